@@ -1,0 +1,20 @@
+#include "foundation/SharedState.h"
+
+namespace zx {
+
+tSharedState& Shared() {
+    static tSharedState state;
+    return state;
+}
+
+void ResetShared() {
+    tSharedState& s = Shared();
+    s.SessionFileVersion = 0;
+    s.SessionConsoleType = 0;
+    s.Recovering = false;
+    s.ConsoleTickCounter = 0;
+    s.DetailedLog = false;
+    s.TimingLog = false;
+}
+
+} // namespace zx

@@ -1,0 +1,189 @@
+#include "platform/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/Exceptions.h"
+
+namespace zx {
+namespace fs = std::filesystem;
+
+namespace {
+std::mutex gFolderLock;
+std::string gProgramFolderOverride;
+
+std::string RealProgramFile() {
+    std::error_code ec;
+    auto p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+} // namespace
+
+std::string ProgramFileName() { return RealProgramFile(); }
+
+std::string ProgramFolder() {
+    std::lock_guard lock(gFolderLock);
+    if (!gProgramFolderOverride.empty()) return gProgramFolderOverride;
+    std::string exe = RealProgramFile();
+    return exe.empty() ? std::string("./") : ExtractFilePath(exe);
+}
+
+void SetProgramFolder(const std::string& folder) {
+    std::lock_guard lock(gFolderLock);
+    gProgramFolderOverride = folder.empty() ? std::string() : IncludeTrailingPathDelimiter(folder);
+}
+
+bool FileExists(const std::string& name) {
+    struct stat st;
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& name) {
+    struct stat st;
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t FileSizeOf(const std::string& name) {
+    struct stat st;
+    if (name.empty() || ::stat(name.c_str(), &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool ForceDirectories(const std::string& folder) {
+    if (folder.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(fs::path(folder), ec);
+    return DirectoryExists(folder);
+}
+
+bool DeleteFileName(const std::string& name) { return ::unlink(name.c_str()) == 0; }
+
+bool RenameFile(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string ExtractFilePath(const std::string& name) {
+    auto p = name.rfind('/');
+    return p == std::string::npos ? std::string() : name.substr(0, p + 1);
+}
+
+std::string ExtractFileName(const std::string& name) {
+    auto p = name.rfind('/');
+    return p == std::string::npos ? name : name.substr(p + 1);
+}
+
+std::string ExtractFileExt(const std::string& name) {
+    std::string n = ExtractFileName(name);
+    auto p = n.rfind('.');
+    return p == std::string::npos ? std::string() : n.substr(p);
+}
+
+std::string ChangeFileExt(const std::string& name, const std::string& ext) {
+    std::string path = ExtractFilePath(name), n = ExtractFileName(name);
+    auto p = n.rfind('.');
+    if (p != std::string::npos) n.erase(p);
+    return path + n + ext;
+}
+
+std::string IncludeTrailingPathDelimiter(const std::string& path) {
+    if (!path.empty() && path.back() == '/') return path;
+    return path + "/";
+}
+
+std::string ExcludeTrailingPathDelimiter(const std::string& path) {
+    if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
+    return path;
+}
+
+std::string MountPointOf(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(path.empty() ? "." : path), ec);
+    // Walk up to the first existing folder, then up while the device stays the same.
+    while (!p.empty() && !fs::exists(p, ec) && p != p.root_path()) p = p.parent_path();
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) return "/";
+    dev_t dev = st.st_dev;
+    while (p != p.root_path()) {
+        fs::path parent = p.parent_path();
+        struct stat pst;
+        if (::stat(parent.c_str(), &pst) != 0 || pst.st_dev != dev) break;
+        p = parent;
+    }
+    return IncludeTrailingPathDelimiter(p.string());
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EInOutError("Cannot open file " + name);
+    std::vector<uint8_t> data;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            throw EInOutError("Cannot read file " + name);
+        }
+        if (n == 0) break;
+        data.insert(data.end(), buf, buf + n);
+    }
+    ::close(fd);
+    return data;
+}
+
+void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
+    std::string folder = ExtractFilePath(name);
+    std::string tmpl = (folder.empty() ? std::string("./") : folder) + "." + ExtractFileName(name) + ".XXXXXX";
+    std::vector<char> tmp(tmpl.begin(), tmpl.end());
+    tmp.push_back(0);
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) throw EInOutError("Cannot create file " + name);
+    std::string tmpName(tmp.data());
+    auto fail = [&](const char* what) {
+        ::close(fd);
+        ::unlink(tmpName.c_str());
+        throw EInOutError(std::string(what) + name);
+    };
+    // Keep the usual permissions of a new file rather than mkstemp's 0600.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    auto p = static_cast<const uint8_t*>(data);
+    size_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail("Error writing file ");
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) fail("Error writing file ");
+    if (::close(fd) != 0) {
+        ::unlink(tmpName.c_str());
+        throw EInOutError("Error writing file " + name);
+    }
+    if (::rename(tmpName.c_str(), name.c_str()) != 0) {
+        ::unlink(tmpName.c_str());
+        throw EInOutError("Cannot write file " + name);
+    }
+}
+
+bool CopyFileOS(const std::string& source, const std::string& destination) {
+    try {
+        std::vector<uint8_t> data = ReadFileBytes(source);
+        WriteFileAtomic(destination, data.data(), data.size());
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+} // namespace zx

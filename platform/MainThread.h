@@ -1,0 +1,38 @@
+#pragma once
+// The main-thread call queue: any thread posts calls or window messages; the main loop
+// (or a test) drains them on the main thread.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace zx {
+
+using TMessageHandler = std::function<void(uint32_t msg, uintptr_t wParam, intptr_t lParam)>;
+
+class TMainThreadQueue {
+public:
+    // Queues a call; true when queued.
+    bool Post(std::function<void()> call);
+    // Queues a message for the main window's handler (PostMessage); true when queued.
+    bool PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam);
+    // Runs everything queued so far, in order; returns how many items ran.
+    int Drain();
+    size_t Pending() const;
+    void Clear();
+
+    // The main window's message handler; messages drained without one are dropped.
+    void SetMessageHandler(TMessageHandler handler);
+    // Called after each post so that an event loop can wake up and drain.
+    void SetWakeup(std::function<void()> wakeup);
+
+private:
+    mutable std::mutex FLock;
+    std::deque<std::function<void()>> FItems;
+    TMessageHandler FHandler;
+    std::function<void()> FWakeup;
+};
+
+TMainThreadQueue& MainThreadQueue();
+
+} // namespace zx

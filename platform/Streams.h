@@ -1,0 +1,86 @@
+#pragma once
+// The stream model: read, write, seek, size. Read returns fewer bytes at the end of the
+// data; ReadBuffer/WriteBuffer raise when they cannot move all bytes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zx {
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// Open modes as the original platform numbers them.
+constexpr uint16_t fmOpenRead = 0x0000;
+constexpr uint16_t fmOpenWrite = 0x0001;
+constexpr uint16_t fmOpenReadWrite = 0x0002;
+constexpr uint16_t fmCreate = 0xFF00;
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    virtual int32_t Read(void* buffer, int32_t count) = 0;
+    virtual int32_t Write(const void* buffer, int32_t count) = 0;
+    virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+    virtual int64_t GetSize();
+    virtual void SetSize(int64_t newSize) = 0;
+
+    int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+    void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
+    int64_t Size() { return GetSize(); }
+
+    // Raise EInOutError "Damaged file: unexpected end of data at position %.8X" when short.
+    void ReadBuffer(void* buffer, int32_t count);
+    // Raises EInOutError when not all bytes are written.
+    void WriteBuffer(const void* buffer, int32_t count);
+    // Copies count bytes (0 = all from position 0) from source; returns the bytes copied.
+    int64_t CopyFrom(TStream& source, int64_t count);
+};
+
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<uint8_t> data) : FData(std::move(data)), FSize(FData.size()) {}
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t GetSize() override { return static_cast<int64_t>(FSize); }
+    void SetSize(int64_t newSize) override;
+
+    // Reserved bytes (at least Size).
+    size_t Capacity() const { return FData.size(); }
+    void SetCapacity(size_t bytes);
+    uint8_t* Memory() { return FData.data(); }
+    const uint8_t* Memory() const { return FData.data(); }
+    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(FData.begin(), FData.begin() + FSize); }
+    void Clear() { FData.clear(); FSize = 0; FPos = 0; }
+
+private:
+    std::vector<uint8_t> FData;
+    size_t FSize = 0;
+    int64_t FPos = 0;
+};
+
+// A plain unbuffered file stream on a descriptor.
+class TFileStream : public TStream {
+public:
+    // Mode: fmCreate creates or truncates; fmOpenRead, fmOpenWrite, fmOpenReadWrite open existing.
+    // Raises EInOutError "Cannot open file %s" / "Cannot create file %s".
+    TFileStream(const std::string& fileName, uint16_t mode);
+    ~TFileStream() override;
+    TFileStream(const TFileStream&) = delete;
+    TFileStream& operator=(const TFileStream&) = delete;
+
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    void SetSize(int64_t newSize) override;
+    // Flushes to disk; false on failure.
+    bool Flush();
+    const std::string& FileName() const { return FFileName; }
+
+private:
+    std::string FFileName;
+    int FHandle = -1;
+};
+
+} // namespace zx

@@ -1,0 +1,94 @@
+#pragma once
+// File streams that read and write whole files at once: a memory-mapped stream, and a
+// stream that collects everything in memory and writes the file only on Commit().
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Streams.h"
+
+namespace zx {
+
+// Reads and writes a file through one mapping of MaxFileSize bytes (the file's own size
+// in read mode). The file is held exclusively while the stream lives.
+class TNonBufferedFileStream : public TStream {
+public:
+    // Raises EInOutError "Cannot access file %s\r\nPlease ensure drive is present and write-enabled".
+    TNonBufferedFileStream(const std::string& fileName, uint32_t aMaxFileSize, uint16_t mode);
+    TNonBufferedFileStream(const std::string& fileName, uint16_t mode)
+        : TNonBufferedFileStream(fileName, 2097152, mode) {}
+    ~TNonBufferedFileStream() override;
+    TNonBufferedFileStream(const TNonBufferedFileStream&) = delete;
+    TNonBufferedFileStream& operator=(const TNonBufferedFileStream&) = delete;
+
+    int32_t Read(void* buffer, int32_t count) override;
+    // Writes only within MaxFileSize; returns the bytes that fit.
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t GetSize() override { return CurrentFileSize; }
+    // Raises "Can't set size in read only TNonBufferedFileStream (%s)" on a read-only stream.
+    void SetSize(int64_t newSize) override;
+    // The whole mapping, writable (null on a read-only stream or when there is no mapping).
+    uint8_t* Memory();
+
+    uint32_t MaxFileSize = 0;
+    uint32_t CurrentFileOffset = 0;
+    uint32_t CurrentFileSize = 0;
+    std::string DiskFilename;
+    std::string FileMappingName;
+
+private:
+    int FHandle = -1;
+    bool FWritable = false;
+    uint8_t* FMapping = nullptr;
+    size_t FMappingSize = 0;
+    int FMapError = 0;
+};
+
+// Collects writes in memory; in write and create modes the file is written only by
+// Commit() (temporary file in the same folder, flushed, renamed over the target). A stream
+// destroyed without a commit leaves the target untouched. Read mode reads the whole file
+// into memory; read-write mode works on the file through a mapped stream.
+class TNonBufferedFileStreamViaMem : public TStream {
+public:
+    TNonBufferedFileStreamViaMem(const std::string& fileName, uint16_t mode);
+    // A stream over bytes already in memory, for reading (no file behind it).
+    explicit TNonBufferedFileStreamViaMem(std::vector<uint8_t> data);
+    // An empty in-memory stream for writing, with no file behind it.
+    TNonBufferedFileStreamViaMem();
+    ~TNonBufferedFileStreamViaMem() override;
+
+    int32_t Read(void* buffer, int32_t count) override;
+    int32_t Write(const void* buffer, int32_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t GetSize() override;
+    void SetSize(int64_t newSize) override;
+
+    void SetDiskFileName(const std::string& name);
+    void SetUseFileStreamForSaver(bool value);
+    // Writes what was collected to the file. Raises EInOutError on failure, with the old
+    // file untouched. Only in write and create modes.
+    void Commit();
+    // What was written so far (up to the highest position written), or the data read.
+    std::vector<uint8_t> Bytes() const;
+
+    const std::string& FileName() const { return FFileName; }
+    uint16_t Mode() const { return FMode; }
+    int32_t MaxPosition() const { return FMaxPosition; }
+    size_t MemoryCapacity() const { return FMemory.Capacity(); }
+
+private:
+    bool FUseFileStreamForSaver = false;
+    std::unique_ptr<TStream> FShadow;
+    std::string FFileName;
+    uint16_t FMode = fmCreate;
+    int32_t FMaxPosition = 0;
+    TMemoryStream FMemory;
+};
+
+// Copies through the streams above; false when FailIfExists and the destination exists,
+// or when the copy fails (the destination is then untouched).
+bool CopyFileUnbuffered(const std::string& source, const std::string& destination, bool failIfExists);
+
+} // namespace zx

@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include "foundation/SharedState.h"
+
+using namespace zx;
+
+TEST(SharedState, ResetRestoresStartValues) {
+    Shared().SessionFileVersion = 2211;
+    Shared().Recovering = true;
+    Shared().ConsoleTickCounter = 55;
+    ResetShared();
+    EXPECT_EQ(Shared().SessionFileVersion, 0);
+    EXPECT_FALSE(Shared().Recovering);
+    EXPECT_EQ(Shared().ConsoleTickCounter.load(), 0u);
+}
