@@ -1,0 +1,12 @@
+#include "foundation/Globals.h"
+
+namespace zx {
+
+tGlobals& Globals() {
+    static tGlobals g;
+    return g;
+}
+
+void ResetGlobals() { Globals() = tGlobals{}; }
+
+} // namespace zx
