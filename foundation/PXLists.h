@@ -1,0 +1,342 @@
+#pragma once
+// The object stream of session files and the persistent list classes built on it.
+// Byte rules: 2-byte object IDs before nested objects, records and strings with a 2-byte
+// length, lists as a 4-byte count followed by their items; all little-endian.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Exceptions.h"
+#include "platform/ShortString.h"
+#include "platform/nonbuf_filestream.h"
+
+namespace zx {
+
+class tPXStream : public TNonBufferedFileStreamViaMem {
+public:
+    using TNonBufferedFileStreamViaMem::TNonBufferedFileStreamViaMem;
+
+    // Reads one length-prefixed record: a shorter stored record arrives zero-filled at its
+    // end, a longer one is cut and its surplus skipped.
+    void ReadLen(void* buf, uint16_t abufsize);
+    void WriteLen(const void* buf, uint16_t abufsize);
+    // Strings: 2-byte length (0..255), then the characters. Longer texts are cut to 255.
+    std::string StrRead();
+    void StrWrite(const std::string& s);
+    uint16_t ReadObjectID();
+    void WriteObjectID(uint16_t ID);
+    // Raises EInOutError naming the object, both IDs and the position on a mismatch.
+    void CheckObjectID(uint16_t ObjectID, const std::string& Description);
+    bool Finished();
+
+    // Raw bytes; a short read raises the damaged-file error.
+    void ReadBytes(void* buf, size_t count);
+    void WriteBytes(const void* buf, size_t count);
+    void Skip(size_t count);
+    uint64_t Remaining();
+
+    // Little-endian integers and floats of any width.
+    template <class T> T ReadValue() {
+        static_assert(std::is_arithmetic_v<T>);
+        uint8_t b[sizeof(T)];
+        ReadBytes(b, sizeof(T));
+        return FromLE<T>(b);
+    }
+    template <class T> void WriteValue(T v) {
+        static_assert(std::is_arithmetic_v<T>);
+        uint8_t b[sizeof(T)];
+        ToLE(v, b);
+        WriteBytes(b, sizeof(T));
+    }
+
+    template <class T> static T FromLE(const uint8_t* b) {
+        using U = std::conditional_t<sizeof(T) == 1, uint8_t,
+                  std::conditional_t<sizeof(T) == 2, uint16_t,
+                  std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+        U u = 0;
+        for (size_t i = 0; i < sizeof(T); ++i) u |= static_cast<U>(static_cast<U>(b[i]) << (8 * i));
+        T v;
+        std::memcpy(&v, &u, sizeof(T));
+        return v;
+    }
+    template <class T> static void ToLE(T v, uint8_t* b) {
+        using U = std::conditional_t<sizeof(T) == 1, uint8_t,
+                  std::conditional_t<sizeof(T) == 2, uint16_t,
+                  std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+        U u;
+        std::memcpy(&u, &v, sizeof(T));
+        for (size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
+    }
+};
+
+// The list index error text; Error appends the list's class name.
+inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
+
+// What every persistent list has, whatever its items.
+class tPXListBase {
+public:
+    tPXListBase(int aCapacity, const std::string& aDescription);
+    virtual ~tPXListBase() = default;
+    tPXListBase(const tPXListBase&) = delete;
+    tPXListBase& operator=(const tPXListBase&) = delete;
+
+    // The list's name in its owners' messages (cut to 15 characters).
+    tShortString<15> Description;
+    // True when the list owns its items (set by the kind of list).
+    bool AutoFree = true;
+
+    virtual int Count() const = 0;
+    virtual void Clear() = 0;
+    // Writes the 4-byte count, then every item in list order. Owners that override it
+    // write their own fields first and then call this.
+    virtual void Store(tPXStream& S) const;
+    // Reads the count and that many items, appended in stored order.
+    void Load(tPXStream& S);
+    // Raises EListError with Msg (Data formatted in) and " [ClassName]" appended.
+    [[noreturn]] virtual void Error(const std::string& Msg, int Data) const;
+    virtual std::string ClassName() const { return "tPXList"; }
+
+protected:
+    virtual void StoreItemAt(tPXStream& S, int index) const = 0;
+    virtual void LoadAndAppendItem(tPXStream& S) = 0;
+    virtual void SetCapacity(int aCapacity) = 0;
+};
+
+// A persistent list of items of type T. Holder is std::unique_ptr<T> for a list that owns
+// its items, or T* for a list that only refers to items owned elsewhere.
+template <class T, class Holder = std::unique_ptr<T>>
+class tPXList : public tPXListBase {
+public:
+    static constexpr bool Owning = !std::is_pointer_v<Holder>;
+
+    explicit tPXList(int aCapacity = 0, const std::string& aDescription = "")
+        : tPXListBase(aCapacity, aDescription) {
+        AutoFree = Owning;
+        FItems.reserve(static_cast<size_t>(std::max(aCapacity, 0)));
+    }
+    ~tPXList() override { FItems.clear(); }
+
+    int Count() const override { return static_cast<int>(FItems.size()); }
+    T* Items(int index) const {
+        if (index < 0 || index >= Count()) Error(SListIndexError, index);
+        return Get(FItems[static_cast<size_t>(index)]);
+    }
+    T* operator[](int index) const { return Items(index); }
+    T* First() const { return Items(0); }
+    T* Last() const { return Items(Count() - 1); }
+
+    // Appends; returns the index.
+    int Add(Holder item) {
+        FItems.push_back(std::move(item));
+        return Count() - 1;
+    }
+    void Insert(int index, Holder item) {
+        if (index < 0 || index > Count()) Error(SListIndexError, index);
+        FItems.insert(FItems.begin() + index, std::move(item));
+    }
+    int IndexOf(const T* item) const {
+        for (size_t i = 0; i < FItems.size(); ++i)
+            if (Get(FItems[i]) == item) return static_cast<int>(i);
+        return -1;
+    }
+    // Takes the item out of the list without freeing it.
+    Holder Extract(const T* item) {
+        int i = IndexOf(item);
+        if (i < 0) return Holder();
+        Holder h = std::move(FItems[static_cast<size_t>(i)]);
+        FItems.erase(FItems.begin() + i);
+        return h;
+    }
+    void Move(int curIndex, int newIndex) {
+        if (curIndex < 0 || curIndex >= Count()) Error(SListIndexError, curIndex);
+        if (newIndex < 0 || newIndex >= Count()) Error(SListIndexError, newIndex);
+        Holder h = std::move(FItems[static_cast<size_t>(curIndex)]);
+        FItems.erase(FItems.begin() + curIndex);
+        FItems.insert(FItems.begin() + newIndex, std::move(h));
+    }
+    void Delete(int index) { FreeItem(Items(index)); }
+
+    // Removes the first occurrence of the item and frees it when the list owns it.
+    // An override must also remove the item (Clear relies on it).
+    virtual void FreeItem(T* Item) {
+        int i = IndexOf(Item);
+        if (i >= 0) FItems.erase(FItems.begin() + i);   // an owning holder frees it here
+    }
+    void Clear() override {
+        while (Count() > 0) {
+            int before = Count();
+            FreeItem(Items(0));
+            if (Count() == before) FItems.erase(FItems.begin());   // never loop on a faulty override
+        }
+        FItems.clear();
+    }
+    // Appends every item pointer, in order, to a list that refers to them.
+    void CopyTo(tPXList<T, T*>& aList) const {
+        for (const auto& h : FItems) aList.Add(Get(h));
+    }
+    template <class H2> bool SameAs(const tPXList<T, H2>* aList) const {
+        if (!aList || aList->Count() != Count()) return false;
+        for (int i = 0; i < Count(); ++i)
+            if (aList->Items(i) != Items(i)) return false;
+        return true;
+    }
+
+    // Iteration over the items as T*.
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T* const*;
+        using reference = T*;
+        explicit const_iterator(typename std::vector<Holder>::const_iterator it) : FIt(it) {}
+        T* operator*() const { return Get(*FIt); }
+        const_iterator& operator++() { ++FIt; return *this; }
+        bool operator==(const const_iterator& o) const { return FIt == o.FIt; }
+        bool operator!=(const const_iterator& o) const { return FIt != o.FIt; }
+
+    private:
+        typename std::vector<Holder>::const_iterator FIt;
+    };
+    const_iterator begin() const { return const_iterator(FItems.begin()); }
+    const_iterator end() const { return const_iterator(FItems.end()); }
+
+    std::string ClassName() const override { return "tPXList"; }
+
+    // Reads one item (not yet in the list); the base raises the abstract-method error.
+    virtual Holder LoadItem(tPXStream& S) {
+        (void)S;
+        throw EAbstractError("Abstract Error");
+    }
+    virtual void StoreItem(tPXStream& S, const T& Item) const {
+        (void)S;
+        (void)Item;
+        throw EAbstractError("Abstract Error");
+    }
+
+protected:
+    static T* Get(const Holder& h) {
+        if constexpr (Owning) return h.get();
+        else return h;
+    }
+    void StoreItemAt(tPXStream& S, int index) const override { StoreItem(S, *Items(index)); }
+    void LoadAndAppendItem(tPXStream& S) override { FItems.push_back(LoadItem(S)); }
+    void SetCapacity(int aCapacity) override { FItems.reserve(static_cast<size_t>(std::max(aCapacity, 0))); }
+
+    std::vector<Holder> FItems;
+};
+
+// A list kept in key order by binary search; equal keys are allowed, a new item goes
+// ahead of the items with an equal key.
+template <class T, class K, class Holder = std::unique_ptr<T>>
+class tSortedList : public tPXList<T, Holder> {
+public:
+    using TCompare = int (*)(const K&, const K&);
+
+    tSortedList(int aCapacity, const std::string& aDescription, TCompare aCompare)
+        : tPXList<T, Holder>(aCapacity, aDescription), Compare(aCompare) {}
+
+    TCompare Compare;
+
+    virtual K KeyOf(const T& anItem) const = 0;
+
+    // anIndex receives the index of the first item whose key is not less than aKey.
+    bool Search(const K& aKey, int& anIndex) const {
+        int lo = 0, hi = this->Count() - 1;
+        bool found = false;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            int c = Compare(KeyOf(*this->Items(mid)), aKey);
+            if (c < 0) {
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+                if (c == 0) found = true;
+            }
+        }
+        anIndex = lo;
+        return found;
+    }
+    // Inserts in key order; returns the index.
+    int Add(Holder item) {
+        int index;
+        Search(KeyOf(*this->Get(item)), index);
+        this->Insert(index, std::move(item));
+        return index;
+    }
+    std::string ClassName() const override { return "tSortedList"; }
+};
+
+// Compares two unsigned 16-bit keys: -1, 0 or 1.
+int CompareWordKeys(const uint16_t& a, const uint16_t& b);
+
+// A raw record of a data list: its first word is its total Size (4 or more), the second
+// its Key; the rest belongs to the owner.
+class tDataItem {
+public:
+    explicit tDataItem(uint16_t size) : FBlock(std::max<uint16_t>(size, 4), 0) {
+        tPXStream::ToLE<uint16_t>(static_cast<uint16_t>(FBlock.size()), FBlock.data());
+    }
+    uint16_t Size() const { return static_cast<uint16_t>(FBlock.size()); }
+    uint16_t Key() const { return tPXStream::FromLE<uint16_t>(FBlock.data() + 2); }
+    void SetKey(uint16_t key) { tPXStream::ToLE<uint16_t>(key, FBlock.data() + 2); }
+    uint8_t* Data() { return FBlock.data() + 4; }
+    const uint8_t* Data() const { return FBlock.data() + 4; }
+    uint8_t* Block() { return FBlock.data(); }
+    const uint8_t* Block() const { return FBlock.data(); }
+
+private:
+    std::vector<uint8_t> FBlock;
+};
+
+class tDataList : public tSortedList<tDataItem, uint16_t> {
+public:
+    tDataList(int aCapacity, const std::string& aDescription);
+    // A list read from the stream.
+    explicit tDataList(tPXStream& S);
+
+    uint16_t KeyOf(const tDataItem& anItem) const override { return anItem.Key(); }
+    // A zero-filled block of Size bytes (at least 4) inserted in key order.
+    virtual tDataItem* CreateItem(uint16_t Size, uint16_t Key);
+    // The first item with the key, or null.
+    tDataItem* FindItem(uint16_t Key) const;
+    std::unique_ptr<tDataItem> LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tDataItem& Item) const override;
+    std::string ClassName() const override { return "tDataList"; }
+};
+
+// 32-bit integers kept in the list itself; nothing to free.
+class tIntegerList : public tPXListBase {
+public:
+    explicit tIntegerList(int aCapacity = 0, const std::string& aDescription = "");
+    explicit tIntegerList(tPXStream& S);
+
+    int Count() const override { return static_cast<int>(FItems.size()); }
+    void Clear() override { FItems.clear(); }
+    int32_t Items(int index) const;
+    void SetItem(int index, int32_t value);
+    int Add(int32_t value);
+    void Delete(int index);
+    int IndexOf(int32_t value) const;
+    std::string ClassName() const override { return "tIntegerList"; }
+
+protected:
+    void StoreItemAt(tPXStream& S, int index) const override;
+    void LoadAndAppendItem(tPXStream& S) override;
+    void SetCapacity(int aCapacity) override { FItems.reserve(static_cast<size_t>(std::max(aCapacity, 0))); }
+
+private:
+    std::vector<int32_t> FItems;
+};
+
+// File copies used by the session files and presets; false when the copy failed (the
+// destination is then untouched).
+bool CopyFileViaStreams(const std::string& Source, const std::string& Destination);
+bool CopyFileOverwrite(const std::string& Source, const std::string& Destination);
+
+} // namespace zx

@@ -1,0 +1,34 @@
+#pragma once
+// Hex fixtures for byte-layout tests: "01 02 ff" -> {1, 2, 255}.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+inline std::vector<uint8_t> Hex(const std::string& text) {
+    std::vector<uint8_t> out;
+    int nibble = -1;
+    for (char c : text) {
+        int v;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        else continue;
+        if (nibble < 0) nibble = v;
+        else {
+            out.push_back(static_cast<uint8_t>(nibble * 16 + v));
+            nibble = -1;
+        }
+    }
+    return out;
+}
+
+inline std::string ToHex(const std::vector<uint8_t>& bytes) {
+    std::string s;
+    char buf[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(buf, sizeof buf, i ? " %02x" : "%02x", bytes[i]);
+        s += buf;
+    }
+    return s;
+}

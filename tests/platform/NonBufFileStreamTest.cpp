@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/nonbuf_filestream.h"
+
+using namespace zx;
+namespace fs = std::filesystem;
+
+namespace {
+class NonBufFileStream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("zx_nbfs_" + std::to_string(::getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override {
+        fs::permissions(Dir, fs::perms::owner_all);
+        fs::remove_all(Dir);
+    }
+    std::string Name(const char* n) { return (Dir / n).string(); }
+    fs::path Dir;
+};
+} // namespace
+
+TEST_F(NonBufFileStream, CreateModeCollectsInMemoryAndWritesOnCommit) {
+    std::string f = Name("a.ses");
+    {
+        TNonBufferedFileStreamViaMem S(f, fmCreate);
+        S.WriteBuffer("0123456789", 10);
+        EXPECT_EQ(S.MemoryCapacity(), 1048576u);   // grew to the next whole MiB
+        EXPECT_FALSE(FileExists(f));
+        S.Commit();
+    }
+    EXPECT_EQ(FileSizeOf(f), 10);
+}
+
+TEST_F(NonBufFileStream, NoCommitLeavesTheOldFileUntouched) {
+    std::string f = Name("keep.ses");
+    WriteFileAtomic(f, "old", 3);
+    {
+        TNonBufferedFileStreamViaMem S(f, fmCreate);
+        S.WriteBuffer("new data", 8);
+    }
+    EXPECT_EQ(ReadFileBytes(f), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST_F(NonBufFileStream, FailedCommitKeepsTheOldFileByteIdentical) {
+    std::string f = Name("ro.ses");
+    WriteFileAtomic(f, "old", 3);
+    {
+        // A write that runs out of room half way (file size limit, honoured even for root).
+        struct rlimit old;
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        auto prev = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 2;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        TNonBufferedFileStreamViaMem S(f, fmCreate);
+        S.WriteBuffer("new data", 8);
+        EXPECT_THROW(S.Commit(), EInOutError);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, prev);
+    }
+    EXPECT_EQ(ReadFileBytes(f), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(fs::directory_iterator(Dir)->path().filename(), "ro.ses");   // no temporary left behind
+}
+
+TEST_F(NonBufFileStream, FailedCommitInAReadOnlyFolderKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    std::string f = Name("ro.ses");
+    WriteFileAtomic(f, "old", 3);
+    fs::permissions(Dir, fs::perms::owner_read | fs::perms::owner_exec);
+    TNonBufferedFileStreamViaMem S(f, fmCreate);
+    S.WriteBuffer("new", 3);
+    EXPECT_THROW(S.Commit(), EInOutError);
+    fs::permissions(Dir, fs::perms::owner_all);
+    EXPECT_EQ(ReadFileBytes(f), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST_F(NonBufFileStream, CommitIntoAFolderThatCannotBeCreatedRaises) {
+    // A file stands where the folder should be: the commit fails and reports it.
+    std::string blocker = Name("blocker");
+    WriteFileAtomic(blocker, "x", 1);
+    TNonBufferedFileStreamViaMem S(blocker + "/sub/a.ses", fmCreate);
+    S.WriteBuffer("abc", 3);
+    EXPECT_THROW(S.Commit(), EInOutError);
+    EXPECT_EQ(FileSizeOf(blocker), 1);
+}
+
+TEST_F(NonBufFileStream, CommitCreatesMissingFolders) {
+    std::string f = Name("x/y/z.ses");
+    TNonBufferedFileStreamViaMem S(f, fmCreate);
+    S.WriteBuffer("abc", 3);
+    S.Commit();
+    EXPECT_EQ(FileSizeOf(f), 3);
+}
+
+TEST_F(NonBufFileStream, MappedStreamOpenSeekReadAndSize) {
+    std::string missing = Name("missing.ses");
+    try {
+        TNonBufferedFileStream S(missing, fmOpenRead);
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot access file " + missing + "\r\nPlease ensure drive is present and write-enabled");
+    }
+    std::string f = Name("h.ses");
+    std::vector<uint8_t> data(100);
+    for (int i = 0; i < 100; ++i) data[i] = static_cast<uint8_t>(i);
+    WriteFileAtomic(f, data.data(), data.size());
+    TNonBufferedFileStream S(f, fmOpenRead);
+    EXPECT_EQ(S.Seek(4, TSeekOrigin::soEnd), 96);
+    uint8_t b[8];
+    EXPECT_EQ(S.Read(b, 8), 4);
+    EXPECT_EQ(b[0], 96);
+    EXPECT_EQ(S.Read(b, 8), 0);
+    EXPECT_EQ(S.Position(), 100);
+    EXPECT_THROW(S.SetSize(10), EInOutError);
+}
+
+TEST_F(NonBufFileStream, MappedWriteCutsTheFileToItsLogicalSize) {
+    std::string f = Name("w.ses");
+    {
+        TNonBufferedFileStream S(f, 4096, fmCreate);
+        EXPECT_EQ(S.Write("hello", 5), 5);
+        S.Seek(4090, TSeekOrigin::soBeginning);
+        EXPECT_EQ(S.Write("0123456789", 10), 6);   // only what fits in the mapping
+        S.SetSize(5);
+    }
+    EXPECT_EQ(ReadFileBytes(f), (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
+}
+
+TEST_F(NonBufFileStream, ReadWriteModeWorksOnTheFile) {
+    std::string f = Name("rw.ses");
+    WriteFileAtomic(f, "abcd", 4);
+    {
+        TNonBufferedFileStreamViaMem S(f, fmOpenReadWrite);
+        S.Seek(0, TSeekOrigin::soEnd);
+        S.WriteBuffer("ef", 2);
+    }
+    EXPECT_EQ(ReadFileBytes(f), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}));
+}
+
+TEST_F(NonBufFileStream, CopyUnbuffered) {
+    std::string empty = Name("empty"), copy = Name("copy");
+    WriteFileAtomic(empty, "", 0);
+    EXPECT_TRUE(CopyFileUnbuffered(empty, copy, false));
+    EXPECT_EQ(FileSizeOf(copy), 0);
+    EXPECT_FALSE(CopyFileUnbuffered(empty, copy, true));
+    EXPECT_FALSE(CopyFileUnbuffered(Name("nothing"), copy, false));
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "platform/Files.h"
+#include "platform/IniFiles.h"
+#include "platform/MainThread.h"
+#include "platform/MessageProc.h"
+#include "platform/Version.h"
+
+using namespace zx;
+namespace fs = std::filesystem;
+
+TEST(IniFile, WindowsSemantics) {
+    fs::path dir = fs::temp_directory_path() / ("zx_ini_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::string f = (dir / "ZX7.INI").string();
+    {
+        TIniFile ini(f);   // a missing file reads as empty and is created on the first write
+        EXPECT_EQ(ini.ReadString("ZX7", "Key", "def"), "def");
+        EXPECT_TRUE(ini.WriteString("ZX7", "AutoSave", "1"));
+        EXPECT_TRUE(ini.WriteInteger("Windows", "Count", -5));
+        EXPECT_TRUE(ini.WriteString("zx7", "autosave", "0"));   // same key, other case
+    }
+    TIniFile ini(f);
+    EXPECT_FALSE(ini.ReadBool("ZX7", "AUTOSAVE", true));
+    EXPECT_EQ(ini.ReadInteger("WINDOWS", "count", 0), -5);
+    EXPECT_EQ(ini.ReadInteger("Windows", "Missing", 7), 7);
+    EXPECT_EQ(ini.ReadSection("ZX7").size(), 1u);
+    EXPECT_TRUE(ini.EraseSection("windows"));
+    EXPECT_FALSE(TIniFile(f).SectionExists("Windows"));
+    EXPECT_TRUE(TIniFile(f).SectionExists("ZX7"));
+    fs::remove_all(dir);
+}
+
+TEST(IniFile, ValuesAreTrimmedAndQuotesStripped) {
+    fs::path dir = fs::temp_directory_path() / ("zx_ini2_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string f = (dir / "s.ini").string();
+    std::string text = "[A]\r\n  Name =  \"Mic 1\"  \r\nNum= 0x10\r\n; comment\r\nBad=12x\r\n";
+    WriteFileAtomic(f, text.data(), text.size());
+    TIniFile ini(f);
+    EXPECT_EQ(ini.ReadString("a", "name", ""), "Mic 1");
+    EXPECT_EQ(ini.ReadInteger("A", "Num", 0), 16);
+    EXPECT_EQ(ini.ReadInteger("A", "Bad", 3), 3);
+    fs::remove_all(dir);
+}
+
+TEST(MainThreadQueue, CallsFromManyThreadsRunInPostOrderPerThread) {
+    TMainThreadQueue q;
+    std::vector<int> seen[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) q.Post([&, t, i] { seen[t].push_back(i); });
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(q.Drain(), 2000);
+    for (auto& s : seen) {
+        ASSERT_EQ(s.size(), 500u);
+        for (int i = 0; i < 500; ++i) EXPECT_EQ(s[i], i);
+    }
+    uint32_t gotMsg = 0;
+    uintptr_t gotW = 0;
+    q.SetMessageHandler([&](uint32_t m, uintptr_t w, intptr_t) { gotMsg = m; gotW = w; });
+    EXPECT_TRUE(q.PostMessage(1297, 129, 0));
+    EXPECT_EQ(q.Drain(), 1);
+    EXPECT_EQ(gotMsg, 1297u);
+    EXPECT_EQ(gotW, 129u);
+}
+
+TEST(MessageProc, GoesThroughTheInstalledProcedure) {
+    std::string got;
+    SetMessageProc([&](const std::string& s) { got = s; });
+    CallMessageProc("Cannot load file x");
+    EXPECT_EQ(got, "Cannot load file x");
+    SetMessageProc(nullptr);
+    std::string boxed;
+    SetAttentionBox([&](const std::string& s) { boxed = s; });
+    CallMessageProc("y");
+    EXPECT_EQ(boxed, "y");
+    SetAttentionBox(nullptr);
+}
+
+TEST(Files, PathHelpers) {
+    EXPECT_EQ(ExtractFilePath("/a/b/c.ses"), "/a/b/");
+    EXPECT_EQ(ExtractFileName("/a/b/c.ses"), "c.ses");
+    EXPECT_EQ(ExtractFileExt("/a.b/c"), "");
+    EXPECT_EQ(ChangeFileExt("/a/b/c.ses", ".bak"), "/a/b/c.bak");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/x"), "/x/");
+    EXPECT_EQ(MountPointOf("/"), "/");
+    EXPECT_FALSE(ProgramFolder().empty());
+    SetProgramFolder("/tmp/zxprog");
+    EXPECT_EQ(ProgramFolder(), "/tmp/zxprog/");
+    SetProgramFolder("");
+    EXPECT_EQ(FileVersionOf("")->Major, ProgramVersion().Major);
+    EXPECT_FALSE(FileVersionOf("/etc/hostname").has_value());
+}
