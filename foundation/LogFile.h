@@ -1,0 +1,34 @@
+#pragma once
+// The diagnostic log "Log.txt" in the program folder, and millisecond timing of operations.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "platform/ShortString.h"
+
+namespace zx {
+
+struct tLogFileState {
+    // Starts every line; ends with a blank, so two blanks follow "[App]".
+    tShortString<6> LogPrefix = "[App] ";
+    // The console tick count remembered by StartTiming.
+    std::atomic<uint32_t> TimingStart{0};
+};
+
+tLogFileState& LogFileState();
+// Back to the start-up values (used by tests).
+void ResetLogFile();
+
+// Formats one line with the date and time and the console tick count and appends it.
+// An empty Source, ClassName or MethodName counts as absent.
+void WriteLogLine(const std::string& Text, const std::string& Source = {}, const std::string& ClassName = {},
+                  const std::string& MethodName = {});
+// Appends Line to the log, creating the file with its title line when it is missing. Lines
+// from several threads are written whole; errors are not reported.
+void AppendToLogFile(const std::string& Line);
+
+void StartTiming();
+// With the timing switch on, shows "Timed <Name> = <ms>ms" through the message procedure.
+void LogTiming(const std::string& Name);
+
+} // namespace zx

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "foundation/Globals.h"
+#include "foundation/LogFile.h"
+#include "foundation/SharedState.h"
+#include "platform/MessageProc.h"
+
+using namespace zx;
+namespace fs = std::filesystem;
+
+namespace {
+
+class LogFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        ResetShared();
+        ResetLogFile();
+        char name[] = "/tmp/zx_log_XXXXXX";
+        Folder = ::mkdtemp(name);
+        Globals().ProgramFolder = Folder + "/";
+        Globals().ConsoleLongName = "ZX7";
+        SetMessageProc([this](const std::string& s) { Shown.push_back(s); });
+    }
+    void TearDown() override {
+        SetMessageProc({});
+        ResetGlobals();
+        ResetShared();
+        ResetLogFile();
+        std::error_code ec;
+        fs::remove_all(Folder, ec);
+    }
+    std::string LogName() const { return Folder + "/Log.txt"; }
+    std::vector<std::string> Lines() const {
+        std::ifstream in(LogName());
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+
+    std::string Folder;
+    std::vector<std::string> Shown;
+};
+
+const std::string kDateTime = R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)";
+
+} // namespace
+
+TEST_F(LogFileTest, NewLogStartsWithTitleAndTextLineHasTwoBlanksAfterApp) {
+    Shared().ConsoleTickCounter = 1234;
+    WriteLogLine("Session loaded");
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "ZX7 Log");
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(\[App\]  )" + kDateTime + " 0000001234 Session loaded")))
+        << lines[1];
+}
+
+TEST_F(LogFileTest, LineFormats) {
+    struct Case { const char* Source; const char* Class; const char* Method; bool Detailed; const char* Tail; };
+    const Case cases[] = {
+        {"", "", "", true, "0000000007 text"},
+        {"Net", "", "", false, "0000000007 [Net] text"},
+        {"Net", "tLink", "Send", false, "0000000007 [Net] text"},
+        {"Net", "tLink", "Send", true, "0000000007 [Net] [tLink.Send] text"},
+        {"Net", "", "", true, "0000000007 [Net] [.] text"},
+        {"", "tLink", "Send", false, "0000000007 [None] [tLink.Send] text"},
+        {"", "", "Send", true, "0000000007 [None] [.Send] text"},
+    };
+    Shared().ConsoleTickCounter = 7;
+    for (const Case& c : cases) {
+        Shared().DetailedLog = c.Detailed;
+        WriteLogLine("text", c.Source, c.Class, c.Method);
+    }
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex(R"(\[App\]  )" + kDateTime + " (.*)")) &&
+                    lines[i + 1].ends_with(std::string(" ") + cases[i].Tail))
+            << lines[i + 1];
+    // Ticks beyond 10 digits' worth of signed range print as the unsigned count.
+    Shared().ConsoleTickCounter = 0xFFFFFFFFu;
+    WriteLogLine("late");
+    EXPECT_TRUE(Lines().back().ends_with(" 4294967295 late"));
+}
+
+TEST_F(LogFileTest, ExistingLogIsAppendedToNeverRewritten) {
+    { std::ofstream(LogName()) << "Older Log\nold line\n"; }
+    AppendToLogFile("new line");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Older Log", "old line", "new line"}));
+}
+
+TEST_F(LogFileTest, UnwritableLogIsIgnored) {
+    Globals().ProgramFolder = Folder + "/missing/";
+    AppendToLogFile("lost");   // no folder: nothing written, nothing raised
+    EXPECT_FALSE(fs::exists(Folder + "/missing"));
+    Globals().ProgramFolder = Folder + "/";
+    fs::create_directory(LogName());   // a folder in the way
+    AppendToLogFile("lost");
+    EXPECT_TRUE(fs::is_directory(LogName()));
+}
+
+TEST_F(LogFileTest, LinesFromManyThreadsArriveWhole) {
+    constexpr int kThreads = 8, kLines = 250;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            const std::string body(300, static_cast<char>('a' + t));
+            for (int i = 0; i < kLines; ++i) WriteLogLine(body, "T" + std::to_string(t));
+        });
+    for (auto& th : threads) th.join();
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines + 1));
+    EXPECT_EQ(lines[0], "ZX7 Log");
+    std::map<int, int> perThread;
+    const std::regex shape(R"(\[App\]  )" + kDateTime + R"( 0000000000 \[T(\d)\] ([a-z])\2{299})");
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(lines[i], m, shape)) << "line " << i << ": " << lines[i];
+        int t = std::stoi(m[1]);
+        EXPECT_EQ(m[2].str()[0], 'a' + t);
+        ++perThread[t];
+    }
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(perThread[t], kLines);
+}
+
+TEST_F(LogFileTest, ProcessesRacingForANewLogWriteOneTitleAndLoseNoLines) {
+    constexpr int kProcesses = 4, kLines = 100;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < kLines; ++i) AppendToLogFile("P" + std::to_string(p) + " " + std::to_string(i));
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(kProcesses * kLines + 1));
+    EXPECT_EQ(lines[0], "ZX7 Log");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ZX7 Log"), 1);
+    for (int p = 0; p < kProcesses; ++p)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "P" + std::to_string(p) + " 0"), lines.end());
+}
+
+TEST_F(LogFileTest, LogTimingFollowsTheSwitch) {
+    Shared().ConsoleTickCounter = 100;
+    StartTiming();
+    Shared().ConsoleTickCounter = 125;
+    LogTiming("x");
+    EXPECT_TRUE(Shown.empty());
+    Shared().TimingLog = true;
+    LogTiming("x");
+    LogTiming(std::string(40, 'n'));   // names are cut to 31 characters
+    Shared().ConsoleTickCounter = 0xFFFFFFFEu;
+    StartTiming();
+    Shared().ConsoleTickCounter = 3;   // the tick count wrapped: 5 ticks passed
+    LogTiming("wrap");
+    EXPECT_EQ(Shown, (std::vector<std::string>{"Timed x = 250ms", "Timed " + std::string(31, 'n') + " = 250ms",
+                                               "Timed wrap = 50ms"}));
+    EXPECT_FALSE(fs::exists(LogName()));   // the message procedure decides whether to log it
+}
