@@ -1,5 +1,7 @@
 #include "foundation/Globals.h"
 
+#include "foundation/ConsoleMap.h"
+
 namespace zx {
 
 tGlobals& Globals() {
@@ -8,5 +10,16 @@ tGlobals& Globals() {
 }
 
 void ResetGlobals() { Globals() = tGlobals{}; }
+
+tConsoleOptionsRec StartupConsoleOptions() {
+    tConsoleOptionsRec o;
+    o.LEDBarBrightness = 255;
+    o.KeyboardBrightness = 255;
+    o.MeterLEDBrightness = 255;
+    o.BankSwitchScreenBrightness = 255;
+    o.RearDownLightBrightness = 255;
+    o.AutoExpandExcludesOff = true;
+    return o;
+}
 
 } // namespace zx

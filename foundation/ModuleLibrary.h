@@ -40,6 +40,10 @@ struct tModuleLibrary {
 };
 using pModuleLibrary = tModuleLibrary*;
 
+// Export and listing names of the controller data types 0..4.
+inline constexpr const char* DataTypeNames[5] = {"int", "float", "route", "meter", "string"};
+inline const char* DataTypeName(uint8_t DataType) { return DataType < 5 ? DataTypeNames[DataType] : ""; }
+
 // The definition of (module type, variant), or null when there is none.
 using TModuleTypeDefinitionFunc = std::function<tModuleLibrary*(uint8_t ModuleType, uint8_t Variant)>;
 void SetModuleTypeDefinitionProvider(TModuleTypeDefinitionFunc provider);

@@ -1,0 +1,38 @@
+#include "foundation/AutomationServices.h"
+
+namespace zx {
+
+tTransportState& TransportState() {
+    static tTransportState state;
+    return state;
+}
+
+tEvent* tAutomationEvents::Append(int32_t Timecode, const tEventData& Data) {
+    auto e = std::make_unique<tEvent>();
+    e->Timecode = Timecode;
+    e->EventData = Data;
+    e->prev = Last();
+    if (e->prev) e->prev->next = e.get();
+    FEvents.push_back(std::move(e));
+    return FEvents.back().get();
+}
+
+void tAutomationEvents::Clear() {
+    NextEvent = nullptr;
+    FEvents.clear();
+}
+
+tAutomationServices& AutomationServices() {
+    static tAutomationServices services;
+    return services;
+}
+
+void ResetAutomationServices() {
+    auto& t = TransportState();
+    t.Timecode = 0;
+    t.Playing = false;
+    t.Flags = 0;
+    AutomationServices().Events.Clear();
+}
+
+} // namespace zx

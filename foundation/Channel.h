@@ -1,0 +1,171 @@
+#pragma once
+// A channel: one strip of the console, its stored record and its modules.
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/ChannelServices.h"
+#include "foundation/ConsoleList.h"
+#include "foundation/Module.h"
+#include "foundation/RelativeChanges.h"
+#include "platform/ShortString.h"
+
+namespace zx {
+
+class tGroup;
+class tController;
+struct tSessionState;
+
+// A floating meter position: two signed 16-bit values.
+struct tMeterPosition {
+    int16_t x = 0, y = 0;
+};
+
+// The stored values of the record's references (list indexes), in record order.
+struct tChannelRecRefs {
+    int32_t Preset = -1;
+    int32_t CurrentPlayer = 0;
+    int32_t FaderUpMacro = -1, FaderDownMacro = -1, MuteOnMacro = -1, MuteOffMacro = -1;
+    std::array<int32_t, 4> EncoderMacros{};
+    std::array<int32_t, 4> ButtonMacros{};
+};
+
+// The channel's identity and static settings; the first 121 bytes are stored (120 before
+// session version 2211).
+struct tChannelRec {
+    static constexpr size_t StoredSize = 121;
+    static constexpr size_t StoredSizeBefore2211 = 120;
+    using tBytes = std::array<uint8_t, StoredSize>;
+
+    uint16_t ID = 0;                     // channel type × 256 + channel number
+    uint16_t nLogicalChannel = 0;        // 1-based display number
+    tShortString<31> Title;
+    uint8_t AutomationView = 0;
+    uint8_t StereoMode = 0;              // number of legs, 1..8
+    tItemRef Preset;
+    uint16_t BridgeMeterID = 0;
+    uint8_t SnapshotView = 0;
+    std::array<uint8_t, 5> SecureModules{};   // set of module types 0..39
+    uint16_t BussID = 0;
+    uint8_t OnTopIndex = 0;
+    uint8_t FloatingMeterView = 0;
+    tMeterPosition FloatingMeterPosition;
+    uint8_t ExternalControllers = 0;
+    uint8_t ModuleSubType = 0;           // insert racks: bit 7 stereo, bits 0..6 rack type
+    tItemRef CurrentPlayer;
+    tItemRef FaderUpMacro, FaderDownMacro, MuteOnMacro, MuteOffMacro;
+    int16_t EngineChannel = 0;           // -1 = none
+    int16_t VantleChannel = 0;           // -1 = none
+    uint8_t Section = 0;
+    uint8_t filler = 0;
+    uint16_t MultiMemberVantleViews = 0;
+    std::array<tItemRef, 4> EncoderMacros;
+    std::array<tItemRef, 4> ButtonMacros;
+    bool GroupAuxSendEnabled = false;
+
+    // In memory only, rebuilt from modules and controllers.
+    uint16_t MultiChannelID = 0;
+    int32_t MultiChannelIndex = 0;
+    int32_t SocketGroupIndex = 0;
+    int32_t InputRoute = 0, AltInputRoute = 0, KeyRoute = 0;   // route words
+    std::bitset<256> BussRoutes;
+    std::bitset<48> ControlGroups;
+    uint32_t ChannelSets = 0;
+    uint8_t GangMember = 0;
+    uint8_t MultiLinked = 0;
+    uint8_t DefaultRippleCount = 0;
+    std::bitset<256> SnapshotSafe;       // members 240.. are the safe kinds
+    uint32_t MultiModulesOnTop = 0;
+
+    bool SecureModule(uint8_t ModuleType) const;
+    void SetSecureModule(uint8_t ModuleType, bool On);
+
+    // The stored bytes, with the references given as their stored values.
+    tBytes ToBytes(const tChannelRecRefs& Refs) const;
+    // Takes the stored bytes; the references become unresolved stored values.
+    void FromBytes(const tBytes& b);
+};
+
+// The forms showing a channel (not owned).
+using tChannelFormList = tPXList<tChannelForm, tChannelForm*>;
+
+class tChannel : public tConsoleListOf<tModule> {
+public:
+    // A new channel of aParent (which appends it afterwards).
+    tChannel(tGroup* aParent, uint8_t aStereoMode, uint16_t aBussID, uint16_t aChannelID);
+    // Reads the channel item behind its object ID; the parent is set by the console later.
+    explicit tChannel(tPXStream& S);
+    ~tChannel() override;
+
+    tChannelRec DataRec;
+    std::unique_ptr<tAudioSource> BussToBussMatrix;
+    uint8_t AutomationValid = 0;         // set of automation kinds 0..7
+    int32_t AutoChannel = -1;
+    tModule* FaderModule = nullptr;      // these six refer into the module list
+    tModule* OutputModule = nullptr;
+    tModule* AutoModule = nullptr;
+    tController* LabelControl = nullptr;
+    tController* LabelColourControl = nullptr;
+    tController* StatusControl = nullptr;
+    tController* UndoControl = nullptr;
+    int32_t nAudioChannel = -1;
+    uint8_t RouteGroupScrollPos = 0;
+    uint8_t RouteSignalScrollPos = 0;
+    uint8_t GangEndFlag = 0;
+    uint8_t DynamicsLink = 0;
+    bool Selected = false;
+    std::unique_ptr<tChannelFormList> ChannelForms;
+    float SnapshotGroupFaderOffset = 0;
+    std::unique_ptr<tRelativeChangesList> RelativeChangesList;
+    bool NodalSoloActive = false;
+    // Output socket routes (32-bit route words).
+    std::unique_ptr<tIntegerList> OutputSockets;
+
+    tGroup* Group() const;
+
+    // Writes the channel item (the group writes its object ID first).
+    void Store(tPXStream& S) const override;
+
+    void SetAudioChannel();
+    void SetSocketGroup();
+    void CreateModules();
+    void CreateBussChannels(bool CopySettings);
+    std::string GetDefaultChannelName() const;
+    void ChildModeChanged(uint8_t OldMode, uint8_t NewMode) override;
+
+    // Lookups.
+    tModule* FindModule(uint8_t ModuleType, uint8_t Band) const;
+    tModule* FindFirstModule(uint8_t ModuleType) const;
+    tController* FindController(const tControlID& ID) const;
+    // The controller (Module, Band, Parameter) of this channel.
+    tController* FindController(uint8_t Module, uint8_t Band, uint8_t Parameter) const;
+    uint8_t ChannelGroup() const;
+    uint8_t MainChannelGroup() const;
+    uint16_t ChannelNumber() const;
+    uint8_t CargoRackType() const { return DataRec.ModuleSubType & 0x7F; }
+
+    std::string ClassName() const override { return "tChannel"; }
+
+private:
+    struct tSoloEngineRange {
+        int32_t Start = 0, Count = 0;
+    };
+    // The engine busses of a solo channel.
+    tSoloEngineRange SoloEngineRange() const;
+    // Engine channels the channel holds from nAudioChannel on (released by the destructor).
+    int32_t HeldEngineChannels() const;
+    void InitCommon();
+    void ReleaseAudioChannel();
+    void SetModuleCapacity();
+
+    // The session state whose pools and counts this channel uses; a channel of a state
+    // that is no longer the running one gives nothing back on destruction.
+    tSessionState* FSession = nullptr;
+};
+
+// The engine's buss (output) count of a console type and bus mode.
+int32_t BusModeBussCount(uint8_t ConsoleType, uint8_t BusMode);
+
+} // namespace zx

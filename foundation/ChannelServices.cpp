@@ -1,0 +1,157 @@
+#include "foundation/ChannelServices.h"
+
+#include "foundation/Channel.h"
+#include "foundation/Group.h"
+#include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
+#include "platform/MessageProc.h"
+
+namespace zx {
+
+namespace {
+
+struct tHooks {
+    tModuleFactory* Factory = nullptr;
+    tCargoRackServices* CargoRack = nullptr;
+    tVantleServices* Vantle = nullptr;
+    tListServices* Lists = nullptr;
+    tPresetServices* Presets = nullptr;
+};
+
+tHooks& Hooks() {
+    static tHooks h;
+    return h;
+}
+
+} // namespace
+
+void ResetChannelServices() { Hooks() = tHooks(); }
+
+// ---- Module factory
+
+void RegisterModuleFactory(tModuleFactory* Factory) { Hooks().Factory = Factory; }
+
+std::string ChannelModuleTypes(uint8_t ChannelType) {
+    if (!Hooks().Factory) {
+        NoteUnregisteredHook("module factory");
+        return {};
+    }
+    return Hooks().Factory->ChannelModuleTypes(ChannelType);
+}
+
+std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) {
+    if (!Hooks().Factory) {
+        NoteUnregisteredHook("module factory");
+        return nullptr;
+    }
+    return Hooks().Factory->CreateModule(Channel, ID);
+}
+
+// ---- Insert racks, branded processing
+
+void RegisterCargoRackServices(tCargoRackServices* Services) { Hooks().CargoRack = Services; }
+
+std::string CargoRackTypeName(uint8_t RackType) {
+    if (Hooks().CargoRack) return Hooks().CargoRack->RackTypeName(RackType);
+    NoteUnregisteredHook("insert-rack services");
+    return {};
+}
+
+int32_t CargoRackObtainEngineChannels(tChannel& Channel, bool Stereo, uint8_t RackType) {
+    if (Hooks().CargoRack) return Hooks().CargoRack->ObtainEngineChannels(Channel, Stereo, RackType);
+    NoteUnregisteredHook("insert-rack services");
+    return -1;
+}
+
+void CargoRackAssignEngineChannel(tChannel& Channel, int32_t EngineChannel) {
+    if (Hooks().CargoRack) Hooks().CargoRack->AssignEngineChannel(Channel, EngineChannel);
+    else NoteUnregisteredHook("insert-rack services");
+}
+
+void CargoRackUnAssignEngineChannels(tChannel& Channel) {
+    if (Hooks().CargoRack) {
+        Hooks().CargoRack->UnAssignEngineChannels(Channel);
+        return;
+    }
+    NoteUnregisteredHook("insert-rack services");
+    Channel.nAudioChannel = -1;
+}
+
+void RegisterVantleServices(tVantleServices* Services) { Hooks().Vantle = Services; }
+
+bool VantleProcessingEnabled() {
+    const uint8_t ct = Globals().ConsoleType;
+    return ct == 21 || (ct >= 23 && ct <= 27);
+}
+
+void VantleAssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width) {
+    if (Hooks().Vantle) Hooks().Vantle->AssignChannel(Channel, VantleChannel, Width);
+    else NoteUnregisteredHook("branded-processing allocator");
+}
+
+// ---- Lists
+
+void RegisterListServices(tListServices* Services) { Hooks().Lists = Services; }
+
+bool RefListExists(tRefList List) { return Hooks().Lists && Hooks().Lists->Exists(List); }
+
+int32_t RefListCount(tRefList List) { return RefListExists(List) ? Hooks().Lists->Count(List) : 0; }
+
+tListItem* RefListItem(tRefList List, int32_t Index) {
+    return RefListExists(List) ? Hooks().Lists->Item(List, Index) : nullptr;
+}
+
+int32_t RefListIndexOf(tRefList List, const tListItem* Item) {
+    return RefListExists(List) ? Hooks().Lists->IndexOf(List, Item) : -1;
+}
+
+// ---- Presets
+
+void RegisterPresetServices(tPresetServices* Services) { Hooks().Presets = Services; }
+
+std::unique_ptr<tChannelPreset> TakeChannelPreset(tChannel& Channel) {
+    if (Hooks().Presets) return Hooks().Presets->TakePreset(Channel);
+    NoteUnregisteredHook("preset services");
+    return nullptr;
+}
+
+// ---- Channel allocation state
+
+tChannelAllocation::tChannelAllocation() { ResetBussTable(); }
+tChannelAllocation::~tChannelAllocation() = default;
+
+void tChannelAllocation::ResetBussTable() {
+    for (auto& row : BussIndexTable) row.fill(255);
+    AllocatedBusses.reset();
+    for (int i = 0; i < 8; ++i) AllocatedBusses.set(static_cast<size_t>(i));
+}
+
+void tChannelAllocation::ResetAudioMarkers() {
+    AuxEngineStart = -1;
+    FirstMatrixEngineChannel = -1;
+}
+
+std::array<uint8_t, 256>* tChannelAllocation::BussRow(uint8_t ChannelType) {
+    if (ChannelType == ctAuxOutputs) return &BussIndexTable[0];
+    if (ChannelType == ctGroupOutputs) return &BussIndexTable[1];
+    return nullptr;
+}
+
+tChannelAllocation& ChannelAllocation() { return Session().ChannelAllocation; }
+
+int32_t AllocateBusses(int32_t n) {
+    auto& A = ChannelAllocation();
+    if (n >= 1) {
+        for (int32_t i = 0; i + n - 1 <= 255; ++i) {
+            bool free = true;
+            for (int32_t k = 0; k < n && free; ++k) free = !A.AllocatedBusses.test(static_cast<size_t>(i + k));
+            if (!free) continue;
+            for (int32_t k = 0; k < n; ++k) A.AllocatedBusses.set(static_cast<size_t>(i + k));
+            return i;
+        }
+    }
+    CallMessageProc("Buss Allocation Failure");
+    return -1;
+}
+
+} // namespace zx

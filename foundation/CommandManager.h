@@ -1,0 +1,89 @@
+#pragma once
+// The console command registry: every console function that macros, encoders, MIDI, OSC,
+// mirrored consoles and the remote interface can trigger, sorted by (ID, SubID).
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/PXLists.h"
+#include "platform/ShortString.h"
+
+namespace zx {
+
+class tCommandList;
+struct tCommandRec;
+using pCommandRec = tCommandRec*;
+using string30 = tShortString<31>;
+
+// Handler: sender, the command's SubID, the index it applies to, the value, and whether
+// the change is to be passed on to networked consoles.
+using tCommandProc = std::function<void(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                        bool ToNetwork)>;
+
+struct tCommandRec {
+    uint16_t ID = 0;
+    uint16_t SubID = 0;
+    string30 Description;
+    uint16_t MacroGroup = 0;
+    uint8_t DataType = 0;      // 0 int .. 4 string (no numeric range)
+    bool MacroHidden = false;
+    tCommandProc Process;
+    int32_t MinValue = 0;
+    int32_t MaxValue = 0;
+    std::vector<string30> ValueNames;
+};
+
+// The pair the registry is ordered by.
+struct tCommandKey {
+    uint16_t ID, SubID;
+};
+int CompareCommandKeys(const tCommandKey& a, const tCommandKey& b);
+
+// The open editors that capture executed commands into the macro being edited; the
+// macro subsystem registers them. Each may be empty.
+struct tCommandCaptureHooks {
+    std::function<void(pCommandRec, int32_t anIndex, int32_t aValue)> MacroEditor;
+    std::function<void(pCommandRec)> EncoderEditor;
+    std::function<void(pCommandRec, int32_t anIndex, int32_t aValue)> ChannelMacroEditor;
+};
+tCommandCaptureHooks& CommandCaptureHooks();
+
+class tCommandList : public tSortedList<tCommandRec, tCommandKey> {
+public:
+    tCommandList(int aCapacity, const std::string& aDescription);
+
+    tCommandKey KeyOf(const tCommandRec& r) const override { return {r.ID, r.SubID}; }
+    std::string ClassName() const override { return "tCommandList"; }
+
+    pCommandRec CreateItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription, uint16_t aMacroGroup,
+                           tCommandProc aProcess, int32_t aMinValue, int32_t aMaxValue,
+                           std::initializer_list<std::string> aValueNames = {});
+    pCommandRec CreateHiddenItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription,
+                                 uint16_t aMacroGroup, tCommandProc aProcess, int32_t aMinValue, int32_t aMaxValue);
+    pCommandRec CreateStringItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription,
+                                 uint16_t aMacroGroup, tCommandProc aProcess);
+    // The newest command registered under the pair, or null.
+    pCommandRec Find(uint16_t anID, uint16_t aSubID) const;
+    // The command at a list position, or null outside 0..Count-1.
+    pCommandRec Command(int anIndex) const;
+    // Runs the command's handler with the value limited to its range, then lets the open
+    // editors capture it (macro groups 1..205). Unknown commands do nothing.
+    void Execute(uint16_t anID, uint16_t aSubID, int32_t anIndex, int32_t aValue, bool ToNetwork);
+    static std::string CommandToString(const tCommandRec& r);
+    // Writes the whole registry through the message procedure.
+    void ListCommands() const;
+
+private:
+    pCommandRec Insert(std::unique_ptr<tCommandRec> rec);
+};
+
+// The one registry, created on first use (capacity 1024, "CommandList").
+void EnsureCommandList();
+tCommandList& CommandList();
+// Drops the registry (tests).
+void ResetCommandList();
+
+} // namespace zx

@@ -1,0 +1,136 @@
+#pragma once
+// A controller: one parameter of one processing module of one channel, and the entry
+// points through which the rest of the system changes a parameter.
+#include <cstdint>
+#include <functional>
+
+#include "foundation/RTControls.h"
+
+namespace zx {
+
+class tModule;
+class tChannel;
+
+// Bits of a controller's Changes word used by the controller layer.
+inline constexpr uint16_t chgInputPending = 0x0001;
+inline constexpr uint16_t chgNullPointRestored = 0x0002;
+inline constexpr uint16_t chgFromOSC = 0x0008;
+inline constexpr uint16_t chgNoGangInput = 0x0100;
+inline constexpr uint16_t chgFromSnapshot = 0x0200;
+inline constexpr uint16_t chgByGang = 0x0400;
+inline constexpr uint16_t chgRemoteName = 0x0800;
+inline constexpr uint16_t chgFromRack = 0x1000;
+inline constexpr uint16_t chgFurtherSignal = 0x2000;
+inline constexpr uint16_t chgOptionAll = 0x4000;
+inline constexpr uint16_t chgNoGang = 0x8000;
+
+class tController : public tRTControl {
+public:
+    tController(tModule* Module, tControllerLibrary* Definition);
+    // A meter leaves the engine meter list first.
+    ~tController() override;
+
+    tModule* Parent = nullptr;     // the owning module
+    tEngineHeader AudioID;         // engine address of a meter; all zero when none
+    float RestoreValue = 0;        // the value a second RestoreDefault returns to
+    uint32_t NVRaddress = 0;
+
+    // The module's parent when it is a channel, else null.
+    tChannel* GetChannel() const;
+
+    // ---- Overridden operations of the control base ----
+    void SurfaceInput(int32_t TimeStamp, float aValue) override;
+    void ProcessInput() override;
+    void ProcessOutput() override;
+    void SetOutputValue(bool UpdateInput, bool LocalOnly, float aValue) override;
+    // The base operation without the snapshot and session hooks.
+    void SetOutputValueBase(bool UpdateInput, bool LocalOnly, float aValue);
+
+    // ---- Entry points of a change ----
+    // A change by the user; goes through the gang.
+    void SetFromSurface(bool OptionActive, float aValue);
+    // A change processed at once, without ganging.
+    void SetFromSurfaceNow(bool UpdateOptionActive, float aValue);
+    // A change by a snapshot recall, a default or a building step.
+    void SetFromSnapshot(bool Immediately, float aValue);
+    // A non-surface input on this controller and on the same controller of the other legs
+    // of its multi-leg output.
+    void NonSurfaceInputToAll(int32_t TimeStamp, float aValue);
+
+    void TouchModeChange();
+    bool TouchRecordPermitted() const;
+    // Back to the default; a second restore returns to the value before the first unless
+    // NoToggling.
+    void RestoreDefault(bool NoToggling, bool NoGanging);
+    void RangeCheck(float Min, float Max);
+    // The output value within the first and last entries of the current response table.
+    float EngineRangeCheck() const;
+    // The engine address of a meter from the module's result signal and the leg table.
+    void SetMeterID();
+    // Records the controller for the next recovery write.
+    void NVRstore();
+    bool SecurityCheck(int32_t nWS);
+
+    // Relative offsets of snapshot groups.
+    bool RelativeOffsetValid() const;
+    bool MaintainsRelativeOffset(int32_t SnapshotGroup) const;
+    float GetRelativeOffset() const;
+    void StoreRelativeOffset(float aValue);
+
+private:
+    // The hooks that follow a changed surface input or output value.
+    void AfterChange(bool Changed, float aValue);
+    void OvraSoloMirror();
+};
+
+// True when the channel ID of ID and its Module × 256 + Parameter word both lie between
+// those of Low and High (inclusive); the Band is not compared.
+bool ControlIDInRange(const tControlID& ID, const tControlID& Low, const tControlID& High);
+
+// Copies a change of ControlID on the channel to the linked members of its multi-channel.
+void CopyControllerUpdate(tChannel& Channel, const tControlID& ControlID, bool Difference, bool CopyToFolded,
+                          bool CopyingToBank, bool OptionActive, bool FromOSC, bool FromSnapshot, float Value);
+
+// Queries of multi-channels: a multi-leg aux or group output with its buss channels, or a
+// control group or multi with the channels of its member faders.
+int32_t GetMultiCount(const tChannel& Channel);
+// Null for a negative or too large Index and for an empty entry.
+tChannel* GetMultiMember(const tChannel& Channel, int32_t Index);
+tChannel* GetMainChannel(tChannel& Channel);
+int32_t GetSurroundMultiIndex(const tChannel& Channel, int32_t Index);
+
+// Console settings and states that the controllers read (program-wide).
+struct tControllerSettings {
+    // The console's option-all setting (the option key acts on all channels).
+    bool OptionAll = false;
+    // Set while a bulk update runs: changes count as recalls and skip the snapshot hook.
+    bool BulkUpdate = false;
+    // Faders are never touch-recorded.
+    bool TouchRecordExclusion = false;
+    // The console lock: 0 setup, 1 live security, 2 locked.
+    uint8_t ConsoleLockState = 0;
+    // The screen on which the delay and branded-processing warnings appear.
+    int32_t WarningScreenIndex = 0;
+};
+tControllerSettings& ControllerSettings();
+
+// Calls from the controllers into higher subsystems. Unregistered hooks do nothing (and
+// the log says so once); their results are then those of an absent form or store.
+struct tControllerHooks {
+    // The snapshot form's controller-change hook; false when the form is not open.
+    std::function<bool(tController& Controller, float Value)> SnapshotFormControllerChanged;
+    // The live-security check of the pop-ups: shows the refusal while the console is in
+    // its live-security state; true when the change may be applied.
+    std::function<bool(tController* Control, int32_t Section, int32_t Screen)> CheckLiveSecurity;
+    // The recovery store records the controller (registered only while a store is detected
+    // and not suspended).
+    std::function<void(tController& Controller)> NVRUpdateController;
+    // The snapshot list's group options and its snapshot-group list.
+    std::function<uint32_t()> SnapshotGroupOptions;
+    std::function<bool(int32_t Group, int32_t Section, uint8_t ModuleID)> ModuleMaintainsRelativeChanges;
+};
+tControllerHooks& ControllerHooks();
+// Settings back to their start-up values and every hook unregistered (used by tests).
+void ResetControllerServices();
+
+} // namespace zx

@@ -1,0 +1,536 @@
+#include "foundation/Module.h"
+
+#include <cmath>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/EngineServices.h"
+#include "foundation/Gangs.h"
+#include "foundation/Group.h"
+#include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
+#include "foundation/AutomationServices.h"
+#include "foundation/SocketMap.h"
+
+namespace zx {
+
+namespace {
+
+// Rack kind whose sockets take the AMM definitions ("AMM input", "AMM master").
+constexpr uint8_t AMMRackKind = 53;
+// Route word of the control room's headphone source in broadcast mode: channel ID 2048.
+constexpr int32_t BroadcastHeadphoneRoute = 0x08000000;
+
+bool TheatreFlag() { return ConsoleMapGlobals().TheatreFlag; }
+bool BroadcastFlag() { return ConsoleMapGlobals().BroadcastFlag; }
+
+uint8_t RackKindOfPort(uint8_t Port) {
+    const int32_t r = RackOfPort(Port);
+    return (r >= 0 && r < RackCount) ? Rack(r).Kind : 0;
+}
+
+// The console at the root of the node's tree, or null when the node is not in one.
+tConsole* RootConsole(const tConsoleList* Node) {
+    while (Node && Node->Parent) Node = Node->Parent;
+    return Node ? dynamic_cast<tConsole*>(const_cast<tConsoleList*>(Node)) : nullptr;
+}
+
+int32_t CurrentTimeStamp() { return TransportState().Timecode.load(); }
+
+// Halves go to the even neighbour; values outside 32 bits are held at the limits.
+int32_t RoundToInt32(float v) {
+    if (std::isnan(v)) return 0;
+    const double r = std::nearbyint(static_cast<double>(v));
+    if (r >= 2147483647.0) return 2147483647;
+    if (r <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int32_t>(r);
+}
+
+// The items of a list as they are now (the list may change while they are worked on).
+template <class T, class H> std::vector<T*> ItemsOf(const tPXList<T, H>& List) {
+    std::vector<T*> items;
+    items.reserve(static_cast<size_t>(List.Count()));
+    for (T* item : List) items.push_back(item);
+    return items;
+}
+
+// Removing a route: the negated route word.
+float NegatedRoute(float RouteValue) { return BitsSingle(-SingleBits(RouteValue)); }
+
+// The channel type whose gang set and automation scope apply: a buss channel uses the
+// type of the output it belongs to.
+uint8_t OwnerChannelType(const tChannel* Channel, uint8_t ChannelType) {
+    if (ChannelType == ctBusses && Channel) return static_cast<uint8_t>(Channel->DataRec.BussID >> 8);
+    return ChannelType;
+}
+
+} // namespace
+
+// ==== Variant ====
+
+uint8_t ModuleVariant(const tChannel* Channel, const tControlID& ID) {
+    const uint8_t ct = ID.ChannelType;
+    const uint8_t band = ID.Band;
+    switch (ID.Module) {
+        case 1: return ((ct >= 1 && ct <= 4) || ct == ctTalkbackInput) ? 2 : 1;
+        case 3: return ct == ctTalkbackInput ? 1 : 0;
+        case 4:
+            return (ct == ctAuxOutputs || ct == ctGroupOutputs || ct == ctBusses || ct == ctSolo ||
+                    ct == ctMatrixOutputs)
+                       ? 1
+                       : band;
+        case 12: return (TheatreFlag() && ct >= 1 && ct <= 4) ? 1 : band;
+        case 13:
+        case 14: return BroadcastFlag() ? 1 : band;
+        case 16: return ct == ctMultis ? 1 : band;
+        case 17: return RackKindOfPort(ct) == AMMRackKind ? 1 : 0;
+        case 18: return (RackKindOfPort(ct) == AMMRackKind && ID.Channel < 2) ? 1 : 0;
+        case 31: return Channel ? Channel->CargoRackType() : band;
+        default: return band;
+    }
+}
+
+// ==== References ====
+
+tModuleRefs& ModuleRefs() { return Session().ModuleRefs; }
+
+// ==== Creation ====
+
+namespace {
+tModuleLibrary* DefinitionFor(const tChannel* Channel, const tControlID& ID) {
+    return ModuleTypeDefinition(ID.Module, ModuleVariant(Channel, ID));
+}
+int CapacityOf(const tModuleLibrary* Lib) { return Lib ? Lib->nControllers : 8; }
+} // namespace
+
+tModule::tModule(tChannel* aChannel, const tControlID& aID)
+    : tConsoleListOf<tController>(aChannel, CapacityOf(DefinitionFor(aChannel, aID)), "Module"),
+      ID(aID),
+      Lib(DefinitionFor(aChannel, aID)) {
+    if (aID.ChannelType == ctFX || aID.ChannelType == ctCargoRack) ID.Band = 0;
+    nSignals = CountSignals();
+    GangedModules = nullptr;
+    GangFlag = 3;
+    tModule::CreateControllers();
+}
+
+tModule::~tModule() {
+    if (ID.Module == 24) {
+        if (ModuleRefs().ControlRoomModule == this) ModuleRefs().ControlRoomModule = nullptr;
+        if (tConsole* console = RootConsole(this)) {
+            console->GlobalRPControls.fill(nullptr);
+            console->GlobalTrackArm = nullptr;
+        }
+    }
+    for (auto& solo : ModuleRefs().SoloModules)
+        if (solo == this) solo = nullptr;
+    tController* const auxMasters = ModuleRefs().AuxSendsToMastersController;
+    if (auxMasters && auxMasters->Parent == this) ModuleRefs().AuxSendsToMastersController = nullptr;
+    // No member of the gang may keep this module or one of its controllers.
+    if (GangedModules) {
+        for (tModule* member : *GangedModules)
+            if (member != this && member->GangController && member->GangController->Parent == this)
+                member->GangController = nullptr;
+        GangedModules->Extract(this);
+        GangedModules = nullptr;
+    }
+    // The controllers go while this is still a module: they reach their channel through it.
+    Clear();
+}
+
+tChannel* tModule::Channel() const { return dynamic_cast<tChannel*>(Parent); }
+
+int32_t tModule::CountSignals() const {
+    const tChannel* ch = Channel();
+    if (!ch || ID.ChannelType == ctAuxOutputs || ID.ChannelType == ctGroupOutputs) return 1;
+    return ch->DataRec.StereoMode;
+}
+
+void tModule::CreateController(tControllerLibrary& Definition) { Add(std::make_unique<tController>(this, &Definition)); }
+
+void tModule::CreateControllers() {
+    if (!Lib) return;
+    tChannel* ch = Channel();
+    const uint8_t ct = ID.ChannelType;
+    const size_t n = std::min<size_t>(Lib->nControllers, Lib->Controllers.size());
+    for (size_t i = 0; i < n; ++i) {
+        tControllerLibrary* def = Lib->Controllers[i];
+        if (!def) continue;
+        const uint8_t p = def->ControllerID;
+        if (ID.Module == 3 && p == 9 && def->BandID == ConsoleMapGlobals().ConsoleRec.MasterGroupID) {
+            // Input channels start routed to the master group output.
+            const bool routed = ct >= 1 && ct <= 4;
+            def->DefaultValue = routed ? 1.0f : 0.0f;
+            CreateController(*def);
+            def->DefaultValue = 0.0f;
+            if (routed && ch) ch->DataRec.BussRoutes.set(ConsoleMapGlobals().ConsoleRec.MasterGroupID);
+            continue;
+        }
+        if (ID.Module == 16 && p == 22 && TheatreFlag()) def->DefaultValue = 1.0f;
+        if (ID.Module == 24 && p == 111 && BroadcastFlag()) def->DefaultValue = BitsSingle(BroadcastHeadphoneRoute);
+        if (ID.Module == 17 && p == 134) {
+            float minGain = 0;
+            if (SocketGainRange(ID.IDhi(), minGain)) {
+                def->DefaultValue = minGain;
+                CreateController(*def);
+                def->DefaultValue = 0.0f;
+                continue;
+            }
+        }
+        CreateController(*def);
+    }
+}
+
+// ==== Lookups ====
+
+tController* tModule::FindController(uint8_t Band, uint8_t Parameter) const {
+    for (tController* c : *this)
+        if (c->ID.Band == Band && c->ID.Parameter == Parameter) return c;
+    return nullptr;
+}
+
+// ==== Engine output ====
+
+void tModule::ResendControllers() { nSignals = CountSignals(); }
+
+tEngineHeader tModule::GetEngineHeader(const tControlID& ControlID, int32_t nSignal) const {
+    tEngineHeader h;
+    const tChannel* ch = Channel();
+    if (!ch || ch->nAudioChannel == -1) return h;
+    InitEngineHeaderBytes(ControlID.Parameter, EngineModuleKind(ControlID.Module), ControlID.Band, h,
+                          ChannelTypeClass(ControlID.ChannelType),
+                          static_cast<uint16_t>(ch->nAudioChannel + nSignal));
+    if (!BroadcastFlag() && ControlID.Module == 12 && ControlID.ChannelType == ctSolo) {
+        h.Channel = static_cast<uint16_t>(h.Channel - ConsoleMapGlobals().SoloEngineBuss);
+        SetEngineHeaderSelector(h, 3);
+    }
+    return h;
+}
+
+tEngineHeader tModule::ResultSignalID() const {
+    tEngineHeader h = GetEngineHeader(ID, 0);
+    SetEngineHeaderAddress(h, 0);
+    // The engine kind stays in the Module byte: the meter addresses are told apart by it.
+    if (!EngineHeaderEmpty(h)) h.Parameter = 206;
+    return h;
+}
+
+void tModule::ProcessOutput(tController& Controller) {
+    const tControllerLibrary* def = Controller.Lib;
+    for (int32_t s = 0; s < nSignals; ++s) {
+        const tEngineHeader h = GetEngineHeader(Controller.ID, s);
+        if (EngineHeaderEmpty(h)) break;
+        if (def && def->DataType == 1) {
+            const uint8_t m = Controller.ID.Module;
+            const float v = (m == 5 || m == 21 || m == 29 || m == 30) ? Controller.EngineRangeCheck()
+                                                                    : Controller.OutputValue;
+            const pResponseSeed seed = Controller.CurrentResponseSeed;
+            const bool inDB = seed && seed->UnitDesc.view() == "dB" && def->Units.view() == "dB";
+            SendEngineMessageIfSetFloat(h, inDB ? DBToLinear(v) : v);
+        } else {
+            int32_t v;
+            if (def && def->Units.view() == "-") v = Controller.OutputValue == 0 ? 1 : 0;   // inverted switch
+            else v = RoundToInt32(Controller.OutputValue);
+            SendEngineMessage(h, static_cast<uint32_t>(v));
+        }
+    }
+}
+
+void tModule::SendHardMute(bool IsMuted) { (void)IsMuted; }
+
+bool tModule::ProcessingActive() const { return false; }
+
+// ==== Gangs ====
+
+uint8_t tModule::GetGangFlag(const tController& Controller) const {
+    const uint8_t g = Controller.Lib ? Controller.Lib->GangFlag : 0;
+    if (!GangedModules || g <= 1 || (Controller.Changes & chgNoGang)) return 1;
+    uint8_t result = GangFlag <= 2 ? GangFlag : g;
+    const uint8_t ct = Controller.ID.ChannelType;
+    if (result > 1 && ((ct >= 1 && ct <= 7) || ct == ctMatrixOutputs)) {
+        uint8_t m = Controller.ID.Module;
+        if (m == 12 && Controller.ID.Parameter == 34) m = 0;
+        else if (m == 26) m = (ct >= 1 && ct <= 4) ? 1 : 11;
+        else if (m == 27) m = 7;
+        else if (m == 28) m = 4;
+        else if (m == 29 || m == 30) m = 5;
+        // Only channel types 1..6 have a set; any other type (matrix outputs) gangs nothing.
+        const uint16_t set = GangedModules->Owner->ModuleSet(OwnerChannelType(Channel(), ct));
+        if (m > 15 || !(set & (1u << m))) result = 1;
+    }
+    return result;
+}
+
+void tModule::GangedInput(tController& Controller, float Value) {
+    const uint8_t mode = GetGangFlag(Controller);
+    if (mode <= 1) {
+        Controller.SurfaceInput(CurrentTimeStamp(), Value);
+        return;
+    }
+    if (GangController && GangController != &Controller && GangController->ID.Parameter == Controller.ID.Parameter) {
+        // Another member leads the gang on this parameter.
+        if (ID.Module != 2) return;
+        const tController* assign = ModuleRefs().AuxSendsToMastersController;
+        if (!assign || assign->ID.IDhi() != Controller.ID.IDhi()) return;
+    }
+    const float d = Value - Controller.NextValue;
+    const uint16_t sourceChanges = Controller.Changes;
+    // The gang list may not change while the inputs are given.
+    std::vector<tModule*> members = ItemsOf(*GangedModules);
+    for (tModule* module : members) {
+        tController* member = module->FindController(Controller.ID.Band, Controller.ID.Parameter);
+        if (!member) continue;
+        const float target = mode == 3 ? member->NextValue + d : Value;
+        if (sourceChanges & chgOptionAll) member->Changes |= chgOptionAll;
+        if (member != &Controller) {
+            member->Changes |= chgByGang;
+            if (sourceChanges & chgFromOSC) member->Changes |= chgFromOSC;
+        }
+        member->SurfaceInput(CurrentTimeStamp(), target);
+    }
+}
+
+void tModule::GangedTouch(tController& Controller, bool Touched) {
+    const uint8_t mode = GetGangFlag(Controller);
+    if (mode <= 1) {
+        ControllerTouch(Controller, Touched);
+        return;
+    }
+    struct tMember {
+        tModule* Module;
+        tController* Control;
+    };
+    std::vector<tMember> members;
+    tController* held = nullptr;
+    for (tModule* module : *GangedModules) {
+        tController* member = nullptr;
+        for (tController* c : *module)
+            if (c->ID.Parameter == Controller.ID.Parameter) {
+                member = c;
+                break;
+            }
+        members.push_back({module, member});
+        if (member && member != &Controller && module->HardTouch) held = member;
+    }
+    for (const tMember& m : members)
+        if (m.Control) m.Module->ControllerTouch(*m.Control, Touched);
+    if (!Touched) {
+        if (GangController == &Controller) {
+            for (const tMember& m : members) m.Module->GangController = held;
+            Controller.StoreTallyOutput(false);
+        }
+        if (held)
+            for (const tMember& m : members)
+                if (m.Control) m.Module->ControllerTouch(*m.Control, true);
+    } else if (!held) {
+        for (const tMember& m : members) m.Module->GangController = &Controller;
+    }
+}
+
+// ==== Automation ====
+
+void tModule::ControllerTouch(tController& Controller, bool Touched) {
+    tController& c = Controller;
+    uint8_t mode = c.AutoMode;
+    if (mode == 0) return;
+    const bool network = GlobalTables().ConsoleNetworkActive;
+    if (Touched) {
+        if (mode != 1) c.TouchedAutoMode = mode;
+        if (mode == 2 && c.TouchRecordPermitted()) {
+            mode = 3;
+            if (RTControls().Options.RelativeTrim && c.RelTrim()) {
+                c.NullPoint = c.Value;
+                if (network) NetSendNullPoint(c);
+            }
+        }
+        switch (mode) {
+            case 1:
+            case 6:
+                if (c.AutoNullRec) RTControls().AutoNulls.FreeItem(c.AutoNullRec);
+                break;
+            case 2: c.ModeInput(1); break;
+            case 3:
+                c.TouchedAutoMode = (RTControls().Options.AutoNullOnRelease && (c.States & 0x08)) ? 6 : 5;
+                c.ModeInput(5);
+                if (network) NetSendRTControlValue(c, 5);
+                break;
+            default: break;
+        }
+    } else {
+        if (mode == c.TouchedAutoMode) return;
+        c.OutputValue = c.NextValue;
+        if (c.TouchedAutoMode == 6 && mode == 3) {
+            c.NextValue = c.NullPoint;
+            c.Changes |= chgNullPointRestored;
+        }
+        c.ModeInput(c.TouchedAutoMode);
+        if (network) NetSendRTControlValue(c, c.TouchedAutoMode);
+    }
+}
+
+void tModule::ChangeMode(uint8_t NewMode) {
+    const tModuleRefs& refs = ModuleRefs();
+    const uint8_t ct = OwnerChannelType(Channel(), ID.ChannelType);
+    if (refs.AutomationScope.Get(ct) == 0) return;
+    const tController* autoOn = refs.ControlRoomModule ? refs.ControlRoomModule->FindController(0, 23) : nullptr;
+    if (!autoOn || autoOn->OutputValue == 0) return;
+    for (tController* c : *this) {
+        tControlID scoped = c->ID;
+        scoped.ChannelType = ct;
+        if (c->AutoSafe() || c->AutoMode == 0 || !ControllerInScope(scoped, refs.AutomationScope)) continue;
+        c->ModeInput(NewMode);
+        c->TouchedAutoMode = NewMode;
+    }
+}
+
+// ==== Defaults ====
+
+void tModule::FireDefaults(const std::bitset<256>& ParameterSet) {
+    GangFlag = 1;
+    tChannel* ch = Channel();
+    std::vector<tController*> controls = ItemsOf<tController>(*this);
+    for (tController* c : controls) {
+        const uint8_t m = c->ID.Module, p = c->ID.Parameter;
+        if ((m == 12 || m == 15 || m == 21) && (p == 0 || p == 5)) continue;
+        if (c->ID.IDlo() == 0x08E8 || !ParameterSet.test(p) || !c->Lib) continue;
+        const uint8_t st = c->Lib->SnapshotType;
+        if (!(st == 1 || st == 3 || (st == 2 && (m == 4 || m == 5)))) continue;
+        c->TouchModeChange();
+        if (p != 254) {
+            c->SetFromSurfaceNow(false, c->Lib->DefaultValue);
+        } else if (m == 14) {
+            // Every output route, first to last; stop when a removal takes no effect.
+            while (ch && ch->OutputSockets && ch->OutputSockets->Count() > 0) {
+                const int32_t route = ch->OutputSockets->Items(0);
+                const int count = ch->OutputSockets->Count();
+                c->SetFromSurfaceNow(false, BitsSingle(-route));
+                if (ch->OutputSockets->Count() == count && ch->OutputSockets->Items(0) == route) break;
+            }
+        } else {
+            c->SetFromSurfaceNow(false, NegatedRoute(c->OutputValue));
+        }
+    }
+    GangFlag = 3;
+}
+
+// ==== Live security ====
+
+bool tModule::SecurityCheck(const tControlID& ControlID, int32_t nWS) const {
+    const uint8_t level = ControllerSettings().ConsoleLockState;
+    if (level == 0) return true;
+    bool refused = true;
+    if (level == 1) {
+        uint8_t c = ControlID.Module;
+        if (c == 12) {
+            if (ControlID.Parameter == 34) c = 0;
+            else if (ControlID.Parameter != 33) return true;
+        }
+        const tChannel* ch = Channel();
+        refused = c <= 39 && ch && ch->DataRec.SecureModule(c);
+        if (!refused && ControlID.Module == 2) {
+            const tConsole* console = RootConsole(this);
+            const tChannel* aux =
+                console ? console->FindChannelID(static_cast<uint16_t>(ctAuxOutputs * 256 + ControlID.Band)) : nullptr;
+            refused = aux && aux->DataRec.SecureModule(2);
+        }
+    }
+    if (!refused) return true;
+    auto& hook = ControllerHooks().CheckLiveSecurity;
+    if (!hook) {
+        NoteUnregisteredHook("CheckLiveSecurity");
+        return false;
+    }
+    return hook(nullptr, 0, nWS);
+}
+
+// ==== Channel gangs ====
+
+namespace {
+
+// The gang tables that hold the channel's modules; those of the session when none is ganged.
+tModuleGangs& GangsOfChannel(const tChannel& Channel) {
+    for (tModule* m : Channel)
+        if (m->GangedModules) return *m->GangedModules->Owner;
+    return ModuleGangs();
+}
+
+// Gang marks of the channels of the group in gang g: 1 first, 2 middle, 3 last, 2 alone.
+void RedrawGangMarks(tChannel& Channel, uint8_t g) {
+    if (g == 0) return;
+    tGroup* group = Channel.Group();
+    if (!group) return;
+    tChannel* last = nullptr;
+    for (tChannel* c : *group) {
+        if (c->DataRec.GangMember != g) continue;
+        c->GangEndFlag = last ? 2 : 1;
+        last = c;
+    }
+    if (last) ++last->GangEndFlag;
+    for (tChannel* c : *group)
+        if (c->DataRec.GangMember == g && c->StatusControl) c->StatusControl->StoreTallyOutput(false);
+}
+
+void SetPanGangControl(tModule& Panner, bool On) {
+    Panner.SetGangPans(On);
+    if (tController* c = Panner.FindController(0, 6)) c->SetOutputValue(true, false, On ? 1.0f : 0.0f);
+}
+
+} // namespace
+
+void JoinGang(tChannel& Channel, uint8_t nGang) {
+    tModuleGangs& gangs = ModuleGangs();
+    const uint8_t g = gangs.CreateGang(nGang);
+    Channel.DataRec.GangMember = g;
+    if (g == 0) return;
+    for (tModule* m : Channel) {
+        const uint8_t t = m->Lib ? m->Lib->TypeID : 0;
+        if (t < 1 || t > 31) continue;
+        tGangList* list = gangs.GangList(t, g);
+        if (!list || m->GangedModules == list) continue;   // never twice in one list
+        if (m->GangedModules) m->GangedModules->Extract(m);
+        list->Add(m);
+        m->GangedModules = list;
+    }
+}
+
+void LeaveGang(tChannel& Channel) {
+    tModuleGangs& gangs = GangsOfChannel(Channel);
+    for (tModule* m : Channel) {
+        if (!m->GangedModules) continue;
+        // The members that stay must not be led by a controller of a module that left.
+        for (tModule* member : *m->GangedModules)
+            if (member != m && member->GangController && member->GangController->Parent == m)
+                member->GangController = nullptr;
+        m->GangedModules->Extract(m);
+        m->GangedModules = nullptr;
+    }
+    if (Channel.DataRec.GangMember != 0) gangs.DeleteGang(Channel.DataRec.GangMember);
+    Channel.DataRec.GangMember = 0;
+}
+
+void SetGangMember(tChannel& Channel, uint8_t nGang) {
+    const uint8_t old = Channel.DataRec.GangMember;
+    if (nGang == 0 || nGang != old) LeaveGang(Channel);
+    if (nGang != 0) JoinGang(Channel, nGang);
+    const uint8_t now = Channel.DataRec.GangMember;
+    tModule* panner = Channel.FindModule(13, 0);
+    if (now == 0) {
+        Channel.GangEndFlag = 0;
+        if (panner) SetPanGangControl(*panner, false);
+    } else if (panner && panner->GangedModules && panner->GangedModules->Count() > 1 &&
+               panner->GangedModules->First()->GangPans()) {
+        SetPanGangControl(*panner, true);
+    }
+    if (old != now) RedrawGangMarks(Channel, old);
+    RedrawGangMarks(Channel, now);
+}
+
+void SwitchPanGanging(tChannel& Channel, bool PansGanged) {
+    tModule* panner = Channel.FindModule(13, 0);
+    if (!panner || !panner->GangedModules) return;
+    std::vector<tModule*> members = ItemsOf(*panner->GangedModules);
+    for (tModule* m : members) SetPanGangControl(*m, PansGanged);
+}
+
+} // namespace zx

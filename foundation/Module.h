@@ -1,0 +1,120 @@
+#pragma once
+// The base of every processing module of a channel: owns one controller per definition
+// entry, turns controller changes into engine messages, gangs and touch automation.
+#include <array>
+#include <bitset>
+#include <cstdint>
+
+#include "foundation/ConsoleList.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals.h"
+#include "foundation/ModuleLibrary.h"
+
+namespace zx {
+
+class tChannel;
+class tGangList;
+
+class tModule : public tConsoleListOf<tController> {
+public:
+    // Chooses the definition, then creates the controllers (the caller appends the module
+    // to the channel). A module without channel is allowed (nSignals 1).
+    tModule(tChannel* Channel, const tControlID& aID);
+    ~tModule() override;
+
+    tControlID ID;
+    tModuleLibrary* Lib = nullptr;        // not owned; null when the type has no definition
+    bool ChangedSinceSnapshot = false;
+    bool ChildPresetActive = false;
+    float InputGain = 0;
+    tGangList* GangedModules = nullptr;   // not owned; this module's gang list, null when not ganged
+    uint8_t GangFlag = 3;                 // 0, 1 no ganging; 2 absolute; 3 as each controller says
+    tController* GangController = nullptr;
+    bool HardTouch = false;
+    bool ForcePlayOnRelease = false;
+    int32_t nSignals = 1;
+
+    // The owning channel (null for a module without channel).
+    tChannel* Channel() const;
+    std::string ClassName() const override { return "tModule"; }
+
+    // ---- Virtual operations in their original order ----
+    // One controller per definition entry. The constructor runs this base version before
+    // any subclass exists.
+    virtual void CreateControllers();
+    // Recomputes nSignals; subclasses resend their engine state and call this.
+    virtual void ResendControllers();
+    virtual void ControllerTouch(tController& Controller, bool Touched);
+    virtual void GangedTouch(tController& Controller, bool Touched);
+    virtual void GangedInput(tController& Controller, float Value);
+    // All zero while the channel has no engine channel.
+    virtual tEngineHeader GetEngineHeader(const tControlID& ControlID, int32_t nSignal) const;
+    virtual tEngineHeader ResultSignalID() const;
+    // Sends the controller's output value for every signal, by its data type and units.
+    virtual void ProcessOutput(tController& Controller);
+    virtual void ChangeMode(uint8_t NewMode);
+    virtual void SendHardMute(bool IsMuted);
+    virtual bool ProcessingActive() const;
+
+    // State that only some module classes carry; the base has none.
+    // The panner's pan-gang flag.
+    virtual bool GangPans() const { return false; }
+    virtual void SetGangPans(bool PansGanged) { (void)PansGanged; }
+    // The member faders of a control group or multi (by position; null for an empty one).
+    virtual int32_t MemberCount() const { return 0; }
+    virtual tModule* Member(int32_t Index) const {
+        (void)Index;
+        return nullptr;
+    }
+    // The EQ module's dynamic flag of a band.
+    virtual bool DynamicEQ(uint8_t Band) const {
+        (void)Band;
+        return false;
+    }
+
+    // The first controller with this Band and Parameter; null when none.
+    tController* FindController(uint8_t Band, uint8_t Parameter) const;
+    // The gang mode that applies to a change of the controller: 0 or 1 not ganged,
+    // 2 absolute, 3 relative.
+    uint8_t GetGangFlag(const tController& Controller) const;
+    // Restores the defaults of the controllers whose parameter is in the set.
+    void FireDefaults(const std::bitset<256>& ParameterSet);
+    // Live security: whether a change of ControlID may be applied (nWS: the screen that
+    // shows a refusal).
+    bool SecurityCheck(const tControlID& ControlID, int32_t nWS) const;
+
+private:
+    // The module's engine signals: 1 on aux and group outputs and without channel, else
+    // the channel's stereo mode.
+    int32_t CountSignals() const;
+    void CreateController(tControllerLibrary& Definition);
+};
+
+// The definition variant of a module type on a channel. All variant choices are made here.
+uint8_t ModuleVariant(const tChannel* Channel, const tControlID& ID);
+
+// Console-wide references into the module tree (set by the module factory and the modules
+// that own them), and the automation scope of the session.
+struct tModuleRefs {
+    tModule* ControlRoomModule = nullptr;
+    std::array<tModule*, 2> SoloModules{};
+    // The current aux-sends-to-masters assignment controller.
+    tController* AuxSendsToMastersController = nullptr;
+    // Which controllers follow automation mode changes.
+    tControllerScope AutomationScope;
+};
+// The running session's references (they live in the session state).
+tModuleRefs& ModuleRefs();
+
+// ---- Channel gangs ----
+
+// Leaves the current gang when nGang is 0 or another gang, joins nGang when it is not 0,
+// then sets the pan gang and redraws the gang marks of the channel's group.
+void SetGangMember(tChannel& Channel, uint8_t nGang);
+// Claims gang nGang (255: the first free one) and files every module of the channel that
+// gangs in its type's list of that gang.
+void JoinGang(tChannel& Channel, uint8_t nGang);
+void LeaveGang(tChannel& Channel);
+void SwitchPanGanging(tChannel& Channel, bool PansGanged);
+
+} // namespace zx

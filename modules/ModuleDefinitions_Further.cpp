@@ -1,0 +1,596 @@
+// Static definitions of module types 15..253: sockets, groups, monitoring, branded processing, insert rack, transport.
+// Rows follow the definition tables: a row with several positions is a run, one controller per band.
+#include "modules/ModuleDefinitionRows.h"
+
+namespace zx {
+
+namespace {
+
+// Module type 15, variant any: "Graphic EQ", 40 controllers.
+constexpr tDefinitionRow kGraphicEQRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 2, "0", "geq in", nullptr, dtInt, {1}, "-", rsNone, "- s1 g2 m1 d4", 0},
+    {"1", 60, "0", "geq  trim", nullptr, dtFloat, {0}, "dB", rsGain18, "c s1 g3 m1 d2", 0xFF8000},
+    {"2", 0, "0", "source route", nullptr, dtRoute, {0}, "", rsNone, "x s1 g1 m1 d0", 0},
+    {"3", 48, "0", "input meter", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"4", 64, "0", "output meter", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"5", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d2", 0},
+    {"6", 5, "0", "gang", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"7", 240, "0", "full safe", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d4", 0},
+    {"8-39", 7, "0-31", "geq gain 1", "geq gain 32", dtFloat, {0}, "", rsGraphicGain, "c s1 g3 m1 d2", 0x8D6765},
+};
+
+// Module type 16, variant 0: "CG", 19 controllers.
+constexpr tDefinitionRow kCGRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 33, "0", "fader", nullptr, dtFloat, {0}, "dB", rsFader, "rc s1 g3 m1 d2", 0xFFC0C0},
+    {"1", 34, "0", "mute", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d4", 0},
+    {"2", 3, "0", "solo", nullptr, dtInt, {0}, "", rsNone, "x s0 g2 m1 d4", 0},
+    {"3", 30, "0", "aux send", nullptr, dtFloat, {0}, "dB", rsGain18, "rc s0 g3 m1 d2", 0xFFC0FF},
+    {"4", 29, "0", "aux send enable", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d4", 0},
+    {"5", 21, "0", "clear", nullptr, dtInt, {0}, "", rsNone, "x s0 g2 m0 d0", 0},
+    {"6", 22, "0", "auto-mute", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d4", 0},
+    {"7", 23, "0", "join-leave", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d4", 0},
+    {"8", 25, "0", "mode", nullptr, dtInt, {1}, "", rsNone, "x s2 g1 m1 d0", 0},
+    {"9", 24, "0", "sets join", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"10", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d2", 0},
+    {"11", 252, "0", "label colour", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d2", 0},
+    {"12", 240, "0", "full safe", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d4", 0},
+    {"13", 239, "0", "Sets", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m0 d0", 0},
+    {"14", 239, "1", "Sets", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m0 d0", 0},
+    {"15", 253, "0", "status", nullptr, dtString, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"16", 18, "0", "group touch", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"17", 31, "0", "members tally", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d2", 0},
+    {"18", 223, "0", "exclude option/all", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+};
+
+// Module type 16, variant 1: "MG", 19 controllers.
+constexpr tDefinitionRow kMGRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 33, "0", "fader", nullptr, dtFloat, {0}, "dB", rsFader, "rc s1 g3 m1 d2", 0xFFC0C0},
+    {"1", 34, "0", "mute", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d4", 0},
+    {"2", 3, "0", "solo", nullptr, dtInt, {0}, "", rsNone, "x s0 g2 m1 d4", 0},
+    {"3", 26, "0", "fader PFL", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m0 d0", 0},
+    {"4", 21, "0", "clear", nullptr, dtInt, {0}, "", rsNone, "x s0 g2 m0 d0", 0},
+    {"5", 22, "0", "auto-mute", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d4", 0},
+    {"6", 23, "0", "join-leave", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d4", 0},
+    {"7", 25, "0", "mode", nullptr, dtInt, {0}, "", rsNone, "x s0 g1 m0 d0", 0},
+    {"8", 24, "0", "sets join", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"9", 239, "0", "Sets", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m0 d0", 0},
+    {"10", 239, "1", "Sets", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m0 d0", 0},
+    {"11", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d2", 0},
+    {"12", 252, "0", "label colour", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d2", 0},
+    {"13", 240, "0", "full safe", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d4", 0},
+    {"14", 253, "0", "status", nullptr, dtString, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"15", 18, "0", "group touch", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"16", 31, "0", "members tally", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d2", 0},
+    {"17", 20, "0", "multi modules", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+    {"18", 28, "0", "member mutes tally", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+};
+
+// Module type 17, variant 0: "input socket", 17 controllers.
+constexpr tDefinitionRow kInputSocketRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 251, "0", "I/O Bridge slot", nullptr, dtInt, {-1}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"1", 134, "0", "analog gain", nullptr, dtFloat, {0}, "dB", rsAnalogGain, "x s1 g0 m0 d0", 0x3C12FC},
+    {"2", 129, "0", "line-mic", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"3", 131, "0", "phantom", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"4", 130, "0", "ana insert", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"5", 132, "0", "input SRC", nullptr, dtInt, {1}, "-", rsNone, "x s2 g0 m0 d0", 0},
+    {"6", 139, "0", "AES42 pre-pad", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"7", 128, "0", "listen safe", nullptr, dtInt, {0}, "", rsNone, "x s2 g1 m0 d0", 0},
+    {"8", 253, "0", "input tally", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"9", 137, "0", "input pad", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"10", 72, "0", "over", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"11", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"12", 254, "0", "copy to route", nullptr, dtRoute, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+    {"13", 235, "0", "listen to copy", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"14", 32, "0", "meter", nullptr, dtMeter, {1}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"15", 200, "0", "external integration type", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+    {"16", 201, "0", "external integration ID", nullptr, dtRoute, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+};
+
+// Module type 17, variant 1: "AMM input", 21 controllers.
+constexpr tDefinitionRow kAMMInputRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 251, "0", "I/O Bridge slot", nullptr, dtInt, {-1}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"1", 134, "0", "analog gain", nullptr, dtFloat, {0}, "dB", rsAnalogGain, "x s1 g0 m0 d0", 0x3C12FC},
+    {"2", 129, "0", "line-mic", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"3", 131, "0", "phantom", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"4", 130, "0", "ana insert", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"5", 132, "0", "input SRC", nullptr, dtInt, {1}, "-", rsNone, "x s2 g0 m0 d0", 0},
+    {"6", 139, "0", "AES42 pre-pad", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"7", 128, "0", "listen safe", nullptr, dtInt, {0}, "", rsNone, "x s2 g1 m0 d0", 0},
+    {"8", 240, "0", "full safe", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d4", 0},
+    {"9", 253, "0", "input tally", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"10", 137, "0", "input pad", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"11", 72, "0", "over", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"12", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"13", 254, "0", "copy to route", nullptr, dtRoute, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+    {"14", 235, "0", "listen to copy", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"15", 32, "0", "meter", nullptr, dtMeter, {1}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"16", 170, "0", "AMM weight", nullptr, dtFloat, {0}, "dB", rsAMMWeight, "x s1 g0 m0 d0", 0x333426},
+    {"17", 171, "0", "AMM group", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"18", 172, "0", "AMM share meter", nullptr, dtMeter, {13}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"19", 200, "0", "external integration type", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+    {"20", 201, "0", "external integration ID", nullptr, dtRoute, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+};
+
+// Module type 18, variant 0: "output socket", 10 controllers.
+constexpr tDefinitionRow kOutputSocketRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 251, "0", "I/O Bridge slot", nullptr, dtInt, {-1}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"1", 144, "0", "output pad", nullptr, dtInt, {0}, "-", rsNone, "x s1 g0 m0 d0", 0},
+    {"2", 147, "0", "output SR", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"3", 138, "0", "output st link", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"4", 156, "0", "socket disable", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+    {"5", 0, "0", "source route", nullptr, dtRoute, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"6", 226, "0", "copy source route", nullptr, dtRoute, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+    {"7", 72, "0", "over", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"8", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"9", 64, "0", "meter", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+};
+
+// Module type 18, variant 1: "AMM master", 12 controllers.
+constexpr tDefinitionRow kAMMMasterRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 251, "0", "I/O Bridge slot", nullptr, dtInt, {-1}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"1", 144, "0", "output pad", nullptr, dtInt, {0}, "-", rsNone, "x s1 g0 m0 d0", 0},
+    {"2", 147, "0", "output SR", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"3", 138, "0", "output st link", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"4", 0, "0", "source route", nullptr, dtRoute, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"5", 226, "0", "copy source route", nullptr, dtRoute, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+    {"6", 72, "0", "over", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"7", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"8", 64, "0", "meter", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"9", 240, "0", "full safe", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d4", 0},
+    {"10", 175, "0", "AMM floor", nullptr, dtFloat, {-130}, "dB", rsAMMFloor, "x s1 g0 m0 d0", 0x424A0F},
+    {"11", 179, "0", "AMM group active", nullptr, dtInt, {1}, "", rsNone, "x s1 g0 m0 d0", 0},
+};
+
+// Module type 19, variant any: "External", 26 controllers.
+constexpr tDefinitionRow kExternalRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 9, "0", "external type", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m0 d0", 0},
+    {"1", 8, "0", "external view", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m0 d0", 0},
+    {"2", 7, "0", "external l-isa", nullptr, dtInt, {0}, "", rsNone, "x s0 g2 m0 d0", 0},
+    {"3", 6, "0", "l-isa stereo link", nullptr, dtInt, {0}, "", rsNone, "x s0 g2 m0 d0", 0},
+    {"4", 5, "0", "external channel", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m0 d0", 0},
+    {"5", 10, "0", "rotary A", nullptr, dtFloat, {0.5f}, "%", rsRotary, "rc s1 g3 m1 d0", 0x000080},
+    {"6", 11, "0", "button A", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"7", 12, "0", "rotary B", nullptr, dtFloat, {0}, "%", rsRotary, "rc s1 g3 m1 d0", 0x0600FF},
+    {"8", 13, "0", "button B", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"9", 14, "0", "rotary C", nullptr, dtFloat, {0}, "%", rsRotary, "rc s1 g3 m1 d0", 0x115EFD},
+    {"10", 15, "0", "button C", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"11", 16, "0", "rotary D", nullptr, dtFloat, {0}, "%", rsRotary, "rc s1 g3 m1 d0", 0x01EBFE},
+    {"12", 17, "0", "button D", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"13", 18, "0", "rotary E", nullptr, dtFloat, {0}, "%", rsRotary, "rc s1 g3 m1 d0", 0x4DFF00},
+    {"14", 19, "0", "button E", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"15", 20, "0", "rotary F", nullptr, dtFloat, {0.5f}, "%", rsRotary, "rc s1 g3 m1 d0", 0xFF3900},
+    {"16", 21, "0", "button F", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"17", 22, "0", "rotary G", nullptr, dtFloat, {0}, "%", rsRotary, "rc s1 g3 m1 d0", 0xF31473},
+    {"18", 23, "0", "button G", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"19", 24, "0", "rotary H", nullptr, dtFloat, {0}, "%", rsRotary, "rc s1 g3 m1 d0", 0xF0FAFF},
+    {"20", 25, "0", "button H", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"21", 26, "0", "rotary I", nullptr, dtFloat, {0}, "%", rsRotary, "rc s1 g3 m1 d0", 0x9E43DC},
+    {"22", 27, "0", "button I", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"23", 28, "0", "rotary J", nullptr, dtFloat, {0}, "%", rsRotary, "rc s1 g3 m1 d0", 0xF0FAFF},
+    {"24", 29, "0", "button J", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"25", 30, "0", "rotary K", nullptr, dtFloat, {0}, "%", rsRotary, "rc s1 g3 m1 d0", 0},
+};
+
+// Module type 20, variant any: "Soft", 16 controllers.
+constexpr tDefinitionRow kSoftRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 33, "0", "fader", nullptr, dtFloat, {0}, "", rsRotary, "rc s2 g3 m1 d0", 0xFFC0A0},
+    {"1", 34, "0", "mute button", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d0", 0},
+    {"2", 3, "0", "solo button", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d0", 0},
+    {"3", 239, "0", "Sets", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m0 d0", 0},
+    {"4", 239, "1", "Sets", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m0 d0", 0},
+    {"5", 10, "0", "rotary 1", nullptr, dtFloat, {0}, "", rsRotary, "rc s2 g3 m1 d0", 0x7AB4C7},
+    {"6", 11, "0", "button 1", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d0", 0},
+    {"7", 12, "0", "rotary 2", nullptr, dtFloat, {0}, "", rsRotary, "rc s2 g3 m1 d0", 0x7AB4C7},
+    {"8", 13, "0", "button 2", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d0", 0},
+    {"9", 14, "0", "rotary 3", nullptr, dtFloat, {0}, "", rsRotary, "rc s2 g3 m1 d0", 0x7AB4C7},
+    {"10", 15, "0", "button 3", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d0", 0},
+    {"11", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d2", 0},
+    {"12", 252, "0", "label colour", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d2", 0},
+    {"13", 240, "0", "full safe", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d4", 0},
+    {"14", 253, "0", "status", nullptr, dtString, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"15", 223, "0", "exclude option/all", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+};
+
+// Module type 22, variant any: "Fader", 1 controllers.
+constexpr tDefinitionRow kTheatreFaderRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 33, "0", "fader", nullptr, dtFloat, {-150}, "dB", rsFader, "x s1 g3 m0 d0", 0xC0C0C0},
+};
+
+// Module type 23, variant any: "Solo", 27 controllers.
+constexpr tDefinitionRow kSoloRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 0, "0", "no solo source", nullptr, dtRoute, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"1", 18, "0", "listen socket", nullptr, dtRoute, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"2", 60, "0", "solo trim", nullptr, dtFloat, {0}, "dB", rsGain18, "x s2 g3 m1 d0", 0x53FF00},
+    {"3", 2, "0", "solo mode", nullptr, dtInt, {2}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"4", 3, "0", "solo clear", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"5", 4, "0", "solo afl", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"6", 6, "0", "solo in-place", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"7", 5, "0", "solo single", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"8", 9, "0", "auto-solo enabled", nullptr, dtInt, {1}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"9", 8, "0", "solo delay", nullptr, dtFloat, {0}, "S", rsSoloDelay, "x s2 g0 m1 d0", 0xEFCD0A},
+    {"10", 7, "0", "solo delay on", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"11", 15, "0", "solo to headphones", nullptr, dtInt, {1}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"12", 16, "0", "solo to speakers off", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"13", 17, "0", "dual solo on LCD", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"14", 19, "0", "ovra solo buss", nullptr, dtRoute, {0}, "", rsNone, "x s2 g0 m0 d0", 0},
+    {"15", 20, "0", "ovra solo active", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"16", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d2", 0},
+    {"17", 252, "0", "label colour", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d2", 0},
+    {"18", 253, "0", "status", nullptr, dtString, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"19", 48, "0", "meter/left", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"20", 49, "0", "meter2", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"21", 50, "0", "meter/centre", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"22", 51, "0", "meter4", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"23", 52, "0", "meter/right", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"24", 53, "0", "meter/SL", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"25", 54, "0", "meter/SR", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"26", 55, "0", "meter/LFE", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+};
+
+// Module type 24, variant any: "CR", 58 controllers.
+constexpr tDefinitionRow kCRRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 68, "0", "headphone level", nullptr, dtFloat, {-150}, "dB", rsMonitorLevel, "x s0 g0 m0 d0", 0},
+    {"1", 69, "0", "headphone mute", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"2", 70, "0", "surface offline", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"3", 71, "0", "return to audio", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"4", 67, "0", "all aux", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"5", 23, "0", "automation on", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"6", 21, "0", "all rec", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"7", 22, "0", "all play", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"8", 72, "0", "speaker level", nullptr, dtFloat, {-150}, "dB", rsMonitorLevel, "x s0 g0 m0 d0", 0xE0C9A9},
+    {"9", 73, "0", "speaker mute", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"10", 80, "0", "speaker insert", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"11", 75, "0", "speaker A", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"12", 76, "0", "speaker B", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"13", 77, "0", "speaker C", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"14", 74, "0", "mono", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"15", 78, "0", "dim on", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"16", 79, "0", "dim level", nullptr, dtFloat, {-10}, "dB", rsDim, "c s2 g1 m1 d0", 0xC07E6B},
+    {"17", 32, "0", "talk dim level", nullptr, dtFloat, {0}, "dB", rsDim, "c s2 g1 m1 d0", 0xC07E6B},
+    {"18", 66, "0", "speaker delay", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"19", 81, "0", "source 1", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"20", 82, "0", "source 2", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"21", 83, "0", "source 3", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"22", 84, "0", "source 4", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"23", 85, "0", "source 5", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"24", 86, "0", "source 6", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"25", 87, "0", "source 7", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"26", 88, "0", "source 8", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"27", 89, "0", "source 9", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"28", 90, "0", "source 10", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"29", 91, "0", "source 11", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"30", 92, "0", "source 12", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"31", 95, "0", "toggle 1", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"32", 96, "0", "toggle 2", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"33", 97, "0", "toggle 3", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"34", 98, "0", "toggle 4", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"35", 99, "0", "toggle 5", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"36", 101, "0", "source single", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"37", 102, "0", "speaker solos or mutes", nullptr, dtInt, {0}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"38", 103, "0", "Left speaker solo-mute", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"39", 105, "0", "Centre speaker solo-mute", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"40", 107, "0", "Right speaker solo-mute", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"41", 108, "0", "Sl speaker solo-mute", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"42", 109, "0", "Sr speaker solo-mute", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"43", 110, "0", "LFE speaker solo-mute", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"44", 111, "0", "headphones source", nullptr, dtRoute, {0}, "", rsNone, "x s2 g1 m1 d0", 0},
+    {"45", 0, "0", "monitoring input route", nullptr, dtRoute, {0}, "", rsNone, "x s0 g1 m0 d0", 0},
+    {"46", 254, "0", "monitoring output route", nullptr, dtRoute, {0}, "", rsNone, "x s0 g1 m0 d0", 0},
+    {"47", 233, "0", "stem order", nullptr, dtInt, {1}, "", rsNone, "- s2 g1 m1 d0", 0},
+    {"48", 2, "0", "monitor_mode", nullptr, dtInt, {2}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"49", 112, "0", "meter/left", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"50", 113, "0", "meter2", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"51", 114, "0", "meter/centre", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"52", 115, "0", "meter4", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"53", 116, "0", "meter/right", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"54", 117, "0", "meter/SL", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"55", 118, "0", "meter/SR", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"56", 119, "0", "meter/LFE", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"57", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+};
+
+// Module type 25, variant any: "video link", 8 controllers.
+constexpr tDefinitionRow kVideoLinkRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d0", 0},
+    {"1", 2, "0", "video net out", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m1 d0", 0},
+    {"2", 0, "0", "screen source", nullptr, dtRoute, {0}, "", rsNone, "x s1 g0 m1 d0", 0},
+    {"3", 6, "0", "screen switch", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m1 d0", 0},
+    {"4", 3, "0", "screen self", nullptr, dtInt, {0}, "", rsNone, "x s1 g0 m1 d0", 0},
+    {"5", 4, "0", "camera format", nullptr, dtInt, {1}, "", rsNone, "x s1 g0 m1 d0", 0},
+    {"6", 5, "0", "camera mirror", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"7", 254, "0", "video ext out", nullptr, dtRoute, {0}, "", rsNone, "x s1 g0 m1 d0", 0},
+};
+
+// Module type 26, variant any: "Tamblor Pre-amp", 17 controllers.
+constexpr tDefinitionRow kTamblorPreampRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 59, "0", "pre-amp type", nullptr, dtInt, {1}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"1", 2, "0", "pre-amp on", nullptr, dtInt, {0}, "-", rsNone, "x s1 g2 m1 d0", 0},
+    {"2", 69, "0", "pre-amp tube mode", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"3", 27, "0", "pre-amp tube drive", nullptr, dtFloat, {0.5f}, "", rsUnit, "x s1 g2 m1 d0", 0xFFD201},
+    {"4", 56, "0", "pre-amp model drive", nullptr, dtFloat, {0}, "", rsModelDrive, "x s1 g2 m1 d0", 0xFFD201},
+    {"5", 55, "0", "pre-amp model drive type", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"6", 26, "0", "pre-amp bias", nullptr, dtInt, {11}, "", rsInt22, "x s1 g2 m1 d0", 0x0000FF},
+    {"7", 57, "0", "pre-amp bias type", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"8", 58, "0", "pre-amp saturate", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"9", 5, "0", "pre-amp hi boost", nullptr, dtFloat, {0}, "", rsHiBoost, "x s1 g2 m1 d0", 0x00FF20},
+    {"10", 60, "0", "pre-amp output level", nullptr, dtFloat, {-6}, "", rsPreampOutput, "x s1 g2 m1 d0", 0x09F1FF},
+    {"11", 48, "0", "input meter/left", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"12", 52, "0", "input meter/right", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"13", 64, "0", "output meter/left", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"14", 68, "0", "output meter/right", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"15", 241, "0", "pre-amp safe", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d0", 0},
+    {"16", 225, "0", "Tamblor position", nullptr, dtInt, {3}, "", rsNone, "- s1 g2 m1 d0", 0},
+};
+
+// Module type 28, variant any: "Tamblor EQ", 18 controllers.
+constexpr tDefinitionRow kTamblorEQRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 2, "0", "eq in", nullptr, dtInt, {0}, "-", rsNone, "- s1 g2 m1 d4", 0},
+    {"1", 244, "0", "eq safe", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d4", 0},
+    {"2, 6, 10, 14", 4, "0-3", "eq curve 1", "eq curve 4", dtInt, {1}, "", rsNone, "x s1 g2 m1 d2", 0},
+    {"3", 5, "0", "eq freq 1", nullptr, dtFloat, {6300}, "Hz", rsFrequency, "c s1 g2 m1 d2", 0xFF3900},
+    {"4", 6, "0", "eq Q 1", nullptr, dtFloat, {0.71f}, "", rsEQQ, "c s1 g2 m1 d2", 0xFF3900},
+    {"5", 7, "0", "eq gain 1", nullptr, dtFloat, {0}, "", rsGain18, "c s1 g3 m1 d2", 0xFF3900},
+    {"7", 5, "1", "eq freq 2", nullptr, dtFloat, {1600}, "Hz", rsFrequency, "c s1 g2 m1 d2", 0x4DFF00},
+    {"8", 6, "1", "eq Q 2", nullptr, dtFloat, {0.71f}, "", rsEQQ, "c s1 g2 m1 d2", 0x4DFF00},
+    {"9", 7, "1", "eq gain 2", nullptr, dtFloat, {0}, "", rsGain18, "c s1 g3 m1 d2", 0x4DFF00},
+    {"11", 5, "2", "eq freq 3", nullptr, dtFloat, {300}, "Hz", rsFrequency, "c s1 g2 m1 d2", 0x01EBFE},
+    {"12", 6, "2", "eq Q 3", nullptr, dtFloat, {0.71f}, "", rsEQQ, "c s1 g2 m1 d2", 0x01EBFE},
+    {"13", 7, "2", "eq gain 3", nullptr, dtFloat, {0}, "", rsGain18, "c s1 g3 m1 d2", 0x01EBFE},
+    {"15", 5, "3", "eq freq 4", nullptr, dtFloat, {100}, "Hz", rsFrequency, "c s1 g2 m1 d2", 0x0600FF},
+    {"16", 6, "3", "eq Q 4", nullptr, dtFloat, {0.71f}, "", rsEQQ, "c s1 g2 m1 d2", 0x0600FF},
+    {"17", 7, "3", "eq gain 4", nullptr, dtFloat, {0}, "", rsGain18, "c s1 g3 m1 d2", 0x0600FF},
+};
+
+// Module type 29, variant any: "Tamblor Dyn 1", 31 controllers.
+constexpr tDefinitionRow kTamblorDyn1Rows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 11, "0", "comp mode", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"1", 2, "0", "comp in", nullptr, dtInt, {0}, "-", rsNone, "- s1 g2 m1 d4", 0},
+    {"2", 71, "0", "comp mix", nullptr, dtFloat, {1}, "%", rsRotary, "x s1 g3 m1 d0", 0x0CEFD7},
+    {"3", 63, "0", "comp st link", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"4", 75, "0", "EQ-Comp order", nullptr, dtInt, {0}, "-", rsNone, "x s2 g2 m1 d0", 0},
+    {"5", 14, "0", "comp thresh", nullptr, dtFloat, {-20}, "", rsThreshold, "c s1 g3 m1 d0", 0x00B300},
+    {"6", 15, "0", "comp knee", nullptr, dtInt, {1}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"7", 17, "0", "comp attack 1", nullptr, dtFloat, {0.01f}, "s", rsAttack, "x s1 g3 m1 d2", 0x53FF00},
+    {"8", 18, "0", "comp release 1", nullptr, dtFloat, {0.25f}, "s", rsGateRelease, "x s1 g3 m1 d0", 0x38F000},
+    {"9", 16, "0", "comp ratio 1", nullptr, dtFloat, {3}, "", rsRatio50, "x s1 g3 m1 d2", 0x00FF25},
+    {"10", 9, "0", "comp gain", nullptr, dtFloat, {0}, "", rsGain0to18, "x s1 g3 m1 d0", 0x25BEEB},
+    {"11", 70, "0", "comp rms", nullptr, dtInt, {0}, "", rsNone, "- s1 g2 m1 d0", 0},
+    {"12", 23, "0", "comp s/c listen", nullptr, dtInt, {0}, "", rsNone, "x s0 g2 m1 d0", 0},
+    {"13", 72, "0", "comp opto attack", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"14", 73, "0", "comp opto recovery", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"15", 76, "0", "comp opto ratio", nullptr, dtFloat, {3}, "", rsInt6, "x s1 g3 m1 d0", 0x00B300},
+    {"16", 5, "1", "comp HP freq", nullptr, dtFloat, {20}, "Hz", rsFrequency, "x s1 g2 m0 d0", 0x1A31FF},
+    {"17", 5, "0", "comp LP freq", nullptr, dtFloat, {20000}, "Hz", rsFrequency, "x s1 g2 m0 d0", 0xE80BFC},
+    {"18", 3, "0", "comp filter in", nullptr, dtInt, {0}, "-", rsNone, "- s1 g2 m1 d0", 0},
+    {"19", 245, "0", "dynamics safe", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d4", 0},
+    {"20", 65, "0", "comp limiter input", nullptr, dtFloat, {-20}, "", rsThreshold, "c s1 g3 m1 d0", 0x00B300},
+    {"21", 74, "0", "comp limiter ratio", nullptr, dtInt, {1}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"22", 55, "0", "comp s/c active", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"23", 77, "0", "comp limiter gain", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g3 m1 d0", 0x25BEEB},
+    {"24", 80, "0", "LA limit switch", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"25", 81, "0", "LA gain", nullptr, dtInt, {25}, "", rsInt100, "x s1 g3 m1 d0", 0x25BEEB},
+    {"26", 82, "0", "LA peak reduction", nullptr, dtInt, {20}, "", rsInt100, "x s1 g3 m1 d0", 0x00B300},
+    {"27", 83, "0", "LA SC filter emphasis", nullptr, dtInt, {31}, "", rsInt31, "x s0 g2 m0 d0", 0},
+    {"28", 48, "0", "input meter/left", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"29", 52, "0", "input meter/right", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"30", 12, "0", "GR meter 1", nullptr, dtMeter, {4}, "", rsNone, "x s0 g0 m0 d0", 0},
+};
+
+// Module type 30, variant any: "Tamblor Dyn 2", 17 controllers.
+constexpr tDefinitionRow kTamblorDyn2Rows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 13, "0", "gate meter", nullptr, dtMeter, {3}, "", rsNone, "x s0 g255 m0 d0", 0},
+    {"1", 11, "0", "gate-duck-mse", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"2", 2, "0", "gate in", nullptr, dtInt, {0}, "-", rsNone, "- s1 g2 m1 d0", 0},
+    {"3", 14, "0", "gate thresh", nullptr, dtFloat, {-20}, "", rsThreshold, "c s1 g3 m1 d0", 0x0F91FF},
+    {"4", 17, "0", "gate attack", nullptr, dtFloat, {0.002f}, "s", rsGateAttack, "x s1 g3 m1 d0", 0x315EDE},
+    {"5", 18, "0", "gate release", nullptr, dtFloat, {0.14f}, "s", rsGateRelease, "x s1 g3 m1 d0", 0x315EDE},
+    {"6", 19, "0", "gate hold", nullptr, dtFloat, {0.14f}, "s", rsGateHold, "x s1 g3 m1 d0", 0x315EDE},
+    {"7", 10, "0", "gate range/depth", nullptr, dtFloat, {40}, "", rsGateRange, "c s1 g3 m1 d0", 0x0F91FF},
+    {"8", 5, "1", "gate HP freq", nullptr, dtFloat, {20}, "Hz", rsFrequency, "x s1 g2 m0 d0", 0x1A31FF},
+    {"9", 5, "0", "gate LP freq", nullptr, dtFloat, {20000}, "Hz", rsFrequency, "x s1 g2 m0 d0", 0xE80BFC},
+    {"10", 3, "0", "gate filter in", nullptr, dtInt, {0}, "-", rsNone, "- s1 g2 m1 d0", 0},
+    {"11", 76, "0", "MSE release", nullptr, dtInt, {1}, "", rsNone, "- s1 g2 m1 d0", 0},
+    {"12", 22, "0", "gate key route", nullptr, dtRoute, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"13", 55, "0", "gate key active", nullptr, dtInt, {0}, "", rsNone, "x s1 g2 m1 d4", 0},
+    {"14", 23, "0", "key solo", nullptr, dtInt, {0}, "", rsNone, "x s0 g2 m1 d4", 0},
+    {"15", 48, "0", "input meter/left", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"16", 52, "0", "input meter/right", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+};
+
+// Module type 31, variant 0: "CargoRack", 89 controllers.
+constexpr tDefinitionRow kCargoRackMonoRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 128, "0", "cargo type", nullptr, dtInt, {0}, "", rsNone, "- s1 g2 m0 d0", 0},
+    {"1", 0, "0", "source route", nullptr, dtRoute, {0}, "", rsNone, "x s1 g1 m1 d0", 0},
+    {"2", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d2", 0},
+    {"3", 77, "0", "cargo release shape", nullptr, dtFloat, {1}, "", rsUnit, "c s1 g2 m1 d0", 0xFFFC01},
+    {"4", 15, "0", "cargo dyn angle", nullptr, dtFloat, {1}, "", rsUnit, "c s1 g2 m1 d0", 0xFFFC01},
+    {"5", 2, "0", "cargo all bypass", nullptr, dtInt, {0}, "", rsNone, "- s0 g2 m1 d0", 0},
+    {"6, 15, 24, 33, 42, 51", 3, "0-5", "cargo band in 1", "cargo band in 6", dtInt, {0}, "", rsNone, "- s1 g2 m1 d0", 0},
+    {"7", 14, "0", "cargo thresh 1", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0x0101FF},
+    {"8", 17, "0", "cargo attack 1", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0x0101FF},
+    {"9", 18, "0", "cargo release 1", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0x0101FF},
+    {"10", 10, "0", "cargo range 1", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0x0101FF},
+    {"11", 7, "0", "cargo gain 1", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0x0101FF},
+    {"12, 21, 30, 39, 48, 57", 24, "0-5", "cargo solo 1", "cargo solo 6", dtInt, {0}, "", rsNone, "- s0 g2 m1 d0", 0},
+    {"13, 22, 31, 40, 49, 58", 23, "0-5", "cargo external side-chain 1", "cargo external side-chain 6", dtInt, {0}, "", rsNone, "- s1 g2 m1 d0", 0},
+    {"14, 23, 32, 41, 50, 59", 78, "0-5", "cargo side-chain split 1", "cargo side-chain split 6", dtInt, {1}, "", rsNone, "- s1 g2 m1 d0", 0},
+    {"16", 14, "1", "cargo thresh 2", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0x01E4FF},
+    {"17", 17, "1", "cargo attack 2", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0x01E4FF},
+    {"18", 18, "1", "cargo release 2", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0x01E4FF},
+    {"19", 10, "1", "cargo range 2", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0x01E4FF},
+    {"20", 7, "1", "cargo gain 2", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0x01E4FF},
+    {"25", 14, "2", "cargo thresh 3", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0x01FF67},
+    {"26", 17, "2", "cargo attack 3", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0x01FF67},
+    {"27", 18, "2", "cargo release 3", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0x01FF67},
+    {"28", 10, "2", "cargo range 3", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0x01FF67},
+    {"29", 7, "2", "cargo gain 3", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0x01FF67},
+    {"34", 14, "3", "cargo thresh 4", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0xFF9101},
+    {"35", 17, "3", "cargo attack 4", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0xFF9101},
+    {"36", 18, "3", "cargo release 4", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0xFF9101},
+    {"37", 10, "3", "cargo range 4", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0xFF9101},
+    {"38", 7, "3", "cargo gain 4", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0xFF9101},
+    {"43", 14, "4", "cargo thresh 5", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0xFF10B0},
+    {"44", 17, "4", "cargo attack 5", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0xFF10B0},
+    {"45", 18, "4", "cargo release 5", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0xFF10B0},
+    {"46", 10, "4", "cargo range 5", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0xFF10B0},
+    {"47", 7, "4", "cargo gain 5", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0xFF10B0},
+    {"52", 14, "5", "cargo thresh 6", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0xB810FF},
+    {"53", 17, "5", "cargo attack 6", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0xB810FF},
+    {"54", 18, "5", "cargo release 6", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0xB810FF},
+    {"55", 10, "5", "cargo range 6", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0xB810FF},
+    {"56", 7, "5", "cargo gain 6", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0xB810FF},
+    {"60", 5, "4", "cargo freq 4", nullptr, dtFloat, {20}, "Hz", rsFrequency, "c s1 g2 m1 d0", 0xFF10B0},
+    {"61", 6, "4", "cargo Q 5", nullptr, dtFloat, {1.64f}, "", rsCargoQ, "c s1 g2 m1 d0", 0xFF10B0},
+    {"62", 5, "5", "cargo freq 6", nullptr, dtFloat, {20000}, "Hz", rsFrequency, "c s1 g2 m1 d0", 0xB810FF},
+    {"63", 6, "5", "cargo Q 6", nullptr, dtFloat, {1.64f}, "", rsCargoQ, "c s1 g2 m1 d0", 0xB810FF},
+    {"64", 5, "1", "cargo low crossover", nullptr, dtFloat, {100}, "Hz", rsLowCrossover, "x s1 g2 m1 d0", 0xFF4901},
+    {"65", 5, "2", "cargo mid crossover", nullptr, dtFloat, {600}, "Hz", rsMidCrossover, "x s1 g2 m1 d0", 0xFF4901},
+    {"66", 5, "3", "cargo high crossover", nullptr, dtFloat, {4000}, "Hz", rsHighCrossover, "x s1 g2 m1 d0", 0xFF4901},
+    {"67", 6, "1", "cargo crossover slope", nullptr, dtFloat, {1}, "", rsUnit, "c s1 g2 m1 d0", 0xB8CC00},
+    {"68", 240, "0", "full safe", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d4", 0},
+    {"69-74", 48, "0-5", "cargo meter 1", "cargo meter 6", dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"75-80", 12, "0-5", "cargo cv 1", "cargo cv 6", dtMeter, {4}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"81", 63, "0", "cargo stereo", nullptr, dtRoute, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"82", 22, "0", "cargo side-chain route", nullptr, dtRoute, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"83", 219, "0", "cargo listen source", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d0", 0},
+    {"84", 25, "0", "cargo listen destination", nullptr, dtInt, {1}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"85", 220, "0", "gang", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"86", 60, "0", "cargo output trim", nullptr, dtFloat, {0}, "", rsGain18, "c s1 g2 m1 d0", 0xC0C0C0},
+    {"87", 64, "0", "output meter/left", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"88", 68, "0", "output meter/right", nullptr, dtMeter, {0}, "", rsNone, "x s0 g255 m0 d0", 0},
+};
+
+// Module type 31, variant 1: "CargoRack", 95 controllers.
+constexpr tDefinitionRow kCargoRackStereoRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 128, "0", "cargo type", nullptr, dtInt, {1}, "", rsNone, "- s1 g2 m0 d0", 0},
+    {"1", 0, "0", "source route", nullptr, dtRoute, {0}, "", rsNone, "x s1 g1 m1 d0", 0},
+    {"2", 255, "0", "name", nullptr, dtString, {0}, "", rsNone, "x s1 g0 m0 d2", 0},
+    {"3", 77, "0", "cargo release shape", nullptr, dtFloat, {1}, "", rsUnit, "c s1 g2 m1 d0", 0xFFFC01},
+    {"4", 15, "0", "cargo dyn angle", nullptr, dtFloat, {1}, "", rsUnit, "c s1 g2 m1 d0", 0xFFFC01},
+    {"5", 2, "0", "cargo all bypass", nullptr, dtInt, {0}, "", rsNone, "- s0 g2 m1 d0", 0},
+    {"6, 18, 29, 40, 51, 62", 3, "0-5", "cargo band in 1", "cargo band in 6", dtInt, {0}, "", rsNone, "- s1 g2 m1 d0", 0},
+    {"7", 14, "0", "cargo thresh 1", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0x0101FF},
+    {"8", 17, "0", "cargo attack 1", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0x0101FF},
+    {"9", 18, "0", "cargo release 1", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0x0101FF},
+    {"10", 10, "0", "cargo range 1", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0x0101FF},
+    {"11", 7, "0", "cargo gain 1", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0x0101FF},
+    {"12", 5, "0", "cargo freq 1", nullptr, dtFloat, {20}, "Hz", rsFrequency, "c s1 g2 m1 d0", 0xFF10B0},
+    {"13, 58", 6, "0, 4", "cargo Q 1", "cargo Q 5", dtFloat, {1.64f}, "", rsCargoQ, "c s1 g2 m1 d0", 0xFF10B0},
+    {"14, 26, 37, 48, 59, 70", 24, "0-5", "cargo solo 1", "cargo solo 6", dtInt, {0}, "", rsNone, "- s0 g2 m1 d0", 0},
+    {"15, 27, 38, 49, 60, 71", 23, "0-5", "cargo external side-chain 1", "cargo external side-chain 6", dtInt, {0}, "", rsNone, "- s1 g2 m1 d0", 0},
+    {"16, 28, 39, 50, 61, 72", 78, "0-5", "cargo side-chain split 1", "cargo side-chain split 6", dtInt, {1}, "", rsNone, "- s1 g2 m1 d0", 0},
+    {"17, 73", 4, "0, 5", "cargo filter type 1", "cargo filter type 6", dtInt, {1}, "", rsNone, "- s1 g2 m0 d0", 0},
+    {"19", 14, "1", "cargo thresh 2", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0x01E4FF},
+    {"20", 17, "1", "cargo attack 2", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0x01E4FF},
+    {"21", 18, "1", "cargo release 2", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0x01E4FF},
+    {"22", 10, "1", "cargo range 2", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0x01E4FF},
+    {"23", 7, "1", "cargo gain 2", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0x01E4FF},
+    {"24", 5, "1", "cargo freq 2", nullptr, dtFloat, {75}, "Hz", rsFrequency, "c s1 g2 m1 d0", 0x0101FF},
+    {"25", 6, "1", "cargo Q 2", nullptr, dtFloat, {1.64f}, "", rsCargoQ, "c s1 g2 m1 d0", 0x0101FF},
+    {"30", 14, "2", "cargo thresh 3", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0x01FF67},
+    {"31", 17, "2", "cargo attack 3", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0x01FF67},
+    {"32", 18, "2", "cargo release 3", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0x01FF67},
+    {"33", 10, "2", "cargo range 3", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0x01FF67},
+    {"34", 7, "2", "cargo gain 3", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0x01FF67},
+    {"35", 5, "2", "cargo freq 3", nullptr, dtFloat, {300}, "Hz", rsFrequency, "c s1 g2 m1 d0", 0x01E4FF},
+    {"36", 6, "2", "cargo Q 3", nullptr, dtFloat, {1.64f}, "", rsCargoQ, "c s1 g2 m1 d0", 0x01E4FF},
+    {"41", 14, "3", "cargo thresh 4", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0xFF9101},
+    {"42", 17, "3", "cargo attack 4", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0xFF9101},
+    {"43", 18, "3", "cargo release 4", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0xFF9101},
+    {"44", 10, "3", "cargo range 4", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0xFF9101},
+    {"45", 7, "3", "cargo gain 4", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0xFF9101},
+    {"46", 5, "3", "cargo freq 4", nullptr, dtFloat, {1200}, "Hz", rsFrequency, "c s1 g2 m1 d0", 0x01FF67},
+    {"47", 6, "3", "cargo Q 4", nullptr, dtFloat, {1.64f}, "", rsCargoQ, "c s1 g2 m1 d0", 0x01FF67},
+    {"52", 14, "4", "cargo thresh 5", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0xFF10B0},
+    {"53", 17, "4", "cargo attack 5", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0xFF10B0},
+    {"54", 18, "4", "cargo release 5", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0xFF10B0},
+    {"55", 10, "4", "cargo range 5", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0xFF10B0},
+    {"56", 7, "4", "cargo gain 5", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0xFF10B0},
+    {"57", 5, "4", "cargo freq 5", nullptr, dtFloat, {5000}, "Hz", rsFrequency, "c s1 g2 m1 d0", 0xFF9101},
+    {"63", 14, "5", "cargo thresh 6", nullptr, dtFloat, {-20}, "", rsCargoThreshold, "c s1 g2 m1 d0", 0xB810FF},
+    {"64", 17, "5", "cargo attack 6", nullptr, dtFloat, {0.01f}, "s", rsCargoAttack, "x s1 g2 m1 d0", 0xB810FF},
+    {"65", 18, "5", "cargo release 6", nullptr, dtFloat, {0.5f}, "s", rsCargoRelease, "x s1 g2 m1 d0", 0xB810FF},
+    {"66", 10, "5", "cargo range 6", nullptr, dtFloat, {0}, "", rsGain24to18, "x s1 g2 m1 d0", 0xB810FF},
+    {"67", 7, "5", "cargo gain 6", nullptr, dtFloat, {0}, "", rsGain18, "x s1 g2 m1 d0", 0xB810FF},
+    {"68", 5, "5", "cargo freq 6", nullptr, dtFloat, {20000}, "Hz", rsFrequency, "c s1 g2 m1 d0", 0xB810FF},
+    {"69", 6, "5", "cargo Q 6", nullptr, dtFloat, {1.64f}, "", rsCargoQ, "c s1 g2 m1 d0", 0xB810FF},
+    {"74", 240, "0", "full safe", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d4", 0},
+    {"75-80", 48, "0-5", "cargo meter 1", "cargo meter 6", dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"81-86", 12, "0-5", "cargo cv 1", "cargo cv 6", dtMeter, {4}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"87", 63, "0", "cargo stereo", nullptr, dtRoute, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"88", 22, "0", "cargo side-chain route", nullptr, dtRoute, {0}, "", rsNone, "x s1 g2 m1 d0", 0},
+    {"89", 219, "0", "cargo listen source", nullptr, dtInt, {0}, "", rsNone, "x s2 g2 m1 d0", 0},
+    {"90", 25, "0", "cargo listen destination", nullptr, dtInt, {1}, "", rsNone, "x s2 g0 m1 d0", 0},
+    {"91", 220, "0", "gang", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"92", 60, "0", "cargo output trim", nullptr, dtFloat, {0}, "", rsGain18, "c s1 g2 m1 d0", 0xC0C0C0},
+    {"93", 64, "0", "output meter/left", nullptr, dtMeter, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"94", 68, "0", "output meter/right", nullptr, dtMeter, {0}, "", rsNone, "x s0 g255 m0 d0", 0},
+};
+
+// Module type 253, variant any: "Transport", 13 controllers.
+constexpr tDefinitionRow kTransportRows[] = {
+    // pos, ID, band, name, last name of a run, type, default, units, response, flags, colour
+    {"0", 1, "0", "stop", nullptr, dtInt, {1}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"1", 2, "0", "play", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"2", 4, "0", "fforward", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"3", 5, "0", "rewind", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"4", 3, "0", "record", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m1 d0", 0},
+    {"5", 10, "0", "locate 1", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"6", 11, "0", "locate 2", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"7", 12, "0", "locate 3", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"8", 13, "0", "locate 4", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"9", 14, "0", "locate 5", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"10", 8, "0", "loop", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"11", 6, "0", "jog-shuttle", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+    {"12", 7, "0", "shuttlewheel", nullptr, dtInt, {0}, "", rsNone, "x s0 g0 m0 d0", 0},
+};
+
+// type, variants, name, nControllers, rows, the definition whose list this one starts from
+constexpr tDefinitionBlock kBlocks[] = {
+    {15, "any", "Graphic EQ", 40, kGraphicEQRows},
+    {16, "0", "CG", 19, kCGRows},
+    {16, "1", "MG", 19, kMGRows},
+    {17, "0", "input socket", 17, kInputSocketRows},
+    {17, "1", "AMM input", 21, kAMMInputRows},
+    {18, "0", "output socket", 10, kOutputSocketRows},
+    {18, "1", "AMM master", 12, kAMMMasterRows},
+    {19, "any", "External", 26, kExternalRows},
+    {20, "any", "Soft", 16, kSoftRows},
+    {22, "any", "Fader", 1, kTheatreFaderRows},
+    {23, "any", "Solo", 27, kSoloRows},
+    {24, "any", "CR", 58, kCRRows},
+    {25, "any", "video link", 8, kVideoLinkRows},
+    {26, "any", "Tamblor Pre-amp", 17, kTamblorPreampRows},
+    {27, "any", "Tamblor Filters", 4, {}, {7, 0}}, // the controller records of the input filters
+    {28, "any", "Tamblor EQ", 18, kTamblorEQRows},
+    {29, "any", "Tamblor Dyn 1", 31, kTamblorDyn1Rows},
+    {30, "any", "Tamblor Dyn 2", 17, kTamblorDyn2Rows},
+    {31, "0", "CargoRack", 89, kCargoRackMonoRows},
+    {31, "1", "CargoRack", 95, kCargoRackStereoRows},
+    {253, "any", "Transport", 13, kTransportRows},
+};
+
+} // namespace
+
+std::span<const tDefinitionBlock> FurtherModuleDefinitionBlocks() { return kBlocks; }
+
+} // namespace zx

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include "tests/foundation/TreeTestSupport.h"
+
+using namespace zx;
+using namespace zx::treetest;
+
+namespace {
+
+class ConsoleTest : public TreeFixture {};
+
+std::vector<int> ModesOf(const tGroup* g) {
+    std::vector<int> m;
+    for (const tChannel* ch : *g) m.push_back(ch->DataRec.StereoMode);
+    return m;
+}
+
+} // namespace
+
+TEST_F(ConsoleTest, GroupsComeInTheFixedOrder) {
+    tConsoleRec rec = SmallRec();
+    rec.nMultiGroups = 3;
+    rec.nSoftChannels = 2;
+    tConsole& c = Create(14, rec);
+    const std::vector<int> expected = {27, 77, 28, 78, 29, 79, 30, 80, 31, 81, 32, 82, 17, 14, 11, 8, 10, 16,
+                                       15, 7,  5,  6,  1,  12, 9,  19, 18, 13};
+    EXPECT_EQ(GroupTypes(c), expected);
+    EXPECT_EQ(c.Description.str(), "Console");
+    EXPECT_EQ(Console(), &c);
+    EXPECT_EQ(ConsoleMapGlobals().BussesGroup, c.FindGroup(ctBusses));
+
+    struct {
+        uint8_t Type;
+        int Count;
+    } counts[] = {{27, 8}, {77, 4}, {28, 24}, {78, 24}, {17, 2}, {14, 0}, {11, 2}, {8, 1}, {10, 4}, {16, 4},
+                  {15, 4}, {5, 6},  {6, 6},   {1, 12},  {12, 1}, {9, 4},  {19, 12}, {18, 3}, {13, 2}};
+    for (const auto& k : counts) EXPECT_EQ(c.ChannelCount(k.Type), k.Count) << int(k.Type);
+    // Rack ports 1..4 are sized by their rack.
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(c.ChannelCount(static_cast<uint8_t>(28 + r)), RackSocketGroupSize(r));
+        EXPECT_EQ(c.ChannelCount(static_cast<uint8_t>(78 + r)), RackSocketGroupSize(r));
+    }
+    // Multis numbered from 4608, mono.
+    EXPECT_EQ(c.FindGroup(ctMultis)->Items(2)->DataRec.ID, 4610);
+    EXPECT_TRUE(ConsoleMapGlobals().ConsoleOptions.ZurozuIntegrationEnabled);
+}
+
+TEST_F(ConsoleTest, RacksWithoutKindBecomeStageRacks) {
+    // Socket groups exist already, so creation keeps this rack table.
+    InputSocketGroups().Add("Local 1-8", 0x1C00);
+    Rack(1).Kind = 0;
+    Rack(1).StreamCode = 0;
+    Rack(2).Kind = 5;
+    Rack(2).StreamCode = 16;
+    tConsole& c = Create(14, SmallRec());
+    EXPECT_EQ(Rack(1).Kind, 2);
+    EXPECT_EQ(Rack(1).StreamCode, 57);
+    EXPECT_EQ(Rack(2).Kind, 5);
+    EXPECT_EQ(Rack(2).StreamCode, 16);
+    EXPECT_EQ(c.ChannelCount(29), 56);
+    EXPECT_EQ(c.ChannelCount(80), 16);
+}
+
+TEST_F(ConsoleTest, InputsFromTheRecordCounts) {
+    tConsole& c = Create(14, SmallRec({8, 4}));
+    const tGroup* in = c.FindGroup(ctInputs);
+    ASSERT_EQ(in->Count(), 12);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(in->Items(i)->DataRec.ID, 256 + i);
+        EXPECT_EQ(in->Items(i)->DataRec.StereoMode, i < 8 ? 1 : 2);
+    }
+    EXPECT_EQ(c.FindGroup(ctAuxOutputs)->Items(0)->DataRec.ID, 1280);
+    EXPECT_EQ(c.FindGroup(ctGroupOutputs)->Items(5)->DataRec.ID, 1541);
+}
+
+TEST_F(ConsoleTest, GivenIDsAndModesAreUsed) {
+    Globals().ConsoleType = 14;
+    tConsole c(SmallRec(), {300, 301}, {}, {}, {}, std::string("\x02\x01"), "", "", "");
+    const tGroup* in = c.FindGroup(ctInputs);
+    ASSERT_EQ(in->Count(), 2);
+    EXPECT_EQ(in->Items(0)->DataRec.ID, 300);
+    EXPECT_EQ(ModesOf(in), (std::vector<int>{2, 1}));
+}
+
+TEST_F(ConsoleTest, MasterGroupChoiceKeepsAChosenMaster) {
+    tConsoleRec rec = SmallRec({8}, {2}, {4, 2});
+    Create(14, rec);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.MasterGroupID, 4);
+    // The master's first buss is buss 0.
+    EXPECT_EQ(ChannelAllocation().BussRow(ctGroupOutputs)->at(4), 0);
+
+    ResetSession();
+    rec.MasterGroupID = 1;
+    Create(14, rec);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.MasterGroupID, 1);
+
+    ResetSession();
+    rec.MasterGroupID = 255;
+    ConsoleMapGlobals().TheatreFlag = true;
+    Create(14, rec);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.MasterGroupID, 255);
+}
+
+TEST_F(ConsoleTest, SoloModesFollowTheBroadcastFlag) {
+    Create(14, SmallRec());
+    EXPECT_EQ(ModesOf(Console()->FindGroup(ctSolo)), (std::vector<int>{2, 2}));
+    EXPECT_EQ(ModesOf(Console()->FindGroup(ctMonitoring)), (std::vector<int>{2}));
+    ResetSession();
+    ConsoleMapGlobals().BroadcastFlag = true;
+    Create(14, SmallRec());
+    EXPECT_EQ(ModesOf(Console()->FindGroup(ctSolo)), (std::vector<int>{2, 1}));
+}
+
+TEST_F(ConsoleTest, BrandedModelsGetInsertRacksAndNodalProcessors) {
+    tConsole& c21 = Create(21, SmallRec());
+    ASSERT_NE(c21.FindGroup(ctCargoRack), nullptr);
+    EXPECT_EQ(c21.ChannelCount(ctCargoRack), 32);
+    EXPECT_EQ(c21.IndexOf(c21.FindGroup(ctCargoRack)), c21.IndexOf(c21.FindGroup(ctFX)) + 1);
+    tGroup* nodal = c21.FindGroup(ctNodal);
+    ASSERT_NE(nodal, nullptr);
+    EXPECT_NE(dynamic_cast<tNodalProcessors*>(nodal), nullptr);
+    EXPECT_EQ(ConsoleMapGlobals().NodalProcessors, nodal);
+    EXPECT_EQ(c21.IndexOf(nodal), c21.IndexOf(c21.FindGroup(ctGroupOutputs)) + 1);
+
+    ResetSession();
+    EXPECT_EQ(ConsoleMapGlobals().NodalProcessors, nullptr);
+    tConsole& c14 = Create(14, SmallRec());
+    EXPECT_EQ(c14.FindGroup(ctCargoRack), nullptr);
+    EXPECT_EQ(c14.FindGroup(ctNodal), nullptr);
+}
+
+TEST_F(ConsoleTest, TalkbackTrimDefinitionIsBuiltFromTheOutputs) {
+    std::vector<std::vector<uint16_t>> calls;
+    ConsoleHooks().BuildTBTrimModule = [&](const std::vector<uint16_t>& a, const std::vector<uint16_t>& g,
+                                           const std::vector<uint16_t>& m) {
+        calls = {a, g, m};
+    };
+    Create(14, SmallRec({8}, {3}, {2}));
+    EXPECT_EQ(calls, (std::vector<std::vector<uint16_t>>{{1280, 1281, 1282}, {}, {}}));
+
+    ResetSession();
+    ConsoleMapGlobals().BroadcastFlag = true;
+    tConsole& c = Create(14, SmallRec({8}, {3}, {2}));
+    EXPECT_EQ(calls, (std::vector<std::vector<uint16_t>>{{1280, 1281, 1282}, {1536, 1537}, {0, 1, 2, 3}}));
+    c.CallBuildTBTrimModule();
+    EXPECT_EQ(calls, (std::vector<std::vector<uint16_t>>{{1280, 1281, 1282}, {1536, 1537}, {4096, 4097, 4098, 4099}}));
+    ConsoleMapGlobals().ConsoleRec.nMatrixInputs = 32;
+    c.CallBuildTBTrimModule();
+    EXPECT_TRUE(calls[2].empty());
+}
+
+TEST_F(ConsoleTest, SoloEngineBussCountsEveryBussLeg) {
+    tConsole& c = Create(14, SmallRec({8}, {4, 2}, {4, 2, 0, 0, 1}));
+    // Auxes 4 + 2 × 2, groups 4 + 2 × 2 + 5.
+    EXPECT_EQ(ConsoleMapGlobals().SoloEngineBuss, 8 + 13);
+    ConsoleMapGlobals().ConsoleRec.nAuxes = {};
+    ConsoleMapGlobals().ConsoleRec.nGroups = {};
+    c.SetSoloEngineBuss();
+    EXPECT_EQ(ConsoleMapGlobals().SoloEngineBuss, 0);
+}
+
+TEST_F(ConsoleTest, AutomationModesRollUpToTheConsole) {
+    tConsole& c = Create(14, SmallRec());
+    std::vector<std::pair<int, int>> tallies;
+    ConsoleHooks().ControlRoomAutoTally = [&](uint8_t r, uint8_t p) { tallies.push_back({r, p}); };
+    tChannel* a = c.FindGroup(ctInputs)->Items(0);
+    tChannel* b = c.FindGroup(ctInputs)->Items(1);
+    tGroup* inputs = c.FindGroup(ctInputs);
+
+    // A channel in play: group and console in play, tally play lit.
+    inputs->ChildModeChanged(1, 2);
+    EXPECT_EQ(inputs->NominalAutoMode, 2);
+    EXPECT_EQ(c.NominalAutoMode, 2);
+    ASSERT_EQ(tallies.size(), 1u);
+    EXPECT_EQ(tallies.back(), std::make_pair(0, 1));
+    // Play and write give record/play.
+    inputs->ChildModeChanged(1, 4);
+    EXPECT_EQ(c.NominalAutoMode, 5);
+    EXPECT_EQ(tallies.back(), std::make_pair(1, 1));
+    // Any nulling child wins.
+    inputs->ChildModeChanged(1, 6);
+    EXPECT_EQ(c.NominalAutoMode, 6);
+    EXPECT_EQ(tallies.back(), std::make_pair(1, 3));
+    // Back to idle.
+    inputs->ChildModeChanged(6, 1);
+    inputs->ChildModeChanged(4, 1);
+    inputs->ChildModeChanged(2, 1);
+    EXPECT_EQ(c.NominalAutoMode, 1);
+    EXPECT_EQ(tallies.back(), std::make_pair(0, 0));
+    (void)a;
+    (void)b;
+}
+
+TEST_F(ConsoleTest, DestroyingTheRunningConsoleClearsItsReferences) {
+    tConsole& c = Create(14, SmallRec());
+    ASSERT_EQ(Console(), &c);
+    ASSERT_FALSE(InputSocketGroups().Empty());
+    Session().Console.reset();
+    EXPECT_EQ(Console(), nullptr);
+    EXPECT_EQ(ConsoleMapGlobals().BussesGroup, nullptr);
+    EXPECT_EQ(ConsoleMapGlobals().TalkbackInputChannel, nullptr);
+    // The socket groups stay unless the structure clears the audio I/O.
+    EXPECT_FALSE(InputSocketGroups().Empty());
+    Create(14, SmallRec());
+    SessionServices().StructureClearSet.set(csClearAudioIO);
+    Session().Console.reset();
+    EXPECT_TRUE(InputSocketGroups().Empty());
+    EXPECT_TRUE(OutputSocketGroups().Empty());
+}
+
+TEST_F(ConsoleTest, ASwappedOutSessionLeavesTheRunningOneAlone) {
+    Create(14, SmallRec());
+    SessionServices().StructureClearSet.set(csClearAudioIO);
+    auto old = SwapSession(nullptr);
+    tConsole& fresh = Create(14, SmallRec());
+    old.reset();
+    EXPECT_EQ(Console(), &fresh);
+    EXPECT_FALSE(InputSocketGroups().Empty());
+    EXPECT_EQ(ConsoleMapGlobals().BussesGroup, fresh.FindGroup(ctBusses));
+}
+
+TEST_F(ConsoleTest, CreateModulesFillsChannelsWithoutModules) {
+    tPlainFactory factory;
+    factory.Types[ctMatrixOutputs] = std::string("\x0b\x0c\x0e", 3);
+    RegisterModuleFactory(&factory);
+    tConsole& c = Create(14, SmallRec());
+    tGroup* m = c.FindGroup(ctMatrixOutputs);
+    ASSERT_EQ(m->Items(0)->Count(), 3);
+    m->Items(1)->Clear();
+    m->Items(1)->Parent = nullptr;
+    c.CreateModules();
+    EXPECT_EQ(m->Items(1)->Count(), 3);
+    EXPECT_EQ(m->Items(0)->Count(), 3);
+    EXPECT_EQ(m->Items(1)->Parent, m);
+    RegisterModuleFactory(nullptr);
+}
+
+TEST_F(ConsoleTest, AddCargoRackGoesBehindFX) {
+    tConsole& c = Create(14, SmallRec());
+    const int32_t before = InputSocketGroups().Count();
+    c.AddCargoRack(8);
+    tGroup* rack = c.FindGroup(ctCargoRack);
+    ASSERT_NE(rack, nullptr);
+    EXPECT_EQ(rack->Count(), 8);
+    EXPECT_EQ(c.IndexOf(rack), c.IndexOf(c.FindGroup(ctFX)) + 1);
+    ASSERT_EQ(InputSocketGroups().Count(), before + 1);
+    EXPECT_EQ(InputSocketGroups().Strings(3), "Cargo Rack");
+    EXPECT_EQ(InputSocketGroups().Objects(3), 6144u);
+    EXPECT_EQ(OutputSocketGroups().Strings(3), "Cargo Rack");
+}
+
+TEST_F(ConsoleTest, DiagnosticListings) {
+    tConsole& c = Create(14, SmallRec({2}, {1}, {1}));
+    Messages.clear();
+    c.ListChannels();
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages[0], "Input channel group = " + std::to_string(c.IndexOf(c.FindGroup(ctInputs))));
+    EXPECT_EQ(Messages[1], "Group at index 0 = INTERNAL");
+    EXPECT_EQ(Messages[2], "\t0: " + c.Items(0)->Items(0)->DataRec.Title.str() + " 1");
+    Messages.clear();
+    c.ReportStructure();
+    EXPECT_EQ(Messages[0], "27 INTERNAL [8]");
+    EXPECT_EQ(Messages[1], "GCRS full");
+    EXPECT_EQ(Messages[2], "GCUS full");
+    EXPECT_EQ(Messages[3].substr(0, 6), "   27 ");
+    EXPECT_NE(std::find(Messages.begin(), Messages.end(), "0 CONTROLLERS"), Messages.end());
+    EXPECT_EQ(Messages[Messages.size() - 51], "RACKS");
+    EXPECT_EQ(Messages.back().substr(0, 3), "49 ");
+}
+
+TEST_F(ConsoleTest, QueriesFindGroupsAndChannels) {
+    tConsole& c = Create(14, SmallRec({8}, {4}, {4}));
+    EXPECT_EQ(c.FindChannelID(256 + 3), c.FindGroup(ctInputs)->Items(3));
+    EXPECT_EQ(c.FindChannelID(1024 + 1), nullptr);   // bank 4 searches the input group
+    c.FindGroup(ctInputs)->Items(1)->DataRec.ID = 1025;
+    EXPECT_EQ(c.FindChannelID(1025), c.FindGroup(ctInputs)->Items(1));
+    // By logical number, not by index.
+    EXPECT_EQ(c.FindChannel(ctAuxOutputs, 1), c.FindGroup(ctAuxOutputs)->Items(0));
+    EXPECT_EQ(c.FindChannel(ctAuxOutputs, 0), nullptr);
+    EXPECT_EQ(c.FindGroup(99), nullptr);
+    EXPECT_EQ(c.ChannelCount(99), 0);
+    EXPECT_EQ(c.MaxSurroundMode(), 2);
+}
+
+namespace {
+// A form that takes itself out of its channel's list when closed.
+class tFakeForm : public tChannelForm {
+public:
+    tFakeForm(tChannel& Channel, int& Closed) : FChannel(Channel), FClosed(Closed) { Channel.ChannelForms->Add(this); }
+    void CloseForm() override {
+        ++FClosed;
+        FChannel.ChannelForms->Extract(this);
+    }
+
+private:
+    tChannel& FChannel;
+    int& FClosed;
+};
+} // namespace
+
+TEST_F(ConsoleTest, CloseChannelFormsEmptiesEveryFormListAndTheBankStrips) {
+    tConsole& c = Create(14, SmallRec());
+    int closed = 0;
+    tChannel& a = *c.FindGroup(ctInputs)->Items(0);
+    tChannel& b = *c.FindGroup(ctAuxOutputs)->Items(2);
+    tFakeForm f1(a, closed), f2(a, closed), f3(b, closed);
+    ChannelBanks()->Bank(0)->ChannelForms[3] = 99;
+    c.CloseChannelForms();
+    EXPECT_EQ(closed, 3);
+    EXPECT_EQ(a.ChannelForms->Count(), 0);
+    EXPECT_EQ(b.ChannelForms->Count(), 0);
+    EXPECT_EQ(ChannelBanks()->Bank(0)->ChannelForms[3], 0u);
+}

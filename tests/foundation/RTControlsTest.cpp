@@ -1,0 +1,904 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "foundation/AutomationServices.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/FiFo.h"
+#include "foundation/Globals.h"
+#include "foundation/RTControls.h"
+#include "foundation/ResponseCurves.h"
+#include "foundation/SharedState.h"
+#include "platform/MainThread.h"
+
+using namespace zx;
+
+namespace {
+
+// Records every processed output value, and on which thread it was processed.
+class tTestControl : public tRTControl {
+public:
+    using tRTControl::tRTControl;
+    std::vector<float> Outputs;
+    bool ProcessedOffMain = false;
+    void ProcessOutput() override {
+        if (!OnRTMainThread()) ProcessedOffMain = true;
+        Outputs.push_back(OutputValue);
+    }
+};
+
+class tDrawnObject : public tTallyObject {
+public:
+    tRTControl* Tag = nullptr;
+    void ControlDestroyed(tRTControl& Control) override {
+        if (Tag == &Control) Tag = nullptr;
+    }
+};
+
+// Positions 0..255 map to the values 0..255.
+const tResponsePoint kIntPoints[2] = {{0, 0.0f}, {255, 255.0f}};
+const tResponseSeed kIntSeed{cv_Int, "", 2, kIntPoints};
+
+class RTFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetRTControls();
+        ResetAutomationServices();
+        ResetFiFoGlobals();
+        ResetShared();
+        ResetGlobals();
+        ResetConsoleMapGlobals();
+        ResetResponseLUTManager();
+        MainThreadQueue().Clear();
+        MainThreadQueue().SetMessageHandler(nullptr);
+        char tmpl[] = "/tmp/zx-rt-XXXXXX";
+        Folder = mkdtemp(tmpl);
+        Globals().ProgramFolder = Folder;
+        Lib.Name = "Fader";
+        Lib.ResponseSeed = &kIntSeed;
+    }
+    void TearDown() override {
+        MainThreadQueue().Clear();
+        MainThreadQueue().SetMessageHandler(nullptr);
+        ResetRTControls();
+        std::filesystem::remove_all(Folder);
+    }
+
+    std::vector<tAutomationOutputRec> TakeAutomationRecords() {
+        std::vector<tAutomationOutputRec> out;
+        tAutomationOutputRec r;
+        while (RTControls().AutomationOutputQueue.Retrieve(r)) out.push_back(r);
+        return out;
+    }
+    std::vector<tRTControl*> Take(tPointerFiFo<tRTControl>& Q) {
+        std::vector<tRTControl*> out;
+        tRTControl* c = nullptr;
+        while (Q.Retrieve(c)) out.push_back(c);
+        return out;
+    }
+    std::string LogText() {
+        std::ifstream f(Folder + "/Log.txt");
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+    std::string Folder;
+    tControllerLibrary Lib;
+};
+
+using RTControl = RTFixture;
+using RTTally = RTFixture;
+using RTAutoNull = RTFixture;
+using RTThreads = RTFixture;
+using RTAutomationOptions = RTFixture;
+
+// ---- Creation ----
+
+TEST_F(RTControl, CreateTakesTheDefinition) {
+    Lib.DefaultValue = 7.0f;
+    tTestControl c(&Lib);
+    ASSERT_NE(Lib.ResponseLUT, nullptr);   // filled in the definition on first use
+    EXPECT_EQ(c.CurrentResponseLUT, Lib.ResponseLUT);
+    EXPECT_EQ(c.CurrentResponseSeed, &kIntSeed);
+    EXPECT_EQ((*Lib.ResponseLUT)[200], 200.0f);
+    for (float v : {c.Value, c.NextValue, c.DBValue, c.NextDBValue, c.PrevOutputValue, c.OutputValue, c.NullPoint})
+        EXPECT_EQ(v, 7.0f);
+    EXPECT_EQ(c.AutoChannel, -1);
+    EXPECT_EQ(c.EventIndex, -1);
+    EXPECT_EQ(c.AutoMode, amOff);
+    EXPECT_EQ(c.NextAutoMode, amOff);
+    EXPECT_EQ(c.TouchedAutoMode, amOff);
+    EXPECT_EQ(c.EndNullingMode, amPlay);
+    EXPECT_EQ(c.States, 0);
+    EXPECT_EQ(c.Changes, 0);
+    EXPECT_EQ(c.Tallys->Count(), 0);
+    EXPECT_EQ(c.Tallys->Description.str(), "Tallys");
+
+    // Permanent, relative-trim and auto-null flags; relative trim starts at -10.
+    Lib.AutoFlags = 0x01 | 0x20 | 0x40;
+    ApplyAutomationOptions(0, aoRelativeTrim);
+    tTestControl p(&Lib);
+    EXPECT_EQ(p.AutoMode, amPermanent);
+    EXPECT_EQ(p.NextAutoMode, amPermanent);
+    EXPECT_TRUE(p.RelTrim());
+    EXPECT_EQ(p.States, rsRelTrim | rsAutoNull);
+    EXPECT_EQ(p.NullPoint, -10.0f);
+    EXPECT_EQ(p.Value, 7.0f);
+    EXPECT_EQ(p.EndNullingMode, amReady);
+
+    tTestControl none(nullptr);   // no definition: no table
+    EXPECT_EQ(none.ResponseLUTIndex(false, 3.0f), 0);
+}
+
+// ---- Inputs ----
+
+TEST_F(RTControl, SurfaceInputQueuesOnlyAChange) {
+    tTestControl c(&Lib);
+    TransportState().Timecode = 1234;
+    c.SurfaceInput(99, 0.0f);   // the value already waiting
+    EXPECT_TRUE(RTControls().InputQueue.Empty());
+    EXPECT_EQ(c.Changes, 0);
+
+    c.SurfaceInput(99, 5.0f);
+    EXPECT_EQ(c.NextValue, 5.0f);
+    EXPECT_EQ(c.Changes, chValue);
+    EXPECT_EQ(c.InputTime, 1234);   // the current time code, not the caller's
+    EXPECT_EQ(Take(RTControls().InputQueue), std::vector<tRTControl*>{&c});
+
+    c.DBInput(0, 3.0f);
+    EXPECT_EQ(c.NextDBValue, 3.0f);
+    EXPECT_EQ(c.Changes, chValue | chDBValue);
+    c.ModeInput(amWrite);
+    EXPECT_EQ(c.NextAutoMode, amWrite);
+    EXPECT_EQ(c.Changes, chValue | chDBValue | chMode);
+    EXPECT_EQ(Take(RTControls().InputQueue).size(), 2u);
+}
+
+TEST_F(RTControl, DirectInputProcessesAtOnce) {
+    tTestControl c(&Lib);
+    c.DirectInput(77, 0.0f);   // equals the output: nothing
+    EXPECT_TRUE(c.Outputs.empty());
+    c.DirectInput(77, 4.0f);
+    EXPECT_EQ(c.Outputs, std::vector<float>{4.0f});
+    EXPECT_EQ(c.InputTime, 77);
+    EXPECT_TRUE(RTControls().InputQueue.Empty());
+}
+
+TEST_F(RTControl, FullInputQueueAsksTheMainWindowOnce) {
+    ResetRTControls({.Input = 2});   // room for one
+    std::vector<std::pair<uintptr_t, intptr_t>> requests;
+    MainThreadQueue().SetMessageHandler([&](uint32_t msg, uintptr_t w, intptr_t l) {
+        if (msg == umRequest) requests.emplace_back(w, l);
+    });
+    tTestControl a(&Lib), b(&Lib), d(&Lib);
+    b.ID.SetID32(0x01020304);
+    a.SurfaceInput(0, 1.0f);
+    b.SurfaceInput(0, 1.0f);
+    d.SurfaceInput(0, 1.0f);
+    MainThreadQueue().Drain();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].first, rqInputQueueFull);
+    EXPECT_EQ(requests[0].second, 0x01020304);
+    ProcessInputQueue();   // clears the request, so a later overflow asks again
+    EXPECT_EQ(a.Outputs.size(), 1u);
+    EXPECT_FALSE(FiFoGlobals().Pending(rqInputQueueFull));
+}
+
+// ---- Processing by automation mode ----
+
+TEST_F(RTControl, ProcessInputByMode) {
+    struct tCase {
+        const char* name;
+        uint8_t mode;
+        bool relTrim;       // option on and a relative-trim control
+        uint16_t changes;
+        float expOutput, expValue, expDB;
+        size_t expRecords;  // automation values stored
+        bool expProcessed;
+    };
+    // Before: Value = Output = 1; NextValue 2, NextDBValue 3.
+    const tCase cases[] = {
+        {"off, value", amOff, false, chValue, 2, 2, 3, 0, true},
+        {"off, automation only", amOff, false, chDBValue, 1, 2, 3, 0, false},
+        {"permanent, automation only", amPermanent, false, chDBValue, 1, 2, 3, 0, false},
+        {"play", amPlay, false, chValue, 3, 3, 3, 0, true},
+        {"ready", amReady, false, chValue, 3, 3, 3, 0, true},
+        {"ready, relative trim keeps its value", amReady, true, chValue, 3, 2, 3, 0, true},
+        {"write, edited", amWrite, false, chValue, 2, 2, 2, 1, true},
+        {"write, edited by the controller layer", amWrite, false, chEdited10, 2, 2, 2, 1, true},
+        {"write, automation only", amWrite, false, chDBValue, 1, 2, 2, 0, true},
+        {"record", amRecord, false, chDBValue, 2, 2, 3, 1, true},
+    };
+    for (const tCase& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        ResetRTControls();
+        Lib.AutoFlags = tc.relTrim ? 0x20 : 0;
+        ApplyAutomationOptions(0, tc.relTrim ? aoRelativeTrim : 0);
+        tTestControl c(&Lib);
+        c.AutoMode = c.NextAutoMode = tc.mode;
+        c.Value = c.OutputValue = 1;
+        c.NextValue = 2;
+        c.NextDBValue = 3;
+        c.Changes = tc.changes;
+        c.ProcessInput();
+        EXPECT_EQ(c.OutputValue, tc.expOutput);
+        EXPECT_EQ(c.Value, tc.expValue);
+        EXPECT_EQ(c.DBValue, tc.expDB);
+        EXPECT_EQ(c.Outputs.size(), tc.expProcessed ? 1u : 0u);
+        EXPECT_EQ(Take(RTControls().TallyQueue).size(), tc.expProcessed ? 1u : 0u);
+        if (!tc.expProcessed) {
+            EXPECT_EQ(c.Changes, 0);
+        }
+        auto recs = TakeAutomationRecords();
+        ASSERT_EQ(recs.size(), tc.expRecords);
+        if (!recs.empty()) {
+            EXPECT_EQ(recs[0].EventData.Flags, 0x01);
+            EXPECT_EQ(recs[0].EventData.Value, tc.expOutput);
+        }
+    }
+}
+
+TEST_F(RTControl, ModeChangesThatAreRefusedOrRedirected) {
+    tTestControl permanent(&Lib);
+    permanent.AutoMode = amPermanent;
+    for (uint8_t m : {amOff, amPlay, amWrite, amNulling}) {
+        permanent.ModeInput(m);
+        ProcessInputQueue();
+        EXPECT_EQ(permanent.AutoMode, amPermanent);
+    }
+
+    tTestControl play(&Lib);
+    play.AutoMode = amPlay;
+    play.ModeInput(amNulling);
+    ProcessInputQueue();
+    EXPECT_EQ(play.AutoMode, amPlay);
+
+    // Record without the auto-null bit ends nulling at once.
+    tTestControl rec(&Lib);
+    rec.AutoMode = amRecord;
+    rec.DBValue = 5;
+    rec.ModeInput(amNulling);
+    ProcessInputQueue();
+    EXPECT_EQ(rec.AutoMode, amPlay);
+
+    // With the bit and an output away from the automation value it nulls.
+    Lib.AutoFlags = 0x40;
+    tTestControl nulls(&Lib);
+    nulls.AutoMode = amRecord;
+    nulls.DBValue = 5;
+    nulls.ModeInput(amNulling);
+    TakeAutomationRecords();
+    ProcessInputQueue();
+    EXPECT_EQ(nulls.AutoMode, amNulling);
+    EXPECT_EQ(nulls.PrevAutoMode, amRecord);
+    auto recs = TakeAutomationRecords();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].EventData.Flags, 0x04);
+    EXPECT_EQ(recs[0].EventData.Value, float(amNulling + 256 * amRecord));
+    EXPECT_EQ(recs[0].EventData.Controller, &nulls);
+}
+
+TEST_F(RTControl, ChangeModeSetsUpTheInputs) {
+    // Off to write: the output becomes the pending input and the automation value.
+    tTestControl w(&Lib);
+    w.OutputValue = 8;
+    w.ChangeMode(amWrite);
+    EXPECT_EQ(w.NextValue, 8.0f);
+    EXPECT_EQ(w.NextDBValue, 8.0f);
+    EXPECT_EQ(w.Changes, chValue);
+    EXPECT_EQ(w.AutoMode, amWrite);
+
+    // Leaving write for play stores the value as a value left by a recording mode.
+    w.Value = 9;
+    TakeAutomationRecords();
+    w.ChangeMode(amPlay);
+    EXPECT_EQ(w.EndNullingMode, amPlay);
+    EXPECT_EQ(w.NextDBValue, 9.0f);
+    auto recs = TakeAutomationRecords();
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].EventData.Flags, 0x08);
+    EXPECT_EQ(recs[0].EventData.Value, 9.0f);
+    EXPECT_EQ(recs[1].EventData.Flags, 0x04);
+
+    // Relative trim going to ready: an untouched control returns to -10.
+    Lib.AutoFlags = 0x20;
+    ApplyAutomationOptions(0, aoRelativeTrim);
+    tTestControl t(&Lib);
+    t.NullPoint = 4;
+    t.AutoMode = amPlay;
+    t.ChangeMode(amReady);
+    EXPECT_EQ(t.NullPoint, -10.0f);
+    EXPECT_EQ(t.NextValue, -10.0f);
+    EXPECT_EQ(t.EndNullingMode, amReady);
+
+    // Leaving a recording mode frees a running auto-null.
+    tTestControl n(&Lib);
+    n.AutoMode = amNulling;
+    RTControls().AutoNulls.Generated(&n, 0, 4, 8);
+    ASSERT_NE(n.AutoNullRec, nullptr);
+    n.ChangeMode(amOff);
+    EXPECT_EQ(n.AutoNullRec, nullptr);
+    EXPECT_EQ(RTControls().AutoNulls.Count(), 0);
+}
+
+TEST_F(RTControl, NullingEndsWhenTheOutputReachesOrCrossesTheAutomationValue) {
+    struct tCase {
+        float from, input;
+        bool ends;
+    };
+    const tCase cases[] = {{90, 95, false}, {90, 100, true}, {90, 105, true}, {110, 101, false}, {110, 99, true}};
+    for (const tCase& tc : cases) {
+        SCOPED_TRACE(tc.input);
+        tTestControl c(&Lib);
+        c.AutoMode = c.NextAutoMode = amNulling;
+        c.DBValue = c.NextDBValue = 100;
+        c.Value = c.NextValue = c.OutputValue = tc.from;
+        c.SurfaceInput(0, tc.input);
+        ProcessInputQueue();
+        EXPECT_EQ(c.AutoMode, tc.ends ? amPlay : amNulling);
+    }
+}
+
+// ---- Automation output ----
+
+TEST_F(RTControl, AutomationRecordsAndTheirFlags) {
+    tTestControl c(&Lib);
+    auto& g = RTControls();
+
+    c.StoreDBOutput(500, 0, 1.5f);
+    auto recs = TakeAutomationRecords();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].Timecode, 500);
+    EXPECT_EQ(recs[0].EventData.Controller, &c);
+    EXPECT_EQ(recs[0].EventData.Filler, 0);
+    EXPECT_EQ(recs[0].EventData.Flags, 0x01);
+    EXPECT_EQ(recs[0].EventData.Value, 1.5f);
+
+    // In reverse only mode changes pass, unless reverse recording is on.
+    TransportState().Flags = tTransportState::tfReverse;
+    c.StoreDBOutput(1, 0, 1);
+    c.StoreDBOutput(2, 2, 1);
+    recs = TakeAutomationRecords();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].EventData.Flags, 0x24);
+    ApplyAutomationOptions(0, aoReverseRecording);
+    c.StoreDBOutput(3, 3, 1);
+    recs = TakeAutomationRecords();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].EventData.Flags, 0x28);
+
+    // Recording off: mode changes only.
+    TransportState().Flags = 0;
+    g.Options.RecordingOn = false;
+    c.StoreDBOutput(4, 0, 1);
+    c.StoreDBOutput(5, 2, 1);
+    recs = TakeAutomationRecords();
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].Timecode, 5);
+}
+
+TEST_F(RTControl, FullAutomationQueueAsksOnce) {
+    ResetRTControls({.AutomationOutput = 2});
+    std::vector<uintptr_t> codes;
+    MainThreadQueue().SetMessageHandler([&](uint32_t, uintptr_t w, intptr_t) { codes.push_back(w); });
+    tTestControl c(&Lib);
+    for (int i = 0; i < 4; ++i) c.StoreDBOutput(i, 0, 1);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(codes, std::vector<uintptr_t>{rqAutomationQueueFull});
+}
+
+// ---- Options and button tables ----
+
+TEST_F(RTAutomationOptions, StartUpValues) {
+    auto& g = RTControls();
+    EXPECT_EQ(g.AutoNullPeriod, 0);
+    EXPECT_FALSE(g.Options.RelativeTrim);
+    EXPECT_FALSE(g.Options.OptionB6);
+    EXPECT_FALSE(g.Options.AutoNullOnRelease);
+    EXPECT_FALSE(g.Options.AutoNullOnMode);
+    EXPECT_FALSE(g.Options.ReverseRecording);
+    EXPECT_TRUE(g.Options.RecordingOn);
+    EXPECT_FALSE(g.DebugFlag);
+    using tRow = std::array<uint8_t, 6>;
+    EXPECT_EQ(g.AutoButtonNextMode[abRecord], (tRow{4, 5, 5, 1, 4, 5}));
+    EXPECT_EQ(g.AutoButtonNextMode[abPlay], (tRow{2, 1, 2, 2, 6, 2}));
+    using tLamps = std::array<uint8_t, 2>;
+    const tLamps lamps[6] = {{0, 0}, {0, 1}, {3, 1}, {1, 0}, {1, 1}, {1, 3}};
+    for (int m = 0; m < 6; ++m) EXPECT_EQ(g.AutoButtonLamps[m], lamps[m]) << "mode " << m + 1;
+    // Descriptions are cut to 15 characters.
+    EXPECT_EQ(g.FlashControlsList.Description.str(), "FlashControlsLi");
+    EXPECT_FALSE(g.FlashControlsList.AutoFree);
+    EXPECT_EQ(g.AutoNulls.Description.str(), "AutoNulls");
+}
+
+TEST_F(RTAutomationOptions, ApplyCopiesTheConsoleRecord) {
+    struct tCase {
+        uint16_t word;
+        bool relTrim, b6, onRelease, onMode, reverse;
+        uint8_t recordFromPlay, endNulling;
+    };
+    const tCase cases[] = {
+        {0x0000, false, false, false, false, false, 5, 2},
+        {0x0080, true, false, false, false, false, 3, 3},
+        {0x00C0, true, true, false, false, false, 3, 2},
+        {0x0040, false, true, false, false, false, 5, 2},
+        {0x0100, false, false, true, false, false, 5, 2},
+        {0x0200, false, false, false, true, false, 5, 2},
+        {0x0020, false, false, false, false, true, 5, 2},
+        {0xFFFF, true, true, true, true, true, 3, 2},
+    };
+    for (const tCase& tc : cases) {
+        SCOPED_TRACE(tc.word);
+        ConsoleMapGlobals().ConsoleRec.AutomationOptions = tc.word;
+        ConsoleMapGlobals().ConsoleRec.AutoNullPeriod = 300;
+        ApplyAutomationOptions();
+        auto& g = RTControls();
+        EXPECT_EQ(g.AutoNullPeriod, 300);
+        EXPECT_EQ(g.Options.RelativeTrim, tc.relTrim);
+        EXPECT_EQ(g.Options.OptionB6, tc.b6);
+        EXPECT_EQ(g.Options.AutoNullOnRelease, tc.onRelease);
+        EXPECT_EQ(g.Options.AutoNullOnMode, tc.onMode);
+        EXPECT_EQ(g.Options.ReverseRecording, tc.reverse);
+        EXPECT_EQ(g.AutoButtonNextMode[abRecord][amPlay - 1], tc.recordFromPlay);
+        EXPECT_EQ(g.AutoButtonNextMode[abPlay][amNulling - 1], tc.endNulling);
+        EXPECT_EQ(DefaultEndNullingMode(), tc.endNulling);
+        EXPECT_TRUE(g.Options.RecordingOn);
+    }
+}
+
+// ---- Tallies and flashing ----
+
+TEST_F(RTTally, ListOperations) {
+    tTallyList list;
+    EXPECT_EQ(list.Description.str(), "Tallys");
+    tDrawnObject a, b;
+    list.AddObject(&a);
+    list.AddObject(&a);   // once only
+    list.AddObject(&b);
+    list.AddHardware(2, 7, 9);
+    list.AddHardware(2, 7, 9);   // hardware items may repeat
+    list.AddHardware(3, 7, 9);
+    ASSERT_EQ(list.Count(), 5);
+    EXPECT_EQ(list[2]->Kind, tkHardware);
+    EXPECT_EQ(list[2]->Surface, 2);
+    EXPECT_EQ(list[2]->ObjectType, 7);
+    EXPECT_EQ(list[2]->ObjectID, 9);
+
+    list.RemoveHardware(2, 7, 9);   // the first of the two
+    list.RemoveHardware(1, 7, 9);   // none
+    EXPECT_EQ(list.Count(), 4);
+    list.RemoveObject(&a);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list[0]->Object, &b);
+    EXPECT_EQ(list[2]->Surface, 3);
+    EXPECT_FALSE(list.HasSurfaceFader());
+}
+
+TEST_F(RTTally, OutputGoesToTheTallyQueuesAndFadersAlsoToTheirOwn) {
+    tSurfaceFader surfaceFader;   // outlive the controls that list them
+    tSurfaceObject lamp;
+    tTestControl plain(&Lib), fader(&Lib);
+    plain.Tallys->AddObject(&lamp);
+    fader.Tallys->AddObject(&surfaceFader);
+
+    plain.Changes = chExternal;
+    plain.SetOutputValue(false, true, 6.0f);
+    EXPECT_EQ(plain.Value, 6.0f);
+    EXPECT_EQ(plain.OutputValue, 6.0f);
+    EXPECT_EQ(plain.NextValue, 0.0f);
+    EXPECT_EQ(plain.Changes, chValue | chLocalOnly);
+    fader.SetOutputValue(true, false, 2.0f);
+    EXPECT_EQ(fader.NextValue, 2.0f);
+    EXPECT_EQ(fader.Changes, chValue);
+
+    EXPECT_EQ(Take(RTControls().FaderTallyQueue), std::vector<tRTControl*>{&fader});
+    EXPECT_EQ(Take(RTControls().TallyQueue), (std::vector<tRTControl*>{&plain, &fader}));
+}
+
+TEST_F(RTTally, FullTallyQueueAsksTheMainWindowABoundedNumberOfTimes) {
+    ResetRTControls({.Tally = 4});   // room for three
+    tTestControl c1(&Lib), c2(&Lib), c3(&Lib), c4(&Lib);
+    c4.ID.SetID32(0x0A0B0C0D);
+    for (tTestControl* c : {&c1, &c2, &c3}) c->StoreTallyOutput(false);
+
+    // A main window that drains: the change gets in after one request.
+    std::vector<std::tuple<uint32_t, uintptr_t, intptr_t>> sent;
+    SetRTSendMessage([&](uint32_t m, uintptr_t w, intptr_t l) {
+        sent.emplace_back(m, w, l);
+        Take(RTControls().TallyQueue);
+    });
+    c4.StoreTallyOutput(false);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], std::make_tuple(umRequest, uintptr_t(rqTallyQueueFull), intptr_t(0x0A0B0C0D)));
+    EXPECT_EQ(Take(RTControls().TallyQueue), std::vector<tRTControl*>{&c4});
+
+    // A main window that cannot drain: asked a bounded number of times, then the change
+    // is given up and logged.
+    for (tTestControl* c : {&c1, &c2, &c3}) c->StoreTallyOutput(false);
+    sent.clear();
+    SetRTSendMessage([&](uint32_t m, uintptr_t w, intptr_t l) { sent.emplace_back(m, w, l); });
+    c4.StoreTallyOutput(false);
+    EXPECT_EQ(sent.size(), size_t(RTControls().TallyRetryLimit));
+    EXPECT_EQ(RTControls().LostTallies, 1u);
+    EXPECT_NE(LogText().find("Tally queue full: change of 0A0B0C0D not shown"), std::string::npos);
+
+    // No main window at all: given up at once.
+    SetRTSendMessage(nullptr);
+    c4.StoreTallyOutput(false);
+    EXPECT_EQ(RTControls().LostTallies, 2u);
+}
+
+TEST_F(RTTally, FlashingList) {
+    tTestControl c(&Lib);
+    auto& list = RTControls().FlashControlsList;
+    c.SetFlashing(true);
+    EXPECT_EQ(c.FlashLevel, 16);
+    c.SetFlashLevel(5);
+    EXPECT_EQ(list.Count(), 1);
+    c.SetFlashing(false);   // the list's reader drops it later
+    EXPECT_EQ(c.FlashLevel, 0);
+    EXPECT_EQ(list.Count(), 1);
+}
+
+// ---- Freeing a control ----
+
+TEST_F(RTControl, FreedControlLeavesNoReferenceBehind) {
+    auto& g = RTControls();
+    tTestControl keep(&Lib);
+    tDrawnObject drawn;
+    tSurfaceFader fader;
+    {
+        tTestControl c(&Lib);
+        drawn.Tag = &c;
+        c.Tallys->AddObject(&drawn);
+        c.Tallys->AddObject(&fader);
+        c.SurfaceInput(0, 1.0f);
+        keep.SurfaceInput(0, 1.0f);
+        c.SetOutputValue(false, false, 1.0f);
+        c.StoreDBOutput(0, 0, 1.0f);
+        c.SetFlashing(true);
+        c.SetFlashing(false);   // level 0 but still listed
+        g.AutoNulls.Generated(&c, 0, 8, 4);
+        std::thread([&] { c.SurfaceInput(0, 2.0f); }).join();
+        ASSERT_EQ(g.InputRecords.Count(), 1);
+    }
+    EXPECT_EQ(drawn.Tag, nullptr);
+    EXPECT_EQ(g.FlashControlsList.Count(), 0);
+    EXPECT_EQ(g.AutoNulls.Count(), 0);
+    EXPECT_TRUE(Take(g.FaderTallyQueue).empty());
+    EXPECT_TRUE(Take(g.TallyQueue).empty());
+    EXPECT_TRUE(TakeAutomationRecords().empty());
+    tInputRecord r;
+    EXPECT_FALSE(g.InputRecords.Retrieve(r));
+    EXPECT_EQ(Take(g.InputQueue), std::vector<tRTControl*>{&keep});
+}
+
+// ---- Debug line ----
+
+TEST_F(RTControl, DebugLineGoesToTheMainWindow) {
+    std::vector<std::string> lines;
+    SetRTSendMessage([&](uint32_t m, uintptr_t, intptr_t l) {
+        if (m == umDebugText) lines.push_back(reinterpret_cast<const tShortString<255>*>(l)->str());
+    });
+    tTestControl c(&Lib);
+    c.ID = MakeControlID(1, 5, 0, 0x0C, 0x21);
+    RTControls().DebugFlag = true;
+    c.SurfaceInput(0, 1.5f);
+    ProcessInputQueue();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "RT in: ID=1 05000C21  \"Fader\"  Value=3FC00000 (1.5000)   Touch=0 Changes=0000000000000001");
+}
+
+// ---- Auto-null and crossfade ----
+
+TEST_F(RTAutoNull, GeneratedStepTables) {
+    struct tCase {
+        uint8_t lev1;
+        int32_t xsteps;
+        uint8_t lev2;
+        std::vector<std::pair<int32_t, uint8_t>> steps;   // Steps[0..nSteps]
+    };
+    const tCase cases[] = {
+        {10, 4, 13, {{2, 10}, {1, 11}, {0, 13}}},
+        {0, 9, 2, {{4, 0}, {4, 1}, {0, 2}}},
+        {9, 9, 7, {{4, 9}, {4, 8}, {0, 7}}},
+        {7, 5, 7, {{0, 7}}},
+        // No length: one frame, every level at once (walked backwards it would give a
+        // negative first gap).
+        {10, 0, 14, {{1, 10}, {0, 11}, {0, 12}, {0, 14}}},
+    };
+    tTestControl c(&Lib);
+    for (const tCase& tc : cases) {
+        SCOPED_TRACE(testing::Message() << int(tc.lev1) << " " << tc.xsteps << " " << int(tc.lev2));
+        tAutoNullRec* r = RTControls().AutoNulls.Generated(&c, tc.lev1, tc.xsteps, tc.lev2);
+        EXPECT_EQ(c.AutoNullRec, r);
+        EXPECT_EQ(RTControls().AutoNulls.Count(), 1);   // the previous record went
+        EXPECT_FALSE(r->CrossFading);
+        EXPECT_EQ(r->iStep, 0);
+        ASSERT_EQ(r->nSteps, tc.steps.size() - 1);
+        for (size_t i = 0; i < tc.steps.size(); ++i) {
+            EXPECT_EQ(r->Steps[i].Delta, tc.steps[i].first) << i;
+            EXPECT_EQ(r->Steps[i].Level, tc.steps[i].second) << i;
+        }
+        EXPECT_EQ(r->Steps[r->nSteps + 1].Level, tc.lev2);
+    }
+
+    // The whole table range stays within the record, steady and ending at the target.
+    for (int32_t xsteps : {1, 100, 1000}) {
+        for (auto [from, to] : {std::pair<uint8_t, uint8_t>{0, 255}, {255, 0}}) {
+            tAutoNullRec* r = RTControls().AutoNulls.Generated(&c, from, xsteps, to);
+            ASSERT_LE(r->nSteps, 255);
+            EXPECT_GE(r->nSteps, 254);
+            EXPECT_EQ(r->Steps[r->nSteps].Level, to);
+            EXPECT_EQ(r->Steps[r->nSteps + 1].Level, to);
+            int32_t total = 0;
+            for (int i = 0; i <= r->nSteps; ++i) {
+                EXPECT_GE(r->Steps[size_t(i)].Delta, 0);
+                total += r->Steps[size_t(i)].Delta;
+                if (i > 0 && i < r->nSteps) {
+                    EXPECT_EQ(std::abs(r->Steps[size_t(i)].Level - r->Steps[size_t(i - 1)].Level), 1);
+                }
+            }
+            EXPECT_LE(total, std::max(xsteps, 1));
+        }
+    }
+}
+
+TEST_F(RTAutoNull, CrossFadeStepsWithTheTickCount) {
+    tTestControl c(&Lib);
+    Shared().ConsoleTickCounter = 1000;
+    auto& nulls = RTControls().AutoNulls;
+    nulls.Generate_CrossFade(&c, 40, 2.0f, 36);   // wait 40, nine frames from 0 to 2
+    ASSERT_NE(c.AutoNullRec, nullptr);
+    EXPECT_TRUE(c.AutoNullRec->CrossFading);
+    EXPECT_EQ(c.AutoNullRec->NextStepTime, 1000 + 40 + 16);
+
+    auto playAt = [&](uint32_t tick) {
+        Shared().ConsoleTickCounter = tick;
+        nulls.Play();
+        ProcessInputQueue();
+    };
+    playAt(1055);
+    EXPECT_TRUE(c.Outputs.empty());
+    playAt(1056);
+    EXPECT_EQ(c.Outputs, std::vector<float>{1.0f});
+    EXPECT_TRUE(c.Changes & chStepped);
+    playAt(1071);
+    EXPECT_EQ(c.Outputs.size(), 1u);
+    playAt(1072);
+    EXPECT_EQ(c.Outputs, (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_EQ(c.AutoNullRec, nullptr);
+    EXPECT_EQ(nulls.Count(), 0);
+}
+
+TEST_F(RTAutoNull, CrossFadeOfNoLengthStillTakesOneFrame) {
+    for (int32_t fps : {25, 30, 24}) {
+        SCOPED_TRACE(fps);
+        Globals().FramesPerSecond = fps;
+        tTestControl c(&Lib);
+        Shared().ConsoleTickCounter = 500;
+        RTControls().AutoNulls.Generate_CrossFade(&c, 0, 6.0f, 0);
+        Shared().ConsoleTickCounter = 503;
+        RTControls().AutoNulls.Play();
+        ProcessInputQueue();
+        EXPECT_TRUE(c.Outputs.empty());
+        Shared().ConsoleTickCounter = 504;
+        RTControls().AutoNulls.Play();
+        ProcessInputQueue();
+        EXPECT_EQ(c.Outputs, std::vector<float>{6.0f});
+        EXPECT_EQ(RTControls().AutoNulls.Count(), 0);
+    }
+}
+
+TEST_F(RTAutoNull, LongGapsBetweenLevelsKeepTheirLength) {
+    // Thirty seconds from level 0 to level 1: the single change comes after half of it,
+    // far more than 255 frames in.
+    tTestControl c(&Lib);
+    RTControls().AutoNulls.Generate_CrossFade(&c, 0, 1.0f, 3000);
+    const int32_t firstGap = c.AutoNullRec->Steps[0].Delta;
+    EXPECT_GT(firstGap, 255);
+    EXPECT_LT(firstGap, 400);
+    Shared().ConsoleTickCounter = uint32_t(4 * firstGap - 1);
+    RTControls().AutoNulls.Play();
+    ProcessInputQueue();
+    EXPECT_TRUE(c.Outputs.empty());
+    Shared().ConsoleTickCounter = uint32_t(4 * firstGap);
+    RTControls().AutoNulls.Play();
+    ProcessInputQueue();
+    EXPECT_EQ(c.Outputs, std::vector<float>{1.0f});
+}
+
+TEST_F(RTAutoNull, NullingFollowsTheTimeCodeToTheAutomationValue) {
+    ApplyAutomationOptions(40, aoAutoNullOnMode);   // ten frames
+    Lib.AutoFlags = 0x40;
+    tTestControl c(&Lib), other(&Lib);
+    c.AutoMode = c.NextAutoMode = amRecord;
+    c.DBValue = c.NextDBValue = 5;
+
+    // Events ahead: another control's value and a mode event are passed over; the last
+    // own value within the period is the target.
+    auto& events = AutomationServices().Events;
+    events.NextEvent = events.Append(1010, {&c, 0, 0x00, 3.0f});
+    events.Append(1020, {&other, 0, 0x00, 200.0f});
+    events.Append(1025, {&c, 0, efModeEvent, 100.0f});
+    events.Append(1030, {&c, 0, 0x00, 6.0f});
+    events.Append(1050, {&c, 0, 0x00, 90.0f});   // after the period
+
+    auto& t = TransportState();
+    t.Playing = true;
+    t.Timecode = 1000;
+    c.ModeInput(amNulling);
+    ProcessInputQueue();
+    ASSERT_EQ(c.AutoMode, amNulling);
+    ASSERT_NE(c.AutoNullRec, nullptr);
+    EXPECT_EQ(c.AutoNullRec->NextStepTime, 1000);
+    EXPECT_EQ(c.AutoNullRec->Steps[c.AutoNullRec->nSteps].Level, 6);
+
+    // The steps follow the time code (the tick count stays 0): levels 1, 2, 3, 4 at
+    // 1008, 1016, 1020, 1028, the target at 1032, where the nulling ends in play.
+    Shared().ConsoleTickCounter = 0;
+    int32_t ended = 0;
+    for (int32_t tc = 1000; tc <= 1060 && !ended; tc += 4) {
+        t.Timecode = tc;
+        RTControls().AutoNulls.Play();
+        ProcessInputQueue();
+        if (c.AutoMode != amNulling) ended = tc;
+    }
+    EXPECT_EQ(ended, 1032);
+    EXPECT_EQ(c.AutoMode, amPlay);
+    EXPECT_EQ(c.Value, 6.0f);
+    EXPECT_EQ(c.AutoNullRec, nullptr);
+    EXPECT_EQ(RTControls().AutoNulls.Count(), 0);
+    ASSERT_GE(c.Outputs.size(), 5u);
+    EXPECT_EQ(std::vector<float>(c.Outputs.begin(), c.Outputs.begin() + 5), (std::vector<float>{1, 2, 3, 4, 6}));
+}
+
+TEST_F(RTAutoNull, NullingAgainstTheRunningTransportInReverseWalksBackwards) {
+    ApplyAutomationOptions(40, aoAutoNullOnMode);
+    Lib.AutoFlags = 0x40;
+    tTestControl c(&Lib);
+    c.AutoMode = amRecord;
+    c.DBValue = c.NextDBValue = 20;
+    auto& events = AutomationServices().Events;
+    events.Append(960, {&c, 0, 0x00, 30.0f});
+    events.Append(980, {&c, 0, 0x00, 9.0f});
+    events.NextEvent = events.Last();
+    auto& t = TransportState();
+    t.Playing = true;
+    t.Flags = tTransportState::tfReverse;
+    t.Timecode = 1000;
+    c.ModeInput(amNulling);
+    ProcessInputQueue();
+    ASSERT_NE(c.AutoNullRec, nullptr);
+    EXPECT_EQ(c.AutoNullRec->Steps[c.AutoNullRec->nSteps].Level, 30);
+}
+
+TEST_F(RTAutoNull, CancelCrossfadeKeepsAutoNulls) {
+    tTestControl fading(&Lib), nulling(&Lib);
+    auto& nulls = RTControls().AutoNulls;
+    nulls.Generate_CrossFade(&fading, 1000, 9.0f, 400);
+    nulls.Generated(&nulling, 0, 10, 5);
+    nulls.CancelCrossfade();
+    EXPECT_EQ(fading.AutoNullRec, nullptr);
+    EXPECT_EQ(fading.NextValue, 9.0f);
+    EXPECT_TRUE(fading.Changes & chStepped);
+    ASSERT_EQ(nulls.Count(), 1);
+    EXPECT_EQ(nulls[0], nulling.AutoNullRec);
+}
+
+TEST_F(RTAutoNull, NothingWithoutAResponseTable) {
+    Lib.ResponseSeed = nullptr;
+    ApplyAutomationOptions(40, aoAutoNullOnMode);
+    tTestControl c(&Lib);
+    RTControls().AutoNulls.Generate_CrossFade(&c, 0, 3.0f, 100);
+    RTControls().AutoNulls.Generate_AutoNull(&c, 0, 40);
+    EXPECT_EQ(c.AutoNullRec, nullptr);
+    EXPECT_EQ(RTControls().AutoNulls.Count(), 0);
+}
+
+// ---- Link threads ----
+
+TEST_F(RTThreads, InputsOffTheMainThreadWaitForIt) {
+    tTestControl c(&Lib);
+    std::thread([&] {
+        c.SurfaceInput(0, 3.0f);
+        c.ModeInput(amWrite);
+        c.SetOutputValue(true, false, 4.0f);
+        c.StoreTallyOutput(true);
+    }).join();
+    // The control is untouched until the main thread replays the inputs.
+    EXPECT_EQ(c.NextValue, 0.0f);
+    EXPECT_EQ(c.Changes, 0);
+    EXPECT_TRUE(RTControls().InputQueue.Empty());
+    EXPECT_TRUE(RTControls().TallyQueue.Empty());
+    EXPECT_EQ(RTControls().InputRecords.Count(), 4);
+
+    ProcessInputQueue();
+    EXPECT_EQ(c.AutoMode, amWrite);
+    EXPECT_EQ(c.OutputValue, 4.0f);
+    EXPECT_EQ(c.NextValue, 4.0f);
+    EXPECT_TRUE(c.Changes & chLocalOnly);
+    ASSERT_FALSE(c.Outputs.empty());
+    EXPECT_EQ(c.Outputs.front(), 3.0f);
+    EXPECT_FALSE(c.ProcessedOffMain);
+}
+
+TEST_F(RTThreads, ManyThreadsManyChangesAllReachTheMainThreadInOrder) {
+    constexpr int kThreads = 8;
+    constexpr int kChanges = 3000;
+    ResetRTControls({.InputRecords = 256});   // small, so the link threads must wait
+    RTControls().LinkRetryLimit = 1000000;
+    RTControls().LinkRetryWait = std::chrono::microseconds(50);
+    MainThreadQueue().SetMessageHandler([](uint32_t msg, uintptr_t w, intptr_t) {
+        if (msg == umRequest && w == rqInputQueueFull) ProcessInputQueue();
+    });
+
+    std::vector<std::unique_ptr<tTestControl>> own;
+    for (int t = 0; t < kThreads; ++t) own.push_back(std::make_unique<tTestControl>(&Lib));
+    tTestControl shared(&Lib);
+
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 1; i <= kChanges; ++i) {
+                const float v = float(t * 100000 + i);
+                own[size_t(t)]->SurfaceInput(0, v);
+                QueueNonSurfaceInput(shared, 0, v);
+            }
+            --running;
+        });
+    while (running > 0 || RTControls().InputRecords.Count() > 0) {
+        MainThreadQueue().Drain();
+        ProcessInputQueue();
+    }
+    for (auto& th : threads) th.join();
+    ProcessInputQueue();
+
+    EXPECT_EQ(RTControls().LostInputs, 0u);
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        const auto& out = own[size_t(t)]->Outputs;
+        ASSERT_EQ(out.size(), size_t(kChanges));
+        for (int i = 0; i < kChanges; ++i) ASSERT_EQ(out[size_t(i)], float(t * 100000 + i + 1));
+        EXPECT_FALSE(own[size_t(t)]->ProcessedOffMain);
+    }
+    // The shared control saw every change, each thread's in its order.
+    ASSERT_EQ(shared.Outputs.size(), size_t(kThreads * kChanges));
+    std::vector<int> last(kThreads, 0);
+    for (float v : shared.Outputs) {
+        const int t = int(v) / 100000, i = int(v) % 100000;
+        ASSERT_EQ(i, last[size_t(t)] + 1);
+        last[size_t(t)] = i;
+    }
+}
+
+TEST_F(RTThreads, InputThatFindsNoRoomIsGivenUpAfterBoundedRetriesAndLogged) {
+    ResetRTControls({.InputRecords = 4});   // room for three
+    RTControls().LinkRetryLimit = 5;
+    RTControls().LinkRetryWait = std::chrono::microseconds(100);
+    tTestControl c(&Lib);
+    c.ID.SetID32(0x11223344);
+    std::vector<bool> stored;
+    std::thread([&] {
+        for (int i = 1; i <= 4; ++i) stored.push_back(QueueSurfaceInput(c, 0, float(i)));
+    }).join();
+    EXPECT_EQ(stored, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(RTControls().LostInputs, 1u);
+    EXPECT_TRUE(FiFoGlobals().Pending(rqInputQueueFull));
+    EXPECT_EQ(MainThreadQueue().Pending(), 1u);   // asked once only
+    EXPECT_NE(LogText().find("Controller input queue full: input for 11223344 lost"), std::string::npos);
+
+    ProcessInputQueue();
+    EXPECT_EQ(c.Outputs, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+}
+
+} // namespace
