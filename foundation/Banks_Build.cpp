@@ -49,8 +49,11 @@ int32_t ChannelsIn(const tChannelBankRec& b) {
 class tBankFiller {
 public:
     tBankFiller(tChannelBanks& Banks, uint8_t ConsoleType) : FBanks(Banks), FType(ConsoleType) {
-        if (ConsoleHooks().BankOverviewArea) {
-            if (!ConsoleHooks().BankOverviewArea(FWidth, FHeight)) FWidth = 1536, FHeight = 2048;
+        // Without an overview form the area is 1536 × 2048.
+        int32_t w = 0, h = 0;
+        if (ConsoleHooks().BankOverviewArea && ConsoleHooks().BankOverviewArea(w, h)) {
+            FWidth = w;
+            FHeight = h;
         }
         c = Banks.Count();
     }
@@ -161,7 +164,8 @@ void tConsole::BuildBanks() {
     const int32_t P = std::clamp(Globals().BankRowCount, 1, BankLayoutPositions);
     int32_t R = std::clamp(Globals().HighestFixedBankRow, 0, BankLayoutRows - 1);
     const bool vertical = SessionServices().RebuildBanksVertical;
-    const int32_t N = std::clamp<int32_t>(SessionServices().nSurfaces, 1, MaxSurfaces);
+    // Surfaces are bank layouts 1..6.
+    const int32_t N = std::clamp<int32_t>(SessionServices().nSurfaces, 1, BankLayoutCount - 2);
     const bool theatre = ConsoleMapGlobals().TheatreFlag;
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
 

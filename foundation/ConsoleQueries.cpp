@@ -30,7 +30,9 @@ tChannel* tConsole::FindChannel(uint16_t acType, uint16_t nChannel) const {
 }
 
 tController* tConsole::FindController(const tControlID& ID) const {
-    tChannel* ch = FindChannel(ID.ChannelType, static_cast<uint16_t>(ChannelIndexOfID(ID)));
+    // The channel is the one the control ID names. (Matching the zero-based channel index
+    // against the one-based logical numbers would give the neighbouring channel.)
+    tChannel* ch = FindChannelID(ID.IDhi());
     return ch ? ch->FindController(ID) : nullptr;
 }
 

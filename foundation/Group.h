@@ -26,7 +26,7 @@ public:
     // Count channels of type TypeID; IDs and StereoModes (one character per channel, its
     // code the stereo mode) may be empty.
     tGroup(tConsoleList* aParent, const std::string& StereoModes, const std::vector<uint16_t>& IDs,
-           int32_t Count, uint8_t TypeID);
+           int32_t aCount, uint8_t TypeID);
     // Reads a group behind its object ID.
     explicit tGroup(tPXStream& S);
     ~tGroup() override;

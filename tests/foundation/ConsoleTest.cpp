@@ -311,3 +311,49 @@ TEST_F(ConsoleTest, CloseChannelFormsEmptiesEveryFormListAndTheBankStrips) {
     EXPECT_EQ(b.ChannelForms->Count(), 0);
     EXPECT_EQ(ChannelBanks()->Bank(0)->ChannelForms[3], 0u);
 }
+
+TEST_F(ConsoleTest, FindControllerTakesTheChannelTheIDNames) {
+    tControllerLibrary fader;
+    fader.ControllerID = 3;
+    tModuleLibrary faderModule;
+    faderModule.TypeID = 12;
+    faderModule.Controllers = {&fader};
+    faderModule.nControllers = 1;
+    SetModuleTypeDefinitionProvider([&](uint8_t t, uint8_t) { return t == 12 ? &faderModule : nullptr; });
+    tPlainFactory factory;
+    factory.Types[ctInputs] = std::string("\x0c", 1);
+    RegisterModuleFactory(&factory);
+    tConsole& c = Create(14, SmallRec({8}));
+    for (uint8_t ch : {0, 1, 7}) {
+        tController* k = c.FindController(MakeControlID(1, ch, 0, 12, 3));
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->GetChannel(), c.FindGroup(ctInputs)->Items(ch));
+    }
+    EXPECT_EQ(c.FindController(MakeControlID(1, 8, 0, 12, 3)), nullptr);
+    EXPECT_EQ(c.FindController(MakeControlID(1, 0, 0, 12, 4)), nullptr);
+    Session().Console.reset();
+    RegisterModuleFactory(nullptr);
+    SetModuleTypeDefinitionProvider(nullptr);
+}
+
+TEST_F(ConsoleTest, BussAllocationFailureLeavesTheOutputWithoutBusses) {
+    // 40 7.1 auxes need 280 busses; 256 less the 8 held for the master are there.
+    tConsoleRec rec = SmallRec({8}, {0, 0, 0, 0, 0, 0, 0, 40}, {2});
+    tConsole& c = Create(14, rec);
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages[0], "Buss Allocation Failure");
+    const tGroup* aux = c.FindGroup(ctAuxOutputs);
+    int withBusses = 0;
+    for (const tChannel* ch : *aux) {
+        if (ch->DataRec.BussID == 0) continue;
+        ++withBusses;
+        // Every leg after the first is a buss channel of this output.
+        for (int leg = 0; leg < 7; ++leg) {
+            const tChannel* b = c.FindChannelID(static_cast<uint16_t>(ch->DataRec.BussID + leg));
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->DataRec.BussID, ch->DataRec.ID);
+        }
+    }
+    EXPECT_EQ(withBusses, (256 - 8) / 7);
+    EXPECT_EQ(c.FindGroup(ctBusses)->Count(), withBusses * 7);
+}

@@ -256,3 +256,76 @@ TEST_F(GroupTest, AddedBaseModulesGoToChannelsThatLackThem) {
     g.AddTamblorVantleModules();
     EXPECT_EQ(g.Items(1)->Count(), 6);
 }
+
+namespace {
+// Definitions of the controllers the group's building steps set.
+struct tStepDefinitions {
+    std::vector<std::unique_ptr<tControllerLibrary>> Controllers;
+    std::map<uint8_t, std::unique_ptr<tModuleLibrary>> Modules;
+    tStepDefinitions() {
+        Define(1, {0});
+        Define(5, {20});
+        Define(12, {33});
+        Define(16, {29});
+        Define(23, {0, 5});
+        Define(29, {63});
+    }
+    void Define(uint8_t Type, std::vector<uint8_t> Parameters) {
+        auto m = std::make_unique<tModuleLibrary>();
+        m->TypeID = Type;
+        for (uint8_t p : Parameters) {
+            auto c = std::make_unique<tControllerLibrary>();
+            c->ControllerID = p;
+            m->Controllers.push_back(c.get());
+            Controllers.push_back(std::move(c));
+        }
+        m->nControllers = static_cast<uint16_t>(m->Controllers.size());
+        Modules[Type] = std::move(m);
+    }
+};
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+} // namespace
+
+TEST_F(GroupTest, BuildingStepsSetTheirControllers) {
+    tStepDefinitions defs;
+    SetModuleTypeDefinitionProvider([&](uint8_t t, uint8_t) {
+        auto it = defs.Modules.find(t);
+        return it == defs.Modules.end() ? nullptr : it->second.get();
+    });
+    tPlainFactory factory;
+    factory.Types[ctAuxOutputs] = std::string("\x05\x1d", 2);
+    factory.Types[ctTalkbackInput] = std::string("\x01\x0c", 2);
+    factory.Types[ctSolo] = std::string("\x17", 1);
+    factory.Types[ctControlGroups] = std::string("\x10", 1);
+    RegisterModuleFactory(&factory);
+
+    tConsole& c = Create(14, SmallRec({8}, {1, 1}, {2, 2}));
+    // The talkback input listens to the talk mic.
+    tChannel& tb = *c.FindGroup(ctTalkbackInput)->Items(0);
+    EXPECT_EQ(Bits(tb.FindController(1, 0, 0)->OutputValue), 0x1B050000u);
+    EXPECT_EQ(tb.FindController(12, 0, 33)->OutputValue, 0.0f);
+    EXPECT_EQ(ConsoleMapGlobals().TalkbackInputChannel, &tb);
+    // The stereo aux links its dynamics to its buss.
+    tChannel& stereo = *c.FindGroup(ctAuxOutputs)->Items(1);
+    EXPECT_EQ(Bits(stereo.FindController(5, 0, 20)->OutputValue), uint32_t(stereo.DataRec.BussID) << 16);
+    EXPECT_EQ(stereo.FindController(29, 0, 63)->OutputValue, 1.0f);
+    EXPECT_EQ(c.FindGroup(ctAuxOutputs)->Items(0)->FindController(29, 0, 63)->OutputValue, 0.0f);
+    // The first solo module hears the master when nothing is soloed (solo groups come before
+    // the group outputs, so the master's choice reaches it).
+    const uint16_t master = static_cast<uint16_t>(1536 + ConsoleMapGlobals().ConsoleRec.MasterGroupID);
+    c.FindGroup(ctGroupOutputs)->SetMasterGroupID();
+    EXPECT_EQ(Bits(c.FindGroup(ctSolo)->Items(0)->FindController(23, 0, 0)->OutputValue), uint32_t(master) << 16);
+
+    c.FindGroup(ctSolo)->SetSoloSingle();
+    EXPECT_EQ(c.FindGroup(ctSolo)->Items(1)->FindController(23, 0, 5)->OutputValue, 1.0f);
+    c.FindGroup(ctControlGroups)->SetCGAuxSends();
+    EXPECT_EQ(c.FindGroup(ctControlGroups)->Items(3)->FindController(16, 0, 29)->OutputValue, 1.0f);
+
+    Session().Console.reset();
+    RegisterModuleFactory(nullptr);
+    SetModuleTypeDefinitionProvider(nullptr);
+}
