@@ -1,12 +1,15 @@
 #include "foundation/Banks.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
 #include "platform/Bytes.h"
+#include "platform/Exceptions.h"
 
 namespace zx {
 
@@ -16,7 +19,8 @@ tChannelBankRec::tBytes tChannelBankRec::ToBytes() const {
     std::vector<uint8_t> out;
     out.reserve(StoredSize);
     tByteWriter W(out);
-    W.U16(Size);
+    // The block is always written whole, whatever Size was read.
+    W.U16(static_cast<uint16_t>(StoredSize));
     W.U16(Key);
     W.Short(Name);
     W.U8(AssignedStrip);
@@ -160,6 +164,140 @@ void tChannelBanks::ClearBank(int32_t BankIndex) {
     b->BankLocked = BankFree;
 }
 
+tChannelBankRec* tChannelBanks::CurrentBank(int32_t SurfaceIndex) const {
+    if (SurfaceIndex < -1 || SurfaceIndex >= BankLayoutCount - 1) return nullptr;
+    return Bank(BankLayoutCurrentChannel(SurfaceIndex));
+}
+
+namespace {
+
+// Calls Test for the bank index of every used position of row aLayer of layout aSurface;
+// false when the layout or row does not exist.
+template <class F> bool ForUsedPositions(int32_t aSurface, int32_t aLayer, F Test) {
+    if (aSurface < -1 || aSurface >= BankLayoutCount - 1 || aLayer < 0 || aLayer >= BankLayoutRows) return false;
+    const auto& row = Globals().ConsoleLayout.Layout(aSurface).Rows[static_cast<size_t>(aLayer)];
+    const int32_t used = std::clamp(Globals().BankRowCount, 0, BankLayoutPositions);
+    for (int32_t p = 0; p < used; ++p) Test(row[static_cast<size_t>(p)]);
+    return true;
+}
+
+} // namespace
+
+bool tChannelBanks::LayerEmpty(int32_t aSurface, int32_t aLayer) const {
+    bool empty = true;
+    ForUsedPositions(aSurface, aLayer, [&](int16_t b) { empty = empty && BankEmpty(b); });
+    return empty;
+}
+
+bool tChannelBanks::LayerFull(int32_t aSurface, int32_t aLayer) const {
+    bool full = true;
+    if (!ForUsedPositions(aSurface, aLayer, [&](int16_t b) { full = full && !BankEmpty(b); })) return false;
+    return full;
+}
+
+int32_t tChannelBanks::FindNextChannelStrip(int32_t anIndex, int32_t From, int32_t Dir) const {
+    const tChannelBankRec* b = Bank(anIndex);
+    if (!b || (Dir != 1 && Dir != -1)) return From;
+    int32_t s = (From == 0 && Dir < 0) ? BankStrips + 1 : From;
+    for (s += Dir; s >= 1 && s <= BankStrips; s += Dir) {
+        const size_t i = static_cast<size_t>(s - 1);
+        const uint16_t id = b->ChannelIDs[i];
+        if (id == 0) continue;
+        const uint8_t type = static_cast<uint8_t>(id >> 8);
+        if (type == ctSolo || type == ctSoftChannels) continue;
+        if (type == ctMultis) {
+            if (b->ChannelForms[i] == 0) continue;
+            if (!BankHooks().StripShowsMembers) {
+                NoteUnregisteredHook("StripShowsMembers");
+                continue;
+            }
+            if (!BankHooks().StripShowsMembers(anIndex, s)) continue;
+        }
+        return s;
+    }
+    return From;
+}
+
+bool tChannelBanks::IsSpillBank(int32_t BankIndex) const {
+    const int32_t last = std::min<int32_t>(SessionServices().nSurfaces, BankLayoutCount - 2);
+    for (int32_t L = 1; L <= last; ++L)
+        for (int16_t b : Globals().ConsoleLayout.Layout(L).Rows[SpecialLayoutRow])
+            if (b >= 0 && b == BankIndex) return true;
+    return false;
+}
+
+namespace {
+
+// Locked rows given to the strips of a record stored before they existed, by channel type.
+struct tOldLockedRows {
+    uint8_t LockedRows;
+    std::array<uint32_t, 4> IDs;
+};
+constexpr tOldLockedRows kOldInputRows{8, {390, 513, 66049, 3363}};
+constexpr tOldLockedRows kOldOutputRows{0, {2817, 1294, 1289, 197902}};
+constexpr tOldLockedRows kOldSoftRows{0, {0, 5130, 5132, 5134}};
+constexpr tOldLockedRows kOldNoRows{0, {0, 0, 0, 0}};
+
+const tOldLockedRows& OldLockedRows(uint16_t ChannelID) {
+    if (ChannelID > 4351) return kOldNoRows;
+    switch (ChannelID >> 8) {
+        case 1: case 2: case 3: case 4: return kOldInputRows;
+        case ctAuxOutputs: case ctGroupOutputs: case ctTalkbackInput: case ctMatrixOutputs: return kOldOutputRows;
+        case ctSoftChannels: return kOldSoftRows;
+        default: return kOldNoRows;
+    }
+}
+
+// Stored record lengths of older versions.
+constexpr uint16_t OldestBankRecordSize = 348;   // before the send and overview fields
+constexpr uint16_t ChannelViewOptionsVersion = 1100;
+constexpr uint16_t NewChannelIDsVersion = 900;
+
+} // namespace
+
+std::unique_ptr<tChannelBankRec> tChannelBanks::LoadItem(tPXStream& S) {
+    const int64_t at = S.Position();
+    const uint16_t L = S.ReadValue<uint16_t>();
+    // The stored length counts itself and the key: anything shorter is damage.
+    if (L < 4)
+        throw EInOutError(FormatText("Invalid channel bank record length %u at position %.8X", static_cast<unsigned>(L),
+                                     static_cast<uint32_t>(at)));
+    tChannelBankRec::tBytes b{};
+    const size_t stored = L - 2u;
+    const size_t taken = std::min(stored, tChannelBankRec::StoredSize - 2);
+    S.ReadBytes(b.data() + 2, taken);
+    if (stored > taken) S.Skip(stored - taken);
+    auto rec = std::make_unique<tChannelBankRec>(tChannelBankRec::FromBytes(b));
+    rec->Size = static_cast<uint16_t>(tChannelBankRec::StoredSize);
+
+    const uint16_t V = Shared().SessionFileVersion;
+    if (V < ChannelViewOptionsVersion) rec->ChannelViewOptions.fill(0);
+    if (V < NewChannelIDsVersion)
+        for (uint16_t& id : rec->ChannelIDs) id = UpgradeChannelID(id);
+    if (L < OldestBankRecordSize) {
+        rec->AssignedSend = 0;
+        rec->SendScrollIndex = 0;
+        rec->OverviewX = -1;
+        rec->OverviewY = -1;
+        rec->AssignedSendCol.fill(0);
+        for (size_t i = 0; i < rec->ChannelIDs.size(); ++i) {
+            const tOldLockedRows& rows = OldLockedRows(rec->ChannelIDs[i]);
+            rec->LockedRows[i] = rows.LockedRows;
+            rec->LockedRowIDs[i] = rows.IDs;
+        }
+        const uint8_t first = static_cast<uint8_t>(rec->ChannelIDs[0] >> 8);
+        if (first >= 1 && first <= ChannelTypeCount) {
+            // The group names of types 1..24 are their display names.
+            rec->SubName = ChannelTypeConsts(first).DisplayName;
+            rec->LCDColour = ChannelTypeConsts(first).LCDColour;
+        }
+    }
+    // References to forms never survive a load.
+    rec->ChannelForms.fill(0);
+    rec->BankOverviewForm = 0;
+    return rec;
+}
+
 void tChannelBanks::StoreItem(tPXStream& S, const tChannelBankRec& Item) const {
     const auto bytes = Item.ToBytes();
     S.WriteBytes(bytes.data(), bytes.size());
@@ -173,5 +311,34 @@ tChannelBanks& RecreateChannelBanks() {
     Session().ChannelBanks = std::make_unique<tChannelBanks>();
     return *Session().ChannelBanks;
 }
+
+void StoreChannelBanksSection(tPXStream& S, const tChannelBanks& Banks) {
+    S.WriteObjectID(ChannelBanksObjectID);
+    Banks.Store(S);
+}
+
+std::unique_ptr<tChannelBanks> LoadChannelBanksSection(tPXStream& S) {
+    S.CheckObjectID(ChannelBanksObjectID, "ChannelBanks");
+    auto banks = std::make_unique<tChannelBanks>();
+    banks->Load(S);
+    return banks;
+}
+
+void SetBankRows(uint8_t ConsoleType) {
+    switch (ConsoleType) {
+        case 14: case 21: case 26: Globals().BankRowCount = 6; break;
+        case 19: case 20: case 24: Globals().BankRowCount = 5; break;
+        default: Globals().BankRowCount = 4; break;
+    }
+}
+
+int32_t HighestFixedBankRowFor(uint8_t ConsoleType) { return (ConsoleType == 21 || ConsoleType == 26) ? 5 : 2; }
+
+tBankHooks& BankHooks() {
+    static tBankHooks h;
+    return h;
+}
+
+void ResetBankHooks() { BankHooks() = tBankHooks{}; }
 
 } // namespace zx

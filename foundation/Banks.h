@@ -3,6 +3,7 @@
 // by side, kept in one list per session (stored as section 243).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/PXLists.h"
@@ -72,6 +73,23 @@ public:
     // off every bank layout.
     void CheckClearedBanks();
 
+    // The bank at the selected position of the current row of surface layout SurfaceIndex
+    // (-1..6); null when there is none.
+    tChannelBankRec* CurrentBank(int32_t SurfaceIndex) const;
+    // Whether every used position (1..BankRowCount) of row aLayer of layout aSurface refers
+    // to an empty bank / to a bank that is not empty. Outside the layouts: empty, not full.
+    bool LayerEmpty(int32_t aSurface, int32_t aLayer) const;
+    bool LayerFull(int32_t aSurface, int32_t aLayer) const;
+    // The next strip from From (0: before the first strip) in direction Dir (+1 or -1) that
+    // shows a channel of its own: empty strips, solo and soft channels are passed over, a
+    // multi only counts while its strip form shows the member panel. From when none.
+    int32_t FindNextChannelStrip(int32_t anIndex, int32_t From, int32_t Dir) const;
+    // True when the bank sits on the spill row of a surface in use.
+    bool IsSpillBank(int32_t BankIndex) const;
+
+    // Reads one stored record and brings it up to date for the session version. A stored
+    // record longer than ours is cut, a shorter one arrives zero-filled behind its end.
+    std::unique_ptr<tChannelBankRec> LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tChannelBankRec& Item) const override;
     std::string ClassName() const override { return "tChannelBanks"; }
 };
@@ -80,5 +98,33 @@ public:
 tChannelBanks* ChannelBanks();
 // A new empty list in place of the old one.
 tChannelBanks& RecreateChannelBanks();
+
+// ---- The banks' section of a session file ----
+
+inline constexpr uint16_t ChannelBanksObjectID = 243;
+
+// Object ID 243, then the list (4-byte count, 361 bytes per bank).
+void StoreChannelBanksSection(tPXStream& S, const tChannelBanks& Banks);
+// Checks the object ID ("ChannelBanks") and reads a new list; the running one is left
+// alone so that a failed load changes nothing.
+std::unique_ptr<tChannelBanks> LoadChannelBanksSection(tPXStream& S);
+
+// ---- Bank placement settings of a console type ----
+
+// Positions per bank row: 6 on console types 14, 21 and 26, 5 on 19, 20 and 24, else 4.
+void SetBankRows(uint8_t ConsoleType);
+// The highest row for fixed banks a session of the console type is saved with: 5 on
+// types 21 and 26, else 2.
+int32_t HighestFixedBankRowFor(uint8_t ConsoleType);
+
+// ---- Calls into the strip forms ----
+
+struct tBankHooks {
+    // Whether the strip form of Strip (1..12) of the bank shows its multi's member panel.
+    std::function<bool(int32_t BankIndex, int32_t Strip)> StripShowsMembers;
+};
+tBankHooks& BankHooks();
+// All unregistered (used by tests).
+void ResetBankHooks();
 
 } // namespace zx

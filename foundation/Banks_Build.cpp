@@ -85,11 +85,11 @@ public:
             if (++s > BankStrips) ++c;
         }
         const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
-        if (wide && g->ID == ctControlGroups && s < 12 && FBanks.Bank(c)) {
+        // Without a master group there is no buss to show.
+        if (wide && g->ID == ctControlGroups && s < 12 && FBanks.Bank(c) && rec.MasterGroupID != 255) {
             // The master group buss closes the control-group bank.
             FBanks.Bank(c)->ChannelIDs[11] = static_cast<uint16_t>(1536 + rec.MasterGroupID);
-            s = 13;
-            ++c;
+            s = 12;
         }
         if (FType == 27 && g->ID == ctMatrixOutputs) {
             tChannelBankRec& b = *FBanks.Bank(FLastBank);
@@ -112,7 +112,8 @@ private:
         const int32_t number = i + 1;
         const std::string shortName = ChannelTypeConsts(g.ID).DefaultPrefix;
         std::string name = shortName;
-        if (n > 1) name = number > 88 ? std::to_string(number) : shortName + " " + std::to_string(number);
+        // Above 88 the blank goes, so that "Ch89-100" still fits an 8-character display.
+        if (n > 1) name += (number > 88 ? "" : " ") + std::to_string(number);
         if (i != n - 1) name += "-" + std::to_string(std::min(number + 11, n));
         b.Name = name;
         b.SubName = g.Name.str();
@@ -126,7 +127,8 @@ private:
             b.OverviewX = X;
             b.OverviewY = Y;
             X += 170;
-            if (X > FWidth) {
+            // The next view must fit the area.
+            if (X + 170 > FWidth) {
                 X = 1;
                 Y += 250;
             }
@@ -275,6 +277,8 @@ void tConsole::BuildBanks() {
         int32_t b = 0;
         for (; b < firstNonInput && b < fixedCount; ++b)
             if (!placeFree(c, b, inputLayout, walk(2, P))) break;
+        // Input banks the walk could not reach stay off the layouts.
+        b = firstNonInput;
         if (type == 16 || type == 22 || type == 25) {
             if (b < fixedCount && c.p > 1 && c.r < R && fixedCount - b <= 8 * (R - c.r)) c = tCursor{1, c.r + 1, 1};
             auto identity = [](int32_t s) { return s; };
@@ -300,8 +304,7 @@ void tConsole::BuildBanks() {
             if (p > 4) break;
             for (int32_t b : runOf(first)) {
                 if (p > 4) break;
-                const int32_t copy = banks.Count();
-                banks.CreateBank(banks.Bank(b));
+                const int32_t copy = banks.IndexOf(banks.CreateBank(banks.Bank(b)));
                 if (b == firstMatrix && matrixCopy < 0) matrixCopy = copy;
                 LayoutPosition(L, 0, p++) = static_cast<int16_t>(copy);
             }

@@ -464,6 +464,14 @@ int32_t BusModeBussCount(uint8_t ConsoleType, uint8_t BusMode) {
     return BusMode < kByMode.size() ? kByMode[BusMode] : 0;
 }
 
+int32_t BusModeInputCount(uint8_t ConsoleType, uint8_t BusMode) {
+    static constexpr std::array<int32_t, 9> kByMode = {256, 256, 170, 128, 256, 170, 114, 84, 228};
+    if (ConsoleType == 16 || ConsoleType == 18) return 192;
+    if (ConsoleType == 26) return 512;
+    if (ConsoleType == 21 || (ConsoleType >= 23 && ConsoleType <= 27)) return 258;
+    return BusMode < kByMode.size() ? kByMode[BusMode] : 0;
+}
+
 // ---- Socket group
 
 void tChannel::SetSocketGroup() {

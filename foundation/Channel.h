@@ -167,5 +167,7 @@ private:
 
 // The engine's buss (output) count of a console type and bus mode.
 int32_t BusModeBussCount(uint8_t ConsoleType, uint8_t BusMode);
+// The engine input channels that have buss routing, for a console type and bus mode.
+int32_t BusModeInputCount(uint8_t ConsoleType, uint8_t BusMode);
 
 } // namespace zx

@@ -95,6 +95,15 @@ public:
     virtual ~tChannelForm() = default;
     // Closes the form; a closing form takes itself out of its channel's form list.
     virtual void CloseForm() = 0;
+    // Redraws the section label from the channel's Section.
+    virtual void SetSectionLabel() {}
+    // Redraws the form after its channel joined or left a multi-channel.
+    virtual void SwitchMulti() {}
+    // Shows the two processing-active states.
+    virtual void UpdateProcessingActiveSwitches(bool StandardActive, bool BrandedActive) {
+        (void)StandardActive;
+        (void)BrandedActive;
+    }
 };
 
 // ---- Insert racks and branded processing ----

@@ -225,6 +225,37 @@ public:
     int32_t ChannelCount(uint8_t acType) const;
     // The widest stereo mode 3..8 that has group busses; 2 when none.
     uint8_t MaxSurroundMode() const;
+    // Channel type 255: the transport module's controller; else by the channel ID.
+    tController* FindControllerID(const tControlID& ID) const;
+    int32_t GetChannelStereoModeCount(uint8_t acType) const;
+    int32_t GetChannelMonoModeCount(uint8_t acType) const;
+    // Low bytes of the IDs of the group's channels whose high byte is acType.
+    tByteSet256 GetUsedIDs(uint8_t acType) const;
+    // The lowest free multi ID from 4608; 0 when all 255 are used.
+    uint16_t GetNewMultiID() const;
+    tByteSet256 GetMultiChannelLinksUsed() const;
+    // Whether the fader safe switch ncSafe (241..250) exists for the channel's kind.
+    bool ChannelSafeValid(uint16_t ChannelID, uint8_t ncSafe) const;
+    // Names of at most 31 characters.
+    std::string FindSocketName(int32_t aRoute) const;
+    std::string GetRackNumberName(int32_t nRack) const;
+    // Titles of the control groups in the set (bit n - 1 of the 8 bytes for group n).
+    std::string GetControlGroupNames(const std::array<uint8_t, 8>& Groups) const;
+    void ResetDefaultNames(uint8_t acType);
+    std::string GetAudioSyncDescription() const;
+    uint16_t SyncSource() const;
+    // Route walks; 0 at the end.
+    int32_t FindNextSocketRoute(int32_t aRoute) const;
+    int32_t OutputSocketUser(int32_t aRoute, int32_t nSignals) const;
+    uint8_t InputSocketUser(int32_t aRoute, int32_t nSignals) const;
+    // The last channels assigned per kind.
+    void SetLastAssignedChannel(tChannel* aChannel, int32_t nWS);
+    void ClearLastAssignedChannel(uint8_t acType);
+    tChannel* GetLastAssignedChannel(uint8_t acType) const;
+    bool IsKlangEnabled() const;
+    bool IsKlangBypassed() const;
+    bool IsKlangCopiedToAux() const;
+    bool IsAuxCopiedToKlang() const;
 
     std::string ClassName() const override { return "tConsole"; }
 

@@ -102,6 +102,12 @@ void SendEngineMessageIfSetFloat(const tEngineHeader& Header, float Value) {
     SendEngineMessageIfSet(Header, std::bit_cast<uint32_t>(Value));
 }
 
+void SendEngineMessage25(uint8_t Value) {
+    tEngineHeader h;
+    InitEngineHeader(25, h);
+    SendEngineMessage(h, static_cast<uint32_t>(Value + (Value & EngineState().ModeByte & 0x7F)));
+}
+
 void SendEngineMessage8(const tEngineHeader& Header, const std::array<uint8_t, 8>& Data) {
     if (EngineHeaderEmpty(Header) || !PassesHold(Header)) return;
     if (tEngineServices* s = Link()) s->SendMessage8(Header, Data);

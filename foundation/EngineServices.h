@@ -49,6 +49,11 @@ struct tEngineState {
     bool EngineMessagesHeld = false;
     // The kinds of send that found no registered link and have been logged.
     bool UnregisteredLogged = false;
+    // The engine diagnostic trace: engine traffic is reported as text through the global
+    // message procedure.
+    bool EngineTraceEnabled = false;
+    // The engine's stored mode byte, as the engine link reports it.
+    uint8_t ModeByte = 0;
 };
 tEngineState& EngineState();
 // Unregisters the link and clears the state (used by tests).
@@ -81,6 +86,9 @@ void SendEngineMessageFloat(const tEngineHeader& Header, float Value);
 // As SendEngineMessage, for callers that may hold an empty header.
 void SendEngineMessageIfSet(const tEngineHeader& Header, uint32_t Value);
 void SendEngineMessageIfSetFloat(const tEngineHeader& Header, float Value);
+// Message type 25 (Module 0, Parameter 25) with Value + (Value and the mode byte and 7F hex);
+// a batch of updates is bracketed by 0 before and 1 after.
+void SendEngineMessage25(uint8_t Value);
 // Nothing for an all-zero target header.
 void SendEngineMessage8(const tEngineHeader& Header, const std::array<uint8_t, 8>& Data);
 // Up to 500 bytes, padded with zeros to whole 32-bit words; a longer length is refused with

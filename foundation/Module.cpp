@@ -125,8 +125,13 @@ tModule::~tModule() {
     }
     for (auto& solo : ModuleRefs().SoloModules)
         if (solo == this) solo = nullptr;
+    if (ID.Module == 25 && ModuleRefs().VideoLinkModules[ID.Channel] == this)
+        ModuleRefs().VideoLinkModules[ID.Channel] = nullptr;
     tController* const auxMasters = ModuleRefs().AuxSendsToMastersController;
     if (auxMasters && auxMasters->Parent == this) ModuleRefs().AuxSendsToMastersController = nullptr;
+    tController* const auxFaders = ModuleRefs().AuxSendsToFadersController;
+    if (auxFaders && auxFaders->Parent == this) ModuleRefs().AuxSendsToFadersController = nullptr;
+    if (ModuleRefs().TransportModule == this) ModuleRefs().TransportModule = nullptr;
     // No member of the gang may keep this module or one of its controllers.
     if (GangedModules) {
         for (tModule* member : *GangedModules)

@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/ConsoleList.h"
 #include "foundation/Controller.h"
@@ -71,6 +72,34 @@ public:
         (void)Band;
         return false;
     }
+    // A control group's or multi's member list: puts a fader module at Index (replacing the
+    // one there) or takes it out.
+    virtual void JoinAt(tModule& FaderModule, int32_t Index) {
+        (void)FaderModule;
+        (void)Index;
+    }
+    virtual void Leave(tModule& FaderModule) { (void)FaderModule; }
+    // The input socket module's users: the count of uses not yet undone, and the modules
+    // in the order they registered.
+    virtual int32_t GetUserCount() const { return 0; }
+    virtual std::vector<tModule*> GetTallyModules() const { return {}; }
+    // A module starts (InUse) or stops using the socket as its source; true when the socket
+    // accepts. A module that is no input socket accepts and keeps nothing.
+    virtual bool SetSocketUse(tModule& ByModule, bool InUse, bool FromSnapshot) {
+        (void)ByModule;
+        (void)InUse;
+        (void)FromSnapshot;
+        return true;
+    }
+    // The aux send's flag: its nodal solo switched the channel solo on.
+    virtual bool GetNodalSoloActivatedChannelSolo() const { return false; }
+    virtual void SetNodalSoloActivatedChannelSolo(bool On) { (void)On; }
+    // The output module's output signal; the control room's result signal of a band.
+    virtual tEngineHeader OutputSignalID() const { return ResultSignalID(); }
+    virtual tEngineHeader GetResultSignalID(uint8_t aBandID) const {
+        (void)aBandID;
+        return ResultSignalID();
+    }
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;
@@ -98,8 +127,14 @@ uint8_t ModuleVariant(const tChannel* Channel, const tControlID& ID);
 struct tModuleRefs {
     tModule* ControlRoomModule = nullptr;
     std::array<tModule*, 2> SoloModules{};
+    // The video-link modules by the Channel byte of their control ID.
+    std::array<tModule*, 256> VideoLinkModules{};
     // The current aux-sends-to-masters assignment controller.
     tController* AuxSendsToMastersController = nullptr;
+    // The current aux-sends-to-faders assignment controller (an aux output's "sends to faders").
+    tController* AuxSendsToFadersController = nullptr;
+    // The console's transport module (controls of channel type 255).
+    tModule* TransportModule = nullptr;
     // Which controllers follow automation mode changes.
     tControllerScope AutomationScope;
 };

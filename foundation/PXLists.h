@@ -4,6 +4,8 @@
 // length, lists as a 4-byte count followed by their items; all little-endian.
 #include <algorithm>
 #include <bit>
+#include <compare>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -195,10 +197,21 @@ public:
         using pointer = T* const*;
         using reference = T*;
         explicit const_iterator(typename std::vector<Holder>::const_iterator it) : FIt(it) {}
+        const_iterator() = default;
         T* operator*() const { return Get(*FIt); }
+        T* operator[](difference_type n) const { return Get(FIt[n]); }
         const_iterator& operator++() { ++FIt; return *this; }
+        const_iterator operator++(int) { auto t = *this; ++FIt; return t; }
+        const_iterator& operator--() { --FIt; return *this; }
+        const_iterator operator--(int) { auto t = *this; --FIt; return t; }
+        const_iterator& operator+=(difference_type n) { FIt += n; return *this; }
+        const_iterator& operator-=(difference_type n) { FIt -= n; return *this; }
+        friend const_iterator operator+(const_iterator a, difference_type n) { return a += n; }
+        friend const_iterator operator+(difference_type n, const_iterator a) { return a += n; }
+        friend const_iterator operator-(const_iterator a, difference_type n) { return a -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.FIt - b.FIt; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.FIt <=> b.FIt; }
         bool operator==(const const_iterator& o) const { return FIt == o.FIt; }
-        bool operator!=(const const_iterator& o) const { return FIt != o.FIt; }
 
     private:
         typename std::vector<Holder>::const_iterator FIt;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/ChannelServices.h"
+#include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Gangs.h"
 #include "foundation/Module.h"
@@ -14,6 +15,12 @@ namespace zx {
 
 class tConsole;
 class tChannelBanks;
+
+// A part of the session state that a higher library defines and owns through this base
+// (the snapshot store).
+struct tSessionPart {
+    virtual ~tSessionPart() = default;
+};
 
 struct tSessionState {
     tSessionState();
@@ -36,11 +43,20 @@ struct tSessionState {
 
     // Engine audio-channel pools, module gangs and the references into the module tree.
     tResourcePools Pools;
+    // The FX resource map.
+    tFXResources FXResources;
     tModuleGangs Gangs;
     tModuleRefs ModuleRefs;
 
     // Rack table, socket group lists and the HD-SDI list.
     tSocketMapState SocketMap;
+
+    // The snapshot store (a tSnapshotList); null until first used.
+    std::unique_ptr<tSessionPart> Snapshots;
+
+    // The group-send and talkback-trim definitions built for this console (defined by the
+    // processing modules); null until first built.
+    std::unique_ptr<tSessionPart> RunTimeModuleDefinitions;
 
     // -- add members above this line --
 };

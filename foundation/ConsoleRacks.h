@@ -1,0 +1,91 @@
+#pragma once
+// The console's racks: socket ports added and removed, the USB socket groups, racks brought
+// up on the engine, socket tallies resent and switched, connection modes and signal overs.
+// The default socket groups and the plain connection-mode write are in SocketMap.h.
+#include <cstdint>
+#include <functional>
+
+namespace zx {
+
+class tChannel;
+class tConsole;
+class tModule;
+
+// The rack-tallying mark in a tally controller's States byte.
+inline constexpr uint8_t rsRackTallying = 0x80;
+
+// Console settings the rack operations read; the settings and link subsystems set them.
+struct tConsoleRackSettings {
+    // The local I/O sends its own tallies: rack 0 keeps its state flags when tallying.
+    bool LocalTallyOption = false;
+    // The console itself works on the second Optocore loop: port codes above 192 are
+    // addressed 64 lower.
+    bool SecondOptocoreLoop = false;
+    // Open the signals-over form when a socket goes over.
+    bool OpenSignalsOverOnOver = false;
+};
+tConsoleRackSettings& ConsoleRackSettings();
+
+// Calls into the rack, Optocore and I/O device links and into the forms. An unregistered
+// hook does nothing (queries answer false or 0) and says so in the log once.
+struct tConsoleRackHooks {
+    // The value of the rack's sample-rate message; Doubled for the 96 kHz S/MUX racks.
+    std::function<uint32_t(int32_t nRack, bool Doubled)> RackRateSetting;
+    // The rack's device on a KPX or Optocore port: initialised with a state, or reset.
+    std::function<void(int32_t nRack, uint8_t State)> InitOptocoreDevice;
+    std::function<void(int32_t nRack)> ResetOptocoreDevice;
+    // Clock set-up of a 64-channel MADI rack: one clock input channel.
+    std::function<void(int32_t nRack, int32_t Channel)> SetupClockInput;
+    // The rack's clock message on a MADI port.
+    std::function<void(int32_t nRack, bool Flag)> SendRackClock;
+    // The I/O device on a port: whether it answers, its 64 channels read back into the
+    // device list, and a poll.
+    std::function<bool(uint8_t PortClass, uint8_t PortIndex)> IODeviceAnswers;
+    std::function<void(uint8_t PortClass, uint8_t PortIndex)> ReadBackIODevice;
+    std::function<void(uint8_t PortClass, uint8_t PortIndex)> PollIODevice;
+    // The local I/O tally message (rack 0 switched to tally mode 3).
+    std::function<void()> LocalIOSwitchTallying;
+    // Refreshes the state of an I/O box rack (kinds 8 and 9).
+    std::function<void(int32_t nRack)> RefreshIOBoxState;
+    // The HD-SDI card exchange of a slot (index from 0): started (settings sent) or ended.
+    std::function<void(int32_t nRack, int32_t SlotIndex)> SendHDSDICardSettings;
+    std::function<void(int32_t nRack, int32_t SlotIndex)> ClearHDSDICardSettings;
+    // An automatic-mic-mixer input socket module marks itself online and resends its state.
+    std::function<void(tModule& InputModule)> InputSocketOnline;
+    // The automatic-mic-mixer control form, when it shows the rack, shows its connection.
+    std::function<void(int32_t nRack, bool Connected)> AMMFormShowConnected;
+    // The signals-over form: open or not, opened, one socket's line updated.
+    std::function<bool()> SignalsOverFormOpen;
+    std::function<void()> OpenSignalsOverForm;
+    std::function<void(tChannel& Socket)> SignalsOverUpdateSocket;
+    // The aux-sends form refreshes its overs when it is open.
+    std::function<void()> RefreshAuxSendsOvers;
+};
+tConsoleRackHooks& ConsoleRackHooks();
+
+// Settings back to their start-up values and every hook unregistered (used by tests).
+void ResetConsoleRacks();
+
+// Adjusts the input and output socket groups of a USB rack to nSignals (24 or 48) signals:
+// the groups of cards 4..6 are added or deleted; then every channel is filed again.
+void SetUSBSocketGroups(tConsole& Console, int32_t nRack, int32_t nSignals);
+// Files the rack's sockets in the socket group lists and appends its input and output
+// groups to the console.
+void AddSocketPort(tConsole& Console, int32_t nRack);
+// Removes every route to the rack's sockets, empties their socket group names (kept as
+// placeholders) and frees the rack's groups.
+void RemoveSocketPort(tConsole& Console, int32_t nRack);
+// Sends the rack's set-up to the engine and its devices.
+void InitialiseRack(tConsole& Console, int32_t nRack);
+void SendRackTallys(tConsole& Console, int32_t nRack);
+void SendInputSocketTallys(tConsole& Console, tChannel& Socket);
+void SendOutputSocketTallys(tConsole& Console, tChannel& Socket, uint8_t RackKind);
+// nSlot: card entry 1..16 (outputs from 9).
+void ExchangeCardTallys(tConsole& Console, int32_t nRack, int32_t nSlot);
+void SwitchRackTallying(tConsole& Console, int32_t nRack, bool IsOn);
+// NewState: 0 not in use, 1 connected, 2 connected and driven by this console.
+void SwitchRackConnectState(tConsole& Console, int32_t nRack, uint8_t NewState);
+void SignalOver(tChannel& Socket, bool IsOver);
+void NotifyKPXAMMOnline(tConsole& Console, int32_t nRack);
+
+} // namespace zx

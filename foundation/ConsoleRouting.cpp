@@ -1,0 +1,369 @@
+#include "foundation/ConsoleRouting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "foundation/AutomationServices.h"
+#include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
+#include "foundation/ConsoleLimits.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRacks.h"
+#include "foundation/Controller.h"
+#include "foundation/Gangs.h"
+#include "foundation/Globals.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
+#include "foundation/SessionServices.h"
+#include "foundation/SocketMap.h"
+
+namespace zx {
+
+namespace {
+
+// Module types of the routing controllers.
+constexpr uint8_t InputModule = 1;
+constexpr uint8_t GateModule = 5;
+constexpr uint8_t InsertModule = 8;
+constexpr uint8_t OutputModule = 14;
+constexpr uint8_t InputSocketModule = 17;
+constexpr uint8_t OutputSocketModule = 18;
+constexpr uint8_t SoloSourceModule = 23;
+constexpr uint8_t BrandedGateModule = 30;
+// Parameters.
+constexpr uint8_t RouteParameter = 0;
+constexpr uint8_t InsertSwitchParameter = 2;
+constexpr uint8_t KeyRouteParameter = 22;
+constexpr uint8_t CopiedToByParameter = 226;
+constexpr uint8_t OutputRouteParameter = 254;   // insert send, output removal, copy-to
+
+// Channel IDs of the input and output sockets.
+constexpr uint16_t FirstInputSocketID = 6912;
+constexpr uint16_t LastInputSocketID = 19711;
+constexpr uint16_t FirstOutputSocketID = 19712;
+constexpr uint16_t LastOutputSocketID = 32511;
+
+tConsoleRoutingHooks& HooksInstance() {
+    static tConsoleRoutingHooks h;
+    return h;
+}
+
+template <class F, class... A> void CallHook(const F& Hook, const char* Name, A&&... Args) {
+    if (Hook) Hook(std::forward<A>(Args)...);
+    else NoteUnregisteredHook(Name);
+}
+
+template <class F, class... A> bool AskHook(const F& Hook, const char* Name, A&&... Args) {
+    if (Hook) return Hook(std::forward<A>(Args)...);
+    NoteUnregisteredHook(Name);
+    return false;
+}
+
+int32_t CurrentTimeStamp() { return TransportState().Timecode.load(); }
+
+bool OneOf(int32_t v, std::initializer_list<int32_t> Set) { return std::find(Set.begin(), Set.end(), v) != Set.end(); }
+
+int32_t RouteOf(const tController& C) { return SingleBits(C.OutputValue); }
+uint16_t RouteChannelID(int32_t Route) { return static_cast<uint16_t>(static_cast<uint32_t>(Route) >> 16); }
+uint8_t RoutePort(int32_t Route) { return static_cast<uint8_t>(static_cast<uint32_t>(Route) >> 24); }
+bool RouteMatches(int32_t Route, uint16_t ChannelID) { return Route != 0 && RouteChannelID(Route) == ChannelID; }
+
+// The channels of the console as they are now: the routes may change, the tree must not.
+std::vector<tChannel*> ChannelsOf(const tConsole& Console, std::initializer_list<int32_t> Types = {}) {
+    std::vector<tChannel*> v;
+    for (const tGroup* g : Console) {
+        if (Types.size() != 0 && !OneOf(g->ID, Types)) continue;
+        for (tChannel* ch : *g) v.push_back(ch);
+    }
+    return v;
+}
+
+// A route change at once: recorded as recalled from a snapshot, or as a surface move.
+void SetRoute(tController& C, int32_t Route, bool FromSnapshot) {
+    const float v = BitsSingle(Route);
+    if (FromSnapshot) C.SetFromSnapshot(true, v);
+    else C.SetFromSurfaceNow(false, v);
+}
+
+// The input routes of one channel that use the ID are set to 0.
+bool UnrouteInputs(tChannel& Ch, uint16_t ChannelID, bool FromSnapshot) {
+    bool unrouted = false;
+    auto unroute = [&](tController* C) {
+        if (C && RouteMatches(RouteOf(*C), ChannelID)) {
+            SetRoute(*C, 0, FromSnapshot);
+            unrouted = true;
+        }
+    };
+    unroute(Ch.FindController(InputModule, 0, RouteParameter));
+    unroute(Ch.FindController(InputModule, 1, RouteParameter));
+    if (tModule* gate = Ch.FindModule(GateModule, 1)) unroute(gate->FindController(0, KeyRouteParameter));
+    unroute(Ch.FindController(InsertModule, 0, RouteParameter));
+    unroute(Ch.FindController(InsertModule, 1, RouteParameter));
+    return unrouted;
+}
+
+bool UnrouteOutputs(tChannel& Ch, uint16_t ChannelID, bool FromSnapshot) {
+    bool unrouted = false;
+    for (uint8_t band : {0, 1}) {
+        tController* send = Ch.FindController(InsertModule, band, OutputRouteParameter);
+        if (send && RouteMatches(RouteOf(*send), ChannelID)) {
+            SetRoute(*send, 0, FromSnapshot);
+            unrouted = true;
+        }
+    }
+    if (!Ch.OutputSockets || Ch.OutputSockets->Count() == 0) return unrouted;
+    tController* removal = Ch.FindController(OutputModule, 0, OutputRouteParameter);
+    if (!removal) return unrouted;
+    // The output module takes a removed route off the list while it is walked.
+    std::vector<int32_t> routes;
+    for (int i = 0; i < Ch.OutputSockets->Count(); ++i) routes.push_back(Ch.OutputSockets->Items(i));
+    for (int32_t r : routes)
+        if (RouteMatches(r, ChannelID)) {
+            // A negative route removes that output route.
+            SetRoute(*removal, -r, FromSnapshot);
+            unrouted = true;
+        }
+    return unrouted;
+}
+
+bool UnrouteCopies(tConsole& Console, uint16_t ChannelID) {
+    const int32_t ts = CurrentTimeStamp();
+    if (ChannelID >= FirstInputSocketID && ChannelID <= LastInputSocketID) {
+        tChannel* socket = Console.FindChannelID(ChannelID);
+        tController* copyTo = socket ? socket->FindController(InputSocketModule, 0, OutputRouteParameter) : nullptr;
+        if (copyTo && (copyTo->OutputValue > 0 || std::isnan(copyTo->OutputValue))) {
+            copyTo->DirectInput(ts, 0);
+            return true;
+        }
+    } else if (ChannelID >= FirstOutputSocketID && ChannelID <= LastOutputSocketID) {
+        tChannel* socket = Console.FindChannelID(ChannelID);
+        tController* copiedBy = socket ? socket->FindController(OutputSocketModule, 0, CopiedToByParameter) : nullptr;
+        if (!copiedBy) return false;
+        const uint16_t sourceID = RouteChannelID(RouteOf(*copiedBy));
+        if (sourceID < FirstInputSocketID || sourceID > LastInputSocketID) return false;
+        tChannel* source = Console.FindChannelID(sourceID);
+        if (!source) return false;
+        tController* copyTo = source->FindController(InputSocketModule, 0, OutputRouteParameter);
+        if (copyTo && RouteChannelID(RouteOf(*copyTo)) == ChannelID) copyTo->DirectInput(ts, 0);
+        else copiedBy->DirectInput(ts, 0);
+        return true;
+    }
+    return false;
+}
+
+// Decimal value of a BCD byte.
+int32_t BCD(uint32_t Byte) { return static_cast<int32_t>(((Byte >> 4) & 0x0F) * 10 + (Byte & 0x0F)); }
+
+} // namespace
+
+tConsoleRoutingState& ConsoleRoutingState() {
+    static tConsoleRoutingState s;
+    return s;
+}
+
+tConsoleRoutingHooks& ConsoleRoutingHooks() { return HooksInstance(); }
+
+void ResetConsoleRouting() {
+    ConsoleRoutingState() = tConsoleRoutingState{};
+    HooksInstance() = tConsoleRoutingHooks{};
+}
+
+bool EngineFirmwareBeforeRerouteFix() {
+    const uint32_t d = ConsoleRoutingState().EngineFirmwareDate;
+    const int32_t day = BCD(d & 0xFF), month = BCD((d >> 8) & 0xFF);
+    const int32_t year = BCD((d >> 16) & 0xFF) * 100 + BCD(d >> 24);
+    // An unreported or impossible date counts as old: the extra route 0 does no harm.
+    if (day < 1 || day > 31 || month < 1 || month > 12) return true;
+    return year * 10000 + month * 100 + day < 20240913;
+}
+
+// ---- Unrouting ----
+
+bool UnrouteAllUsing(tConsole& Console, uint16_t aChannelID, bool IncludeInputs, bool IncludeOutputs,
+                     bool IncludeCopies, bool FromSnapshot) {
+    bool unrouted = false;
+    for (tChannel* ch : ChannelsOf(Console)) {
+        if (ch->Count() == 0) continue;
+        if (IncludeInputs && UnrouteInputs(*ch, aChannelID, FromSnapshot)) unrouted = true;
+        if (IncludeOutputs && UnrouteOutputs(*ch, aChannelID, FromSnapshot)) unrouted = true;
+    }
+    if (IncludeCopies && UnrouteCopies(Console, aChannelID)) unrouted = true;
+    if (!unrouted) {
+        const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
+        unrouted = AskHook(H.ClearSourceRoutes, "ClearSourceRoutes", aChannelID);
+        if (!unrouted) unrouted = AskHook(H.ClearSpeakerRoutes, "ClearSpeakerRoutes", aChannelID);
+    }
+    return unrouted;
+}
+
+bool UnrouteInputsUsingSolo(tConsole& Console, uint16_t aChannelID) {
+    bool unrouted = false;
+    for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 15, 16}))
+        if (ch->Count() != 0 && UnrouteInputs(*ch, aChannelID, false)) unrouted = true;
+    if (!unrouted) unrouted = AskHook(ConsoleRoutingHooks().ClearSourceRoutes, "ClearSourceRoutes", aChannelID);
+    return unrouted;
+}
+
+// ---- Rerouting ----
+
+void RerouteInputs(tConsole& Console, int32_t aRoute) {
+    const uint16_t id = RouteChannelID(aRoute);
+    const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
+    const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
+
+    std::vector<std::pair<int32_t, tChannel*>> channels;
+    for (const tGroup* g : Console)
+        if (OneOf(g->ID, {1, 2, 3, 4, 5, 6, 7, 12, 15, 16}))
+            for (tChannel* ch : *g) channels.emplace_back(g->ID, ch);
+
+    for (auto [t, ch] : channels) {
+        const bool stereo = ch->DataRec.StereoMode >= 2;
+        // The route is used here (band 1 of a stereo channel also by its second leg).
+        auto uses = [&](const tController& C, uint8_t Band) {
+            const int32_t r = RouteOf(C);
+            if (r == 0) return false;
+            const uint16_t c = RouteChannelID(r);
+            return c == id || (Band == 1 && stereo && c == static_cast<uint16_t>(id - 1));
+        };
+        if (OneOf(t, {1, 2, 3, 4, 12, 15})) {
+            for (uint8_t band : {0, 1}) {
+                tController* c = ch->FindController(InputModule, band, RouteParameter);
+                if (!c || !uses(*c, band) || !c->Parent) continue;
+                if (EngineFirmwareBeforeRerouteFix()) CallHook(H.SendInputRoute, "SendInputRoute", *c->Parent, 0, band == 1);
+                CallHook(H.SendInputRoute, "SendInputRoute", *c->Parent, RouteOf(*c), band == 1);
+            }
+        }
+        if (OneOf(t, {1, 2, 3, 4, 5, 6, 16})) {
+            for (uint8_t m : {GateModule, BrandedGateModule}) {
+                tModule* gate = ch->FindModule(m, 0);
+                tController* c = gate ? gate->FindController(0, KeyRouteParameter) : nullptr;
+                if (c && uses(*c, 0)) CallHook(H.SendKeyRoute, "SendKeyRoute", *gate, RouteOf(*c));
+            }
+        }
+        if (OneOf(t, {1, 2, 3, 4, 5, 6, 7, 12, 16})) {
+            for (uint8_t band : {0, 1}) {
+                tController* c = ch->FindController(InsertModule, band, RouteParameter);
+                if (c && c->Parent && uses(*c, band)) CallHook(H.SendReturnRoute, "SendReturnRoute", *c->Parent);
+            }
+        }
+    }
+    if (!broadcast) {
+        for (tChannel* ch : ChannelsOf(Console, {ctSolo})) {
+            tController* c = ch->FindController(SoloSourceModule, 0, RouteParameter);
+            if (c && RouteMatches(RouteOf(*c), id)) ConsoleRoutingState().SoloReroute = !broadcast;
+        }
+    } else if (tModule* cr = ModuleRefs().ControlRoomModule) {
+        CallHook(H.ControlRoomRerouteInputs, "ControlRoomRerouteInputs", *cr, aRoute);
+    }
+}
+
+void RerouteMonitorMatrixInputs() {
+    for (tModule* solo : ModuleRefs().SoloModules)
+        if (solo)
+            if (tController* c = solo->FindController(0, 0)) solo->ProcessOutput(*c);
+    ConsoleRoutingState().SoloReroute = false;
+}
+
+// ---- Resending ----
+
+void ResendControls(tConsole& Console, const tChannelTypeSet& GroupSet) {
+    const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
+    if (GroupSet.test(255) && AskHook(H.DiagnosticLoggingRunning, "DiagnosticLoggingRunning") &&
+        AskHook(H.Confirm, "Confirm", std::string("Cancel logging before continuing?")))
+        CallHook(H.StopDiagnosticLogging, "StopDiagnosticLogging");
+
+    if (GroupSet.test(0)) {
+        SendEngineGlobals();
+        for (int32_t r = 1; r < RackCount; ++r) {
+            const tRackRec& R = Rack(r);
+            if (R.PortCode == 0 || R.StreamCode == 0) continue;
+            if (R.PortCode == 32 || R.PortCode == 33) {
+                if (const auto& reset = ConsoleRackHooks().ResetOptocoreDevice) reset(r);
+                else NoteUnregisteredHook("ResetOptocoreDevice");
+            }
+            InitialiseRack(Console, r);
+        }
+        for (const tGroup* g : Console)
+            if (OneOf(g->ID, {1, 2, 3, 4, 5, 6, 7, 16}) && GroupSet.test(g->ID))
+                for (tChannel* ch : *g)
+                    if (ch->FaderModule) ch->FaderModule->ResendControllers();
+    }
+
+    for (const tGroup* g : Console) {
+        if (!GroupSet.test(g->ID)) continue;
+        for (tChannel* ch : *g)
+            for (tModule* m : *ch) m->ResendControllers();
+    }
+}
+
+void ResendOutputGains(tConsole& Console, const tChannelTypeSet& PortSet) {
+    const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
+    auto inSet = [&PortSet](int32_t Route) { return Route > 0 && PortSet.test(RoutePort(Route)); };
+    for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 16})) {
+        for (uint8_t band : {0, 1}) {
+            tController* send = ch->FindController(InsertModule, band, OutputRouteParameter);
+            if (send && send->Parent && inSet(RouteOf(*send))) send->Parent->ProcessOutput(*send);
+        }
+        if (!ch->OutputModule || !ch->OutputSockets) continue;
+        bool used = false;
+        for (int i = 0; i < ch->OutputSockets->Count() && !used; ++i) used = inSet(ch->OutputSockets->Items(i));
+        if (used) CallHook(H.SendOutputGains, "SendOutputGains", *ch->OutputModule, true);
+    }
+    if (ConsoleMapGlobals().BroadcastFlag)
+        if (tModule* cr = ModuleRefs().ControlRoomModule) cr->ResendControllers();
+}
+
+// ---- Console-wide resets ----
+
+void CheckInsertSwitches(tConsole& Console) {
+    for (tChannel* ch : ChannelsOf(Console))
+        for (uint8_t band : {0, 1}) {
+            tModule* insert = ch->FindModule(InsertModule, band);
+            tController* sw = insert ? insert->FindController(band, InsertSwitchParameter) : nullptr;
+            if (!sw || sw->OutputValue == 0) continue;
+            const tController* send = insert->FindController(band, OutputRouteParameter);
+            const tController* ret = insert->FindController(band, RouteParameter);
+            // A switched-in insert without a send or return route is switched out.
+            if ((send && send->NextValue > 0) || (ret && ret->NextValue > 0)) continue;
+            sw->SetOutputValue(true, false, 0);
+        }
+}
+
+void MuteSoloNodes(tConsole& Console) {
+    const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
+    for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 16}))
+        if (ch->FaderModule) CallHook(H.MuteSoloNodes, "MuteSoloNodes", *ch->FaderModule);
+}
+
+void ClearChangedSinceSnapshot(tConsole& Console) {
+    Console.ForEachModule([](tModule& m) { m.ChangedSinceSnapshot = false; });
+}
+
+void ClearSnapshotGroupFaderOffsets(tConsole& Console) {
+    for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 16})) ClearSnapshotGroupRelativeOffsets(*ch);
+}
+
+void RemovePreset(tConsole& Console, const tListItem* Preset) {
+    if (!Preset) return;
+    for (tChannel* ch : ChannelsOf(Console))
+        if (ch->DataRec.Preset.Item == Preset) ch->DataRec.Preset = tItemRef{};
+}
+
+void SetControllerDefault(tConsole& Console, uint8_t aModuleID, uint8_t aBandID, uint8_t aParameterID) {
+    const int32_t ts = CurrentTimeStamp();
+    Console.ForEachModule([&](tModule& m) {
+        if (m.ID.Module != aModuleID) return;
+        if (tController* c = m.FindController(aBandID, aParameterID))
+            if (c->Lib) c->SurfaceInput(ts, c->Lib->DefaultValue);
+    });
+}
+
+void SwitchAllAutoModes(tConsole& Console, uint8_t NewMode) {
+    for (tGroup* g : Console)
+        if (OneOf(g->ID, {1, 2, 3, 4, 5, 6, 16})) g->SwitchAutoMode(NewMode);
+}
+
+} // namespace zx

@@ -1,0 +1,81 @@
+#pragma once
+// Operations that visit every channel of the console: removing the routes that use a
+// socket or channel, re-sending routes and controllers, and console-wide resets. A route
+// lives in a routing controller's float value bit for bit; changing a route means giving
+// that controller a new value.
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zx {
+
+class tConsole;
+class tListItem;
+class tModule;
+
+using tChannelTypeSet = std::bitset<256>;
+
+// State the routing operations keep or read.
+struct tConsoleRoutingState {
+    // The solo modules process their "no solo source" control again when this is set.
+    bool SoloReroute = false;
+    // The engine board's firmware date as the engine reports it: four BCD bytes, day,
+    // month, century and year from the low byte up; 0 = not reported.
+    uint32_t EngineFirmwareDate = 0;
+};
+tConsoleRoutingState& ConsoleRoutingState();
+
+// Calls into the processing modules, the monitor matrix and the settings forms. An
+// unregistered hook does nothing (queries answer false) and says so in the log once.
+struct tConsoleRoutingHooks {
+    // Engine routes of an input module (Alt: the alternative input), of an insert's return
+    // and of a gate's (or branded gate's) key.
+    std::function<void(tModule& InputModule, int32_t Route, bool Alt)> SendInputRoute;
+    std::function<void(tModule& InsertModule)> SendReturnRoute;
+    std::function<void(tModule& GateModule, int32_t Route)> SendKeyRoute;
+    // The control room module re-sends the inputs that use the route.
+    std::function<void(tModule& ControlRoom, int32_t Route)> ControlRoomRerouteInputs;
+    // The output module re-sends its output gains.
+    std::function<void(tModule& OutputModule, bool IsActive)> SendOutputGains;
+    // The fader module closes the channel's solo route nodes.
+    std::function<void(tModule& FaderModule)> MuteSoloNodes;
+    // The monitor matrix sources and the speakers drop the routes that use the channel;
+    // true when anything changed.
+    std::function<bool(uint16_t ChannelID)> ClearSourceRoutes;
+    std::function<bool(uint16_t ChannelID)> ClearSpeakerRoutes;
+    // Diagnostic logging: running or not, and stopped.
+    std::function<bool()> DiagnosticLoggingRunning;
+    std::function<void()> StopDiagnosticLogging;
+    // A question in the confirmation form; true for yes.
+    std::function<bool(const std::string& Question)> Confirm;
+};
+tConsoleRoutingHooks& ConsoleRoutingHooks();
+
+// State back to its start-up values and every hook unregistered (used by tests).
+void ResetConsoleRouting();
+
+// Whether the engine firmware is older than 13 September 2024 (unreported counts as older).
+bool EngineFirmwareBeforeRerouteFix();
+
+// Removes every route that uses the channel or socket; true when anything was unrouted.
+bool UnrouteAllUsing(tConsole& Console, uint16_t aChannelID, bool IncludeInputs, bool IncludeOutputs,
+                     bool IncludeCopies, bool FromSnapshot);
+bool UnrouteInputsUsingSolo(tConsole& Console, uint16_t aChannelID);
+// Re-sends every route that uses the socket of the route's top 16 bits.
+void RerouteInputs(tConsole& Console, int32_t aRoute);
+void RerouteMonitorMatrixInputs();
+// GroupSet: channel types; 0 also sends the engine globals and initialises the racks.
+void ResendControls(tConsole& Console, const tChannelTypeSet& GroupSet);
+// PortSet: socket ports (the top byte of a route).
+void ResendOutputGains(tConsole& Console, const tChannelTypeSet& PortSet);
+void CheckInsertSwitches(tConsole& Console);
+void MuteSoloNodes(tConsole& Console);
+void ClearChangedSinceSnapshot(tConsole& Console);
+void ClearSnapshotGroupFaderOffsets(tConsole& Console);
+// Every channel that refers to the preset refers to none afterwards.
+void RemovePreset(tConsole& Console, const tListItem* Preset);
+void SetControllerDefault(tConsole& Console, uint8_t aModuleID, uint8_t aBandID, uint8_t aParameterID);
+void SwitchAllAutoModes(tConsole& Console, uint8_t NewMode);
+
+} // namespace zx

@@ -1,0 +1,409 @@
+#include "platform/Forms.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+#include "platform/Dialogs.h"
+#include "platform/MainThread.h"
+#include "platform/MessageProc.h"
+#include "platform/QtBridge_p.h"
+
+namespace zx {
+
+namespace {
+
+int32_t MulDiv(int32_t V, int32_t M, int32_t D) {
+    if (D == 0) return V;
+    return int32_t(std::lround(double(V) * M / D));
+}
+
+} // namespace
+
+// ==== Forms ====
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+    FComponentState |= csLoading;
+    TControl::SetVisible(false);
+    SetColor(clBtnFace);
+    SetParentFont(false);
+    MakeTopLevel(true);
+    SetBounds(0, 0, 320, 240);
+    ApplyWindowFlags();
+}
+
+TCustomForm::~TCustomForm() = default;
+
+void TCustomForm::BeforeDestruction() {
+    if (!FDestroyed) {
+        FDestroyed = true;
+        DoDestroy();
+    }
+    if (Application().MainForm() == this) Application().SetMainForm(nullptr);
+    TWinControl::BeforeDestruction();
+}
+
+void TCustomForm::FinishCreate() {
+    for (int32_t i = 0; i < ComponentCount(); ++i) Components(i)->Loaded();
+    Loaded();
+    DoCreate();
+}
+
+void TCustomForm::DoCreate() {
+    if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+    if (OnDestroy) OnDestroy(this);
+}
+
+void TCustomForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+    if (OnHide) OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+    if (OnClose) OnClose(this, Action);
+}
+
+void TCustomForm::Paint() {
+    if (OnPaint) OnPaint(this);
+}
+
+void TCustomForm::SetParent(TWinControl* AParent) {
+    TWinControl::SetParent(AParent);
+    if (!AParent && !IsTopLevel()) {
+        MakeTopLevel(true);
+        ApplyWindowFlags();
+    }
+}
+
+void TCustomForm::SetCaption(const std::string& Value) {
+    TWinControl::SetCaption(Value);
+    if (QWidget* w = TWidgetBridge::WidgetOf(*this)) w->setWindowTitle(ToQString(Value));
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
+    if (Value == FBorderStyle) return;
+    FBorderStyle = Value;
+    ApplyWindowFlags();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+    if (Value == FFormStyle) return;
+    FFormStyle = Value;
+    ApplyWindowFlags();
+}
+
+void TCustomForm::SetAlphaBlend(bool Value) {
+    FAlphaBlend = Value;
+    ApplyWindowFlags();
+}
+
+void TCustomForm::SetAlphaBlendValue(uint8_t Value) {
+    FAlphaBlendValue = Value;
+    if (QWidget* w = TWidgetBridge::WidgetOf(*this); w && IsTopLevel())
+        w->setWindowOpacity(FAlphaBlend ? FAlphaBlendValue / 255.0 : 1.0);
+}
+
+void TCustomForm::ApplyWindowFlags() {
+    QWidget* w = TWidgetBridge::WidgetOf(*this);
+    if (!w || !IsTopLevel()) return;
+    Qt::WindowFlags flags = Qt::Window;
+    switch (FBorderStyle) {
+    case bsNone:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case bsToolWindow:
+    case bsSizeToolWin:
+        flags = Qt::Tool;
+        break;
+    case bsDialog:
+        flags = Qt::Dialog;
+        break;
+    default:
+        break;
+    }
+    if (FFormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    if (w->windowFlags() != flags || w->parentWidget()) {
+        bool shown = w->isVisible();
+        w->setParent(nullptr, flags);
+        UpdateWindowBounds();
+        if (shown) w->show();
+    }
+    w->setWindowOpacity(FAlphaBlend ? FAlphaBlendValue / 255.0 : 1.0);
+    w->setWindowTitle(ToQString(Caption()));
+}
+
+void TCustomForm::PlaceOnFirstShow() {
+    if (FShownOnce) return;
+    FShownOnce = true;
+    if (!IsTopLevel()) return;
+    TRect area;
+    switch (Position) {
+    case poScreenCenter:
+    case poDesktopCenter:
+        area = Monitor(0).Bounds;
+        break;
+    case poMainFormCenter:
+        if (TCustomForm* m = Application().MainForm(); m && m != this) area = m->BoundsRect();
+        break;
+    case poOwnerFormCenter:
+        if (auto* o = dynamic_cast<TCustomForm*>(Owner()); o && o != this) area = o->BoundsRect();
+        break;
+    default:
+        break;
+    }
+    if (!area.IsEmpty())
+        SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
+}
+
+void TCustomForm::SetVisible(bool Value) {
+    if (Value == VisibleFlag()) return;
+    if (Value) PlaceOnFirstShow();
+    TWinControl::SetVisible(Value);
+    if (Value) DoShow();
+    else DoHide();
+}
+
+int32_t TCustomForm::ShowModal() {
+    Application().Initialize();
+    if (Modal()) return mrCancel;
+    std::weak_ptr<bool> alive = AliveToken();
+    FModalResult = mrNone;
+    ++FModalLevel;
+    Show();
+    TCloseAction action = caHide;
+    for (;;) {
+        MainThreadQueue().Drain();
+        while (alive.lock() && FModalResult == mrNone) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            MainThreadQueue().Drain();
+        }
+        if (!alive.lock()) return mrCancel;
+        action = caHide;
+        DoClose(action);
+        if (!alive.lock()) return mrCancel;
+        if (action != caNone) break;
+        FModalResult = mrNone;
+    }
+    --FModalLevel;
+    int32_t result = FModalResult;
+    Hide();
+    if (action == caFree) Release();
+    return result;
+}
+
+void TCustomForm::SetModalResult(int32_t Value) { FModalResult = Value; }
+
+bool TCustomForm::CloseQuery() {
+    bool can = true;
+    if (OnCloseQuery) OnCloseQuery(this, can);
+    return can;
+}
+
+void TCustomForm::Close() {
+    if (Modal()) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = caHide;
+    std::weak_ptr<bool> alive = AliveToken();
+    DoClose(action);
+    if (!alive.lock() || action == caNone) return;
+    if (Application().MainForm() == this) {
+        Application().Terminate();
+        return;
+    }
+    Hide();
+    if (action == caFree) Release();
+}
+
+void TCustomForm::ScaleBy(int32_t M, int32_t D) {
+    if (M == D || D == 0) return;
+    std::function<void(TWinControl*)> walk = [&](TWinControl* parent) {
+        for (int32_t i = 0; i < parent->ControlCount(); ++i) {
+            TControl* c = parent->Controls(i);
+            c->SetBounds(MulDiv(c->Left(), M, D), MulDiv(c->Top(), M, D), MulDiv(c->Width(), M, D),
+                         MulDiv(c->Height(), M, D));
+            if (!c->ParentFont()) c->Font().SetSize(MulDiv(c->Font().Size(), M, D));
+            if (c->IsWindowed()) walk(static_cast<TWinControl*>(c));
+        }
+    };
+    walk(this);
+    Font().SetSize(MulDiv(Font().Size(), M, D));
+    SetClientWidth(MulDiv(ClientWidth(), M, D));
+    SetClientHeight(MulDiv(ClientHeight(), M, D));
+}
+
+bool TCustomForm::Active() const {
+    QWidget* w = TWidgetBridge::WidgetOf(*this);
+    return w && w->isActiveWindow();
+}
+
+int32_t TCustomForm::MonitorIndex() const {
+    TPoint o = ClientOrigin();
+    return MonitorIndexAt({o.X + Width() / 2, o.Y + Height() / 2});
+}
+
+bool TWidgetBridge::CloseRequest(TWinControl& C) {
+    if (auto* f = dynamic_cast<TCustomForm*>(&C)) f->Close();
+    return false;
+}
+
+// ==== Application ====
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() { DestroyComponents(); }
+
+TApplication& Application() {
+    static TApplication app;
+    return app;
+}
+
+void TApplication::Initialize() {
+    if (FInitialized) return;
+    FInitialized = true;
+    EnsureQtApplication();
+    MainThreadQueue().SetWakeup([] {
+        QMetaObject::invokeMethod(qApp, [] { MainThreadQueue().Drain(); }, Qt::QueuedConnection);
+    });
+    MainThreadQueue().SetMessageHandler([](uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+        if (TCustomForm* f = Application().MainForm()) f->Perform(Msg, WParam, LParam);
+    });
+    InstallAttentionBox();
+}
+
+void TApplication::Run() {
+    Initialize();
+    FTerminated = false;
+    while (!FTerminated) {
+        MainThreadQueue().Drain();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (FTerminated) break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void TApplication::ProcessMessages() {
+    Initialize();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    MainThreadQueue().Drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    if (QCoreApplication::instance()) QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+}
+
+bool TApplication::Active() const { return QCoreApplication::instance() && QApplication::activeWindow() != nullptr; }
+
+// ==== Screen ====
+
+namespace {
+
+TRect ToRect(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
+
+TCursor gScreenCursor = crDefault;
+
+Qt::CursorShape ShapeOf(TCursor C) {
+    switch (C) {
+    case crCross:
+        return Qt::CrossCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    case crSizeNESW:
+        return Qt::SizeBDiagCursor;
+    case crSizeNS:
+        return Qt::SizeVerCursor;
+    case crSizeNWSE:
+        return Qt::SizeFDiagCursor;
+    case crSizeWE:
+        return Qt::SizeHorCursor;
+    case crHourGlass:
+        return Qt::WaitCursor;
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+} // namespace
+
+int32_t MonitorCount() {
+    EnsureQtApplication();
+    return int32_t(QGuiApplication::screens().size());
+}
+
+TMonitorInfo Monitor(int32_t Index) {
+    EnsureQtApplication();
+    auto screens = QGuiApplication::screens();
+    if (Index < 0 || Index >= screens.size()) Index = 0;
+    if (screens.isEmpty()) return {};
+    QScreen* s = screens[Index];
+    return {ToRect(s->geometry()), ToRect(s->availableGeometry()), s == QGuiApplication::primaryScreen()};
+}
+
+int32_t MonitorIndexAt(TPoint P) {
+    EnsureQtApplication();
+    auto screens = QGuiApplication::screens();
+    for (int32_t i = 0; i < screens.size(); ++i)
+        if (screens[i]->geometry().contains(QPoint(P.X, P.Y))) return i;
+    for (int32_t i = 0; i < screens.size(); ++i)
+        if (screens[i] == QGuiApplication::primaryScreen()) return i;
+    return 0;
+}
+
+TRect DesktopRect() {
+    EnsureQtApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? ToRect(s->virtualGeometry()) : TRect{};
+}
+
+int32_t ScreenWidth() { return Monitor(MonitorIndexAt({0, 0})).Bounds.Width(); }
+
+int32_t ScreenHeight() { return Monitor(MonitorIndexAt({0, 0})).Bounds.Height(); }
+
+int32_t ScreenColourDepth() {
+    EnsureQtApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->depth() : 32;
+}
+
+int32_t ScreenPixelsPerInch() {
+    EnsureQtApplication();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? int32_t(std::lround(s->logicalDotsPerInch())) : 96;
+}
+
+TPoint GetCursorPos() {
+    EnsureQtApplication();
+    QPoint p = QCursor::pos();
+    return {p.x(), p.y()};
+}
+
+void SetCursorPos(TPoint P) {
+    EnsureQtApplication();
+    QCursor::setPos(P.X, P.Y);
+}
+
+void SetScreenCursor(TCursor Cursor) {
+    EnsureQtApplication();
+    gScreenCursor = Cursor;
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    if (Cursor != crDefault) QApplication::setOverrideCursor(QCursor(ShapeOf(Cursor)));
+}
+
+TCursor ScreenCursor() { return gScreenCursor; }
+
+} // namespace zx

@@ -1,0 +1,83 @@
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/Files.h"
+#include "platform/QtBridge_p.h"
+#include "platform/TextCodec.h"
+
+namespace zx {
+
+QString ToQString(const std::string& Text) { return QString::fromStdString(Win1252ToUtf8(Text)); }
+
+std::string FromQString(const QString& Text) { return Utf8ToWin1252(Text.toStdString()); }
+
+QColor ToQColor(uint32_t WinColor) {
+    uint32_t c = ColorToRGB(WinColor);
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+QFont ToQFont(const TFont& Font) {
+    EnsureQtApplication();
+    QFont f(QString::fromStdString(Font.FamilyDrawn()));
+    f.setPixelSize(std::max(1, std::abs(Font.Height())));
+    f.setBold((Font.Style() & fsBold) != 0);
+    f.setItalic((Font.Style() & fsItalic) != 0);
+    f.setUnderline((Font.Style() & fsUnderline) != 0);
+    f.setStrikeOut((Font.Style() & fsStrikeOut) != 0);
+    return f;
+}
+
+QImage ImageView(TBitmap32& Bitmap) {
+    EnsureQtApplication();
+    return QImage(reinterpret_cast<uchar*>(Bitmap.Bits()), Bitmap.Width(), Bitmap.Height(), Bitmap.Width() * 4,
+                  QImage::Format_ARGB32);
+}
+
+QImage ImageViewOpaque(const TBitmap32& Bitmap) {
+    return QImage(reinterpret_cast<const uchar*>(Bitmap.Bits()), Bitmap.Width(), Bitmap.Height(),
+                  Bitmap.Width() * 4, QImage::Format_RGB32);
+}
+
+void ImageToBitmap(const QImage& Image, TBitmap32& Bitmap) {
+    QImage img = Image.convertToFormat(QImage::Format_ARGB32);
+    Bitmap.SetSize(img.width(), img.height());
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const TColor32*>(img.constScanLine(y));
+        std::copy(line, line + img.width(), Bitmap.ScanLine(y));
+    }
+}
+
+void EnsureQtApplication() {
+    if (QCoreApplication::instance()) return;
+    // Without a display the window layer still runs, drawing off screen.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        std::string dir = "/tmp/runtime-" + std::to_string(::getuid());
+        ::mkdir(dir.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
+    }
+    static int argc = 1;
+    static char name[] = "ZXconvert";
+    static char* argv[] = {name, nullptr};
+    // Lives until the process ends: windows held by static objects may outlive main.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+    QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, true);
+    std::string screenFont = ProgramFolder() + "PXSCREEN.FON";
+    if (FileExists(screenFont)) QFontDatabase::addApplicationFont(QFile::decodeName(QByteArray::fromStdString(screenFont)));
+}
+
+} // namespace zx
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its caches for the life of the process; the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+#endif

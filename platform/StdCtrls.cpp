@@ -1,0 +1,267 @@
+#include "platform/StdCtrls.h"
+
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include "platform/QtBridge_p.h"
+
+namespace zx {
+
+// ==== Label ====
+
+TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetColor(clBtnFace);
+    FTransparent = true;
+    SetBounds(0, 0, 65, 17);
+}
+
+void TLabel::SetCaption(const std::string& Value) {
+    TGraphicControl::SetCaption(Value);
+    AdjustSize();
+}
+
+void TLabel::SetColor(uint32_t Value) {
+    TGraphicControl::SetColor(Value);
+    FTransparent = false;
+}
+
+void TLabel::SetAlignment(TAlignment Value) {
+    FAlignment = Value;
+    Invalidate();
+}
+
+void TLabel::SetTransparent(bool Value) {
+    FTransparent = Value;
+    Invalidate();
+}
+
+void TLabel::SetAutoSize(bool Value) {
+    FAutoSize = Value;
+    AdjustSize();
+}
+
+void TLabel::FontChanged() {
+    TGraphicControl::FontChanged();
+    AdjustSize();
+}
+
+void TLabel::AdjustSize() {
+    if (!FAutoSize || Caption().empty()) return;
+    SetBounds(Left(), Top(), TextWidthOf(Font(), Caption()), TextHeightOf(Font()));
+}
+
+void TLabel::Paint() {
+    TCanvas& c = Canvas();
+    TRect r = BoundsRect();
+    if (!FTransparent && Color() != clNone) {
+        c.Brush.Color = Color();
+        c.Brush.Style = bsSolid;
+        c.FillRect(r);
+    }
+    if (Caption().empty()) return;
+    c.Font.Assign(Font());
+    c.Brush.Style = bsClear;
+    int32_t w = c.TextWidth(Caption());
+    int32_t x = r.Left;
+    if (FAlignment == taRightJustify) x = r.Right - w;
+    else if (FAlignment == taCenter) x = r.Left + (r.Width() - w) / 2;
+    c.TextRect(r, x, r.Top, Caption());
+}
+
+// ==== Panel ====
+
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 185, 41);
+}
+
+void TPanel::Paint() {
+    TCanvas& c = Canvas();
+    TRect r = ClientRect();
+    auto bevel = [&](TBevelCut cut) {
+        if (cut == bvNone) return;
+        uint32_t top = cut == bvLowered ? clBtnShadow : clBtnHighlight;
+        uint32_t bottom = cut == bvLowered ? clBtnHighlight : clBtnShadow;
+        Frame3D(c, r, top, bottom, BevelWidth);
+    };
+    bevel(BevelOuter);
+    bevel(BevelInner);
+    if (Caption().empty()) return;
+    c.Font.Assign(Font());
+    c.Brush.Style = bsClear;
+    int32_t w = c.TextWidth(Caption()), h = c.TextHeight(Caption());
+    int32_t x = r.Left;
+    if (Alignment == taCenter) x = r.Left + (r.Width() - w) / 2;
+    else if (Alignment == taRightJustify) x = r.Right - w;
+    c.TextRect(r, x, r.Top + (r.Height() - h) / 2, Caption());
+}
+
+// ==== Frame ====
+
+TFrame::TFrame(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 320, 240); }
+
+void TFrame::SetColor(uint32_t Value) {
+    TWinControl::SetColor(Value);
+    FParentColor = false;
+}
+
+void TFrame::PaintWindow(TCanvas& Canvas) {
+    uint32_t colour = FParentColor && Parent() ? Parent()->Color() : Color();
+    if (colour != clNone) {
+        Canvas.Brush.Color = colour;
+        Canvas.Brush.Style = bsSolid;
+        Canvas.FillRect(ClientRect());
+    }
+    Paint();
+}
+
+// ==== Edit ====
+
+namespace {
+
+QLineEdit* LineEditOf(const TWinControl& C) { return static_cast<QLineEdit*>(TWidgetBridge::WidgetOf(C)); }
+QTextEdit* TextEditOf(const TWinControl& C) { return static_cast<QTextEdit*>(TWidgetBridge::WidgetOf(C)); }
+
+} // namespace
+
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, TWindowKind::Edit) {
+    SetBounds(0, 0, 121, 21);
+    FontChanged();
+}
+
+std::string TEdit::Text() const { return FromQString(LineEditOf(*this)->text()); }
+
+void TEdit::SetText(const std::string& Value) {
+    QLineEdit* e = LineEditOf(*this);
+    QString text = ToQString(Value);
+    if (e->text() != text) e->setText(text);
+    e->setModified(false);
+}
+
+void TEdit::SetMaxLength(int32_t Value) {
+    FMaxLength = Value;
+    LineEditOf(*this)->setMaxLength(Value > 0 ? Value : 32767);
+}
+
+bool TEdit::Modified() const { return LineEditOf(*this)->isModified(); }
+
+void TEdit::SetModified(bool Value) { LineEditOf(*this)->setModified(Value); }
+
+bool TEdit::ReadOnly() const { return LineEditOf(*this)->isReadOnly(); }
+
+void TEdit::SetReadOnly(bool Value) { LineEditOf(*this)->setReadOnly(Value); }
+
+void TEdit::SetBorderStyle(TFormBorderStyle Value) {
+    FBorderStyle = Value;
+    LineEditOf(*this)->setFrame(Value != bsNone);
+}
+
+void TEdit::SelectAll() { LineEditOf(*this)->selectAll(); }
+
+void TEdit::Change() {
+    if (OnChange) OnChange(this);
+}
+
+void TWidgetBridge::TextEdited(TWinControl& C) {
+    if (auto* e = dynamic_cast<TEdit*>(&C)) e->Change();
+}
+
+// ==== Memo ====
+
+TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner, TWindowKind::Memo) {
+    SetBounds(0, 0, 185, 89);
+    FontChanged();
+    SetWordWrap(true);
+}
+
+std::vector<std::string> TMemo::Lines() const {
+    std::vector<std::string> lines;
+    QTextDocument* doc = TextEditOf(*this)->document();
+    if (doc->isEmpty()) return lines;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) lines.push_back(FromQString(b.text()));
+    return lines;
+}
+
+void TMemo::SetLines(const std::vector<std::string>& Lines) {
+    std::string text;
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        if (i) text += '\n';
+        text += Lines[i];
+    }
+    TextEditOf(*this)->setPlainText(ToQString(text));
+    ApplyAlignment();
+}
+
+int32_t TMemo::LineCount() const { return int32_t(Lines().size()); }
+
+void TMemo::AddLine(const std::string& Line) {
+    auto lines = Lines();
+    lines.push_back(Line);
+    SetLines(lines);
+}
+
+void TMemo::Clear() { SetLines({}); }
+
+std::string TMemo::Text() const {
+    std::string text;
+    for (const auto& l : Lines()) text += l + "\r\n";
+    return text;
+}
+
+void TMemo::SetText(const std::string& Value) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < Value.size(); ++i) {
+        char c = Value[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < Value.size() && Value[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    SetLines(lines);
+}
+
+bool TMemo::ReadOnly() const { return TextEditOf(*this)->isReadOnly(); }
+
+void TMemo::SetReadOnly(bool Value) { TextEditOf(*this)->setReadOnly(Value); }
+
+void TMemo::SetWordWrap(bool Value) {
+    FWordWrap = Value;
+    TextEditOf(*this)->setLineWrapMode(Value ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+void TMemo::SetScrollBars(TScrollStyle Value) {
+    FScrollBars = Value;
+    QTextEdit* e = TextEditOf(*this);
+    bool h = Value == ssHorizontal || Value == ssBoth, v = Value == ssVertical || Value == ssBoth;
+    e->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    e->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TMemo::SetAlignment(TAlignment Value) {
+    FAlignment = Value;
+    ApplyAlignment();
+}
+
+void TMemo::ApplyAlignment() {
+    QTextEdit* e = TextEditOf(*this);
+    Qt::Alignment a = FAlignment == taCenter ? Qt::AlignHCenter : FAlignment == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+    QTextCursor cursor(e->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat f;
+    f.setAlignment(a);
+    cursor.mergeBlockFormat(f);
+}
+
+void TMemo::SetBorderStyle(TFormBorderStyle Value) {
+    FBorderStyle = Value;
+    TextEditOf(*this)->setFrameStyle(Value == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
+} // namespace zx

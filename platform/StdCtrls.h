@@ -1,0 +1,130 @@
+#pragma once
+// The standard controls the forms use: labels, panels, frames, edit boxes and memos.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+
+namespace zx {
+
+// A window-less text label.
+class TLabel : public TGraphicControl {
+public:
+    explicit TLabel(TComponent* AOwner);
+
+    void SetCaption(const std::string& Value) override;
+    void SetColor(uint32_t Value) override;
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    // Without a background of its own the label shows its container's.
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    // The label takes the size of its caption.
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+
+protected:
+    void Paint() override;
+    void FontChanged() override;
+
+private:
+    void AdjustSize();
+    TAlignment FAlignment = taLeftJustify;
+    bool FTransparent = true;
+    bool FAutoSize = true;
+};
+
+enum TBevelCut : uint8_t { bvNone, bvLowered, bvRaised, bvSpace };
+
+// A window holding controls, with an optional bevel and a centred caption.
+class TPanel : public TWinControl {
+public:
+    explicit TPanel(TComponent* AOwner);
+
+    TBevelCut BevelOuter = bvRaised;
+    TBevelCut BevelInner = bvNone;
+    int32_t BevelWidth = 1;
+    TAlignment Alignment = taCenter;
+
+protected:
+    void Paint() override;
+};
+
+// A window grouping controls inside a form; it shows its parent's colour unless given one.
+class TFrame : public TWinControl {
+public:
+    explicit TFrame(TComponent* AOwner);
+    void SetColor(uint32_t Value) override;
+    bool ParentColor() const { return FParentColor; }
+
+protected:
+    void PaintWindow(TCanvas& Canvas) override;
+
+private:
+    bool FParentColor = true;
+};
+
+// A one-line edit box.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* AOwner);
+
+    std::string Text() const;
+    void SetText(const std::string& Value);
+    int32_t MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int32_t Value);   // 0 = no limit
+    // Set when the person changed the text since the last SetModified(false).
+    bool Modified() const;
+    void SetModified(bool Value);
+    bool ReadOnly() const;
+    void SetReadOnly(bool Value);
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    bool AutoSize = true;
+    void SelectAll();
+
+    TNotifyEvent OnChange;
+    virtual void Change();
+
+private:
+    int32_t FMaxLength = 0;
+    TFormBorderStyle FBorderStyle = bsSingle;
+};
+
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// A multi-line text box; its lines are 8-bit texts.
+class TMemo : public TWinControl {
+public:
+    explicit TMemo(TComponent* AOwner);
+
+    std::vector<std::string> Lines() const;
+    void SetLines(const std::vector<std::string>& Lines);
+    int32_t LineCount() const;
+    void AddLine(const std::string& Line);
+    void Clear();
+    // Lines joined with CR LF; setting splits at CR LF, LF or CR.
+    std::string Text() const;
+    void SetText(const std::string& Value);
+
+    bool ReadOnly() const;
+    void SetReadOnly(bool Value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle Value);
+
+private:
+    void ApplyAlignment();
+    bool FWordWrap = true;
+    TScrollStyle FScrollBars = ssNone;
+    TAlignment FAlignment = taLeftJustify;
+    TFormBorderStyle FBorderStyle = bsSingle;
+};
+
+} // namespace zx

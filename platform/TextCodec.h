@@ -1,0 +1,12 @@
+#pragma once
+// 8-bit texts of the system are Windows-1252; the screen and the file system use UTF-8.
+#include <string>
+#include <string_view>
+
+namespace zx {
+
+std::string Win1252ToUtf8(std::string_view Text);
+// Characters without a Windows-1252 code become "?"; invalid UTF-8 bytes are taken as Latin-1.
+std::string Utf8ToWin1252(std::string_view Text);
+
+} // namespace zx

@@ -1,0 +1,212 @@
+#pragma once
+// A console whose channels carry small recording modules, for the rack and routing tests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "foundation/AutomationServices.h"
+#include "foundation/Channel.h"
+#include "foundation/ChannelServices.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRacks.h"
+#include "foundation/ConsoleRouting.h"
+#include "foundation/Controller.h"
+#include "foundation/EngineServices.h"
+#include "foundation/Gangs.h"
+#include "foundation/Globals.h"
+#include "foundation/Group.h"
+#include "foundation/IOServices.h"
+#include "foundation/Module.h"
+#include "foundation/ModuleLibrary.h"
+#include "foundation/RTControls.h"
+#include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
+#include "foundation/SocketMap.h"
+#include "platform/MessageProc.h"
+#include "tests/foundation/ModuleTestSupport.h"
+
+namespace zx::rackstest {
+
+// What a recording module was asked to do.
+struct tModuleCall {
+    uint16_t ChannelID = 0;
+    uint8_t Module = 0;
+    uint8_t Band = 0;
+    int32_t Parameter = -1;   // -1: the whole module resent
+    friend bool operator==(const tModuleCall&, const tModuleCall&) = default;
+};
+
+inline std::vector<tModuleCall>& ModuleCalls() {
+    static std::vector<tModuleCall> calls;
+    return calls;
+}
+
+// Records its output processing and resends; the output module keeps the channel's output
+// socket routes as the output routing module does (a negative route removes one).
+class tRecordingModule : public tModule {
+public:
+    using tModule::tModule;
+    void ProcessOutput(tController& C) override {
+        ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, C.ID.Parameter});
+        tChannel* ch = Channel();
+        if (ID.Module == 14 && C.ID.Parameter == 254 && ch && ch->OutputSockets) {
+            const int32_t r = SingleBits(C.OutputValue);
+            if (r > 0 && ch->OutputSockets->IndexOf(r) < 0) ch->OutputSockets->Add(r);
+            if (r < 0) {
+                const int i = ch->OutputSockets->IndexOf(-r);
+                if (i >= 0) ch->OutputSockets->Delete(i);
+            }
+        }
+    }
+    void ResendControllers() override {
+        tModule::ResendControllers();
+        ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, -1});
+    }
+};
+
+class tRecordingFactory : public tModuleFactory {
+public:
+    std::map<uint8_t, std::string> Types;
+    std::string ChannelModuleTypes(uint8_t ChannelType) override {
+        auto it = Types.find(ChannelType);
+        return it == Types.end() ? std::string() : it->second;
+    }
+    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
+        return std::make_unique<tRecordingModule>(&Channel, ID);
+    }
+};
+
+inline int32_t RouteOfValue(float v) { return SingleBits(v); }
+inline int32_t Route(uint16_t ChannelID, uint8_t Leg = 0) { return static_cast<int32_t>((uint32_t(ChannelID) << 16) | (uint32_t(Leg) << 8)); }
+
+class RacksFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAll();
+        const auto dir = std::filesystem::temp_directory_path() / "zx_racks_tests";
+        std::filesystem::create_directories(dir);
+        Globals().ProgramFolder = dir.string();
+        RegisterEngineServices(&Engine);
+        RegisterModuleFactory(&Factory);
+        SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t v) { return Defs.Find(t, v); });
+        SetMessageProc([this](const std::string& s) { Shown.push_back(s); });
+        Shared().SessionFileVersion = 2211;
+        Globals().StartingUp = false;
+        Define();
+    }
+    void TearDown() override {
+        ResetAll();
+        SetModuleTypeDefinitionProvider(nullptr);
+        RegisterModuleFactory(nullptr);
+        SetMessageProc(nullptr);
+    }
+    void ResetAll() {
+        ResetSession();
+        ResetShared();
+        ResetGlobals();
+        ResetGlobalTables();
+        ResetChannelServices();
+        ResetSessionServices();
+        ResetConsoleHooks();
+        ResetIOServices();
+        ResetEngineServices();
+        ResetControllerServices();
+        ResetRTControls();
+        ResetAutomationServices();
+        ResetConsoleRacks();
+        ResetConsoleRouting();
+        ModuleCalls().clear();
+    }
+
+    // Modules: input (1), gate (5), insert (8), fader (12), output (14), input and output
+    // sockets (17, 18), solo source (23) and the branded gate (30), each with the
+    // controllers the console's rack and routing operations use.
+    void Define() {
+        auto route = [this](uint8_t p, uint8_t band = 0) { return &Defs.Controller(p, band, 2); };
+        auto value = [this](uint8_t p, float def = 0) { return &Defs.Controller(p, 0, 1, def); };
+        for (uint8_t v : {1, 2}) Defs.Module(1, v, {route(0), route(0, 1)});
+        for (uint8_t v : {0, 1}) Defs.Module(5, v, {route(22), value(14)});
+        for (uint8_t v : {0, 1}) Defs.Module(8, v, {route(0), route(254), value(2)});
+        Defs.Module(12, 0, {value(33, -10), value(5)});
+        Defs.Module(14, 0, {route(254)});
+        Defs.Module(17, 0, {value(129), value(130), value(131), value(132), value(134, 3), value(137), route(254),
+                            value(253)});
+        Defs.Module(18, 0, {value(138), value(144), value(147), value(156), route(226), value(253)});
+        Defs.Module(23, 0, {route(0)});
+        Defs.Module(30, 0, {route(22)});
+        Factory.Types[ctInputs] = std::string("\x01\x08\x05\x05\x08\x0C\x0E", 7);
+        Factory.Types[ctAuxOutputs] = std::string("\x08\x05\x05\x08\x0C\x0E", 6);
+        Factory.Types[ctGroupOutputs] = std::string("\x08\x05\x05\x08\x0C\x0E", 6);
+        Factory.Types[ctSolo] = std::string("\x17\x0C", 2);
+        Factory.Types[ctMatrixInputs] = std::string("\x01", 1);
+    }
+
+    tConsole& Create(uint8_t ConsoleType = 21) {
+        Globals().ConsoleType = ConsoleType;
+        tConsoleRec rec;
+        rec.nInputs[0] = 6;
+        rec.nInputs[1] = 2;
+        rec.nAuxes[0] = 2;
+        rec.nGroups[0] = 2;
+        rec.MasterGroupID = 255;
+        rec.nMatrixInputs = 2;
+        rec.SampleFrequency = 48000;
+        Session().Console = std::make_unique<tConsole>(rec, std::vector<uint16_t>{}, std::vector<uint16_t>{},
+                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "", "");
+        ModuleCalls().clear();
+        Engine.Messages.clear();
+        return *Session().Console;
+    }
+
+    tChannel& Ch(uint16_t ID) {
+        tChannel* ch = Session().Console->FindChannelID(ID);
+        EXPECT_NE(ch, nullptr) << ID;
+        return *ch;
+    }
+    tController& Ctl(uint16_t ID, uint8_t Module, uint8_t Band, uint8_t Parameter) {
+        tController* c = Ch(ID).FindController(Module, Band, Parameter);
+        EXPECT_NE(c, nullptr) << ID << " " << int(Module) << " " << int(Band) << " " << int(Parameter);
+        return *c;
+    }
+    // A route given as the user would: at once, from the surface.
+    void SetRoute(tController& C, int32_t R) { C.SetFromSurfaceNow(false, BitsSingle(R)); }
+
+    moduletest::tRecordingEngine Engine;
+    tRecordingFactory Factory;
+    moduletest::tDefinitions Defs;
+    std::vector<std::string> Shown;
+};
+
+// Every route the console holds: (holder channel, module, band, parameter, route). Output
+// socket routes are listed under module 14, parameter 0.
+using tRouteEntry = std::tuple<uint16_t, int, int, int, int32_t>;
+
+inline std::vector<tRouteEntry> AllRoutes(const tConsole& C) {
+    std::vector<tRouteEntry> v;
+    for (const tGroup* g : C)
+        for (const tChannel* ch : *g) {
+            for (const tModule* m : *ch)
+                for (const tController* c : *m) {
+                    if (!c->Lib || c->Lib->DataType != 2) continue;
+                    const int32_t r = SingleBits(c->OutputValue);
+                    if (r == 0) continue;
+                    if (m->ID.Module == 14 && c->ID.Parameter == 254) continue;   // the removal control
+                    v.emplace_back(ch->DataRec.ID, m->ID.Module, c->ID.Band, c->ID.Parameter, r);
+                }
+            if (ch->OutputSockets)
+                for (int i = 0; i < ch->OutputSockets->Count(); ++i)
+                    v.emplace_back(ch->DataRec.ID, 14, 0, 0, ch->OutputSockets->Items(i));
+        }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+} // namespace zx::rackstest

@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+#include "platform/Input.h"
+#include "platform/MainThread.h"
+#include "platform/MessageProc.h"
+#include "platform/StdCtrls.h"
+#include "platform/Timers.h"
+
+using namespace zx;
+namespace fs = std::filesystem;
+
+namespace {
+
+class WindowLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application().Initialize();
+        Application().ProcessMessages();
+        SetMessageBoxHook(nullptr);
+        SetFileDialogHook(nullptr);
+    }
+    void TearDown() override {
+        for (TCustomForm* f : Forms) f->Free();
+        Application().ProcessMessages();
+        SetMessageBoxHook(nullptr);
+        SetFileDialogHook(nullptr);
+    }
+    template <class T = TForm>
+    T* NewForm(int32_t Width = 200, int32_t Height = 120) {
+        T* f = CreateForm<T>(nullptr);
+        f->SetBorderStyle(bsNone);
+        f->SetBounds(100, 80, Width, Height);
+        Forms.push_back(f);
+        return f;
+    }
+    std::vector<TCustomForm*> Forms;
+};
+
+// A window-less control that records what reaches it.
+class Probe : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    std::vector<std::string> Log;
+    uint32_t Fill = clRed;
+    void MouseDown(TMouseButton, TShiftState, int32_t X, int32_t Y) override {
+        Log.push_back("down " + std::to_string(X) + "," + std::to_string(Y));
+    }
+    void MouseMove(TShiftState, int32_t X, int32_t Y) override {
+        Log.push_back("move " + std::to_string(X) + "," + std::to_string(Y));
+    }
+    void MouseUp(TMouseButton, TShiftState, int32_t X, int32_t Y) override {
+        Log.push_back("up " + std::to_string(X) + "," + std::to_string(Y));
+    }
+    void Click() override { Log.push_back("click"); }
+
+protected:
+    void Paint() override {
+        Canvas().Brush.Color = Fill;
+        Canvas().Brush.Style = bsSolid;
+        Canvas().FillRect(BoundsRect());
+    }
+};
+
+} // namespace
+
+TEST_F(WindowLayer, OwnersFreeWhatTheyOwnWhileStillWhole) {
+    TForm* f = NewForm();
+    std::vector<std::string> log;
+    auto* a = Make<TLabel>(f);
+    a->SetName("A");
+    auto* b = Make<TLabel>(f);
+    b->SetName("B");
+    EXPECT_EQ(f->ComponentCount(), 2);
+    EXPECT_EQ(b->ComponentIndex(), 1);
+    EXPECT_EQ(f->FindComponent("b"), b);
+    // OnDestroy runs while the components are still there.
+    f->OnDestroy = [&](TObject*) { log.push_back("destroy sees " + std::to_string(f->ComponentCount())); };
+    std::weak_ptr<bool> aliveA = a->AliveToken();
+    a->Free();
+    EXPECT_TRUE(aliveA.expired());
+    EXPECT_EQ(f->ComponentCount(), 1);
+    Forms.clear();
+    std::weak_ptr<bool> aliveB = b->AliveToken();
+    f->Free();
+    EXPECT_TRUE(aliveB.expired());
+    EXPECT_EQ(log, (std::vector<std::string>{"destroy sees 1"}));
+}
+
+TEST_F(WindowLayer, CreateFormRunsLoadedThenOnCreate) {
+    struct MyForm : TForm {
+        std::vector<std::string>* Log;
+        explicit MyForm(TComponent* o, std::vector<std::string>* log) : TForm(o), Log(log) {
+            auto* l = Make<Loader>(this);
+            l->Log = log;
+            OnCreate = [this](TObject*) { Log->push_back("create"); };
+        }
+        struct Loader : TComponent {
+            using TComponent::TComponent;
+            std::vector<std::string>* Log = nullptr;
+            void Loaded() override {
+                TComponent::Loaded();
+                Log->push_back("loaded");
+            }
+        };
+    };
+    std::vector<std::string> log;
+    MyForm* f = CreateForm<MyForm>(nullptr, &log);
+    Forms.push_back(f);
+    EXPECT_EQ(log, (std::vector<std::string>{"loaded", "create"}));
+    EXPECT_EQ(f->Owner(), &Application());
+    EXPECT_FALSE(f->Visible());
+}
+
+TEST_F(WindowLayer, MessagesSentAndPostedByNumber) {
+    TForm* f = NewForm();
+    std::vector<std::pair<uintptr_t, intptr_t>> got;
+    f->SetMessageHandler(1297, [&](TMessage& m) {
+        got.push_back({m.WParam, m.LParam});
+        m.Result = 42;
+    });
+    EXPECT_EQ(f->Perform(1297, 1, 2), 42);
+    EXPECT_EQ(SendMessage(f->Handle(), 1297, 3, 4), 42);
+    EXPECT_EQ(f->Perform(1298), 0);   // no handler
+
+    // Posted from another thread, handled on the main thread when the queue drains.
+    THandle h = f->Handle();
+    std::thread t([h] { PostMessage(h, 1297, 5, 6); });
+    t.join();
+    EXPECT_EQ(got.size(), 2u);
+    Application().ProcessMessages();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2], (std::pair<uintptr_t, intptr_t>{5, 6}));
+
+    // A message posted to a window that is gone by then is dropped.
+    PostMessage(h, 1297, 7, 8);
+    Forms.clear();
+    f->Free();
+    EXPECT_EQ(FindControl(h), nullptr);
+    Application().ProcessMessages();
+    EXPECT_EQ(got.size(), 3u);
+}
+
+TEST_F(WindowLayer, WindowLessControlsArePaintedAndGetTheMouse) {
+    TForm* f = NewForm();
+    f->SetColor(0x282828);
+    auto* p = Make<Probe>(f);
+    p->SetBounds(20, 10, 30, 20);
+    p->SetParent(f);
+    auto* top = Make<Probe>(f);
+    top->Fill = clLime;
+    top->SetBounds(40, 10, 30, 20);   // overlaps the right part of p
+    top->SetParent(f);
+    f->Show();
+    f->PaintNow();
+    EXPECT_EQ(f->Canvas().Pixel(5, 5), 0x282828u);
+    EXPECT_EQ(f->Canvas().Pixel(25, 15), clRed);
+    EXPECT_EQ(f->Canvas().Pixel(45, 15), clLime);
+
+    SimulateMouse(*f, TMouseAction::Down, mbLeft, 25, 15);
+    SimulateMouse(*f, TMouseAction::Move, mbLeft, 90, 90);   // captured: still p's, relative to it
+    SimulateMouse(*f, TMouseAction::Up, mbLeft, 26, 16);
+    EXPECT_EQ(p->Log, (std::vector<std::string>{"down 5,5", "move 70,80", "click", "up 6,6"}));
+    SimulateMouse(*f, TMouseAction::Down, mbLeft, 45, 12);
+    SimulateMouse(*f, TMouseAction::Up, mbLeft, 45, 12);
+    EXPECT_EQ(top->Log.front(), "down 5,2");   // the top-most control takes the press
+
+    // Hidden and disabled controls are passed over.
+    top->SetEnabled(false);
+    p->Log.clear();
+    SimulateMouse(*f, TMouseAction::Down, mbLeft, 45, 12);
+    SimulateMouse(*f, TMouseAction::Up, mbLeft, 45, 12);
+    EXPECT_EQ(p->Log.front(), "down 25,2");
+    p->Hide();
+    f->PaintNow();
+    EXPECT_EQ(f->Canvas().Pixel(25, 15), 0x282828u);
+}
+
+TEST_F(WindowLayer, TouchReachesThePointerHandlersWithScreenPositions) {
+    TForm* f = NewForm();
+    f->Show();
+    struct Seen {
+        uint32_t Msg;
+        TPoint Client;
+        uint32_t Flags;
+    };
+    std::vector<Seen> seen;
+    auto handler = [&](TMessage& m) {
+        TPointerInfo info;
+        ASSERT_TRUE(GetPointerInfo(PointerIdOf(m.WParam), info));
+        seen.push_back({m.Msg, f->ScreenToClient(info.PixelLocation), info.PointerFlags});
+    };
+    int activations = 0;
+    f->SetMessageHandler(WM_POINTERDOWN, handler);
+    f->SetMessageHandler(WM_POINTERUPDATE, handler);
+    f->SetMessageHandler(WM_POINTERUP, handler);
+    f->SetMessageHandler(WM_POINTERACTIVATE, [&](TMessage& m) {
+        ++activations;
+        m.Result = PA_NOACTIVATE;
+    });
+    SimulateTouch(*f, TTouchAction::Down, 30, 40);
+    SimulateTouch(*f, TTouchAction::Move, 35, 42);
+    SimulateTouch(*f, TTouchAction::Up, 35, 42);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].Msg, WM_POINTERDOWN);
+    EXPECT_EQ(seen[0].Client, (TPoint{30, 40}));
+    EXPECT_TRUE(seen[0].Flags & POINTER_FLAG_DOWN);
+    EXPECT_EQ(seen[1].Msg, WM_POINTERUPDATE);
+    EXPECT_EQ(seen[1].Client, (TPoint{35, 42}));
+    EXPECT_TRUE(seen[1].Flags & POINTER_FLAG_INCONTACT);
+    EXPECT_FALSE(seen[1].Flags & POINTER_FLAG_DOWN);
+    EXPECT_EQ(seen[2].Msg, WM_POINTERUP);
+    EXPECT_EQ(seen[2].Flags & (POINTER_FLAG_DOWN | POINTER_FLAG_INCONTACT), 0u);
+    EXPECT_EQ(activations, 1);
+}
+
+TEST_F(WindowLayer, ChildFormsAnchorsConstraintsAndBorderWidth) {
+    TForm* main = NewForm(400, 300);
+    TForm* child = NewForm(100, 80);
+    child->SetParent(main);
+    child->SetBounds(10, 20, 100, 80);
+    child->Constraints.MinWidth = 60;
+    child->SetWidth(30);
+    EXPECT_EQ(child->Width(), 60);
+    child->SetBorderWidth(1);
+    EXPECT_EQ(child->ClientWidth(), 58);
+    EXPECT_EQ(child->ClientOrigin(), (TPoint{main->Left() + 11, main->Top() + 21}));
+
+    auto* right = Make<Probe>(child);
+    right->SetParent(child);
+    right->SetBounds(40, 5, 10, 10);
+    right->Anchors = akRight | akTop;
+    auto* stretch = Make<Probe>(child);
+    stretch->SetParent(child);
+    stretch->SetBounds(5, 30, 40, 10);
+    stretch->Anchors = akLeft | akRight | akTop | akBottom;
+    child->SetBounds(10, 20, 90, 100);
+    EXPECT_EQ(right->Left(), 70);
+    EXPECT_EQ(stretch->Width(), 70);
+    EXPECT_EQ(stretch->Height(), 30);
+    EXPECT_EQ(right->ExplicitLeft(), 40);   // anchoring leaves the designed position
+
+    main->Show();
+    child->Show();
+    EXPECT_EQ(main->ControlCount(), 1);
+    EXPECT_EQ(main->Controls(0), child);
+}
+
+TEST_F(WindowLayer, CloseActionsAndModalShow) {
+    TForm* f = NewForm();
+    TForm* other = NewForm();
+    Application().SetMainForm(other);
+    f->Show();
+    f->Close();   // default: hide
+    EXPECT_FALSE(f->Visible());
+
+    f->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+    f->Show();
+    std::weak_ptr<bool> alive = f->AliveToken();
+    f->Close();
+    EXPECT_FALSE(alive.expired());   // freed once the current message is done
+    Forms.erase(Forms.begin());
+    Application().ProcessMessages();
+    EXPECT_TRUE(alive.expired());
+
+    TForm* dialog = NewForm();
+    std::vector<std::string> log;
+    dialog->OnClose = [&](TObject*, TCloseAction&) { log.push_back("close"); };
+    MainThreadQueue().Post([&] {
+        log.push_back("answer");
+        dialog->SetModalResult(mrYes);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrYes);
+    EXPECT_FALSE(dialog->Visible());
+    EXPECT_EQ(log, (std::vector<std::string>{"answer", "close"}));
+    Application().SetMainForm(nullptr);
+}
+
+TEST_F(WindowLayer, TimersFireOnlyWhenEnabled) {
+    TForm* f = NewForm();
+    auto* t = Make<TTimer>(f);
+    int ticks = 0;
+    t->OnTimer = [&](TObject*) { ++ticks; };
+    t->SetEnabled(false);
+    t->Fire();
+    EXPECT_EQ(ticks, 0);
+    t->SetEnabled(true);
+    t->Fire();
+    EXPECT_EQ(ticks, 1);
+    // The real timer runs from the message loop.
+    t->SetInterval(5);
+    for (int i = 0; i < 200 && ticks < 3; ++i) {
+        Application().ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GE(ticks, 3);
+}
+
+TEST_F(WindowLayer, AttentionBoxAndDialogsAnswerThroughHooks) {
+    std::vector<TMessageBoxRequest> boxes;
+    SetMessageBoxHook([&](const TMessageBoxRequest& r) {
+        boxes.push_back(r);
+        return mrOk;
+    });
+    ShowAttentionBox("Damaged file");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Caption, "Attention");
+    EXPECT_EQ(boxes[0].Text, "Damaged file");
+    EXPECT_EQ(boxes[0].Type, mtWarning);
+
+    TForm* f = NewForm();
+    auto* save = Make<TSaveDialog>(f);
+    save->Filter = "Sessions (*.ses)|*.ses";
+    SetFileDialogHook([](TOpenDialog& d) {
+        EXPECT_TRUE(d.IsSaveDialog());
+        d.FileName = "/tmp/a.ses";
+        return true;
+    });
+    EXPECT_TRUE(save->Execute());
+    EXPECT_EQ(save->FileName, "/tmp/a.ses");
+}
+
+TEST_F(WindowLayer, SnapshotShowsChildWindowsAndSavesAsPng) {
+    TForm* f = NewForm(120, 60);
+    f->SetColor(0x282828);
+    auto* panel = Make<TPanel>(f);
+    panel->SetParent(f);
+    panel->BevelOuter = bvNone;
+    panel->SetColor(0x343434);
+    panel->SetBounds(60, 0, 60, 60);
+    f->Show();
+    TBitmap32 shot = f->Snapshot();
+    ASSERT_EQ(shot.Width(), 120);
+    EXPECT_EQ(WinColor(shot.Pixel(10, 10)), 0x282828u);
+    EXPECT_EQ(WinColor(shot.Pixel(90, 30)), 0x343434u);
+    fs::path file = fs::temp_directory_path() / ("zx_form_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(f->SaveSnapshot(file.string()));
+    TBitmap32 back;
+    ASSERT_TRUE(back.LoadFromFile(file.string()));
+    EXPECT_EQ(WinColor(back.Pixel(90, 30)), 0x343434u);
+    fs::remove(file);
+}
+
+TEST_F(WindowLayer, EditBoxKeysFocusAndDialogCodes) {
+    TForm* f = NewForm();
+    f->Show();
+    auto* e = Make<TEdit>(f);
+    e->SetParent(f);
+    std::vector<int> keys;
+    int exits = 0;
+    e->OnKeyPress = [&](TObject*, char& k) {
+        keys.push_back(uint8_t(k));
+        if (k == char(VK_RETURN)) k = 0;
+    };
+    e->OnExit = [&](TObject*) { ++exits; };
+    e->SetText("ab");
+    EXPECT_FALSE(e->Modified());
+    e->SetFocus();
+    EXPECT_TRUE(e->Focused());
+    SimulateKey(*e, 'C', 'c');
+    EXPECT_EQ(e->Text(), "abc");
+    EXPECT_TRUE(e->Modified());
+    SimulateKey(*e, VK_RETURN);
+    // Tab moves the focus on, unless the control asks for it.
+    SimulateKey(*e, VK_TAB);
+    e->SetMessageHandler(WM_GETDLGCODE, [](TMessage& m) { m.Result = DLGC_WANTTAB; });
+    e->SetFocus();
+    SimulateKey(*e, VK_TAB);
+    EXPECT_EQ(keys, (std::vector<int>{'c', 13, 9}));
+    f->SetFocus();
+    EXPECT_GE(exits, 1);
+}

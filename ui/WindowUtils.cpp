@@ -1,0 +1,50 @@
+#include "ui/WindowUtils.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+
+namespace zx {
+
+namespace {
+
+struct tWindowUtilsGlobals {
+    tScreenResolution Screen;
+    bool Read = false;
+};
+
+tWindowUtilsGlobals& Globals() {
+    static tWindowUtilsGlobals g;
+    return g;
+}
+
+} // namespace
+
+void ShowAttention(const std::string& Text) { MessageBox(Text, "Attention", mtWarning, mbOK); }
+
+void WaitCursor() { SetScreenCursor(crHourGlass); }
+
+void ArrowCursor() { SetScreenCursor(crDefault); }
+
+void ReadScreenResolution() {
+    TRect desktop = Monitor(MonitorIndexAt({0, 0})).Bounds;
+    Globals().Screen = {desktop.Width(), desktop.Height(), ScreenColourDepth()};
+    Globals().Read = true;
+}
+
+const tScreenResolution& ScreenResolution() {
+    if (!Globals().Read) ReadScreenResolution();
+    return Globals().Screen;
+}
+
+void ClientToScreenRect(const TControl& Window, TRect& R) {
+    TPoint o = Window.ClientOrigin();
+    OffsetRect(R, o.X, o.Y);
+}
+
+void ScreenToClientRect(const TControl& Window, TRect& R) {
+    TPoint a = Window.ScreenToClient(R.TopLeft());
+    TPoint b = Window.ScreenToClient(R.BottomRight());
+    R = {a.X, a.Y, b.X, b.Y};
+}
+
+} // namespace zx
