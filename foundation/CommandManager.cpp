@@ -13,6 +13,17 @@ std::unique_ptr<tCommandList>& Registry() {
     static std::unique_ptr<tCommandList> list;
     return list;
 }
+// The fields every registration sets; the rest stays zero.
+std::unique_ptr<tCommandRec> NewRecord(uint16_t anID, uint16_t aSubID, const std::string& aDescription,
+                                       uint16_t aMacroGroup, tCommandProc aProcess) {
+    auto r = std::make_unique<tCommandRec>();
+    r->ID = anID;
+    r->SubID = aSubID;
+    r->Description = aDescription;
+    r->MacroGroup = aMacroGroup;
+    r->Process = std::move(aProcess);
+    return r;
+}
 } // namespace
 
 int CompareCommandKeys(const tCommandKey& a, const tCommandKey& b) {
@@ -38,12 +49,7 @@ pCommandRec tCommandList::Insert(std::unique_ptr<tCommandRec> rec) {
 pCommandRec tCommandList::CreateItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription,
                                      uint16_t aMacroGroup, tCommandProc aProcess, int32_t aMinValue,
                                      int32_t aMaxValue, std::initializer_list<std::string> aValueNames) {
-    auto r = std::make_unique<tCommandRec>();
-    r->ID = anID;
-    r->SubID = aSubID;
-    r->Description = aDescription;
-    r->MacroGroup = aMacroGroup;
-    r->Process = std::move(aProcess);
+    auto r = NewRecord(anID, aSubID, aDescription, aMacroGroup, std::move(aProcess));
     r->MinValue = aMinValue;
     r->MaxValue = aMaxValue;
     r->DataType = (aMinValue == -1 && aMaxValue == -1) ? 4 : 0;
@@ -55,12 +61,7 @@ pCommandRec tCommandList::CreateItem(uint16_t anID, uint16_t aSubID, const std::
 pCommandRec tCommandList::CreateHiddenItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription,
                                            uint16_t aMacroGroup, tCommandProc aProcess, int32_t aMinValue,
                                            int32_t aMaxValue) {
-    auto r = std::make_unique<tCommandRec>();
-    r->ID = anID;
-    r->SubID = aSubID;
-    r->Description = aDescription;
-    r->MacroGroup = aMacroGroup;
-    r->Process = std::move(aProcess);
+    auto r = NewRecord(anID, aSubID, aDescription, aMacroGroup, std::move(aProcess));
     r->MinValue = aMinValue;
     r->MaxValue = aMaxValue;
     r->DataType = 0;
@@ -70,12 +71,7 @@ pCommandRec tCommandList::CreateHiddenItem(uint16_t anID, uint16_t aSubID, const
 
 pCommandRec tCommandList::CreateStringItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription,
                                            uint16_t aMacroGroup, tCommandProc aProcess) {
-    auto r = std::make_unique<tCommandRec>();
-    r->ID = anID;
-    r->SubID = aSubID;
-    r->Description = aDescription;
-    r->MacroGroup = aMacroGroup;
-    r->Process = std::move(aProcess);
+    auto r = NewRecord(anID, aSubID, aDescription, aMacroGroup, std::move(aProcess));
     r->DataType = 4;
     r->MacroHidden = true;
     return Insert(std::move(r));
