@@ -17,18 +17,11 @@ namespace zx {
 
 namespace {
 
-// Rack kind whose sockets take the AMM definitions ("AMM input", "AMM master").
-constexpr uint8_t AMMRackKind = 53;
 // Route word of the control room's headphone source in broadcast mode: channel ID 2048.
 constexpr int32_t BroadcastHeadphoneRoute = 0x08000000;
 
 bool TheatreFlag() { return ConsoleMapGlobals().TheatreFlag; }
 bool BroadcastFlag() { return ConsoleMapGlobals().BroadcastFlag; }
-
-uint8_t RackKindOfPort(uint8_t Port) {
-    const int32_t r = RackOfPort(Port);
-    return (r >= 0 && r < RackCount) ? Rack(r).Kind : 0;
-}
 
 // The console at the root of the node's tree, or null when the node is not in one.
 tConsole* RootConsole(const tConsoleList* Node) {
@@ -69,24 +62,20 @@ uint8_t OwnerChannelType(const tChannel* Channel, uint8_t ChannelType) {
 
 // ==== Variant ====
 
-uint8_t ModuleVariant(const tChannel* Channel, const tControlID& ID) {
+// The variant follows the channel type and band of the ID and the console variant switches
+// (theatre: variant state 2; variant state 3); the channel itself is not looked at.
+uint8_t ModuleVariant(const tChannel* /*Channel*/, const tControlID& ID) {
     const uint8_t ct = ID.ChannelType;
     const uint8_t band = ID.Band;
     switch (ID.Module) {
-        case 1: return ((ct >= 1 && ct <= 4) || ct == ctTalkbackInput) ? 2 : 1;
+        case 1: return (ct == ctInputs || ct == ctTalkbackInput) ? 2 : 1;
         case 3: return ct == ctTalkbackInput ? 1 : 0;
         case 4:
-            return (ct == ctAuxOutputs || ct == ctGroupOutputs || ct == ctBusses || ct == ctSolo ||
-                    ct == ctMatrixOutputs)
-                       ? 1
-                       : band;
-        case 12: return (TheatreFlag() && ct >= 1 && ct <= 4) ? 1 : band;
+            return (ct == ctAuxOutputs || ct == ctGroupOutputs || ct == ctBusses || ct == ctMatrixOutputs) ? 1 : band;
+        case 12: return (ConsoleVariantFlag(2) && ct == ctInputs) ? 1 : band;
         case 13:
-        case 14: return BroadcastFlag() ? 1 : band;
+        case 14: return ConsoleVariantFlag(3) ? 1 : band;
         case 16: return ct == ctMultis ? 1 : band;
-        case 17: return RackKindOfPort(ct) == AMMRackKind ? 1 : 0;
-        case 18: return (RackKindOfPort(ct) == AMMRackKind && ID.Channel < 2) ? 1 : 0;
-        case 31: return Channel ? Channel->CargoRackType() : band;
         default: return band;
     }
 }

@@ -49,14 +49,17 @@ tControllerLibrary* ModuleDefinitionOf(const tControlID& ID);
 tControllerLibrary* FaderControllerDefinition();
 
 // ---- Run-time definitions ----
+// They belong to the running session state: each console has its own, and the records of
+// an earlier build stay until that state goes, so no controller is left pointing at freed
+// records.
 
 // Rebuilds both group-send definitions for the group busses with these channel IDs:
 // variant 1 with a "group" switch and a send level per group, variant 0 with the switches
-// only. The records of the previous build are freed: no module may still refer to them.
+// only.
 void BuildGroupSendDefinition(const std::vector<uint16_t>& GroupIDs);
 
-// Rebuilds the talkback-trim definition: one talk switch per aux, then (without auxes or
-// after them) per group, then per matrix output. Frees the previous build's records.
+// Rebuilds the talkback-trim definition: one talk switch per aux, then per group, then per
+// matrix output.
 void BuildTalkbackTrimDefinition(const std::vector<uint16_t>& AuxIDs, const std::vector<uint16_t>& GroupIDs,
                                  const std::vector<uint16_t>& MatrixIDs);
 
@@ -71,7 +74,9 @@ void SetDefaultConsoleRec();
 // foundation's hooks. Called by RegisterProcessingModules.
 void RegisterModuleTypeDefinitions();
 
-// Frees the run-time definitions and unregisters the effects' provider (used by tests).
+// Unregisters what RegisterModuleTypeDefinitions and SetFXTypeDefinitionProvider registered,
+// drops the running session's run-time definitions and the response tables cached in the
+// static definitions (used by tests).
 void ResetModuleTypes();
 
 // ---- Export ----

@@ -26,35 +26,40 @@ class ModuleTest : public ModuleFixture {};
 // ---- Variants ----
 
 TEST_F(ModuleTest, VariantTable) {
-    Rack(RackOfPort(30)).Kind = 53;   // rack 2: AMM sockets
+    // Neither the rack kind of a socket nor the session's theatre and broadcast flags choose a
+    // variant: only the channel type, the band and the console variant switches 2 and 3 do.
+    Rack(RackOfPort(30)).Kind = 53;
     Rack(RackOfPort(80)).Kind = 53;
+    ConsoleMapGlobals().TheatreFlag = true;
+    ConsoleMapGlobals().BroadcastFlag = true;
     const struct {
         uint8_t Module, ChannelType, Channel, Band;
-        bool Theatre, Broadcast;
+        bool Variant2, Variant3;
         uint8_t Variant;
     } cases[] = {
-        {1, 1, 0, 0, false, false, 2},   {1, 3, 0, 0, false, false, 2},  {1, 12, 0, 0, false, false, 2},
+        {1, 1, 0, 0, false, false, 2},   {1, 3, 0, 0, false, false, 1},  {1, 12, 0, 0, false, false, 2},
         {1, 5, 0, 0, false, false, 1},   {1, 15, 0, 0, false, false, 1}, {3, 12, 0, 0, false, false, 1},
-        {3, 1, 0, 5, false, false, 0},   {4, 11, 0, 0, false, false, 1}, {4, 16, 0, 0, false, false, 1},
-        {4, 1, 0, 0, false, false, 0},   {4, 20, 0, 2, false, false, 2}, {12, 2, 0, 0, true, false, 1},
-        {12, 5, 0, 0, true, false, 0},   {12, 1, 0, 0, false, false, 0}, {13, 1, 0, 0, false, true, 1},
-        {14, 5, 0, 0, false, false, 0},  {16, 18, 0, 0, false, false, 1}, {16, 10, 0, 0, false, false, 0},
-        {17, 30, 4, 9, false, false, 1}, {17, 29, 4, 9, false, false, 0}, {18, 80, 1, 0, false, false, 1},
-        {18, 80, 2, 0, false, false, 0}, {5, 1, 0, 1, false, false, 1}, {21, 14, 0, 3, false, false, 3},
+        {3, 1, 0, 5, false, false, 0},   {4, 11, 0, 0, false, false, 0}, {4, 16, 0, 0, false, false, 1},
+        {4, 7, 0, 0, false, false, 1},   {4, 1, 0, 0, false, false, 0},  {4, 20, 0, 2, false, false, 2},
+        {12, 1, 0, 0, true, false, 1},   {12, 2, 0, 0, true, false, 0},  {12, 5, 0, 0, true, false, 0},
+        {12, 1, 0, 0, false, false, 0},  {12, 1, 0, 1, false, false, 1}, {13, 1, 0, 0, false, true, 1},
+        {13, 1, 0, 0, false, false, 0},  {14, 5, 0, 0, false, true, 1},  {14, 5, 0, 0, false, false, 0},
+        {16, 18, 0, 0, false, false, 1}, {16, 10, 0, 0, false, false, 0}, {17, 30, 4, 9, false, false, 9},
+        {17, 29, 4, 0, false, false, 0}, {18, 80, 1, 0, false, false, 0}, {5, 1, 0, 1, false, false, 1},
+        {21, 14, 0, 3, false, false, 3}, {31, 24, 0, 1, false, false, 1},
     };
     for (const auto& c : cases) {
-        ConsoleMapGlobals().TheatreFlag = c.Theatre;
-        ConsoleMapGlobals().BroadcastFlag = c.Broadcast;
+        SessionServices().ConsoleVariantFlags = {c.Variant2, c.Variant3, false};
         EXPECT_EQ(ModuleVariant(nullptr, MakeControlID(c.ChannelType, c.Channel, c.Band, c.Module, 0)), c.Variant)
             << "module " << int(c.Module) << " on type " << int(c.ChannelType);
     }
 }
 
-TEST_F(ModuleTest, InsertRackVariantIsTheChannelsRackType) {
+TEST_F(ModuleTest, InsertRackVariantIsTheBandNotTheRackType) {
     Factory.Types[ctCargoRack] = "";
     auto ch = MakeChannel(ctCargoRack * 256 + 3);
     ch->DataRec.ModuleSubType = 0x80 | 5;
-    EXPECT_EQ(ModuleVariant(ch.get(), MakeControlID(ctCargoRack, 3, 0, 31, 0)), 5);
+    EXPECT_EQ(ModuleVariant(ch.get(), MakeControlID(ctCargoRack, 3, 0, 31, 0)), 0);
 }
 
 // ---- Creation ----
@@ -517,6 +522,7 @@ TEST_F(ModuleGangTest, FireDefaultsRestoresOnlyTheParametersAskedFor) {
     auto& mute = Defs.Controller(5, 0, 0, 0.0f, "", 1);
     Defs.Module(12, 1, {&mute});
     ConsoleMapGlobals().TheatreFlag = true;
+    SessionServices().ConsoleVariantFlags[0] = true;   // the theatre switch: variant 1 on inputs
     tModule theatreFader(ch, MakeControlID(1, 0, 0, 12, 0));
     theatreFader.Items(0)->SetOutputValue(true, false, 1.0f);
     set.set(5);
@@ -528,6 +534,7 @@ TEST_F(ModuleGangTest, FireDefaultsEndsWhenARouteCannotBeRemoved) {
     auto& routing = Defs.Controller(254, 0, 2, 0.0f, "", 1);
     Defs.Module(14, 1, {&routing});
     ConsoleMapGlobals().BroadcastFlag = true;
+    SessionServices().ConsoleVariantFlags[1] = true;   // variant 1 of the output routing
     auto ch = Group->Items(0);
     ch->OutputSockets->Add(0x4F000000);
     tModule out(ch, MakeControlID(1, 0, 0, 14, 0));

@@ -1,0 +1,45 @@
+// libFuzzer target: arbitrary bytes as a session file through the header check (every file
+// kind), the directory look-ups and a whole load with its section loop. Nothing may crash,
+// read outside a buffer or let an exception escape; a failed load must leave the running
+// session in place.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "foundation/Globals.h"
+#include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
+#include "platform/MessageProc.h"
+#include "platform/nonbuf_filestream.h"
+#include "session/Filing.h"
+
+using namespace zx;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetMessageProc([](const std::string&) {});
+    Globals().ConsoleType = 14;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+    const std::vector<uint8_t> bytes(Data, Data + Size);
+
+    for (uint8_t kind = fkDetect; kind <= fkMix; ++kind) {
+        tPXStream S(bytes);
+        uint8_t k = kind, type = 0;
+        tFileHeader h;
+        const int32_t r = CheckSessionHeader(S, k, type, h);
+        if (r != frLoaded && r != frNotSessionFile && r != frIncompatible) std::abort();
+        for (uint8_t id : {uint8_t{201}, uint8_t{210}, uint8_t{243}}) {
+            const int32_t i = FindSection(id, h);
+            if (i < 0 || i >= DirectoryEntries || SectionLength(id, h) < 0) std::abort();
+        }
+    }
+
+    const tSessionState* running = &Session();
+    tPXStream S(bytes);
+    const int32_t r = LoadSessionStream(S, "fuzz.ses", fkDetect, false);
+    if (r != frLoaded && &Session() != running) std::abort();
+    return 0;
+}

@@ -1,0 +1,127 @@
+#include "modules/ModuleFactory.h"
+
+#include "foundation/SessionServices.h"
+#include "foundation/SocketMap.h"
+#include "modules/InputModules.h"
+#include "modules/FaderModule.h"
+#include "modules/ModuleMachinery.h"
+#include "modules/ModuleTypes.h"
+#include "platform/ShortString.h"
+
+namespace zx {
+
+namespace {
+
+// Rack kind of the automatic mic mixer.
+constexpr uint8_t AMMRackKind = 53;
+
+uint8_t RackKindOfPort(uint8_t Port) {
+    const int32_t r = RackOfPort(Port);
+    return (r >= 0 && r < RackCount) ? Rack(r).Kind : 0;
+}
+
+template <class T> std::unique_ptr<tModule> Make(tChannel& Channel, const tControlID& ID) {
+    return std::make_unique<T>(&Channel, ID);
+}
+
+using enum tMakerCase;
+
+// The module classes by module type. A row whose class is not built yet makes a plain
+// module; building the class means pointing its row at it.
+constexpr tModuleMakerRow kMakers[] = {
+    {1, Always, "tInputModule", Make<tInputModule>},
+    {2, Always, "tAuxSendModule", Make<tModule>},
+    {3, Always, "tGroupSendModule", Make<tModule>},
+    {4, Always, "tEQModule", Make<tModule>},
+    {5, GateBand, "tGateModule", Make<tModule>},
+    {5, Always, "tCompressorModule", Make<tModule>},
+    {6, Always, "tMatrixSendModule", Make<tModule>},
+    {7, Always, "tFiltersModule", Make<tModule>},
+    {8, Always, "tInsertModule", Make<tModule>},
+    {9, Always, "tChannelDelayModule", Make<tModule>},
+    {10, Always, "tAutomationModule", Make<tModule>},
+    {11, Always, "tInputModule", Make<tInputModule>},
+    {12, Always, "tFaderModule", Make<tFaderModule>},
+    {13, Always, "tPannerModule", Make<tModule>},
+    {14, Always, "tOutputModule", Make<tModule>},
+    {15, Always, "tGraphicEQModule", Make<tModule>},
+    {16, Always, "tControlGroup", Make<tModule>},
+    {17, AMMRack, "tAMMInputSocketModule", Make<tModule>},
+    {17, Always, "tInputSocketModule", Make<tModule>},
+    {18, AMMRackMaster, "tAMMMasterSocketModule", Make<tModule>},
+    {18, AMMRack, "tAMMOutputSocketModule", Make<tModule>},
+    {18, Always, "tOutputSocketModule", Make<tModule>},
+    {19, Always, "tExternalModule", Make<tModule>},
+    {20, Always, "tExternalModule", Make<tModule>},
+    {21, Always, "tFXModule", Make<tModule>},   // the effects' module of the program number
+    {22, Always, "tTheatreFaderModule", Make<tModule>},
+    {23, Always, "tSoloModule", Make<tModule>},
+    {24, Always, "tCRModule", Make<tModule>},
+    {25, Always, "tVideoLinkModule", Make<tModule>},
+    {26, Always, "tVantlePreAmpModule", Make<tModule>},
+    {27, Always, "tVantleFiltersModule", Make<tModule>},
+    {28, Always, "tVantleEQModule", Make<tModule>},
+    {29, Always, "tVantleCompressorModule", Make<tModule>},
+    {30, Always, "tVantleGateModule", Make<tModule>},
+    {31, Always, "tCargoRackModule", Make<tModule>},
+    {33, Always, "tTalkbackTrimModule", Make<tModule>},
+};
+
+bool CaseApplies(tMakerCase Case, const tChannel& Channel, const tControlID& ID) {
+    switch (Case) {
+        case Always: return true;
+        case GateBand: return ID.Band == 1;
+        // The main channel type of a socket channel is its port.
+        case AMMRack: return RackKindOfPort(Channel.ChannelGroup()) == AMMRackKind;
+        case AMMRackMaster: return RackKindOfPort(Channel.ChannelGroup()) == AMMRackKind && ID.Channel < 2;
+    }
+    return false;
+}
+
+} // namespace
+
+std::span<const tModuleMakerRow> ModuleMakerRows() { return kMakers; }
+
+const tModuleMakerRow* ModuleMakerOf(const tChannel& Channel, const tControlID& ID) {
+    for (const tModuleMakerRow& row : kMakers)
+        if (row.ModuleType == ID.Module && CaseApplies(row.Case, Channel, ID)) return &row;
+    return nullptr;
+}
+
+std::string tProcessingModuleFactory::ChannelModuleTypes(uint8_t ChannelType) {
+    tShortString<31> list;
+    zx::ChannelModuleTypes(ChannelType, list);
+    return list.str();
+}
+
+std::unique_ptr<tModule> tProcessingModuleFactory::CreateModule(tChannel& Channel, const tControlID& ID) {
+    const tModuleMakerRow* row = ModuleMakerOf(Channel, ID);
+    std::unique_ptr<tModule> module = row ? row->Make(Channel, ID) : std::make_unique<tModule>(&Channel, ID);
+    tModuleRefs& refs = ModuleRefs();
+    switch (ID.Module) {
+        case 23:
+            // Only the two solo busses have a place in the table.
+            if (ID.Channel < refs.SoloModules.size()) refs.SoloModules[ID.Channel] = module.get();
+            break;
+        case 24: refs.ControlRoomModule = module.get(); break;
+        case 25: refs.VideoLinkModules[ID.Channel] = module.get(); break;
+        default: break;
+    }
+    return module;
+}
+
+tProcessingModuleFactory& ProcessingModuleFactory() {
+    static tProcessingModuleFactory f;
+    return f;
+}
+
+void RegisterProcessingModules() {
+    RegisterModuleTypeDefinitions();
+    RegisterModuleFactory(&ProcessingModuleFactory());
+    RegisterInputModuleHooks();
+    ConsoleHooks().SetupModuleResponseTables = [](uint8_t Mode) { SetupModuleResponseSeeds(Mode); };
+    SetupModuleResponseSeeds(1);
+    RegisterFaderModuleServices();
+}
+
+} // namespace zx

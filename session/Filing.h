@@ -1,0 +1,180 @@
+#pragma once
+// The session family files (console files, sessions, preset libraries, mix files): the
+// 456-byte header with its directory, the older header layouts, the header check and its
+// result codes, the section catalogue, and the reader that loads a console file or session.
+//
+// A load reads into a fresh session state and puts it in place only when the whole load
+// succeeded; a failed load leaves the running session as it was.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "foundation/ConsoleMap.h"
+
+namespace zx {
+
+class TStream;
+class tPXStream;
+class tConsoleSnapshot;
+
+// ---- File kinds (0 asks the header check to detect a console file or session) ----
+
+inline constexpr uint8_t fkDetect = 0;
+inline constexpr uint8_t fkConsole = 1;   // ".CON"
+inline constexpr uint8_t fkSession = 2;   // ".SES"
+inline constexpr uint8_t fkLibrary = 3;   // ".LIB"
+inline constexpr uint8_t fkMix = 4;       // ".MIX"
+
+// ---- Result codes of the header check and the reader ----
+
+inline constexpr int32_t frLoaded = 0;
+inline constexpr int32_t frCannotOpen = 2;
+inline constexpr int32_t frNotSessionFile = 13;   // not of this family or of an identified model
+inline constexpr int32_t frIncompatible = 14;     // other format, version or console model
+inline constexpr int32_t frNoSections = 104;      // first section at or beyond the end of the file
+
+// ---- The header ----
+
+inline constexpr size_t FileHeaderSize = 456;
+inline constexpr size_t FileHeaderSize328 = 328;
+inline constexpr size_t FileHeaderSize256 = 256;
+inline constexpr int32_t DirectoryEntries = 40;
+
+struct tFileHeader {
+    std::array<uint8_t, 32> Signature{};
+    uint16_t HeaderSize = FileHeaderSize;
+    uint16_t SoftwareVersion = 0;
+    // Bytes 36..158 of the header hold the console record; the rest is zero.
+    std::array<uint8_t, 220> filler{};
+    // Entry 0: the name strings; entries 1..n: the sections; entry n + 1: the end marker
+    // (ID 0, the file size).
+    std::array<int32_t, DirectoryEntries> ObjectAddresses{};
+    std::array<uint8_t, DirectoryEntries> ObjectIDs{};
+
+    using tBytes = std::array<uint8_t, FileHeaderSize>;
+    tBytes ToBytes() const;
+    static tFileHeader FromBytes(const tBytes& b);
+
+    // The console record inside the header.
+    tConsoleRec ConsoleRec() const;
+    void SetConsoleRec(const tConsoleRec& Rec);
+};
+
+// Offsets inside the header.
+inline constexpr size_t hoHeaderSize = 32;
+inline constexpr size_t hoSoftwareVersion = 34;
+inline constexpr size_t hoConsoleRec = 36;
+inline constexpr size_t hoObjectAddresses = 256;
+inline constexpr size_t hoObjectIDs = 416;
+
+// Reads the header from the stream's start, converts an older layout and checks it. FileKind
+// 0 detects a console file or session, 1..4 names the expected kind. ConsoleType receives the
+// file's console type (left alone for libraries and mix files). Header receives what was read
+// (bytes the stream does not have keep the values Header had). The stream is left after the
+// header bytes read. Returns 0, 13 or 14.
+int32_t CheckSessionHeader(TStream& S, uint8_t& FileKind, uint8_t& ConsoleType, tFileHeader& Header);
+
+// The first console type 14..27 whose model code is the header's (bytes 11..13), or 0.
+uint8_t IdentifyConsoleType(const tFileHeader& Header);
+
+// Index 1..39 of the first section with the ID, or 0.
+int32_t FindSection(uint8_t ObjectID, const tFileHeader& Header);
+// Bytes of the first section with the ID (up to the next entry), or 0.
+int32_t SectionLength(uint8_t ObjectID, const tFileHeader& Header);
+
+// ---- The section catalogue, in the order the writer stores the sections ----
+
+enum class tSectionForm : uint8_t {
+    Object,         // 2-byte object ID, then the owner's stored list
+    ObjectRecord,   // 2-byte object ID, 2-byte record length, the record
+    RawRecord,      // 2-byte length, the record
+    RawText,        // 2-byte length, that many 8-bit characters
+    Events,         // automation event records without an object ID
+};
+
+enum class tSectionCondition : uint8_t {
+    Always,
+    AutomationOn,          // NoAutomation clear
+    NotesPresent,
+    EncodersExist,
+    ChMacrosExist,
+    PlayersExist,
+    NamesNotEmpty,
+    PluginRackLinkOn,
+    PluginMapExists,
+    SnapshotMapExists,
+    IdentifierNotZero,
+    TransformRacksExist,
+};
+
+struct tSectionInfo {
+    uint8_t Order;
+    uint8_t ID;
+    tSectionForm Form;
+    uint16_t RecordSize;            // records: the stored size; 0 for the other forms
+    tSectionCondition WrittenWhen;
+    const char* Description;        // the text of the object ID check; empty when none
+};
+
+std::span<const tSectionInfo> SectionCatalogue();
+// Null for an ID that has no row.
+const tSectionInfo* FindSectionInfo(uint8_t ID);
+
+// ---- The reader ----
+
+// What the reader sets besides the session state.
+struct tFilingGlobals {
+    // Titles of the loaded file (at most 255 characters).
+    std::string FileTitle;
+    std::string SessionTitle;
+    // Set when the file being loaded is a session (kind 2): only sessions carry locates,
+    // mix passes and automation.
+    bool SessionFileFlag = false;
+    // The console record of the header being loaded; null outside a load.
+    const tConsoleRec* FileConsoleRec = nullptr;
+};
+
+tFilingGlobals& Filing();
+// Start-up values, no progress display (used by tests).
+void ResetFiling();
+
+// The progress display of a load (the progress form of the user-interface toolkit).
+class tLoadProgress {
+public:
+    virtual ~tLoadProgress() = default;
+    virtual void ShowProgressForm(const std::string& Message, int64_t Range) = 0;
+    virtual void UpdatePosition(int64_t Position) = 0;
+    virtual void CloseProgressForm() = 0;
+};
+
+// Not owned; null: no progress display (a load that asks for one says so in the log once).
+void RegisterLoadProgress(tLoadProgress* Progress);
+
+// Looks at a file without loading it: the header check and the title (the session title of
+// a session, else the file title), cut to MaxTitle. Returns 0, 2, 13, 14 or 104.
+int32_t ReadSessionHeader(const std::string& FileName, uint8_t& FileKind, uint8_t& ConsoleType, tFileHeader& Header,
+                          std::string& Title, size_t MaxTitle = 255);
+
+// Loads a console file or session into a fresh session state and puts it in place when
+// the whole load succeeded. Returns 0, the header check's 13 or 14, or the error code of a
+// failed load (its message shown to the user). A file that cannot be opened raises.
+int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool ShowProgress);
+// The same for a file already read into a stream (FileName only names it in messages).
+int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress);
+
+// The section loop of a load, from directory entry 3 on. SessionSnapshot receives the
+// session snapshot of section 211 when the file has one.
+void LoadSessionSections(tPXStream& S, const tFileHeader& Header, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot);
+
+// Moves an open progress display to the stream's position.
+void ReportLoadProgress(tPXStream& S);
+
+// Sections of the reader's table whose owners are not built yet: the reader skips them as
+// it skips unknown IDs.
+std::span<const uint8_t> PendingSectionIDs();
+// Sections that the reader handles (the section loop's and those read before it).
+std::span<const uint8_t> HandledSectionIDs();
+
+} // namespace zx

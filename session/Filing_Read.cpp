@@ -1,0 +1,450 @@
+// The session reader: header look-ups, whole loads into a fresh session state, the section
+// loop and the repairs of older file versions.
+#include <bitset>
+#include <functional>
+
+#include "foundation/Banks.h"
+#include "foundation/Channel.h"
+#include "foundation/Globals.h"
+#include "foundation/Group.h"
+#include "foundation/IOServices.h"
+#include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
+#include "foundation/SocketMap.h"
+#include "modules/ModuleTypes.h"
+#include "platform/Exceptions.h"
+#include "platform/Files.h"
+#include "platform/MessageProc.h"
+#include "platform/Streams.h"
+#include "session/Filing.h"
+#include "snapshots/SnapshotData.h"
+
+namespace zx {
+
+namespace {
+
+// ---- Sections ----
+
+// Read by the load before the section loop (246, 201) or in it.
+constexpr uint8_t HandledSections[] = {246, 201, 207, 210, 211, 212, 243};
+
+// Sections whose owners are not built yet: the reader skips them as it skips unknown IDs.
+//   219 presets              252 I/O devices          115 setlists
+//   111, 112, 113, 114 transform.engine snapshot map, plug-in map, racks, session identifier
+//   204, 205 automation scopes    214, 241, 242 automation modes, events, mix passes
+//   240 automation editor         221 locates               206 players
+//   208, 226, 227 gang scope, live security, console settings blocks
+//   217, 229, 232, 234, 236, 237, 235 monitoring, copy-audio presets, sources, speakers,
+//                                     up-mix presets, solo mix matrix, channel names
+//   228, 249 surface bank settings and spill sets    250 MIDI device table
+//   225 soft commands    238 plug-in rack link    247 session notes
+//   248, 253, 254 macros, encoders, channel macros
+constexpr uint8_t PendingSections[] = {219, 252, 115, 111, 112, 113, 114, 204, 205, 214, 241, 242,
+                                       240, 221, 206, 208, 226, 227, 217, 229, 232, 234, 236, 237,
+                                       235, 228, 249, 250, 225, 238, 247, 248, 253, 254};
+
+constexpr uint16_t RackTableObjectID = 246;
+constexpr uint16_t ConsoleObjectID = 201;
+constexpr uint16_t HDSDIObjectID = 207;
+constexpr uint16_t LayoutObjectID = 212;
+
+// ---- Unit state ----
+
+struct tFilingState {
+    tFilingGlobals Globals;
+    tLoadProgress* Progress = nullptr;
+    bool ProgressOpen = false;
+};
+
+tFilingState& State() {
+    static tFilingState s;
+    return s;
+}
+
+// Opens the progress display for the load and closes it on every way out.
+class tProgressScope {
+public:
+    tProgressScope() : FSavedSnapshotProgress(SnapshotGlobals().LoadProgress) {}
+    ~tProgressScope() {
+        SnapshotGlobals().LoadProgress = FSavedSnapshotProgress;
+        tFilingState& st = State();
+        if (st.ProgressOpen && st.Progress) st.Progress->CloseProgressForm();
+        st.ProgressOpen = false;
+    }
+    tProgressScope(const tProgressScope&) = delete;
+    tProgressScope& operator=(const tProgressScope&) = delete;
+
+    void Open(const std::string& Message, int64_t Range, tPXStream& S) {
+        tFilingState& st = State();
+        if (!st.Progress) {
+            NoteUnregisteredHook("ShowProgressForm");
+            return;
+        }
+        st.Progress->ShowProgressForm(Message, Range);
+        st.ProgressOpen = true;
+        // The snapshot list reports its position while its many snapshots are read.
+        SnapshotGlobals().LoadProgress = [&S](int64_t) { ReportLoadProgress(S); };
+    }
+
+private:
+    std::function<void(int64_t)> FSavedSnapshotProgress;
+};
+
+// Console-wide values outside the session state that a load changes: put back when the load
+// fails, so that the running session stays as it was.
+class tLoadRollback {
+public:
+    tLoadRollback()
+        : FVersion(Shared().SessionFileVersion),
+          FConsoleType(Shared().SessionConsoleType),
+          FLayout(Globals().ConsoleLayout),
+          FServices(SessionServices()),
+          FSessionFileFlag(Filing().SessionFileFlag),
+          FIODevices(std::move(IOServices().IODevices)) {
+        // The file's devices replace the running ones (an empty list until their reader exists).
+        IOServices().IODevices = std::make_unique<tIODeviceList>();
+    }
+    void Restore() {
+        Shared().SessionFileVersion = FVersion;
+        Shared().SessionConsoleType = FConsoleType;
+        Globals().ConsoleLayout = FLayout;
+        SessionServices() = FServices;
+        Filing().SessionFileFlag = FSessionFileFlag;
+        IOServices().IODevices = std::move(FIODevices);
+    }
+
+private:
+    uint16_t FVersion;
+    uint8_t FConsoleType;
+    tConsoleLayoutRec FLayout;
+    tSessionServices FServices;
+    bool FSessionFileFlag;
+    std::unique_ptr<tIODeviceList> FIODevices;
+};
+
+// ---- Section bounds ----
+
+int64_t EntryAddress(const tFileHeader& H, int32_t i) { return H.ObjectAddresses[static_cast<size_t>(i)]; }
+
+// The end of entry i's section: the next entry's address (the file's end for the last entry).
+int64_t SectionEnd(tPXStream& S, const tFileHeader& H, int32_t i) {
+    return i + 1 < DirectoryEntries ? EntryAddress(H, i + 1) : S.Size();
+}
+
+void BeginSection(tPXStream& S, const tFileHeader& H, int32_t i) {
+    const int64_t at = EntryAddress(H, i);
+    if (at < 0 || at > S.Size() || SectionEnd(S, H, i) < at) RaiseUnexpectedEnd(static_cast<uint64_t>(at < 0 ? 0 : at));
+    S.SetPosition(at);
+}
+
+// A reader that went past its section read lengths that lie: the file is damaged.
+void EndSection(tPXStream& S, const tFileHeader& H, int32_t i) {
+    const int64_t end = SectionEnd(S, H, i);
+    if (S.Position() > end) RaiseUnexpectedEnd(static_cast<uint64_t>(end));
+}
+
+// ---- Console record conversions ----
+
+bool ConsoleTypeIs(uint8_t Type) { return Globals().ConsoleType == Type; }
+
+void ConvertRecordBeforeTree(tConsoleRec& R, uint16_t V) {
+    if (V < 1827 && (R.TransportSend & 64)) R.TransportSend = static_cast<uint8_t>((R.TransportSend & ~64) | 1);
+    if (R.BussingMode == 0) R.BussingMode = 1;
+    if (R.BussingMode >= 4 && !ConsoleTypeIs(14) && !ConsoleTypeIs(19)) R.BussingMode = ConsoleTypeIs(17) ? 8 : 4;
+}
+
+// Appends a channel to the group; its modules are made when the console's already are.
+void AppendChannel(tGroup& G, uint16_t ChannelID, bool WithModules) {
+    auto ch = std::make_unique<tChannel>(&G, 1, 0, ChannelID);
+    tChannel* added = ch.get();
+    G.Add(std::move(ch));
+    if (WithModules) added->CreateModules();
+}
+
+// Socket groups (types above 27) are kept once, in their first place.
+void RemoveDuplicateGroups(tConsole& C) {
+    std::bitset<256> seen;
+    for (int32_t i = 0; i < C.Count();) {
+        tGroup* g = C.Items(i);
+        if (g->ID > 27 && seen.test(g->ID)) {
+            C.FreeItem(g);
+            continue;
+        }
+        seen.set(g->ID);
+        ++i;
+    }
+}
+
+void ConvertRecordAfterTree(tConsole& C, tConsoleRec& R, uint16_t V) {
+    if (V < 456) {
+        R.ExtraOptions = 0;
+        if (R.ExternalOptions & 256) R.FaderDetents = 65536;
+        else if (R.ExternalOptions & 512) R.FaderDetents = 231025;
+    }
+    if (V >= 456 && V <= 899) {
+        for (uint8_t i = 0; i < 16; ++i) {
+            if (!(R.ExternalOptions & (1u << i))) continue;
+            const uint8_t t = UpgradeChannelType(i);
+            if (t <= 31) R.FaderDetents |= 1u << t;
+        }
+        R.DisableOptions = R.MoreMiscOptions;
+        R.ExternalOptions = 0;
+        R.MoreMiscOptions = 0;
+    }
+    if (V < 523 && V != 493) {
+        const tConsoleRec d = DefaultConsoleRec();
+        R.AutoNullPeriod = d.AutoNullPeriod;
+        R.OscSurroundIDLevel = d.OscSurroundIDLevel;
+        R.AutomationOptions = d.AutomationOptions;
+        if (tGroup* g = C.FindGroup(ctInternalSocketInputs)) {
+            AppendChannel(*g, ctInternalSocketInputs * 256 + 6, false);
+            AppendChannel(*g, ctInternalSocketInputs * 256 + 7, false);
+        }
+    }
+    if (V < 550) R.OffLineFilters = 28;
+    RemoveDuplicateGroups(C);
+    // Below 706 the console settings block takes two console record bytes and below 712 they
+    // are cleared: that block's reader is not built yet, so both wait for it.
+}
+
+// ---- After the sections ----
+
+void TopUpGraphicEQs(tConsole& C) {
+    tGroup* g = C.FindGroup(ctGraphicEQs);
+    if (!g) return;
+    const int32_t limit = ChannelLimit(ctGraphicEQs, 21, Globals().ConsoleVariant);
+    for (int32_t n = g->Count(); n < limit; ++n) AppendChannel(*g, static_cast<uint16_t>(4352 + n), true);
+}
+
+void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
+    tConsole* c = Console();
+    if (!c) return;
+    const uint16_t V = Shared().SessionFileVersion;
+    tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
+    if (V != 0 && SessionSnapshot) {
+        // The session snapshot is recalled once its recall exists; until then it only has to read.
+        SessionSnapshot.reset();
+        if (ConsoleTypeIs(21)) TopUpGraphicEQs(*c);
+        tConsoleLayoutRec& layout = Globals().ConsoleLayout;
+        if (V < 455 && layout.LockedMasterBridgeRow != 0) layout.LockedMasterBridgeRow += 4;
+        if (V < 465) {
+            if (tGroup* g = c->FindGroup(ctGroupOutputs)) g->SetStereoDynamicsLinks();
+            if (tGroup* g = c->FindGroup(ctAuxOutputs)) g->SetStereoDynamicsLinks();
+        }
+        if (V < 1400 && (rec.ExtraOptions & 4))
+            if (tGroup* g = c->FindGroup(ctControlGroups)) g->SetCGAuxSends();
+    }
+    if (!SocketMapState().HDSDIList) SocketMapState().HDSDIList = std::make_unique<tDataList>(16, "HDSDI list");
+}
+
+// ---- Progress text ----
+
+std::string ProgressMessage(const std::string& FileName, uint8_t FileType, const tFileHeader& H,
+                            const std::string& SessionTitle) {
+    std::string word;
+    if (Shared().Recovering) word = "Recovering ";
+    else if (FileType == Globals().ConsoleType)
+        word = FileName == Globals().StartupSessionFile ? "Restoring " : "Loading ";
+    else
+        word = "Importing " + std::string(reinterpret_cast<const char*>(H.Signature.data()) + 10, 4);
+    if (word.size() > 31) word.resize(31);
+    if (word.back() != ' ') word += ' ';
+    if (word == "Restoring ") return word + "last session";
+    if (!SessionTitle.empty()) return word + "Session: " + SessionTitle;
+    if (Shared().Recovering || FileName == Globals().SessionFile) return word + "Session";
+    return word + "Session from file " + FileName;
+}
+
+// The error code of a failed load: the system's code, else the exception's help context
+// (object ID + 1000 for an ID mismatch), else 1.
+int32_t LoadErrorCode(const std::exception& e) {
+    if (const auto* os = dynamic_cast<const EOSError*>(&e); os && os->ErrorCode != 0) return os->ErrorCode;
+    if (const auto* x = dynamic_cast<const Exception*>(&e); x && x->HelpContext != 0) return x->HelpContext;
+    return 1;
+}
+
+// A 2-byte length and up to 255 characters that end before Limit; false when damaged.
+bool ReadTitle(TStream& S, int64_t Limit, std::string& Title) {
+    uint8_t n[2];
+    if (S.Read(n, 2) != 2) return false;
+    const uint16_t len = static_cast<uint16_t>(n[0] | (n[1] << 8));
+    if (len > 255 || S.Position() + len > Limit) return false;
+    Title.assign(len, '\0');
+    return len == 0 || S.Read(Title.data(), len) == len;
+}
+
+// The presets, rack table, I/O device and console sections, then the section loop.
+void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
+              std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
+    const uint16_t V = Shared().SessionFileVersion;
+    int32_t j = 1;
+    auto idAt = [&H](int32_t i) { return i < DirectoryEntries ? H.ObjectIDs[static_cast<size_t>(i)] : uint8_t{0}; };
+
+    if (idAt(j) == 219) ++j;   // presets: pending
+
+    if (idAt(j) == RackTableObjectID) {
+        BeginSection(S, H, j);
+        S.CheckObjectID(RackTableObjectID, "I/O Devices");
+        RackTableLoad(S, true);
+        EndSection(S, H, j);
+        ++j;
+    }
+    if (idAt(j) == 252) ++j;   // I/O devices: pending; the running list was already replaced
+
+    tConsoleMapGlobals& cg = ConsoleMapGlobals();
+    cg.ConsoleRec = FileRec;
+    cg.TheatreFlag = FileRec.ExtensionsUsed & extTheatre;
+    cg.BroadcastFlag = FileRec.ExtensionsUsed & extBroadcast;
+    cg.ModelExtensionFlag = FileRec.ExtensionsUsed & extModelExtension;
+    ConvertRecordBeforeTree(cg.ConsoleRec, V);
+
+    // No console section: the end of the data comes where the console should start.
+    if (idAt(j) == 0) RaiseUnexpectedEnd(static_cast<uint64_t>(S.Size()));
+    BeginSection(S, H, j);
+    S.CheckObjectID(ConsoleObjectID, "Console");
+    Session().Console = std::make_unique<tConsole>(S);
+    EndSection(S, H, j);
+    ReportLoadProgress(S);
+
+    ConvertRecordAfterTree(*Session().Console, cg.ConsoleRec, V);
+    Session().Console->CreateModules();
+    LoadSessionSections(S, H, SessionSnapshot);
+}
+
+} // namespace
+
+// ---- Unit state ----
+
+tFilingGlobals& Filing() { return State().Globals; }
+
+void ResetFiling() { State() = tFilingState{}; }
+
+void RegisterLoadProgress(tLoadProgress* Progress) { State().Progress = Progress; }
+
+std::span<const uint8_t> PendingSectionIDs() { return PendingSections; }
+std::span<const uint8_t> HandledSectionIDs() { return HandledSections; }
+
+void ReportLoadProgress(tPXStream& S) {
+    tFilingState& st = State();
+    if (st.ProgressOpen && st.Progress) st.Progress->UpdatePosition(S.Position());
+}
+
+// ---- Header look-up ----
+
+int32_t ReadSessionHeader(const std::string& FileName, uint8_t& FileKind, uint8_t& ConsoleType, tFileHeader& Header,
+                          std::string& Title, size_t MaxTitle) {
+    Title.clear();
+    if (!FileExists(FileName)) return frCannotOpen;
+    std::unique_ptr<TFileStream> S;
+    try {
+        S = std::make_unique<TFileStream>(FileName, fmOpenRead);
+    } catch (const std::exception&) {
+        return frCannotOpen;
+    }
+    const int32_t result = CheckSessionHeader(*S, FileKind, ConsoleType, Header);
+    if (result != frLoaded || (FileKind != fkConsole && FileKind != fkSession)) return result;
+
+    const int64_t first = Header.ObjectAddresses[1];
+    if (first >= S->Size()) return frNoSections;
+    // The name strings lie between the header and the first section.
+    std::string title;
+    if (!ReadTitle(*S, first, title)) return frNotSessionFile;
+    if (FileKind == fkSession && !ReadTitle(*S, first, title)) return frNotSessionFile;
+    Title = title.substr(0, MaxTitle);
+    return result;
+}
+
+// ---- Loading ----
+
+int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool ShowProgress) {
+    tPXStream S(FileName, fmOpenRead);
+    return LoadSessionStream(S, FileName, FileKind, ShowProgress);
+}
+
+int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress) {
+    uint8_t kind = FileKind;
+    uint8_t fileType = 0;
+    tFileHeader header;
+    const int32_t check = CheckSessionHeader(S, kind, fileType, header);
+    if (check != frLoaded) return check;
+    const tConsoleRec fileRec = header.ConsoleRec();
+
+    tLoadRollback rollback;
+    std::unique_ptr<tSessionState> previous = SwapSession(std::make_unique<tSessionState>());
+    // Options whose section has no reader yet stay as the running session had them.
+    ConsoleMapGlobals().ConsoleOptions = previous->ConsoleMap.ConsoleOptions;
+    tProgressScope progress;
+    tFilingGlobals& fg = Filing();
+    std::string fileTitle, sessionTitle;
+    try {
+        Shared().SessionFileVersion = header.SoftwareVersion;
+        Shared().SessionConsoleType = fileType;
+        fg.SessionFileFlag = kind == fkSession;
+        Globals().ConsoleLayout = tConsoleLayoutRec::FromBytes(tConsoleLayoutRec::tBytes{});
+
+        fileTitle = S.StrRead();
+        if (kind == fkSession) sessionTitle = S.StrRead();
+        if (kind == fkSession && ShowProgress)
+            progress.Open(ProgressMessage(FileName, fileType, header, sessionTitle), S.Size(), S);
+
+        fg.FileConsoleRec = &fileRec;
+        std::unique_ptr<tConsoleSnapshot> sessionSnapshot;
+        LoadBody(S, header, fileRec, sessionSnapshot);
+        fg.FileConsoleRec = nullptr;
+        AfterSections(sessionSnapshot);
+    } catch (const std::exception& e) {
+        fg.FileConsoleRec = nullptr;
+        CallMessageProc(e.what());
+        // The half-built state goes; the running one comes back untouched.
+        std::unique_ptr<tSessionState> failed = SwapSession(std::move(previous));
+        failed.reset();
+        rollback.Restore();
+        return LoadErrorCode(e);
+    }
+    fg.FileTitle = fileTitle;
+    fg.SessionTitle = sessionTitle;
+    previous.reset();
+    return frLoaded;
+}
+
+void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
+    // The setlists, the plug-in map and the transform.engine values are cleared here once
+    // their owners exist.
+    const uint16_t V = Shared().SessionFileVersion;
+    for (int32_t i = 3; i < DirectoryEntries && H.ObjectIDs[static_cast<size_t>(i)] != 0; ++i) {
+        const uint8_t id = H.ObjectIDs[static_cast<size_t>(i)];
+        BeginSection(S, H, i);
+        switch (id) {
+            case HDSDIObjectID:
+                S.CheckObjectID(HDSDIObjectID, "HDSDI list");
+                SocketMapState().HDSDIList = std::make_unique<tDataList>(S);
+                SocketMapState().HDSDIList->Description = "HDSDI list";
+                break;
+            case SnapshotListObjectID: {
+                // The list checks its own object ID.
+                std::unique_ptr<tSnapshotList> list = tSnapshotList::Load(S);
+                // A session snapshot read before holds members of the list that goes now.
+                SessionSnapshot.reset();
+                ReplaceSnapshotList(std::move(list));
+                break;
+            }
+            case ConsoleSnapshotObjectID:
+                S.CheckObjectID(ConsoleSnapshotObjectID, "SessionSnapshot");
+                SessionSnapshot = tConsoleSnapshot::Load(S, &SnapshotList());
+                break;
+            case LayoutObjectID:
+                LoadConsoleLayoutRec(S, Globals().ConsoleLayout, V);
+                break;
+            case ChannelBanksObjectID:
+                Session().ChannelBanks = LoadChannelBanksSection(S);
+                break;
+            default:
+                break;   // unknown, or its owner is not built yet
+        }
+        EndSection(S, H, i);
+        ReportLoadProgress(S);
+    }
+}
+
+} // namespace zx

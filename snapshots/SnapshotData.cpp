@@ -1,0 +1,728 @@
+#include "snapshots/SnapshotData.h"
+
+#include <algorithm>
+#include <bit>
+#include <bitset>
+#include <cstring>
+
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Module.h"
+#include "foundation/RTControls.h"
+#include "foundation/SessionServices.h"
+#include "platform/SysTime.h"
+
+namespace zx {
+
+namespace {
+
+bool TheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
+
+// Days from 1970-01-01 of a civil date.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// The controllers of a module that a snapshot takes.
+bool TakesController(const tController& c, bool IncludeSystem, bool ForPreset) {
+    if (!c.Lib) return false;
+    const uint8_t t = c.Lib->SnapshotType;
+    return t == 1 || (t == 2 && IncludeSystem) || (t == 3 && ForPreset);
+}
+
+tControllerSnapshot RecordOf(const tController& c) {
+    tControllerSnapshot r;
+    r.ParameterID = c.ID.Parameter;
+    r.ModuleID = c.ID.Module;
+    r.BandID = c.ID.Band;
+    r.Flags = 0;
+    r.Value = c.Value;
+    return r;
+}
+
+// Exact equality of stored and live values, route codes included.
+bool SameValue(float a, float b) { return a == b || std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// Whether the module's snapshot controllers still hold the stored values. Records are found
+// circularly from where the previous search ended, so aligned arrays take one pass.
+bool ModuleMatchesSnapshot(const tModule& Module, const tModuleSnapshot& S) {
+    const int32_t n = S.nControls();
+    if (n == 0) return true;
+    int32_t pos = 0;
+    for (const tController* c : Module) {
+        if (!c->Lib || c->Lib->SnapshotType != 1) continue;
+        if (c->ID.Parameter == 255) continue;
+        int32_t found = -1;
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t j = (pos + k) % n;
+            const tControllerSnapshot& r = S.Data[static_cast<size_t>(j)];
+            if (r.ParameterID == c->ID.Parameter && r.ModuleID == c->ID.Module && r.BandID == c->ID.Band) {
+                found = j;
+                break;
+            }
+        }
+        if (found < 0) continue;
+        pos = (found + 1) % n;
+        if (!SameValue(S.Data[static_cast<size_t>(found)].Value, c->OutputValue)) return false;
+    }
+    return true;
+}
+
+// The console's current nodal processor allocation: the input route of each node channel.
+bool CurrentNodalAllocation(std::vector<int32_t>& Allocation) {
+    const tNodalProcessors* np = ConsoleMapGlobals().NodalProcessors;
+    if (!np) return false;
+    Allocation.clear();
+    Allocation.reserve(static_cast<size_t>(np->Count()));
+    for (const tChannel* ch : *np) Allocation.push_back(ch->DataRec.InputRoute);
+    return true;
+}
+
+std::array<uint32_t, 2> CurrentRelayOutputs() {
+    if (SnapshotGlobals().RelayOutputs) return SnapshotGlobals().RelayOutputs();
+    NoteUnregisteredHook("RelayOutputs");
+    return {};
+}
+
+} // namespace
+
+// ==== Records ====
+
+bool InSet256(const tSet256& Set, uint8_t Member) { return (Set[Member >> 3] >> (Member & 7)) & 1; }
+
+void IncludeSet256(tSet256& Set, uint8_t Member, bool On) {
+    const uint8_t bit = static_cast<uint8_t>(1u << (Member & 7));
+    if (On) Set[Member >> 3] |= bit;
+    else Set[Member >> 3] &= static_cast<uint8_t>(~bit);
+}
+
+tSet256 FullSet256() {
+    tSet256 s;
+    s.fill(0xFF);
+    return s;
+}
+
+void tControllerSnapshot::ToBytes(uint8_t* out) const {
+    out[0] = ParameterID;
+    out[1] = ModuleID;
+    out[2] = BandID;
+    out[3] = Flags;
+    tPXStream::ToLE<uint32_t>(ValueBits(), out + 4);
+}
+
+tControllerSnapshot tControllerSnapshot::FromBytes(const uint8_t* in) {
+    tControllerSnapshot r;
+    r.ParameterID = in[0];
+    r.ModuleID = in[1];
+    r.BandID = in[2];
+    r.Flags = in[3];
+    r.SetValueBits(tPXStream::FromLE<uint32_t>(in + 4));
+    return r;
+}
+
+uint32_t tControllerSnapshot::ValueBits() const { return std::bit_cast<uint32_t>(Value); }
+void tControllerSnapshot::SetValueBits(uint32_t Bits) { Value = std::bit_cast<float>(Bits); }
+
+tSnapshotControllerScope DefaultSnapshotControllerScope() {
+    tSnapshotControllerScope s;
+    for (tSet256& e : s) e = FullSet256();
+    s[10 - 1] = tSet256{};
+    return s;
+}
+
+void tSectionScopeRec::ToBytes(uint8_t* out) const {
+    tPXStream::ToLE<uint32_t>(ModuleRecallScope, out);
+    tPXStream::ToLE<uint32_t>(ModuleUpdateScope, out + 4);
+    std::memcpy(out + 8, ControllerRecallScope.data(), 32);
+    std::memcpy(out + 40, ControllerUpdateScope.data(), 32);
+}
+
+tSectionScopeRec tSectionScopeRec::FromBytes(const uint8_t* in) {
+    tSectionScopeRec r;
+    r.ModuleRecallScope = tPXStream::FromLE<uint32_t>(in);
+    r.ModuleUpdateScope = tPXStream::FromLE<uint32_t>(in + 4);
+    std::memcpy(r.ControllerRecallScope.data(), in + 8, 32);
+    std::memcpy(r.ControllerUpdateScope.data(), in + 40, 32);
+    return r;
+}
+
+void InitialiseSectionScopeRec(tSectionScopeRec& Rec) {
+    Rec.ModuleRecallScope = DefaultSectionModuleScope;
+    Rec.ModuleUpdateScope = DefaultSectionModuleScope;
+    Rec.ControllerRecallScope = FullSet256();
+    Rec.ControllerUpdateScope = FullSet256();
+}
+
+void tSnapshotGroupRec::ToBytes(uint8_t* out) const {
+    Name.ToBytes(out);
+    for (size_t k = 0; k < 4; ++k) SectionScope[k].ToBytes(out + 32 + k * tSectionScopeRec::StoredSize);
+    for (size_t k = 0; k < 4; ++k) tPXStream::ToLE<uint32_t>(RelativeChanges[k], out + 320 + k * 4);
+}
+
+tSnapshotGroupRec tSnapshotGroupRec::FromBytes(const uint8_t* in) {
+    tSnapshotGroupRec r;
+    r.Name.FromBytes(in);
+    for (size_t k = 0; k < 4; ++k) r.SectionScope[k] = tSectionScopeRec::FromBytes(in + 32 + k * tSectionScopeRec::StoredSize);
+    for (size_t k = 0; k < 4; ++k) r.RelativeChanges[k] = tPXStream::FromLE<uint32_t>(in + 320 + k * 4);
+    return r;
+}
+
+double DateTimeNow() {
+    const TLocalTime t = LocalTimeNow();
+    const int64_t days = DaysFromCivil(t.Year, t.Month, t.Day) - DaysFromCivil(1899, 12, 30);
+    const double secs = t.Hour * 3600.0 + t.Minute * 60.0 + t.Second + t.Millisecond / 1000.0;
+    return static_cast<double>(days) + secs / 86400.0;
+}
+
+// ==== Module snapshot ====
+
+tModuleSnapshot::tModuleSnapshot() = default;
+
+tModuleSnapshot::tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel, uint8_t aModuleType,
+                                 uint8_t aScopeFlags, bool IncludeSystem, bool ForPreset)
+    : TypeID(aModuleType), TimeStored(DateTimeNow()), ScopeFlags(aScopeFlags), IgnoreScope(IncludeSystem) {
+    if (!aChannel) return;
+    Name = aChannel->DataRec.Title;
+    if (MainChannelType(aChannel->DataRec.ID) == ctInputs && Store && Store->PlayerUpdateExcluded(aModuleType))
+        Player = aChannel->DataRec.CurrentPlayer.Item;
+    for (const tModule* m : *aChannel) {
+        if (m->ID.Module != aModuleType) continue;
+        for (const tController* c : *m)
+            if (TakesController(*c, IncludeSystem, ForPreset)) Data.push_back(RecordOf(*c));
+    }
+}
+
+std::unique_ptr<tModuleSnapshot> tModuleSnapshot::CreateCopy(tModuleSnapshot& Source) {
+    auto m = std::make_unique<tModuleSnapshot>();
+    m->TypeID = Source.TypeID;
+    m->Name = Source.Name;
+    m->Player = Source.Player;
+    m->ScopeFlags = Source.ScopeFlags;
+    m->CrossfadeTime = Source.CrossfadeTime;
+    m->Data = Source.Data;
+    m->TimeStored = DateTimeNow();
+    m->ParentModuleSnapshot = &Source;
+    Source.ChildSnapshots.Add(m.get());
+    return m;
+}
+
+tModuleSnapshot::~tModuleSnapshot() {
+    if (ParentModuleSnapshot) ParentModuleSnapshot->ChildSnapshots.Extract(this);
+    for (tModuleSnapshot* child : ChildSnapshots) child->ParentModuleSnapshot = nullptr;
+}
+
+void tModuleSnapshotRelease::operator()(tModuleSnapshot* M) const {
+    if (!M) return;
+    if (M->Pool) M->Pool->RemoveSnapshot(M);
+    else std::unique_ptr<tModuleSnapshot> owned(M);
+}
+
+// ==== Channel snapshot ====
+
+tChannelSnapshot::tChannelSnapshot(tSnapshotList* aList, tConsoleSnapshot* anOwner, bool IsOwnModuleSnapshots,
+                                   int aCapacity, const std::string& aDescription)
+    : tPXList<tModuleSnapshot, tModuleSnapshotRef>(aCapacity, aDescription),
+      List(aList),
+      OwnModuleSnapshots(IsOwnModuleSnapshots),
+      OwnerSnapshot(anOwner) {
+    AutoFree = IsOwnModuleSnapshots;
+}
+
+tChannelSnapshot::~tChannelSnapshot() { FItems.clear(); }
+
+tModuleSnapshotRef tChannelSnapshot::Adopt(std::unique_ptr<tModuleSnapshot> M) const {
+    if (!M) return {};
+    if (OwnModuleSnapshots || !List || !List->Pool) return tModuleSnapshotRef(M.release());
+    return tModuleSnapshotRef(List->Pool->AddSnapshot(std::move(M)));
+}
+
+tModuleSnapshot* tChannelSnapshot::AppendNew(std::unique_ptr<tModuleSnapshot> M) {
+    tModuleSnapshotRef r = Adopt(std::move(M));
+    tModuleSnapshot* p = r.get();
+    Add(std::move(r));
+    return p;
+}
+
+void tChannelSnapshot::AppendShared(tModuleSnapshot* M) {
+    if (!M) return;
+    if (M->Pool) M->Pool->AddSnapshot(M);
+    Add(Hold(M));
+}
+
+void tChannelSnapshot::SetModuleSnapshot(int Index, tModuleSnapshotRef M) {
+    if (Index < 0 || Index >= Count()) Error(SListIndexError, Index);
+    FItems[static_cast<size_t>(Index)] = std::move(M);
+}
+
+std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Create(tSnapshotList* aList, tConsoleSnapshot* anOwner,
+                                                           tChannel& aChannel, bool IsOwnModuleSnapshots,
+                                                           bool IncludeSystem, bool ForPreset) {
+    std::bitset<256> types;
+    for (const tModule* m : aChannel) types.set(m->ID.Module);
+    auto cs = std::make_unique<tChannelSnapshot>(aList, anOwner, IsOwnModuleSnapshots,
+                                                 static_cast<int>(types.count()));
+    cs->ChannelID = aChannel.DataRec.ID;
+    cs->ChannelTitle = aChannel.DataRec.Title;
+    cs->ChannelPreset = aChannel.DataRec.Preset.Item;
+    cs->StereoMode = aChannel.DataRec.StereoMode;
+    cs->CurrentPlayer = aChannel.DataRec.CurrentPlayer.Item;
+    cs->CreateModuleSnapshots(aChannel, IncludeSystem, ForPreset);
+    return cs;
+}
+
+void tChannelSnapshot::CreateModuleSnapshots(tChannel& aChannel, bool IncludeSystem, bool ForPreset) {
+    std::bitset<256> met;
+    for (const tModule* m : aChannel) {
+        const uint8_t t = m->ID.Module;
+        if (met.test(t)) continue;
+        met.set(t);
+        AppendNew(std::make_unique<tModuleSnapshot>(List, &aChannel, t, 0, IncludeSystem, ForPreset));
+    }
+}
+
+std::unique_ptr<tChannelSnapshot> tChannelSnapshot::CreatePartial(tSnapshotList* aList, tChannel& aChannel,
+                                                                  uint8_t ModuleID, uint8_t BandID) {
+    auto cs = std::make_unique<tChannelSnapshot>(aList, nullptr, true, 1, "PartialChannelSnapshot");
+    cs->ChannelID = aChannel.DataRec.ID;
+    cs->ChannelTitle = aChannel.DataRec.Title;
+    cs->StereoMode = aChannel.DataRec.StereoMode;
+    cs->CurrentPlayer = aChannel.DataRec.CurrentPlayer.Item;
+    const tModule* m = aChannel.FindModule(ModuleID, BandID);
+    if (!m) return cs;
+    auto ms = std::make_unique<tModuleSnapshot>();
+    ms->TypeID = ModuleID;
+    ms->TimeStored = DateTimeNow();
+    for (const tController* c : *m)
+        if (c->Lib && (c->Lib->SnapshotType == 1 || c->Lib->SnapshotType == 3)) ms->Data.push_back(RecordOf(*c));
+    cs->AppendNew(std::move(ms));
+    return cs;
+}
+
+std::unique_ptr<tChannelSnapshot> tChannelSnapshot::CreateCopy(tSnapshotList* aList, tConsoleSnapshot* anOwner,
+                                                               tChannelSnapshot& Source, bool FullDuplicate) {
+    auto cs = std::make_unique<tChannelSnapshot>(aList, anOwner, false, Source.Count());
+    cs->ChannelID = Source.ChannelID;
+    tChannel* live = Console() ? Console()->FindChannelID(Source.ChannelID) : nullptr;
+    if (FullDuplicate || !live) {
+        cs->ChannelTitle = Source.ChannelTitle;
+        cs->ChannelPreset = Source.ChannelPreset;
+        cs->StereoMode = Source.StereoMode;
+        cs->CurrentPlayer = Source.CurrentPlayer;
+    } else {
+        cs->ChannelTitle = live->DataRec.Title;
+        cs->ChannelPreset = live->DataRec.Preset.Item;
+        cs->StereoMode = live->DataRec.StereoMode;
+        cs->CurrentPlayer = live->DataRec.CurrentPlayer.Item;
+    }
+    const bool players = RefListExists(tRefList::Players);
+    for (int i = 0; i < Source.Count(); ++i) {
+        tModuleSnapshot* S = Source.Items(i);
+        if (!S) continue;
+        bool fresh = false;
+        std::vector<tModule*> modules;
+        if (live && !FullDuplicate && (!players || Source.FindModuleIndex(static_cast<uint8_t>(S->TypeID)) == i)) {
+            for (tModule* m : *live)
+                if (m->ID.Module == S->TypeID) modules.push_back(m);
+            for (const tModule* m : modules)
+                if (m->ChangedSinceSnapshot || !ModuleMatchesSnapshot(*m, *S)) fresh = true;
+        }
+        if (!FullDuplicate && S->CrossfadeTime != 0) fresh = true;
+        if (fresh) {
+            for (tModule* m : modules) m->ChangedSinceSnapshot = false;
+            // A channel that is gone keeps the stored values rather than an empty set.
+            std::unique_ptr<tModuleSnapshot> n =
+                live ? std::make_unique<tModuleSnapshot>(aList, live, static_cast<uint8_t>(S->TypeID), S->ScopeFlags,
+                                                         false, false)
+                     : tModuleSnapshot::CreateCopy(*S);
+            n->Name = cs->ChannelTitle;
+            n->OriginalConsoleSnapshot = anOwner;
+            n->CopyControllerScope(*S);
+            cs->AppendNew(std::move(n));
+        } else if (S->Pool) {
+            cs->AppendShared(S);
+        } else {
+            // The source owns it, so it cannot be shared: the copy gets values of its own.
+            cs->AppendNew(tModuleSnapshot::CreateCopy(*S));
+        }
+    }
+    return cs;
+}
+
+tModuleSnapshot* tChannelSnapshot::ReplaceModuleSnapshot(int& ModuleIndex, bool IgnorePlayers) {
+    tModuleSnapshot* old = Items(ModuleIndex);
+    if (!old) return nullptr;
+    tModuleSnapshotRef ref = Adopt(tModuleSnapshot::CreateCopy(*old));
+    tModuleSnapshot* copy = ref.get();
+    copy->Name = ChannelTitle;
+    copy->OriginalConsoleSnapshot = OwnerSnapshot;
+    const bool perPlayer = List && List->PlayerUpdateExcluded(copy->TypeID);
+    if (IgnorePlayers || !perPlayer) {
+        copy->Player = IgnorePlayers ? old->Player : nullptr;
+        SetModuleSnapshot(ModuleIndex, std::move(ref));
+    } else if (copy->Player != CurrentPlayer) {
+        // The old one still serves the other players.
+        copy->Player = CurrentPlayer;
+        Insert(ModuleIndex + 1, std::move(ref));
+        ++ModuleIndex;
+    } else {
+        SetModuleSnapshot(ModuleIndex, std::move(ref));
+    }
+    return copy;
+}
+
+tModuleSnapshot* tChannelSnapshot::FindIdenticalModuleSnapshot(int Index, uint8_t aScopeFlags,
+                                                                int32_t aCrossfadeTime) const {
+    if (!OwnerSnapshot || !List || Index < 0 || Index >= Count()) return nullptr;
+    const tModuleSnapshot* M = Items(Index);
+    if (!M) return nullptr;
+    const bool players = RefListExists(tRefList::Players);
+    int hint = -1;
+    const tModuleSnapshot* previous = nullptr;
+    for (const tConsoleSnapshot* snap : *List) {
+        const tChannelSnapshot* cs = nullptr;
+        if (hint >= 0 && hint < snap->Count() && snap->Items(hint)->ChannelID == ChannelID) {
+            cs = snap->Items(hint);
+        } else {
+            hint = snap->FindChannelIndex(ChannelID);
+            if (hint >= 0) cs = snap->Items(hint);
+        }
+        if (!cs) continue;
+        tModuleSnapshot* candidate = nullptr;
+        if (!players && Index < cs->Count()) {
+            candidate = cs->Items(Index);
+        } else {
+            const int k = cs->FindModuleIndex(static_cast<uint8_t>(M->TypeID));
+            if (k >= 0) candidate = cs->Items(k);
+        }
+        if (candidate && candidate != M && candidate != previous && candidate->Pool &&
+            candidate->ScopeFlags == aScopeFlags && candidate->CrossfadeTime == aCrossfadeTime &&
+            candidate->Player == M->Player && candidate->SameDataAs(*M))
+            return candidate;
+        previous = candidate;
+    }
+    return nullptr;
+}
+
+// ==== Console snapshot ====
+
+tConsoleSnapshot::tConsoleSnapshot(tSnapshotList* aList, int aCapacity)
+    : tSortedList<tChannelSnapshot, uint16_t>(aCapacity, "ConsoleSnapshot", CompareWordKeys), List(aList) {}
+
+tConsoleSnapshot::~tConsoleSnapshot() {
+    if (List && List->ScopeSourceSnapshot == this) List->ScopeSourceSnapshot = nullptr;
+    FItems.clear();
+}
+
+std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList, tConsoleSnapshot* CopySnapshot,
+                                                           int32_t aNumber, bool FullDuplicate,
+                                                           bool OwnModuleSnapshots, bool IncludeSystem,
+                                                           bool SyncChannels) {
+    int capacity = 0;
+    if (CopySnapshot) capacity = CopySnapshot->Count();
+    else if (Console())
+        for (const tGroup* g : *Console()) capacity += g->Count();
+    auto s = std::make_unique<tConsoleSnapshot>(aList, capacity);
+    s->Number = aNumber;
+
+    if (CopySnapshot) {
+        const tConsoleSnapshot& c = *CopySnapshot;
+        s->TimeStored = c.TimeStored;
+        s->NotesFontName = c.NotesFontName;
+        s->NotesFontColour = c.NotesFontColour;
+        s->NotesColour = c.NotesColour;
+        s->NotesFontCharSet = c.NotesFontCharSet;
+        s->NotesFontSize = c.NotesFontSize;
+        s->NotesFontStyle = c.NotesFontStyle;
+        s->ControllerScope = c.ControllerScope;
+        s->MiscScope = c.MiscScope;
+        if (c.MIDIlist) s->MIDIlist = std::make_unique<tMIDIlist>(c.MIDIlist->MIDIstrings);
+        s->RelaySnapshot = c.RelaySnapshot;
+        s->LayoutSnapshot = c.LayoutSnapshot;
+        s->CrossFadeTime = c.CrossFadeTime;
+        s->CrossfadeWaitTime = c.CrossfadeWaitTime;
+        s->GroupNumber = c.GroupNumber;
+        s->SkipPrevNext = c.SkipPrevNext;
+        s->RowHeight = c.RowHeight;
+        s->RecallAt = c.RecallAt;
+        s->Duration = c.Duration;
+        s->PlayFrom = c.PlayFrom;
+        s->PlayTo = c.PlayTo;
+        s->LocateTo = c.LocateTo;
+        s->MacroIndex = c.MacroIndex;
+        // The source is sorted already.
+        for (tChannelSnapshot* cs : c)
+            s->AppendChannelSnapshot(tChannelSnapshot::CreateCopy(aList, s.get(), *cs, FullDuplicate));
+        if (SyncChannels) {
+            if (SnapshotGlobals().SynchroniseChannels) SnapshotGlobals().SynchroniseChannels(*s);
+            else NoteUnregisteredHook("SynchroniseChannels");
+        }
+    } else {
+        const tConsoleSnapshot* source = aList ? aList->ScopeSourceSnapshot : nullptr;
+        if (source) {
+            s->ControllerScope = source->ControllerScope;
+            s->MiscScope = source->MiscScope & 0x5304;
+        } else {
+            s->ControllerScope = DefaultSnapshotControllerScope();
+            uint16_t misc = TheatreConsole() ? msControlGroups : 0;
+            const bool plain = !IncludeSystem && !OwnModuleSnapshots;
+            if (SnapshotGlobals().PluginRackIntegration && plain) misc |= msPluginRacks;
+            if (SnapshotGlobals().TransformEngineSnapshotControl && plain) misc |= msTransformEngine;
+            s->MiscScope = misc;
+        }
+        s->CrossFadeTime = 0;
+        s->CrossfadeWaitTime = 0;
+        s->RelaySnapshot = CurrentRelayOutputs();
+        s->NotesFontColour = 0;
+        s->NotesColour = 0xFFFFFF;
+        s->RowHeight = 18;
+        s->NotesFontCharSet = 1;
+        s->NotesFontSize = 9;
+        s->NotesFontStyle = 0;
+        s->NotesFontName = "Arial";
+        s->MacroIndex = -1;
+        s->GetChannelSnapshots(OwnModuleSnapshots, IncludeSystem);
+    }
+
+    if (FullDuplicate) {
+        if (CopySnapshot) s->NodalProcessorAllocation = CopySnapshot->NodalProcessorAllocation;
+    } else {
+        CurrentNodalAllocation(s->NodalProcessorAllocation);
+        s->MIDIlist.reset();
+        s->MiscScope &= (IncludeSystem || OwnModuleSnapshots) ? 772 : 21252;
+        if (s->CrossFadeTime != 0) {
+            for (tChannelSnapshot* cs : *s)
+                for (tModuleSnapshot* m : *cs)
+                    if (m) m->CrossfadeTime = 0;
+            s->CrossFadeTime = 0;
+        }
+        s->LayoutSnapshot = Globals().ConsoleLayout;
+        SetLayoutBankTypes(s->LayoutSnapshot);
+        s->SkipPrevNext = false;
+        s->RecallAt = s->Duration = s->PlayFrom = s->PlayTo = s->LocateTo = 0;
+        s->CrossfadeWaitTime = 0;
+        s->MacroIndex = -1;
+    }
+    s->Name = "";
+    s->Notes.clear();
+    s->TimeStored = DateTimeNow();
+    return s;
+}
+
+int tConsoleSnapshot::FindChannelIndex(uint16_t aChannelID) const {
+    int index;
+    return Search(aChannelID, index) ? index : -1;
+}
+
+void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem) {
+    if (!Console()) return;
+    // Appended and sorted once: inserting each in order would be quadratic in channels.
+    for (tGroup* g : *Console())
+        for (tChannel* ch : *g)
+            AppendChannelSnapshot(tChannelSnapshot::Create(List, this, *ch, OwnModuleSnapshots, IncludeSystem, false));
+    SortChannelSnapshots();
+}
+
+void tConsoleSnapshot::AppendChannelSnapshot(std::unique_ptr<tChannelSnapshot> Item) { FItems.push_back(std::move(Item)); }
+
+void tConsoleSnapshot::SortChannelSnapshots() {
+    std::stable_sort(FItems.begin(), FItems.end(),
+                     [](const std::unique_ptr<tChannelSnapshot>& a, const std::unique_ptr<tChannelSnapshot>& b) {
+                         return a->ChannelID < b->ChannelID;
+                     });
+}
+
+// ==== Pool ====
+
+tModuleSnapshotList::tModuleSnapshotList() : tPXList<tModuleSnapshot>(4096, "ModuleSnapshotList") {}
+
+tModuleSnapshot* tModuleSnapshotList::AddSnapshot(std::unique_ptr<tModuleSnapshot> M) {
+    if (!M) return nullptr;
+    tModuleSnapshot* p = M.get();
+    if (p->Pool == this) {   // already a member: only counted
+        M.release();
+        ++p->UserCount;
+        return p;
+    }
+    p->Pool = this;
+    Add(std::move(M));
+    ++p->UserCount;
+    return p;
+}
+
+tModuleSnapshot* tModuleSnapshotList::AddMember(std::unique_ptr<tModuleSnapshot> M) {
+    if (!M) return nullptr;
+    tModuleSnapshot* p = M.get();
+    p->Pool = this;
+    Add(std::move(M));
+    return p;
+}
+
+void tModuleSnapshotList::AddSnapshot(tModuleSnapshot* M) {
+    if (!M) return;
+    ++M->UserCount;
+}
+
+void tModuleSnapshotList::RemoveSnapshot(tModuleSnapshot* M) {
+    if (!M) return;
+    --M->UserCount;
+    if (M->UserCount > 0 || DeferFrees || M->Pool != this) return;
+    const bool kept = M->TypeID >= 1 && M->TypeID <= 31 && M->TypeID != 10;
+    if (TheatreConsole() && kept && !ForceFree) return;
+    FreeItem(M);
+}
+
+void tModuleSnapshotList::FreeItem(tModuleSnapshot* Item) {
+    // Recent copies are the likeliest to go: search from the end.
+    for (size_t i = FItems.size(); i-- > 0;)
+        if (FItems[i].get() == Item) {
+            std::unique_ptr<tModuleSnapshot> gone = std::move(FItems[i]);
+            FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+            gone->Pool = nullptr;
+            return;
+        }
+}
+
+void tModuleSnapshotList::RemoveUnused() {
+    std::vector<std::unique_ptr<tModuleSnapshot>> gone;
+    auto keep = FItems.begin();
+    for (auto it = FItems.begin(); it != FItems.end(); ++it) {
+        if (*it && (*it)->UserCount > 0) *keep++ = std::move(*it);
+        else if (*it) gone.push_back(std::move(*it));
+    }
+    FItems.erase(keep, FItems.end());
+    for (auto& m : gone) m->Pool = nullptr;
+    gone.clear();
+}
+
+void tModuleSnapshotList::RemoveOriginalSnapshot(const tConsoleSnapshot* aSnapshot) {
+    for (tModuleSnapshot* m : *this)
+        if (m->OriginalConsoleSnapshot == aSnapshot) m->OriginalConsoleSnapshot = nullptr;
+}
+
+void tModuleSnapshotList::ConvertOriginalSnapshotsToPointers(const tSnapshotList& aSnapshotList) {
+    for (tModuleSnapshot* m : *this) {
+        const int32_t i = m->StoredOriginalIndex;
+        m->OriginalConsoleSnapshot = (i >= 0 && i < aSnapshotList.Count()) ? aSnapshotList.Items(i) : nullptr;
+    }
+}
+
+void tModuleSnapshotList::ConvertPlayerNumbersToPointers() {
+    const int32_t n = RefListCount(tRefList::Players);
+    for (tModuleSnapshot* m : *this) {
+        const int32_t k = m->StoredPlayerNumber;
+        m->Player = (k >= 1 && k <= n) ? RefListItem(tRefList::Players, k - 1) : nullptr;
+    }
+}
+
+// ==== Aliases and groups ====
+
+tChannelSnapshotList::tChannelSnapshotList(tSnapshotList* aList)
+    : tPXList<tChannelSnapshot>(1024, "UnusedChannelSnapshotList"), List(aList) {}
+
+tSnapshotGroupsList::tSnapshotGroupsList() : tPXList<tSnapshotGroupRec>(32, "SnapshotGroupsList") {}
+
+void tSnapshotGroupsList::AddGroup(const std::string& aGroupName, int32_t CopyScopeFrom) {
+    auto g = std::make_unique<tSnapshotGroupRec>();
+    g->Name = aGroupName;
+    if (CopyScopeFrom >= 1 && CopyScopeFrom <= Count()) {
+        const tSnapshotGroupRec& from = *Items(CopyScopeFrom - 1);
+        g->SectionScope = from.SectionScope;
+        g->RelativeChanges = from.RelativeChanges;
+    } else {
+        for (tSectionScopeRec& r : g->SectionScope) InitialiseSectionScopeRec(r);
+    }
+    Add(std::move(g));
+}
+
+// ==== Snapshot list ====
+
+tSnapshotList::tSnapshotList()
+    : tPXList<tConsoleSnapshot>(32, "SnapshotList"),
+      Pool(std::make_unique<tModuleSnapshotList>()),
+      Aliases(std::make_unique<tChannelSnapshotList>(this)),
+      Groups(std::make_unique<tSnapshotGroupsList>()) {
+    AutoUpdateExclusions[12 - 1] = 0x2200;
+    CustomColours.fill(0x1FFFFFFF);
+    for (int t : {4, 5, 7, 27, 28, 29, 30}) PlayerUpdateExclusions[static_cast<size_t>(t - 1)] = 0xFFFF;
+    for (tUpdateExclusions& e : SectionAutoUpdateExclusions) e[12 - 1] = 0x2200;
+    InitialiseSectionScope();
+}
+
+tSnapshotList::~tSnapshotList() {
+    UndoSnapshot.reset();
+    // From here on releases only count down; the pool frees its members itself, once,
+    // instead of one search per member.
+    if (Pool) Pool->DeferFrees = true;
+    FItems.clear();
+    Aliases.reset();
+    Pool.reset();
+    Groups.reset();
+    ScopeSourceSnapshot = nullptr;
+}
+
+bool tSnapshotList::PlayerUpdateExcluded(int32_t ModuleType) const {
+    const bool counts = (ModuleType >= 1 && ModuleType <= 14) || ModuleType == 22 || (ModuleType >= 26 && ModuleType <= 30);
+    return counts && PlayerUpdateExclusions[static_cast<size_t>(ModuleType - 1)] != 0;
+}
+
+void tSnapshotList::InitialiseSectionScope() {
+    for (tSectionScopeRec& r : SectionScope) InitialiseSectionScopeRec(r);
+}
+
+void tSnapshotList::Clear() {
+    // Members are freed in one pass at the end rather than searched for one by one.
+    Pool->DeferFrees = true;
+    FItems.clear();
+    Aliases->Clear();
+    Pool->DeferFrees = false;
+    Pool->RemoveUnused();
+    CurrentSnapshotIndex = -1;
+    UndoSnapshotIndex = -1;
+    SurfaceSnapshotIndex = -1;
+    ScrollIndex = 0;
+    ChangedSinceSnapshot = 0;
+    UndoRenumberValid = false;
+    if (SnapshotGlobals().TimerButtonsOff) SnapshotGlobals().TimerButtonsOff();
+    CurrentDuration = 0;
+    DurationSnapshotIndex = -1;
+    SnapshotNextTime = -1;
+    RTControls().AutoNulls.CancelCrossfade();
+    InitialiseSectionScope();
+}
+
+// ==== The running store ====
+
+tSnapshotList& SnapshotList() {
+    std::unique_ptr<tSessionPart>& part = Session().Snapshots;
+    if (!part) part = std::make_unique<tSnapshotList>();
+    return static_cast<tSnapshotList&>(*part);
+}
+
+std::unique_ptr<tSnapshotList> ReplaceSnapshotList(std::unique_ptr<tSnapshotList> Fresh) {
+    if (!Fresh) Fresh = std::make_unique<tSnapshotList>();
+    std::unique_ptr<tSessionPart>& part = Session().Snapshots;
+    std::unique_ptr<tSessionPart> old = std::move(part);
+    part = std::move(Fresh);
+    return std::unique_ptr<tSnapshotList>(static_cast<tSnapshotList*>(old.release()));
+}
+
+// ==== Unit state ====
+
+namespace {
+tSnapshotGlobals& GlobalsInstance() {
+    static tSnapshotGlobals g;
+    return g;
+}
+} // namespace
+
+tSnapshotGlobals& SnapshotGlobals() { return GlobalsInstance(); }
+
+void ResetSnapshotGlobals() { GlobalsInstance() = tSnapshotGlobals(); }
+
+} // namespace zx

@@ -1,0 +1,530 @@
+#pragma once
+// The snapshot store: the console's controller values kept as cues.
+//
+//   tSnapshotList          the session's snapshots in show order; owns the pool of shared
+//                          module snapshots, the aliases and the snapshot groups
+//   tConsoleSnapshot       one cue: its settings and its channel snapshots, sorted by channel ID
+//   tChannelSnapshot       one channel: title, preset, stereo mode and its module snapshots
+//   tModuleSnapshot        the values of one module type of one channel (8-byte records)
+//
+// Module snapshots are shared through the reference-counted pool (tModuleSnapshotList);
+// a channel snapshot that must change a shared one first takes a private copy. Channel
+// snapshots that own their module snapshots outright (the session snapshot, presets,
+// partial snapshots) keep them out of the pool.
+//
+// The running store hangs off the session state (SnapshotList()). A session load reads a
+// fresh store (tSnapshotList::Load) and puts it in place only when the read succeeded
+// (ReplaceSnapshotList); a failed read leaves the running one untouched.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/ChannelServices.h"
+#include "foundation/Globals.h"
+#include "foundation/Group.h"
+#include "foundation/PXLists.h"
+#include "foundation/SessionState.h"
+#include "platform/ShortString.h"
+
+namespace zx {
+
+class tChannel;
+class tModule;
+class tConsoleSnapshot;
+class tChannelSnapshot;
+class tModuleSnapshot;
+class tModuleSnapshotList;
+class tSnapshotList;
+
+// ---- Object IDs of the session sections and their nested objects ----
+
+inline constexpr uint16_t SnapshotListObjectID = 210;
+inline constexpr uint16_t ConsoleSnapshotObjectID = 211;   // also the session snapshot section
+inline constexpr uint16_t ChannelSnapshotObjectID = 213;
+inline constexpr uint16_t ModuleSnapshotObjectID = 218;
+
+// ---- Scope IDs: bit positions in byte-sized flag sets; a set bit means out of scope ----
+
+inline constexpr uint8_t scInherit = 0;
+inline constexpr uint8_t scAutoUpdate = 1;
+inline constexpr uint8_t scRecall = 2;
+
+// Bit 0 of a record's Flags: the value was set locally, not inherited from an alias.
+inline constexpr uint8_t csLocalValue = 0x01;
+
+// ---- MiscScope bits of a console snapshot ----
+
+inline constexpr uint16_t msSendMIDI = 0x0001;
+inline constexpr uint16_t msRelays = 0x0002;
+inline constexpr uint16_t msLayout = 0x0004;
+inline constexpr uint16_t msTimed = 0x0008;
+inline constexpr uint16_t msPlayFrom = 0x0010;
+inline constexpr uint16_t msPlayTo = 0x0020;
+inline constexpr uint16_t msLocateTo = 0x0040;
+inline constexpr uint16_t msRecallAt = 0x0080;
+inline constexpr uint16_t msControlGroups = 0x0100;
+inline constexpr uint16_t msGangs = 0x0200;
+inline constexpr uint16_t msTransportStop = 0x0400;
+inline constexpr uint16_t msTransportPlay = 0x0800;
+inline constexpr uint16_t msPluginRacks = 0x1000;
+inline constexpr uint16_t msLocked = 0x2000;
+inline constexpr uint16_t msTransformEngine = 0x4000;
+
+// ---- Stored records ----
+
+// A 256-bit set: bit n of byte n div 8 is member n.
+using tSet256 = tByteSet256;
+bool InSet256(const tSet256& Set, uint8_t Member);
+void IncludeSet256(tSet256& Set, uint8_t Member, bool On = true);
+tSet256 FullSet256();
+
+// One stored controller value (8 bytes). For route controllers (library data type 2) the
+// four value bytes hold a 32-bit route code, so values are copied and compared as bits.
+struct tControllerSnapshot {
+    uint8_t ParameterID = 0;
+    uint8_t ModuleID = 0;
+    uint8_t BandID = 0;
+    uint8_t Flags = 0;      // bit 0 local value; bits 1..7 out of scope IDs 1..7
+    float Value = 0;
+
+    static constexpr size_t StoredSize = 8;
+    void ToBytes(uint8_t* out) const;
+    static tControllerSnapshot FromBytes(const uint8_t* in);
+    uint32_t ValueBits() const;
+    void SetValueBits(uint32_t Bits);
+};
+
+// Per module type 1..31 (element k - 1) the parameter numbers a snapshot recalls
+// (992 bytes). The console tree's tControllerScope is a different thing, hence the name.
+using tSnapshotControllerScope = std::array<tSet256, 31>;
+inline constexpr size_t SnapshotControllerScopeSize = 31 * 32;
+// Every parameter of every module type, except module type 10 (empty).
+tSnapshotControllerScope DefaultSnapshotControllerScope();
+
+// Per module type 1..33 (element type - 1): 0 nothing excluded, $FFFF the whole module,
+// otherwise the parameters in its low and high bytes (66 bytes).
+using tUpdateExclusions = std::array<uint16_t, 33>;
+inline constexpr size_t UpdateExclusionsSize = 66;
+
+// Recall and update scope of one surface section (72 bytes).
+struct tSectionScopeRec {
+    uint32_t ModuleRecallScope = 0;   // module types 0..31
+    uint32_t ModuleUpdateScope = 0;
+    tSet256 ControllerRecallScope{};  // parameter numbers
+    tSet256 ControllerUpdateScope{};
+
+    static constexpr size_t StoredSize = 72;
+    void ToBytes(uint8_t* out) const;
+    static tSectionScopeRec FromBytes(const uint8_t* in);
+    friend bool operator==(const tSectionScopeRec&, const tSectionScopeRec&) = default;
+};
+// Module types 1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 14, 19, 22, 26..30.
+inline constexpr uint32_t DefaultSectionModuleScope = 0x7C4873BE;
+void InitialiseSectionScopeRec(tSectionScopeRec& Rec);
+
+// Surface sections 1..4 (element section - 1), 288 bytes.
+using tSectionScope = std::array<tSectionScopeRec, 4>;
+inline constexpr size_t SectionScopeSize = 288;
+// Section auto-update exclusions, 264 bytes.
+using tSectionAutoUpdateExclusions = std::array<tUpdateExclusions, 4>;
+inline constexpr size_t SectionAutoUpdateExclusionsSize = 264;
+
+// A snapshot group (336 bytes): name, per-section scopes and per-section module types whose
+// changes are kept as relative offsets.
+struct tSnapshotGroupRec {
+    tShortString<31> Name;
+    tSectionScope SectionScope{};
+    std::array<uint32_t, 4> RelativeChanges{};
+
+    static constexpr size_t StoredSize = 336;
+    void ToBytes(uint8_t* out) const;
+    static tSnapshotGroupRec FromBytes(const uint8_t* in);
+};
+
+// The MIDI messages a snapshot sends on recall, one after another: a length byte, the port
+// selector (64 + port, bit 7 disabled), then the MIDI bytes. Stored as it is.
+class tMIDIlist {
+public:
+    explicit tMIDIlist(std::string aMIDIstrings = {}) : MIDIstrings(std::move(aMIDIstrings)) {}
+    std::string MIDIstrings;
+};
+
+// ---- Module snapshot ----
+
+class tModuleSnapshot {
+public:
+    tModuleSnapshot();
+    // The values of every module of type aModuleType of the channel (none without a
+    // channel): controllers of snapshot type 1, plus 2 with IncludeSystem, plus 3 with
+    // ForPreset. Store gives the player rule (may be null: no player).
+    tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel, uint8_t aModuleType, uint8_t aScopeFlags,
+                    bool IncludeSystem, bool ForPreset);
+    // A copy of another's values; it becomes a child of the source.
+    static std::unique_ptr<tModuleSnapshot> CreateCopy(tModuleSnapshot& Source);
+    // Leaves its parent's children; its children lose their parent.
+    ~tModuleSnapshot();
+    tModuleSnapshot(const tModuleSnapshot&) = delete;
+    tModuleSnapshot& operator=(const tModuleSnapshot&) = delete;
+
+    int32_t TypeID = 0;
+    tShortString<31> Name;           // the channel title when the values were taken
+    double TimeStored = 0;           // days since 30/12/1899
+    uint8_t ScopeFlags = 0;          // module-level out-of-scope bits by scope ID
+    int32_t CrossfadeTime = 0;
+    bool IgnoreScope = false;        // recall every value (session snapshot)
+    int32_t UserCount = 0;           // channel snapshots referencing it through the pool
+    std::vector<tControllerSnapshot> Data;
+    tConsoleSnapshot* OriginalConsoleSnapshot = nullptr;   // not owned
+    tListItem* Player = nullptr;                           // not owned; null: all players
+    tModuleSnapshot* ParentModuleSnapshot = nullptr;       // not owned
+    tPXList<tModuleSnapshot, tModuleSnapshot*> ChildSnapshots{16, "ChildSnapshots"};   // not owned
+    // Position in the pool at the last store; -1 none; -2 read from a session older than
+    // version 900 and still awaiting its route conversion.
+    int32_t ListIndex = -1;
+    // The pool holding it (kept by the pool); null when it is in none.
+    tModuleSnapshotList* Pool = nullptr;
+    // As read from a file, until the pool resolves them (pool members only).
+    int32_t StoredOriginalIndex = -1;
+    int32_t StoredPlayerNumber = 0;
+
+    int32_t nControls() const { return static_cast<int32_t>(Data.size()); }
+
+    // ---- Values and lookups ----
+    // First record with this band, module and parameter; -1 when none.
+    int32_t FindControllerIndex(uint8_t aBand, uint8_t aModule, uint8_t aControl) const;
+    // Same type, same count, byte-identical records.
+    bool SameDataAs(const tModuleSnapshot& Other) const;
+    // Takes the Flags of the matching records of the source; values are not touched.
+    void CopyControllerScope(const tModuleSnapshot& From);
+    // Appends a record (default value) for every snapshot controller of the channel's modules
+    // of this type that has none yet.
+    void SynchroniseControllers(tChannel& aChannel);
+
+    // ---- Session format ----
+    void Store(tPXStream& S) const;
+    // Reads a module snapshot record; parent indexes resolve against CurrentPool (the
+    // members read so far when a pool is being read).
+    static std::unique_ptr<tModuleSnapshot> Load(tPXStream& S, tModuleSnapshotList* CurrentPool);
+    // Upgrades of older sessions.
+    void v900_ConvertRouteIDs(uint16_t aChannelID);
+    void v967_ConvertPanValues();
+    void v1500_Correct_KlangFlags();
+};
+
+// How a channel snapshot lets go of a module snapshot: a pool member goes back to its pool
+// (one user less), any other is the channel snapshot's own and is destroyed.
+struct tModuleSnapshotRelease {
+    void operator()(tModuleSnapshot* M) const;
+};
+using tModuleSnapshotRef = std::unique_ptr<tModuleSnapshot, tModuleSnapshotRelease>;
+
+// ---- Channel snapshot ----
+
+class tChannelSnapshot : public tPXList<tModuleSnapshot, tModuleSnapshotRef> {
+public:
+    // Empty; Own decides whether its module snapshots are its own or pool members.
+    tChannelSnapshot(tSnapshotList* aList, tConsoleSnapshot* anOwner, bool IsOwnModuleSnapshots, int aCapacity,
+                     const std::string& aDescription = "ChannelSnapshot");
+    // The channel's values now (tChannelSnapshot.Create).
+    static std::unique_ptr<tChannelSnapshot> Create(tSnapshotList* aList, tConsoleSnapshot* anOwner,
+                                                    tChannel& aChannel, bool IsOwnModuleSnapshots,
+                                                    bool IncludeSystem, bool ForPreset);
+    // One module of the channel, for channel presets.
+    static std::unique_ptr<tChannelSnapshot> CreatePartial(tSnapshotList* aList, tChannel& aChannel,
+                                                           uint8_t ModuleID, uint8_t BandID);
+    // The copy for a new snapshot: unchanged module snapshots shared, changed ones fresh.
+    static std::unique_ptr<tChannelSnapshot> CreateCopy(tSnapshotList* aList, tConsoleSnapshot* anOwner,
+                                                        tChannelSnapshot& Source, bool FullDuplicate);
+    // Reads a channel snapshot record (its object ID already checked).
+    static std::unique_ptr<tChannelSnapshot> Load(tPXStream& S, tSnapshotList* aList, tConsoleSnapshot* anOwner);
+    // Pool members go back to the pool; own module snapshots are freed.
+    ~tChannelSnapshot() override;
+
+    // The store whose pool, settings and snapshots it uses (not owned).
+    tSnapshotList* List = nullptr;
+    uint16_t ChannelID = 0;
+    tShortString<31> ChannelTitle;
+    tListItem* ChannelPreset = nullptr;      // not owned
+    uint8_t StereoMode = 1;
+    const bool OwnModuleSnapshots;
+    tConsoleSnapshot* OwnerSnapshot = nullptr;   // null for aliases
+    tListItem* CurrentPlayer = nullptr;      // not owned
+
+    // A holder for a module snapshot already counted: a pool member is referenced, any other
+    // is owned from now on.
+    static tModuleSnapshotRef Hold(tModuleSnapshot* M) { return tModuleSnapshotRef(M); }
+    // A holder for a new module snapshot: owned by an own channel snapshot, else put into the
+    // pool with one user.
+    tModuleSnapshotRef Adopt(std::unique_ptr<tModuleSnapshot> M) const;
+    // Appends a new module snapshot (as Adopt); returns it.
+    tModuleSnapshot* AppendNew(std::unique_ptr<tModuleSnapshot> M);
+    // Appends a pool member with one more user.
+    void AppendShared(tModuleSnapshot* M);
+    // Replaces the item at Index; the old one is released.
+    void SetModuleSnapshot(int Index, tModuleSnapshotRef M);
+
+    // Gives the channel snapshot a private copy of the module snapshot at ModuleIndex
+    // (copy on write); ModuleIndex moves to the copy. Returns the copy.
+    tModuleSnapshot* ReplaceModuleSnapshot(int& ModuleIndex, bool IgnorePlayers);
+    // A module snapshot of another snapshot identical to the one at Index but with these
+    // scope flags and crossfade time; null when none.
+    tModuleSnapshot* FindIdenticalModuleSnapshot(int Index, uint8_t aScopeFlags, int32_t aCrossfadeTime) const;
+    // The module snapshot used for a module type (the current player's, else the first);
+    // -1 when none.
+    int FindModuleIndex(uint8_t ModuleType) const;
+
+    void Store(tPXStream& S) const override;
+    tModuleSnapshotRef LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tModuleSnapshot& Item) const override;
+    std::string ClassName() const override { return "tChannelSnapshot"; }
+
+private:
+    void CreateModuleSnapshots(tChannel& aChannel, bool IncludeSystem, bool ForPreset);
+};
+
+// ---- Console snapshot ----
+
+class tConsoleSnapshot : public tSortedList<tChannelSnapshot, uint16_t> {
+public:
+    explicit tConsoleSnapshot(tSnapshotList* aList, int aCapacity = 0);
+    // tConsoleSnapshot.Create: a copy of CopySnapshot, or the console's values now.
+    static std::unique_ptr<tConsoleSnapshot> Create(tSnapshotList* aList, tConsoleSnapshot* CopySnapshot,
+                                                    int32_t aNumber, bool FullDuplicate, bool OwnModuleSnapshots,
+                                                    bool IncludeSystem, bool SyncChannels);
+    // Reads a console snapshot record (its object ID already checked); also the session
+    // snapshot of section 211. A snapshot read outside the list (InList false) counts its
+    // references to pool members as users, so that freeing it later gives them back.
+    static std::unique_ptr<tConsoleSnapshot> Load(tPXStream& S, tSnapshotList* aList, bool InList = false);
+    ~tConsoleSnapshot() override;
+
+    tSnapshotList* List = nullptr;           // the store (not owned)
+    tShortString<31> Name;
+    double TimeStored = 0;
+    tSnapshotControllerScope ControllerScope{};
+    uint16_t MiscScope = 0;
+    std::unique_ptr<tMIDIlist> MIDIlist;     // null: no MIDI
+    // Relay n (1..32): bit n - 1 of the first set for states 1 and 2, of the second for 2.
+    std::array<uint32_t, 2> RelaySnapshot{};
+    tConsoleLayoutRec LayoutSnapshot;
+    int32_t Number = 0;                      // snapshot number × 100
+    uint16_t CrossFadeTime = 0;
+    uint8_t GroupNumber = 0;                 // 1-based; 0 none
+    bool SkipPrevNext = false;
+    uint16_t RowHeight = 0;
+    int32_t RecallAt = 0, Duration = 0, PlayFrom = 0, PlayTo = 0, LocateTo = 0;
+    TColor NotesFontColour = 0, NotesColour = 0;
+    uint8_t NotesFontCharSet = 0, NotesFontSize = 0;
+    uint8_t NotesFontStyle = 0;              // set of 4 font styles
+    tShortString<31> NotesFontName;
+    uint16_t MIDIcontrolNumber = 0;          // low byte controller, high byte value; 0 none
+    uint16_t CrossfadeWaitTime = 0;
+    int32_t MacroIndex = -1;
+    std::string Notes;                       // empty: no notes (at most 65535 characters stored)
+    std::vector<int32_t> NodalProcessorAllocation;
+    int32_t UndoNumber = 0;                  // run-time only
+    int32_t ListIndex = -1;                  // position in the list at the last store
+
+    uint16_t KeyOf(const tChannelSnapshot& Item) const override { return Item.ChannelID; }
+    // Index of the first channel snapshot with the ID (binary search); -1 when none.
+    int FindChannelIndex(uint16_t aChannelID) const;
+    // A channel snapshot of every channel of every group of the console, in ID order.
+    void GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem);
+    // Appends at the end (the caller keeps the order; Add inserts in key order).
+    void AppendChannelSnapshot(std::unique_ptr<tChannelSnapshot> Item);
+    // Stable sort by channel ID.
+    void SortChannelSnapshots();
+
+    void Store(tPXStream& S) const override;
+    std::unique_ptr<tChannelSnapshot> LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tChannelSnapshot& Item) const override;
+    std::string ClassName() const override { return "tConsoleSnapshot"; }
+
+    // The 81-byte timing block (Number .. MacroIndex).
+    static constexpr size_t TimingBlockSize = 81;
+    std::array<uint8_t, TimingBlockSize> TimingBlock() const;
+    void SetTimingBlock(const std::array<uint8_t, TimingBlockSize>& b);
+};
+
+// ---- Pool, aliases, groups ----
+
+// The shared module snapshots, reference-counted; owns them.
+class tModuleSnapshotList : public tPXList<tModuleSnapshot> {
+public:
+    tModuleSnapshotList();
+
+    mutable int32_t StoredIndex = 0;   // run-time counter of the store
+    bool ForceFree = false;    // free at zero users even where the Theatre rule keeps them
+
+    // A new module snapshot joins the pool with one user; returns it.
+    tModuleSnapshot* AddSnapshot(std::unique_ptr<tModuleSnapshot> M);
+    // nil is ignored. One more user of a member.
+    void AddSnapshot(tModuleSnapshot* M);
+    // Takes a module snapshot read from a file as a member, its stored user count unchanged.
+    tModuleSnapshot* AddMember(std::unique_ptr<tModuleSnapshot> M);
+    // nil is ignored. One user less; at none it is freed (on a Theatre console module types
+    // 1..9 and 11..31 stay, unless ForceFree).
+    void RemoveSnapshot(tModuleSnapshot* M);
+    // Frees the members without users.
+    void RemoveUnused();
+    // Forgets a snapshot that is being deleted.
+    void RemoveOriginalSnapshot(const tConsoleSnapshot* aSnapshot);
+    // After a load: stored snapshot indexes become snapshots of the list (null out of range).
+    void ConvertOriginalSnapshotsToPointers(const tSnapshotList& aSnapshotList);
+    // After the players list is read: stored player numbers 1..count become players.
+    void ConvertPlayerNumbersToPointers();
+
+    void FreeItem(tModuleSnapshot* Item) override;
+    void Store(tPXStream& S) const override;
+    std::unique_ptr<tModuleSnapshot> LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tModuleSnapshot& Item) const override;
+    std::string ClassName() const override { return "tModuleSnapshotList"; }
+
+    // While set, releases only count down and members at no users stay; RemoveUnused or the
+    // end of the pool frees them (set while the store is read, cleared and freed).
+    bool DeferFrees = false;
+
+protected:
+    void LoadAndAppendItem(tPXStream& S) override;
+};
+
+// The aliases: unused channel snapshots that snapshots can inherit from; owns them.
+class tChannelSnapshotList : public tPXList<tChannelSnapshot> {
+public:
+    explicit tChannelSnapshotList(tSnapshotList* aList);
+    tSnapshotList* List = nullptr;   // not owned
+    std::unique_ptr<tChannelSnapshot> LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tChannelSnapshot& Item) const override;
+    std::string ClassName() const override { return "tChannelSnapshotList"; }
+};
+
+// The snapshot groups, numbered from 1 in list order; owns their records.
+class tSnapshotGroupsList : public tPXList<tSnapshotGroupRec> {
+public:
+    tSnapshotGroupsList();
+    // A new group named aGroupName (cut to 31); with CopyScopeFrom 1..count it copies that
+    // group's scopes and relative-change sets, else default scopes and no relative changes.
+    void AddGroup(const std::string& aGroupName, int32_t CopyScopeFrom);
+    std::unique_ptr<tSnapshotGroupRec> LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tSnapshotGroupRec& Item) const override;
+    std::string ClassName() const override { return "tSnapshotGroupsList"; }
+};
+
+// ---- Snapshot list ----
+
+class tSnapshotList : public tPXList<tConsoleSnapshot>, public tSessionPart {
+public:
+    // An empty store with its default settings (tSnapshotList.Create).
+    tSnapshotList();
+    // Reads items 2 to 9 of section 210 into a new store (the caller has checked the
+    // section marker). The running store is not touched.
+    static std::unique_ptr<tSnapshotList> Load(tPXStream& S);
+    // Frees the undo snapshot, the snapshots, then the aliases, the pool and the groups.
+    ~tSnapshotList() override;
+
+    std::unique_ptr<tModuleSnapshotList> Pool;
+    std::unique_ptr<tChannelSnapshotList> Aliases;
+    std::unique_ptr<tSnapshotGroupsList> Groups;
+    // The snapshot whose scopes a new snapshot takes (not owned); cleared when it goes.
+    tConsoleSnapshot* ScopeSourceSnapshot = nullptr;
+
+    // -- the settings block (237 bytes, 236 before session version 2010) --
+    int32_t CurrentSnapshotIndex = -1;
+    int32_t UndoSnapshotIndex = 0;
+    int32_t SurfaceSnapshotIndex = -1;
+    int32_t ScrollIndex = 0;
+    int32_t CurrentAutoMode = 0;
+    bool AutoSafe = false, Visible = false, ViewScope = false, ViewTimed = false;
+    bool MIDIcontrol = false, MIDIoutput = false, ScopePreview = false, TouchToRecall = false;
+    // Refreshed by every store from the auto-update switches.
+    mutable uint8_t AutoUpdateOptions = 0;
+    uint8_t GroupOptions = 0;
+    bool UndoEnabled = true;
+    uint32_t ChangedSinceSnapshot = 0;       // library data types 0..31
+    bool MIDIsafe = false, RelaySafe = false, NotesVisible = false, OverviewVisible = false;
+    tUpdateExclusions AutoUpdateExclusions{};
+    int32_t ChannelSnapshotColumn = 0;
+    bool WavesSafe = false;
+    std::array<TColor, 12> CustomColours{};
+    bool PrincipalsUpdatePlayers = false;
+    tUpdateExclusions PlayerUpdateExclusions{};
+    uint32_t RelayScope = 0;
+    bool LargeRows = false, WhiteText = false, UseNotesColour = true;
+    uint8_t BackgroundBrightness = 163;
+    uint8_t RippleDownOptions = 1;
+    bool RecordRecallTimes = false, KlangPositionsSafe = false, FourierSafe = false;
+    // -- stored in blocks of their own --
+    tSectionScope SectionScope{};
+    tSectionAutoUpdateExclusions SectionAutoUpdateExclusions{};
+    // -- run-time only --
+    uint32_t UndoChangedSinceSnapshot = 0;
+    std::unique_ptr<tConsoleSnapshot> UndoSnapshot;
+    bool UndoRenumberValid = false;
+    int32_t CurrentDuration = 0;
+    int32_t DurationSnapshotIndex = -1;
+    int32_t SnapshotNextTime = -1;
+    int32_t LastTimecodeChecked = 0;
+
+    static constexpr size_t SettingsBlockSize = 237;
+    static constexpr size_t SettingsBlockSizeBefore2010 = 236;
+    std::array<uint8_t, SettingsBlockSize> SettingsBlock() const;
+    void SetSettingsBlock(const std::array<uint8_t, SettingsBlockSize>& b);
+
+    // Whether module snapshots of the type are kept per player.
+    bool PlayerUpdateExcluded(int32_t ModuleType) const;
+    void InitialiseSectionScope();
+    void Clear() override;
+
+    void Store(tPXStream& S) const override;
+    std::unique_ptr<tConsoleSnapshot> LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tConsoleSnapshot& Item) const override;
+    std::string ClassName() const override { return "tSnapshotList"; }
+
+private:
+    void LoadSection(tPXStream& S);
+    void CountPoolUsers();
+    void v950_ConvertSnapshotGroups();
+};
+
+// ---- The running store ----
+
+// The snapshot list of the running session (an empty one is made on first use).
+tSnapshotList& SnapshotList();
+// Puts Fresh in place of the running store (a new empty one when null) and returns the old.
+std::unique_ptr<tSnapshotList> ReplaceSnapshotList(std::unique_ptr<tSnapshotList> Fresh);
+
+// ---- Unit state and the calls into later or higher subsystems ----
+
+struct tSnapshotGlobals {
+    // The snapshot auto-update switch and its pending request.
+    bool SnapshotAutoUpdate = false;
+    bool SnapshotAutoUpdateRequest = false;
+    // The Theatre-only second auto-update option of the options section.
+    bool TheatreAutoUpdateOption = false;
+    // Changes not yet stored.
+    bool SnapshotsModified = false;
+    // Integration switches read when a snapshot is created.
+    bool PluginRackIntegration = false;
+    bool TransformEngineSnapshotControl = false;   // enabled, with session and snapshot control, no sync error
+
+    // The console's live relay outputs (two sets, as in RelaySnapshot); none: all off.
+    std::function<std::array<uint32_t, 2>()> RelayOutputs;
+    // Brings a snapshot's channels in line with the console (snapshot conversion).
+    std::function<void(tConsoleSnapshot& Snapshot)> SynchroniseChannels;
+    // The snapshot displays switch their timer buttons off.
+    std::function<void()> TimerButtonsOff;
+    // Progress of a save (percent increment) and of a load (stream position).
+    std::function<void(double Percent)> SaveProgress;
+    std::function<void(int64_t Position)> LoadProgress;
+};
+
+tSnapshotGlobals& SnapshotGlobals();
+// Start-up values, hooks unregistered (used by tests).
+void ResetSnapshotGlobals();
+
+// The time now as days since 30/12/1899.
+double DateTimeNow();
+
+} // namespace zx

@@ -1,0 +1,752 @@
+// The snapshot store in the session file: section 210 (snapshot list with its pool, aliases,
+// groups, snapshots and settings) and section 211 (the session snapshot), with the upgrades
+// of older files.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/SharedState.h"
+#include "modules/ModuleMachinery.h"
+#include "modules/ModuleTypes.h"
+#include "platform/Bytes.h"
+#include "snapshots/SnapshotData.h"
+
+namespace zx {
+
+namespace {
+
+inline constexpr size_t ModuleBlockSize = 58;
+inline constexpr size_t ChannelBlockSize = 39;
+inline constexpr size_t LayoutBlockSize = ConsoleLayoutRecSize;
+inline constexpr size_t NotesMaxLength = 65535;
+inline constexpr size_t NodalMaxEntries = 65535 / 4;
+
+uint16_t Version() { return Shared().SessionFileVersion; }
+bool TheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
+
+template <size_t N> std::array<uint8_t, N> ToArray(const std::vector<uint8_t>& v) {
+    std::array<uint8_t, N> a{};
+    std::memcpy(a.data(), v.data(), std::min(N, v.size()));
+    return a;
+}
+
+void WriteExclusions(tByteWriter& W, const tUpdateExclusions& e) {
+    for (uint16_t w : e) W.U16(w);
+}
+void ReadExclusions(tByteReader& R, tUpdateExclusions& e) {
+    for (uint16_t& w : e) w = R.U16();
+}
+
+// The controller definition of aux send parameter 3, its response table built when missing.
+const tResponseLUT* AuxSendPanTable() {
+    tControllerLibrary* def = ModuleDefinitionOf(MakeControlID(ctInputs, 0, 0, 2, 3));
+    if (!def) return nullptr;
+    if (!def->ResponseLUT && def->ResponseSeed) def->ResponseLUT = ResponseLUTManager().GetResponseLUT(*def->ResponseSeed);
+    return def->ResponseLUT;
+}
+
+// The branded-processing module types and the standard types whose settings they follow.
+constexpr std::array<std::pair<int, int>, 5> BrandedStandardTypes{{{26, 1}, {27, 7}, {28, 4}, {29, 5}, {30, 5}}};
+
+// Stereo modes are numbers of legs.
+uint8_t CheckedStereoMode(uint8_t Mode) { return (Mode >= 1 && Mode <= StereoModeCount) ? Mode : 1; }
+
+} // namespace
+
+// ==== Module snapshot ====
+
+void tModuleSnapshot::Store(tPXStream& S) const {
+    std::vector<uint8_t> b;
+    tByteWriter W(b);
+    W.I32(TypeID);
+    W.Short(Name);
+    W.F64(TimeStored);
+    W.I32(nControls());
+    W.U8(ScopeFlags);
+    W.I32(CrossfadeTime);
+    W.Bool(IgnoreScope);
+    W.I32(UserCount);
+    S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
+
+    std::vector<uint8_t> raw(Data.size() * tControllerSnapshot::StoredSize);
+    for (size_t i = 0; i < Data.size(); ++i) Data[i].ToBytes(raw.data() + i * tControllerSnapshot::StoredSize);
+    S.WriteBytes(raw.data(), raw.size());
+
+    S.WriteValue<int32_t>(ParentModuleSnapshot ? ParentModuleSnapshot->ListIndex : -1);
+    S.WriteValue<int32_t>(OriginalConsoleSnapshot ? OriginalConsoleSnapshot->ListIndex : -1);
+    int32_t player = 0;
+    if (Player) {
+        const int32_t i = RefListIndexOf(tRefList::Players, Player);
+        if (i >= 0) player = i + 1;
+    }
+    S.WriteValue<int32_t>(player);
+}
+
+std::unique_ptr<tModuleSnapshot> tModuleSnapshot::Load(tPXStream& S, tModuleSnapshotList* CurrentPool) {
+    const uint16_t v = Version();
+    auto m = std::make_unique<tModuleSnapshot>();
+    const int64_t at = S.Position();
+    std::array<uint8_t, ModuleBlockSize> b{};
+    S.ReadLen(b.data(), ModuleBlockSize);
+    tByteReader R(b, static_cast<uint64_t>(at));
+    m->TypeID = R.I32();
+    R.Short(m->Name);
+    m->TimeStored = R.F64();
+    const int32_t n = R.I32();
+    m->ScopeFlags = R.U8();
+    m->CrossfadeTime = R.I32();
+    m->IgnoreScope = R.Bool();
+    m->UserCount = R.I32();
+
+    // The stored count must fit in what is left of the file.
+    if (n < 0 || static_cast<uint64_t>(n) * tControllerSnapshot::StoredSize > S.Remaining())
+        RaiseUnexpectedEnd(static_cast<uint64_t>(S.Position()));
+    std::vector<uint8_t> raw(static_cast<size_t>(n) * tControllerSnapshot::StoredSize);
+    S.ReadBytes(raw.data(), raw.size());
+    m->Data.resize(static_cast<size_t>(n));
+    for (size_t i = 0; i < m->Data.size(); ++i)
+        m->Data[i] = tControllerSnapshot::FromBytes(raw.data() + i * tControllerSnapshot::StoredSize);
+
+    const int32_t parent = S.ReadValue<int32_t>();
+    if (CurrentPool && parent >= 0 && parent < CurrentPool->Count()) {
+        m->ParentModuleSnapshot = CurrentPool->Items(parent);
+        m->ParentModuleSnapshot->ChildSnapshots.Add(m.get());
+    }
+    if (v >= 457) {
+        m->StoredOriginalIndex = S.ReadValue<int32_t>();
+        m->StoredPlayerNumber = S.ReadValue<int32_t>();
+    }
+
+    if (m->TypeID == 2 && v < 140) {
+        // Old aux sends named the aux by its position in the aux group.
+        const tGroup* auxes = Console() ? Console()->FindGroup(ctAuxOutputs) : nullptr;
+        const int32_t count = auxes ? auxes->Count() : 0;
+        for (tControllerSnapshot& r : m->Data)
+            if (r.BandID < count) r.BandID = static_cast<uint8_t>(auxes->Items(r.BandID)->DataRec.ID & 0xFF);
+    }
+    if (m->IgnoreScope && v < 407 && m->TypeID == 12) {
+        const int32_t i = m->FindControllerIndex(0, 12, 12);
+        if (i >= 0) m->Data[static_cast<size_t>(i)].Value = 1.0f;
+    }
+    if ((m->TypeID == 1 || m->TypeID == 2 || m->TypeID == 13) && v < 967) m->v967_ConvertPanValues();
+    if (m->TypeID == 12 || m->TypeID == 16) m->ScopeFlags &= static_cast<uint8_t>(~(1u << scRecall));
+    m->ListIndex = v >= 900 ? -1 : -2;
+    if (m->TypeID == 2 && v >= 1100 && v <= 1400) m->v1500_Correct_KlangFlags();
+    return m;
+}
+
+void tModuleSnapshot::v900_ConvertRouteIDs(uint16_t aChannelID) {
+    if (ListIndex != -2) return;
+    ListIndex = -1;
+    const tConsole* console = Console();
+    const size_t n = Data.size();   // records appended here are not converted again
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t p = Data[i].ParameterID, m = Data[i].ModuleID, b = Data[i].BandID;
+        bool route = p == 0;
+        if (!route && console) {
+            const tController* c = console->FindController(
+                MakeControlID(static_cast<uint8_t>(aChannelID >> 8), static_cast<uint8_t>(aChannelID & 0xFF), b, m, p));
+            route = c && c->Lib && c->Lib->DataType == 2;
+        }
+        if (route) {
+            const uint32_t bits = Data[i].ValueBits();
+            Data[i].SetValueBits((bits & 0x00FFFFFFu) |
+                                 (static_cast<uint32_t>(UpgradeChannelType(static_cast<uint8_t>(bits >> 24))) << 24));
+            if (m == 5 && p == 22 && FindControllerIndex(b, 5, 55) < 0) {
+                const float f = Data[i].Value;
+                tControllerSnapshot r;
+                r.ParameterID = 55;
+                r.ModuleID = 5;
+                r.BandID = b;
+                r.Flags = Data[i].Flags;
+                r.Value = (f != 0.0f || std::isnan(f)) ? 1.0f : 0.0f;
+                Data.push_back(r);
+            }
+        }
+        if (m == 12 && p == 231) {
+            const uint32_t bits = Data[i].ValueBits();
+            Data[i].SetValueBits((bits & ~0x0000FF00u) |
+                                 (static_cast<uint32_t>(UpgradeChannelType(static_cast<uint8_t>(bits >> 8))) << 8));
+        }
+    }
+}
+
+void tModuleSnapshot::v967_ConvertPanValues() {
+    const pResponseLUT pan = PanLawTable();
+    auto position = [&](float v) { return pan ? ResponseLUTIndex(*pan, 255, v) : 0; };
+    switch (TypeID) {
+        case 1:
+            for (tControllerSnapshot& r : Data)
+                if (r.ParameterID == 10 || r.ParameterID == 15) r.Value /= 100.0f;
+            break;
+        case 2: {
+            const tResponseLUT* table = AuxSendPanTable();
+            if (!table) return;
+            for (tControllerSnapshot& r : Data)
+                if (r.ParameterID == 3) r.Value = (*table)[static_cast<size_t>(position(r.Value))];
+            break;
+        }
+        case 13: {
+            const tResponseLUT* table = AuxSendPanTable();
+            for (tControllerSnapshot& r : Data) {
+                if (r.ParameterID == 22) {
+                    r.Value = static_cast<float>(position(r.Value)) / 255.0f;
+                } else if (r.ParameterID == 35) {
+                    const int32_t pos = position(r.Value);
+                    r.Value = table ? (*table)[static_cast<size_t>(pos)] : static_cast<float>(pos) / 255.0f * 2.0f - 1.0f;
+                }
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void tModuleSnapshot::v1500_Correct_KlangFlags() {
+    uint8_t remembered = 0;
+    for (tControllerSnapshot& r : Data) {
+        if (r.ParameterID == 1) remembered = r.Flags;
+        else if (r.ParameterID >= 11 && r.ParameterID <= 18) r.Flags = remembered;
+    }
+}
+
+// ==== Channel snapshot ====
+
+void tChannelSnapshot::Store(tPXStream& S) const {
+    const uint8_t own = OwnModuleSnapshots ? 1 : 0;
+    S.WriteLen(&own, 1);
+    tPXListBase::Store(S);
+    std::vector<uint8_t> b;
+    tByteWriter W(b);
+    W.U16(ChannelID);
+    W.Short(ChannelTitle);
+    W.I32(ChannelPreset ? RefListIndexOf(tRefList::Presets, ChannelPreset) : -1);
+    W.U8(StereoMode);
+    S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
+}
+
+void tChannelSnapshot::StoreItem(tPXStream& S, const tModuleSnapshot& Item) const {
+    if (OwnModuleSnapshots) {
+        S.WriteObjectID(ModuleSnapshotObjectID);
+        Item.Store(S);
+    } else {
+        S.WriteValue<int32_t>(Item.ListIndex);
+    }
+}
+
+tModuleSnapshotRef tChannelSnapshot::LoadItem(tPXStream& S) {
+    tModuleSnapshotList* pool = List ? List->Pool.get() : nullptr;
+    if (OwnModuleSnapshots || Version() < 18) {
+        S.CheckObjectID(ModuleSnapshotObjectID, "ChannelSnapshot");
+        std::unique_ptr<tModuleSnapshot> m = tModuleSnapshot::Load(S, pool);
+        // A shared channel snapshot of a very old file holds its values inline: they join the pool.
+        if (!OwnModuleSnapshots && pool) return Hold(pool->AddMember(std::move(m)));
+        return tModuleSnapshotRef(m.release());
+    }
+    const int32_t index = S.ReadValue<int32_t>();
+    if (pool && index >= 0 && index < pool->Count()) return Hold(pool->Items(index));
+    return {};
+}
+
+std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshotList* aList,
+                                                         tConsoleSnapshot* anOwner) {
+    const uint16_t v = Version();
+    uint8_t own = 0;
+    S.ReadLen(&own, 1);
+    auto cs = std::make_unique<tChannelSnapshot>(aList, anOwner, own != 0, 0);
+    cs->tPXListBase::Load(S);
+
+    const int64_t at = S.Position();
+    std::array<uint8_t, ChannelBlockSize> b{};
+    S.ReadLen(b.data(), ChannelBlockSize);
+    tByteReader R(b, static_cast<uint64_t>(at));
+    cs->ChannelID = R.U16();
+    R.Short(cs->ChannelTitle);
+    const int32_t preset = R.I32();
+    cs->StereoMode = CheckedStereoMode(R.U8());
+
+    if (v < 900) {
+        cs->ChannelID = UpgradeChannelID(cs->ChannelID);
+        for (tModuleSnapshot* m : *cs)
+            if (m) m->v900_ConvertRouteIDs(cs->ChannelID);
+    }
+    auto& items = cs->FItems;
+    items.erase(std::remove_if(items.begin(), items.end(), [](const tModuleSnapshotRef& r) { return !r; }),
+                items.end());
+    cs->ChannelPreset = preset != -1 ? RefListItem(tRefList::Presets, preset) : nullptr;
+
+    if (cs->Count() > 0 && Console()) {
+        const uint8_t type = static_cast<uint8_t>(cs->ChannelID >> 8);
+        const bool due = (type == ctControlGroups && v < 203) || (type == ctCargoRack && v < 1400) ||
+                         (cs->ChannelID >= 256 && cs->ChannelID <= 1279 && v < 1508);
+        if (due)
+            if (tChannel* ch = Console()->FindChannelID(cs->ChannelID)) cs->Items(0)->SynchroniseControllers(*ch);
+    }
+    return cs;
+}
+
+// ==== Console snapshot ====
+
+std::array<uint8_t, tConsoleSnapshot::TimingBlockSize> tConsoleSnapshot::TimingBlock() const {
+    std::vector<uint8_t> v;
+    tByteWriter W(v);
+    W.I32(Number);
+    W.U16(CrossFadeTime);
+    W.U8(GroupNumber);
+    W.Bool(SkipPrevNext);
+    W.U16(RowHeight);
+    W.I32(RecallAt);
+    W.I32(Duration);
+    W.I32(PlayFrom);
+    W.I32(PlayTo);
+    W.I32(LocateTo);
+    W.U32(NotesFontColour);
+    W.U32(NotesColour);
+    W.U8(NotesFontCharSet);
+    W.U8(NotesFontSize);
+    W.U8(NotesFontStyle);
+    W.Short(NotesFontName);
+    W.U16(MIDIcontrolNumber);
+    W.U16(CrossfadeWaitTime);
+    W.I32(MacroIndex);
+    return ToArray<TimingBlockSize>(v);
+}
+
+void tConsoleSnapshot::SetTimingBlock(const std::array<uint8_t, TimingBlockSize>& b) {
+    tByteReader R(b);
+    Number = R.I32();
+    CrossFadeTime = R.U16();
+    GroupNumber = R.U8();
+    SkipPrevNext = R.Bool();
+    RowHeight = R.U16();
+    RecallAt = R.I32();
+    Duration = R.I32();
+    PlayFrom = R.I32();
+    PlayTo = R.I32();
+    LocateTo = R.I32();
+    NotesFontColour = R.U32();
+    NotesColour = R.U32();
+    NotesFontCharSet = R.U8();
+    NotesFontSize = R.U8();
+    NotesFontStyle = R.U8();
+    R.Short(NotesFontName);
+    MIDIcontrolNumber = R.U16();
+    CrossfadeWaitTime = R.U16();
+    MacroIndex = R.I32();
+}
+
+void tConsoleSnapshot::Store(tPXStream& S) const {
+    tPXListBase::Store(S);
+    S.StrWrite(Name.str());
+    S.WriteValue<double>(TimeStored);
+
+    std::array<uint8_t, SnapshotControllerScopeSize> scope{};
+    for (size_t k = 0; k < ControllerScope.size(); ++k) std::memcpy(scope.data() + k * 32, ControllerScope[k].data(), 32);
+    S.WriteLen(scope.data(), static_cast<uint16_t>(scope.size()));
+
+    uint8_t misc[2];
+    tPXStream::ToLE<uint16_t>(MiscScope, misc);
+    S.WriteLen(misc, 2);
+
+    const std::string midi = MIDIlist ? MIDIlist->MIDIstrings : std::string();
+    S.WriteValue<int32_t>(static_cast<int32_t>(midi.size()));
+    S.WriteBytes(midi.data(), midi.size());
+
+    uint8_t relays[8];
+    tPXStream::ToLE<uint32_t>(RelaySnapshot[0], relays);
+    tPXStream::ToLE<uint32_t>(RelaySnapshot[1], relays + 4);
+    S.WriteLen(relays, 8);
+
+    const tConsoleLayoutRec::tBytes layout = LayoutSnapshot.ToBytes();
+    S.WriteLen(layout.data(), static_cast<uint16_t>(layout.size()));
+
+    const auto timing = TimingBlock();
+    S.WriteLen(timing.data(), static_cast<uint16_t>(timing.size()));
+
+    // Notes are a zero-terminated text: what follows a zero byte is not part of it.
+    const size_t len = std::min({Notes.find('\0'), Notes.size(), NotesMaxLength});
+    S.WriteValue<uint16_t>(static_cast<uint16_t>(len));
+    S.WriteBytes(Notes.data(), len);
+
+    const size_t entries = std::min(NodalProcessorAllocation.size(), NodalMaxEntries);
+    S.WriteValue<uint16_t>(static_cast<uint16_t>(entries * 4));
+    for (size_t i = 0; i < entries; ++i) S.WriteValue<int32_t>(NodalProcessorAllocation[i]);
+}
+
+void tConsoleSnapshot::StoreItem(tPXStream& S, const tChannelSnapshot& Item) const {
+    S.WriteObjectID(ChannelSnapshotObjectID);
+    Item.Store(S);
+}
+
+std::unique_ptr<tChannelSnapshot> tConsoleSnapshot::LoadItem(tPXStream& S) {
+    S.CheckObjectID(ChannelSnapshotObjectID, "ConsoleSnapshot");
+    return tChannelSnapshot::Load(S, List, this);
+}
+
+std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Load(tPXStream& S, tSnapshotList* aList, bool InList) {
+    const uint16_t v = Version();
+    auto s = std::make_unique<tConsoleSnapshot>(aList, 0);
+    s->tPXListBase::Load(S);
+    s->Name = S.StrRead();
+    s->TimeStored = S.ReadValue<double>();
+
+    std::array<uint8_t, SnapshotControllerScopeSize> scope{};
+    S.ReadLen(scope.data(), static_cast<uint16_t>(scope.size()));
+    for (size_t k = 0; k < s->ControllerScope.size(); ++k) std::memcpy(s->ControllerScope[k].data(), scope.data() + k * 32, 32);
+    if (v < 666) s->ControllerScope[22 - 1] = FullSet256();
+    if (v < 955) s->ControllerScope[19 - 1] = FullSet256();
+    if (VantleProcessingEnabled())
+        for (int t = 26; t <= 31; ++t) s->ControllerScope[static_cast<size_t>(t - 1)] = FullSet256();
+
+    uint8_t misc[2];
+    S.ReadLen(misc, 2);
+    s->MiscScope = tPXStream::FromLE<uint16_t>(misc);
+
+    const int64_t midiAt = S.Position();
+    const int32_t m = S.ReadValue<int32_t>();
+    if (m < 0 || static_cast<uint64_t>(m) > S.Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(midiAt));
+    if (m > 0) {
+        std::string midi(static_cast<size_t>(m), '\0');
+        S.ReadBytes(midi.data(), midi.size());
+        s->MIDIlist = std::make_unique<tMIDIlist>(std::move(midi));
+    }
+
+    uint8_t relays[8];
+    S.ReadLen(relays, 8);
+    s->RelaySnapshot = {tPXStream::FromLE<uint32_t>(relays), tPXStream::FromLE<uint32_t>(relays + 4)};
+
+    tConsoleLayoutRec::tBytes layout{};
+    S.ReadLen(layout.data(), static_cast<uint16_t>(layout.size()));
+    s->LayoutSnapshot = tConsoleLayoutRec::FromBytes(layout);
+    if (v < 500) UpgradeLayoutRecV1(s->LayoutSnapshot);
+    else if (v < 900) UpgradeLayoutRecV2(s->LayoutSnapshot);
+    if (v < 455 && s->LayoutSnapshot.LockedMasterBridgeRow != 0) s->LayoutSnapshot.LockedMasterBridgeRow += 4;
+
+    std::array<uint8_t, TimingBlockSize> timing{};
+    S.ReadLen(timing.data(), static_cast<uint16_t>(timing.size()));
+    s->SetTimingBlock(timing);
+
+    const uint16_t n = S.ReadValue<uint16_t>();
+    std::string notes(n, '\0');
+    S.ReadBytes(notes.data(), notes.size());
+    if (const size_t z = notes.find('\0'); z != std::string::npos) notes.resize(z);
+    s->Notes = std::move(notes);
+
+    if (v >= 950 && aList && s->GroupNumber > aList->Groups->Count()) s->GroupNumber = 0;
+    if (v < 900) {
+        s->CrossfadeWaitTime = 0;
+    } else {
+        const uint16_t bytes = S.ReadValue<uint16_t>();
+        std::vector<uint8_t> raw(bytes);
+        S.ReadBytes(raw.data(), raw.size());
+        // Bytes beyond the last whole entry are dropped.
+        s->NodalProcessorAllocation.resize(bytes / 4);
+        for (size_t i = 0; i < s->NodalProcessorAllocation.size(); ++i)
+            s->NodalProcessorAllocation[i] = tPXStream::FromLE<int32_t>(raw.data() + i * 4);
+    }
+    if (v < 989) s->SortChannelSnapshots();
+    if (v < 1901) s->MacroIndex = -1;
+    if (TheatreConsole()) s->MiscScope &= static_cast<uint16_t>(~msLocked);
+    if (!InList)
+        for (const tChannelSnapshot* cs : *s)
+            for (tModuleSnapshot* m : *cs)
+                if (m->Pool) m->Pool->AddSnapshot(m);
+    return s;
+}
+
+// ==== Pool, aliases, groups ====
+
+void tModuleSnapshotList::Store(tPXStream& S) const {
+    // Indexes of the last store are stale: a parent not written yet must not be named by one.
+    for (tModuleSnapshot* m : *this) m->ListIndex = -1;
+    StoredIndex = 0;
+    S.WriteValue<int32_t>(Count());
+    for (tModuleSnapshot* m : *this) {
+        StoreItem(S, *m);
+        m->ListIndex = StoredIndex++;
+    }
+}
+
+void tModuleSnapshotList::StoreItem(tPXStream& S, const tModuleSnapshot& Item) const {
+    S.WriteObjectID(ModuleSnapshotObjectID);
+    Item.Store(S);
+}
+
+std::unique_ptr<tModuleSnapshot> tModuleSnapshotList::LoadItem(tPXStream& S) {
+    S.CheckObjectID(ModuleSnapshotObjectID, Description.str());
+    return tModuleSnapshot::Load(S, this);
+}
+
+void tModuleSnapshotList::LoadAndAppendItem(tPXStream& S) { AddMember(LoadItem(S)); }
+
+std::unique_ptr<tChannelSnapshot> tChannelSnapshotList::LoadItem(tPXStream& S) {
+    S.CheckObjectID(ChannelSnapshotObjectID, Description.str());
+    return tChannelSnapshot::Load(S, List, nullptr);
+}
+
+void tChannelSnapshotList::StoreItem(tPXStream& S, const tChannelSnapshot& Item) const {
+    S.WriteObjectID(ChannelSnapshotObjectID);
+    Item.Store(S);
+}
+
+std::unique_ptr<tSnapshotGroupRec> tSnapshotGroupsList::LoadItem(tPXStream& S) {
+    auto g = std::make_unique<tSnapshotGroupRec>();
+    if (Version() >= 1503) {
+        std::array<uint8_t, tSnapshotGroupRec::StoredSize> b{};
+        S.ReadLen(b.data(), static_cast<uint16_t>(b.size()));
+        *g = tSnapshotGroupRec::FromBytes(b.data());
+    } else {
+        // Only the name, raw; the rest as a new group has it.
+        uint8_t name[32];
+        S.ReadBytes(name, sizeof name);
+        g->Name.FromBytes(name);
+        for (tSectionScopeRec& r : g->SectionScope) InitialiseSectionScopeRec(r);
+    }
+    return g;
+}
+
+void tSnapshotGroupsList::StoreItem(tPXStream& S, const tSnapshotGroupRec& Item) const {
+    std::array<uint8_t, tSnapshotGroupRec::StoredSize> b{};
+    Item.ToBytes(b.data());
+    S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
+}
+
+// ==== Snapshot list ====
+
+std::array<uint8_t, tSnapshotList::SettingsBlockSize> tSnapshotList::SettingsBlock() const {
+    std::vector<uint8_t> v;
+    tByteWriter W(v);
+    W.I32(CurrentSnapshotIndex);
+    W.I32(UndoSnapshotIndex);
+    W.I32(SurfaceSnapshotIndex);
+    W.I32(ScrollIndex);
+    W.I32(CurrentAutoMode);
+    for (bool f : {AutoSafe, Visible, ViewScope, ViewTimed, MIDIcontrol, MIDIoutput, ScopePreview, TouchToRecall}) W.Bool(f);
+    W.U8(AutoUpdateOptions);
+    W.U8(GroupOptions);
+    W.Bool(UndoEnabled);
+    W.U32(ChangedSinceSnapshot);
+    for (bool f : {MIDIsafe, RelaySafe, NotesVisible, OverviewVisible}) W.Bool(f);
+    WriteExclusions(W, AutoUpdateExclusions);
+    W.I32(ChannelSnapshotColumn);
+    W.Bool(WavesSafe);
+    for (TColor c : CustomColours) W.U32(c);
+    W.Bool(PrincipalsUpdatePlayers);
+    WriteExclusions(W, PlayerUpdateExclusions);
+    W.U32(RelayScope);
+    W.Bool(LargeRows);
+    W.Bool(WhiteText);
+    W.Bool(UseNotesColour);
+    W.U8(BackgroundBrightness);
+    W.U8(RippleDownOptions);
+    W.Bool(RecordRecallTimes);
+    W.Bool(KlangPositionsSafe);
+    W.Bool(FourierSafe);
+    return ToArray<SettingsBlockSize>(v);
+}
+
+void tSnapshotList::SetSettingsBlock(const std::array<uint8_t, SettingsBlockSize>& b) {
+    tByteReader R(b);
+    CurrentSnapshotIndex = R.I32();
+    UndoSnapshotIndex = R.I32();
+    SurfaceSnapshotIndex = R.I32();
+    ScrollIndex = R.I32();
+    CurrentAutoMode = R.I32();
+    for (bool* f : {&AutoSafe, &Visible, &ViewScope, &ViewTimed, &MIDIcontrol, &MIDIoutput, &ScopePreview, &TouchToRecall})
+        *f = R.Bool();
+    AutoUpdateOptions = R.U8();
+    GroupOptions = R.U8();
+    UndoEnabled = R.Bool();
+    ChangedSinceSnapshot = R.U32();
+    for (bool* f : {&MIDIsafe, &RelaySafe, &NotesVisible, &OverviewVisible}) *f = R.Bool();
+    ReadExclusions(R, AutoUpdateExclusions);
+    ChannelSnapshotColumn = R.I32();
+    WavesSafe = R.Bool();
+    for (TColor& c : CustomColours) c = R.U32();
+    PrincipalsUpdatePlayers = R.Bool();
+    ReadExclusions(R, PlayerUpdateExclusions);
+    RelayScope = R.U32();
+    LargeRows = R.Bool();
+    WhiteText = R.Bool();
+    UseNotesColour = R.Bool();
+    BackgroundBrightness = R.U8();
+    RippleDownOptions = R.U8();
+    RecordRecallTimes = R.Bool();
+    KlangPositionsSafe = R.Bool();
+    FourierSafe = R.Bool();
+}
+
+void tSnapshotList::Store(tPXStream& S) const {
+    for (int i = 0; i < Count(); ++i) Items(i)->ListIndex = i;
+    S.WriteObjectID(SnapshotListObjectID);
+    Pool->Store(S);
+    Aliases->Store(S);
+    Groups->Store(S);
+    tPXListBase::Store(S);
+
+    tSnapshotGlobals& g = SnapshotGlobals();
+    AutoUpdateOptions = static_cast<uint8_t>(AutoUpdateOptions & ~0x03);
+    if (g.SnapshotAutoUpdate || g.SnapshotAutoUpdateRequest) AutoUpdateOptions |= 0x01;
+    if (TheatreConsole() && g.TheatreAutoUpdateOption) AutoUpdateOptions |= 0x02;
+
+    const auto settings = SettingsBlock();
+    const size_t size = Version() >= 2010 ? SettingsBlockSize : SettingsBlockSizeBefore2010;
+    S.WriteLen(settings.data(), static_cast<uint16_t>(size));
+
+    std::array<uint8_t, SectionScopeSize> scopes{};
+    for (size_t k = 0; k < 4; ++k) SectionScope[k].ToBytes(scopes.data() + k * tSectionScopeRec::StoredSize);
+    S.WriteLen(scopes.data(), static_cast<uint16_t>(scopes.size()));
+
+    std::vector<uint8_t> ex;
+    tByteWriter W(ex);
+    for (const tUpdateExclusions& e : SectionAutoUpdateExclusions) WriteExclusions(W, e);
+    S.WriteLen(ex.data(), static_cast<uint16_t>(ex.size()));
+
+    g.SnapshotsModified = false;
+}
+
+void tSnapshotList::StoreItem(tPXStream& S, const tConsoleSnapshot& Item) const {
+    S.WriteObjectID(ConsoleSnapshotObjectID);
+    Item.Store(S);
+    if (SnapshotGlobals().SaveProgress && Count() > 0) SnapshotGlobals().SaveProgress(50.0 / Count());
+}
+
+std::unique_ptr<tConsoleSnapshot> tSnapshotList::LoadItem(tPXStream& S) {
+    S.CheckObjectID(ConsoleSnapshotObjectID, "SnapshotList");
+    std::unique_ptr<tConsoleSnapshot> s = tConsoleSnapshot::Load(S, this, true);
+    if (SnapshotGlobals().LoadProgress) SnapshotGlobals().LoadProgress(S.Position());
+    return s;
+}
+
+std::unique_ptr<tSnapshotList> tSnapshotList::Load(tPXStream& S) {
+    auto list = std::make_unique<tSnapshotList>();
+    list->LoadSection(S);
+    return list;
+}
+
+void tSnapshotList::LoadSection(tPXStream& S) {
+    const uint16_t v = Version();
+    S.CheckObjectID(SnapshotListObjectID, "SnapshotList");
+    // Until the users are counted the stored counts may be too low: nothing read may free a
+    // member that another channel snapshot holds, not even when a damaged read unwinds.
+    Pool->DeferFrees = true;
+    Pool->Load(S);
+    if (v >= 150) Aliases->Load(S);
+    if (v >= 950) Groups->Load(S);
+    tPXListBase::Load(S);
+    CountPoolUsers();
+    Pool->DeferFrees = false;
+    Pool->ConvertOriginalSnapshotsToPointers(*this);
+
+    SnapshotNextTime = -1;
+    auto settings = SettingsBlock();
+    S.ReadLen(settings.data(), static_cast<uint16_t>(v > 2009 ? SettingsBlockSize : SettingsBlockSizeBefore2010));
+    SetSettingsBlock(settings);
+
+    if (v < 17) ChangedSinceSnapshot = 0;
+    if (v < 100) Pool->RemoveUnused();
+    if (v < 125) AutoUpdateExclusions[12 - 1] = 0x2200;
+    if (v < 456) CustomColours.fill(0x1FFFFFFF);
+    if (v < 724) {
+        // Module type 12 held parameter numbers: 33 (fader) now means module type 22, 34 the mute.
+        const uint16_t e = PlayerUpdateExclusions[12 - 1];
+        const auto either = [e](uint8_t p) { return (e & 0xFF) == p || (e >> 8) == p; };
+        PlayerUpdateExclusions[22 - 1] = either(33) ? 0xFFFF : 0;
+        PlayerUpdateExclusions[12 - 1] = either(34) ? 0xFFFF : 0;
+    }
+    if (v < 705) {
+        LargeRows = TouchToRecall;
+        UseNotesColour = true;
+        BackgroundBrightness = 163;
+        RippleDownOptions = 1;
+    }
+    if (v < 950) v950_ConvertSnapshotGroups();
+    if (v < 989) {
+        for (tConsoleSnapshot* s : *this)
+            for (int i = 1; i < s->Count();) {
+                if (s->Items(i)->ChannelID == s->Items(i - 1)->ChannelID) s->Delete(i);
+                else ++i;
+            }
+    }
+    const uint8_t type = Shared().SessionConsoleType;
+    if (v < 1100 || !(type == 21 || (type >= 23 && type <= 27)))
+        for (tUpdateExclusions* e : {&AutoUpdateExclusions, &PlayerUpdateExclusions})
+            for (const auto& [branded, standard] : BrandedStandardTypes)
+                (*e)[static_cast<size_t>(branded - 1)] = (*e)[static_cast<size_t>(standard - 1)];
+
+    if (v >= 1503) {
+        std::array<uint8_t, SectionScopeSize> scopes{};
+        S.ReadLen(scopes.data(), static_cast<uint16_t>(scopes.size()));
+        for (size_t k = 0; k < 4; ++k) SectionScope[k] = tSectionScopeRec::FromBytes(scopes.data() + k * tSectionScopeRec::StoredSize);
+    } else {
+        InitialiseSectionScope();
+    }
+    if (v < 1504 && (GroupOptions & 0x02))
+        for (tSnapshotGroupRec* g : *Groups) g->RelativeChanges.fill(0x411000);
+    if (v >= 1507) {
+        std::array<uint8_t, SectionAutoUpdateExclusionsSize> ex{};
+        S.ReadLen(ex.data(), static_cast<uint16_t>(ex.size()));
+        tByteReader R(ex);
+        for (tUpdateExclusions& e : SectionAutoUpdateExclusions) ReadExclusions(R, e);
+    } else {
+        for (tUpdateExclusions& e : SectionAutoUpdateExclusions) e[12 - 1] = 0x2200;
+    }
+
+    tSnapshotGlobals& g = SnapshotGlobals();
+    g.SnapshotsModified = false;
+    g.SnapshotAutoUpdate = (AutoUpdateOptions & 0x01) != 0;
+    if (CurrentSnapshotIndex >= 0 && CurrentSnapshotIndex < Count() && (Items(CurrentSnapshotIndex)->MiscScope & msTimed))
+        DurationSnapshotIndex = CurrentSnapshotIndex;
+    if (TheatreConsole()) {
+        g.TheatreAutoUpdateOption = (AutoUpdateOptions & 0x02) != 0;
+    } else {
+        AutoUpdateOptions &= static_cast<uint8_t>(~0x02);
+        GroupOptions &= static_cast<uint8_t>(~0x02);
+    }
+}
+
+// Stored user counts are taken as they are, but never below the references actually read:
+// a member must not be freed while a channel snapshot still holds it.
+void tSnapshotList::CountPoolUsers() {
+    std::unordered_map<const tModuleSnapshot*, int32_t> refs;
+    const auto count = [&](const tChannelSnapshot& cs) {
+        if (cs.OwnModuleSnapshots) return;
+        for (const tModuleSnapshot* m : cs)
+            if (m && m->Pool == Pool.get()) ++refs[m];
+    };
+    for (const tChannelSnapshot* cs : *Aliases) count(*cs);
+    for (const tConsoleSnapshot* s : *this)
+        for (const tChannelSnapshot* cs : *s) count(*cs);
+    for (tModuleSnapshot* m : *Pool) {
+        const auto it = refs.find(m);
+        if (it != refs.end() && m->UserCount < it->second) m->UserCount = it->second;
+    }
+}
+
+void tSnapshotList::v950_ConvertSnapshotGroups() {
+    bool inRun = false;
+    uint8_t group = 0;
+    for (tConsoleSnapshot* s : *this) {
+        if (s->GroupNumber == 0) {
+            inRun = false;
+            continue;
+        }
+        if (!inRun) {
+            inRun = true;
+            // Group numbers are bytes: runs beyond the 255th get no group.
+            if (Groups->Count() < 255) {
+                Groups->AddGroup(std::string(1, static_cast<char>('A' + Groups->Count())), 0);
+                group = static_cast<uint8_t>(Groups->Count());
+            } else {
+                group = 0;
+            }
+        }
+        s->GroupNumber = group;
+    }
+}
+
+} // namespace zx

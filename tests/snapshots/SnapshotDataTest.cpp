@@ -1,0 +1,259 @@
+// The snapshot store's data model: taking snapshots of a console, sharing through the pool,
+// copy on write and the pool's lifetime rules.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/snapshots/SnapshotTestSupport.h"
+
+namespace zx::snaptest {
+namespace {
+
+class SnapshotDataTest : public SnapshotFixture {
+protected:
+    void SetUp() override {
+        SnapshotFixture::SetUp();
+        MakeConsole();
+        ReplaceSnapshotList(nullptr);
+    }
+    tSnapshotList& L() { return SnapshotList(); }
+    tConsoleSnapshot* Take(tConsoleSnapshot* Copy, int32_t Number) {
+        auto s = tConsoleSnapshot::Create(&L(), Copy, Number, false, false, false, false);
+        tConsoleSnapshot* p = s.get();
+        L().Add(std::move(s));
+        return p;
+    }
+    static tChannelSnapshot* ChannelOf(tConsoleSnapshot& s, uint16_t ID) {
+        const int i = s.FindChannelIndex(ID);
+        return i < 0 ? nullptr : s.Items(i);
+    }
+    static std::vector<tModuleSnapshot*> Modules(const tConsoleSnapshot& s) {
+        std::vector<tModuleSnapshot*> v;
+        for (const tChannelSnapshot* cs : s)
+            for (tModuleSnapshot* m : *cs) v.push_back(m);
+        return v;
+    }
+};
+
+TEST_F(SnapshotDataTest, ASnapshotHoldsEveryChannelInIDOrderWithTheSnapshotValues) {
+    tConsoleSnapshot& s = *Take(nullptr, 100);
+    int channels = 0;
+    for (const tGroup* g : *Console()) channels += g->Count();
+    ASSERT_EQ(s.Count(), channels);
+    for (int i = 1; i < s.Count(); ++i) EXPECT_LT(s.Items(i - 1)->ChannelID, s.Items(i)->ChannelID);
+
+    // An input: one module snapshot per module type; both EQ bands in one module snapshot.
+    tChannel& in = *Console()->FindChannelID(0x0101);
+    tChannelSnapshot& cs = *ChannelOf(s, 0x0101);
+    EXPECT_EQ(cs.ChannelTitle.str(), in.DataRec.Title.str());
+    EXPECT_EQ(cs.OwnerSnapshot, &s);
+    ASSERT_EQ(cs.Count(), 3);
+    EXPECT_EQ(cs.Items(0)->TypeID, 1);
+    EXPECT_EQ(cs.Items(1)->TypeID, 4);
+    EXPECT_EQ(cs.Items(2)->TypeID, 12);
+    // Snapshot controllers only: not the system-only (5) or preset-only (6) ones.
+    const tModuleSnapshot& input = *cs.Items(0);
+    ASSERT_EQ(input.nControls(), 2);
+    EXPECT_EQ(input.Data[0].ParameterID, 1);
+    EXPECT_EQ(input.Data[1].ParameterID, 2);
+    const tModuleSnapshot& eq = *cs.Items(1);
+    ASSERT_EQ(eq.nControls(), 4);
+    EXPECT_EQ(eq.Data[0].BandID, 0);
+    EXPECT_EQ(eq.Data[2].BandID, 1);
+    EXPECT_EQ(eq.Data[3].Value, in.FindController(4, 1, 4)->Value);
+    EXPECT_EQ(eq.Name.str(), in.DataRec.Title.str());
+
+    // Every module snapshot is a pool member with one user.
+    EXPECT_EQ(L().Pool->Count(), static_cast<int>(Modules(s).size()));
+    for (const tModuleSnapshot* m : Modules(s)) EXPECT_EQ(m->UserCount, 1);
+
+    // Settings of a new snapshot without a scope source: module type 10 is never recalled.
+    EXPECT_EQ(s.Number, 100);
+    EXPECT_EQ(s.MiscScope, 0);
+    EXPECT_FALSE(InSet256(s.ControllerScope[10 - 1], 2));
+    EXPECT_TRUE(InSet256(s.ControllerScope[12 - 1], 33));
+    EXPECT_EQ(s.NotesFontName.str(), "Arial");
+    EXPECT_EQ(s.RowHeight, 18);
+    EXPECT_EQ(s.NotesColour, 0xFFFFFFu);
+    EXPECT_EQ(s.MacroIndex, -1);
+}
+
+TEST_F(SnapshotDataTest, ASnapshotTakenRightAfterAnotherSharesAllButCrossfadedModules) {
+    tConsoleSnapshot& first = *Take(nullptr, 100);
+    tModuleSnapshot* faded = ChannelOf(first, 0x0102)->Items(1);
+    faded->CrossfadeTime = 40;
+    first.CrossFadeTime = 40;
+    tConsoleSnapshot& second = *Take(&first, 200);
+
+    const auto a = Modules(first), b = Modules(second);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == faded) {
+            EXPECT_NE(b[i], faded);
+            EXPECT_EQ(b[i]->UserCount, 1);
+            EXPECT_EQ(b[i]->CrossfadeTime, 0);
+            EXPECT_TRUE(b[i]->SameDataAs(*faded));
+        } else {
+            EXPECT_EQ(b[i], a[i]);
+            EXPECT_EQ(a[i]->UserCount, 2);
+        }
+    }
+    EXPECT_EQ(faded->UserCount, 1);
+    EXPECT_EQ(faded->CrossfadeTime, 40);
+    EXPECT_EQ(second.CrossFadeTime, 0);
+}
+
+TEST_F(SnapshotDataTest, AChangedControllerGivesAFreshModuleSnapshotForThatModuleOnly) {
+    tConsoleSnapshot& first = *Take(nullptr, 100);
+    tChannel& in = *Console()->FindChannelID(0x0103);
+    tModuleSnapshot* oldEQ = ChannelOf(first, 0x0103)->Items(1);
+    oldEQ->Data[2].Flags = 0x04;   // a recall scope flag the copy keeps
+    SetValue(*in.FindController(4, 1, 3), 99.0f);
+    tConsoleSnapshot& second = *Take(&first, 200);
+
+    tChannelSnapshot& cs = *ChannelOf(second, 0x0103);
+    tModuleSnapshot* eq = cs.Items(1);
+    EXPECT_NE(eq, oldEQ);
+    EXPECT_EQ(eq->UserCount, 1);
+    EXPECT_EQ(oldEQ->UserCount, 1);
+    EXPECT_EQ(eq->OriginalConsoleSnapshot, &second);
+    EXPECT_EQ(eq->Data[2].Value, 99.0f);
+    EXPECT_EQ(eq->Data[2].Flags, 0x04);
+    EXPECT_FALSE(in.FindModule(4, 1)->ChangedSinceSnapshot);
+    // The other module types of that channel and every other channel are shared.
+    EXPECT_EQ(cs.Items(0), ChannelOf(first, 0x0103)->Items(0));
+    EXPECT_EQ(ChannelOf(second, 0x0101)->Items(1), ChannelOf(first, 0x0101)->Items(1));
+    int fresh = 0;
+    for (tModuleSnapshot* m : Modules(second)) fresh += m->UserCount == 1;
+    EXPECT_EQ(fresh, 1);
+
+    // A value changed without the change mark is found by comparing values.
+    in.FindController(1, 0, 1)->OutputValue = -3.0f;
+    tConsoleSnapshot& third = *Take(&second, 300);
+    EXPECT_NE(ChannelOf(third, 0x0103)->Items(0), ChannelOf(second, 0x0103)->Items(0));
+}
+
+TEST_F(SnapshotDataTest, CopyOnWriteReplacesTheSharedModuleSnapshotInOneChannelSnapshot) {
+    tConsoleSnapshot& first = *Take(nullptr, 100);
+    tConsoleSnapshot& second = *Take(&first, 200);
+    tChannelSnapshot& cs = *ChannelOf(second, 0x0101);
+    tModuleSnapshot* shared = cs.Items(0);
+    ASSERT_EQ(shared->UserCount, 2);
+
+    int index = 0;
+    tModuleSnapshot* copy = cs.ReplaceModuleSnapshot(index, false);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(cs.Items(0), copy);
+    EXPECT_EQ(copy->UserCount, 1);
+    EXPECT_EQ(shared->UserCount, 1);
+    EXPECT_EQ(copy->ParentModuleSnapshot, shared);
+    EXPECT_EQ(shared->ChildSnapshots.IndexOf(copy), 0);
+    EXPECT_EQ(copy->OriginalConsoleSnapshot, &second);
+    EXPECT_EQ(copy->Pool, L().Pool.get());
+
+    // EQ is kept per player: another player's copy goes in after the one the others still use.
+    tListItem* player = Lists.Make(tRefList::Players);
+    cs.CurrentPlayer = player;
+    index = 1;
+    tModuleSnapshot* eq = cs.Items(1);
+    tModuleSnapshot* mine = cs.ReplaceModuleSnapshot(index, false);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(cs.Items(1), eq);
+    EXPECT_EQ(cs.Items(2), mine);
+    EXPECT_EQ(mine->Player, player);
+    EXPECT_EQ(cs.FindModuleIndex(4), 2);
+    EXPECT_EQ(eq->UserCount, 2);
+}
+
+TEST_F(SnapshotDataTest, AnIdenticalModuleSnapshotOfAnotherSnapshotIsFound) {
+    tConsoleSnapshot& first = *Take(nullptr, 100);
+    tConsoleSnapshot& second = *Take(&first, 200);
+    tChannelSnapshot& cs = *ChannelOf(second, 0x0101);
+    int index = 0;
+    cs.ReplaceModuleSnapshot(index, true)->ScopeFlags = 0x02;
+    // From the first snapshot's side: the copy in the second has the same values and flags 2.
+    tChannelSnapshot& older = *ChannelOf(first, 0x0101);
+    EXPECT_EQ(older.FindIdenticalModuleSnapshot(0, 0x02, 0), cs.Items(0));
+    EXPECT_EQ(older.FindIdenticalModuleSnapshot(0, 0x04, 0), nullptr);
+    EXPECT_EQ(older.FindIdenticalModuleSnapshot(0, 0x02, 10), nullptr);
+    cs.Items(0)->Data[0].Value += 1;
+    EXPECT_EQ(older.FindIdenticalModuleSnapshot(0, 0x02, 0), nullptr);
+}
+
+TEST_F(SnapshotDataTest, TheatrePoolKeepsUnusedMembersExceptAutomationUntilRemovedOrForced) {
+    ConsoleMapGlobals().TheatreFlag = true;
+    tModuleSnapshotList pool;
+    auto make = [&](int32_t type) {
+        auto m = std::make_unique<tModuleSnapshot>();
+        m->TypeID = type;
+        return pool.AddSnapshot(std::move(m));
+    };
+    tModuleSnapshot* eq = make(4);
+    tModuleSnapshot* automation = make(10);
+    tModuleSnapshot* fader = make(12);
+    pool.AddSnapshot(eq);
+    EXPECT_EQ(eq->UserCount, 2);
+    EXPECT_EQ(pool.Count(), 3);
+
+    pool.RemoveSnapshot(eq);
+    pool.RemoveSnapshot(eq);
+    EXPECT_EQ(eq->UserCount, 0);
+    EXPECT_EQ(pool.Count(), 3);           // kept by the Theatre rule
+    pool.RemoveSnapshot(automation);
+    EXPECT_EQ(pool.Count(), 2);           // module type 10 goes at once
+    pool.RemoveUnused();
+    ASSERT_EQ(pool.Count(), 1);
+    EXPECT_EQ(pool.Items(0), fader);
+    pool.ForceFree = true;
+    pool.RemoveSnapshot(fader);
+    EXPECT_EQ(pool.Count(), 0);
+    pool.RemoveSnapshot(nullptr);
+}
+
+TEST_F(SnapshotDataTest, ParentsAndCopiesForgetEachOtherWhenEitherGoes) {
+    auto parent = std::make_unique<tModuleSnapshot>();
+    parent->TypeID = 4;
+    parent->Data.push_back({3, 4, 0, 0, 1.5f});
+    auto copy1 = tModuleSnapshot::CreateCopy(*parent);
+    auto copy2 = tModuleSnapshot::CreateCopy(*parent);
+    EXPECT_TRUE(copy1->SameDataAs(*parent));
+    EXPECT_EQ(parent->ChildSnapshots.Count(), 2);
+    copy1.reset();
+    EXPECT_EQ(parent->ChildSnapshots.Count(), 1);
+    EXPECT_EQ(parent->ChildSnapshots.Items(0), copy2.get());
+    parent.reset();
+    EXPECT_EQ(copy2->ParentModuleSnapshot, nullptr);
+}
+
+TEST_F(SnapshotDataTest, TheSessionSnapshotOwnsItsValuesIncludingSystemControllers) {
+    auto session = tConsoleSnapshot::Create(&L(), nullptr, 0, false, true, true, false);
+    const tChannelSnapshot& cs = *session->Items(session->FindChannelIndex(0x0101));
+    EXPECT_TRUE(cs.OwnModuleSnapshots);
+    ASSERT_EQ(cs.Items(0)->nControls(), 3);   // gain, route and the system-only controller
+    EXPECT_EQ(cs.Items(0)->Data[2].ParameterID, 5);
+    EXPECT_TRUE(cs.Items(0)->IgnoreScope);
+    EXPECT_EQ(cs.Items(0)->Pool, nullptr);
+    EXPECT_EQ(L().Pool->Count(), 0);
+
+    // A partial snapshot of one module holds its snapshot and preset-only controllers.
+    auto partial = tChannelSnapshot::CreatePartial(&L(), *Console()->FindChannelID(0x0101), 1, 0);
+    EXPECT_EQ(partial->Description.str(), "PartialChannelS");
+    ASSERT_EQ(partial->Count(), 1);
+    ASSERT_EQ(partial->Items(0)->nControls(), 3);
+    EXPECT_EQ(partial->Items(0)->Data[2].ParameterID, 6);
+    EXPECT_EQ(partial->ChannelPreset, nullptr);
+}
+
+TEST_F(SnapshotDataTest, ClearingTheListLeavesAnEmptyStoreWithResetIndexes) {
+    Take(Take(nullptr, 100), 200);
+    L().CurrentSnapshotIndex = 1;
+    L().SectionScope[2].ModuleRecallScope = 0;
+    L().Clear();
+    EXPECT_EQ(L().Count(), 0);
+    EXPECT_EQ(L().Pool->Count(), 0);
+    EXPECT_EQ(L().CurrentSnapshotIndex, -1);
+    EXPECT_EQ(L().SectionScope[2].ModuleRecallScope, DefaultSectionModuleScope);
+}
+
+} // namespace
+} // namespace zx::snaptest

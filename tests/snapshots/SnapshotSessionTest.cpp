@@ -1,0 +1,812 @@
+// Sections 210 and 211 of the session file: byte layouts against hand-written bytes, round
+// trips, version thresholds and damaged files.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "foundation/SharedState.h"
+#include "platform/Bytes.h"
+#include "tests/snapshots/SnapshotTestSupport.h"
+
+namespace zx::snaptest {
+namespace {
+
+// ---- Hand-written bytes ----
+
+// A module snapshot record: EQ, 2 records (the second a route code), as stored by 2211.
+const std::string kModuleBlock =
+    "04 00 00 00 "                          // TypeID 4
+    "02 45 51 " + Rep("00", 29) +           // Name "EQ"
+    "00 00 00 00 00 00 f8 3f "              // TimeStored 1.5
+    "02 00 00 00 "                          // nControls 2
+    "06 "                                   // ScopeFlags
+    "2c 01 00 00 "                          // CrossfadeTime 300
+    "01 ";                                  // IgnoreScope
+const std::string kUserCount = "03 00 00 00 ";
+const std::string kModuleTail =
+    "03 04 00 01 00 00 80 3f "              // parameter 3, module 4, band 0, flags 1, 1.0
+    "04 04 01 00 00 02 01 06 "              // parameter 4, band 1: route code 06010200
+    "ff ff ff ff ff ff ff ff 00 00 00 00 "; // no parent, no original snapshot, no player
+const std::string kModuleRecord = "3a 00 " + kModuleBlock + kUserCount + kModuleTail;
+
+// A channel snapshot that owns its one module snapshot.
+const std::string kChannelRecord =
+    "01 00 01 "                             // OwnModuleSnapshots
+    "01 00 00 00 da 00 " + kModuleRecord +  // one item: object 218 + record
+    "27 00 01 01 04 4b 69 63 6b " + Rep("00", 27) + // channel 0x0101 "Kick"
+    "ff ff ff ff 02 ";                      // no preset, stereo
+
+// The default settings block (237 bytes).
+const std::string kDefaultSettings =
+    "ff ff ff ff 00 00 00 00 ff ff ff ff 00 00 00 00 00 00 00 00 " // indexes, scroll, auto mode
+    + Rep("00", 8) + "00 00 01 "            // options, auto-update and group options, undo on
+    "00 00 00 00 " + Rep("00", 4) +         // changed since snapshot, four options
+    Rep("00", 22) + "00 22 " + Rep("00", 42) + // auto-update exclusions: module type 12 = $2200
+    "00 00 00 00 00 " +                     // column, Waves safe
+    Rep("ff ff ff 1f", 12) +                // custom colours
+    "00 " + Rep("00", 6) + "ff ff ff ff 00 00 ff ff " + Rep("00", 38) + Rep("ff", 8) + Rep("00", 6) +
+    "00 00 00 00 "                          // relay scope
+    "00 00 01 a3 01 00 00 00 ";             // rows, text, notes colour, brightness 163, ripple 1, safes
+const std::string kDefaultSectionScopes = Rep("be 73 48 7c be 73 48 7c " + Rep("ff", 64), 4);
+const std::string kDefaultSectionExclusions = Rep(Rep("00", 22) + "00 22 " + Rep("00", 42), 4);
+
+class SnapshotSessionTest : public SnapshotFixture {
+protected:
+    void SetUp() override {
+        SnapshotFixture::SetUp();
+        Version(2211);
+    }
+    static void Version(uint16_t v) { Shared().SessionFileVersion = v; }
+    static std::unique_ptr<tSnapshotList> Read(const std::vector<uint8_t>& b, bool WholeSection = true) {
+        tPXStream S(b);
+        auto L = tSnapshotList::Load(S);
+        if (WholeSection) EXPECT_TRUE(S.Finished());
+        return L;
+    }
+};
+
+TEST_F(SnapshotSessionTest, ModuleSnapshotRecordMatchesItsBytesBothWays) {
+    tPXStream in(Hex(kModuleRecord));
+    auto m = tModuleSnapshot::Load(in, nullptr);
+    EXPECT_TRUE(in.Finished());
+    EXPECT_EQ(m->TypeID, 4);
+    EXPECT_EQ(m->Name.str(), "EQ");
+    EXPECT_EQ(m->TimeStored, 1.5);
+    EXPECT_EQ(m->ScopeFlags, 6);
+    EXPECT_EQ(m->CrossfadeTime, 300);
+    EXPECT_TRUE(m->IgnoreScope);
+    EXPECT_EQ(m->UserCount, 3);
+    ASSERT_EQ(m->nControls(), 2);
+    EXPECT_EQ(m->Data[0].Flags, 1);
+    EXPECT_EQ(m->Data[0].Value, 1.0f);
+    EXPECT_EQ(m->Data[1].ValueBits(), 0x06010200u);
+    EXPECT_EQ(m->ListIndex, -1);
+    tPXStream out;
+    m->Store(out);
+    EXPECT_EQ(ToHex(out.Bytes()), ToHex(Hex(kModuleRecord)));
+}
+
+TEST_F(SnapshotSessionTest, RecordsOfOlderAndNewerVersionsAreReadAndStoredInTheCurrentLayout) {
+    // Older: the block ends before UserCount. Newer: four more bytes after it.
+    const std::string older = "36 00 " + kModuleBlock + kModuleTail;
+    const std::string newer = "3e 00 " + kModuleBlock + kUserCount + "aa bb cc dd " + kModuleTail;
+    const std::string zeroUsers = "3a 00 " + kModuleBlock + "00 00 00 00 " + kModuleTail;
+    struct tCase {
+        const std::string* Bytes;
+        const std::string* Expected;
+    } cases[] = {{&older, &zeroUsers}, {&newer, &kModuleRecord}};
+    for (const tCase& c : cases) {
+        tPXStream in(Hex(*c.Bytes));
+        auto m = tModuleSnapshot::Load(in, nullptr);
+        EXPECT_TRUE(in.Finished());
+        EXPECT_EQ(m->Data[1].ValueBits(), 0x06010200u);
+        tPXStream out;
+        m->Store(out);
+        EXPECT_EQ(ToHex(out.Bytes()), ToHex(Hex(*c.Expected)));
+    }
+}
+
+TEST_F(SnapshotSessionTest, ChannelSnapshotRecordMatchesItsBytesBothWays) {
+    tPXStream in(Hex(kChannelRecord));
+    auto cs = tChannelSnapshot::Load(in, &SnapshotList(), nullptr);
+    EXPECT_TRUE(in.Finished());
+    EXPECT_TRUE(cs->OwnModuleSnapshots);
+    EXPECT_EQ(cs->ChannelID, 0x0101);
+    EXPECT_EQ(cs->ChannelTitle.str(), "Kick");
+    EXPECT_EQ(cs->StereoMode, 2);
+    ASSERT_EQ(cs->Count(), 1);
+    EXPECT_EQ(cs->Items(0)->Pool, nullptr);
+    tPXStream out;
+    cs->Store(out);
+    EXPECT_EQ(ToHex(out.Bytes()), ToHex(Hex(kChannelRecord)));
+}
+
+TEST_F(SnapshotSessionTest, ChannelTitlesAreCutAndStereoModesRangeChecked) {
+    struct tCase {
+        std::string Title;   // length byte and characters of the stored title
+        uint8_t StoredMode;
+        size_t TitleLength;
+        uint8_t Mode;
+    } cases[] = {
+        {"28 " + Rep("41", 31), 8, 31, 8},   // length byte 40: 31 characters
+        {"05 " + Rep("41", 31), 0, 5, 1},
+        {"05 " + Rep("41", 31), 9, 5, 1},
+    };
+    for (const tCase& c : cases) {
+        const std::string bytes = "01 00 01 00 00 00 00 27 00 01 01 " + c.Title + "ff ff ff ff " +
+                                  ToHex({c.StoredMode});
+        tPXStream in(Hex(bytes));
+        auto cs = tChannelSnapshot::Load(in, &SnapshotList(), nullptr);
+        EXPECT_EQ(cs->ChannelTitle.size(), c.TitleLength);
+        EXPECT_EQ(cs->StereoMode, c.Mode);
+    }
+}
+
+TEST_F(SnapshotSessionTest, ConsoleSnapshotRecordMatchesItsBytesBothWays) {
+    const std::string bytes =
+        "00 00 00 00 "                                       // no channel snapshots
+        "03 00 43 75 65 "                                    // Name "Cue"
+        "00 00 00 00 00 00 f8 3f "                           // TimeStored
+        "e0 03 " + Rep("ff", 9 * 32) + Rep("00", 32) + Rep("ff", 21 * 32) + // controller scope
+        "02 00 04 01 "                                       // MiscScope $0104
+        "04 00 00 00 03 41 c0 05 "                           // MIDI list: program change 5, port A
+        "08 00 03 00 00 00 01 00 00 00 "                     // relays
+        "27 03 " + Rep("00", 807) +                          // layout
+        "51 00 e2 04 00 00 00 00 00 00 12 00 " + Rep("00", 20) + // number 12.50, row height 18
+        "00 00 00 00 ff ff ff 00 01 09 00 "                  // colours, char set, size, style
+        "05 41 72 69 61 6c " + Rep("00", 26) +               // font "Arial"
+        "10 05 00 00 ff ff ff ff "                           // MIDI control 16 value 5, no macro
+        "02 00 68 69 "                                       // notes "hi"
+        "08 00 00 01 00 00 ff ff ff ff ";                    // nodal allocation 256, -1
+    tPXStream in(Hex(bytes));
+    auto s = tConsoleSnapshot::Load(in, &SnapshotList());
+    EXPECT_TRUE(in.Finished());
+    EXPECT_EQ(s->Name.str(), "Cue");
+    EXPECT_FALSE(InSet256(s->ControllerScope[9], 0));
+    EXPECT_TRUE(InSet256(s->ControllerScope[10], 255));
+    EXPECT_EQ(s->MiscScope, 0x0104);
+    ASSERT_TRUE(s->MIDIlist);
+    EXPECT_EQ(s->MIDIlist->MIDIstrings, std::string("\x03\x41\xc0\x05", 4));
+    EXPECT_EQ(s->RelaySnapshot[1], 1u);
+    EXPECT_EQ(s->Number, 1250);
+    EXPECT_EQ(s->NotesFontName.str(), "Arial");
+    EXPECT_EQ(s->MIDIcontrolNumber, 0x0510);
+    EXPECT_EQ(s->Notes, "hi");
+    EXPECT_EQ(s->NodalProcessorAllocation, (std::vector<int32_t>{256, -1}));
+    EXPECT_EQ(ToHex(Stored(*s)), ToHex(Hex(bytes)));
+}
+
+TEST_F(SnapshotSessionTest, AnEmptyStoreWritesFourEmptyListsAndThreeBlocks) {
+    const std::string lists = "d2 00 " + Rep("00", 16);
+    const std::string tail = "20 01 " + kDefaultSectionScopes + "08 01 " + kDefaultSectionExclusions;
+    const std::string settings236 = kDefaultSettings.substr(0, kDefaultSettings.size() - 3);
+    struct tCase {
+        uint16_t Version;
+        std::string Expected;
+    } cases[] = {
+        {2211, lists + "ed 00 " + kDefaultSettings + tail},
+        {2010, lists + "ed 00 " + kDefaultSettings + tail},
+        {2009, lists + "ec 00 " + settings236 + tail},
+        {0, lists + "ec 00 " + settings236 + tail},   // no session read yet
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Version);
+        Version(c.Version);
+        EXPECT_EQ(ToHex(Stored(SnapshotList())), ToHex(Hex(c.Expected)));
+        if (c.Version == 0) continue;
+        auto L = Read(Hex(c.Expected));
+        EXPECT_EQ(ToHex(Stored(*L)), ToHex(Hex(c.Expected)));
+    }
+}
+
+TEST_F(SnapshotSessionTest, ASettingsBlockOf236BytesReadAs237LeavesFourierSafeOff) {
+    SnapshotList().FourierSafe = true;
+    SnapshotList().KlangPositionsSafe = true;
+    Version(2009);
+    const auto bytes = Stored(SnapshotList());
+    Version(2010);
+    auto L = Read(bytes);
+    EXPECT_TRUE(L->KlangPositionsSafe);
+    EXPECT_FALSE(L->FourierSafe);
+}
+
+TEST_F(SnapshotSessionTest, AConsolesSnapshotsGoThroughTheSectionsValueByValueAndByteForByte) {
+    MakeConsole();
+    tSnapshotList& L = SnapshotList();
+    auto first = tConsoleSnapshot::Create(&L, nullptr, 100, false, false, false, false);
+    tConsoleSnapshot* a = first.get();
+    L.Add(std::move(first));
+    SetValue(*Console()->FindChannelID(0x0102)->FindController(4, 1, 3), -7.5f);
+    L.Add(tConsoleSnapshot::Create(&L, a, 150, false, false, false, false));
+    L.Items(1)->Notes = "second";
+    L.Groups->AddGroup("Band", 0);
+    L.Items(1)->GroupNumber = 1;
+    L.Aliases->Add(tChannelSnapshot::CreateCopy(&L, nullptr, *L.Items(0)->Items(0), true));
+    auto session = tConsoleSnapshot::Create(&L, nullptr, 0, false, true, true, false);
+
+    tPXStream out;
+    out.WriteObjectID(SnapshotListObjectID);
+    L.Store(out);
+    out.WriteObjectID(ConsoleSnapshotObjectID);
+    session->Store(out);
+    const auto bytes = out.Bytes();
+
+    tPXStream in(bytes);
+    in.CheckObjectID(SnapshotListObjectID, "SnapshotList");
+    auto R = tSnapshotList::Load(in);
+    in.CheckObjectID(ConsoleSnapshotObjectID, "SessionSnapshot");
+    auto readSession = tConsoleSnapshot::Load(in, R.get());
+    EXPECT_TRUE(in.Finished());
+
+    ASSERT_EQ(R->Count(), 2);
+    EXPECT_EQ(R->Pool->Count(), L.Pool->Count());
+    EXPECT_EQ(R->Aliases->Count(), 1);
+    EXPECT_EQ(R->Items(1)->Notes, "second");
+    EXPECT_EQ(R->Items(1)->GroupNumber, 1);
+    for (int s = 0; s < 2; ++s) {
+        const tConsoleSnapshot& x = *L.Items(s);
+        const tConsoleSnapshot& y = *R->Items(s);
+        ASSERT_EQ(x.Count(), y.Count());
+        for (int c = 0; c < x.Count(); ++c) {
+            ASSERT_EQ(x.Items(c)->ChannelID, y.Items(c)->ChannelID);
+            ASSERT_EQ(x.Items(c)->Count(), y.Items(c)->Count());
+            for (int m = 0; m < x.Items(c)->Count(); ++m) {
+                const tModuleSnapshot& p = *x.Items(c)->Items(m);
+                const tModuleSnapshot& q = *y.Items(c)->Items(m);
+                EXPECT_TRUE(p.SameDataAs(q));
+                EXPECT_EQ(p.UserCount, q.UserCount);
+                EXPECT_EQ(q.Pool, R->Pool.get());
+            }
+        }
+    }
+    // Shared members stay shared: one pool member, two users, referenced by both snapshots.
+    const tModuleSnapshot* shared = R->Items(0)->Items(0)->Items(0);
+    EXPECT_EQ(R->Items(1)->Items(0)->Items(0), shared);
+    EXPECT_EQ(shared->UserCount, 3);   // two snapshots and the alias
+    const int changed = R->Items(0)->FindChannelIndex(0x0102);
+    EXPECT_NE(R->Items(0)->Items(changed)->Items(1), R->Items(1)->Items(changed)->Items(1));
+    EXPECT_EQ(R->Items(1)->Items(changed)->Items(1)->OriginalConsoleSnapshot, R->Items(1));
+    EXPECT_EQ(R->Items(1)->Items(changed)->Items(1)->Data[2].Value, -7.5f);
+    EXPECT_TRUE(readSession->Items(0)->OwnModuleSnapshots);
+
+    // Stored again, byte for byte.
+    tPXStream again;
+    again.WriteObjectID(SnapshotListObjectID);
+    R->Store(again);
+    again.WriteObjectID(ConsoleSnapshotObjectID);
+    readSession->Store(again);
+    EXPECT_EQ(again.Bytes(), bytes);
+}
+
+// ---- Sections written field by field for older versions ----
+
+struct tRecord {
+    uint8_t P, M, B, F;
+    uint32_t Bits;
+};
+
+void PutModule(tPXStream& S, int32_t Type, const std::vector<tRecord>& Records, int32_t Users = 1,
+               uint8_t ScopeFlags = 0, bool IgnoreScope = false, int32_t Parent = -1, int32_t Original = -1) {
+    std::vector<uint8_t> b;
+    tByteWriter W(b);
+    W.I32(Type);
+    W.Zeros(32);
+    W.F64(0);
+    W.I32(static_cast<int32_t>(Records.size()));
+    W.U8(ScopeFlags);
+    W.I32(0);
+    W.Bool(IgnoreScope);
+    W.I32(Users);
+    S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
+    for (const tRecord& r : Records) {
+        for (uint8_t x : {r.P, r.M, r.B, r.F}) S.WriteValue<uint8_t>(x);
+        S.WriteValue<uint32_t>(r.Bits);
+    }
+    S.WriteValue<int32_t>(Parent);
+    if (Shared().SessionFileVersion >= 457) {
+        S.WriteValue<int32_t>(Original);
+        S.WriteValue<int32_t>(0);
+    }
+}
+
+void PutChannel(tPXStream& S, uint16_t ID, const std::vector<int32_t>& PoolIndexes, int32_t Preset = -1) {
+    const uint8_t own = 0;
+    S.WriteLen(&own, 1);
+    S.WriteValue<int32_t>(static_cast<int32_t>(PoolIndexes.size()));
+    for (int32_t i : PoolIndexes) S.WriteValue<int32_t>(i);
+    std::vector<uint8_t> b;
+    tByteWriter W(b);
+    W.U16(ID);
+    W.Zeros(32);
+    W.I32(Preset);
+    W.U8(1);
+    S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
+}
+
+void PutSnapshot(tPXStream& S, const std::function<void(tPXStream&)>& Channels, uint8_t GroupNumber = 0,
+                 int32_t Number = 100) {
+    Channels(S);
+    S.StrWrite("");
+    S.WriteValue<double>(0);
+    std::vector<uint8_t> scope(992, 0xFF);
+    S.WriteLen(scope.data(), 992);
+    const uint8_t misc[2] = {0, 0};
+    S.WriteLen(misc, 2);
+    S.WriteValue<int32_t>(0);
+    const uint8_t relays[8] = {};
+    S.WriteLen(relays, 8);
+    std::vector<uint8_t> layout(807, 0);
+    S.WriteLen(layout.data(), 807);
+    tConsoleSnapshot t(nullptr);
+    t.Number = Number;
+    t.GroupNumber = GroupNumber;
+    t.MacroIndex = 7;
+    const auto timing = t.TimingBlock();
+    S.WriteLen(timing.data(), 81);
+    S.WriteValue<uint16_t>(0);
+    if (Shared().SessionFileVersion >= 900) S.WriteValue<uint16_t>(0);
+}
+
+// Section 210 after its marker, as a file of the current version lays it out.
+std::vector<uint8_t> Section(const std::function<void(tPXStream&)>& Pool,
+                             const std::function<void(tPXStream&)>& Snapshots,
+                             const std::function<void(tPXStream&)>& Groups = {},
+                             const std::function<void(std::array<uint8_t, 237>&)>& Settings = {}) {
+    const uint16_t v = Shared().SessionFileVersion;
+    tPXStream S;
+    S.WriteObjectID(SnapshotListObjectID);
+    Pool(S);
+    if (v >= 150) S.WriteValue<int32_t>(0);   // aliases
+    if (v >= 950) {
+        if (Groups) Groups(S);
+        else S.WriteValue<int32_t>(0);
+    }
+    Snapshots(S);
+    tSnapshotList defaults;
+    auto block = defaults.SettingsBlock();
+    if (Settings) Settings(block);
+    S.WriteLen(block.data(), v > 2009 ? 237 : 236);
+    if (v >= 1503) {
+        std::vector<uint8_t> scopes(288, 0x11);
+        S.WriteLen(scopes.data(), 288);
+    }
+    if (v >= 1507) {
+        std::vector<uint8_t> ex(264, 0x22);
+        S.WriteLen(ex.data(), 264);
+    }
+    return S.Bytes();
+}
+
+void NoPool(tPXStream& S) { S.WriteValue<int32_t>(0); }
+void NoSnapshots(tPXStream& S) { S.WriteValue<int32_t>(0); }
+
+TEST_F(SnapshotSessionTest, PoolIndexesPresetsAndGroupsOutOfRangeGiveNothing) {
+    for (int i = 0; i < 3; ++i) Lists.Make(tRefList::Presets);
+    const auto bytes = Section(
+        [](tPXStream& S) {
+            S.WriteValue<int32_t>(1);
+            S.WriteObjectID(ModuleSnapshotObjectID);
+            PutModule(S, 4, {{3, 4, 0, 0, 0}}, 2);
+        },
+        [](tPXStream& S) {
+            S.WriteValue<int32_t>(2);
+            S.WriteObjectID(ConsoleSnapshotObjectID);
+            PutSnapshot(S, [](tPXStream& C) {
+                C.WriteValue<int32_t>(2);
+                C.WriteObjectID(ChannelSnapshotObjectID);
+                PutChannel(C, 0x0101, {-1, 0, 5}, 5);
+                C.WriteObjectID(ChannelSnapshotObjectID);
+                PutChannel(C, 0x0102, {0}, 1);
+            }, 4);
+            S.WriteObjectID(ConsoleSnapshotObjectID);
+            PutSnapshot(S, [](tPXStream& C) { C.WriteValue<int32_t>(0); }, 3);
+        },
+        [](tPXStream& S) {
+            S.WriteValue<int32_t>(3);
+            std::vector<uint8_t> g(336, 0);
+            for (int i = 0; i < 3; ++i) S.WriteLen(g.data(), 336);
+        });
+    auto L = Read(bytes);
+    const tConsoleSnapshot& s = *L->Items(0);
+    ASSERT_EQ(s.Items(0)->Count(), 1);   // -1 and 5 dropped
+    EXPECT_EQ(s.Items(0)->Items(0), L->Pool->Items(0));
+    EXPECT_EQ(s.Items(0)->ChannelPreset, nullptr);
+    EXPECT_EQ(s.Items(1)->ChannelPreset, Lists.Item(tRefList::Presets, 1));
+    EXPECT_EQ(s.GroupNumber, 0);           // 4 of 3 groups
+    EXPECT_EQ(L->Items(1)->GroupNumber, 3);
+}
+
+TEST_F(SnapshotSessionTest, AVersion899SessionIsUpgradedOncePerSharedModuleSnapshot) {
+    // The auxes hold a Dynamics module whose parameter 22 (band 1) is a route.
+    Factory.Types[5] = std::string("\x0b\x0c\x05", 3);
+    auto& key = Defs.Controller(22, 1, 2);
+    Defs.Module(5, 0, {&key});
+    MakeConsole();
+    for (uint16_t v : {899, 900}) {
+        SCOPED_TRACE(v);
+        Version(v);
+        // One Dynamics module snapshot (old aux channel type 3) shared by two snapshots; its
+        // parameter 0 is a route to old channel type 3, parameter 22 a key route.
+        const auto bytes = Section(
+            [](tPXStream& S) {
+                S.WriteValue<int32_t>(1);
+                S.WriteObjectID(ModuleSnapshotObjectID);
+                PutModule(S, 5, {{0, 5, 0, 0, 0x03020000}, {22, 5, 1, 2, 0x03010000}, {231, 12, 0, 0, 0x00000300}}, 2);
+            },
+            [](tPXStream& S) {
+                S.WriteValue<int32_t>(2);
+                for (int i = 0; i < 2; ++i) {
+                    S.WriteObjectID(ConsoleSnapshotObjectID);
+                    PutSnapshot(S, [](tPXStream& C) {
+                        C.WriteValue<int32_t>(1);
+                        C.WriteObjectID(ChannelSnapshotObjectID);
+                        PutChannel(C, 0x0301, {0});
+                    });
+                }
+            });
+        auto L = Read(bytes);
+        const tModuleSnapshot& m = *L->Pool->Items(0);
+        EXPECT_EQ(L->Items(1)->Items(0)->Items(0), &m);
+        EXPECT_EQ(m.ListIndex, -1);
+        if (v == 899) {
+            EXPECT_EQ(L->Items(0)->Items(0)->ChannelID, 0x0501);
+            EXPECT_EQ(m.Data[0].ValueBits(), 0x05020000u);   // 3 -> 5, once
+            ASSERT_EQ(m.nControls(), 4);
+            EXPECT_EQ(m.Data[2].ValueBits(), 0x00000500u);
+            EXPECT_EQ(m.Data[3].ParameterID, 55);
+            EXPECT_EQ(m.Data[3].BandID, 1);
+            EXPECT_EQ(m.Data[3].Flags, 2);
+            EXPECT_EQ(m.Data[3].Value, 1.0f);
+        } else {
+            EXPECT_EQ(L->Items(0)->Items(0)->ChannelID, 0x0301);
+            EXPECT_EQ(m.Data[0].ValueBits(), 0x03020000u);
+            EXPECT_EQ(m.nControls(), 3);
+        }
+    }
+}
+
+TEST_F(SnapshotSessionTest, SettingsAreUpgradedByVersion) {
+    struct tCase {
+        uint16_t Version;
+        uint8_t ConsoleType;
+        std::function<void(std::array<uint8_t, 237>&)> Stored;
+        std::function<void(const tSnapshotList&)> Check;
+    } cases[] = {
+        {16, 14, [](auto& b) { b[31] = 0xFF; }, [](const tSnapshotList& L) { EXPECT_EQ(L.ChangedSinceSnapshot, 0u); }},
+        {17, 14, [](auto& b) { b[31] = 0xFF; }, [](const tSnapshotList& L) { EXPECT_EQ(L.ChangedSinceSnapshot, 0xFFu); }},
+        {124, 14, [](auto& b) { b[39 + 22] = 0; b[39 + 23] = 0; },
+         [](const tSnapshotList& L) { EXPECT_EQ(L.AutoUpdateExclusions[11], 0x2200); }},
+        {455, 14, [](auto& b) { std::fill(b.begin() + 110, b.begin() + 158, 0); },
+         [](const tSnapshotList& L) { EXPECT_EQ(L.CustomColours[11], 0x1FFFFFFFu); }},
+        {723, 14, [](auto& b) { b[159 + 22] = 34; b[159 + 23] = 33; },   // module type 12 held 34 and 33
+         [](const tSnapshotList& L) {
+             EXPECT_EQ(L.PlayerUpdateExclusions[21], 0xFFFF);
+             EXPECT_EQ(L.PlayerUpdateExclusions[11], 0xFFFF);
+         }},
+        {723, 14, [](auto& b) { b[159 + 22] = 5; },
+         [](const tSnapshotList& L) {
+             EXPECT_EQ(L.PlayerUpdateExclusions[21], 0);
+             EXPECT_EQ(L.PlayerUpdateExclusions[11], 0);
+         }},
+        {704, 14, [](auto& b) { b[27] = 1; b[231] = 0; b[232] = 0; },
+         [](const tSnapshotList& L) {
+             EXPECT_TRUE(L.LargeRows);
+             EXPECT_TRUE(L.UseNotesColour);
+             EXPECT_EQ(L.BackgroundBrightness, 163);
+         }},
+        // Branded types follow the standard ones below 1100, or on a console without them.
+        {1099, 26, [](auto& b) { b[39 + 8] = 0x34; }, [](const tSnapshotList& L) { EXPECT_EQ(L.AutoUpdateExclusions[28], 0x34); }},
+        {1100, 26, [](auto& b) { b[39 + 8] = 0x34; }, [](const tSnapshotList& L) { EXPECT_EQ(L.AutoUpdateExclusions[28], 0); }},
+        {1100, 14, [](auto& b) { b[39 + 8] = 0x34; b[159] = 9; },
+         [](const tSnapshotList& L) {
+             EXPECT_EQ(L.AutoUpdateExclusions[28], 0x34);
+             EXPECT_EQ(L.PlayerUpdateExclusions[25], 9);
+         }},
+        // Section scopes and exclusions: defaults before they were stored.
+        {1502, 14, {}, [](const tSnapshotList& L) { EXPECT_EQ(L.SectionScope[3].ModuleRecallScope, DefaultSectionModuleScope); }},
+        {1503, 14, {}, [](const tSnapshotList& L) { EXPECT_EQ(L.SectionScope[3].ModuleRecallScope, 0x11111111u); }},
+        {1506, 14, {}, [](const tSnapshotList& L) { EXPECT_EQ(L.SectionAutoUpdateExclusions[3][11], 0x2200); }},
+        {1507, 14, {}, [](const tSnapshotList& L) { EXPECT_EQ(L.SectionAutoUpdateExclusions[3][11], 0x2222); }},
+        // Theatre bits are dropped on other consoles.
+        {2211, 14, [](auto& b) { b[28] = 3; b[29] = 2; },
+         [](const tSnapshotList& L) {
+             EXPECT_EQ(L.AutoUpdateOptions, 1);
+             EXPECT_EQ(L.GroupOptions, 0);
+             EXPECT_TRUE(SnapshotGlobals().SnapshotAutoUpdate);
+         }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "version " << c.Version);
+        Version(c.Version);
+        Shared().SessionConsoleType = c.ConsoleType;
+        auto L = Read(Section(NoPool, NoSnapshots, {}, c.Stored));
+        c.Check(*L);
+    }
+}
+
+TEST_F(SnapshotSessionTest, OldGroupFlagsBecomeGroupsOfConsecutiveSnapshots) {
+    Version(940);
+    const uint8_t flags[] = {1, 1, 0, 1, 0, 0, 1};
+    const auto bytes = Section(NoPool, [&](tPXStream& S) {
+        S.WriteValue<int32_t>(7);
+        for (uint8_t f : flags) {
+            S.WriteObjectID(ConsoleSnapshotObjectID);
+            PutSnapshot(S, [](tPXStream& C) { C.WriteValue<int32_t>(0); }, f);
+        }
+    });
+    auto L = Read(bytes);
+    ASSERT_EQ(L->Groups->Count(), 3);
+    EXPECT_EQ(L->Groups->Items(0)->Name.str(), "A");
+    EXPECT_EQ(L->Groups->Items(2)->Name.str(), "C");
+    EXPECT_EQ(L->Groups->Items(1)->SectionScope[0].ModuleRecallScope, DefaultSectionModuleScope);
+    const uint8_t expected[] = {1, 1, 0, 2, 0, 0, 3};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(L->Items(i)->GroupNumber, expected[i]);
+}
+
+TEST_F(SnapshotSessionTest, OldSnapshotsAreSortedFreedOfDuplicateChannelsAndLoseTheirMacro) {
+    for (uint16_t v : {988, 989}) {
+        Version(v);
+        const auto bytes = Section(
+            [](tPXStream& S) {
+                S.WriteValue<int32_t>(1);
+                S.WriteObjectID(ModuleSnapshotObjectID);
+                PutModule(S, 12, {{33, 12, 0, 0, 0}}, 3, 0x07);
+            },
+            [](tPXStream& S) {
+                S.WriteValue<int32_t>(1);
+                S.WriteObjectID(ConsoleSnapshotObjectID);
+                PutSnapshot(S, [](tPXStream& C) {
+                    C.WriteValue<int32_t>(3);
+                    for (uint16_t id : {0x0102, 0x0101, 0x0102}) {
+                        C.WriteObjectID(ChannelSnapshotObjectID);
+                        PutChannel(C, id, {0});
+                    }
+                });
+            });
+        auto L = Read(bytes);
+        const tConsoleSnapshot& s = *L->Items(0);
+        EXPECT_EQ(L->Pool->Items(0)->ScopeFlags, 0x03);   // fader-mute is never out of recall scope
+        if (v == 988) {
+            ASSERT_EQ(s.Count(), 2);
+            EXPECT_EQ(s.Items(0)->ChannelID, 0x0101);
+            EXPECT_EQ(s.Items(1)->ChannelID, 0x0102);
+            EXPECT_EQ(L->Pool->Items(0)->UserCount, 2);   // the dropped duplicate let go of it
+        } else {
+            EXPECT_EQ(s.Count(), 3);
+        }
+        EXPECT_EQ(s.MacroIndex, -1);
+    }
+}
+
+TEST_F(SnapshotSessionTest, ModuleSnapshotsOfOlderVersionsAreUpgraded) {
+    struct tCase {
+        uint16_t Version;
+        int32_t Type;
+        bool IgnoreScope;
+        std::vector<tRecord> Records;
+        std::vector<std::pair<uint8_t, float>> FlagsOrValues;   // per record: expected flags, value
+        bool CompareFlags;
+    } cases[] = {
+        // The KLANG flags of aux sends of 1100..1400 follow parameter 1.
+        {1400, 2, false, {{1, 2, 0, 5, 0}, {11, 2, 0, 0, 0}, {19, 2, 0, 0, 0}}, {{5, 0}, {5, 0}, {0, 0}}, true},
+        {1401, 2, false, {{1, 2, 0, 5, 0}, {11, 2, 0, 0, 0}}, {{5, 0}, {0, 0}}, true},
+        // Pan values of inputs were percentages before 967.
+        {966, 1, false, {{10, 1, 0, 0, 0x42c80000}, {15, 1, 0, 0, 0x42480000}}, {{0, 1.0f}, {0, 0.5f}}, false},
+        // The session snapshot's fader module before 407 gets parameter 12 on.
+        {406, 12, true, {{12, 12, 0, 0, 0}}, {{0, 1.0f}}, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "version " << c.Version);
+        Version(c.Version);
+        tPXStream S;
+        PutModule(S, c.Type, c.Records, 1, 0, c.IgnoreScope);
+        tPXStream in(S.Bytes());
+        auto m = tModuleSnapshot::Load(in, nullptr);
+        EXPECT_TRUE(in.Finished());
+        for (size_t i = 0; i < c.FlagsOrValues.size(); ++i) {
+            if (c.CompareFlags) EXPECT_EQ(m->Data[i].Flags, c.FlagsOrValues[i].first);
+            else EXPECT_FLOAT_EQ(m->Data[i].Value, c.FlagsOrValues[i].second);
+        }
+    }
+}
+
+TEST_F(SnapshotSessionTest, VeryOldSharedChannelSnapshotsHoldTheirValuesInline) {
+    Version(17);   // no aliases, no groups, inline module snapshots, no original snapshot
+    const auto bytes = Section(NoPool, [](tPXStream& S) {
+        S.WriteValue<int32_t>(1);
+        S.WriteObjectID(ConsoleSnapshotObjectID);
+        PutSnapshot(S, [](tPXStream& C) {
+            C.WriteValue<int32_t>(1);
+            C.WriteObjectID(ChannelSnapshotObjectID);
+            const uint8_t own = 0;
+            C.WriteLen(&own, 1);
+            C.WriteValue<int32_t>(1);
+            C.WriteObjectID(ModuleSnapshotObjectID);
+            PutModule(C, 4, {{3, 4, 0, 0, 0}}, 0);
+            std::vector<uint8_t> block(39, 0);
+            block[0] = 1;
+            block[1] = 1;
+            block[34] = block[35] = block[36] = block[37] = 0xFF;
+            block[38] = 1;
+            C.WriteLen(block.data(), 39);
+        });
+    });
+    auto L = Read(bytes);
+    ASSERT_EQ(L->Pool->Count(), 1);
+    tModuleSnapshot* m = L->Items(0)->Items(0)->Items(0);
+    EXPECT_EQ(m, L->Pool->Items(0));
+    EXPECT_EQ(m->UserCount, 1);   // counted from its one reference
+}
+
+// ---- Damaged files ----
+
+TEST_F(SnapshotSessionTest, ADamagedSectionLeavesTheRunningStoreAsItWas) {
+    tSnapshotList& running = SnapshotList();
+    running.Add(std::make_unique<tConsoleSnapshot>(&running));
+    const auto good = Section(
+        [](tPXStream& S) {
+            S.WriteValue<int32_t>(1);
+            S.WriteObjectID(ModuleSnapshotObjectID);
+            PutModule(S, 4, {{3, 4, 0, 0, 0}});
+        },
+        NoSnapshots);
+
+    struct tCase {
+        const char* What;
+        std::vector<uint8_t> Bytes;
+    } cases[] = {
+        {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 100)},
+        {"list count beyond the data", Hex("d2 00 ff ff ff 7f")},
+        {"record count beyond the data", [] {
+             tPXStream S;
+             S.WriteObjectID(SnapshotListObjectID);
+             S.WriteValue<int32_t>(1);
+             S.WriteObjectID(ModuleSnapshotObjectID);
+             std::vector<uint8_t> b(58, 0);
+             b[44] = 0x10;   // nControls $10000000
+             b[47] = 0x10;
+             S.WriteLen(b.data(), 58);
+             return S.Bytes();
+         }()},
+        {"MIDI length beyond the data", [] {
+             tPXStream S;
+             S.WriteObjectID(SnapshotListObjectID);
+             S.WriteValue<int32_t>(0);
+             S.WriteValue<int32_t>(0);
+             S.WriteValue<int32_t>(0);
+             S.WriteValue<int32_t>(1);
+             S.WriteObjectID(ConsoleSnapshotObjectID);
+             S.WriteValue<int32_t>(0);
+             S.StrWrite("");
+             S.WriteValue<double>(0);
+             std::vector<uint8_t> z(992, 0);
+             S.WriteLen(z.data(), 992);
+             S.WriteLen(z.data(), 2);
+             S.WriteValue<int32_t>(0x7FFFFFF0);
+             return S.Bytes();
+         }()},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        tPXStream in(c.Bytes);
+        EXPECT_THROW(tSnapshotList::Load(in), EInOutError);
+        EXPECT_EQ(&SnapshotList(), &running);
+        EXPECT_EQ(SnapshotList().Count(), 1);
+    }
+    // A good section read is put in place; the old store comes back to the caller.
+    tPXStream in(good);
+    auto old = ReplaceSnapshotList(tSnapshotList::Load(in));
+    EXPECT_EQ(old.get(), &running);
+    EXPECT_EQ(SnapshotList().Count(), 0);
+    EXPECT_EQ(SnapshotList().Pool->Count(), 1);
+}
+
+TEST_F(SnapshotSessionTest, EveryCutOfASectionIsADamagedFileAndNeverFreesAHeldMember) {
+    // The member says one user but is held by both snapshots; the second one is cut.
+    const auto bytes = Section(
+        [](tPXStream& S) {
+            S.WriteValue<int32_t>(1);
+            S.WriteObjectID(ModuleSnapshotObjectID);
+            PutModule(S, 4, {{3, 4, 0, 0, 0}}, 1);
+        },
+        [](tPXStream& S) {
+            S.WriteValue<int32_t>(2);
+            for (int i = 0; i < 2; ++i) {
+                S.WriteObjectID(ConsoleSnapshotObjectID);
+                PutSnapshot(S, [](tPXStream& C) {
+                    C.WriteValue<int32_t>(1);
+                    C.WriteObjectID(ChannelSnapshotObjectID);
+                    PutChannel(C, 0x0101, {0});
+                });
+            }
+        });
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        tPXStream in(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        EXPECT_THROW(tSnapshotList::Load(in), EInOutError) << "cut at " << cut;
+    }
+    EXPECT_EQ(Read(bytes)->Pool->Items(0)->UserCount, 2);
+}
+
+TEST_F(SnapshotSessionTest, AWrongObjectIDNamesTheObjectAndPosition) {
+    const auto bytes = Section(NoPool, [](tPXStream& S) {
+        S.WriteValue<int32_t>(1);
+        S.WriteObjectID(212);
+    });
+    tPXStream in(bytes);
+    try {
+        tSnapshotList::Load(in);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "Invalid SnapshotList object: 212 read instead of 211 at position 00000014");
+        EXPECT_EQ(e.HelpContext, 1211);
+    }
+}
+
+TEST_F(SnapshotSessionTest, UnderstatedUserCountsAreRaisedToTheReferencesRead) {
+    const auto bytes = Section(
+        [](tPXStream& S) {
+            S.WriteValue<int32_t>(1);
+            S.WriteObjectID(ModuleSnapshotObjectID);
+            PutModule(S, 4, {{3, 4, 0, 0, 0}}, 1);   // says one user
+        },
+        [](tPXStream& S) {
+            S.WriteValue<int32_t>(2);
+            for (int i = 0; i < 2; ++i) {
+                S.WriteObjectID(ConsoleSnapshotObjectID);
+                PutSnapshot(S, [](tPXStream& C) {
+                    C.WriteValue<int32_t>(1);
+                    C.WriteObjectID(ChannelSnapshotObjectID);
+                    PutChannel(C, 0x0101, {0, 0});
+                });
+            }
+        });
+    auto L = Read(bytes);
+    tModuleSnapshot* m = L->Pool->Items(0);
+    EXPECT_EQ(m->UserCount, 4);
+    // Deleting one snapshot leaves the member to the other.
+    L->Delete(0);
+    ASSERT_EQ(L->Pool->Count(), 1);
+    EXPECT_EQ(m->UserCount, 2);
+    EXPECT_EQ(L->Items(0)->Items(0)->Items(1), m);
+}
+
+TEST_F(SnapshotSessionTest, ASessionSnapshotReferringToPoolMembersCountsItsUses) {
+    const auto section = Section(
+        [](tPXStream& S) {
+            S.WriteValue<int32_t>(1);
+            S.WriteObjectID(ModuleSnapshotObjectID);
+            PutModule(S, 4, {{3, 4, 0, 0, 0}}, 0);
+        },
+        NoSnapshots);
+    tPXStream session;
+    PutSnapshot(session, [](tPXStream& C) {
+        C.WriteValue<int32_t>(1);
+        C.WriteObjectID(ChannelSnapshotObjectID);
+        PutChannel(C, 0x0101, {0});
+    });
+    auto L = Read(section);
+    tModuleSnapshot* m = L->Pool->Items(0);
+    tPXStream in(session.Bytes());
+    auto s = tConsoleSnapshot::Load(in, L.get());
+    EXPECT_EQ(s->Items(0)->Items(0), m);
+    EXPECT_EQ(m->UserCount, 1);
+    s.reset();
+    EXPECT_EQ(L->Pool->Count(), 0);   // its last user is gone
+}
+
+TEST_F(SnapshotSessionTest, ANodalBlockThatIsNoWholeNumberOfEntriesKeepsItsWholeEntries) {
+    tConsoleSnapshot s(&SnapshotList());
+    tPXStream out;
+    s.Store(out);
+    auto b = out.Bytes();
+    // Replace the empty nodal block by 6 bytes: one entry and two stray bytes.
+    b.resize(b.size() - 2);
+    for (uint8_t x : {6, 0, 1, 0, 0, 0, 0xAA, 0xBB}) b.push_back(x);
+    tPXStream in(b);
+    auto r = tConsoleSnapshot::Load(in, &SnapshotList());
+    EXPECT_TRUE(in.Finished());
+    EXPECT_EQ(r->NodalProcessorAllocation, std::vector<int32_t>{1});
+}
+
+} // namespace
+} // namespace zx::snaptest

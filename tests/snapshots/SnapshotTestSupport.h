@@ -1,0 +1,127 @@
+#pragma once
+// A small console with channels of several kinds, and helpers for the snapshot tests.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Group.h"
+#include "foundation/RTControls.h"
+#include "snapshots/SnapshotData.h"
+#include "tests/TestHex.h"
+#include "tests/foundation/ModuleTestSupport.h"
+
+namespace zx::snaptest {
+
+// n copies of one hex byte ("ff" x 3 -> "ff ff ff").
+inline std::string Rep(const std::string& Byte, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += Byte + " ";
+    return s;
+}
+
+// A list service holding the presets and players of a test.
+class tTestLists : public tListServices {
+public:
+    std::map<tRefList, std::vector<std::unique_ptr<tListItem>>> Lists;
+    tListItem* Make(tRefList List) { return Lists[List].emplace_back(std::make_unique<tListItem>()).get(); }
+    bool Exists(tRefList List) override { return Lists.count(List) != 0; }
+    int32_t Count(tRefList List) override { return Exists(List) ? static_cast<int32_t>(Lists[List].size()) : 0; }
+    tListItem* Item(tRefList List, int32_t Index) override {
+        if (Index < 0 || Index >= Count(List)) return nullptr;
+        return Lists[List][static_cast<size_t>(Index)].get();
+    }
+    int32_t IndexOf(tRefList List, const tListItem* Item) override {
+        for (int32_t i = 0; i < Count(List); ++i)
+            if (Lists[List][static_cast<size_t>(i)].get() == Item) return i;
+        return -1;
+    }
+};
+
+class SnapshotFixture : public moduletest::ModuleFixture {
+protected:
+    void SetUp() override {
+        ModuleFixture::SetUp();
+        ResetSnapshotGlobals();
+        RegisterListServices(&Lists);
+        // Input (1), EQ in two bands (4), fader-mute (12); the outputs a buss trim (11) and
+        // a fader-mute; control groups a control-group module (16) and an automation module (10).
+        Factory.Types[1] = std::string("\x01\x04\x04\x0c", 4);
+        Factory.Types[5] = Factory.Types[6] = Factory.Types[16] = std::string("\x0b\x0c", 2);
+        Factory.Types[10] = std::string("\x10\x0a", 2);
+        auto& gain = Defs.Controller(1, 0, 1, 0);                  // snapshot
+        auto& route = Defs.Controller(2, 0, 2, 0);                 // route
+        auto& system = Defs.Controller(5, 0, 1, 0, "", 2);         // system only
+        auto& preset = Defs.Controller(6, 0, 1, 0, "", 3);         // preset only
+        Defs.Module(1, 2, {&gain, &route, &system, &preset});
+        auto& eqGain = Defs.Controller(3);
+        auto& eqFreq = Defs.Controller(4);
+        Defs.Module(4, 0, {&eqGain, &eqFreq});
+        Defs.Module(4, 1, {&eqGain, &eqFreq});
+        auto& fader = Defs.Controller(33, 0, 1, -150);
+        auto& mute = Defs.Controller(34);
+        Defs.Module(12, 0, {&fader, &mute});
+        auto& trim = Defs.Controller(1);
+        Defs.Module(11, 0, {&trim});
+        auto& member = Defs.Controller(7);
+        Defs.Module(16, 0, {&member});
+        auto& automation = Defs.Controller(2);
+        Defs.Module(10, 0, {&automation});
+    }
+    void TearDown() override {
+        ResetSession();
+        RegisterListServices(nullptr);
+        ResetSnapshotGlobals();
+        ModuleFixture::TearDown();
+    }
+
+    // Four mono and two stereo inputs, two auxes, two groups, two control groups, two matrix outputs.
+    tConsole& MakeConsole() {
+        tConsoleRec r;
+        r.nInputs[0] = 4;
+        r.nInputs[1] = 2;
+        r.nAuxes[0] = 2;
+        r.nGroups[0] = 2;
+        r.MasterGroupID = 255;
+        r.nControlGroups = 2;
+        r.nMatrixOutputs = 2;
+        r.SampleFrequency = 48000;
+        Globals().ConsoleType = 14;
+        Session().Console = std::make_unique<tConsole>(r, std::vector<uint16_t>{}, std::vector<uint16_t>{},
+                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "", "");
+        // Distinct values everywhere, so that sharing and copying show.
+        float v = 1.0f;
+        Console()->ForEachModule([&](tModule& m) {
+            for (tController* c : m) {
+                c->Value = c->OutputValue = v;
+                v += 1.0f;
+            }
+            m.ChangedSinceSnapshot = false;
+        });
+        return *Console();
+    }
+
+    static void SetValue(tController& c, float v) {
+        c.Value = c.OutputValue = v;
+        c.Parent->ChangedSinceSnapshot = true;
+    }
+
+    static std::vector<uint8_t> Stored(const tSnapshotList& L) {
+        tPXStream S;
+        L.Store(S);
+        return S.Bytes();
+    }
+    static std::vector<uint8_t> Stored(const tConsoleSnapshot& C) {
+        tPXStream S;
+        C.Store(S);
+        return S.Bytes();
+    }
+
+    tTestLists Lists;
+};
+
+} // namespace zx::snaptest
