@@ -475,6 +475,12 @@ int32_t BusModeInputCount(uint8_t ConsoleType, uint8_t BusMode) {
 // ---- Socket group
 
 void tChannel::SetSocketGroup() {
+    if (!FileSocketGroup()) return;
+    if (tConsole* C = Console()) SetAllSocketGroups(*C);
+    else ChannelAllocation().SocketGroupsChanged = true;
+}
+
+bool tChannel::FileSocketGroup() {
     const uint8_t t = TypeOf(DataRec.ID);
     tSocketGroupList& L = t < ctInternalSocketOutputs ? InputSocketGroups() : OutputSocketGroups();
     const int32_t portIndex = t < ctInternalSocketOutputs ? t - 28 : t - 78;
@@ -485,18 +491,22 @@ void tChannel::SetSocketGroup() {
     const int32_t e = FindSocketGroupOfPort(L, t);
     if (t < ctInternalSocketInputs) {
         DataRec.SocketGroupIndex = e;
-        return;
+        return false;
     }
     const int32_t n = ChannelNumber();
-    // A channel whose earlier socket groups are missing files itself at the end.
-    const int32_t index = std::min(e + n / d, L.Count());
+    const int32_t index = e + n / d;
+    // The port's groups are the run of its entries from its first one. Missing groups are
+    // inserted at the end of that run, never among another port's entries: an entry put
+    // there would move that port's groups, whose channels would then push back (a
+    // damaged list whose ports interleave would never settle).
+    auto ofPort = [&L, t](int32_t i) { return ((L.Objects(i) >> 8) & 0xFF) == t; };
+    int32_t end = e;
+    while (end <= index && end < L.Count() && ofPort(end)) ++end;
+    const bool inserted = end <= index;
+    for (; end <= index; ++end) L.Insert(end, SocketTypeName(DataRec.ID), DataRec.ID);
     DataRec.SocketGroupIndex = index;
-    if (index >= L.Count() || ((L.Objects(index) >> 8) & 0xFF) != t) {
-        L.Insert(index, SocketTypeName(DataRec.ID), DataRec.ID);
-        if (tConsole* C = Console()) SetAllSocketGroups(*C);
-        else ChannelAllocation().SocketGroupsChanged = true;
-    }
     if (n % d == 0) L.SetObject(index, DataRec.ID);
+    return inserted;
 }
 
 // ---- Modules

@@ -129,7 +129,11 @@ public:
     void Store(tPXStream& S) const override;
 
     void SetAudioChannel();
+    // Files the channel in its socket group list; a new entry makes the console re-file
+    // every channel (or, before a console exists, leaves that to the console).
     void SetSocketGroup();
+    // Files the channel only; true when it had to insert a new entry.
+    bool FileSocketGroup();
     void CreateModules();
     void CreateBussChannels(bool CopySettings);
     std::string GetDefaultChannelName() const;

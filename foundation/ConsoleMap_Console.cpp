@@ -26,6 +26,27 @@ std::string ModesFromCounts(const tModeCounts& Counts) {
     return s;
 }
 
+// A channel ID holds 256 channel numbers per channel type; inputs span four types, aux and
+// group outputs and multis one each. More channels would take the IDs of the next type
+// (aux output 256 would be 1536, the first group output), so no more are made.
+constexpr size_t InputChannelNumbers = 4 * 256;
+constexpr size_t OutputChannelNumbers = 256;
+
+// Cuts counts by stereo mode to Max channels, the highest modes first (the channels are
+// made in mode order, so the last ones go).
+void CutModeCounts(tModeCounts& Counts, size_t Max) {
+    size_t total = 0;
+    for (uint16_t& n : Counts) {
+        const size_t keep = std::min<size_t>(n, Max - std::min(total, Max));
+        n = static_cast<uint16_t>(keep);
+        total += keep;
+    }
+}
+
+template <class T> void CutTo(T& List, size_t Max) {
+    if (List.size() > Max) List.resize(Max);
+}
+
 std::vector<uint16_t> SequentialIDs(uint16_t First, size_t n) {
     std::vector<uint16_t> ids(n);
     for (size_t i = 0; i < n; ++i) ids[i] = static_cast<uint16_t>(First + i);
@@ -87,6 +108,11 @@ void tConsole::Build(const tConsoleRec& aConsoleRec, std::vector<uint16_t> Input
     tConsoleMapGlobals& cg = ConsoleMapGlobals();
     cg.ConsoleRec = aConsoleRec;
     tConsoleRec& rec = cg.ConsoleRec;
+    // The record tells every unit how many channels there are (aux sends, engine busses):
+    // it must not count channels that cannot be made.
+    CutModeCounts(rec.nInputs, InputChannelNumbers);
+    CutModeCounts(rec.nAuxes, OutputChannelNumbers);
+    CutModeCounts(rec.nGroups, OutputChannelNumbers);
     cg.Console = this;
     NVRManager().Start();
 
@@ -107,6 +133,12 @@ void tConsole::Build(const tConsoleRec& aConsoleRec, std::vector<uint16_t> Input
     if (AuxIDs.empty()) AuxIDs = SequentialIDs(1280, AuxModes.size());
     if (GroupModes.empty()) GroupModes = ModesFromCounts(rec.nGroups);
     if (GroupIDs.empty()) GroupIDs = SequentialIDs(1536, GroupModes.size());
+    CutTo(InputModes, InputChannelNumbers);
+    CutTo(InputIDs, InputChannelNumbers);
+    CutTo(AuxModes, OutputChannelNumbers);
+    CutTo(AuxIDs, OutputChannelNumbers);
+    CutTo(GroupModes, OutputChannelNumbers);
+    CutTo(GroupIDs, OutputChannelNumbers);
     if (!GroupIDs.empty() && rec.MasterGroupID == 255 && !cg.TheatreFlag) {
         // The first group buss of the last run of equal stereo modes is the master.
         size_t last = std::min(GroupIDs.size(), GroupModes.size());
@@ -122,6 +154,8 @@ void tConsole::Build(const tConsoleRec& aConsoleRec, std::vector<uint16_t> Input
         if (MultiModes.empty()) MultiModes.assign(rec.nMultiGroups, static_cast<char>(1));
         if (MultiIDs.empty()) MultiIDs = SequentialIDs(4608, MultiModes.size());
     }
+    CutTo(MultiModes, OutputChannelNumbers);
+    CutTo(MultiIDs, OutputChannelNumbers);
 
     const uint8_t consoleType = Globals().ConsoleType;
     CreateGroup(ctInternalSocketInputs, 8);
@@ -191,6 +225,15 @@ tConsole::~tConsole() {
     const bool current = Console() == this;
     if (current) CloseChannelForms();
     if (current) RTControls().TallyQueue.Clear();
+    {
+        // One pass over the real-time queues for the whole tree instead of one per controller.
+        std::vector<tRTControl*> controls;
+        for (tGroup* g : *this)
+            for (tChannel* ch : *g)
+                for (tModule* m : *ch)
+                    for (tController* c : *m) controls.push_back(c);
+        ForgetControls(controls);
+    }
     auto freeTypes = [this](std::initializer_list<uint8_t> types) {
         for (int32_t i = 0; i < Count();) {
             const uint8_t t = Items(i)->ID;

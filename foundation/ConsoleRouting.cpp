@@ -357,7 +357,7 @@ void SetControllerDefault(tConsole& Console, uint8_t aModuleID, uint8_t aBandID,
     Console.ForEachModule([&](tModule& m) {
         if (m.ID.Module != aModuleID) return;
         if (tController* c = m.FindController(aBandID, aParameterID))
-            if (c->Lib) c->SurfaceInput(ts, c->Lib->DefaultValue);
+            if (c->Lib) c->SurfaceInput(ts, c->DefaultValue);
     });
 }
 

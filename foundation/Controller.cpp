@@ -84,22 +84,15 @@ const tResponseSeed& DelaySeed(tCurveType Curve, const tResponsePoint* Points) {
     return s;
 }
 
-// Step 1 of a controller's creation: delay controllers take their seed from the console's
-// delay display option (lastingly, in the definition).
-tControllerLibrary* PrepareDefinition(const tModule* Module, tControllerLibrary* Definition) {
-    if (!Definition || !Module || Definition->ControllerID != 8) return Definition;
+// Delay controllers follow the console's delay display option: the seed they use instead of
+// their definition's; null for every other controller.
+const tResponseSeed* DelaySeedFor(const tModule* Module, const tControllerLibrary* Definition) {
+    if (!Definition || !Module || Definition->ControllerID != 8) return nullptr;
     const uint8_t m = Module->ID.Module;
-    if (m != 6 && m != 9 && m != 23) return Definition;
-    const tResponseSeed* seed;
-    if (ConsoleMapGlobals().ConsoleRec.LCDoptions & 0x20) seed = &DelaySeed(cv_Lin, kLinearDelayPoints);
-    else if (m == 23) seed = &DelaySeed(cv_Sqr, kSoloDelayPoints);
-    else seed = &DelaySeed(cv_Sqr, kDelayPoints);
-    if (Definition->ResponseSeed != seed) {
-        Definition->ResponseSeed = seed;
-        // A table made from the former seed would no longer match it.
-        Definition->ResponseLUT = nullptr;
-    }
-    return Definition;
+    if (m != 6 && m != 9 && m != 23) return nullptr;
+    if (ConsoleMapGlobals().ConsoleRec.LCDoptions & 0x20) return &DelaySeed(cv_Lin, kLinearDelayPoints);
+    if (m == 23) return &DelaySeed(cv_Sqr, kSoloDelayPoints);
+    return &DelaySeed(cv_Sqr, kDelayPoints);
 }
 
 int32_t RoundHalfEven(float v) { return std::isnan(v) ? 0 : static_cast<int32_t>(std::nearbyint(v)); }
@@ -109,7 +102,13 @@ int32_t RoundHalfEven(float v) { return std::isnan(v) ? 0 : static_cast<int32_t>
 // ==== Creation ====
 
 tController::tController(tModule* Module, tControllerLibrary* Definition)
-    : tRTControl(PrepareDefinition(Module, Definition)), Parent(Module) {
+    : tRTControl(Definition), Parent(Module) {
+    if (const tResponseSeed* delay = DelaySeedFor(Module, Definition)) {
+        // The controller's own seed and table; the shared definition keeps its own.
+        CurrentResponseSeed = delay;
+        CurrentResponseLUT = ResponseLUTManager().GetResponseLUT(*delay);
+    }
+    if (Lib) DefaultValue = Lib->DefaultValue;
     if (Module) ID = Module->ID;
     if (Lib) {
         if (Lib->BandID != 0 || ID.Module == 5) ID.Band = Lib->BandID;
@@ -141,6 +140,13 @@ tController::~tController() {
 }
 
 tChannel* tController::GetChannel() const { return Parent ? Parent->Channel() : nullptr; }
+
+void tController::StartAt(float aValue, bool Lasting) {
+    Value = NextValue = DBValue = NextDBValue = PrevOutputValue = OutputValue = aValue;
+    NullPoint = RelTrim() ? -10.0f : aValue;
+    RestoreValue = Value;
+    if (Lasting) DefaultValue = aValue;
+}
 
 // ==== Inputs and outputs ====
 
@@ -294,7 +300,7 @@ bool tController::TouchRecordPermitted() const {
 
 void tController::RestoreDefault(bool NoToggling, bool NoGanging) {
     TouchModeChange();
-    const float def = Lib ? Lib->DefaultValue : 0.0f;
+    const float def = DefaultValue;
     float target = def;
     if (!NoToggling && OutputValue == def) target = RestoreValue;
     RestoreValue = OutputValue;

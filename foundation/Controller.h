@@ -34,9 +34,16 @@ public:
     tEngineHeader AudioID;         // engine address of a meter; all zero when none
     float RestoreValue = 0;        // the value a second RestoreDefault returns to
     uint32_t NVRaddress = 0;
+    // The value a restore of defaults returns to: the definition's, unless the console gave
+    // this controller its own (the shared definition is never changed for one console).
+    float DefaultValue = 0;
 
     // The module's parent when it is a channel, else null.
     tChannel* GetChannel() const;
+
+    // Right after creation: the controller starts at Value instead of the definition's
+    // default; Lasting makes it the controller's default too.
+    void StartAt(float aValue, bool Lasting);
 
     // ---- Overridden operations of the control base ----
     void SurfaceInput(int32_t TimeStamp, float aValue) override;

@@ -8,6 +8,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Controller.h"
+#include "foundation/ControllerTexts.h"
 #include "foundation/Gangs.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
@@ -276,10 +277,7 @@ void DispatchTallies(tRTControl& C) {
                         }
                         tController* named = drawn->ReferencedController();
                         if (!named) named = controller;
-                        if (named) {
-                            if (H.GetStringValue) drawn->SetCaption(H.GetStringValue(*named));
-                            else NoteUnregisteredHook("GetStringValue");
-                        }
+                        if (named) drawn->SetCaption(GetStringValue(*named, true, named->OutputValue).str());
                         drawn->RefreshValue();
                         break;
                     }

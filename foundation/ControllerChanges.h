@@ -115,8 +115,6 @@ struct tControllerChangeHooks {
     // Screens and forms.
     std::function<void(tChannelForm& Form)> BringChannelFormToFront;
     std::function<void(tDrawnControl& Button, tController& Controller)> ChangeSocketLabel;
-    // The controller's value text.
-    std::function<std::string(tController& Controller)> GetStringValue;
     std::function<void(tRTControl& Control)> MacroEditorReceive;
     std::function<void(tRTControl& Control)> EncoderEditorReceive;
     std::function<void(tRTControl& Control)> ChannelMacroEditorReceive;

@@ -1,6 +1,7 @@
 #include "foundation/Module.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -141,7 +142,11 @@ int32_t tModule::CountSignals() const {
     return ch->DataRec.StereoMode;
 }
 
-void tModule::CreateController(tControllerLibrary& Definition) { Add(std::make_unique<tController>(this, &Definition)); }
+void tModule::CreateController(tControllerLibrary& Definition, std::optional<float> Start, bool Lasting) {
+    auto c = std::make_unique<tController>(this, &Definition);
+    if (Start) c->StartAt(*Start, Lasting);
+    Add(std::move(c));
+}
 
 void tModule::CreateControllers() {
     if (!Lib) return;
@@ -152,23 +157,27 @@ void tModule::CreateControllers() {
         tControllerLibrary* def = Lib->Controllers[i];
         if (!def) continue;
         const uint8_t p = def->ControllerID;
+        // Some controllers start (or keep their default) elsewhere than their definition says;
+        // the value goes to the controller alone, never into the shared definition.
         if (ID.Module == 3 && p == 9 && def->BandID == ConsoleMapGlobals().ConsoleRec.MasterGroupID) {
             // Input channels start routed to the master group output.
             const bool routed = ct >= 1 && ct <= 4;
-            def->DefaultValue = routed ? 1.0f : 0.0f;
-            CreateController(*def);
-            def->DefaultValue = 0.0f;
+            CreateController(*def, routed ? 1.0f : 0.0f);
             if (routed && ch) ch->DataRec.BussRoutes.set(ConsoleMapGlobals().ConsoleRec.MasterGroupID);
             continue;
         }
-        if (ID.Module == 16 && p == 22 && TheatreFlag()) def->DefaultValue = 1.0f;
-        if (ID.Module == 24 && p == 111 && BroadcastFlag()) def->DefaultValue = BitsSingle(BroadcastHeadphoneRoute);
+        if (ID.Module == 16 && p == 22 && TheatreFlag()) {
+            CreateController(*def, 1.0f, true);
+            continue;
+        }
+        if (ID.Module == 24 && p == 111 && BroadcastFlag()) {
+            CreateController(*def, BitsSingle(BroadcastHeadphoneRoute), true);
+            continue;
+        }
         if (ID.Module == 17 && p == 134) {
             float minGain = 0;
             if (SocketGainRange(ID.IDhi(), minGain)) {
-                def->DefaultValue = minGain;
-                CreateController(*def);
-                def->DefaultValue = 0.0f;
+                CreateController(*def, minGain);
                 continue;
             }
         }
@@ -392,7 +401,7 @@ void tModule::FireDefaults(const std::bitset<256>& ParameterSet) {
         if (!(st == 1 || st == 3 || (st == 2 && (m == 4 || m == 5)))) continue;
         c->TouchModeChange();
         if (p != 254) {
-            c->SetFromSurfaceNow(false, c->Lib->DefaultValue);
+            c->SetFromSurfaceNow(false, c->DefaultValue);
         } else if (m == 14) {
             // Every output route, first to last; stop when a removal takes no effect.
             while (ch && ch->OutputSockets && ch->OutputSockets->Count() > 0) {

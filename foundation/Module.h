@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "foundation/ConsoleList.h"
@@ -116,7 +117,10 @@ private:
     // The module's engine signals: 1 on aux and group outputs and without channel, else
     // the channel's stereo mode.
     int32_t CountSignals() const;
-    void CreateController(tControllerLibrary& Definition);
+    // Start: a start value other than the definition's default; Lasting: also the
+    // controller's own default.
+    void CreateController(tControllerLibrary& Definition, std::optional<float> Start = std::nullopt,
+                          bool Lasting = false);
 };
 
 // The definition variant of a module type on a channel. All variant choices are made here.

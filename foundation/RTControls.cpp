@@ -66,6 +66,7 @@ bool SendToMainWindow(uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
 // again a bounded number of times; an input that still finds no room is logged as lost.
 bool PostInputRecord(const tInputRecord& R) {
     auto& g = RTControls();
+    R.Control->NoteQueued();
     for (int32_t attempt = 0;; ++attempt) {
         if (g.InputRecords.Store(R)) return true;
         PostMessageOnce(rqInputQueueFull, static_cast<intptr_t>(R.Control->ID.ID32()));
@@ -222,15 +223,18 @@ tRTControl::tRTControl(tControllerLibrary* aLibrary) : Lib(aLibrary) {
 tRTControl::~tRTControl() {
     if (gRTAlive) {
         auto& g = RTControls();
-        for (int i = g.AutoNulls.Count() - 1; i >= 0; --i)
-            if (g.AutoNulls[i]->Control == this) g.AutoNulls.FreeItem(g.AutoNulls[i]);
+        // A control has at most one record: making a new one frees the old.
+        if (AutoNullRec) g.AutoNulls.FreeItem(AutoNullRec);
         // Out of the flashing list whatever its level, so the list never holds a dead control.
-        while (g.FlashControlsList.IndexOf(this) >= 0) g.FlashControlsList.Extract(this);
-        g.InputQueue.FilterOut(this);
-        g.FaderTallyQueue.FilterOut(this);
-        g.TallyQueue.FilterOut(this);
-        g.InputRecords.FilterOut(this);
-        g.AutomationOutputQueue.FilterOut(this);
+        if (FFlashListed)
+            while (g.FlashControlsList.IndexOf(this) >= 0) g.FlashControlsList.Extract(this);
+        if (MaybeQueued()) {
+            g.InputQueue.FilterOut(this);
+            g.FaderTallyQueue.FilterOut(this);
+            g.TallyQueue.FilterOut(this);
+            g.InputRecords.FilterOut(this);
+            g.AutomationOutputQueue.FilterOut(this);
+        }
     }
     if (Tallys) {
         // Collected first: an object may take itself out of the list when told.
@@ -248,6 +252,7 @@ void tRTControl::StoreInput() {
         return;
     }
     InputTime = TransportState().Timecode;
+    NoteQueued();
     if (!RTControls().InputQueue.Store(this)) PostMessageOnce(rqInputQueueFull, static_cast<intptr_t>(ID.ID32()));
 }
 
@@ -430,6 +435,7 @@ void tRTControl::StoreTallyOutput(bool LocalOnly) {
 void tRTControl::QueueTallies() {
     auto& g = RTControls();
     const auto id32 = static_cast<intptr_t>(ID.ID32());
+    NoteQueued();
     if (Tallys && Tallys->HasSurfaceFader() && !g.FaderTallyQueue.Store(this)) {
         SendToMainWindow(umRequest, rqTallyQueueFull, id32);
         g.FaderTallyQueue.Store(this);
@@ -458,6 +464,7 @@ void tRTControl::StoreDBOutput(int32_t aTime, uint8_t Flag, float aValue) {
     r.EventData.Controller = this;
     r.EventData.Flags = static_cast<uint8_t>((1u << (Flag & 7)) | (reverse ? 0x20u : 0u));
     r.EventData.Value = aValue;
+    NoteQueued();
     if (!g.AutomationOutputQueue.Store(r))
         PostMessageOnce(rqAutomationQueueFull, static_cast<intptr_t>(ID.ID32()));
 }
@@ -490,7 +497,10 @@ void tRTControl::SwitchAutoSafe(bool IsSafe) {
 void tRTControl::SetFlashLevel(uint8_t Level) {
     FlashLevel = Level;
     auto& list = RTControls().FlashControlsList;
-    if (Level != 0 && list.IndexOf(this) < 0) list.Add(this);
+    if (Level != 0 && list.IndexOf(this) < 0) {
+        list.Add(this);
+        FFlashListed = true;
+    }
 }
 
 void tRTControl::SetFlashing(bool On) { SetFlashLevel(On ? 16 : 0); }
@@ -498,6 +508,14 @@ void tRTControl::SetFlashing(bool On) { SetFlashLevel(On ? 16 : 0); }
 // ---- Auto-null and crossfade ----
 
 tAutoNulls::tAutoNulls() : tPXList<tAutoNullRec>(16, "AutoNulls") {}
+
+void tAutoNulls::FreeRecordsOf(const tControlSet& Controls) {
+    std::erase_if(FItems, [&Controls](const std::unique_ptr<tAutoNullRec>& rec) {
+        if (!Controls.contains(rec->Control)) return false;
+        if (rec->Control->AutoNullRec == rec.get()) rec->Control->AutoNullRec = nullptr;
+        return true;
+    });
+}
 
 void tAutoNulls::FreeItem(tAutoNullRec* Item) {
     if (!Item) return;
@@ -662,6 +680,34 @@ void tInputRecordFiFo::FilterOut(const tRTControl* P) {
     }
 }
 
+void tInputRecordFiFo::FilterOut(const tControlSet& Controls) {
+    std::lock_guard guard(Lock);
+    for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask()) {
+        tInputRecord r;
+        std::memcpy(&r, Slot(pos), sizeof r);
+        if (r.Control && Controls.contains(r.Control)) {
+            r.Control = nullptr;
+            std::memcpy(Slot(pos), &r, sizeof r);
+        }
+    }
+}
+
+void tControlFiFo::FilterOut(const tControlSet& Controls) {
+    std::lock_guard guard(Lock);
+    for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask()) {
+        tRTControl* q = nullptr;
+        std::memcpy(&q, Slot(pos), sizeof q);
+        if (q && Controls.contains(q)) {
+            q = nullptr;
+            std::memcpy(Slot(pos), &q, sizeof q);
+        }
+    }
+}
+
+void tFlashControlsList::Remove(const tControlSet& Controls) {
+    std::erase_if(FItems, [&Controls](tRTControl* c) { return Controls.contains(c); });
+}
+
 tAutomationOutputFiFo::tAutomationOutputFiFo(int32_t Entries)
     : tFiFo(sizeof(tAutomationOutputRec), FiFoBufferSize(Entries, sizeof(tAutomationOutputRec))) {}
 
@@ -685,6 +731,43 @@ void tAutomationOutputFiFo::FilterOut(const tRTControl* P) {
             r.EventData.Controller = nullptr;
             std::memcpy(Slot(pos), &r, sizeof r);
         }
+    }
+}
+
+void tAutomationOutputFiFo::FilterOut(const tControlSet& Controls) {
+    std::lock_guard guard(Lock);
+    for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask()) {
+        tAutomationOutputRec r;
+        std::memcpy(&r, Slot(pos), sizeof r);
+        if (r.EventData.Controller && Controls.contains(r.EventData.Controller)) {
+            r.EventData.Controller = nullptr;
+            std::memcpy(Slot(pos), &r, sizeof r);
+        }
+    }
+}
+
+void ForgetControls(std::span<tRTControl* const> Controls) {
+    if (!gRTAlive || Controls.empty()) return;
+    auto& g = RTControls();
+    tControlSet set;
+    set.reserve(Controls.size());
+    bool queued = false, flashing = false;
+    // The marks go first: a control queued from now on (from any thread) is marked again
+    // and filtered by its own destructor.
+    for (tRTControl* c : Controls) {
+        set.insert(c);
+        queued |= c->FMaybeQueued.exchange(false);
+        flashing |= c->FFlashListed;
+        c->FFlashListed = false;
+    }
+    if (g.AutoNulls.Count() > 0) g.AutoNulls.FreeRecordsOf(set);
+    if (flashing) g.FlashControlsList.Remove(set);
+    if (queued) {
+        g.InputQueue.FilterOut(set);
+        g.FaderTallyQueue.FilterOut(set);
+        g.TallyQueue.FilterOut(set);
+        g.InputRecords.FilterOut(set);
+        g.AutomationOutputQueue.FilterOut(set);
     }
 }
 

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/AutomationServices.h"
@@ -28,6 +30,9 @@ namespace zx {
 class tRTControl;
 struct tAutoNullRec;
 struct tConsoleRec;
+
+// Controls about to be freed together (a whole console).
+using tControlSet = std::unordered_set<const tRTControl*>;
 
 // ---- Automation modes ----
 
@@ -164,8 +169,19 @@ public:
     void SetFlashLevel(uint8_t Level);
     void SetFlashing(bool On);
 
+    // Whether the control may still sit in one of the unit's queues: set before every
+    // store (from any thread), cleared only when ForgetControls has filtered the queues.
+    // A control that is surely in none is freed without a walk through the queues.
+    bool MaybeQueued() const { return FMaybeQueued.load(std::memory_order_acquire); }
+    void NoteQueued() { FMaybeQueued.store(true, std::memory_order_release); }
+
 private:
     void QueueTallies();
+
+    std::atomic<bool> FMaybeQueued{false};
+    bool FFlashListed = false;   // in "FlashControlsList"
+
+    friend void ForgetControls(std::span<tRTControl* const> Controls);
 };
 
 // ---- Auto-null and crossfade ----
@@ -208,6 +224,8 @@ public:
     void Play();
     // Every crossfade jumps to its end; auto-nulls stay.
     void CancelCrossfade();
+    // Frees the records of the controls in one pass.
+    void FreeRecordsOf(const tControlSet& Controls);
 
     std::string ClassName() const override { return "tAutoNulls"; }
 
@@ -241,6 +259,23 @@ public:
     bool Retrieve(tInputRecord& R) { return Retrieve(static_cast<void*>(&R)); }
     bool Retrieve(void* E) override;
     void FilterOut(const tRTControl* P);
+    void FilterOut(const tControlSet& Controls);
+};
+
+// A queue of controls; a whole set of them can be nulled in one pass.
+class tControlFiFo : public tPointerFiFo<tRTControl> {
+public:
+    using tPointerFiFo<tRTControl>::tPointerFiFo;
+    using tPointerFiFo<tRTControl>::FilterOut;
+    void FilterOut(const tControlSet& Controls);
+};
+
+// The flashing controls (not owned).
+class tFlashControlsList : public tPXList<tRTControl, tRTControl*> {
+public:
+    tFlashControlsList() : tPXList<tRTControl, tRTControl*>(256, "FlashControlsList") {}
+    // Takes the controls out in one pass.
+    void Remove(const tControlSet& Controls);
 };
 
 // ---- Automation output ----
@@ -261,6 +296,7 @@ public:
     bool Retrieve(void* E) override;
     // A freed control's records are dropped, so the recorder never sees a dead control.
     void FilterOut(const tRTControl* P);
+    void FilterOut(const tControlSet& Controls);
 };
 
 // ---- Unit state ----
@@ -290,12 +326,12 @@ struct tRTControlsGlobals {
     explicit tRTControlsGlobals(const tRTQueueSizes& Sizes = {});
     ~tRTControlsGlobals();
 
-    tPointerFiFo<tRTControl> InputQueue;
+    tControlFiFo InputQueue;
     tInputRecordFiFo InputRecords;
-    tPointerFiFo<tRTControl> FaderTallyQueue;
-    tPointerFiFo<tRTControl> TallyQueue;   // read by the controller change processing
+    tControlFiFo FaderTallyQueue;
+    tControlFiFo TallyQueue;   // read by the controller change processing
     tAutomationOutputFiFo AutomationOutputQueue;
-    tPXList<tRTControl, tRTControl*> FlashControlsList{256, "FlashControlsList"};
+    tFlashControlsList FlashControlsList;
     tAutoNulls AutoNulls;
 
     int32_t AutoNullPeriod = 0;   // quarter frames
@@ -342,6 +378,11 @@ void SetRTSendMessage(TRTSendMessage Handler);
 // The calling thread owns the controls from now on.
 void SetRTMainThread();
 bool OnRTMainThread();
+
+// Takes the controls out of every queue and list of the unit, one pass over each, so that
+// freeing them afterwards walks none of them (a whole console goes in linear time). A
+// control queued again after this is filtered out by its own destructor as usual.
+void ForgetControls(std::span<tRTControl* const> Controls);
 
 // Replays the records of link-thread inputs and processes every control of the input
 // queue (main thread; the main window on request 129 and the automation clock).

@@ -58,6 +58,10 @@ struct tSessionState {
     // processing modules); null until first built.
     std::unique_ptr<tSessionPart> RunTimeModuleDefinitions;
 
+    // The converter's snapshot of the loaded console (it refers to the snapshot store above,
+    // so it is declared after it and freed before it).
+    std::unique_ptr<tSessionPart> SessionSnapshot;
+
     // -- add members above this line --
 };
 

@@ -4,6 +4,7 @@
 // the diagnostics switches.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace zx {
 
@@ -11,6 +12,10 @@ struct tSharedState {
     // Software version of the session file being loaded; readers compare it with their
     // upgrade thresholds. Set by the session reader before any section is loaded.
     uint16_t SessionFileVersion = 0;
+    // Build number of the program's own version; written into saved headers.
+    uint16_t ProgramBuild = 0;
+    // Full name of the loaded session file.
+    std::string SessionFileName;
     // Console type recorded in the header of the session being read.
     uint8_t SessionConsoleType = 0;
     // True while a session is read back as the recovery of the running console.

@@ -300,7 +300,8 @@ void PostRackCardCommand(int32_t nRack, int32_t Socket, uint8_t b, uint8_t c, ui
 // or while the local rack has no channels, also writes the default rack table and clears
 // the I/O device list.
 void BuildSocketGroups(bool DefineRacks);
-// Every channel of every group re-reads its socket group.
+// Every channel of every group re-reads its socket group, again while that adds entries
+// (a bounded number of passes, so a damaged list cannot keep it going).
 void SetAllSocketGroups(tConsole& Console);
 // Writes the rack's connection mode only.
 void SetRackConnectState(int32_t nRack, uint8_t NewState);

@@ -30,6 +30,8 @@ constexpr tDefaultGroup DefaultOutputGroups[] = {
 
 constexpr int32_t DefaultRackGroups = 8;   // racks 1..8 get eight groups each
 
+constexpr int32_t MaxSocketGroupPasses = 8;
+
 // Writes the card type of each listed card entry (1..16).
 void SetCards(tRackRec& R, std::initializer_list<int32_t> Entries, uint8_t Type) {
     for (int32_t e : Entries) R.Card(e).CardType = Type;
@@ -159,8 +161,15 @@ void BuildSocketGroups(bool DefineRacks) {
 }
 
 void SetAllSocketGroups(tConsole& Console) {
-    for (tGroup* g : Console)
-        for (tChannel* c : *g) c->SetSocketGroup();
+    // Again while a channel needed a new entry, which moves the entries behind it. New
+    // entries only lengthen a port's own run, so the second pass inserts nothing; the
+    // bound only guards against a fault.
+    for (int32_t pass = 0; pass < MaxSocketGroupPasses; ++pass) {
+        bool inserted = false;
+        for (tGroup* g : Console)
+            for (tChannel* c : *g) inserted |= c->FileSocketGroup();
+        if (!inserted) return;
+    }
 }
 
 void SetRackConnectState(int32_t nRack, uint8_t NewState) { Rack(nRack).ConnectMode = NewState; }

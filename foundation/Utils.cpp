@@ -316,6 +316,13 @@ void DelayMs(uint16_t ms) {
 
 int32_t GetPlatformID() { return 2; }
 
+int32_t MIDIDataByteCount(uint8_t Status) {
+    if (Status == 0xF0) return 0;
+    if (Status >= 0xF6) return 1;
+    if ((Status >= 0xC0 && Status <= 0xDF) || Status == 0xF1 || Status == 0xF3) return 2;
+    return 3;
+}
+
 void MessageProc(const std::string& text) { CallMessageProc(Cut(text, MessageCapacity)); }
 
 // ---- Window placements ----

@@ -48,6 +48,10 @@ std::string WordToHexText(uint16_t v);
 // Hexadecimal digits after leading blanks (first 31 characters); any other character counts as 0.
 int32_t HexTextToInt(std::string_view s);
 
+// Bytes of a MIDI message with this status byte, status included: 0 for $F0 (any length),
+// 1 for $F6..$FF, 2 for $C0..$DF, $F1 and $F3, 3 otherwise.
+int32_t MIDIDataByteCount(uint8_t Status);
+
 // Parses up to MaxIndex + 1 numbers separated by blanks or commas into Items and returns how
 // many slots were filled. Never writes beyond Items. Empty text zeroes the first slot only.
 // An item that is not a valid number stores 0; integers keep their low bits in narrow slots.

@@ -790,9 +790,9 @@ void tInputModule::ProcessOutput(tController& Controller) {
                 }
             } else if (!recall) {
                 if (TubeDriveControl && TubeDriveControl->Lib)
-                    TubeDriveControl->SetFromSurface(false, TubeDriveControl->Lib->DefaultValue);
+                    TubeDriveControl->SetFromSurface(false, TubeDriveControl->DefaultValue);
                 if (TubeBiasControl && TubeBiasControl->Lib)
-                    TubeBiasControl->SetFromSurface(false, TubeBiasControl->Lib->DefaultValue);
+                    TubeBiasControl->SetFromSurface(false, TubeBiasControl->DefaultValue);
             }
             SetTubeTally();
             break;

@@ -99,6 +99,7 @@ void Build(tStore& Store, const tDefinitionBlock& Block) {
             rec->MacroFlag = row.Flags.MacroFlag;
             rec->Colour = row.Colour;
             rec->ResponseSeed = ResponseSeedOf(row.Seed);
+            rec->ResponseLUT = ResponseLUTOf(row.Seed);
             rec->DataFlags = row.Flags.DataFlags;
             def->Controllers[pos] = rec.get();
             Store.Records.push_back(std::move(rec));

@@ -6,6 +6,7 @@
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
+#include "modules/VantleModules.h"
 #include "platform/ShortString.h"
 
 namespace zx {
@@ -58,11 +59,11 @@ constexpr tModuleMakerRow kMakers[] = {
     {23, Always, "tSoloModule", Make<tModule>},
     {24, Always, "tCRModule", Make<tModule>},
     {25, Always, "tVideoLinkModule", Make<tModule>},
-    {26, Always, "tVantlePreAmpModule", Make<tModule>},
-    {27, Always, "tVantleFiltersModule", Make<tModule>},
-    {28, Always, "tVantleEQModule", Make<tModule>},
-    {29, Always, "tVantleCompressorModule", Make<tModule>},
-    {30, Always, "tVantleGateModule", Make<tModule>},
+    {26, Always, "tVantlePreAmpModule", Make<tVantleModule>},
+    {27, Always, "tVantleFiltersModule", Make<tVantleFiltersModule>},
+    {28, Always, "tVantleEQModule", Make<tVantleModule>},
+    {29, Always, "tVantleCompressorModule", Make<tVantleModule>},
+    {30, Always, "tVantleGateModule", Make<tVantleModule>},
     {31, Always, "tCargoRackModule", Make<tModule>},
     {33, Always, "tTalkbackTrimModule", Make<tModule>},
 };

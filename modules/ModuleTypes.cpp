@@ -135,6 +135,7 @@ tControllerLibrary SendLevelTemplate() {
     c.DefaultValue = -150.0f;
     c.Units = "dB";
     c.ResponseSeed = ResponseSeedOf(rsFader); // the aux send's send-level law
+    c.ResponseLUT = ResponseLUTOf(rsFader);
     c.AutoFlags = 0x40;
     c.SnapshotType = 1;
     c.GangFlag = 3;
@@ -353,10 +354,6 @@ void ResetModuleTypes() {
     ConsoleHooks().BuildTBTrimModule = nullptr;
     State() = tModuleTypesState{};
     Session().RunTimeModuleDefinitions.reset();
-    // The table cache may be cleared between tests: no definition may keep a table of it.
-    for (tModuleLibrary* d : StaticModuleDefinitions())
-        for (tControllerLibrary* c : d->Controllers)
-            if (c) c->ResponseLUT = nullptr;
 }
 
 } // namespace zx

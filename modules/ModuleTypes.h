@@ -74,9 +74,8 @@ void SetDefaultConsoleRec();
 // foundation's hooks. Called by RegisterProcessingModules.
 void RegisterModuleTypeDefinitions();
 
-// Unregisters what RegisterModuleTypeDefinitions and SetFXTypeDefinitionProvider registered,
-// drops the running session's run-time definitions and the response tables cached in the
-// static definitions (used by tests).
+// Unregisters what RegisterModuleTypeDefinitions and SetFXTypeDefinitionProvider registered
+// and drops the running session's run-time definitions (used by tests).
 void ResetModuleTypes();
 
 // ---- Export ----

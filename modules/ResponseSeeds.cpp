@@ -120,4 +120,15 @@ pResponseSeed ResponseSeedOf(tSeedRef Ref) {
 
 std::span<const tResponseSeed> AllResponseSeeds() { return Seeds(); }
 
+pResponseLUT ResponseLUTOf(tSeedRef Ref) {
+    if (Ref == rsNone) return nullptr;
+    if (Ref >= rsCount) throw std::out_of_range("unknown response seed");
+    static std::vector<tResponseLUT> tables = [] {
+        std::vector<tResponseLUT> list(Seeds().size(), tResponseLUT{});
+        for (size_t i = 0; i < list.size(); ++i) CalculateResponseLUT(Seeds()[i], list[i]);
+        return list;
+    }();
+    return &tables[size_t(Ref) - 1];
+}
+
 } // namespace zx

@@ -74,6 +74,11 @@ enum tSeedRef : uint8_t {
 // The seed of a reference; null for rsNone.
 pResponseSeed ResponseSeedOf(tSeedRef Ref);
 
+// The table of a seed, computed once and kept at its address for the whole run; null for
+// rsNone. The definitions hold these from the start, so building a console never fills in a
+// definition, and clearing the shared table cache leaves them intact.
+pResponseLUT ResponseLUTOf(tSeedRef Ref);
+
 // Every seed, in reference order from rsTrim.
 std::span<const tResponseSeed> AllResponseSeeds();
 

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -262,6 +263,37 @@ void TMemo::ApplyAlignment() {
 void TMemo::SetBorderStyle(TFormBorderStyle Value) {
     FBorderStyle = Value;
     TextEditOf(*this)->setFrameStyle(Value == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
+// ==== Rich edit ====
+
+TRichEdit::TRichEdit(TComponent* AOwner) : TMemo(AOwner) {}
+
+void TRichEdit::SetLineStyle(int32_t Line, TFontStyles Style) {
+    QTextBlock b = TextEditOf(*this)->document()->findBlockByNumber(Line);
+    if (Line < 0 || !b.isValid()) return;
+    QTextCursor cursor(b);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setFontWeight(Style & fsBold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(Style & fsItalic);
+    f.setFontUnderline(Style & fsUnderline);
+    f.setFontStrikeOut(Style & fsStrikeOut);
+    cursor.mergeCharFormat(f);
+}
+
+TFontStyles TRichEdit::LineStyle(int32_t Line) const {
+    QTextBlock b = TextEditOf(*this)->document()->findBlockByNumber(Line);
+    if (Line < 0 || !b.isValid() || b.length() <= 1) return 0;
+    QTextCursor cursor(b);
+    cursor.movePosition(QTextCursor::NextCharacter);
+    QTextCharFormat f = cursor.charFormat();
+    TFontStyles s = 0;
+    if (f.fontWeight() >= QFont::Bold) s |= fsBold;
+    if (f.fontItalic()) s |= fsItalic;
+    if (f.fontUnderline()) s |= fsUnderline;
+    if (f.fontStrikeOut()) s |= fsStrikeOut;
+    return s;
 }
 
 } // namespace zx

@@ -127,4 +127,14 @@ private:
     TFormBorderStyle FBorderStyle = bsSingle;
 };
 
+// A memo whose lines can carry font styles (bold, underlined, ...).
+class TRichEdit : public TMemo {
+public:
+    explicit TRichEdit(TComponent* AOwner);
+    // Gives the whole line (0-based) the style; nothing happens outside the text.
+    void SetLineStyle(int32_t Line, TFontStyles Style);
+    // The style of the line's first character; 0 outside the text.
+    TFontStyles LineStyle(int32_t Line) const;
+};
+
 } // namespace zx

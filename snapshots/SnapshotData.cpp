@@ -50,11 +50,11 @@ tControllerSnapshot RecordOf(const tController& c) {
 bool SameValue(float a, float b) { return a == b || std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 // Whether the module's snapshot controllers still hold the stored values. Records are found
-// circularly from where the previous search ended, so aligned arrays take one pass.
-bool ModuleMatchesSnapshot(const tModule& Module, const tModuleSnapshot& S) {
+// circularly from where the previous search ended (pos, kept across the modules of one
+// type), so aligned arrays take one pass however many bands the type has.
+bool ModuleMatchesSnapshot(const tModule& Module, const tModuleSnapshot& S, int32_t& pos) {
     const int32_t n = S.nControls();
     if (n == 0) return true;
-    int32_t pos = 0;
     for (const tController* c : Module) {
         if (!c->Lib || c->Lib->SnapshotType != 1) continue;
         if (c->ID.Parameter == 255) continue;
@@ -329,8 +329,12 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::CreateCopy(tSnapshotList* aL
         if (live && !FullDuplicate && (!players || Source.FindModuleIndex(static_cast<uint8_t>(S->TypeID)) == i)) {
             for (tModule* m : *live)
                 if (m->ID.Module == S->TypeID) modules.push_back(m);
+            int32_t pos = 0;
             for (const tModule* m : modules)
-                if (m->ChangedSinceSnapshot || !ModuleMatchesSnapshot(*m, *S)) fresh = true;
+                if (m->ChangedSinceSnapshot || !ModuleMatchesSnapshot(*m, *S, pos)) {
+                    fresh = true;
+                    break;
+                }
         }
         if (!FullDuplicate && S->CrossfadeTime != 0) fresh = true;
         if (fresh) {

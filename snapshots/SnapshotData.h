@@ -146,10 +146,42 @@ struct tSnapshotGroupRec {
 
 // The MIDI messages a snapshot sends on recall, one after another: a length byte, the port
 // selector (64 + port, bit 7 disabled), then the MIDI bytes. Stored as it is.
+// Messages are found by walking the length bytes from the start; there is no index. An
+// index below 0 names message 0.
 class tMIDIlist {
 public:
     explicit tMIDIlist(std::string aMIDIstrings = {}) : MIDIstrings(std::move(aMIDIstrings)) {}
     std::string MIDIstrings;
+
+    // A final length byte that is the last byte of the string is no message.
+    int32_t Count() const;
+    // 1-based position of the length byte of message Index; -1 when none.
+    int32_t GetMessagePos(int32_t Index) const;
+    // The message bytes (port selector first) with the disabled bit cleared; empty when none.
+    std::string GetMessage(int32_t Index) const;
+    // Before message Index; appended when there is none.
+    void Insert(int32_t Index, const std::string& aMsg);
+    // In place when the length is the same, else deleted and inserted; keeps it disabled.
+    void Replace(int32_t Index, const std::string& aMsg);
+    void MoveMessage(int32_t Index, int32_t Direction);
+    void Delete(int32_t Index);
+    bool Disabled(int32_t Index) const;
+    void Disable(int32_t Index, bool IsDisabled);
+    // The first message for the same port and the same note or controller (two data bytes),
+    // the same status (one data byte), or the same bytes (system messages); -1 when none.
+    int32_t FindMessageIndex(const std::string& aMsg) const;
+    // Sends an enabled message to its surface MIDI port.
+    void SendMessage(int32_t Index) const;
+    // The byte values summed, the last byte left out.
+    int32_t GetHashTotal() const;
+
+private:
+    struct tSpan {
+        size_t Pos = 0;     // 0-based position of the length byte
+        size_t Length = 0;  // bytes present after it (a cut final message holds fewer than stated)
+    };
+    bool Find(int32_t Index, tSpan& Span) const;
+    size_t EndOfMessages() const;
 };
 
 // ---- Module snapshot ----
@@ -195,6 +227,20 @@ public:
     // ---- Values and lookups ----
     // First record with this band, module and parameter; -1 when none.
     int32_t FindControllerIndex(uint8_t aBand, uint8_t aModule, uint8_t aControl) const;
+    // The record's value / Flags; 0 when there is none.
+    float GetControllerValue(const tControlID& ID) const;
+    uint8_t GetControllerScope(const tControlID& ID) const;
+    // Sets an existing record's value; DontInherit marks it local (with the linked EQ
+    // parameters of its band). No record: nothing.
+    void SetControllerValue(const tControlID& ID, float aValue, bool DontInherit);
+    void AddController(uint8_t aBand, uint8_t aModule, float aValue, uint8_t aFlags, uint8_t aParameter);
+    // ParamID 0: no record is local; otherwise the record (band 0) is absent or not local.
+    bool ControllersInherited(uint8_t ParamID) const;
+    bool ControllerInUpdateScope(const tControlID& ID, const tConsoleSnapshot* ParentSnapshot) const;
+    // The variant of the module the value belongs to, read from the stored values; -1 for
+    // module types without variants.
+    int32_t ModuleSubType(const tControlID& ID) const;
+    int32_t GetHashTotal() const;
     // Same type, same count, byte-identical records.
     bool SameDataAs(const tModuleSnapshot& Other) const;
     // Takes the Flags of the matching records of the source; values are not touched.
@@ -275,6 +321,21 @@ public:
     // The module snapshot used for a module type (the current player's, else the first);
     // -1 when none.
     int FindModuleIndex(uint8_t ModuleType) const;
+    // The module snapshot to recall from the run of module types after the one at FromIndex
+    // (from the start when FromIndex < 0); Count() past the end.
+    int FindNextModuleSnapshotIndex(int FromIndex, const tListItem* aPlayer) const;
+    float GetControllerValue(const tControlID& ID) const;
+    // The module type whose scope settings a module snapshot follows when a scope of
+    // ScopeModuleID is edited (branded processing follows the standard type).
+    uint8_t ConvertedVantleID(uint8_t ScopeModuleID, uint8_t SnapshotModuleID) const;
+    // Scope and crossfade changes; shared module snapshots are re-pointed or copied first.
+    void ChangeModuleScope(uint8_t ModuleID, uint8_t ScopeID, bool InScope, bool AllPlayers);
+    void ChangeModuleCrossFade(uint8_t ModuleID, int32_t aCrossfadeTime);
+    void ChangeControllerScope(const tControlID& ID, uint8_t ScopeID, bool InScope, bool AllPlayers);
+    // Takes another channel snapshot's title, preset and values; the own Fader-Mute module
+    // snapshots stay, with the source's fader level.
+    void CopyFrom(tChannelSnapshot& aChannelSnapshot);
+    int32_t GetHashTotal() const;
 
     void Store(tPXStream& S) const override;
     tModuleSnapshotRef LoadItem(tPXStream& S) override;
@@ -336,6 +397,8 @@ public:
     void AppendChannelSnapshot(std::unique_ptr<tChannelSnapshot> Item);
     // Stable sort by channel ID.
     void SortChannelSnapshots();
+    // CrossFadeTime := the longest module crossfade time.
+    void CheckCrossfades();
 
     void Store(tPXStream& S) const override;
     std::unique_ptr<tChannelSnapshot> LoadItem(tPXStream& S) override;
@@ -369,6 +432,8 @@ public:
     void RemoveSnapshot(tModuleSnapshot* M);
     // Frees the members without users.
     void RemoveUnused();
+    // Member counts by module type through the message procedure.
+    void ShowStatistics() const;
     // Forgets a snapshot that is being deleted.
     void RemoveOriginalSnapshot(const tConsoleSnapshot* aSnapshot);
     // After a load: stored snapshot indexes become snapshots of the list (null out of range).
@@ -407,6 +472,13 @@ public:
     // A new group named aGroupName (cut to 31); with CopyScopeFrom 1..count it copies that
     // group's scopes and relative-change sets, else default scopes and no relative changes.
     void AddGroup(const std::string& aGroupName, int32_t CopyScopeFrom);
+    // Group numbers run from 1; out of range: empty name, null scope, no relative changes.
+    std::string GroupName(int32_t GroupNumber) const;
+    tSectionScope* GroupSectionScope(int32_t GroupNumber) const;
+    void SetGroupRelativeChanges(int32_t GroupNumber, int32_t SectionNumber, uint32_t Modules);
+    uint32_t GetGroupRelativeChanges(int32_t GroupNumber, int32_t SectionNumber) const;
+    bool ModuleMaintainsRelativeChanges(int32_t GroupNumber, int32_t SectionNumber, int32_t ModuleID) const;
+    bool RelativeChangesInGroup(int32_t GroupNumber) const;
     std::unique_ptr<tSnapshotGroupRec> LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tSnapshotGroupRec& Item) const override;
     std::string ClassName() const override { return "tSnapshotGroupsList"; }
@@ -474,6 +546,30 @@ public:
 
     // Whether module snapshots of the type are kept per player.
     bool PlayerUpdateExcluded(int32_t ModuleType) const;
+
+    // ---- Scopes and lookups ----
+    // The channel's group scope, then on Theatre consoles the section scope of the
+    // snapshot's group (or of the list). Parameter 0 stands for the whole module.
+    bool InGlobalRecallScope(const tChannel* aChannel, uint8_t ModuleType, uint8_t Parameter,
+                             const tConsoleSnapshot* aSnapshot) const;
+    bool InGlobalUpdateScope(const tChannel* aChannel, uint8_t ModuleType, uint8_t Parameter,
+                             const tConsoleSnapshot* aSnapshot) const;
+    // Null out of range.
+    tConsoleSnapshot* Snapshot(int32_t Index) const;
+    // Through the selected setlist when there is one.
+    tConsoleSnapshot* GetSnapshot(int32_t Index) const;
+    int32_t GetCurrentSnapshotIndex() const;
+    int32_t GetSurfaceSnapshotIndex() const;
+    // Texts of a list position; empty out of range.
+    std::string SnapshotNumber(int32_t anIndex) const;
+    std::string SnapshotName(int32_t anIndex) const;
+    std::string SnapshotNameOnly(int32_t anIndex) const;
+    // First position whose Number div Divider equals Number; -1 when none.
+    int32_t FindSnapshotIndex(int32_t aNumber, int32_t Divider) const;
+    // The MIDI control change for a new snapshot: low byte controller 16..19, high byte value.
+    uint16_t GetNextMIDIcontrolNumber() const;
+    // Fewer than two snapshots give the channel this title.
+    bool UniqueChannelName(uint16_t aChannelID, const tShortString<31>& aChannelTitle) const;
     void InitialiseSectionScope();
     void Clear() override;
 
@@ -487,6 +583,9 @@ private:
     void CountPoolUsers();
     void v950_ConvertSnapshotGroups();
 };
+
+// Number / 100 with two decimals ("12.50").
+std::string SnapshotNumberToStr(int32_t aNumber);
 
 // ---- The running store ----
 
@@ -515,6 +614,14 @@ struct tSnapshotGlobals {
     std::function<void(tConsoleSnapshot& Snapshot)> SynchroniseChannels;
     // The snapshot displays switch their timer buttons off.
     std::function<void()> TimerButtonsOff;
+    // The selected setlist (none while unregistered): whether one is selected, the snapshot
+    // of an entry, and its current and selected entry positions.
+    std::function<bool()> SetlistSelected;
+    std::function<tConsoleSnapshot*(int32_t Position)> SetlistSnapshot;
+    std::function<int32_t()> SetlistCurrentIndex;
+    std::function<int32_t()> SetlistSelectedIndex;
+    // Sends one MIDI message (status and data bytes) to a surface MIDI port.
+    std::function<void(int32_t Port, const std::string& Bytes)> SendSurfaceMIDIMessage;
     // Progress of a save (percent increment) and of a load (stream position).
     std::function<void(double Percent)> SaveProgress;
     std::function<void(int64_t Position)> LoadProgress;

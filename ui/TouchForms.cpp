@@ -742,7 +742,10 @@ void TTouchForm::umTouchScreenMessage(TMessage& Message) {
             TouchPoint = {X, Y};
             drawn->Touch(p.X, p.Y);
         } else if (state == tsSlide) {
-            if (drawn->ControlType == ctlScroller) drawn->Slide(p.X, p.Y);
+            // Scrollers and knobs follow the finger; other controls leave it to the form.
+            const uint8_t t = drawn->ControlType;
+            if (t == ctlScroller || t == ctlVSlider || t == ctlHSlider || t == ctlRotary || t == ctlJoystick)
+                drawn->Slide(p.X, p.Y);
             else TouchForm(tsSlide, X, Y);
         } else if (state == tsRelease) {
             drawn->Release();

@@ -28,6 +28,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
+#include "tests/foundation/ResetAllSupport.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "platform/MessageProc.h"
@@ -109,20 +110,7 @@ protected:
         SetMessageProc(nullptr);
     }
     void ResetAll() {
-        ResetSession();
-        ResetShared();
-        ResetGlobals();
-        ResetGlobalTables();
-        ResetChannelServices();
-        ResetSessionServices();
-        ResetConsoleHooks();
-        ResetIOServices();
-        ResetEngineServices();
-        ResetControllerServices();
-        ResetRTControls();
-        ResetAutomationServices();
-        ResetConsoleRacks();
-        ResetConsoleRouting();
+        testsupport::ResetFoundation();
         ModuleCalls().clear();
     }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
+
+#include "tests/foundation/ModuleTestSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 
 using namespace zx;
@@ -71,6 +75,47 @@ TEST_F(ConsoleTest, InputsFromTheRecordCounts) {
     }
     EXPECT_EQ(c.FindGroup(ctAuxOutputs)->Items(0)->DataRec.ID, 1280);
     EXPECT_EQ(c.FindGroup(ctGroupOutputs)->Items(5)->DataRec.ID, 1541);
+}
+
+TEST_F(ConsoleTest, OutputCountsBeyondTheChannelNumbersOfTheirTypeAreCut) {
+    // A channel ID holds 256 channel numbers per type: aux and group outputs have one type,
+    // inputs four. More channels would take the IDs of the next type (aux 256 is 1536,
+    // the first group output), so creation makes no more, and the record says so.
+    struct {
+        std::vector<uint16_t> Inputs, Auxes, Groups;
+        std::vector<uint16_t> InputsMade, AuxesMade, GroupsMade;
+    } cases[] = {
+        {{8}, {ChannelLimit(5, 26, 1)}, {4}, {8}, {256}, {4}},   // type 26, variant 1: 511 auxes
+        {{8}, {200, 100}, {4}, {8}, {200, 56}, {4}},
+        {{8}, {4}, {300}, {8}, {4}, {256}},
+        {{1000, 30}, {4}, {4}, {1000, 24}, {4}, {4}},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        tConsole& c = Create(26, SmallRec(k.Inputs, k.Auxes, k.Groups));
+        const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
+        auto counts = [](const tModeCounts& m, size_t n) { return std::vector<uint16_t>(m.begin(), m.begin() + n); };
+        EXPECT_EQ(counts(rec.nInputs, k.InputsMade.size()), k.InputsMade);
+        EXPECT_EQ(counts(rec.nAuxes, k.AuxesMade.size()), k.AuxesMade);
+        EXPECT_EQ(counts(rec.nGroups, k.GroupsMade.size()), k.GroupsMade);
+        EXPECT_EQ(ConsoleRecCount(rec, ctInputs), c.ChannelCount(ctInputs));
+        EXPECT_EQ(ConsoleRecCount(rec, ctAuxOutputs), c.ChannelCount(ctAuxOutputs));
+        EXPECT_EQ(ConsoleRecCount(rec, ctGroupOutputs), c.ChannelCount(ctGroupOutputs));
+        // Every channel keeps the type of its group and no two channels share an ID.
+        std::set<uint16_t> ids;
+        std::vector<uint16_t> strays, doubles;
+        for (const tGroup* g : c)
+            for (const tChannel* ch : *g) {
+                const uint16_t id = ch->DataRec.ID;
+                if (g->ID <= 24 && MainChannelType(id) != MainChannelType(static_cast<uint16_t>(g->ID * 256)))
+                    strays.push_back(id);
+                if (!ids.insert(id).second) doubles.push_back(id);
+            }
+        EXPECT_TRUE(strays.empty()) << strays.size() << " channels outside their type, first " << strays.front();
+        EXPECT_TRUE(doubles.empty()) << doubles.size() << " IDs taken twice, first " << doubles.front();
+        EXPECT_EQ(c.FindGroup(ctAuxOutputs)->Last()->DataRec.ID, 1280 + c.ChannelCount(ctAuxOutputs) - 1);
+        TearDown();
+    }
 }
 
 TEST_F(ConsoleTest, GivenIDsAndModesAreUsed) {
@@ -356,4 +401,56 @@ TEST_F(ConsoleTest, BussAllocationFailureLeavesTheOutputWithoutBusses) {
     }
     EXPECT_EQ(withBusses, (256 - 8) / 7);
     EXPECT_EQ(c.FindGroup(ctBusses)->Count(), withBusses * 7);
+}
+
+// ---- freeing a large console ----
+
+
+namespace {
+
+class ConsoleFreeTest : public zx::moduletest::ModuleFixture {};
+
+} // namespace
+
+TEST_F(ConsoleFreeTest, FreeingTheLargestConsoleWithEveryControlQueuedIsLinear) {
+    // The largest model: type 26, variant 1, every channel with 32 controllers, and every
+    // controller waiting in the input queue (as after a recall) when the console goes.
+    std::vector<tControllerLibrary*> controllers;
+    for (uint8_t p = 0; p < 32; ++p) controllers.push_back(&Defs.Controller(p));
+    Defs.Module(12, 0, controllers);
+    SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Defs.Find(t, 0); });
+    for (uint8_t t : {1, 5, 6, 10, 15, 16, 17}) Factory.Types[t] = std::string(1, '\x0c');
+
+    Globals().ConsoleType = 26;
+    tConsoleRec rec{};
+    rec.nInputs[0] = ChannelLimit(4, 26, 1);
+    rec.nAuxes[0] = 256;
+    rec.nGroups[0] = ChannelLimit(6, 26, 1);
+    rec.nControlGroups = static_cast<uint8_t>(ChannelLimit(10, 26, 1));
+    rec.nMatrixOutputs = static_cast<uint8_t>(ChannelLimit(16, 26, 1));
+    rec.nMatrixInputs = static_cast<uint8_t>(ChannelLimit(15, 26, 1));
+    rec.nGraphicEQs = static_cast<uint8_t>(ChannelLimit(17, 26, 1));
+    rec.MasterGroupID = 255;
+    rec.SampleFrequency = 48000;
+    Session().Console = std::make_unique<tConsole>(rec, std::vector<uint16_t>{}, std::vector<uint16_t>{},
+                                                   std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "", "");
+    size_t queued = 0;
+    for (tGroup* g : *Console())
+        for (tChannel* ch : *g)
+            for (tModule* m : *ch)
+                for (tController* c : *m) {
+                    c->NonSurfaceInput(0, c->NextValue + 1);
+                    ++queued;
+                }
+    ASSERT_GT(queued, 30000u);
+    ASSERT_EQ(RTControls().InputQueue.Count(), static_cast<int32_t>(queued));
+
+    const auto start = std::chrono::steady_clock::now();
+    Session().Console.reset();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    RecordProperty("FreeMilliseconds", static_cast<int>(ms.count()));
+    EXPECT_EQ(Console(), nullptr);
+    tRTControl* left = nullptr;
+    EXPECT_FALSE(RTControls().InputQueue.Retrieve(left));
+    EXPECT_LT(ms.count(), 3000);
 }

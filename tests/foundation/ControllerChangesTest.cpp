@@ -283,7 +283,6 @@ TEST_F(ControllerChangesTest, SurfaceFadersAreServedFromTheFaderQueueFirst) {
 TEST_F(ControllerChangesTest, DrawnControlsByDataType) {
     auto& H = ControllerChangeHooks();
     std::vector<std::string> labels;
-    H.GetStringValue = [](tController& c) { return "text of " + std::to_string(c.ID.Parameter); };
     H.ChangeSocketLabel = [&](tDrawnControl&, tController& c) { labels.push_back(std::to_string(c.ID.Parameter)); };
     H.ChannelSelectFormOpen = [] { return true; };
 
@@ -310,18 +309,21 @@ TEST_F(ControllerChangesTest, DrawnControlsByDataType) {
     EXPECT_EQ(Rec.Of("drawn")[3].Value, 0);
     EXPECT_EQ(SingleBits(route.OutputValue), 0);
 
-    // Texts: the caption of the controller the control names, else of the control's own.
+    // Texts: the caption is the value text of the controller the control names, else of the
+    // control's own (a label controller shows its channel's title).
+    Input(0).DataRec.Title = "Vox";
+    Input(1).DataRec.Title = "Gtr";
     tController& text = Ctl(0, 255);
     tDrawn& own = Own<tDrawn>(Rec, &text);
     tDrawn& named = Own<tDrawn>(Rec, &text);
     tDrawn& socket = Own<tDrawn>(Rec, &text);
-    named.Reference = &Ctl(0, 104);
+    named.Reference = &Ctl(1, 255);
     socket.RoutingForm = true;
     for (tDrawn* d : {&own, &named, &socket}) text.Tallys->AddObject(d);
     Change(text, 1);
     Drain();
-    EXPECT_EQ(own.Caption, "text of 255");
-    EXPECT_EQ(named.Caption, "text of 104");
+    EXPECT_EQ(own.Caption, "Vox");
+    EXPECT_EQ(named.Caption, "Gtr");
     EXPECT_EQ(socket.Caption, "");
     EXPECT_EQ(labels, (std::vector<std::string>{"255"}));
     EXPECT_EQ(Rec.Of("refresh").size(), 2u);

@@ -201,30 +201,49 @@ TEST_F(ControllerTest, ControlIDInRangeComparesChannelAndParameterWords) {
     EXPECT_FALSE(ControlIDInRange(MakeControlID(0, 255, 0, 1, 0x50), low, high));
 }
 
+// Delay controllers use the seed of the console's delay display option; their shared
+// definition keeps its own seed and table.
 TEST_F(ControllerTest, DelayControllersTakeTheSeedOfTheDelayDisplayOption) {
     auto& delay = Defs.Controller(8, 0, 1);
     auto& soloDelay = Defs.Controller(8, 0, 1);
+    const tResponsePoint ownPoints[2] = {{0, 0.0f}, {255, 9.0f}};
+    tResponseSeed own;
+    own.CurveType = cv_Lin;
+    own.nPoints = 2;
+    own.ResponsePoints = ownPoints;
+    delay.ResponseSeed = &own;
     Defs.Module(9, 0, {&delay});
     Defs.Module(23, 0, {&soloDelay});
+    const std::string_view timeUnits("\0\0\0\0\0\0\0\0\0S\0\0\0mS\0\0uS\0\0", 21);
+
     tModule m(Group->Items(0), MakeControlID(1, 0, 0, 9, 0));
-    const tResponseSeed* seed = delay.ResponseSeed;
+    const tResponseSeed* seed = m.Items(0)->CurrentResponseSeed;
     ASSERT_NE(seed, nullptr);
     EXPECT_EQ(seed->CurveType, cv_Sqr);
     ASSERT_EQ(seed->nPoints, 2);
     EXPECT_EQ(seed->ResponsePoints[1].Posn, 255);
     EXPECT_FLOAT_EQ(seed->ResponsePoints[1].Value, 1.3f);
-    EXPECT_EQ(seed->UnitDesc.view(), std::string_view("\0\0\0\0\0\0\0\0\0S\0\0\0mS\0\0uS\0\0", 21));
-    EXPECT_EQ(m.Items(0)->CurrentResponseSeed, seed);
+    EXPECT_EQ(seed->UnitDesc.view(), timeUnits);
+    ASSERT_NE(m.Items(0)->CurrentResponseLUT, nullptr);
+    EXPECT_NEAR((*m.Items(0)->CurrentResponseLUT)[255], 1.3f, 1e-6);
 
     tModule solo(nullptr, MakeControlID(ctSolo, 0, 0, 23, 0));
-    EXPECT_FLOAT_EQ(soloDelay.ResponseSeed->ResponsePoints[1].Value, 2.7f);
+    EXPECT_FLOAT_EQ(solo.Items(0)->CurrentResponseSeed->ResponsePoints[1].Value, 2.7f);
+    EXPECT_NEAR((*solo.Items(0)->CurrentResponseLUT)[255], 2.7f, 1e-6);
 
     ConsoleMapGlobals().ConsoleRec.LCDoptions = 0x20;
     tModule linear(Group->Items(1), MakeControlID(1, 1, 0, 9, 0));
-    EXPECT_EQ(delay.ResponseSeed->CurveType, cv_Lin);
-    EXPECT_FLOAT_EQ(delay.ResponseSeed->ResponsePoints[1].Value, 0.255f);
-    // The new controller's table is the linear one, not the one made from the former seed.
+    EXPECT_EQ(linear.Items(0)->CurrentResponseSeed->CurveType, cv_Lin);
     EXPECT_NEAR((*linear.Items(0)->CurrentResponseLUT)[255], 0.255f, 1e-6);
+    // The controller made before the option keeps its table.
+    EXPECT_NEAR((*m.Items(0)->CurrentResponseLUT)[255], 1.3f, 1e-6);
+
+    // The definitions never took the delay seeds.
+    EXPECT_EQ(delay.ResponseSeed, &own);
+    EXPECT_EQ(soloDelay.ResponseSeed, nullptr);
+    EXPECT_EQ(soloDelay.ResponseLUT, nullptr);
+    ASSERT_NE(delay.ResponseLUT, nullptr);
+    EXPECT_NEAR((*delay.ResponseLUT)[255], 9.0f, 1e-5);
 }
 
 TEST_F(ControllerTest, OfflineChangesOfferTheReturnToAudio) {

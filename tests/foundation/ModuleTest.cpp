@@ -138,8 +138,23 @@ TEST_F(ModuleTest, BroadcastControlRoomAndTheatreControlGroupDefaults) {
     ConsoleMapGlobals().TheatreFlag = true;
     tModule cr(nullptr, MakeControlID(ctMonitoring, 0, 0, 24, 0));
     EXPECT_EQ(SingleBits(cr.Items(0)->Value), 0x08000000);
+    EXPECT_EQ(SingleBits(cr.Items(0)->DefaultValue), 0x08000000);
     tModule group(nullptr, MakeControlID(ctControlGroups, 0, 0, 16, 0));
     EXPECT_EQ(group.Items(0)->Value, 1.0f);
+    // The defaults belong to these controllers; the shared definitions keep theirs, so a
+    // console without the flags starts from the definitions again.
+    EXPECT_EQ(hp.DefaultValue, 0.0f);
+    EXPECT_EQ(cg.DefaultValue, 0.0f);
+    group.Items(0)->SetOutputValue(true, false, 0.0f);
+    group.Items(0)->RestoreDefault(true, true);
+    EXPECT_EQ(group.Items(0)->NextValue, 1.0f);
+    ConsoleMapGlobals().BroadcastFlag = false;
+    ConsoleMapGlobals().TheatreFlag = false;
+    tModule plainCr(nullptr, MakeControlID(ctMonitoring, 0, 0, 24, 0));
+    tModule plainGroup(nullptr, MakeControlID(ctControlGroups, 0, 0, 16, 0));
+    EXPECT_EQ(plainCr.Items(0)->Value, 0.0f);
+    EXPECT_EQ(plainGroup.Items(0)->Value, 0.0f);
+    EXPECT_EQ(plainGroup.Items(0)->DefaultValue, 0.0f);
 }
 
 TEST_F(ModuleTest, ControlRoomModuleClearsTheConsoleReferencesWhenFreed) {
@@ -504,9 +519,9 @@ TEST_F(ModuleGangTest, ChangeModeNeedsScopeAndAutomationOn) {
 // ---- Defaults ----
 
 TEST_F(ModuleGangTest, FireDefaultsRestoresOnlyTheParametersAskedFor) {
-    Fader->DefaultValue = -10.0f;
     auto ch = Group->Items(0);
     tModule& f0 = *ch->FindModule(12, 0);
+    FaderOf(0)->DefaultValue = -10.0f;
     FaderOf(0)->SetOutputValue(true, false, 3.0f);
     ch->FindController(12, 0, 34)->SetOutputValue(true, false, 1.0f);
     f0.FireDefaults({});

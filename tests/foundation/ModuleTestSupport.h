@@ -28,6 +28,7 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/MessageProc.h"
+#include "tests/foundation/ResetAllSupport.h"
 
 namespace zx::moduletest {
 
@@ -120,20 +121,7 @@ protected:
         RegisterModuleFactory(nullptr);
         SetMessageProc(nullptr);
     }
-    void ResetAll() {
-        ResetSession();
-        ResetShared();
-        ResetGlobals();
-        ResetGlobalTables();
-        ResetChannelServices();
-        ResetSessionServices();
-        ResetConsoleHooks();
-        ResetIOServices();
-        ResetEngineServices();
-        ResetControllerServices();
-        ResetRTControls();
-        ResetAutomationServices();
-    }
+    void ResetAll() { testsupport::ResetFoundation(); }
 
     // A group of Count channels of the type (not in a console), with mono channels unless
     // Modes says otherwise.

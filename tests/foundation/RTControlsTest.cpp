@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -579,6 +580,54 @@ TEST_F(RTControl, FreedControlLeavesNoReferenceBehind) {
     tInputRecord r;
     EXPECT_FALSE(g.InputRecords.Retrieve(r));
     EXPECT_EQ(Take(g.InputQueue), std::vector<tRTControl*>{&keep});
+}
+
+TEST_F(RTControl, ControlsForgottenTogetherLeaveNoReferenceBehind) {
+    // A whole console's controls leave the queues and lists in one pass before they are
+    // freed; one queued again in between still takes itself out when freed.
+    auto& g = RTControls();
+    tSurfaceFader fader;
+    tTestControl keep(&Lib);
+    {
+        auto quiet = std::make_unique<tTestControl>(&Lib);
+        auto again = std::make_unique<tTestControl>(&Lib);
+        for (tTestControl* c : {quiet.get(), again.get(), &keep}) {
+            c->Tallys->AddObject(&fader);
+            c->SurfaceInput(0, 1.0f);
+            c->SetOutputValue(false, false, 1.0f);
+            c->StoreDBOutput(0, 0, 1.0f);
+            c->SetFlashing(true);
+            g.AutoNulls.Generated(c, 0, 8, 4);
+            std::thread([c] { c->SurfaceInput(0, 2.0f); }).join();
+        }
+        std::vector<tRTControl*> going{quiet.get(), again.get()};
+        ForgetControls(going);
+        EXPECT_FALSE(quiet->MaybeQueued());
+        EXPECT_EQ(quiet->AutoNullRec, nullptr);
+        EXPECT_EQ(g.FlashControlsList.Count(), 1);
+        EXPECT_EQ(g.AutoNulls.Count(), 1);
+        again->SurfaceInput(0, 3.0f);
+        again->SetOutputValue(false, false, 3.0f);
+        again->StoreDBOutput(0, 0, 3.0f);
+        std::thread([&] { again->SurfaceInput(0, 4.0f); }).join();
+        again->SetFlashing(true);
+        g.AutoNulls.Generated(again.get(), 0, 8, 4);
+        EXPECT_TRUE(again->MaybeQueued());
+    }
+    EXPECT_EQ(g.FlashControlsList.Count(), 1);
+    EXPECT_EQ(g.AutoNulls.Count(), 1);
+    EXPECT_EQ(g.AutoNulls[0]->Control, &keep);
+    const std::vector<tRTControl*> justKeep{&keep};
+    EXPECT_EQ(Take(g.FaderTallyQueue), justKeep);
+    EXPECT_EQ(Take(g.TallyQueue), justKeep);
+    const auto records = TakeAutomationRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].EventData.Controller, &keep);
+    tInputRecord r;
+    ASSERT_TRUE(g.InputRecords.Retrieve(r));
+    EXPECT_EQ(r.Control, &keep);
+    EXPECT_FALSE(g.InputRecords.Retrieve(r));
+    EXPECT_EQ(Take(g.InputQueue), justKeep);
 }
 
 // ---- Debug line ----

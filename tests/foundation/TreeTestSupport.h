@@ -17,6 +17,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "platform/MessageProc.h"
+#include "tests/foundation/ResetAllSupport.h"
 
 namespace zx::treetest {
 
@@ -37,24 +38,12 @@ public:
 class TreeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSession();
-        ResetShared();
-        ResetGlobals();
-        ResetChannelServices();
-        ResetSessionServices();
-        ResetConsoleHooks();
-        ResetIOServices();
+        testsupport::ResetFoundation();
         SetMessageProc([this](const std::string& s) { Messages.push_back(s); });
         Shared().SessionFileVersion = 2211;
     }
     void TearDown() override {
-        ResetSession();
-        ResetChannelServices();
-        ResetConsoleHooks();
-        ResetSessionServices();
-        ResetIOServices();
-        ResetGlobals();
-        ResetShared();
+        testsupport::ResetFoundation();
         SetMessageProc(nullptr);
     }
 

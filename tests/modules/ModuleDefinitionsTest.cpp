@@ -250,8 +250,12 @@ TEST(ModuleDefinitions, HandPickedRows) {
         EXPECT_EQ(c.MacroFlag, e.Macro);
         EXPECT_EQ(c.DataFlags, e.Data);
         EXPECT_EQ(c.Colour, e.Colour);
-        EXPECT_EQ(c.ResponseLUT, nullptr);
         if (e.Seed) {
+            // The definition carries the table of its own seed from the start.
+            ASSERT_NE(c.ResponseLUT, nullptr);
+            tResponseLUT table{};
+            CalculateResponseLUT(*c.ResponseSeed, table);
+            EXPECT_EQ(*c.ResponseLUT, table);
             ASSERT_NE(c.ResponseSeed, nullptr);
             EXPECT_EQ(c.ResponseSeed->CurveType, e.Seed->Curve);
             EXPECT_EQ(c.ResponseSeed->UnitDesc.str(), e.Seed->Units);
@@ -262,6 +266,7 @@ TEST(ModuleDefinitions, HandPickedRows) {
             }
         } else {
             EXPECT_EQ(c.ResponseSeed, nullptr);
+            EXPECT_EQ(c.ResponseLUT, nullptr);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,8 +49,10 @@ protected:
     }
 
     // A console of the model with a few channels of each kind (mono, stereo and 5.1 outputs)
-    // and the model's limits for the smaller groups, owned by the session state.
-    tConsole& BuildModelConsole(uint8_t ConsoleType, bool Extended) {
+    // and the model's limits for the smaller groups, owned by the session state. Adjust may
+    // change the console record before the console is made.
+    tConsole& BuildModelConsole(uint8_t ConsoleType, bool Extended,
+                                const std::function<void(tConsoleRec&)>& Adjust = {}) {
         ChooseModel(ConsoleType, Extended);
         const int32_t v = Globals().ConsoleVariant;
         auto limit = [&](int32_t kind) { return static_cast<uint8_t>(ChannelLimit(kind, ConsoleType, v)); };
@@ -71,6 +74,7 @@ protected:
         r.nMultiGroups = 2;
         r.nSoftChannels = 2;
         r.SampleFrequency = 48000;
+        if (Adjust) Adjust(r);
         Session().Console = std::make_unique<tConsole>(r, std::vector<uint16_t>{}, std::vector<uint16_t>{},
                                                        std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "",
                                                        "");

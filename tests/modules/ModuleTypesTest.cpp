@@ -385,10 +385,16 @@ TEST_F(ModuleTypesTest, DefaultConsoleRecordBytes) {
     EXPECT_EQ(ConsoleMapGlobals().ConsoleRec, DefaultConsoleRec());
 }
 
-TEST_F(ModuleTypesTest, ResetForgetsTablesCachedInTheDefinitions) {
-    tResponseLUT table{};
-    tControllerLibrary* fader = FaderControllerDefinition();
-    fader->ResponseLUT = &table;
+// The definitions' tables are their own: clearing the shared table cache (as tests do) leaves
+// them readable and unchanged.
+TEST_F(ModuleTypesTest, DefinitionTablesOutliveTheTableCache) {
+    const tControllerLibrary* fader = FaderControllerDefinition();
+    ASSERT_NE(fader->ResponseLUT, nullptr);
+    const pResponseLUT table = fader->ResponseLUT;
+    const tResponseLUT copy = *table;
+    ResetResponseLUTManager();
     ResetModuleTypes();
-    EXPECT_EQ(fader->ResponseLUT, nullptr);
+    EXPECT_EQ(fader->ResponseLUT, table);
+    EXPECT_EQ(*fader->ResponseLUT, copy);
+    EXPECT_NEAR((*table)[194], 0.0f, 1e-4);
 }

@@ -285,8 +285,16 @@ struct tRecord {
     uint32_t Bits;
 };
 
+// BlockDelta writes a record block that many bytes shorter (older files) or longer (newer
+// files) than this version's.
+void ResizeBlock(std::vector<uint8_t>& b, int BlockDelta) {
+    if (BlockDelta < 0) b.resize(b.size() - static_cast<size_t>(-BlockDelta));
+    else b.insert(b.end(), static_cast<size_t>(BlockDelta), 0xAA);
+}
+
 void PutModule(tPXStream& S, int32_t Type, const std::vector<tRecord>& Records, int32_t Users = 1,
-               uint8_t ScopeFlags = 0, bool IgnoreScope = false, int32_t Parent = -1, int32_t Original = -1) {
+               uint8_t ScopeFlags = 0, bool IgnoreScope = false, int32_t Parent = -1, int32_t Original = -1,
+               int BlockDelta = 0) {
     std::vector<uint8_t> b;
     tByteWriter W(b);
     W.I32(Type);
@@ -297,6 +305,7 @@ void PutModule(tPXStream& S, int32_t Type, const std::vector<tRecord>& Records, 
     W.I32(0);
     W.Bool(IgnoreScope);
     W.I32(Users);
+    ResizeBlock(b, BlockDelta);
     S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
     for (const tRecord& r : Records) {
         for (uint8_t x : {r.P, r.M, r.B, r.F}) S.WriteValue<uint8_t>(x);
@@ -309,7 +318,8 @@ void PutModule(tPXStream& S, int32_t Type, const std::vector<tRecord>& Records, 
     }
 }
 
-void PutChannel(tPXStream& S, uint16_t ID, const std::vector<int32_t>& PoolIndexes, int32_t Preset = -1) {
+void PutChannel(tPXStream& S, uint16_t ID, const std::vector<int32_t>& PoolIndexes, int32_t Preset = -1,
+                int BlockDelta = 0) {
     const uint8_t own = 0;
     S.WriteLen(&own, 1);
     S.WriteValue<int32_t>(static_cast<int32_t>(PoolIndexes.size()));
@@ -320,11 +330,12 @@ void PutChannel(tPXStream& S, uint16_t ID, const std::vector<int32_t>& PoolIndex
     W.Zeros(32);
     W.I32(Preset);
     W.U8(1);
+    ResizeBlock(b, BlockDelta);
     S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
 }
 
 void PutSnapshot(tPXStream& S, const std::function<void(tPXStream&)>& Channels, uint8_t GroupNumber = 0,
-                 int32_t Number = 100) {
+                 int32_t Number = 100, int TimingDelta = 0) {
     Channels(S);
     S.StrWrite("");
     S.WriteValue<double>(0);
@@ -342,7 +353,9 @@ void PutSnapshot(tPXStream& S, const std::function<void(tPXStream&)>& Channels, 
     t.GroupNumber = GroupNumber;
     t.MacroIndex = 7;
     const auto timing = t.TimingBlock();
-    S.WriteLen(timing.data(), 81);
+    std::vector<uint8_t> tb(timing.begin(), timing.end());
+    ResizeBlock(tb, TimingDelta);
+    S.WriteLen(tb.data(), static_cast<uint16_t>(tb.size()));
     S.WriteValue<uint16_t>(0);
     if (Shared().SessionFileVersion >= 900) S.WriteValue<uint16_t>(0);
 }
@@ -414,6 +427,44 @@ TEST_F(SnapshotSessionTest, PoolIndexesPresetsAndGroupsOutOfRangeGiveNothing) {
     EXPECT_EQ(s.Items(1)->ChannelPreset, Lists.Item(tRefList::Presets, 1));
     EXPECT_EQ(s.GroupNumber, 0);           // 4 of 3 groups
     EXPECT_EQ(L->Items(1)->GroupNumber, 3);
+}
+
+TEST_F(SnapshotSessionTest, OlderAndNewerRecordsInASectionAreStoredInTheCurrentLayoutThenKeptByteForByte) {
+    // Delta 0 is this version's layout. Otherwise: a module block without its user count and
+    // one with four bytes more; a channel block without its stereo mode and one with four
+    // bytes more; a longer timing block.
+    const auto section = [](bool Mixed) {
+        const int shorter = Mixed ? -4 : 0, noStereo = Mixed ? -1 : 0, longer = Mixed ? 4 : 0;
+        return Section(
+            [=](tPXStream& S) {
+                S.WriteValue<int32_t>(2);
+                S.WriteObjectID(ModuleSnapshotObjectID);
+                PutModule(S, 4, {{3, 4, 0, 1, 0x3F800000}}, 1, 0, false, -1, -1, shorter);
+                S.WriteObjectID(ModuleSnapshotObjectID);
+                PutModule(S, 12, {{33, 12, 0, 0, 0xC2C80000}, {34, 12, 0, 4, 0}}, 1, 2, false, -1, -1, longer);
+            },
+            [=](tPXStream& S) {
+                S.WriteValue<int32_t>(1);
+                S.WriteObjectID(ConsoleSnapshotObjectID);
+                PutSnapshot(S, [=](tPXStream& C) {
+                    C.WriteValue<int32_t>(2);
+                    C.WriteObjectID(ChannelSnapshotObjectID);
+                    PutChannel(C, 0x0101, {0}, -1, noStereo);
+                    C.WriteObjectID(ChannelSnapshotObjectID);
+                    PutChannel(C, 0x0102, {1}, -1, longer);
+                }, 0, 150, longer);
+            });
+    };
+    const auto mixed = section(true), current = section(false);
+    ASSERT_NE(mixed, current);
+    auto L = Read(mixed);
+    EXPECT_EQ(L->Pool->Items(0)->UserCount, 1);   // not stored: the references read
+    EXPECT_EQ(L->Items(0)->Items(0)->StereoMode, 1);
+    EXPECT_EQ(L->Items(0)->Items(1)->Items(0)->Data[1].Flags, 4);
+    EXPECT_EQ(L->Items(0)->MacroIndex, 7);
+    EXPECT_EQ(ToHex(Stored(*L)), ToHex(current));
+    auto again = Read(current);
+    EXPECT_EQ(ToHex(Stored(*again)), ToHex(current));
 }
 
 TEST_F(SnapshotSessionTest, AVersion899SessionIsUpgradedOncePerSharedModuleSnapshot) {

@@ -1,0 +1,195 @@
+// Storing and loading the snapshot sections (snapshot list and session snapshot) of a
+// show of N snapshots on the largest console (type 26 with the model extension), by
+// number of snapshots and by number of input channels.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "foundation/ChannelServices.h"
+#include "foundation/Controller.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals.h"
+#include "foundation/RTControls.h"
+#include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
+#include "modules/ModuleFactory.h"
+#include "modules/ModuleMachinery.h"
+#include "modules/ModuleTypes.h"
+#include "platform/MessageProc.h"
+#include "snapshots/SnapshotData.h"
+
+namespace {
+
+using namespace zx;
+
+constexpr uint8_t kConsoleType = 26;
+// Channels whose fader moves between two snapshots (a fresh Fader-Mute module snapshot
+// each); everything else is shared with the previous snapshot.
+constexpr int kMovesPerSnapshot = 8;
+
+// The model's limits (one bank of 256 channels per output kind); InputPercent scales the
+// mono inputs.
+tConsoleRec ConsoleRec(int32_t InputPercent) {
+    const int32_t v = Globals().ConsoleVariant;
+    auto limit = [&](int32_t kind) {
+        const int32_t n = ChannelLimit(kind, kConsoleType, v);
+        return kind == 4 ? n : std::min(n, 256);
+    };
+    tConsoleRec r;
+    r.ExtensionsUsed = extModelExtension;
+    r.nInputs[0] = static_cast<uint16_t>((limit(4) - 4) * InputPercent / 100);
+    r.nInputs[1] = 4;
+    r.nAuxes[0] = static_cast<uint16_t>(limit(5) - 3);
+    r.nAuxes[1] = 2;
+    r.nAuxes[5] = 1;
+    r.nGroups[0] = static_cast<uint16_t>(limit(6) - 3);
+    r.nGroups[1] = 2;
+    r.nGroups[5] = 1;
+    r.MasterGroupID = 255;
+    r.nControlGroups = static_cast<uint8_t>(limit(10));
+    r.nMatrixOutputs = static_cast<uint8_t>(limit(16));
+    r.nMatrixInputs = static_cast<uint8_t>(limit(15));
+    r.nGraphicEQs = static_cast<uint8_t>(limit(17));
+    r.nMultiGroups = 4;
+    r.nSoftChannels = static_cast<uint8_t>(limit(13));
+    r.SampleFrequency = 48000;
+    return r;
+}
+
+void Prepare() {
+    ResetSession();
+    ResetGlobals();
+    ResetShared();
+    ResetSessionServices();
+    ResetConsoleHooks();
+    ResetChannelServices();
+    ResetRTControls();
+    ResetModuleTypes();
+    ResetModuleMachinery();
+    ResetSnapshotGlobals();
+    const auto dir = std::filesystem::temp_directory_path() / "zx_bench";
+    std::filesystem::create_directories(dir);
+    Globals().ProgramFolder = dir.string();
+    SetMessageProc([](const std::string&) {});
+    Shared().SessionFileVersion = 2211;
+    Globals().ConsoleType = kConsoleType;
+    Globals().ConsoleVariant = ConsoleVariantFor(extModelExtension, kConsoleType);
+    ConsoleMapGlobals().ModelExtensionFlag = true;
+    RegisterProcessingModules();
+}
+
+// The Fader-Mute modules of the console, in tree order.
+std::vector<tModule*> FaderModules() {
+    std::vector<tModule*> v;
+    for (tGroup* g : *Console())
+        for (tChannel* ch : *g)
+            for (tModule* m : *ch)
+                if (m->ID.Module == 12) v.push_back(m);
+    return v;
+}
+
+// A console and a show of Snapshots snapshots, stored once as the two sections.
+struct tShow {
+    int64_t Channels = 0;
+    int64_t PoolMembers = 0;
+    std::vector<uint8_t> Sections;
+};
+
+std::vector<uint8_t> StoreSections(const tSnapshotList& L, const tConsoleSnapshot& Session) {
+    tPXStream S;
+    S.WriteObjectID(SnapshotListObjectID);
+    L.Store(S);
+    S.WriteObjectID(ConsoleSnapshotObjectID);
+    Session.Store(S);
+    return S.Bytes();
+}
+
+// Builds the running console and store for (snapshots, input percent).
+std::unique_ptr<tConsoleSnapshot> BuildShow(int32_t Snapshots, int32_t InputPercent, tShow& Show) {
+    Prepare();
+    Session().Console = std::make_unique<tConsole>(ConsoleRec(InputPercent), std::vector<uint16_t>{},
+                                                   std::vector<uint16_t>{}, std::vector<uint16_t>{},
+                                                   std::vector<uint16_t>{}, "", "", "", "");
+    ReplaceSnapshotList(nullptr);
+    tSnapshotList& L = SnapshotList();
+    const std::vector<tModule*> faders = FaderModules();
+    tConsoleSnapshot* previous = nullptr;
+    size_t next = 0;
+    for (int32_t i = 0; i < Snapshots; ++i) {
+        for (int k = 0; k < kMovesPerSnapshot && !faders.empty(); ++k, ++next) {
+            tModule* m = faders[next % faders.size()];
+            for (tController* c : *m) c->Value = c->OutputValue = c->Value - 0.5f;
+            m->ChangedSinceSnapshot = true;
+        }
+        auto s = tConsoleSnapshot::Create(&L, previous, 100 * (i + 1), false, false, false, false);
+        previous = s.get();
+        L.Add(std::move(s));
+    }
+    auto session = tConsoleSnapshot::Create(&L, nullptr, 0, false, true, true, false);
+    Show.Channels = 0;
+    for (const tGroup* g : *Console()) Show.Channels += g->Count();
+    Show.PoolMembers = L.Pool->Count();
+    Show.Sections = StoreSections(L, *session);
+    return session;
+}
+
+void Counters(benchmark::State& State, const tShow& Show) {
+    State.counters["channels"] = static_cast<double>(Show.Channels);
+    State.counters["pool"] = static_cast<double>(Show.PoolMembers);
+    State.counters["bytes"] = static_cast<double>(Show.Sections.size());
+}
+
+void Finish() {
+    ReplaceSnapshotList(nullptr);
+    ResetRTControls();
+    ResetSession();
+    ResetModuleTypes();
+    SetMessageProc(nullptr);
+}
+
+void BM_StoreSnapshotSections(benchmark::State& State) {
+    tShow show;
+    auto session = BuildShow(static_cast<int32_t>(State.range(0)), static_cast<int32_t>(State.range(1)), show);
+    for (auto _ : State) {
+        std::vector<uint8_t> bytes = StoreSections(SnapshotList(), *session);
+        benchmark::DoNotOptimize(bytes.data());
+        if (bytes != show.Sections) State.SkipWithError("stored sections differ");
+    }
+    Counters(State, show);
+    session.reset();
+    Finish();
+}
+
+void BM_LoadSnapshotSections(benchmark::State& State) {
+    tShow show;
+    BuildShow(static_cast<int32_t>(State.range(0)), static_cast<int32_t>(State.range(1)), show);
+    for (auto _ : State) {
+        tPXStream S(show.Sections);
+        S.CheckObjectID(SnapshotListObjectID, "SnapshotList");
+        std::unique_ptr<tSnapshotList> L = tSnapshotList::Load(S);
+        S.CheckObjectID(ConsoleSnapshotObjectID, "SessionSnapshot");
+        std::unique_ptr<tConsoleSnapshot> session = tConsoleSnapshot::Load(S, L.get());
+        if (L->Count() != State.range(0)) State.SkipWithError("snapshots lost");
+        // Freeing the loaded store is part of replacing the running one.
+        session.reset();
+        L.reset();
+    }
+    Counters(State, show);
+    Finish();
+}
+
+void Arguments(benchmark::internal::Benchmark* B) {
+    for (int64_t n : {100, 250, 500}) B->Args({n, 100});
+    for (int64_t percent : {25, 50}) B->Args({500, percent});
+}
+
+} // namespace
+
+BENCHMARK(BM_StoreSnapshotSections)->Apply(Arguments)->ArgNames({"snapshots", "inputs%"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSnapshotSections)->Apply(Arguments)->ArgNames({"snapshots", "inputs%"})->Unit(benchmark::kMillisecond);

@@ -1,0 +1,709 @@
+// The converter's main window: its controls, the session load and identification, the display
+// of a loaded session and the destination choice.
+#include "session/MainUnit.h"
+
+#include <algorithm>
+
+#include "foundation/Channel.h"
+#include "foundation/ConsoleLimits.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/FiFo.h"
+#include "foundation/Globals.h"
+#include "foundation/Group.h"
+#include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
+#include "foundation/Utils.h"
+#include "platform/Files.h"
+#include "platform/MainThread.h"
+#include "session/ChannelGrid.h"
+#include "session/Filing.h"
+#include "snapshots/SnapshotData.h"
+
+namespace zx {
+
+namespace {
+
+// ---- Designed values ----
+
+constexpr TColor FormColour = 0x00483C34;
+constexpr TColor LabelTextColour = 0x00F0F0F0;
+constexpr TColor ValueTextColour = 0x0080FFFF;
+constexpr TColor ButtonTextColour = 0x00000000;
+constexpr TColor ChosenColour = 0x0060E060;
+constexpr TColor BroadcastCaptionColour = 0x00020048;
+constexpr TColor TheatreCaptionColour = 0x006F0016;
+constexpr TColor ControlButtonColour = 0x00C8C8C8;
+
+constexpr int32_t ConsoleButtonWidth = 62;
+constexpr int32_t ConsoleButtonHeight = 25;
+
+struct tConsoleButtonRow {
+    int32_t Top;
+    TColor Colour;
+    struct {
+        const char* Name;
+        const char* Caption;
+        uint8_t ConsoleType;
+        uint8_t Extension;
+        int32_t Left;
+    } Buttons[3];
+};
+
+// The destination console buttons, row by row as designed.
+constexpr tConsoleButtonRow ConsoleButtonRows[] = {
+    {80, 0x00A0D8F0, {{"ZX5Button", "ZX5", 19, 0, 8}, {"ZX5BButton", "ZX5B", 19, 3, 76}, {"ZX5CSButton", "ZX5cs", 20, 0, 144}}},
+    {120, 0x00D0C0A0, {{"Sv5Button", "Solvane 5", 24, 0, 8}, {"Sv5BButton", "Solvane 5B", 24, 3, 77}, {}}},
+    {160, 0x0090E0E0, {{"ZX7Button", "ZX7", 14, 0, 8}, {"ZX7BButton", "ZX7B", 14, 3, 76}, {"ZX7TButton", "ZX7T", 14, 2, 144}}},
+    {200, 0x00E0B0B0, {{"tPXButton321", "Solvane 7", 21, 0, 8}, {"tPXButton322", "Solvane 7B", 21, 3, 77}, {"tPXButton323", "Solvane 7T", 21, 2, 144}}},
+    {240, 0x00B0E8C0, {{"ZX8Button", "ZX8", 15, 0, 8}, {}, {}}},
+    {280, 0x00C0C0F0, {{"ZX9Button", "ZX9", 16, 0, 8}, {"ZX9BButton", "ZX9B", 16, 3, 76}, {"ZX9TButton", "ZX9T", 16, 2, 144}}},
+    {320, 0x00A8D0E8, {{"ZX10Button", "ZX10", 17, 0, 8}, {"ZX10BButton", "ZX10B", 17, 3, 76}, {"ZX10TButton", "ZX10T", 17, 2, 144}}},
+    {360, 0x00D8E8A8, {{"ZX11Button", "ZX11", 18, 0, 8}, {"ZX11BButton", "ZX11B", 18, 3, 76}, {"ZX11iButton", "ZX11i", 18, 4, 144}}},
+    {400, 0x00E8C8E0, {{"ZX12Button", "ZX12", 22, 0, 8}, {"ZX12_96Button", "ZX12-96", 22, 4, 76}, {"ZX12TButton", "ZX12T", 22, 2, 144}}},
+    {440, 0x00F0D8B8, {{"Sv1Button", "Solvane 1", 27, 0, 8}, {}, {}}},
+    {480, 0x00C8E0F8, {{"Sv2Button", "Solvane 2", 25, 0, 8}, {"Solvane2PButton", "Solvane 2P", 25, 4, 77}, {"Solvane2TButton", "Solvane 2T", 25, 2, 144}}},
+    {520, 0x00B8F0E0, {{"Sv3Button", "Solvane 3", 23, 0, 8}, {"Solvane3P", "Solvane 3P", 23, 4, 77}, {"Sv3TButton", "Solvane 3T", 23, 2, 144}}},
+    {560, 0x00D0D0D0, {{"Sv8Button", "Solvane 8", 26, 0, 8}, {"Sv8TButton", "Solvane 8T", 26, 2, 77}, {}}},
+};
+
+// Caption colours of the broadcast and theatre variants.
+constexpr struct {
+    const char* Caption;
+    TColor Colour;
+} CaptionColours[] = {
+    {"ZX5B", BroadcastCaptionColour}, {"ZX5cs", BroadcastCaptionColour}, {"ZX7B", BroadcastCaptionColour},
+    {"ZX9B", BroadcastCaptionColour}, {"ZX10B", BroadcastCaptionColour}, {"ZX11B", BroadcastCaptionColour},
+    {"Solvane 7B", BroadcastCaptionColour}, {"ZX7T", TheatreCaptionColour}, {"ZX9T", TheatreCaptionColour},
+    {"ZX10T", TheatreCaptionColour},
+};
+
+// Models that cannot take LCRS or 5.1 group busses.
+constexpr const char* LargeGroupBussCaptions[] = {"ZX9",       "ZX9T",       "ZX11",       "ZX11i",
+                                                  "ZX12",      "ZX12-96",    "ZX12T",      "Solvane 2",
+                                                  "Solvane 2P", "Solvane 2T", "Solvane 1"};
+
+constexpr const char* LargeGroupBussMessage =
+    "Console model does not support larger group buss counts. Please remove all LCRS/5.1 busses.";
+
+// Channel types whose default deletions the "Default_Deletion" button applies, in order.
+constexpr uint8_t DefaultDeletionTypes[] = {6, 5, 15, 16, 10, 17, 14, 1, 20, 24};
+
+constexpr const char* ImportantNotesLine = "Important Notes \x96 Please read";
+
+// The usage notes; "**VERSION**" becomes the program's build number.
+constexpr const char* NotesLines[] = {
+    "Converts a session of any ZX or Solvane console into a session for",
+    "any other ZX or Solvane console running **VERSION**+",
+    "",
+    "1. Load the source session with \"Load Session\".",
+    "2. Select the destination console with the buttons on the left.",
+    "3. Select the sample rate.",
+    "4. Note the red entries in the channel list and remove the channels that are not required.",
+    "5. Once \"Save Session\" becomes available, save the session under a new name.",
+    "",
+    ImportantNotesLine,
+    "The converted session gets the default layout of banks and channels of the destination console.",
+    "All existing ports remain but are disconnected: reconnect them in the audio I/O setup of the "
+    "destination console.",
+    "The channel list shows in red where the session exceeds the resources of the destination console.",
+    "Updates and further information: www.corvex-audio.com",
+};
+
+// The session snapshot as the session state holds it.
+struct tSessionSnapshotPart : tSessionPart {
+    std::unique_ptr<tConsoleSnapshot> Snapshot;
+};
+
+bool IsLargeGroupBussButton(const std::string& Caption) {
+    return std::any_of(std::begin(LargeGroupBussCaptions), std::end(LargeGroupBussCaptions),
+                       [&](const char* c) { return Caption == c; });
+}
+
+// The extension the first display preselects for a session's ExtensionsUsed.
+uint8_t ExtensionOf(uint8_t ExtensionsUsed) {
+    if (ExtensionsUsed & extBroadcast) return 3;
+    if (ExtensionsUsed & extModelExtension) return 4;
+    if (ExtensionsUsed & extTheatre) return 2;
+    return 0;
+}
+
+} // namespace
+
+// ==== Unit state ====
+
+tMainUnitGlobals& MainUnit() {
+    static tMainUnitGlobals g;
+    return g;
+}
+
+void ResetMainUnit() { MainUnit() = tMainUnitGlobals{}; }
+
+tConsoleSnapshot* SessionSnapshot() {
+    auto* part = dynamic_cast<tSessionSnapshotPart*>(Session().SessionSnapshot.get());
+    return part ? part->Snapshot.get() : nullptr;
+}
+
+bool SaveSessionAllowed(bool Legal, bool SaveValid) { return SaveSessionAvailable && Legal && SaveValid; }
+
+bool SameHardware(uint8_t aConsoleType, uint8_t bConsoleType) {
+    auto pair = [](uint8_t t, uint8_t x, uint8_t y) { return t == x || t == y; };
+    return (pair(aConsoleType, 15, 17) && pair(bConsoleType, 15, 17)) ||
+           (pair(aConsoleType, 19, 20) && pair(bConsoleType, 19, 20));
+}
+
+uint8_t VariantColumnFor(uint8_t aConsoleType, uint8_t anExtension) {
+    if (aConsoleType == 23 || aConsoleType == 25) return (anExtension == 2 || anExtension == 4) ? 1 : 0;
+    if (anExtension == 4) return 1;
+    return ((aConsoleType == 18 || aConsoleType == 22) && anExtension != 0) ? 1 : 0;
+}
+
+std::string SourceConsoleText(uint8_t ConsoleType, uint8_t ExtensionsUsed, uint8_t BussingMode) {
+    std::string s = ConsoleType == 21 ? std::string("Solvane7") : std::string(ConsoleModel(ConsoleType).DisplayName);
+    if (ExtensionsUsed & extBroadcast) s += "B";
+    else if (ExtensionsUsed & extTheatre) s += "T";
+    else if (ExtensionsUsed & extModelExtension) {
+        if (ConsoleType == 18) s += "i";
+        else if (ConsoleType == 22) s += "-96";
+        else if (ConsoleType == 23 || ConsoleType == 25) s += "P";
+    }
+    s += BussingMode <= 3 ? ", 48k" : ", 96k";
+    return s;
+}
+
+bool InjectVersionIntoNotes(std::string& Notes, const std::string& BuildText) {
+    static const std::string Mark = "**VERSION**";
+    const size_t at = Notes.find(Mark);
+    if (at == std::string::npos) return false;
+    Notes.replace(at, Mark.size(), BuildText);
+    return true;
+}
+
+std::string ProjectsFolderFor(const std::string& ProgramFile) {
+    return IncludeTrailingPathDelimiter(MountPointOf(ProgramFile)) + "Projects";
+}
+
+// ==== The form ====
+
+TMainForm::TMainForm(TComponent* AOwner) : TForm(AOwner) {
+    SetName("MainForm");
+    SetCaption(DesignedCaption);
+    BorderIcons = biSystemMenu | biMinimize;
+    SetColor(FormColour);
+    Font().SetName("Arial");
+    Font().SetSize(9);
+    SetBounds(0, 0, MainFormWidth, MainFormHeight);
+    BuildControls();
+    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnResize = [this](TObject* Sender) { FormResize(Sender); };
+    SetMessageHandler(umOverload, [this](TMessage& M) { umOverloadMessage(M); });
+    MainUnit().MainForm = this;
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BeforeDestruction() {
+    tMainUnitGlobals& g = MainUnit();
+    if (g.MainForm == this) {
+        g.MainForm = nullptr;
+        g.ChannelGridForm = nullptr;
+        MainThreadQueue().SetMessageHandler(nullptr);
+        SetRTSendMessage(nullptr);
+    }
+    TForm::BeforeDestruction();
+}
+
+tPXButton32* TMainForm::AddButton(const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
+                                  int32_t Width, int32_t Height, TColor Colour) {
+    auto* b = Make<tPXButton32>(this);
+    b->SetName(Name);
+    b->SetParent(this);
+    b->SetBounds(Left, Top, Width, Height);
+    b->SetColor(Colour);
+    b->SetAlignment(taCenter);
+    b->SetBorderSize(2);
+    b->Font().SetColor(ButtonTextColour);
+    b->SetCaption(Caption);
+    return b;
+}
+
+tPXLabel32* TMainForm::AddLabel(const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
+                                int32_t Width, int32_t Height) {
+    auto* l = Make<tPXLabel32>(this);
+    l->SetName(Name);
+    l->SetParent(this);
+    l->SetBounds(Left, Top, Width, Height);
+    l->SetBorderSize(0);
+    l->Font().SetColor(LabelTextColour);
+    l->SetCaption(Caption);
+    return l;
+}
+
+void TMainForm::BuildControls() {
+    // Destination console buttons.
+    AddLabel("DestinationConsoleLabel", "Destination Console", 8, 56, 198, 20);
+    for (const tConsoleButtonRow& row : ConsoleButtonRows) {
+        for (const auto& d : row.Buttons) {
+            if (!d.Name) continue;
+            tPXButton32* b = AddButton(d.Name, d.Caption, d.Left, row.Top, ConsoleButtonWidth, ConsoleButtonHeight, row.Colour);
+            b->SetLatching(true);
+            b->SetActiveColour(ChosenColour);
+            b->MessageHeader = d.ConsoleType | (uint32_t(d.Extension) << 16);
+            for (const auto& c : CaptionColours)
+                if (d.Caption == std::string(c.Caption)) b->Font().SetColor(c.Colour);
+            b->OnChange = [this](TObject* Sender) { ConsoleButtonChange(Sender); };
+            FConsoleButtons.push_back(b);
+            if (IsLargeGroupBussButton(d.Caption)) FLargeGroupBussButtons.push_back(b);
+        }
+    }
+    auto byName = [this](const char* Name) { return static_cast<tPXButton32*>(FindComponent(Name)); };
+    ZX5Button = byName("ZX5Button"), ZX5BButton = byName("ZX5BButton"), ZX5CSButton = byName("ZX5CSButton");
+    Sv5Button = byName("Sv5Button"), Sv5BButton = byName("Sv5BButton");
+    ZX7Button = byName("ZX7Button"), ZX7BButton = byName("ZX7BButton"), ZX7TButton = byName("ZX7TButton");
+    tPXButton321 = byName("tPXButton321"), tPXButton322 = byName("tPXButton322"), tPXButton323 = byName("tPXButton323");
+    ZX8Button = byName("ZX8Button");
+    ZX9Button = byName("ZX9Button"), ZX9BButton = byName("ZX9BButton"), ZX9TButton = byName("ZX9TButton");
+    ZX10Button = byName("ZX10Button"), ZX10BButton = byName("ZX10BButton"), ZX10TButton = byName("ZX10TButton");
+    ZX11Button = byName("ZX11Button"), ZX11BButton = byName("ZX11BButton"), ZX11iButton = byName("ZX11iButton");
+    ZX12Button = byName("ZX12Button"), ZX12_96Button = byName("ZX12_96Button"), ZX12TButton = byName("ZX12TButton");
+    Sv1Button = byName("Sv1Button");
+    Sv2Button = byName("Sv2Button"), Solvane2PButton = byName("Solvane2PButton"), Solvane2TButton = byName("Solvane2TButton");
+    Sv3Button = byName("Sv3Button"), Solvane3P = byName("Solvane3P"), Sv3TButton = byName("Sv3TButton");
+    Sv8Button = byName("Sv8Button"), Sv8TButton = byName("Sv8TButton");
+
+    // Session buttons and the loaded session's description.
+    LoadSessionButton = AddButton("LoadSessionButton", "Load Session", 216, 8, 104, 30, ControlButtonColour);
+    LoadSessionButton->SetLatching(true);
+    LoadSessionButton->OnChange = [this](TObject* Sender) { LoadSessionButtonChange(Sender); };
+    SaveSessionButton = AddButton("SaveSessionButton", "Save Session", 328, 8, 104, 30, ControlButtonColour);
+    SaveSessionButton->SetLatching(true);
+    SaveSessionButton->SetEnabled(false);
+    SaveSessionButton->OnChange = [this](TObject* Sender) { SaveSessionButtonChange(Sender); };
+    NotesButton = AddButton("NotesButton", "help", 680, 8, 72, 30, ControlButtonColour);
+    NotesButton->SetLatching(true);
+    NotesButton->SetValue(1);
+    NotesButton->OnChange = [this](TObject* Sender) { NotesButtonChange(Sender); };
+
+    AddLabel("FilenameCaptionLabel", "Filename:", 216, 46, 96, 20);
+    FilenameLabel = AddLabel("FilenameLabel", "", 316, 46, 436, 20);
+    AddLabel("DescriptionCaptionLabel", "Description:", 216, 70, 96, 20);
+    DescriptionLabel = AddLabel("DescriptionLabel", "", 316, 70, 436, 20);
+    AddLabel("SourceConsoleCaptionLabel", "Source Console:", 216, 94, 96, 20);
+    SourceConsoleLabel = AddLabel("SourceConsoleLabel", "", 316, 94, 150, 20);
+    AddLabel("SoftwareBuildCaptionLabel", "software build", 476, 94, 96, 20);
+    SoftwareBuildLabel = AddLabel("SoftwareBuildLabel", "", 576, 94, 80, 20);
+    for (tPXLabel32* l : {FilenameLabel, DescriptionLabel, SourceConsoleLabel, SoftwareBuildLabel})
+        l->Font().SetColor(ValueTextColour);
+    NoSessionLoadedLabel = AddLabel("NoSessionLoadedLabel", "no session loaded", 316, 46, 200, 20);
+    NoSessionLoadedLabel->Font().SetColor(ValueTextColour);
+
+    // Keep or delete channels.
+    AddLabel("KeepDeleteLabel", "Keep/Delete Channels", 216, 120, 150, 20);
+    DefaultDeletionsButton = AddButton("DefaultDeletionsButton", "Default_Deletion", 370, 116, 104, 28, ControlButtonColour);
+    DefaultDeletionsButton->OnChange = [this](TObject* Sender) { DefaultDeletionsButtonChange(Sender); };
+    KeepAllButton = AddButton("KeepAllButton", "Keep_All", 482, 116, 104, 28, ControlButtonColour);
+    KeepAllButton->OnChange = [this](TObject* Sender) { KeepAllButtonChange(Sender); };
+
+    // Sample rate and bus mode.
+    AddLabel("SampleRateLabel", "sample rate", 8, 600, 130, 20);
+    SR48Button = AddButton("SR48Button", "48k", 8, 622, ConsoleButtonWidth, ConsoleButtonHeight, ControlButtonColour);
+    SR96Button = AddButton("SR96Button", "96k", 76, 622, ConsoleButtonWidth, ConsoleButtonHeight, ControlButtonColour);
+    for (tPXButton32* b : {SR48Button, SR96Button}) {
+        b->SetLatching(true);
+        b->SetActiveColour(ChosenColour);
+        b->OnChange = [this](TObject* Sender) { SRButtonChange(Sender); };
+    }
+    BusModeLabel = AddLabel("BusModeLabel", "bus mode", 8, 654, 130, 20);
+    BusMode4Button = AddButton("BusMode4Button", "256 in_ to 64", 8, 676, ConsoleButtonWidth, 34, ControlButtonColour);
+    BusMode8Button = AddButton("BusMode8Button", "228 in_to 96", 76, 676, ConsoleButtonWidth, 34, ControlButtonColour);
+    BusMode5Button = AddButton("BusMode5Button", "170 in_to 128", 144, 676, ConsoleButtonWidth, 34, ControlButtonColour);
+    const std::pair<tPXButton32*, uint32_t> busModes[] = {{BusMode4Button, 4}, {BusMode8Button, 8}, {BusMode5Button, 5}};
+    for (auto [b, mode] : busModes) {
+        b->SetLatching(true);
+        b->SetActiveColour(ChosenColour);
+        b->MessageHeader = mode;
+        b->OnChange = [this](TObject* Sender) { BusModeButtonChange(Sender); };
+    }
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{BusModeLabel, BusMode4Button, BusMode8Button, BusMode5Button}) {
+        c->SetVisible(false);
+        c->SetEnabled(false);
+    }
+
+    // The notes lie under the grid.
+    NotesRichEdit = Make<TRichEdit>(this);
+    NotesRichEdit->SetName("NotesRichEdit");
+    NotesRichEdit->SetParent(this);
+    NotesRichEdit->SetBounds(216, 152, 536, MainFormHeight - 28 - 152);
+    NotesRichEdit->SetColor(clWhite);
+    NotesRichEdit->SetScrollBars(ssVertical);
+    NotesRichEdit->SetLines({std::begin(NotesLines), std::end(NotesLines)});
+    NotesRichEdit->SetReadOnly(true);
+
+    ChannelGridHelpLabel = AddLabel("ChannelGridHelpLabel",
+                                    "Click and drag on Channel Names, or use Shift + Click, to select multiple channels",
+                                    216, MainFormHeight - 24, 536, 20);
+
+    OpenDialog = Make<TOpenDialog>(this);
+    SaveDialog = Make<TSaveDialog>(this);
+    for (TOpenDialog* d : {static_cast<TOpenDialog*>(OpenDialog), static_cast<TOpenDialog*>(SaveDialog)}) {
+        d->DefaultExt = ".ses";
+        d->Filter = "session files|*.ses";
+    }
+    SaveDialog->Options |= ofOverwritePrompt;
+}
+
+tPXButton32* TMainForm::ConsoleButton(uint8_t aConsoleType, uint8_t anExtension) const {
+    const uint32_t header = aConsoleType | (uint32_t(anExtension) << 16);
+    for (tPXButton32* b : FConsoleButtons)
+        if (b->MessageHeader == header) return b;
+    return nullptr;
+}
+
+// ---- Start-up ----
+
+void TMainForm::FormCreate(TObject* /*Sender*/) {
+    Constraints.MinWidth = MainFormWidth;
+    Constraints.MaxWidth = MainFormWidth;
+    Constraints.MinHeight = MainFormHeight;
+    Constraints.MaxHeight = MainFormHeight;
+    ChannelGridHelpLabel->SetVisible(false);
+
+    uint16_t build = 0;
+    GetFileVersionText("", build, FVersionText);
+    Shared().ProgramBuild = build;
+    SetCaption(Caption() + " " + FVersionText);
+    // The foundation's one-shot requests come to this window.
+    MainThreadQueue().SetMessageHandler([this](uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+        if (Msg == umOverload) Perform(Msg, WParam, LParam);
+    });
+    SetRTSendMessage([this](uint32_t Msg, uintptr_t WParam, intptr_t LParam) {
+        if (Msg == umOverload) Perform(Msg, WParam, LParam);
+    });
+
+    BuildNotes();
+
+    // The dialogs start in the "Projects" folder at the root of the program's drive.
+    const std::string projects = ProjectsFolderFor(ProgramFileName());
+    if (DirectoryExists(projects)) {
+        OpenDialog->InitialDir = projects;
+        SaveDialog->InitialDir = projects;
+    }
+    OpenCommandLineFile(MainUnit().Arguments);
+}
+
+void TMainForm::BuildNotes() {
+    const std::string buildText = std::to_string(Shared().ProgramBuild);
+    std::vector<std::string> lines = NotesRichEdit->Lines();
+    lines.insert(lines.begin(), std::string(DesignedCaption) + " v" + buildText);
+    lines.push_back("");
+    lines.push_back("");
+    for (std::string& l : lines) InjectVersionIntoNotes(l, buildText);
+    NotesRichEdit->SetLines(lines);
+    NotesRichEdit->SetLineStyle(0, fsBold | fsUnderline);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == ImportantNotesLine) {
+            NotesRichEdit->SetLineStyle(int32_t(i), fsBold | fsUnderline);
+            break;
+        }
+}
+
+void TMainForm::OpenCommandLineFile(const std::vector<std::string>& Arguments) {
+    if (Arguments.empty() || Arguments.front().empty() || !FileExists(Arguments.front()) ||
+        DirectoryExists(Arguments.front()))
+        return;
+    const std::string folder = ExtractFilePath(Arguments.front());
+    OpenDialog->InitialDir = folder;
+    SaveDialog->InitialDir = folder;
+    LoadSession(Arguments.front());
+}
+
+void TMainForm::FormResize(TObject* /*Sender*/) {
+    if (ChannelGridHelpLabel) ChannelGridHelpLabel->SetTop(ClientHeight() - 24);
+    if (NotesRichEdit) {
+        NotesRichEdit->SetHeight(std::max(0, ClientHeight() - 28 - NotesRichEdit->Top()));
+        PlaceGrid();
+    }
+}
+
+void TMainForm::PlaceGrid() {
+    // The grid lies over the notes.
+    if (TChannelGridForm* grid = MainUnit().ChannelGridForm; grid && grid->Owner() == this)
+        grid->SetBounds(NotesRichEdit->Left(), NotesRichEdit->Top(), NotesRichEdit->Width(), NotesRichEdit->Height());
+}
+
+void TMainForm::umOverloadMessage(TMessage& Message) {
+    const uint8_t code = uint8_t(Message.WParam);
+    ClearMessageOnce(code);
+    // No surfaces follow the controls here: a full tally queue is simply emptied.
+    if (code == rqTallyQueueFull) {
+        RTControls().TallyQueue.Clear();
+        RTControls().FaderTallyQueue.Clear();
+    }
+}
+
+// ---- Identification and load ----
+
+bool TMainForm::IdentifiedConsole(const tFileHeader& aHeader) {
+    uint8_t type = IdentifyConsoleType(aHeader);
+    if (type == 0) return false;
+    const tConsoleRec rec = aHeader.ConsoleRec();
+    if (type == 16 && rec.nGraphicEQs < 16) type = 18;
+    if (type == 15 && (rec.nInputs[0] > 120 || (rec.ExtensionsUsed & extBroadcast) || rec.nMatrixOutputs > 16))
+        type = 17;
+    SetConsoleFolder(type, "");
+    // The converter writes no settings file.
+    Globals().SettingsFile.clear();
+    tConsoleMapGlobals& cg = ConsoleMapGlobals();
+    cg.BroadcastFlag = rec.ExtensionsUsed & extBroadcast;
+    cg.TheatreFlag = rec.ExtensionsUsed & extTheatre;
+    cg.ModelExtensionFlag = (rec.ExtensionsUsed & extModelExtension) && type != 21;
+    Globals().ConsoleVariant = ConsoleVariantFor(rec.ExtensionsUsed, type);
+    return true;
+}
+
+void TMainForm::LoadSession(const std::string& aFilename) {
+    tMainUnitGlobals& mu = MainUnit();
+    // What a failed load leaves as it was: the running session state stays in place (the
+    // reader swaps a fresh one in only on success); these values live outside it.
+    const tGlobals savedGlobals = Globals();
+    const tMainUnitGlobals savedChoice = mu;
+    const tConsoleMapGlobals& runningFlags = ConsoleMapGlobals();
+    const bool savedTheatre = runningFlags.TheatreFlag, savedBroadcast = runningFlags.BroadcastFlag,
+               savedModel = runningFlags.ModelExtensionFlag;
+
+    mu.DestConsoleType = 0;
+    uint8_t kind = fkDetect;
+    uint8_t fileType = 0;
+    tFileHeader header;
+    std::string title;
+    int32_t result = ReadSessionHeader(aFilename, kind, fileType, header, title);
+    if (result == frLoaded || result == frIncompatible) result = IdentifiedConsole(header) ? frLoaded : frNotSessionFile;
+    bool identifiedTheatre = false, identifiedBroadcast = false, identifiedModel = false;
+    if (result == frLoaded) {
+        identifiedTheatre = ConsoleMapGlobals().TheatreFlag;
+        identifiedBroadcast = ConsoleMapGlobals().BroadcastFlag;
+        identifiedModel = ConsoleMapGlobals().ModelExtensionFlag;
+        try {
+            result = LoadSessionFile(aFilename, kind, true);
+        } catch (const std::exception&) {
+            result = frCannotOpen;
+        }
+    }
+    if (result != frLoaded) {
+        Globals() = savedGlobals;
+        tConsoleMapGlobals& cg = ConsoleMapGlobals();
+        cg.TheatreFlag = savedTheatre;
+        cg.BroadcastFlag = savedBroadcast;
+        cg.ModelExtensionFlag = savedModel;
+        mu.DestConsoleType = savedChoice.DestConsoleType;
+        mu.DestExtension = savedChoice.DestExtension;
+        mu.DestVariantColumn = savedChoice.DestVariantColumn;
+        mu.Dest96kHz = savedChoice.Dest96kHz;
+        mu.DestBusMode = savedChoice.DestBusMode;
+    } else {
+        // The identified flags describe the new console (a type-21 session has no model extension).
+        tConsoleMapGlobals& cg = ConsoleMapGlobals();
+        cg.TheatreFlag = identifiedTheatre;
+        cg.BroadcastFlag = identifiedBroadcast;
+        cg.ModelExtensionFlag = identifiedModel;
+    }
+    SetVantleChannelsAvailable(VantleChannelLimit(Globals().ConsoleType));
+
+    if (result != frLoaded) {
+        MessageProc("Cannot load file " + aFilename);
+    } else {
+        CheckMasterGroup();
+        Shared().SessionFileName = aFilename;
+        ProcessInputQueue();
+        auto part = std::make_unique<tSessionSnapshotPart>();
+        part->Snapshot = tConsoleSnapshot::Create(&SnapshotList(), nullptr, 0, false, true, true, false);
+        Session().SessionSnapshot = std::move(part);
+        DisplaySession();
+    }
+    ClearConsoleButtons(nullptr);
+}
+
+// ---- Display ----
+
+void TMainForm::DisplaySession() {
+    tMainUnitGlobals& mu = MainUnit();
+    const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
+    const uint8_t type = Globals().ConsoleType;
+
+    NoSessionLoadedLabel->SetVisible(false);
+    FilenameLabel->SetCaption(Shared().SessionFileName);
+    DescriptionLabel->SetCaption(Filing().SessionTitle);
+    SourceConsoleLabel->SetCaption(SourceConsoleText(type, rec.ExtensionsUsed, rec.BussingMode));
+
+    if (mu.DestConsoleType == 0) {
+        mu.DestConsoleType = type;
+        mu.DestExtension = ExtensionOf(rec.ExtensionsUsed);
+        mu.DestVariantColumn = VariantColumnFor(mu.DestConsoleType, mu.DestExtension);
+    }
+    mu.Dest96kHz = rec.BussingMode > 3;
+    mu.DestBusMode = rec.BussingMode;
+    SetBussingModeButtons();
+    SoftwareBuildLabel->SetCaption(std::to_string(Shared().SessionFileVersion));
+
+    if (!mu.ChannelGridForm) {
+        mu.ChannelGridForm = CreateForm<TChannelGridForm>(this);
+    } else {
+        mu.ChannelGridForm->ClearDeletions(false);
+        // The load's check still saw the marks of the previous console.
+        CheckMasterGroup();
+    }
+    NotesButton->SetValue(0);
+    PlaceGrid();
+    mu.ChannelGridForm->Show();
+    Constraints.MaxHeight = MainFormMaxHeightWithGrid;
+    ChannelGridHelpLabel->SetVisible(true);
+}
+
+void TMainForm::CheckMasterGroup() {
+    tConsole* console = Console();
+    if (!console) return;
+    tGroup* groups = console->FindGroup(ctGroupOutputs);
+    bool surround = false;
+    if (groups) {
+        TChannelGridForm* grid = MainUnit().ChannelGridForm;
+        for (int32_t i = groups->Count() - 1; i >= 0 && !surround; --i) {
+            const tChannel* ch = groups->Items(i);
+            const bool deleting = grid && grid->DeletingChannel(ch);
+            surround = !deleting && ch->DataRec.StereoMode > 3;
+        }
+    }
+    for (tPXButton32* b : FLargeGroupBussButtons) b->SetVisuallyDisabled(surround);
+
+    tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
+    if (rec.MasterGroupID != 255 || !groups) return;
+    uint8_t mode = 6;
+    while (mode > 0 && rec.nGroups[mode - 1] == 0) --mode;
+    if (mode == 0) return;
+    for (const tChannel* ch : *groups)
+        if (ch->DataRec.StereoMode == mode) {
+            rec.MasterGroupID = uint8_t(ch->ChannelNumber());
+            return;
+        }
+}
+
+// ---- Destination ----
+
+void TMainForm::SetDestConsoleType(uint8_t aConsoleType, uint8_t anExtension) {
+    tMainUnitGlobals& mu = MainUnit();
+    SaveValid = true;
+    mu.DestConsoleType = aConsoleType;
+    mu.DestExtension = anExtension;
+    mu.DestVariantColumn = VariantColumnFor(aConsoleType, anExtension);
+    SetBussingModeButtons();
+    if (TChannelGridForm* grid = mu.ChannelGridForm) {
+        const bool narrow = ((aConsoleType == 16 || aConsoleType == 18) && anExtension != 3) || aConsoleType == 22 ||
+                            aConsoleType == 25 || aConsoleType == 27;
+        grid->StereoThreshold = narrow ? 3 : 9;
+        RefreshGrid();
+    }
+}
+
+void TMainForm::SetBussingModeButtons() {
+    const tMainUnitGlobals& mu = MainUnit();
+    SR48Button->SetValue(mu.Dest96kHz ? 0 : 1);
+    SR96Button->SetValue(mu.Dest96kHz ? 1 : 0);
+    const bool shown = (mu.DestConsoleType == 14 || mu.DestConsoleType == 19) && mu.Dest96kHz;
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{BusModeLabel, BusMode4Button, BusMode8Button, BusMode5Button}) {
+        c->SetVisible(shown);
+        // Shown, never enabled: the bus mode follows the loaded session.
+        c->SetEnabled(false);
+    }
+    for (tPXButton32* b : {BusMode4Button, BusMode8Button, BusMode5Button})
+        b->SetValue(b->MessageHeader == mu.DestBusMode ? 1 : 0);
+}
+
+void TMainForm::ClearConsoleButtons(tPXButton32* ExceptButton) {
+    for (int32_t i = 0; i < ComponentCount(); ++i) {
+        auto* b = dynamic_cast<tPXButton32*>(Components(i));
+        if (b && b != ExceptButton && b->MessageHeader != 0) b->SetValue(0);
+    }
+}
+
+void TMainForm::SaveSession(const std::string& /*aFilename*/) {
+    // The conversion and the session writer are not part of this program yet.
+}
+
+void TMainForm::SetSaveSessionEnabled(bool Legal) { SaveSessionButton->SetEnabled(SaveSessionAllowed(Legal, SaveValid)); }
+
+void TMainForm::RefreshGrid() {
+    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) {
+        grid->FillGrid();
+        grid->CheckLegal();
+    }
+}
+
+// ---- Handlers ----
+
+void TMainForm::ConsoleButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (b->VisuallyDisabled()) {
+        b->SetValue(0);
+        MessageProc(LargeGroupBussMessage);
+        return;
+    }
+    if (b->Value() == 0) {
+        // A chosen model stays chosen.
+        b->SetValue(1);
+        return;
+    }
+    ClearConsoleButtons(b);
+    SetDestConsoleType(uint8_t(b->MessageHeader & 0xFFFF), uint8_t(b->MessageHeader >> 16));
+}
+
+void TMainForm::SRButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (b->Value() == 0) {
+        b->SetValue(1);
+        return;
+    }
+    tMainUnitGlobals& mu = MainUnit();
+    mu.Dest96kHz = b == SR96Button;
+    SetBussingModeButtons();
+    if (mu.DestConsoleType == 14 || mu.DestConsoleType == 19) RefreshGrid();
+}
+
+void TMainForm::BusModeButtonChange(TObject* Sender) {
+    MainUnit().DestBusMode = uint8_t(static_cast<tPXButton32*>(Sender)->MessageHeader);
+    SetBussingModeButtons();
+    RefreshGrid();
+}
+
+void TMainForm::LoadSessionButtonChange(TObject* /*Sender*/) {
+    if (OpenDialog->Execute()) LoadSession(OpenDialog->FileName);
+    LoadSessionButton->SetValue(0);
+}
+
+void TMainForm::SaveSessionButtonChange(TObject* /*Sender*/) {
+    if (SaveDialog->Execute()) SaveSession(SaveDialog->FileName);
+    SaveSessionButton->SetValue(0);
+}
+
+void TMainForm::NotesButtonChange(TObject* /*Sender*/) {
+    TChannelGridForm* grid = MainUnit().ChannelGridForm;
+    if (!Console() || !grid) {
+        NotesButton->SetValue(1);
+        return;
+    }
+    grid->SetVisible(NotesButton->Value() == 0);
+}
+
+void TMainForm::DefaultDeletionsButtonChange(TObject* /*Sender*/) {
+    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) {
+        grid->SetMaxLCRsurround();
+        for (uint8_t t : DefaultDeletionTypes) grid->SetDefaultLimits(t);
+        grid->GetValues();
+    }
+    DefaultDeletionsButton->SetValue(0);
+}
+
+void TMainForm::KeepAllButtonChange(TObject* /*Sender*/) {
+    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->ClearDeletions(true);
+    KeepAllButton->SetValue(0);
+}
+
+} // namespace zx

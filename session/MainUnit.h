@@ -1,0 +1,181 @@
+#pragma once
+// The converter's main window: loads a session, identifies the console model that wrote it,
+// shows it with its channel grid, and holds the destination the user chooses (model,
+// extension, sample rate, bus mode), which the conversion and the grid read.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+#include "platform/StdCtrls.h"
+#include "ui/Indicators32.h"
+
+namespace zx {
+
+class TChannelGridForm;
+class TMainForm;
+class tConsoleSnapshot;
+struct tFileHeader;
+
+// ---- The destination choice and the unit's other state ----
+
+struct tMainUnitGlobals {
+    // 14..27; 0 = not chosen yet (every load starts with 0).
+    uint8_t DestConsoleType = 0;
+    // 0 standard, 2 T (theatre), 3 B (broadcast), 4 model extension ("i", "-96", "P").
+    uint8_t DestExtension = 0;
+    // Which column (0/1) of the two-column per-model tables applies to the destination.
+    uint8_t DestVariantColumn = 0;
+    bool Dest96kHz = false;
+    // 4, 8 or 5 for a 96 kHz destination 14 or 19; each display copies the session's
+    // bussing mode into it (1..3 after a 48 kHz session).
+    uint8_t DestBusMode = 0;
+    // The channel grid: created by the first display, owned by the main form.
+    TChannelGridForm* ChannelGridForm = nullptr;
+    // The main form while it exists (not owned).
+    TMainForm* MainForm = nullptr;
+    // The program's command-line arguments after its name (read by the form's start-up).
+    std::vector<std::string> Arguments;
+};
+
+tMainUnitGlobals& MainUnit();
+// Start-up values (used by tests). Frees nothing: the forms belong to their owners.
+void ResetMainUnit();
+
+// The snapshot of the whole console taken right after the last successful load; null when
+// none. It lives with the session state, so it goes together with the console it was taken of.
+tConsoleSnapshot* SessionSnapshot();
+
+// "Save Session" can only be enabled once the conversion behind it exists.
+inline constexpr bool SaveSessionAvailable = false;
+// Whether "Save Session" is enabled: the grid found the channels legal, a destination was
+// chosen, and saving is available at all.
+bool SaveSessionAllowed(bool Legal, bool SaveValid);
+
+// True when both types are one hardware under two names ({15, 17} or {19, 20}); callers
+// treat equal types as the same hardware before asking.
+bool SameHardware(uint8_t aConsoleType, uint8_t bConsoleType);
+
+// Column of the two-column per-model tables for a destination and extension.
+uint8_t VariantColumnFor(uint8_t aConsoleType, uint8_t anExtension);
+
+// The source console text of the loaded session ("ZX7B, 96k", "Solvane7, 48k", ...).
+std::string SourceConsoleText(uint8_t ConsoleType, uint8_t ExtensionsUsed, uint8_t BussingMode);
+
+// Replaces "**VERSION**" by the build number text; true when it was there.
+bool InjectVersionIntoNotes(std::string& Notes, const std::string& BuildText);
+
+// The "Projects" folder at the root of the drive (mount point) that holds ProgramFile.
+std::string ProjectsFolderFor(const std::string& ProgramFile);
+
+// Message 1297: a one-shot request from the foundation (WParam = the request code).
+inline constexpr uint32_t umOverload = 1297;
+
+// Window limits.
+inline constexpr int32_t MainFormWidth = 760;
+inline constexpr int32_t MainFormHeight = 780;
+inline constexpr int32_t MainFormMaxHeightWithGrid = 4000;
+
+// ---- The main form ----
+
+class TMainForm : public TForm {
+public:
+    explicit TMainForm(TComponent* AOwner);
+    ~TMainForm() override;
+    void BeforeDestruction() override;
+
+    // Set when the user has chosen a destination console; nothing clears it again.
+    bool SaveValid = false;
+
+    // Controls, named as designed.
+    tPXButton32 *ZX5Button, *ZX5BButton, *ZX5CSButton;
+    tPXButton32 *Sv5Button, *Sv5BButton;
+    tPXButton32 *ZX7Button, *ZX7BButton, *ZX7TButton;
+    tPXButton32 *tPXButton321, *tPXButton322, *tPXButton323;
+    tPXButton32* ZX8Button;
+    tPXButton32 *ZX9Button, *ZX9BButton, *ZX9TButton;
+    tPXButton32 *ZX10Button, *ZX10BButton, *ZX10TButton;
+    tPXButton32 *ZX11Button, *ZX11BButton, *ZX11iButton;
+    tPXButton32 *ZX12Button, *ZX12_96Button, *ZX12TButton;
+    tPXButton32* Sv1Button;
+    tPXButton32 *Sv2Button, *Solvane2PButton, *Solvane2TButton;
+    tPXButton32 *Sv3Button, *Solvane3P, *Sv3TButton;
+    tPXButton32 *Sv8Button, *Sv8TButton;
+
+    tPXButton32* LoadSessionButton;
+    tPXButton32* SaveSessionButton;
+    tPXLabel32* FilenameLabel;
+    tPXLabel32* DescriptionLabel;
+    tPXLabel32* SourceConsoleLabel;
+    tPXLabel32* SoftwareBuildLabel;
+    tPXLabel32* NoSessionLoadedLabel;
+    tPXButton32 *SR48Button, *SR96Button;
+    tPXLabel32* BusModeLabel;
+    tPXButton32 *BusMode4Button, *BusMode8Button, *BusMode5Button;
+    tPXButton32* DefaultDeletionsButton;
+    tPXButton32* KeepAllButton;
+    tPXButton32* NotesButton;
+    tPXLabel32* ChannelGridHelpLabel;
+    TRichEdit* NotesRichEdit;
+    TOpenDialog* OpenDialog;
+    TSaveDialog* SaveDialog;
+
+    // The destination console buttons in the designed order.
+    const std::vector<tPXButton32*>& ConsoleButtons() const { return FConsoleButtons; }
+    // The console button of a type and extension; null when none.
+    tPXButton32* ConsoleButton(uint8_t aConsoleType, uint8_t anExtension) const;
+
+    // The program's version text ("1.0.3") and the caption as designed.
+    const std::string& VersionText() const { return FVersionText; }
+    static constexpr const char* DesignedCaption = "Corvex ZX Convert";
+
+    // ---- Operations ----
+    void LoadSession(const std::string& aFilename);
+    bool IdentifiedConsole(const tFileHeader& aHeader);
+    void DisplaySession();
+    void CheckMasterGroup();
+    void SetBussingModeButtons();
+    void SetDestConsoleType(uint8_t aConsoleType, uint8_t anExtension);
+    void ClearConsoleButtons(tPXButton32* ExceptButton);
+    // The conversion and save; not available yet (see SaveSessionAvailable).
+    void SaveSession(const std::string& aFilename);
+    // Called by the grid's legality check: "Save Session" is enabled only through here
+    // (SaveSessionAllowed).
+    void SetSaveSessionEnabled(bool Legal);
+    // The command-line arguments after the program name: the first one that names an
+    // existing file is loaded, and the dialogs start in its folder.
+    void OpenCommandLineFile(const std::vector<std::string>& Arguments);
+
+    // ---- Handlers ----
+    void FormCreate(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void ConsoleButtonChange(TObject* Sender);
+    void SRButtonChange(TObject* Sender);
+    void BusModeButtonChange(TObject* Sender);
+    void LoadSessionButtonChange(TObject* Sender);
+    void SaveSessionButtonChange(TObject* Sender);
+    void NotesButtonChange(TObject* Sender);
+    void DefaultDeletionsButtonChange(TObject* Sender);
+    void KeepAllButtonChange(TObject* Sender);
+    void umOverloadMessage(TMessage& Message);
+
+private:
+    void BuildControls();
+    void BuildNotes();
+    tPXButton32* AddButton(const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
+                           int32_t Width, int32_t Height, TColor Colour);
+    tPXLabel32* AddLabel(const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
+                         int32_t Width, int32_t Height);
+    void PlaceGrid();
+    // The refill and legality check of the grid, when it exists.
+    void RefreshGrid();
+
+    std::vector<tPXButton32*> FConsoleButtons;
+    std::vector<tPXButton32*> FLargeGroupBussButtons;
+    std::string FVersionText;
+};
+
+} // namespace zx

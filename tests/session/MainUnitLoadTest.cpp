@@ -1,0 +1,320 @@
+// The converter's session load: identification of the source model, the display of a loaded
+// session and the preselected destination, and failed loads that leave the previous session.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "foundation/Channel.h"
+#include "foundation/Group.h"
+#include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
+#include "tests/session/MainUnitTestSupport.h"
+
+using namespace zx;
+using namespace zx::mainunittest;
+
+namespace {
+
+class MainUnitLoad : public MainFormFixture {};
+
+// ---- Identification from the header alone ----
+
+struct tIdentifyCase {
+    uint8_t WrittenType;
+    uint16_t MonoInputs;
+    uint8_t ExtensionsUsed;
+    uint8_t MatrixOutputs;
+    uint8_t GraphicEQs;
+    uint8_t Expected;
+};
+
+TEST_F(MainUnitLoad, IdentifiesTheModelFromTheCodeAndTheConsoleRecord) {
+    const tIdentifyCase cases[] = {
+        {15, 121, 0, 16, 16, 17},   // "ZX8" with more than 120 mono inputs
+        {15, 120, 0, 16, 16, 15},
+        {15, 120, extBroadcast, 16, 16, 17},
+        {15, 120, 0, 17, 16, 17},
+        {17, 8, 0, 4, 16, 15},      // a ZX10 code is "ZX8": the record decides
+        {16, 8, 0, 4, 15, 18},      // "ZX9" with 15 graphic EQs
+        {16, 8, 0, 4, 16, 16},
+        {18, 8, 0, 4, 16, 16},
+        {20, 8, 0, 4, 16, 19},      // "ZX5" is always a ZX5
+        {21, 8, 0, 4, 16, 21},
+        {22, 8, 0, 4, 16, 22},
+        {27, 8, 0, 4, 16, 27},
+    };
+    TMainForm& f = MakeForm();
+    for (const tIdentifyCase& c : cases) {
+        tConsoleRec rec = treetest::SmallRec();
+        rec.nInputs[0] = c.MonoInputs;
+        rec.ExtensionsUsed = c.ExtensionsUsed;
+        rec.nMatrixOutputs = c.MatrixOutputs;
+        rec.nGraphicEQs = c.GraphicEQs;
+        sessiontest::tSessionBuilder b;
+        b.ConsoleType = c.WrittenType;
+        b.ConsoleRec = rec;
+        ASSERT_TRUE(f.IdentifiedConsole(b.Header())) << int(c.WrittenType);
+        EXPECT_EQ(Globals().ConsoleType, c.Expected) << "written as " << int(c.WrittenType);
+        // The converter writes no per-model settings file.
+        EXPECT_EQ(Globals().SettingsFile, "");
+    }
+}
+
+TEST_F(MainUnitLoad, ExtensionFlagsFollowTheRecordButType21HasNoModelExtension) {
+    struct {
+        uint8_t Type;
+        uint8_t Ext;
+        bool Theatre, Broadcast, Model;
+    } const cases[] = {
+        {21, extModelExtension, false, false, false},
+        {23, extModelExtension, false, false, true},
+        {14, extTheatre, true, false, false},
+        {14, extBroadcast, false, true, false},
+        {22, extModelExtension | extTheatre, true, false, true},
+    };
+    TMainForm& f = MakeForm();
+    for (const auto& c : cases) {
+        tConsoleRec rec = RecFor(c.Type, c.Ext, 1);
+        sessiontest::tSessionBuilder b;
+        b.ConsoleType = c.Type;
+        b.ConsoleRec = rec;
+        ASSERT_TRUE(f.IdentifiedConsole(b.Header()));
+        const tConsoleMapGlobals& cg = ConsoleMapGlobals();
+        EXPECT_EQ(cg.TheatreFlag, c.Theatre) << int(c.Type);
+        EXPECT_EQ(cg.BroadcastFlag, c.Broadcast) << int(c.Type);
+        EXPECT_EQ(cg.ModelExtensionFlag, c.Model) << int(c.Type);
+        EXPECT_EQ(Globals().ConsoleVariant, c.Model ? 1 : 0) << int(c.Type);
+    }
+}
+
+TEST_F(MainUnitLoad, AnUnknownModelCodeIsNotIdentified) {
+    TMainForm& f = MakeForm();
+    sessiontest::tSessionBuilder b;
+    tFileHeader h = b.Header();
+    h.Signature[11] = 'Q';
+    Globals().ConsoleType = 14;
+    EXPECT_FALSE(f.IdentifiedConsole(h));
+    EXPECT_EQ(Globals().ConsoleType, 14);
+}
+
+// ---- Every model and extension loads and is shown ----
+
+TEST_F(MainUnitLoad, EveryModelAndExtensionLoadsAndShowsItsSourceText) {
+    // Model names as shown; types 20 and 15 + B are read as the model their record names.
+    struct tModelCase {
+        uint8_t Type;
+        uint8_t Identified;
+        const char* Name;
+        const char* ModelSuffix;   // shown for the model extension bit
+    } const models[] = {
+        {14, 14, "ZX7", ""},       {15, 15, "ZX8", ""},        {16, 16, "ZX9", ""},
+        {17, 17, "ZX10", ""},      {18, 18, "ZX11", "i"},      {19, 19, "ZX5", ""},
+        {20, 19, "ZX5", ""},       {21, 21, "Solvane7", ""},   {22, 22, "ZX12", "-96"},
+        {23, 23, "Solvane3", "P"}, {24, 24, "Solvane5", ""},   {25, 25, "Solvane2", "P"},
+        {26, 26, "Solvane8", ""},  {27, 27, "Solvane1", ""},
+    };
+    struct tExtCase {
+        uint8_t Bits;
+        const char* Suffix;   // null: the model's own suffix
+        uint8_t DestExtension;
+        uint8_t BussingMode;
+        const char* Rate;
+    } const exts[] = {
+        {0, "", 0, 1, ", 48k"},
+        {extBroadcast, "B", 3, 4, ", 96k"},
+        {extTheatre, "T", 2, 2, ", 48k"},
+        {extModelExtension, nullptr, 4, 8, ", 96k"},
+    };
+    TMainForm& f = MakeForm();
+    int n = 0;
+    for (const tModelCase& m : models) {
+        for (const tExtCase& e : exts) {
+            SCOPED_TRACE(std::string(m.Name) + " bits " + std::to_string(e.Bits));
+            const std::string file = WriteSession("s" + std::to_string(n++) + ".ses", m.Type, e.Bits, e.BussingMode);
+            Messages.clear();
+            f.LoadSession(file);
+            ASSERT_TRUE(Messages.empty()) << Messages.front();
+            ASSERT_NE(Console(), nullptr);
+            uint8_t type = m.Identified;
+            std::string name = m.Name;
+            if (m.Type == 15 && e.Bits == extBroadcast) type = 17, name = "ZX10";
+            EXPECT_EQ(Globals().ConsoleType, type);
+            EXPECT_EQ(f.SourceConsoleLabel->Caption(), name + (e.Suffix ? e.Suffix : m.ModelSuffix) + e.Rate);
+            EXPECT_EQ(f.SoftwareBuildLabel->Caption(), "2219");
+            EXPECT_EQ(f.FilenameLabel->Caption(), file);
+            EXPECT_EQ(f.DescriptionLabel->Caption(), "Evening");
+            EXPECT_FALSE(f.NoSessionLoadedLabel->Visible());
+            // The source is preselected as the destination, but no console button is on.
+            const tMainUnitGlobals& mu = MainUnit();
+            EXPECT_EQ(mu.DestConsoleType, type);
+            EXPECT_EQ(mu.DestExtension, e.DestExtension);
+            EXPECT_EQ(mu.Dest96kHz, e.BussingMode > 3);
+            EXPECT_EQ(f.SR96Button->Value(), e.BussingMode > 3 ? 1 : 0);
+            EXPECT_EQ(f.SR48Button->Value(), e.BussingMode > 3 ? 0 : 1);
+            EXPECT_TRUE(std::none_of(f.ConsoleButtons().begin(), f.ConsoleButtons().end(),
+                                     [](tPXButton32* b) { return b->Value() != 0; }));
+            EXPECT_NE(SessionSnapshot(), nullptr);
+            EXPECT_NE(mu.ChannelGridForm, nullptr);
+        }
+    }
+}
+
+TEST_F(MainUnitLoad, ASecondLoadReplacesTheFirstAndItsSnapshot) {
+    TMainForm& f = MakeForm();
+    const std::string a = WriteSession("a.ses", 14);
+    const std::string b = WriteSession("b.ses", 24, extBroadcast, 1);
+    f.LoadSession(a);
+    TChannelGridForm* grid = MainUnit().ChannelGridForm;
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(f.ZX7Button != nullptr);
+    f.LoadSession(b);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Globals().ConsoleType, 24);
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), "Solvane5B, 48k");
+    EXPECT_EQ(MainUnit().ChannelGridForm, grid);   // the grid lives on
+    ASSERT_NE(SessionSnapshot(), nullptr);
+    EXPECT_EQ(SessionSnapshot()->List, &SnapshotList());
+    EXPECT_EQ(Shared().SessionFileName, b);
+}
+
+TEST_F(MainUnitLoad, AMissingMasterGroupIsTheFirstGroupBussOfTheWidestMode) {
+    TMainForm& f = MakeForm();
+    tConsoleRec rec = RecFor(14, 0, 1);
+    rec.nGroups = {2, 2, 0, 0, 0, 0, 0, 0};
+    rec.MasterGroupID = 255;
+    f.LoadSession(WriteSession("m.ses", 14, rec));
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    const tGroup* groups = Console()->FindGroup(ctGroupOutputs);
+    ASSERT_NE(groups, nullptr);
+    const tChannel* firstStereo = nullptr;
+    for (const tChannel* ch : *groups)
+        if (ch->DataRec.StereoMode == 2 && !firstStereo) firstStereo = ch;
+    ASSERT_NE(firstStereo, nullptr);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.MasterGroupID, firstStereo->ChannelNumber());
+}
+
+// ---- Failures keep the previous session ----
+
+TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
+    TMainForm& f = MakeForm();
+    const std::string good = WriteSession("good.ses", 14, extTheatre, 1);
+    // A session of another model whose console section is cut short: refused only after
+    // the model was identified.
+    std::vector<uint8_t> other = sessiontest::ReadBytes(WriteSession("other.ses", 24, extBroadcast, 4));
+    std::vector<uint8_t> truncated(other.begin(), other.begin() + static_cast<std::ptrdiff_t>(other.size() / 2));
+    std::vector<uint8_t> foreign = other;
+    std::copy_n("Othermaker", 10, foreign.begin());
+    std::vector<uint8_t> pastEnd = other;
+    pastEnd[256 + 4 * 2] = 0xFF;   // the second section's address lies far past the end
+    pastEnd[256 + 4 * 2 + 1] = 0xFF;
+    std::vector<uint8_t> unknownModel = other;
+    std::copy_n("QQQ", 3, unknownModel.begin() + 11);
+    // The rack table section claims far more bytes than it holds.
+    std::vector<uint8_t> lying = other;
+    const tFileHeader h = tFileHeader::FromBytes([&] {
+        tFileHeader::tBytes b{};
+        std::copy_n(other.begin(), b.size(), b.begin());
+        return b;
+    }());
+    const size_t rack = size_t(h.ObjectAddresses[1]);
+    lying[rack + 2] = 0xFF;
+    lying[rack + 3] = 0x7F;
+
+    struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+    } const cases[] = {
+        {"empty.ses", {}},
+        {"short.ses", {0x43, 0x6F, 0x72}},
+        {"truncated.ses", truncated},
+        {"foreign.ses", foreign},
+        {"pastend.ses", pastEnd},
+        {"unknownmodel.ses", unknownModel},
+        {"lying.ses", lying},
+    };
+
+    f.LoadSession(good);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    Click(*f.ZX9TButton);   // a chosen destination
+    const tConsole* console = Console();
+    const tMainUnitGlobals before = MainUnit();
+    const std::string source = f.SourceConsoleLabel->Caption();
+    const tConsoleSnapshot* snapshot = SessionSnapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string name = Folder + "/" + c.Name;
+        sessiontest::WriteBytes(name, c.Bytes);
+        Messages.clear();
+        f.LoadSession(name);
+        ASSERT_FALSE(Messages.empty());
+        EXPECT_EQ(Messages.back(), "Cannot load file " + name);
+        EXPECT_EQ(Console(), console);
+        EXPECT_EQ(SessionSnapshot(), snapshot);
+        EXPECT_EQ(Globals().ConsoleType, 14);
+        EXPECT_TRUE(ConsoleMapGlobals().TheatreFlag);
+        EXPECT_FALSE(ConsoleMapGlobals().BroadcastFlag);
+        EXPECT_EQ(Shared().SessionFileName, good);
+        EXPECT_EQ(f.SourceConsoleLabel->Caption(), source);
+        EXPECT_EQ(f.FilenameLabel->Caption(), good);
+        EXPECT_EQ(MainUnit().DestConsoleType, before.DestConsoleType);
+        EXPECT_EQ(MainUnit().DestExtension, before.DestExtension);
+        EXPECT_EQ(MainUnit().DestVariantColumn, before.DestVariantColumn);
+        EXPECT_EQ(MainUnit().Dest96kHz, before.Dest96kHz);
+    }
+    // A missing file, too.
+    Messages.clear();
+    f.LoadSession(Folder + "/none.ses");
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages.back(), "Cannot load file " + Folder + "/none.ses");
+    EXPECT_EQ(Console(), console);
+}
+
+TEST_F(MainUnitLoad, AFailedFirstLoadLeavesNoSessionShown) {
+    TMainForm& f = MakeForm();
+    const std::string name = Folder + "/empty.ses";
+    sessiontest::WriteBytes(name, {});
+    f.LoadSession(name);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], "Cannot load file " + name);
+    EXPECT_TRUE(f.NoSessionLoadedLabel->Visible());
+    EXPECT_EQ(MainUnit().ChannelGridForm, nullptr);
+    EXPECT_EQ(Console(), nullptr);
+    EXPECT_EQ(MainUnit().DestConsoleType, 0);
+}
+
+TEST_F(MainUnitLoad, TheCommandLineFileIsLoadedAndTheDialogsStartInItsFolder) {
+    const std::string file = WriteSession("arg.ses", 19);
+    MainUnit().Arguments = {file, "ignored"};
+    TMainForm& f = MakeForm();
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Globals().ConsoleType, 19);
+    EXPECT_EQ(f.OpenDialog->InitialDir, Folder + "/");
+    EXPECT_EQ(f.SaveDialog->InitialDir, Folder + "/");
+}
+
+TEST_F(MainUnitLoad, AMissingCommandLineFileIsIgnoredSilently) {
+    MainUnit().Arguments = {Folder + "/none.ses"};
+    TMainForm& f = MakeForm();
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Console(), nullptr);
+    EXPECT_TRUE(f.NoSessionLoadedLabel->Visible());
+}
+
+TEST_F(MainUnitLoad, TheLoadButtonLoadsTheChosenFileAndGoesOff) {
+    TMainForm& f = MakeForm();
+    const std::string file = WriteSession("dialog.ses", 26);
+    std::string filter, ext;
+    SetFileDialogHook([&](TOpenDialog& D) {
+        filter = D.Filter;
+        ext = D.DefaultExt;
+        D.FileName = file;
+        return true;
+    });
+    Click(*f.LoadSessionButton);
+    EXPECT_EQ(filter, "session files|*.ses");
+    EXPECT_EQ(ext, ".ses");
+    EXPECT_EQ(Globals().ConsoleType, 26);
+    EXPECT_EQ(f.LoadSessionButton->Value(), 0);
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#pragma once
+// The converter's main form on a clean state, and sessions of any model written for it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "foundation/FiFo.h"
+#include "foundation/RTControls.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
+#include "platform/Forms.h"
+#include "platform/MainThread.h"
+#include "session/ChannelGrid.h"
+#include "session/Filing.h"
+#include "session/MainUnit.h"
+#include "snapshots/SnapshotData.h"
+#include "tests/foundation/TreeTestSupport.h"
+#include "tests/session/SessionBuilder.h"
+
+namespace zx::mainunittest {
+
+class MainFormFixture : public treetest::TreeFixture {
+protected:
+    void SetUp() override {
+        TreeFixture::SetUp();
+        Application().Initialize();
+        ResetAll();
+        Folder = sessiontest::TempFolder(std::string("main-") +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override {
+        if (Form) Form->Free();
+        MainThreadQueue().Drain();
+        SetFileDialogHook(nullptr);
+        ResetAll();
+        TreeFixture::TearDown();
+        std::filesystem::remove_all(Folder);
+    }
+    static void ResetAll() {
+        ResetMainUnit();
+        ResetChannelGridGlobals();
+        ResetFiling();
+        ResetSnapshotGlobals();
+        ResetFiFoGlobals();
+        ResetRTControls();
+        ResetConsoleMapGlobals();
+    }
+
+    TMainForm& MakeForm() {
+        Form = CreateForm<TMainForm>(nullptr);
+        return *Form;
+    }
+
+    // A console record of the type that identifies as that type (where its code allows).
+    static tConsoleRec RecFor(uint8_t Type, uint8_t ExtensionsUsed, uint8_t BussingMode) {
+        tConsoleRec r = treetest::SmallRec();
+        r.ExtensionsUsed = ExtensionsUsed;
+        r.BussingMode = BussingMode;
+        if (Type == 16) r.nGraphicEQs = 16;       // "ZX9" with fewer is a ZX11
+        if (Type == 17) r.nMatrixOutputs = 24;    // "ZX8" with more than 16 is a ZX10
+        return r;
+    }
+
+    // Writes a session of a console built from the record, then leaves the running session
+    // empty with no console type, as at program start.
+    std::string WriteSession(const std::string& Name, uint8_t Type, const tConsoleRec& Rec,
+                             const std::string& Title = "Evening") {
+        tConsoleMapGlobals& cg = ConsoleMapGlobals();
+        cg.ConsoleRec = Rec;
+        cg.TheatreFlag = Rec.ExtensionsUsed & extTheatre;
+        cg.BroadcastFlag = Rec.ExtensionsUsed & extBroadcast;
+        cg.ModelExtensionFlag = Rec.ExtensionsUsed & extModelExtension;
+        sessiontest::BuildConsole(Type, Rec);
+        sessiontest::tSessionBuilder b;
+        b.ConsoleType = Type;
+        b.SessionTitle = Title;
+        b.ConsoleRec = Rec;
+        b.AddRunningSession();
+        const std::string file = b.Write(Folder + "/" + Name);
+        ResetSession();
+        ResetSnapshotGlobals();
+        Globals().ConsoleType = 0;
+        return file;
+    }
+    std::string WriteSession(const std::string& Name, uint8_t Type, uint8_t ExtensionsUsed = 0,
+                             uint8_t BussingMode = 1) {
+        return WriteSession(Name, Type, RecFor(Type, ExtensionsUsed, BussingMode));
+    }
+
+    // A click on a drawn button: the touch and its release.
+    static void Click(tPXButton32& B) {
+        B.Touch(1, 1);
+        B.Release();
+    }
+
+    TMainForm* Form = nullptr;
+    std::string Folder;
+};
+
+} // namespace zx::mainunittest
