@@ -804,7 +804,9 @@ void TWinControl::UpdateWindowVisible() {
     QWidget* w = FImpl->Widget.data();
     if (!w) return;
     bool show = VisibleFlag() && (Parent() || FImpl->TopLevel);
-    if (show == w->isVisible() && !(show && w->isHidden())) return;
+    // A child of a window not shown yet is never isVisible(), so compare with the widget's own
+    // explicit state: a child hidden before its form appears must stay hidden when it does.
+    if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && show == !w->isHidden()) return;
     w->setVisible(show);
     if (show && FImpl->TopLevel) RaiseWindow(w);
 }

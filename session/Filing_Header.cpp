@@ -1,6 +1,7 @@
 // The session file header, its older layouts, the header check and the section catalogue.
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 
 #include "foundation/Globals.h"
 #include "platform/Streams.h"
@@ -190,7 +191,8 @@ int32_t SectionLength(uint8_t ObjectID, const tFileHeader& Header) {
     if (i == 0 || i + 1 >= DirectoryEntries) return 0;
     const int64_t n = static_cast<int64_t>(Header.ObjectAddresses[static_cast<size_t>(i + 1)]) -
                       Header.ObjectAddresses[static_cast<size_t>(i)];
-    return n > 0 ? static_cast<int32_t>(n) : 0;
+    // Addresses of a damaged directory can lie more than 2 GiB apart: never wrap to a negative length.
+    return n > 0 ? static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX)) : 0;
 }
 
 // ---- The section catalogue ----

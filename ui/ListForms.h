@@ -23,7 +23,7 @@
 namespace zx {
 
 // An item of a shown list, known to the form only by its address.
-struct tListItem;
+class tListItem;
 
 // The persistent list a list form shows: any tPXList, referred to (never owned).
 class tShownList {

@@ -347,6 +347,21 @@ TEST_F(WindowLayer, SnapshotShowsChildWindowsAndSavesAsPng) {
     fs::remove(file);
 }
 
+TEST_F(WindowLayer, AChildHiddenBeforeItsFormAppearsStaysHidden) {
+    TForm* f = NewForm(120, 60);
+    f->SetColor(0x282828);
+    auto* panel = Make<TPanel>(f);
+    panel->SetParent(f);
+    panel->BevelOuter = bvNone;
+    panel->SetColor(0x343434);
+    panel->SetBounds(60, 0, 60, 60);
+    panel->Hide();
+    f->Show();
+    EXPECT_EQ(WinColor(f->Snapshot().Pixel(90, 30)), 0x282828u);
+    panel->Show();
+    EXPECT_EQ(WinColor(f->Snapshot().Pixel(90, 30)), 0x343434u);
+}
+
 TEST_F(WindowLayer, EditBoxKeysFocusAndDialogCodes) {
     TForm* f = NewForm();
     f->Show();

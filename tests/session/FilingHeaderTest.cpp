@@ -409,6 +409,13 @@ TEST_F(FilingHeaderTest, FindSectionAndSectionLength) {
     h.ObjectIDs[39] = 112;
     EXPECT_EQ(FindSection(112, h), 39);
     EXPECT_EQ(SectionLength(112, h), 0);
+
+    // Addresses of a damaged directory far apart: the length stays positive.
+    h.ObjectIDs[1] = 201;
+    h.ObjectIDs[2] = 0;
+    h.ObjectAddresses[1] = INT32_MIN + 10;
+    h.ObjectAddresses[2] = INT32_MAX - 10;
+    EXPECT_EQ(SectionLength(201, h), INT32_MAX);
 }
 
 TEST_F(FilingHeaderTest, SectionCatalogue) {

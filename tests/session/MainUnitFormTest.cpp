@@ -384,6 +384,30 @@ TEST_F(MainUnitForm, RendersTheMainControls) {
     EXPECT_EQ(grid->BoundsRect().Left, f.NotesRichEdit->Left());
     EXPECT_EQ(grid->BoundsRect().Top, f.NotesRichEdit->Top());
     EXPECT_NE(shot.Pixel(notes.X, notes.Y) & 0xFFFFFF, 0xFFFFFFu);
+    // The grid form's hidden selection panel covers nothing: the "Tamblor" header shows its
+    // caption on the header colour, and the first group row runs on to the grid's last column.
+    auto offset = [&](const TWinControl& c) {
+        return TPoint{c.ClientOrigin().X - f.ClientOrigin().X, c.ClientOrigin().Y - f.ClientOrigin().Y};
+    };
+    const TPoint gridAt = offset(*grid->Grid);
+    auto inForm = [&](TRect r) { OffsetRect(r, gridAt.X, gridAt.Y); return r; };
+    const TRect tamblor = inForm(grid->Grid->CellRect(4, 0));
+    EXPECT_EQ(grid->Grid->Cells(4, 0), "Tamblor");
+    EXPECT_EQ(shot.Pixel(tamblor.Right - 4, tamblor.Top + 8) & 0xFFFFFF, rgb(grid->HeadColour));
+    // The silver caption is brighter than the header colour.
+    auto brightness = [](uint32_t p) { return (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF); };
+    int32_t captionPixels = 0;
+    for (int32_t y = tamblor.Top + 2; y < tamblor.Bottom - 2; ++y)
+        for (int32_t x = tamblor.Left + 4; x < tamblor.Right - 4; ++x)
+            captionPixels += brightness(shot.Pixel(x, y)) > brightness(rgb(grid->HeadColour)) + 60;
+    EXPECT_GT(captionPixels, 20) << "no \"Tamblor\" caption";
+    const TRect kept = inForm(grid->Grid->CellRect(3, 1)), paths = inForm(grid->Grid->CellRect(4, 1));
+    EXPECT_EQ(shot.Pixel(paths.Right - 4, paths.Top + 11), shot.Pixel(kept.Right - 4, kept.Top + 11));
+    // "RESET_WIDTHS" lies over the title bar, in the title buttons' colour.
+    const TPoint formAt = offset(*grid);
+    const TRect reset = grid->ResetWidthsButton->BoundsRect();
+    EXPECT_EQ(shot.Pixel(formAt.X + reset.Right - 2, formAt.Y + reset.Bottom - 2) & 0xFFFFFF,
+              rgb(grid->ResetWidthsButton->Color()));
     if (const char* keep = std::getenv("ZX_KEEP_PNG"))
         std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
 }
