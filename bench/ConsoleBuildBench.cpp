@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
@@ -22,62 +23,10 @@
 namespace {
 
 using namespace zx;
-
-constexpr uint8_t kConsoleType = 26;
-
-// The model's limits; an output kind holds at most one bank of 256 channels (the channel
-// byte of a channel ID).
-tConsoleRec LargestConsoleRec() {
-    const int32_t v = Globals().ConsoleVariant;
-    auto limit = [&](int32_t kind) {
-        const int32_t n = ChannelLimit(kind, kConsoleType, v);
-        return kind == 4 ? n : std::min(n, 256);
-    };
-    tConsoleRec r;
-    r.ExtensionsUsed = extModelExtension;
-    r.nInputs[0] = static_cast<uint16_t>(limit(4) - 4);
-    r.nInputs[1] = 4;
-    r.nAuxes[0] = static_cast<uint16_t>(limit(5) - 3);
-    r.nAuxes[1] = 2;
-    r.nAuxes[5] = 1;
-    r.nGroups[0] = static_cast<uint16_t>(limit(6) - 3);
-    r.nGroups[1] = 2;
-    r.nGroups[5] = 1;
-    r.MasterGroupID = 255;
-    r.nControlGroups = static_cast<uint8_t>(limit(10));
-    r.nMatrixOutputs = static_cast<uint8_t>(limit(16));
-    r.nMatrixInputs = static_cast<uint8_t>(limit(15));
-    r.nGraphicEQs = static_cast<uint8_t>(limit(17));
-    r.nMultiGroups = 4;
-    r.nSoftChannels = static_cast<uint8_t>(limit(13));
-    r.SampleFrequency = 48000;
-    return r;
-}
-
-void Prepare() {
-    ResetSession();
-    ResetGlobals();
-    ResetShared();
-    ResetSessionServices();
-    ResetConsoleHooks();
-    ResetChannelServices();
-    ResetRTControls();
-    ResetModuleTypes();
-    ResetModuleMachinery();
-    // Notes about hooks nobody registers go to the log in a scratch folder.
-    const auto dir = std::filesystem::temp_directory_path() / "zx_bench";
-    std::filesystem::create_directories(dir);
-    Globals().ProgramFolder = dir.string();
-    SetMessageProc([](const std::string&) {});
-    Shared().SessionFileVersion = 2211;
-    Globals().ConsoleType = kConsoleType;
-    Globals().ConsoleVariant = ConsoleVariantFor(extModelExtension, kConsoleType);
-    ConsoleMapGlobals().ModelExtensionFlag = true;
-    RegisterProcessingModules();
-}
+using namespace benchsupport;
 
 void BM_BuildLargestConsole(benchmark::State& State) {
-    Prepare();
+    PrepareLargestConsole();
     const tConsoleRec rec = LargestConsoleRec();
     int64_t controllers = 0;
     for (auto _ : State) {

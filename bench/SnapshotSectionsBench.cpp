@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/Controller.h"
 #include "foundation/ConsoleMap.h"
@@ -27,61 +28,15 @@
 namespace {
 
 using namespace zx;
+using namespace benchsupport;
 
-constexpr uint8_t kConsoleType = 26;
 // Channels whose fader moves between two snapshots (a fresh Fader-Mute module snapshot
 // each); everything else is shared with the previous snapshot.
 constexpr int kMovesPerSnapshot = 8;
 
-// The model's limits (one bank of 256 channels per output kind); InputPercent scales the
-// mono inputs.
-tConsoleRec ConsoleRec(int32_t InputPercent) {
-    const int32_t v = Globals().ConsoleVariant;
-    auto limit = [&](int32_t kind) {
-        const int32_t n = ChannelLimit(kind, kConsoleType, v);
-        return kind == 4 ? n : std::min(n, 256);
-    };
-    tConsoleRec r;
-    r.ExtensionsUsed = extModelExtension;
-    r.nInputs[0] = static_cast<uint16_t>((limit(4) - 4) * InputPercent / 100);
-    r.nInputs[1] = 4;
-    r.nAuxes[0] = static_cast<uint16_t>(limit(5) - 3);
-    r.nAuxes[1] = 2;
-    r.nAuxes[5] = 1;
-    r.nGroups[0] = static_cast<uint16_t>(limit(6) - 3);
-    r.nGroups[1] = 2;
-    r.nGroups[5] = 1;
-    r.MasterGroupID = 255;
-    r.nControlGroups = static_cast<uint8_t>(limit(10));
-    r.nMatrixOutputs = static_cast<uint8_t>(limit(16));
-    r.nMatrixInputs = static_cast<uint8_t>(limit(15));
-    r.nGraphicEQs = static_cast<uint8_t>(limit(17));
-    r.nMultiGroups = 4;
-    r.nSoftChannels = static_cast<uint8_t>(limit(13));
-    r.SampleFrequency = 48000;
-    return r;
-}
-
 void Prepare() {
-    ResetSession();
-    ResetGlobals();
-    ResetShared();
-    ResetSessionServices();
-    ResetConsoleHooks();
-    ResetChannelServices();
-    ResetRTControls();
-    ResetModuleTypes();
-    ResetModuleMachinery();
+    PrepareLargestConsole();
     ResetSnapshotGlobals();
-    const auto dir = std::filesystem::temp_directory_path() / "zx_bench";
-    std::filesystem::create_directories(dir);
-    Globals().ProgramFolder = dir.string();
-    SetMessageProc([](const std::string&) {});
-    Shared().SessionFileVersion = 2211;
-    Globals().ConsoleType = kConsoleType;
-    Globals().ConsoleVariant = ConsoleVariantFor(extModelExtension, kConsoleType);
-    ConsoleMapGlobals().ModelExtensionFlag = true;
-    RegisterProcessingModules();
 }
 
 // The Fader-Mute modules of the console, in tree order.
@@ -117,7 +72,7 @@ std::vector<uint8_t> StoredSections(const tSnapshotList& L, const tConsoleSnapsh
 // Builds the running console and store for (snapshots, input percent).
 std::unique_ptr<tConsoleSnapshot> BuildShow(int32_t Snapshots, int32_t InputPercent, tShow& Show) {
     Prepare();
-    Session().Console = std::make_unique<tConsole>(ConsoleRec(InputPercent), std::vector<uint16_t>{},
+    Session().Console = std::make_unique<tConsole>(LargestConsoleRec(InputPercent), std::vector<uint16_t>{},
                                                    std::vector<uint16_t>{}, std::vector<uint16_t>{},
                                                    std::vector<uint16_t>{}, "", "", "", "");
     ReplaceSnapshotList(nullptr);

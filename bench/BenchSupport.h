@@ -1,0 +1,76 @@
+#pragma once
+// The largest console (type 26 with the model extension) that the benchmarks build.
+#include <algorithm>
+#include <filesystem>
+
+#include "foundation/ChannelServices.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals.h"
+#include "foundation/RTControls.h"
+#include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
+#include "modules/ModuleFactory.h"
+#include "modules/ModuleMachinery.h"
+#include "modules/ModuleTypes.h"
+#include "platform/MessageProc.h"
+
+namespace benchsupport {
+
+inline constexpr uint8_t kConsoleType = 26;
+
+// The model's limits; an output kind holds at most one bank of 256 channels (the channel
+// byte of a channel ID). InputPercent scales the mono inputs.
+inline zx::tConsoleRec LargestConsoleRec(int32_t InputPercent = 100) {
+    using namespace zx;
+    const int32_t v = Globals().ConsoleVariant;
+    auto limit = [&](int32_t kind) {
+        const int32_t n = ChannelLimit(kind, kConsoleType, v);
+        return kind == 4 ? n : std::min(n, 256);
+    };
+    tConsoleRec r;
+    r.ExtensionsUsed = extModelExtension;
+    r.nInputs[0] = static_cast<uint16_t>((limit(4) - 4) * InputPercent / 100);
+    r.nInputs[1] = 4;
+    r.nAuxes[0] = static_cast<uint16_t>(limit(5) - 3);
+    r.nAuxes[1] = 2;
+    r.nAuxes[5] = 1;
+    r.nGroups[0] = static_cast<uint16_t>(limit(6) - 3);
+    r.nGroups[1] = 2;
+    r.nGroups[5] = 1;
+    r.MasterGroupID = 255;
+    r.nControlGroups = static_cast<uint8_t>(limit(10));
+    r.nMatrixOutputs = static_cast<uint8_t>(limit(16));
+    r.nMatrixInputs = static_cast<uint8_t>(limit(15));
+    r.nGraphicEQs = static_cast<uint8_t>(limit(17));
+    r.nMultiGroups = 4;
+    r.nSoftChannels = static_cast<uint8_t>(limit(13));
+    r.SampleFrequency = 48000;
+    return r;
+}
+
+// Fresh globals for the largest console, with the processing modules registered.
+inline void PrepareLargestConsole() {
+    using namespace zx;
+    ResetSession();
+    ResetGlobals();
+    ResetShared();
+    ResetSessionServices();
+    ResetConsoleHooks();
+    ResetChannelServices();
+    ResetRTControls();
+    ResetModuleTypes();
+    ResetModuleMachinery();
+    // Notes about hooks nobody registers go to the log in a scratch folder.
+    const auto dir = std::filesystem::temp_directory_path() / "zx_bench";
+    std::filesystem::create_directories(dir);
+    Globals().ProgramFolder = dir.string();
+    SetMessageProc([](const std::string&) {});
+    Shared().SessionFileVersion = 2211;
+    Globals().ConsoleType = kConsoleType;
+    Globals().ConsoleVariant = ConsoleVariantFor(extModelExtension, kConsoleType);
+    ConsoleMapGlobals().ModelExtensionFlag = true;
+    RegisterProcessingModules();
+}
+
+} // namespace benchsupport
