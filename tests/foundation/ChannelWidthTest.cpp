@@ -6,6 +6,7 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Gangs.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/TestConsole.h"
 
 namespace zx {
 namespace {
@@ -136,8 +137,7 @@ protected:
         rec.nGroups[0] = 1;
         rec.MasterGroupID = 255;
         rec.SampleFrequency = 48000;
-        Session().Console = std::make_unique<tConsole>(rec, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "", "");
+        Session().Console = ::testsupport::NewConsole(rec);
         Con = Session().Console.get();
         for (tChannel* ch : *Con->FindGroup(ctInputs)) (ch->DataRec.StereoMode == 1 ? Mono : Stereo).push_back(ch);
         ASSERT_EQ(Mono.size(), 4u);

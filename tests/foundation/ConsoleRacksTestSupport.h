@@ -33,6 +33,7 @@
 #include "foundation/SocketMap.h"
 #include "platform/MessageProc.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/TestConsole.h"
 
 namespace zx::rackstest {
 
@@ -147,8 +148,7 @@ protected:
         rec.MasterGroupID = 255;
         rec.nMatrixInputs = 2;
         rec.SampleFrequency = 48000;
-        Session().Console = std::make_unique<tConsole>(rec, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "", "");
+        Session().Console = ::testsupport::NewConsole(rec);
         ModuleCalls().clear();
         Engine.Messages.clear();
         return *Session().Console;

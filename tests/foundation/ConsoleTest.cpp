@@ -5,6 +5,7 @@
 
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
+#include "tests/TestConsole.h"
 
 using namespace zx;
 using namespace zx::treetest;
@@ -432,8 +433,7 @@ TEST_F(ConsoleFreeTest, FreeingTheLargestConsoleWithEveryControlQueuedIsLinear) 
     rec.nGraphicEQs = static_cast<uint8_t>(ChannelLimit(17, 26, 1));
     rec.MasterGroupID = 255;
     rec.SampleFrequency = 48000;
-    Session().Console = std::make_unique<tConsole>(rec, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                   std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "", "");
+    Session().Console = ::testsupport::NewConsole(rec);
     size_t queued = 0;
     for (tGroup* g : *Console())
         for (tChannel* ch : *g)

@@ -8,6 +8,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/TestConsole.h"
 
 namespace zx {
 namespace {
@@ -88,8 +89,7 @@ protected:
         rec.nInputs[0] = Threads;
         rec.MasterGroupID = 255;
         rec.SampleFrequency = 48000;
-        Session().Console = std::make_unique<tConsole>(rec, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "", "");
+        Session().Console = ::testsupport::NewConsole(rec);
         Con = Session().Console.get();
         Drain();
         auto& H = ControllerChangeHooks();

@@ -4,6 +4,7 @@
 
 #include "foundation/Gangs.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/TestConsole.h"
 
 namespace zx {
 namespace {
@@ -37,8 +38,7 @@ protected:
         rec.nGroups[0] = 1;
         rec.MasterGroupID = 255;
         rec.SampleFrequency = 48000;
-        Session().Console = std::make_unique<tConsole>(rec, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "", "");
+        Session().Console = ::testsupport::NewConsole(rec);
         Con = Session().Console.get();
         Aux = Con->FindChannelID(ctAuxOutputs * 256 + 1);
         ASSERT_NE(Aux, nullptr);

@@ -18,6 +18,7 @@
 #include "foundation/SocketMap.h"
 #include "platform/MessageProc.h"
 #include "tests/foundation/ResetAllSupport.h"
+#include "tests/TestConsole.h"
 
 namespace zx::treetest {
 
@@ -50,8 +51,7 @@ protected:
     // A console of the type built from the record and owned by the session state.
     tConsole& Create(uint8_t ConsoleType, const tConsoleRec& Rec) {
         Globals().ConsoleType = ConsoleType;
-        Session().Console = std::make_unique<tConsole>(Rec, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "", "");
+        Session().Console = ::testsupport::NewConsole(Rec);
         return *Session().Console;
     }
 

@@ -14,6 +14,7 @@
 #include "modules/FaderModule.h"
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
+#include "tests/TestConsole.h"
 
 namespace zx::fadertest {
 
@@ -69,9 +70,7 @@ protected:
         r.nGraphicEQs = 1;
         r.nMultiGroups = 1;
         r.SampleFrequency = 48000;
-        Session().Console = std::make_unique<tConsole>(r, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "",
-                                                       "");
+        Session().Console = ::testsupport::NewConsole(r);
     }
 
     // Every hook of the fader module, the warning pop-up and the output gains record their

@@ -20,6 +20,7 @@
 #include "modules/ModuleFactory.h"
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
+#include "tests/TestConsole.h"
 
 using namespace zx;
 using namespace zx::factorytest;
@@ -121,9 +122,7 @@ protected:
         r.nMatrixInputs = 2;
         r.nGraphicEQs = 2;
         r.SampleFrequency = 48000;
-        Session().Console = std::make_unique<tConsole>(r, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "",
-                                                       "");
+        Session().Console = ::testsupport::NewConsole(r);
         return *Session().Console;
     }
     tChannel& ChannelOf(uint16_t ID) {

@@ -14,6 +14,7 @@
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/TestConsole.h"
 
 namespace zx::factorytest {
 
@@ -75,9 +76,7 @@ protected:
         r.nSoftChannels = 2;
         r.SampleFrequency = 48000;
         if (Adjust) Adjust(r);
-        Session().Console = std::make_unique<tConsole>(r, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "",
-                                                       "");
+        Session().Console = ::testsupport::NewConsole(r);
         return *Session().Console;
     }
 };

@@ -22,6 +22,7 @@
 #include "tests/session/SessionBuilder.h"
 #include "ui/ListForms.h"
 #include "ui/TouchForms.h"
+#include "tests/TestConsole.h"
 
 using namespace zx;
 
@@ -74,9 +75,7 @@ protected:
 
     tConsole& Build(uint8_t ConsoleType, const tConsoleRec& Rec) {
         ChooseModel(ConsoleType, false);
-        Session().Console = std::make_unique<tConsole>(Rec, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "",
-                                                       "");
+        Session().Console = ::testsupport::NewConsole(Rec);
         return *Session().Console;
     }
 

@@ -14,6 +14,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "snapshots/SnapshotData.h"
+#include "tests/TestConsole.h"
 
 namespace zx::sessiontest {
 
@@ -131,8 +132,7 @@ std::string tSessionBuilder::Write(const std::string& FileName) const {
 
 tConsole& BuildConsole(uint8_t ConsoleType, const tConsoleRec& Rec) {
     Globals().ConsoleType = ConsoleType;
-    Session().Console = std::make_unique<tConsole>(Rec, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                   std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "", "");
+    Session().Console = ::testsupport::NewConsole(Rec);
     return *Session().Console;
 }
 

@@ -14,6 +14,7 @@
 #include "snapshots/SnapshotData.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/TestConsole.h"
 
 namespace zx::snaptest {
 
@@ -91,8 +92,7 @@ protected:
         r.nMatrixOutputs = 2;
         r.SampleFrequency = 48000;
         Globals().ConsoleType = 14;
-        Session().Console = std::make_unique<tConsole>(r, std::vector<uint16_t>{}, std::vector<uint16_t>{},
-                                                       std::vector<uint16_t>{}, std::vector<uint16_t>{}, "", "", "", "");
+        Session().Console = ::testsupport::NewConsole(r);
         // Distinct values everywhere, so that sharing and copying show.
         float v = 1.0f;
         Console()->ForEachModule([&](tModule& m) {
