@@ -254,6 +254,8 @@ uint8_t BCDToByte(uint8_t b);
 double BCDToDate(const std::array<uint8_t, 4>& DayMonthCenturyYear);
 std::string BCDDateText(const std::array<uint8_t, 4>& DayMonthCenturyYear);
 std::string DateTimeShortText(double DateTime);
+// The local time now as such a date-time.
+double DateTimeNow();
 
 // Time codes count quarter frames at the global frame rate.
 struct tTimecodeFields {

@@ -9,6 +9,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Utils.h"
 #include "platform/MainThread.h"
+#include "platform/SysTime.h"
 
 namespace zx {
 
@@ -92,6 +93,13 @@ tDecoded DecodeDateTime(double dt) {
 }
 
 } // namespace
+
+double DateTimeNow() {
+    const TLocalTime t = LocalTimeNow();
+    const int64_t days = DaysFromCivil(t.Year, t.Month, t.Day) - kDateBase;
+    const double secs = t.Hour * 3600.0 + t.Minute * 60.0 + t.Second + t.Millisecond / 1000.0;
+    return static_cast<double>(days) + secs / 86400.0;
+}
 
 // ---- Levels ----
 

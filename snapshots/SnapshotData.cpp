@@ -19,16 +19,6 @@ namespace {
 
 bool TheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
 
-// Days from 1970-01-01 of a civil date.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 // The controllers of a module that a snapshot takes.
 bool TakesController(const tController& c, bool IncludeSystem, bool ForPreset) {
     if (!c.Lib) return false;
@@ -171,13 +161,6 @@ tSnapshotGroupRec tSnapshotGroupRec::FromBytes(const uint8_t* in) {
     for (size_t k = 0; k < 4; ++k) r.SectionScope[k] = tSectionScopeRec::FromBytes(in + 32 + k * tSectionScopeRec::StoredSize);
     for (size_t k = 0; k < 4; ++k) r.RelativeChanges[k] = tPXStream::FromLE<uint32_t>(in + 320 + k * 4);
     return r;
-}
-
-double DateTimeNow() {
-    const TLocalTime t = LocalTimeNow();
-    const int64_t days = DaysFromCivil(t.Year, t.Month, t.Day) - DaysFromCivil(1899, 12, 30);
-    const double secs = t.Hour * 3600.0 + t.Minute * 60.0 + t.Second + t.Millisecond / 1000.0;
-    return static_cast<double>(days) + secs / 86400.0;
 }
 
 // ==== Module snapshot ====

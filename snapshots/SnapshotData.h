@@ -631,7 +631,5 @@ tSnapshotGlobals& SnapshotGlobals();
 // Start-up values, hooks unregistered (used by tests).
 void ResetSnapshotGlobals();
 
-// The time now as days since 30/12/1899.
-double DateTimeNow();
 
 } // namespace zx

@@ -9,24 +9,8 @@
 namespace zx::snaptest {
 namespace {
 
-class SnapshotDataTest : public SnapshotFixture {
+class SnapshotDataTest : public SnapshotListFixture {
 protected:
-    void SetUp() override {
-        SnapshotFixture::SetUp();
-        MakeConsole();
-        ReplaceSnapshotList(nullptr);
-    }
-    tSnapshotList& L() { return SnapshotList(); }
-    tConsoleSnapshot* Take(tConsoleSnapshot* Copy, int32_t Number) {
-        auto s = tConsoleSnapshot::Create(&L(), Copy, Number, false, false, false, false);
-        tConsoleSnapshot* p = s.get();
-        L().Add(std::move(s));
-        return p;
-    }
-    static tChannelSnapshot* ChannelOf(tConsoleSnapshot& s, uint16_t ID) {
-        const int i = s.FindChannelIndex(ID);
-        return i < 0 ? nullptr : s.Items(i);
-    }
     static std::vector<tModuleSnapshot*> Modules(const tConsoleSnapshot& s) {
         std::vector<tModuleSnapshot*> v;
         for (const tChannelSnapshot* cs : s)

@@ -124,4 +124,25 @@ protected:
     tTestLists Lists;
 };
 
+// A console and an empty snapshot list, with snapshots taken on demand.
+class SnapshotListFixture : public SnapshotFixture {
+protected:
+    void SetUp() override {
+        SnapshotFixture::SetUp();
+        MakeConsole();
+        ReplaceSnapshotList(nullptr);
+    }
+    tSnapshotList& L() { return SnapshotList(); }
+    tConsoleSnapshot* Take(tConsoleSnapshot* Copy, int32_t Number) {
+        auto s = tConsoleSnapshot::Create(&L(), Copy, Number, false, false, false, false);
+        tConsoleSnapshot* p = s.get();
+        L().Add(std::move(s));
+        return p;
+    }
+    static tChannelSnapshot* ChannelOf(tConsoleSnapshot& s, uint16_t ID) {
+        const int i = s.FindChannelIndex(ID);
+        return i < 0 ? nullptr : s.Items(i);
+    }
+};
+
 } // namespace zx::snaptest

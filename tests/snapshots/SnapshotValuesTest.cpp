@@ -18,24 +18,8 @@ tControlID CID(uint8_t Module, uint8_t Band, uint8_t Parameter, uint16_t Channel
     return id;
 }
 
-class SnapshotValuesTest : public SnapshotFixture {
+class SnapshotValuesTest : public SnapshotListFixture {
 protected:
-    void SetUp() override {
-        SnapshotFixture::SetUp();
-        MakeConsole();
-        ReplaceSnapshotList(nullptr);
-    }
-    tSnapshotList& L() { return SnapshotList(); }
-    tConsoleSnapshot* Take(tConsoleSnapshot* Copy, int32_t Number) {
-        auto s = tConsoleSnapshot::Create(&L(), Copy, Number, false, false, false, false);
-        tConsoleSnapshot* p = s.get();
-        L().Add(std::move(s));
-        return p;
-    }
-    static tChannelSnapshot* ChannelOf(tConsoleSnapshot& s, uint16_t ID) {
-        const int i = s.FindChannelIndex(ID);
-        return i < 0 ? nullptr : s.Items(i);
-    }
     // A module snapshot of the type with one record per (band, parameter), values 1, 2, ...
     static std::unique_ptr<tModuleSnapshot> Module(int32_t Type, const std::vector<std::pair<uint8_t, uint8_t>>& Records,
                                                    tListItem* Player = nullptr) {
