@@ -234,6 +234,12 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
     if (!(FComponentState & csLoading)) Resize();
 }
 
+void TControl::SetConstraints(const TSizeConstraints& Value) {
+    Constraints = Value;
+    SetBounds(FLeft, FTop, FWidth, FHeight);
+    UpdateWindowBounds();
+}
+
 void TControl::AnchoredSetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
     FAnchoring = true;
     SetBounds(ALeft, ATop, AWidth, AHeight);
@@ -727,6 +733,14 @@ TPoint TWinControl::ClientOrigin() const {
 void TWinControl::SetFocus() {
     QWidget* w = FImpl->Widget.data();
     if (!w) return;
+    // A form hands the focus on to its active control.
+    if (auto* form = dynamic_cast<TCustomForm*>(this)) {
+        TWinControl* active = form->ActiveControl();
+        if (active && active != this && active->CanFocus()) {
+            active->SetFocus();
+            return;
+        }
+    }
     QWidget* top = w->window();
     if (top->isVisible() && QApplication::activeWindow() != top) QApplication::setActiveWindow(top);
     w->setFocus(Qt::OtherFocusReason);
@@ -735,6 +749,12 @@ void TWinControl::SetFocus() {
 bool TWinControl::Focused() const {
     QWidget* w = FImpl->Widget.data();
     return w && QApplication::focusWidget() == w;
+}
+
+TWinControl* FocusedControl() {
+    if (!QCoreApplication::instance()) return nullptr;
+    auto* host = dynamic_cast<ZxHost*>(QApplication::focusWidget());
+    return host ? host->Control : nullptr;
 }
 
 bool TWinControl::CanFocus() const { return Showing() && Enabled(); }
@@ -791,7 +811,26 @@ void TWinControl::UpdateWindowBounds() {
     QRect g(0, 0, Width(), Height());
     if (FImpl->TopLevel) g.moveTo(Left(), Top());
     else if (Parent()) g.moveTo(Left() + Parent()->BorderWidth(), Top() + Parent()->BorderWidth());
+    // A top-level window's size limits go to the window system, so that the user cannot drag
+    // the window outside them. The form's size is the window's (the system's frame lies
+    // outside both). The old limits are lifted first: Qt would hold the new geometry within
+    // them, and limits set after it never resize the window behind our back.
+    QSize minSize(0, 0), maxSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (FImpl->TopLevel) {
+        minSize = QSize(std::max(0, Constraints.MinWidth), std::max(0, Constraints.MinHeight));
+        if (Constraints.MaxWidth > 0) maxSize.setWidth(std::max(Constraints.MaxWidth, minSize.width()));
+        if (Constraints.MaxHeight > 0) maxSize.setHeight(std::max(Constraints.MaxHeight, minSize.height()));
+    }
+    const bool limitsChange = w->minimumSize() != minSize || w->maximumSize() != maxSize;
+    if (limitsChange) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
     if (w->geometry() != g) w->setGeometry(g);
+    if (limitsChange) {
+        w->setMinimumSize(minSize);
+        w->setMaximumSize(maxSize);
+    }
     if (FImpl->Kind == TWindowKind::Custom && (FImpl->Surface.Width() != Width() || FImpl->Surface.Height() != Height())) {
         FImpl->Surface.SetSize(Width(), Height());
         FImpl->Dirty = FImpl->Surface.BoundsRect();
@@ -1124,15 +1163,22 @@ bool TWidgetBridge::Touch(TWinControl& C, QWidget* W, QTouchEvent* E) {
     return true;
 }
 
-void TWidgetBridge::FocusIn(TWinControl& C) { C.DoEnter(); }
+void TWidgetBridge::FocusIn(TWinControl& C) {
+    // The form remembers the control last focused in it, as its active control.
+    if (TCustomForm* f = C.ParentForm(); f && f != &C) f->SetActiveControl(&C);
+    C.DoEnter();
+}
 
 void TWidgetBridge::FocusOut(TWinControl& C) { C.DoExit(); }
 
 void TWidgetBridge::Geometry(TWinControl& C, QWidget* W) {
     if (!C.FImpl->TopLevel) return;
     QRect g = W->geometry();
-    if (g.x() != C.Left() || g.y() != C.Top() || g.width() != C.Width() || g.height() != C.Height())
+    if (g.x() != C.Left() || g.y() != C.Top() || g.width() != C.Width() || g.height() != C.Height()) {
         C.SetBounds(g.x(), g.y(), g.width(), g.height());
+        // A size the constraints refused: the window goes back to the form's.
+        C.UpdateWindowBounds();
+    }
 }
 
 bool TWidgetBridge::ContextMenu(TWinControl& C) {

@@ -258,7 +258,10 @@ public:
     void SetClientWidth(int32_t Value);
     void SetClientHeight(int32_t Value);
 
+    // Written directly, the limits reach a top-level window at its next move, size or show;
+    // SetConstraints applies them at once (the size is held within them too).
     TSizeConstraints Constraints;
+    void SetConstraints(const TSizeConstraints& Value);
     TAnchors Anchors = akLeft | akTop;
 
     virtual bool Visible() const { return FVisible; }
@@ -469,5 +472,7 @@ private:
 
 // The top-most parent window of a control that is no child of another window.
 TWinControl* TopLevelOf(TControl* C);
+// The windowed control that holds the keyboard focus, or none.
+TWinControl* FocusedControl();
 
 } // namespace zx

@@ -78,6 +78,7 @@ void TCustomForm::Paint() {
 
 void TCustomForm::SetParent(TWinControl* AParent) {
     TWinControl::SetParent(AParent);
+    if (AParent) FFlagsApplied = false;
     if (!AParent && !IsTopLevel()) {
         MakeTopLevel(true);
         ApplyWindowFlags();
@@ -112,6 +113,19 @@ void TCustomForm::SetAlphaBlendValue(uint8_t Value) {
         w->setWindowOpacity(FAlphaBlend ? FAlphaBlendValue / 255.0 : 1.0);
 }
 
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+    BorderIcons = Value;
+    ApplyWindowFlags();
+}
+
+TWinControl* TCustomForm::ActiveControl() const { return FActiveControlAlive.lock() ? FActiveControl : nullptr; }
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+    FActiveControl = Control;
+    FActiveControlAlive = Control ? Control->AliveToken() : std::weak_ptr<bool>();
+    if (Control && Control != this && Active() && Control->CanFocus() && !Control->Focused()) Control->SetFocus();
+}
+
 void TCustomForm::ApplyWindowFlags() {
     QWidget* w = TWidgetBridge::WidgetOf(*this);
     if (!w || !IsTopLevel()) return;
@@ -130,8 +144,24 @@ void TCustomForm::ApplyWindowFlags() {
     default:
         break;
     }
+    // Without the full set of icons the window names the buttons it has: the system menu
+    // brings the close button, minimise and maximise need the system menu and a plain window.
+    constexpr TBorderIcons allIcons = biSystemMenu | biMinimize | biMaximize;
+    if (FBorderStyle != bsNone && (BorderIcons & allIcons) != allIcons) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (BorderIcons & biSystemMenu) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            const bool plain = FBorderStyle == bsSingle || FBorderStyle == bsSizeable;
+            if (plain && (BorderIcons & biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+            if (plain && (BorderIcons & biMaximize)) flags |= Qt::WindowMaximizeButtonHint;
+        }
+    }
     if (FFormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
-    if (w->windowFlags() != flags || w->parentWidget()) {
+    // Qt adds hints of its own to what it is given, so compare with what was last asked for.
+    const uint32_t asked = uint32_t(flags.toInt());
+    if (!FFlagsApplied || FAppliedFlags != asked || w->parentWidget() || !w->isWindow()) {
+        FFlagsApplied = true;
+        FAppliedFlags = asked;
         bool shown = w->isVisible();
         w->setParent(nullptr, flags);
         UpdateWindowBounds();
@@ -166,10 +196,24 @@ void TCustomForm::PlaceOnFirstShow() {
 
 void TCustomForm::SetVisible(bool Value) {
     if (Value == VisibleFlag()) return;
-    if (Value) PlaceOnFirstShow();
+    if (Value) {
+        PlaceOnFirstShow();
+        // Icons and limits written as fields since the last change reach the window now.
+        ApplyWindowFlags();
+        UpdateWindowBounds();
+    }
     TWinControl::SetVisible(Value);
-    if (Value) DoShow();
-    else DoHide();
+    if (!Value) {
+        DoHide();
+        return;
+    }
+    std::weak_ptr<bool> alive = AliveToken();
+    DoShow();
+    if (!alive.lock() || !VisibleFlag()) return;
+    // A window of its own is activated with the focus on its active control; a form inside
+    // another window takes the focus only while that window is the active one.
+    if (!IsTopLevel() && !Active()) return;
+    if (TWinControl* active = ActiveControl(); active && active != this && active->CanFocus()) active->SetFocus();
 }
 
 int32_t TCustomForm::ShowModal() {
@@ -256,6 +300,31 @@ int32_t TCustomForm::MonitorIndex() const {
 bool TWidgetBridge::CloseRequest(TWinControl& C) {
     if (auto* f = dynamic_cast<TCustomForm*>(&C)) f->Close();
     return false;
+}
+
+TWindowSystemState WindowSystemState(const TCustomForm& Form) {
+    TWindowSystemState st;
+    QWidget* w = TWidgetBridge::WidgetOf(Form);
+    if (!w) return st;
+    const QRect g = w->geometry();
+    st.Bounds = Bounds(g.x(), g.y(), g.width(), g.height());
+    st.MinWidth = w->minimumWidth();
+    st.MinHeight = w->minimumHeight();
+    st.MaxWidth = w->maximumWidth() >= QWIDGETSIZE_MAX ? 0 : w->maximumWidth();
+    st.MaxHeight = w->maximumHeight() >= QWIDGETSIZE_MAX ? 0 : w->maximumHeight();
+    const Qt::WindowFlags f = w->windowFlags();
+    st.SystemMenu = f.testFlag(Qt::WindowSystemMenuHint);
+    st.MinimizeButton = f.testFlag(Qt::WindowMinimizeButtonHint);
+    st.MaximizeButton = f.testFlag(Qt::WindowMaximizeButtonHint);
+    return st;
+}
+
+void WindowSystemResize(TCustomForm& Form, int32_t Width, int32_t Height) {
+    QWidget* w = TWidgetBridge::WidgetOf(Form);
+    if (!w) return;
+    w->resize(Width, Height);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // ==== Application ====

@@ -2,6 +2,7 @@
 // Forms, the application object with its message loop, and the screen.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,13 @@ public:
 
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle Value);
+    // Written directly, the icons reach the window when it is next shown; SetBorderIcons
+    // applies them at once.
     TBorderIcons BorderIcons = biSystemMenu | biMinimize | biMaximize;
+    void SetBorderIcons(TBorderIcons Value);
+    // The control that takes the focus when the form is shown or focused (none: the form).
+    TWinControl* ActiveControl() const;
+    void SetActiveControl(TWinControl* Control);
     TFormStyle FormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle Value);
     TPosition Position = poDesigned;
@@ -108,6 +115,10 @@ private:
     int32_t FModalLevel = 0;
     bool FShownOnce = false;
     bool FDestroyed = false;
+    uint32_t FAppliedFlags = 0;
+    bool FFlagsApplied = false;
+    TWinControl* FActiveControl = nullptr;
+    std::weak_ptr<bool> FActiveControlAlive;
 };
 
 class TForm : public TCustomForm {
@@ -158,6 +169,23 @@ T* CreateForm(TComponent* Owner, A&&... Args) {
     form->FinishCreate();
     return form;
 }
+
+// ---- The window system's side of a top-level form ----
+
+// What the window system holds for a form's window. A limit of 0 means none.
+struct TWindowSystemState {
+    TRect Bounds;
+    int32_t MinWidth = 0;
+    int32_t MinHeight = 0;
+    int32_t MaxWidth = 0;
+    int32_t MaxHeight = 0;
+    bool SystemMenu = false;
+    bool MinimizeButton = false;
+    bool MaximizeButton = false;
+};
+TWindowSystemState WindowSystemState(const TCustomForm& Form);
+// Sizes the form's window the way the window system does when the user drags its border.
+void WindowSystemResize(TCustomForm& Form, int32_t Width, int32_t Height);
 
 // ---- The screen ----
 

@@ -555,7 +555,9 @@ void TMainForm::DisplaySession() {
     NotesButton->SetValue(0);
     PlaceGrid();
     mu.ChannelGridForm->Show();
-    Constraints.MaxHeight = MainFormMaxHeightWithGrid;
+    TSizeConstraints limits = Constraints;
+    limits.MaxHeight = MainFormMaxHeightWithGrid;
+    SetConstraints(limits);
     ChannelGridHelpLabel->SetVisible(true);
 }
 

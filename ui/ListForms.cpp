@@ -127,6 +127,8 @@ TListForm::TListForm(TComponent* AOwner, tShownList AList) : TTouchForm(AOwner),
     // The header row is lower than the item rows.
     Grid->SetRowHeights(0, 16);
     Grid->OnColumnResized = [this](TObject* S, int32_t C, int32_t& W) { GridColumnResized(S, C, W); };
+    // Keys go to the grid as soon as the form is shown or touched.
+    SetActiveControl(Grid);
 
     Scroller = Make<tVScroller32>(this);
     Scroller->SetName("Scroller");

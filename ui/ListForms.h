@@ -109,6 +109,7 @@ public:
     bool DarkenColours = false;
 
     virtual void GridColumnResized(TObject* Sender, int32_t ACol, int32_t& NewWidth);
+    // Derived forms call it in their creation when the screen is not at 96 pixels per inch.
     virtual void Rescale();
     virtual void ReadColWidths();
     virtual void WriteColWidths();

@@ -220,6 +220,94 @@ TEST_F(WindowLayer, TouchReachesThePointerHandlersWithScreenPositions) {
     EXPECT_EQ(activations, 1);
 }
 
+TEST_F(WindowLayer, SizeLimitsAndBorderIconsReachTheWindowBeforeAndAfterShow) {
+    TForm* f = NewForm(200, 120);
+    f->SetBorderStyle(bsSizeable);
+    f->Constraints.MinWidth = 150;
+    f->Constraints.MinHeight = 100;
+    f->Constraints.MaxWidth = 300;
+    f->Constraints.MaxHeight = 200;
+    f->BorderIcons = biSystemMenu | biMinimize;
+    f->Show();
+    TWindowSystemState st = WindowSystemState(*f);
+    EXPECT_EQ(st.MinWidth, 150);
+    EXPECT_EQ(st.MinHeight, 100);
+    EXPECT_EQ(st.MaxWidth, 300);
+    EXPECT_EQ(st.MaxHeight, 200);
+    EXPECT_TRUE(st.SystemMenu);
+    EXPECT_TRUE(st.MinimizeButton);
+    EXPECT_FALSE(st.MaximizeButton);
+
+    // The user drags the border beyond the limits: window and form stop at them.
+    const struct {
+        int32_t AskW, AskH, W, H;
+    } drags[] = {{1000, 1000, 300, 200}, {10, 10, 150, 100}, {250, 160, 250, 160}};
+    for (const auto& d : drags) {
+        WindowSystemResize(*f, d.AskW, d.AskH);
+        st = WindowSystemState(*f);
+        EXPECT_EQ(st.Bounds.Width(), d.W) << d.AskW;
+        EXPECT_EQ(st.Bounds.Height(), d.H) << d.AskH;
+        EXPECT_EQ(f->Width(), d.W);
+        EXPECT_EQ(f->Height(), d.H);
+    }
+
+    // Limits changed on the shown form: a larger maximum lets the window grow at once, a
+    // smaller one takes window and form down with it.
+    f->SetConstraints({150, 100, 300, 500});
+    WindowSystemResize(*f, 300, 450);
+    EXPECT_EQ(WindowSystemState(*f).Bounds.Height(), 450);
+    EXPECT_EQ(f->Height(), 450);
+    f->SetConstraints({150, 100, 300, 240});
+    EXPECT_EQ(WindowSystemState(*f).Bounds.Height(), 240);
+    EXPECT_EQ(WindowSystemState(*f).MaxHeight, 240);
+    EXPECT_EQ(f->Height(), 240);
+    // Without limits any size goes through.
+    f->SetConstraints({});
+    WindowSystemResize(*f, 640, 30);
+    st = WindowSystemState(*f);
+    EXPECT_EQ(st.MaxWidth, 0);
+    EXPECT_EQ(st.Bounds.Width(), 640);
+    EXPECT_EQ(f->Height(), 30);
+
+    f->SetBorderIcons(biSystemMenu | biMinimize | biMaximize);
+    EXPECT_TRUE(WindowSystemState(*f).MaximizeButton);
+    f->SetBorderIcons(biSystemMenu);
+    st = WindowSystemState(*f);
+    EXPECT_TRUE(st.SystemMenu);
+    EXPECT_FALSE(st.MinimizeButton);
+    EXPECT_FALSE(st.MaximizeButton);
+    EXPECT_TRUE(f->Visible());
+    EXPECT_EQ(st.Bounds.Width(), 640);
+}
+
+TEST_F(WindowLayer, AFormFocusesItsActiveControlWhenShownAndWhenFocused) {
+    TForm* f = NewForm(200, 120);
+    auto* edit = Make<TEdit>(f);
+    edit->SetParent(f);
+    edit->SetBounds(10, 10, 100, 20);
+    auto* other = Make<TEdit>(f);
+    other->SetParent(f);
+    other->SetBounds(10, 40, 100, 20);
+    f->SetActiveControl(edit);
+    f->Show();
+    EXPECT_EQ(FocusedControl(), edit);
+    // Focus moved by the user is remembered, and the form hands it on when focused itself.
+    other->SetFocus();
+    EXPECT_EQ(f->ActiveControl(), other);
+    TForm* g = NewForm(100, 100);
+    g->Show();
+    g->SetFocus();
+    ASSERT_EQ(FocusedControl(), g);
+    f->SetFocus();
+    EXPECT_EQ(FocusedControl(), other);
+    // A freed active control is forgotten (the focus may pass to the one left).
+    other->Free();
+    TWinControl* active = f->ActiveControl();
+    EXPECT_TRUE(active == nullptr || active == edit);
+    f->SetFocus();
+    EXPECT_EQ(FocusedControl(), active ? static_cast<TWinControl*>(edit) : f);
+}
+
 TEST_F(WindowLayer, ChildFormsAnchorsConstraintsAndBorderWidth) {
     TForm* main = NewForm(400, 300);
     TForm* child = NewForm(100, 80);

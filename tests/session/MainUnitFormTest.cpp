@@ -8,6 +8,7 @@
 #include "foundation/Channel.h"
 #include "foundation/Group.h"
 #include "foundation/SharedState.h"
+#include "platform/Forms.h"
 #include "platform/Version.h"
 #include "tests/session/MainUnitTestSupport.h"
 
@@ -323,6 +324,36 @@ TEST_F(MainUnitForm, NotesButtonShowsTheNotesOverTheGrid) {
     EXPECT_FALSE(grid->Visible());
     Click(*f.NotesButton);
     EXPECT_TRUE(grid->Visible());
+}
+
+TEST_F(MainUnitForm, TheWindowHasNoMaximiseButtonAndHoldsItsLimitsAgainstTheUser) {
+    TMainForm& f = MakeForm();
+    f.Show();
+    TWindowSystemState st = WindowSystemState(f);
+    EXPECT_TRUE(st.SystemMenu);
+    EXPECT_TRUE(st.MinimizeButton);
+    EXPECT_FALSE(st.MaximizeButton);
+    EXPECT_EQ(st.MinWidth, 760);
+    EXPECT_EQ(st.MaxWidth, 760);
+    EXPECT_EQ(st.MinHeight, 780);
+    EXPECT_EQ(st.MaxHeight, 780);
+    WindowSystemResize(f, 1200, 1000);
+    EXPECT_EQ(WindowSystemState(f).Bounds.Width(), 760);
+    EXPECT_EQ(WindowSystemState(f).Bounds.Height(), 780);
+    EXPECT_EQ(f.Height(), 780);
+
+    // A shown session lets the window grow downwards, with the help line at its foot.
+    f.LoadSession(WriteSession("w.ses", 14));
+    EXPECT_EQ(WindowSystemState(f).MaxHeight, 4000);
+    WindowSystemResize(f, 900, 1000);
+    st = WindowSystemState(f);
+    EXPECT_EQ(st.Bounds.Width(), 760);
+    EXPECT_EQ(st.Bounds.Height(), 1000);
+    EXPECT_EQ(f.Height(), 1000);
+    EXPECT_EQ(f.ChannelGridHelpLabel->Top(), f.ClientHeight() - 24);
+    WindowSystemResize(f, 760, 500);
+    EXPECT_EQ(WindowSystemState(f).Bounds.Height(), 780);
+    EXPECT_FALSE(WindowSystemState(f).MaximizeButton);
 }
 
 TEST_F(MainUnitForm, KeepAllAndDefaultDeletionsWorkOnTheGridAndGoOff) {

@@ -153,6 +153,33 @@ TEST_F(ListForms, ALongListScrollsByScrollerWheelAndActiveRow) {
     EXPECT_EQ(Form->ActiveRow, 255);
 }
 
+TEST_F(ListForms, KeysReachTheGridOnceTheFormShowsAndAgainAfterATouchOnTheForm) {
+    Main->SetFocus();   // the user works in the main window
+    Open(20);
+    TStringGrid& g = *Form->Grid;
+    EXPECT_EQ(Form->ActiveControl(), &g);
+    ASSERT_EQ(FocusedControl(), &g);
+    // Escape typed now ends a running action in the grid's key handler.
+    Form->SetAction(SelectMode);
+    SimulateKey(*FocusedControl(), VK_ESCAPE);
+    EXPECT_EQ(Form->Action, 0);
+
+    // Another window takes the keys; a touch on a bare part of the form gives them back.
+    Main->SetFocus();
+    ASSERT_NE(FocusedControl(), &g);
+    Tap(*Form, Form->ClientWidth() - 4, 100);
+    ASSERT_EQ(FocusedControl(), &g);
+    Form->SetAction(SelectMode);
+    SimulateKey(*FocusedControl(), VK_RETURN);
+    EXPECT_EQ(Form->Action, 0);
+
+    // Hidden and shown again, the form hands the keys to its grid once more.
+    Main->SetFocus();
+    Form->Hide();
+    Form->Show();
+    EXPECT_EQ(FocusedControl(), &g);
+}
+
 TEST_F(ListForms, TouchesSelectRowsAndHeaderAndIgnoreBlankRows) {
     Open(5);
     TouchRow(3);
