@@ -40,6 +40,16 @@ protected:
         Forms.push_back(f);
         return f;
     }
+    // The form in dark grey, its right half covered by a lighter panel.
+    static TPanel* DarkFormWithPanel(TForm* f) {
+        f->SetColor(0x282828);
+        auto* panel = Make<TPanel>(f);
+        panel->SetParent(f);
+        panel->BevelOuter = bvNone;
+        panel->SetColor(0x343434);
+        panel->SetBounds(60, 0, 60, 60);
+        return panel;
+    }
     std::vector<TCustomForm*> Forms;
 };
 
@@ -416,12 +426,7 @@ TEST_F(WindowLayer, AttentionBoxAndDialogsAnswerThroughHooks) {
 
 TEST_F(WindowLayer, SnapshotShowsChildWindowsAndSavesAsPng) {
     TForm* f = NewForm(120, 60);
-    f->SetColor(0x282828);
-    auto* panel = Make<TPanel>(f);
-    panel->SetParent(f);
-    panel->BevelOuter = bvNone;
-    panel->SetColor(0x343434);
-    panel->SetBounds(60, 0, 60, 60);
+    DarkFormWithPanel(f);
     f->Show();
     TBitmap32 shot = f->Snapshot();
     ASSERT_EQ(shot.Width(), 120);
@@ -437,12 +442,7 @@ TEST_F(WindowLayer, SnapshotShowsChildWindowsAndSavesAsPng) {
 
 TEST_F(WindowLayer, AChildHiddenBeforeItsFormAppearsStaysHidden) {
     TForm* f = NewForm(120, 60);
-    f->SetColor(0x282828);
-    auto* panel = Make<TPanel>(f);
-    panel->SetParent(f);
-    panel->BevelOuter = bvNone;
-    panel->SetColor(0x343434);
-    panel->SetBounds(60, 0, 60, 60);
+    TPanel* panel = DarkFormWithPanel(f);
     panel->Hide();
     f->Show();
     EXPECT_EQ(WinColor(f->Snapshot().Pixel(90, 30)), 0x282828u);
