@@ -1,4 +1,5 @@
 #include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
 
 #include <mutex>
 #include <set>
@@ -51,5 +52,7 @@ void NoteUnregisteredHook(const std::string& Name) {
     }
     WriteLogLine("No handler registered for " + Name);
 }
+
+void NoteUnregisteredCall(const std::string& Name) { NoteUnregisteredHook(Name); }
 
 } // namespace zx

@@ -1,0 +1,103 @@
+#pragma once
+// True calls from the console model into a higher subsystem (surfaces, forms, I/O devices,
+// links, effects, macros, external control, settings). Each subsystem has one small interface
+// here, declared by the model and implemented by the subsystem, registered by the program's
+// composition root. Every method's own body is what happens while nothing is registered: it
+// does nothing, answers the neutral value and says so in the log once (by its name).
+#include <string>
+
+namespace zx {
+
+// Logs once per name that an unregistered call was made.
+void NoteUnregisteredCall(const std::string& Name);
+
+// The registered implementation of interface I, or the interface's own unregistered
+// stand-in (its base bodies).
+template <class I> class tUpward {
+public:
+    static I& Get() { return Registered() ? *Registered() : Fallback(); }
+    static bool IsRegistered() { return Registered() != nullptr; }
+    // Not owned: the implementation must outlive its registration. Returns the previous one,
+    // so that a test that replaces it can put it back.
+    static I* Register(I* Impl) {
+        I* old = Registered();
+        Registered() = Impl;
+        return old;
+    }
+
+private:
+    static I*& Registered() {
+        static I* p = nullptr;
+        return p;
+    }
+    static I& Fallback() {
+        static I f;
+        return f;
+    }
+};
+
+// Replaces the implementation of I for its own lifetime and puts the previous one back.
+template <class I> class tUpwardOverride {
+public:
+    explicit tUpwardOverride(I* Impl) : Old(tUpward<I>::Register(Impl)) {}
+    ~tUpwardOverride() { tUpward<I>::Register(Old); }
+    tUpwardOverride(const tUpwardOverride&) = delete;
+    tUpwardOverride& operator=(const tUpwardOverride&) = delete;
+
+private:
+    I* Old;
+};
+
+// ---- One interface per higher subsystem. Add a method as a virtual with its unregistered
+// body: { NoteUnregisteredCall("Surfaces.Name"); return neutral; } ----
+
+// Control surfaces, banks and meter bridge.
+class tSurfaceCalls {
+public:
+    virtual ~tSurfaceCalls() = default;
+};
+inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
+
+// Channel strip forms and the expanded processing forms.
+class tFormCalls {
+public:
+    virtual ~tFormCalls() = default;
+};
+inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
+
+// Audio I/O devices, patching, monitoring.
+class tIOCalls {
+public:
+    virtual ~tIOCalls() = default;
+};
+inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
+
+// Engine, rack and console-network links.
+class tLinkCalls {
+public:
+    virtual ~tLinkCalls() = default;
+};
+inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
+
+// Effects, graphic EQs and insert racks.
+class tEffectCalls {
+public:
+    virtual ~tEffectCalls() = default;
+};
+inline tEffectCalls& EffectCalls() { return tUpward<tEffectCalls>::Get(); }
+
+// Macros, encoders and channel macros.
+class tMacroCalls {
+public:
+    virtual ~tMacroCalls() = default;
+};
+inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
+
+// External control and outside devices.
+class tExternalCalls {
+public:
+    virtual ~tExternalCalls() = default;
+};
+inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
+
+} // namespace zx
