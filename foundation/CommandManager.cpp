@@ -89,9 +89,8 @@ pCommandRec tCommandList::Command(int anIndex) const {
 void tCommandList::Execute(uint16_t anID, uint16_t aSubID, int32_t anIndex, int32_t aValue, bool ToNetwork) {
     pCommandRec r = Find(anID, aSubID);
     if (!r || !r->Process) return;
-    // Values reach here from OSC, the remote interface and network peers: keep them in the
-    // command's range where it has one.
-    if (r->DataType != 4 && r->MaxValue > r->MinValue) aValue = std::clamp(aValue, r->MinValue, r->MaxValue);
+    // The value goes to the handler unchanged: many commands give values outside their range a
+    // meaning (-1 toggles). A handler that uses a value as an index or count checks it itself.
     r->Process(this, r->SubID, anIndex, aValue, ToNetwork);
     if (r->MacroGroup >= 1 && r->MacroGroup <= 205) {
         const tCommandCaptureHooks& h = CommandCaptureHooks();

@@ -56,7 +56,7 @@ TEST_F(CommandManager, RecordsTakeTheirKindFromTheRegistration) {
     EXPECT_EQ(s->MaxValue, 0);
 }
 
-TEST_F(CommandManager, ExecuteClampsToTheRangeAndNotifiesEditorsOfMacroGroups) {
+TEST_F(CommandManager, ExecutePassesTheValueUnchangedAndNotifiesEditorsOfMacroGroups) {
     auto& list = CommandList();
     struct Call {
         uint16_t Sub;
@@ -75,17 +75,17 @@ TEST_F(CommandManager, ExecuteClampsToTheRangeAndNotifiesEditorsOfMacroGroups) {
     CommandCaptureHooks().MacroEditor = [&](pCommandRec, int32_t, int32_t) { ++captured; };
     CommandCaptureHooks().EncoderEditor = [&](pCommandRec) { ++captured; };
 
-    list.Execute(600, 7, 3, 99, true);
+    list.Execute(600, 7, 3, -1, true);    // -1 is a toggle for switch commands
     list.Execute(600, 8, 0, -50, false);
     list.Execute(600, 9, 0, 123456, false);
     list.Execute(600, 10, 0, 1, false);   // never registered: nothing happens
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].Sub, 7);
     EXPECT_EQ(calls[0].Index, 3);
-    EXPECT_EQ(calls[0].Value, 1);
+    EXPECT_EQ(calls[0].Value, -1);
     EXPECT_TRUE(calls[0].Net);
-    EXPECT_EQ(calls[1].Value, -10);
-    EXPECT_EQ(calls[2].Value, 123456);   // no range, nothing to clamp to
+    EXPECT_EQ(calls[1].Value, -50);
+    EXPECT_EQ(calls[2].Value, 123456);
     EXPECT_EQ(captured, 4);              // groups 205 and 1 notify both editors; 206 none
 }
 
