@@ -22,20 +22,6 @@ namespace zx {
 
 namespace {
 
-// Module types.
-constexpr uint8_t mtInput = 1;
-constexpr uint8_t mtAuxSend = 2;
-constexpr uint8_t mtGroupSend = 3;
-constexpr uint8_t mtEQ = 4;
-constexpr uint8_t mtDynamics = 5;
-constexpr uint8_t mtInsert = 8;
-constexpr uint8_t mtFader = 12;
-constexpr uint8_t mtOutput = 14;
-constexpr uint8_t mtEffect = 21;
-constexpr uint8_t mtBrandedPreAmp = 26;
-constexpr uint8_t mtBrandedCompressor = 29;
-constexpr uint8_t mtCargoRack = 31;
-
 // Bit 16 of a route to or from an insert rack selects the odd rack of a pair.
 constexpr int32_t OddRackBit = 0x10000;
 
@@ -148,7 +134,7 @@ std::vector<std::pair<uint8_t, uint8_t>> WidthMeters(uint8_t ModuleType) {
             m.emplace_back(3, 13);
             break;
         case mtFader: range(0, 48, 55); break;
-        case mtOutput: range(0, 64, 71); break;
+        case mtOutputRouting: range(0, 64, 71); break;
         default: break;
     }
     return m;
@@ -198,7 +184,7 @@ void ClearRoutes(tChannel& Channel) {
                 if (RouteInUse(out)) SetRouteNow(out, -RouteOf(out));
                 break;
             }
-            case mtOutput: {
+            case mtOutputRouting: {
                 tController* routing = m->FindController(0, 254);
                 if (!routing || !Channel.OutputSockets) break;
                 for (int32_t k = Channel.OutputSockets->Count() - 1; k >= 0; --k) {
@@ -208,7 +194,7 @@ void ClearRoutes(tChannel& Channel) {
                 }
                 break;
             }
-            case mtBrandedPreAmp:
+            case mtTamblorPreAmp:
                 if (Channel.DataRec.VantleChannel >= 0)
                     CallHook(ChannelWidthHooks().ReleaseVantleChannel, "ReleaseVantleChannel", *m);
                 break;
@@ -242,7 +228,7 @@ void SetModulesStereoMode(tChannel& Channel) {
         const uint8_t type = m->ID.Module;
         tController* linkControl = nullptr;
         if (type == mtDynamics && m->ID.Band == 0) linkControl = m->FindController(0, 20);
-        else if (type == mtBrandedCompressor) linkControl = ParameterOf(*m, 63);
+        else if (type == mtTamblorDyn1) linkControl = ParameterOf(*m, 63);
         if (linkControl) linkControl->SetOutputValue(true, true, link);
 
         if (Channel.nAudioChannel != -1) m->ResendControllers();
@@ -288,7 +274,7 @@ void SwitchStereoMode(tChannel& Channel, uint8_t NewMode) {
     const int32_t altInputRoute = Channel.DataRec.AltInputRoute;
 
     // 2. The mix-minus buss goes from a channel that becomes wider than mono; the solo goes.
-    if (NewMode != 1) SetNow(Channel.FindController(mtOutput, 0, 63), 0);
+    if (NewMode != 1) SetNow(Channel.FindController(mtOutputRouting, 0, 63), 0);
     if (Channel.FaderModule) {
         tController* solo = Channel.FaderModule->FindController(0, 3);
         if (SwitchedOn(solo)) SetNow(solo, 0);
@@ -386,7 +372,7 @@ void SwitchStereoMode(tChannel& Channel, uint8_t NewMode) {
     if (routeSourceA != 0) SetRouteNow(sourceA, routeSourceA);
     if (inputRoute != 0) SetRouteNow(Channel.FindController(mtInput, 0, 0), inputRoute);
     if (NewMode == 1 && altInputRoute != 0) SetRouteNow(Channel.FindController(mtInput, 1, 0), altInputRoute);
-    if (tController* routing = Channel.FindController(mtOutput, 0, 254)) {
+    if (tController* routing = Channel.FindController(mtOutputRouting, 0, 254)) {
         for (int32_t route : outputs) {
             if (route <= 0 || SkippedPlugInSocket(route)) continue;
             if (StereoRouteFree(route, NewMode)) SetRouteNow(routing, route);
@@ -510,9 +496,9 @@ void SetChannelPath(tChannel& Channel, int32_t FromModuleType) {
     if (!brandedSkipped) {
         for (tModule* m : Channel) {
             const uint8_t t = m->ID.Module;
-            if (t < mtBrandedPreAmp || t > 30) continue;
+            if (t < mtTamblorPreAmp || t > 30) continue;
             in.In[2] = in.In[2] || m->ProcessingActive();
-            if (t == mtBrandedPreAmp)
+            if (t == mtTamblorPreAmp)
                 if (const tController* pos = m->FindController(0, 225)) in.Pos[2] = RoundValue(pos->OutputValue);
         }
     }

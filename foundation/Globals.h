@@ -42,6 +42,42 @@ constexpr uint8_t ctInternalSocketOutputs = 77;
 constexpr uint8_t ctLocalSocketOutputs = 78;  // 79..126: socket outputs of racks 1..48
 constexpr uint8_t ChannelTypeCount = 24;      // types with constants of their own
 
+// ---- Module types (the Module byte of a control ID), named as their definitions ----
+
+constexpr uint8_t mtInput = 1;
+constexpr uint8_t mtAuxSend = 2;
+constexpr uint8_t mtGroupSend = 3;
+constexpr uint8_t mtEQ = 4;
+constexpr uint8_t mtDynamics = 5;          // band 0 "Dyn 1" (compressor), band 1 "Dyn 2" (gate)
+constexpr uint8_t mtMatrixSend = 6;
+constexpr uint8_t mtInputFilters = 7;
+constexpr uint8_t mtInsert = 8;
+constexpr uint8_t mtDelay = 9;
+constexpr uint8_t mtAutomation = 10;
+constexpr uint8_t mtBussTrim = 11;
+constexpr uint8_t mtFader = 12;
+constexpr uint8_t mtPanner = 13;
+constexpr uint8_t mtOutputRouting = 14;
+constexpr uint8_t mtGraphicEQ = 15;
+constexpr uint8_t mtControlGroup = 16;     // variant 0 "CG", 1 "MG"
+constexpr uint8_t mtInputSocket = 17;
+constexpr uint8_t mtOutputSocket = 18;
+constexpr uint8_t mtExternal = 19;
+constexpr uint8_t mtSoft = 20;
+constexpr uint8_t mtEffect = 21;           // the effect's own definition by program number
+constexpr uint8_t mtTheatreFader = 22;
+constexpr uint8_t mtSolo = 23;
+constexpr uint8_t mtCR = 24;
+constexpr uint8_t mtVideoLink = 25;
+constexpr uint8_t mtTamblorPreAmp = 26;
+constexpr uint8_t mtTamblorFilters = 27;
+constexpr uint8_t mtTamblorEQ = 28;
+constexpr uint8_t mtTamblorDyn1 = 29;
+constexpr uint8_t mtTamblorDyn2 = 30;
+constexpr uint8_t mtCargoRack = 31;
+constexpr uint8_t mtTBTrim = 33;
+constexpr uint8_t mtTransport = 253;
+
 // ---- Control identifier: five packed bytes inside stored records ----
 
 struct tControlID {
