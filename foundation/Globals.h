@@ -42,6 +42,17 @@ constexpr uint8_t ctInternalSocketOutputs = 77;
 constexpr uint8_t ctLocalSocketOutputs = 78;  // 79..126: socket outputs of racks 1..48
 constexpr uint8_t ChannelTypeCount = 24;      // types with constants of their own
 
+// ---- Module types (the Module byte of a control ID), named as their definitions ----
+
+// The delay, insert and filter modules and the modules they reach.
+constexpr uint8_t mtInputFilters = 7;
+constexpr uint8_t mtInsert = 8;
+constexpr uint8_t mtDelay = 9;
+constexpr uint8_t mtGraphicEQ = 15;
+constexpr uint8_t mtInputSocket = 17;
+constexpr uint8_t mtOutputSocket = 18;
+constexpr uint8_t mtTamblorPreAmp = 26;
+
 // ---- Control identifier: five packed bytes inside stored records ----
 
 struct tControlID {
