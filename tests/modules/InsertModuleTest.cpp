@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRouting.h"
 #include "foundation/SessionServices.h"
 #include "foundation/UpwardCalls.h"
 #include "tests/modules/ChannelChainTestSupport.h"
@@ -388,6 +389,30 @@ TEST_F(InsertModuleTest, ReturnOfAStereoInputTakesTwoSocketsAtInsertBsAddress) {
     EXPECT_TRUE(EngineHeaderEmpty(b.ReturnMeters[4]->AudioID));
 }
 
+TEST_F(InsertModuleTest, AReturnFromAChannelTakesItsResultAtTheLegTheRouteNames) {
+    // The mono aux 0x0500 (engine channel 2 of the busses): its output module's result.
+    tInsertModule& a = Insert(MonoInput, 0);
+    struct tCase {
+        int32_t Route;
+        const char* Sent;
+    };
+    const tCase cases[] = {
+        {0x05000000, "00 00 00 0a 01 00 00 00 00 00 ce 10 00 10 02 00"},
+        {0x05000100, "00 00 00 0a 01 00 00 00 00 00 ce 10 00 10 03 00"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.Route);
+        SetRoute(*a.ReturnRouteControl, c.Route);
+        EXPECT_EQ(RouteOf(*a.ReturnRouteControl), c.Route);
+        const Msgs sent = Sent();
+        ASSERT_FALSE(sent.empty());
+        // No socket gain for a channel.
+        EXPECT_EQ(sent.back(), c.Sent);
+        EXPECT_EQ(HeaderHex(a.ReturnMeters[0]->AudioID), std::string(c.Sent).substr(24));
+        SetRoute(*a.ReturnRouteControl, 0);
+    }
+}
+
 TEST_F(InsertModuleTest, ARefusedOrMissingReturnLeavesTheEngineUnrouted) {
     tInsertModule& b = Insert(StereoInput, 1);
     for (int32_t route : {InputSocket(3), 0x1C7F0000}) {
@@ -526,6 +551,15 @@ TEST_F(InsertModuleTest, AStereoAuxReturnOfARecallFeedsItsBuss) {
     SetRoute(*aux.ReturnRouteControl, 0);
     EXPECT_EQ(RouteOf(*leg.ReturnRouteControl), 0);
     aux.ReturnRouteControl->Changes = 0;
+}
+
+TEST_F(InsertModuleTest, ReroutingASocketSendsTheReturnsThatUseItAgain) {
+    tInsertModule& b = Insert(MonoInput, 1);
+    SetRoute(*b.ReturnRouteControl, InputSocket(3));
+    Sent();
+    RerouteInputs(*Session().Console, InputSocket(3));
+    EXPECT_EQ(Sent(), (Msgs{"00 00 00 0a 02 00 00 00 00 00 ce 09 0b 00 03 00",
+                            std::string("00 00 3c 09 0b 00 03 00 ") + Unity}));
 }
 
 // ---- Resend ----
