@@ -246,7 +246,7 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
         if (OneOf(t, {1, 2, 3, 4, 5, 6, 7, 12, 16})) {
             for (uint8_t band : {0, 1}) {
                 tController* c = ch->FindController(InsertModule, band, RouteParameter);
-                if (c && c->Parent && uses(*c, band)) CallHook(H.SendReturnRoute, "SendReturnRoute", *c->Parent);
+                if (c && c->Parent && uses(*c, band)) c->Parent->SendReturnRoute();
             }
         }
     }

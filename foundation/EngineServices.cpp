@@ -108,6 +108,12 @@ void SendEngineMessage25(uint8_t Value) {
     SendEngineMessage(h, static_cast<uint32_t>(Value + (Value & EngineState().ModeByte & 0x7F)));
 }
 
+void SendEngineMessage72(uint8_t Value) {
+    tEngineHeader h;
+    InitEngineHeader(72, h);
+    SendEngineMessage(h, Value);
+}
+
 void SendEngineMessage8(const tEngineHeader& Header, const std::array<uint8_t, 8>& Data) {
     if (EngineHeaderEmpty(Header) || !PassesHold(Header)) return;
     if (tEngineServices* s = Link()) s->SendMessage8(Header, Data);

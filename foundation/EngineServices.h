@@ -89,6 +89,8 @@ void SendEngineMessageIfSetFloat(const tEngineHeader& Header, float Value);
 // Message type 25 (Module 0, Parameter 25) with Value + (Value and the mode byte and 7F hex);
 // a batch of updates is bracketed by 0 before and 1 after.
 void SendEngineMessage25(uint8_t Value);
+// Message type 72 (Module 0, Parameter 72) with Value: 1 before a processing path change, 0 after.
+void SendEngineMessage72(uint8_t Value);
 // Nothing for an all-zero target header.
 void SendEngineMessage8(const tEngineHeader& Header, const std::array<uint8_t, 8>& Data);
 // Up to 500 bytes, padded with zeros to whole 32-bit words; a longer length is refused with

@@ -102,6 +102,10 @@ public:
         return ResultSignalID();
     }
 
+    // The insert module: the engine routes of its return (a module that is no insert has
+    // none).
+    virtual void SendReturnRoute() {}
+
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;
     // The gang mode that applies to a change of the controller: 0 or 1 not ganged,

@@ -83,6 +83,15 @@ inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 class tEffectCalls {
 public:
     virtual ~tEffectCalls() = default;
+    // The gang number the graphic EQ form's "build gang" is building, 0 when none.
+    virtual uint8_t GEQGangBuilding() {
+        NoteUnregisteredCall("Effects.GEQGangBuilding");
+        return 0;
+    }
+    virtual void SetGEQGangBuilding(uint8_t Gang) {
+        (void)Gang;
+        NoteUnregisteredCall("Effects.SetGEQGangBuilding");
+    }
 };
 inline tEffectCalls& EffectCalls() { return tUpward<tEffectCalls>::Get(); }
 

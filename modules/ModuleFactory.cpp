@@ -2,7 +2,10 @@
 
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "modules/DelayModule.h"
+#include "modules/FiltersModule.h"
 #include "modules/InputModules.h"
+#include "modules/InsertModule.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
@@ -37,9 +40,9 @@ constexpr tModuleMakerRow kMakers[] = {
     {5, GateBand, "tGateModule", Make<tModule>},
     {5, Always, "tCompressorModule", Make<tModule>},
     {6, Always, "tMatrixSendModule", Make<tModule>},
-    {7, Always, "tFiltersModule", Make<tModule>},
-    {8, Always, "tInsertModule", Make<tModule>},
-    {9, Always, "tChannelDelayModule", Make<tModule>},
+    {7, Always, "tFiltersModule", Make<tFiltersModule>},
+    {8, Always, "tInsertModule", Make<tInsertModule>},
+    {9, Always, "tChannelDelayModule", Make<tChannelDelayModule>},
     {10, Always, "tAutomationModule", Make<tModule>},
     {11, Always, "tInputModule", Make<tInputModule>},
     {12, Always, "tFaderModule", Make<tFaderModule>},

@@ -42,9 +42,12 @@ struct tModuleCall {
     uint16_t ChannelID = 0;
     uint8_t Module = 0;
     uint8_t Band = 0;
-    int32_t Parameter = -1;   // -1: the whole module resent
+    int32_t Parameter = -1;   // -1: the whole module resent; ReturnRouteResent: an insert's return
     friend bool operator==(const tModuleCall&, const tModuleCall&) = default;
 };
+
+// The Parameter of a recorded call that sent an insert's return routes again.
+inline constexpr int32_t ReturnRouteResent = -2;
 
 inline std::vector<tModuleCall>& ModuleCalls() {
     static std::vector<tModuleCall> calls;
@@ -71,6 +74,9 @@ public:
     void ResendControllers() override {
         tModule::ResendControllers();
         ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, -1});
+    }
+    void SendReturnRoute() override {
+        ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, ReturnRouteResent});
     }
 };
 

@@ -22,9 +22,6 @@ protected:
             Calls.push_back("input " + std::to_string(m.Channel()->DataRec.ID) + " " + std::to_string(r) +
                             (alt ? " alt" : ""));
         };
-        ConsoleRoutingHooks().SendReturnRoute = [this](tModule& m) {
-            Calls.push_back("return " + std::to_string(m.Channel()->DataRec.ID) + " " + std::to_string(m.ID.Band));
-        };
         ConsoleRoutingHooks().SendKeyRoute = [this](tModule& m, int32_t r) {
             Calls.push_back("key " + std::to_string(m.ID.Module) + " " + std::to_string(m.Channel()->DataRec.ID) + " " +
                             std::to_string(r));
@@ -230,7 +227,11 @@ TEST_F(ConsoleRoutingTest, RerouteInputsResendsTheRoutesOfTheSocket) {
 
     // A firmware from after the fix: no route 0 first.
     ConsoleRoutingState().EngineFirmwareDate = 0x24200914;   // 14.09.2024
+    ModuleCalls().clear();
     RerouteInputs(C, Route(Rack1In + 4));
+    for (const tModuleCall& m : ModuleCalls())
+        if (m.Parameter == ReturnRouteResent)
+            Calls.push_back("return " + std::to_string(m.ChannelID) + " " + std::to_string(m.Band));
     const std::vector<std::string> expected = {
         "input 256 " + std::to_string(Route(Rack1In + 4)),
         "input 257 " + std::to_string(Route(Rack1In + 4)) + " alt",

@@ -111,6 +111,17 @@ TEST_F(EngineServicesTest, HeldMessagesPassOnlyForModules0And12) {
     EXPECT_EQ(Engine.Sent.size(), 3u);
 }
 
+TEST_F(EngineServicesTest, PathChangeBracketIsMessage72AndPassesWhileHeld) {
+    EngineState().EngineMessagesHeld = true;
+    SendEngineMessage72(1);
+    SendEngineMessage72(0);
+    ASSERT_EQ(Engine.Sent.size(), 2u);
+    EXPECT_EQ(Hex(Engine.Sent[0].Header), "0000480000000000");
+    EXPECT_EQ(Engine.Sent[0].Value, 1u);
+    EXPECT_EQ(Hex(Engine.Sent[1].Header), "0000480000000000");
+    EXPECT_EQ(Engine.Sent[1].Value, 0u);
+}
+
 TEST_F(EngineServicesTest, DataIsPaddedToWordsAndLimitedTo500Bytes) {
     tEngineHeader h;
     InitEngineHeader(2863, h);
