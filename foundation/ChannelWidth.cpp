@@ -26,9 +26,6 @@ namespace {
 constexpr uint8_t mtInput = 1;
 constexpr uint8_t mtAuxSend = 2;
 constexpr uint8_t mtGroupSend = 3;
-constexpr uint8_t mtEQ = 4;
-constexpr uint8_t mtDynamics = 5;
-constexpr uint8_t mtInsert = 8;
 constexpr uint8_t mtFader = 12;
 constexpr uint8_t mtOutput = 14;
 constexpr uint8_t mtEffect = 21;
@@ -493,11 +490,7 @@ void SetChannelPath(tChannel& Channel, int32_t FromModuleType) {
             eq = m;
         }
     }
-    if (eq) {
-        const auto& hook = ChannelWidthHooks().DynEQOrder;
-        if (hook) in.DynFirst = hook(*eq);
-        else NoteUnregisteredHook("DynEQOrder");
-    }
+    if (eq) in.DynFirst = eq->DynEQOrder();
     bool brandedSkipped = false;
     if (type == ctSolo && !ConsoleMapGlobals().BroadcastFlag) {
         brandedSkipped = FromModuleType == mtInsert || header.Band == 0x3000;

@@ -42,6 +42,14 @@ constexpr uint8_t ctInternalSocketOutputs = 77;
 constexpr uint8_t ctLocalSocketOutputs = 78;  // 79..126: socket outputs of racks 1..48
 constexpr uint8_t ChannelTypeCount = 24;      // types with constants of their own
 
+// ---- Module types (the Module byte of a control ID) ----
+
+constexpr uint8_t mtEQ = 4;
+constexpr uint8_t mtDynamics = 5;             // band 0 the compressor, band 1 the gate
+constexpr uint8_t mtInsert = 8;
+constexpr uint8_t mtGraphicEQ = 15;
+constexpr uint8_t mtTheatreFader = 22;
+
 // ---- Control identifier: five packed bytes inside stored records ----
 
 struct tControlID {
@@ -208,6 +216,9 @@ struct tGlobalTables {
     bool SessionModified = false;          // unsaved changes
     bool SessionChanged = false;           // a change made while no console network ran
     bool ConsoleNetworkActive = false;     // set by the console network services
+    // Per workstation, the gang the next gang switch joins: 0 none, 255 a new gang at the next
+    // join. Kept by the channel forms' gang switches; the graphic EQs use entry 0.
+    std::array<uint8_t, 8> PendingGangNumbers{};
 };
 
 tGlobalTables& GlobalTables();
