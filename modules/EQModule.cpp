@@ -1,6 +1,7 @@
 #include "modules/EQModule.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
@@ -285,7 +286,8 @@ void tEQModule::SendCurve(tController& Controller) {
     const int32_t n = Controller.ID.Band;
     const int32_t curve = CurveOf(BandControl(n, bcCurve));
     int32_t word = curve;
-    if (curve == 1) word += 8 * RoundValue(BandControl(n, bcSymmetricQ) ? BandControl(n, bcSymmetricQ)->OutputValue : 0);
+    if (const tController* symmetric = BandControl(n, bcSymmetricQ); symmetric && curve == 1)
+        word += 8 * RoundValue(symmetric->OutputValue);
     if (n < DynamicBands && FDynamicEQ[size_t(n)]) word += 256;
     for (int32_t s = 0; s < nSignals; ++s) {
         const tEngineHeader h = GetEngineHeader(Controller.ID, s);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ChannelWidth.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/RTControls.h"
 #include "modules/EQModule.h"

@@ -85,6 +85,7 @@ TEST_F(TheatreFaderTest, RecallOfTheShadowMovesTheChannelFaderAsARecall) {
     EXPECT_EQ(Sent(), (Msgs{"00 00 21 10 00 00 00 00 cd cc cc 3d"}));
     while (ProcessControllerChanges()) {
     }
+    Sent();
 
     // Any other change of the shadow leaves the channel fader alone.
     Set(shadow, -30);
