@@ -479,11 +479,7 @@ void SetChannelPath(tChannel& Channel, int32_t FromModuleType) {
             eq = m;
         }
     }
-    if (eq) {
-        const auto& hook = ChannelWidthHooks().DynEQOrder;
-        if (hook) in.DynFirst = hook(*eq);
-        else NoteUnregisteredHook("DynEQOrder");
-    }
+    if (eq) in.DynFirst = eq->DynEQOrder();
     bool brandedSkipped = false;
     if (type == ctSolo && !ConsoleMapGlobals().BroadcastFlag) {
         brandedSkipped = FromModuleType == mtInsert || header.Band == 0x3000;

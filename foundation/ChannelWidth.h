@@ -79,8 +79,6 @@ void ResendPostFadeModes(tChannel& Channel);
 
 // Unregistered hooks do nothing (the log says so once); their results are then those given.
 struct tChannelWidthHooks {
-    // The EQ module's EQ/dynamics order switch (unregistered: false, EQ first).
-    std::function<bool(const tModule& EQ)> DynEQOrder;
     // The channel ID of the nodal processor inserted on an aux send, 0 when none
     // (unregistered: 0).
     std::function<uint16_t(const tModule& AuxSend)> NodalProcessorID;

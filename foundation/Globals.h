@@ -244,6 +244,9 @@ struct tGlobalTables {
     bool SessionModified = false;          // unsaved changes
     bool SessionChanged = false;           // a change made while no console network ran
     bool ConsoleNetworkActive = false;     // set by the console network services
+    // Per workstation, the gang the next gang switch joins: 0 none, 255 a new gang at the next
+    // join. Kept by the channel forms' gang switches; the graphic EQs use entry 0.
+    std::array<uint8_t, 8> PendingGangNumbers{};
 };
 
 tGlobalTables& GlobalTables();

@@ -242,6 +242,11 @@ void tModule::ProcessOutput(tController& Controller) {
 
 void tModule::SendHardMute(bool IsMuted) { (void)IsMuted; }
 
+bool tModule::DynEQOrder() const {
+    NoteUnregisteredHook("DynEQOrder");
+    return false;
+}
+
 bool tModule::ProcessingActive() const { return false; }
 
 // ==== Gangs ====

@@ -105,6 +105,13 @@ public:
     // The insert module: the engine routes of its return (a module that is no insert has
     // none).
     virtual void SendReturnRoute() {}
+    // ---- EQ, theatre fader and graphic EQ modules ----
+    // The EQ module's EQ/dynamics order switch (false: the EQ comes first).
+    virtual bool DynEQOrder() const;
+    // A nodal processor bypasses (or stops bypassing) the module's processing (EQ, dynamics).
+    virtual void BypassNodalProcessor(bool IsBypassed) { (void)IsBypassed; }
+    // The gate sends its key route to the engine.
+    virtual void SendKeyRoute(int32_t aRoute) { (void)aRoute; }
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

@@ -6,6 +6,9 @@
 #include "modules/FiltersModule.h"
 #include "modules/InputModules.h"
 #include "modules/InsertModule.h"
+#include "modules/EQModule.h"
+#include "modules/GraphicEQModule.h"
+#include "modules/TheatreFaderModule.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
@@ -36,7 +39,7 @@ constexpr tModuleMakerRow kMakers[] = {
     {1, Always, "tInputModule", Make<tInputModule>},
     {2, Always, "tAuxSendModule", Make<tModule>},
     {3, Always, "tGroupSendModule", Make<tModule>},
-    {4, Always, "tEQModule", Make<tModule>},
+    {4, Always, "tEQModule", Make<tEQModule>},
     {5, GateBand, "tGateModule", Make<tModule>},
     {5, Always, "tCompressorModule", Make<tModule>},
     {6, Always, "tMatrixSendModule", Make<tModule>},
@@ -48,7 +51,7 @@ constexpr tModuleMakerRow kMakers[] = {
     {12, Always, "tFaderModule", Make<tFaderModule>},
     {13, Always, "tPannerModule", Make<tModule>},
     {14, Always, "tOutputModule", Make<tModule>},
-    {15, Always, "tGraphicEQModule", Make<tModule>},
+    {15, Always, "tGraphicEQModule", Make<tGraphicEQModule>},
     {16, Always, "tControlGroup", Make<tModule>},
     {17, AMMRack, "tAMMInputSocketModule", Make<tModule>},
     {17, Always, "tInputSocketModule", Make<tModule>},
@@ -58,7 +61,7 @@ constexpr tModuleMakerRow kMakers[] = {
     {19, Always, "tExternalModule", Make<tModule>},
     {20, Always, "tExternalModule", Make<tModule>},
     {21, Always, "tFXModule", Make<tModule>},   // the effects' module of the program number
-    {22, Always, "tTheatreFaderModule", Make<tModule>},
+    {22, Always, "tTheatreFaderModule", Make<tTheatreFaderModule>},
     {23, Always, "tSoloModule", Make<tModule>},
     {24, Always, "tCRModule", Make<tModule>},
     {25, Always, "tVideoLinkModule", Make<tModule>},

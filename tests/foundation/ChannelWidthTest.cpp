@@ -77,6 +77,9 @@ public:
         tModule::ResendControllers();
         if (tChannel* ch = Channel()) Calls().emplace_back(ch->DataRec.ID, ID.Module, ID.Band, -1, 0);
     }
+    // The EQ's order switch: dynamics first while DynamicsFirst is set.
+    bool DynEQOrder() const override { return ID.Module == mtEQ && DynamicsFirst; }
+    static inline bool DynamicsFirst = false;
 
     static void Feed(tChannel& From, int32_t To, bool On) {
         for (int32_t leg = 0; leg < From.DataRec.StereoMode && To != 0; ++leg) {
@@ -268,9 +271,10 @@ TEST_F(ChannelWidthTest, PathIsSentOncePerSignalOfTheFirstInsert) {
     Set(ch, 12, 0, 2, 0);
     Set(ch, 8, 0, 2, 0);
     Set(ch, 8, 0, 225, 0);
-    ChannelWidthHooks().DynEQOrder = [](const tModule& m) { return m.ID.Module == 4; };
+    tRouteModule::DynamicsFirst = true;
     PathEngine.Paths.clear();
     SetChannelPath(ch, 4);
+    tRouteModule::DynamicsFirst = false;
     ASSERT_EQ(PathEngine.Paths.size(), 2u);
     EXPECT_EQ(PathEngine.Paths[0].Word, 0x410F33F303331248ull);
 }
