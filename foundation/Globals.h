@@ -42,6 +42,13 @@ constexpr uint8_t ctInternalSocketOutputs = 77;
 constexpr uint8_t ctLocalSocketOutputs = 78;  // 79..126: socket outputs of racks 1..48
 constexpr uint8_t ChannelTypeCount = 24;      // types with constants of their own
 
+// ---- Module types (the Module byte of a control ID), named as the definitions name them ----
+
+constexpr uint8_t mtAutomation = 10;
+constexpr uint8_t mtPanner = 13;
+constexpr uint8_t mtOutputRouting = 14;
+constexpr uint8_t mtOutputSocket = 18;
+
 // ---- Control identifier: five packed bytes inside stored records ----
 
 struct tControlID {

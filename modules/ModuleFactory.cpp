@@ -2,10 +2,12 @@
 
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "modules/AutomationModule.h"
 #include "modules/InputModules.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
+#include "modules/OutputModule.h"
 #include "modules/VantleModules.h"
 #include "platform/ShortString.h"
 
@@ -40,11 +42,11 @@ constexpr tModuleMakerRow kMakers[] = {
     {7, Always, "tFiltersModule", Make<tModule>},
     {8, Always, "tInsertModule", Make<tModule>},
     {9, Always, "tChannelDelayModule", Make<tModule>},
-    {10, Always, "tAutomationModule", Make<tModule>},
+    {10, Always, "tAutomationModule", Make<tAutomationModule>},
     {11, Always, "tInputModule", Make<tInputModule>},
     {12, Always, "tFaderModule", Make<tFaderModule>},
     {13, Always, "tPannerModule", Make<tModule>},
-    {14, Always, "tOutputModule", Make<tModule>},
+    {14, Always, "tOutputModule", Make<tOutputModule>},
     {15, Always, "tGraphicEQModule", Make<tModule>},
     {16, Always, "tControlGroup", Make<tModule>},
     {17, AMMRack, "tAMMInputSocketModule", Make<tModule>},

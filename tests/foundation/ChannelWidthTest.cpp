@@ -1,5 +1,6 @@
 // Channel widths, the processing path word, route clearing and the post-fade resend.
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "foundation/ChannelWidth.h"
@@ -77,6 +78,11 @@ public:
         tModule::ResendControllers();
         if (tChannel* ch = Channel()) Calls().emplace_back(ch->DataRec.ID, ID.Module, ID.Band, -1, 0);
     }
+    void ResendPostFadeOutputs() override {
+        if (PostFadeOutputsResent) PostFadeOutputsResent(*this);
+    }
+    // Told when an output module resends its post-fade outputs (a test sets it).
+    static inline std::function<void(tModule&)> PostFadeOutputsResent;
 
     static void Feed(tChannel& From, int32_t To, bool On) {
         for (int32_t leg = 0; leg < From.DataRec.StereoMode && To != 0; ++leg) {
@@ -151,6 +157,7 @@ protected:
         PathEngine.Paths.clear();
     }
     void TearDown() override {
+        tRouteModule::PostFadeOutputsResent = nullptr;
         ResetChannelWidthServices();
         ResetConsoleRouting();
         ModuleFixture::TearDown();
@@ -564,7 +571,7 @@ TEST_F(ChannelWidthTest, PostFadeModesAreResentInsideOneEngineBatch) {
         order.push_back("solo " + std::to_string(n) + (pfl ? " pfl" : " afl") + (&f == ch.FaderModule ? "" : "?"));
     };
     H.ProcessPrePost = [&](tModule& m) { order.push_back("prepost " + std::to_string(m.ID.Band)); };
-    H.ResendPostFadeOutputs = [&](tModule& m) { order.push_back(&m == ch.OutputModule ? "outputs" : "?"); };
+    tRouteModule::PostFadeOutputsResent = [&](tModule& m) { order.push_back(&m == ch.OutputModule ? "outputs" : "?"); };
     PathEngine.Messages.clear();
     Calls().clear();
     ResendPostFadeModes(ch);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -72,6 +73,11 @@ public:
         tModule::ResendControllers();
         ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, -1});
     }
+    void SendOutputGains(bool IsActive) override {
+        if (OutputGainsSent) OutputGainsSent(*this, IsActive);
+    }
+    // Told when an output module sends its output gains (a test sets it and clears it).
+    static inline std::function<void(tModule&, bool)> OutputGainsSent;
 };
 
 class tRecordingFactory : public tModuleFactory {
