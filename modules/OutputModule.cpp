@@ -262,7 +262,7 @@ void tOutputModule::ProcessOutputRoute(tController& Controller) {
 // ==== Connections ====
 
 bool tOutputModule::WalkDestinations(int32_t aRoute, bool Connect, bool FromSnapshot, bool NoMembers,
-                                     bool UpdateOption) {
+                                     bool UpdateOption, std::vector<int32_t>* Walked) {
     tChannel* ch = Channel();
     tConsole* console = OwnConsole();
     if (!ch || !console) return false;
@@ -284,6 +284,7 @@ bool tOutputModule::WalkDestinations(int32_t aRoute, bool Connect, bool FromSnap
     bool result = false;
     int32_t r = aRoute;
     for (int32_t k = 0; k < signals; ++k) {
+        if (Walked) Walked->push_back(r);
         if (k == 0 || !auxOrGroup || monoOff) {
             tChannel* D = console->FindChannelID(RouteChannelID(r));
             tController* c = (D && D->Count() > 0) ? D->Items(0)->FindController(0, P) : nullptr;
@@ -309,11 +310,16 @@ bool tOutputModule::WalkDestinations(int32_t aRoute, bool Connect, bool FromSnap
 }
 
 bool tOutputModule::ConnectOutput(int32_t aRoute, bool FromSnapshot, bool NoMembers, bool UpdateOption) {
+    return ConnectOutput(aRoute, FromSnapshot, NoMembers, UpdateOption, nullptr);
+}
+
+bool tOutputModule::ConnectOutput(int32_t aRoute, bool FromSnapshot, bool NoMembers, bool UpdateOption,
+                                  std::vector<int32_t>* Walked) {
     tChannel* ch = Channel();
     tConsole* console = OwnConsole();
     if (!ch || !console) return false;
     TellPluginRack(aRoute, FromSnapshot);
-    const bool result = WalkDestinations(aRoute, true, FromSnapshot, NoMembers, UpdateOption);
+    const bool result = WalkDestinations(aRoute, true, FromSnapshot, NoMembers, UpdateOption, Walked);
     if (InputChannelType(ChannelType())) ConnectDirectMeters(aRoute);
     if (ChannelType() == ctTalkbackOutputs && !FromSnapshot && ch->DataRec.Title.str().empty())
         SetChannelName(*ch, console->FindSocketName(aRoute));
@@ -355,7 +361,12 @@ void tOutputModule::RerouteOutputs(uint16_t ChangeFlags) {
         // The destinations take each entry off the list as they let go of it.
         const std::vector<int32_t> collected = EntriesOf(*ch);
         for (int32_t route : collected) DisconnectOutput(route, fromSnapshot, true, updateOption);
-        for (int32_t route : collected) ConnectOutput(route, fromSnapshot, true, updateOption);
+        // A mono output fed to both inputs of a pair lists both sockets; connecting the first
+        // feeds the second again, and connecting the second would take the socket after it.
+        std::vector<int32_t> fed;
+        for (int32_t route : collected)
+            if (std::find(fed.begin(), fed.end(), route) == fed.end())
+                ConnectOutput(route, fromSnapshot, true, updateOption, &fed);
     }
     SendOutputGains(!OnControl || OnControl->OutputValue != 0);
 }

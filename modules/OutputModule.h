@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/Controller.h"
 #include "foundation/Module.h"
@@ -79,8 +80,11 @@ private:
     int32_t StemOrder() const;
     // The walk over the signals shared by connecting and disconnecting: Connect writes the
     // route back to this channel, otherwise it is cleared where it is still ours. Returns
-    // whether the first destination holds the route back.
-    bool WalkDestinations(int32_t aRoute, bool Connect, bool FromSnapshot, bool NoMembers, bool UpdateOption);
+    // whether the first destination holds the route back. Walked gets the route of every signal.
+    bool WalkDestinations(int32_t aRoute, bool Connect, bool FromSnapshot, bool NoMembers, bool UpdateOption,
+                          std::vector<int32_t>* Walked = nullptr);
+    bool ConnectOutput(int32_t aRoute, bool FromSnapshot, bool NoMembers, bool UpdateOption,
+                       std::vector<int32_t>* Walked);
     // The header of the direct meter of a route (Parameter 200), all zero when none.
     tEngineHeader DirectMeterSource(int32_t aRoute) const;
     void ProcessOutputRoute(tController& Controller);

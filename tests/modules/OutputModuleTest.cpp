@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/ChannelQueries.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
 #include "foundation/SocketMap.h"
 #include "modules/FaderModule.h"
@@ -462,6 +464,86 @@ TEST_F(UpwardCallsTest, PostFadeOutputsAreResentOnlyFromThePostTap) {
     EXPECT_TRUE(Socket(LocalOut0 + 4).Routes.empty());
     EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(Up.Take().empty());
+}
+
+// The plug-in rack's sockets (socket type 28) hear which output feeds them and how; with the
+// mono-to-stereo switch off a mono output feeds both inputs of the pair.
+TEST_F(UpwardCallsTest, PluginRackSocketsHearOfTheirFeeds) {
+    tRackCardSlot& card = Rack(1).OutputCards[0];   // sockets 0x4F00..0x4F07
+    const uint8_t cardType = card.CardType;
+    card.CardType = 28;
+    ControllerChangeState().PluginRackIntegration = true;
+    tOutputModule& mono = Out(MonoInput);
+    tOutputModule& other = Out(0x0101);
+    auto route = [](tOutputModule& M, int32_t R) {
+        SetRoute(*M.RouteControl, R);
+        ProcessInputQueue();
+    };
+    // The socket number is the socket ID halved: 0x4F02 gives 10113, odd, so the pair.
+    route(mono, SocketRoute(0x4F02));
+    EXPECT_EQ(Up.Take(), (Msgs{"WavesOutputConnected 10113 2", "SendRemoteDLLMeterMapping"}));
+    route(mono, -SocketRoute(0x4F02));
+    // Even, with the next socket free: the switch value; with it in use: the pair.
+    route(mono, SocketRoute(0x4F04));
+    route(mono, -SocketRoute(0x4F04));
+    route(other, SocketRoute(0x4F05));
+    route(mono, SocketRoute(0x4F04));
+    route(mono, -SocketRoute(0x4F04));
+    EXPECT_EQ(Up.Take(), (Msgs{"SendRemoteDLLMeterMapping", "WavesOutputConnected 10114 1",
+                               "SendRemoteDLLMeterMapping", "SendRemoteDLLMeterMapping",
+                               "WavesOutputConnected 10114 1", "SendRemoteDLLMeterMapping",
+                               "WavesOutputConnected 10114 2", "SendRemoteDLLMeterMapping",
+                               "SendRemoteDLLMeterMapping"}));
+    route(other, -SocketRoute(0x4F05));
+    Up.Take();
+    // A stereo output always takes the pair.
+    route(Out(StereoInput), SocketRoute(0x4F00));
+    EXPECT_EQ(Up.Take(), (Msgs{"WavesOutputConnected 10112 2", "SendRemoteDLLMeterMapping"}));
+    route(Out(StereoInput), -SocketRoute(0x4F00));
+
+    // Mono to stereo off: both inputs of the pair take the mono output.
+    route(other, SocketRoute(0x4F06));
+    mono.MonoToStereoControl->SetOutputValue(true, false, 0);
+    Up.Take();
+    route(mono, SocketRoute(0x4F04));
+    EXPECT_EQ(Up.Take(), (Msgs{"WavesOutputConnected 10114 0", "SendRemoteDLLMeterMapping"}));
+    EXPECT_EQ(SourceOf(0x4F04), 0x01000000);
+    EXPECT_EQ(SourceOf(0x4F05), 0x01000000);
+    EXPECT_EQ(OutputSockets(MonoInput), (std::vector<int32_t>{0x4F040000, 0x4F050000}));
+    // Rerouting feeds the pair again and leaves the socket after it alone.
+    mono.RerouteOutputs(0);
+    EXPECT_EQ(SourceOf(0x4F04), 0x01000000);
+    EXPECT_EQ(SourceOf(0x4F05), 0x01000000);
+    EXPECT_EQ(SourceOf(0x4F06), 0x01010000);
+    EXPECT_EQ(OutputSockets(MonoInput), (std::vector<int32_t>{0x4F040000, 0x4F050000}));
+    // A recall tells the plug-in rack nothing.
+    Up.Take();
+    mono.ConnectOutput(SocketRoute(0x4F02), true, false, false);
+    EXPECT_TRUE(Up.Take().empty());
+
+    ControllerChangeState().PluginRackIntegration = false;
+    card.CardType = cardType;
+}
+
+// Without the higher subsystems the calls do nothing, answer false and are logged once each.
+TEST_F(OutputModuleTest, UnregisteredUpwardCallsAreLoggedOnce) {
+    auto count = [](const std::string& Name) {
+        std::ifstream in(Globals().ProgramFolder + "/Log.txt");
+        int n = 0;
+        for (std::string l; std::getline(in, l);) n += l.find("No handler registered for " + Name) != std::string::npos;
+        return n;
+    };
+    const char* names[] = {"Surfaces.MasterFormShowsChannel", "Surfaces.RefreshMasterBridgeMeters",
+                           "Links.SendRemoteDLLMeterMapping", "External.WavesOutputConnected"};
+    std::vector<int> before;
+    for (const char* n : names) before.push_back(count(n));
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_FALSE(SurfaceCalls().MasterFormShowsChannel(Ch(MonoInput)));
+        SurfaceCalls().RefreshMasterBridgeMeters();
+        LinkCalls().SendRemoteDLLMeterMapping();
+        ExternalCalls().WavesOutputConnected(1, 2);
+    }
+    for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(count(names[i]), before[i] + 1) << names[i];
 }
 
 // Every model's console builds with the output and automation modules, and every one of
