@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/ChannelQueries.h"
@@ -14,6 +15,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/SocketMap.h"
 #include "modules/FaderModule.h"
+#include "modules/ModuleTypes.h"
 #include "modules/ModuleMachinery.h"
 #include "tests/modules/OutputModuleTestSupport.h"
 
@@ -193,6 +195,48 @@ TEST_F(OutputModuleTest, FiveSignalInputSendsTheSameGainToEverySignal) {
     for (int k = 0; k < 5; ++k) EXPECT_EQ(SourceOf(static_cast<uint16_t>(LocalOut0 + k)), expected[k]) << k;
     EXPECT_EQ(Sent(), (Msgs{Gain(0, Minus6dB), Gain(1, Minus6dB), Gain(2, Minus6dB), Gain(3, Minus6dB),
                             Gain(4, Minus6dB)}));
+}
+
+// A sample of the controllers, ends and middles and switches, on a mono input feeding local
+// output 3; each row starts from unity gain, switched on, post-fade, without mix-minus.
+TEST_F(OutputModuleTest, ControllerChangesSendTheirEngineMessages) {
+    tOutputModule& out = Out(MonoInput);
+    Connect(MonoInput, LocalOut0 + 3);
+    const std::string on = Gain(3, Unity), off = Gain(3, Zero);
+    const struct {
+        const char* Name;
+        uint8_t Parameter;
+        int32_t Bits;   // the value's bit pattern when Value is not used
+        float Value;
+        Msgs Expected;
+    } rows[] = {
+        {"gain -18 dB", 60, 0, -18, {Gain(3, "f9 e9 00 3e")}},
+        {"gain +18 dB", 60, 0, 18, {Gain(3, "5e 2f fe 40")}},
+        {"gain -6 dB", 60, 0, -6, {Gain(3, Minus6dB)}},
+        {"off", 61, 0, 0, {off}},
+        {"tap pre-fade", 62, 0, 1, {Batch0, off, on, on, Batch1}},
+        {"tap pre-processing", 62, 0, 2, {Batch0, off, on, on, Batch1}},
+        {"mix-minus from group 1", 63, 0x06000000, 0,
+         {Batch0, off, "00 00 2b 14 00 00 00 00 00 00 00 00", on, on, Batch1}},
+        {"pad", 144, 0, 1, {}},
+        {"sample-rate converter", 147, 0, 1, {}},
+        {"stereo link", 138, 0, 1, {}},
+        {"mono to stereo", 232, 0, 0, {}},
+        {"stem order", 233, 0, 2, {}},
+        {"over visible", 96, 0, 1, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        tController* c = out.FindController(0, row.Parameter);
+        ASSERT_NE(c, nullptr);
+        Sent();
+        const float start = c->OutputValue;
+        Set(*c, row.Bits ? BitsSingle(row.Bits) : row.Value);
+        EXPECT_EQ(Sent(), row.Expected);
+        Set(*c, start);
+        Sent();
+    }
+    EXPECT_EQ(out.MixMinusNode, -1);
 }
 
 TEST_F(OutputModuleTest, StereoAuxSendsItsSecondSignalThroughItsMember) {
@@ -546,18 +590,23 @@ TEST_F(OutputModuleTest, UnregisteredUpwardCallsAreLoggedOnce) {
     for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(count(names[i]), before[i] + 1) << names[i];
 }
 
-// Every model's console builds with the output and automation modules, and every one of
-// their controllers processes its default once.
+// Every model's console, plain and broadcast (the second output routing definition), builds
+// with the output and automation modules, and every one of their controllers processes its
+// default once.
 class EveryModelOutputModules : public factorytest::ProcessingModulesFixture,
-                                public ::testing::WithParamInterface<int> {};
+                                public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(EveryModelOutputModules, EveryControllerFiresItsDefaultOnce) {
-    tConsole& C = BuildModelConsole(static_cast<uint8_t>(GetParam()), false);
+    const auto [model, broadcast] = GetParam();
+    SessionServices().ConsoleVariantFlags = {false, broadcast, false};
+    tConsole& C = BuildModelConsole(static_cast<uint8_t>(model), false);
+    ConsoleMapGlobals().BroadcastFlag = broadcast;
     int32_t outputs = 0, automations = 0;
     C.ForEachModule([&](tModule& m) {
         if (m.ID.Module != mtOutputRouting && m.ID.Module != mtAutomation) return;
         (m.ID.Module == mtOutputRouting ? outputs : automations) += 1;
         EXPECT_EQ(m.ClassName(), m.ID.Module == mtOutputRouting ? "tOutputModule" : "tAutomationModule");
+        if (m.ID.Module == mtOutputRouting) EXPECT_EQ(m.Lib, FindModuleTypeDefinition(mtOutputRouting, broadcast ? 1 : 0));
         m.ResendControllers();
         const std::vector<tController*> controls(m.begin(), m.end());
         for (tController* c : controls) m.ProcessOutput(*c);
@@ -567,4 +616,5 @@ TEST_P(EveryModelOutputModules, EveryControllerFiresItsDefaultOnce) {
     EXPECT_GT(automations, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OutputModules, EveryModelOutputModules, ::testing::Range(14, 28));
+INSTANTIATE_TEST_SUITE_P(OutputModules, EveryModelOutputModules,
+                         ::testing::Combine(::testing::Range(14, 28), ::testing::Bool()));
