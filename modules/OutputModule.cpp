@@ -55,7 +55,7 @@ bool InputChannelType(uint8_t t) { return t >= 1 && t <= 4; }
 uint8_t TypeOfID(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
 bool IsSocketChannelID(uint16_t ChannelID) {
     const uint8_t t = TypeOfID(ChannelID);
-    return t >= ctInternalSocketInputs && t <= 126;
+    return t >= ctInternalSocketInputs && t <= ctLocalSocketOutputs + MaxRackNumber;
 }
 bool IsOutputSocketRoute(int32_t Route) { return Route >= OutputSocketRouteFirst && Route <= OutputSocketRouteLast; }
 // The parameter byte of a destination route (bits 8..15).

@@ -260,6 +260,23 @@ TEST_F(OutputModuleTest, StereoAuxSendsItsSecondSignalThroughItsMember) {
     EXPECT_EQ(SourceOf(LocalOut0 + 7), 0);
 }
 
+// An output may feed a channel's input: the matrix input takes the route back to this channel.
+TEST_F(OutputModuleTest, OutputToAMatrixInput) {
+    tOutputModule& out = Out(MonoInput);
+    tChannel& matrixIn = Ch(0x0F00);
+    SetRoute(*out.RouteControl, 0x0F000000);
+    EXPECT_EQ(ControllerRoute(matrixIn.Items(0)->FindController(0, 0)), 0x01000000);
+    EXPECT_EQ(matrixIn.DataRec.InputRoute, 0x01000000);
+    EXPECT_EQ(HeaderHex(out.LeftDirectMeter->AudioID), "00 00 c8 01 00 00 00 00");
+    // Without an engine channel there the direct meter shows nothing at all.
+    SetRoute(*out.RouteControl, -0x0F000000);
+    const int32_t engineChannel = matrixIn.nAudioChannel;
+    matrixIn.nAudioChannel = -1;
+    SetRoute(*out.RouteControl, 0x0F000000);
+    EXPECT_TRUE(EngineHeaderEmpty(out.LeftDirectMeter->AudioID)) << HeaderHex(out.LeftDirectMeter->AudioID);
+    matrixIn.nAudioChannel = engineChannel;
+}
+
 TEST_F(OutputModuleTest, RefusedOrMissingDestinationReadsZeroAgain) {
     tOutputModule& out = Out(MonoInput);
     for (int32_t route : {SocketRoute(LocalOut0 + 3), 0x4E7F0000}) {
@@ -313,6 +330,15 @@ TEST_F(OutputModuleTest, MixMinusAllocatesAdjacentNodesAndFeedsThemFromTheBuss) 
     EXPECT_EQ(Sent(), (Msgs{Batch0, "00 00 2b 14 00 00 00 00 ff ff ff ff", "00 00 2b 14 00 00 01 00 ff ff ff ff",
                             Batch1}));
     EXPECT_EQ(HeaderHex(out.OutputSignalID()), HeaderHex(out.ResultSignalID()));
+
+    // A buss without engine channel gives the nodes nothing to mix.
+    tChannel& group = Ch(Group1);
+    const int32_t engineChannel = group.nAudioChannel;
+    group.nAudioChannel = -1;
+    SetRoute(*out.MixMinusControl, 0x06000000);
+    EXPECT_EQ(out.MixMinusNode, 0);
+    EXPECT_EQ(Sent(), (Msgs{Batch0, Batch1}));
+    group.nAudioChannel = engineChannel;
 }
 
 TEST_F(OutputModuleTest, MixMinusWithoutFreeNodesReadsZeroAgain) {
