@@ -616,6 +616,7 @@ void tChannel::ChildModeChanged(uint8_t OldMode, uint8_t NewMode) {
     tConsoleList::ChildModeChanged(OldMode, NewMode);
     // Only a channel with an automation module passes its mode on (an on-line console).
     if (NominalAutoMode == before || !AutoModule) return;
+    AutoModule->UpdateMode(NominalAutoMode);
     const uint8_t t = TypeOf(DataRec.ID);
     if ((t >= 1 && t <= 6) || t == ctMatrixOutputs)
         if (tConsole* C = Console()) C->ChildModeChanged(before, NominalAutoMode);

@@ -551,7 +551,7 @@ void ResendPostFadeModes(tChannel& Channel) {
         if (Channel.Items(k)->ID.Module == mtGroupSend) groupSend = Channel.Items(k);
     if (!groupSend) groupSend = Channel.FindFirstModule(mtGroupSend);
     if (groupSend) groupSend->ResendControllers();
-    if (Channel.OutputModule) CallHook(H.ResendPostFadeOutputs, "ResendPostFadeOutputs", *Channel.OutputModule);
+    if (Channel.OutputModule) Channel.OutputModule->ResendPostFadeOutputs();
     SendEngineMessage25(1);
 }
 

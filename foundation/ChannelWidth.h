@@ -93,8 +93,6 @@ struct tChannelWidthHooks {
     std::function<void(tModule& Fader, int32_t nSolo, bool IsPFL)> SetSoloCoefficients;
     // An aux send processes its pre/post state again.
     std::function<void(tModule& AuxSend)> ProcessPrePost;
-    // The output module resends its post-fade outputs.
-    std::function<void(tModule& Output)> ResendPostFadeOutputs;
     // The information pop-up on a screen (0 the main screen).
     std::function<void(const std::string& Message, int32_t Screen)> ShowInformation;
     // Every snapshot drops its references to an output route.

@@ -300,7 +300,6 @@ void ResendControls(tConsole& Console, const tChannelTypeSet& GroupSet) {
 }
 
 void ResendOutputGains(tConsole& Console, const tChannelTypeSet& PortSet) {
-    const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
     auto inSet = [&PortSet](int32_t Route) { return Route > 0 && PortSet.test(RoutePort(Route)); };
     for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 16})) {
         for (uint8_t band : {0, 1}) {
@@ -310,7 +309,7 @@ void ResendOutputGains(tConsole& Console, const tChannelTypeSet& PortSet) {
         if (!ch->OutputModule || !ch->OutputSockets) continue;
         bool used = false;
         for (int i = 0; i < ch->OutputSockets->Count() && !used; ++i) used = inSet(ch->OutputSockets->Items(i));
-        if (used) CallHook(H.SendOutputGains, "SendOutputGains", *ch->OutputModule, true);
+        if (used) ch->OutputModule->SendOutputGains(true);
     }
     if (ConsoleMapGlobals().BroadcastFlag)
         if (tModule* cr = ModuleRefs().ControlRoomModule) cr->ResendControllers();

@@ -35,8 +35,6 @@ struct tConsoleRoutingHooks {
     std::function<void(tModule& GateModule, int32_t Route)> SendKeyRoute;
     // The control room module re-sends the inputs that use the route.
     std::function<void(tModule& ControlRoom, int32_t Route)> ControlRoomRerouteInputs;
-    // The output module re-sends its output gains.
-    std::function<void(tModule& OutputModule, bool IsActive)> SendOutputGains;
     // The fader module closes the channel's solo route nodes.
     std::function<void(tModule& FaderModule)> MuteSoloNodes;
     // The monitor matrix sources and the speakers drop the routes that use the channel;

@@ -112,6 +112,22 @@ public:
     virtual void BypassNodalProcessor(bool IsBypassed) { (void)IsBypassed; }
     // The gate sends its key route to the engine.
     virtual void SendKeyRoute(int32_t aRoute) { (void)aRoute; }
+    // ---- Output routing and automation modules ----
+    // The output module: talkback onto its direct outputs, its connections made again
+    // (ChangeFlags: a controller's change bits, 0 for none), its direct-output gains (IsActive
+    // false sends 0) and its post-fade outputs resent.
+    virtual void SetTalkActive(bool Active) { (void)Active; }
+    virtual void SetTalkTrimdB(float TrimdB) { (void)TrimdB; }
+    virtual void RerouteOutputs(uint16_t ChangeFlags) { (void)ChangeFlags; }
+    virtual void SendOutputGains(bool IsActive) { (void)IsActive; }
+    virtual void ResendPostFadeOutputs() {}
+    // The automation module: the channel's automation mode has changed.
+    virtual void UpdateMode(uint8_t NewMode) { (void)NewMode; }
+    // The panner: its left and right coefficients for the direct outputs of a stereo
+    // channel (1 when it does not pan), and the output module it tells of pan changes.
+    virtual float LeftCoefficient() const { return 1.0f; }
+    virtual float RightCoefficient() const { return 1.0f; }
+    virtual void SetOutputModule(tModule* Output) { (void)Output; }
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

@@ -4,9 +4,12 @@
 // here, declared by the model and implemented by the subsystem, registered by the program's
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
+#include <cstdint>
 #include <string>
 
 namespace zx {
+
+class tChannel;
 
 // Logs once per name that an unregistered call was made.
 void NoteUnregisteredCall(const std::string& Name);
@@ -55,6 +58,14 @@ private:
 class tSurfaceCalls {
 public:
     virtual ~tSurfaceCalls() = default;
+    // Whether one of the four lower master channel forms shows the channel.
+    virtual bool MasterFormShowsChannel(const tChannel& Channel) {
+        (void)Channel;
+        NoteUnregisteredCall("Surfaces.MasterFormShowsChannel");
+        return false;
+    }
+    // The meter-bridge signal sources of the four lower master channel forms are set again.
+    virtual void RefreshMasterBridgeMeters() { NoteUnregisteredCall("Surfaces.RefreshMasterBridgeMeters"); }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 
@@ -76,6 +87,9 @@ inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 class tLinkCalls {
 public:
     virtual ~tLinkCalls() = default;
+    // The metering list sends its meter index mapping to the remote meter sink again (when
+    // the list exists).
+    virtual void SendRemoteDLLMeterMapping() { NoteUnregisteredCall("Links.SendRemoteDLLMeterMapping"); }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 
@@ -106,6 +120,12 @@ inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 class tExternalCalls {
 public:
     virtual ~tExternalCalls() = default;
+    // The plug-in rack link is told that an output now feeds its socket.
+    virtual void WavesOutputConnected(int32_t SocketNumber, int32_t Mode) {
+        (void)SocketNumber;
+        (void)Mode;
+        NoteUnregisteredCall("External.WavesOutputConnected");
+    }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
 

@@ -516,13 +516,12 @@ void tFaderModule::SendTalkToDirectParameters(tController& Controller) {
     tChannel* ch = Channel();
     tModule* out = ch ? ch->OutputModule : nullptr;
     if (!out) return;
-    const tFaderModuleHooks& h = FaderModuleHooks();
     const uint8_t p = Controller.ID.Parameter;
     const bool talkOn = On(TalkOnControl);
-    Call(h.SetTalkActive, "SetTalkActive", *out, talkOn);
-    if (p == 31) Call(h.RerouteOutputs, "RerouteOutputs", *out, uint16_t{0});
-    if (p == 32) Call(h.SetTalkTrimdB, "SetTalkTrimdB", *out, OutputOf(TalkDimControl));
-    if (p == 31 || talkOn) Call(ConsoleRoutingHooks().SendOutputGains, "SendOutputGains", *out, true);
+    out->SetTalkActive(talkOn);
+    if (p == 31) out->RerouteOutputs(0);
+    if (p == 32) out->SetTalkTrimdB(OutputOf(TalkDimControl));
+    if (p == 31 || talkOn) out->SendOutputGains(true);
 }
 
 } // namespace zx

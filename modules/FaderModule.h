@@ -196,7 +196,7 @@ TTimer* BackstopClock();
 // The control group of control-group channel Index (0..35); null when it does not exist.
 tModule* ControlGroupModule(int32_t Index);
 
-// Calls into the solo modules, control groups, aux sends, output module, monitor matrix,
+// Calls into the solo modules, control groups, aux sends, monitor matrix,
 // surfaces, forms and the macro list. Unregistered hooks do nothing and say so in the log
 // once; queries then answer false or 0.
 struct tFaderModuleHooks {
@@ -218,10 +218,6 @@ struct tFaderModuleHooks {
     // Aux sends.
     std::function<void(tModule& AuxSend, bool IsHardMuted)> ProcessHardMute;
     std::function<void(tModule& AuxSend, bool IsSafe)> SetNodalProcessorSafe;
-    // The output module of an input channel: talkback onto its direct outputs.
-    std::function<void(tModule& Output, bool Active)> SetTalkActive;
-    std::function<void(tModule& Output, float TrimdB)> SetTalkTrimdB;
-    std::function<void(tModule& Output, uint16_t Changes)> RerouteOutputs;
     // The monitor matrix inputs still free.
     std::function<int32_t()> MonitorMatrixUnusedInputs;
     // Forms: the aux-to-masters bank (null closes it) and the channel copy form.

@@ -4,7 +4,9 @@
 #include "foundation/SocketMap.h"
 #include "modules/DelayModule.h"
 #include "modules/FiltersModule.h"
+#include "modules/AutomationModule.h"
 #include "modules/InputModules.h"
+#include "modules/OutputModule.h"
 #include "modules/InsertModule.h"
 #include "modules/EQModule.h"
 #include "modules/GraphicEQModule.h"
@@ -46,11 +48,11 @@ constexpr tModuleMakerRow kMakers[] = {
     {7, Always, "tFiltersModule", Make<tFiltersModule>},
     {8, Always, "tInsertModule", Make<tInsertModule>},
     {9, Always, "tChannelDelayModule", Make<tChannelDelayModule>},
-    {10, Always, "tAutomationModule", Make<tModule>},
+    {10, Always, "tAutomationModule", Make<tAutomationModule>},
     {11, Always, "tInputModule", Make<tInputModule>},
     {12, Always, "tFaderModule", Make<tFaderModule>},
     {13, Always, "tPannerModule", Make<tModule>},
-    {14, Always, "tOutputModule", Make<tModule>},
+    {14, Always, "tOutputModule", Make<tOutputModule>},
     {15, Always, "tGraphicEQModule", Make<tGraphicEQModule>},
     {16, Always, "tControlGroup", Make<tModule>},
     {17, AMMRack, "tAMMInputSocketModule", Make<tModule>},

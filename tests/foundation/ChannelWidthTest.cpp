@@ -1,5 +1,6 @@
 // Channel widths, the processing path word, route clearing and the post-fade resend.
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "foundation/ChannelWidth.h"
@@ -80,6 +81,11 @@ public:
     // The EQ's order switch: dynamics first while DynamicsFirst is set.
     bool DynEQOrder() const override { return ID.Module == mtEQ && DynamicsFirst; }
     static inline bool DynamicsFirst = false;
+    void ResendPostFadeOutputs() override {
+        if (PostFadeOutputsResent) PostFadeOutputsResent(*this);
+    }
+    // Told when an output module resends its post-fade outputs (a test sets it).
+    static inline std::function<void(tModule&)> PostFadeOutputsResent;
 
     static void Feed(tChannel& From, int32_t To, bool On) {
         for (int32_t leg = 0; leg < From.DataRec.StereoMode && To != 0; ++leg) {
@@ -154,6 +160,7 @@ protected:
         PathEngine.Paths.clear();
     }
     void TearDown() override {
+        tRouteModule::PostFadeOutputsResent = nullptr;
         ResetChannelWidthServices();
         ResetConsoleRouting();
         ModuleFixture::TearDown();
@@ -568,7 +575,7 @@ TEST_F(ChannelWidthTest, PostFadeModesAreResentInsideOneEngineBatch) {
         order.push_back("solo " + std::to_string(n) + (pfl ? " pfl" : " afl") + (&f == ch.FaderModule ? "" : "?"));
     };
     H.ProcessPrePost = [&](tModule& m) { order.push_back("prepost " + std::to_string(m.ID.Band)); };
-    H.ResendPostFadeOutputs = [&](tModule& m) { order.push_back(&m == ch.OutputModule ? "outputs" : "?"); };
+    tRouteModule::PostFadeOutputsResent = [&](tModule& m) { order.push_back(&m == ch.OutputModule ? "outputs" : "?"); };
     PathEngine.Messages.clear();
     Calls().clear();
     ResendPostFadeModes(ch);

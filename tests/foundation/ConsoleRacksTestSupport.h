@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -78,6 +79,11 @@ public:
     void SendReturnRoute() override {
         ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, ReturnRouteResent});
     }
+    void SendOutputGains(bool IsActive) override {
+        if (OutputGainsSent) OutputGainsSent(*this, IsActive);
+    }
+    // Told when an output module sends its output gains (a test sets it and clears it).
+    static inline std::function<void(tModule&, bool)> OutputGainsSent;
 };
 
 class tRecordingFactory : public tModuleFactory {

@@ -26,12 +26,16 @@ protected:
             Calls.push_back("key " + std::to_string(m.ID.Module) + " " + std::to_string(m.Channel()->DataRec.ID) + " " +
                             std::to_string(r));
         };
-        ConsoleRoutingHooks().SendOutputGains = [this](tModule& m, bool on) {
+        tRecordingModule::OutputGainsSent = [this](tModule& m, bool on) {
             Calls.push_back("gains " + std::to_string(m.Channel()->DataRec.ID) + (on ? " on" : " off"));
         };
         ConsoleRoutingHooks().MuteSoloNodes = [this](tModule& m) {
             Calls.push_back("nodes " + std::to_string(m.Channel()->DataRec.ID));
         };
+    }
+    void TearDown() override {
+        tRecordingModule::OutputGainsSent = nullptr;
+        RacksFixture::TearDown();
     }
 
     std::vector<uint16_t> SourceCleared, SpeakersCleared;

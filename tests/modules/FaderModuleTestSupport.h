@@ -12,11 +12,48 @@
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleRouting.h"
 #include "modules/FaderModule.h"
+#include "modules/OutputModule.h"
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
 
 namespace zx::fadertest {
+
+// An output module that notes what the fader module asks of it instead of doing it.
+class tRecordingOutputModule : public tOutputModule {
+public:
+    tRecordingOutputModule(tChannel* Parent, const tControlID& ID, std::vector<std::string>& Calls)
+        : tOutputModule(Parent, ID), FCalls(Calls) {}
+    void SetTalkActive(bool On) override {
+        FCalls.push_back("SetTalkActive " + std::to_string(On));
+        tOutputModule::SetTalkActive(On);
+    }
+    void SetTalkTrimdB(float dB) override {
+        FCalls.push_back("SetTalkTrimdB " + std::to_string(int(dB)));
+        tOutputModule::SetTalkTrimdB(dB);
+    }
+    void RerouteOutputs(uint16_t Flags) override { FCalls.push_back("RerouteOutputs " + std::to_string(Flags)); }
+    void SendOutputGains(bool On) override { FCalls.push_back("SendOutputGains " + std::to_string(On)); }
+
+private:
+    std::vector<std::string>& FCalls;
+};
+
+// The processing modules, with recording output modules.
+class tFaderTestFactory : public tModuleFactory {
+public:
+    explicit tFaderTestFactory(std::vector<std::string>& Calls) : FCalls(Calls) {}
+    std::string ChannelModuleTypes(uint8_t ChannelType) override {
+        return ProcessingModuleFactory().ChannelModuleTypes(ChannelType);
+    }
+    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
+        if (ID.Module == mtOutputRouting) return std::make_unique<tRecordingOutputModule>(&Channel, ID, FCalls);
+        return ProcessingModuleFactory().CreateModule(Channel, ID);
+    }
+
+private:
+    std::vector<std::string>& FCalls;
+};
 
 // Channels of the test console (console type 20, bus mode 0: 256 inputs with buss routing).
 inline constexpr uint16_t Input0 = 0x0100;        // mono, engine channel 0
@@ -39,6 +76,7 @@ protected:
         ResetConsoleRouting();
         RegisterFaderModuleServices();
         RegisterRecorders();
+        RegisterModuleFactory(&TestFactory);
         BuildConsole();
         ConsoleMapGlobals().TheatreFlag = false;
         ConsoleMapGlobals().BroadcastFlag = false;
@@ -102,9 +140,6 @@ protected:
         h.SetNodalProcessorSafe = [this](tModule& m, bool on) {
             Calls.push_back("SetNodalProcessorSafe " + Hex4(m.Channel()->DataRec.ID) + " " + std::to_string(on));
         };
-        h.SetTalkActive = [this](tModule&, bool on) { Calls.push_back("SetTalkActive " + std::to_string(on)); };
-        h.SetTalkTrimdB = [this](tModule&, float dB) { Calls.push_back("SetTalkTrimdB " + std::to_string(int(dB))); };
-        h.RerouteOutputs = [this](tModule&, uint16_t f) { Calls.push_back("RerouteOutputs " + std::to_string(f)); };
         h.MonitorMatrixUnusedInputs = [this] { return UnusedMatrixInputs; };
         h.ShowAuxToMasters = [this](tController* c) {
             Calls.push_back(std::string("ShowAuxToMasters ") + (c ? Hex4(c->ID.ChannelType * 256 + c->ID.Channel) : "null"));
@@ -118,9 +153,6 @@ protected:
         };
         h.MuteMacroTriggered = [this](tListItem& m) { Calls.push_back("MuteMacro " + MacroName(m)); };
         ConsoleLimitHooks().ShowWarning = [this](int32_t, const std::string& text) { Calls.push_back("Warning " + text); };
-        ConsoleRoutingHooks().SendOutputGains = [this](tModule&, bool on) {
-            Calls.push_back("SendOutputGains " + std::to_string(on));
-        };
     }
 
     static std::string Hex4(int32_t v) {
@@ -156,17 +188,7 @@ protected:
 
     // The engine messages sent since the last call, each as its 8 header bytes and the 4
     // value bytes.
-    std::vector<std::string> Sent() {
-        std::vector<std::string> out;
-        for (const auto& m : Engine.Messages) {
-            auto b = m.Header.IDbytes();
-            std::vector<uint8_t> bytes(b.begin(), b.end());
-            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(m.Value >> (8 * i)));
-            out.push_back(ToHex(bytes));
-        }
-        Engine.Messages.clear();
-        return out;
-    }
+    std::vector<std::string> Sent() { return factorytest::TakeSent(Engine); }
     // Only the messages of one Module and Parameter byte.
     std::vector<std::string> SentOf(uint8_t Module, uint8_t Parameter) {
         std::vector<std::string> out;
@@ -183,6 +205,7 @@ protected:
     }
 
     std::vector<std::string> Calls;
+    tFaderTestFactory TestFactory{Calls};
     bool SoloInPlace = false;
     int32_t InputsSoloed = 0;
     int32_t UnusedMatrixInputs = 0;

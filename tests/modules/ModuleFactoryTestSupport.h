@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
@@ -15,8 +16,23 @@
 #include "modules/ModuleTypes.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/TestHex.h"
 
 namespace zx::factorytest {
+
+// The value messages the engine got since the last call, each as its 8 header bytes and
+// the 4 value bytes in hex; the record is emptied.
+inline std::vector<std::string> TakeSent(moduletest::tRecordingEngine& Engine) {
+    std::vector<std::string> out;
+    for (const auto& m : Engine.Messages) {
+        auto b = m.Header.IDbytes();
+        std::vector<uint8_t> bytes(b.begin(), b.end());
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(m.Value >> (8 * i)));
+        out.push_back(ToHex(bytes));
+    }
+    Engine.Messages.clear();
+    return out;
+}
 
 class ProcessingModulesFixture : public moduletest::ModuleFixture {
 protected:
