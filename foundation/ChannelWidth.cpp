@@ -22,20 +22,6 @@ namespace zx {
 
 namespace {
 
-// Module types.
-constexpr uint8_t mtInput = 1;
-constexpr uint8_t mtAuxSend = 2;
-constexpr uint8_t mtGroupSend = 3;
-constexpr uint8_t mtEQ = 4;
-constexpr uint8_t mtDynamics = 5;
-constexpr uint8_t mtInsert = 8;
-constexpr uint8_t mtFader = 12;
-constexpr uint8_t mtOutput = 14;
-constexpr uint8_t mtEffect = 21;
-constexpr uint8_t mtBrandedPreAmp = 26;
-constexpr uint8_t mtBrandedCompressor = 29;
-constexpr uint8_t mtCargoRack = 31;
-
 // Bit 16 of a route to or from an insert rack selects the odd rack of a pair.
 constexpr int32_t OddRackBit = 0x10000;
 
@@ -261,15 +247,10 @@ void SetModulesStereoMode(tChannel& Channel) {
 void SetNodalProcStereoMode(tChannel& Channel) {
     tConsole* console = Console();
     if (!console) return;
-    const auto& H = ChannelWidthHooks();
     for (int32_t i = 0; i < Channel.Count(); ++i) {
         tModule* m = Channel.Items(i);
         if (m->ID.Module != mtAuxSend) continue;
-        if (!H.NodalProcessorID) {
-            NoteUnregisteredHook("NodalProcessorID");
-            return;
-        }
-        const uint16_t id = H.NodalProcessorID(*m);
+        const uint16_t id = m->GetNodalProcessorID();
         if (id == 0) continue;
         tChannel* node = console->FindChannelID(id);
         if (node && node != &Channel && node->DataRec.StereoMode != Channel.DataRec.StereoMode)
@@ -345,11 +326,7 @@ void SwitchStereoMode(tChannel& Channel, uint8_t NewMode) {
     for (int32_t i = 0; i < Channel.Count(); ++i) {
         tModule* m = Channel.Items(i);
         if (m->ID.Module != mtAuxSend) continue;
-        if (!H.NodalProcessorID) {
-            NoteUnregisteredHook("NodalProcessorID");
-            break;
-        }
-        if (H.NodalProcessorID(*m) != 0) CallHook(H.ResendNodalProcessor, "ResendNodalProcessor", *m);
+        if (m->GetNodalProcessorID() != 0) m->SendNodalProcessor(false);
     }
 
     // 7. Engine channels: the old run goes back, a run of the new width is searched.
@@ -561,7 +538,7 @@ void ResendPostFadeModes(tChannel& Channel) {
         tModule* send = Channel.Items(i);
         const tController* prePost = send->FindController(send->ID.Band, 4);
         if (!prePost) prePost = ParameterOf(*send, 4);
-        if (prePost && prePost->OutputValue == 0) CallHook(H.ProcessPrePost, "ProcessPrePost", *send);
+        if (prePost && prePost->OutputValue == 0) send->ProcessPrePost();
     }
     // The first group send after them, else the first one of the channel.
     tModule* groupSend = nullptr;

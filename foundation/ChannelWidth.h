@@ -81,11 +81,6 @@ void ResendPostFadeModes(tChannel& Channel);
 struct tChannelWidthHooks {
     // The EQ module's EQ/dynamics order switch (unregistered: false, EQ first).
     std::function<bool(const tModule& EQ)> DynEQOrder;
-    // The channel ID of the nodal processor inserted on an aux send, 0 when none
-    // (unregistered: 0).
-    std::function<uint16_t(const tModule& AuxSend)> NodalProcessorID;
-    // An aux send resends its nodal processor.
-    std::function<void(tModule& AuxSend)> ResendNodalProcessor;
     // A branded pre-amp that holds a branded-processing channel takes it out of the
     // channel's path and gives it back to the pool.
     std::function<void(tModule& PreAmp)> ReleaseVantleChannel;
@@ -93,8 +88,6 @@ struct tChannelWidthHooks {
     std::function<void(tModule& Rack, tChannel& ToChannel)> CargoRackCopyControllers;
     // The fader module sends its solo coefficients into solo buss nSolo.
     std::function<void(tModule& Fader, int32_t nSolo, bool IsPFL)> SetSoloCoefficients;
-    // An aux send processes its pre/post state again.
-    std::function<void(tModule& AuxSend)> ProcessPrePost;
     // The output module resends its post-fade outputs.
     std::function<void(tModule& Output)> ResendPostFadeOutputs;
     // The information pop-up on a screen (0 the main screen).

@@ -42,6 +42,23 @@ constexpr uint8_t ctInternalSocketOutputs = 77;
 constexpr uint8_t ctLocalSocketOutputs = 78;  // 79..126: socket outputs of racks 1..48
 constexpr uint8_t ChannelTypeCount = 24;      // types with constants of their own
 
+// ---- Module types (the Module byte of a control ID) ----
+
+constexpr uint8_t mtInput = 1;
+constexpr uint8_t mtAuxSend = 2;
+constexpr uint8_t mtGroupSend = 3;
+constexpr uint8_t mtEQ = 4;
+constexpr uint8_t mtDynamics = 5;             // band 0 the compressor, band 1 the gate
+constexpr uint8_t mtMatrixSend = 6;
+constexpr uint8_t mtInsert = 8;
+constexpr uint8_t mtFader = 12;
+constexpr uint8_t mtPanner = 13;
+constexpr uint8_t mtOutput = 14;
+constexpr uint8_t mtEffect = 21;
+constexpr uint8_t mtBrandedPreAmp = 26;
+constexpr uint8_t mtBrandedCompressor = 29;
+constexpr uint8_t mtCargoRack = 31;
+
 // ---- Control identifier: five packed bytes inside stored records ----
 
 struct tControlID {

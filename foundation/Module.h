@@ -102,6 +102,26 @@ public:
         return ResultSignalID();
     }
 
+    // ---- The aux, group and matrix sends and the panner. A module of another kind does
+    // nothing and says so in the log once; queries answer 0. ----
+    // The aux send: the channel's hard mute as the fader module tells it.
+    virtual void ProcessHardMute(bool IsHardMuted);
+    // The aux send: the safes of its nodal processor's EQ and dynamics.
+    virtual void SetNodalProcessorSafe(bool IsSafe);
+    // The aux send: the channel ID of the nodal processor on its node, 0 when none.
+    virtual uint16_t GetNodalProcessorID() const;
+    // The aux send: its node's insert channel to the engine (Clearing: "no insert").
+    virtual void SendNodalProcessor(bool ClearingBeforeReallocation);
+    // The aux send: its source point again.
+    virtual void ProcessPrePost();
+    // The group send: its join-leave switch from the join-group selection.
+    virtual void CheckJoinLeave();
+    // A nodal processor's bypass: its EQ and dynamics follow it; the aux send that carries
+    // the processor passes it on to them.
+    virtual void BypassNodalProcessor(bool IsBypassed);
+    // The output module: its output gains (the panner of a stereo channel asks for them).
+    virtual void SendOutputGains(bool IsActive);
+
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;
     // The gang mode that applies to a change of the controller: 0 or 1 not ganged,

@@ -6,6 +6,8 @@
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
+#include "modules/PannerModule.h"
+#include "modules/SendModules.h"
 #include "modules/VantleModules.h"
 #include "platform/ShortString.h"
 
@@ -31,19 +33,19 @@ using enum tMakerCase;
 // module; building the class means pointing its row at it.
 constexpr tModuleMakerRow kMakers[] = {
     {1, Always, "tInputModule", Make<tInputModule>},
-    {2, Always, "tAuxSendModule", Make<tModule>},
-    {3, Always, "tGroupSendModule", Make<tModule>},
+    {2, Always, "tAuxSendModule", Make<tAuxSendModule>},
+    {3, Always, "tGroupSendModule", Make<tGroupSendModule>},
     {4, Always, "tEQModule", Make<tModule>},
     {5, GateBand, "tGateModule", Make<tModule>},
     {5, Always, "tCompressorModule", Make<tModule>},
-    {6, Always, "tMatrixSendModule", Make<tModule>},
+    {6, Always, "tMatrixSendModule", Make<tMatrixSendModule>},
     {7, Always, "tFiltersModule", Make<tModule>},
     {8, Always, "tInsertModule", Make<tModule>},
     {9, Always, "tChannelDelayModule", Make<tModule>},
     {10, Always, "tAutomationModule", Make<tModule>},
     {11, Always, "tInputModule", Make<tInputModule>},
     {12, Always, "tFaderModule", Make<tFaderModule>},
-    {13, Always, "tPannerModule", Make<tModule>},
+    {13, Always, "tPannerModule", Make<tPannerModule>},
     {14, Always, "tOutputModule", Make<tModule>},
     {15, Always, "tGraphicEQModule", Make<tModule>},
     {16, Always, "tControlGroup", Make<tModule>},
