@@ -159,6 +159,134 @@ TEST_F(AuxSendTest, ANodeSentToKlangStaysOffTheAuxMix) {
     ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
 }
 
+// ---- KLANG ----
+
+class KlangTest : public AuxSendTest {
+protected:
+    static constexpr uint16_t Enabled = 0x0008, Bypassed = 0x1000, KlangToAux = 0x0800, AuxToKlang = 0x0400;
+    void TearDown() override {
+        ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
+        AuxSendTest::TearDown();
+    }
+    // A node never set up for KLANG, its position in the middle of the ranges.
+    void Fresh(tAuxSendModule& s) {
+        Preset(s, -10, 0, 0);
+        Hold(*s.KlangModeControl, 0);
+        Hold(*s.KlangGainControl, -150);
+        Hold(*s.KlangUnmuteControl, 0);
+        Hold(*s.KlangMuteControl, 1);
+        Hold(*s.KlangSoloControl, 0);
+        Hold(*s.KlangAzimuthControl, 120);
+        Hold(*s.KlangElevationControl, 30);
+        Hold(*s.KlangWidthControl, 60);
+    }
+};
+
+TEST_F(KlangTest, AModeSetsTheNodeUpFromTheSendAndLimitsThePosition) {
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = Enabled | KlangToAux;
+    struct tCase {
+        uint16_t Channel;
+        float Mode;
+        float Azimuth, Elevation, Width;
+    };
+    const tCase cases[] = {
+        {Input0, 1, 0, 0, 60},         // mode 1: the position is fixed; a mono width stays until moved
+        {Input0, 2, 90, 0, 60},        // mode 2: azimuth within +-90, no elevation
+        {Input0, 3, 120, 30, 60},      // mode 3: free
+        {StereoInput, 1, 0, 0, 0},     // a stereo source in mode 1 has no width
+        {StereoInput, 2, 90, 0, 60},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << Hex4(c.Channel) << " mode " << c.Mode);
+        tAuxSendModule& s = AuxSend(c.Channel, 0);
+        Fresh(s);
+        Sent();
+        Set(*s.KlangModeControl, c.Mode);
+        EXPECT_EQ(s.KlangGainControl->OutputValue, -10.0f);
+        EXPECT_EQ(s.KlangUnmuteControl->OutputValue, 1.0f);
+        EXPECT_EQ(s.KlangMuteControl->OutputValue, 0.0f);
+        // Copied to the aux: the send follows KLANG's unmute.
+        EXPECT_EQ(s.OnControl->OutputValue, 1.0f);
+        EXPECT_EQ(s.MuteControl->OutputValue, 0.0f);
+        EXPECT_EQ(s.KlangAzimuthControl->OutputValue, c.Azimuth);
+        EXPECT_EQ(s.KlangElevationControl->OutputValue, c.Elevation);
+        EXPECT_EQ(s.KlangWidthControl->OutputValue, c.Width);
+        // The node itself went off the aux mix first.
+        const Msgs sent = Sent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.front().substr(0, 8), "00 00 25");
+        EXPECT_EQ(sent.front().substr(24), "01 00 00 00");
+    }
+}
+
+TEST_F(KlangTest, LeavingTheFreeModesResetsAStereoAzimuthUnlessMoving) {
+    tAuxSendModule& s = AuxSend(StereoInput, 0);
+    for (bool pending : {false, true}) {
+        SCOPED_TRACE(pending);
+        Fresh(s);
+        Hold(*s.KlangModeControl, 3);
+        Hold(*s.KlangUnmuteControl, 1);
+        Hold(*s.KlangAzimuthControl, 150);
+        s.KlangAzimuthControl->Changes = pending ? 0x0001 : 0;
+        Set(*s.KlangModeControl, 2);
+        EXPECT_EQ(s.KlangAzimuthControl->OutputValue, pending ? 90.0f : 0.0f);
+        s.KlangAzimuthControl->Changes = 0;
+    }
+}
+
+TEST_F(KlangTest, UnmuteMuteAndSoloKeepEachOtherInStep) {
+    ConsoleMapGlobals().ConsoleRec.ExternalOptions = Enabled | KlangToAux;
+    tAuxSendModule& s = AuxSend(Input0, 0);
+    Fresh(s);
+    Hold(*s.KlangModeControl, 1);
+    Hold(*s.KlangUnmuteControl, 1);
+    Hold(*s.KlangMuteControl, 0);
+    Hold(*s.KlangSoloControl, 1);
+    Hold(*s.OnControl, 1);
+    Set(*s.KlangMuteControl, 1);
+    EXPECT_EQ(s.KlangUnmuteControl->OutputValue, 0.0f);
+    EXPECT_EQ(s.KlangSoloControl->OutputValue, 0.0f);
+    ProcessInputQueue();
+    EXPECT_EQ(s.OnControl->OutputValue, 0.0f);   // copied to the aux send
+    // Soloing KLANG unmutes it.
+    Set(*s.KlangSoloControl, 1);
+    EXPECT_EQ(s.KlangUnmuteControl->OutputValue, 1.0f);
+    EXPECT_EQ(s.KlangMuteControl->OutputValue, 0.0f);
+}
+
+TEST_F(KlangTest, LevelsAreCopiedAsTheConsoleSays) {
+    struct tCase {
+        uint16_t Options;
+        float Mode;
+        uint16_t Changes;
+        float KlangLevel;   // after the send level moved to -20
+        float SendLevel;    // after the KLANG level moved to 5
+    };
+    const tCase cases[] = {
+        {Enabled | AuxToKlang, 1, 0, -20, -20},
+        {Enabled | KlangToAux, 1, 0, -150, 5},
+        {Enabled | AuxToKlang | KlangToAux, 0, 0, -150, -20},    // not in a KLANG mode
+        {AuxToKlang | KlangToAux, 1, 0, -150, -20},              // KLANG not enabled
+        {Enabled | AuxToKlang | KlangToAux, 1, 0x0200, -150, -20},   // a recall copies nothing
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Options);
+        ConsoleMapGlobals().ConsoleRec.ExternalOptions = c.Options;
+        tAuxSendModule& s = AuxSend(Input0, 0);
+        Fresh(s);
+        Hold(*s.KlangModeControl, c.Mode);
+        s.GainControl->Changes = c.Changes;
+        Set(*s.GainControl, -20);
+        ProcessInputQueue();
+        EXPECT_EQ(s.KlangGainControl->OutputValue, c.KlangLevel);
+        s.KlangGainControl->Changes = c.Changes;
+        Set(*s.KlangGainControl, 5);
+        ProcessInputQueue();
+        EXPECT_EQ(s.GainControl->OutputValue, c.SendLevel);
+        s.GainControl->Changes = s.KlangGainControl->Changes = 0;
+    }
+}
+
 TEST_F(AuxSendTest, PostFadeInsertMovesTheFirstSourcePoint) {
     tAuxSendModule& s = AuxSend(Input0, 0);
     Preset(s, 0, 0, 1, 1);
