@@ -19,7 +19,7 @@ inline constexpr uint8_t NodeOffParameter = 37;      // 1 off, 0 on
 inline constexpr uint8_t NodeSourceParameter = 38;   // source point
 inline constexpr uint8_t NodeInsertParameter = 40;   // nodal insert channel, -1 none
 
-// Source points of a send by its rounded pre-post value 0..5 (kind × 4096 + offset).
+// The source-point offset of a channel whose insert sits after the fader.
 inline constexpr uint16_t PostFadeInsertOffset = 0x600;
 
 // ---- Aux send (module type 2; the Band byte is the aux number) ----

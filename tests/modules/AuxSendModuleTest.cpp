@@ -291,8 +291,8 @@ TEST_F(AuxSendTest, PostFadeInsertMovesTheFirstSourcePoint) {
     tAuxSendModule& s = AuxSend(Input0, 0);
     Preset(s, 0, 0, 1, 1);
     tChannel& ch = Ch(Input0);
-    ch.FindController(8, 0, 2)->SetOutputValue(true, true, 1);   // the insert in, post-fade
-    ch.FindController(8, 0, 225)->SetOutputValue(true, true, 0);
+    ch.FindController(mtInsert, 0, 2)->SetOutputValue(true, true, 1);   // the insert in, post-fade
+    ch.FindController(mtInsert, 0, 225)->SetOutputValue(true, true, 0);
     ASSERT_TRUE(UsingPostFadeInsert(ch));
     Sent();
     Set(*s.PrePostControl, 0);

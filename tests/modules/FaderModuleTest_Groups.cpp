@@ -185,7 +185,7 @@ TEST_F(FaderGroupsTest, AuxSafeReachesTheNodalProcessorsOfTheAuxSends) {
     auto safes = [&] {
         std::vector<float> v;
         for (tChannel* node : nodes)
-            for (const tController* c : {node->FindController(4, 0, 244), node->FindController(5, 0, 245)})
+            for (const tController* c : {node->FindController(mtEQ, 0, 244), node->FindController(mtDynamics, 0, 245)})
                 v.push_back(c ? c->NextValue : -1.0f);
         return v;
     };

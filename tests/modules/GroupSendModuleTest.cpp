@@ -204,8 +204,8 @@ TEST_F(GroupSendTest, ResendSendsEveryRouteWithItsPanPoints) {
     for (bool postFade : {false, true}) {
         SCOPED_TRACE(postFade);
         // The insert in, at the post-fade position.
-        Ch(Input0).FindController(8, 0, 2)->SetOutputValue(true, true, postFade ? 1.0f : 0.0f);
-        Ch(Input0).FindController(8, 0, 225)->SetOutputValue(true, true, 0.0f);
+        Ch(Input0).FindController(mtInsert, 0, 2)->SetOutputValue(true, true, postFade ? 1.0f : 0.0f);
+        Ch(Input0).FindController(mtInsert, 0, 225)->SetOutputValue(true, true, 0.0f);
         Sent();
         s.ResendControllers();
         const std::string p = postFade ? "06" : "00";
