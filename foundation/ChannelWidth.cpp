@@ -247,15 +247,10 @@ void SetModulesStereoMode(tChannel& Channel) {
 void SetNodalProcStereoMode(tChannel& Channel) {
     tConsole* console = Console();
     if (!console) return;
-    const auto& H = ChannelWidthHooks();
     for (int32_t i = 0; i < Channel.Count(); ++i) {
         tModule* m = Channel.Items(i);
         if (m->ID.Module != mtAuxSend) continue;
-        if (!H.NodalProcessorID) {
-            NoteUnregisteredHook("NodalProcessorID");
-            return;
-        }
-        const uint16_t id = H.NodalProcessorID(*m);
+        const uint16_t id = m->GetNodalProcessorID();
         if (id == 0) continue;
         tChannel* node = console->FindChannelID(id);
         if (node && node != &Channel && node->DataRec.StereoMode != Channel.DataRec.StereoMode)
@@ -331,11 +326,7 @@ void SwitchStereoMode(tChannel& Channel, uint8_t NewMode) {
     for (int32_t i = 0; i < Channel.Count(); ++i) {
         tModule* m = Channel.Items(i);
         if (m->ID.Module != mtAuxSend) continue;
-        if (!H.NodalProcessorID) {
-            NoteUnregisteredHook("NodalProcessorID");
-            break;
-        }
-        if (H.NodalProcessorID(*m) != 0) CallHook(H.ResendNodalProcessor, "ResendNodalProcessor", *m);
+        if (m->GetNodalProcessorID() != 0) m->SendNodalProcessor(false);
     }
 
     // 7. Engine channels: the old run goes back, a run of the new width is searched.
@@ -543,7 +534,7 @@ void ResendPostFadeModes(tChannel& Channel) {
         tModule* send = Channel.Items(i);
         const tController* prePost = send->FindController(send->ID.Band, 4);
         if (!prePost) prePost = ParameterOf(*send, 4);
-        if (prePost && prePost->OutputValue == 0) CallHook(H.ProcessPrePost, "ProcessPrePost", *send);
+        if (prePost && prePost->OutputValue == 0) send->ProcessPrePost();
     }
     // The first group send after them, else the first one of the channel.
     tModule* groupSend = nullptr;

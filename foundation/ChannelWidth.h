@@ -79,11 +79,6 @@ void ResendPostFadeModes(tChannel& Channel);
 
 // Unregistered hooks do nothing (the log says so once); their results are then those given.
 struct tChannelWidthHooks {
-    // The channel ID of the nodal processor inserted on an aux send, 0 when none
-    // (unregistered: 0).
-    std::function<uint16_t(const tModule& AuxSend)> NodalProcessorID;
-    // An aux send resends its nodal processor.
-    std::function<void(tModule& AuxSend)> ResendNodalProcessor;
     // A branded pre-amp that holds a branded-processing channel takes it out of the
     // channel's path and gives it back to the pool.
     std::function<void(tModule& PreAmp)> ReleaseVantleChannel;
@@ -91,8 +86,6 @@ struct tChannelWidthHooks {
     std::function<void(tModule& Rack, tChannel& ToChannel)> CargoRackCopyControllers;
     // The fader module sends its solo coefficients into solo buss nSolo.
     std::function<void(tModule& Fader, int32_t nSolo, bool IsPFL)> SetSoloCoefficients;
-    // An aux send processes its pre/post state again.
-    std::function<void(tModule& AuxSend)> ProcessPrePost;
     // The information pop-up on a screen (0 the main screen).
     std::function<void(const std::string& Message, int32_t Screen)> ShowInformation;
     // Every snapshot drops its references to an output route.

@@ -245,6 +245,40 @@ void tModule::SendHardMute(bool IsMuted) { (void)IsMuted; }
 bool tModule::DynEQOrder() const {
     NoteUnregisteredHook("DynEQOrder");
     return false;
+// ==== Operations of other module kinds ====
+
+void tModule::ProcessHardMute(bool IsHardMuted) {
+    (void)IsHardMuted;
+    NoteUnregisteredHook("ProcessHardMute");
+}
+
+void tModule::SetNodalProcessorSafe(bool IsSafe) {
+    (void)IsSafe;
+    NoteUnregisteredHook("SetNodalProcessorSafe");
+}
+
+uint16_t tModule::GetNodalProcessorID() const {
+    NoteUnregisteredHook("NodalProcessorID");
+    return 0;
+}
+
+void tModule::SendNodalProcessor(bool ClearingBeforeReallocation) {
+    (void)ClearingBeforeReallocation;
+    NoteUnregisteredHook("SendNodalProcessor");
+}
+
+void tModule::ProcessPrePost() { NoteUnregisteredHook("ProcessPrePost"); }
+
+void tModule::CheckJoinLeave() { NoteUnregisteredHook("CheckJoinLeave"); }
+
+void tModule::BypassNodalProcessor(bool IsBypassed) {
+    (void)IsBypassed;
+    NoteUnregisteredHook("BypassNodalProcessor");
+}
+
+void tModule::SendOutputGains(bool IsActive) {
+    (void)IsActive;
+    NoteUnregisteredHook("SendOutputGains");
 }
 
 bool tModule::ProcessingActive() const { return false; }

@@ -108,8 +108,6 @@ public:
     // ---- EQ, theatre fader and graphic EQ modules ----
     // The EQ module's EQ/dynamics order switch (false: the EQ comes first).
     virtual bool DynEQOrder() const;
-    // A nodal processor bypasses (or stops bypassing) the module's processing (EQ, dynamics).
-    virtual void BypassNodalProcessor(bool IsBypassed) { (void)IsBypassed; }
     // The gate sends its key route to the engine.
     virtual void SendKeyRoute(int32_t aRoute) { (void)aRoute; }
     // ---- Output routing and automation modules ----
@@ -119,7 +117,6 @@ public:
     virtual void SetTalkActive(bool Active) { (void)Active; }
     virtual void SetTalkTrimdB(float TrimdB) { (void)TrimdB; }
     virtual void RerouteOutputs(uint16_t ChangeFlags) { (void)ChangeFlags; }
-    virtual void SendOutputGains(bool IsActive) { (void)IsActive; }
     virtual void ResendPostFadeOutputs() {}
     // The automation module: the channel's automation mode has changed.
     virtual void UpdateMode(uint8_t NewMode) { (void)NewMode; }
@@ -128,6 +125,25 @@ public:
     virtual float LeftCoefficient() const { return 1.0f; }
     virtual float RightCoefficient() const { return 1.0f; }
     virtual void SetOutputModule(tModule* Output) { (void)Output; }
+    // ---- The aux, group and matrix sends and the panner. A module of another kind does
+    // nothing and says so in the log once; queries answer 0. ----
+    // The aux send: the channel's hard mute as the fader module tells it.
+    virtual void ProcessHardMute(bool IsHardMuted);
+    // The aux send: the safes of its nodal processor's EQ and dynamics.
+    virtual void SetNodalProcessorSafe(bool IsSafe);
+    // The aux send: the channel ID of the nodal processor on its node, 0 when none.
+    virtual uint16_t GetNodalProcessorID() const;
+    // The aux send: its node's insert channel to the engine (Clearing: "no insert").
+    virtual void SendNodalProcessor(bool ClearingBeforeReallocation);
+    // The aux send: its source point again.
+    virtual void ProcessPrePost();
+    // The group send: its join-leave switch from the join-group selection.
+    virtual void CheckJoinLeave();
+    // A nodal processor's bypass: its EQ and dynamics follow it; the aux send that carries
+    // the processor passes it on to them.
+    virtual void BypassNodalProcessor(bool IsBypassed);
+    // The output module: its output gains (the panner of a stereo channel asks for them).
+    virtual void SendOutputGains(bool IsActive);
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

@@ -414,7 +414,7 @@ void tFaderModule::SendHardMute(bool IsMuted) {
         std::vector<tModule*> sends;
         for (tModule* m : *ch)
             if (m->ID.Module == 2) sends.push_back(m);
-        for (tModule* m : sends) Call(FaderModuleHooks().ProcessHardMute, "ProcessHardMute", *m, IsMuted);
+        for (tModule* m : sends) m->ProcessHardMute(IsMuted);
     }
     SendTrimLevel();
 }

@@ -193,10 +193,13 @@ void ServiceTimedBackstops();
 // The backstop clock, null until a module first waits for a backstop solo.
 TTimer* BackstopClock();
 
+// The source point code of signal Signal of a buss Width wide (1..8) for a panned input;
+// 0 outside the table.
+uint16_t PanPointCode(int32_t Width, int32_t Signal);
+
 // The control group of control-group channel Index (0..35); null when it does not exist.
 tModule* ControlGroupModule(int32_t Index);
 
-// Calls into the solo modules, control groups, aux sends, monitor matrix,
 // surfaces, forms and the macro list. Unregistered hooks do nothing and say so in the log
 // once; queries then answer false or 0.
 struct tFaderModuleHooks {
@@ -215,9 +218,6 @@ struct tFaderModuleHooks {
     std::function<void(tModule& Group)> TallyMemberMutes;
     std::function<void(tModule& Group, tModule& FaderModule)> CheckMGMutes;
     std::function<void(tModule& Group)> SwitchAuxSend;
-    // Aux sends.
-    std::function<void(tModule& AuxSend, bool IsHardMuted)> ProcessHardMute;
-    std::function<void(tModule& AuxSend, bool IsSafe)> SetNodalProcessorSafe;
     // The monitor matrix inputs still free.
     std::function<int32_t()> MonitorMatrixUnusedInputs;
     // Forms: the aux-to-masters bank (null closes it) and the channel copy form.

@@ -4,7 +4,6 @@
 
 #include "foundation/ChannelQueries.h"
 #include "foundation/ChannelServices.h"
-#include "foundation/ChannelWidth.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
 #include "modules/FaderModule.h"
@@ -203,17 +202,12 @@ void tFaderModule::CheckFullSafe() {
 void tFaderModule::CopyAuxSafeToNodalProcessing(bool IsSafe) {
     tChannel* ch = Channel();
     if (!ch) return;
-    const tFaderModuleHooks& h = FaderModuleHooks();
-    const auto& processorID = ChannelWidthHooks().NodalProcessorID;
-    auto hasProcessor = [&](const tModule& send) {
-        return Ask(processorID, "NodalProcessorID", uint16_t{0}, send) != 0;
-    };
+    auto hasProcessor = [](const tModule& send) { return send.GetNodalProcessorID() != 0; };
     if (ID.ChannelType == ctAuxOutputs) {
         const uint8_t n = static_cast<uint8_t>(ch->DataRec.ID & 0xFF);
         for (tChannel* input : InputChannels())
             if (tModule* send = input->FindModule(2, n); send && hasProcessor(*send))
-                Call(h.SetNodalProcessorSafe, "SetNodalProcessorSafe", *send,
-                     IsSafe || input->DataRec.SnapshotSafe.test(242));
+                send->SetNodalProcessorSafe(IsSafe || input->DataRec.SnapshotSafe.test(242));
         return;
     }
     std::vector<tModule*> sends;
@@ -223,8 +217,7 @@ void tFaderModule::CopyAuxSafeToNodalProcessing(bool IsSafe) {
     for (tModule* send : sends) {
         if (!hasProcessor(*send)) continue;
         const tChannel* aux = console ? console->FindChannelID(static_cast<uint16_t>(1280 + send->ID.Band)) : nullptr;
-        Call(h.SetNodalProcessorSafe, "SetNodalProcessorSafe", *send,
-             IsSafe || (aux && aux->DataRec.SnapshotSafe.test(242)));
+        send->SetNodalProcessorSafe(IsSafe || (aux && aux->DataRec.SnapshotSafe.test(242)));
     }
 }
 

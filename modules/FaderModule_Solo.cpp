@@ -31,11 +31,6 @@ constexpr std::array<std::array<uint16_t, 8>, 8> kPanPoints = {{
 constexpr uint16_t PFLSourcePoint = 0x1600;
 constexpr uint16_t PostFadeInsertPoint = 0x600;
 
-uint16_t PanPoint(int32_t SoloWidth, int32_t j) {
-    if (SoloWidth < 1 || SoloWidth > 8 || j < 0 || j >= SoloWidth) return 0;
-    return kPanPoints[size_t(SoloWidth - 1)][size_t(j)];
-}
-
 // The channel of a solo module and its width (0 without one).
 const tChannel* SoloChannel(int32_t k) {
     const tModule* m = SoloModule(k);
@@ -51,6 +46,11 @@ void SetSoloTouched(tController* c, float Value) {
 }
 
 } // namespace
+
+uint16_t PanPointCode(int32_t Width, int32_t Signal) {
+    if (Width < 1 || Width > 8 || Signal < 0 || Signal >= Width) return 0;
+    return kPanPoints[size_t(Width - 1)][size_t(Signal)];
+}
 
 // ==== Solo availability ====
 
@@ -210,7 +210,7 @@ void tFaderModule::SetSoloCoefficients(int32_t nSolo, bool IsPFL) {
             uint32_t point;
             if (IsPFL) point = PFLSourcePoint;
             else if (!input) point = postFade;
-            else point = static_cast<uint32_t>(PanPoint(soloWidth, j) + postFade);
+            else point = static_cast<uint32_t>(PanPointCode(soloWidth, j) + postFade);
             h.Parameter = 38;
             SendEngineMessage(h, point);
             // In AFL the panner already places an input's signal.

@@ -900,7 +900,7 @@ void tInputModule::RefreshGroupSendJoinSelects() {
         if (!g) continue;
         for (tChannel* ch : *g)
             if (tModule* send = ch->FindModule(GroupSendModuleType, 0))
-                CallHook(InputModuleHooks().CheckJoinLeave, "CheckJoinLeave", *send);
+                send->CheckJoinLeave();
     }
 }
 

@@ -14,6 +14,8 @@
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
+#include "modules/PannerModule.h"
+#include "modules/SendModules.h"
 #include "modules/VantleModules.h"
 #include "platform/ShortString.h"
 
@@ -39,19 +41,19 @@ using enum tMakerCase;
 // module; building the class means pointing its row at it.
 constexpr tModuleMakerRow kMakers[] = {
     {1, Always, "tInputModule", Make<tInputModule>},
-    {2, Always, "tAuxSendModule", Make<tModule>},
-    {3, Always, "tGroupSendModule", Make<tModule>},
+    {2, Always, "tAuxSendModule", Make<tAuxSendModule>},
+    {3, Always, "tGroupSendModule", Make<tGroupSendModule>},
     {4, Always, "tEQModule", Make<tEQModule>},
     {5, GateBand, "tGateModule", Make<tModule>},
     {5, Always, "tCompressorModule", Make<tModule>},
-    {6, Always, "tMatrixSendModule", Make<tModule>},
+    {6, Always, "tMatrixSendModule", Make<tMatrixSendModule>},
     {7, Always, "tFiltersModule", Make<tFiltersModule>},
     {8, Always, "tInsertModule", Make<tInsertModule>},
     {9, Always, "tChannelDelayModule", Make<tChannelDelayModule>},
     {10, Always, "tAutomationModule", Make<tAutomationModule>},
     {11, Always, "tInputModule", Make<tInputModule>},
     {12, Always, "tFaderModule", Make<tFaderModule>},
-    {13, Always, "tPannerModule", Make<tModule>},
+    {13, Always, "tPannerModule", Make<tPannerModule>},
     {14, Always, "tOutputModule", Make<tOutputModule>},
     {15, Always, "tGraphicEQModule", Make<tGraphicEQModule>},
     {16, Always, "tControlGroup", Make<tModule>},

@@ -1,7 +1,9 @@
 // Channel widths, the processing path word, route clearing and the post-fade resend.
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "foundation/ChannelWidth.h"
 #include "foundation/ConsoleRouting.h"
@@ -86,6 +88,16 @@ public:
     }
     // Told when an output module resends its post-fade outputs (a test sets it).
     static inline std::function<void(tModule&)> PostFadeOutputsResent;
+    // As an aux send: a test may give it a nodal processor and watch it being resent.
+    uint16_t GetNodalProcessorID() const override { return NodalProcessorID; }
+    void SendNodalProcessor(bool Clearing) override { AuxSendCalls().push_back(Clearing ? "clear" : "resend"); }
+    void ProcessPrePost() override { AuxSendCalls().push_back("prepost " + std::to_string(ID.Band)); }
+
+    uint16_t NodalProcessorID = 0;
+    static std::vector<std::string>& AuxSendCalls() {
+        static std::vector<std::string> calls;
+        return calls;
+    }
 
     static void Feed(tChannel& From, int32_t To, bool On) {
         for (int32_t leg = 0; leg < From.DataRec.StereoMode && To != 0; ++leg) {
@@ -534,18 +546,17 @@ TEST_F(ChannelWidthTest, SwitchingClearsMixMinusAndSoloAndAsksForTheNodalProcess
     tChannel& node = *Mono[3];
     Set(ch, 14, 0, 63, 7);
     Set(ch, 12, 0, 3, 1);
-    std::vector<tModule*> resent;
-    ChannelWidthHooks().NodalProcessorID = [&](const tModule& m) -> uint16_t {
-        return (m.Channel() == &ch && m.ID.Band == 1) ? node.DataRec.ID : 0;
-    };
-    ChannelWidthHooks().ResendNodalProcessor = [&](tModule& m) { resent.push_back(&m); };
+    auto& resent = tRouteModule::AuxSendCalls();
+    resent.clear();
+    auto* send = dynamic_cast<tRouteModule*>(ch.FindModule(2, 1));
+    ASSERT_NE(send, nullptr);
+    send->NodalProcessorID = node.DataRec.ID;
     SwitchStereoMode(ch, 2);
     EXPECT_EQ(Ctl(ch, 14, 0, 63).OutputValue, 0);
     EXPECT_EQ(Ctl(ch, 12, 0, 3).OutputValue, 0);
     // The nodal processor on the second aux send takes the channel's width, and is resent.
     EXPECT_EQ(node.DataRec.StereoMode, 2);
-    ASSERT_EQ(resent.size(), 1u);
-    EXPECT_EQ(resent[0]->ID.Band, 1);
+    EXPECT_EQ(resent, std::vector<std::string>{"resend"});
 
     // Back to mono the mix-minus buss stays; the solo still goes.
     Set(ch, 14, 0, 63, 7);
@@ -569,12 +580,13 @@ TEST_F(ChannelWidthTest, PostFadeModesAreResentInsideOneEngineBatch) {
     ASSERT_TRUE(aux0 && aux1);
     aux0->FindController(0, 4)->SetOutputValue(true, true, 1);   // aux 1 pre-fader
 
-    std::vector<std::string> order;
+    // The aux sends write into the same list.
+    auto& order = tRouteModule::AuxSendCalls();
+    order.clear();
     auto& H = ChannelWidthHooks();
     H.SetSoloCoefficients = [&](tModule& f, int32_t n, bool pfl) {
         order.push_back("solo " + std::to_string(n) + (pfl ? " pfl" : " afl") + (&f == ch.FaderModule ? "" : "?"));
     };
-    H.ProcessPrePost = [&](tModule& m) { order.push_back("prepost " + std::to_string(m.ID.Band)); };
     tRouteModule::PostFadeOutputsResent = [&](tModule& m) { order.push_back(&m == ch.OutputModule ? "outputs" : "?"); };
     PathEngine.Messages.clear();
     Calls().clear();

@@ -4,6 +4,7 @@
 
 #include "foundation/RTControls.h"
 #include "modules/FaderModule.h"
+#include "modules/SendModules.h"
 #include "tests/modules/FaderModuleTestSupport.h"
 
 using namespace zx;
@@ -112,14 +113,21 @@ TEST_F(FaderModuleTest, SoloInPlaceMutesTheInputsThatAreNotSoloed) {
 
 TEST_F(FaderModuleTest, HardMuteMutesFlashesAndDropsTheTrim) {
     tFaderModule& f = Fader(Input0);
+    // Every aux send of the channel is told the hard mute.
+    auto sendsMuted = [this] {
+        std::vector<bool> muted;
+        for (tModule* m : Ch(Input0))
+            if (auto* send = dynamic_cast<tAuxSendModule*>(m)) muted.push_back(send->HardMuted);
+        return muted;
+    };
     Set(*f.HardMuteControl, 1);
     EXPECT_EQ(f.DisplayMuteControl->OutputValue, 1.0f);
     EXPECT_EQ(f.DisplayMuteControl->FlashLevel, 4);
     EXPECT_EQ(SentOf(16, 34), (Msgs{"00 00 22 10 00 00 00 00 01 00 00 00"}));
+    EXPECT_EQ(sendsMuted(), (std::vector<bool>{true, true, true}));
     Set(*f.HardMuteControl, 0);
     EXPECT_EQ(SentOf(4, 1), (Msgs{"00 00 01 04 00 00 00 00 00 00 80 3f"}));
-    EXPECT_EQ(TakeCalls(), (Msgs{"ProcessHardMute 0 1", "ProcessHardMute 1 1", "ProcessHardMute 2 1",
-                                 "ProcessHardMute 0 0", "ProcessHardMute 1 0", "ProcessHardMute 2 0"}));
+    EXPECT_EQ(sendsMuted(), (std::vector<bool>{false, false, false}));
     Set(*f.HardMuteControl, 1);
     EXPECT_EQ(SentOf(4, 1), (Msgs{"00 00 01 04 00 00 00 00 00 00 00 00"}));
 }

@@ -3,6 +3,7 @@
 // fader module calls outside itself, and the engine messages as hex text.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,7 +93,8 @@ protected:
         ProcessingModulesFixture::TearDown();
     }
 
-    void BuildConsole() {
+    // Adjust may change the console record before the console is made.
+    void BuildConsole(const std::function<void(tConsoleRec&)>& Adjust = {}) {
         ChooseModel(20, false);
         tConsoleRec r;
         r.nInputs[0] = 4;
@@ -108,6 +110,7 @@ protected:
         r.nGraphicEQs = 1;
         r.nMultiGroups = 1;
         r.SampleFrequency = 48000;
+        if (Adjust) Adjust(r);
         Session().Console = ::testsupport::NewConsole(r);
     }
 
@@ -134,12 +137,6 @@ protected:
         h.TallyMemberMutes = [this](tModule& g) { Calls.push_back("TallyMemberMutes " + Hex4(g.Channel()->DataRec.ID)); };
         h.CheckMGMutes = [this](tModule& g, tModule&) { Calls.push_back("CheckMGMutes " + Hex4(g.Channel()->DataRec.ID)); };
         h.SwitchAuxSend = [this](tModule& g) { Calls.push_back("SwitchAuxSend " + Hex4(g.Channel()->DataRec.ID)); };
-        h.ProcessHardMute = [this](tModule& m, bool on) {
-            Calls.push_back("ProcessHardMute " + std::to_string(m.ID.Band) + " " + std::to_string(on));
-        };
-        h.SetNodalProcessorSafe = [this](tModule& m, bool on) {
-            Calls.push_back("SetNodalProcessorSafe " + Hex4(m.Channel()->DataRec.ID) + " " + std::to_string(on));
-        };
         h.MonitorMatrixUnusedInputs = [this] { return UnusedMatrixInputs; };
         h.ShowAuxToMasters = [this](tController* c) {
             Calls.push_back(std::string("ShowAuxToMasters ") + (c ? Hex4(c->ID.ChannelType * 256 + c->ID.Channel) : "null"));
@@ -185,6 +182,23 @@ protected:
     }
     // A change processed at once, as the controller queue does it.
     static void Set(tController& c, float v) { c.DirectInput(0, v); }
+
+    // A nodal processor channel (in the console's nodal processor group, made when missing)
+    // holding StereoMode engine channels of the nodal pool from EngineChannel on.
+    tChannel& AddNodalProcessor(uint16_t ID, uint8_t StereoMode, int32_t EngineChannel) {
+        tConsole& console = *Console();
+        tGroup* group = console.FindGroup(ctNodal);
+        if (!group) {
+            console.Add(std::make_unique<tNodalProcessors>(&console));
+            group = console.Last();
+        }
+        auto channel = std::make_unique<tChannel>(group, StereoMode, 0, ID);
+        tChannel& node = *channel;
+        group->Add(std::move(channel));
+        ResourcePools().ClaimResourceRange(4, EngineChannel, StereoMode);
+        node.nAudioChannel = EngineChannel;
+        return node;
+    }
 
     // The engine messages sent since the last call, each as its 8 header bytes and the 4
     // value bytes.

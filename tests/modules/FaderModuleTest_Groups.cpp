@@ -7,6 +7,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/RTControls.h"
 #include "modules/FaderModule.h"
+#include "modules/SendModules.h"
 #include "tests/modules/FaderModuleTestSupport.h"
 
 using namespace zx;
@@ -171,17 +172,40 @@ TEST_F(FaderGroupsTest, FullSafeSwitchesTheSafesThatApplyAndFollowsThem) {
 }
 
 TEST_F(FaderGroupsTest, AuxSafeReachesTheNodalProcessorsOfTheAuxSends) {
-    ChannelWidthHooks().NodalProcessorID = [](const tModule& send) -> uint16_t { return send.ID.Band == 0 ? 0x1400 : 0; };
+    // Each input's send to aux 0 carries a nodal processor of its own; the sends to the
+    // other auxes carry none.
+    std::vector<tChannel*> nodes;
+    for (uint16_t k = 0; k < 6; ++k) {
+        nodes.push_back(&AddNodalProcessor(static_cast<uint16_t>(0x1400 + k), 1, k));
+        auto* send = dynamic_cast<tAuxSendModule*>(Ch(static_cast<uint16_t>(Input0 + k)).FindModule(2, 0));
+        ASSERT_NE(send, nullptr);
+        send->NodalProcessorID = static_cast<uint16_t>(0x1400 + k);
+    }
+    // The EQ safe and the dynamics safe of each processor.
+    auto safes = [&] {
+        std::vector<float> v;
+        for (tChannel* node : nodes)
+            for (const tController* c : {node->FindController(mtEQ, 0, 244), node->FindController(mtDynamics, 0, 245)})
+                v.push_back(c ? c->NextValue : -1.0f);
+        return v;
+    };
     Set(Control(Aux0, 242), 1);
-    EXPECT_EQ(TakeCalls(), (Msgs{"SetNodalProcessorSafe 0100 1", "SetNodalProcessorSafe 0101 1",
-                                 "SetNodalProcessorSafe 0102 1", "SetNodalProcessorSafe 0103 1",
-                                 "SetNodalProcessorSafe 0104 1", "SetNodalProcessorSafe 0105 1"}));
+    EXPECT_EQ(safes(), std::vector<float>(12, 1.0f));
+    Set(Control(Aux0, 242), 0);
+    EXPECT_EQ(safes(), std::vector<float>(12, 0.0f));
     // From an input: its send to aux 0 takes the aux's own safe into account.
     Ch(Aux0).DataRec.SnapshotSafe.set(242);
     Set(Control(Input0, 242), 1);
+    EXPECT_EQ(safes(), (std::vector<float>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     Set(Control(Input0, 242), 0);
-    EXPECT_EQ(TakeCalls(), (Msgs{"SetNodalProcessorSafe 0100 1", "SetNodalProcessorSafe 0100 1"}));
-    ChannelWidthHooks().NodalProcessorID = nullptr;
+    EXPECT_EQ(safes(), (std::vector<float>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // A send without a processor is passed by.
+    Ch(Aux0).DataRec.SnapshotSafe.reset(242);
+    dynamic_cast<tAuxSendModule*>(Ch(Input0).FindModule(2, 0))->NodalProcessorID = 0;
+    Set(Control(Aux0, 242), 1);
+    EXPECT_EQ(safes(), (std::vector<float>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    Set(Control(Aux0, 242), 0);
+    EXPECT_EQ(safes(), (std::vector<float>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(FaderGroupsTest, GangMultiSetsAndLinks) {

@@ -522,35 +522,43 @@ TEST_F(InputModulesTest, SocketControlsGoToTheSourceSocket) {
 }
 
 TEST_F(InputModulesTest, JoinGroupsKeepTheirNameAndCallTheSurfacesAndGroupSends) {
-    tConsole& console = BuildConsole();
-    int joins = 0, checks = 0;
+    BuildConsole();
+    int joins = 0;
     std::vector<bool> restores;
     InputModuleHooks().SwitchSurfacesToJoin = [&] { ++joins; };
     InputModuleHooks().RestoreSurfaceFaderFunctions = [&](bool Remain) { restores.push_back(Remain); };
-    InputModuleHooks().CheckJoinLeave = [&](tModule& M) {
-        EXPECT_EQ(M.ID.Module, 3);
-        ++checks;
+    // The group sends show whether every selected group is routed: an input routed to both
+    // groups, one routed to neither and the 5.1 group output routed to the first.
+    auto route = [&](uint16_t Channel, uint8_t Group) {
+        ChannelOf(Channel).FindController(3, Group, 9)->SetFromSurfaceNow(false, 1);
     };
-    int groupSends = 0;
-    for (uint8_t t : {ctInputs, ctGroupOutputs})
-        for (tChannel* ch : *console.FindGroup(t)) groupSends += ch->FindModule(3, 0) != nullptr;
-    ASSERT_GT(groupSends, 0);
+    route(0x0100, 0);
+    route(0x0100, 1);
+    route(0x0602, 0);
+    auto joined = [&] {
+        std::vector<float> v;
+        for (uint16_t ch : {0x0100, 0x0101, 0x0602}) v.push_back(ChannelOf(ch).FindController(3, 0, 222)->OutputValue);
+        return v;
+    };
 
     tInputModule& g1 = InputOf(ChannelOf(0x0600));
     tInputModule& g2 = InputOf(ChannelOf(0x0601));
     g1.JoinActiveControl->SetFromSurfaceNow(false, 1);
     EXPECT_EQ(JoinGroupState().Name.str(), ChannelOf(0x0600).GetDefaultChannelName());
+    EXPECT_EQ(joined(), (std::vector<float>{1, 0, 1}));
     g2.JoinActiveControl->SetFromSurfaceNow(false, 1);
     EXPECT_EQ(JoinGroupState().Name.str(), "Grps");
     EXPECT_TRUE(JoinGroupState().Groups.test(0) && JoinGroupState().Groups.test(1));
+    EXPECT_EQ(joined(), (std::vector<float>{1, 0, 0}));
     g1.JoinActiveControl->SetFromSurfaceNow(false, 0);
     EXPECT_EQ(JoinGroupState().Name.str(), ChannelOf(0x0601).GetDefaultChannelName());
+    EXPECT_EQ(joined(), (std::vector<float>{1, 0, 0}));
     g2.JoinActiveControl->SetFromSurfaceNow(false, 0);
     EXPECT_EQ(JoinGroupState().Name.str(), "");
     EXPECT_TRUE(JoinGroupState().Groups.none());
+    EXPECT_EQ(joined(), (std::vector<float>{0, 0, 0}));
     EXPECT_EQ(joins, 2);
     EXPECT_EQ(restores, (std::vector<bool>{true, false}));
-    EXPECT_EQ(checks, 4 * groupSends);
 
     // Only group outputs join.
     InputOf(ChannelOf(0x0500)).JoinActiveControl->SetFromSurfaceNow(false, 1);
