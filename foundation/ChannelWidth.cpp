@@ -26,8 +26,6 @@ namespace {
 constexpr uint8_t mtInput = 1;
 constexpr uint8_t mtAuxSend = 2;
 constexpr uint8_t mtGroupSend = 3;
-constexpr uint8_t mtEQ = 4;
-constexpr uint8_t mtDynamics = 5;
 constexpr uint8_t mtInsert = 8;
 constexpr uint8_t mtFader = 12;
 constexpr uint8_t mtOutput = 14;

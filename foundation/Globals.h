@@ -42,6 +42,11 @@ constexpr uint8_t ctInternalSocketOutputs = 77;
 constexpr uint8_t ctLocalSocketOutputs = 78;  // 79..126: socket outputs of racks 1..48
 constexpr uint8_t ChannelTypeCount = 24;      // types with constants of their own
 
+// ---- Module types (the Module byte of a control ID) ----
+
+constexpr uint8_t mtEQ = 4;
+constexpr uint8_t mtDynamics = 5;             // band 0 the compressor, band 1 the gate
+
 // ---- Control identifier: five packed bytes inside stored records ----
 
 struct tControlID {

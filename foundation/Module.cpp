@@ -244,6 +244,11 @@ void tModule::SendHardMute(bool IsMuted) { (void)IsMuted; }
 
 bool tModule::ProcessingActive() const { return false; }
 
+void tModule::SendKeyRoute(int32_t aRoute) {
+    (void)aRoute;
+    NoteUnregisteredHook("SendKeyRoute");
+}
+
 // ==== Gangs ====
 
 uint8_t tModule::GetGangFlag(const tController& Controller) const {

@@ -102,6 +102,13 @@ public:
         return ResultSignalID();
     }
 
+    // ---- Dynamics modules (compressor and gate) ----
+    // A gate sends the engine route of its key from the route word aRoute (0: none). A
+    // module without a key sends nothing (the log says so once).
+    virtual void SendKeyRoute(int32_t aRoute);
+    // The bypass of the nodal processor whose EQ or dynamics module this is.
+    virtual void BypassNodalProcessor(bool IsBypassed) { (void)IsBypassed; }
+
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;
     // The gang mode that applies to a change of the controller: 0 or 1 not ganged,

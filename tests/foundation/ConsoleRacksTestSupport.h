@@ -51,6 +51,12 @@ inline std::vector<tModuleCall>& ModuleCalls() {
     return calls;
 }
 
+// The key routes the recording modules were asked to send: "key <module> <channel> <route>".
+inline std::vector<std::string>& KeyRouteCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
 // Records its output processing and resends; the output module keeps the channel's output
 // socket routes as the output routing module does (a negative route removes one).
 class tRecordingModule : public tModule {
@@ -71,6 +77,10 @@ public:
     void ResendControllers() override {
         tModule::ResendControllers();
         ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, -1});
+    }
+    void SendKeyRoute(int32_t Route) override {
+        KeyRouteCalls().push_back("key " + std::to_string(ID.Module) + " " +
+                                  std::to_string(Channel() ? Channel()->DataRec.ID : 0) + " " + std::to_string(Route));
     }
 };
 
@@ -113,6 +123,7 @@ protected:
     void ResetAll() {
         testsupport::ResetFoundation();
         ModuleCalls().clear();
+        KeyRouteCalls().clear();
     }
 
     // Modules: input (1), gate (5), insert (8), fader (12), output (14), input and output

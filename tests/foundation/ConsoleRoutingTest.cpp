@@ -25,10 +25,6 @@ protected:
         ConsoleRoutingHooks().SendReturnRoute = [this](tModule& m) {
             Calls.push_back("return " + std::to_string(m.Channel()->DataRec.ID) + " " + std::to_string(m.ID.Band));
         };
-        ConsoleRoutingHooks().SendKeyRoute = [this](tModule& m, int32_t r) {
-            Calls.push_back("key " + std::to_string(m.ID.Module) + " " + std::to_string(m.Channel()->DataRec.ID) + " " +
-                            std::to_string(r));
-        };
         ConsoleRoutingHooks().SendOutputGains = [this](tModule& m, bool on) {
             Calls.push_back("gains " + std::to_string(m.Channel()->DataRec.ID) + (on ? " on" : " off"));
         };
@@ -224,13 +220,16 @@ TEST_F(ConsoleRoutingTest, RerouteInputsResendsTheRoutesOfTheSocket) {
     SetRoute(Ctl(256, 1, 0, 0), Route(Rack1In + 4));
     SetRoute(Ctl(257, 1, 1, 0), Route(Rack1In + 4));
     SetRoute(Ctl(262, 1, 1, 0), Route(Rack1In + 3, 1));   // the second leg uses socket 4
-    SetRoute(*Ch(258).FindModule(5, 0)->FindController(0, 22), Route(Rack1In + 4));
+    // The gate's key (the dynamics module of band 1); band 0 is the compressor, which has none.
+    SetRoute(*Ch(258).FindModule(5, 1)->FindController(0, 22), Route(Rack1In + 4));
+    SetRoute(*Ch(261).FindModule(5, 0)->FindController(0, 22), Route(Rack1In + 4));
     SetRoute(Ctl(259, 8, 1, 0), Route(Rack1In + 4));
     SetRoute(Ctl(260, 1, 0, 0), Route(Rack1In + 5));
 
     // A firmware from after the fix: no route 0 first.
     ConsoleRoutingState().EngineFirmwareDate = 0x24200914;   // 14.09.2024
     RerouteInputs(C, Route(Rack1In + 4));
+    Calls.insert(Calls.end(), KeyRouteCalls().begin(), KeyRouteCalls().end());
     const std::vector<std::string> expected = {
         "input 256 " + std::to_string(Route(Rack1In + 4)),
         "input 257 " + std::to_string(Route(Rack1In + 4)) + " alt",
