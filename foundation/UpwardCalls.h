@@ -4,9 +4,12 @@
 // here, declared by the model and implemented by the subsystem, registered by the program's
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
+#include <cstdint>
 #include <string>
 
 namespace zx {
+
+class tRTControl;
 
 // Logs once per name that an unregistered call was made.
 void NoteUnregisteredCall(const std::string& Name);
@@ -76,6 +79,17 @@ inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 class tLinkCalls {
 public:
     virtual ~tLinkCalls() = default;
+    // Console mirroring is on (the console network passes changes to the mirrored consoles).
+    virtual bool ConsoleMirroring() {
+        NoteUnregisteredCall("Links.ConsoleMirroring");
+        return false;
+    }
+    // Sends a controller's change to the networked peer consoles.
+    virtual void NetSendControllerChange(tRTControl& Control, int32_t Flag) {
+        (void)Control;
+        (void)Flag;
+        NoteUnregisteredCall("Links.NetSendControllerChange");
+    }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 

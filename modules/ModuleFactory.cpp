@@ -2,6 +2,7 @@
 
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "modules/DynamicsModules.h"
 #include "modules/InputModules.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
@@ -34,8 +35,8 @@ constexpr tModuleMakerRow kMakers[] = {
     {2, Always, "tAuxSendModule", Make<tModule>},
     {3, Always, "tGroupSendModule", Make<tModule>},
     {4, Always, "tEQModule", Make<tModule>},
-    {5, GateBand, "tGateModule", Make<tModule>},
-    {5, Always, "tCompressorModule", Make<tModule>},
+    {5, GateBand, "tGateModule", Make<tGateModule>},
+    {5, Always, "tCompressorModule", Make<tCompressorModule>},
     {6, Always, "tMatrixSendModule", Make<tModule>},
     {7, Always, "tFiltersModule", Make<tModule>},
     {8, Always, "tInsertModule", Make<tModule>},
