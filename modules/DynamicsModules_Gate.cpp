@@ -83,12 +83,8 @@ tGateModule::tGateModule(tChannel* Parent, const tControlID& aID) : tModule(Pare
     MeterOn(GateMeter);
 }
 
-tGateModule::~tGateModule() {
-    // The service clock must not step a gate that is gone.
-    auto& list = ModuleMachinery().GateModesChanged;
-    while (list.Extract(this)) {
-    }
-}
+// The service clock must not step a gate that is gone.
+tGateModule::~tGateModule() { ForgetModuleReferences(*this); }
 
 void tGateModule::BindControllers() {
     for (tController* c : *this) {
