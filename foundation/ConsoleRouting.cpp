@@ -237,10 +237,11 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
             }
         }
         if (OneOf(t, {1, 2, 3, 4, 5, 6, 16})) {
+            // The gate is the dynamics module of band 1; the branded gate has band 0.
             for (uint8_t m : {GateModule, BrandedGateModule}) {
-                tModule* gate = ch->FindModule(m, 0);
+                tModule* gate = ch->FindModule(m, m == GateModule ? 1 : 0);
                 tController* c = gate ? gate->FindController(0, KeyRouteParameter) : nullptr;
-                if (c && uses(*c, 0)) CallHook(H.SendKeyRoute, "SendKeyRoute", *gate, RouteOf(*c));
+                if (c && uses(*c, 0)) gate->SendKeyRoute(RouteOf(*c));
             }
         }
         if (OneOf(t, {1, 2, 3, 4, 5, 6, 7, 12, 16})) {

@@ -29,10 +29,9 @@ tConsoleRoutingState& ConsoleRoutingState();
 // Calls into the processing modules, the monitor matrix and the settings forms. An
 // unregistered hook does nothing (queries answer false) and says so in the log once.
 struct tConsoleRoutingHooks {
-    // Engine routes of an input module (Alt: the alternative input) and of a gate's (or
-    // branded gate's) key.
+    // Engine routes of an input module (Alt: the alternative input). A gate's (or branded
+    // gate's) key and an insert's return are the module's own SendKeyRoute and SendReturnRoute.
     std::function<void(tModule& InputModule, int32_t Route, bool Alt)> SendInputRoute;
-    std::function<void(tModule& GateModule, int32_t Route)> SendKeyRoute;
     // The control room module re-sends the inputs that use the route.
     std::function<void(tModule& ControlRoom, int32_t Route)> ControlRoomRerouteInputs;
     // The fader module closes the channel's solo route nodes.

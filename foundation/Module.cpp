@@ -245,6 +245,8 @@ void tModule::SendHardMute(bool IsMuted) { (void)IsMuted; }
 bool tModule::DynEQOrder() const {
     NoteUnregisteredHook("DynEQOrder");
     return false;
+}
+
 // ==== Operations of other module kinds ====
 
 void tModule::ProcessHardMute(bool IsHardMuted) {
@@ -282,6 +284,11 @@ void tModule::SendOutputGains(bool IsActive) {
 }
 
 bool tModule::ProcessingActive() const { return false; }
+
+void tModule::SendKeyRoute(int32_t aRoute) {
+    (void)aRoute;
+    NoteUnregisteredHook("SendKeyRoute");
+}
 
 // ==== Gangs ====
 

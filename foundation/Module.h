@@ -108,8 +108,6 @@ public:
     // ---- EQ, theatre fader and graphic EQ modules ----
     // The EQ module's EQ/dynamics order switch (false: the EQ comes first).
     virtual bool DynEQOrder() const;
-    // The gate sends its key route to the engine.
-    virtual void SendKeyRoute(int32_t aRoute) { (void)aRoute; }
     // ---- Output routing and automation modules ----
     // The output module: talkback onto its direct outputs, its connections made again
     // (ChangeFlags: a controller's change bits, 0 for none), its direct-output gains (IsActive
@@ -144,6 +142,10 @@ public:
     virtual void BypassNodalProcessor(bool IsBypassed);
     // The output module: its output gains (the panner of a stereo channel asks for them).
     virtual void SendOutputGains(bool IsActive);
+    // ---- Dynamics modules (compressor and gate) ----
+    // A gate sends the engine route of its key from the route word aRoute (0: none). A
+    // module without a key sends nothing (the log says so once).
+    virtual void SendKeyRoute(int32_t aRoute);
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

@@ -10,6 +10,7 @@
 namespace zx {
 
 class tChannel;
+class tRTControl;
 
 // Logs once per name that an unregistered call was made.
 void NoteUnregisteredCall(const std::string& Name);
@@ -90,6 +91,17 @@ public:
     // The metering list sends its meter index mapping to the remote meter sink again (when
     // the list exists).
     virtual void SendRemoteDLLMeterMapping() { NoteUnregisteredCall("Links.SendRemoteDLLMeterMapping"); }
+    // Console mirroring is on (the console network passes changes to the mirrored consoles).
+    virtual bool ConsoleMirroring() {
+        NoteUnregisteredCall("Links.ConsoleMirroring");
+        return false;
+    }
+    // Sends a controller's change to the networked peer consoles.
+    virtual void NetSendControllerChange(tRTControl& Control, int32_t Flag) {
+        (void)Control;
+        (void)Flag;
+        NoteUnregisteredCall("Links.NetSendControllerChange");
+    }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 

@@ -106,7 +106,6 @@ void RegisterFaderModuleServices() {
 
 void ResetFaderModuleServices() {
     FaderModuleGlobals().Settings = {};
-    FaderModuleGlobals().BackstopClock.reset();
     FaderModuleHooks() = {};
 }
 

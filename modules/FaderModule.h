@@ -16,7 +16,6 @@
 #include "foundation/Controller.h"
 #include "foundation/Module.h"
 #include "modules/ModuleMachinery.h"
-#include "platform/Timers.h"
 
 namespace zx {
 
@@ -33,18 +32,8 @@ inline constexpr uint8_t NoControlGroupSelected = 255;
 // Fader positions of the auto-PFL rules relative to the effective backstop position.
 inline constexpr int32_t AutoPFLUpperOffset = 3;
 inline constexpr int32_t AutoPFLLowerOffset = 1;
-// Ticks of the backstop clock a lowered fader waits before its backstop solo engages.
+// Ticks of the module service clock a lowered fader waits before its backstop solo engages.
 inline constexpr int32_t BackstopTimerTicks = 2;
-// Period of the backstop clock in milliseconds.
-inline constexpr uint32_t BackstopClockInterval = 100;
-
-// A module that waits in the timed-backstop list for its backstop solo.
-class tBackstopTimed {
-public:
-    virtual ~tBackstopTimed() = default;
-    // One tick of the backstop clock.
-    virtual void BackstopFaderTimer() = 0;
-};
 
 class tFaderModule : public tModule, public tDeferredMessageSender, public tBackstopTimed {
 public:
@@ -175,8 +164,6 @@ struct tFaderModuleSettings {
 
 struct tFaderModuleGlobals {
     tFaderModuleSettings Settings;
-    // Steps the timed-backstop list while it holds modules; made when the first joins.
-    TOwned<TTimer> BackstopClock;
 };
 tFaderModuleGlobals& FaderModuleGlobals();
 tFaderModuleSettings& FaderModuleSettings();
@@ -187,11 +174,6 @@ void SetBackstopPosition(int32_t Position);
 void SetBackstopPFLTrigger(int32_t Position);
 // The backstop position while the console option "Backstop PFL" is on, else 0.
 int32_t EffectiveBackstopPosition();
-
-// One tick for every module of the timed-backstop list (the backstop clock calls it).
-void ServiceTimedBackstops();
-// The backstop clock, null until a module first waits for a backstop solo.
-TTimer* BackstopClock();
 
 // The source point code of signal Signal of a buss Width wide (1..8) for a panned input;
 // 0 outside the table.
@@ -232,7 +214,7 @@ tFaderModuleHooks& FaderModuleHooks();
 
 // Registers what the fader module offers the console tree (solo coefficients, solo nodes).
 void RegisterFaderModuleServices();
-// Settings back to their start-up values, the clock freed, hooks unregistered (tests).
+// Settings back to their start-up values, hooks unregistered (tests).
 void ResetFaderModuleServices();
 
 } // namespace zx

@@ -342,13 +342,7 @@ void tFaderModule::BackstopFaderTimer() {
 void tFaderModule::JoinTimedBackstops() {
     auto& list = ModuleMachinery().TimedBackStopFaders;
     if (list.IndexOf(this) < 0) list.Add(this);
-    auto& clock = FaderModuleGlobals().BackstopClock;
-    if (!clock) {
-        clock = MakeOwned<TTimer>(nullptr);
-        clock->SetInterval(BackstopClockInterval);
-        clock->OnTimer = [](TObject*) { ServiceTimedBackstops(); };
-    }
-    clock->SetEnabled(true);
+    StartModuleServiceClock();
 }
 
 void tFaderModule::LeaveTimedBackstops() {
@@ -356,19 +350,5 @@ void tFaderModule::LeaveTimedBackstops() {
     while (list.Extract(this)) {
     }
 }
-
-void ServiceTimedBackstops() {
-    auto& list = ModuleMachinery().TimedBackStopFaders;
-    // A tick may take modules out of the list (or a module may go): walk a copy.
-    std::vector<tModule*> waiting;
-    for (tModule* m : list) waiting.push_back(m);
-    for (tModule* m : waiting)
-        if (list.IndexOf(m) >= 0)
-            if (auto* timed = dynamic_cast<tBackstopTimed*>(m)) timed->BackstopFaderTimer();
-    if (list.Count() == 0)
-        if (TTimer* clock = BackstopClock()) clock->SetEnabled(false);
-}
-
-TTimer* BackstopClock() { return FaderModuleGlobals().BackstopClock.get(); }
 
 } // namespace zx

@@ -3,6 +3,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
 #include "modules/DelayModule.h"
+#include "modules/DynamicsModules.h"
 #include "modules/FiltersModule.h"
 #include "modules/AutomationModule.h"
 #include "modules/InputModules.h"
@@ -44,8 +45,8 @@ constexpr tModuleMakerRow kMakers[] = {
     {2, Always, "tAuxSendModule", Make<tAuxSendModule>},
     {3, Always, "tGroupSendModule", Make<tGroupSendModule>},
     {4, Always, "tEQModule", Make<tEQModule>},
-    {5, GateBand, "tGateModule", Make<tModule>},
-    {5, Always, "tCompressorModule", Make<tModule>},
+    {5, GateBand, "tGateModule", Make<tGateModule>},
+    {5, Always, "tCompressorModule", Make<tCompressorModule>},
     {6, Always, "tMatrixSendModule", Make<tMatrixSendModule>},
     {7, Always, "tFiltersModule", Make<tFiltersModule>},
     {8, Always, "tInsertModule", Make<tInsertModule>},

@@ -188,6 +188,37 @@ void ForgetModuleReferences(const tModule& Module) {
         if (M.DeferredList[i]->Parent == &Module) M.DeferredList.Extract(M.DeferredList[i]);
 }
 
+// ==== The module service clock ====
+
+void StartModuleServiceClock() {
+    TOwned<TTimer>& clock = ModuleMachinery().ServiceClock;
+    if (!clock) {
+        clock = MakeOwned<TTimer>(nullptr);
+        clock->SetInterval(ModuleServiceInterval);
+        clock->OnTimer = [](TObject*) { ServiceModuleTimers(); };
+    }
+    clock->SetEnabled(true);
+}
+
+TTimer* ModuleServiceClock() { return ModuleMachinery().ServiceClock.get(); }
+
+void ServiceModuleTimers() {
+    tModuleMachinery& M = ModuleMachinery();
+    // A tick may take modules out of a list (or a module may go): walk copies, and step
+    // only those still listed.
+    std::vector<tModule*> backstops, gates;
+    for (tModule* m : M.TimedBackStopFaders) backstops.push_back(m);
+    for (tModule* m : M.GateModesChanged) gates.push_back(m);
+    for (tModule* m : backstops)
+        if (M.TimedBackStopFaders.IndexOf(m) >= 0)
+            if (auto* timed = dynamic_cast<tBackstopTimed*>(m)) timed->BackstopFaderTimer();
+    for (tModule* m : gates)
+        if (M.GateModesChanged.IndexOf(m) >= 0)
+            if (auto* timed = dynamic_cast<tModeChangeTimed*>(m)) timed->ModeChangedTimer();
+    if (M.TimedBackStopFaders.Count() == 0 && M.GateModesChanged.Count() == 0 && M.ServiceClock)
+        M.ServiceClock->SetEnabled(false);
+}
+
 // ==== Mix-minus ====
 
 int32_t FindFreeAllocationRun(int32_t Count) {
@@ -266,6 +297,7 @@ void ResetModuleMachinery() {
     BuildPanLaw(M.PanLaw, 1);
     M.DelayMax.fill(0);
     M.DelayInUse.fill(0);
+    M.ServiceClock.reset();
     SoloMixSourceProvider() = nullptr;
 }
 

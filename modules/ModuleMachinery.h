@@ -12,6 +12,7 @@
 #include "foundation/Module.h"
 #include "foundation/PXLists.h"
 #include "foundation/ResponseCurves.h"
+#include "platform/Timers.h"
 
 namespace zx {
 
@@ -68,6 +69,33 @@ void SendDeferredEngineMessages(bool Force);
 // the held-back list (a fader or gate module that goes calls it).
 void ForgetModuleReferences(const tModule& Module);
 
+// ---- The module service clock ----
+
+// Period of the clock that steps the modules waiting in the timed lists, in milliseconds.
+inline constexpr uint32_t ModuleServiceInterval = 100;
+
+// A fader waiting in the timed-backstop list for its backstop solo.
+class tBackstopTimed {
+public:
+    virtual ~tBackstopTimed() = default;
+    virtual void BackstopFaderTimer() = 0;
+};
+
+// A gate waiting in the gate-mode list to send its held parameters again.
+class tModeChangeTimed {
+public:
+    virtual ~tModeChangeTimed() = default;
+    virtual void ModeChangedTimer() = 0;
+};
+
+// Runs the clock (made on first use); a module that joins a timed list calls it.
+void StartModuleServiceClock();
+// The clock, null until it first ran.
+TTimer* ModuleServiceClock();
+// One tick: every module of the timed-backstop list, then every gate of the gate-mode
+// list. The clock stops once both lists are empty.
+void ServiceModuleTimers();
+
 // ---- Mix-minus allocation ----
 
 inline constexpr int32_t MixMinusStartCapacity = 255;
@@ -114,10 +142,14 @@ struct tModuleMachinery {
     // Delay admission by delay kind; a maximum of 0 means no limit (nothing sets one).
     std::array<int32_t, 3> DelayMax{};
     std::array<int32_t, 3> DelayInUse{};
+
+    // Steps the timed lists while they hold modules.
+    TOwned<TTimer> ServiceClock;
 };
 
 tModuleMachinery& ModuleMachinery();
-// Start-up state: empty lists, mix-minus reset, linear pan law, solo mix matrix unregistered.
+// Start-up state: empty lists, no service clock, mix-minus reset, linear pan law, solo mix
+// matrix unregistered.
 void ResetModuleMachinery();
 
 // The solo mix matrix of the routing: its audio source of a stereo mode, null when it has

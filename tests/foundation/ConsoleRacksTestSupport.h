@@ -55,6 +55,12 @@ inline std::vector<tModuleCall>& ModuleCalls() {
     return calls;
 }
 
+// The key routes the recording modules were asked to send: "key <module> <channel> <route>".
+inline std::vector<std::string>& KeyRouteCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
 // Records its output processing and resends; the output module keeps the channel's output
 // socket routes as the output routing module does (a negative route removes one).
 class tRecordingModule : public tModule {
@@ -84,6 +90,10 @@ public:
     }
     // Told when an output module sends its output gains (a test sets it and clears it).
     static inline std::function<void(tModule&, bool)> OutputGainsSent;
+    void SendKeyRoute(int32_t Route) override {
+        KeyRouteCalls().push_back("key " + std::to_string(ID.Module) + " " +
+                                  std::to_string(Channel() ? Channel()->DataRec.ID : 0) + " " + std::to_string(Route));
+    }
 };
 
 class tRecordingFactory : public tModuleFactory {
@@ -125,6 +135,7 @@ protected:
     void ResetAll() {
         testsupport::ResetFoundation();
         ModuleCalls().clear();
+        KeyRouteCalls().clear();
     }
 
     // Modules: input (1), gate (5), insert (8), fader (12), output (14), input and output

@@ -22,10 +22,6 @@ protected:
             Calls.push_back("input " + std::to_string(m.Channel()->DataRec.ID) + " " + std::to_string(r) +
                             (alt ? " alt" : ""));
         };
-        ConsoleRoutingHooks().SendKeyRoute = [this](tModule& m, int32_t r) {
-            Calls.push_back("key " + std::to_string(m.ID.Module) + " " + std::to_string(m.Channel()->DataRec.ID) + " " +
-                            std::to_string(r));
-        };
         tRecordingModule::OutputGainsSent = [this](tModule& m, bool on) {
             Calls.push_back("gains " + std::to_string(m.Channel()->DataRec.ID) + (on ? " on" : " off"));
         };
@@ -225,7 +221,9 @@ TEST_F(ConsoleRoutingTest, RerouteInputsResendsTheRoutesOfTheSocket) {
     SetRoute(Ctl(256, 1, 0, 0), Route(Rack1In + 4));
     SetRoute(Ctl(257, 1, 1, 0), Route(Rack1In + 4));
     SetRoute(Ctl(262, 1, 1, 0), Route(Rack1In + 3, 1));   // the second leg uses socket 4
-    SetRoute(*Ch(258).FindModule(5, 0)->FindController(0, 22), Route(Rack1In + 4));
+    // The gate's key (the dynamics module of band 1); band 0 is the compressor, which has none.
+    SetRoute(*Ch(258).FindModule(5, 1)->FindController(0, 22), Route(Rack1In + 4));
+    SetRoute(*Ch(261).FindModule(5, 0)->FindController(0, 22), Route(Rack1In + 4));
     SetRoute(Ctl(259, 8, 1, 0), Route(Rack1In + 4));
     SetRoute(Ctl(260, 1, 0, 0), Route(Rack1In + 5));
 
@@ -236,6 +234,7 @@ TEST_F(ConsoleRoutingTest, RerouteInputsResendsTheRoutesOfTheSocket) {
     for (const tModuleCall& m : ModuleCalls())
         if (m.Parameter == ReturnRouteResent)
             Calls.push_back("return " + std::to_string(m.ChannelID) + " " + std::to_string(m.Band));
+    Calls.insert(Calls.end(), KeyRouteCalls().begin(), KeyRouteCalls().end());
     const std::vector<std::string> expected = {
         "input 256 " + std::to_string(Route(Rack1In + 4)),
         "input 257 " + std::to_string(Route(Rack1In + 4)) + " alt",

@@ -265,17 +265,17 @@ TEST_F(FaderStartTest, BackstopSoloEngagesAfterTwoTicksOfTheClockWhileHeldDown) 
     f.ControllerTouch(*f.FaderControl, true);
     f.CheckFaderStarts(33, 10, 1, 7, 9);
     ASSERT_EQ(ModuleMachinery().TimedBackStopFaders.IndexOf(&f), 0);
-    ASSERT_NE(BackstopClock(), nullptr);
-    EXPECT_EQ(BackstopClock()->Interval(), BackstopClockInterval);
-    BackstopClock()->Fire();
+    ASSERT_NE(ModuleServiceClock(), nullptr);
+    EXPECT_EQ(ModuleServiceClock()->Interval(), ModuleServiceInterval);
+    ModuleServiceClock()->Fire();
     ProcessInputQueue();
     EXPECT_EQ(f.SoloControl->OutputValue, 0.0f);
-    BackstopClock()->Fire();
+    ModuleServiceClock()->Fire();
     ProcessInputQueue();
     EXPECT_EQ(f.SoloControl->OutputValue, 1.0f);
     EXPECT_TRUE(f.BackstopSoloed);
     EXPECT_EQ(ModuleMachinery().TimedBackStopFaders.Count(), 0);
-    EXPECT_FALSE(BackstopClock()->Enabled());
+    EXPECT_FALSE(ModuleServiceClock()->Enabled());
     // Raised through the trigger + 1: the backstop solo ends.
     f.CheckFaderStarts(33, 1, 4, 7, 9);
     ProcessInputQueue();
@@ -291,8 +291,8 @@ TEST_F(FaderStartTest, BackstopTickComparesTheFaderPositionWithTheTrigger) {
     Set(*f.FaderControl, -40);
     ASSERT_GE(f.FaderControl->ResponseLUTIndex(true, -40), 3);
     f.CheckBackstopPFL(10, 1);
-    ServiceTimedBackstops();
-    ServiceTimedBackstops();
+    ServiceModuleTimers();
+    ServiceModuleTimers();
     ProcessInputQueue();
     EXPECT_EQ(f.SoloControl->OutputValue, 0.0f);
     EXPECT_FALSE(f.BackstopSoloed);
@@ -300,8 +300,8 @@ TEST_F(FaderStartTest, BackstopTickComparesTheFaderPositionWithTheTrigger) {
     Set(*f.FaderControl, -150);
     f.CheckBackstopPFL(10, 1);
     f.ControllerTouch(*f.FaderControl, false);
-    ServiceTimedBackstops();
-    ServiceTimedBackstops();
+    ServiceModuleTimers();
+    ServiceModuleTimers();
     ProcessInputQueue();
     EXPECT_EQ(f.SoloControl->OutputValue, 0.0f);
 }
@@ -313,8 +313,8 @@ TEST_F(FaderStartTest, DualSoloBackstopSwitchesOnlyTheSolosOfPFLBusses) {
     f.ControllerTouch(*f.FaderControl, true);
     SetAFL(0, 1);   // solo 1 in AFL: the "solo" (choice 0 feeds solo 1) is left alone
     f.CheckBackstopPFL(10, 1);
-    ServiceTimedBackstops();
-    ServiceTimedBackstops();
+    ServiceModuleTimers();
+    ServiceModuleTimers();
     ProcessInputQueue();
     EXPECT_EQ(f.SoloControl->OutputValue, 0.0f);
     EXPECT_EQ(f.AlternateSoloControl->OutputValue, 1.0f);

@@ -20,12 +20,10 @@
 #include "modules/ModuleFactory.h"
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
-#include "tests/modules/RoutingTestSupport.h"
 #include "tests/TestConsole.h"
 
 using namespace zx;
 using namespace zx::factorytest;
-using namespace zx::routingtest;
 
 namespace {
 

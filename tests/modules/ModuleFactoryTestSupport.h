@@ -15,6 +15,7 @@
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/modules/RoutingTestSupport.h"
 #include "tests/TestConsole.h"
 #include "tests/TestHex.h"
 
@@ -33,6 +34,12 @@ inline std::vector<std::string> TakeSent(moduletest::tRecordingEngine& Engine) {
     Engine.Messages.clear();
     return out;
 }
+// The byte-recording engine, the test sockets and the test factory are shared with the
+// routing tests.
+using routingtest::tByteRecordingEngine;
+using routingtest::tTestFactory;
+using routingtest::tTestOutputSocketModule;
+using routingtest::tTestSocketModule;
 
 class ProcessingModulesFixture : public moduletest::ModuleFixture {
 protected:

@@ -237,6 +237,53 @@ TEST_F(DeferredMessagesTest, AFreedFaderModuleLeavesTheLists) {
     EXPECT_TRUE(Engine.Messages.empty());
 }
 
+// ---- The module service clock ----
+
+namespace {
+
+// Waits in both timed lists; leaves the backstop list after one tick, the gate-mode list
+// after two.
+class tTimedModule : public tModule, public tBackstopTimed, public tModeChangeTimed {
+public:
+    using tModule::tModule;
+    std::vector<std::string> Log;
+    int32_t ModeTicks = 0;
+    void BackstopFaderTimer() override {
+        Log.push_back("backstop");
+        ModuleMachinery().TimedBackStopFaders.Extract(this);
+    }
+    void ModeChangedTimer() override {
+        Log.push_back("mode");
+        if (++ModeTicks == 2) ModuleMachinery().GateModesChanged.Extract(this);
+    }
+};
+
+} // namespace
+
+TEST_F(ModuleMachineryTest, ServiceClockStepsBothTimedListsAndStopsWhenTheyAreEmpty) {
+    EXPECT_EQ(ModuleServiceClock(), nullptr);
+    tTimedModule m(nullptr, MakeControlID(1, 0, 0, 99, 0));
+    ModuleMachinery().TimedBackStopFaders.Add(&m);
+    ModuleMachinery().GateModesChanged.Add(&m);
+    StartModuleServiceClock();
+    TTimer* clock = ModuleServiceClock();
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->Interval(), ModuleServiceInterval);
+    EXPECT_TRUE(clock->Enabled());
+    clock->Fire();
+    EXPECT_EQ(m.Log, (std::vector<std::string>{"backstop", "mode"}));
+    EXPECT_TRUE(clock->Enabled());
+    clock->Fire();
+    EXPECT_EQ(m.Log, (std::vector<std::string>{"backstop", "mode", "mode"}));
+    EXPECT_FALSE(clock->Enabled());
+    // Started again, the same clock runs.
+    StartModuleServiceClock();
+    EXPECT_EQ(ModuleServiceClock(), clock);
+    EXPECT_TRUE(clock->Enabled());
+    ResetModuleMachinery();
+    EXPECT_EQ(ModuleServiceClock(), nullptr);
+}
+
 // ---- Mix-minus allocation ----
 
 namespace {
