@@ -43,6 +43,18 @@ public:
     }
 };
 
+// Every pool member's user count equals the channel snapshots (snapshots and aliases)
+// referring to it.
+inline void ExpectUserCountsMatchReferences(const tSnapshotList& L) {
+    std::map<const tModuleSnapshot*, int> refs;
+    for (const tConsoleSnapshot* s : L)
+        for (const tChannelSnapshot* cs : *s)
+            for (const tModuleSnapshot* m : *cs) ++refs[m];
+    for (const tChannelSnapshot* cs : *L.Aliases)
+        for (const tModuleSnapshot* m : *cs) ++refs[m];
+    for (const tModuleSnapshot* m : *L.Pool) EXPECT_EQ(m->UserCount(), refs[m]) << m->TypeID;
+}
+
 class SnapshotFixture : public moduletest::ModuleFixture {
 protected:
     void SetUp() override {
