@@ -1,9 +1,14 @@
 #pragma once
 // A small snapshot store built by hand, without a console or module definitions, whose
-// snapshots share pool members: for the session-file tests and the fuzz seeds.
+// snapshots share pool members, and the record boundaries of its sections: for the
+// session-file tests and the fuzz seeds.
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "snapshots/SnapshotData.h"
 
@@ -73,6 +78,47 @@ inline std::unique_ptr<tConsoleSnapshot> SessionSnapshotOf(tSnapshotList& L, boo
         s->AppendChannelSnapshot(std::move(cs));
     }
     return s;
+}
+
+// The pool members whose user count differs from the channel snapshots (snapshots and
+// aliases) that use them, as "type T: C users, R uses" lines; empty when every count is right.
+inline std::string UserCountMismatches(const tSnapshotList& L) {
+    std::map<const tModuleSnapshot*, int32_t> uses;
+    for (const tConsoleSnapshot* s : L)
+        for (const tChannelSnapshot* cs : *s)
+            for (const tModuleSnapshot* m : *cs) ++uses[m];
+    for (const tChannelSnapshot* cs : *L.Aliases)
+        for (const tModuleSnapshot* m : *cs) ++uses[m];
+    std::string out;
+    for (const tModuleSnapshot* m : *L.Pool)
+        if (m->UserCount() != uses[m])
+            out += "type " + std::to_string(m->TypeID) + ": " + std::to_string(m->UserCount()) + " users, " +
+                   std::to_string(uses[m]) + " uses\n";
+    return out;
+}
+
+// Where the records of the snapshot sections start and end: before and after each object ID
+// and before the list count ahead of it, between the pool indexes of a channel snapshot that
+// uses pool members, and before the three blocks that end section 210 (SectionEnd; the
+// blocks of the current version). Data
+// bytes that look like an ID only add cuts.
+inline std::set<size_t> RecordBoundaries(const std::vector<uint8_t>& b, size_t SectionEnd) {
+    std::set<size_t> cuts{0, SectionEnd - 2 - 264, SectionEnd - 2 - 264 - 2 - 288,
+                          SectionEnd - 2 - 264 - 2 - 288 - 2 - 237};
+    for (size_t p = 0; p + 1 < b.size(); ++p) {
+        const uint16_t id = tPXStream::FromLE<uint16_t>(b.data() + p);
+        if (id != SnapshotListObjectID && id != ConsoleSnapshotObjectID && id != ChannelSnapshotObjectID &&
+            id != ModuleSnapshotObjectID)
+            continue;
+        if (p >= 4) cuts.insert(p - 4);
+        for (size_t c : {p, p + 1, p + 2}) cuts.insert(c);
+        if (id == ChannelSnapshotObjectID && p + 9 <= b.size() && b[p + 4] == 0) {
+            const uint32_t n = tPXStream::FromLE<uint32_t>(b.data() + p + 5);
+            for (uint32_t k = 0; k <= std::min<uint32_t>(n, 64); ++k) cuts.insert(p + 9 + 4 * k);
+        }
+    }
+    std::erase_if(cuts, [&](size_t c) { return c >= b.size(); });
+    return cuts;
 }
 
 } // namespace zx::snaptest

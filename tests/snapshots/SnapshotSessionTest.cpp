@@ -4,11 +4,9 @@
 
 #include <cstdio>
 #include <functional>
-#include <set>
 
 #include "foundation/SharedState.h"
 #include "platform/Bytes.h"
-#include "tests/snapshots/SharedSnapshotsTestSupport.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
 namespace zx::snaptest {
@@ -840,29 +838,6 @@ TEST_F(SnapshotSessionTest, ASessionSnapshotWhoseSharedItemsRunPastTheDataIsRefu
     EXPECT_EQ(ToHex(Stored(*L)), ToHex(section));
 }
 
-// Where the records of the snapshot sections start and end: before and after each object ID
-// and before the list count ahead of it, between the pool indexes of a channel snapshot that
-// uses pool members, and before the three blocks that end section 210 (SectionEnd). Data
-// bytes that look like an ID only add cuts.
-std::set<size_t> RecordBoundaries(const std::vector<uint8_t>& b, size_t SectionEnd) {
-    std::set<size_t> cuts{0, SectionEnd - 2 - 264, SectionEnd - 2 - 264 - 2 - 288,
-                          SectionEnd - 2 - 264 - 2 - 288 - 2 - 237};
-    for (size_t p = 0; p + 1 < b.size(); ++p) {
-        const uint16_t id = tPXStream::FromLE<uint16_t>(b.data() + p);
-        if (id != SnapshotListObjectID && id != ConsoleSnapshotObjectID && id != ChannelSnapshotObjectID &&
-            id != ModuleSnapshotObjectID)
-            continue;
-        if (p >= 4) cuts.insert(p - 4);
-        for (size_t c : {p, p + 1, p + 2}) cuts.insert(c);
-        if (id == ChannelSnapshotObjectID && p + 9 <= b.size() && b[p + 4] == 0) {
-            const uint32_t n = tPXStream::FromLE<uint32_t>(b.data() + p + 5);
-            for (uint32_t k = 0; k <= std::min<uint32_t>(n, 64); ++k) cuts.insert(p + 9 + 4 * k);
-        }
-    }
-    std::erase_if(cuts, [&](size_t c) { return c >= b.size(); });
-    return cuts;
-}
-
 TEST_F(SnapshotSessionTest, EveryCutOfATwoSnapshotSessionFailsCleanlyAndTheWholeLoadsAsStored) {
     tSnapshotList& L = SnapshotList();
     TakeSharedSnapshots(L, 2, 3);
@@ -894,7 +869,7 @@ TEST_F(SnapshotSessionTest, EveryCutOfATwoSnapshotSessionFailsCleanlyAndTheWhole
         EXPECT_EQ(ToHex(Stored(*readSession)), ToHex(session));
         readSession.reset();
         EXPECT_EQ(R->Pool->Items(0)->UserCount(), 3);
-        ExpectUserCountsMatchReferences(*R);
+        EXPECT_EQ(UserCountMismatches(*R), "");
         EXPECT_EQ(ToHex(Stored(*R)), ToHex(section));
         const int members = R->Pool->Count();
 
@@ -911,7 +886,7 @@ TEST_F(SnapshotSessionTest, EveryCutOfATwoSnapshotSessionFailsCleanlyAndTheWhole
             // The list was read whole; the failed session snapshot let go of all it took.
             ASSERT_TRUE(R) << "cut at " << cut;
             ASSERT_EQ(R->Pool->Count(), members) << "cut at " << cut;
-            ExpectUserCountsMatchReferences(*R);
+            EXPECT_EQ(UserCountMismatches(*R), "");
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
 #include "snapshots/SnapshotData.h"
+#include "tests/snapshots/SharedSnapshotsTestSupport.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
@@ -42,18 +43,6 @@ public:
         return -1;
     }
 };
-
-// Every pool member's user count equals the channel snapshots (snapshots and aliases)
-// referring to it.
-inline void ExpectUserCountsMatchReferences(const tSnapshotList& L) {
-    std::map<const tModuleSnapshot*, int> refs;
-    for (const tConsoleSnapshot* s : L)
-        for (const tChannelSnapshot* cs : *s)
-            for (const tModuleSnapshot* m : *cs) ++refs[m];
-    for (const tChannelSnapshot* cs : *L.Aliases)
-        for (const tModuleSnapshot* m : *cs) ++refs[m];
-    for (const tModuleSnapshot* m : *L.Pool) EXPECT_EQ(m->UserCount(), refs[m]) << m->TypeID;
-}
 
 class SnapshotFixture : public moduletest::ModuleFixture {
 protected:

@@ -367,7 +367,7 @@ TEST_F(SnapshotValuesTest, TakingAnotherChannelsValuesKeepsTheOwnFaderWithTheSou
     first.CopyFrom(first);               // itself: nothing
     EXPECT_EQ(L().Aliases->Count(), 1);
 
-    ExpectUserCountsMatchReferences(L());
+    EXPECT_EQ(UserCountMismatches(L()), "");
 }
 
 TEST_F(SnapshotValuesTest, TakingValuesWithOneFaderPerPlayerKeepsEveryUserCount) {
@@ -381,7 +381,7 @@ TEST_F(SnapshotValuesTest, TakingValuesWithOneFaderPerPlayerKeepsEveryUserCount)
     ASSERT_EQ(target.Count(), 3);
     EXPECT_EQ(target.Items(2)->TypeID, 12);
     EXPECT_EQ(L().Aliases->Count(), 1);   // the title was this snapshot's only
-    ExpectUserCountsMatchReferences(L());
+    EXPECT_EQ(UserCountMismatches(L()), "");
 }
 
 TEST_F(SnapshotValuesTest, AControllerIsInTheUpdateScopeUnlessAModuleRecordOrGlobalFlagSaysNo) {
