@@ -651,7 +651,7 @@ tSnapshotList::tSnapshotList()
 
 tSnapshotList::~tSnapshotList() {
     UndoSnapshot.reset();
-    // From here on releases only count down; the pool frees its members itself, once,
+    // From here on members whose last handle goes stay; the pool frees them itself, once,
     // instead of one search per member.
     if (Pool) Pool->DeferFrees = true;
     FItems.clear();

@@ -315,7 +315,7 @@ public:
                                                         tChannelSnapshot& Source, bool FullDuplicate);
     // Reads a channel snapshot record (its object ID already checked).
     static std::unique_ptr<tChannelSnapshot> Load(tPXStream& S, tSnapshotList* aList, tConsoleSnapshot* anOwner);
-    // Pool members go back to the pool; own module snapshots are freed.
+    // Lets go of its module snapshots.
     ~tChannelSnapshot() override;
 
     // The store whose pool, settings and snapshots it uses (not owned).
