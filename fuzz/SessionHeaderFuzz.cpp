@@ -1,7 +1,8 @@
 // libFuzzer target: arbitrary bytes as a session file through the header check (every file
 // kind), the directory look-ups and a whole load with its section loop. Nothing may crash,
 // read outside a buffer or let an exception escape; a failed load must leave the running
-// session in place.
+// session in place. The first byte chooses the running console type (14 to 27), the rest is
+// the file; seeds come from fuzz/seeds/MakeSessionSeeds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +24,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    const std::vector<uint8_t> bytes(Data, Data + Size);
+    if (Size == 0) return 0;
+    Globals().ConsoleType = static_cast<uint8_t>(14 + Data[0] % 14);
+    const std::vector<uint8_t> bytes(Data + 1, Data + Size);
 
     for (uint8_t kind = fkDetect; kind <= fkMix; ++kind) {
         tPXStream S(bytes);

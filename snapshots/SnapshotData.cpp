@@ -200,10 +200,28 @@ tModuleSnapshot::~tModuleSnapshot() {
     for (tModuleSnapshot* child : ChildSnapshots) child->ParentModuleSnapshot = nullptr;
 }
 
-void tModuleSnapshotRelease::operator()(tModuleSnapshot* M) const {
-    if (!M) return;
-    if (M->Pool) M->Pool->RemoveSnapshot(M);
-    else std::unique_ptr<tModuleSnapshot> owned(M);
+// ==== Handles ====
+
+tModuleSnapshotRef::tModuleSnapshotRef(std::unique_ptr<tModuleSnapshot> M) : P(std::move(M)) {
+    if (P) ++P->FUsers;
+}
+
+tModuleSnapshotRef::tModuleSnapshotRef(tModuleSnapshot& M) : P(M.shared_from_this()) { ++P->FUsers; }
+
+tModuleSnapshotRef::tModuleSnapshotRef(const tModuleSnapshotRef& Other) noexcept : P(Other.P) {
+    if (P) ++P->FUsers;
+}
+
+tModuleSnapshotRef& tModuleSnapshotRef::operator=(tModuleSnapshotRef Other) noexcept {
+    std::swap(P, Other.P);
+    return *this;
+}
+
+void tModuleSnapshotRef::reset() noexcept {
+    if (!P) return;
+    // Held here until the pool has decided, so that it is not freed under the decision.
+    std::shared_ptr<tModuleSnapshot> held = std::move(P);
+    if (--held->FUsers == 0 && held->Pool) held->Pool->LastUserGone(*held);
 }
 
 // ==== Channel snapshot ====
@@ -221,8 +239,8 @@ tChannelSnapshot::~tChannelSnapshot() { FItems.clear(); }
 
 tModuleSnapshotRef tChannelSnapshot::Adopt(std::unique_ptr<tModuleSnapshot> M) const {
     if (!M) return {};
-    if (OwnModuleSnapshots || !List || !List->Pool) return tModuleSnapshotRef(M.release());
-    return tModuleSnapshotRef(List->Pool->AddSnapshot(std::move(M)));
+    if (OwnModuleSnapshots || !List || !List->Pool) return tModuleSnapshotRef(std::move(M));
+    return List->Pool->AddSnapshot(std::move(M));
 }
 
 tModuleSnapshot* tChannelSnapshot::AppendNew(std::unique_ptr<tModuleSnapshot> M) {
@@ -233,9 +251,7 @@ tModuleSnapshot* tChannelSnapshot::AppendNew(std::unique_ptr<tModuleSnapshot> M)
 }
 
 void tChannelSnapshot::AppendShared(tModuleSnapshot* M) {
-    if (!M) return;
-    if (M->Pool) M->Pool->AddSnapshot(M);
-    Add(Hold(M));
+    if (M) Add(tModuleSnapshotRef(*M));
 }
 
 void tChannelSnapshot::SetModuleSnapshot(int Index, tModuleSnapshotRef M) {
@@ -526,20 +542,19 @@ void tConsoleSnapshot::SortChannelSnapshots() {
 
 // ==== Pool ====
 
-tModuleSnapshotList::tModuleSnapshotList() : tPXList<tModuleSnapshot>(4096, "ModuleSnapshotList") {}
+tModuleSnapshotList::tModuleSnapshotList()
+    : tPXList<tModuleSnapshot, std::shared_ptr<tModuleSnapshot>>(4096, "ModuleSnapshotList") {}
 
-tModuleSnapshot* tModuleSnapshotList::AddSnapshot(std::unique_ptr<tModuleSnapshot> M) {
-    if (!M) return nullptr;
-    tModuleSnapshot* p = M.get();
-    if (p->Pool == this) {   // already a member: only counted
-        M.release();
-        ++p->UserCount;
-        return p;
+tModuleSnapshotList::~tModuleSnapshotList() {
+    for (const std::shared_ptr<tModuleSnapshot>& m : FItems) {
+        m->Pool = nullptr;
+        m->OriginalConsoleSnapshot = nullptr;   // a snapshot of the store that goes with the pool
     }
-    p->Pool = this;
-    Add(std::move(M));
-    ++p->UserCount;
-    return p;
+}
+
+tModuleSnapshotRef tModuleSnapshotList::AddSnapshot(std::unique_ptr<tModuleSnapshot> M) {
+    tModuleSnapshot* p = AddMember(std::move(M));
+    return p ? tModuleSnapshotRef(*p) : tModuleSnapshotRef();
 }
 
 tModuleSnapshot* tModuleSnapshotList::AddMember(std::unique_ptr<tModuleSnapshot> M) {
@@ -550,25 +565,18 @@ tModuleSnapshot* tModuleSnapshotList::AddMember(std::unique_ptr<tModuleSnapshot>
     return p;
 }
 
-void tModuleSnapshotList::AddSnapshot(tModuleSnapshot* M) {
-    if (!M) return;
-    ++M->UserCount;
-}
-
-void tModuleSnapshotList::RemoveSnapshot(tModuleSnapshot* M) {
-    if (!M) return;
-    --M->UserCount;
-    if (M->UserCount > 0 || DeferFrees || M->Pool != this) return;
-    const bool kept = M->TypeID >= 1 && M->TypeID <= 31 && M->TypeID != 10;
+void tModuleSnapshotList::LastUserGone(tModuleSnapshot& M) {
+    if (DeferFrees || M.Pool != this) return;
+    const bool kept = M.TypeID >= 1 && M.TypeID <= 31 && M.TypeID != 10;
     if (TheatreConsole() && kept && !ForceFree) return;
-    FreeItem(M);
+    FreeItem(&M);
 }
 
 void tModuleSnapshotList::FreeItem(tModuleSnapshot* Item) {
     // Recent copies are the likeliest to go: search from the end.
     for (size_t i = FItems.size(); i-- > 0;)
         if (FItems[i].get() == Item) {
-            std::unique_ptr<tModuleSnapshot> gone = std::move(FItems[i]);
+            std::shared_ptr<tModuleSnapshot> gone = std::move(FItems[i]);
             FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
             gone->Pool = nullptr;
             return;
@@ -576,10 +584,10 @@ void tModuleSnapshotList::FreeItem(tModuleSnapshot* Item) {
 }
 
 void tModuleSnapshotList::RemoveUnused() {
-    std::vector<std::unique_ptr<tModuleSnapshot>> gone;
+    std::vector<std::shared_ptr<tModuleSnapshot>> gone;
     auto keep = FItems.begin();
     for (auto it = FItems.begin(); it != FItems.end(); ++it) {
-        if (*it && (*it)->UserCount > 0) *keep++ = std::move(*it);
+        if (*it && (*it)->UserCount() > 0) *keep++ = std::move(*it);
         else if (*it) gone.push_back(std::move(*it));
     }
     FItems.erase(keep, FItems.end());
@@ -643,7 +651,7 @@ tSnapshotList::tSnapshotList()
 
 tSnapshotList::~tSnapshotList() {
     UndoSnapshot.reset();
-    // From here on releases only count down; the pool frees its members itself, once,
+    // From here on members whose last handle goes stay; the pool frees them itself, once,
     // instead of one search per member.
     if (Pool) Pool->DeferFrees = true;
     FItems.clear();

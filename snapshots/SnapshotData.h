@@ -7,8 +7,9 @@
 //   tChannelSnapshot       one channel: title, preset, stereo mode and its module snapshots
 //   tModuleSnapshot        the values of one module type of one channel (8-byte records)
 //
-// Module snapshots are shared through the reference-counted pool (tModuleSnapshotList);
-// a channel snapshot that must change a shared one first takes a private copy. Channel
+// Module snapshots are shared through the pool (tModuleSnapshotList); a channel snapshot
+// holds each of its module snapshots by a counted handle (tModuleSnapshotRef), and a
+// channel snapshot that must change a shared one first takes a private copy. Channel
 // snapshots that own their module snapshots outright (the session snapshot, presets,
 // partial snapshots) keep them out of the pool.
 //
@@ -186,7 +187,7 @@ private:
 
 // ---- Module snapshot ----
 
-class tModuleSnapshot {
+class tModuleSnapshot : public std::enable_shared_from_this<tModuleSnapshot> {
 public:
     tModuleSnapshot();
     // The values of every module of type aModuleType of the channel (none without a
@@ -207,7 +208,9 @@ public:
     uint8_t ScopeFlags = 0;          // module-level out-of-scope bits by scope ID
     int32_t CrossfadeTime = 0;
     bool IgnoreScope = false;        // recall every value (session snapshot)
-    int32_t UserCount = 0;           // channel snapshots referencing it through the pool
+    // As read from a file. Only a module snapshot in no pool stores it again: a pool member
+    // stores its UserCount.
+    int32_t StoredUserCount = 0;
     std::vector<tControllerSnapshot> Data;
     tConsoleSnapshot* OriginalConsoleSnapshot = nullptr;   // not owned
     tListItem* Player = nullptr;                           // not owned; null: all players
@@ -223,6 +226,8 @@ public:
     int32_t StoredPlayerNumber = 0;
 
     int32_t nControls() const { return static_cast<int32_t>(Data.size()); }
+    // The handles that hold it: for a pool member, the channel snapshots that use it.
+    int32_t UserCount() const { return FUsers; }
 
     // ---- Values and lookups ----
     // First record with this band, module and parameter; -1 when none.
@@ -258,14 +263,38 @@ public:
     void v900_ConvertRouteIDs(uint16_t aChannelID);
     void v967_ConvertPanValues();
     void v1500_Correct_KlangFlags();
+
+private:
+    friend class tModuleSnapshotRef;
+    int32_t FUsers = 0;
 };
 
-// How a channel snapshot lets go of a module snapshot: a pool member goes back to its pool
-// (one user less), any other is the channel snapshot's own and is destroyed.
-struct tModuleSnapshotRelease {
-    void operator()(tModuleSnapshot* M) const;
+// A channel snapshot's hold on a module snapshot. Every handle is one user; a module
+// snapshot lives as long as a handle or its pool holds it, so that no path, a failed read
+// included, can free one that something still refers to. When the last handle of a pool
+// member goes, the pool decides whether the member stays.
+class tModuleSnapshotRef {
+public:
+    tModuleSnapshotRef() noexcept = default;
+    // A new module snapshot, held by this handle alone.
+    explicit tModuleSnapshotRef(std::unique_ptr<tModuleSnapshot> M);
+    // One more user of a module snapshot that a pool or another handle holds.
+    explicit tModuleSnapshotRef(tModuleSnapshot& M);
+    tModuleSnapshotRef(const tModuleSnapshotRef& Other) noexcept;
+    tModuleSnapshotRef(tModuleSnapshotRef&& Other) noexcept = default;
+    tModuleSnapshotRef& operator=(tModuleSnapshotRef Other) noexcept;
+    ~tModuleSnapshotRef() { reset(); }
+
+    tModuleSnapshot* get() const noexcept { return P.get(); }
+    tModuleSnapshot* operator->() const noexcept { return P.get(); }
+    tModuleSnapshot& operator*() const noexcept { return *P; }
+    explicit operator bool() const noexcept { return P != nullptr; }
+    // Lets go: one user less.
+    void reset() noexcept;
+
+private:
+    std::shared_ptr<tModuleSnapshot> P;
 };
-using tModuleSnapshotRef = std::unique_ptr<tModuleSnapshot, tModuleSnapshotRelease>;
 
 // ---- Channel snapshot ----
 
@@ -286,7 +315,7 @@ public:
                                                         tChannelSnapshot& Source, bool FullDuplicate);
     // Reads a channel snapshot record (its object ID already checked).
     static std::unique_ptr<tChannelSnapshot> Load(tPXStream& S, tSnapshotList* aList, tConsoleSnapshot* anOwner);
-    // Pool members go back to the pool; own module snapshots are freed.
+    // Lets go of its module snapshots.
     ~tChannelSnapshot() override;
 
     // The store whose pool, settings and snapshots it uses (not owned).
@@ -299,17 +328,14 @@ public:
     tConsoleSnapshot* OwnerSnapshot = nullptr;   // null for aliases
     tListItem* CurrentPlayer = nullptr;      // not owned
 
-    // A holder for a module snapshot already counted: a pool member is referenced, any other
-    // is owned from now on.
-    static tModuleSnapshotRef Hold(tModuleSnapshot* M) { return tModuleSnapshotRef(M); }
-    // A holder for a new module snapshot: owned by an own channel snapshot, else put into the
-    // pool with one user.
+    // A handle on a new module snapshot: held by an own channel snapshot alone, else put
+    // into the pool.
     tModuleSnapshotRef Adopt(std::unique_ptr<tModuleSnapshot> M) const;
     // Appends a new module snapshot (as Adopt); returns it.
     tModuleSnapshot* AppendNew(std::unique_ptr<tModuleSnapshot> M);
-    // Appends a pool member with one more user.
+    // Appends one more use of a pool member; null is ignored.
     void AppendShared(tModuleSnapshot* M);
-    // Replaces the item at Index; the old one is released.
+    // Replaces the item at Index; the old one is let go.
     void SetModuleSnapshot(int Index, tModuleSnapshotRef M);
 
     // Gives the channel snapshot a private copy of the module snapshot at ModuleIndex
@@ -356,9 +382,8 @@ public:
                                                     int32_t aNumber, bool FullDuplicate, bool OwnModuleSnapshots,
                                                     bool IncludeSystem, bool SyncChannels);
     // Reads a console snapshot record (its object ID already checked); also the session
-    // snapshot of section 211. A snapshot read outside the list (InList false) counts its
-    // references to pool members as users, so that freeing it later gives them back.
-    static std::unique_ptr<tConsoleSnapshot> Load(tPXStream& S, tSnapshotList* aList, bool InList = false);
+    // snapshot of section 211.
+    static std::unique_ptr<tConsoleSnapshot> Load(tPXStream& S, tSnapshotList* aList);
     ~tConsoleSnapshot() override;
 
     tSnapshotList* List = nullptr;           // the store (not owned)
@@ -413,23 +438,22 @@ public:
 
 // ---- Pool, aliases, groups ----
 
-// The shared module snapshots, reference-counted; owns them.
-class tModuleSnapshotList : public tPXList<tModuleSnapshot> {
+// The shared module snapshots. The pool holds every member, and channel snapshots hold the
+// members they use by handles; a member whose last handle goes leaves the pool (on a
+// Theatre console module types 1..9 and 11..31 stay, unless ForceFree).
+class tModuleSnapshotList : public tPXList<tModuleSnapshot, std::shared_ptr<tModuleSnapshot>> {
 public:
     tModuleSnapshotList();
+    // Members still held by handles leave the pool and live on.
+    ~tModuleSnapshotList() override;
 
     mutable int32_t StoredIndex = 0;   // run-time counter of the store
     bool ForceFree = false;    // free at zero users even where the Theatre rule keeps them
 
-    // A new module snapshot joins the pool with one user; returns it.
-    tModuleSnapshot* AddSnapshot(std::unique_ptr<tModuleSnapshot> M);
-    // nil is ignored. One more user of a member.
-    void AddSnapshot(tModuleSnapshot* M);
-    // Takes a module snapshot read from a file as a member, its stored user count unchanged.
+    // A new module snapshot joins the pool; returns its first handle.
+    tModuleSnapshotRef AddSnapshot(std::unique_ptr<tModuleSnapshot> M);
+    // A module snapshot joins the pool without users (read from a file); returns it.
     tModuleSnapshot* AddMember(std::unique_ptr<tModuleSnapshot> M);
-    // nil is ignored. One user less; at none it is freed (on a Theatre console module types
-    // 1..9 and 11..31 stay, unless ForceFree).
-    void RemoveSnapshot(tModuleSnapshot* M);
     // Frees the members without users.
     void RemoveUnused();
     // Member counts by module type through the message procedure.
@@ -441,18 +465,23 @@ public:
     // After the players list is read: stored player numbers 1..count become players.
     void ConvertPlayerNumbersToPointers();
 
+    // Takes the member out of the pool; handles that still hold it keep it alive.
     void FreeItem(tModuleSnapshot* Item) override;
     void Store(tPXStream& S) const override;
-    std::unique_ptr<tModuleSnapshot> LoadItem(tPXStream& S) override;
+    std::shared_ptr<tModuleSnapshot> LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tModuleSnapshot& Item) const override;
     std::string ClassName() const override { return "tModuleSnapshotList"; }
 
-    // While set, releases only count down and members at no users stay; RemoveUnused or the
-    // end of the pool frees them (set while the store is read, cleared and freed).
+    // While set, members whose last handle goes stay; RemoveUnused or the end of the pool
+    // frees them (set while the store is read, cleared and freed).
     bool DeferFrees = false;
 
 protected:
     void LoadAndAppendItem(tPXStream& S) override;
+
+private:
+    friend class tModuleSnapshotRef;
+    void LastUserGone(tModuleSnapshot& M);
 };
 
 // The aliases: unused channel snapshots that snapshots can inherit from; owns them.
@@ -580,7 +609,6 @@ public:
 
 private:
     void LoadSection(tPXStream& S);
-    void CountPoolUsers();
     void v950_ConvertSnapshotGroups();
 };
 

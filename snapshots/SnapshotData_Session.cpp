@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -69,7 +68,9 @@ void tModuleSnapshot::Store(tPXStream& S) const {
     W.U8(ScopeFlags);
     W.I32(CrossfadeTime);
     W.Bool(IgnoreScope);
-    W.I32(UserCount);
+    // A pool member stores its users now; a module snapshot in no pool has none to count and
+    // keeps the number it was read with.
+    W.I32(Pool ? UserCount() : StoredUserCount);
     S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
 
     std::vector<uint8_t> raw(Data.size() * tControllerSnapshot::StoredSize);
@@ -100,7 +101,7 @@ std::unique_ptr<tModuleSnapshot> tModuleSnapshot::Load(tPXStream& S, tModuleSnap
     m->ScopeFlags = R.U8();
     m->CrossfadeTime = R.I32();
     m->IgnoreScope = R.Bool();
-    m->UserCount = R.I32();
+    m->StoredUserCount = R.I32();
 
     // The stored count must fit in what is left of the file.
     if (n < 0 || static_cast<uint64_t>(n) * tControllerSnapshot::StoredSize > S.Remaining())
@@ -244,11 +245,11 @@ tModuleSnapshotRef tChannelSnapshot::LoadItem(tPXStream& S) {
         S.CheckObjectID(ModuleSnapshotObjectID, "ChannelSnapshot");
         std::unique_ptr<tModuleSnapshot> m = tModuleSnapshot::Load(S, pool);
         // A shared channel snapshot of a very old file holds its values inline: they join the pool.
-        if (!OwnModuleSnapshots && pool) return Hold(pool->AddMember(std::move(m)));
-        return tModuleSnapshotRef(m.release());
+        if (!OwnModuleSnapshots && pool) return pool->AddSnapshot(std::move(m));
+        return tModuleSnapshotRef(std::move(m));
     }
     const int32_t index = S.ReadValue<int32_t>();
-    if (pool && index >= 0 && index < pool->Count()) return Hold(pool->Items(index));
+    if (pool && index >= 0 && index < pool->Count()) return tModuleSnapshotRef(*pool->Items(index));
     return {};
 }
 
@@ -387,7 +388,7 @@ std::unique_ptr<tChannelSnapshot> tConsoleSnapshot::LoadItem(tPXStream& S) {
     return tChannelSnapshot::Load(S, List, this);
 }
 
-std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Load(tPXStream& S, tSnapshotList* aList, bool InList) {
+std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Load(tPXStream& S, tSnapshotList* aList) {
     const uint16_t v = Version();
     auto s = std::make_unique<tConsoleSnapshot>(aList, 0);
     s->tPXListBase::Load(S);
@@ -451,10 +452,6 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Load(tPXStream& S, tSnapshot
     if (v < 989) s->SortChannelSnapshots();
     if (v < 1901) s->MacroIndex = -1;
     if (TheatreConsole()) s->MiscScope &= static_cast<uint16_t>(~msLocked);
-    if (!InList)
-        for (const tChannelSnapshot* cs : *s)
-            for (tModuleSnapshot* m : *cs)
-                if (m->Pool) m->Pool->AddSnapshot(m);
     return s;
 }
 
@@ -476,12 +473,16 @@ void tModuleSnapshotList::StoreItem(tPXStream& S, const tModuleSnapshot& Item) c
     Item.Store(S);
 }
 
-std::unique_ptr<tModuleSnapshot> tModuleSnapshotList::LoadItem(tPXStream& S) {
+std::shared_ptr<tModuleSnapshot> tModuleSnapshotList::LoadItem(tPXStream& S) {
     S.CheckObjectID(ModuleSnapshotObjectID, Description.str());
     return tModuleSnapshot::Load(S, this);
 }
 
-void tModuleSnapshotList::LoadAndAppendItem(tPXStream& S) { AddMember(LoadItem(S)); }
+void tModuleSnapshotList::LoadAndAppendItem(tPXStream& S) {
+    std::shared_ptr<tModuleSnapshot> m = LoadItem(S);
+    m->Pool = this;
+    FItems.push_back(std::move(m));
+}
 
 std::unique_ptr<tChannelSnapshot> tChannelSnapshotList::LoadItem(tPXStream& S) {
     S.CheckObjectID(ChannelSnapshotObjectID, Description.str());
@@ -617,7 +618,7 @@ void tSnapshotList::StoreItem(tPXStream& S, const tConsoleSnapshot& Item) const 
 
 std::unique_ptr<tConsoleSnapshot> tSnapshotList::LoadItem(tPXStream& S) {
     S.CheckObjectID(ConsoleSnapshotObjectID, "SnapshotList");
-    std::unique_ptr<tConsoleSnapshot> s = tConsoleSnapshot::Load(S, this, true);
+    std::unique_ptr<tConsoleSnapshot> s = tConsoleSnapshot::Load(S, this);
     if (SnapshotGlobals().LoadProgress) SnapshotGlobals().LoadProgress(S.Position());
     return s;
 }
@@ -631,14 +632,13 @@ std::unique_ptr<tSnapshotList> tSnapshotList::Load(tPXStream& S) {
 void tSnapshotList::LoadSection(tPXStream& S) {
     const uint16_t v = Version();
     S.CheckObjectID(SnapshotListObjectID, "SnapshotList");
-    // Until the users are counted the stored counts may be too low: nothing read may free a
-    // member that another channel snapshot holds, not even when a damaged read unwinds.
+    // Pool indexes name positions: nothing read may take a member out of the pool before
+    // every reference is read.
     Pool->DeferFrees = true;
     Pool->Load(S);
     if (v >= 150) Aliases->Load(S);
     if (v >= 950) Groups->Load(S);
     tPXListBase::Load(S);
-    CountPoolUsers();
     Pool->DeferFrees = false;
     Pool->ConvertOriginalSnapshotsToPointers(*this);
 
@@ -706,24 +706,6 @@ void tSnapshotList::LoadSection(tPXStream& S) {
     } else {
         AutoUpdateOptions &= static_cast<uint8_t>(~0x02);
         GroupOptions &= static_cast<uint8_t>(~0x02);
-    }
-}
-
-// Stored user counts are taken as they are, but never below the references actually read:
-// a member must not be freed while a channel snapshot still holds it.
-void tSnapshotList::CountPoolUsers() {
-    std::unordered_map<const tModuleSnapshot*, int32_t> refs;
-    const auto count = [&](const tChannelSnapshot& cs) {
-        if (cs.OwnModuleSnapshots) return;
-        for (const tModuleSnapshot* m : cs)
-            if (m && m->Pool == Pool.get()) ++refs[m];
-    };
-    for (const tChannelSnapshot* cs : *Aliases) count(*cs);
-    for (const tConsoleSnapshot* s : *this)
-        for (const tChannelSnapshot* cs : *s) count(*cs);
-    for (tModuleSnapshot* m : *Pool) {
-        const auto it = refs.find(m);
-        if (it != refs.end() && m->UserCount < it->second) m->UserCount = it->second;
     }
 }
 

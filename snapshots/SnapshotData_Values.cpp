@@ -266,7 +266,7 @@ void tChannelSnapshot::ChangeModuleScope(uint8_t ModuleID, uint8_t ScopeID, bool
             ModuleID == 0 || (ConvertedVantleID(ModuleID, static_cast<uint8_t>(M->TypeID)) == ModuleID && playerMatch);
         if (!selected) continue;
         const uint8_t flags = WithScopeBit(M->ScopeFlags, ScopeID, InScope);
-        if (M->UserCount < 2) {
+        if (M->UserCount() < 2) {
             M->ScopeFlags = flags;
             continue;
         }
@@ -275,8 +275,7 @@ void tChannelSnapshot::ChangeModuleScope(uint8_t ModuleID, uint8_t ScopeID, bool
         if (!(M->ScopeFlags & (1u << scInherit)) && ScopeID != scInherit)
             same = FindIdenticalModuleSnapshot(i, flags, M->CrossfadeTime);
         if (same) {
-            same->Pool->AddSnapshot(same);
-            SetModuleSnapshot(i, Hold(same));
+            SetModuleSnapshot(i, tModuleSnapshotRef(*same));
         } else {
             int at = i;
             ReplaceModuleSnapshot(at, true)->ScopeFlags = flags;
@@ -292,15 +291,14 @@ void tChannelSnapshot::ChangeModuleCrossFade(uint8_t ModuleID, int32_t aCrossfad
         if (!M || ConvertedVantleID(ModuleID, static_cast<uint8_t>(M->TypeID)) != ModuleID) continue;
         any = true;
         resulting = aCrossfadeTime;
-        if (M->UserCount < 2) {
+        if (M->UserCount() < 2) {
             M->CrossfadeTime = aCrossfadeTime;
             continue;
         }
         tModuleSnapshot* same = nullptr;
         if (!(M->ScopeFlags & (1u << scInherit))) same = FindIdenticalModuleSnapshot(i, M->ScopeFlags, aCrossfadeTime);
         if (same) {
-            same->Pool->AddSnapshot(same);
-            SetModuleSnapshot(i, Hold(same));
+            SetModuleSnapshot(i, tModuleSnapshotRef(*same));
         } else {
             int at = i;
             ReplaceModuleSnapshot(at, true)->CrossfadeTime = aCrossfadeTime;
@@ -320,7 +318,7 @@ void tChannelSnapshot::ChangeControllerScope(const tControlID& ID, uint8_t Scope
         tModuleSnapshot* M = Items(i);
         if (!M || M->TypeID != ID.Module) continue;
         if (!(AllPlayers || !(List && List->PlayerUpdateExcluded(M->TypeID)) || M->Player == CurrentPlayer)) continue;
-        if (M->UserCount > 1) {
+        if (M->UserCount() > 1) {
             int at = i;
             M = ReplaceModuleSnapshot(at, true);
         }
@@ -344,24 +342,24 @@ void tChannelSnapshot::CopyFrom(tChannelSnapshot& aChannelSnapshot) {
     ChannelTitle = Source.ChannelTitle;
     ChannelPreset = Source.ChannelPreset;
 
-    // The own Fader-Mute module snapshots stay (still counted); the rest go back.
-    std::vector<tModuleSnapshot*> kept;
+    // The own Fader-Mute module snapshots stay; the rest are let go.
+    std::vector<tModuleSnapshotRef> kept;
     std::vector<tModuleSnapshotRef> old = std::move(FItems);
     FItems.clear();
     for (tModuleSnapshotRef& r : old)
-        if (r && r->TypeID == 12) kept.push_back(r.release());
+        if (r && r->TypeID == 12) kept.push_back(std::move(r));
     old.clear();
 
     // Each Fader-Mute position of the source takes the next kept one; with more Fader-Mute
     // module snapshots on one side than the other, the extra source ones are shared and the
-    // extra kept ones released, so that every user count stays right.
+    // extra kept ones let go with the kept list.
     size_t nextKept = 0;
     for (tModuleSnapshot* S : Source) {
         if (!S) continue;
         if (S->TypeID == 12 && nextKept < kept.size()) {
-            tModuleSnapshot* K = kept[nextKept++];
-            int at = Add(Hold(K));
-            if (K->UserCount > 1) K = ReplaceModuleSnapshot(at, true);
+            int at = Add(std::move(kept[nextKept++]));
+            tModuleSnapshot* K = Items(at);
+            if (K->UserCount() > 1) K = ReplaceModuleSnapshot(at, true);
             tControlID fader;
             fader.Module = 12;
             fader.Parameter = 33;
@@ -376,7 +374,6 @@ void tChannelSnapshot::CopyFrom(tChannelSnapshot& aChannelSnapshot) {
             AppendNew(tModuleSnapshot::CreateCopy(*S));
         }
     }
-    for (size_t k = nextKept; k < kept.size(); ++k) Hold(kept[k]).reset();
 }
 
 int32_t tChannelSnapshot::GetHashTotal() const {

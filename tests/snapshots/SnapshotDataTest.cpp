@@ -49,7 +49,7 @@ TEST_F(SnapshotDataTest, ASnapshotHoldsEveryChannelInIDOrderWithTheSnapshotValue
 
     // Every module snapshot is a pool member with one user.
     EXPECT_EQ(L().Pool->Count(), static_cast<int>(Modules(s).size()));
-    for (const tModuleSnapshot* m : Modules(s)) EXPECT_EQ(m->UserCount, 1);
+    for (const tModuleSnapshot* m : Modules(s)) EXPECT_EQ(m->UserCount(), 1);
 
     // Settings of a new snapshot without a scope source: module type 10 is never recalled.
     EXPECT_EQ(s.Number, 100);
@@ -74,15 +74,15 @@ TEST_F(SnapshotDataTest, ASnapshotTakenRightAfterAnotherSharesAllButCrossfadedMo
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i] == faded) {
             EXPECT_NE(b[i], faded);
-            EXPECT_EQ(b[i]->UserCount, 1);
+            EXPECT_EQ(b[i]->UserCount(), 1);
             EXPECT_EQ(b[i]->CrossfadeTime, 0);
             EXPECT_TRUE(b[i]->SameDataAs(*faded));
         } else {
             EXPECT_EQ(b[i], a[i]);
-            EXPECT_EQ(a[i]->UserCount, 2);
+            EXPECT_EQ(a[i]->UserCount(), 2);
         }
     }
-    EXPECT_EQ(faded->UserCount, 1);
+    EXPECT_EQ(faded->UserCount(), 1);
     EXPECT_EQ(faded->CrossfadeTime, 40);
     EXPECT_EQ(second.CrossFadeTime, 0);
 }
@@ -98,8 +98,8 @@ TEST_F(SnapshotDataTest, AChangedControllerGivesAFreshModuleSnapshotForThatModul
     tChannelSnapshot& cs = *ChannelOf(second, 0x0103);
     tModuleSnapshot* eq = cs.Items(1);
     EXPECT_NE(eq, oldEQ);
-    EXPECT_EQ(eq->UserCount, 1);
-    EXPECT_EQ(oldEQ->UserCount, 1);
+    EXPECT_EQ(eq->UserCount(), 1);
+    EXPECT_EQ(oldEQ->UserCount(), 1);
     EXPECT_EQ(eq->OriginalConsoleSnapshot, &second);
     EXPECT_EQ(eq->Data[2].Value, 99.0f);
     EXPECT_EQ(eq->Data[2].Flags, 0x04);
@@ -108,7 +108,7 @@ TEST_F(SnapshotDataTest, AChangedControllerGivesAFreshModuleSnapshotForThatModul
     EXPECT_EQ(cs.Items(0), ChannelOf(first, 0x0103)->Items(0));
     EXPECT_EQ(ChannelOf(second, 0x0101)->Items(1), ChannelOf(first, 0x0101)->Items(1));
     int fresh = 0;
-    for (tModuleSnapshot* m : Modules(second)) fresh += m->UserCount == 1;
+    for (tModuleSnapshot* m : Modules(second)) fresh += m->UserCount() == 1;
     EXPECT_EQ(fresh, 1);
 
     // A value changed without the change mark is found by comparing values.
@@ -122,14 +122,14 @@ TEST_F(SnapshotDataTest, CopyOnWriteReplacesTheSharedModuleSnapshotInOneChannelS
     tConsoleSnapshot& second = *Take(&first, 200);
     tChannelSnapshot& cs = *ChannelOf(second, 0x0101);
     tModuleSnapshot* shared = cs.Items(0);
-    ASSERT_EQ(shared->UserCount, 2);
+    ASSERT_EQ(shared->UserCount(), 2);
 
     int index = 0;
     tModuleSnapshot* copy = cs.ReplaceModuleSnapshot(index, false);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(cs.Items(0), copy);
-    EXPECT_EQ(copy->UserCount, 1);
-    EXPECT_EQ(shared->UserCount, 1);
+    EXPECT_EQ(copy->UserCount(), 1);
+    EXPECT_EQ(shared->UserCount(), 1);
     EXPECT_EQ(copy->ParentModuleSnapshot, shared);
     EXPECT_EQ(shared->ChildSnapshots.IndexOf(copy), 0);
     EXPECT_EQ(copy->OriginalConsoleSnapshot, &second);
@@ -146,7 +146,7 @@ TEST_F(SnapshotDataTest, CopyOnWriteReplacesTheSharedModuleSnapshotInOneChannelS
     EXPECT_EQ(cs.Items(2), mine);
     EXPECT_EQ(mine->Player, player);
     EXPECT_EQ(cs.FindModuleIndex(4), 2);
-    EXPECT_EQ(eq->UserCount, 2);
+    EXPECT_EQ(eq->UserCount(), 2);
 }
 
 TEST_F(SnapshotDataTest, AnIdenticalModuleSnapshotOfAnotherSnapshotIsFound) {
@@ -172,26 +172,59 @@ TEST_F(SnapshotDataTest, TheatrePoolKeepsUnusedMembersExceptAutomationUntilRemov
         m->TypeID = type;
         return pool.AddSnapshot(std::move(m));
     };
-    tModuleSnapshot* eq = make(4);
-    tModuleSnapshot* automation = make(10);
-    tModuleSnapshot* fader = make(12);
-    pool.AddSnapshot(eq);
-    EXPECT_EQ(eq->UserCount, 2);
+    tModuleSnapshotRef eq = make(4);
+    tModuleSnapshotRef automation = make(10);
+    tModuleSnapshotRef fader = make(12);
+    tModuleSnapshotRef eq2 = eq;
+    tModuleSnapshot* member = eq.get();
+    EXPECT_EQ(member->UserCount(), 2);
     EXPECT_EQ(pool.Count(), 3);
 
-    pool.RemoveSnapshot(eq);
-    pool.RemoveSnapshot(eq);
-    EXPECT_EQ(eq->UserCount, 0);
+    eq.reset();
+    eq2.reset();
+    EXPECT_EQ(member->UserCount(), 0);
     EXPECT_EQ(pool.Count(), 3);           // kept by the Theatre rule
-    pool.RemoveSnapshot(automation);
+    automation.reset();
     EXPECT_EQ(pool.Count(), 2);           // module type 10 goes at once
     pool.RemoveUnused();
     ASSERT_EQ(pool.Count(), 1);
-    EXPECT_EQ(pool.Items(0), fader);
+    EXPECT_EQ(pool.Items(0), fader.get());
     pool.ForceFree = true;
-    pool.RemoveSnapshot(fader);
+    fader.reset();
     EXPECT_EQ(pool.Count(), 0);
-    pool.RemoveSnapshot(nullptr);
+}
+
+TEST_F(SnapshotDataTest, AMemberLivesAsLongAsAHandleOrItsPoolHoldsIt) {
+    auto pool = std::make_unique<tModuleSnapshotList>();
+    auto make = [&](int32_t type) {
+        auto m = std::make_unique<tModuleSnapshot>();
+        m->TypeID = type;
+        m->Data.push_back({1, static_cast<uint8_t>(type), 0, 0, 2.5f});
+        return pool->AddSnapshot(std::move(m));
+    };
+    tModuleSnapshotRef eq = make(4), fader = make(12);
+    tModuleSnapshotRef moved = std::move(eq);   // moving a handle adds no user
+    EXPECT_FALSE(eq);
+    EXPECT_EQ(moved->UserCount(), 1);
+    tModuleSnapshotRef copy;
+    copy = moved;
+    EXPECT_EQ(moved->UserCount(), 2);
+    copy = fader;   // the old target loses a user, the new one gains one
+    EXPECT_EQ(moved->UserCount(), 1);
+    EXPECT_EQ(fader->UserCount(), 2);
+
+    // Taken out of the pool while used, it lives on for its handles.
+    pool->FreeItem(fader.get());
+    EXPECT_EQ(pool->Count(), 1);
+    EXPECT_EQ(fader->Pool, nullptr);
+    copy.reset();
+    EXPECT_EQ(fader->Data[0].Value, 2.5f);
+
+    // A pool that goes first leaves its used members to their handles.
+    pool.reset();
+    EXPECT_EQ(moved->Pool, nullptr);
+    EXPECT_EQ(moved->UserCount(), 1);
+    EXPECT_EQ(moved->Data[0].Value, 2.5f);
 }
 
 TEST_F(SnapshotDataTest, ParentsAndCopiesForgetEachOtherWhenEitherGoes) {

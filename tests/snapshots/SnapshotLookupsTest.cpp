@@ -190,7 +190,7 @@ TEST_F(SnapshotLookupsTest, PoolStatisticsCountMembersByModuleType) {
     for (int32_t type : {12, 4, 12, 31, 32, 33, 127, 200, 0}) {
         auto m = std::make_unique<tModuleSnapshot>();
         m->TypeID = type;
-        pool.AddSnapshot(std::move(m));
+        pool.AddMember(std::move(m));
     }
     pool.ShowStatistics();
     EXPECT_EQ(Shown, (std::vector<std::string>{"module snapshot totals", "1 type 0", "1 EQ", "2 Fader-Mute",

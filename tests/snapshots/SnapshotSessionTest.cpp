@@ -2,6 +2,7 @@
 // trips, version thresholds and damaged files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "foundation/SharedState.h"
@@ -60,7 +61,9 @@ protected:
     static std::unique_ptr<tSnapshotList> Read(const std::vector<uint8_t>& b, bool WholeSection = true) {
         tPXStream S(b);
         auto L = tSnapshotList::Load(S);
-        if (WholeSection) EXPECT_TRUE(S.Finished());
+        if (WholeSection) {
+            EXPECT_TRUE(S.Finished());
+        }
         return L;
     }
 };
@@ -75,7 +78,7 @@ TEST_F(SnapshotSessionTest, ModuleSnapshotRecordMatchesItsBytesBothWays) {
     EXPECT_EQ(m->ScopeFlags, 6);
     EXPECT_EQ(m->CrossfadeTime, 300);
     EXPECT_TRUE(m->IgnoreScope);
-    EXPECT_EQ(m->UserCount, 3);
+    EXPECT_EQ(m->StoredUserCount, 3);
     ASSERT_EQ(m->nControls(), 2);
     EXPECT_EQ(m->Data[0].Flags, 1);
     EXPECT_EQ(m->Data[0].Value, 1.0f);
@@ -254,7 +257,7 @@ TEST_F(SnapshotSessionTest, AConsolesSnapshotsGoThroughTheSectionsValueByValueAn
                 const tModuleSnapshot& p = *x.Items(c)->Items(m);
                 const tModuleSnapshot& q = *y.Items(c)->Items(m);
                 EXPECT_TRUE(p.SameDataAs(q));
-                EXPECT_EQ(p.UserCount, q.UserCount);
+                EXPECT_EQ(p.UserCount(), q.UserCount());
                 EXPECT_EQ(q.Pool, R->Pool.get());
             }
         }
@@ -262,7 +265,7 @@ TEST_F(SnapshotSessionTest, AConsolesSnapshotsGoThroughTheSectionsValueByValueAn
     // Shared members stay shared: one pool member, two users, referenced by both snapshots.
     const tModuleSnapshot* shared = R->Items(0)->Items(0)->Items(0);
     EXPECT_EQ(R->Items(1)->Items(0)->Items(0), shared);
-    EXPECT_EQ(shared->UserCount, 3);   // two snapshots and the alias
+    EXPECT_EQ(shared->UserCount(), 3);   // two snapshots and the alias
     const int changed = R->Items(0)->FindChannelIndex(0x0102);
     EXPECT_NE(R->Items(0)->Items(changed)->Items(1), R->Items(1)->Items(changed)->Items(1));
     EXPECT_EQ(R->Items(1)->Items(changed)->Items(1)->OriginalConsoleSnapshot, R->Items(1));
@@ -458,7 +461,7 @@ TEST_F(SnapshotSessionTest, OlderAndNewerRecordsInASectionAreStoredInTheCurrentL
     const auto mixed = section(true), current = section(false);
     ASSERT_NE(mixed, current);
     auto L = Read(mixed);
-    EXPECT_EQ(L->Pool->Items(0)->UserCount, 1);   // not stored: the references read
+    EXPECT_EQ(L->Pool->Items(0)->UserCount(), 1);   // not stored: the references read
     EXPECT_EQ(L->Items(0)->Items(0)->StereoMode, 1);
     EXPECT_EQ(L->Items(0)->Items(1)->Items(0)->Data[1].Flags, 4);
     EXPECT_EQ(L->Items(0)->MacroIndex, 7);
@@ -621,7 +624,7 @@ TEST_F(SnapshotSessionTest, OldSnapshotsAreSortedFreedOfDuplicateChannelsAndLose
             ASSERT_EQ(s.Count(), 2);
             EXPECT_EQ(s.Items(0)->ChannelID, 0x0101);
             EXPECT_EQ(s.Items(1)->ChannelID, 0x0102);
-            EXPECT_EQ(L->Pool->Items(0)->UserCount, 2);   // the dropped duplicate let go of it
+            EXPECT_EQ(L->Pool->Items(0)->UserCount(), 2);   // the dropped duplicate let go of it
         } else {
             EXPECT_EQ(s.Count(), 3);
         }
@@ -686,7 +689,7 @@ TEST_F(SnapshotSessionTest, VeryOldSharedChannelSnapshotsHoldTheirValuesInline) 
     ASSERT_EQ(L->Pool->Count(), 1);
     tModuleSnapshot* m = L->Items(0)->Items(0)->Items(0);
     EXPECT_EQ(m, L->Pool->Items(0));
-    EXPECT_EQ(m->UserCount, 1);   // counted from its one reference
+    EXPECT_EQ(m->UserCount(), 1);   // counted from its one reference
 }
 
 // ---- Damaged files ----
@@ -775,7 +778,154 @@ TEST_F(SnapshotSessionTest, EveryCutOfASectionIsADamagedFileAndNeverFreesAHeldMe
         tPXStream in(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
         EXPECT_THROW(tSnapshotList::Load(in), EInOutError) << "cut at " << cut;
     }
-    EXPECT_EQ(Read(bytes)->Pool->Items(0)->UserCount, 2);
+    EXPECT_EQ(Read(bytes)->Pool->Items(0)->UserCount(), 2);
+}
+
+// A console snapshot record after its channel snapshots: no name, time 1.5, every parameter
+// in scope, nothing else.
+const std::string kSnapshotTail =
+    "00 00 00 00 00 00 00 00 f8 3f "        // Name "", TimeStored 1.5
+    "e0 03 " + Rep("ff", 992) +             // controller scope
+    "02 00 00 00 00 00 00 00 "              // MiscScope 0, no MIDI list
+    "08 00 " + Rep("00", 8) +               // relays
+    "27 03 " + Rep("00", 807) +             // layout
+    "51 00 " + Rep("00", 81) +              // timing
+    "00 00 00 00 ";                         // no notes, no nodal allocation
+
+// Section 210: one pool member with one user, the channel snapshot of the one snapshot.
+const std::string kSectionWithOneSharedMember =
+    "d2 00 "
+    "01 00 00 00 da 00 3a 00 " + kModuleBlock + "01 00 00 00 " + kModuleTail +
+    "00 00 00 00 00 00 00 00 "              // no aliases, no groups
+    "01 00 00 00 d3 00 "                    // one snapshot
+    "01 00 00 00 d5 00 "                    // one channel snapshot
+    "01 00 00 "                             // the own flag clear
+    "01 00 00 00 00 00 00 00 "              // one item: pool member 0
+    "27 00 01 01 04 4b 69 63 6b " + Rep("00", 27) + "ff ff ff ff 02 " + kSnapshotTail +
+    "ed 00 " + kDefaultSettings + "20 01 " + kDefaultSectionScopes + "08 01 " + kDefaultSectionExclusions;
+
+TEST_F(SnapshotSessionTest, ASessionSnapshotWhoseSharedItemsRunPastTheDataIsRefusedAndLeavesThePoolAlone) {
+    const std::vector<uint8_t> section = Hex(kSectionWithOneSharedMember);
+    const std::string sessionSnapshot =
+        "d3 00 01 00 00 00 d5 00 "            // one channel snapshot
+        "01 00 00 "                           // the own flag clear
+        "03 00 00 00 "                        // three pool indexes...
+        "00 00 00 00 ";                       // ...of which one is there
+    std::vector<uint8_t> bytes = section;
+    for (uint8_t b : Hex(sessionSnapshot)) bytes.push_back(b);
+
+    tPXStream in(bytes);
+    auto L = tSnapshotList::Load(in);
+    ASSERT_EQ(L->Pool->Count(), 1);
+    tModuleSnapshot* member = L->Pool->Items(0);
+    ASSERT_EQ(L->Items(0)->Items(0)->Items(0), member);
+    EXPECT_EQ(member->UserCount(), 1);
+
+    in.CheckObjectID(ConsoleSnapshotObjectID, "SessionSnapshot");
+    try {
+        tConsoleSnapshot::Load(in, L.get());
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        char expected[80];
+        std::snprintf(expected, sizeof expected, "Damaged file: unexpected end of data at position %.8X",
+                      static_cast<unsigned>(bytes.size()));
+        EXPECT_STREQ(e.what(), expected);
+    }
+    // The member the failed read took and let go is still the snapshot's, counted once.
+    ASSERT_EQ(L->Pool->Count(), 1);
+    EXPECT_EQ(L->Items(0)->Items(0)->Items(0), member);
+    EXPECT_EQ(member->UserCount(), 1);
+    EXPECT_EQ(ToHex(Stored(*L)), ToHex(section));
+}
+
+TEST_F(SnapshotSessionTest, EveryCutOfATwoSnapshotSessionFailsCleanlyAndTheWholeLoadsAsStored) {
+    tSnapshotList& L = SnapshotList();
+    TakeSharedSnapshots(L, 2, 3);
+    const std::vector<uint8_t> section = Stored(L);
+
+    for (bool own : {true, false}) {
+        SCOPED_TRACE(own ? "own values" : "pool members");
+        const auto made = SessionSnapshotOf(L, own);
+        const std::vector<uint8_t> session = Stored(*made);
+        std::vector<uint8_t> bytes = section;
+        bytes.push_back(ConsoleSnapshotObjectID & 0xFF);
+        bytes.push_back(ConsoleSnapshotObjectID >> 8);
+        bytes.insert(bytes.end(), session.begin(), session.end());
+
+        const auto load = [](const std::vector<uint8_t>& b, std::unique_ptr<tSnapshotList>& R) {
+            tPXStream in(b);
+            R = tSnapshotList::Load(in);
+            in.CheckObjectID(ConsoleSnapshotObjectID, "SessionSnapshot");
+            auto s = tConsoleSnapshot::Load(in, R.get());
+            EXPECT_TRUE(in.Finished());
+            return s;
+        };
+        std::unique_ptr<tSnapshotList> R;
+        auto readSession = load(bytes, R);
+        // Both snapshots and the alias use the first input, and so does the session snapshot
+        // that uses pool members, until it goes.
+        EXPECT_EQ(R->Pool->Items(0)->UserCount(), own ? 3 : 4);
+        Stored(*R);   // pool positions for the session snapshot's indexes
+        EXPECT_EQ(ToHex(Stored(*readSession)), ToHex(session));
+        readSession.reset();
+        EXPECT_EQ(R->Pool->Items(0)->UserCount(), 3);
+        EXPECT_EQ(UserCountMismatches(*R), "");
+        EXPECT_EQ(ToHex(Stored(*R)), ToHex(section));
+        const int members = R->Pool->Count();
+
+        // Every record boundary, and every byte of the session snapshot's channel snapshots.
+        std::set<size_t> cuts = RecordBoundaries(bytes, section.size());
+        tPXStream channels;
+        made->tPXListBase::Store(channels);
+        for (size_t k = 0; k <= channels.Bytes().size(); ++k) cuts.insert(section.size() + 2 + k);
+        for (size_t cut : cuts) {
+            const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+            R.reset();
+            EXPECT_THROW(load(part, R), EInOutError) << "cut at " << cut;
+            if (cut < section.size()) continue;
+            // The list was read whole; the failed session snapshot let go of all it took.
+            ASSERT_TRUE(R) << "cut at " << cut;
+            ASSERT_EQ(R->Pool->Count(), members) << "cut at " << cut;
+            EXPECT_EQ(UserCountMismatches(*R), "");
+        }
+    }
+}
+
+TEST_F(SnapshotSessionTest, AStoredUserCountIsWhatTheReferencesReadMakeIt) {
+    // However many users a member says it has, two channel snapshots use it and it stores 2;
+    // a member nobody uses stores 0.
+    const auto section = [](int32_t Users, int32_t Unused) {
+        return Section(
+            [=](tPXStream& S) {
+                S.WriteValue<int32_t>(2);
+                S.WriteObjectID(ModuleSnapshotObjectID);
+                PutModule(S, 4, {{3, 4, 0, 0, 0}}, Users);
+                S.WriteObjectID(ModuleSnapshotObjectID);
+                PutModule(S, 12, {{33, 12, 0, 0, 0}}, Unused);
+            },
+            [](tPXStream& S) {
+                S.WriteValue<int32_t>(2);
+                for (int i = 0; i < 2; ++i) {
+                    S.WriteObjectID(ConsoleSnapshotObjectID);
+                    PutSnapshot(S, [](tPXStream& C) {
+                        C.WriteValue<int32_t>(1);
+                        C.WriteObjectID(ChannelSnapshotObjectID);
+                        PutChannel(C, 0x0101, {0});
+                    });
+                }
+            });
+    };
+    const auto expected = section(2, 0);
+    for (int32_t users : {0, 1, 2, 5}) {
+        SCOPED_TRACE(users);
+        auto L = Read(section(users, users + 3));
+        EXPECT_EQ(L->Pool->Items(0)->UserCount(), 2);
+        EXPECT_EQ(L->Pool->Items(1)->UserCount(), 0);
+        EXPECT_EQ(ToHex(Stored(*L)), ToHex(expected));
+        // Its users gone, a member leaves the pool whatever the file said.
+        L->Clear();
+        EXPECT_EQ(L->Pool->Count(), 0);
+    }
 }
 
 TEST_F(SnapshotSessionTest, AWrongObjectIDNamesTheObjectAndPosition) {
@@ -813,11 +963,11 @@ TEST_F(SnapshotSessionTest, UnderstatedUserCountsAreRaisedToTheReferencesRead) {
         });
     auto L = Read(bytes);
     tModuleSnapshot* m = L->Pool->Items(0);
-    EXPECT_EQ(m->UserCount, 4);
+    EXPECT_EQ(m->UserCount(), 4);
     // Deleting one snapshot leaves the member to the other.
     L->Delete(0);
     ASSERT_EQ(L->Pool->Count(), 1);
-    EXPECT_EQ(m->UserCount, 2);
+    EXPECT_EQ(m->UserCount(), 2);
     EXPECT_EQ(L->Items(0)->Items(0)->Items(1), m);
 }
 
@@ -840,7 +990,7 @@ TEST_F(SnapshotSessionTest, ASessionSnapshotReferringToPoolMembersCountsItsUses)
     tPXStream in(session.Bytes());
     auto s = tConsoleSnapshot::Load(in, L.get());
     EXPECT_EQ(s->Items(0)->Items(0), m);
-    EXPECT_EQ(m->UserCount, 1);
+    EXPECT_EQ(m->UserCount(), 1);
     s.reset();
     EXPECT_EQ(L->Pool->Count(), 0);   // its last user is gone
 }

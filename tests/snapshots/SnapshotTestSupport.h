@@ -12,6 +12,7 @@
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
 #include "snapshots/SnapshotData.h"
+#include "tests/snapshots/SharedSnapshotsTestSupport.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"

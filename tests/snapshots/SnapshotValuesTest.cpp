@@ -30,16 +30,6 @@ protected:
         for (auto [band, parameter] : Records) m->AddController(band, static_cast<uint8_t>(Type), v++, 0, parameter);
         return m;
     }
-    // Every pool member's user count equals the channel snapshots referring to it.
-    void ExpectUserCountsMatchReferences() {
-        std::map<const tModuleSnapshot*, int> refs;
-        for (const tConsoleSnapshot* s : L())
-            for (const tChannelSnapshot* cs : *s)
-                for (const tModuleSnapshot* m : *cs) ++refs[m];
-        for (const tChannelSnapshot* cs : *L().Aliases)
-            for (const tModuleSnapshot* m : *cs) ++refs[m];
-        for (const tModuleSnapshot* m : *L().Pool) EXPECT_EQ(m->UserCount, refs[m]) << m->TypeID;
-    }
     // A channel snapshot that owns its module snapshots.
     std::unique_ptr<tChannelSnapshot> OwnChannel(uint16_t ID) {
         auto cs = std::make_unique<tChannelSnapshot>(&L(), nullptr, true, 4);
@@ -206,7 +196,7 @@ TEST_F(SnapshotValuesTest, ARecallScopeChangeOfASharedModuleSnapshotReusesAnIden
     Take(s1, 200);
     tConsoleSnapshot* s3 = Take(s1, 300);
     tModuleSnapshot* input = ChannelOf(*s1, 0x0101)->Items(0);
-    ASSERT_EQ(input->UserCount, 3);
+    ASSERT_EQ(input->UserCount(), 3);
 
     // A fourth snapshot: its own copy out of the recall scope.
     tConsoleSnapshot* s4 = Take(s3, 400);
@@ -214,15 +204,15 @@ TEST_F(SnapshotValuesTest, ARecallScopeChangeOfASharedModuleSnapshotReusesAnIden
     tModuleSnapshot* out = ChannelOf(*s4, 0x0101)->Items(0);
     EXPECT_NE(out, input);
     EXPECT_EQ(out->ScopeFlags, 1u << scRecall);
-    EXPECT_EQ(out->UserCount, 1);
-    EXPECT_EQ(input->UserCount, 3);
+    EXPECT_EQ(out->UserCount(), 1);
+    EXPECT_EQ(input->UserCount(), 3);
 
     // The first snapshot's channel is re-pointed to the fourth's instead of copying.
     const int poolSize = L().Pool->Count();
     ChannelOf(*s1, 0x0101)->ChangeModuleScope(1, scRecall, false, true);
     EXPECT_EQ(ChannelOf(*s1, 0x0101)->Items(0), out);
-    EXPECT_EQ(out->UserCount, 2);
-    EXPECT_EQ(input->UserCount, 2);
+    EXPECT_EQ(out->UserCount(), 2);
+    EXPECT_EQ(input->UserCount(), 2);
     EXPECT_EQ(L().Pool->Count(), poolSize);
     // Only the input module of that channel changed.
     EXPECT_EQ(ChannelOf(*s1, 0x0101)->Items(1)->ScopeFlags, 0);
@@ -232,7 +222,7 @@ TEST_F(SnapshotValuesTest, ARecallScopeChangeOfASharedModuleSnapshotReusesAnIden
     tModuleSnapshot* inherit = ChannelOf(*s3, 0x0101)->Items(0);
     EXPECT_NE(inherit, input);
     EXPECT_EQ(inherit->ScopeFlags, 1u << scInherit);
-    EXPECT_EQ(input->UserCount, 1);
+    EXPECT_EQ(input->UserCount(), 1);
 
     // A module snapshot with one user is changed in place; back in scope clears the bit.
     ChannelOf(*s3, 0x0101)->ChangeModuleScope(1, scInherit, true, true);
@@ -297,7 +287,7 @@ TEST_F(SnapshotValuesTest, AControllerScopeChangeOfASharedModuleSnapshotCopiesIt
     EXPECT_EQ(copy->Data[0].Flags, 1u << scRecall);
     EXPECT_EQ(copy->Data[2].Flags, 1u << scRecall);
     EXPECT_EQ(eq->Data[0].Flags, 0);
-    EXPECT_EQ(eq->UserCount, 1);
+    EXPECT_EQ(eq->UserCount(), 1);
 }
 
 TEST_F(SnapshotValuesTest, CrossfadeChangesKeepTheSnapshotsCrossfadeTimeInStep) {
@@ -339,7 +329,7 @@ TEST_F(SnapshotValuesTest, TakingAnotherChannelsValuesKeepsTheOwnFaderWithTheSou
     tModuleSnapshot* sourceFader = source.Items(2);
     tModuleSnapshot* ownFader = target.Items(2);
     tModuleSnapshot* oldInput = target.Items(0);
-    ASSERT_EQ(ownFader->UserCount, 2);   // shared with the first snapshot's channel 0x0101
+    ASSERT_EQ(ownFader->UserCount(), 2);   // shared with the first snapshot's channel 0x0101
     const float sourceLevel = sourceFader->GetControllerValue(CID(12, 0, 33));
     const float ownMute = ownFader->GetControllerValue(CID(12, 0, 34));
     sourceFader->ScopeFlags = 0x04;
@@ -351,14 +341,14 @@ TEST_F(SnapshotValuesTest, TakingAnotherChannelsValuesKeepsTheOwnFaderWithTheSou
     ASSERT_EQ(target.Count(), 3);
     EXPECT_EQ(target.Items(0), source.Items(0));
     EXPECT_EQ(target.Items(1), source.Items(1));
-    EXPECT_EQ(source.Items(0)->UserCount, 3);   // both snapshots' channel 0x0102 and this one
-    EXPECT_EQ(oldInput->UserCount, 1);
+    EXPECT_EQ(source.Items(0)->UserCount(), 3);   // both snapshots' channel 0x0102 and this one
+    EXPECT_EQ(oldInput->UserCount(), 1);
     // The fader is a private copy of the own one with the source's level, not marked local.
     tModuleSnapshot* fader = target.Items(2);
     EXPECT_NE(fader, sourceFader);
     EXPECT_NE(fader, ownFader);
-    EXPECT_EQ(fader->UserCount, 1);
-    EXPECT_EQ(ownFader->UserCount, 1);
+    EXPECT_EQ(fader->UserCount(), 1);
+    EXPECT_EQ(ownFader->UserCount(), 1);
     EXPECT_EQ(fader->GetControllerValue(CID(12, 0, 33)), sourceLevel);
     EXPECT_EQ(fader->GetControllerScope(CID(12, 0, 33)), 0);
     EXPECT_EQ(fader->GetControllerValue(CID(12, 0, 34)), ownMute);
@@ -373,11 +363,11 @@ TEST_F(SnapshotValuesTest, TakingAnotherChannelsValuesKeepsTheOwnFaderWithTheSou
     ASSERT_EQ(L().Aliases->Count(), 1);
     EXPECT_EQ(L().Aliases->Items(0)->ChannelTitle.str(), oldTitle);
     EXPECT_EQ(L().Aliases->Items(0)->Items(0), oldInput);
-    EXPECT_EQ(oldInput->UserCount, 1);   // now only the alias holds it
+    EXPECT_EQ(oldInput->UserCount(), 1);   // now only the alias holds it
     first.CopyFrom(first);               // itself: nothing
     EXPECT_EQ(L().Aliases->Count(), 1);
 
-    ExpectUserCountsMatchReferences();
+    EXPECT_EQ(UserCountMismatches(L()), "");
 }
 
 TEST_F(SnapshotValuesTest, TakingValuesWithOneFaderPerPlayerKeepsEveryUserCount) {
@@ -391,7 +381,7 @@ TEST_F(SnapshotValuesTest, TakingValuesWithOneFaderPerPlayerKeepsEveryUserCount)
     ASSERT_EQ(target.Count(), 3);
     EXPECT_EQ(target.Items(2)->TypeID, 12);
     EXPECT_EQ(L().Aliases->Count(), 1);   // the title was this snapshot's only
-    ExpectUserCountsMatchReferences();
+    EXPECT_EQ(UserCountMismatches(L()), "");
 }
 
 TEST_F(SnapshotValuesTest, AControllerIsInTheUpdateScopeUnlessAModuleRecordOrGlobalFlagSaysNo) {

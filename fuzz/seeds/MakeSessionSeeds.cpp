@@ -1,0 +1,116 @@
+// Writes seeds for the session fuzz target into the folder given: small sessions written by
+// the test session builder whose snapshot list (210) and session snapshot (211) hold pool
+// members shared by two snapshots, for several console types. A seed is the running console
+// type's selector byte followed by the session file (see SessionHeaderFuzz.cpp).
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/ConsoleMap.h"
+#include "foundation/Group.h"
+#include "foundation/Globals.h"
+#include "foundation/SessionState.h"
+#include "platform/MessageProc.h"
+#include "session/Filing.h"
+#include "snapshots/SnapshotData.h"
+#include "tests/session/SessionBuilder.h"
+#include "tests/snapshots/SharedSnapshotsTestSupport.h"
+
+using namespace zx;
+using namespace zx::sessiontest;
+
+namespace {
+
+enum class tSession211 { Written, OwnValues, UsingPool };
+
+struct tSeed {
+    const char* Name;
+    uint8_t Running;    // the running console type
+    uint8_t FileType;   // the console type of the file
+    bool Theatre;
+    tSession211 Session;
+};
+
+constexpr tSeed Seeds[] = {
+    {"zx7-written", 14, 14, false, tSession211::Written},
+    {"zx7-own-values", 14, 14, false, tSession211::OwnValues},
+    {"zx7-using-pool", 14, 14, false, tSession211::UsingPool},
+    {"zx7-theatre-using-pool", 14, 14, true, tSession211::UsingPool},
+    {"zx7-on-zx7sv", 21, 14, false, tSession211::OwnValues},
+    {"zx5-on-solvane5", 24, 19, false, tSession211::UsingPool},
+    {"zx9-own-values", 16, 16, false, tSession211::OwnValues},
+    {"solvane8-using-pool", 26, 26, false, tSession211::UsingPool},
+};
+
+tConsoleRec SmallRec(bool Theatre) {
+    tConsoleRec r;
+    r.nInputs[0] = 3;
+    r.nAuxes[0] = 1;
+    r.nGroups[0] = 1;
+    r.MasterGroupID = 255;
+    r.nControlGroups = 1;
+    r.BussingMode = 1;
+    r.SampleFrequency = 48000;
+    if (Theatre) r.ExtensionsUsed |= extTheatre;
+    return r;
+}
+
+std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
+    ResetSession();
+    Globals().ConsoleType = Seed.FileType;
+    const tConsoleRec rec = SmallRec(Seed.Theatre);
+    tConsole& console = BuildConsole(Seed.FileType, rec);
+    // The socket groups are most of a console section: small seeds go without.
+    for (int t = ctInternalSocketInputs; t <= ctLocalSocketOutputs + 48; ++t)
+        if (tGroup* g = console.FindGroup(static_cast<uint8_t>(t))) console.FreeItem(g);
+    ConsoleMapGlobals().ConsoleRec = rec;
+    snaptest::TakeSharedSnapshots(SnapshotList(), 2, 3);
+
+    tSessionBuilder b;
+    b.ConsoleType = Seed.FileType;
+    b.ConsoleRec = rec;
+    // The section loop starts at the third entry: an empty presets section stands in for the
+    // rack table ahead of the console.
+    b.Add(219, {}).AddConsole().AddSnapshotList();   // the store gives its members their pool positions
+    if (Seed.Session == tSession211::Written) {
+        b.AddSessionSnapshot();
+    } else {
+        tPXStream S;
+        S.WriteObjectID(ConsoleSnapshotObjectID);
+        snaptest::SessionSnapshotOf(SnapshotList(), Seed.Session == tSession211::OwnValues)->Store(S);
+        b.Add(211, S.Bytes());
+    }
+    b.AddLayout();
+    return b.Bytes();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+        return 2;
+    }
+    SetMessageProc([](const std::string&) {});
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    int result = 0;
+    for (const tSeed& seed : Seeds) {
+        std::vector<uint8_t> bytes{static_cast<uint8_t>(seed.Running - 14)};
+        const std::vector<uint8_t> session = SessionBytes(seed);
+        bytes.insert(bytes.end(), session.begin(), session.end());
+        WriteBytes((folder / (std::string(seed.Name) + ".seed")).string(), bytes);
+        // A seed that does not load would only test the way out.
+        Globals().ConsoleType = seed.Running;
+        tPXStream S(session);
+        if (LoadSessionStream(S, seed.Name, fkDetect, false) != frLoaded || SnapshotList().Count() != 2 ||
+            SnapshotList().Pool->Count() != 9) {
+            std::fprintf(stderr, "%s: the session and its snapshots do not load\n", seed.Name);
+            result = 1;
+        }
+    }
+    ResetSession();
+    return result;
+}
