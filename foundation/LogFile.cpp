@@ -1,9 +1,5 @@
 #include "foundation/LogFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
 
 #include "foundation/Globals.h"
@@ -22,19 +18,6 @@ std::mutex gLogLock;
 std::string LogFileName() {
     std::string folder = Globals().ProgramFolder.empty() ? ProgramFolder() : Globals().ProgramFolder;
     return IncludeTrailingPathDelimiter(folder) + "Log.txt";
-}
-
-// One write call per line, so that no other writer's bytes land inside it.
-void WriteWhole(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
 }
 
 } // namespace
@@ -68,16 +51,9 @@ void AppendToLogFile(const std::string& Line) {
     const std::string name = LogFileName();
     const std::string text = Line + "\n";
     std::lock_guard lock(gLogLock);
-    // Open for appending only; a failed open never truncates an existing log.
-    int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) WriteWhole(fd, Globals().ConsoleLongName + " Log\n");
-        else if (errno == EEXIST) fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);   // another process made it
-    }
-    if (fd < 0) return;
-    WriteWhole(fd, text);
-    ::close(fd);
+    // One write per line, so that no other writer's bytes land inside it; a log that cannot
+    // be opened is left alone.
+    AppendFileText(name, text, Globals().ConsoleLongName + " Log\n");
 }
 
 void StartTiming() { LogFileState().TimingStart = Shared().ConsoleTickCounter.load(); }
