@@ -17,6 +17,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -572,5 +573,7 @@ void ResendPostFadeModes(tChannel& Channel) {
     if (Channel.OutputModule) CallHook(H.ResendPostFadeOutputs, "ResendPostFadeOutputs", *Channel.OutputModule);
     SendEngineMessage25(1);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelWidth", &ResetChannelWidthServices);
 
 } // namespace zx

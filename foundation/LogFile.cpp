@@ -8,6 +8,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/SysTime.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -64,5 +65,7 @@ void LogTiming(const std::string& Name) {
     const uint64_t ms = static_cast<uint64_t>(elapsed) * 10u;
     MessageProc("Timed " + Name.substr(0, 31) + " = " + std::to_string(ms) + "ms");
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("LogFile", &ResetLogFile);
 
 } // namespace zx

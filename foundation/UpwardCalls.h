@@ -5,6 +5,9 @@
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
 #include <string>
+#include <typeinfo>
+
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -28,6 +31,9 @@ public:
 private:
     static I*& Registered() {
         static I* p = nullptr;
+        // Tests start with nothing registered.
+        [[maybe_unused]] static const bool resets =
+            RegisterUnitReset(typeid(I).name(), [] { tUpward<I>::Registered() = nullptr; });
         return p;
     }
     static I& Fallback() {

@@ -9,6 +9,7 @@
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
 #include "modules/FaderModule_p.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -524,5 +525,7 @@ void tFaderModule::SendTalkToDirectParameters(tController& Controller) {
     if (p == 32) Call(h.SetTalkTrimdB, "SetTalkTrimdB", *out, OutputOf(TalkDimControl));
     if (p == 31 || talkOn) Call(ConsoleRoutingHooks().SendOutputGains, "SendOutputGains", *out, true);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("FaderModule", &ResetFaderModuleServices);
 
 } // namespace zx

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 namespace fs = std::filesystem;
@@ -230,5 +231,7 @@ bool CopyFileOS(const std::string& source, const std::string& destination) {
         return false;
     }
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Files", [] { SetProgramFolder(""); });
 
 } // namespace zx

@@ -5,6 +5,7 @@
 #include "foundation/ChannelWidth.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Gangs.h"
+#include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
 
@@ -92,19 +93,12 @@ public:
     }
 };
 
-class tRouteFactory : public moduletest::tPlainFactory {
-public:
-    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
-        return std::make_unique<tRouteModule>(&Channel, ID);
-    }
-};
+using tRouteFactory = ::testsupport::tTypesFactory<tRouteModule>;
 
 class ChannelWidthTest : public ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        ResetChannelWidthServices();
-        ResetConsoleRouting();
         RegisterEngineServices(&PathEngine);
         RegisterModuleFactory(&RouteFactory);
         Calls().clear();
@@ -130,14 +124,8 @@ protected:
         RouteFactory.Types[ctSolo] = std::string("\x08\x0C", 2);
 
         Globals().ConsoleType = 21;
-        tConsoleRec rec;
-        rec.nInputs[0] = 4;
-        rec.nInputs[1] = 2;
-        rec.nAuxes[0] = 2;
-        rec.nGroups[0] = 1;
-        rec.MasterGroupID = 255;
-        rec.SampleFrequency = 48000;
-        Session().Console = ::testsupport::NewConsole(rec);
+        Session().Console =
+            ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {4, 2}, .Auxes = {2}, .Groups = {1}}));
         Con = Session().Console.get();
         for (tChannel* ch : *Con->FindGroup(ctInputs)) (ch->DataRec.StereoMode == 1 ? Mono : Stereo).push_back(ch);
         ASSERT_EQ(Mono.size(), 4u);
@@ -151,8 +139,7 @@ protected:
         PathEngine.Paths.clear();
     }
     void TearDown() override {
-        ResetChannelWidthServices();
-        ResetConsoleRouting();
+        ResetAllUnits();
         ModuleFixture::TearDown();
     }
 

@@ -75,15 +75,17 @@ TEST(MainThreadQueue, CallsFromManyThreadsRunInPostOrderPerThread) {
 
 TEST(MessageProc, GoesThroughTheInstalledProcedure) {
     std::string got;
-    SetMessageProc([&](const std::string& s) { got = s; });
+    const TMessageProcedure procBefore = SetMessageProc([&](const std::string& s) { got = s; });
     CallMessageProc("Cannot load file x");
     EXPECT_EQ(got, "Cannot load file x");
+    // Without a procedure the text goes to the attention box.
     SetMessageProc(nullptr);
     std::string boxed;
-    SetAttentionBox([&](const std::string& s) { boxed = s; });
+    const TMessageProcedure boxBefore = SetAttentionBox([&](const std::string& s) { boxed = s; });
     CallMessageProc("y");
     EXPECT_EQ(boxed, "y");
-    SetAttentionBox(nullptr);
+    SetAttentionBox(boxBefore);
+    SetMessageProc(procBefore);
 }
 
 TEST(Files, PathHelpers) {

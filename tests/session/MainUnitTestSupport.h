@@ -25,26 +25,14 @@ protected:
     void SetUp() override {
         TreeFixture::SetUp();
         Application().Initialize();
-        ResetAll();
         Folder = sessiontest::TempFolder(std::string("main-") +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override {
         if (Form) Form->Free();
         MainThreadQueue().Drain();
-        SetFileDialogHook(nullptr);
-        ResetAll();
         TreeFixture::TearDown();
         std::filesystem::remove_all(Folder);
-    }
-    static void ResetAll() {
-        ResetMainUnit();
-        ResetChannelGridGlobals();
-        ResetFiling();
-        ResetSnapshotGlobals();
-        ResetFiFoGlobals();
-        ResetRTControls();
-        ResetConsoleMapGlobals();
     }
 
     TMainForm& MakeForm() {
