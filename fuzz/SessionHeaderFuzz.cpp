@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/WireProgram.h"
 #include "foundation/Globals.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
@@ -17,6 +18,7 @@
 using namespace zx;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    WireProgram();
     SetMessageProc([](const std::string&) {});
     Globals().ConsoleType = 14;
     return 0;

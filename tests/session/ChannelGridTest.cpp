@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WireProgram.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
@@ -47,6 +48,8 @@ class ChannelGridTest : public factorytest::ProcessingModulesFixture {
 protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
+        // The grid is the main window's: wired as the program is.
+        WireProgram();
         Application().Initialize();
         TouchFormsGlobals().RestoreFormPlacements = false;
         SetMessageBoxHook([this](const TMessageBoxRequest& r) {
