@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "foundation/ChannelServices.h"
+#include "app/WireProgram.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
-#include "foundation/RTControls.h"
-#include "foundation/SessionServices.h"
-#include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
-#include "modules/ModuleFactory.h"
-#include "modules/ModuleMachinery.h"
-#include "modules/ModuleTypes.h"
 #include "platform/MessageProc.h"
+#include "platform/UnitState.h"
 
 namespace benchsupport {
 
@@ -49,18 +44,11 @@ inline zx::tConsoleRec LargestConsoleRec(int32_t InputPercent = 100) {
     return r;
 }
 
-// Fresh globals for the largest console, with the processing modules registered.
+// Fresh unit state for the largest console, wired as the program is.
 inline void PrepareLargestConsole() {
     using namespace zx;
-    ResetSession();
-    ResetGlobals();
-    ResetShared();
-    ResetSessionServices();
-    ResetConsoleHooks();
-    ResetChannelServices();
-    ResetRTControls();
-    ResetModuleTypes();
-    ResetModuleMachinery();
+    ResetAllUnits();
+    WireProgram();
     // Notes about hooks nobody registers go to the log in a scratch folder.
     const auto dir = std::filesystem::temp_directory_path() / "zx_bench";
     std::filesystem::create_directories(dir);
@@ -70,7 +58,6 @@ inline void PrepareLargestConsole() {
     Globals().ConsoleType = kConsoleType;
     Globals().ConsoleVariant = ConsoleVariantFor(extModelExtension, kConsoleType);
     ConsoleMapGlobals().ModelExtensionFlag = true;
-    RegisterProcessingModules();
 }
 
 } // namespace benchsupport

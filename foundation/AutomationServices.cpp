@@ -1,4 +1,5 @@
 #include "foundation/AutomationServices.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -34,5 +35,7 @@ void ResetAutomationServices() {
     t.Flags = 0;
     AutomationServices().Events.Clear();
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AutomationServices", &ResetAutomationServices);
 
 } // namespace zx

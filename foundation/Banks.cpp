@@ -10,6 +10,7 @@
 #include "foundation/SharedState.h"
 #include "platform/Bytes.h"
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -340,5 +341,7 @@ tBankHooks& BankHooks() {
 }
 
 void ResetBankHooks() { BankHooks() = tBankHooks{}; }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Banks", &ResetBankHooks);
 
 } // namespace zx

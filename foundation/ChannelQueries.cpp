@@ -15,6 +15,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -703,5 +704,7 @@ void CancelNodalBypass(tChannel& Channel) {
             if (tController* c = m->FindController(m->ID.Band, 8); c && c->OutputValue == 1.0f) bypassed.push_back(c);
     for (tController* c : bypassed) c->SetFromSurface(false, 2);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelQueries", &ResetChannelQueryServices);
 
 } // namespace zx

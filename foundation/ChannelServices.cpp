@@ -1,10 +1,13 @@
 #include "foundation/ChannelServices.h"
 
+#include <utility>
+
 #include "foundation/Channel.h"
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "platform/MessageProc.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -29,7 +32,7 @@ void ResetChannelServices() { Hooks() = tHooks(); }
 
 // ---- Module factory
 
-void RegisterModuleFactory(tModuleFactory* Factory) { Hooks().Factory = Factory; }
+tModuleFactory* RegisterModuleFactory(tModuleFactory* Factory) { return std::exchange(Hooks().Factory, Factory); }
 
 std::string ChannelModuleTypes(uint8_t ChannelType) {
     if (!Hooks().Factory) {
@@ -49,7 +52,7 @@ std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) {
 
 // ---- Insert racks, branded processing
 
-void RegisterCargoRackServices(tCargoRackServices* Services) { Hooks().CargoRack = Services; }
+tCargoRackServices* RegisterCargoRackServices(tCargoRackServices* Services) { return std::exchange(Hooks().CargoRack, Services); }
 
 std::string CargoRackTypeName(uint8_t RackType) {
     if (Hooks().CargoRack) return Hooks().CargoRack->RackTypeName(RackType);
@@ -77,7 +80,7 @@ void CargoRackUnAssignEngineChannels(tChannel& Channel) {
     Channel.nAudioChannel = -1;
 }
 
-void RegisterVantleServices(tVantleServices* Services) { Hooks().Vantle = Services; }
+tVantleServices* RegisterVantleServices(tVantleServices* Services) { return std::exchange(Hooks().Vantle, Services); }
 
 bool VantleProcessingEnabled() {
     const uint8_t ct = Globals().ConsoleType;
@@ -91,7 +94,7 @@ void VantleAssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width
 
 // ---- Lists
 
-void RegisterListServices(tListServices* Services) { Hooks().Lists = Services; }
+tListServices* RegisterListServices(tListServices* Services) { return std::exchange(Hooks().Lists, Services); }
 
 bool RefListExists(tRefList List) { return Hooks().Lists && Hooks().Lists->Exists(List); }
 
@@ -107,7 +110,7 @@ int32_t RefListIndexOf(tRefList List, const tListItem* Item) {
 
 // ---- Presets
 
-void RegisterPresetServices(tPresetServices* Services) { Hooks().Presets = Services; }
+tPresetServices* RegisterPresetServices(tPresetServices* Services) { return std::exchange(Hooks().Presets, Services); }
 
 std::unique_ptr<tChannelPreset> TakeChannelPreset(tChannel& Channel) {
     if (Hooks().Presets) return Hooks().Presets->TakePreset(Channel);
@@ -153,5 +156,7 @@ int32_t AllocateBusses(int32_t n) {
     CallMessageProc("Buss Allocation Failure");
     return -1;
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelServices", &ResetChannelServices);
 
 } // namespace zx

@@ -3,8 +3,9 @@
 // of a group output, the insert-rack and branded-processing allocators, the console-wide
 // lists its record refers to, presets and the forms showing it; and the console-wide state
 // of the channels (busses of multi-leg outputs, engine-channel markers).
-// The higher subsystems register their implementations here; while none is registered a
-// hook does its documented default and the log says so once.
+// The higher subsystems register their implementations here (each registration returns the
+// one before); while none is registered a hook does its documented default and the log says
+// so once.
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -32,8 +33,8 @@ public:
     // The module of the control ID for Channel (the caller appends it).
     virtual std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) = 0;
 };
-// Not owned; null unregisters.
-void RegisterModuleFactory(tModuleFactory* Factory);
+// Not owned; null unregisters. Returns the factory before.
+tModuleFactory* RegisterModuleFactory(tModuleFactory* Factory);
 // Empty while no factory is registered.
 std::string ChannelModuleTypes(uint8_t ChannelType);
 // Null while no factory is registered.
@@ -120,7 +121,7 @@ public:
     // partner's) to -1.
     virtual void UnAssignEngineChannels(tChannel& Channel) = 0;
 };
-void RegisterCargoRackServices(tCargoRackServices* Services);
+tCargoRackServices* RegisterCargoRackServices(tCargoRackServices* Services);
 // Unregistered: empty name; no engine channel (-1); nothing assigned; unassigning only
 // clears the channel's own nAudioChannel.
 std::string CargoRackTypeName(uint8_t RackType);
@@ -134,7 +135,7 @@ public:
     // A recovery load gives the channel its stored branded-processing channel back.
     virtual void AssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width) = 0;
 };
-void RegisterVantleServices(tVantleServices* Services);
+tVantleServices* RegisterVantleServices(tVantleServices* Services);
 // Whether the console offers the branded processing (console types 21 and 23 to 27).
 bool VantleProcessingEnabled();
 void VantleAssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width);
@@ -169,7 +170,7 @@ public:
     virtual int32_t IndexOf(tRefList List, const tListItem* Item) = 0;
 };
 // Unregistered: no list exists.
-void RegisterListServices(tListServices* Services);
+tListServices* RegisterListServices(tListServices* Services);
 bool RefListExists(tRefList List);
 int32_t RefListCount(tRefList List);
 tListItem* RefListItem(tRefList List, int32_t Index);
@@ -190,7 +191,7 @@ public:
     virtual ~tPresetServices() = default;
     virtual std::unique_ptr<tChannelPreset> TakePreset(tChannel& Channel) = 0;
 };
-void RegisterPresetServices(tPresetServices* Services);
+tPresetServices* RegisterPresetServices(tPresetServices* Services);
 // Null while no preset service is registered.
 std::unique_ptr<tChannelPreset> TakeChannelPreset(tChannel& Channel);
 

@@ -17,6 +17,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -545,5 +546,7 @@ void ResendPostFadeModes(tChannel& Channel) {
     if (Channel.OutputModule) Channel.OutputModule->ResendPostFadeOutputs();
     SendEngineMessage25(1);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelWidth", &ResetChannelWidthServices);
 
 } // namespace zx

@@ -5,6 +5,7 @@
 #include "foundation/ModuleLibrary.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -146,5 +147,10 @@ tCommandList& CommandList() {
 }
 
 void ResetCommandList() { Registry().reset(); }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("CommandManager", [] {
+    ResetCommandList();
+    CommandCaptureHooks() = tCommandCaptureHooks{};
+});
 
 } // namespace zx

@@ -14,6 +14,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -302,5 +303,10 @@ tConsoleLimitHooks& ConsoleLimitHooks() {
 }
 
 void ResetConsoleLimitHooks() { ConsoleLimitHooks() = tConsoleLimitHooks{}; }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleLimits", [] {
+    ResetConsoleUnitGlobals();
+    ResetConsoleLimitHooks();
+});
 
 } // namespace zx

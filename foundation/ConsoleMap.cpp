@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -211,5 +212,7 @@ tConsoleMapGlobals& ConsoleMapGlobals() { return Session().ConsoleMap; }
 void ResetConsoleMapGlobals() { ConsoleMapGlobals() = tConsoleMapGlobals{}; }
 
 tConsole* Console() { return ConsoleMapGlobals().Console; }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleMap", &ResetConsoleMapGlobals);
 
 } // namespace zx

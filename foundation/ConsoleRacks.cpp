@@ -19,6 +19,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -452,5 +453,7 @@ void NotifyKPXAMMOnline(tConsole& Console, int32_t nRack) {
         if (tModule* m = ch->FindFirstModule(InputSocketModule)) CallHook(H.InputSocketOnline, "InputSocketOnline", *m);
     CallHook(H.AMMFormShowConnected, "AMMFormShowConnected", nRack, (R.State & rsPresent) != 0);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleRacks", &ResetConsoleRacks);
 
 } // namespace zx

@@ -19,6 +19,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -365,5 +366,7 @@ void SwitchAllAutoModes(tConsole& Console, uint8_t NewMode) {
     for (tGroup* g : Console)
         if (OneOf(g->ID, {1, 2, 3, 4, 5, 6, 16})) g->SwitchAutoMode(NewMode);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleRouting", &ResetConsoleRouting);
 
 } // namespace zx

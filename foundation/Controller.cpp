@@ -12,6 +12,7 @@
 #include "foundation/Module.h"
 #include "foundation/RelativeChanges.h"
 #include "foundation/SessionServices.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -582,5 +583,7 @@ void CopyControllerUpdate(tChannel& Channel, const tControlID& ControlID, bool D
             c->Changes |= chgFurtherSignal;
     }
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Controller", &ResetControllerServices);
 
 } // namespace zx

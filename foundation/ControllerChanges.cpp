@@ -15,6 +15,7 @@
 #include "foundation/SocketMap.h"
 #include "foundation/Utils.h"
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -371,5 +372,7 @@ void CloseAuxNodeProcessing() {
     for (int32_t screen = SS.FirstSurfaceScreen; screen <= SS.LastSurfaceScreen; ++screen)
         CallHook(H.CloseNodeViews, "CloseNodeViews", screen);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ControllerChanges", &ResetControllerChanges);
 
 } // namespace zx

@@ -12,6 +12,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -594,5 +595,7 @@ TColor GetLEDColour(const tController& C) {
     }
     return colour;
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ControllerTexts", &ResetControllerTexts);
 
 }  // namespace zx

@@ -1,11 +1,13 @@
 #include "foundation/EngineServices.h"
 
 #include <bit>
+#include <utility>
 #include <vector>
 
 #include "foundation/Controller.h"
 #include "foundation/LogFile.h"
 #include "platform/MessageProc.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -33,7 +35,7 @@ bool PassesHold(const tEngineHeader& Header) {
 
 } // namespace
 
-void RegisterEngineServices(tEngineServices* Services) { Registered() = Services; }
+tEngineServices* RegisterEngineServices(tEngineServices* Services) { return std::exchange(Registered(), Services); }
 tEngineServices* EngineServices() { return Registered(); }
 
 tEngineState& EngineState() {
@@ -156,5 +158,7 @@ void NetSendNullPoint(tRTControl& Control) {
 void NetSendRTControlValue(tRTControl& Control, uint8_t AutoMode) {
     if (tEngineServices* s = Link()) s->NetSendRTControlValue(Control, AutoMode);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("EngineServices", &ResetEngineServices);
 
 } // namespace zx

@@ -39,8 +39,8 @@ public:
 };
 
 // Registers the running implementation (not owned; it must outlive its registration).
-// Null unregisters.
-void RegisterEngineServices(tEngineServices* Services);
+// Null unregisters. Returns the implementation before.
+tEngineServices* RegisterEngineServices(tEngineServices* Services);
 tEngineServices* EngineServices();
 
 struct tEngineState {

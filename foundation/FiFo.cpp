@@ -4,6 +4,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/MainThread.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -139,5 +140,7 @@ tFiFoGlobals& FiFoGlobals() {
 void ResetFiFoGlobals() {
     for (auto& word : FiFoGlobals().PendingRequests) word.store(0);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("FiFo", &ResetFiFoGlobals);
 
 } // namespace zx

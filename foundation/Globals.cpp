@@ -1,6 +1,7 @@
 #include "foundation/Globals.h"
 
 #include "foundation/ConsoleMap.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -21,5 +22,7 @@ tConsoleOptionsRec StartupConsoleOptions() {
     o.AutoExpandExcludesOff = true;
     return o;
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Globals", &ResetGlobals);
 
 } // namespace zx

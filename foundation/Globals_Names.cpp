@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/Globals.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -298,5 +299,7 @@ TColor MarkerColourOfSet(int32_t SetNumber) {
     // Truncating mod: set 0 gives entry 0 (black); negative sets give black too.
     return MarkerColour((SetNumber - 1) % 15 + 1);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("GlobalTables", &ResetGlobalTables);
 
 } // namespace zx

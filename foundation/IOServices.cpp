@@ -5,6 +5,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -196,5 +197,7 @@ void PostRackMessage(uint16_t MessageType, uint8_t PortCode, uint16_t Channel, s
     if (auto& f = IOHooks().PostRackMessage) f(MessageType, PortCode, Channel, Data);
     else NoteUnregisteredHook("PostRackMessage");
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("IOServices", &ResetIOServices);
 
 } // namespace zx

@@ -1,9 +1,5 @@
 #include "foundation/LogFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <mutex>
 
 #include "foundation/Globals.h"
@@ -12,6 +8,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/SysTime.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -22,19 +19,6 @@ std::mutex gLogLock;
 std::string LogFileName() {
     std::string folder = Globals().ProgramFolder.empty() ? ProgramFolder() : Globals().ProgramFolder;
     return IncludeTrailingPathDelimiter(folder) + "Log.txt";
-}
-
-// One write call per line, so that no other writer's bytes land inside it.
-void WriteWhole(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
 }
 
 } // namespace
@@ -68,16 +52,9 @@ void AppendToLogFile(const std::string& Line) {
     const std::string name = LogFileName();
     const std::string text = Line + "\n";
     std::lock_guard lock(gLogLock);
-    // Open for appending only; a failed open never truncates an existing log.
-    int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) WriteWhole(fd, Globals().ConsoleLongName + " Log\n");
-        else if (errno == EEXIST) fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);   // another process made it
-    }
-    if (fd < 0) return;
-    WriteWhole(fd, text);
-    ::close(fd);
+    // One write per line, so that no other writer's bytes land inside it; a log that cannot
+    // be opened is left alone.
+    AppendFileText(name, text, Globals().ConsoleLongName + " Log\n");
 }
 
 void StartTiming() { LogFileState().TimingStart = Shared().ConsoleTickCounter.load(); }
@@ -88,5 +65,7 @@ void LogTiming(const std::string& Name) {
     const uint64_t ms = static_cast<uint64_t>(elapsed) * 10u;
     MessageProc("Timed " + Name.substr(0, 31) + " = " + std::to_string(ms) + "ms");
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("LogFile", &ResetLogFile);
 
 } // namespace zx

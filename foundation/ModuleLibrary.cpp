@@ -1,5 +1,9 @@
 #include "foundation/ModuleLibrary.h"
 
+#include <utility>
+
+#include "platform/UnitState.h"
+
 namespace zx {
 
 namespace {
@@ -9,10 +13,14 @@ TModuleTypeDefinitionFunc& Provider() {
 }
 } // namespace
 
-void SetModuleTypeDefinitionProvider(TModuleTypeDefinitionFunc provider) { Provider() = std::move(provider); }
+TModuleTypeDefinitionFunc SetModuleTypeDefinitionProvider(TModuleTypeDefinitionFunc provider) {
+    return std::exchange(Provider(), std::move(provider));
+}
 
 tModuleLibrary* ModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant) {
     return Provider() ? Provider()(ModuleType, Variant) : nullptr;
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ModuleLibrary", [] { SetModuleTypeDefinitionProvider(nullptr); });
 
 } // namespace zx

@@ -46,7 +46,8 @@ inline const char* DataTypeName(uint8_t DataType) { return DataType < 5 ? DataTy
 
 // The definition of (module type, variant), or null when there is none.
 using TModuleTypeDefinitionFunc = std::function<tModuleLibrary*(uint8_t ModuleType, uint8_t Variant)>;
-void SetModuleTypeDefinitionProvider(TModuleTypeDefinitionFunc provider);
+// Returns the provider before.
+TModuleTypeDefinitionFunc SetModuleTypeDefinitionProvider(TModuleTypeDefinitionFunc provider);
 tModuleLibrary* ModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant);
 
 } // namespace zx

@@ -13,6 +13,7 @@
 #include "foundation/Utils.h"
 #include "platform/Exceptions.h"
 #include "platform/MainThread.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -795,9 +796,10 @@ void ResetRTControls(const tRTQueueSizes& Sizes) {
     fresh.reset();
 }
 
-void SetRTSendMessage(TRTSendMessage Handler) {
-    RTControls().SendMessage = std::move(Handler);
+TRTSendMessage SetRTSendMessage(TRTSendMessage Handler) {
+    std::swap(RTControls().SendMessage, Handler);
     RTControls().SendUnregisteredLogged = false;
+    return Handler;
 }
 
 void SetRTMainThread() { RTControls().MainThread = std::this_thread::get_id(); }
@@ -876,5 +878,7 @@ void ApplyAutomationOptions(const tConsoleRec& Rec) { ApplyAutomationOptions(Rec
 void ApplyAutomationOptions() { ApplyAutomationOptions(ConsoleMapGlobals().ConsoleRec); }
 
 uint8_t DefaultEndNullingMode() { return RTControls().AutoButtonNextMode[abPlay][amNulling - 1]; }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("RTControls", [] { ResetRTControls(); });
 
 } // namespace zx

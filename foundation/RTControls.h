@@ -374,7 +374,8 @@ tRTControlsGlobals& RTControls();
 void ResetRTControls(const tRTQueueSizes& Sizes = {});
 
 // The main window's synchronous message handler (null: messages are dropped, logged once).
-void SetRTSendMessage(TRTSendMessage Handler);
+// Returns the handler before.
+TRTSendMessage SetRTSendMessage(TRTSendMessage Handler);
 // The calling thread owns the controls from now on.
 void SetRTMainThread();
 bool OnRTMainThread();

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -185,5 +186,7 @@ tResponseLUTManager& ResponseLUTManager() {
 void ResetResponseLUTManager() {
     ResponseLUTManager().Clear();
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ResponseCurves", &ResetResponseLUTManager);
 
 } // namespace zx

@@ -6,6 +6,7 @@
 
 #include "foundation/LogFile.h"
 #include "foundation/SessionState.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -54,5 +55,10 @@ void NoteUnregisteredHook(const std::string& Name) {
 }
 
 void NoteUnregisteredCall(const std::string& Name) { NoteUnregisteredHook(Name); }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SessionServices", [] {
+    ResetSessionServices();
+    ResetConsoleHooks();
+});
 
 } // namespace zx

@@ -2,6 +2,7 @@
 
 #include "foundation/Banks.h"
 #include "foundation/ConsoleMap.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -30,5 +31,7 @@ void ResetSession() {
     auto old = SwapSession(nullptr);
     old.reset();
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SessionState", &ResetSession, tResetPhase::Objects);
 
 } // namespace zx

@@ -1,4 +1,5 @@
 #include "foundation/SharedState.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -18,5 +19,7 @@ void ResetShared() {
     s.DetailedLog = false;
     s.TimingLog = false;
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SharedState", &ResetShared);
 
 } // namespace zx

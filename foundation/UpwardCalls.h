@@ -6,6 +6,9 @@
 // does nothing, answers the neutral value and says so in the log once (by its name).
 #include <cstdint>
 #include <string>
+#include <typeinfo>
+
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -32,6 +35,9 @@ public:
 private:
     static I*& Registered() {
         static I* p = nullptr;
+        // Tests start with nothing registered.
+        [[maybe_unused]] static const bool resets =
+            RegisterUnitReset(typeid(I).name(), [] { tUpward<I>::Registered() = nullptr; });
         return p;
     }
     static I& Fallback() {

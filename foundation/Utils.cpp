@@ -1,10 +1,6 @@
 #include "foundation/Utils.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <new>
@@ -103,20 +99,20 @@ std::string ParentFolder(const std::string& path) {
 // Looks the folder up, with the result codes the callers know.
 int32_t LookUpFolder(const std::string& path) {
     const std::string name = path.empty() ? std::string(".") : path;
-    struct stat st;
-    if (::stat(name.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? FolderFound : FolderNotAFolder;
-    switch (errno) {
-    case ENOENT: {
+    switch (LookUpFolderName(name)) {
+    case TFolderLookUp::Found: return FolderFound;
+    case TFolderLookUp::NotAFolder: return FolderNotAFolder;
+    case TFolderLookUp::Missing: {
         // Missing itself (2) or somewhere above it (3).
         std::string parent = ParentFolder(name);
         return parent.empty() || DirectoryExists(parent) ? FolderFileNotFound : FolderPathNotFound;
     }
-    case ENOTDIR: return FolderPathNotFound;
-    case EACCES:
-    case EPERM: return 5;          // access denied
-    case ENAMETOOLONG: return 206; // name too long
-    default: return 31;            // device not functioning
+    case TFolderLookUp::PathMissing: return FolderPathNotFound;
+    case TFolderLookUp::AccessDenied: return 5;
+    case TFolderLookUp::NameTooLong: return 206;
+    case TFolderLookUp::Failed: break;
     }
+    return 31;   // device not functioning
 }
 
 std::string PlacementKey(const std::string& FormName) {
@@ -264,7 +260,7 @@ TColor AverageColour(TColor a, TColor b) {
 
 // ---- Files, folders and the system ----
 
-void EraseFile(const std::string& name) { ::unlink(name.c_str()); }
+void EraseFile(const std::string& name) { DeleteFileName(name); }
 
 int32_t ForceFolder(const std::string& path) {
     const std::string folder = ExcludeTrailingPathDelimiter(path);
@@ -274,7 +270,7 @@ int32_t ForceFolder(const std::string& path) {
         if (!parent.empty() && parent != "/" && LookUpFolder(parent) != FolderFound) ForceFolder(parent);
     }
     if (result == FolderFileNotFound || result == FolderPathNotFound || result == FolderNotAFolder)
-        ::mkdir(folder.c_str(), 0777);
+        CreateFolder(folder);
     return result;
 }
 

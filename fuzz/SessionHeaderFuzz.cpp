@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/WireProgram.h"
 #include "foundation/Globals.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
@@ -18,6 +19,7 @@
 using namespace zx;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    WireProgram();
     SetMessageProc([](const std::string&) {});
     Globals().ConsoleType = 14;
     return 0;

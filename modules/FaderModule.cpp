@@ -9,6 +9,7 @@
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
 #include "modules/FaderModule_p.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -522,5 +523,7 @@ void tFaderModule::SendTalkToDirectParameters(tController& Controller) {
     if (p == 32) out->SetTalkTrimdB(OutputOf(TalkDimControl));
     if (p == 31 || talkOn) out->SendOutputGains(true);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("FaderModule", &ResetFaderModuleServices);
 
 } // namespace zx

@@ -11,6 +11,7 @@
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -903,5 +904,7 @@ void tInputModule::RefreshGroupSendJoinSelects() {
                 send->CheckJoinLeave();
     }
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("InputModules", &ResetInputModuleServices);
 
 } // namespace zx

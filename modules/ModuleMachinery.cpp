@@ -8,6 +8,7 @@
 #include "foundation/EngineServices.h"
 #include "foundation/SessionServices.h"
 #include "platform/MessageProc.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -300,5 +301,7 @@ void ResetModuleMachinery() {
     M.ServiceClock.reset();
     SoloMixSourceProvider() = nullptr;
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ModuleMachinery", &ResetModuleMachinery);
 
 } // namespace zx

@@ -12,6 +12,7 @@
 #include "foundation/SessionState.h"
 #include "modules/ModuleDefinitions.h"
 #include "modules/ResponseSeeds.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -355,5 +356,7 @@ void ResetModuleTypes() {
     State() = tModuleTypesState{};
     Session().RunTimeModuleDefinitions.reset();
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ModuleTypes", &ResetModuleTypes);
 
 } // namespace zx

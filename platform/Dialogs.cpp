@@ -9,6 +9,7 @@
 #include "platform/Forms.h"
 #include "platform/MessageProc.h"
 #include "platform/QtBridge_p.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -44,7 +45,10 @@ std::string NameOf(const QString& Path) { return QFile::encodeName(Path).toStdSt
 
 } // namespace
 
-void SetMessageBoxHook(TMessageBoxHook Hook) { gBoxHook = std::move(Hook); }
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook Hook) {
+    std::swap(gBoxHook, Hook);
+    return Hook;
+}
 
 int32_t MessageBox(const std::string& Text, const std::string& Caption, TMsgDlgType Type, TMsgDlgButtons Buttons) {
     if (gBoxHook) return gBoxHook({Text, Caption, Type, Buttons});
@@ -99,10 +103,13 @@ int32_t MessageDlg(const std::string& Text, TMsgDlgType Type, TMsgDlgButtons But
 void ShowMessage(const std::string& Text) { MessageBox(Text, Application().Title, mtCustom, mbOK); }
 
 void InstallAttentionBox() {
-    SetAttentionBox([](const std::string& Text) { MessageBox(Text, "Attention", mtWarning, mbOK); });
+    SetDefaultAttentionBox([](const std::string& Text) { MessageBox(Text, "Attention", mtWarning, mbOK); });
 }
 
-void SetFileDialogHook(TFileDialogHook Hook) { gFileHook = std::move(Hook); }
+TFileDialogHook SetFileDialogHook(TFileDialogHook Hook) {
+    std::swap(gFileHook, Hook);
+    return Hook;
+}
 
 bool TOpenDialog::Execute() {
     if (gFileHook) return gFileHook(*this);
@@ -131,5 +138,10 @@ bool TOpenDialog::Execute() {
     FileName = Files.front();
     return true;
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Dialogs", [] {
+    SetMessageBoxHook(nullptr);
+    SetFileDialogHook(nullptr);
+});
 
 } // namespace zx

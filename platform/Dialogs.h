@@ -28,15 +28,16 @@ struct TMessageBoxRequest {
     TMsgDlgButtons Buttons = mbOK;
 };
 // Answers every box instead of showing it (returns a modal result); empty = show the box.
+// Returns the hook before.
 using TMessageBoxHook = std::function<int32_t(const TMessageBoxRequest& Request)>;
-void SetMessageBoxHook(TMessageBoxHook Hook);
+TMessageBoxHook SetMessageBoxHook(TMessageBoxHook Hook);
 
 // A modal box; returns the modal result of the button pressed (mrOk, mrYes, ...).
 int32_t MessageBox(const std::string& Text, const std::string& Caption, TMsgDlgType Type, TMsgDlgButtons Buttons);
 // The same with the caption of its type ("Warning", "Error", "Information", "Confirm").
 int32_t MessageDlg(const std::string& Text, TMsgDlgType Type, TMsgDlgButtons Buttons);
 void ShowMessage(const std::string& Text);
-// From now on the attention box is a modal warning box captioned "Attention".
+// From now on the default attention box is a modal warning box captioned "Attention".
 void InstallAttentionBox();
 
 // Open dialog options.
@@ -72,8 +73,9 @@ public:
     explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) { FSave = true; }
 };
 
-// Answers every file dialog instead of showing it; empty = show the dialog.
+// Answers every file dialog instead of showing it; empty = show the dialog. Returns the hook
+// before.
 using TFileDialogHook = std::function<bool(TOpenDialog& Dialog)>;
-void SetFileDialogHook(TFileDialogHook Hook);
+TFileDialogHook SetFileDialogHook(TFileDialogHook Hook);
 
 } // namespace zx

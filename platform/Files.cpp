@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 namespace fs = std::filesystem;
@@ -66,6 +67,51 @@ bool DeleteFileName(const std::string& name) { return ::unlink(name.c_str()) == 
 
 bool RenameFile(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+TFolderLookUp LookUpFolderName(const std::string& name) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? TFolderLookUp::Found : TFolderLookUp::NotAFolder;
+    switch (errno) {
+    case ENOENT: return TFolderLookUp::Missing;
+    case ENOTDIR: return TFolderLookUp::PathMissing;
+    case EACCES:
+    case EPERM: return TFolderLookUp::AccessDenied;
+    case ENAMETOOLONG: return TFolderLookUp::NameTooLong;
+    default: return TFolderLookUp::Failed;
+    }
+}
+
+bool CreateFolder(const std::string& folder) { return ::mkdir(folder.c_str(), 0777) == 0; }
+
+namespace {
+
+void WriteWhole(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+} // namespace
+
+bool AppendFileText(const std::string& name, const std::string& Text, const std::string& FirstText) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        // Exclusive creation: of several processes making the file, one writes FirstText.
+        fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) WriteWhole(fd, FirstText);
+        else if (errno == EEXIST) fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0) return false;
+    WriteWhole(fd, Text);
+    ::close(fd);
+    return true;
 }
 
 std::string ExtractFilePath(const std::string& name) {
@@ -185,5 +231,7 @@ bool CopyFileOS(const std::string& source, const std::string& destination) {
         return false;
     }
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Files", [] { SetProgramFolder(""); });
 
 } // namespace zx

@@ -19,6 +19,17 @@ bool ForceDirectories(const std::string& folder);
 bool DeleteFileName(const std::string& name);
 bool RenameFile(const std::string& from, const std::string& to);
 
+// What a look-up of a folder name found. Missing: the name itself is not there;
+// PathMissing: a part of the path above it is not a folder.
+enum class TFolderLookUp : uint8_t { Found, NotAFolder, Missing, PathMissing, AccessDenied, NameTooLong, Failed };
+TFolderLookUp LookUpFolderName(const std::string& name);
+// Makes one folder (its parent must exist); false on failure.
+bool CreateFolder(const std::string& folder);
+// Appends Text with one write per text, so that no other writer's bytes land inside it; a
+// file this call creates gets FirstText before it. False when the file cannot be opened.
+// A failed open never truncates an existing file.
+bool AppendFileText(const std::string& name, const std::string& Text, const std::string& FirstText);
+
 std::string ExtractFilePath(const std::string& name);   // up to and including the last "/"
 std::string ExtractFileName(const std::string& name);   // after the last "/"
 std::string ExtractFileExt(const std::string& name);    // from the last "." of the name part

@@ -329,13 +329,23 @@ void WindowSystemResize(TCustomForm& Form, int32_t Width, int32_t Height) {
 
 // ==== Application ====
 
-TApplication::TApplication() : TComponent(nullptr) {}
+namespace {
+TApplication* gApplication = nullptr;
+} // namespace
 
-TApplication::~TApplication() { DestroyComponents(); }
+TApplication::TApplication() : TComponent(nullptr), FPrevious(gApplication) { gApplication = this; }
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    if (gApplication == this) gApplication = FPrevious;
+}
 
 TApplication& Application() {
-    static TApplication app;
-    return app;
+    if (!gApplication) {
+        static TApplication ownerless;
+        (void)ownerless;
+    }
+    return *gApplication;
 }
 
 void TApplication::Initialize() {

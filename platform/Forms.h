@@ -127,6 +127,9 @@ public:
 };
 
 class TApplication;
+// The application of the running program: the one its owner made (the program's composition
+// root, a test executable's main). Code run without one gets one made on first use that
+// lasts until the process ends.
 TApplication& Application();
 
 // Makes a form owned by Owner (the application when none), then runs its OnCreate.
@@ -135,8 +138,13 @@ T* CreateForm(TComponent* Owner, A&&... Args);
 
 class TApplication : public TComponent {
 public:
+    // From now on Application() answers this one, until it is destroyed; applications end in
+    // the reverse order of their making.
     TApplication();
+    // Frees its forms, while the unit state they use is still there.
     ~TApplication() override;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
 
     // Starts the window system, the main-thread queue's wake-up and the message box behind
     // the attention box. Safe to call more than once.
@@ -159,6 +167,7 @@ private:
     bool FInitialized = false;
     bool FTerminated = false;
     TCustomForm* FMainForm = nullptr;
+    TApplication* FPrevious = nullptr;
 };
 
 template <class T, class... A>

@@ -17,6 +17,7 @@
 #include "platform/MessageProc.h"
 #include "session/MainUnit.h"
 #include "snapshots/SnapshotData.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -881,5 +882,7 @@ void TChannelGridForm::WMHScroll(TMessage& Message) {
     if ((Message.WParam & 0xFFFF) <= 5) return;
     DefaultHandler(Message);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelGrid", &ResetChannelGridGlobals);
 
 } // namespace zx

@@ -2,6 +2,7 @@
 // loop and the repairs of older file versions.
 #include <bitset>
 #include <functional>
+#include <utility>
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -19,6 +20,7 @@
 #include "platform/Streams.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -320,7 +322,7 @@ tFilingGlobals& Filing() { return State().Globals; }
 
 void ResetFiling() { State() = tFilingState{}; }
 
-void RegisterLoadProgress(tLoadProgress* Progress) { State().Progress = Progress; }
+tLoadProgress* RegisterLoadProgress(tLoadProgress* Progress) { return std::exchange(State().Progress, Progress); }
 
 std::span<const uint8_t> PendingSectionIDs() { return PendingSections; }
 std::span<const uint8_t> HandledSectionIDs() { return HandledSections; }
@@ -446,5 +448,7 @@ void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tCo
         ReportLoadProgress(S);
     }
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Filing", &ResetFiling);
 
 } // namespace zx

@@ -19,6 +19,7 @@
 #include "session/ChannelGrid.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -707,5 +708,7 @@ void TMainForm::KeepAllButtonChange(TObject* /*Sender*/) {
     if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->ClearDeletions(true);
     KeepAllButton->SetValue(0);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MainUnit", &ResetMainUnit);
 
 } // namespace zx

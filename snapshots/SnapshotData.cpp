@@ -12,6 +12,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
 #include "platform/SysTime.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -719,5 +720,7 @@ tSnapshotGlobals& GlobalsInstance() {
 tSnapshotGlobals& SnapshotGlobals() { return GlobalsInstance(); }
 
 void ResetSnapshotGlobals() { GlobalsInstance() = tSnapshotGlobals(); }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotData", &ResetSnapshotGlobals);
 
 } // namespace zx

@@ -1,5 +1,6 @@
 #pragma once
 // Hex fixtures for byte-layout tests: "01 02 ff" -> {1, 2, 255}.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,6 +29,21 @@ inline std::string ToHex(const std::vector<uint8_t>& bytes) {
     char buf[4];
     for (size_t i = 0; i < bytes.size(); ++i) {
         std::snprintf(buf, sizeof buf, i ? " %02x" : "%02x", bytes[i]);
+        s += buf;
+    }
+    return s;
+}
+
+template <size_t N> std::string ToHex(const std::array<uint8_t, N>& bytes) {
+    return ToHex(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+// Upper-case digits without spaces: "0A0B0C0D".
+template <size_t N> std::string HexDigits(const std::array<uint8_t, N>& bytes) {
+    std::string s;
+    char buf[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(buf, sizeof buf, "%02X", b);
         s += buf;
     }
     return s;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -228,5 +229,7 @@ tTrackArc32List& TrackArcs() {
 }
 
 void ResetTrackArcs() { TrackArcs().Clear(); }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Arcs", &ResetTrackArcs);
 
 } // namespace zx

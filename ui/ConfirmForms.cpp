@@ -4,6 +4,7 @@
 
 #include "ui/TouchServices.h"
 #include "ui/WindowUtils.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -187,5 +188,7 @@ tConfirmForm* ShowConfirmForm(TCustomForm* Owner, const TRect& Rect, const std::
     else form->Show();
     return form;
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConfirmForms", &ResetConfirmFormsGlobals);
 
 } // namespace zx

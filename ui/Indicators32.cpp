@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Forms.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -513,5 +514,7 @@ void DrawFrame3D(TCanvas& Canvas, const TRect& Rect, TColor TopColour, int32_t W
     TRect r = Rect;
     Frame3D(Canvas, r, TopColour, BottomColour, Width);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Indicators32", &ResetIndicators32Globals);
 
 } // namespace zx

@@ -5,6 +5,7 @@
 
 #include "foundation/Utils.h"
 #include "ui/Sliders32.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -102,7 +103,7 @@ TKnobCapsForm& KnobCapsForm() {
     return *h;
 }
 
-void ResetKnobCaps() { Holder() = std::make_unique<TKnobCapsForm>(); }
+void ResetKnobCaps() { Holder().reset(); }
 
 const TBitmap32* FindMaskImage(const std::string& Prefix, int32_t Size) {
     const std::string prefix = Prefix.substr(0, 31);
@@ -161,5 +162,7 @@ void ShareStrip(tVSlider32& Control, int32_t Style) {
 void ShareRotaryGlyph(tRotary32& Rotary) { ShareStrip(Rotary, 0); }
 
 void ShareKnobGlyph(tVSlider32& Control) { ShareStrip(Control, 1); }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("KnobCaps", &ResetKnobCaps);
 
 } // namespace zx

@@ -42,7 +42,7 @@ private:
 
 // The holder, made on first use.
 TKnobCapsForm& KnobCapsForm();
-// A fresh holder with its masks and an empty cache (used by tests).
+// Start-up: no holder; the next use makes one with its masks and an empty cache.
 void ResetKnobCaps();
 
 // The first image of the holder whose name begins with Prefix (at most 31 characters) and

@@ -10,6 +10,7 @@
 #include "platform/IniFiles.h"
 #include "platform/Version.h"
 #include "ui/TouchServices.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -714,5 +715,7 @@ void TListForm::RescaleGrid(TStringGrid& AGrid, tVScroller32& AScroller, int32_t
     AGrid.SetBounds(AGrid.Left(), AGrid.Top(), sum + 2, height);
     AScroller.SetBounds(AScroller.Left() + AGrid.Width() - oldWidth, AScroller.Top(), AScroller.Width(), height);
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ListForms", &ResetListFormsGlobals);
 
 } // namespace zx

@@ -5,6 +5,7 @@
 
 #include "platform/Forms.h"
 #include "platform/SysTime.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -496,5 +497,7 @@ void tHSlider32::UnAssign() {
     JoystickPos = -1;
     StickStuck = false;
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Sliders32", &ResetSliders32Globals);
 
 } // namespace zx

@@ -16,6 +16,7 @@
 #include "platform/Input.h"
 #include "platform/StdCtrls.h"
 #include "ui/TouchServices.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -946,5 +947,7 @@ void PostTouchAsMouse(uint8_t State, int32_t X, int32_t Y, int32_t /*Monitor*/) 
         break;
     }
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TouchForms", &ResetTouchFormsGlobals);
 
 } // namespace zx

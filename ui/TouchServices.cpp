@@ -1,6 +1,7 @@
 #include "ui/TouchServices.h"
 
 #include <cmath>
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -22,5 +23,7 @@ void ResetTouchServices() {
 int32_t ScaleForDPI(int32_t n) {
     return int32_t(std::lround(double(n) * TouchServices().PixelsPerInch / 96.0));
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TouchServices", &ResetTouchServices);
 
 } // namespace zx

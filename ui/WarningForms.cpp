@@ -5,6 +5,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Globals.h"
 #include "ui/TouchServices.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -204,5 +205,7 @@ bool CheckLiveSecurity(tIndicator32* Control, uint8_t Section, int32_t Screen) {
     if (Control) Control->SetValue(0);
     return false;
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("WarningForms", &ResetWarningFormsGlobals);
 
 } // namespace zx

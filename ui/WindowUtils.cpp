@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -46,5 +47,7 @@ void ScreenToClientRect(const TControl& Window, TRect& R) {
     TPoint b = Window.ScreenToClient(R.BottomRight());
     R = {a.X, a.Y, b.X, b.Y};
 }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("WindowUtils", [] { Globals() = tWindowUtilsGlobals{}; });
 
 } // namespace zx

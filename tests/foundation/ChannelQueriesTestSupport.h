@@ -10,6 +10,7 @@
 
 #include "foundation/ChannelQueries.h"
 #include "foundation/Gangs.h"
+#include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 
 namespace zx::querytest {
@@ -98,15 +99,13 @@ class QueryFixture : public moduletest::ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        ResetChannelQueryServices();
         RegisterModuleFactory(&Queries);
         DefineModules();
         Globals().ConsoleType = 14;
     }
     void TearDown() override {
         // The console goes before the factory and definitions it was built with.
-        ResetSession();
-        ResetChannelQueryServices();
+        ResetAllUnits();
         ModuleFixture::TearDown();
     }
 
@@ -158,21 +157,14 @@ protected:
     // Inputs: 1 mono, 2 stereo, 3 and 4 mono; auxes 1 mono, 2 stereo; groups 1 mono, 2
     // stereo (the master); 2 control groups, 1 multi, 1 matrix input and output, 1 graphic EQ.
     static tConsoleRec Record() {
-        tConsoleRec r;
-        r.nInputs[0] = 3;
-        r.nInputs[1] = 1;
-        r.nAuxes[0] = 1;
-        r.nAuxes[1] = 1;
-        r.nGroups[0] = 1;
-        r.nGroups[1] = 1;
-        r.MasterGroupID = 255;
-        r.nControlGroups = 2;
-        r.nMultiGroups = 1;
-        r.nMatrixInputs = 1;
-        r.nMatrixOutputs = 1;
-        r.nGraphicEQs = 1;
-        r.SampleFrequency = 48000;
-        return r;
+        return ::testsupport::ConsoleRecOf({.Inputs = {3, 1},
+                                            .Auxes = {1, 1},
+                                            .Groups = {1, 1},
+                                            .ControlGroups = 2,
+                                            .MatrixOutputs = 1,
+                                            .MatrixInputs = 1,
+                                            .GraphicEQs = 1,
+                                            .MultiGroups = 1});
     }
 
     tConsole& Build(const tConsoleRec& Rec = Record(), std::vector<uint16_t> InputIDs = {},

@@ -13,24 +13,15 @@
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "platform/MessageProc.h"
+#include "platform/UnitState.h"
 #include "tests/TestHex.h"
+#include "tests/TestConsole.h"
 
 using namespace zx;
 
 namespace {
 
-// Module types per channel type, and plain modules from the factory.
-class tFakeFactory : public tModuleFactory {
-public:
-    std::map<uint8_t, std::string> Types;
-    std::string ChannelModuleTypes(uint8_t ChannelType) override {
-        auto it = Types.find(ChannelType);
-        return it == Types.end() ? std::string() : it->second;
-    }
-    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
-        return std::make_unique<tModule>(&Channel, ID);
-    }
-};
+using tFakeFactory = ::testsupport::tTypesFactory<>;
 
 // Small definitions: the input and buss-trim stereo-mode controllers (26), the fader's
 // link class (12) and mute (5).
@@ -69,20 +60,13 @@ std::vector<uint8_t> StreamBytes(tPXStream& S) { return S.Bytes(); }
 class ChannelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSession();
-        ResetShared();
-        ResetGlobals();
-        ResetChannelServices();
         RegisterModuleFactory(&Factory);
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Definitions.Find(t); });
         SetMessageProc([this](const std::string& s) { Messages.push_back(s); });
         Shared().SessionFileVersion = 2211;
     }
     void TearDown() override {
-        ResetSession();
-        ResetChannelServices();
-        SetModuleTypeDefinitionProvider(nullptr);
-        SetMessageProc(nullptr);
+        ResetAllUnits();
     }
 
     // An empty group of the type in a console of the running session.
@@ -838,7 +822,7 @@ TEST_F(ChannelTest, ReferencesAreStoredAsListIndexesWhereTheListsExist) {
     lists.Fill(tRefList::Encoders, 2);
     lists.Fill(tRefList::Players, 1);
     lists.Fill(tRefList::Macros, 4);
-    RegisterListServices(&lists);
+    tListServices* const before = RegisterListServices(&lists);
     tGroup* inputs = AddGroup(ctInputs);
     tChannel* ch = AddChannel(inputs, 1, 256);
     ch->DataRec.Preset.Item = lists.Item(tRefList::Presets, 2);
@@ -859,7 +843,7 @@ TEST_F(ChannelTest, ReferencesAreStoredAsListIndexesWhereTheListsExist) {
     EXPECT_EQ(back.DataRec.Preset.Item, lists.Item(tRefList::Presets, 2));
     EXPECT_FALSE(back.DataRec.Preset.Stored.has_value());
     EXPECT_EQ(back.DataRec.EncoderMacros[0].Stored, 1);
-    RegisterListServices(nullptr);
+    RegisterListServices(before);
 }
 
 // ---- Forms
@@ -942,7 +926,7 @@ TEST_F(ChannelTest, CopyBussSettingsRecallsAPresetOntoEveryLegAndNamesIt) {
     EXPECT_EQ(busses->Items(3)->FindController(12, 0, 12)->OutputValue, 2.0f);
 
     tFakePresets presets;
-    RegisterPresetServices(&presets);
+    tPresetServices* const before = RegisterPresetServices(&presets);
     g->DataRec.Title = "Stage";
     tController* mute = g->FindController(12, 0, 5);
     ASSERT_NE(mute, nullptr);
@@ -956,7 +940,7 @@ TEST_F(ChannelTest, CopyBussSettingsRecallsAPresetOntoEveryLegAndNamesIt) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(busses->Items(i)->DataRec.Title.str(), std::string("Stage ") + legs[i]);
     EXPECT_EQ(busses->Items(2)->DataRec.MultiLinked, 2);
     EXPECT_EQ(busses->Items(0)->FindController(12, 0, 5)->NextValue, 1.0f);
-    RegisterPresetServices(nullptr);
+    RegisterPresetServices(before);
 
     // Without a preset service the legs are still named; a mono output has nothing to copy.
     g->DataRec.Title = "Band";
@@ -1001,7 +985,7 @@ public:
 
 TEST_F(ChannelTest, InsertRackChannelsUseTheRackAllocator) {
     tFakeRacks racks;
-    RegisterCargoRackServices(&racks);
+    tCargoRackServices* const before = RegisterCargoRackServices(&racks);
     tGroup* cargo = AddGroup(ctCargoRack);
     tChannel* even = AddChannel(cargo, 1, 0x1800);
     EXPECT_EQ(even->DataRec.Title.str(), "Rack type 0");
@@ -1023,7 +1007,7 @@ TEST_F(ChannelTest, InsertRackChannelsUseTheRackAllocator) {
     racks.Log.clear();
     cargo->Clear();
     EXPECT_EQ(racks.Log, (std::vector<std::string>{"unassign 0", "unassign 1"}));
-    RegisterCargoRackServices(nullptr);
+    RegisterCargoRackServices(before);
 
     // Without an allocator an insert-rack channel has no engine channel.
     tChannel* none = AddChannel(cargo, 1, 0x1802);
@@ -1033,7 +1017,7 @@ TEST_F(ChannelTest, InsertRackChannelsUseTheRackAllocator) {
 
 TEST_F(ChannelTest, RecoveryLoadGivesBackTheBrandedProcessingChannel) {
     tFakeVantle vantle;
-    RegisterVantleServices(&vantle);
+    tVantleServices* const before = RegisterVantleServices(&vantle);
     for (bool recovering : {false, true}) {
         Shared().Recovering = recovering;
         for (uint16_t id : {uint16_t{0x0100}, uint16_t{0x0500}}) {
@@ -1048,5 +1032,5 @@ TEST_F(ChannelTest, RecoveryLoadGivesBackTheBrandedProcessingChannel) {
         }
     }
     EXPECT_EQ(vantle.Log, (std::vector<std::string>{"256:7x2", "1280:7x1"}));
-    RegisterVantleServices(nullptr);
+    RegisterVantleServices(before);
 }

@@ -8,6 +8,7 @@
 #include "foundation/ChannelWidth.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Gangs.h"
+#include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
 
@@ -113,19 +114,12 @@ public:
     }
 };
 
-class tRouteFactory : public moduletest::tPlainFactory {
-public:
-    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
-        return std::make_unique<tRouteModule>(&Channel, ID);
-    }
-};
+using tRouteFactory = ::testsupport::tTypesFactory<tRouteModule>;
 
 class ChannelWidthTest : public ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        ResetChannelWidthServices();
-        ResetConsoleRouting();
         RegisterEngineServices(&PathEngine);
         RegisterModuleFactory(&RouteFactory);
         Calls().clear();
@@ -151,14 +145,8 @@ protected:
         RouteFactory.Types[ctSolo] = std::string("\x08\x0C", 2);
 
         Globals().ConsoleType = 21;
-        tConsoleRec rec;
-        rec.nInputs[0] = 4;
-        rec.nInputs[1] = 2;
-        rec.nAuxes[0] = 2;
-        rec.nGroups[0] = 1;
-        rec.MasterGroupID = 255;
-        rec.SampleFrequency = 48000;
-        Session().Console = ::testsupport::NewConsole(rec);
+        Session().Console =
+            ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {4, 2}, .Auxes = {2}, .Groups = {1}}));
         Con = Session().Console.get();
         for (tChannel* ch : *Con->FindGroup(ctInputs)) (ch->DataRec.StereoMode == 1 ? Mono : Stereo).push_back(ch);
         ASSERT_EQ(Mono.size(), 4u);
@@ -173,8 +161,7 @@ protected:
     }
     void TearDown() override {
         tRouteModule::PostFadeOutputsResent = nullptr;
-        ResetChannelWidthServices();
-        ResetConsoleRouting();
+        ResetAllUnits();
         ModuleFixture::TearDown();
     }
 

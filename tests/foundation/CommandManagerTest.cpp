@@ -3,6 +3,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/RelativeChanges.h"
 #include "platform/MessageProc.h"
+#include "platform/UnitState.h"
 
 using namespace zx;
 
@@ -10,13 +11,10 @@ namespace {
 class CommandManager : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetCommandList();
         CommandCaptureHooks() = {};
     }
     void TearDown() override {
-        ResetCommandList();
-        CommandCaptureHooks() = {};
-        SetMessageProc(nullptr);
+        ResetAllUnits();
     }
 };
 } // namespace

@@ -6,20 +6,11 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
 #include "foundation/PXLists.h"
+#include "tests/TestHex.h"
 
 using namespace zx;
 
 namespace {
-
-std::vector<uint8_t> Hex(const std::string& text) {
-    std::vector<uint8_t> out;
-    std::string digits;
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) digits += c;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    return out;
-}
 
 void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
@@ -82,8 +73,6 @@ void Fill(tBankLayout& b, int16_t id) {
 class ConsoleLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        ResetConsoleMapGlobals();
         for (tBankLayout& b : Globals().ConsoleLayout.BankLayouts) Fill(b, -1);
     }
     tConsoleLayoutRec& Rec() { return Globals().ConsoleLayout; }

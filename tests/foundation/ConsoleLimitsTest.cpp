@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/ConsoleLimits.h"
+#include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 
 using namespace zx;
@@ -13,14 +14,8 @@ namespace {
 
 class ConsoleLimitsTest : public ModuleFixture {
 protected:
-    void SetUp() override {
-        ModuleFixture::SetUp();
-        ResetConsoleLimitHooks();
-        ResetConsoleUnitGlobals();
-    }
     void TearDown() override {
-        ResetConsoleLimitHooks();
-        ResetConsoleUnitGlobals();
+        ResetAllUnits();
         ModuleFixture::TearDown();
     }
     void Flags(bool Ext, bool Theatre) {

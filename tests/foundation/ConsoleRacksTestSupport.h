@@ -29,10 +29,10 @@
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
-#include "tests/foundation/ResetAllSupport.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "platform/MessageProc.h"
+#include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
 
@@ -96,17 +96,7 @@ public:
     }
 };
 
-class tRecordingFactory : public tModuleFactory {
-public:
-    std::map<uint8_t, std::string> Types;
-    std::string ChannelModuleTypes(uint8_t ChannelType) override {
-        auto it = Types.find(ChannelType);
-        return it == Types.end() ? std::string() : it->second;
-    }
-    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
-        return std::make_unique<tRecordingModule>(&Channel, ID);
-    }
-};
+using tRecordingFactory = ::testsupport::tTypesFactory<tRecordingModule>;
 
 inline int32_t RouteOfValue(float v) { return SingleBits(v); }
 inline int32_t Route(uint16_t ChannelID, uint8_t Leg = 0) { return static_cast<int32_t>((uint32_t(ChannelID) << 16) | (uint32_t(Leg) << 8)); }
@@ -114,7 +104,7 @@ inline int32_t Route(uint16_t ChannelID, uint8_t Leg = 0) { return static_cast<i
 class RacksFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAll();
+        ModuleCalls().clear();
         const auto dir = std::filesystem::temp_directory_path() / "zx_racks_tests";
         std::filesystem::create_directories(dir);
         Globals().ProgramFolder = dir.string();
@@ -127,17 +117,10 @@ protected:
         Define();
     }
     void TearDown() override {
-        ResetAll();
-        SetModuleTypeDefinitionProvider(nullptr);
-        RegisterModuleFactory(nullptr);
-        SetMessageProc(nullptr);
-    }
-    void ResetAll() {
-        testsupport::ResetFoundation();
+        ResetAllUnits();
         ModuleCalls().clear();
         KeyRouteCalls().clear();
     }
-
     // Modules: input (1), gate (5), insert (8), fader (12), output (14), input and output
     // sockets (17, 18), solo source (23) and the branded gate (30), each with the
     // controllers the console's rack and routing operations use.
@@ -163,15 +146,8 @@ protected:
 
     tConsole& Create(uint8_t ConsoleType = 21) {
         Globals().ConsoleType = ConsoleType;
-        tConsoleRec rec;
-        rec.nInputs[0] = 6;
-        rec.nInputs[1] = 2;
-        rec.nAuxes[0] = 2;
-        rec.nGroups[0] = 2;
-        rec.MasterGroupID = 255;
-        rec.nMatrixInputs = 2;
-        rec.SampleFrequency = 48000;
-        Session().Console = ::testsupport::NewConsole(rec);
+        Session().Console = ::testsupport::NewConsole(
+            ::testsupport::ConsoleRecOf({.Inputs = {6, 2}, .Auxes = {2}, .Groups = {2}, .MatrixInputs = 2}));
         ModuleCalls().clear();
         Engine.Messages.clear();
         return *Session().Console;

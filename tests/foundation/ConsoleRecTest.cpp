@@ -5,20 +5,11 @@
 
 #include "foundation/ConsoleMap.h"
 #include "platform/Exceptions.h"
+#include "tests/TestHex.h"
 
 using namespace zx;
 
 namespace {
-
-std::vector<uint8_t> Hex(const std::string& text) {
-    std::vector<uint8_t> out;
-    std::string digits;
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) digits += c;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    return out;
-}
 
 // One field after the other, at the offsets of the record.
 const std::string ConsoleRecHex =

@@ -154,8 +154,6 @@ protected:
         Session().Console.reset();
         Previous.reset();
         TreeFixture::TearDown();
-        RegisterModuleFactory(nullptr);
-        SetModuleTypeDefinitionProvider(nullptr);
     }
 
     // The model as the converter takes it over: type, variant and session flags.

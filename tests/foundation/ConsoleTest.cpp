@@ -268,7 +268,7 @@ TEST_F(ConsoleTest, ASwappedOutSessionLeavesTheRunningOneAlone) {
 TEST_F(ConsoleTest, CreateModulesFillsChannelsWithoutModules) {
     tPlainFactory factory;
     factory.Types[ctMatrixOutputs] = std::string("\x0b\x0c\x0e", 3);
-    RegisterModuleFactory(&factory);
+    tModuleFactory* const factoryBefore = RegisterModuleFactory(&factory);
     tConsole& c = Create(14, SmallRec());
     tGroup* m = c.FindGroup(ctMatrixOutputs);
     ASSERT_EQ(m->Items(0)->Count(), 3);
@@ -278,7 +278,7 @@ TEST_F(ConsoleTest, CreateModulesFillsChannelsWithoutModules) {
     EXPECT_EQ(m->Items(1)->Count(), 3);
     EXPECT_EQ(m->Items(0)->Count(), 3);
     EXPECT_EQ(m->Items(1)->Parent, m);
-    RegisterModuleFactory(nullptr);
+    RegisterModuleFactory(factoryBefore);
 }
 
 TEST_F(ConsoleTest, AddCargoRackGoesBehindFX) {
@@ -365,10 +365,11 @@ TEST_F(ConsoleTest, FindControllerTakesTheChannelTheIDNames) {
     faderModule.TypeID = 12;
     faderModule.Controllers = {&fader};
     faderModule.nControllers = 1;
-    SetModuleTypeDefinitionProvider([&](uint8_t t, uint8_t) { return t == 12 ? &faderModule : nullptr; });
+    const TModuleTypeDefinitionFunc definitionsBefore =
+        SetModuleTypeDefinitionProvider([&](uint8_t t, uint8_t) { return t == 12 ? &faderModule : nullptr; });
     tPlainFactory factory;
     factory.Types[ctInputs] = std::string("\x0c", 1);
-    RegisterModuleFactory(&factory);
+    tModuleFactory* const factoryBefore = RegisterModuleFactory(&factory);
     tConsole& c = Create(14, SmallRec({8}));
     for (uint8_t ch : {0, 1, 7}) {
         tController* k = c.FindController(MakeControlID(1, ch, 0, 12, 3));
@@ -378,8 +379,8 @@ TEST_F(ConsoleTest, FindControllerTakesTheChannelTheIDNames) {
     EXPECT_EQ(c.FindController(MakeControlID(1, 8, 0, 12, 3)), nullptr);
     EXPECT_EQ(c.FindController(MakeControlID(1, 0, 0, 12, 4)), nullptr);
     Session().Console.reset();
-    RegisterModuleFactory(nullptr);
-    SetModuleTypeDefinitionProvider(nullptr);
+    RegisterModuleFactory(factoryBefore);
+    SetModuleTypeDefinitionProvider(definitionsBefore);
 }
 
 TEST_F(ConsoleTest, BussAllocationFailureLeavesTheOutputWithoutBusses) {

@@ -7,6 +7,7 @@
 
 #include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
+#include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
 
@@ -72,8 +73,6 @@ class ControllerChangesTest : public ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        ResetControllerChanges();
-        ResetGlobalTables();
         ControllerChangeState().StartUp = false;
         // Input channels with one module of many plain controllers, a route and a meter.
         std::vector<tControllerLibrary*> list;
@@ -85,11 +84,7 @@ protected:
         Defs.Module(14, 0, {&Defs.Controller(254, 0, 2)});
         Factory.Types[ctInputs] = std::string("\x01\x0E", 2);
         Globals().ConsoleType = 21;
-        tConsoleRec rec;
-        rec.nInputs[0] = Threads;
-        rec.MasterGroupID = 255;
-        rec.SampleFrequency = 48000;
-        Session().Console = ::testsupport::NewConsole(rec);
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {Threads}}));
         Con = Session().Console.get();
         Drain();
         auto& H = ControllerChangeHooks();
@@ -104,9 +99,7 @@ protected:
         ControllerChangeState().PendingConsoleNetwork = true;
     }
     void TearDown() override {
-        ResetSession();
-        ResetControllerChanges();
-        ResetGlobalTables();
+        ResetAllUnits();
         ModuleFixture::TearDown();
     }
 
@@ -357,14 +350,14 @@ TEST_F(ControllerChangesTest, DebugLinesNameEachTally) {
     c.Tallys->AddHardware(1, 2, 3);
     c.Tallys->AddObject(&d);
     std::vector<std::string> lines;
-    SetRTSendMessage([&](uint32_t msg, uintptr_t, intptr_t l) {
+    const TRTSendMessage before = SetRTSendMessage([&](uint32_t msg, uintptr_t, intptr_t l) {
         if (msg == umDebugText) lines.push_back(reinterpret_cast<const tShortString<255>*>(l)->str());
     });
     Change(c, 1.5f);
     RTControls().DebugFlag = true;
     Drain();
     RTControls().DebugFlag = false;
-    SetRTSendMessage(nullptr);
+    SetRTSendMessage(before);
     ASSERT_EQ(lines.size(), 2u);
     const std::string head =
         FormatText("tally: ID=1 %.8x  \"\"  Value=3fc00000 (1.5000)   Touch=0 Changes=", c.ID.ID32());

@@ -31,14 +31,9 @@ protected:
         Factory.Types[1] = "\x01";
         Factory.Types[ctAuxOutputs] = "\x05\x0c";
         Globals().ConsoleType = 14;
-        tConsoleRec rec;
-        rec.nInputs[0] = 2;
-        rec.nAuxes[0] = 1;   // aux 0 mono
-        rec.nAuxes[1] = 1;   // aux 1 stereo
-        rec.nGroups[0] = 1;
-        rec.MasterGroupID = 255;
-        rec.SampleFrequency = 48000;
-        Session().Console = ::testsupport::NewConsole(rec);
+        // Aux 0 mono, aux 1 stereo.
+        Session().Console =
+            ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {1, 1}, .Groups = {1}}));
         Con = Session().Console.get();
         Aux = Con->FindChannelID(ctAuxOutputs * 256 + 1);
         ASSERT_NE(Aux, nullptr);

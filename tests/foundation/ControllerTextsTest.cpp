@@ -7,6 +7,7 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Gangs.h"
+#include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 
 namespace zx {
@@ -20,7 +21,6 @@ class ControllerTextsTest : public moduletest::ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        ResetControllerTexts();
         // One definition per module type, whatever the variant.
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Defs.Find(t, 0); });
         DefineModules();
@@ -29,8 +29,7 @@ protected:
     void TearDown() override {
         Loose.clear();
         Standalone.clear();
-        ResetSession();
-        ResetControllerTexts();
+        ResetAllUnits();
         ModuleFixture::TearDown();
     }
 
@@ -70,14 +69,8 @@ protected:
 
     // 12 mono inputs, 2 auxes, 2 groups, 3 control groups, 2 matrix outputs; titles cleared.
     tConsole& Build() {
-        tConsoleRec r;
-        r.nInputs[0] = 12;
-        r.nAuxes[0] = 2;
-        r.nGroups[0] = 2;
-        r.MasterGroupID = 255;
-        r.nControlGroups = 3;
-        r.nMatrixOutputs = 2;
-        r.SampleFrequency = 48000;
+        const tConsoleRec r = ::testsupport::ConsoleRecOf(
+            {.Inputs = {12}, .Auxes = {2}, .Groups = {2}, .ControlGroups = 3, .MatrixOutputs = 2});
         ConsoleMapGlobals().ConsoleRec = r;
         Session().Console =
             std::make_unique<tConsole>(r, std::vector<uint16_t>{}, std::vector<uint16_t>{}, std::vector<uint16_t>{},

@@ -8,19 +8,11 @@
 #include "foundation/EngineServices.h"
 #include "foundation/Globals.h"
 #include "platform/MessageProc.h"
+#include "platform/UnitState.h"
+#include "tests/TestHex.h"
 
 namespace zx {
 namespace {
-
-std::string Hex(const tEngineHeader& h) {
-    std::string s;
-    char buf[4];
-    for (uint8_t b : h.IDbytes()) {
-        snprintf(buf, sizeof buf, "%02X", b);
-        s += buf;
-    }
-    return s;
-}
 
 class tRecorder : public tEngineServices {
 public:
@@ -46,8 +38,6 @@ public:
 class EngineServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetEngineServices();
-        ResetGlobals();
         // The absent-link note goes to the log in the program folder.
         const auto dir = std::filesystem::temp_directory_path() / "zx_engine_services_test";
         std::filesystem::create_directories(dir);
@@ -56,9 +46,7 @@ protected:
         SetMessageProc([this](const std::string& s) { Messages.push_back(s); });
     }
     void TearDown() override {
-        ResetEngineServices();
-        ResetGlobals();
-        SetMessageProc(nullptr);
+        ResetAllUnits();
     }
     tRecorder Engine;
     std::vector<std::string> Messages;
@@ -68,13 +56,13 @@ TEST_F(EngineServicesTest, HeaderBuildersPlaceEveryFieldLittleEndian) {
     tEngineHeader h;
     // Parameter 0x21, Module 0x10, selector 3, address 0x0ABC, channel 0x0102.
     InitEngineHeaderBytes(0x21, 0x10, 0x0ABC, h, 3, 0x0102);
-    EXPECT_EQ(Hex(h), "00002110BC3A0201");
+    EXPECT_EQ(HexDigits(h.IDbytes()), "00002110BC3A0201");
     EXPECT_EQ(EngineHeaderSelector(h), 3);
     EXPECT_EQ(EngineHeaderAddress(h), 0x0ABC);
 
     // An address wider than 12 bits loses its top bits; the selector keeps 4.
     InitEngineHeaderAddress(0x0C10, 0xFABC, 7, h, 0x1F);
-    EXPECT_EQ(Hex(h), "0000100CBCFA0700");
+    EXPECT_EQ(HexDigits(h.IDbytes()), "0000100CBCFA0700");
 
     SetEngineHeaderAddress(h, 0x0123);
     EXPECT_EQ(h.Band, 0xF123);
@@ -82,7 +70,7 @@ TEST_F(EngineServicesTest, HeaderBuildersPlaceEveryFieldLittleEndian) {
     EXPECT_EQ(h.Band, 0x2123);
 
     InitEngineHeader(3088, h);
-    EXPECT_EQ(Hex(h), "0000100C00000000");
+    EXPECT_EQ(HexDigits(h.IDbytes()), "0000100C00000000");
 }
 
 TEST_F(EngineServicesTest, EmptyHeadersAreNeverSent) {

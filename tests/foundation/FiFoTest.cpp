@@ -8,6 +8,7 @@
 #include "foundation/FiFo.h"
 #include "platform/Exceptions.h"
 #include "platform/MainThread.h"
+#include "platform/UnitState.h"
 
 using namespace zx;
 
@@ -232,7 +233,6 @@ protected:
         intptr_t lParam;
     };
     void SetUp() override {
-        ResetFiFoGlobals();
         MainThreadQueue().Clear();
         MainThreadQueue().SetMessageHandler([this](uint32_t msg, uintptr_t w, intptr_t l) {
             Received.push_back({msg, w, l});
@@ -241,7 +241,7 @@ protected:
     void TearDown() override {
         MainThreadQueue().SetMessageHandler(nullptr);
         MainThreadQueue().Clear();
-        ResetFiFoGlobals();
+        ResetAllUnits();
     }
     std::vector<Message> Received;
 };

@@ -9,6 +9,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
 #include "platform/MainThread.h"
+#include "platform/UnitState.h"
 #include "tests/TestHex.h"
 
 using namespace zx;
@@ -23,13 +24,10 @@ std::vector<uint8_t> Vec(const std::array<uint8_t, N>& a) {
 class GlobalsIdentifiers : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        ResetGlobalTables();
         MainThreadQueue().Clear();
     }
     void TearDown() override {
-        ResetGlobals();
-        ResetGlobalTables();
+        ResetAllUnits();
         MainThreadQueue().Clear();
     }
 };

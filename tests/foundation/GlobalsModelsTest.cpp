@@ -8,34 +8,19 @@
 #include "foundation/Globals.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
+#include "tests/TestHex.h"
 
 using namespace zx;
 
 namespace {
-
-std::vector<uint8_t> Hex(const std::string& text) {
-    std::vector<uint8_t> out;
-    std::string digits;
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) digits += c;
-    for (size_t i = 0; i + 1 < digits.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    return out;
-}
 
 std::vector<uint8_t> Bytes(const tHeaderTemplate& h) { return {h.begin(), h.end()}; }
 
 class GlobalsModels : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        ResetConsoleMapGlobals();
         SetProgramFolder("");
         SetMessageProc([this](const std::string& text) { Messages.push_back(text); });
-    }
-    void TearDown() override {
-        SetMessageProc({});
-        SetProgramFolder("");
     }
     std::vector<std::string> Messages;
 };

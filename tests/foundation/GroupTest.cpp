@@ -292,7 +292,7 @@ uint32_t Bits(float f) {
 
 TEST_F(GroupTest, BuildingStepsSetTheirControllers) {
     tStepDefinitions defs;
-    SetModuleTypeDefinitionProvider([&](uint8_t t, uint8_t) {
+    const TModuleTypeDefinitionFunc definitionsBefore = SetModuleTypeDefinitionProvider([&](uint8_t t, uint8_t) {
         auto it = defs.Modules.find(t);
         return it == defs.Modules.end() ? nullptr : it->second.get();
     });
@@ -301,7 +301,7 @@ TEST_F(GroupTest, BuildingStepsSetTheirControllers) {
     factory.Types[ctTalkbackInput] = std::string("\x01\x0c", 2);
     factory.Types[ctSolo] = std::string("\x17", 1);
     factory.Types[ctControlGroups] = std::string("\x10", 1);
-    RegisterModuleFactory(&factory);
+    tModuleFactory* const factoryBefore = RegisterModuleFactory(&factory);
 
     tConsole& c = Create(14, SmallRec({8}, {1, 1}, {2, 2}));
     // The talkback input listens to the talk mic.
@@ -326,6 +326,6 @@ TEST_F(GroupTest, BuildingStepsSetTheirControllers) {
     EXPECT_EQ(c.FindGroup(ctControlGroups)->Items(3)->FindController(16, 0, 29)->OutputValue, 1.0f);
 
     Session().Console.reset();
-    RegisterModuleFactory(nullptr);
-    SetModuleTypeDefinitionProvider(nullptr);
+    RegisterModuleFactory(factoryBefore);
+    SetModuleTypeDefinitionProvider(definitionsBefore);
 }

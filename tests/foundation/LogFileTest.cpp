@@ -16,6 +16,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/SharedState.h"
 #include "platform/MessageProc.h"
+#include "platform/UnitState.h"
 
 using namespace zx;
 namespace fs = std::filesystem;
@@ -25,9 +26,6 @@ namespace {
 class LogFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        ResetShared();
-        ResetLogFile();
         char name[] = "/tmp/zx_log_XXXXXX";
         Folder = ::mkdtemp(name);
         Globals().ProgramFolder = Folder + "/";
@@ -35,10 +33,7 @@ protected:
         SetMessageProc([this](const std::string& s) { Shown.push_back(s); });
     }
     void TearDown() override {
-        SetMessageProc({});
-        ResetGlobals();
-        ResetShared();
-        ResetLogFile();
+        ResetAllUnits();
         std::error_code ec;
         fs::remove_all(Folder, ec);
     }

@@ -5,21 +5,12 @@
 #include "foundation/Gangs.h"
 #include "foundation/SocketMap.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/TestHex.h"
 
 namespace zx {
 namespace {
 
 using moduletest::ModuleFixture;
-
-std::string Hex(const tEngineHeader& h) {
-    std::string s;
-    char buf[4];
-    for (uint8_t b : h.IDbytes()) {
-        snprintf(buf, sizeof buf, "%02X", b);
-        s += buf;
-    }
-    return s;
-}
 
 class ModuleTest : public ModuleFixture {};
 
@@ -192,8 +183,8 @@ TEST_F(ModuleOutputTest, FloatGainsGoAsLinearGainOncePerSignal) {
     fader.ProcessOutput(c);
     ASSERT_EQ(Engine.Messages.size(), 2u);
     // Parameter 33, engine kind 16, address 0 with selector 0 (class 0), channels 40 and 41.
-    EXPECT_EQ(Hex(Engine.Messages[0].Header), "0000211000002800");
-    EXPECT_EQ(Hex(Engine.Messages[1].Header), "0000211000002900");
+    EXPECT_EQ(HexDigits(Engine.Messages[0].Header.IDbytes()), "0000211000002800");
+    EXPECT_EQ(HexDigits(Engine.Messages[1].Header.IDbytes()), "0000211000002900");
     EXPECT_FLOAT_EQ(Engine.FloatAt(0), DBToLinear(6.0f));
     EXPECT_FLOAT_EQ(Engine.FloatAt(1), DBToLinear(6.0f));
 }
@@ -279,13 +270,13 @@ TEST_F(ModuleOutputTest, SoloFaderAddressesTheSoloBussesAndResultSignal) {
     solo->nAudioChannel = 22;
     tModule fader(solo.get(), MakeControlID(ctSolo, 0, 0, 12, 0));
     // Channel 22 - 20 = 2, selector 3; class 1 (busses) would have been the selector.
-    EXPECT_EQ(Hex(fader.GetEngineHeader(fader.Items(0)->ID, 0)), "0000211000300200");
+    EXPECT_EQ(HexDigits(fader.GetEngineHeader(fader.Items(0)->ID, 0).IDbytes()), "0000211000300200");
     ConsoleMapGlobals().BroadcastFlag = true;
-    EXPECT_EQ(Hex(fader.GetEngineHeader(fader.Items(0)->ID, 1)), "0000211000101700");
+    EXPECT_EQ(HexDigits(fader.GetEngineHeader(fader.Items(0)->ID, 1).IDbytes()), "0000211000101700");
 
     // The result signal: address cleared, selector kept, type byte 206.
     tModule eq(solo.get(), MakeControlID(ctSolo, 0, 2, 4, 0));
-    EXPECT_EQ(Hex(eq.ResultSignalID()), "0000CE0200101600");
+    EXPECT_EQ(HexDigits(eq.ResultSignalID().IDbytes()), "0000CE0200101600");
 }
 
 // ---- Gangs ----
@@ -388,7 +379,7 @@ TEST_F(ModuleGangTest, PanGangFollowsTheFirstPanner) {
     public:
         std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
             if (ID.Module == 13) return std::make_unique<tPanner>(&Channel, ID);
-            return tPlainFactory::CreateModule(Channel, ID);
+            return moduletest::tPlainFactory::CreateModule(Channel, ID);
         }
     } factory;
     factory.Types = Factory.Types;

@@ -28,7 +28,8 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/MessageProc.h"
-#include "tests/foundation/ResetAllSupport.h"
+#include "platform/UnitState.h"
+#include "tests/TestConsole.h"
 
 namespace zx::moduletest {
 
@@ -88,23 +89,11 @@ public:
     }
 };
 
-// Module types per channel type; every module a plain base-class module.
-class tPlainFactory : public tModuleFactory {
-public:
-    std::map<uint8_t, std::string> Types;
-    std::string ChannelModuleTypes(uint8_t ChannelType) override {
-        auto it = Types.find(ChannelType);
-        return it == Types.end() ? std::string() : it->second;
-    }
-    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
-        return std::make_unique<tModule>(&Channel, ID);
-    }
-};
+using tPlainFactory = ::testsupport::tTypesFactory<>;
 
 class ModuleFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAll();
         // Notes about absent hooks go to the log in the program folder.
         const auto dir = std::filesystem::temp_directory_path() / "zx_module_tests";
         std::filesystem::create_directories(dir);
@@ -116,12 +105,8 @@ protected:
         Shared().SessionFileVersion = 2211;
     }
     void TearDown() override {
-        ResetAll();
-        SetModuleTypeDefinitionProvider(nullptr);
-        RegisterModuleFactory(nullptr);
-        SetMessageProc(nullptr);
+        ResetAllUnits();
     }
-    void ResetAll() { testsupport::ResetFoundation(); }
 
     // A group of Count channels of the type (not in a console), with mono channels unless
     // Modes says otherwise.

@@ -18,6 +18,7 @@
 #include "foundation/ResponseCurves.h"
 #include "foundation/SharedState.h"
 #include "platform/MainThread.h"
+#include "platform/UnitState.h"
 
 using namespace zx;
 
@@ -50,13 +51,6 @@ const tResponseSeed kIntSeed{cv_Int, "", 2, kIntPoints};
 class RTFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetRTControls();
-        ResetAutomationServices();
-        ResetFiFoGlobals();
-        ResetShared();
-        ResetGlobals();
-        ResetConsoleMapGlobals();
-        ResetResponseLUTManager();
         MainThreadQueue().Clear();
         MainThreadQueue().SetMessageHandler(nullptr);
         char tmpl[] = "/tmp/zx-rt-XXXXXX";
@@ -68,7 +62,7 @@ protected:
     void TearDown() override {
         MainThreadQueue().Clear();
         MainThreadQueue().SetMessageHandler(nullptr);
-        ResetRTControls();
+        ResetAllUnits();
         std::filesystem::remove_all(Folder);
     }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/ResponseCurves.h"
+#include "platform/UnitState.h"
 
 using namespace zx;
 
@@ -171,8 +172,7 @@ TEST(ResponseLUTIndex, FindsTheNearestEntry) {
 
 class ResponseLUTManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetResponseLUTManager(); }
-    void TearDown() override { ResetResponseLUTManager(); }
+    void TearDown() override { ResetAllUnits(); }
 };
 
 TEST_F(ResponseLUTManagerTest, SameCurveSharesOneTable) {

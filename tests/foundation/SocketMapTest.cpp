@@ -9,6 +9,7 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
+#include "platform/UnitState.h"
 #include "tests/TestHex.h"
 
 using namespace zx;
@@ -18,16 +19,11 @@ namespace {
 class SocketMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        ResetShared();
-        ResetIOServices();
-        ResetSession();
         Globals().ConsoleType = 21;
         ConsoleMapGlobals().ConsoleRec.SampleFrequency = 48000;
     }
     void TearDown() override {
-        ResetIOServices();
-        ResetSession();
+        ResetAllUnits();
     }
 };
 

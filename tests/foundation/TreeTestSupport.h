@@ -17,35 +17,22 @@
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "platform/MessageProc.h"
-#include "tests/foundation/ResetAllSupport.h"
+#include "platform/UnitState.h"
 #include "tests/TestConsole.h"
 
 namespace zx::treetest {
 
-// Module types per channel type; every module a plain base-class module.
-class tPlainFactory : public tModuleFactory {
-public:
-    std::map<uint8_t, std::string> Types;
-    std::string ChannelModuleTypes(uint8_t ChannelType) override {
-        auto it = Types.find(ChannelType);
-        return it == Types.end() ? std::string() : it->second;
-    }
-    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
-        return std::make_unique<tModule>(&Channel, ID);
-    }
-};
+using tPlainFactory = ::testsupport::tTypesFactory<>;
 
 // Everything the tree reads back to its start-up values; messages collected.
 class TreeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        testsupport::ResetFoundation();
         SetMessageProc([this](const std::string& s) { Messages.push_back(s); });
         Shared().SessionFileVersion = 2211;
     }
     void TearDown() override {
-        testsupport::ResetFoundation();
-        SetMessageProc(nullptr);
+        ResetAllUnits();
     }
 
     // A console of the type built from the record and owned by the session state.
@@ -61,17 +48,13 @@ protected:
 // A small console record: counts by stereo mode for inputs, auxes and groups.
 inline tConsoleRec SmallRec(std::vector<uint16_t> Inputs = {8, 4}, std::vector<uint16_t> Auxes = {4, 2},
                             std::vector<uint16_t> Groups = {4, 2}) {
-    tConsoleRec r;
-    for (size_t i = 0; i < Inputs.size() && i < 8; ++i) r.nInputs[i] = Inputs[i];
-    for (size_t i = 0; i < Auxes.size() && i < 8; ++i) r.nAuxes[i] = Auxes[i];
-    for (size_t i = 0; i < Groups.size() && i < 8; ++i) r.nGroups[i] = Groups[i];
-    r.MasterGroupID = 255;
-    r.nControlGroups = 4;
-    r.nMatrixOutputs = 4;
-    r.nMatrixInputs = 4;
-    r.nGraphicEQs = 2;
-    r.SampleFrequency = 48000;
-    return r;
+    return ::testsupport::ConsoleRecOf({.Inputs = std::move(Inputs),
+                                        .Auxes = std::move(Auxes),
+                                        .Groups = std::move(Groups),
+                                        .ControlGroups = 4,
+                                        .MatrixOutputs = 4,
+                                        .MatrixInputs = 4,
+                                        .GraphicEQs = 2});
 }
 
 // The group types of a console in list order.

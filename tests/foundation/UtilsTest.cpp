@@ -267,10 +267,10 @@ TEST(Utils, FormPlacementsUseTheSettingsFileAndTheNameBeforeTheUnderscore) {
 
 TEST(Utils, MessageProcPassesTextsOfUpTo255Characters) {
     std::vector<std::string> shown;
-    SetMessageProc([&](const std::string& s) { shown.push_back(s); });
+    const TMessageProcedure before = SetMessageProc([&](const std::string& s) { shown.push_back(s); });
     MessageProc("hello");
     MessageProc(std::string(300, 'x'));
-    SetMessageProc({});
+    SetMessageProc(before);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "hello");
     EXPECT_EQ(shown[1], std::string(255, 'x'));

@@ -7,6 +7,7 @@
 
 #include "foundation/ControllerTexts.h"
 #include "modules/ModuleDefinitions.h"
+#include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 
 namespace zx {
@@ -16,12 +17,11 @@ class ControllerValueTextTable : public moduletest::ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        ResetControllerTexts();
         SetModuleTypeDefinitionProvider(StaticModuleDefinition);
     }
     void TearDown() override {
         Modules.clear();
-        ResetControllerTexts();
+        ResetAllUnits();
         ModuleFixture::TearDown();
     }
 

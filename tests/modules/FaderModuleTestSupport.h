@@ -14,6 +14,7 @@
 #include "foundation/ConsoleRouting.h"
 #include "modules/FaderModule.h"
 #include "modules/OutputModule.h"
+#include "platform/UnitState.h"
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
@@ -71,10 +72,6 @@ class FaderFixture : public factorytest::ProcessingModulesFixture {
 protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
-        ResetFaderModuleServices();
-        ResetConsoleLimitHooks();
-        ResetConsoleUnitGlobals();
-        ResetConsoleRouting();
         RegisterFaderModuleServices();
         RegisterRecorders();
         RegisterModuleFactory(&TestFactory);
@@ -86,30 +83,21 @@ protected:
     }
     void TearDown() override {
         FreeConsole();
-        ResetFaderModuleServices();
-        ResetConsoleLimitHooks();
-        ResetConsoleUnitGlobals();
-        ResetConsoleRouting();
+        ResetAllUnits();
         ProcessingModulesFixture::TearDown();
     }
 
     // Adjust may change the console record before the console is made.
     void BuildConsole(const std::function<void(tConsoleRec&)>& Adjust = {}) {
         ChooseModel(20, false);
-        tConsoleRec r;
-        r.nInputs[0] = 4;
-        r.nInputs[1] = 2;
-        r.nAuxes[0] = 2;
-        r.nAuxes[1] = 1;
-        r.nGroups[0] = 2;
-        r.nGroups[1] = 1;
-        r.MasterGroupID = 255;
-        r.nControlGroups = 36;
-        r.nMatrixOutputs = 2;
-        r.nMatrixInputs = 2;
-        r.nGraphicEQs = 1;
-        r.nMultiGroups = 1;
-        r.SampleFrequency = 48000;
+        tConsoleRec r = ::testsupport::ConsoleRecOf({.Inputs = {4, 2},
+                                                                                   .Auxes = {2, 1},
+                                                                                   .Groups = {2, 1},
+                                                                                   .ControlGroups = 36,
+                                                                                   .MatrixOutputs = 2,
+                                                                                   .MatrixInputs = 2,
+                                                                                   .GraphicEQs = 1,
+                                                                                   .MultiGroups = 1});
         if (Adjust) Adjust(r);
         Session().Console = ::testsupport::NewConsole(r);
     }

@@ -18,6 +18,7 @@
 #include "foundation/Group.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleFactory.h"
+#include "platform/UnitState.h"
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
@@ -33,33 +34,25 @@ class InputModulesTest : public ProcessingModulesFixture {
 protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
-        ResetInputModuleServices();
         tTestSocketModule::Refuse = false;
         RegisterEngineServices(&Rec);
         RegisterModuleFactory(&TestFactory);
     }
     void TearDown() override {
         ProcessingModulesFixture::TearDown();
-        ResetInputModuleServices();
-        RegisterEngineServices(nullptr);
+        ResetAllUnits();
     }
 
     // Four mono and two stereo inputs, two mono and one 5.1 group output, two auxes, two
     // matrix inputs and outputs, two graphic EQs.
     tConsole& BuildConsole() {
         ChooseModel(21, false);
-        tConsoleRec r;
-        r.nInputs[0] = 4;
-        r.nInputs[1] = 2;
-        r.nAuxes[0] = 2;
-        r.nGroups[0] = 2;
-        r.nGroups[5] = 1;
-        r.MasterGroupID = 255;
-        r.nMatrixOutputs = 2;
-        r.nMatrixInputs = 2;
-        r.nGraphicEQs = 2;
-        r.SampleFrequency = 48000;
-        Session().Console = ::testsupport::NewConsole(r);
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {4, 2},
+                                                                                   .Auxes = {2},
+                                                                                   .Groups = {2, 0, 0, 0, 0, 1},
+                                                                                   .MatrixOutputs = 2,
+                                                                                   .MatrixInputs = 2,
+                                                                                   .GraphicEQs = 2}));
         return *Session().Console;
     }
     tChannel& ChannelOf(uint16_t ID) {
@@ -81,11 +74,6 @@ protected:
     tByteRecordingEngine Rec;
     tTestFactory TestFactory;
 };
-
-std::string HeaderHex(const tEngineHeader& H) {
-    const auto b = H.IDbytes();
-    return ToHex(std::vector<uint8_t>(b.begin(), b.end()));
-}
 
 } // namespace
 
@@ -149,7 +137,7 @@ TEST_F(InputModulesTest, ConnectingASocketNamesTheInputAndRoutesIt) {
     EXPECT_EQ(Rec.Sent, std::vector<std::string>{"00 00 00 01 00 00 00 00 00 00 ce 09 0b 00 03 00"});
     // The pre-fader meter shows the socket.
     ASSERT_NE(in.RackMeters[0], nullptr);
-    EXPECT_EQ(HeaderHex(in.RackMeters[0]->AudioID),
+    EXPECT_EQ(ToHex(in.RackMeters[0]->AudioID.IDbytes()),
               "00 00 ce 09 0b 00 03 00");
     EXPECT_EQ(Rec.MetersAdded, std::vector<tController*>{in.RackMeters[0]});
 
@@ -405,7 +393,7 @@ TEST_F(InputModulesTest, EngineHeadersOfTheInputModule) {
     tInputModule& in = InputOf(ChannelOf(0x0F00));   // a matrix input: module 7
     ASSERT_EQ(ChannelOf(0x0F00).nAudioChannel, 0);
     auto header = [&](uint8_t Parameter) {
-        return HeaderHex(in.GetEngineHeader(MakeControlID(ctMatrixInputs, 0, 0, 1, Parameter), 0));
+        return ToHex(in.GetEngineHeader(MakeControlID(ctMatrixInputs, 0, 0, 1, Parameter), 0).IDbytes());
     };
     EXPECT_EQ(header(30), "00 00 1c 07 00 00 00 00");
     EXPECT_EQ(header(19), "00 00 1c 07 00 00 00 00");
@@ -415,7 +403,7 @@ TEST_F(InputModulesTest, EngineHeadersOfTheInputModule) {
     in.TrimControl->Changes |= 0x0010;   // moved by the socket's gain tracking
     EXPECT_EQ(header(1), "00 00 1d 07 00 00 00 00");
     // The result signal keeps the module's own kind.
-    EXPECT_EQ(HeaderHex(in.ResultSignalID()), "00 00 ce 01 00 00 00 00");
+    EXPECT_EQ(ToHex(in.ResultSignalID().IDbytes()), "00 00 ce 01 00 00 00 00");
 }
 
 TEST_F(InputModulesTest, SurroundIdentRoutesTheGenerator) {

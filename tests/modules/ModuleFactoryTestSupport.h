@@ -45,15 +45,11 @@ class ProcessingModulesFixture : public moduletest::ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        ResetModuleTypes();
-        ResetModuleMachinery();
         RegisterProcessingModules();
     }
     void TearDown() override {
         FreeConsole();
         ModuleFixture::TearDown();
-        ResetModuleTypes();
-        ResetModuleMachinery();
     }
 
     // Frees the session's console. The queued inputs and tallies of its controllers are
@@ -80,24 +76,16 @@ protected:
         ChooseModel(ConsoleType, Extended);
         const int32_t v = Globals().ConsoleVariant;
         auto limit = [&](int32_t kind) { return static_cast<uint8_t>(ChannelLimit(kind, ConsoleType, v)); };
-        tConsoleRec r;
+        tConsoleRec r = ::testsupport::ConsoleRecOf({.Inputs = {6, 2},
+                                                     .Auxes = {4, 1, 0, 0, 0, 1},
+                                                     .Groups = {4, 1, 0, 0, 0, 1},
+                                                     .ControlGroups = limit(10),
+                                                     .MatrixOutputs = limit(16),
+                                                     .MatrixInputs = limit(15),
+                                                     .GraphicEQs = limit(17),
+                                                     .MultiGroups = 2,
+                                                     .SoftChannels = 2});
         r.ExtensionsUsed = Extended ? extModelExtension : 0;
-        r.nInputs[0] = 6;
-        r.nInputs[1] = 2;
-        r.nAuxes[0] = 4;
-        r.nAuxes[1] = 1;
-        r.nAuxes[5] = 1;
-        r.nGroups[0] = 4;
-        r.nGroups[1] = 1;
-        r.nGroups[5] = 1;
-        r.MasterGroupID = 255;
-        r.nControlGroups = limit(10);
-        r.nMatrixOutputs = limit(16);
-        r.nMatrixInputs = limit(15);
-        r.nGraphicEQs = limit(17);
-        r.nMultiGroups = 2;
-        r.nSoftChannels = 2;
-        r.SampleFrequency = 48000;
         if (Adjust) Adjust(r);
         Session().Console = ::testsupport::NewConsole(r);
         return *Session().Console;

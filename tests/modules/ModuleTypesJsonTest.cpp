@@ -21,6 +21,7 @@
 #include "modules/ResponseSeeds.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
+#include "platform/UnitState.h"
 
 using namespace zx;
 using json = nlohmann::ordered_json;
@@ -31,7 +32,6 @@ namespace {
 class ModuleTypesJsonTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAll();
         Folder = std::filesystem::temp_directory_path() /
                  ("zx_module_json_" + std::to_string(getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -44,15 +44,7 @@ protected:
     void TearDown() override {
         std::filesystem::current_path(OldFolder);
         std::filesystem::remove_all(Folder);
-        SetMessageProc(nullptr);
-        ResetAll();
-    }
-    void ResetAll() {
-        ResetModuleTypes();
-        ResetSession();
-        ResetGlobals();
-        ResetSessionServices();
-        ResetConsoleHooks();
+        ResetAllUnits();
     }
 
     std::string Read(const std::string& Name) const {

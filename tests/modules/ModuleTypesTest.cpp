@@ -16,6 +16,7 @@
 #include "modules/ModuleDefinitions.h"
 #include "modules/ModuleTypes.h"
 #include "modules/ResponseSeeds.h"
+#include "platform/UnitState.h"
 #include "tests/TestHex.h"
 
 using namespace zx;
@@ -25,20 +26,12 @@ namespace {
 class ModuleTypesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetAll();
         // Notes about absent hooks go to the log in the program folder.
         const auto dir = std::filesystem::temp_directory_path() / "zx_module_types_tests";
         std::filesystem::create_directories(dir);
         Globals().ProgramFolder = dir.string();
     }
-    void TearDown() override { ResetAll(); }
-    void ResetAll() {
-        ResetModuleTypes();
-        ResetSession();
-        ResetGlobals();
-        ResetSessionServices();
-        ResetConsoleHooks();
-    }
+    void TearDown() override { ResetAllUnits(); }
 };
 
 std::vector<int> TypesOf(int32_t ChannelType) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/Files.h"
@@ -74,15 +75,17 @@ TEST(MainThreadQueue, CallsFromManyThreadsRunInPostOrderPerThread) {
 
 TEST(MessageProc, GoesThroughTheInstalledProcedure) {
     std::string got;
-    SetMessageProc([&](const std::string& s) { got = s; });
+    const TMessageProcedure procBefore = SetMessageProc([&](const std::string& s) { got = s; });
     CallMessageProc("Cannot load file x");
     EXPECT_EQ(got, "Cannot load file x");
+    // Without a procedure the text goes to the attention box.
     SetMessageProc(nullptr);
     std::string boxed;
-    SetAttentionBox([&](const std::string& s) { boxed = s; });
+    const TMessageProcedure boxBefore = SetAttentionBox([&](const std::string& s) { boxed = s; });
     CallMessageProc("y");
     EXPECT_EQ(boxed, "y");
-    SetAttentionBox(nullptr);
+    SetAttentionBox(boxBefore);
+    SetMessageProc(procBefore);
 }
 
 TEST(Files, PathHelpers) {
@@ -98,4 +101,43 @@ TEST(Files, PathHelpers) {
     SetProgramFolder("");
     EXPECT_EQ(FileVersionOf("")->Major, ProgramVersion().Major);
     EXPECT_FALSE(FileVersionOf("/etc/hostname").has_value());
+}
+
+TEST(Files, FolderLookUps) {
+    const fs::path base = fs::temp_directory_path() / ("zx-lookup-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base);
+    { std::ofstream(base / "file") << "x"; }
+    const struct {
+        std::string Name;
+        TFolderLookUp Expected;
+    } cases[] = {
+        {base.string(), TFolderLookUp::Found},
+        {(base / "file").string(), TFolderLookUp::NotAFolder},
+        {(base / "none").string(), TFolderLookUp::Missing},
+        {(base / "none/deeper").string(), TFolderLookUp::Missing},
+        {(base / "file/sub").string(), TFolderLookUp::PathMissing},
+        {(base / std::string(300, 'n')).string(), TFolderLookUp::NameTooLong},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LookUpFolderName(c.Name), c.Expected) << c.Name;
+
+    EXPECT_TRUE(CreateFolder((base / "made").string()));
+    EXPECT_EQ(LookUpFolderName((base / "made").string()), TFolderLookUp::Found);
+    EXPECT_FALSE(CreateFolder((base / "none/deeper").string()));   // one level only
+    fs::remove_all(base);
+}
+
+TEST(Files, AppendFileTextWritesTheFirstTextOnlyIntoAFileItMakes) {
+    const fs::path base = fs::temp_directory_path() / ("zx-append-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base);
+    const std::string name = (base / "log.txt").string();
+    EXPECT_TRUE(AppendFileText(name, "one\n", "title\n"));
+    EXPECT_TRUE(AppendFileText(name, "two\n", "title\n"));
+    std::ifstream in(name);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "title\none\ntwo\n");
+    EXPECT_FALSE(AppendFileText((base / "none/log.txt").string(), "lost\n", "title\n"));
+    EXPECT_FALSE(fs::exists(base / "none"));
+    fs::remove_all(base);
 }

@@ -12,6 +12,7 @@
 #include "platform/MessageProc.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
+#include "platform/UnitState.h"
 
 using namespace zx;
 namespace fs = std::filesystem;
@@ -23,14 +24,10 @@ protected:
     void SetUp() override {
         Application().Initialize();
         Application().ProcessMessages();
-        SetMessageBoxHook(nullptr);
-        SetFileDialogHook(nullptr);
     }
     void TearDown() override {
         for (TCustomForm* f : Forms) f->Free();
         Application().ProcessMessages();
-        SetMessageBoxHook(nullptr);
-        SetFileDialogHook(nullptr);
     }
     template <class T = TForm>
     T* NewForm(int32_t Width = 200, int32_t Height = 120) {
@@ -422,6 +419,21 @@ TEST_F(WindowLayer, AttentionBoxAndDialogsAnswerThroughHooks) {
     });
     EXPECT_TRUE(save->Execute());
     EXPECT_EQ(save->FileName, "/tmp/a.ses");
+}
+
+TEST_F(WindowLayer, AReplacedAttentionBoxEndsWithTheResetAndTheWindowSystemsBoxStays) {
+    std::vector<std::string> replaced;
+    SetAttentionBox([&](const std::string& Text) { replaced.push_back(Text); });
+    ResetAllUnits();
+    std::vector<TMessageBoxRequest> boxes;
+    SetMessageBoxHook([&](const TMessageBoxRequest& r) {
+        boxes.push_back(r);
+        return mrOk;
+    });
+    ShowAttentionBox("Damaged file");
+    EXPECT_TRUE(replaced.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Caption, "Attention");
 }
 
 TEST_F(WindowLayer, SnapshotShowsChildWindowsAndSavesAsPng) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WireProgram.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
@@ -15,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Bitmap32.h"
 #include "platform/Forms.h"
+#include "platform/UnitState.h"
 #include "session/ChannelGrid.h"
 #include "session/MainUnit.h"
 #include "snapshots/SnapshotData.h"
@@ -31,20 +33,14 @@ namespace {
 // Inputs 8 mono + 4 stereo (16 paths), auxes and groups 4 mono + 2 stereo (8 paths each,
 // the master group buss the first stereo one), four matrix inputs and outputs.
 tConsoleRec SourceRec() {
-    tConsoleRec r;
-    r.nInputs[0] = 8;
-    r.nInputs[1] = 4;
-    r.nAuxes[0] = 4;
-    r.nAuxes[1] = 2;
-    r.nGroups[0] = 4;
-    r.nGroups[1] = 2;
-    r.MasterGroupID = 255;
-    r.nControlGroups = 4;
-    r.nMatrixOutputs = 4;
-    r.nMatrixInputs = 4;
-    r.nGraphicEQs = 2;
+    tConsoleRec r = ::testsupport::ConsoleRecOf({.Inputs = {8, 4},
+                                                 .Auxes = {4, 2},
+                                                 .Groups = {4, 2},
+                                                 .ControlGroups = 4,
+                                                 .MatrixOutputs = 4,
+                                                 .MatrixInputs = 4,
+                                                 .GraphicEQs = 2});
     r.BussingMode = 1;
-    r.SampleFrequency = 48000;
     return r;
 }
 
@@ -52,10 +48,9 @@ class ChannelGridTest : public factorytest::ProcessingModulesFixture {
 protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
+        // The grid is the main window's: wired as the program is.
+        WireProgram();
         Application().Initialize();
-        ResetMainUnit();
-        ResetChannelGridGlobals();
-        ResetListFormsGlobals();
         TouchFormsGlobals().RestoreFormPlacements = false;
         SetMessageBoxHook([this](const TMessageBoxRequest& r) {
             Boxes.push_back(r.Text);
@@ -66,10 +61,7 @@ protected:
     }
     void TearDown() override {
         Owner->Free();
-        SetMessageBoxHook(nullptr);
-        ResetTouchFormsGlobals();
-        ResetChannelGridGlobals();
-        ResetMainUnit();
+        ResetAllUnits();
         ProcessingModulesFixture::TearDown();
     }
 

@@ -8,6 +8,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/SharedState.h"
+#include "platform/UnitState.h"
 #include "platform/nonbuf_filestream.h"
 #include "session/Filing.h"
 #include "tests/TestHex.h"
@@ -56,14 +57,11 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 class FilingHeaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        ResetShared();
         Globals().ConsoleType = 14;
         Folder = TempFolder("header");
     }
     void TearDown() override {
-        ResetGlobals();
-        ResetShared();
+        ResetAllUnits();
         std::filesystem::remove_all(Folder);
     }
 

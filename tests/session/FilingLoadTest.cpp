@@ -15,6 +15,7 @@
 #include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/TestHex.h"
@@ -56,15 +57,11 @@ class FilingLoadTest : public treetest::TreeFixture {
 protected:
     void SetUp() override {
         TreeFixture::SetUp();
-        ResetFiling();
-        ResetSnapshotGlobals();
         Globals().ConsoleType = 14;
         Folder = TempFolder("load");
     }
     void TearDown() override {
-        ResetSession();
-        ResetSnapshotGlobals();
-        ResetFiling();
+        ResetAllUnits();
         TreeFixture::TearDown();
         std::filesystem::remove_all(Folder);
     }
@@ -230,7 +227,7 @@ TEST_F(FilingLoadTest, FailedLoadsLeaveTheRunningSessionAsItWas) {
 
 TEST_F(FilingLoadTest, ProgressMessages) {
     tRecordingProgress progress;
-    RegisterLoadProgress(&progress);
+    tLoadProgress* const before = RegisterLoadProgress(&progress);
     tSessionBuilder b;
     BuildConsole(14, treetest::SmallRec());
     b.AddRackTable().AddConsole();
@@ -295,7 +292,7 @@ TEST_F(FilingLoadTest, ProgressMessages) {
     EXPECT_EQ(LoadSessionFile(Save("bad.ses", bad), fkDetect, true), 1201);
     EXPECT_EQ(progress.Shown.size(), 1u);
     EXPECT_EQ(progress.Closed, 1);
-    RegisterLoadProgress(nullptr);
+    RegisterLoadProgress(before);
 }
 
 TEST_F(FilingLoadTest, TheSectionLoopStartsAtTheThirdEntry) {

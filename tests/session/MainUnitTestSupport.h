@@ -1,10 +1,12 @@
 #pragma once
-// The converter's main form on a clean state, and sessions of any model written for it.
+// The converter's main form on a clean state, wired as the program is, and sessions of any
+// model written for it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "app/WireProgram.h"
 #include "foundation/FiFo.h"
 #include "foundation/RTControls.h"
 #include "platform/Dialogs.h"
@@ -24,27 +26,16 @@ class MainFormFixture : public treetest::TreeFixture {
 protected:
     void SetUp() override {
         TreeFixture::SetUp();
+        WireProgram();
         Application().Initialize();
-        ResetAll();
         Folder = sessiontest::TempFolder(std::string("main-") +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override {
         if (Form) Form->Free();
         MainThreadQueue().Drain();
-        SetFileDialogHook(nullptr);
-        ResetAll();
         TreeFixture::TearDown();
         std::filesystem::remove_all(Folder);
-    }
-    static void ResetAll() {
-        ResetMainUnit();
-        ResetChannelGridGlobals();
-        ResetFiling();
-        ResetSnapshotGlobals();
-        ResetFiFoGlobals();
-        ResetRTControls();
-        ResetConsoleMapGlobals();
     }
 
     TMainForm& MakeForm() {

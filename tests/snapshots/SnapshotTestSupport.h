@@ -11,6 +11,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
+#include "platform/UnitState.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
 #include "tests/TestHex.h"
@@ -48,7 +49,6 @@ class SnapshotFixture : public moduletest::ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        ResetSnapshotGlobals();
         RegisterListServices(&Lists);
         // Input (1), EQ in two bands (4), fader-mute (12); the outputs a buss trim (11) and
         // a fader-mute; control groups a control-group module (16) and an automation module (10).
@@ -75,25 +75,15 @@ protected:
         Defs.Module(10, 0, {&automation});
     }
     void TearDown() override {
-        ResetSession();
-        RegisterListServices(nullptr);
-        ResetSnapshotGlobals();
+        ResetAllUnits();
         ModuleFixture::TearDown();
     }
 
     // Four mono and two stereo inputs, two auxes, two groups, two control groups, two matrix outputs.
     tConsole& MakeConsole() {
-        tConsoleRec r;
-        r.nInputs[0] = 4;
-        r.nInputs[1] = 2;
-        r.nAuxes[0] = 2;
-        r.nGroups[0] = 2;
-        r.MasterGroupID = 255;
-        r.nControlGroups = 2;
-        r.nMatrixOutputs = 2;
-        r.SampleFrequency = 48000;
         Globals().ConsoleType = 14;
-        Session().Console = ::testsupport::NewConsole(r);
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(
+            {.Inputs = {4, 2}, .Auxes = {2}, .Groups = {2}, .ControlGroups = 2, .MatrixOutputs = 2}));
         // Distinct values everywhere, so that sharing and copying show.
         float v = 1.0f;
         Console()->ForEachModule([&](tModule& m) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/UnitState.h"
 #include "ui/Arcs.h"
 
 using namespace zx;
@@ -10,8 +11,7 @@ namespace {
 
 class TrackArcsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetTrackArcs(); }
-    void TearDown() override { ResetTrackArcs(); }
+    void TearDown() override { ResetAllUnits(); }
 };
 
 std::vector<TPoint> Offsets(const std::vector<TPoint>& Points, TPoint Centre) {

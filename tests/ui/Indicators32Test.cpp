@@ -8,6 +8,7 @@
 #include "foundation/ResponseCurves.h"
 #include "platform/Forms.h"
 #include "platform/Input.h"
+#include "platform/UnitState.h"
 #include "ui/Indicators32.h"
 
 using namespace zx;
@@ -83,8 +84,6 @@ class DrawnControls : public ::testing::Test {
 protected:
     void SetUp() override {
         Application().Initialize();
-        ResetIndicators32Globals();
-        ResetResponseLUTManager();
         Form = CreateForm<RoutingForm>(nullptr);
         Form->SetBounds(50, 40, 300, 200);
         Form->Show();
@@ -92,8 +91,7 @@ protected:
     void TearDown() override {
         Form->Free();
         Application().ProcessMessages();
-        ResetIndicators32Globals();
-        ResetResponseLUTManager();
+        ResetAllUnits();
     }
     template <class T>
     T* Add(int32_t Left, int32_t Top, int32_t Width, int32_t Height) {

@@ -12,18 +12,6 @@ namespace {
 
 class KnobCaps : public TouchFixture {
 protected:
-    void SetUp() override {
-        TouchFixture::SetUp();
-        ResetKnobCaps();
-        ResetTrackArcs();
-        ResetSliders32Globals();
-    }
-    void TearDown() override {
-        TouchFixture::TearDown();
-        ResetKnobCaps();
-        ResetTrackArcs();
-        ResetSliders32Globals();
-    }
     static TColor32 Grey(uint8_t v) { return Color32(v, v, v); }
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/CommandManager.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "platform/UnitState.h"
 #include "ui/ListForms.h"
 
 using namespace zx;
@@ -46,14 +47,11 @@ class ListForms : public TouchFixture {
 protected:
     void SetUp() override {
         TouchFixture::SetUp();
-        ResetListFormsGlobals();
-        ResetCommandList();
         TouchFormsGlobals().RestoreFormPlacements = true;
     }
     void TearDown() override {
         if (Form) Form->Free();
-        ResetListFormsGlobals();
-        ResetCommandList();
+        ResetAllUnits();
         TouchFixture::TearDown();
     }
     void Fill(int32_t n) {

@@ -38,16 +38,7 @@ class Knobs : public TouchFixture {
 protected:
     void SetUp() override {
         TouchFixture::SetUp();
-        ResetSliders32Globals();
-        ResetTrackArcs();
-        ResetKnobCaps();
         Sliders32Globals().TickCount = [this] { return Now; };
-    }
-    void TearDown() override {
-        TouchFixture::TearDown();
-        ResetSliders32Globals();
-        ResetTrackArcs();
-        ResetKnobCaps();
     }
     template <class T>
     T* Add(int32_t L, int32_t T0, int32_t W, int32_t H) {

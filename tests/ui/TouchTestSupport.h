@@ -17,6 +17,7 @@
 #include "platform/Forms.h"
 #include "platform/Input.h"
 #include "platform/MainThread.h"
+#include "platform/UnitState.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
 #include "ui/TouchForms.h"
@@ -31,7 +32,6 @@ class TouchFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Application().Initialize();
-        ResetAll();
         Folder = fs::temp_directory_path() / ("zx_touch_" + std::to_string(::getpid()) + "_" +
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(Folder);
@@ -47,20 +47,9 @@ protected:
     void TearDown() override {
         Main->Free();
         Flush();
-        ResetAll();
+        ResetAllUnits();
         std::error_code ec;
         fs::remove_all(Folder, ec);
-    }
-    static void ResetAll() {
-        ResetGlobals();
-        ResetIndicators32Globals();
-        ResetResponseLUTManager();
-        ResetTouchFormsGlobals();
-        ResetTouchServices();
-        ResetWarningFormsGlobals();
-        ResetConfirmFormsGlobals();
-        ResetControllerServices();
-        ResetConsoleHooks();
     }
     // Runs the queued calls (forms freed after closing) without letting timers run.
     static void Flush() { MainThreadQueue().Drain(); }

@@ -11,12 +11,12 @@ using namespace zx;
 TEST(WindowUtils, AttentionBoxCursorAndScreen) {
     Application().Initialize();
     std::vector<TMessageBoxRequest> boxes;
-    SetMessageBoxHook([&](const TMessageBoxRequest& r) {
+    const TMessageBoxHook before = SetMessageBoxHook([&](const TMessageBoxRequest& r) {
         boxes.push_back(r);
         return mrOk;
     });
     ShowAttention("Console type mismatch");
-    SetMessageBoxHook(nullptr);
+    SetMessageBoxHook(before);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Caption, "Attention");
     EXPECT_EQ(boxes[0].Text, "Console type mismatch");

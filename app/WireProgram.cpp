@@ -1,0 +1,71 @@
+#include "app/WireProgram.h"
+
+#include "foundation/SessionState.h"
+#include "modules/ModuleFactory.h"
+#include "platform/Forms.h"
+#include "session/Filing.h"
+#include "session/MainUnit.h"
+#include "ui/ProgressForms.h"
+
+namespace zx {
+
+namespace {
+
+// A load's progress on the progress form; the form clears FForm when it closes.
+class tProgressFormDisplay : public tLoadProgress {
+public:
+    void ShowProgressForm(const std::string& Message, int64_t Range) override {
+        zx::ShowProgressForm(FForm, Message, static_cast<float>(Range));
+    }
+    void UpdatePosition(int64_t Position) override {
+        if (FForm) FForm->UpdatePosition(static_cast<float>(Position));
+    }
+    void CloseProgressForm() override {
+        if (FForm) FForm->Close();
+    }
+
+private:
+    TProgressForm* FForm = nullptr;
+};
+
+// Lives as long as the process: it only refers to a form, which its owner frees.
+tProgressFormDisplay& ProgressFormDisplay() {
+    static tProgressFormDisplay display;
+    return display;
+}
+
+} // namespace
+
+void WireProgram() {
+    RegisterProcessingModules();
+    RegisterLoadProgress(&ProgressFormDisplay());
+}
+
+tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {
+    WireProgram();
+    FApplication->Initialize();
+    FApplication->Title = "Corvex ZX Session Conversion";
+    MainUnit().Arguments = Arguments;
+    FMainForm = CreateForm<TMainForm>(nullptr);
+    FMainForm->Show();
+}
+
+tProgram::~tProgram() {
+    // The forms first: the main form hands the real-time and main-thread message handlers back.
+    FApplication->DestroyComponents();
+    // Then the loaded session: its console tree takes its controls out of the real-time queues.
+    SwapSession(nullptr);
+    FApplication.reset();
+}
+
+int tProgram::Run() {
+    FApplication->Run();
+    return 0;
+}
+
+int RunProgram(int argc, char** argv) {
+    tProgram program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    return program.Run();
+}
+
+} // namespace zx

@@ -1,0 +1,59 @@
+#include "tests/TestMain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/Forms.h"
+#include "platform/UnitState.h"
+
+namespace zx::testsupport {
+
+namespace {
+
+struct tChildMain {
+    const char* Flag;
+    int (*Main)(int, char**);
+};
+
+std::vector<tChildMain>& ChildMains() {
+    static std::vector<tChildMain> mains;
+    return mains;
+}
+
+// Every unit back to its start-up values before each test, and once more after the last one,
+// so that what the tests left ends while everything it refers to is still there.
+class tUnitStateEnvironment : public ::testing::Environment, public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { ResetAllUnits(); }
+    void TearDown() override { ResetAllUnits(); }
+};
+
+} // namespace
+
+bool RegisterChildMain(const char* Flag, int (*Main)(int argc, char** argv)) {
+    ChildMains().push_back({Flag, Main});
+    return true;
+}
+
+} // namespace zx::testsupport
+
+int main(int argc, char** argv) {
+    using namespace zx::testsupport;
+    if (argc > 1)
+        for (const tChildMain& c : ChildMains())
+            if (std::strcmp(argv[1], c.Flag) == 0) return c.Main(argc, argv);
+
+    ::testing::InitGoogleTest(&argc, argv);
+    zx::TApplication application;
+    // GoogleTest owns both registrations; the listener is released from the list before the
+    // environment frees it.
+    auto* environment = new tUnitStateEnvironment;
+    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(environment);
+    ::testing::AddGlobalTestEnvironment(environment);
+    const int result = RUN_ALL_TESTS();
+    listeners.Release(environment);
+    return result;
+}

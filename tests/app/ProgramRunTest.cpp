@@ -1,0 +1,115 @@
+// The program as main runs it, in a process of its own: started with and without a session,
+// its main window closed as soon as it shows; it must end with status 0, sanitizers clean.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/WireProgram.h"
+#include "platform/Files.h"
+#include "platform/Forms.h"
+#include "platform/MainThread.h"
+#include "tests/TestMain.h"
+#include "tests/session/MainUnitTestSupport.h"
+
+extern char** environ;
+
+namespace zx {
+namespace {
+
+constexpr const char* ProgramFlag = "--run-program-until-shown";
+
+// Closes the main window once it shows: what a user's click on its close box does.
+void CloseMainWindowOnceShown() {
+    MainThreadQueue().Post([] {
+        TCustomForm* main = Application().MainForm();
+        if (main && main->Visible()) main->Close();
+        else CloseMainWindowOnceShown();
+    });
+}
+
+int RunProgramUntilShown(int argc, char** argv) {
+    CloseMainWindowOnceShown();
+    // The program sees the arguments after the flag, the flag standing for its name.
+    return RunProgram(argc - 1, argv + 1);
+}
+
+[[maybe_unused]] const bool ChildMainRegistered = testsupport::RegisterChildMain(ProgramFlag, &RunProgramUntilShown);
+
+struct tRun {
+    std::optional<int> ExitStatus;   // none: killed by a signal or stopped after the time limit
+    int Signal = 0;
+    std::string Errors;              // the program's standard error
+};
+
+// This executable started as the program with Arguments.
+tRun RunProgramProcess(const std::vector<std::string>& Arguments, const std::string& ErrorsFile) {
+    std::vector<std::string> args = {ProgramFileName(), ProgramFlag};
+    args.insert(args.end(), Arguments.begin(), Arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ErrorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    tRun run;
+    if (spawned != 0) return run;
+
+    int status = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (WIFEXITED(status)) run.ExitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.Signal = WTERMSIG(status);
+    std::ifstream errors(ErrorsFile);
+    run.Errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+    return run;
+}
+
+class ProgramRun : public mainunittest::MainFormFixture {};
+
+TEST_F(ProgramRun, ClosingTheMainWindowEndsTheProgramCleanlyWithAndWithoutASession) {
+    // Without a display the program draws off screen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string session = WriteSession("evening.ses", 14);
+    const struct {
+        const char* Name;
+        std::vector<std::string> Arguments;
+    } cases[] = {
+        {"without a session", {}},
+        {"with a session", {session}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const tRun run = RunProgramProcess(c.Arguments, Folder + "/errors.txt");
+        ASSERT_TRUE(run.ExitStatus.has_value()) << "signal " << run.Signal << "\n" << run.Errors;
+        EXPECT_EQ(*run.ExitStatus, 0) << run.Errors;
+        EXPECT_EQ(run.Errors.find("Sanitizer"), std::string::npos) << run.Errors;
+        EXPECT_EQ(run.Errors.find("runtime error"), std::string::npos) << run.Errors;
+    }
+}
+
+} // namespace
+} // namespace zx

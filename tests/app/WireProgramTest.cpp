@@ -1,0 +1,131 @@
+// The program wired as one: every implementation in the tree registered by the composition
+// root, and a session loaded through the wired main form.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/WireProgram.h"
+#include "foundation/ChannelWidth.h"
+#include "foundation/EngineServices.h"
+#include "foundation/ConsoleRouting.h"
+#include "foundation/ModuleLibrary.h"
+#include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
+#include "modules/ModuleTypes.h"
+#include "platform/ShortString.h"
+#include "ui/ProgressForms.h"
+#include "tests/session/MainUnitTestSupport.h"
+
+namespace zx {
+namespace {
+
+// Whether a registration that returns the one before holds something (it is put back).
+template <class T> bool Holds(T* (*Register)(T*)) {
+    T* held = Register(nullptr);
+    Register(held);
+    return held != nullptr;
+}
+bool HoldsDefinitions() {
+    TModuleTypeDefinitionFunc held = SetModuleTypeDefinitionProvider(nullptr);
+    const bool set = static_cast<bool>(held);
+    SetModuleTypeDefinitionProvider(std::move(held));
+    return set;
+}
+
+struct tWiring {
+    const char* Name;
+    std::function<bool()> IsSet;
+    // False for the subsystems that have no implementation in the tree yet: the converter
+    // connects to no engine, surface or network. A subsystem that lands turns its row true
+    // and registers in WireProgram.
+    bool Implemented;
+};
+
+const tWiring kWiring[] = {
+    {"module factory", [] { return Holds(&RegisterModuleFactory); }, true},
+    {"module type definitions", HoldsDefinitions, true},
+    {"ConsoleHooks.SetupModuleResponseTables", [] { return bool(ConsoleHooks().SetupModuleResponseTables); }, true},
+    {"ConsoleHooks.BuildGroupSendModule", [] { return bool(ConsoleHooks().BuildGroupSendModule); }, true},
+    {"ConsoleHooks.BuildTBTrimModule", [] { return bool(ConsoleHooks().BuildTBTrimModule); }, true},
+    {"ConsoleRoutingHooks.SendInputRoute", [] { return bool(ConsoleRoutingHooks().SendInputRoute); }, true},
+    {"ConsoleRoutingHooks.MuteSoloNodes", [] { return bool(ConsoleRoutingHooks().MuteSoloNodes); }, true},
+    {"ChannelWidthHooks.SetSoloCoefficients", [] { return bool(ChannelWidthHooks().SetSoloCoefficients); }, true},
+    {"load progress", [] { return Holds(&RegisterLoadProgress); }, true},
+    {"engine services", [] { return Holds(&RegisterEngineServices); }, false},
+    {"tSurfaceCalls", &tUpward<tSurfaceCalls>::IsRegistered, false},
+    {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, false},
+    {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, false},
+    {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, false},
+    {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, false},
+    {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, false},
+    {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, false},
+};
+
+TEST(WireProgram, RegistersEveryImplementationInTheTree) {
+    for (const tWiring& w : kWiring) EXPECT_FALSE(w.IsSet()) << w.Name << " set before the wiring";
+    WireProgram();
+    for (const tWiring& w : kWiring) EXPECT_EQ(w.IsSet(), w.Implemented) << w.Name;
+}
+
+// The module types a channel of the loaded console has in module order, from the
+// definition tables: a socket its socket module, a buss channel those of its output.
+std::string ExpectedModuleTypes(const tChannel& Channel) {
+    const uint8_t type = static_cast<uint8_t>(Channel.DataRec.ID >> 8);
+    if (type >= ctInternalSocketInputs && type <= 76) return std::string(1, '\x11');
+    if (type >= 77 && type <= 126) return std::string(1, '\x12');
+    tShortString<31> list;
+    ChannelModuleTypes(type == ctBusses ? static_cast<uint8_t>(Channel.DataRec.BussID >> 8) : type, list);
+    return list.str();
+}
+
+// The types in the order they first appear: a type may have several modules (an aux send
+// per aux, a gate and a compressor band).
+std::string Distinct(const std::string& Types) {
+    std::string d;
+    for (char t : Types)
+        if (d.find(t) == std::string::npos) d += t;
+    return d;
+}
+
+class WiredMainForm : public mainunittest::MainFormFixture {};
+
+TEST_F(WiredMainForm, ALoadedSessionHasEveryModuleOfEveryChannel) {
+    const std::string file = WriteSession("zx7.ses", 14);
+    TMainForm& form = MakeForm();
+    form.LoadSession(file);
+    ASSERT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+    int32_t modules = 0, channels = 0;
+    for (const tGroup* g : *Console())
+        for (const tChannel* ch : *g) {
+            std::string types;
+            for (const tModule* m : *ch) types += static_cast<char>(m->ID.Module);
+            EXPECT_EQ(Distinct(types), Distinct(ExpectedModuleTypes(*ch))) << "channel " << ch->DataRec.ID;
+            modules += ch->Count();
+            ++channels;
+        }
+    EXPECT_GT(channels, 0);
+    EXPECT_GT(modules, channels);
+}
+
+TEST_F(WiredMainForm, ALoadShowsItsProgressOnTheProgressForm) {
+    const std::string file = WriteSession("progress.ses", 14);
+    TMainForm& form = MakeForm();
+    form.LoadSession(file);
+    // Closed at the end of the load; freed with the next queued calls.
+    TProgressForm* shown = nullptr;
+    for (TComponent* owner : {static_cast<TComponent*>(&form), static_cast<TComponent*>(&Application())})
+        for (int32_t i = 0; i < owner->ComponentCount() && !shown; ++i)
+            shown = dynamic_cast<TProgressForm*>(owner->Components(i));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->MessageLabel->Caption(), "Loading Session: Evening");
+    EXPECT_EQ(shown->GetPosition(), static_cast<int32_t>(FileSizeOf(file)));
+    EXPECT_FALSE(shown->VisibleFlag());
+    std::weak_ptr<bool> alive = shown->AliveToken();
+    MainThreadQueue().Drain();
+    EXPECT_TRUE(alive.expired());
+}
+
+} // namespace
+} // namespace zx
