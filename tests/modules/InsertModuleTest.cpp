@@ -37,6 +37,21 @@ constexpr const char* PostFade25On = "00 00 19 00 00 00 00 00 01 00 00 00";
 // The path header of the mono input (Parameter 10 of the insert's engine module).
 constexpr const char* MonoPathHead = "00 00 0a 0a 00 00 00 00";
 constexpr const char* Unity = "00 00 80 3f";
+// What the post-fade resend sends between its begin and end on the mono input: the aux sends'
+// source points (one per aux signal), then each group send's switch and source point.
+const std::vector<std::string> SendNodeHeads = {
+    "00 00 26 04 02 00 00 00", "00 00 26 04 03 00 00 00", "00 00 26 04 04 00 00 00",
+    "00 00 26 04 05 00 00 00", "00 00 25 04 00 00 00 00", "00 00 26 04 00 00 00 00",
+    "00 00 25 04 01 00 00 00", "00 00 26 04 01 00 00 00"};
+// The path, the post-fade resend around the sends' node messages, the end of the update.
+std::vector<std::string> PathAndPostFadeHeads() {
+    std::vector<std::string> h{Path72On, MonoPathHead, PostFade25Off};
+    h.insert(h.end(), SendNodeHeads.begin(), SendNodeHeads.end());
+    h.push_back(PostFade25On);
+    h.push_back(Path72Off);
+    for (std::string& m : h) m = m.substr(0, 23);
+    return h;
+}
 
 // ---- Creation and headers ----
 
@@ -132,8 +147,7 @@ TEST_F(InsertModuleTest, MovingTheInsertRebuildsThePathAndThePostFadeModesAround
         EXPECT_EQ(a.PositionControl->OutputValue, c.Position);
         const Msgs sent = Sent();
         const std::vector<std::string> expected =
-            c.PostFade ? std::vector<std::string>{Head(Path72On), MonoPathHead, Head(PostFade25Off),
-                                                  Head(PostFade25On), Head(Path72Off)}
+            c.PostFade ? PathAndPostFadeHeads()
                        : std::vector<std::string>{Head(Path72On), MonoPathHead, Head(Path72Off)};
         EXPECT_EQ(Heads(sent), expected);
         ASSERT_FALSE(sent.empty());
@@ -177,9 +191,16 @@ TEST_F(InsertModuleTest, SwitchingInRebuildsThePath) {
     Set(*b.PositionControl, 0);
     Sent();
     Set(*b.SwitchControl, 1);
-    EXPECT_EQ(Heads(Sent()),
-              (std::vector<std::string>{Head(Path72On), MonoPathHead, Head(PostFade25Off), Head(PostFade25On),
-                                        Head(Path72Off)}));
+    sent = Sent();
+    EXPECT_EQ(Heads(sent), PathAndPostFadeHeads());
+    // Now that the channel uses a post-fade insert, the sends take their signal at its point
+    // (1536); group 0 is switched on, group 1 off.
+    ASSERT_EQ(sent.size(), 13u);
+    EXPECT_EQ(Msgs(sent.begin() + 3, sent.end() - 2),
+              (Msgs{"00 00 26 04 02 00 00 00 00 06 00 00", "00 00 26 04 03 00 00 00 00 06 00 00",
+                    "00 00 26 04 04 00 00 00 00 06 00 00", "00 00 26 04 05 00 00 00 00 06 00 00",
+                    "00 00 25 04 00 00 00 00 00 00 00 00", "00 00 26 04 00 00 00 00 00 06 00 00",
+                    "00 00 25 04 01 00 00 00 01 00 00 00", "00 00 26 04 01 00 00 00 00 06 00 00"}));
 }
 
 TEST_F(InsertModuleTest, AnExternalControlSwitchesInOnlyAnInsertWithAReturn) {
@@ -390,15 +411,16 @@ TEST_F(InsertModuleTest, ReturnOfAStereoInputTakesTwoSocketsAtInsertBsAddress) {
 }
 
 TEST_F(InsertModuleTest, AReturnFromAChannelTakesItsResultAtTheLegTheRouteNames) {
-    // The mono aux 0x0500 (engine channel 2 of the busses): its output module's result.
+    // The mono aux 0x0500 (engine channel 2 of the busses): its output module's result,
+    // which names the fader's signal (module 10) since the channel has a fader.
     tInsertModule& a = Insert(MonoInput, 0);
     struct tCase {
         int32_t Route;
         const char* Sent;
     };
     const tCase cases[] = {
-        {0x05000000, "00 00 00 0a 01 00 00 00 00 00 ce 10 00 10 02 00"},
-        {0x05000100, "00 00 00 0a 01 00 00 00 00 00 ce 10 00 10 03 00"},
+        {0x05000000, "00 00 00 0a 01 00 00 00 00 00 ce 0a 00 10 02 00"},
+        {0x05000100, "00 00 00 0a 01 00 00 00 00 00 ce 0a 00 10 03 00"},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.Route);
