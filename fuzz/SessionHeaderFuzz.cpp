@@ -46,5 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     tPXStream S(bytes);
     const int32_t r = LoadSessionStream(S, "fuzz.ses", fkDetect, false);
     if (r != frLoaded && &Session() != running) std::abort();
+    // What the input loaded ends with it, while the unit state its console tree uses is
+    // still there: at exit the statics go in an order the tree cannot rely on.
+    SwapSession(nullptr);
     return 0;
 }
