@@ -104,9 +104,9 @@ TEST_F(EngineServicesTest, PathChangeBracketIsMessage72AndPassesWhileHeld) {
     SendEngineMessage72(1);
     SendEngineMessage72(0);
     ASSERT_EQ(Engine.Sent.size(), 2u);
-    EXPECT_EQ(Hex(Engine.Sent[0].Header), "0000480000000000");
+    EXPECT_EQ(HexDigits(Engine.Sent[0].Header.IDbytes()), "0000480000000000");
     EXPECT_EQ(Engine.Sent[0].Value, 1u);
-    EXPECT_EQ(Hex(Engine.Sent[1].Header), "0000480000000000");
+    EXPECT_EQ(HexDigits(Engine.Sent[1].Header.IDbytes()), "0000480000000000");
     EXPECT_EQ(Engine.Sent[1].Value, 0u);
 }
 

@@ -3,6 +3,9 @@
 // messages are compared byte for byte with messages written out by hand: the 8 header bytes
 // (sequence, parameter, module, band word, channel word) and the 4 value bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <fstream>
@@ -597,6 +600,19 @@ TEST_F(UpwardCallsTest, PluginRackSocketsHearOfTheirFeeds) {
 
 // Without the higher subsystems the calls do nothing, answer false and are logged once each.
 TEST_F(OutputModuleTest, UnregisteredUpwardCallsAreLoggedOnce) {
+    // A log of this test's own: other test processes write the shared one at the same time.
+    const std::string folder = ::testing::TempDir() + "zx_output_log_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string oldFolder = Globals().ProgramFolder;
+    Globals().ProgramFolder = folder;
+    struct tRestore {
+        std::string Folder, Old;
+        ~tRestore() {
+            Globals().ProgramFolder = Old;
+            std::error_code ec;
+            std::filesystem::remove_all(Folder, ec);
+        }
+    } restore{folder, oldFolder};
     auto count = [](const std::string& Name) {
         std::ifstream in(Globals().ProgramFolder + "/Log.txt");
         int n = 0;
