@@ -34,16 +34,6 @@ constexpr uint8_t FullMatrixInputs = 32;
 bool Broadcast() { return ConsoleMapGlobals().BroadcastFlag; }
 bool Theatre() { return ConsoleMapGlobals().TheatreFlag; }
 
-void SendAt(tEngineHeader& Header, int32_t Address, uint32_t Value) {
-    SetEngineHeaderAddress(Header, static_cast<uint16_t>(Address));
-    SendEngineMessage(Header, Value);
-}
-
-void SendFloatAt(tEngineHeader& Header, int32_t Address, float Value) {
-    SetEngineHeaderAddress(Header, static_cast<uint16_t>(Address));
-    SendEngineMessageFloat(Header, Value);
-}
-
 } // namespace
 
 // ==== Group send ====

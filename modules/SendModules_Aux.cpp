@@ -64,16 +64,6 @@ int32_t SourceChannelWidth(tChannel& Channel) {
     return Channel.DataRec.StereoMode;
 }
 
-void SendAt(tEngineHeader& Header, int32_t Address, uint32_t Value) {
-    SetEngineHeaderAddress(Header, static_cast<uint16_t>(Address));
-    SendEngineMessage(Header, Value);
-}
-
-void SendFloatAt(tEngineHeader& Header, int32_t Address, float Value) {
-    SetEngineHeaderAddress(Header, static_cast<uint16_t>(Address));
-    SendEngineMessageFloat(Header, Value);
-}
-
 } // namespace
 
 // ==== Creation ====

@@ -6,6 +6,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/EngineServices.h"
 #include "foundation/Module.h"
 
 namespace zx::sends {
@@ -31,6 +32,16 @@ inline tConsole* ConsoleOf(const tModule& Module) {
 inline tChannel* ChannelOf(const tModule& Module, uint16_t ChannelID) {
     const tConsole* c = ConsoleOf(Module);
     return c ? c->FindChannelID(ChannelID) : nullptr;
+}
+
+// One message under the header at the band address Address.
+inline void SendAt(tEngineHeader& Header, int32_t Address, uint32_t Value) {
+    SetEngineHeaderAddress(Header, static_cast<uint16_t>(Address));
+    SendEngineMessage(Header, Value);
+}
+inline void SendFloatAt(tEngineHeader& Header, int32_t Address, float Value) {
+    SetEngineHeaderAddress(Header, static_cast<uint16_t>(Address));
+    SendEngineMessageFloat(Header, Value);
 }
 
 inline bool IsInputType(uint8_t ChannelType) { return ChannelType >= 1 && ChannelType <= 4; }

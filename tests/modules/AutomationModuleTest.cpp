@@ -59,14 +59,8 @@ protected:
     }
     tConsole& BuildConsole() {
         ChooseModel(21, false);
-        tConsoleRec r;
-        r.nInputs[0] = 2;
-        r.nAuxes[0] = 1;
-        r.nGroups[0] = 1;
-        r.nGroups[1] = 1;
-        r.MasterGroupID = 255;
-        r.SampleFrequency = 48000;
-        Session().Console = ::testsupport::NewConsole(r);
+        Session().Console =
+            ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {1}, .Groups = {1, 1}}));
         Engine.Messages.clear();
         return *Session().Console;
     }

@@ -65,18 +65,8 @@ protected:
 
     void BuildConsole() {
         ChooseModel(21, false);
-        tConsoleRec r;
-        r.nInputs[0] = 4;
-        r.nInputs[1] = 2;
-        r.nAuxes[0] = 2;
-        r.nAuxes[1] = 1;
-        r.nGroups[0] = 2;
-        r.MasterGroupID = 255;
-        r.nMatrixOutputs = 2;
-        r.nMatrixInputs = 2;
-        r.nGraphicEQs = 2;
-        r.SampleFrequency = 48000;
-        Session().Console = ::testsupport::NewConsole(r);
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(
+            {.Inputs = {4, 2}, .Auxes = {2, 1}, .Groups = {2}, .MatrixOutputs = 2, .MatrixInputs = 2, .GraphicEQs = 2}));
     }
 
     tChannel& Ch(uint16_t ID) {

@@ -55,16 +55,8 @@ protected:
     // Four mono and two stereo inputs, two mono auxes and a stereo one, two mono groups.
     void BuildConsole() {
         ChooseModel(21, false);
-        tConsoleRec r;
-        r.nInputs[0] = 4;
-        r.nInputs[1] = 2;
-        r.nAuxes[0] = 2;
-        r.nAuxes[1] = 1;
-        r.nGroups[0] = 2;
-        r.MasterGroupID = 255;
-        r.nMatrixOutputs = 1;
-        r.SampleFrequency = 48000;
-        Session().Console = ::testsupport::NewConsole(r);
+        Session().Console = ::testsupport::NewConsole(
+            ::testsupport::ConsoleRecOf({.Inputs = {4, 2}, .Auxes = {2, 1}, .Groups = {2}, .MatrixOutputs = 1}));
     }
 
     tChannel& Ch(uint16_t ID) {

@@ -120,19 +120,8 @@ protected:
     // stereo aux, two mono and a stereo group, two matrix outputs.
     tConsole& BuildConsole() {
         ChooseModel(21, false);
-        tConsoleRec r;
-        r.nInputs[0] = 4;
-        r.nInputs[1] = 2;
-        r.nInputs[4] = 1;
-        r.nAuxes[0] = 2;
-        r.nAuxes[1] = 1;
-        r.nGroups[0] = 2;
-        r.nGroups[1] = 1;
-        r.MasterGroupID = 255;
-        r.nMatrixOutputs = 2;
-        r.nMatrixInputs = 2;
-        r.SampleFrequency = 48000;
-        Session().Console = ::testsupport::NewConsole(r);
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(
+            {.Inputs = {4, 2, 0, 0, 1}, .Auxes = {2, 1}, .Groups = {2, 1}, .MatrixOutputs = 2, .MatrixInputs = 2}));
         Engine.Messages.clear();
         return *Session().Console;
     }
