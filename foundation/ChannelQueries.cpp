@@ -66,10 +66,10 @@ void CallHook(const F& Hook, const char* Name, A&&... Args) {
 }
 
 // The forms now showing the channel (a form may leave the list while it is told).
-std::vector<tChannelForm*> FormsOf(const tChannel& Channel) {
-    std::vector<tChannelForm*> forms;
+std::vector<tChannelView*> FormsOf(const tChannel& Channel) {
+    std::vector<tChannelView*> forms;
     if (Channel.ChannelForms)
-        for (tChannelForm* f : *Channel.ChannelForms) forms.push_back(f);
+        for (tChannelView* f : *Channel.ChannelForms) forms.push_back(f);
     return forms;
 }
 
@@ -212,7 +212,7 @@ void GetProcessingModulesActive(const tChannel& Channel, bool& StandardActive, b
 void UpdateProcessingModulesActive(tChannel& Channel) {
     bool standard = false, branded = false;
     GetProcessingModulesActive(Channel, standard, branded);
-    for (tChannelForm* f : FormsOf(Channel)) f->UpdateProcessingActiveSwitches(standard, branded);
+    for (tChannelView* f : FormsOf(Channel)) f->UpdateProcessingActiveSwitches(standard, branded);
     const uint16_t multi = Channel.DataRec.MultiChannelID;
     if (multi != 0 && multi != Channel.DataRec.ID)
         if (tChannel* m = ChannelOfID(multi); m && m->DataRec.MultiChannelID == 0) UpdateProcessingModulesActive(*m);
@@ -221,7 +221,7 @@ void UpdateProcessingModulesActive(tChannel& Channel) {
 void SetSection(tChannel& Channel, uint8_t Section) {
     auto setOn = [Section](tChannel& c) {
         c.DataRec.Section = Section;
-        for (tChannelForm* f : FormsOf(c)) f->SetSectionLabel();
+        for (tChannelView* f : FormsOf(c)) f->SetSectionLabel();
     };
     setOn(Channel);
     const uint8_t t = TypeOf(Channel.DataRec.ID);
@@ -396,7 +396,7 @@ void JoinMultiChannel(tChannel& Channel, uint16_t ChannelID, int32_t Index) {
         R.MultiChannelID = ChannelID;
         R.MultiChannelIndex = Index;
     }
-    for (tChannelForm* f : FormsOf(Channel)) f->SwitchMulti();
+    for (tChannelView* f : FormsOf(Channel)) f->SwitchMulti();
 }
 
 // ==== Names, colours, status ====

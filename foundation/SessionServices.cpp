@@ -1,10 +1,6 @@
 #include "foundation/SessionServices.h"
 #include "foundation/UpwardCalls.h"
 
-#include <mutex>
-#include <set>
-
-#include "foundation/LogFile.h"
 #include "foundation/SessionState.h"
 
 namespace zx {
@@ -23,36 +19,16 @@ bool ConsoleVariantFlag(int32_t n) {
     return SessionServices().ConsoleVariantFlags[static_cast<size_t>(n - 2)];
 }
 
-namespace {
-struct tHookState {
-    tConsoleHooks Hooks;
-    std::set<std::string> Noted;
-    std::mutex Lock;
-};
-tHookState& HookState() {
-    static tHookState s;
-    return s;
+tConsoleHooks& ConsoleHooks() {
+    static tConsoleHooks hooks;
+    return hooks;
 }
-} // namespace
-
-tConsoleHooks& ConsoleHooks() { return HookState().Hooks; }
 
 void ResetConsoleHooks() {
-    tHookState& s = HookState();
-    s.Hooks = tConsoleHooks{};
-    std::lock_guard<std::mutex> g(s.Lock);
-    s.Noted.clear();
+    ConsoleHooks() = tConsoleHooks{};
+    ResetUnregisteredCallNotes();
 }
 
-void NoteUnregisteredHook(const std::string& Name) {
-    tHookState& s = HookState();
-    {
-        std::lock_guard<std::mutex> g(s.Lock);
-        if (!s.Noted.insert(Name).second) return;
-    }
-    WriteLogLine("No handler registered for " + Name);
-}
-
-void NoteUnregisteredCall(const std::string& Name) { NoteUnregisteredHook(Name); }
+void NoteUnregisteredHook(const std::string& Name) { NoteUnregisteredCall(Name); }
 
 } // namespace zx

@@ -4,12 +4,22 @@
 // here, declared by the model and implemented by the subsystem, registered by the program's
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
+#include <cstdint>
 #include <string>
 
 namespace zx {
 
-// Logs once per name that an unregistered call was made.
+class tChannel;
+class tController;
+class tDrawnControl;
+class tRTControl;
+class tSurfaceObject;
+
+// Logs once per name that an unregistered call was made (or that a change was announced
+// while nobody listened).
 void NoteUnregisteredCall(const std::string& Name);
+// Every name may be logged once again (used by tests).
+void ResetUnregisteredCallNotes();
 
 // The registered implementation of interface I, or the interface's own unregistered
 // stand-in (its base bodies).
@@ -49,12 +59,44 @@ private:
 };
 
 // ---- One interface per higher subsystem. Add a method as a virtual with its unregistered
-// body: { NoteUnregisteredCall("Surfaces.Name"); return neutral; } ----
+// body: { NoteUnregisteredCall("Surfaces.Name"); return neutral; }. Method names say what
+// is asked, not which form or device answers. ----
 
 // Control surfaces, banks and meter bridge.
 class tSurfaceCalls {
 public:
     virtual ~tSurfaceCalls() = default;
+
+    // A surface object in a control's tally list shows the control's value.
+    virtual void ProcessControllerTally(tSurfaceObject& /*Object*/, tRTControl& /*Control*/, float /*Value*/) {
+        NoteUnregisteredCall("Surfaces.ProcessControllerTally");
+    }
+    // The channel of the selected strip of a surface screen's current bank; null when none.
+    virtual tChannel* SelectedStripChannel(int32_t /*Screen*/) {
+        NoteUnregisteredCall("Surfaces.SelectedStripChannel");
+        return nullptr;
+    }
+    // The node or KLANG view of an aux opens on a surface screen; true when a view opened.
+    virtual bool DisplayNodalProcessing(int32_t /*Screen*/, uint16_t /*AuxID*/) {
+        NoteUnregisteredCall("Surfaces.DisplayNodalProcessing");
+        return false;
+    }
+    virtual bool DisplayKlangProcessing(int32_t /*Screen*/, uint16_t /*AuxID*/) {
+        NoteUnregisteredCall("Surfaces.DisplayKlangProcessing");
+        return false;
+    }
+    // Closes the open node and KLANG views of a surface screen.
+    virtual void CloseNodeViews(int32_t /*Screen*/) { NoteUnregisteredCall("Surfaces.CloseNodeViews"); }
+    virtual void AssignSurfaceChannelSwitches(int32_t /*Screen*/) {
+        NoteUnregisteredCall("Surfaces.AssignSurfaceChannelSwitches");
+    }
+    // The channel ID of the control group spilled now; negative when none.
+    virtual int32_t CGSpilled() {
+        NoteUnregisteredCall("Surfaces.CGSpilled");
+        return -1;
+    }
+    virtual void SpillControlGroup(int32_t /*ControlGroup*/) { NoteUnregisteredCall("Surfaces.SpillControlGroup"); }
+    virtual void AssignMasterSurfaceControls() { NoteUnregisteredCall("Surfaces.AssignMasterSurfaceControls"); }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 
@@ -62,6 +104,31 @@ inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 class tFormCalls {
 public:
     virtual ~tFormCalls() = default;
+
+    // A socket button of a routing view shows the label of the controller's route.
+    virtual void ChangeSocketLabel(tDrawnControl& /*Button*/, tController& /*Controller*/) {
+        NoteUnregisteredCall("Forms.ChangeSocketLabel");
+    }
+    // Whatever shows routes, the input resources, channel-set members or oscillator groups
+    // reads them again.
+    virtual void RefreshRoutings() { NoteUnregisteredCall("Forms.RefreshRoutings"); }
+    virtual void ChangedInputResources() { NoteUnregisteredCall("Forms.ChangedInputResources"); }
+    virtual void RefreshChannelSetMembers() { NoteUnregisteredCall("Forms.RefreshChannelSetMembers"); }
+    virtual void FillOscillatorGroups() { NoteUnregisteredCall("Forms.FillOscillatorGroups"); }
+    // Whether channel sets for spilling, group joins or a channel selection are shown now
+    // (their changes redraw the surfaces' channel selection).
+    virtual bool ShowsSpillSets() {
+        NoteUnregisteredCall("Forms.ShowsSpillSets");
+        return false;
+    }
+    virtual bool ShowsGroupJoins() {
+        NoteUnregisteredCall("Forms.ShowsGroupJoins");
+        return false;
+    }
+    virtual bool ShowsChannelSelection() {
+        NoteUnregisteredCall("Forms.ShowsChannelSelection");
+        return false;
+    }
 };
 inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 
@@ -69,6 +136,13 @@ inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 class tIOCalls {
 public:
     virtual ~tIOCalls() = default;
+
+    // The copy-audio presets follow a change of a socket control or a channel name.
+    virtual void CopyAudioControllerTally(tRTControl& /*Control*/) {
+        NoteUnregisteredCall("IO.CopyAudioControllerTally");
+    }
+    // A KPX box takes the name of its output socket's channel.
+    virtual void KPXSendChannelName(tChannel& /*Channel*/) { NoteUnregisteredCall("IO.KPXSendChannelName"); }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 
@@ -76,6 +150,18 @@ inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 class tLinkCalls {
 public:
     virtual ~tLinkCalls() = default;
+
+    // Whether the console network's filter lets a change of the control go out.
+    virtual bool NetShouldSendChange(tRTControl& /*Control*/) {
+        NoteUnregisteredCall("Links.NetShouldSendChange");
+        return false;
+    }
+    // A command to the remote-control interface.
+    virtual void SendRemoteCommand(int32_t /*Command*/, int32_t /*SubID*/, int32_t /*Value*/, int32_t /*Extra*/) {
+        NoteUnregisteredCall("Links.SendRemoteCommand");
+    }
+    // The rack on the link hears that the console started.
+    virtual void RackNotify(int32_t /*nRack*/) { NoteUnregisteredCall("Links.RackNotify"); }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 
@@ -99,5 +185,19 @@ public:
     virtual ~tExternalCalls() = default;
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
+
+// The session lifecycle, the recovery store and the console settings.
+class tSessionCalls {
+public:
+    virtual ~tSessionCalls() = default;
+
+    // Start-up is complete: the recovery store starts afresh and the settings end their
+    // initialisation.
+    virtual void ClearRecovery() { NoteUnregisteredCall("Session.ClearRecovery"); }
+    virtual void EndInitialising() { NoteUnregisteredCall("Session.EndInitialising"); }
+    // The console lock goes to its start state.
+    virtual void SetSecurityModeStart() { NoteUnregisteredCall("Session.SetSecurityModeStart"); }
+};
+inline tSessionCalls& SessionCalls() { return tUpward<tSessionCalls>::Get(); }
 
 } // namespace zx

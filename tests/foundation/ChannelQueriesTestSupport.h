@@ -72,7 +72,7 @@ public:
 };
 
 // A form that counts what it was told.
-class tCountingForm : public tChannelForm {
+class tCountingForm : public tChannelView {
 public:
     explicit tCountingForm(tChannel& aChannel) : Channel(aChannel) { Channel.ChannelForms->Add(this); }
     ~tCountingForm() override {

@@ -866,7 +866,7 @@ TEST_F(ChannelTest, ReferencesAreStoredAsListIndexesWhereTheListsExist) {
 
 namespace {
 
-class tFakeForm : public tChannelForm {
+class tFakeForm : public tChannelView {
 public:
     tFakeForm(tChannel& Channel, bool RemovesItself, int& Closed)
         : FChannel(Channel), FRemoves(RemovesItself), FClosed(Closed) {}

@@ -330,7 +330,7 @@ TEST_F(ConsoleTest, QueriesFindGroupsAndChannels) {
 
 namespace {
 // A form that takes itself out of its channel's list when closed.
-class tFakeForm : public tChannelForm {
+class tFakeForm : public tChannelView {
 public:
     tFakeForm(tChannel& Channel, int& Closed) : FChannel(Channel), FClosed(Closed) { Channel.ChannelForms->Add(this); }
     void CloseForm() override {

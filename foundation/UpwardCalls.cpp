@@ -1,0 +1,36 @@
+#include "foundation/UpwardCalls.h"
+
+#include <mutex>
+#include <set>
+
+#include "foundation/LogFile.h"
+
+namespace zx {
+
+namespace {
+struct tNotes {
+    std::set<std::string> Noted;
+    std::mutex Lock;
+};
+tNotes& Notes() {
+    static tNotes n;
+    return n;
+}
+} // namespace
+
+void NoteUnregisteredCall(const std::string& Name) {
+    tNotes& n = Notes();
+    {
+        std::lock_guard<std::mutex> g(n.Lock);
+        if (!n.Noted.insert(Name).second) return;
+    }
+    WriteLogLine("No handler registered for " + Name);
+}
+
+void ResetUnregisteredCallNotes() {
+    tNotes& n = Notes();
+    std::lock_guard<std::mutex> g(n.Lock);
+    n.Noted.clear();
+}
+
+} // namespace zx

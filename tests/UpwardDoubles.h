@@ -1,0 +1,106 @@
+#pragma once
+// Recording doubles of the higher subsystems' interfaces. A double is registered while it
+// lives (the previous implementation comes back afterwards); each call goes to the function
+// the test set for it, or answers the neutral value without logging.
+#include <functional>
+#include <utility>
+
+#include "foundation/UpwardCalls.h"
+
+namespace testsupport {
+
+// Calls F when it is set; else answers Neutral.
+template <class R, class F, class... A> R Answer(const F& f, R Neutral, A&&... Args) {
+    return f ? f(std::forward<A>(Args)...) : Neutral;
+}
+template <class F, class... A> void Call(const F& f, A&&... Args) {
+    if (f) f(std::forward<A>(Args)...);
+}
+
+using namespace zx;
+
+struct tSurfaceCallsDouble : tSurfaceCalls {
+    tUpwardOverride<tSurfaceCalls> Registered{this};
+    std::function<void(tSurfaceObject&, tRTControl&, float)> OnProcessControllerTally;
+    std::function<tChannel*(int32_t)> OnSelectedStripChannel;
+    std::function<bool(int32_t, uint16_t)> OnDisplayNodalProcessing, OnDisplayKlangProcessing;
+    std::function<void(int32_t)> OnCloseNodeViews, OnAssignSurfaceChannelSwitches, OnSpillControlGroup;
+    std::function<int32_t()> OnCGSpilled;
+    std::function<void()> OnAssignMasterSurfaceControls;
+
+    void ProcessControllerTally(tSurfaceObject& o, tRTControl& c, float v) override {
+        Call(OnProcessControllerTally, o, c, v);
+    }
+    tChannel* SelectedStripChannel(int32_t s) override {
+        return Answer<tChannel*>(OnSelectedStripChannel, nullptr, s);
+    }
+    bool DisplayNodalProcessing(int32_t s, uint16_t a) override { return Answer(OnDisplayNodalProcessing, false, s, a); }
+    bool DisplayKlangProcessing(int32_t s, uint16_t a) override { return Answer(OnDisplayKlangProcessing, false, s, a); }
+    void CloseNodeViews(int32_t s) override { Call(OnCloseNodeViews, s); }
+    void AssignSurfaceChannelSwitches(int32_t s) override { Call(OnAssignSurfaceChannelSwitches, s); }
+    int32_t CGSpilled() override { return Answer<int32_t>(OnCGSpilled, -1); }
+    void SpillControlGroup(int32_t g) override { Call(OnSpillControlGroup, g); }
+    void AssignMasterSurfaceControls() override { Call(OnAssignMasterSurfaceControls); }
+};
+
+struct tFormCallsDouble : tFormCalls {
+    tUpwardOverride<tFormCalls> Registered{this};
+    std::function<void(tDrawnControl&, tController&)> OnChangeSocketLabel;
+    std::function<void()> OnRefreshRoutings, OnChangedInputResources, OnRefreshChannelSetMembers,
+        OnFillOscillatorGroups;
+    std::function<bool()> OnShowsSpillSets, OnShowsGroupJoins, OnShowsChannelSelection;
+
+    void ChangeSocketLabel(tDrawnControl& d, tController& c) override { Call(OnChangeSocketLabel, d, c); }
+    void RefreshRoutings() override { Call(OnRefreshRoutings); }
+    void ChangedInputResources() override { Call(OnChangedInputResources); }
+    void RefreshChannelSetMembers() override { Call(OnRefreshChannelSetMembers); }
+    void FillOscillatorGroups() override { Call(OnFillOscillatorGroups); }
+    bool ShowsSpillSets() override { return Answer(OnShowsSpillSets, false); }
+    bool ShowsGroupJoins() override { return Answer(OnShowsGroupJoins, false); }
+    bool ShowsChannelSelection() override { return Answer(OnShowsChannelSelection, false); }
+};
+
+struct tIOCallsDouble : tIOCalls {
+    tUpwardOverride<tIOCalls> Registered{this};
+    std::function<void(tRTControl&)> OnCopyAudioControllerTally;
+    std::function<void(tChannel&)> OnKPXSendChannelName;
+
+    void CopyAudioControllerTally(tRTControl& c) override { Call(OnCopyAudioControllerTally, c); }
+    void KPXSendChannelName(tChannel& c) override { Call(OnKPXSendChannelName, c); }
+};
+
+struct tLinkCallsDouble : tLinkCalls {
+    tUpwardOverride<tLinkCalls> Registered{this};
+    std::function<bool(tRTControl&)> OnNetShouldSendChange;
+    std::function<void(int32_t, int32_t, int32_t, int32_t)> OnSendRemoteCommand;
+    std::function<void(int32_t)> OnRackNotify;
+
+    bool NetShouldSendChange(tRTControl& c) override { return Answer(OnNetShouldSendChange, false, c); }
+    void SendRemoteCommand(int32_t a, int32_t b, int32_t c, int32_t d) override {
+        Call(OnSendRemoteCommand, a, b, c, d);
+    }
+    void RackNotify(int32_t n) override { Call(OnRackNotify, n); }
+};
+
+struct tEffectCallsDouble : tEffectCalls {
+    tUpwardOverride<tEffectCalls> Registered{this};
+};
+
+struct tMacroCallsDouble : tMacroCalls {
+    tUpwardOverride<tMacroCalls> Registered{this};
+};
+
+struct tExternalCallsDouble : tExternalCalls {
+    tUpwardOverride<tExternalCalls> Registered{this};
+};
+
+struct tSessionCallsDouble : tSessionCalls {
+    tUpwardOverride<tSessionCalls> Registered{this};
+    std::function<void()> OnClearRecovery, OnEndInitialising, OnSetSecurityModeStart;
+
+    void ClearRecovery() override { Call(OnClearRecovery); }
+    void EndInitialising() override { Call(OnEndInitialising); }
+    void SetSecurityModeStart() override { Call(OnSetSecurityModeStart); }
+};
+
+} // namespace testsupport
