@@ -102,6 +102,11 @@ public:
         return ResultSignalID();
     }
 
+    // ---- What the console tree asks of particular module kinds; a kind that has none of
+    // it keeps these bodies (nothing done, neutral answers). ----
+    // The external module moves its channel entry to its channel-number controller's value.
+    virtual void ProcessExternalChannelNumber() {}
+
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;
     // The gang mode that applies to a change of the controller: 0 or 1 not ganged,

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 
+#include "foundation/ConsoleMap.h"
 #include "foundation/LogFile.h"
 
 namespace zx {
@@ -31,6 +32,13 @@ void ResetUnregisteredCallNotes() {
     tNotes& n = Notes();
     std::lock_guard<std::mutex> g(n.Lock);
     n.Noted.clear();
+}
+
+// ---- Unregistered bodies that answer from the console's own state ----
+
+float tLinkCalls::EngineSampleRate() {
+    NoteUnregisteredCall("Links.EngineSampleRate");
+    return static_cast<float>(ConsoleMapGlobals().ConsoleRec.SampleFrequency);
 }
 
 } // namespace zx

@@ -97,6 +97,14 @@ public:
     }
     virtual void SpillControlGroup(int32_t /*ControlGroup*/) { NoteUnregisteredCall("Surfaces.SpillControlGroup"); }
     virtual void AssignMasterSurfaceControls() { NoteUnregisteredCall("Surfaces.AssignMasterSurfaceControls"); }
+    // Every unfolded view of the channel goes back to the current bank.
+    virtual void FoldChannelViews(tChannel& /*Channel*/) { NoteUnregisteredCall("Surfaces.FoldChannelViews"); }
+    // Strips whose rows show the renamed aux output's send take Name.
+    virtual void AuxSendNameChanged(tChannel& /*Aux*/, const std::string& /*Name*/) { NoteUnregisteredCall("Surfaces.AuxSendNameChanged"); }
+    virtual void RefreshSurfaceEncoders(int32_t /*nWS*/) { NoteUnregisteredCall("Surfaces.RefreshSurfaceEncoders"); }
+    // The two channels the aux-send displays follow.
+    virtual void SetAuxSendDisplaySource(tChannel* /*Channel*/) { NoteUnregisteredCall("Surfaces.SetAuxSendDisplaySource"); }
+    virtual void SetAuxSendDisplayAux(tChannel* /*Channel*/) { NoteUnregisteredCall("Surfaces.SetAuxSendDisplayAux"); }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 
@@ -129,6 +137,15 @@ public:
         NoteUnregisteredCall("Forms.ShowsChannelSelection");
         return false;
     }
+    // Whatever shows the channel's aliases, the snapshot list or the input channel list reads
+    // them again.
+    virtual void RefreshChannelAliases(tChannel* /*Channel*/) { NoteUnregisteredCall("Forms.RefreshChannelAliases"); }
+    virtual void RefreshSnapshotList() { NoteUnregisteredCall("Forms.RefreshSnapshotList"); }
+    virtual void RefreshInputChannelList() { NoteUnregisteredCall("Forms.RefreshInputChannelList"); }
+    // The aux nodes of the selected channel are shown (the page moves to it when needed).
+    virtual void ShowChannelAuxNodes(tChannel& /*Channel*/) { NoteUnregisteredCall("Forms.ShowChannelAuxNodes"); }
+    // The channel-bound view of the snapshots takes the selected channel.
+    virtual void SetSnapshotChannel(tChannel* /*Channel*/) { NoteUnregisteredCall("Forms.SetSnapshotChannel"); }
 };
 inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 
@@ -143,6 +160,11 @@ public:
     }
     // A KPX box takes the name of its output socket's channel.
     virtual void KPXSendChannelName(tChannel& /*Channel*/) { NoteUnregisteredCall("IO.KPXSendChannelName"); }
+    // The display name of a sync source.
+    virtual std::string SyncSourceName(uint16_t /*Source*/) {
+        NoteUnregisteredCall("IO.SyncSourceName");
+        return {};
+    }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 
@@ -162,6 +184,8 @@ public:
     }
     // The rack on the link hears that the console started.
     virtual void RackNotify(int32_t /*nRack*/) { NoteUnregisteredCall("Links.RackNotify"); }
+    // The engine's sample rate in Hz (unregistered: the console record's).
+    virtual float EngineSampleRate();
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 
@@ -169,6 +193,8 @@ inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 class tEffectCalls {
 public:
     virtual ~tEffectCalls() = default;
+    // The nodal processor pool takes the channel's new name.
+    virtual void NodalPoolChannelRenamed(tChannel& /*Channel*/) { NoteUnregisteredCall("Effects.NodalPoolChannelRenamed"); }
 };
 inline tEffectCalls& EffectCalls() { return tUpward<tEffectCalls>::Get(); }
 
@@ -176,6 +202,9 @@ inline tEffectCalls& EffectCalls() { return tUpward<tEffectCalls>::Get(); }
 class tMacroCalls {
 public:
     virtual ~tMacroCalls() = default;
+    // The encoder and channel-macro editing follows the selected channel.
+    virtual void SetEncoderChannel(tChannel* /*Channel*/) { NoteUnregisteredCall("Macros.SetEncoderChannel"); }
+    virtual void SetChannelMacroChannel(uint16_t /*ChannelID*/) { NoteUnregisteredCall("Macros.SetChannelMacroChannel"); }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 
@@ -183,6 +212,10 @@ inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 class tExternalCalls {
 public:
     virtual ~tExternalCalls() = default;
+    // Every OSC client gets every value again.
+    virtual void SendResendAllOSC() { NoteUnregisteredCall("External.SendResendAllOSC"); }
+    // External object control: the selection of channel Number (from 0) of kind 5 or 6.
+    virtual void SendLISASelection(uint8_t /*Kind*/, int32_t /*Number*/) { NoteUnregisteredCall("External.SendLISASelection"); }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
 

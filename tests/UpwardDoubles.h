@@ -41,6 +41,16 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     int32_t CGSpilled() override { return Answer<int32_t>(OnCGSpilled, -1); }
     void SpillControlGroup(int32_t g) override { Call(OnSpillControlGroup, g); }
     void AssignMasterSurfaceControls() override { Call(OnAssignMasterSurfaceControls); }
+    std::function<void(tChannel&)> OnFoldChannelViews;
+    void FoldChannelViews(tChannel& Channel) override { Call(OnFoldChannelViews, Channel); }
+    std::function<void(tChannel&, const std::string&)> OnAuxSendNameChanged;
+    void AuxSendNameChanged(tChannel& Aux, const std::string& Name) override { Call(OnAuxSendNameChanged, Aux, Name); }
+    std::function<void(int32_t)> OnRefreshSurfaceEncoders;
+    void RefreshSurfaceEncoders(int32_t nWS) override { Call(OnRefreshSurfaceEncoders, nWS); }
+    std::function<void(tChannel*)> OnSetAuxSendDisplaySource;
+    void SetAuxSendDisplaySource(tChannel* Channel) override { Call(OnSetAuxSendDisplaySource, Channel); }
+    std::function<void(tChannel*)> OnSetAuxSendDisplayAux;
+    void SetAuxSendDisplayAux(tChannel* Channel) override { Call(OnSetAuxSendDisplayAux, Channel); }
 };
 
 struct tFormCallsDouble : tFormCalls {
@@ -58,6 +68,16 @@ struct tFormCallsDouble : tFormCalls {
     bool ShowsSpillSets() override { return Answer(OnShowsSpillSets, false); }
     bool ShowsGroupJoins() override { return Answer(OnShowsGroupJoins, false); }
     bool ShowsChannelSelection() override { return Answer(OnShowsChannelSelection, false); }
+    std::function<void(tChannel*)> OnRefreshChannelAliases;
+    void RefreshChannelAliases(tChannel* Channel) override { Call(OnRefreshChannelAliases, Channel); }
+    std::function<void()> OnRefreshSnapshotList;
+    void RefreshSnapshotList() override { Call(OnRefreshSnapshotList); }
+    std::function<void()> OnRefreshInputChannelList;
+    void RefreshInputChannelList() override { Call(OnRefreshInputChannelList); }
+    std::function<void(tChannel&)> OnShowChannelAuxNodes;
+    void ShowChannelAuxNodes(tChannel& Channel) override { Call(OnShowChannelAuxNodes, Channel); }
+    std::function<void(tChannel*)> OnSetSnapshotChannel;
+    void SetSnapshotChannel(tChannel* Channel) override { Call(OnSetSnapshotChannel, Channel); }
 };
 
 struct tIOCallsDouble : tIOCalls {
@@ -67,6 +87,8 @@ struct tIOCallsDouble : tIOCalls {
 
     void CopyAudioControllerTally(tRTControl& c) override { Call(OnCopyAudioControllerTally, c); }
     void KPXSendChannelName(tChannel& c) override { Call(OnKPXSendChannelName, c); }
+    std::function<std::string(uint16_t)> OnSyncSourceName;
+    std::string SyncSourceName(uint16_t Source) override { return Answer<std::string>(OnSyncSourceName, {}, Source); }
 };
 
 struct tLinkCallsDouble : tLinkCalls {
@@ -80,18 +102,30 @@ struct tLinkCallsDouble : tLinkCalls {
         Call(OnSendRemoteCommand, a, b, c, d);
     }
     void RackNotify(int32_t n) override { Call(OnRackNotify, n); }
+    std::function<float()> OnEngineSampleRate;
+    float EngineSampleRate() override { return Answer<float>(OnEngineSampleRate, 0.0f); }
 };
 
 struct tEffectCallsDouble : tEffectCalls {
     tUpwardOverride<tEffectCalls> Registered{this};
+    std::function<void(tChannel&)> OnNodalPoolChannelRenamed;
+    void NodalPoolChannelRenamed(tChannel& Channel) override { Call(OnNodalPoolChannelRenamed, Channel); }
 };
 
 struct tMacroCallsDouble : tMacroCalls {
     tUpwardOverride<tMacroCalls> Registered{this};
+    std::function<void(tChannel*)> OnSetEncoderChannel;
+    void SetEncoderChannel(tChannel* Channel) override { Call(OnSetEncoderChannel, Channel); }
+    std::function<void(uint16_t)> OnSetChannelMacroChannel;
+    void SetChannelMacroChannel(uint16_t ChannelID) override { Call(OnSetChannelMacroChannel, ChannelID); }
 };
 
 struct tExternalCallsDouble : tExternalCalls {
     tUpwardOverride<tExternalCalls> Registered{this};
+    std::function<void()> OnSendResendAllOSC;
+    void SendResendAllOSC() override { Call(OnSendResendAllOSC); }
+    std::function<void(uint8_t, int32_t)> OnSendLISASelection;
+    void SendLISASelection(uint8_t Kind, int32_t Number) override { Call(OnSendLISASelection, Kind, Number); }
 };
 
 struct tSessionCallsDouble : tSessionCalls {

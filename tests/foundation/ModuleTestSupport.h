@@ -88,7 +88,21 @@ public:
     }
 };
 
-// Module types per channel type; every module a plain base-class module.
+// A module of a kind whose class these tests do not build: it records every call of the
+// operations that only some module kinds implement (name and arguments), and answers what
+// the test sets.
+class tRecordingModule : public tModule {
+public:
+    using tModule::tModule;
+    std::vector<std::string> Calls;
+
+    void ProcessExternalChannelNumber() override { Note("ProcessExternalChannelNumber"); }
+
+protected:
+    void Note(std::string Call) { Calls.push_back(std::move(Call)); }
+};
+
+// Module types per channel type; every module a recording base-class module.
 class tPlainFactory : public tModuleFactory {
 public:
     std::map<uint8_t, std::string> Types;
@@ -97,7 +111,7 @@ public:
         return it == Types.end() ? std::string() : it->second;
     }
     std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
-        return std::make_unique<tModule>(&Channel, ID);
+        return std::make_unique<tRecordingModule>(&Channel, ID);
     }
 };
 
