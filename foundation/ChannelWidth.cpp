@@ -17,6 +17,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx {
 
@@ -24,11 +25,6 @@ namespace {
 
 // Bit 16 of a route to or from an insert rack selects the odd rack of a pair.
 constexpr int32_t OddRackBit = 0x10000;
-
-template <class F, class... A> void CallHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) Hook(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
-}
 
 uint8_t TypeOfChannel(const tChannel& Channel) { return static_cast<uint8_t>(Channel.DataRec.ID >> 8); }
 uint8_t RoutePort(int32_t Route) { return static_cast<uint8_t>(static_cast<uint32_t>(Route) >> 24); }
@@ -95,7 +91,7 @@ void SettleRackRoute(int32_t& Route, tConflicts& Conflicts) {
     tChannel* odd = (p.Rack->DataRec.ID & 1) ? p.Rack : p.Partner;
     tChannel* even = odd == p.Rack ? p.Partner : p.Rack;
     if (tModule* rack = odd->FindFirstModule(mtCargoRack))
-        CallHook(ChannelWidthHooks().CargoRackCopyControllers, "CargoRackCopyControllers", *rack, *even);
+        rack->CargoRackCopyControllers(*even);
 }
 
 // The output route is skipped when it names an odd socket of a plug-in rack (a rack of 16
@@ -109,7 +105,7 @@ bool SkippedPlugInSocket(int32_t Route) {
 }
 
 void ShowInformation(const char* Message) {
-    CallHook(ChannelWidthHooks().ShowInformation, "ShowInformation", std::string(Message), 0);
+    FormCalls().ShowInformation(Message, 0);
 }
 
 // The meters of a module whose engine addresses follow the width: (band, parameter).
@@ -147,12 +143,7 @@ bool HasPath(uint8_t ChannelType) {
 
 } // namespace
 
-// ==== Hooks and settings ====
-
-tChannelWidthHooks& ChannelWidthHooks() {
-    static tChannelWidthHooks hooks;
-    return hooks;
-}
+// ==== Settings ====
 
 tChannelWidthSettings& ChannelWidthSettings() {
     static tChannelWidthSettings settings;
@@ -160,7 +151,6 @@ tChannelWidthSettings& ChannelWidthSettings() {
 }
 
 void ResetChannelWidthServices() {
-    ChannelWidthHooks() = tChannelWidthHooks{};
     ChannelWidthSettings() = tChannelWidthSettings{};
 }
 
@@ -196,7 +186,7 @@ void ClearRoutes(tChannel& Channel) {
             }
             case mtTamblorPreAmp:
                 if (Channel.DataRec.VantleChannel >= 0)
-                    CallHook(ChannelWidthHooks().ReleaseVantleChannel, "ReleaseVantleChannel", *m);
+                    m->ReleaseVantleChannel();
                 break;
             default: break;
         }
@@ -247,15 +237,10 @@ void SetModulesStereoMode(tChannel& Channel) {
 void SetNodalProcStereoMode(tChannel& Channel) {
     tConsole* console = Console();
     if (!console) return;
-    const auto& H = ChannelWidthHooks();
     for (int32_t i = 0; i < Channel.Count(); ++i) {
         tModule* m = Channel.Items(i);
         if (m->ID.Module != mtAuxSend) continue;
-        if (!H.NodalProcessorID) {
-            NoteUnregisteredHook("NodalProcessorID");
-            return;
-        }
-        const uint16_t id = H.NodalProcessorID(*m);
+        const uint16_t id = m->NodalProcessorID();
         if (id == 0) continue;
         tChannel* node = console->FindChannelID(id);
         if (node && node != &Channel && node->DataRec.StereoMode != Channel.DataRec.StereoMode)
@@ -265,7 +250,6 @@ void SetNodalProcStereoMode(tChannel& Channel) {
 
 void SwitchStereoMode(tChannel& Channel, uint8_t NewMode) {
     if (NewMode < 1 || NewMode > 8) return;
-    const auto& H = ChannelWidthHooks();
     tConflicts conflicts;
 
     // 1. The inputs.
@@ -330,12 +314,7 @@ void SwitchStereoMode(tChannel& Channel, uint8_t NewMode) {
     ClearRoutes(Channel);
     for (int32_t i = 0; i < Channel.Count(); ++i) {
         tModule* m = Channel.Items(i);
-        if (m->ID.Module != mtAuxSend) continue;
-        if (!H.NodalProcessorID) {
-            NoteUnregisteredHook("NodalProcessorID");
-            break;
-        }
-        if (H.NodalProcessorID(*m) != 0) CallHook(H.ResendNodalProcessor, "ResendNodalProcessor", *m);
+        if (m->ID.Module == mtAuxSend && m->NodalProcessorID() != 0) m->ResendNodalProcessor();
     }
 
     // 7. Engine channels: the old run goes back, a run of the new width is searched.
@@ -387,9 +366,7 @@ void SwitchStereoMode(tChannel& Channel, uint8_t NewMode) {
     // 11. Status, the inputs fed by this channel, and the snapshots of a mono channel.
     if (Channel.StatusControl) Channel.StatusControl->StoreTallyOutput(false);
     if (tConsole* console = Console()) RerouteInputs(*console, static_cast<int32_t>(Channel.DataRec.ID) << 16);
-    if (NewMode == 1)
-        CallHook(H.RemoveOutputReferences, "RemoveOutputReferences",
-                 static_cast<int32_t>(Channel.DataRec.ID) * 65536 + 256);
+    if (NewMode == 1) SnapshotCalls().RemoveOutputReferences(static_cast<int32_t>(Channel.DataRec.ID) * 65536 + 256);
 }
 
 // ==== Processing path ====
@@ -479,11 +456,7 @@ void SetChannelPath(tChannel& Channel, int32_t FromModuleType) {
             eq = m;
         }
     }
-    if (eq) {
-        const auto& hook = ChannelWidthHooks().DynEQOrder;
-        if (hook) in.DynFirst = hook(*eq);
-        else NoteUnregisteredHook("DynEQOrder");
-    }
+    if (eq) in.DynFirst = eq->DynEQOrder();
     bool brandedSkipped = false;
     if (type == ctSolo && !ConsoleMapGlobals().BroadcastFlag) {
         brandedSkipped = FromModuleType == mtInsert || header.Band == 0x3000;
@@ -530,13 +503,12 @@ void SetChannelPath(tChannel& Channel, int32_t FromModuleType) {
 // ==== Post-fade modes ====
 
 void ResendPostFadeModes(tChannel& Channel) {
-    const auto& H = ChannelWidthHooks();
     SendEngineMessage25(0);
     if (tModule* fader = Channel.FaderModule) {
         for (int32_t n = 0; n < 2; ++n) {
             tModule* solo = ModuleRefs().SoloModules[static_cast<size_t>(n)];
             if (solo && SwitchedOn(solo->FindController(0, 4)))
-                CallHook(H.SetSoloCoefficients, "SetSoloCoefficients", *fader, n, false);
+                fader->SetSoloCoefficients(n, false);
         }
     }
     // The run of aux sends from the first one on.
@@ -547,7 +519,7 @@ void ResendPostFadeModes(tChannel& Channel) {
         tModule* send = Channel.Items(i);
         const tController* prePost = send->FindController(send->ID.Band, 4);
         if (!prePost) prePost = ParameterOf(*send, 4);
-        if (prePost && prePost->OutputValue == 0) CallHook(H.ProcessPrePost, "ProcessPrePost", *send);
+        if (prePost && prePost->OutputValue == 0) send->ProcessPrePost();
     }
     // The first group send after them, else the first one of the channel.
     tModule* groupSend = nullptr;
@@ -555,7 +527,7 @@ void ResendPostFadeModes(tChannel& Channel) {
         if (Channel.Items(k)->ID.Module == mtGroupSend) groupSend = Channel.Items(k);
     if (!groupSend) groupSend = Channel.FindFirstModule(mtGroupSend);
     if (groupSend) groupSend->ResendControllers();
-    if (Channel.OutputModule) CallHook(H.ResendPostFadeOutputs, "ResendPostFadeOutputs", *Channel.OutputModule);
+    if (Channel.OutputModule) Channel.OutputModule->ResendPostFadeOutputs();
     SendEngineMessage25(1);
 }
 

@@ -106,6 +106,25 @@ public:
     // it keeps these bodies (nothing done, neutral answers). ----
     // The external module moves its channel entry to its channel-number controller's value.
     virtual void ProcessExternalChannelNumber() {}
+    // The EQ module's EQ/dynamics order switch (false: EQ first).
+    virtual bool DynEQOrder() const { return false; }
+    // An aux send: the channel ID of the nodal processor inserted on it (0 none), resending
+    // that processor, and processing its pre/post state again.
+    virtual uint16_t NodalProcessorID() const { return 0; }
+    virtual void ResendNodalProcessor() {}
+    virtual void ProcessPrePost() {}
+    // A branded pre-amp that holds a branded-processing channel takes it out of the
+    // channel's path and gives it back to the pool.
+    virtual void ReleaseVantleChannel() {}
+    // An insert rack's module copies its controllers to another rack channel.
+    virtual void CargoRackCopyControllers(tChannel& ToChannel) { (void)ToChannel; }
+    // The fader module sends its solo coefficients into solo buss nSolo.
+    virtual void SetSoloCoefficients(int32_t nSolo, bool IsPFL) {
+        (void)nSolo;
+        (void)IsPFL;
+    }
+    // The output module resends its post-fade outputs.
+    virtual void ResendPostFadeOutputs() {}
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

@@ -1,7 +1,8 @@
 #pragma once
 // True calls from the console model into a higher subsystem (surfaces, forms, I/O devices,
-// links, effects, macros, external control, settings). Each subsystem has one small interface
-// here, declared by the model and implemented by the subsystem, registered by the program's
+// links, effects, macros, external control, snapshots, session and settings). Each subsystem
+// has one small interface here, declared by the model and implemented by the subsystem,
+// registered by the program's
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
 #include <cstdint>
@@ -146,6 +147,8 @@ public:
     virtual void ShowChannelAuxNodes(tChannel& /*Channel*/) { NoteUnregisteredCall("Forms.ShowChannelAuxNodes"); }
     // The channel-bound view of the snapshots takes the selected channel.
     virtual void SetSnapshotChannel(tChannel* /*Channel*/) { NoteUnregisteredCall("Forms.SetSnapshotChannel"); }
+    // The information pop-up on a screen (0 the main screen).
+    virtual void ShowInformation(const std::string& /*Message*/, int32_t /*Screen*/) { NoteUnregisteredCall("Forms.ShowInformation"); }
 };
 inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 
@@ -218,6 +221,15 @@ public:
     virtual void SendLISASelection(uint8_t /*Kind*/, int32_t /*Number*/) { NoteUnregisteredCall("External.SendLISASelection"); }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
+
+// The console's snapshots, setlists and their lists.
+class tSnapshotCalls {
+public:
+    virtual ~tSnapshotCalls() = default;
+    // Every snapshot drops its references to an output route.
+    virtual void RemoveOutputReferences(int32_t /*SourceRoute*/) { NoteUnregisteredCall("Snapshots.RemoveOutputReferences"); }
+};
+inline tSnapshotCalls& SnapshotCalls() { return tUpward<tSnapshotCalls>::Get(); }
 
 // The session lifecycle, the recovery store and the console settings.
 class tSessionCalls {

@@ -96,9 +96,6 @@ tModule* ControlGroupModule(int32_t Index) {
 }
 
 void RegisterFaderModuleServices() {
-    ChannelWidthHooks().SetSoloCoefficients = [](tModule& Fader, int32_t nSolo, bool IsPFL) {
-        if (auto* f = dynamic_cast<tFaderModule*>(&Fader)) f->SetSoloCoefficients(nSolo, IsPFL);
-    };
     ConsoleRoutingHooks().MuteSoloNodes = [](tModule& Fader) {
         if (auto* f = dynamic_cast<tFaderModule*>(&Fader)) f->MuteSoloNodes();
     };

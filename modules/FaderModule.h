@@ -98,7 +98,7 @@ public:
 
     // ---- Operations used elsewhere ----
     // Sends the channel's source points and gains into solo buss nSolo (0 or 1).
-    void SetSoloCoefficients(int32_t nSolo, bool IsPFL);
+    void SetSoloCoefficients(int32_t nSolo, bool IsPFL) override;
     bool CanSolo() const;
     bool IsTalkValid() const;
     // Fader-start rules after a move of the fader (33) or a mute press (34) on the strip.

@@ -204,10 +204,7 @@ void tFaderModule::CopyAuxSafeToNodalProcessing(bool IsSafe) {
     tChannel* ch = Channel();
     if (!ch) return;
     const tFaderModuleHooks& h = FaderModuleHooks();
-    const auto& processorID = ChannelWidthHooks().NodalProcessorID;
-    auto hasProcessor = [&](const tModule& send) {
-        return Ask(processorID, "NodalProcessorID", uint16_t{0}, send) != 0;
-    };
+    auto hasProcessor = [](const tModule& send) { return send.NodalProcessorID() != 0; };
     if (ID.ChannelType == ctAuxOutputs) {
         const uint8_t n = static_cast<uint8_t>(ch->DataRec.ID & 0xFF);
         for (tChannel* input : InputChannels())

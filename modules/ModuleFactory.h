@@ -44,6 +44,9 @@ public:
     std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override;
 };
 
+// A new solo, control-room or video-link module becomes the console's reference.
+void NoteModuleReference(tModule& Module);
+
 // The program's factory (registered by RegisterProcessingModules).
 tProcessingModuleFactory& ProcessingModuleFactory();
 

@@ -78,6 +78,8 @@ struct tFormCallsDouble : tFormCalls {
     void ShowChannelAuxNodes(tChannel& Channel) override { Call(OnShowChannelAuxNodes, Channel); }
     std::function<void(tChannel*)> OnSetSnapshotChannel;
     void SetSnapshotChannel(tChannel* Channel) override { Call(OnSetSnapshotChannel, Channel); }
+    std::function<void(const std::string&, int32_t)> OnShowInformation;
+    void ShowInformation(const std::string& Message, int32_t Screen) override { Call(OnShowInformation, Message, Screen); }
 };
 
 struct tIOCallsDouble : tIOCalls {
@@ -126,6 +128,12 @@ struct tExternalCallsDouble : tExternalCalls {
     void SendResendAllOSC() override { Call(OnSendResendAllOSC); }
     std::function<void(uint8_t, int32_t)> OnSendLISASelection;
     void SendLISASelection(uint8_t Kind, int32_t Number) override { Call(OnSendLISASelection, Kind, Number); }
+};
+
+struct tSnapshotCallsDouble : tSnapshotCalls {
+    tUpwardOverride<tSnapshotCalls> Registered{this};
+    std::function<void(int32_t)> OnRemoveOutputReferences;
+    void RemoveOutputReferences(int32_t SourceRoute) override { Call(OnRemoveOutputReferences, SourceRoute); }
 };
 
 struct tSessionCallsDouble : tSessionCalls {

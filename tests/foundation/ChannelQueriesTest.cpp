@@ -197,7 +197,7 @@ TEST_F(ChannelQueriesTest, ExternalControlModule) {
     int resent = 0;
     ::testsupport::tExternalCallsDouble external;
     external.OnSendResendAllOSC = [&] { ++resent; };
-    auto processed = [&] { return std::count(ext->Calls.begin(), ext->Calls.end(), "ProcessExternalChannelNumber"); };
+    auto processed = [&] { return std::count(ext->Received.begin(), ext->Received.end(), "ProcessExternalChannelNumber"); };
     AddExternalControlModule(in, 3);
     EXPECT_EQ(ext->Items(0)->OutputValue, 3);
     ViewExternalControlModule(in, 1);

@@ -61,12 +61,12 @@ class tQueryFactory : public moduletest::tPlainFactory {
 public:
     std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
         switch (ID.Module) {
-            case 2: return std::make_unique<tAuxSendModule>(&Channel, ID);
+            case 2: return moduletest::MakeRecording<tAuxSendModule>(Journal, Channel, ID);
             case 4:
-            case 28: return std::make_unique<tActiveModule>(&Channel, ID);
-            case 16: return std::make_unique<tMemberListModule>(&Channel, ID);
-            case 17: return std::make_unique<tSocketModule>(&Channel, ID);
-            default: return std::make_unique<moduletest::tRecordingModule>(&Channel, ID);
+            case 28: return moduletest::MakeRecording<tActiveModule>(Journal, Channel, ID);
+            case 16: return moduletest::MakeRecording<tMemberListModule>(Journal, Channel, ID);
+            case 17: return moduletest::MakeRecording<tSocketModule>(Journal, Channel, ID);
+            default: return moduletest::MakeRecording(Journal, Channel, ID);
         }
     }
 };

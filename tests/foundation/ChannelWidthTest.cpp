@@ -6,6 +6,7 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Gangs.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/TestConsole.h"
 
 namespace zx {
@@ -43,9 +44,9 @@ std::vector<tCall>& Calls() {
 // output socket or insert rack module) is the channel's input route; a destination route
 // (insert parameter 254, output routing 254) feeds the destination sockets of every leg, and
 // the output module keeps its routes in the channel's list (a negated route removes one).
-class tRouteModule : public tModule {
+class tRouteModule : public moduletest::tRecordingModule {
 public:
-    using tModule::tModule;
+    using tRecordingModule::tRecordingModule;
 
     void ProcessOutput(tController& C) override {
         tChannel* ch = Channel();
@@ -95,7 +96,7 @@ public:
 class tRouteFactory : public moduletest::tPlainFactory {
 public:
     std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
-        return std::make_unique<tRouteModule>(&Channel, ID);
+        return moduletest::MakeRecording<tRouteModule>(Journal, Channel, ID);
     }
 };
 
@@ -143,7 +144,7 @@ protected:
         ASSERT_EQ(Mono.size(), 4u);
         ASSERT_EQ(Stereo.size(), 2u);
         ASSERT_NE(Con->FindChannelID(0x4E01), nullptr);
-        ChannelWidthHooks().ShowInformation = [this](const std::string& s, int32_t screen) {
+        Forms.OnShowInformation = [this](const std::string& s, int32_t screen) {
             Info.push_back(s);
             InfoScreens.push_back(screen);
         };
@@ -186,6 +187,12 @@ protected:
 
     tPathEngine PathEngine;
     tRouteFactory RouteFactory;
+    ::testsupport::tFormCallsDouble Forms;
+    static moduletest::tRecordingModule& Recording(tModule* m) {
+        auto* r = dynamic_cast<moduletest::tRecordingModule*>(m);
+        EXPECT_NE(r, nullptr);
+        return *r;
+    }
     tConsole* Con = nullptr;
     std::vector<tChannel*> Mono, Stereo;
     std::vector<std::string> Info;
@@ -268,7 +275,7 @@ TEST_F(ChannelWidthTest, PathIsSentOncePerSignalOfTheFirstInsert) {
     Set(ch, 12, 0, 2, 0);
     Set(ch, 8, 0, 2, 0);
     Set(ch, 8, 0, 225, 0);
-    ChannelWidthHooks().DynEQOrder = [](const tModule& m) { return m.ID.Module == 4; };
+    Recording(ch.FindFirstModule(4)).DynEQOrderAnswer = true;
     PathEngine.Paths.clear();
     SetChannelPath(ch, 4);
     ASSERT_EQ(PathEngine.Paths.size(), 2u);
@@ -345,14 +352,14 @@ TEST_F(ChannelWidthTest, ClearRoutesReleasesAHeldBrandedChannel) {
     RouteFactory.Types[ctGroupOutputs] = "\x1A";
     auto group = std::make_unique<tGroup>(nullptr, "", std::vector<uint16_t>{}, 1, ctGroupOutputs);
     tChannel& ch = *group->First();
-    std::vector<tModule*> released;
-    ChannelWidthHooks().ReleaseVantleChannel = [&](tModule& m) { released.push_back(&m); };
+    RouteFactory.Journal.clear();
     ClearRoutes(ch);
-    EXPECT_TRUE(released.empty());
+    EXPECT_TRUE(RouteFactory.Journal.empty());
     ch.DataRec.VantleChannel = 4;
     ClearRoutes(ch);
-    ASSERT_EQ(released.size(), 1u);
-    EXPECT_EQ(released[0]->ID.Module, 26);
+    ASSERT_EQ(RouteFactory.Journal.size(), 1u);
+    EXPECT_EQ(RouteFactory.Journal[0].Call, "ReleaseVantleChannel");
+    EXPECT_EQ(RouteFactory.Journal[0].Module->ID.Module, 26);
 }
 
 // ---- Width ----
@@ -375,7 +382,8 @@ TEST_F(ChannelWidthTest, StereoInputToMonoAndBackRestoresRoutesPathAndLinks) {
     const uint64_t word = PathEngine.Paths[0].Word;
     const int32_t stereoInputs = ChannelAllocation().StereoInputCount;
     std::vector<int32_t> dropped;
-    ChannelWidthHooks().RemoveOutputReferences = [&](int32_t r) { dropped.push_back(r); };
+    ::testsupport::tSnapshotCallsDouble snapshots;
+    snapshots.OnRemoveOutputReferences = [&](int32_t r) { dropped.push_back(r); };
 
     SwitchStereoMode(ch, 1);
     EXPECT_EQ(ch.DataRec.StereoMode, 1);
@@ -452,8 +460,7 @@ TEST_F(ChannelWidthTest, AFedSocketOnTheNewLegKeepsTheOutputRouteRemoved) {
 TEST_F(ChannelWidthTest, InsertDestinationsOnARackPair) {
     Con->AddCargoRack(4);
     ASSERT_NE(Con->FindChannelID(0x1801), nullptr);
-    std::vector<std::pair<tModule*, tChannel*>> copies;
-    ChannelWidthHooks().CargoRackCopyControllers = [&](tModule& m, tChannel& to) { copies.push_back({&m, &to}); };
+    auto& copies = RouteFactory.Journal;
     struct tCase {
         const char* Name;
         uint8_t EvenType, OddType;
@@ -484,8 +491,8 @@ TEST_F(ChannelWidthTest, InsertDestinationsOnARackPair) {
         EXPECT_EQ(Info, c.Shown) << c.Name;
         ASSERT_EQ(copies.size(), c.Copies) << c.Name;
         if (c.Copies) {
-            EXPECT_EQ(copies[0].first->Channel(), &odd) << c.Name;
-            EXPECT_EQ(copies[0].second, &even) << c.Name;
+            EXPECT_EQ(copies[0].Module->Channel(), &odd) << c.Name;
+            EXPECT_EQ(copies[0].Call, "CargoRackCopyControllers 1800") << c.Name;
         }
         // Back to where the next case starts.
         SwitchStereoMode(ch, 1);
@@ -523,12 +530,12 @@ TEST_F(ChannelWidthTest, SwitchingClearsMixMinusAndSoloAndAsksForTheNodalProcess
     tChannel& node = *Mono[3];
     Set(ch, 14, 0, 63, 7);
     Set(ch, 12, 0, 3, 1);
-    std::vector<tModule*> resent;
-    ChannelWidthHooks().NodalProcessorID = [&](const tModule& m) -> uint16_t {
-        return (m.Channel() == &ch && m.ID.Band == 1) ? node.DataRec.ID : 0;
-    };
-    ChannelWidthHooks().ResendNodalProcessor = [&](tModule& m) { resent.push_back(&m); };
+    Recording(ch.FindModule(2, 1)).NodalProcessorIDAnswer = node.DataRec.ID;
+    RouteFactory.Journal.clear();
     SwitchStereoMode(ch, 2);
+    std::vector<tModule*> resent;
+    for (const auto& c : RouteFactory.Journal)
+        if (c.Call == "ResendNodalProcessor") resent.push_back(c.Module);
     EXPECT_EQ(Ctl(ch, 14, 0, 63).OutputValue, 0);
     EXPECT_EQ(Ctl(ch, 12, 0, 3).OutputValue, 0);
     // The nodal processor on the second aux send takes the channel's width, and is resent.
@@ -558,17 +565,13 @@ TEST_F(ChannelWidthTest, PostFadeModesAreResentInsideOneEngineBatch) {
     ASSERT_TRUE(aux0 && aux1);
     aux0->FindController(0, 4)->SetOutputValue(true, true, 1);   // aux 1 pre-fader
 
-    std::vector<std::string> order;
-    auto& H = ChannelWidthHooks();
-    H.SetSoloCoefficients = [&](tModule& f, int32_t n, bool pfl) {
-        order.push_back("solo " + std::to_string(n) + (pfl ? " pfl" : " afl") + (&f == ch.FaderModule ? "" : "?"));
-    };
-    H.ProcessPrePost = [&](tModule& m) { order.push_back("prepost " + std::to_string(m.ID.Band)); };
-    H.ResendPostFadeOutputs = [&](tModule& m) { order.push_back(&m == ch.OutputModule ? "outputs" : "?"); };
     PathEngine.Messages.clear();
     Calls().clear();
+    RouteFactory.Journal.clear();
     ResendPostFadeModes(ch);
-    EXPECT_EQ(order, (std::vector<std::string>{"solo 1 afl", "prepost 1", "outputs"}));
+    EXPECT_EQ(RouteFactory.Journal, (std::vector<moduletest::tModuleCall>{{ch.FaderModule, "SetSoloCoefficients 1 afl"},
+                                                                          {aux1, "ProcessPrePost"},
+                                                                          {ch.OutputModule, "ResendPostFadeOutputs"}}));
     ASSERT_EQ(PathEngine.Messages.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(PathEngine.Messages[i].Header.IDlo(), 25);

@@ -88,30 +88,81 @@ public:
     }
 };
 
+// One call of a recording module: the module and the call as text ("Name args").
+struct tModuleCall {
+    tModule* Module = nullptr;
+    std::string Call;
+    bool operator==(const tModuleCall&) const = default;
+};
+
 // A module of a kind whose class these tests do not build: it records every call of the
-// operations that only some module kinds implement (name and arguments), and answers what
-// the test sets.
+// operations that only some module kinds implement (as "Name args", in Received and in
+// the journal it was given), and answers what the test sets.
 class tRecordingModule : public tModule {
 public:
     using tModule::tModule;
-    std::vector<std::string> Calls;
+    std::vector<std::string> Received;
+    std::vector<tModuleCall>* Journal = nullptr;   // not owned; shared by a factory's modules
+    // Answers.
+    bool DynEQOrderAnswer = false;
+    uint16_t NodalProcessorIDAnswer = 0;
 
     void ProcessExternalChannelNumber() override { Note("ProcessExternalChannelNumber"); }
+    bool DynEQOrder() const override { return DynEQOrderAnswer; }
+    uint16_t NodalProcessorID() const override { return NodalProcessorIDAnswer; }
+    void ResendNodalProcessor() override { Note("ResendNodalProcessor"); }
+    void ProcessPrePost() override { Note("ProcessPrePost"); }
+    void ReleaseVantleChannel() override { Note("ReleaseVantleChannel"); }
+    void CargoRackCopyControllers(tChannel& To) override { Note("CargoRackCopyControllers " + Hex4(To.DataRec.ID)); }
+    void SetSoloCoefficients(int32_t nSolo, bool IsPFL) override {
+        Note("SetSoloCoefficients " + std::to_string(nSolo) + (IsPFL ? " pfl" : " afl"));
+    }
+    void ResendPostFadeOutputs() override { Note("ResendPostFadeOutputs"); }
+
+    static std::string Hex4(uint32_t v) {
+        static const char* digits = "0123456789abcdef";
+        std::string s(4, '0');
+        for (int i = 3; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = digits[v & 15];
+        return s;
+    }
 
 protected:
-    void Note(std::string Call) { Calls.push_back(std::move(Call)); }
+    void Note(std::string Call) {
+        if (Journal) Journal->push_back({this, Call});
+        Received.push_back(std::move(Call));
+    }
 };
+
+// Makes a recording module (of class T) that writes into Journal.
+template <class T = tRecordingModule>
+std::unique_ptr<tModule> MakeRecording(std::vector<tModuleCall>& Journal, tChannel& Channel, const tControlID& ID) {
+    auto m = std::make_unique<T>(&Channel, ID);
+    m->Journal = &Journal;
+    return m;
+}
+
+// The calls of the journal as text, each prefixed by its module's channel ID.
+inline std::vector<std::string> JournalText(const std::vector<tModuleCall>& Journal) {
+    std::vector<std::string> out;
+    for (const auto& c : Journal) {
+        const tChannel* ch = c.Module ? c.Module->Channel() : nullptr;
+        out.push_back(tRecordingModule::Hex4(ch ? ch->DataRec.ID : 0) + " " + c.Call);
+    }
+    return out;
+}
 
 // Module types per channel type; every module a recording base-class module.
 class tPlainFactory : public tModuleFactory {
 public:
     std::map<uint8_t, std::string> Types;
+    // The calls of every recording module made here, in order.
+    std::vector<tModuleCall> Journal;
     std::string ChannelModuleTypes(uint8_t ChannelType) override {
         auto it = Types.find(ChannelType);
         return it == Types.end() ? std::string() : it->second;
     }
     std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
-        return std::make_unique<tRecordingModule>(&Channel, ID);
+        return MakeRecording(Journal, Channel, ID);
     }
 };
 

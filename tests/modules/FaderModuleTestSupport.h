@@ -39,6 +39,8 @@ protected:
         ResetConsoleRouting();
         RegisterFaderModuleServices();
         RegisterRecorders();
+        StandIns.Recorded = RecordedTypes();
+        RegisterModuleFactory(&StandIns);
         BuildConsole();
         ConsoleMapGlobals().TheatreFlag = false;
         ConsoleMapGlobals().BroadcastFlag = false;
@@ -53,6 +55,9 @@ protected:
         ResetConsoleRouting();
         ProcessingModulesFixture::TearDown();
     }
+
+    // The module types made as recording stand-ins instead of their classes.
+    virtual std::set<uint8_t> RecordedTypes() const { return {}; }
 
     void BuildConsole() {
         ChooseModel(20, false);
@@ -182,6 +187,7 @@ protected:
         return c;
     }
 
+    factorytest::tRecordingProcessingFactory StandIns;
     std::vector<std::string> Calls;
     bool SoloInPlace = false;
     int32_t InputsSoloed = 0;

@@ -170,8 +170,16 @@ TEST_F(FaderGroupsTest, FullSafeSwitchesTheSafesThatApplyAndFollowsThem) {
     EXPECT_TRUE(Ch(Matrix0).DataRec.SnapshotSafe.test(241));
 }
 
-TEST_F(FaderGroupsTest, AuxSafeReachesTheNodalProcessorsOfTheAuxSends) {
-    ChannelWidthHooks().NodalProcessorID = [](const tModule& send) -> uint16_t { return send.ID.Band == 0 ? 0x1400 : 0; };
+// Aux sends as stand-ins that name their nodal processors.
+class FaderAuxSendsTest : public FaderFixture {
+protected:
+    std::set<uint8_t> RecordedTypes() const override { return {2}; }
+};
+
+TEST_F(FaderAuxSendsTest, AuxSafeReachesTheNodalProcessorsOfTheAuxSends) {
+    for (tChannel* input : *Console()->FindGroup(ctInputs))
+        if (auto* send = dynamic_cast<moduletest::tRecordingModule*>(input->FindModule(2, 0)))
+            send->NodalProcessorIDAnswer = 0x1400;
     Set(Control(Aux0, 242), 1);
     EXPECT_EQ(TakeCalls(), (Msgs{"SetNodalProcessorSafe 0100 1", "SetNodalProcessorSafe 0101 1",
                                  "SetNodalProcessorSafe 0102 1", "SetNodalProcessorSafe 0103 1",
@@ -181,7 +189,6 @@ TEST_F(FaderGroupsTest, AuxSafeReachesTheNodalProcessorsOfTheAuxSends) {
     Set(Control(Input0, 242), 1);
     Set(Control(Input0, 242), 0);
     EXPECT_EQ(TakeCalls(), (Msgs{"SetNodalProcessorSafe 0100 1", "SetNodalProcessorSafe 0100 1"}));
-    ChannelWidthHooks().NodalProcessorID = nullptr;
 }
 
 TEST_F(FaderGroupsTest, GangMultiSetsAndLinks) {

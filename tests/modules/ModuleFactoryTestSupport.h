@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
@@ -17,6 +19,23 @@
 #include "tests/TestConsole.h"
 
 namespace zx::factorytest {
+
+// The processing modules, except that the module types listed make recording stand-ins (for
+// classes built elsewhere), which become the console's references as the real ones would.
+class tRecordingProcessingFactory : public tModuleFactory {
+public:
+    std::set<uint8_t> Recorded;
+    std::vector<moduletest::tModuleCall> Journal;
+    std::string ChannelModuleTypes(uint8_t ChannelType) override {
+        return ProcessingModuleFactory().ChannelModuleTypes(ChannelType);
+    }
+    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
+        if (!Recorded.contains(ID.Module)) return ProcessingModuleFactory().CreateModule(Channel, ID);
+        auto m = moduletest::MakeRecording(Journal, Channel, ID);
+        NoteModuleReference(*m);
+        return m;
+    }
+};
 
 class ProcessingModulesFixture : public moduletest::ModuleFixture {
 protected:
