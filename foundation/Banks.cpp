@@ -8,6 +8,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Bytes.h"
 #include "platform/Exceptions.h"
 
@@ -207,11 +208,7 @@ int32_t tChannelBanks::FindNextChannelStrip(int32_t anIndex, int32_t From, int32
         if (type == ctSolo || type == ctSoftChannels) continue;
         if (type == ctMultis) {
             if (b->ChannelForms[i] == 0) continue;
-            if (!BankHooks().StripShowsMembers) {
-                NoteUnregisteredHook("StripShowsMembers");
-                continue;
-            }
-            if (!BankHooks().StripShowsMembers(anIndex, s)) continue;
+            if (!FormCalls().StripShowsMembers(anIndex, s)) continue;
         }
         return s;
     }
@@ -333,12 +330,5 @@ void SetBankRows(uint8_t ConsoleType) {
 }
 
 int32_t HighestFixedBankRowFor(uint8_t ConsoleType) { return (ConsoleType == 21 || ConsoleType == 26) ? 5 : 2; }
-
-tBankHooks& BankHooks() {
-    static tBankHooks h;
-    return h;
-}
-
-void ResetBankHooks() { BankHooks() = tBankHooks{}; }
 
 } // namespace zx

@@ -11,6 +11,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
 #include "platform/SysTime.h"
@@ -253,7 +254,7 @@ tConsole::~tConsole() {
             InputSocketGroups().Clear();
             OutputSocketGroups().Clear();
             ClearIODeviceList();
-            ClearCopyAudioPresets();
+            IOCalls().ClearCopyAudioPresets();
         }
         if (IOServices().IODevices2) IOServices().IODevices2->Clear();
         ConsoleMapGlobals().BussesGroup = nullptr;

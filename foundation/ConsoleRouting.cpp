@@ -19,6 +19,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx {
 
@@ -281,8 +282,7 @@ void ResendControls(tConsole& Console, const tChannelTypeSet& GroupSet) {
             const tRackRec& R = Rack(r);
             if (R.PortCode == 0 || R.StreamCode == 0) continue;
             if (R.PortCode == 32 || R.PortCode == 33) {
-                if (const auto& reset = ConsoleRackHooks().ResetOptocoreDevice) reset(r);
-                else NoteUnregisteredHook("ResetOptocoreDevice");
+                IOCalls().ResetOptocoreDevice(r);
             }
             InitialiseRack(Console, r);
         }

@@ -6,7 +6,6 @@
 // once.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -133,24 +132,5 @@ bool SocketTypeAllowed(int32_t Slot, uint8_t Code);
 bool RackSocketAvailable(const tRackRec& Rack, int32_t Slot, uint8_t Code);
 // The socket type of the slots of a device that a TealCrate rack reports.
 uint8_t RackTypeToSocketType(uint8_t Code);
-
-// ---- Calls into the I/O screens and the rack link ----
-
-struct tIOHooks {
-    // The copy-audio presets of the I/O screens.
-    std::function<void()> ClearCopyAudioPresets;
-    std::function<void(uint8_t Port)> CopyAudioAddSockets;
-    std::function<void(uint8_t Port)> CopyAudioRemoveSockets;
-    // A rack message to the device on a port code (queued by the rack link).
-    std::function<void(uint16_t MessageType, uint8_t PortCode, uint16_t Channel, std::span<const uint8_t> Data)>
-        PostRackMessage;
-};
-
-tIOHooks& IOHooks();
-
-void ClearCopyAudioPresets();
-void CopyAudioAddSockets(uint8_t Port);
-void CopyAudioRemoveSockets(uint8_t Port);
-void PostRackMessage(uint16_t MessageType, uint8_t PortCode, uint16_t Channel, std::span<const uint8_t> Data);
 
 } // namespace zx

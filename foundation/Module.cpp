@@ -10,6 +10,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/AutomationServices.h"
 #include "foundation/SocketMap.h"
@@ -439,12 +440,7 @@ bool tModule::SecurityCheck(const tControlID& ControlID, int32_t nWS) const {
         }
     }
     if (!refused) return true;
-    auto& hook = ControllerHooks().CheckLiveSecurity;
-    if (!hook) {
-        NoteUnregisteredHook("CheckLiveSecurity");
-        return false;
-    }
-    return hook(nullptr, 0, nWS);
+    return SessionCalls().CheckLiveSecurity(nullptr, 0, nWS);
 }
 
 // ==== Channel gangs ====

@@ -125,6 +125,16 @@ public:
     }
     // The output module resends its post-fade outputs.
     virtual void ResendPostFadeOutputs() {}
+    // A solo module: the channels in its active solo.
+    virtual std::vector<tChannel*> ActiveSoloChannels() const { return {}; }
+    // An automatic-mic-mixer input socket module marks itself online and resends its state.
+    virtual void InputSocketOnline() {}
+    // The external module's display text of one of its controls for a value.
+    virtual std::string ExternalControllerString(const tController& Controller, float Value) const {
+        (void)Controller;
+        (void)Value;
+        return {};
+    }
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

@@ -6,6 +6,8 @@
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace zx {
@@ -15,6 +17,8 @@ class tController;
 class tDrawnControl;
 class tRTControl;
 class tSurfaceObject;
+
+using TColor = uint32_t;
 
 // Logs once per name that an unregistered call was made (or that a change was announced
 // while nobody listened).
@@ -149,6 +153,32 @@ public:
     virtual void SetSnapshotChannel(tChannel* /*Channel*/) { NoteUnregisteredCall("Forms.SetSnapshotChannel"); }
     // The information pop-up on a screen (0 the main screen).
     virtual void ShowInformation(const std::string& /*Message*/, int32_t /*Screen*/) { NoteUnregisteredCall("Forms.ShowInformation"); }
+    // A warning pop-up at the position index; false when none could be shown.
+    virtual bool ShowWarning(int32_t /*PositionIndex*/, const std::string& /*Text*/) {
+        NoteUnregisteredCall("Forms.ShowWarning");
+        return false;
+    }
+    // Whether the multi-channel setup is shown now (its copy switches then join).
+    virtual bool ShowsMultiSetup() {
+        NoteUnregisteredCall("Forms.ShowsMultiSetup");
+        return false;
+    }
+    // The automatic-mic-mixer control, when it shows the rack, shows its connection.
+    virtual void ShowAMMConnected(int32_t /*nRack*/, bool /*Connected*/) { NoteUnregisteredCall("Forms.ShowAMMConnected"); }
+    // The signals that went over: whether they are shown, showing them, one socket's line
+    // updated; and the aux sends' overs refreshed where they are shown.
+    virtual bool ShowsSignalOvers() {
+        NoteUnregisteredCall("Forms.ShowsSignalOvers");
+        return false;
+    }
+    virtual void ShowSignalOvers() { NoteUnregisteredCall("Forms.ShowSignalOvers"); }
+    virtual void UpdateSignalOver(tChannel& /*Socket*/) { NoteUnregisteredCall("Forms.UpdateSignalOver"); }
+    virtual void RefreshAuxSendOvers() { NoteUnregisteredCall("Forms.RefreshAuxSendOvers"); }
+    // Whether strip Strip (1..12) of the bank shows its multi's member panel.
+    virtual bool StripShowsMembers(int32_t /*BankIndex*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("Forms.StripShowsMembers");
+        return false;
+    }
 };
 inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 
@@ -168,6 +198,31 @@ public:
         NoteUnregisteredCall("IO.SyncSourceName");
         return {};
     }
+    // The audio sync takes the console's current sync source.
+    virtual void SelectSyncSource() { NoteUnregisteredCall("IO.SelectSyncSource"); }
+    // The copy-audio presets of the I/O screens: cleared, or the sockets of a port added or
+    // removed.
+    virtual void ClearCopyAudioPresets() { NoteUnregisteredCall("IO.ClearCopyAudioPresets"); }
+    virtual void CopyAudioAddSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioAddSockets"); }
+    virtual void CopyAudioRemoveSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioRemoveSockets"); }
+    // The rack's device on a KPX or Optocore port: initialised with a state, or reset.
+    virtual void InitOptocoreDevice(int32_t /*nRack*/, uint8_t /*State*/) { NoteUnregisteredCall("IO.InitOptocoreDevice"); }
+    virtual void ResetOptocoreDevice(int32_t /*nRack*/) { NoteUnregisteredCall("IO.ResetOptocoreDevice"); }
+    // The I/O device on a port: whether it answers, its 64 channels read back into the device
+    // list, and a poll.
+    virtual bool IODeviceAnswers(uint8_t /*PortClass*/, uint8_t /*PortIndex*/) {
+        NoteUnregisteredCall("IO.IODeviceAnswers");
+        return false;
+    }
+    virtual void ReadBackIODevice(uint8_t /*PortClass*/, uint8_t /*PortIndex*/) { NoteUnregisteredCall("IO.ReadBackIODevice"); }
+    virtual void PollIODevice(uint8_t /*PortClass*/, uint8_t /*PortIndex*/) { NoteUnregisteredCall("IO.PollIODevice"); }
+    // The local I/O tally message (rack 0 switched to tally mode 3).
+    virtual void LocalIOSwitchTallying() { NoteUnregisteredCall("IO.LocalIOSwitchTallying"); }
+    // Refreshes the state of an I/O box rack (kinds 8 and 9).
+    virtual void RefreshIOBoxState(int32_t /*nRack*/) { NoteUnregisteredCall("IO.RefreshIOBoxState"); }
+    // The HD-SDI card exchange of a slot (index from 0): started (settings sent) or ended.
+    virtual void SendHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) { NoteUnregisteredCall("IO.SendHDSDICardSettings"); }
+    virtual void ClearHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) { NoteUnregisteredCall("IO.ClearHDSDICardSettings"); }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 
@@ -189,6 +244,17 @@ public:
     virtual void RackNotify(int32_t /*nRack*/) { NoteUnregisteredCall("Links.RackNotify"); }
     // The engine's sample rate in Hz (unregistered: the console record's).
     virtual float EngineSampleRate();
+    // A rack message to the device on a port code (queued by the rack link).
+    virtual void PostRackMessage(uint16_t /*MessageType*/, uint8_t /*PortCode*/, uint16_t /*Channel*/, std::span<const uint8_t> /*Data*/) { NoteUnregisteredCall("Links.PostRackMessage"); }
+    // The value of the rack's sample-rate message; Doubled for the 96 kHz S/MUX racks.
+    virtual uint32_t RackRateSetting(int32_t /*nRack*/, bool /*Doubled*/) {
+        NoteUnregisteredCall("Links.RackRateSetting");
+        return 0u;
+    }
+    // Clock set-up of a 64-channel MADI rack: one clock input channel.
+    virtual void SetupClockInput(int32_t /*nRack*/, int32_t /*Channel*/) { NoteUnregisteredCall("Links.SetupClockInput"); }
+    // The rack's clock message on a MADI port.
+    virtual void SendRackClock(int32_t /*nRack*/, bool /*Flag*/) { NoteUnregisteredCall("Links.SendRackClock"); }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 
@@ -198,6 +264,18 @@ public:
     virtual ~tEffectCalls() = default;
     // The nodal processor pool takes the channel's new name.
     virtual void NodalPoolChannelRenamed(tChannel& /*Channel*/) { NoteUnregisteredCall("Effects.NodalPoolChannelRenamed"); }
+    // Which DSP can hold the effect: 0 the first, 1 the second, -1 neither.
+    virtual int32_t EffectDSP(uint16_t /*EffectType*/) {
+        NoteUnregisteredCall("Effects.EffectDSP");
+        return -1;
+    }
+    // The branded-processing allocator offers n channels.
+    virtual void SetVantleChannelsAvailable(int32_t /*n*/) { NoteUnregisteredCall("Effects.SetVantleChannelsAvailable"); }
+    // The colour of a band of an insert-rack type; none: the definition's colour.
+    virtual std::optional<TColor> CargoRackBandColour(uint8_t /*RackType*/, uint8_t /*Band*/) {
+        NoteUnregisteredCall("Effects.CargoRackBandColour");
+        return std::nullopt;
+    }
 };
 inline tEffectCalls& EffectCalls() { return tUpward<tEffectCalls>::Get(); }
 
@@ -228,6 +306,21 @@ public:
     virtual ~tSnapshotCalls() = default;
     // Every snapshot drops its references to an output route.
     virtual void RemoveOutputReferences(int32_t /*SourceRoute*/) { NoteUnregisteredCall("Snapshots.RemoveOutputReferences"); }
+    // The snapshot being edited takes a controller's change; false while none is edited.
+    virtual bool SnapshotControllerChanged(tController& /*Controller*/, float /*Value*/) {
+        NoteUnregisteredCall("Snapshots.SnapshotControllerChanged");
+        return false;
+    }
+    // The snapshot list's group options.
+    virtual uint32_t SnapshotGroupOptions() {
+        NoteUnregisteredCall("Snapshots.SnapshotGroupOptions");
+        return 0;
+    }
+    // Whether the snapshot group keeps relative changes of the module type in the section.
+    virtual bool ModuleMaintainsRelativeChanges(int32_t /*Group*/, int32_t /*Section*/, uint8_t /*ModuleID*/) {
+        NoteUnregisteredCall("Snapshots.ModuleMaintainsRelativeChanges");
+        return false;
+    }
 };
 inline tSnapshotCalls& SnapshotCalls() { return tUpward<tSnapshotCalls>::Get(); }
 
@@ -242,6 +335,14 @@ public:
     virtual void EndInitialising() { NoteUnregisteredCall("Session.EndInitialising"); }
     // The console lock goes to its start state.
     virtual void SetSecurityModeStart() { NoteUnregisteredCall("Session.SetSecurityModeStart"); }
+    // The console lock's live-security check: shows the refusal while the console is in its
+    // live-security state; true when the change may be applied.
+    virtual bool CheckLiveSecurity(tController* /*Control*/, int32_t /*Section*/, int32_t /*Screen*/) {
+        NoteUnregisteredCall("Session.CheckLiveSecurity");
+        return false;
+    }
+    // The recovery store records the controller (while a store is detected and not suspended).
+    virtual void NVRUpdateController(tController& /*Controller*/) { NoteUnregisteredCall("Session.NVRUpdateController"); }
 };
 inline tSessionCalls& SessionCalls() { return tUpward<tSessionCalls>::Get(); }
 

@@ -3,6 +3,9 @@
 // lives (the previous implementation comes back afterwards); each call goes to the function
 // the test set for it, or answers the neutral value without logging.
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "foundation/UpwardCalls.h"
@@ -80,6 +83,22 @@ struct tFormCallsDouble : tFormCalls {
     void SetSnapshotChannel(tChannel* Channel) override { Call(OnSetSnapshotChannel, Channel); }
     std::function<void(const std::string&, int32_t)> OnShowInformation;
     void ShowInformation(const std::string& Message, int32_t Screen) override { Call(OnShowInformation, Message, Screen); }
+    std::function<bool(int32_t, const std::string&)> OnShowWarning;
+    bool ShowWarning(int32_t PositionIndex, const std::string& Text) override { return Answer<bool>(OnShowWarning, false, PositionIndex, Text); }
+    std::function<bool()> OnShowsMultiSetup;
+    bool ShowsMultiSetup() override { return Answer<bool>(OnShowsMultiSetup, false); }
+    std::function<void(int32_t, bool)> OnShowAMMConnected;
+    void ShowAMMConnected(int32_t nRack, bool Connected) override { Call(OnShowAMMConnected, nRack, Connected); }
+    std::function<bool()> OnShowsSignalOvers;
+    bool ShowsSignalOvers() override { return Answer<bool>(OnShowsSignalOvers, false); }
+    std::function<void()> OnShowSignalOvers;
+    void ShowSignalOvers() override { Call(OnShowSignalOvers); }
+    std::function<void(tChannel&)> OnUpdateSignalOver;
+    void UpdateSignalOver(tChannel& Socket) override { Call(OnUpdateSignalOver, Socket); }
+    std::function<void()> OnRefreshAuxSendOvers;
+    void RefreshAuxSendOvers() override { Call(OnRefreshAuxSendOvers); }
+    std::function<bool(int32_t, int32_t)> OnStripShowsMembers;
+    bool StripShowsMembers(int32_t BankIndex, int32_t Strip) override { return Answer<bool>(OnStripShowsMembers, false, BankIndex, Strip); }
 };
 
 struct tIOCallsDouble : tIOCalls {
@@ -91,6 +110,32 @@ struct tIOCallsDouble : tIOCalls {
     void KPXSendChannelName(tChannel& c) override { Call(OnKPXSendChannelName, c); }
     std::function<std::string(uint16_t)> OnSyncSourceName;
     std::string SyncSourceName(uint16_t Source) override { return Answer<std::string>(OnSyncSourceName, {}, Source); }
+    std::function<void()> OnSelectSyncSource;
+    void SelectSyncSource() override { Call(OnSelectSyncSource); }
+    std::function<void()> OnClearCopyAudioPresets;
+    void ClearCopyAudioPresets() override { Call(OnClearCopyAudioPresets); }
+    std::function<void(uint8_t)> OnCopyAudioAddSockets;
+    void CopyAudioAddSockets(uint8_t Port) override { Call(OnCopyAudioAddSockets, Port); }
+    std::function<void(uint8_t)> OnCopyAudioRemoveSockets;
+    void CopyAudioRemoveSockets(uint8_t Port) override { Call(OnCopyAudioRemoveSockets, Port); }
+    std::function<void(int32_t, uint8_t)> OnInitOptocoreDevice;
+    void InitOptocoreDevice(int32_t nRack, uint8_t State) override { Call(OnInitOptocoreDevice, nRack, State); }
+    std::function<void(int32_t)> OnResetOptocoreDevice;
+    void ResetOptocoreDevice(int32_t nRack) override { Call(OnResetOptocoreDevice, nRack); }
+    std::function<bool(uint8_t, uint8_t)> OnIODeviceAnswers;
+    bool IODeviceAnswers(uint8_t PortClass, uint8_t PortIndex) override { return Answer<bool>(OnIODeviceAnswers, false, PortClass, PortIndex); }
+    std::function<void(uint8_t, uint8_t)> OnReadBackIODevice;
+    void ReadBackIODevice(uint8_t PortClass, uint8_t PortIndex) override { Call(OnReadBackIODevice, PortClass, PortIndex); }
+    std::function<void(uint8_t, uint8_t)> OnPollIODevice;
+    void PollIODevice(uint8_t PortClass, uint8_t PortIndex) override { Call(OnPollIODevice, PortClass, PortIndex); }
+    std::function<void()> OnLocalIOSwitchTallying;
+    void LocalIOSwitchTallying() override { Call(OnLocalIOSwitchTallying); }
+    std::function<void(int32_t)> OnRefreshIOBoxState;
+    void RefreshIOBoxState(int32_t nRack) override { Call(OnRefreshIOBoxState, nRack); }
+    std::function<void(int32_t, int32_t)> OnSendHDSDICardSettings;
+    void SendHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override { Call(OnSendHDSDICardSettings, nRack, SlotIndex); }
+    std::function<void(int32_t, int32_t)> OnClearHDSDICardSettings;
+    void ClearHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override { Call(OnClearHDSDICardSettings, nRack, SlotIndex); }
 };
 
 struct tLinkCallsDouble : tLinkCalls {
@@ -106,12 +151,26 @@ struct tLinkCallsDouble : tLinkCalls {
     void RackNotify(int32_t n) override { Call(OnRackNotify, n); }
     std::function<float()> OnEngineSampleRate;
     float EngineSampleRate() override { return Answer<float>(OnEngineSampleRate, 0.0f); }
+    std::function<void(uint16_t, uint8_t, uint16_t, std::span<const uint8_t>)> OnPostRackMessage;
+    void PostRackMessage(uint16_t MessageType, uint8_t PortCode, uint16_t Channel, std::span<const uint8_t> Data) override { Call(OnPostRackMessage, MessageType, PortCode, Channel, Data); }
+    std::function<uint32_t(int32_t, bool)> OnRackRateSetting;
+    uint32_t RackRateSetting(int32_t nRack, bool Doubled) override { return Answer<uint32_t>(OnRackRateSetting, 0u, nRack, Doubled); }
+    std::function<void(int32_t, int32_t)> OnSetupClockInput;
+    void SetupClockInput(int32_t nRack, int32_t Channel) override { Call(OnSetupClockInput, nRack, Channel); }
+    std::function<void(int32_t, bool)> OnSendRackClock;
+    void SendRackClock(int32_t nRack, bool Flag) override { Call(OnSendRackClock, nRack, Flag); }
 };
 
 struct tEffectCallsDouble : tEffectCalls {
     tUpwardOverride<tEffectCalls> Registered{this};
     std::function<void(tChannel&)> OnNodalPoolChannelRenamed;
     void NodalPoolChannelRenamed(tChannel& Channel) override { Call(OnNodalPoolChannelRenamed, Channel); }
+    std::function<int32_t(uint16_t)> OnEffectDSP;
+    int32_t EffectDSP(uint16_t EffectType) override { return Answer<int32_t>(OnEffectDSP, -1, EffectType); }
+    std::function<void(int32_t)> OnSetVantleChannelsAvailable;
+    void SetVantleChannelsAvailable(int32_t n) override { Call(OnSetVantleChannelsAvailable, n); }
+    std::function<std::optional<TColor>(uint8_t, uint8_t)> OnCargoRackBandColour;
+    std::optional<TColor> CargoRackBandColour(uint8_t RackType, uint8_t Band) override { return Answer<std::optional<TColor>>(OnCargoRackBandColour, std::nullopt, RackType, Band); }
 };
 
 struct tMacroCallsDouble : tMacroCalls {
@@ -134,6 +193,12 @@ struct tSnapshotCallsDouble : tSnapshotCalls {
     tUpwardOverride<tSnapshotCalls> Registered{this};
     std::function<void(int32_t)> OnRemoveOutputReferences;
     void RemoveOutputReferences(int32_t SourceRoute) override { Call(OnRemoveOutputReferences, SourceRoute); }
+    std::function<bool(tController&, float)> OnSnapshotControllerChanged;
+    bool SnapshotControllerChanged(tController& Controller, float Value) override { return Answer<bool>(OnSnapshotControllerChanged, false, Controller, Value); }
+    std::function<uint32_t()> OnSnapshotGroupOptions;
+    uint32_t SnapshotGroupOptions() override { return Answer<uint32_t>(OnSnapshotGroupOptions, 0); }
+    std::function<bool(int32_t, int32_t, uint8_t)> OnModuleMaintainsRelativeChanges;
+    bool ModuleMaintainsRelativeChanges(int32_t Group, int32_t Section, uint8_t ModuleID) override { return Answer<bool>(OnModuleMaintainsRelativeChanges, false, Group, Section, ModuleID); }
 };
 
 struct tSessionCallsDouble : tSessionCalls {
@@ -143,6 +208,10 @@ struct tSessionCallsDouble : tSessionCalls {
     void ClearRecovery() override { Call(OnClearRecovery); }
     void EndInitialising() override { Call(OnEndInitialising); }
     void SetSecurityModeStart() override { Call(OnSetSecurityModeStart); }
+    std::function<bool(tController*, int32_t, int32_t)> OnCheckLiveSecurity;
+    bool CheckLiveSecurity(tController* Control, int32_t Section, int32_t Screen) override { return Answer<bool>(OnCheckLiveSecurity, false, Control, Section, Screen); }
+    std::function<void(tController&)> OnNVRUpdateController;
+    void NVRUpdateController(tController& Controller) override { Call(OnNVRUpdateController, Controller); }
 };
 
 } // namespace testsupport

@@ -42,9 +42,11 @@ struct tModuleCall {
     uint16_t ChannelID = 0;
     uint8_t Module = 0;
     uint8_t Band = 0;
-    int32_t Parameter = -1;   // -1: the whole module resent
+    int32_t Parameter = -1;   // -1: the whole module resent; MarkedOnline: an input socket online
     friend bool operator==(const tModuleCall&, const tModuleCall&) = default;
 };
+
+inline constexpr int32_t MarkedOnline = -2;
 
 inline std::vector<tModuleCall>& ModuleCalls() {
     static std::vector<tModuleCall> calls;
@@ -71,6 +73,9 @@ public:
     void ResendControllers() override {
         tModule::ResendControllers();
         ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, -1});
+    }
+    void InputSocketOnline() override {
+        ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, MarkedOnline});
     }
 };
 

@@ -1,5 +1,6 @@
 // Routes removed, re-sent and console-wide resets.
 #include "tests/foundation/ConsoleRacksTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::rackstest;
@@ -108,7 +109,8 @@ TEST_F(ConsoleRoutingTest, RemovingARackRemovesEveryRouteToItsSocketsAndNothingE
 TEST_F(ConsoleRoutingTest, UnrouteFromSnapshotIsRecordedAsARecallNotASurfaceMove) {
     tConsole& C = Create();
     int formCalls = 0;
-    ControllerHooks().SnapshotFormControllerChanged = [&](tController&, float) {
+    ::testsupport::tSnapshotCallsDouble snapshots;
+    snapshots.OnSnapshotControllerChanged = [&](tController&, float) {
         ++formCalls;
         return true;
     };
@@ -314,7 +316,8 @@ TEST_F(ConsoleRoutingTest, ResendControlsBySet) {
     // Type 0 sends the engine globals, initialises the racks with an address and channels
     // and resends the faders of the mixing types in the set.
     std::vector<int32_t> resets;
-    ConsoleRackHooks().ResetOptocoreDevice = [&](int32_t r) { resets.push_back(r); };
+    ::testsupport::tIOCallsDouble io;
+    io.OnResetOptocoreDevice = [&](int32_t r) { resets.push_back(r); };
     Rack(9).Kind = 47;
     Rack(9).PortCode = 32;
     Rack(9).StreamCode = 64;

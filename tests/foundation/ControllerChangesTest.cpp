@@ -111,7 +111,7 @@ protected:
             if (c.ForBridge) Bridge.push_back({c.Control.ID.ID32(), c.External});
             if (c.ForEditors) Rec.Add("editors", &c.Control, c.Control.Value);
         });
-        ControllerHooks().NVRUpdateController = [this](tController& c) { Rec.Add("recovery", &c, c.OutputValue); };
+        SessionDouble.OnNVRUpdateController = [this](tController& c) { Rec.Add("recovery", &c, c.OutputValue); };
         GlobalTables().ConsoleNetworkActive = true;
         ControllerChangeState().PendingConsoleNetwork = true;
     }

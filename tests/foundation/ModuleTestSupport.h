@@ -6,6 +6,7 @@
 #include <bit>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,6 +107,8 @@ public:
     // Answers.
     bool DynEQOrderAnswer = false;
     uint16_t NodalProcessorIDAnswer = 0;
+    std::vector<tChannel*> ActiveSoloChannelsAnswer;
+    std::function<std::string(const tController&, float)> ExternalControllerStringAnswer;
 
     void ProcessExternalChannelNumber() override { Note("ProcessExternalChannelNumber"); }
     bool DynEQOrder() const override { return DynEQOrderAnswer; }
@@ -118,6 +121,10 @@ public:
         Note("SetSoloCoefficients " + std::to_string(nSolo) + (IsPFL ? " pfl" : " afl"));
     }
     void ResendPostFadeOutputs() override { Note("ResendPostFadeOutputs"); }
+    std::vector<tChannel*> ActiveSoloChannels() const override { return ActiveSoloChannelsAnswer; }
+    std::string ExternalControllerString(const tController& C, float Value) const override {
+        return ExternalControllerStringAnswer ? ExternalControllerStringAnswer(C, Value) : std::string();
+    }
 
     static std::string Hex4(uint32_t v) {
         static const char* digits = "0123456789abcdef";

@@ -13,6 +13,7 @@
 #include "foundation/ConsoleRouting.h"
 #include "modules/FaderModule.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
 
@@ -34,7 +35,6 @@ protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
         ResetFaderModuleServices();
-        ResetConsoleLimitHooks();
         ResetConsoleUnitGlobals();
         ResetConsoleRouting();
         RegisterFaderModuleServices();
@@ -50,7 +50,6 @@ protected:
     void TearDown() override {
         FreeConsole();
         ResetFaderModuleServices();
-        ResetConsoleLimitHooks();
         ResetConsoleUnitGlobals();
         ResetConsoleRouting();
         ProcessingModulesFixture::TearDown();
@@ -122,7 +121,10 @@ protected:
             Calls.push_back("FaderMacro " + MacroName(m) + " " + std::to_string(lo) + " " + std::to_string(up));
         };
         h.MuteMacroTriggered = [this](tListItem& m) { Calls.push_back("MuteMacro " + MacroName(m)); };
-        ConsoleLimitHooks().ShowWarning = [this](int32_t, const std::string& text) { Calls.push_back("Warning " + text); };
+        Forms.OnShowWarning = [this](int32_t, const std::string& text) {
+            Calls.push_back("Warning " + text);
+            return true;
+        };
         ConsoleRoutingHooks().SendOutputGains = [this](tModule&, bool on) {
             Calls.push_back("SendOutputGains " + std::to_string(on));
         };
@@ -188,6 +190,7 @@ protected:
     }
 
     factorytest::tRecordingProcessingFactory StandIns;
+    ::testsupport::tFormCallsDouble Forms;
     std::vector<std::string> Calls;
     bool SoloInPlace = false;
     int32_t InputsSoloed = 0;
