@@ -57,12 +57,6 @@ template <class F, class... A> void CallHook(const F& Hook, const char* Name, A&
     else NoteUnregisteredHook(Name);
 }
 
-template <class F, class... A> bool AskHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) return Hook(std::forward<A>(Args)...);
-    NoteUnregisteredHook(Name);
-    return false;
-}
-
 int32_t CurrentTimeStamp() { return TransportState().Timecode.load(); }
 
 bool OneOf(int32_t v, std::initializer_list<int32_t> Set) { return std::find(Set.begin(), Set.end(), v) != Set.end(); }
@@ -193,9 +187,8 @@ bool UnrouteAllUsing(tConsole& Console, uint16_t aChannelID, bool IncludeInputs,
     }
     if (IncludeCopies && UnrouteCopies(Console, aChannelID)) unrouted = true;
     if (!unrouted) {
-        const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
-        unrouted = AskHook(H.ClearSourceRoutes, "ClearSourceRoutes", aChannelID);
-        if (!unrouted) unrouted = AskHook(H.ClearSpeakerRoutes, "ClearSpeakerRoutes", aChannelID);
+        unrouted = IOCalls().ClearSourceRoutes(aChannelID);
+        if (!unrouted) unrouted = IOCalls().ClearSpeakerRoutes(aChannelID);
     }
     return unrouted;
 }
@@ -204,7 +197,7 @@ bool UnrouteInputsUsingSolo(tConsole& Console, uint16_t aChannelID) {
     bool unrouted = false;
     for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 15, 16}))
         if (ch->Count() != 0 && UnrouteInputs(*ch, aChannelID, false)) unrouted = true;
-    if (!unrouted) unrouted = AskHook(ConsoleRoutingHooks().ClearSourceRoutes, "ClearSourceRoutes", aChannelID);
+    if (!unrouted) unrouted = IOCalls().ClearSourceRoutes(aChannelID);
     return unrouted;
 }
 
@@ -233,15 +226,15 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
             for (uint8_t band : {0, 1}) {
                 tController* c = ch->FindController(InputModule, band, RouteParameter);
                 if (!c || !uses(*c, band) || !c->Parent) continue;
-                if (EngineFirmwareBeforeRerouteFix()) CallHook(H.SendInputRoute, "SendInputRoute", *c->Parent, 0, band == 1);
-                CallHook(H.SendInputRoute, "SendInputRoute", *c->Parent, RouteOf(*c), band == 1);
+                if (EngineFirmwareBeforeRerouteFix()) c->Parent->SendInputRoute(0, band == 1);
+                c->Parent->SendInputRoute(RouteOf(*c), band == 1);
             }
         }
         if (OneOf(t, {1, 2, 3, 4, 5, 6, 16})) {
             for (uint8_t m : {GateModule, BrandedGateModule}) {
                 tModule* gate = ch->FindModule(m, 0);
                 tController* c = gate ? gate->FindController(0, KeyRouteParameter) : nullptr;
-                if (c && uses(*c, 0)) CallHook(H.SendKeyRoute, "SendKeyRoute", *gate, RouteOf(*c));
+                if (c && uses(*c, 0)) gate->SendKeyRoute(RouteOf(*c));
             }
         }
         if (OneOf(t, {1, 2, 3, 4, 5, 6, 7, 12, 16})) {
@@ -257,7 +250,7 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
             if (c && RouteMatches(RouteOf(*c), id)) ConsoleRoutingState().SoloReroute = !broadcast;
         }
     } else if (tModule* cr = ModuleRefs().ControlRoomModule) {
-        CallHook(H.ControlRoomRerouteInputs, "ControlRoomRerouteInputs", *cr, aRoute);
+        cr->RerouteInputs(aRoute);
     }
 }
 
@@ -271,10 +264,9 @@ void RerouteMonitorMatrixInputs() {
 // ---- Resending ----
 
 void ResendControls(tConsole& Console, const tChannelTypeSet& GroupSet) {
-    const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
-    if (GroupSet.test(255) && AskHook(H.DiagnosticLoggingRunning, "DiagnosticLoggingRunning") &&
-        AskHook(H.Confirm, "Confirm", std::string("Cancel logging before continuing?")))
-        CallHook(H.StopDiagnosticLogging, "StopDiagnosticLogging");
+    if (GroupSet.test(255) && SessionCalls().DiagnosticLoggingRunning() &&
+        FormCalls().Confirm("Cancel logging before continuing?"))
+        SessionCalls().StopDiagnosticLogging();
 
     if (GroupSet.test(0)) {
         SendEngineGlobals();
@@ -300,7 +292,6 @@ void ResendControls(tConsole& Console, const tChannelTypeSet& GroupSet) {
 }
 
 void ResendOutputGains(tConsole& Console, const tChannelTypeSet& PortSet) {
-    const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
     auto inSet = [&PortSet](int32_t Route) { return Route > 0 && PortSet.test(RoutePort(Route)); };
     for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 9, 11, 12, 16})) {
         for (uint8_t band : {0, 1}) {
@@ -310,7 +301,7 @@ void ResendOutputGains(tConsole& Console, const tChannelTypeSet& PortSet) {
         if (!ch->OutputModule || !ch->OutputSockets) continue;
         bool used = false;
         for (int i = 0; i < ch->OutputSockets->Count() && !used; ++i) used = inSet(ch->OutputSockets->Items(i));
-        if (used) CallHook(H.SendOutputGains, "SendOutputGains", *ch->OutputModule, true);
+        if (used) ch->OutputModule->SendOutputGains(true);
     }
     if (ConsoleMapGlobals().BroadcastFlag)
         if (tModule* cr = ModuleRefs().ControlRoomModule) cr->ResendControllers();
@@ -333,9 +324,8 @@ void CheckInsertSwitches(tConsole& Console) {
 }
 
 void MuteSoloNodes(tConsole& Console) {
-    const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
     for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 16}))
-        if (ch->FaderModule) CallHook(H.MuteSoloNodes, "MuteSoloNodes", *ch->FaderModule);
+        if (ch->FaderModule) ch->FaderModule->MuteSoloNodes();
 }
 
 void ClearChangedSinceSnapshot(tConsole& Console) {

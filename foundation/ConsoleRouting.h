@@ -26,29 +26,11 @@ struct tConsoleRoutingState {
 };
 tConsoleRoutingState& ConsoleRoutingState();
 
-// Calls into the processing modules, the monitor matrix and the settings forms. An
-// unregistered hook does nothing (queries answer false) and says so in the log once.
+// Calls into the processing modules. An unregistered hook does nothing and says so in the
+// log once.
 struct tConsoleRoutingHooks {
-    // Engine routes of an input module (Alt: the alternative input), of an insert's return
-    // and of a gate's (or branded gate's) key.
-    std::function<void(tModule& InputModule, int32_t Route, bool Alt)> SendInputRoute;
+    // The engine route of an insert's return.
     std::function<void(tModule& InsertModule)> SendReturnRoute;
-    std::function<void(tModule& GateModule, int32_t Route)> SendKeyRoute;
-    // The control room module re-sends the inputs that use the route.
-    std::function<void(tModule& ControlRoom, int32_t Route)> ControlRoomRerouteInputs;
-    // The output module re-sends its output gains.
-    std::function<void(tModule& OutputModule, bool IsActive)> SendOutputGains;
-    // The fader module closes the channel's solo route nodes.
-    std::function<void(tModule& FaderModule)> MuteSoloNodes;
-    // The monitor matrix sources and the speakers drop the routes that use the channel;
-    // true when anything changed.
-    std::function<bool(uint16_t ChannelID)> ClearSourceRoutes;
-    std::function<bool(uint16_t ChannelID)> ClearSpeakerRoutes;
-    // Diagnostic logging: running or not, and stopped.
-    std::function<bool()> DiagnosticLoggingRunning;
-    std::function<void()> StopDiagnosticLogging;
-    // A question in the confirmation form; true for yes.
-    std::function<bool(const std::string& Question)> Confirm;
 };
 tConsoleRoutingHooks& ConsoleRoutingHooks();
 

@@ -127,6 +127,19 @@ public:
     virtual void ResendPostFadeOutputs() {}
     // A solo module: the channels in its active solo.
     virtual std::vector<tChannel*> ActiveSoloChannels() const { return {}; }
+    // Engine routes: an input module's (Alt: the alternative input) and a gate's (or branded
+    // gate's) key.
+    virtual void SendInputRoute(int32_t aRoute, bool Alt) {
+        (void)aRoute;
+        (void)Alt;
+    }
+    virtual void SendKeyRoute(int32_t aRoute) { (void)aRoute; }
+    // The control room module re-sends the inputs that use the route.
+    virtual void RerouteInputs(int32_t aRoute) { (void)aRoute; }
+    // The output module re-sends its output gains.
+    virtual void SendOutputGains(bool IsActive) { (void)IsActive; }
+    // The fader module closes the channel's solo route nodes.
+    virtual void MuteSoloNodes() {}
     // An automatic-mic-mixer input socket module marks itself online and resends its state.
     virtual void InputSocketOnline() {}
     // The external module's display text of one of its controls for a value.

@@ -179,6 +179,11 @@ public:
         NoteUnregisteredCall("Forms.StripShowsMembers");
         return false;
     }
+    // A question the user answers; true for yes.
+    virtual bool Confirm(const std::string& /*Question*/) {
+        NoteUnregisteredCall("Forms.Confirm");
+        return false;
+    }
 };
 inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 
@@ -223,6 +228,16 @@ public:
     // The HD-SDI card exchange of a slot (index from 0): started (settings sent) or ended.
     virtual void SendHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) { NoteUnregisteredCall("IO.SendHDSDICardSettings"); }
     virtual void ClearHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) { NoteUnregisteredCall("IO.ClearHDSDICardSettings"); }
+    // The monitor matrix sources and the speakers drop the routes that use the channel; true
+    // when anything changed.
+    virtual bool ClearSourceRoutes(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("IO.ClearSourceRoutes");
+        return false;
+    }
+    virtual bool ClearSpeakerRoutes(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("IO.ClearSpeakerRoutes");
+        return false;
+    }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 
@@ -343,6 +358,12 @@ public:
     }
     // The recovery store records the controller (while a store is detected and not suspended).
     virtual void NVRUpdateController(tController& /*Controller*/) { NoteUnregisteredCall("Session.NVRUpdateController"); }
+    // Diagnostic logging: running or not, and stopped.
+    virtual bool DiagnosticLoggingRunning() {
+        NoteUnregisteredCall("Session.DiagnosticLoggingRunning");
+        return false;
+    }
+    virtual void StopDiagnosticLogging() { NoteUnregisteredCall("Session.StopDiagnosticLogging"); }
 };
 inline tSessionCalls& SessionCalls() { return tUpward<tSessionCalls>::Get(); }
 

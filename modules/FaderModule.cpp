@@ -95,11 +95,7 @@ tModule* ControlGroupModule(int32_t Index) {
     return ch ? ch->FindFirstModule(16) : nullptr;
 }
 
-void RegisterFaderModuleServices() {
-    ConsoleRoutingHooks().MuteSoloNodes = [](tModule& Fader) {
-        if (auto* f = dynamic_cast<tFaderModule*>(&Fader)) f->MuteSoloNodes();
-    };
-}
+void RegisterFaderModuleServices() {}
 
 void ResetFaderModuleServices() {
     FaderModuleGlobals().Settings = {};
@@ -519,7 +515,7 @@ void tFaderModule::SendTalkToDirectParameters(tController& Controller) {
     Call(h.SetTalkActive, "SetTalkActive", *out, talkOn);
     if (p == 31) Call(h.RerouteOutputs, "RerouteOutputs", *out, uint16_t{0});
     if (p == 32) Call(h.SetTalkTrimdB, "SetTalkTrimdB", *out, OutputOf(TalkDimControl));
-    if (p == 31 || talkOn) Call(ConsoleRoutingHooks().SendOutputGains, "SendOutputGains", *out, true);
+    if (p == 31 || talkOn) out->SendOutputGains(true);
 }
 
 } // namespace zx

@@ -107,7 +107,7 @@ public:
     void CheckBackstopPFL(int32_t OldPos, int32_t NewPos);
     void BackstopFaderTimer() override;
     // Closes every route node of the channel into both solo busses.
-    void MuteSoloNodes();
+    void MuteSoloNodes() override;
     void CheckFullSafe();
     void SendMuteEngineMessage() override;
     void SendFaderEngineMessage() override;

@@ -131,9 +131,6 @@ void ResetInputModuleServices() {
 }
 
 void RegisterInputModuleHooks() {
-    ConsoleRoutingHooks().SendInputRoute = [](tModule& Module, int32_t Route, bool Alt) {
-        if (auto* input = dynamic_cast<tGenericInputModule*>(&Module)) input->SendInputRoute(Route, Alt);
-    };
 }
 
 // ==== tGenericInputModule ====

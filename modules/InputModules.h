@@ -72,7 +72,7 @@ public:
     virtual bool ConnectInput(int32_t aRoute, bool Alt);
     virtual void DisconnectInput(int32_t aRoute, bool Alt);
     // The engine routes of every signal of the input.
-    virtual void SendInputRoute(int32_t aRoute, bool Alt);
+    void SendInputRoute(int32_t aRoute, bool Alt) override;
 
     void ResendControllers() override;
     void ProcessOutput(tController& Controller) override;

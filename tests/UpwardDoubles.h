@@ -99,6 +99,8 @@ struct tFormCallsDouble : tFormCalls {
     void RefreshAuxSendOvers() override { Call(OnRefreshAuxSendOvers); }
     std::function<bool(int32_t, int32_t)> OnStripShowsMembers;
     bool StripShowsMembers(int32_t BankIndex, int32_t Strip) override { return Answer<bool>(OnStripShowsMembers, false, BankIndex, Strip); }
+    std::function<bool(const std::string&)> OnConfirm;
+    bool Confirm(const std::string& Question) override { return Answer<bool>(OnConfirm, false, Question); }
 };
 
 struct tIOCallsDouble : tIOCalls {
@@ -136,6 +138,10 @@ struct tIOCallsDouble : tIOCalls {
     void SendHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override { Call(OnSendHDSDICardSettings, nRack, SlotIndex); }
     std::function<void(int32_t, int32_t)> OnClearHDSDICardSettings;
     void ClearHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override { Call(OnClearHDSDICardSettings, nRack, SlotIndex); }
+    std::function<bool(uint16_t)> OnClearSourceRoutes;
+    bool ClearSourceRoutes(uint16_t ChannelID) override { return Answer<bool>(OnClearSourceRoutes, false, ChannelID); }
+    std::function<bool(uint16_t)> OnClearSpeakerRoutes;
+    bool ClearSpeakerRoutes(uint16_t ChannelID) override { return Answer<bool>(OnClearSpeakerRoutes, false, ChannelID); }
 };
 
 struct tLinkCallsDouble : tLinkCalls {
@@ -212,6 +218,10 @@ struct tSessionCallsDouble : tSessionCalls {
     bool CheckLiveSecurity(tController* Control, int32_t Section, int32_t Screen) override { return Answer<bool>(OnCheckLiveSecurity, false, Control, Section, Screen); }
     std::function<void(tController&)> OnNVRUpdateController;
     void NVRUpdateController(tController& Controller) override { Call(OnNVRUpdateController, Controller); }
+    std::function<bool()> OnDiagnosticLoggingRunning;
+    bool DiagnosticLoggingRunning() override { return Answer<bool>(OnDiagnosticLoggingRunning, false); }
+    std::function<void()> OnStopDiagnosticLogging;
+    void StopDiagnosticLogging() override { Call(OnStopDiagnosticLogging); }
 };
 
 } // namespace testsupport

@@ -53,6 +53,13 @@ inline std::vector<tModuleCall>& ModuleCalls() {
     return calls;
 }
 
+// Where the recording modules also write what the console asked of their kind, as text
+// (null: nowhere).
+inline std::vector<std::string>*& ModuleTextLog() {
+    static std::vector<std::string>* log = nullptr;
+    return log;
+}
+
 // Records its output processing and resends; the output module keeps the channel's output
 // socket routes as the output routing module does (a negative route removes one).
 class tRecordingModule : public tModule {
@@ -76,6 +83,21 @@ public:
     }
     void InputSocketOnline() override {
         ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, MarkedOnline});
+    }
+    void SendInputRoute(int32_t r, bool Alt) override {
+        Tell("input " + ChannelText() + " " + std::to_string(r) + (Alt ? " alt" : ""));
+    }
+    void SendKeyRoute(int32_t r) override {
+        Tell("key " + std::to_string(ID.Module) + " " + ChannelText() + " " + std::to_string(r));
+    }
+    void RerouteInputs(int32_t r) override { Tell("reroute " + std::to_string(r)); }
+    void SendOutputGains(bool On) override { Tell("gains " + ChannelText() + (On ? " on" : " off")); }
+    void MuteSoloNodes() override { Tell("nodes " + ChannelText()); }
+
+private:
+    std::string ChannelText() const { return std::to_string(Channel() ? Channel()->DataRec.ID : 0); }
+    static void Tell(const std::string& s) {
+        if (ModuleTextLog()) ModuleTextLog()->push_back(s);
     }
 };
 

@@ -11,33 +11,25 @@ class ConsoleRoutingTest : public RacksFixture {
 protected:
     void SetUp() override {
         RacksFixture::SetUp();
-        ConsoleRoutingHooks().ClearSourceRoutes = [this](uint16_t id) {
+        IO.OnClearSourceRoutes = [this](uint16_t id) {
             SourceCleared.push_back(id);
             return SourcesUse == id;
         };
-        ConsoleRoutingHooks().ClearSpeakerRoutes = [this](uint16_t id) {
+        IO.OnClearSpeakerRoutes = [this](uint16_t id) {
             SpeakersCleared.push_back(id);
             return SpeakersUse == id;
-        };
-        ConsoleRoutingHooks().SendInputRoute = [this](tModule& m, int32_t r, bool alt) {
-            Calls.push_back("input " + std::to_string(m.Channel()->DataRec.ID) + " " + std::to_string(r) +
-                            (alt ? " alt" : ""));
         };
         ConsoleRoutingHooks().SendReturnRoute = [this](tModule& m) {
             Calls.push_back("return " + std::to_string(m.Channel()->DataRec.ID) + " " + std::to_string(m.ID.Band));
         };
-        ConsoleRoutingHooks().SendKeyRoute = [this](tModule& m, int32_t r) {
-            Calls.push_back("key " + std::to_string(m.ID.Module) + " " + std::to_string(m.Channel()->DataRec.ID) + " " +
-                            std::to_string(r));
-        };
-        ConsoleRoutingHooks().SendOutputGains = [this](tModule& m, bool on) {
-            Calls.push_back("gains " + std::to_string(m.Channel()->DataRec.ID) + (on ? " on" : " off"));
-        };
-        ConsoleRoutingHooks().MuteSoloNodes = [this](tModule& m) {
-            Calls.push_back("nodes " + std::to_string(m.Channel()->DataRec.ID));
-        };
+        ModuleTextLog() = &Calls;
+    }
+    void TearDown() override {
+        ModuleTextLog() = nullptr;
+        RacksFixture::TearDown();
     }
 
+    ::testsupport::tIOCallsDouble IO;
     std::vector<uint16_t> SourceCleared, SpeakersCleared;
     uint16_t SourcesUse = 0, SpeakersUse = 0;
     std::vector<std::string> Calls;
@@ -289,12 +281,14 @@ TEST_F(ConsoleRoutingTest, SoloSourceAndMonitorMatrixReroute) {
 
     // With the broadcast flag the control room reroutes instead.
     ConsoleMapGlobals().BroadcastFlag = true;
-    std::vector<int32_t> rerouted;
-    ConsoleRoutingHooks().ControlRoomRerouteInputs = [&](tModule&, int32_t r) { rerouted.push_back(r); };
     ModuleRefs().ControlRoomModule = solo.FindFirstModule(12);
+    Calls.clear();
     RerouteInputs(C, Route(Rack1In + 1));
     EXPECT_FALSE(ConsoleRoutingState().SoloReroute);
-    EXPECT_EQ(rerouted, std::vector<int32_t>{Route(Rack1In + 1)});
+    std::vector<std::string> rerouted;
+    for (const std::string& c : Calls)
+        if (c.starts_with("reroute")) rerouted.push_back(c);
+    EXPECT_EQ(rerouted, std::vector<std::string>{"reroute " + std::to_string(Route(Rack1In + 1))});
     ModuleRefs().ControlRoomModule = nullptr;
 }
 
@@ -350,12 +344,14 @@ TEST_F(ConsoleRoutingTest, ResendControlsBySet) {
     // 255 with diagnostic logging running asks first.
     std::vector<std::string> asked;
     bool stopped = false;
-    ConsoleRoutingHooks().DiagnosticLoggingRunning = [] { return true; };
-    ConsoleRoutingHooks().Confirm = [&](const std::string& q) {
+    ::testsupport::tSessionCallsDouble session;
+    ::testsupport::tFormCallsDouble forms;
+    session.OnDiagnosticLoggingRunning = [] { return true; };
+    forms.OnConfirm = [&](const std::string& q) {
         asked.push_back(q);
         return true;
     };
-    ConsoleRoutingHooks().StopDiagnosticLogging = [&] { stopped = true; };
+    session.OnStopDiagnosticLogging = [&] { stopped = true; };
     set.reset();
     set.set(255);
     ResendControls(C, set);

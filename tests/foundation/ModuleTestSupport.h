@@ -104,6 +104,7 @@ public:
     using tModule::tModule;
     std::vector<std::string> Received;
     std::vector<tModuleCall>* Journal = nullptr;   // not owned; shared by a factory's modules
+    std::vector<std::string>* TextLog = nullptr;   // not owned; also gets each call's text
     // Answers.
     bool DynEQOrderAnswer = false;
     uint16_t NodalProcessorIDAnswer = 0;
@@ -122,6 +123,7 @@ public:
     }
     void ResendPostFadeOutputs() override { Note("ResendPostFadeOutputs"); }
     std::vector<tChannel*> ActiveSoloChannels() const override { return ActiveSoloChannelsAnswer; }
+    void SendOutputGains(bool IsActive) override { Note("SendOutputGains " + std::to_string(IsActive)); }
     std::string ExternalControllerString(const tController& C, float Value) const override {
         return ExternalControllerStringAnswer ? ExternalControllerStringAnswer(C, Value) : std::string();
     }
@@ -136,6 +138,7 @@ public:
 protected:
     void Note(std::string Call) {
         if (Journal) Journal->push_back({this, Call});
+        if (TextLog) TextLog->push_back(Call);
         Received.push_back(std::move(Call));
     }
 };

@@ -249,7 +249,13 @@ TEST_F(FaderModuleTest, TalkbackIsValidOnAuxesAlwaysAndOnOtherOutputsInBroadcast
     EXPECT_FALSE(Fader(Solo1).IsTalkValid());
 }
 
-TEST_F(FaderModuleTest, TalkbackOnAnInputGoesToItsDirectOutputs) {
+// Output modules as stand-ins that record what the fader asks of them.
+class FaderOutputsTest : public FaderFixture {
+protected:
+    std::set<uint8_t> RecordedTypes() const override { return {14}; }
+};
+
+TEST_F(FaderOutputsTest, TalkbackOnAnInputGoesToItsDirectOutputs) {
     ConsoleMapGlobals().BroadcastFlag = true;
     tFaderModule& f = Fader(Input0);
     Set(*f.TalkDimControl, -6);   // talk off: nothing is resent

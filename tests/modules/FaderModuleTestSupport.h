@@ -40,6 +40,7 @@ protected:
         RegisterFaderModuleServices();
         RegisterRecorders();
         StandIns.Recorded = RecordedTypes();
+        StandIns.TextLog = &Calls;
         RegisterModuleFactory(&StandIns);
         BuildConsole();
         ConsoleMapGlobals().TheatreFlag = false;
@@ -124,9 +125,6 @@ protected:
         Forms.OnShowWarning = [this](int32_t, const std::string& text) {
             Calls.push_back("Warning " + text);
             return true;
-        };
-        ConsoleRoutingHooks().SendOutputGains = [this](tModule&, bool on) {
-            Calls.push_back("SendOutputGains " + std::to_string(on));
         };
     }
 

@@ -623,7 +623,7 @@ TEST_F(InputModulesTest, ResendSendsTheRoutesOfEveryInput) {
     tInputModule& in = InputOf(ChannelOf(0x0100));
     in.SourceRouteControl->SetFromSurfaceNow(false, Bits(0x1C030000));
     Rec.Clear();
-    ConsoleRoutingHooks().SendInputRoute(in, 0x1C030000, false);
+    static_cast<tModule&>(in).SendInputRoute(0x1C030000, false);   // as the console asks it
     EXPECT_EQ(Rec.Sent, std::vector<std::string>{"00 00 00 01 00 00 00 00 00 00 ce 09 0b 00 03 00"});
     Rec.Clear();
     in.ResendControllers();

@@ -26,12 +26,15 @@ class tRecordingProcessingFactory : public tModuleFactory {
 public:
     std::set<uint8_t> Recorded;
     std::vector<moduletest::tModuleCall> Journal;
+    std::vector<std::string>* TextLog = nullptr;   // not owned: where the stand-ins also write
     std::string ChannelModuleTypes(uint8_t ChannelType) override {
         return ProcessingModuleFactory().ChannelModuleTypes(ChannelType);
     }
     std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
         if (!Recorded.contains(ID.Module)) return ProcessingModuleFactory().CreateModule(Channel, ID);
-        auto m = moduletest::MakeRecording(Journal, Channel, ID);
+        auto m = std::make_unique<moduletest::tRecordingModule>(&Channel, ID);
+        m->Journal = &Journal;
+        m->TextLog = TextLog;
         NoteModuleReference(*m);
         return m;
     }
