@@ -14,6 +14,7 @@
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
 #include "platform/MessageProc.h"
+#include "foundation/UpwardCalls.h"
 
 namespace benchsupport {
 
@@ -56,7 +57,7 @@ inline void PrepareLargestConsole() {
     ResetGlobals();
     ResetShared();
     ResetSessionServices();
-    ResetConsoleHooks();
+    ResetUnregisteredCallNotes();
     ResetChannelServices();
     ResetRTControls();
     ResetModuleTypes();

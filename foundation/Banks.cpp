@@ -124,10 +124,7 @@ tChannelBankRec* tChannelBanks::CreateBank(const tChannelBankRec* CopyBank) {
 void tChannelBanks::ClearBankForm(int32_t BankIndex) {
     tChannelBankRec* b = Bank(BankIndex);
     if (!b || b->BankOverviewForm == 0) return;
-    if (ConsoleHooks().CloseBankOverviewForm)
-        ConsoleHooks().CloseBankOverviewForm(BankIndex);
-    else
-        NoteUnregisteredHook("CloseBankOverviewForm");
+    FormCalls().CloseBankOverview(BankIndex);
     b->BankOverviewForm = 0;
     b->OverviewVisible = 0;
     b->OverviewX = -1;
@@ -139,12 +136,7 @@ void tChannelBanks::ClearBankChannels(int32_t BankIndex) {
     if (!b) return;
     bool any = false;
     for (uint32_t f : b->ChannelForms) any = any || f != 0;
-    if (any) {
-        if (ConsoleHooks().CloseBankStripForms)
-            ConsoleHooks().CloseBankStripForms(BankIndex);
-        else
-            NoteUnregisteredHook("CloseBankStripForms");
-    }
+    if (any) FormCalls().CloseBankStrips(BankIndex);
     b->ChannelForms.fill(0);
 }
 

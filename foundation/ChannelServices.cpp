@@ -4,6 +4,7 @@
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/MessageProc.h"
 
 namespace zx {
@@ -33,7 +34,7 @@ void RegisterModuleFactory(tModuleFactory* Factory) { Hooks().Factory = Factory;
 
 std::string ChannelModuleTypes(uint8_t ChannelType) {
     if (!Hooks().Factory) {
-        NoteUnregisteredHook("module factory");
+        NoteUnregisteredCall("module factory");
         return {};
     }
     return Hooks().Factory->ChannelModuleTypes(ChannelType);
@@ -41,7 +42,7 @@ std::string ChannelModuleTypes(uint8_t ChannelType) {
 
 std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) {
     if (!Hooks().Factory) {
-        NoteUnregisteredHook("module factory");
+        NoteUnregisteredCall("module factory");
         return nullptr;
     }
     return Hooks().Factory->CreateModule(Channel, ID);
@@ -53,19 +54,19 @@ void RegisterCargoRackServices(tCargoRackServices* Services) { Hooks().CargoRack
 
 std::string CargoRackTypeName(uint8_t RackType) {
     if (Hooks().CargoRack) return Hooks().CargoRack->RackTypeName(RackType);
-    NoteUnregisteredHook("insert-rack services");
+    NoteUnregisteredCall("insert-rack services");
     return {};
 }
 
 int32_t CargoRackObtainEngineChannels(tChannel& Channel, bool Stereo, uint8_t RackType) {
     if (Hooks().CargoRack) return Hooks().CargoRack->ObtainEngineChannels(Channel, Stereo, RackType);
-    NoteUnregisteredHook("insert-rack services");
+    NoteUnregisteredCall("insert-rack services");
     return -1;
 }
 
 void CargoRackAssignEngineChannel(tChannel& Channel, int32_t EngineChannel) {
     if (Hooks().CargoRack) Hooks().CargoRack->AssignEngineChannel(Channel, EngineChannel);
-    else NoteUnregisteredHook("insert-rack services");
+    else NoteUnregisteredCall("insert-rack services");
 }
 
 void CargoRackUnAssignEngineChannels(tChannel& Channel) {
@@ -73,7 +74,7 @@ void CargoRackUnAssignEngineChannels(tChannel& Channel) {
         Hooks().CargoRack->UnAssignEngineChannels(Channel);
         return;
     }
-    NoteUnregisteredHook("insert-rack services");
+    NoteUnregisteredCall("insert-rack services");
     Channel.nAudioChannel = -1;
 }
 
@@ -86,7 +87,7 @@ bool VantleProcessingEnabled() {
 
 void VantleAssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width) {
     if (Hooks().Vantle) Hooks().Vantle->AssignChannel(Channel, VantleChannel, Width);
-    else NoteUnregisteredHook("branded-processing allocator");
+    else NoteUnregisteredCall("branded-processing allocator");
 }
 
 // ---- Lists
@@ -111,7 +112,7 @@ void RegisterPresetServices(tPresetServices* Services) { Hooks().Presets = Servi
 
 std::unique_ptr<tChannelPreset> TakeChannelPreset(tChannel& Channel) {
     if (Hooks().Presets) return Hooks().Presets->TakePreset(Channel);
-    NoteUnregisteredHook("preset services");
+    NoteUnregisteredCall("preset services");
     return nullptr;
 }
 

@@ -54,7 +54,7 @@ tConsoleRoutingHooks& HooksInstance() {
 
 template <class F, class... A> void CallHook(const F& Hook, const char* Name, A&&... Args) {
     if (Hook) Hook(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
+    else NoteUnregisteredCall(Name);
 }
 
 int32_t CurrentTimeStamp() { return TransportState().Timecode.load(); }

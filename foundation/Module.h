@@ -134,6 +134,12 @@ public:
         (void)Alt;
     }
     virtual void SendKeyRoute(int32_t aRoute) { (void)aRoute; }
+    // The control room module shows the console's automation tally: record and play 0, 1 or
+    // 3 (3 flashes).
+    virtual void AutoTally(uint8_t Record, uint8_t Play) {
+        (void)Record;
+        (void)Play;
+    }
     // The control room module re-sends the inputs that use the route.
     virtual void RerouteInputs(int32_t aRoute) { (void)aRoute; }
     // The output module re-sends its output gains.

@@ -1,5 +1,4 @@
 #include "foundation/SessionServices.h"
-#include "foundation/UpwardCalls.h"
 
 #include "foundation/SessionState.h"
 
@@ -18,17 +17,5 @@ bool ConsoleVariantFlag(int32_t n) {
     if (n < 2 || n > 4) return false;
     return SessionServices().ConsoleVariantFlags[static_cast<size_t>(n - 2)];
 }
-
-tConsoleHooks& ConsoleHooks() {
-    static tConsoleHooks hooks;
-    return hooks;
-}
-
-void ResetConsoleHooks() {
-    ConsoleHooks() = tConsoleHooks{};
-    ResetUnregisteredCallNotes();
-}
-
-void NoteUnregisteredHook(const std::string& Name) { NoteUnregisteredCall(Name); }
 
 } // namespace zx

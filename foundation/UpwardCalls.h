@@ -1,6 +1,7 @@
 #pragma once
-// True calls from the console model into a higher subsystem (surfaces, forms, I/O devices,
-// links, effects, macros, external control, snapshots, session and settings). Each subsystem
+// True calls from the console model into a higher subsystem (module definitions, surfaces,
+// forms, I/O devices, links, effects, macros, external control, snapshots, session and
+// settings). Each subsystem
 // has one small interface here, declared by the model and implemented by the subsystem,
 // registered by the program's
 // composition root. Every method's own body is what happens while nothing is registered: it
@@ -9,12 +10,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zx {
 
 class tChannel;
 class tController;
 class tDrawnControl;
+class tGroup;
 class tRTControl;
 class tSurfaceObject;
 
@@ -66,6 +69,20 @@ private:
 // ---- One interface per higher subsystem. Add a method as a virtual with its unregistered
 // body: { NoteUnregisteredCall("Surfaces.Name"); return neutral; }. Method names say what
 // is asked, not which form or device answers. ----
+
+// The module definitions: the run-time definitions built from the console and the shared
+// response tables.
+class tDefinitionCalls {
+public:
+    virtual ~tDefinitionCalls() = default;
+    // The shared module response tables in mode 1 or 2.
+    virtual void SetupModuleResponseTables(uint8_t /*Mode*/) { NoteUnregisteredCall("Definitions.SetupModuleResponseTables"); }
+    // The talkback-trim module definition from aux, group-output and matrix-output numbers.
+    virtual void BuildTBTrimModule(const std::vector<uint16_t>& /*AuxIDs*/, const std::vector<uint16_t>& /*GroupIDs*/, const std::vector<uint16_t>& /*MatrixIDs*/) { NoteUnregisteredCall("Definitions.BuildTBTrimModule"); }
+    // The group-send module definition from the group-output channel IDs.
+    virtual void BuildGroupSendModule(const std::vector<uint16_t>& /*GroupIDs*/) { NoteUnregisteredCall("Definitions.BuildGroupSendModule"); }
+};
+inline tDefinitionCalls& DefinitionCalls() { return tUpward<tDefinitionCalls>::Get(); }
 
 // Control surfaces, banks and meter bridge.
 class tSurfaceCalls {
@@ -184,6 +201,14 @@ public:
         NoteUnregisteredCall("Forms.Confirm");
         return false;
     }
+    // The open overview or strips of a bank close.
+    virtual void CloseBankOverview(int32_t /*BankIndex*/) { NoteUnregisteredCall("Forms.CloseBankOverview"); }
+    virtual void CloseBankStrips(int32_t /*BankIndex*/) { NoteUnregisteredCall("Forms.CloseBankStrips"); }
+    // The client area of the bank overview; false while there is none.
+    virtual bool BankOverviewArea(int32_t& /*Width*/, int32_t& /*Height*/) {
+        NoteUnregisteredCall("Forms.BankOverviewArea");
+        return false;
+    }
 };
 inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 
@@ -291,6 +316,10 @@ public:
         NoteUnregisteredCall("Effects.CargoRackBandColour");
         return std::nullopt;
     }
+    // Factory effect presets for the FX group; OnCreation: only while the preset list is empty.
+    virtual void CreateFactoryFXPresets(tGroup& /*Group*/, bool /*OnCreation*/) { NoteUnregisteredCall("Effects.CreateFactoryFXPresets"); }
+    // Merges the factory insert-rack presets for the insert-rack group.
+    virtual void UpdateFactoryRackPresets(tGroup& /*Group*/) { NoteUnregisteredCall("Effects.UpdateFactoryRackPresets"); }
 };
 inline tEffectCalls& EffectCalls() { return tUpward<tEffectCalls>::Get(); }
 

@@ -10,6 +10,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "modules/FaderModule.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx::fader {
 
@@ -51,11 +52,11 @@ inline bool SoloSIP(int32_t k) { return On(ModuleController(SoloModule(k), 6)); 
 
 template <class F, class... A> void Call(const F& f, const char* Name, A&&... Args) {
     if (f) f(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
+    else NoteUnregisteredCall(Name);
 }
 template <class R, class F, class... A> R Ask(const F& f, const char* Name, R Default, A&&... Args) {
     if (f) return f(std::forward<A>(Args)...);
-    NoteUnregisteredHook(Name);
+    NoteUnregisteredCall(Name);
     return Default;
 }
 

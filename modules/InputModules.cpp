@@ -11,6 +11,7 @@
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx {
 
@@ -74,7 +75,7 @@ uint8_t StereoModeOf(const tChannel* Channel) { return Channel ? Channel->DataRe
 
 template <class F, class... A> void CallHook(const F& Hook, const char* Name, A&&... Args) {
     if (Hook) Hook(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
+    else NoteUnregisteredCall(Name);
 }
 
 // Result signal of the talkback input's fader module (the first channel of type 12).

@@ -125,7 +125,6 @@ void RegisterProcessingModules() {
     RegisterModuleTypeDefinitions();
     RegisterModuleFactory(&ProcessingModuleFactory());
     RegisterInputModuleHooks();
-    ConsoleHooks().SetupModuleResponseTables = [](uint8_t Mode) { SetupModuleResponseSeeds(Mode); };
     SetupModuleResponseSeeds(1);
     RegisterFaderModuleServices();
 }

@@ -7,6 +7,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/EngineServices.h"
 #include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/MessageProc.h"
 
 namespace zx {
@@ -131,7 +132,7 @@ float DefaultStereoModeMixGain(int32_t SourceMode, int32_t SourceIndex, int32_t 
 float StereoModeMixGain(int32_t SourceMode, int32_t SourceIndex, int32_t DestMode, int32_t DestIndex) {
     const TSoloMixSourceFunc& provider = SoloMixSourceProvider();
     if (!provider) {
-        NoteUnregisteredHook("solo mix matrix");
+        NoteUnregisteredCall("solo mix matrix");
     } else if (SourceMode >= 1 && SourceMode <= 255) {
         if (tAudioSource* source = provider(static_cast<uint8_t>(SourceMode)))
             // A leg the source does not have falls back to the default matrix.

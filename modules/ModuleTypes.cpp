@@ -10,7 +10,9 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
 #include "modules/ModuleDefinitions.h"
+#include "modules/ModuleMachinery.h"
 #include "modules/ResponseSeeds.h"
 
 namespace zx {
@@ -193,7 +195,7 @@ tModuleLibrary* FindModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant) {
         case 33: return rt ? rt->TalkbackTrim.get() : nullptr;
         case 21:
             if (State().FXProvider) return State().FXProvider(Variant);
-            NoteUnregisteredHook("FXTypeDefinition");
+            NoteUnregisteredCall("FXTypeDefinition");
             return nullptr;
         default: return StaticModuleDefinition(ModuleType, Variant);
     }
@@ -342,16 +344,34 @@ tConsoleRec DefaultConsoleRec() {
 
 void SetDefaultConsoleRec() { ConsoleMapGlobals().ConsoleRec = DefaultConsoleRec(); }
 
+namespace {
+
+// What the console tree asks of the module definitions.
+class tModuleDefinitionCalls : public tDefinitionCalls {
+public:
+    void SetupModuleResponseTables(uint8_t Mode) override { SetupModuleResponseSeeds(Mode); }
+    void BuildTBTrimModule(const std::vector<uint16_t>& AuxIDs, const std::vector<uint16_t>& GroupIDs,
+                           const std::vector<uint16_t>& MatrixIDs) override {
+        BuildTalkbackTrimDefinition(AuxIDs, GroupIDs, MatrixIDs);
+    }
+    void BuildGroupSendModule(const std::vector<uint16_t>& GroupIDs) override { BuildGroupSendDefinition(GroupIDs); }
+};
+
+tModuleDefinitionCalls& DefinitionCallsInstance() {
+    static tModuleDefinitionCalls calls;
+    return calls;
+}
+
+} // namespace
+
 void RegisterModuleTypeDefinitions() {
     SetModuleTypeDefinitionProvider(&FindModuleTypeDefinition);
-    ConsoleHooks().BuildGroupSendModule = &BuildGroupSendDefinition;
-    ConsoleHooks().BuildTBTrimModule = &BuildTalkbackTrimDefinition;
+    tUpward<tDefinitionCalls>::Register(&DefinitionCallsInstance());
 }
 
 void ResetModuleTypes() {
     SetModuleTypeDefinitionProvider(nullptr);
-    ConsoleHooks().BuildGroupSendModule = nullptr;
-    ConsoleHooks().BuildTBTrimModule = nullptr;
+    tUpward<tDefinitionCalls>::Register(nullptr);
     State() = tModuleTypesState{};
     Session().RunTimeModuleDefinitions.reset();
 }

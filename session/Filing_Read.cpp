@@ -13,6 +13,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
@@ -78,7 +79,7 @@ public:
     void Open(const std::string& Message, int64_t Range, tPXStream& S) {
         tFilingState& st = State();
         if (!st.Progress) {
-            NoteUnregisteredHook("ShowProgressForm");
+            NoteUnregisteredCall("ShowProgressForm");
             return;
         }
         st.Progress->ShowProgressForm(Message, Range);

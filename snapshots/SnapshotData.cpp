@@ -11,6 +11,7 @@
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/SysTime.h"
 
 namespace zx {
@@ -76,7 +77,7 @@ bool CurrentNodalAllocation(std::vector<int32_t>& Allocation) {
 
 std::array<uint32_t, 2> CurrentRelayOutputs() {
     if (SnapshotGlobals().RelayOutputs) return SnapshotGlobals().RelayOutputs();
-    NoteUnregisteredHook("RelayOutputs");
+    NoteUnregisteredCall("RelayOutputs");
     return {};
 }
 
@@ -447,7 +448,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
             s->AppendChannelSnapshot(tChannelSnapshot::CreateCopy(aList, s.get(), *cs, FullDuplicate));
         if (SyncChannels) {
             if (SnapshotGlobals().SynchroniseChannels) SnapshotGlobals().SynchroniseChannels(*s);
-            else NoteUnregisteredHook("SynchroniseChannels");
+            else NoteUnregisteredCall("SynchroniseChannels");
         }
     } else {
         const tConsoleSnapshot* source = aList ? aList->ScopeSourceSnapshot : nullptr;

@@ -3,6 +3,7 @@
 
 #include "foundation/SessionServices.h"
 #include "foundation/Utils.h"
+#include "foundation/UpwardCalls.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -167,7 +168,7 @@ void tMIDIlist::SendMessage(int32_t Index) const {
     if (!Find(Index, m) || m.Length == 0 || Disabled(Index)) return;
     const tSnapshotGlobals& g = SnapshotGlobals();
     if (!g.SendSurfaceMIDIMessage) {
-        NoteUnregisteredHook("SendSurfaceMIDIMessage");
+        NoteUnregisteredCall("SendSurfaceMIDIMessage");
         return;
     }
     g.SendSurfaceMIDIMessage(ByteAt(MIDIstrings, m.Pos + 1) - 64, MIDIstrings.substr(m.Pos + 2, m.Length - 1));

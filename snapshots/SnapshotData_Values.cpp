@@ -11,6 +11,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/Utils.h"
+#include "foundation/UpwardCalls.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -467,7 +468,7 @@ namespace {
 bool SetlistSelected() {
     const tSnapshotGlobals& g = SnapshotGlobals();
     if (!g.SetlistSelected) {
-        NoteUnregisteredHook("SetlistSelected");
+        NoteUnregisteredCall("SetlistSelected");
         return false;
     }
     return g.SetlistSelected();

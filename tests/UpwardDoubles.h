@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/UpwardCalls.h"
 
@@ -21,6 +22,16 @@ template <class F, class... A> void Call(const F& f, A&&... Args) {
 }
 
 using namespace zx;
+
+struct tDefinitionCallsDouble : tDefinitionCalls {
+    tUpwardOverride<tDefinitionCalls> Registered{this};
+    std::function<void(uint8_t)> OnSetupModuleResponseTables;
+    void SetupModuleResponseTables(uint8_t Mode) override { Call(OnSetupModuleResponseTables, Mode); }
+    std::function<void(const std::vector<uint16_t>&, const std::vector<uint16_t>&, const std::vector<uint16_t>&)> OnBuildTBTrimModule;
+    void BuildTBTrimModule(const std::vector<uint16_t>& AuxIDs, const std::vector<uint16_t>& GroupIDs, const std::vector<uint16_t>& MatrixIDs) override { Call(OnBuildTBTrimModule, AuxIDs, GroupIDs, MatrixIDs); }
+    std::function<void(const std::vector<uint16_t>&)> OnBuildGroupSendModule;
+    void BuildGroupSendModule(const std::vector<uint16_t>& GroupIDs) override { Call(OnBuildGroupSendModule, GroupIDs); }
+};
 
 struct tSurfaceCallsDouble : tSurfaceCalls {
     tUpwardOverride<tSurfaceCalls> Registered{this};
@@ -101,6 +112,12 @@ struct tFormCallsDouble : tFormCalls {
     bool StripShowsMembers(int32_t BankIndex, int32_t Strip) override { return Answer<bool>(OnStripShowsMembers, false, BankIndex, Strip); }
     std::function<bool(const std::string&)> OnConfirm;
     bool Confirm(const std::string& Question) override { return Answer<bool>(OnConfirm, false, Question); }
+    std::function<void(int32_t)> OnCloseBankOverview;
+    void CloseBankOverview(int32_t BankIndex) override { Call(OnCloseBankOverview, BankIndex); }
+    std::function<void(int32_t)> OnCloseBankStrips;
+    void CloseBankStrips(int32_t BankIndex) override { Call(OnCloseBankStrips, BankIndex); }
+    std::function<bool(int32_t&, int32_t&)> OnBankOverviewArea;
+    bool BankOverviewArea(int32_t& Width, int32_t& Height) override { return Answer<bool>(OnBankOverviewArea, false, Width, Height); }
 };
 
 struct tIOCallsDouble : tIOCalls {
@@ -177,6 +194,10 @@ struct tEffectCallsDouble : tEffectCalls {
     void SetVantleChannelsAvailable(int32_t n) override { Call(OnSetVantleChannelsAvailable, n); }
     std::function<std::optional<TColor>(uint8_t, uint8_t)> OnCargoRackBandColour;
     std::optional<TColor> CargoRackBandColour(uint8_t RackType, uint8_t Band) override { return Answer<std::optional<TColor>>(OnCargoRackBandColour, std::nullopt, RackType, Band); }
+    std::function<void(tGroup&, bool)> OnCreateFactoryFXPresets;
+    void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override { Call(OnCreateFactoryFXPresets, Group, OnCreation); }
+    std::function<void(tGroup&)> OnUpdateFactoryRackPresets;
+    void UpdateFactoryRackPresets(tGroup& Group) override { Call(OnUpdateFactoryRackPresets, Group); }
 };
 
 struct tMacroCallsDouble : tMacroCalls {

@@ -9,6 +9,7 @@
 #include "foundation/Globals.h"
 #include "foundation/LogFile.h"
 #include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Grids.h"
@@ -642,7 +643,7 @@ void TTouchForm::FormResize(TObject* /*Sender*/) {
 
 void TTouchForm::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
     if (auto& hook = TouchHooks().CloseKeyPads) hook(this);
-    else NoteUnregisteredHook("CloseKeyPads");
+    else NoteUnregisteredCall("CloseKeyPads");
     if (fClearVar) fClearVar();
     Action = caFree;
 }
@@ -650,7 +651,7 @@ void TTouchForm::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
 void TTouchForm::FormDestroy(TObject* /*Sender*/) {
     SavePosition();
     if (auto& hook = TouchHooks().TouchTurnerRelease) hook(this);
-    else NoteUnregisteredHook("TouchTurnerRelease");
+    else NoteUnregisteredCall("TouchTurnerRelease");
 }
 
 void TTouchForm::FormPaint(TObject* /*Sender*/) {

@@ -110,6 +110,7 @@ public:
     uint16_t NodalProcessorIDAnswer = 0;
     std::vector<tChannel*> ActiveSoloChannelsAnswer;
     std::function<std::string(const tController&, float)> ExternalControllerStringAnswer;
+    std::vector<std::pair<int, int>> AutoTallies;   // (record, play)
 
     void ProcessExternalChannelNumber() override { Note("ProcessExternalChannelNumber"); }
     bool DynEQOrder() const override { return DynEQOrderAnswer; }
@@ -123,6 +124,7 @@ public:
     }
     void ResendPostFadeOutputs() override { Note("ResendPostFadeOutputs"); }
     std::vector<tChannel*> ActiveSoloChannels() const override { return ActiveSoloChannelsAnswer; }
+    void AutoTally(uint8_t Record, uint8_t Play) override { AutoTallies.emplace_back(Record, Play); }
     void SendOutputGains(bool IsActive) override { Note("SendOutputGains " + std::to_string(IsActive)); }
     std::string ExternalControllerString(const tController& C, float Value) const override {
         return ExternalControllerStringAnswer ? ExternalControllerStringAnswer(C, Value) : std::string();

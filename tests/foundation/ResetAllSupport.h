@@ -12,6 +12,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx::testsupport {
 
@@ -22,7 +23,7 @@ inline void ResetFoundation() {
     ResetGlobalTables();
     ResetChannelServices();
     ResetSessionServices();
-    ResetConsoleHooks();
+    ResetUnregisteredCallNotes();
     ResetIOServices();
     ResetEngineServices();
     ResetControllerServices();

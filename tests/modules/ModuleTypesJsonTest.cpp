@@ -21,6 +21,7 @@
 #include "modules/ResponseSeeds.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
+#include "foundation/UpwardCalls.h"
 
 using namespace zx;
 using json = nlohmann::ordered_json;
@@ -52,7 +53,7 @@ protected:
         ResetSession();
         ResetGlobals();
         ResetSessionServices();
-        ResetConsoleHooks();
+        ResetUnregisteredCallNotes();
     }
 
     std::string Read(const std::string& Name) const {

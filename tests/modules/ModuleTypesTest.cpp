@@ -16,6 +16,7 @@
 #include "modules/ModuleDefinitions.h"
 #include "modules/ModuleTypes.h"
 #include "modules/ResponseSeeds.h"
+#include "foundation/UpwardCalls.h"
 #include "tests/TestHex.h"
 
 using namespace zx;
@@ -37,7 +38,7 @@ protected:
         ResetSession();
         ResetGlobals();
         ResetSessionServices();
-        ResetConsoleHooks();
+        ResetUnregisteredCallNotes();
     }
 };
 
@@ -342,21 +343,19 @@ TEST_F(ModuleTypesTest, TalkbackTrimCases) {
 
 // ---- Registration ----
 
-TEST_F(ModuleTypesTest, RegistrationFillsTheTreeHooks) {
+TEST_F(ModuleTypesTest, RegistrationAnswersTheTreesCallsForDefinitions) {
     EXPECT_EQ(ModuleTypeDefinition(1, 2), nullptr);
     RegisterModuleTypeDefinitions();
     EXPECT_EQ(ModuleTypeDefinition(1, 2), StaticModuleDefinition(1, 2));
-    ASSERT_TRUE(ConsoleHooks().BuildGroupSendModule);
-    ASSERT_TRUE(ConsoleHooks().BuildTBTrimModule);
-    ConsoleHooks().BuildGroupSendModule({0x600, 0x601});
+    ASSERT_TRUE(tUpward<tDefinitionCalls>::IsRegistered());
+    DefinitionCalls().BuildGroupSendModule({0x600, 0x601});
     EXPECT_EQ(ModuleTypeDefinition(3, 1)->nControllers, 6);
-    ConsoleHooks().BuildTBTrimModule({0x500}, {}, {});
+    DefinitionCalls().BuildTBTrimModule({0x500}, {}, {});
     EXPECT_EQ(ModuleTypeDefinition(33, 0)->nControllers, 6);
 
     ResetModuleTypes();
     EXPECT_EQ(ModuleTypeDefinition(1, 2), nullptr);
-    EXPECT_FALSE(ConsoleHooks().BuildGroupSendModule);
-    EXPECT_FALSE(ConsoleHooks().BuildTBTrimModule);
+    EXPECT_FALSE(tUpward<tDefinitionCalls>::IsRegistered());
     EXPECT_EQ(FindModuleTypeDefinition(3, 1), nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include "ui/TouchForms.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx::testing {
 
@@ -60,7 +61,7 @@ protected:
         ResetWarningFormsGlobals();
         ResetConfirmFormsGlobals();
         ResetControllerServices();
-        ResetConsoleHooks();
+        ResetUnregisteredCallNotes();
     }
     // Runs the queued calls (forms freed after closing) without letting timers run.
     static void Flush() { MainThreadQueue().Drain(); }
