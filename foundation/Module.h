@@ -148,6 +148,17 @@ public:
     virtual void MuteSoloNodes() {}
     // An automatic-mic-mixer input socket module marks itself online and resends its state.
     virtual void InputSocketOnline() {}
+    // A solo module: a channel's solo controller changed; whether solo in place is active; how
+    // many inputs are soloed in place.
+    virtual void ActivateSolo(tController& Solo) { (void)Solo; }
+    virtual bool SoloInPlaceActive() const { return false; }
+    virtual int32_t InputsSoloed() const { return 0; }
+    // A control group or multi: its members' solos, flashing mute and mute tallies are checked
+    // again; CheckMGMutes after a member fader module's mute changed.
+    virtual void CheckSolos() {}
+    virtual void CheckFlashingMute() {}
+    virtual void TallyMemberMutes() {}
+    virtual void CheckMGMutes(tModule& FaderModule) { (void)FaderModule; }
     // The external module's display text of one of its controls for a value.
     virtual std::string ExternalControllerString(const tController& Controller, float Value) const {
         (void)Controller;

@@ -18,6 +18,8 @@ class tChannel;
 class tController;
 class tDrawnControl;
 class tGroup;
+class tListItem;
+class tModule;
 class tRTControl;
 class tSurfaceObject;
 
@@ -127,6 +129,15 @@ public:
     // The two channels the aux-send displays follow.
     virtual void SetAuxSendDisplaySource(tChannel* /*Channel*/) { NoteUnregisteredCall("Surfaces.SetAuxSendDisplaySource"); }
     virtual void SetAuxSendDisplayAux(tChannel* /*Channel*/) { NoteUnregisteredCall("Surfaces.SetAuxSendDisplayAux"); }
+    // A solo module's auto-solo list frame on the surfaces: whether it exists, and a channel
+    // listed in it or not.
+    virtual bool HasAutoSoloList(const tModule& /*SoloModule*/) {
+        NoteUnregisteredCall("Surfaces.HasAutoSoloList");
+        return false;
+    }
+    virtual void SetAutoSoloListed(tModule& /*SoloModule*/, tChannel& /*Channel*/, bool /*Listed*/) { NoteUnregisteredCall("Surfaces.SetAutoSoloListed"); }
+    // The master faders show their assignment again.
+    virtual void RefreshMasterFaderAssignment() { NoteUnregisteredCall("Surfaces.RefreshMasterFaderAssignment"); }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 
@@ -209,6 +220,15 @@ public:
         NoteUnregisteredCall("Forms.BankOverviewArea");
         return false;
     }
+    // The aux sends assigned to the masters by the controller are shown (null: no longer).
+    virtual void ShowAuxToMasters(tController* /*Controller*/) { NoteUnregisteredCall("Forms.ShowAuxToMasters"); }
+    // Whether a channel copy is being set up, and a channel chosen as its source or (Second)
+    // its destination.
+    virtual bool ShowsChannelCopy() {
+        NoteUnregisteredCall("Forms.ShowsChannelCopy");
+        return false;
+    }
+    virtual void SelectChannelToCopy(tChannel& /*Channel*/, bool /*Second*/) { NoteUnregisteredCall("Forms.SelectChannelToCopy"); }
 };
 inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 
@@ -262,6 +282,11 @@ public:
     virtual bool ClearSpeakerRoutes(uint16_t /*ChannelID*/) {
         NoteUnregisteredCall("IO.ClearSpeakerRoutes");
         return false;
+    }
+    // The monitor matrix inputs still free.
+    virtual int32_t MonitorMatrixUnusedInputs() {
+        NoteUnregisteredCall("IO.MonitorMatrixUnusedInputs");
+        return 0;
     }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
@@ -330,6 +355,9 @@ public:
     // The encoder and channel-macro editing follows the selected channel.
     virtual void SetEncoderChannel(tChannel* /*Channel*/) { NoteUnregisteredCall("Macros.SetEncoderChannel"); }
     virtual void SetChannelMacroChannel(uint16_t /*ChannelID*/) { NoteUnregisteredCall("Macros.SetChannelMacroChannel"); }
+    // A fader or mute macro of a channel fired.
+    virtual void FaderMacroTriggered(tListItem& /*Macro*/, int32_t /*Lower*/, int32_t /*Upper*/) { NoteUnregisteredCall("Macros.FaderMacroTriggered"); }
+    virtual void MuteMacroTriggered(tListItem& /*Macro*/) { NoteUnregisteredCall("Macros.MuteMacroTriggered"); }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 

@@ -196,24 +196,10 @@ TTimer* BackstopClock();
 // The control group of control-group channel Index (0..35); null when it does not exist.
 tModule* ControlGroupModule(int32_t Index);
 
-// Calls into the solo modules, control groups, aux sends, output module, monitor matrix,
-// surfaces, forms and the macro list. Unregistered hooks do nothing and say so in the log
-// once; queries then answer false or 0.
+// Calls into the control groups, aux sends and output module. Unregistered hooks do nothing
+// and say so in the log once.
 struct tFaderModuleHooks {
-    // Solo modules: a channel solo changed; solo in place; inputs soloed in place.
-    std::function<void(tModule& SoloModule, tController& Solo)> ActivateSolo;
-    std::function<bool()> SoloInPlaceActive;
-    std::function<int32_t(const tModule& SoloModule)> InputsSoloed;
-    // Surfaces: a solo module's auto-solo list frame, the channels listed in it, and the
-    // master-fader assignment.
-    std::function<bool(const tModule& SoloModule)> HasAutoSoloList;
-    std::function<void(tModule& SoloModule, tChannel& Channel, bool Listed)> SetAutoSoloListed;
-    std::function<void()> RefreshMasterFaderAssignment;
     // Control groups and multis.
-    std::function<void(tModule& Group)> CheckSolos;
-    std::function<void(tModule& Group)> CheckFlashingMute;
-    std::function<void(tModule& Group)> TallyMemberMutes;
-    std::function<void(tModule& Group, tModule& FaderModule)> CheckMGMutes;
     std::function<void(tModule& Group)> SwitchAuxSend;
     // Aux sends.
     std::function<void(tModule& AuxSend, bool IsHardMuted)> ProcessHardMute;
@@ -222,15 +208,6 @@ struct tFaderModuleHooks {
     std::function<void(tModule& Output, bool Active)> SetTalkActive;
     std::function<void(tModule& Output, float TrimdB)> SetTalkTrimdB;
     std::function<void(tModule& Output, uint16_t Changes)> RerouteOutputs;
-    // The monitor matrix inputs still free.
-    std::function<int32_t()> MonitorMatrixUnusedInputs;
-    // Forms: the aux-to-masters bank (null closes it) and the channel copy form.
-    std::function<void(tController* Controller)> ShowAuxToMasters;
-    std::function<bool()> ChannelCopyFormOpen;
-    std::function<void(tChannel& Channel, bool Second)> ChannelCopyFormSelectChannel;
-    // The macro list's notices of a fired fader or mute macro.
-    std::function<void(tListItem& Macro, int32_t Lower, int32_t Upper)> FaderMacroTriggered;
-    std::function<void(tListItem& Macro)> MuteMacroTriggered;
 };
 tFaderModuleHooks& FaderModuleHooks();
 

@@ -47,6 +47,12 @@ inline tController* ModuleController(const tModule* m, uint8_t Parameter) {
 inline bool SoloAFL(int32_t k) { return On(ModuleController(SoloModule(k), 4)); }
 inline bool SoloSingle(int32_t k) { return On(ModuleController(SoloModule(k), 5)); }
 inline bool SoloSIP(int32_t k) { return On(ModuleController(SoloModule(k), 6)); }
+// Whether a solo module has solo in place active.
+inline bool SoloInPlace() {
+    for (int32_t k = 0; k < 2; ++k)
+        if (const tModule* solo = SoloModule(k); solo && solo->SoloInPlaceActive()) return true;
+    return false;
+}
 
 // ---- Hooks ----
 

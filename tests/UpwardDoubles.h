@@ -65,6 +65,12 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     void SetAuxSendDisplaySource(tChannel* Channel) override { Call(OnSetAuxSendDisplaySource, Channel); }
     std::function<void(tChannel*)> OnSetAuxSendDisplayAux;
     void SetAuxSendDisplayAux(tChannel* Channel) override { Call(OnSetAuxSendDisplayAux, Channel); }
+    std::function<bool(const tModule&)> OnHasAutoSoloList;
+    bool HasAutoSoloList(const tModule& SoloModule) override { return Answer<bool>(OnHasAutoSoloList, false, SoloModule); }
+    std::function<void(tModule&, tChannel&, bool)> OnSetAutoSoloListed;
+    void SetAutoSoloListed(tModule& SoloModule, tChannel& Channel, bool Listed) override { Call(OnSetAutoSoloListed, SoloModule, Channel, Listed); }
+    std::function<void()> OnRefreshMasterFaderAssignment;
+    void RefreshMasterFaderAssignment() override { Call(OnRefreshMasterFaderAssignment); }
 };
 
 struct tFormCallsDouble : tFormCalls {
@@ -118,6 +124,12 @@ struct tFormCallsDouble : tFormCalls {
     void CloseBankStrips(int32_t BankIndex) override { Call(OnCloseBankStrips, BankIndex); }
     std::function<bool(int32_t&, int32_t&)> OnBankOverviewArea;
     bool BankOverviewArea(int32_t& Width, int32_t& Height) override { return Answer<bool>(OnBankOverviewArea, false, Width, Height); }
+    std::function<void(tController*)> OnShowAuxToMasters;
+    void ShowAuxToMasters(tController* Controller) override { Call(OnShowAuxToMasters, Controller); }
+    std::function<bool()> OnShowsChannelCopy;
+    bool ShowsChannelCopy() override { return Answer<bool>(OnShowsChannelCopy, false); }
+    std::function<void(tChannel&, bool)> OnSelectChannelToCopy;
+    void SelectChannelToCopy(tChannel& Channel, bool Second) override { Call(OnSelectChannelToCopy, Channel, Second); }
 };
 
 struct tIOCallsDouble : tIOCalls {
@@ -159,6 +171,8 @@ struct tIOCallsDouble : tIOCalls {
     bool ClearSourceRoutes(uint16_t ChannelID) override { return Answer<bool>(OnClearSourceRoutes, false, ChannelID); }
     std::function<bool(uint16_t)> OnClearSpeakerRoutes;
     bool ClearSpeakerRoutes(uint16_t ChannelID) override { return Answer<bool>(OnClearSpeakerRoutes, false, ChannelID); }
+    std::function<int32_t()> OnMonitorMatrixUnusedInputs;
+    int32_t MonitorMatrixUnusedInputs() override { return Answer<int32_t>(OnMonitorMatrixUnusedInputs, 0); }
 };
 
 struct tLinkCallsDouble : tLinkCalls {
@@ -206,6 +220,10 @@ struct tMacroCallsDouble : tMacroCalls {
     void SetEncoderChannel(tChannel* Channel) override { Call(OnSetEncoderChannel, Channel); }
     std::function<void(uint16_t)> OnSetChannelMacroChannel;
     void SetChannelMacroChannel(uint16_t ChannelID) override { Call(OnSetChannelMacroChannel, ChannelID); }
+    std::function<void(tListItem&, int32_t, int32_t)> OnFaderMacroTriggered;
+    void FaderMacroTriggered(tListItem& Macro, int32_t Lower, int32_t Upper) override { Call(OnFaderMacroTriggered, Macro, Lower, Upper); }
+    std::function<void(tListItem&)> OnMuteMacroTriggered;
+    void MuteMacroTriggered(tListItem& Macro) override { Call(OnMuteMacroTriggered, Macro); }
 };
 
 struct tExternalCallsDouble : tExternalCalls {

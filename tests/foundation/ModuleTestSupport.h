@@ -111,6 +111,8 @@ public:
     std::vector<tChannel*> ActiveSoloChannelsAnswer;
     std::function<std::string(const tController&, float)> ExternalControllerStringAnswer;
     std::vector<std::pair<int, int>> AutoTallies;   // (record, play)
+    bool SoloInPlaceActiveAnswer = false;
+    int32_t InputsSoloedAnswer = 0;
 
     void ProcessExternalChannelNumber() override { Note("ProcessExternalChannelNumber"); }
     bool DynEQOrder() const override { return DynEQOrderAnswer; }
@@ -124,6 +126,19 @@ public:
     }
     void ResendPostFadeOutputs() override { Note("ResendPostFadeOutputs"); }
     std::vector<tChannel*> ActiveSoloChannels() const override { return ActiveSoloChannelsAnswer; }
+    void ActivateSolo(tController& Solo) override {
+        Note("ActivateSolo " + Hex4(ChannelID()) + " " + std::to_string(Solo.ID.Parameter) + " " +
+             std::to_string(static_cast<int>(Solo.OutputValue)));
+    }
+    bool SoloInPlaceActive() const override { return SoloInPlaceActiveAnswer; }
+    int32_t InputsSoloed() const override { return InputsSoloedAnswer; }
+    void CheckSolos() override { Note("CheckSolos " + Hex4(ChannelID())); }
+    void CheckFlashingMute() override { Note("CheckFlashingMute " + Hex4(ChannelID())); }
+    void TallyMemberMutes() override { Note("TallyMemberMutes " + Hex4(ChannelID())); }
+    void CheckMGMutes(tModule& Fader) override {
+        (void)Fader;
+        Note("CheckMGMutes " + Hex4(ChannelID()));
+    }
     void AutoTally(uint8_t Record, uint8_t Play) override { AutoTallies.emplace_back(Record, Play); }
     void SendOutputGains(bool IsActive) override { Note("SendOutputGains " + std::to_string(IsActive)); }
     std::string ExternalControllerString(const tController& C, float Value) const override {
@@ -138,6 +153,7 @@ public:
     }
 
 protected:
+    uint16_t ChannelID() const { return Channel() ? Channel()->DataRec.ID : 0; }
     void Note(std::string Call) {
         if (Journal) Journal->push_back({this, Call});
         if (TextLog) TextLog->push_back(Call);

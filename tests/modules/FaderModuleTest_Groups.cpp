@@ -173,7 +173,7 @@ TEST_F(FaderGroupsTest, FullSafeSwitchesTheSafesThatApplyAndFollowsThem) {
 // Aux sends as stand-ins that name their nodal processors.
 class FaderAuxSendsTest : public FaderFixture {
 protected:
-    std::set<uint8_t> RecordedTypes() const override { return {2}; }
+    std::set<uint8_t> RecordedTypes() const override { return {2, 16, 23}; }
 };
 
 TEST_F(FaderAuxSendsTest, AuxSafeReachesTheNodalProcessorsOfTheAuxSends) {
