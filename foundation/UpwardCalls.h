@@ -138,6 +138,12 @@ public:
     virtual void SetAutoSoloListed(tModule& /*SoloModule*/, tChannel& /*Channel*/, bool /*Listed*/) { NoteUnregisteredCall("Surfaces.SetAutoSoloListed"); }
     // The master faders show their assignment again.
     virtual void RefreshMasterFaderAssignment() { NoteUnregisteredCall("Surfaces.RefreshMasterFaderAssignment"); }
+    // The master surface, the current surface while a channel strip is open and each assigned
+    // strip surface switch their faders to the join function (19).
+    virtual void SwitchSurfacesToJoin() { NoteUnregisteredCall("Surfaces.SwitchSurfacesToJoin"); }
+    // Surfaces showing the join function get their own function back (the join function again
+    // while GroupsRemain).
+    virtual void RestoreSurfaceFaderFunctions(bool /*GroupsRemain*/) { NoteUnregisteredCall("Surfaces.RestoreSurfaceFaderFunctions"); }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 

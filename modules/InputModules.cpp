@@ -864,7 +864,7 @@ void tInputModule::ActivateJoinGroup() {
     const bool another = J.Groups.count() > (J.Groups.test(n) ? 1u : 0u);
     J.Name = another ? std::string("Grps") : ch->GetDefaultChannelName();
     J.Groups.set(n);
-    CallHook(InputModuleHooks().SwitchSurfacesToJoin, "SwitchSurfacesToJoin");
+    SurfaceCalls().SwitchSurfacesToJoin();
     RefreshGroupSendJoinSelects();
 }
 
@@ -885,7 +885,7 @@ void tInputModule::DeactivateJoinGroup() {
             console ? console->FindChannelID(static_cast<uint16_t>(ctGroupOutputs * 256 + lowest)) : nullptr;
         J.Name = group ? group->GetDefaultChannelName() : std::string();
     }
-    CallHook(InputModuleHooks().RestoreSurfaceFaderFunctions, "RestoreSurfaceFaderFunctions", remaining > 0);
+    SurfaceCalls().RestoreSurfaceFaderFunctions(remaining > 0);
     RefreshGroupSendJoinSelects();
 }
 

@@ -171,15 +171,9 @@ struct tJoinGroupState {
 tJoinGroupState& JoinGroupState();
 void ResetJoinGroupState();
 
-// Calls into the surfaces and the group-send modules. An unregistered hook does nothing
-// and says so in the log once.
+// Calls into the group-send modules. An unregistered hook does nothing and says so in the
+// log once.
 struct tInputModuleHooks {
-    // The master surface, the current surface while a channel form is open and each assigned
-    // form surface switch their faders to the join function (19).
-    std::function<void()> SwitchSurfacesToJoin;
-    // Surfaces showing the join function get their own function back (the join function
-    // again while GroupsRemain).
-    std::function<void(bool GroupsRemain)> RestoreSurfaceFaderFunctions;
     // A group-send module checks its join-leave state.
     std::function<void(tModule& GroupSendModule)> CheckJoinLeave;
 };

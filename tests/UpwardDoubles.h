@@ -71,6 +71,10 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     void SetAutoSoloListed(tModule& SoloModule, tChannel& Channel, bool Listed) override { Call(OnSetAutoSoloListed, SoloModule, Channel, Listed); }
     std::function<void()> OnRefreshMasterFaderAssignment;
     void RefreshMasterFaderAssignment() override { Call(OnRefreshMasterFaderAssignment); }
+    std::function<void()> OnSwitchSurfacesToJoin;
+    void SwitchSurfacesToJoin() override { Call(OnSwitchSurfacesToJoin); }
+    std::function<void(bool)> OnRestoreSurfaceFaderFunctions;
+    void RestoreSurfaceFaderFunctions(bool GroupsRemain) override { Call(OnRestoreSurfaceFaderFunctions, GroupsRemain); }
 };
 
 struct tFormCallsDouble : tFormCalls {

@@ -21,6 +21,7 @@
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::factorytest;
@@ -586,8 +587,9 @@ TEST_F(InputModulesTest, JoinGroupsKeepTheirNameAndCallTheSurfacesAndGroupSends)
     tConsole& console = BuildConsole();
     int joins = 0, checks = 0;
     std::vector<bool> restores;
-    InputModuleHooks().SwitchSurfacesToJoin = [&] { ++joins; };
-    InputModuleHooks().RestoreSurfaceFaderFunctions = [&](bool Remain) { restores.push_back(Remain); };
+    ::testsupport::tSurfaceCallsDouble surfaces;
+    surfaces.OnSwitchSurfacesToJoin = [&] { ++joins; };
+    surfaces.OnRestoreSurfaceFaderFunctions = [&](bool Remain) { restores.push_back(Remain); };
     InputModuleHooks().CheckJoinLeave = [&](tModule& M) {
         EXPECT_EQ(M.ID.Module, 3);
         ++checks;
