@@ -642,16 +642,14 @@ void TTouchForm::FormResize(TObject* /*Sender*/) {
 }
 
 void TTouchForm::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
-    if (auto& hook = TouchHooks().CloseKeyPads) hook(this);
-    else NoteUnregisteredCall("CloseKeyPads");
+    TouchCalls().CloseKeyPads(this);
     if (fClearVar) fClearVar();
     Action = caFree;
 }
 
 void TTouchForm::FormDestroy(TObject* /*Sender*/) {
     SavePosition();
-    if (auto& hook = TouchHooks().TouchTurnerRelease) hook(this);
-    else NoteUnregisteredCall("TouchTurnerRelease");
+    TouchCalls().TouchTurnerRelease(this);
 }
 
 void TTouchForm::FormPaint(TObject* /*Sender*/) {
