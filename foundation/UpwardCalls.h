@@ -6,6 +6,7 @@
 // registered by the program's
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -144,6 +145,8 @@ public:
     // Surfaces showing the join function get their own function back (the join function again
     // while GroupsRemain).
     virtual void RestoreSurfaceFaderFunctions(bool /*GroupsRemain*/) { NoteUnregisteredCall("Surfaces.RestoreSurfaceFaderFunctions"); }
+    // One MIDI message (status and data bytes) to a surface MIDI port.
+    virtual void SendSurfaceMIDIMessage(int32_t /*Port*/, const std::string& /*Bytes*/) { NoteUnregisteredCall("Surfaces.SendSurfaceMIDIMessage"); }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 
@@ -235,6 +238,8 @@ public:
         return false;
     }
     virtual void SelectChannelToCopy(tChannel& /*Channel*/, bool /*Second*/) { NoteUnregisteredCall("Forms.SelectChannelToCopy"); }
+    // The snapshot displays switch their timer buttons off.
+    virtual void SnapshotTimersOff() { NoteUnregisteredCall("Forms.SnapshotTimersOff"); }
 };
 inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 
@@ -293,6 +298,11 @@ public:
     virtual int32_t MonitorMatrixUnusedInputs() {
         NoteUnregisteredCall("IO.MonitorMatrixUnusedInputs");
         return 0;
+    }
+    // The console's live relay outputs (two sets); none: all off.
+    virtual std::array<uint32_t, 2> RelayOutputs() {
+        NoteUnregisteredCall("IO.RelayOutputs");
+        return {};
     }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }

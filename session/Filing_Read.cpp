@@ -66,9 +66,9 @@ tFilingState& State() {
 // Opens the progress display for the load and closes it on every way out.
 class tProgressScope {
 public:
-    tProgressScope() : FSavedSnapshotProgress(SnapshotGlobals().LoadProgress) {}
+    tProgressScope() = default;
     ~tProgressScope() {
-        SnapshotGlobals().LoadProgress = FSavedSnapshotProgress;
+        FSnapshotProgress.Reset();
         tFilingState& st = State();
         if (st.ProgressOpen && st.Progress) st.Progress->CloseProgressForm();
         st.ProgressOpen = false;
@@ -85,11 +85,11 @@ public:
         st.Progress->ShowProgressForm(Message, Range);
         st.ProgressOpen = true;
         // The snapshot list reports its position while its many snapshots are read.
-        SnapshotGlobals().LoadProgress = [&S](int64_t) { ReportLoadProgress(S); };
+        FSnapshotProgress = SnapshotLoadProgress().Subscribe([&S](int64_t) { ReportLoadProgress(S); });
     }
 
 private:
-    std::function<void(int64_t)> FSavedSnapshotProgress;
+    tSubscription FSnapshotProgress;
 };
 
 // Console-wide values outside the session state that a load changes: put back when the load

@@ -76,8 +76,7 @@ bool CurrentNodalAllocation(std::vector<int32_t>& Allocation) {
 }
 
 std::array<uint32_t, 2> CurrentRelayOutputs() {
-    if (SnapshotGlobals().RelayOutputs) return SnapshotGlobals().RelayOutputs();
-    NoteUnregisteredCall("RelayOutputs");
+    return IOCalls().RelayOutputs();
     return {};
 }
 
@@ -446,10 +445,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
         // The source is sorted already.
         for (tChannelSnapshot* cs : c)
             s->AppendChannelSnapshot(tChannelSnapshot::CreateCopy(aList, s.get(), *cs, FullDuplicate));
-        if (SyncChannels) {
-            if (SnapshotGlobals().SynchroniseChannels) SnapshotGlobals().SynchroniseChannels(*s);
-            else NoteUnregisteredCall("SynchroniseChannels");
-        }
+        if (SyncChannels) SnapshotServiceCalls().SynchroniseChannels(*s);
     } else {
         const tConsoleSnapshot* source = aList ? aList->ScopeSourceSnapshot : nullptr;
         if (source) {
@@ -676,7 +672,7 @@ void tSnapshotList::Clear() {
     ScrollIndex = 0;
     ChangedSinceSnapshot = 0;
     UndoRenumberValid = false;
-    if (SnapshotGlobals().TimerButtonsOff) SnapshotGlobals().TimerButtonsOff();
+    FormCalls().SnapshotTimersOff();
     CurrentDuration = 0;
     DurationSnapshotIndex = -1;
     SnapshotNextTime = -1;
@@ -712,5 +708,15 @@ tSnapshotGlobals& GlobalsInstance() {
 tSnapshotGlobals& SnapshotGlobals() { return GlobalsInstance(); }
 
 void ResetSnapshotGlobals() { GlobalsInstance() = tSnapshotGlobals(); }
+
+tListenerList<int64_t>& SnapshotLoadProgress() {
+    static tListenerList<int64_t> list("Snapshot load progress");
+    return list;
+}
+
+tListenerList<double>& SnapshotSaveProgress() {
+    static tListenerList<double> list("Snapshot save progress");
+    return list;
+}
 
 } // namespace zx

@@ -2,6 +2,7 @@
 // Recording doubles of the higher subsystems' interfaces. A double is registered while it
 // lives (the previous implementation comes back afterwards); each call goes to the function
 // the test set for it, or answers the neutral value without logging.
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -75,6 +76,8 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     void SwitchSurfacesToJoin() override { Call(OnSwitchSurfacesToJoin); }
     std::function<void(bool)> OnRestoreSurfaceFaderFunctions;
     void RestoreSurfaceFaderFunctions(bool GroupsRemain) override { Call(OnRestoreSurfaceFaderFunctions, GroupsRemain); }
+    std::function<void(int32_t, const std::string&)> OnSendSurfaceMIDIMessage;
+    void SendSurfaceMIDIMessage(int32_t Port, const std::string& Bytes) override { Call(OnSendSurfaceMIDIMessage, Port, Bytes); }
 };
 
 struct tFormCallsDouble : tFormCalls {
@@ -134,6 +137,8 @@ struct tFormCallsDouble : tFormCalls {
     bool ShowsChannelCopy() override { return Answer<bool>(OnShowsChannelCopy, false); }
     std::function<void(tChannel&, bool)> OnSelectChannelToCopy;
     void SelectChannelToCopy(tChannel& Channel, bool Second) override { Call(OnSelectChannelToCopy, Channel, Second); }
+    std::function<void()> OnSnapshotTimersOff;
+    void SnapshotTimersOff() override { Call(OnSnapshotTimersOff); }
 };
 
 struct tIOCallsDouble : tIOCalls {
@@ -177,6 +182,8 @@ struct tIOCallsDouble : tIOCalls {
     bool ClearSpeakerRoutes(uint16_t ChannelID) override { return Answer<bool>(OnClearSpeakerRoutes, false, ChannelID); }
     std::function<int32_t()> OnMonitorMatrixUnusedInputs;
     int32_t MonitorMatrixUnusedInputs() override { return Answer<int32_t>(OnMonitorMatrixUnusedInputs, 0); }
+    std::function<std::array<uint32_t, 2>()> OnRelayOutputs;
+    std::array<uint32_t, 2> RelayOutputs() override { return Answer<std::array<uint32_t, 2>>(OnRelayOutputs, {}); }
 };
 
 struct tLinkCallsDouble : tLinkCalls {
