@@ -15,12 +15,14 @@
 
 namespace zx {
 
+class tAudioSource;
 class tChannel;
 class tController;
 class tDrawnControl;
 class tGroup;
 class tListItem;
 class tModule;
+class tModuleLibrary;
 class tRTControl;
 class tSurfaceObject;
 
@@ -304,6 +306,11 @@ public:
         NoteUnregisteredCall("IO.RelayOutputs");
         return {};
     }
+    // The solo mix matrix's audio source of a stereo mode; null when it has none.
+    virtual tAudioSource* SoloMixSource(uint8_t /*StereoMode*/) {
+        NoteUnregisteredCall("IO.SoloMixSource");
+        return nullptr;
+    }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 
@@ -361,6 +368,11 @@ public:
     virtual void CreateFactoryFXPresets(tGroup& /*Group*/, bool /*OnCreation*/) { NoteUnregisteredCall("Effects.CreateFactoryFXPresets"); }
     // Merges the factory insert-rack presets for the insert-rack group.
     virtual void UpdateFactoryRackPresets(tGroup& /*Group*/) { NoteUnregisteredCall("Effects.UpdateFactoryRackPresets"); }
+    // The effects' module definition of an effect program; null when it has none.
+    virtual tModuleLibrary* FXTypeDefinition(uint8_t /*ProgramNumber*/) {
+        NoteUnregisteredCall("Effects.FXTypeDefinition");
+        return nullptr;
+    }
 };
 inline tEffectCalls& EffectCalls() { return tUpward<tEffectCalls>::Get(); }
 

@@ -106,11 +106,6 @@ void BuildPanLaw(tResponseLUT& Table, int32_t Mode) {
     }
 }
 
-TSoloMixSourceFunc& SoloMixSourceProvider() {
-    static TSoloMixSourceFunc f;
-    return f;
-}
-
 } // namespace
 
 // ==== Mix gains ====
@@ -130,19 +125,14 @@ float DefaultStereoModeMixGain(int32_t SourceMode, int32_t SourceIndex, int32_t 
 }
 
 float StereoModeMixGain(int32_t SourceMode, int32_t SourceIndex, int32_t DestMode, int32_t DestIndex) {
-    const TSoloMixSourceFunc& provider = SoloMixSourceProvider();
-    if (!provider) {
-        NoteUnregisteredCall("solo mix matrix");
-    } else if (SourceMode >= 1 && SourceMode <= 255) {
-        if (tAudioSource* source = provider(static_cast<uint8_t>(SourceMode)))
+    if (SourceMode >= 1 && SourceMode <= 255) {
+        if (tAudioSource* source = IOCalls().SoloMixSource(static_cast<uint8_t>(SourceMode)))
             // A leg the source does not have falls back to the default matrix.
             if (const tFeedMatrix* leg = source->GetFeedMatrix(SourceIndex); leg && DestMode >= 0 && DestIndex >= 0)
                 return leg->GetNodeGain(static_cast<uint8_t>(DestMode), static_cast<uint8_t>(DestIndex));
     }
     return DefaultStereoModeMixGain(SourceMode, SourceIndex, DestMode, DestIndex);
 }
-
-void SetSoloMixSourceProvider(TSoloMixSourceFunc Provider) { SoloMixSourceProvider() = std::move(Provider); }
 
 // ==== Pan law ====
 
@@ -267,7 +257,6 @@ void ResetModuleMachinery() {
     BuildPanLaw(M.PanLaw, 1);
     M.DelayMax.fill(0);
     M.DelayInUse.fill(0);
-    SoloMixSourceProvider() = nullptr;
 }
 
 } // namespace zx

@@ -105,15 +105,6 @@ tRunTimeDefinitions& RunTime() {
     return static_cast<tRunTimeDefinitions&>(*part);
 }
 
-struct tModuleTypesState {
-    TFXTypeDefinitionFunc FXProvider;
-};
-
-tModuleTypesState& State() {
-    static tModuleTypesState s;
-    return s;
-}
-
 tControllerLibrary Record(uint8_t ID, const char* Name, uint8_t DataType) {
     tControllerLibrary c;
     c.ControllerID = ID;
@@ -193,15 +184,10 @@ tModuleLibrary* FindModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant) {
     switch (ModuleType) {
         case 3: return (rt && Variant <= 1) ? rt->GroupSend[Variant].get() : nullptr;
         case 33: return rt ? rt->TalkbackTrim.get() : nullptr;
-        case 21:
-            if (State().FXProvider) return State().FXProvider(Variant);
-            NoteUnregisteredCall("FXTypeDefinition");
-            return nullptr;
+        case 21: return EffectCalls().FXTypeDefinition(Variant);
         default: return StaticModuleDefinition(ModuleType, Variant);
     }
 }
-
-void SetFXTypeDefinitionProvider(TFXTypeDefinitionFunc Provider) { State().FXProvider = std::move(Provider); }
 
 tControllerLibrary* ModuleDefinitionOf(const tControlID& ID) {
     const tModuleLibrary* d = FindModuleTypeDefinition(ID.Module, ModuleVariant(nullptr, ID));
@@ -372,7 +358,6 @@ void RegisterModuleTypeDefinitions() {
 void ResetModuleTypes() {
     SetModuleTypeDefinitionProvider(nullptr);
     tUpward<tDefinitionCalls>::Register(nullptr);
-    State() = tModuleTypesState{};
     Session().RunTimeModuleDefinitions.reset();
 }
 

@@ -184,6 +184,8 @@ struct tIOCallsDouble : tIOCalls {
     int32_t MonitorMatrixUnusedInputs() override { return Answer<int32_t>(OnMonitorMatrixUnusedInputs, 0); }
     std::function<std::array<uint32_t, 2>()> OnRelayOutputs;
     std::array<uint32_t, 2> RelayOutputs() override { return Answer<std::array<uint32_t, 2>>(OnRelayOutputs, {}); }
+    std::function<tAudioSource*(uint8_t)> OnSoloMixSource;
+    tAudioSource* SoloMixSource(uint8_t StereoMode) override { return Answer<tAudioSource*>(OnSoloMixSource, nullptr, StereoMode); }
 };
 
 struct tLinkCallsDouble : tLinkCalls {
@@ -223,6 +225,8 @@ struct tEffectCallsDouble : tEffectCalls {
     void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override { Call(OnCreateFactoryFXPresets, Group, OnCreation); }
     std::function<void(tGroup&)> OnUpdateFactoryRackPresets;
     void UpdateFactoryRackPresets(tGroup& Group) override { Call(OnUpdateFactoryRackPresets, Group); }
+    std::function<tModuleLibrary*(uint8_t)> OnFXTypeDefinition;
+    tModuleLibrary* FXTypeDefinition(uint8_t ProgramNumber) override { return Answer<tModuleLibrary*>(OnFXTypeDefinition, nullptr, ProgramNumber); }
 };
 
 struct tMacroCallsDouble : tMacroCalls {

@@ -18,6 +18,7 @@
 #include "modules/ResponseSeeds.h"
 #include "foundation/UpwardCalls.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 
@@ -157,14 +158,16 @@ TEST_F(ModuleTypesTest, EffectDefinitionsComeFromTheEffects) {
     tModuleLibrary reverb;
     reverb.TypeID = 21;
     std::vector<uint8_t> asked;
-    SetFXTypeDefinitionProvider([&](uint8_t program) {
-        asked.push_back(program);
-        return program == 200 ? &reverb : nullptr;
-    });
-    EXPECT_EQ(FindModuleTypeDefinition(21, 200), &reverb);
-    EXPECT_EQ(FindModuleTypeDefinition(21, 3), nullptr);
-    EXPECT_EQ(asked, (std::vector<uint8_t>{200, 3}));
-    ResetModuleTypes();
+    {
+        ::testsupport::tEffectCallsDouble effects;
+        effects.OnFXTypeDefinition = [&](uint8_t program) {
+            asked.push_back(program);
+            return program == 200 ? &reverb : nullptr;
+        };
+        EXPECT_EQ(FindModuleTypeDefinition(21, 200), &reverb);
+        EXPECT_EQ(FindModuleTypeDefinition(21, 3), nullptr);
+        EXPECT_EQ(asked, (std::vector<uint8_t>{200, 3}));
+    }
     EXPECT_EQ(FindModuleTypeDefinition(21, 200), nullptr);
 }
 
