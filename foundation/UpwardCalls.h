@@ -80,12 +80,20 @@ private:
 class tDefinitionCalls {
 public:
     virtual ~tDefinitionCalls() = default;
+
     // The shared module response tables in mode 1 or 2.
-    virtual void SetupModuleResponseTables(uint8_t /*Mode*/) { NoteUnregisteredCall("Definitions.SetupModuleResponseTables"); }
+    virtual void SetupModuleResponseTables(uint8_t /*Mode*/) {
+        NoteUnregisteredCall("Definitions.SetupModuleResponseTables");
+    }
     // The talkback-trim module definition from aux, group-output and matrix-output numbers.
-    virtual void BuildTBTrimModule(const std::vector<uint16_t>& /*AuxIDs*/, const std::vector<uint16_t>& /*GroupIDs*/, const std::vector<uint16_t>& /*MatrixIDs*/) { NoteUnregisteredCall("Definitions.BuildTBTrimModule"); }
+    virtual void BuildTBTrimModule(const std::vector<uint16_t>& /*AuxIDs*/, const std::vector<uint16_t>& /*GroupIDs*/,
+                                   const std::vector<uint16_t>& /*MatrixIDs*/) {
+        NoteUnregisteredCall("Definitions.BuildTBTrimModule");
+    }
     // The group-send module definition from the group-output channel IDs.
-    virtual void BuildGroupSendModule(const std::vector<uint16_t>& /*GroupIDs*/) { NoteUnregisteredCall("Definitions.BuildGroupSendModule"); }
+    virtual void BuildGroupSendModule(const std::vector<uint16_t>& /*GroupIDs*/) {
+        NoteUnregisteredCall("Definitions.BuildGroupSendModule");
+    }
 };
 inline tDefinitionCalls& DefinitionCalls() { return tUpward<tDefinitionCalls>::Get(); }
 
@@ -127,10 +135,14 @@ public:
     // Every unfolded view of the channel goes back to the current bank.
     virtual void FoldChannelViews(tChannel& /*Channel*/) { NoteUnregisteredCall("Surfaces.FoldChannelViews"); }
     // Strips whose rows show the renamed aux output's send take Name.
-    virtual void AuxSendNameChanged(tChannel& /*Aux*/, const std::string& /*Name*/) { NoteUnregisteredCall("Surfaces.AuxSendNameChanged"); }
+    virtual void AuxSendNameChanged(tChannel& /*Aux*/, const std::string& /*Name*/) {
+        NoteUnregisteredCall("Surfaces.AuxSendNameChanged");
+    }
     virtual void RefreshSurfaceEncoders(int32_t /*nWS*/) { NoteUnregisteredCall("Surfaces.RefreshSurfaceEncoders"); }
     // The two channels the aux-send displays follow.
-    virtual void SetAuxSendDisplaySource(tChannel* /*Channel*/) { NoteUnregisteredCall("Surfaces.SetAuxSendDisplaySource"); }
+    virtual void SetAuxSendDisplaySource(tChannel* /*Channel*/) {
+        NoteUnregisteredCall("Surfaces.SetAuxSendDisplaySource");
+    }
     virtual void SetAuxSendDisplayAux(tChannel* /*Channel*/) { NoteUnregisteredCall("Surfaces.SetAuxSendDisplayAux"); }
     // A solo module's auto-solo list frame on the surfaces: whether it exists, and a channel
     // listed in it or not.
@@ -138,7 +150,9 @@ public:
         NoteUnregisteredCall("Surfaces.HasAutoSoloList");
         return false;
     }
-    virtual void SetAutoSoloListed(tModule& /*SoloModule*/, tChannel& /*Channel*/, bool /*Listed*/) { NoteUnregisteredCall("Surfaces.SetAutoSoloListed"); }
+    virtual void SetAutoSoloListed(tModule& /*SoloModule*/, tChannel& /*Channel*/, bool /*Listed*/) {
+        NoteUnregisteredCall("Surfaces.SetAutoSoloListed");
+    }
     // The master faders show their assignment again.
     virtual void RefreshMasterFaderAssignment() { NoteUnregisteredCall("Surfaces.RefreshMasterFaderAssignment"); }
     // The master surface, the current surface while a channel strip is open and each assigned
@@ -146,9 +160,13 @@ public:
     virtual void SwitchSurfacesToJoin() { NoteUnregisteredCall("Surfaces.SwitchSurfacesToJoin"); }
     // Surfaces showing the join function get their own function back (the join function again
     // while GroupsRemain).
-    virtual void RestoreSurfaceFaderFunctions(bool /*GroupsRemain*/) { NoteUnregisteredCall("Surfaces.RestoreSurfaceFaderFunctions"); }
+    virtual void RestoreSurfaceFaderFunctions(bool /*GroupsRemain*/) {
+        NoteUnregisteredCall("Surfaces.RestoreSurfaceFaderFunctions");
+    }
     // One MIDI message (status and data bytes) to a surface MIDI port.
-    virtual void SendSurfaceMIDIMessage(int32_t /*Port*/, const std::string& /*Bytes*/) { NoteUnregisteredCall("Surfaces.SendSurfaceMIDIMessage"); }
+    virtual void SendSurfaceMIDIMessage(int32_t /*Port*/, const std::string& /*Bytes*/) {
+        NoteUnregisteredCall("Surfaces.SendSurfaceMIDIMessage");
+    }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 
@@ -191,7 +209,9 @@ public:
     // The channel-bound view of the snapshots takes the selected channel.
     virtual void SetSnapshotChannel(tChannel* /*Channel*/) { NoteUnregisteredCall("Forms.SetSnapshotChannel"); }
     // The information pop-up on a screen (0 the main screen).
-    virtual void ShowInformation(const std::string& /*Message*/, int32_t /*Screen*/) { NoteUnregisteredCall("Forms.ShowInformation"); }
+    virtual void ShowInformation(const std::string& /*Message*/, int32_t /*Screen*/) {
+        NoteUnregisteredCall("Forms.ShowInformation");
+    }
     // A warning pop-up at the position index; false when none could be shown.
     virtual bool ShowWarning(int32_t /*PositionIndex*/, const std::string& /*Text*/) {
         NoteUnregisteredCall("Forms.ShowWarning");
@@ -203,7 +223,9 @@ public:
         return false;
     }
     // The automatic-mic-mixer control, when it shows the rack, shows its connection.
-    virtual void ShowAMMConnected(int32_t /*nRack*/, bool /*Connected*/) { NoteUnregisteredCall("Forms.ShowAMMConnected"); }
+    virtual void ShowAMMConnected(int32_t /*nRack*/, bool /*Connected*/) {
+        NoteUnregisteredCall("Forms.ShowAMMConnected");
+    }
     // The signals that went over: whether they are shown, showing them, one socket's line
     // updated; and the aux sends' overs refreshed where they are shown.
     virtual bool ShowsSignalOvers() {
@@ -239,7 +261,9 @@ public:
         NoteUnregisteredCall("Forms.ShowsChannelCopy");
         return false;
     }
-    virtual void SelectChannelToCopy(tChannel& /*Channel*/, bool /*Second*/) { NoteUnregisteredCall("Forms.SelectChannelToCopy"); }
+    virtual void SelectChannelToCopy(tChannel& /*Channel*/, bool /*Second*/) {
+        NoteUnregisteredCall("Forms.SelectChannelToCopy");
+    }
     // The snapshot displays switch their timer buttons off.
     virtual void SnapshotTimersOff() { NoteUnregisteredCall("Forms.SnapshotTimersOff"); }
 };
@@ -269,7 +293,9 @@ public:
     virtual void CopyAudioAddSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioAddSockets"); }
     virtual void CopyAudioRemoveSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioRemoveSockets"); }
     // The rack's device on a KPX or Optocore port: initialised with a state, or reset.
-    virtual void InitOptocoreDevice(int32_t /*nRack*/, uint8_t /*State*/) { NoteUnregisteredCall("IO.InitOptocoreDevice"); }
+    virtual void InitOptocoreDevice(int32_t /*nRack*/, uint8_t /*State*/) {
+        NoteUnregisteredCall("IO.InitOptocoreDevice");
+    }
     virtual void ResetOptocoreDevice(int32_t /*nRack*/) { NoteUnregisteredCall("IO.ResetOptocoreDevice"); }
     // The I/O device on a port: whether it answers, its 64 channels read back into the device
     // list, and a poll.
@@ -277,15 +303,21 @@ public:
         NoteUnregisteredCall("IO.IODeviceAnswers");
         return false;
     }
-    virtual void ReadBackIODevice(uint8_t /*PortClass*/, uint8_t /*PortIndex*/) { NoteUnregisteredCall("IO.ReadBackIODevice"); }
+    virtual void ReadBackIODevice(uint8_t /*PortClass*/, uint8_t /*PortIndex*/) {
+        NoteUnregisteredCall("IO.ReadBackIODevice");
+    }
     virtual void PollIODevice(uint8_t /*PortClass*/, uint8_t /*PortIndex*/) { NoteUnregisteredCall("IO.PollIODevice"); }
     // The local I/O tally message (rack 0 switched to tally mode 3).
     virtual void LocalIOSwitchTallying() { NoteUnregisteredCall("IO.LocalIOSwitchTallying"); }
     // Refreshes the state of an I/O box rack (kinds 8 and 9).
     virtual void RefreshIOBoxState(int32_t /*nRack*/) { NoteUnregisteredCall("IO.RefreshIOBoxState"); }
     // The HD-SDI card exchange of a slot (index from 0): started (settings sent) or ended.
-    virtual void SendHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) { NoteUnregisteredCall("IO.SendHDSDICardSettings"); }
-    virtual void ClearHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) { NoteUnregisteredCall("IO.ClearHDSDICardSettings"); }
+    virtual void SendHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) {
+        NoteUnregisteredCall("IO.SendHDSDICardSettings");
+    }
+    virtual void ClearHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) {
+        NoteUnregisteredCall("IO.ClearHDSDICardSettings");
+    }
     // The monitor matrix sources and the speakers drop the routes that use the channel; true
     // when anything changed.
     virtual bool ClearSourceRoutes(uint16_t /*ChannelID*/) {
@@ -333,14 +365,19 @@ public:
     // The engine's sample rate in Hz (unregistered: the console record's).
     virtual float EngineSampleRate();
     // A rack message to the device on a port code (queued by the rack link).
-    virtual void PostRackMessage(uint16_t /*MessageType*/, uint8_t /*PortCode*/, uint16_t /*Channel*/, std::span<const uint8_t> /*Data*/) { NoteUnregisteredCall("Links.PostRackMessage"); }
+    virtual void PostRackMessage(uint16_t /*MessageType*/, uint8_t /*PortCode*/, uint16_t /*Channel*/,
+                                 std::span<const uint8_t> /*Data*/) {
+        NoteUnregisteredCall("Links.PostRackMessage");
+    }
     // The value of the rack's sample-rate message; Doubled for the 96 kHz S/MUX racks.
     virtual uint32_t RackRateSetting(int32_t /*nRack*/, bool /*Doubled*/) {
         NoteUnregisteredCall("Links.RackRateSetting");
         return 0u;
     }
     // Clock set-up of a 64-channel MADI rack: one clock input channel.
-    virtual void SetupClockInput(int32_t /*nRack*/, int32_t /*Channel*/) { NoteUnregisteredCall("Links.SetupClockInput"); }
+    virtual void SetupClockInput(int32_t /*nRack*/, int32_t /*Channel*/) {
+        NoteUnregisteredCall("Links.SetupClockInput");
+    }
     // The rack's clock message on a MADI port.
     virtual void SendRackClock(int32_t /*nRack*/, bool /*Flag*/) { NoteUnregisteredCall("Links.SendRackClock"); }
 };
@@ -350,24 +387,33 @@ inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 class tEffectCalls {
 public:
     virtual ~tEffectCalls() = default;
+
     // The nodal processor pool takes the channel's new name.
-    virtual void NodalPoolChannelRenamed(tChannel& /*Channel*/) { NoteUnregisteredCall("Effects.NodalPoolChannelRenamed"); }
+    virtual void NodalPoolChannelRenamed(tChannel& /*Channel*/) {
+        NoteUnregisteredCall("Effects.NodalPoolChannelRenamed");
+    }
     // Which DSP can hold the effect: 0 the first, 1 the second, -1 neither.
     virtual int32_t EffectDSP(uint16_t /*EffectType*/) {
         NoteUnregisteredCall("Effects.EffectDSP");
         return -1;
     }
     // The branded-processing allocator offers n channels.
-    virtual void SetVantleChannelsAvailable(int32_t /*n*/) { NoteUnregisteredCall("Effects.SetVantleChannelsAvailable"); }
+    virtual void SetVantleChannelsAvailable(int32_t /*n*/) {
+        NoteUnregisteredCall("Effects.SetVantleChannelsAvailable");
+    }
     // The colour of a band of an insert-rack type; none: the definition's colour.
     virtual std::optional<TColor> CargoRackBandColour(uint8_t /*RackType*/, uint8_t /*Band*/) {
         NoteUnregisteredCall("Effects.CargoRackBandColour");
         return std::nullopt;
     }
     // Factory effect presets for the FX group; OnCreation: only while the preset list is empty.
-    virtual void CreateFactoryFXPresets(tGroup& /*Group*/, bool /*OnCreation*/) { NoteUnregisteredCall("Effects.CreateFactoryFXPresets"); }
+    virtual void CreateFactoryFXPresets(tGroup& /*Group*/, bool /*OnCreation*/) {
+        NoteUnregisteredCall("Effects.CreateFactoryFXPresets");
+    }
     // Merges the factory insert-rack presets for the insert-rack group.
-    virtual void UpdateFactoryRackPresets(tGroup& /*Group*/) { NoteUnregisteredCall("Effects.UpdateFactoryRackPresets"); }
+    virtual void UpdateFactoryRackPresets(tGroup& /*Group*/) {
+        NoteUnregisteredCall("Effects.UpdateFactoryRackPresets");
+    }
     // The effects' module definition of an effect program; null when it has none.
     virtual tModuleLibrary* FXTypeDefinition(uint8_t /*ProgramNumber*/) {
         NoteUnregisteredCall("Effects.FXTypeDefinition");
@@ -380,11 +426,16 @@ inline tEffectCalls& EffectCalls() { return tUpward<tEffectCalls>::Get(); }
 class tMacroCalls {
 public:
     virtual ~tMacroCalls() = default;
+
     // The encoder and channel-macro editing follows the selected channel.
     virtual void SetEncoderChannel(tChannel* /*Channel*/) { NoteUnregisteredCall("Macros.SetEncoderChannel"); }
-    virtual void SetChannelMacroChannel(uint16_t /*ChannelID*/) { NoteUnregisteredCall("Macros.SetChannelMacroChannel"); }
+    virtual void SetChannelMacroChannel(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("Macros.SetChannelMacroChannel");
+    }
     // A fader or mute macro of a channel fired.
-    virtual void FaderMacroTriggered(tListItem& /*Macro*/, int32_t /*Lower*/, int32_t /*Upper*/) { NoteUnregisteredCall("Macros.FaderMacroTriggered"); }
+    virtual void FaderMacroTriggered(tListItem& /*Macro*/, int32_t /*Lower*/, int32_t /*Upper*/) {
+        NoteUnregisteredCall("Macros.FaderMacroTriggered");
+    }
     virtual void MuteMacroTriggered(tListItem& /*Macro*/) { NoteUnregisteredCall("Macros.MuteMacroTriggered"); }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
@@ -393,10 +444,13 @@ inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 class tExternalCalls {
 public:
     virtual ~tExternalCalls() = default;
+
     // Every OSC client gets every value again.
     virtual void SendResendAllOSC() { NoteUnregisteredCall("External.SendResendAllOSC"); }
     // External object control: the selection of channel Number (from 0) of kind 5 or 6.
-    virtual void SendLISASelection(uint8_t /*Kind*/, int32_t /*Number*/) { NoteUnregisteredCall("External.SendLISASelection"); }
+    virtual void SendLISASelection(uint8_t /*Kind*/, int32_t /*Number*/) {
+        NoteUnregisteredCall("External.SendLISASelection");
+    }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
 
@@ -404,8 +458,11 @@ inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); 
 class tSnapshotCalls {
 public:
     virtual ~tSnapshotCalls() = default;
+
     // Every snapshot drops its references to an output route.
-    virtual void RemoveOutputReferences(int32_t /*SourceRoute*/) { NoteUnregisteredCall("Snapshots.RemoveOutputReferences"); }
+    virtual void RemoveOutputReferences(int32_t /*SourceRoute*/) {
+        NoteUnregisteredCall("Snapshots.RemoveOutputReferences");
+    }
     // The snapshot being edited takes a controller's change; false while none is edited.
     virtual bool SnapshotControllerChanged(tController& /*Controller*/, float /*Value*/) {
         NoteUnregisteredCall("Snapshots.SnapshotControllerChanged");
@@ -442,7 +499,9 @@ public:
         return false;
     }
     // The recovery store records the controller (while a store is detected and not suspended).
-    virtual void NVRUpdateController(tController& /*Controller*/) { NoteUnregisteredCall("Session.NVRUpdateController"); }
+    virtual void NVRUpdateController(tController& /*Controller*/) {
+        NoteUnregisteredCall("Session.NVRUpdateController");
+    }
     // Diagnostic logging: running or not, and stopped.
     virtual bool DiagnosticLoggingRunning() {
         NoteUnregisteredCall("Session.DiagnosticLoggingRunning");

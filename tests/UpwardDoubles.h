@@ -28,10 +28,16 @@ struct tDefinitionCallsDouble : tDefinitionCalls {
     tUpwardOverride<tDefinitionCalls> Registered{this};
     std::function<void(uint8_t)> OnSetupModuleResponseTables;
     void SetupModuleResponseTables(uint8_t Mode) override { Call(OnSetupModuleResponseTables, Mode); }
-    std::function<void(const std::vector<uint16_t>&, const std::vector<uint16_t>&, const std::vector<uint16_t>&)> OnBuildTBTrimModule;
-    void BuildTBTrimModule(const std::vector<uint16_t>& AuxIDs, const std::vector<uint16_t>& GroupIDs, const std::vector<uint16_t>& MatrixIDs) override { Call(OnBuildTBTrimModule, AuxIDs, GroupIDs, MatrixIDs); }
+    std::function<void(const std::vector<uint16_t>&, const std::vector<uint16_t>&, const std::vector<uint16_t>&)>
+        OnBuildTBTrimModule;
+    void BuildTBTrimModule(const std::vector<uint16_t>& AuxIDs, const std::vector<uint16_t>& GroupIDs,
+                           const std::vector<uint16_t>& MatrixIDs) override {
+        Call(OnBuildTBTrimModule, AuxIDs, GroupIDs, MatrixIDs);
+    }
     std::function<void(const std::vector<uint16_t>&)> OnBuildGroupSendModule;
-    void BuildGroupSendModule(const std::vector<uint16_t>& GroupIDs) override { Call(OnBuildGroupSendModule, GroupIDs); }
+    void BuildGroupSendModule(const std::vector<uint16_t>& GroupIDs) override {
+        Call(OnBuildGroupSendModule, GroupIDs);
+    }
 };
 
 struct tSurfaceCallsDouble : tSurfaceCalls {
@@ -46,11 +52,13 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     void ProcessControllerTally(tSurfaceObject& o, tRTControl& c, float v) override {
         Call(OnProcessControllerTally, o, c, v);
     }
-    tChannel* SelectedStripChannel(int32_t s) override {
-        return Answer<tChannel*>(OnSelectedStripChannel, nullptr, s);
+    tChannel* SelectedStripChannel(int32_t s) override { return Answer<tChannel*>(OnSelectedStripChannel, nullptr, s); }
+    bool DisplayNodalProcessing(int32_t s, uint16_t a) override {
+        return Answer(OnDisplayNodalProcessing, false, s, a);
     }
-    bool DisplayNodalProcessing(int32_t s, uint16_t a) override { return Answer(OnDisplayNodalProcessing, false, s, a); }
-    bool DisplayKlangProcessing(int32_t s, uint16_t a) override { return Answer(OnDisplayKlangProcessing, false, s, a); }
+    bool DisplayKlangProcessing(int32_t s, uint16_t a) override {
+        return Answer(OnDisplayKlangProcessing, false, s, a);
+    }
     void CloseNodeViews(int32_t s) override { Call(OnCloseNodeViews, s); }
     void AssignSurfaceChannelSwitches(int32_t s) override { Call(OnAssignSurfaceChannelSwitches, s); }
     int32_t CGSpilled() override { return Answer<int32_t>(OnCGSpilled, -1); }
@@ -67,17 +75,25 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     std::function<void(tChannel*)> OnSetAuxSendDisplayAux;
     void SetAuxSendDisplayAux(tChannel* Channel) override { Call(OnSetAuxSendDisplayAux, Channel); }
     std::function<bool(const tModule&)> OnHasAutoSoloList;
-    bool HasAutoSoloList(const tModule& SoloModule) override { return Answer<bool>(OnHasAutoSoloList, false, SoloModule); }
+    bool HasAutoSoloList(const tModule& SoloModule) override {
+        return Answer<bool>(OnHasAutoSoloList, false, SoloModule);
+    }
     std::function<void(tModule&, tChannel&, bool)> OnSetAutoSoloListed;
-    void SetAutoSoloListed(tModule& SoloModule, tChannel& Channel, bool Listed) override { Call(OnSetAutoSoloListed, SoloModule, Channel, Listed); }
+    void SetAutoSoloListed(tModule& SoloModule, tChannel& Channel, bool Listed) override {
+        Call(OnSetAutoSoloListed, SoloModule, Channel, Listed);
+    }
     std::function<void()> OnRefreshMasterFaderAssignment;
     void RefreshMasterFaderAssignment() override { Call(OnRefreshMasterFaderAssignment); }
     std::function<void()> OnSwitchSurfacesToJoin;
     void SwitchSurfacesToJoin() override { Call(OnSwitchSurfacesToJoin); }
     std::function<void(bool)> OnRestoreSurfaceFaderFunctions;
-    void RestoreSurfaceFaderFunctions(bool GroupsRemain) override { Call(OnRestoreSurfaceFaderFunctions, GroupsRemain); }
+    void RestoreSurfaceFaderFunctions(bool GroupsRemain) override {
+        Call(OnRestoreSurfaceFaderFunctions, GroupsRemain);
+    }
     std::function<void(int32_t, const std::string&)> OnSendSurfaceMIDIMessage;
-    void SendSurfaceMIDIMessage(int32_t Port, const std::string& Bytes) override { Call(OnSendSurfaceMIDIMessage, Port, Bytes); }
+    void SendSurfaceMIDIMessage(int32_t Port, const std::string& Bytes) override {
+        Call(OnSendSurfaceMIDIMessage, Port, Bytes);
+    }
 };
 
 struct tFormCallsDouble : tFormCalls {
@@ -106,9 +122,13 @@ struct tFormCallsDouble : tFormCalls {
     std::function<void(tChannel*)> OnSetSnapshotChannel;
     void SetSnapshotChannel(tChannel* Channel) override { Call(OnSetSnapshotChannel, Channel); }
     std::function<void(const std::string&, int32_t)> OnShowInformation;
-    void ShowInformation(const std::string& Message, int32_t Screen) override { Call(OnShowInformation, Message, Screen); }
+    void ShowInformation(const std::string& Message, int32_t Screen) override {
+        Call(OnShowInformation, Message, Screen);
+    }
     std::function<bool(int32_t, const std::string&)> OnShowWarning;
-    bool ShowWarning(int32_t PositionIndex, const std::string& Text) override { return Answer<bool>(OnShowWarning, false, PositionIndex, Text); }
+    bool ShowWarning(int32_t PositionIndex, const std::string& Text) override {
+        return Answer<bool>(OnShowWarning, false, PositionIndex, Text);
+    }
     std::function<bool()> OnShowsMultiSetup;
     bool ShowsMultiSetup() override { return Answer<bool>(OnShowsMultiSetup, false); }
     std::function<void(int32_t, bool)> OnShowAMMConnected;
@@ -122,7 +142,9 @@ struct tFormCallsDouble : tFormCalls {
     std::function<void()> OnRefreshAuxSendOvers;
     void RefreshAuxSendOvers() override { Call(OnRefreshAuxSendOvers); }
     std::function<bool(int32_t, int32_t)> OnStripShowsMembers;
-    bool StripShowsMembers(int32_t BankIndex, int32_t Strip) override { return Answer<bool>(OnStripShowsMembers, false, BankIndex, Strip); }
+    bool StripShowsMembers(int32_t BankIndex, int32_t Strip) override {
+        return Answer<bool>(OnStripShowsMembers, false, BankIndex, Strip);
+    }
     std::function<bool(const std::string&)> OnConfirm;
     bool Confirm(const std::string& Question) override { return Answer<bool>(OnConfirm, false, Question); }
     std::function<void(int32_t)> OnCloseBankOverview;
@@ -130,7 +152,9 @@ struct tFormCallsDouble : tFormCalls {
     std::function<void(int32_t)> OnCloseBankStrips;
     void CloseBankStrips(int32_t BankIndex) override { Call(OnCloseBankStrips, BankIndex); }
     std::function<bool(int32_t&, int32_t&)> OnBankOverviewArea;
-    bool BankOverviewArea(int32_t& Width, int32_t& Height) override { return Answer<bool>(OnBankOverviewArea, false, Width, Height); }
+    bool BankOverviewArea(int32_t& Width, int32_t& Height) override {
+        return Answer<bool>(OnBankOverviewArea, false, Width, Height);
+    }
     std::function<void(tController*)> OnShowAuxToMasters;
     void ShowAuxToMasters(tController* Controller) override { Call(OnShowAuxToMasters, Controller); }
     std::function<bool()> OnShowsChannelCopy;
@@ -163,9 +187,13 @@ struct tIOCallsDouble : tIOCalls {
     std::function<void(int32_t)> OnResetOptocoreDevice;
     void ResetOptocoreDevice(int32_t nRack) override { Call(OnResetOptocoreDevice, nRack); }
     std::function<bool(uint8_t, uint8_t)> OnIODeviceAnswers;
-    bool IODeviceAnswers(uint8_t PortClass, uint8_t PortIndex) override { return Answer<bool>(OnIODeviceAnswers, false, PortClass, PortIndex); }
+    bool IODeviceAnswers(uint8_t PortClass, uint8_t PortIndex) override {
+        return Answer<bool>(OnIODeviceAnswers, false, PortClass, PortIndex);
+    }
     std::function<void(uint8_t, uint8_t)> OnReadBackIODevice;
-    void ReadBackIODevice(uint8_t PortClass, uint8_t PortIndex) override { Call(OnReadBackIODevice, PortClass, PortIndex); }
+    void ReadBackIODevice(uint8_t PortClass, uint8_t PortIndex) override {
+        Call(OnReadBackIODevice, PortClass, PortIndex);
+    }
     std::function<void(uint8_t, uint8_t)> OnPollIODevice;
     void PollIODevice(uint8_t PortClass, uint8_t PortIndex) override { Call(OnPollIODevice, PortClass, PortIndex); }
     std::function<void()> OnLocalIOSwitchTallying;
@@ -173,19 +201,27 @@ struct tIOCallsDouble : tIOCalls {
     std::function<void(int32_t)> OnRefreshIOBoxState;
     void RefreshIOBoxState(int32_t nRack) override { Call(OnRefreshIOBoxState, nRack); }
     std::function<void(int32_t, int32_t)> OnSendHDSDICardSettings;
-    void SendHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override { Call(OnSendHDSDICardSettings, nRack, SlotIndex); }
+    void SendHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override {
+        Call(OnSendHDSDICardSettings, nRack, SlotIndex);
+    }
     std::function<void(int32_t, int32_t)> OnClearHDSDICardSettings;
-    void ClearHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override { Call(OnClearHDSDICardSettings, nRack, SlotIndex); }
+    void ClearHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override {
+        Call(OnClearHDSDICardSettings, nRack, SlotIndex);
+    }
     std::function<bool(uint16_t)> OnClearSourceRoutes;
     bool ClearSourceRoutes(uint16_t ChannelID) override { return Answer<bool>(OnClearSourceRoutes, false, ChannelID); }
     std::function<bool(uint16_t)> OnClearSpeakerRoutes;
-    bool ClearSpeakerRoutes(uint16_t ChannelID) override { return Answer<bool>(OnClearSpeakerRoutes, false, ChannelID); }
+    bool ClearSpeakerRoutes(uint16_t ChannelID) override {
+        return Answer<bool>(OnClearSpeakerRoutes, false, ChannelID);
+    }
     std::function<int32_t()> OnMonitorMatrixUnusedInputs;
     int32_t MonitorMatrixUnusedInputs() override { return Answer<int32_t>(OnMonitorMatrixUnusedInputs, 0); }
     std::function<std::array<uint32_t, 2>()> OnRelayOutputs;
     std::array<uint32_t, 2> RelayOutputs() override { return Answer<std::array<uint32_t, 2>>(OnRelayOutputs, {}); }
     std::function<tAudioSource*(uint8_t)> OnSoloMixSource;
-    tAudioSource* SoloMixSource(uint8_t StereoMode) override { return Answer<tAudioSource*>(OnSoloMixSource, nullptr, StereoMode); }
+    tAudioSource* SoloMixSource(uint8_t StereoMode) override {
+        return Answer<tAudioSource*>(OnSoloMixSource, nullptr, StereoMode);
+    }
 };
 
 struct tLinkCallsDouble : tLinkCalls {
@@ -202,9 +238,14 @@ struct tLinkCallsDouble : tLinkCalls {
     std::function<float()> OnEngineSampleRate;
     float EngineSampleRate() override { return Answer<float>(OnEngineSampleRate, 0.0f); }
     std::function<void(uint16_t, uint8_t, uint16_t, std::span<const uint8_t>)> OnPostRackMessage;
-    void PostRackMessage(uint16_t MessageType, uint8_t PortCode, uint16_t Channel, std::span<const uint8_t> Data) override { Call(OnPostRackMessage, MessageType, PortCode, Channel, Data); }
+    void PostRackMessage(uint16_t MessageType, uint8_t PortCode, uint16_t Channel,
+                         std::span<const uint8_t> Data) override {
+        Call(OnPostRackMessage, MessageType, PortCode, Channel, Data);
+    }
     std::function<uint32_t(int32_t, bool)> OnRackRateSetting;
-    uint32_t RackRateSetting(int32_t nRack, bool Doubled) override { return Answer<uint32_t>(OnRackRateSetting, 0u, nRack, Doubled); }
+    uint32_t RackRateSetting(int32_t nRack, bool Doubled) override {
+        return Answer<uint32_t>(OnRackRateSetting, 0u, nRack, Doubled);
+    }
     std::function<void(int32_t, int32_t)> OnSetupClockInput;
     void SetupClockInput(int32_t nRack, int32_t Channel) override { Call(OnSetupClockInput, nRack, Channel); }
     std::function<void(int32_t, bool)> OnSendRackClock;
@@ -220,13 +261,19 @@ struct tEffectCallsDouble : tEffectCalls {
     std::function<void(int32_t)> OnSetVantleChannelsAvailable;
     void SetVantleChannelsAvailable(int32_t n) override { Call(OnSetVantleChannelsAvailable, n); }
     std::function<std::optional<TColor>(uint8_t, uint8_t)> OnCargoRackBandColour;
-    std::optional<TColor> CargoRackBandColour(uint8_t RackType, uint8_t Band) override { return Answer<std::optional<TColor>>(OnCargoRackBandColour, std::nullopt, RackType, Band); }
+    std::optional<TColor> CargoRackBandColour(uint8_t RackType, uint8_t Band) override {
+        return Answer<std::optional<TColor>>(OnCargoRackBandColour, std::nullopt, RackType, Band);
+    }
     std::function<void(tGroup&, bool)> OnCreateFactoryFXPresets;
-    void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override { Call(OnCreateFactoryFXPresets, Group, OnCreation); }
+    void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override {
+        Call(OnCreateFactoryFXPresets, Group, OnCreation);
+    }
     std::function<void(tGroup&)> OnUpdateFactoryRackPresets;
     void UpdateFactoryRackPresets(tGroup& Group) override { Call(OnUpdateFactoryRackPresets, Group); }
     std::function<tModuleLibrary*(uint8_t)> OnFXTypeDefinition;
-    tModuleLibrary* FXTypeDefinition(uint8_t ProgramNumber) override { return Answer<tModuleLibrary*>(OnFXTypeDefinition, nullptr, ProgramNumber); }
+    tModuleLibrary* FXTypeDefinition(uint8_t ProgramNumber) override {
+        return Answer<tModuleLibrary*>(OnFXTypeDefinition, nullptr, ProgramNumber);
+    }
 };
 
 struct tMacroCallsDouble : tMacroCalls {
@@ -236,7 +283,9 @@ struct tMacroCallsDouble : tMacroCalls {
     std::function<void(uint16_t)> OnSetChannelMacroChannel;
     void SetChannelMacroChannel(uint16_t ChannelID) override { Call(OnSetChannelMacroChannel, ChannelID); }
     std::function<void(tListItem&, int32_t, int32_t)> OnFaderMacroTriggered;
-    void FaderMacroTriggered(tListItem& Macro, int32_t Lower, int32_t Upper) override { Call(OnFaderMacroTriggered, Macro, Lower, Upper); }
+    void FaderMacroTriggered(tListItem& Macro, int32_t Lower, int32_t Upper) override {
+        Call(OnFaderMacroTriggered, Macro, Lower, Upper);
+    }
     std::function<void(tListItem&)> OnMuteMacroTriggered;
     void MuteMacroTriggered(tListItem& Macro) override { Call(OnMuteMacroTriggered, Macro); }
 };
@@ -254,11 +303,15 @@ struct tSnapshotCallsDouble : tSnapshotCalls {
     std::function<void(int32_t)> OnRemoveOutputReferences;
     void RemoveOutputReferences(int32_t SourceRoute) override { Call(OnRemoveOutputReferences, SourceRoute); }
     std::function<bool(tController&, float)> OnSnapshotControllerChanged;
-    bool SnapshotControllerChanged(tController& Controller, float Value) override { return Answer<bool>(OnSnapshotControllerChanged, false, Controller, Value); }
+    bool SnapshotControllerChanged(tController& Controller, float Value) override {
+        return Answer<bool>(OnSnapshotControllerChanged, false, Controller, Value);
+    }
     std::function<uint32_t()> OnSnapshotGroupOptions;
     uint32_t SnapshotGroupOptions() override { return Answer<uint32_t>(OnSnapshotGroupOptions, 0); }
     std::function<bool(int32_t, int32_t, uint8_t)> OnModuleMaintainsRelativeChanges;
-    bool ModuleMaintainsRelativeChanges(int32_t Group, int32_t Section, uint8_t ModuleID) override { return Answer<bool>(OnModuleMaintainsRelativeChanges, false, Group, Section, ModuleID); }
+    bool ModuleMaintainsRelativeChanges(int32_t Group, int32_t Section, uint8_t ModuleID) override {
+        return Answer<bool>(OnModuleMaintainsRelativeChanges, false, Group, Section, ModuleID);
+    }
 };
 
 struct tSessionCallsDouble : tSessionCalls {
@@ -269,7 +322,9 @@ struct tSessionCallsDouble : tSessionCalls {
     void EndInitialising() override { Call(OnEndInitialising); }
     void SetSecurityModeStart() override { Call(OnSetSecurityModeStart); }
     std::function<bool(tController*, int32_t, int32_t)> OnCheckLiveSecurity;
-    bool CheckLiveSecurity(tController* Control, int32_t Section, int32_t Screen) override { return Answer<bool>(OnCheckLiveSecurity, false, Control, Section, Screen); }
+    bool CheckLiveSecurity(tController* Control, int32_t Section, int32_t Screen) override {
+        return Answer<bool>(OnCheckLiveSecurity, false, Control, Section, Screen);
+    }
     std::function<void(tController&)> OnNVRUpdateController;
     void NVRUpdateController(tController& Controller) override { Call(OnNVRUpdateController, Controller); }
     std::function<bool()> OnDiagnosticLoggingRunning;

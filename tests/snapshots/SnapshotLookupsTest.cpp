@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/snapshots/SnapshotTestSupport.h"
+#include "tests/LogCaptureSupport.h"
 
 namespace zx::snaptest {
 namespace {
@@ -137,10 +138,14 @@ TEST_F(SnapshotLookupsTest, ASelectedSetlistAnswersPositionLookups) {
     tConsoleSnapshot* second = Add(200);
     L().CurrentSnapshotIndex = 0;
     L().SurfaceSnapshotIndex = 1;
-    // No setlist unit: the list itself.
-    EXPECT_EQ(L().GetSnapshot(1), second);
-    EXPECT_EQ(L().GetCurrentSnapshotIndex(), 0);
-    EXPECT_EQ(L().GetSurfaceSnapshotIndex(), 1);
+    {
+        // No setlist unit: the list itself (the log says so once).
+        ::testsupport::tLogCapture log;
+        EXPECT_EQ(L().GetSnapshot(1), second);
+        EXPECT_EQ(L().GetCurrentSnapshotIndex(), 0);
+        EXPECT_EQ(L().GetSurfaceSnapshotIndex(), 1);
+        EXPECT_EQ(log.UnregisteredNotes("SnapshotServices.SetlistSelected"), 1u);
+    }
 
     // A selected setlist answers instead.
     struct tSetlist : tSnapshotServiceCalls {
