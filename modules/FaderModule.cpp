@@ -95,8 +95,6 @@ tModule* ControlGroupModule(int32_t Index) {
     return ch ? ch->FindFirstModule(16) : nullptr;
 }
 
-void RegisterFaderModuleServices() {}
-
 void ResetFaderModuleServices() {
     FaderModuleGlobals().Settings = {};
     FaderModuleGlobals().BackstopClock.reset();

@@ -211,8 +211,6 @@ struct tFaderModuleHooks {
 };
 tFaderModuleHooks& FaderModuleHooks();
 
-// Registers what the fader module offers the console tree (solo coefficients, solo nodes).
-void RegisterFaderModuleServices();
 // Settings back to their start-up values, the clock freed, hooks unregistered (tests).
 void ResetFaderModuleServices();
 

@@ -131,9 +131,6 @@ void ResetInputModuleServices() {
     ResetJoinGroupState();
 }
 
-void RegisterInputModuleHooks() {
-}
-
 // ==== tGenericInputModule ====
 
 tGenericInputModule::tGenericInputModule(tChannel* Parent, const tControlID& aID) : tModule(Parent, aID) {

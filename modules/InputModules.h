@@ -181,7 +181,4 @@ tInputModuleHooks& InputModuleHooks();
 // Every hook unregistered and the join state cleared (used by tests).
 void ResetInputModuleServices();
 
-// Registers the input modules' entry for the console-wide rerouting.
-void RegisterInputModuleHooks();
-
 } // namespace zx

@@ -124,9 +124,7 @@ tProcessingModuleFactory& ProcessingModuleFactory() {
 void RegisterProcessingModules() {
     RegisterModuleTypeDefinitions();
     RegisterModuleFactory(&ProcessingModuleFactory());
-    RegisterInputModuleHooks();
     SetupModuleResponseSeeds(1);
-    RegisterFaderModuleServices();
 }
 
 } // namespace zx

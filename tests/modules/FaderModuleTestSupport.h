@@ -37,7 +37,6 @@ protected:
         ResetFaderModuleServices();
         ResetConsoleUnitGlobals();
         ResetConsoleRouting();
-        RegisterFaderModuleServices();
         RegisterRecorders();
         StandIns.Recorded = RecordedTypes();
         StandIns.TextLog = &Calls;
