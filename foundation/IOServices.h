@@ -1,9 +1,8 @@
 #pragma once
 // What the socket map and the console's rack operations use of the I/O screens and of the
 // rack, I/O device and Optocore links: the link state they read, the I/O device list, the
-// rack voltages store and the calls into those subsystems. The converter runs without
-// racks, so the calls are hooks; an unregistered hook does nothing and says so in the log
-// once.
+// rack voltages store. The calls into those subsystems go through their interfaces
+// (UpwardCalls.h): the converter runs without racks, so they are unregistered there.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -105,7 +104,7 @@ struct tIOServices {
 };
 
 tIOServices& IOServices();
-// Back to the start-up values, hooks unregistered (used by tests).
+// Back to the start-up values (used by tests).
 void ResetIOServices();
 
 // Sets AudioMaster; a change arms the over hold-off.

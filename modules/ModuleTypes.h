@@ -65,11 +65,11 @@ tConsoleRec DefaultConsoleRec();
 // Fills the global console record with the default one; called once when the program starts.
 void SetDefaultConsoleRec();
 
-// Registers the definition lookup and the group-send and talkback-trim builders into
-// foundation's hooks. Called by RegisterProcessingModules.
+// Registers the definition lookup and the console tree's calls for definitions (group-send
+// and talkback-trim builders, response tables). Called by RegisterProcessingModules.
 void RegisterModuleTypeDefinitions();
 
-// Unregisters what RegisterModuleTypeDefinitions and SetFXTypeDefinitionProvider registered
+// Unregisters what RegisterModuleTypeDefinitions registered
 // and drops the running session's run-time definitions (used by tests).
 void ResetModuleTypes();
 
