@@ -49,7 +49,7 @@ inline void PrepareLargestConsole() {
     using namespace zx;
     ResetAllUnits();
     WireProgram();
-    // Notes about hooks nobody registers go to the log in a scratch folder.
+    // Notes about unregistered calls go to the log in a scratch folder.
     const auto dir = std::filesystem::temp_directory_path() / "zx_bench";
     std::filesystem::create_directories(dir);
     Globals().ProgramFolder = dir.string();

@@ -8,9 +8,9 @@
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Bytes.h"
 #include "platform/Exceptions.h"
-#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -124,10 +124,7 @@ tChannelBankRec* tChannelBanks::CreateBank(const tChannelBankRec* CopyBank) {
 void tChannelBanks::ClearBankForm(int32_t BankIndex) {
     tChannelBankRec* b = Bank(BankIndex);
     if (!b || b->BankOverviewForm == 0) return;
-    if (ConsoleHooks().CloseBankOverviewForm)
-        ConsoleHooks().CloseBankOverviewForm(BankIndex);
-    else
-        NoteUnregisteredHook("CloseBankOverviewForm");
+    FormCalls().CloseBankOverview(BankIndex);
     b->BankOverviewForm = 0;
     b->OverviewVisible = 0;
     b->OverviewX = -1;
@@ -139,12 +136,7 @@ void tChannelBanks::ClearBankChannels(int32_t BankIndex) {
     if (!b) return;
     bool any = false;
     for (uint32_t f : b->ChannelForms) any = any || f != 0;
-    if (any) {
-        if (ConsoleHooks().CloseBankStripForms)
-            ConsoleHooks().CloseBankStripForms(BankIndex);
-        else
-            NoteUnregisteredHook("CloseBankStripForms");
-    }
+    if (any) FormCalls().CloseBankStrips(BankIndex);
     b->ChannelForms.fill(0);
 }
 
@@ -208,11 +200,7 @@ int32_t tChannelBanks::FindNextChannelStrip(int32_t anIndex, int32_t From, int32
         if (type == ctSolo || type == ctSoftChannels) continue;
         if (type == ctMultis) {
             if (b->ChannelForms[i] == 0) continue;
-            if (!BankHooks().StripShowsMembers) {
-                NoteUnregisteredHook("StripShowsMembers");
-                continue;
-            }
-            if (!BankHooks().StripShowsMembers(anIndex, s)) continue;
+            if (!FormCalls().StripShowsMembers(anIndex, s)) continue;
         }
         return s;
     }
@@ -334,14 +322,5 @@ void SetBankRows(uint8_t ConsoleType) {
 }
 
 int32_t HighestFixedBankRowFor(uint8_t ConsoleType) { return (ConsoleType == 21 || ConsoleType == 26) ? 5 : 2; }
-
-tBankHooks& BankHooks() {
-    static tBankHooks h;
-    return h;
-}
-
-void ResetBankHooks() { BankHooks() = tBankHooks{}; }
-
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Banks", &ResetBankHooks);
 
 } // namespace zx

@@ -5,6 +5,7 @@
 #include "foundation/Globals.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx {
 
@@ -51,7 +52,7 @@ public:
     tBankFiller(tChannelBanks& Banks, uint8_t ConsoleType) : FBanks(Banks), FType(ConsoleType) {
         // Without an overview form the area is 1536 × 2048.
         int32_t w = 0, h = 0;
-        if (ConsoleHooks().BankOverviewArea && ConsoleHooks().BankOverviewArea(w, h)) {
+        if (FormCalls().BankOverviewArea(w, h)) {
             FWidth = w;
             FHeight = h;
         }

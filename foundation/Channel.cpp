@@ -347,7 +347,7 @@ tChannel::~tChannel() {
     BussToBussMatrix.reset();
     if (ChannelForms) {
         while (ChannelForms->Count() > 0) {
-            tChannelForm* form = ChannelForms->First();
+            tChannelView* form = ChannelForms->First();
             form->CloseForm();
             // A form that did not take itself out is dropped here.
             if (ChannelForms->Count() > 0 && ChannelForms->First() == form) ChannelForms->Extract(form);

@@ -6,6 +6,7 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 
 namespace zx {
@@ -98,7 +99,7 @@ void tConsole::LoadSection(tPXStream& S) {
         BuildSocketGroups(false);
     }
 
-    ClearCopyAudioPresets();
+    IOCalls().ClearCopyAudioPresets();
     for (int32_t e = 1; e <= 2 * RackCardSlots; ++e) Rack(0).Card(e).Flags &= static_cast<uint8_t>(~1u);
     for (int32_t r = 1; r < RackCount; ++r) {
         if (!IsStageRack(r) || Rack(r).StreamCode != AVBStreamCode) continue;

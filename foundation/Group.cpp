@@ -12,6 +12,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx {
 
@@ -125,10 +126,7 @@ tGroup::tGroup(tConsoleList* aParent, const std::string& StereoModes, const std:
     if (ids.empty())
         for (int32_t i = 0; i < aCount; ++i) ids.push_back(static_cast<uint16_t>(TypeID * 256 + i));
     if (TypeID == ctGroupOutputs) {
-        if (ConsoleHooks().BuildGroupSendModule)
-            ConsoleHooks().BuildGroupSendModule(IDs);
-        else
-            NoteUnregisteredHook("BuildGroupSendModule");
+        DefinitionCalls().BuildGroupSendModule(IDs);
     }
     for (size_t i = 0; i < ids.size(); ++i) {
         // A mode text shorter than the ID list leaves the remaining channels mono.
@@ -144,18 +142,8 @@ tGroup::tGroup(tConsoleList* aParent, const std::string& StereoModes, const std:
             SetTalkbackInputRoute();
             if (Count() > 0) ConsoleMapGlobals().TalkbackInputChannel = Items(0);
             break;
-        case ctFX:
-            if (ConsoleHooks().CreateFactoryFXPresets)
-                ConsoleHooks().CreateFactoryFXPresets(*this, true);
-            else
-                NoteUnregisteredHook("CreateFactoryFXPresets");
-            break;
-        case ctCargoRack:
-            if (ConsoleHooks().UpdateFactoryRackPresets)
-                ConsoleHooks().UpdateFactoryRackPresets(*this);
-            else
-                NoteUnregisteredHook("UpdateFactoryRackPresets");
-            break;
+        case ctFX: EffectCalls().CreateFactoryFXPresets(*this, true); break;
+        case ctCargoRack: EffectCalls().UpdateFactoryRackPresets(*this); break;
         default: break;
     }
 }
@@ -181,17 +169,8 @@ tGroup::tGroup(tPXStream& S) : tConsoleListOf<tChannel>(nullptr, 0, "") {
     }
     AutoChannel = -1;
     Description = "Group";
-    if (ID == ctFX) {
-        if (ConsoleHooks().CreateFactoryFXPresets)
-            ConsoleHooks().CreateFactoryFXPresets(*this, false);
-        else
-            NoteUnregisteredHook("CreateFactoryFXPresets");
-    } else if (ID == ctCargoRack) {
-        if (ConsoleHooks().UpdateFactoryRackPresets)
-            ConsoleHooks().UpdateFactoryRackPresets(*this);
-        else
-            NoteUnregisteredHook("UpdateFactoryRackPresets");
-    }
+    if (ID == ctFX) EffectCalls().CreateFactoryFXPresets(*this, false);
+    else if (ID == ctCargoRack) EffectCalls().UpdateFactoryRackPresets(*this);
     if (V < 33) BuildGroupName();
 
     Load(S);
@@ -204,10 +183,7 @@ tGroup::tGroup(tPXStream& S) : tConsoleListOf<tChannel>(nullptr, 0, "") {
             }
             std::vector<uint16_t> ids;
             for (const tChannel* ch : *this) ids.push_back(ch->DataRec.ID);
-            if (ConsoleHooks().BuildGroupSendModule)
-                ConsoleHooks().BuildGroupSendModule(ids);
-            else
-                NoteUnregisteredHook("BuildGroupSendModule");
+            DefinitionCalls().BuildGroupSendModule(ids);
             break;
         }
         case ctBusses: ConsoleMapGlobals().BussesGroup = this; break;

@@ -23,11 +23,6 @@ uint8_t TypeAt(const std::array<uint8_t, IODeviceSocketCount>& Types, int32_t n)
     return n >= 0 && n < IODeviceSocketCount ? Types[static_cast<size_t>(n)] : 0;
 }
 
-tIOHooks& HooksInstance() {
-    static tIOHooks h;
-    return h;
-}
-
 } // namespace
 
 // ---- I/O devices ----
@@ -66,7 +61,6 @@ tIOServices& IOServices() {
 
 void ResetIOServices() {
     IOServices() = tIOServices{};
-    HooksInstance() = tIOHooks{};
 }
 
 void SetAudioMaster(bool Value) {
@@ -172,30 +166,6 @@ uint8_t RackTypeToSocketType(uint8_t Code) {
     case 31: return 51;
     default: return Code >= 32 && Code <= 37 ? static_cast<uint8_t>(Code + 20) : 0;
     }
-}
-
-// ---- Hooks ----
-
-tIOHooks& IOHooks() { return HooksInstance(); }
-
-void ClearCopyAudioPresets() {
-    if (auto& f = IOHooks().ClearCopyAudioPresets) f();
-    else NoteUnregisteredHook("ClearCopyAudioPresets");
-}
-
-void CopyAudioAddSockets(uint8_t Port) {
-    if (auto& f = IOHooks().CopyAudioAddSockets) f(Port);
-    else NoteUnregisteredHook("CopyAudioAddSockets");
-}
-
-void CopyAudioRemoveSockets(uint8_t Port) {
-    if (auto& f = IOHooks().CopyAudioRemoveSockets) f(Port);
-    else NoteUnregisteredHook("CopyAudioRemoveSockets");
-}
-
-void PostRackMessage(uint16_t MessageType, uint8_t PortCode, uint16_t Channel, std::span<const uint8_t> Data) {
-    if (auto& f = IOHooks().PostRackMessage) f(MessageType, PortCode, Channel, Data);
-    else NoteUnregisteredHook("PostRackMessage");
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("IOServices", &ResetIOServices);

@@ -7,6 +7,7 @@
 #include "foundation/Globals.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Bytes.h"
 #include "platform/Exceptions.h"
 
@@ -989,7 +990,7 @@ void RequestAVBStatus() {
     for (int32_t i = 1; i < RackCount; ++i) {
         const tRackRec& r = Rack(i);
         if (r.StreamCode == AVBStreamCode && IsStageRack(i) && r.ConnectMode == 2)
-            PostRackMessage(2853, r.PortCode, 0, {});
+            LinkCalls().PostRackMessage(2853, r.PortCode, 0, {});
     }
 }
 
@@ -1003,7 +1004,7 @@ void PostRackCardCommand(int32_t nRack, int32_t Socket, uint8_t b, uint8_t c, ui
     PutWord(&payload[0], w1);
     PutWord(&payload[2], w2);
     PutWord(&payload[4], w3);
-    PostRackMessage(2955, r.PortCode, static_cast<uint16_t>(Socket * 8), payload);
+    LinkCalls().PostRackMessage(2955, r.PortCode, static_cast<uint16_t>(Socket * 8), payload);
 }
 
 } // namespace zx

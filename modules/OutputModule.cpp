@@ -198,7 +198,7 @@ void tOutputModule::ProcessTapOrMixMinus(tController& Controller) {
     SendOutputGains(true);
     if (c.ID.Parameter == ctlTapPoint) {
         tChannel* ch = Channel();
-        if (tConsole* console = OwnConsole(); console && ch) RerouteInputs(*console, RouteBack(ch->DataRec.ID, 0));
+        if (tConsole* console = OwnConsole(); console && ch) zx::RerouteInputs(*console, RouteBack(ch->DataRec.ID, 0));
         if (ch && UsingPostFadeInsert(*ch)) SetChannelPath(*ch, mtOutputRouting);
     }
     SendEngineMessage25(1);
@@ -447,7 +447,7 @@ void tOutputModule::ResendPostFadeOutputs() {
     }
     tChannel* ch = Channel();
     if (ch && SurfaceCalls().MasterFormShowsChannel(*ch)) SurfaceCalls().RefreshMasterBridgeMeters();
-    if (tConsole* console = OwnConsole(); console && ch) RerouteInputs(*console, RouteBack(ch->DataRec.ID, 0));
+    if (tConsole* console = OwnConsole(); console && ch) zx::RerouteInputs(*console, RouteBack(ch->DataRec.ID, 0));
 }
 
 // ==== Mix-minus ====

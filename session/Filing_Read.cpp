@@ -14,6 +14,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
@@ -67,9 +68,9 @@ tFilingState& State() {
 // Opens the progress display for the load and closes it on every way out.
 class tProgressScope {
 public:
-    tProgressScope() : FSavedSnapshotProgress(SnapshotGlobals().LoadProgress) {}
+    tProgressScope() = default;
     ~tProgressScope() {
-        SnapshotGlobals().LoadProgress = FSavedSnapshotProgress;
+        FSnapshotProgress.Reset();
         tFilingState& st = State();
         if (st.ProgressOpen && st.Progress) st.Progress->CloseProgressForm();
         st.ProgressOpen = false;
@@ -80,17 +81,17 @@ public:
     void Open(const std::string& Message, int64_t Range, tPXStream& S) {
         tFilingState& st = State();
         if (!st.Progress) {
-            NoteUnregisteredHook("ShowProgressForm");
+            NoteUnregisteredCall("ShowProgressForm");
             return;
         }
         st.Progress->ShowProgressForm(Message, Range);
         st.ProgressOpen = true;
         // The snapshot list reports its position while its many snapshots are read.
-        SnapshotGlobals().LoadProgress = [&S](int64_t) { ReportLoadProgress(S); };
+        FSnapshotProgress = SnapshotLoadProgress().Subscribe([&S](int64_t) { ReportLoadProgress(S); });
     }
 
 private:
-    std::function<void(int64_t)> FSavedSnapshotProgress;
+    tSubscription FSnapshotProgress;
 };
 
 // Console-wide values outside the session state that a load changes: put back when the load

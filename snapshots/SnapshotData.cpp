@@ -11,6 +11,7 @@
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
 
@@ -76,8 +77,7 @@ bool CurrentNodalAllocation(std::vector<int32_t>& Allocation) {
 }
 
 std::array<uint32_t, 2> CurrentRelayOutputs() {
-    if (SnapshotGlobals().RelayOutputs) return SnapshotGlobals().RelayOutputs();
-    NoteUnregisteredHook("RelayOutputs");
+    return IOCalls().RelayOutputs();
     return {};
 }
 
@@ -462,10 +462,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
         // The source is sorted already.
         for (tChannelSnapshot* cs : c)
             s->AppendChannelSnapshot(tChannelSnapshot::CreateCopy(aList, s.get(), *cs, FullDuplicate));
-        if (SyncChannels) {
-            if (SnapshotGlobals().SynchroniseChannels) SnapshotGlobals().SynchroniseChannels(*s);
-            else NoteUnregisteredHook("SynchroniseChannels");
-        }
+        if (SyncChannels) SnapshotServiceCalls().SynchroniseChannels(*s);
     } else {
         const tConsoleSnapshot* source = aList ? aList->ScopeSourceSnapshot : nullptr;
         if (source) {
@@ -684,7 +681,7 @@ void tSnapshotList::Clear() {
     ScrollIndex = 0;
     ChangedSinceSnapshot = 0;
     UndoRenumberValid = false;
-    if (SnapshotGlobals().TimerButtonsOff) SnapshotGlobals().TimerButtonsOff();
+    FormCalls().SnapshotTimersOff();
     CurrentDuration = 0;
     DurationSnapshotIndex = -1;
     SnapshotNextTime = -1;
@@ -721,6 +718,20 @@ tSnapshotGlobals& SnapshotGlobals() { return GlobalsInstance(); }
 
 void ResetSnapshotGlobals() { GlobalsInstance() = tSnapshotGlobals(); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotData", &ResetSnapshotGlobals);
+tListenerList<int64_t>& SnapshotLoadProgress() {
+    static tListenerList<int64_t> list("Snapshot load progress");
+    return list;
+}
+
+tListenerList<double>& SnapshotSaveProgress() {
+    static tListenerList<double> list("Snapshot save progress");
+    return list;
+}
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotData", [] {
+    ResetSnapshotGlobals();
+    SnapshotLoadProgress().Clear();
+    SnapshotSaveProgress().Clear();
+});
 
 } // namespace zx

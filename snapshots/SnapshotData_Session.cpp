@@ -613,13 +613,13 @@ void tSnapshotList::Store(tPXStream& S) const {
 void tSnapshotList::StoreItem(tPXStream& S, const tConsoleSnapshot& Item) const {
     S.WriteObjectID(ConsoleSnapshotObjectID);
     Item.Store(S);
-    if (SnapshotGlobals().SaveProgress && Count() > 0) SnapshotGlobals().SaveProgress(50.0 / Count());
+    if (Count() > 0) SnapshotSaveProgress().Announce(50.0 / Count());
 }
 
 std::unique_ptr<tConsoleSnapshot> tSnapshotList::LoadItem(tPXStream& S) {
     S.CheckObjectID(ConsoleSnapshotObjectID, "SnapshotList");
     std::unique_ptr<tConsoleSnapshot> s = tConsoleSnapshot::Load(S, this);
-    if (SnapshotGlobals().LoadProgress) SnapshotGlobals().LoadProgress(S.Position());
+    SnapshotLoadProgress().Announce(S.Position());
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::treetest;
@@ -445,7 +446,8 @@ TEST_F(BanksTest, FindNextChannelStripPassesOverStripsWithoutAChannelOfTheirOwn)
     b.ChannelIDs = {256, 0, 11 * 256, 13 * 256, 18 * 256, 18 * 256 + 1, 1280, 0, 0, 0, 0, 1536};
     b.ChannelForms[5] = 1;
     int32_t asked = 0;
-    BankHooks().StripShowsMembers = [&](int32_t Bank, int32_t Strip) {
+    auto forms = std::make_unique<::testsupport::tFormCallsDouble>();
+    forms->OnStripShowsMembers = [&](int32_t Bank, int32_t Strip) {
         ++asked;
         return Bank == 0 && Strip == 6;
     };
@@ -459,7 +461,7 @@ TEST_F(BanksTest, FindNextChannelStripPassesOverStripsWithoutAChannelOfTheirOwn)
     for (const tCase& c : cases) EXPECT_EQ(banks.FindNextChannelStrip(0, c.From, c.Dir), c.Expected) << c.From << " " << c.Dir;
     EXPECT_GT(asked, 0);
     // Without the strip forms' answer a multi does not count.
-    ResetBankHooks();
+    forms.reset();
     EXPECT_EQ(banks.FindNextChannelStrip(0, 1, 1), 7);
     EXPECT_EQ(banks.FindNextChannelStrip(3, 1, 1), 1);   // no such bank
 }

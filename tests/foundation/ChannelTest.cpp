@@ -850,7 +850,7 @@ TEST_F(ChannelTest, ReferencesAreStoredAsListIndexesWhereTheListsExist) {
 
 namespace {
 
-class tFakeForm : public tChannelForm {
+class tFakeForm : public tChannelView {
 public:
     tFakeForm(tChannel& Channel, bool RemovesItself, int& Closed)
         : FChannel(Channel), FRemoves(RemovesItself), FClosed(Closed) {}

@@ -6,6 +6,7 @@
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::treetest;
@@ -177,10 +178,9 @@ TEST_F(ConsoleTest, BrandedModelsGetInsertRacksAndNodalProcessors) {
 
 TEST_F(ConsoleTest, TalkbackTrimDefinitionIsBuiltFromTheOutputs) {
     std::vector<std::vector<uint16_t>> calls;
-    ConsoleHooks().BuildTBTrimModule = [&](const std::vector<uint16_t>& a, const std::vector<uint16_t>& g,
-                                           const std::vector<uint16_t>& m) {
-        calls = {a, g, m};
-    };
+    ::testsupport::tDefinitionCallsDouble definitions;
+    definitions.OnBuildTBTrimModule = [&](const std::vector<uint16_t>& a, const std::vector<uint16_t>& g,
+                                          const std::vector<uint16_t>& m) { calls = {a, g, m}; };
     Create(14, SmallRec({8}, {3}, {2}));
     EXPECT_EQ(calls, (std::vector<std::vector<uint16_t>>{{1280, 1281, 1282}, {}, {}}));
 
@@ -207,8 +207,10 @@ TEST_F(ConsoleTest, SoloEngineBussCountsEveryBussLeg) {
 
 TEST_F(ConsoleTest, AutomationModesRollUpToTheConsole) {
     tConsole& c = Create(14, SmallRec());
-    std::vector<std::pair<int, int>> tallies;
-    ConsoleHooks().ControlRoomAutoTally = [&](uint8_t r, uint8_t p) { tallies.push_back({r, p}); };
+    // The control room module shows the tally.
+    zx::moduletest::tRecordingModule controlRoom(nullptr, MakeControlID(ctMonitoring, 0, 0, 24, 0));
+    ModuleRefs().ControlRoomModule = &controlRoom;
+    const auto& tallies = controlRoom.AutoTallies;
     tChannel* a = c.FindGroup(ctInputs)->Items(0);
     tChannel* b = c.FindGroup(ctInputs)->Items(1);
     tGroup* inputs = c.FindGroup(ctInputs);
@@ -233,6 +235,7 @@ TEST_F(ConsoleTest, AutomationModesRollUpToTheConsole) {
     inputs->ChildModeChanged(2, 1);
     EXPECT_EQ(c.NominalAutoMode, 1);
     EXPECT_EQ(tallies.back(), std::make_pair(0, 0));
+    ModuleRefs().ControlRoomModule = nullptr;
     (void)a;
     (void)b;
 }
@@ -330,7 +333,7 @@ TEST_F(ConsoleTest, QueriesFindGroupsAndChannels) {
 
 namespace {
 // A form that takes itself out of its channel's list when closed.
-class tFakeForm : public tChannelForm {
+class tFakeForm : public tChannelView {
 public:
     tFakeForm(tChannel& Channel, int& Closed) : FChannel(Channel), FClosed(Closed) { Channel.ChannelForms->Add(this); }
     void CloseForm() override {

@@ -5,6 +5,7 @@
 #include "foundation/Gangs.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/UpwardDoubles.h"
 
 namespace zx {
 namespace {
@@ -151,7 +152,8 @@ TEST_F(ControllerLinksTest, OvraSoloMirrorsTheBussOntoTheSoloChannel) {
 
 TEST_F(ControllerLinksTest, LiveSecurityFollowsTheRouteAndTheAuxSend) {
     ControllerSettings().ConsoleLockState = 1;
-    ControllerHooks().CheckLiveSecurity = [](tController*, int32_t, int32_t) { return false; };
+    ::testsupport::tSessionCallsDouble session;
+    session.OnCheckLiveSecurity = [](tController*, int32_t, int32_t) { return false; };
     tChannel* input = Con->FindChannelID(256);
     tController* route = On(input, 1, 0, 128);
     EXPECT_TRUE(route->SecurityCheck(1));
@@ -174,7 +176,8 @@ TEST_F(ControllerLinksTest, LiveSecurityFollowsTheRouteAndTheAuxSend) {
 
 TEST_F(ControllerLinksTest, RecoveryStoreWithAConsole) {
     std::vector<tController*> stored;
-    ControllerHooks().NVRUpdateController = [&](tController& c) { stored.push_back(&c); };
+    ::testsupport::tSessionCallsDouble session;
+    session.OnNVRUpdateController = [&](tController& c) { stored.push_back(&c); };
     ConsoleMapGlobals().Console = Con;
     tController* threshold = On(Aux, 5, 0, 14);
     threshold->NVRstore();

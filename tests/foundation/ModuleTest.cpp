@@ -6,6 +6,7 @@
 #include "foundation/SocketMap.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 
 namespace zx {
 namespace {
@@ -563,7 +564,8 @@ TEST_F(ModuleGangTest, LiveSecurityRefusesSecuredModules) {
     EXPECT_TRUE(f0.SecurityCheck(other, 1));
     EXPECT_TRUE(f0.SecurityCheck(mute, 1));    // counts as module type 0
     std::vector<int32_t> screens;
-    ControllerHooks().CheckLiveSecurity = [&](tController* c, int32_t section, int32_t screen) {
+    ::testsupport::tSessionCallsDouble session;
+    session.OnCheckLiveSecurity = [&](tController* c, int32_t section, int32_t screen) {
         EXPECT_EQ(c, nullptr);
         EXPECT_EQ(section, 0);
         screens.push_back(screen);

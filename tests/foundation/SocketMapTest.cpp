@@ -11,6 +11,7 @@
 #include "foundation/SocketMap.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 
@@ -1092,7 +1093,8 @@ TEST_F(SocketMapTest, SlotCardTypesFromStatus) {
 TEST_F(SocketMapTest, RackMessagesGoThroughTheRackLink) {
     struct Sent { uint16_t Type; uint8_t Port; uint16_t Channel; std::vector<uint8_t> Data; };
     std::vector<Sent> sent;
-    IOHooks().PostRackMessage = [&sent](uint16_t type, uint8_t port, uint16_t channel, std::span<const uint8_t> d) {
+    ::testsupport::tLinkCallsDouble links;
+    links.OnPostRackMessage = [&sent](uint16_t type, uint8_t port, uint16_t channel, std::span<const uint8_t> d) {
         sent.push_back({type, port, channel, {d.begin(), d.end()}});
     };
     BuildSocketGroups(true);

@@ -5,6 +5,7 @@
 
 #include "foundation/SocketMap.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
+#include "foundation/UpwardCalls.h"
 
 using namespace zx;
 using namespace zx::factorytest;
@@ -189,11 +190,11 @@ TEST_F(ModuleFactoryTest, RegistrationConnectsDefinitionsFactoryAndPanLaw) {
     EXPECT_EQ(ModuleTypeDefinition(1, 1)->Name.str(), "Mono Input");
 
     // The console's pan-law rebuild reaches the shared table.
-    ASSERT_TRUE(ConsoleHooks().SetupModuleResponseTables);
-    ConsoleHooks().SetupModuleResponseTables(2);
+    ASSERT_TRUE(tUpward<tDefinitionCalls>::IsRegistered());
+    DefinitionCalls().SetupModuleResponseTables(2);
     EXPECT_EQ((*PanLawTable())[127], (*PanLawTable())[128]);
     EXPECT_NE((*PanLawTable())[127], 0.7f);
-    ConsoleHooks().SetupModuleResponseTables(1);
+    DefinitionCalls().SetupModuleResponseTables(1);
     EXPECT_FLOAT_EQ((*PanLawTable())[127], 0.7f);
 }
 

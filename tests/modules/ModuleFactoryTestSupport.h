@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,25 @@ using routingtest::tByteRecordingEngine;
 using routingtest::tTestFactory;
 using routingtest::tTestOutputSocketModule;
 using routingtest::tTestSocketModule;
+// The processing modules, except that the module types listed make recording stand-ins (for
+// classes built elsewhere), which become the console's references as the real ones would.
+class tRecordingProcessingFactory : public tModuleFactory {
+public:
+    std::set<uint8_t> Recorded;
+    std::vector<moduletest::tModuleCall> Journal;
+    std::vector<std::string>* TextLog = nullptr;   // not owned: where the stand-ins also write
+    std::string ChannelModuleTypes(uint8_t ChannelType) override {
+        return ProcessingModuleFactory().ChannelModuleTypes(ChannelType);
+    }
+    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
+        if (!Recorded.contains(ID.Module)) return ProcessingModuleFactory().CreateModule(Channel, ID);
+        auto m = std::make_unique<moduletest::tRecordingModule>(&Channel, ID);
+        m->Journal = &Journal;
+        m->TextLog = TextLog;
+        NoteModuleReference(*m);
+        return m;
+    }
+};
 
 class ProcessingModulesFixture : public moduletest::ModuleFixture {
 protected:

@@ -21,6 +21,7 @@
 #include "modules/ResponseSeeds.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 using namespace zx;

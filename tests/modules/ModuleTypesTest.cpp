@@ -16,8 +16,10 @@
 #include "modules/ModuleDefinitions.h"
 #include "modules/ModuleTypes.h"
 #include "modules/ResponseSeeds.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 
@@ -149,14 +151,16 @@ TEST_F(ModuleTypesTest, EffectDefinitionsComeFromTheEffects) {
     tModuleLibrary reverb;
     reverb.TypeID = 21;
     std::vector<uint8_t> asked;
-    SetFXTypeDefinitionProvider([&](uint8_t program) {
-        asked.push_back(program);
-        return program == 200 ? &reverb : nullptr;
-    });
-    EXPECT_EQ(FindModuleTypeDefinition(21, 200), &reverb);
-    EXPECT_EQ(FindModuleTypeDefinition(21, 3), nullptr);
-    EXPECT_EQ(asked, (std::vector<uint8_t>{200, 3}));
-    ResetModuleTypes();
+    {
+        ::testsupport::tEffectCallsDouble effects;
+        effects.OnFXTypeDefinition = [&](uint8_t program) {
+            asked.push_back(program);
+            return program == 200 ? &reverb : nullptr;
+        };
+        EXPECT_EQ(FindModuleTypeDefinition(21, 200), &reverb);
+        EXPECT_EQ(FindModuleTypeDefinition(21, 3), nullptr);
+        EXPECT_EQ(asked, (std::vector<uint8_t>{200, 3}));
+    }
     EXPECT_EQ(FindModuleTypeDefinition(21, 200), nullptr);
 }
 
@@ -335,21 +339,19 @@ TEST_F(ModuleTypesTest, TalkbackTrimCases) {
 
 // ---- Registration ----
 
-TEST_F(ModuleTypesTest, RegistrationFillsTheTreeHooks) {
+TEST_F(ModuleTypesTest, RegistrationAnswersTheTreesCallsForDefinitions) {
     EXPECT_EQ(ModuleTypeDefinition(1, 2), nullptr);
     RegisterModuleTypeDefinitions();
     EXPECT_EQ(ModuleTypeDefinition(1, 2), StaticModuleDefinition(1, 2));
-    ASSERT_TRUE(ConsoleHooks().BuildGroupSendModule);
-    ASSERT_TRUE(ConsoleHooks().BuildTBTrimModule);
-    ConsoleHooks().BuildGroupSendModule({0x600, 0x601});
+    ASSERT_TRUE(tUpward<tDefinitionCalls>::IsRegistered());
+    DefinitionCalls().BuildGroupSendModule({0x600, 0x601});
     EXPECT_EQ(ModuleTypeDefinition(3, 1)->nControllers, 6);
-    ConsoleHooks().BuildTBTrimModule({0x500}, {}, {});
+    DefinitionCalls().BuildTBTrimModule({0x500}, {}, {});
     EXPECT_EQ(ModuleTypeDefinition(33, 0)->nControllers, 6);
 
     ResetModuleTypes();
     EXPECT_EQ(ModuleTypeDefinition(1, 2), nullptr);
-    EXPECT_FALSE(ConsoleHooks().BuildGroupSendModule);
-    EXPECT_FALSE(ConsoleHooks().BuildTBTrimModule);
+    EXPECT_FALSE(tUpward<tDefinitionCalls>::IsRegistered());
     EXPECT_EQ(FindModuleTypeDefinition(3, 1), nullptr);
 }
 

@@ -2,6 +2,7 @@
 // trips, version thresholds and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -395,6 +396,29 @@ std::vector<uint8_t> Section(const std::function<void(tPXStream&)>& Pool,
 
 void NoPool(tPXStream& S) { S.WriteValue<int32_t>(0); }
 void NoSnapshots(tPXStream& S) { S.WriteValue<int32_t>(0); }
+
+TEST_F(SnapshotSessionTest, SavingAndReadingTheListTellTheProgressListenersPerSnapshot) {
+    MakeConsole();
+    tSnapshotList& L = SnapshotList();
+    for (int32_t n = 0; n < 4; ++n) L.Add(tConsoleSnapshot::Create(&L, nullptr, 100 + n, false, false, false, false));
+    std::vector<double> saved;
+    std::vector<int64_t> read;
+    tSubscription saving = SnapshotSaveProgress().Subscribe([&](double p) { saved.push_back(p); });
+    tSubscription reading = SnapshotLoadProgress().Subscribe([&](int64_t p) { read.push_back(p); });
+    tPXStream out;
+    L.Store(out);
+    EXPECT_EQ(saved, std::vector<double>(4, 12.5));
+    tPXStream in(out.Bytes());
+    auto R = tSnapshotList::Load(in);
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
+    EXPECT_LT(read.back(), static_cast<int64_t>(out.Bytes().size()));   // the list's blocks follow
+    // Nobody listens afterwards.
+    saving.Reset();
+    reading.Reset();
+    EXPECT_TRUE(SnapshotSaveProgress().Empty());
+    EXPECT_TRUE(SnapshotLoadProgress().Empty());
+}
 
 TEST_F(SnapshotSessionTest, PoolIndexesPresetsAndGroupsOutOfRangeGiveNothing) {
     for (int i = 0; i < 3; ++i) Lists.Make(tRefList::Presets);

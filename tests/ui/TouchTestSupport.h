@@ -23,6 +23,7 @@
 #include "ui/TouchForms.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx::testing {
 
