@@ -66,7 +66,6 @@ inline void PrepareLargestConsole() {
     std::filesystem::create_directories(dir);
     Globals().ProgramFolder = dir.string();
     SetMessageProc([](const std::string&) {});
-    Shared().SessionFileVersion = 2211;
     Globals().ConsoleType = kConsoleType;
     Globals().ConsoleVariant = ConsoleVariantFor(extModelExtension, kConsoleType);
     ConsoleMapGlobals().ModelExtensionFlag = true;

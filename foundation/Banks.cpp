@@ -270,7 +270,7 @@ std::unique_ptr<tChannelBankRec> tChannelBanks::LoadItem(tPXStream& S) {
     auto rec = std::make_unique<tChannelBankRec>(tChannelBankRec::FromBytes(b));
     rec->Size = static_cast<uint16_t>(tChannelBankRec::StoredSize);
 
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     if (V < ChannelViewOptionsVersion) rec->ChannelViewOptions.fill(0);
     if (V < NewChannelIDsVersion)
         for (uint16_t& id : rec->ChannelIDs) id = UpgradeChannelID(id);

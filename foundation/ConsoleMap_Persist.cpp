@@ -84,7 +84,7 @@ tConsole::tConsole(tPXStream& S) : tConsoleListOf<tGroup>(nullptr, 0, "") {
 }
 
 void tConsole::LoadSection(tPXStream& S) {
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     tConsoleMapGlobals& cg = ConsoleMapGlobals();
     NVRManager().Start();
     cg.Console = this;

@@ -161,7 +161,7 @@ tGroup::tGroup(tConsoleList* aParent, const std::string& StereoModes, const std:
 }
 
 tGroup::tGroup(tPXStream& S) : tConsoleListOf<tChannel>(nullptr, 0, "") {
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     std::array<uint8_t, RecordSize> b{};
     S.ReadLen(b.data(), RecordSize);
     if (V < 900) {
@@ -218,7 +218,7 @@ tGroup::tGroup(tPXStream& S) : tConsoleListOf<tChannel>(nullptr, 0, "") {
     }
     RepeatsPerBar = 4;
 
-    const uint8_t sessionType = Shared().SessionConsoleType;
+    const uint8_t sessionType = S.Context.FileConsoleType;
     const bool branded = sessionType == 21 || (sessionType >= 23 && sessionType <= 27);
     if (((ID >= 1 && ID <= 7) || ID == ctMatrixOutputs) && !(V >= 1100 && branded)) {
         MirrorBrandedScopes(GlobalModuleRecallScope, ID);

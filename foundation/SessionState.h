@@ -2,6 +2,9 @@
 // Everything console-wide that a session load replaces hangs off one session-state object.
 // A load builds a fresh one and swaps it in only when the whole load succeeded.
 #include <memory>
+#include <deque>
+#include <typeindex>
+#include <utility>
 
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleLimits.h"
@@ -16,10 +19,58 @@ namespace zx {
 class tConsole;
 class tChannelBanks;
 
-// A part of the session state that a higher library defines and owns through this base
-// (the snapshot store).
+// A part of the session state that a higher library defines and adds through the typed
+// registry below (the snapshot store, the run-time module definitions, ...).
 struct tSessionPart {
     virtual ~tSessionPart() = default;
+};
+
+// The parts of one session state, one per type. Parts are freed in the reverse order of
+// their first registration, and a replaced part keeps its place: a part that refers to
+// another one registered before it (the session snapshot to the snapshot store) is always
+// freed first.
+class tSessionParts {
+public:
+    tSessionParts() = default;
+    ~tSessionParts() { Clear(); }
+    tSessionParts(const tSessionParts&) = delete;
+    tSessionParts& operator=(const tSessionParts&) = delete;
+
+    // Null when the part was never set or was reset.
+    template <class T> T* Find() const {
+        const tSlot* s = FindSlot(typeid(T));
+        return s ? static_cast<T*>(s->Part.get()) : nullptr;
+    }
+    // The part, created on first use.
+    template <class T> T& Get() {
+        if (T* p = Find<T>()) return *p;
+        // Made before its place is taken: parts it registers itself come before it.
+        auto fresh = std::make_unique<T>();
+        T& made = *fresh;
+        Slot(typeid(T)).Part = std::move(fresh);
+        return made;
+    }
+    // Puts Fresh (null: none) in the part's place and returns the old one.
+    template <class T> std::unique_ptr<T> Replace(std::unique_ptr<T> Fresh) {
+        tSlot& s = Slot(typeid(T));
+        std::unique_ptr<tSessionPart> old = std::move(s.Part);
+        s.Part = std::move(Fresh);
+        return std::unique_ptr<T>(static_cast<T*>(old.release()));
+    }
+    // Frees the part (its place is kept).
+    template <class T> void Reset() { Replace<T>(nullptr).reset(); }
+    // Frees every part, the last registered first.
+    void Clear();
+
+private:
+    struct tSlot {
+        std::type_index Type;
+        std::unique_ptr<tSessionPart> Part;
+    };
+    const tSlot* FindSlot(std::type_index Type) const;
+    tSlot& Slot(std::type_index Type);
+
+    std::deque<tSlot> FSlots;   // stable places while parts are made and freed
 };
 
 struct tSessionState {
@@ -51,18 +102,12 @@ struct tSessionState {
     // Rack table, socket group lists and the HD-SDI list.
     tSocketMapState SocketMap;
 
-    // The snapshot store (a tSnapshotList); null until first used.
-    std::unique_ptr<tSessionPart> Snapshots;
-
-    // The group-send and talkback-trim definitions built for this console (defined by the
-    // processing modules); null until first built.
-    std::unique_ptr<tSessionPart> RunTimeModuleDefinitions;
-
-    // The converter's snapshot of the loaded console (it refers to the snapshot store above,
-    // so it is declared after it and freed before it).
-    std::unique_ptr<tSessionPart> SessionSnapshot;
-
     // -- add members above this line --
+
+    // The parts higher libraries add (freed after the console tree, before the members above).
+    tSessionParts Parts;
+    template <class T> T& Part() { return Parts.Get<T>(); }
+    template <class T> T* FindPart() const { return Parts.Find<T>(); }
 };
 
 // The running session state.

@@ -13,7 +13,6 @@ void ResetShared() {
     s.SessionConsoleType = 0;
     s.ProgramBuild = 0;
     s.SessionFileName.clear();
-    s.Recovering = false;
     s.ConsoleTickCounter = 0;
     s.DetailedLog = false;
     s.TimingLog = false;

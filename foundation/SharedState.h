@@ -18,8 +18,6 @@ struct tSharedState {
     std::string SessionFileName;
     // Console type recorded in the header of the session being read.
     uint8_t SessionConsoleType = 0;
-    // True while a session is read back as the recovery of the running console.
-    bool Recovering = false;
     // The console's running tick count in 10 ms units (advanced by the console clock).
     std::atomic<uint32_t> ConsoleTickCounter{0};
     // Diagnostics switches: detailed log lines (class and method names) and timings.

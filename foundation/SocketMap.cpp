@@ -256,7 +256,7 @@ tRackTable UpgradeRackTable(tRackTableBytes Raw, uint16_t Version, bool FullLoad
 void tRackTable::Load(tPXStream& S, bool FullLoad) {
     tRackTableBytes raw{};
     S.ReadLen(raw.data(), static_cast<uint16_t>(RackTableSize));
-    *this = UpgradeRackTable(raw, Shared().SessionFileVersion, FullLoad);
+    *this = UpgradeRackTable(raw, S.Context.FileVersion, FullLoad);
 }
 
 void tRackTable::Store(tPXStream& S) const {
@@ -341,7 +341,7 @@ void tSocketGroupList::LoadFromStream(tPXStream& S) {
         if (p < end && text[p] == '\r') ++p;
         if (p < end && text[p] == '\n') ++p;
     }
-    const bool upgrade = Shared().SessionFileVersion < 900;
+    const bool upgrade = S.Context.FileVersion < 900;
     for (auto& e : items) {
         uint32_t obj = S.ReadValue<uint32_t>();
         if (upgrade) {

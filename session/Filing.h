@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/PXLists.h"
 
 namespace zx {
 
@@ -160,8 +161,12 @@ int32_t ReadSessionHeader(const std::string& FileName, uint8_t& FileKind, uint8_
 // Loads a console file or session into a fresh session state and puts it in place when
 // the whole load succeeded. Returns 0, the header check's 13 or 14, or the error code of a
 // failed load (its message shown to the user). A file that cannot be opened raises.
-int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool ShowProgress);
-// The same for a file already read into a stream (FileName only names it in messages).
+// Context gives how the file is read (recovery; the console type it runs as); the reader fills
+// in what the header says.
+int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool ShowProgress,
+                        const tLoadContext& Context = {});
+// The same for a file already read into a stream (FileName only names it in messages; the
+// stream's context as above).
 int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress);
 
 // The section loop of a load, from directory entry 3 on. SessionSnapshot receives the

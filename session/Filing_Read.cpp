@@ -240,10 +240,11 @@ void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
 
 // ---- Progress text ----
 
-std::string ProgressMessage(const std::string& FileName, uint8_t FileType, const tFileHeader& H,
+std::string ProgressMessage(const tPXStream& S, const std::string& FileName, const tFileHeader& H,
                             const std::string& SessionTitle) {
+    const uint8_t FileType = S.Context.FileConsoleType;
     std::string word;
-    if (Shared().Recovering) word = "Recovering ";
+    if (S.Context.Recovering) word = "Recovering ";
     else if (FileType == Globals().ConsoleType)
         word = FileName == Globals().StartupSessionFile ? "Restoring " : "Loading ";
     else
@@ -252,7 +253,7 @@ std::string ProgressMessage(const std::string& FileName, uint8_t FileType, const
     if (word.back() != ' ') word += ' ';
     if (word == "Restoring ") return word + "last session";
     if (!SessionTitle.empty()) return word + "Session: " + SessionTitle;
-    if (Shared().Recovering || FileName == Globals().SessionFile) return word + "Session";
+    if (S.Context.Recovering || FileName == Globals().SessionFile) return word + "Session";
     return word + "Session from file " + FileName;
 }
 
@@ -277,7 +278,7 @@ bool ReadTitle(TStream& S, int64_t Limit, std::string& Title) {
 // The presets, rack table, I/O device and console sections, then the section loop.
 void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
               std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     int32_t j = 1;
     auto idAt = [&H](int32_t i) { return i < DirectoryEntries ? H.ObjectIDs[static_cast<size_t>(i)] : uint8_t{0}; };
 
@@ -357,8 +358,9 @@ int32_t ReadSessionHeader(const std::string& FileName, uint8_t& FileKind, uint8_
 
 // ---- Loading ----
 
-int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool ShowProgress) {
+int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool ShowProgress, const tLoadContext& Context) {
     tPXStream S(FileName, fmOpenRead);
+    S.Context = Context;
     return LoadSessionStream(S, FileName, FileKind, ShowProgress);
 }
 
@@ -369,6 +371,10 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
     const int32_t check = CheckSessionHeader(S, kind, fileType, header);
     if (check != frLoaded) return check;
     const tConsoleRec fileRec = header.ConsoleRec();
+    // What the readers need to know of the file travels with the stream.
+    S.Context.FileVersion = header.SoftwareVersion;
+    S.Context.FileConsoleType = fileType;
+    S.Context.FileKind = kind;
 
     tLoadRollback rollback;
     std::unique_ptr<tSessionState> previous = SwapSession(std::make_unique<tSessionState>());
@@ -386,7 +392,7 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
         fileTitle = S.StrRead();
         if (kind == fkSession) sessionTitle = S.StrRead();
         if (kind == fkSession && ShowProgress)
-            progress.Open(ProgressMessage(FileName, fileType, header, sessionTitle), S.Size(), S);
+            progress.Open(ProgressMessage(S, FileName, header, sessionTitle), S.Size(), S);
 
         fg.FileConsoleRec = &fileRec;
         std::unique_ptr<tConsoleSnapshot> sessionSnapshot;
@@ -411,7 +417,7 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
 void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
     // The setlists, the plug-in map and the transform.engine values are cleared here once
     // their owners exist.
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     for (int32_t i = 3; i < DirectoryEntries && H.ObjectIDs[static_cast<size_t>(i)] != 0; ++i) {
         const uint8_t id = H.ObjectIDs[static_cast<size_t>(i)];
         BeginSection(S, H, i);

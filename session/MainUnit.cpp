@@ -140,7 +140,7 @@ tMainUnitGlobals& MainUnit() {
 void ResetMainUnit() { MainUnit() = tMainUnitGlobals{}; }
 
 tConsoleSnapshot* SessionSnapshot() {
-    auto* part = dynamic_cast<tSessionSnapshotPart*>(Session().SessionSnapshot.get());
+    const auto* part = Session().FindPart<tSessionSnapshotPart>();
     return part ? part->Snapshot.get() : nullptr;
 }
 
@@ -515,9 +515,10 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         CheckMasterGroup();
         Shared().SessionFileName = aFilename;
         ProcessInputQueue();
-        auto part = std::make_unique<tSessionSnapshotPart>();
-        part->Snapshot = tConsoleSnapshot::Create(&SnapshotList(), nullptr, 0, false, true, true, false);
-        Session().SessionSnapshot = std::move(part);
+        // The store is registered before the snapshot that refers to it, so it is freed after it.
+        tSnapshotList& store = SnapshotList();
+        Session().Part<tSessionSnapshotPart>().Snapshot =
+            tConsoleSnapshot::Create(&store, nullptr, 0, false, true, true, false);
         DisplaySession();
     }
     ClearConsoleButtons(nullptr);

@@ -685,18 +685,11 @@ void tSnapshotList::Clear() {
 
 // ==== The running store ====
 
-tSnapshotList& SnapshotList() {
-    std::unique_ptr<tSessionPart>& part = Session().Snapshots;
-    if (!part) part = std::make_unique<tSnapshotList>();
-    return static_cast<tSnapshotList&>(*part);
-}
+tSnapshotList& SnapshotList() { return Session().Part<tSnapshotList>(); }
 
 std::unique_ptr<tSnapshotList> ReplaceSnapshotList(std::unique_ptr<tSnapshotList> Fresh) {
     if (!Fresh) Fresh = std::make_unique<tSnapshotList>();
-    std::unique_ptr<tSessionPart>& part = Session().Snapshots;
-    std::unique_ptr<tSessionPart> old = std::move(part);
-    part = std::move(Fresh);
-    return std::unique_ptr<tSnapshotList>(static_cast<tSnapshotList*>(old.release()));
+    return Session().Parts.Replace(std::move(Fresh));
 }
 
 // ==== Unit state ====

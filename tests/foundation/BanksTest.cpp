@@ -366,8 +366,8 @@ TEST_F(BanksTest, OlderVersionsConvertChannelIDsAndDropViewOptions) {
     item[36] = 3;   // strip 1: old type 3 (aux outputs before renumbering) channel 0
     item[37] = 7;   // strip 2: channel 7
     item[38] = 3;
-    Shared().SessionFileVersion = 899;
     tPXStream in(Concat({Hex("01 00 00 00"), item}));
+    in.Context.FileVersion = 899;
     tChannelBanks banks;
     banks.Load(in);
     const tChannelBankRec& b = *banks.Bank(0);
@@ -378,8 +378,8 @@ TEST_F(BanksTest, OlderVersionsConvertChannelIDsAndDropViewOptions) {
     EXPECT_EQ(b.LockedRowIDs[0][0], 2817u);
     EXPECT_EQ(b.SubName.str(), "Aux Outputs");
 
-    Shared().SessionFileVersion = 1099;
     tPXStream again(Concat({Hex("01 00 00 00"), HandBankItem()}));
+    again.Context.FileVersion = 1099;
     tChannelBanks newer;
     newer.Load(again);
     EXPECT_EQ(newer.Bank(0)->ChannelIDs[0], 1280);

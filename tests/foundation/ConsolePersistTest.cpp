@@ -25,10 +25,11 @@ protected:
         Previous = SwapSession(nullptr);
         ConsoleMapGlobals().ConsoleRec = rec;
         ConsoleMapGlobals().ConsoleOptions = options;
-        Shared().SessionFileVersion = Version;
         tPXStream racksIn(racks.Bytes());
+        racksIn.Context.FileVersion = Version;
         RackTableLoad(racksIn, true);
         In = std::make_unique<tPXStream>(Bytes);
+        In->Context.FileVersion = Version;
         Session().Console = std::make_unique<tConsole>(*In);
         return *Session().Console;
     }
@@ -122,8 +123,8 @@ TEST_F(ConsolePersistTest, OldSectionWithoutSocketGroupsRebuildsThem) {
         return s + " 00 00 00 00";
     };
     const std::string hex = "03 00 00 00 ca 00 " + group("0f") + " ca 00 " + group("0c") + " ca 00 " + group("09");
-    Shared().SessionFileVersion = 41;
     tPXStream in(Hex(hex));
+    in.Context.FileVersion = 41;
     Session().Console = std::make_unique<tConsole>(in);
     EXPECT_TRUE(in.Finished());
     EXPECT_EQ(GroupTypes(*Console()), (std::vector<int>{17, 14, 11}));
@@ -197,8 +198,8 @@ TEST_F(ConsolePersistTest, OldSessionsLoseGroupZeroAndSoftChannels) {
     const std::string hex = "00 00 00 00 00 00 00 00 05 00 00 00 " + group("0f") + " " + group("0c") + " " +
                             group("00") + " " + group("09") + " " + group("0b");
     for (uint16_t v : {708, 709}) {
-        Shared().SessionFileVersion = v;
         tPXStream in(Hex(hex));
+        in.Context.FileVersion = v;
         Session().Console = std::make_unique<tConsole>(in);
         EXPECT_TRUE(in.Finished());
         const std::vector<int> expected =

@@ -100,7 +100,6 @@ protected:
         RegisterModuleFactory(&Factory);
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t v) { return Defs.Find(t, v); });
         SetMessageProc([this](const std::string& s) { Shown.push_back(s); });
-        Shared().SessionFileVersion = 2211;
         Globals().StartingUp = false;
         Define();
     }

@@ -145,7 +145,6 @@ protected:
         for (uint8_t t : {8, 9, 10, 12, 13, 14, 15, 17, 18, 19, 20, 24}) Factory.Types[t] = std::string("\x0c", 1);
         RegisterModuleFactory(&Factory);
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Definitions.Find(t); });
-        Shared().SessionFileVersion = kVersion;
         // The default stage racks are marked as shared: only the audio master keeps them
         // online when the console is read back.
         IOServices().AudioMaster = true;
@@ -195,12 +194,14 @@ protected:
         cg.TheatreFlag = cg.ConsoleRec.ExtensionsUsed & extTheatre;
         cg.BroadcastFlag = cg.ConsoleRec.ExtensionsUsed & extBroadcast;
         cg.ModelExtensionFlag = cg.ConsoleRec.ExtensionsUsed & extModelExtension;
-        Shared().SessionFileVersion = kVersion;
-        Shared().SessionConsoleType = Type;
         tPXStream racks(s.RackTable);
+        racks.Context.FileVersion = kVersion;
+        racks.Context.FileConsoleType = Type;
         RackTableLoad(racks, true);
         EXPECT_TRUE(racks.Finished());
         tPXStream in(s.Console);
+        in.Context.FileVersion = kVersion;
+        in.Context.FileConsoleType = Type;
         in.CheckObjectID(kConsoleSectionID, "Console");
         Session().Console = std::make_unique<tConsole>(in);
         EXPECT_TRUE(in.Finished());

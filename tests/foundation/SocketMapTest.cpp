@@ -218,7 +218,6 @@ TEST_F(SocketMapTest, ResetTableDefaultsAndStoredSection) {
 }
 
 TEST_F(SocketMapTest, CurrentTableRoundTripsByteForByte) {
-    Shared().SessionFileVersion = 2000;
     BuildSocketGroups(true);
     Rack(12).Kind = 24;
     Rack(12).PortClassByte = 6;
@@ -233,6 +232,7 @@ TEST_F(SocketMapTest, CurrentTableRoundTripsByteForByte) {
 
     ResetSession();
     tPXStream R(first);
+    R.Context.FileVersion = 2000;
     RackTableLoad(R, true);
     EXPECT_TRUE(R.Finished());
     tPXStream S2;
@@ -253,8 +253,8 @@ TEST_F(SocketMapTest, Version300TableUpgradesThroughBothOlderLayouts) {
 
     tPXStream S;
     S.WriteLen(raw.data(), 6600);
-    Shared().SessionFileVersion = 300;
     tPXStream R(S.Bytes());
+    R.Context.FileVersion = 300;
     RackTableLoad(R, true);
 
     const std::string new1 =
@@ -391,10 +391,10 @@ TEST_F(SocketMapTest, SocketGroupListStreamFormat) {
         "00 1b 00 00 00 1d 00 00 00 1c 00 00";
     EXPECT_EQ(ToHex(S.Bytes()), ToHex(Hex(hex)));
 
-    Shared().SessionFileVersion = 2000;
     tSocketGroupList M;
     M.Add("stale", 1);
     tPXStream R(Hex(hex));
+    R.Context.FileVersion = 2000;
     M.LoadFromStream(R);
     EXPECT_TRUE(R.Finished());
     EXPECT_EQ(M, L);
@@ -405,9 +405,9 @@ TEST_F(SocketMapTest, SocketGroupListReadsOtherLineBreaksAndOldPorts) {
     // become 28 and 77.
     const std::string hex = "0b 00 00 00 41 0a 42 0d 0d 0a 43 43 43 00 5a "
                             "00 29 34 12 00 50 00 00 00 00 00 00 01 28 00 00";
-    Shared().SessionFileVersion = 899;
     tSocketGroupList L;
     tPXStream R(Hex(hex));
+    R.Context.FileVersion = 899;
     L.LoadFromStream(R);
     ASSERT_EQ(L.Count(), 4);
     EXPECT_EQ(L.Strings(0), "A");

@@ -41,7 +41,6 @@ protected:
     void SetUp() override {
         testsupport::ResetFoundation();
         SetMessageProc([this](const std::string& s) { Messages.push_back(s); });
-        Shared().SessionFileVersion = 2211;
     }
     void TearDown() override {
         testsupport::ResetFoundation();

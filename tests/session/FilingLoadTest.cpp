@@ -268,9 +268,10 @@ TEST_F(FilingLoadTest, ProgressMessages) {
         SCOPED_TRACE(c.Name);
         progress = tRecordingProgress();
         Globals().ConsoleType = c.Running;
-        Shared().Recovering = c.Recovering;
         WriteBytes(c.File, c.Bytes);
-        const int32_t r = LoadSessionFile(c.File, fkDetect, c.Show);
+        tLoadContext context;
+        context.Recovering = c.Recovering;
+        const int32_t r = LoadSessionFile(c.File, fkDetect, c.Show, context);
         EXPECT_EQ(r, 0) << (Messages.empty() ? "" : Messages.back());
         if (c.Expected.empty()) {
             EXPECT_TRUE(progress.Shown.empty());
@@ -289,7 +290,6 @@ TEST_F(FilingLoadTest, ProgressMessages) {
     // A failed load closes its display too.
     progress = tRecordingProgress();
     Globals().ConsoleType = 14;
-    Shared().Recovering = false;
     std::vector<uint8_t> bad = titled;
     bad[consoleAt] = 7;   // the console's object ID
     EXPECT_EQ(LoadSessionFile(Save("bad.ses", bad), fkDetect, true), 1201);

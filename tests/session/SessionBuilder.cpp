@@ -22,11 +22,9 @@ namespace {
 
 // What a writer stores, with the builder's version as the session version.
 std::vector<uint8_t> Stored(uint16_t Version, const std::function<void(tPXStream&)>& Store) {
-    const uint16_t saved = Shared().SessionFileVersion;
-    Shared().SessionFileVersion = Version;
     tPXStream S;
+    S.Context.FileVersion = Version;
     Store(S);
-    Shared().SessionFileVersion = saved;
     return S.Bytes();
 }
 

@@ -110,8 +110,10 @@ protected:
         c.Parent->ChangedSinceSnapshot = true;
     }
 
-    static std::vector<uint8_t> Stored(const tSnapshotList& L) {
+    // Written as the version given (the running program's build by default).
+    static std::vector<uint8_t> Stored(const tSnapshotList& L, uint16_t Version = ProgramVersion().Build) {
         tPXStream S;
+        S.Context.FileVersion = Version;
         L.Store(S);
         return S.Bytes();
     }
