@@ -23,7 +23,7 @@ inline constexpr uint8_t kConsoleType = 26;
 // byte of a channel ID). InputPercent scales the mono inputs.
 inline zx::tConsoleRec LargestConsoleRec(int32_t InputPercent = 100) {
     using namespace zx;
-    const int32_t v = Globals().ConsoleVariant;
+    const int32_t v = Session().ConsoleVariant;
     auto limit = [&](int32_t kind) {
         const int32_t n = ChannelLimit(kind, kConsoleType, v);
         return kind == 4 ? n : std::min(n, 256);
@@ -66,8 +66,8 @@ inline void PrepareLargestConsole() {
     std::filesystem::create_directories(dir);
     Globals().ProgramFolder = dir.string();
     SetMessageProc([](const std::string&) {});
-    Globals().ConsoleType = kConsoleType;
-    Globals().ConsoleVariant = ConsoleVariantFor(extModelExtension, kConsoleType);
+    Session().ConsoleType = kConsoleType;
+    Session().ConsoleVariant = ConsoleVariantFor(extModelExtension, kConsoleType);
     ConsoleMapGlobals().ModelExtensionFlag = true;
     RegisterProcessingModules();
 }

@@ -417,7 +417,7 @@ void tChannel::SetAudioChannel() {
 
 tChannel::tSoloEngineRange tChannel::SoloEngineRange() const {
     const auto& G = ConsoleMapGlobals();
-    const int32_t D = BusModeBussCount(Globals().ConsoleType, G.ConsoleRec.BussingMode);
+    const int32_t D = BusModeBussCount(Session().ConsoleType, G.ConsoleRec.BussingMode);
     const int32_t T = G.SoloEngineBuss;
     tSoloEngineRange r;
     if (ChannelNumber() == 0) {

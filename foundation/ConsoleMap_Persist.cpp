@@ -119,7 +119,7 @@ void tConsole::LoadSection(tPXStream& S) {
     ConsoleMapGlobals().BussesGroup = nullptr;
     SetSoloEngineBuss();
     SetupModuleResponseTables();
-    SessionServices().SurfaceLayerBlock.fill(0);
+    Session().SurfaceLayerBlock.fill(0);
 
     NominalAutoMode = 1;
     ChildModes.fill(0);
@@ -133,7 +133,7 @@ void tConsole::LoadSection(tPXStream& S) {
         if (tGroup* g = FindGroup(0)) FreeItem(g);
         if (tGroup* g = FindGroup(ctSoftChannels)) FreeItem(g);
     }
-    const uint8_t type = Globals().ConsoleType;
+    const uint8_t type = Session().ConsoleType;
     if (!(type == 21 || (type >= 23 && type <= 27)) && cg.NodalProcessors) FreeItem(cg.NodalProcessors);
 
     if (V < 750) Convert_WavesSockets();

@@ -18,6 +18,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 
 namespace zx {
@@ -296,7 +297,7 @@ void InitialiseRack(tConsole& Console, int32_t nRack) {
 
 void SendRackTallys(tConsole& Console, int32_t nRack) {
     const tRackRec& R = Rack(nRack);
-    const uint8_t consoleType = Globals().ConsoleType;
+    const uint8_t consoleType = Session().ConsoleType;
     const bool resend = IOServices().AudioMaster || R.PortClassByte == 5 ||
                         (nRack == 0 && consoleType != 14 && consoleType != 21);
     if (resend) {

@@ -12,6 +12,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 
 namespace zx {
 
@@ -523,7 +524,7 @@ constexpr tValidValuesRow kValidValues[] = {
 };
 
 bool ConsoleTypeIn(std::initializer_list<uint8_t> Types) {
-    const uint8_t t = Globals().ConsoleType;
+    const uint8_t t = Session().ConsoleType;
     for (uint8_t x : Types)
         if (x == t) return true;
     return false;

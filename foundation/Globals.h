@@ -408,8 +408,6 @@ void StoreConsoleLayoutRec(tPXStream& S, const tConsoleLayoutRec& Rec);
 // --- Console-wide values of the chosen model and the start-up defaults (one copy each) ---
 
 struct tGlobals {
-    uint8_t ConsoleType = 0;        // 0 = no console identified
-    uint8_t ConsoleVariant = 0;     // 0 or 1
     // No trailing "/" except on a drive root (a mount point); case kept as given.
     std::string ProgramFolder;
     std::string StartupSessionFile;
@@ -450,10 +448,6 @@ struct tGlobals {
     int32_t BankRowCount = 6;
     // Set until the start-up completion has run once.
     bool StartingUp = true;
-
-    // The global console layout record and the default row of each of its 8 layouts.
-    tConsoleLayoutRec ConsoleLayout;
-    std::array<uint8_t, 8> DefaultLayoutRows{};
 };
 
 tGlobals& Globals();

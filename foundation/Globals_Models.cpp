@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/Globals.h"
+#include "foundation/SessionState.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
 
@@ -129,7 +130,7 @@ void SetConsoleFolder(uint8_t ConsoleType, const std::string& Folder) {
         return;
     }
 
-    g.ConsoleType = ConsoleType;
+    Session().ConsoleType = ConsoleType;
     const tConsoleModel& m = ConsoleModel(ConsoleType);
     const std::string settingsName = m.SettingsFileName;
     if (settingsName.size() > 4) {

@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 
@@ -328,7 +329,7 @@ void tGroup::SetMasterGroupID() {
                 if (tChannel* legChannel = c->FindChannelID(static_cast<uint16_t>(master->DataRec.BussID + leg - 1)))
                     legChannel->DataRec.Title = "Master " + ShortLegName(mode, leg);
     }
-    if (SessionServices().MasterToLocalOutput) SetBySnapshot(ChannelController(*master, 14, 0, 254), RouteBits(0x4E000000));
+    if (Session().MasterToLocalOutput) SetBySnapshot(ChannelController(*master, 14, 0, 254), RouteBits(0x4E000000));
     if (tConsole* c = Console())
         if (tGroup* solo = c->FindGroup(ctSolo); solo && solo->Count() > 0)
             SetBySnapshot(ChannelController(*solo->Items(0), 23, 0, 0),

@@ -99,9 +99,7 @@ struct tIOServices {
     // Per loop a set bit makes the device's rack count as absent.
     std::array<uint32_t, 2> OptocoreAbsentDevices{};
 
-    // The I/O device list (created when missing) and the second list the console clears.
-    std::unique_ptr<tIODeviceList> IODevices;
-    std::unique_ptr<tIODeviceList> IODevices2;
+    // The I/O devices are the session state's.
     std::unique_ptr<tRackVoltages> RackVoltages;
 };
 

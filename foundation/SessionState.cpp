@@ -5,8 +5,6 @@
 
 namespace zx {
 
-tSessionState::tSessionState() = default;
-
 tSessionState::~tSessionState() {
     Console.reset();
     Parts.Clear();

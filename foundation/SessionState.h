@@ -1,7 +1,10 @@
 #pragma once
 // Everything console-wide that a session load replaces hangs off one session-state object.
 // A load builds a fresh one and swaps it in only when the whole load succeeded.
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <deque>
 #include <typeindex>
 #include <utility>
@@ -10,6 +13,8 @@
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals.h"
+#include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
@@ -73,12 +78,50 @@ private:
     std::deque<tSlot> FSlots;   // stable places while parts are made and freed
 };
 
+// A plain aggregate (no constructors), so that tests can walk every member of it.
 struct tSessionState {
-    tSessionState();
-    // Frees the console tree first, while everything it refers to is still there.
+    // Frees the console tree first, while everything it refers to is still there, then the
+    // parts, then the members in reverse order.
     ~tSessionState();
-    tSessionState(const tSessionState&) = delete;
-    tSessionState& operator=(const tSessionState&) = delete;
+
+    // ---- The console model the session runs as ----
+    uint8_t ConsoleType = 0;        // 0 = no console identified
+    uint8_t ConsoleVariant = 0;     // 0 or 1
+    // The variant states 2, 3 and 4 of the console model.
+    std::array<bool, 3> ConsoleVariantFlags{};
+
+    // ---- The loaded file ----
+    // Full name of the session file.
+    std::string SessionFileName;
+    // Software version that wrote it and the console type in its header.
+    uint16_t SessionFileVersion = 0;
+    uint8_t SessionConsoleType = 0;
+    // Set when the file is a session (kind 2): only sessions carry locates, mix passes and
+    // automation.
+    bool SessionFileFlag = false;
+    // Titles of the file (at most 255 characters).
+    std::string FileTitle;
+    std::string SessionTitle;
+
+    // ---- Layout and surface bank settings ----
+    // The console layout record and the default row of each of its 8 layouts.
+    tConsoleLayoutRec ConsoleLayout;
+    std::array<uint8_t, 8> DefaultLayoutRows{};
+    // The number of surfaces (layouts in use), each surface's set of free rows (bit r = row
+    // r), its six spill bank indexes and its current bank.
+    uint8_t nSurfaces = 1;
+    std::array<uint8_t, MaxSurfaces> FreeRows{};
+    std::array<std::array<int16_t, 6>, MaxSurfaces> SpillBanks{};
+    std::array<int16_t, MaxSurfaces> CurrentBank{};
+    // The surface layer block of the fader banks.
+    std::array<uint8_t, SurfaceLayerBlockSize> SurfaceLayerBlock{};
+    // Read when a master group output is chosen; a load starts with it clear.
+    bool MasterToLocalOutput = false;
+
+    // ---- I/O devices ----
+    // The I/O device list (created when missing) and the second list the console clears.
+    std::unique_ptr<tIODeviceList> IODevices;
+    std::unique_ptr<tIODeviceList> IODevices2;
 
     // The console tree (owned); null until a console is created or loaded.
     std::unique_ptr<tConsole> Console;

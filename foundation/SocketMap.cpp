@@ -602,7 +602,7 @@ std::string SocketName(uint16_t SocketID) {
         return "";
     }
     if (port == LocalInputPort || port == LocalOutputPort)
-        return LocalSocketName(port, SocketCard(SocketID) + 1, SocketIndex(SocketID) + 1, Globals().ConsoleType);
+        return LocalSocketName(port, SocketCard(SocketID) + 1, SocketIndex(SocketID) + 1, Session().ConsoleType);
     if (!IsRackInputPort(port) && !IsRackOutputPort(port)) return "";
 
     const int32_t nRack = RackOfPort(port);
@@ -709,7 +709,7 @@ bool SocketHasControl(uint16_t SocketID, uint8_t Code) {
 }
 
 bool RoutesHaveSocketControl(std::span<const uint32_t> RouteWords, uint8_t Code) {
-    const uint8_t consoleType = Globals().ConsoleType;
+    const uint8_t consoleType = Session().ConsoleType;
     const bool skipKPX1 = Code == 144 && (consoleType == 23 || consoleType == 25 || consoleType == 27);
     for (uint32_t w : RouteWords) {
         const uint16_t socket = static_cast<uint16_t>(w >> 16);

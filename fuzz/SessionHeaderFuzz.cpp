@@ -18,7 +18,7 @@ using namespace zx;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SetMessageProc([](const std::string&) {});
-    Globals().ConsoleType = 14;
+    Session().ConsoleType = 14;
     return 0;
 }
 

@@ -127,12 +127,6 @@ const tSectionInfo* FindSectionInfo(uint8_t ID);
 
 // What the reader sets besides the session state.
 struct tFilingGlobals {
-    // Titles of the loaded file (at most 255 characters).
-    std::string FileTitle;
-    std::string SessionTitle;
-    // Set when the file being loaded is a session (kind 2): only sessions carry locates,
-    // mix passes and automation.
-    bool SessionFileFlag = false;
     // The console record of the header being loaded; null outside a load.
     const tConsoleRec* FileConsoleRec = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/Globals.h"
+#include "foundation/SessionState.h"
 #include "platform/Streams.h"
 #include "session/Filing.h"
 
@@ -112,7 +113,7 @@ int32_t CheckBytes(tFileHeader::tBytes& b, int64_t FileSize, uint8_t& FileKind, 
     const uint8_t type = IdentifyCode(b.data() + HeaderCodeOffset);
     if (type == 0) return frNotSessionFile;
     int32_t result = frLoaded;
-    const uint8_t running = Globals().ConsoleType;
+    const uint8_t running = Session().ConsoleType;
     if (SameModelCode(type, running)) {
         ConsoleType = running;
     } else {

@@ -96,22 +96,22 @@ private:
 class tLoadRollback {
 public:
     tLoadRollback()
-        : FVersion(Shared().SessionFileVersion),
-          FConsoleType(Shared().SessionConsoleType),
-          FLayout(Globals().ConsoleLayout),
+        : FVersion(Session().SessionFileVersion),
+          FConsoleType(Session().SessionConsoleType),
+          FLayout(Session().ConsoleLayout),
           FServices(SessionServices()),
-          FSessionFileFlag(Filing().SessionFileFlag),
-          FIODevices(std::move(IOServices().IODevices)) {
+          FSessionFileFlag(Session().SessionFileFlag),
+          FIODevices(std::move(Session().IODevices)) {
         // The file's devices replace the running ones (an empty list until their reader exists).
-        IOServices().IODevices = std::make_unique<tIODeviceList>();
+        Session().IODevices = std::make_unique<tIODeviceList>();
     }
     void Restore() {
-        Shared().SessionFileVersion = FVersion;
-        Shared().SessionConsoleType = FConsoleType;
-        Globals().ConsoleLayout = FLayout;
+        Session().SessionFileVersion = FVersion;
+        Session().SessionConsoleType = FConsoleType;
+        Session().ConsoleLayout = FLayout;
         SessionServices() = FServices;
-        Filing().SessionFileFlag = FSessionFileFlag;
-        IOServices().IODevices = std::move(FIODevices);
+        Session().SessionFileFlag = FSessionFileFlag;
+        Session().IODevices = std::move(FIODevices);
     }
 
 private:
@@ -146,7 +146,7 @@ void EndSection(tPXStream& S, const tFileHeader& H, int32_t i) {
 
 // ---- Console record conversions ----
 
-bool ConsoleTypeIs(uint8_t Type) { return Globals().ConsoleType == Type; }
+bool ConsoleTypeIs(uint8_t Type) { return Session().ConsoleType == Type; }
 
 void ConvertRecordBeforeTree(tConsoleRec& R, uint16_t V) {
     if (V < 1827 && (R.TransportSend & 64)) R.TransportSend = static_cast<uint8_t>((R.TransportSend & ~64) | 1);
@@ -213,20 +213,20 @@ void ConvertRecordAfterTree(tConsole& C, tConsoleRec& R, uint16_t V) {
 void TopUpGraphicEQs(tConsole& C) {
     tGroup* g = C.FindGroup(ctGraphicEQs);
     if (!g) return;
-    const int32_t limit = ChannelLimit(ctGraphicEQs, 21, Globals().ConsoleVariant);
+    const int32_t limit = ChannelLimit(ctGraphicEQs, 21, Session().ConsoleVariant);
     for (int32_t n = g->Count(); n < limit; ++n) AppendChannel(*g, static_cast<uint16_t>(4352 + n), true);
 }
 
 void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
     tConsole* c = Console();
     if (!c) return;
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = Session().SessionFileVersion;
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     if (V != 0 && SessionSnapshot) {
         // The session snapshot is recalled once its recall exists; until then it only has to read.
         SessionSnapshot.reset();
         if (ConsoleTypeIs(21)) TopUpGraphicEQs(*c);
-        tConsoleLayoutRec& layout = Globals().ConsoleLayout;
+        tConsoleLayoutRec& layout = Session().ConsoleLayout;
         if (V < 455 && layout.LockedMasterBridgeRow != 0) layout.LockedMasterBridgeRow += 4;
         if (V < 465) {
             if (tGroup* g = c->FindGroup(ctGroupOutputs)) g->SetStereoDynamicsLinks();
@@ -245,7 +245,7 @@ std::string ProgressMessage(const tPXStream& S, const std::string& FileName, con
     const uint8_t FileType = S.Context.FileConsoleType;
     std::string word;
     if (S.Context.Recovering) word = "Recovering ";
-    else if (FileType == Globals().ConsoleType)
+    else if (FileType == Session().ConsoleType)
         word = FileName == Globals().StartupSessionFile ? "Restoring " : "Loading ";
     else
         word = "Importing " + std::string(reinterpret_cast<const char*>(H.Signature.data()) + 10, 4);
@@ -380,14 +380,18 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
     std::unique_ptr<tSessionState> previous = SwapSession(std::make_unique<tSessionState>());
     // Options whose section has no reader yet stay as the running session had them.
     ConsoleMapGlobals().ConsoleOptions = previous->ConsoleMap.ConsoleOptions;
+    // The loaded console runs as the running one's model.
+    Session().ConsoleType = previous->ConsoleType;
+    Session().ConsoleVariant = previous->ConsoleVariant;
+    Session().ConsoleVariantFlags = previous->ConsoleVariantFlags;
     tProgressScope progress;
     tFilingGlobals& fg = Filing();
     std::string fileTitle, sessionTitle;
     try {
-        Shared().SessionFileVersion = header.SoftwareVersion;
-        Shared().SessionConsoleType = fileType;
-        fg.SessionFileFlag = kind == fkSession;
-        Globals().ConsoleLayout = tConsoleLayoutRec::FromBytes(tConsoleLayoutRec::tBytes{});
+        Session().SessionFileVersion = header.SoftwareVersion;
+        Session().SessionConsoleType = fileType;
+        Session().SessionFileFlag = kind == fkSession;
+        Session().ConsoleLayout = tConsoleLayoutRec::FromBytes(tConsoleLayoutRec::tBytes{});
 
         fileTitle = S.StrRead();
         if (kind == fkSession) sessionTitle = S.StrRead();
@@ -408,8 +412,8 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
         rollback.Restore();
         return LoadErrorCode(e);
     }
-    fg.FileTitle = fileTitle;
-    fg.SessionTitle = sessionTitle;
+    Session().FileTitle = fileTitle;
+    Session().SessionTitle = sessionTitle;
     previous.reset();
     return frLoaded;
 }
@@ -440,7 +444,7 @@ void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tCo
                 SessionSnapshot = tConsoleSnapshot::Load(S, &SnapshotList());
                 break;
             case LayoutObjectID:
-                LoadConsoleLayoutRec(S, Globals().ConsoleLayout, V);
+                LoadConsoleLayoutRec(S, Session().ConsoleLayout, V);
                 break;
             case ChannelBanksObjectID:
                 Session().ChannelBanks = LoadChannelBanksSection(S);

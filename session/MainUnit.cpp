@@ -457,7 +457,7 @@ bool TMainForm::IdentifiedConsole(const tFileHeader& aHeader) {
     cg.BroadcastFlag = rec.ExtensionsUsed & extBroadcast;
     cg.TheatreFlag = rec.ExtensionsUsed & extTheatre;
     cg.ModelExtensionFlag = (rec.ExtensionsUsed & extModelExtension) && type != 21;
-    Globals().ConsoleVariant = ConsoleVariantFor(rec.ExtensionsUsed, type);
+    Session().ConsoleVariant = ConsoleVariantFor(rec.ExtensionsUsed, type);
     return true;
 }
 
@@ -466,6 +466,7 @@ void TMainForm::LoadSession(const std::string& aFilename) {
     // What a failed load leaves as it was: the running session state stays in place (the
     // reader swaps a fresh one in only on success); these values live outside it.
     const tGlobals savedGlobals = Globals();
+    const uint8_t savedType = Session().ConsoleType, savedVariant = Session().ConsoleVariant;
     const tMainUnitGlobals savedChoice = mu;
     const tConsoleMapGlobals& runningFlags = ConsoleMapGlobals();
     const bool savedTheatre = runningFlags.TheatreFlag, savedBroadcast = runningFlags.BroadcastFlag,
@@ -491,6 +492,8 @@ void TMainForm::LoadSession(const std::string& aFilename) {
     }
     if (result != frLoaded) {
         Globals() = savedGlobals;
+        Session().ConsoleType = savedType;
+        Session().ConsoleVariant = savedVariant;
         tConsoleMapGlobals& cg = ConsoleMapGlobals();
         cg.TheatreFlag = savedTheatre;
         cg.BroadcastFlag = savedBroadcast;
@@ -507,13 +510,13 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         cg.BroadcastFlag = identifiedBroadcast;
         cg.ModelExtensionFlag = identifiedModel;
     }
-    SetVantleChannelsAvailable(VantleChannelLimit(Globals().ConsoleType));
+    SetVantleChannelsAvailable(VantleChannelLimit(Session().ConsoleType));
 
     if (result != frLoaded) {
         MessageProc("Cannot load file " + aFilename);
     } else {
         CheckMasterGroup();
-        Shared().SessionFileName = aFilename;
+        Session().SessionFileName = aFilename;
         ProcessInputQueue();
         // The store is registered before the snapshot that refers to it, so it is freed after it.
         tSnapshotList& store = SnapshotList();
@@ -529,11 +532,11 @@ void TMainForm::LoadSession(const std::string& aFilename) {
 void TMainForm::DisplaySession() {
     tMainUnitGlobals& mu = MainUnit();
     const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
-    const uint8_t type = Globals().ConsoleType;
+    const uint8_t type = Session().ConsoleType;
 
     NoSessionLoadedLabel->SetVisible(false);
-    FilenameLabel->SetCaption(Shared().SessionFileName);
-    DescriptionLabel->SetCaption(Filing().SessionTitle);
+    FilenameLabel->SetCaption(Session().SessionFileName);
+    DescriptionLabel->SetCaption(Session().SessionTitle);
     SourceConsoleLabel->SetCaption(SourceConsoleText(type, rec.ExtensionsUsed, rec.BussingMode));
 
     if (mu.DestConsoleType == 0) {
@@ -544,7 +547,7 @@ void TMainForm::DisplaySession() {
     mu.Dest96kHz = rec.BussingMode > 3;
     mu.DestBusMode = rec.BussingMode;
     SetBussingModeButtons();
-    SoftwareBuildLabel->SetCaption(std::to_string(Shared().SessionFileVersion));
+    SoftwareBuildLabel->SetCaption(std::to_string(Session().SessionFileVersion));
 
     if (!mu.ChannelGridForm) {
         mu.ChannelGridForm = CreateForm<TChannelGridForm>(this);

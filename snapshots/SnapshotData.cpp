@@ -11,6 +11,7 @@
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "platform/SysTime.h"
 
 namespace zx {
@@ -488,7 +489,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
                     if (m) m->CrossfadeTime = 0;
             s->CrossFadeTime = 0;
         }
-        s->LayoutSnapshot = Globals().ConsoleLayout;
+        s->LayoutSnapshot = Session().ConsoleLayout;
         SetLayoutBankTypes(s->LayoutSnapshot);
         s->SkipPrevNext = false;
         s->RecallAt = s->Duration = s->PlayFrom = s->PlayTo = s->LocateTo = 0;

@@ -420,7 +420,7 @@ TEST_F(ChannelTest, EngineChannelsFollowTheTypeTable) {
 }
 
 TEST_F(ChannelTest, SoloBussesTakeTheirEngineRangeAndGiveItBack) {
-    Globals().ConsoleType = 14;
+    Session().ConsoleType = 14;
     ConsoleMapGlobals().ConsoleRec.BussingMode = 1;   // 128 busses
     tGroup* solo = AddGroup(ctSolo);
     ConsoleMapGlobals().SoloEngineBuss = 40;
@@ -568,7 +568,7 @@ TEST_F(ChannelTest, DefaultNamesFollowTheChannelType) {
 }
 
 TEST_F(ChannelTest, LoadRepairsOldSettings) {
-    Globals().ConsoleType = 21;
+    Session().ConsoleType = 21;
     ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
     std::vector<uint8_t> rec(121, 0);
     rec[0] = 0x00;

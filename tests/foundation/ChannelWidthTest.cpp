@@ -5,6 +5,7 @@
 #include "foundation/ChannelWidth.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
 
@@ -129,7 +130,7 @@ protected:
         RouteFactory.Types[ctFX] = "";
         RouteFactory.Types[ctSolo] = std::string("\x08\x0C", 2);
 
-        Globals().ConsoleType = 21;
+        Session().ConsoleType = 21;
         tConsoleRec rec;
         rec.nInputs[0] = 4;
         rec.nInputs[1] = 2;

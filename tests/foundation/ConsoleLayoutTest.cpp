@@ -6,6 +6,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals.h"
 #include "foundation/PXLists.h"
+#include "foundation/SessionState.h"
 
 using namespace zx;
 
@@ -84,9 +85,9 @@ protected:
     void SetUp() override {
         ResetGlobals();
         ResetConsoleMapGlobals();
-        for (tBankLayout& b : Globals().ConsoleLayout.BankLayouts) Fill(b, -1);
+        for (tBankLayout& b : Session().ConsoleLayout.BankLayouts) Fill(b, -1);
     }
-    tConsoleLayoutRec& Rec() { return Globals().ConsoleLayout; }
+    tConsoleLayoutRec& Rec() { return Session().ConsoleLayout; }
 };
 
 } // namespace
@@ -235,7 +236,7 @@ TEST(ConsoleLayoutRecord, CheckLayoutDuplicates) {
 }
 
 TEST_F(ConsoleLayout, SetLayoutBankTypesReplacesRowSix) {
-    Globals().DefaultLayoutRows = {0, 1, 2, 3, 4, 5, 0, 1};
+    Session().DefaultLayoutRows = {0, 1, 2, 3, 4, 5, 0, 1};
     for (tBankLayout& b : Rec().BankLayouts) b.CurrentRow = 6;
     Rec().Layout(1).CurrentRow = 4;
     SetLayoutBankTypes(Rec());
@@ -255,7 +256,7 @@ TEST_F(ConsoleLayout, SetMasterBussID) {
         {26, 1, true, 0},     {27, 255, true, 0},
     };
     for (const Case& c : cases) {
-        Globals().ConsoleType = c.Type;
+        Session().ConsoleType = c.Type;
         Globals().DontAssignMasterFader = c.DontAssign;
         ConsoleMapGlobals().ConsoleRec.MasterGroupID = c.Master;
         tConsoleLayoutRec rec;

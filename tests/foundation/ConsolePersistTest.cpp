@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 
@@ -23,6 +24,9 @@ protected:
         tPXStream racks;
         RackTableStore(racks);
         Previous = SwapSession(nullptr);
+        // The fresh session runs as the same model.
+        Session().ConsoleType = Previous->ConsoleType;
+        Session().ConsoleVariant = Previous->ConsoleVariant;
         ConsoleMapGlobals().ConsoleRec = rec;
         ConsoleMapGlobals().ConsoleOptions = options;
         tPXStream racksIn(racks.Bytes());
@@ -81,7 +85,7 @@ TEST_F(ConsolePersistTest, NodalProcessorsAreStoredUnderTheirOwnID) {
     // Object ID 209, the record length 108 and channel type 20.
     EXPECT_TRUE(Contains(bytes, {0xD1, 0x00, 0x6C, 0x00, 0x14}));
     tConsole& c = LoadInFreshSession(bytes, 2211);
-    Globals().ConsoleType = 21;
+    Session().ConsoleType = 21;
     EXPECT_NE(dynamic_cast<tNodalProcessors*>(c.FindGroup(ctNodal)), nullptr);
     EXPECT_EQ(ConsoleMapGlobals().NodalProcessors, c.FindGroup(ctNodal));
 
@@ -95,7 +99,7 @@ TEST_F(ConsolePersistTest, NodalProcessorsAreStoredUnderTheirOwnID) {
 TEST_F(ConsolePersistTest, NodalProcessorsOfOtherModelsAreDropped) {
     Create(21, SmallRec());
     const auto bytes = StoreConsole();
-    Globals().ConsoleType = 14;
+    Session().ConsoleType = 14;
     tConsole& c = LoadInFreshSession(bytes, 2211);
     EXPECT_EQ(c.FindGroup(ctNodal), nullptr);
     EXPECT_EQ(ConsoleMapGlobals().NodalProcessors, nullptr);

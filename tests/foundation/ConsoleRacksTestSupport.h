@@ -138,7 +138,7 @@ protected:
     }
 
     tConsole& Create(uint8_t ConsoleType = 21) {
-        Globals().ConsoleType = ConsoleType;
+        Session().ConsoleType = ConsoleType;
         tConsoleRec rec;
         rec.nInputs[0] = 6;
         rec.nInputs[1] = 2;

@@ -6,6 +6,7 @@
 
 #include "foundation/Controller.h"
 #include "foundation/ModuleLibrary.h"
+#include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 
@@ -160,8 +161,8 @@ protected:
     // The model as the converter takes it over: type, variant and session flags.
     void ChooseModel(uint8_t Type, uint8_t Extension) {
         const uint8_t ext = ExtensionBits(Extension);
-        Globals().ConsoleType = Type;
-        Globals().ConsoleVariant = ConsoleVariantFor(ext, Type);
+        Session().ConsoleType = Type;
+        Session().ConsoleVariant = ConsoleVariantFor(ext, Type);
         ConsoleMapGlobals().TheatreFlag = ext & extTheatre;
         ConsoleMapGlobals().BroadcastFlag = ext & extBroadcast;
         ConsoleMapGlobals().ModelExtensionFlag = ext & extModelExtension;
@@ -189,6 +190,9 @@ protected:
     tConsole& Read(const tSections& s, uint8_t Type) {
         Session().Console.reset();
         Previous = SwapSession(nullptr);
+        // The fresh session runs as the same model.
+        Session().ConsoleType = Previous->ConsoleType;
+        Session().ConsoleVariant = Previous->ConsoleVariant;
         tConsoleMapGlobals& cg = ConsoleMapGlobals();
         cg.ConsoleRec = tConsoleRec::FromBytes(s.Header);
         cg.TheatreFlag = cg.ConsoleRec.ExtensionsUsed & extTheatre;
@@ -351,7 +355,7 @@ TEST_F(ConsoleRoundTripTest, Solvane7BroadcastByTheTables) {
 
 TEST_F(ConsoleRoundTripTest, ZX11iByTheTables) {
     ChooseModel(18, 4);
-    ASSERT_EQ(Globals().ConsoleVariant, 1);
+    ASSERT_EQ(Session().ConsoleVariant, 1);
     tConsole& c = Create(18, ModelRec(18, 4));
     ExpectGroups(c, {{27, 8},  {77, 4},  {28, 24}, {78, 24}, {29, -1}, {79, -1}, {30, -1}, {80, -1},
                      {31, -1}, {81, -1}, {32, -1}, {82, -1}, {17, 12}, {14, 0},  {11, 2},  {8, 1},

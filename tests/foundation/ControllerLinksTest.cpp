@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
 
@@ -30,7 +31,7 @@ protected:
         Defs.Module(1, 2, {&route});
         Factory.Types[1] = "\x01";
         Factory.Types[ctAuxOutputs] = "\x05\x0c";
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
         tConsoleRec rec;
         rec.nInputs[0] = 2;
         rec.nAuxes[0] = 1;   // aux 0 mono

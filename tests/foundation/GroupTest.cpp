@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/Group.h"
+#include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 

@@ -49,7 +49,7 @@ protected:
 
     // A console of the type built from the record and owned by the session state.
     tConsole& Create(uint8_t ConsoleType, const tConsoleRec& Rec) {
-        Globals().ConsoleType = ConsoleType;
+        Session().ConsoleType = ConsoleType;
         Session().Console = ::testsupport::NewConsole(Rec);
         return *Session().Console;
     }

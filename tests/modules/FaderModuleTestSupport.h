@@ -11,6 +11,7 @@
 #include "foundation/ChannelWidth.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleRouting.h"
+#include "foundation/SessionState.h"
 #include "modules/FaderModule.h"
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"

@@ -16,6 +16,7 @@
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
+#include "foundation/SessionState.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleFactory.h"
 #include "tests/TestHex.h"

@@ -205,8 +205,8 @@ TEST_F(ModuleTypesJsonTest, ModulesWithoutDefinitionAreSkipped) {
 }
 
 TEST_F(ModuleTypesJsonTest, BrandedModulesAndSwitchesShowInTheExport) {
-    Globals().ConsoleType = 26;
-    SessionServices().ConsoleVariantFlags = {false, true, false};
+    Session().ConsoleType = 26;
+    Session().ConsoleVariantFlags = {false, true, false};
     ExportChannelTypeDefinition(5);
     const json j = Parse("Aux Outputs.json");
     const std::vector<std::string> names = NamesOf(j);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "foundation/Globals.h"
+#include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/nonbuf_filestream.h"
 #include "session/Filing.h"
@@ -58,7 +59,7 @@ protected:
     void SetUp() override {
         ResetGlobals();
         ResetShared();
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
         Folder = TempFolder("header");
     }
     void TearDown() override {
@@ -229,7 +230,7 @@ TEST_F(FilingHeaderTest, KindsAndModels) {
     };
     for (const tModelCase& m : models) {
         SCOPED_TRACE(std::string(m.Code) + " on " + std::to_string(m.Running));
-        Globals().ConsoleType = m.Running;
+        Session().ConsoleType = m.Running;
         std::vector<uint8_t> b = HandMadeSession();
         std::copy_n(m.Code, 3, b.begin() + 11);
         const tChecked r = Check(b);

@@ -54,7 +54,7 @@ TEST_F(MainUnitLoad, IdentifiesTheModelFromTheCodeAndTheConsoleRecord) {
         b.ConsoleType = c.WrittenType;
         b.ConsoleRec = rec;
         ASSERT_TRUE(f.IdentifiedConsole(b.Header())) << int(c.WrittenType);
-        EXPECT_EQ(Globals().ConsoleType, c.Expected) << "written as " << int(c.WrittenType);
+        EXPECT_EQ(Session().ConsoleType, c.Expected) << "written as " << int(c.WrittenType);
         // The converter writes no per-model settings file.
         EXPECT_EQ(Globals().SettingsFile, "");
     }
@@ -83,7 +83,7 @@ TEST_F(MainUnitLoad, ExtensionFlagsFollowTheRecordButType21HasNoModelExtension) 
         EXPECT_EQ(cg.TheatreFlag, c.Theatre) << int(c.Type);
         EXPECT_EQ(cg.BroadcastFlag, c.Broadcast) << int(c.Type);
         EXPECT_EQ(cg.ModelExtensionFlag, c.Model) << int(c.Type);
-        EXPECT_EQ(Globals().ConsoleVariant, c.Model ? 1 : 0) << int(c.Type);
+        EXPECT_EQ(Session().ConsoleVariant, c.Model ? 1 : 0) << int(c.Type);
     }
 }
 
@@ -92,9 +92,9 @@ TEST_F(MainUnitLoad, AnUnknownModelCodeIsNotIdentified) {
     sessiontest::tSessionBuilder b;
     tFileHeader h = b.Header();
     h.Signature[11] = 'Q';
-    Globals().ConsoleType = 14;
+    Session().ConsoleType = 14;
     EXPECT_FALSE(f.IdentifiedConsole(h));
-    EXPECT_EQ(Globals().ConsoleType, 14);
+    EXPECT_EQ(Session().ConsoleType, 14);
 }
 
 // ---- Every model and extension loads and is shown ----
@@ -138,7 +138,7 @@ TEST_F(MainUnitLoad, EveryModelAndExtensionLoadsAndShowsItsSourceText) {
             uint8_t type = m.Identified;
             std::string name = m.Name;
             if (m.Type == 15 && e.Bits == extBroadcast) type = 17, name = "ZX10";
-            EXPECT_EQ(Globals().ConsoleType, type);
+            EXPECT_EQ(Session().ConsoleType, type);
             EXPECT_EQ(f.SourceConsoleLabel->Caption(), name + (e.Suffix ? e.Suffix : m.ModelSuffix) + e.Rate);
             EXPECT_EQ(f.SoftwareBuildLabel->Caption(), "2219");
             EXPECT_EQ(f.FilenameLabel->Caption(), file);
@@ -169,12 +169,12 @@ TEST_F(MainUnitLoad, ASecondLoadReplacesTheFirstAndItsSnapshot) {
     ASSERT_TRUE(f.ZX7Button != nullptr);
     f.LoadSession(b);
     ASSERT_TRUE(Messages.empty()) << Messages.front();
-    EXPECT_EQ(Globals().ConsoleType, 24);
+    EXPECT_EQ(Session().ConsoleType, 24);
     EXPECT_EQ(f.SourceConsoleLabel->Caption(), "Solvane5B, 48k");
     EXPECT_EQ(MainUnit().ChannelGridForm, grid);   // the grid lives on
     ASSERT_NE(SessionSnapshot(), nullptr);
     EXPECT_EQ(SessionSnapshot()->List, &SnapshotList());
-    EXPECT_EQ(Shared().SessionFileName, b);
+    EXPECT_EQ(Session().SessionFileName, b);
 }
 
 TEST_F(MainUnitLoad, AMissingMasterGroupIsTheFirstGroupBussOfTheWidestMode) {
@@ -250,10 +250,10 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
         EXPECT_EQ(Messages.back(), "Cannot load file " + name);
         EXPECT_EQ(Console(), console);
         EXPECT_EQ(SessionSnapshot(), snapshot);
-        EXPECT_EQ(Globals().ConsoleType, 14);
+        EXPECT_EQ(Session().ConsoleType, 14);
         EXPECT_TRUE(ConsoleMapGlobals().TheatreFlag);
         EXPECT_FALSE(ConsoleMapGlobals().BroadcastFlag);
-        EXPECT_EQ(Shared().SessionFileName, good);
+        EXPECT_EQ(Session().SessionFileName, good);
         EXPECT_EQ(f.SourceConsoleLabel->Caption(), source);
         EXPECT_EQ(f.FilenameLabel->Caption(), good);
         EXPECT_EQ(MainUnit().DestConsoleType, before.DestConsoleType);
@@ -287,7 +287,7 @@ TEST_F(MainUnitLoad, TheCommandLineFileIsLoadedAndTheDialogsStartInItsFolder) {
     MainUnit().Arguments = {file, "ignored"};
     TMainForm& f = MakeForm();
     ASSERT_TRUE(Messages.empty()) << Messages.front();
-    EXPECT_EQ(Globals().ConsoleType, 19);
+    EXPECT_EQ(Session().ConsoleType, 19);
     EXPECT_EQ(f.OpenDialog->InitialDir, Folder + "/");
     EXPECT_EQ(f.SaveDialog->InitialDir, Folder + "/");
 }
@@ -313,7 +313,7 @@ TEST_F(MainUnitLoad, TheLoadButtonLoadsTheChosenFileAndGoesOff) {
     Click(*f.LoadSessionButton);
     EXPECT_EQ(filter, "session files|*.ses");
     EXPECT_EQ(ext, ".ses");
-    EXPECT_EQ(Globals().ConsoleType, 26);
+    EXPECT_EQ(Session().ConsoleType, 26);
     EXPECT_EQ(f.LoadSessionButton->Value(), 0);
 }
 

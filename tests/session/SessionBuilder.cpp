@@ -74,7 +74,7 @@ tSessionBuilder& tSessionBuilder::AddBanks() {
 }
 
 tSessionBuilder& tSessionBuilder::AddLayout() {
-    return Add(212, Stored(Version, [](tPXStream& S) { StoreConsoleLayoutRec(S, Globals().ConsoleLayout); }));
+    return Add(212, Stored(Version, [](tPXStream& S) { StoreConsoleLayoutRec(S, Session().ConsoleLayout); }));
 }
 
 tSessionBuilder& tSessionBuilder::AddRunningSession() {
@@ -129,7 +129,7 @@ std::string tSessionBuilder::Write(const std::string& FileName) const {
 }
 
 tConsole& BuildConsole(uint8_t ConsoleType, const tConsoleRec& Rec) {
-    Globals().ConsoleType = ConsoleType;
+    Session().ConsoleType = ConsoleType;
     Session().Console = ::testsupport::NewConsole(Rec);
     return *Session().Console;
 }

@@ -11,6 +11,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ModuleTestSupport.h"
@@ -91,7 +92,7 @@ protected:
         r.nControlGroups = 2;
         r.nMatrixOutputs = 2;
         r.SampleFrequency = 48000;
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
         Session().Console = ::testsupport::NewConsole(r);
         // Distinct values everywhere, so that sharing and copying show.
         float v = 1.0f;
