@@ -44,6 +44,8 @@ public:
     // Null when no device is on that port.
     tIODevice* IODeviceOnPort(uint8_t PortClass, uint8_t PortIndex) const;
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+    // The device at Index (0..Count() - 1), in the order added.
+    const tIODevice* Items(int32_t Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
     void Clear() { FItems.clear(); }
 
 private:

@@ -66,6 +66,9 @@ public:
     template <class T> void Reset() { Replace<T>(nullptr).reset(); }
     // Frees every part, the last registered first.
     void Clear();
+    // The places in registration order and the part in each (null when reset).
+    size_t Count() const { return FSlots.size(); }
+    const tSessionPart* At(size_t Index) const { return FSlots.at(Index).Part.get(); }
 
 private:
     struct tSlot {

@@ -71,8 +71,9 @@ inline constexpr size_t hoObjectAddresses = 256;
 inline constexpr size_t hoObjectIDs = 416;
 
 // Reads the header from the stream's start, converts an older layout and checks it. FileKind
-// 0 detects a console file or session, 1..4 names the expected kind. ConsoleType receives the
-// file's console type (left alone for libraries and mix files). Header receives what was read
+// 0 detects a console file or session, 1..4 names the expected kind. ConsoleType gives the
+// console type the file is read for (0: the running console's) and receives the file's
+// console type (left alone for libraries and mix files). Header receives what was read
 // (bytes the stream does not have keep the values Header had). The stream is left after the
 // header bytes read. Returns 0, 13 or 14.
 int32_t CheckSessionHeader(TStream& S, uint8_t& FileKind, uint8_t& ConsoleType, tFileHeader& Header);
@@ -125,13 +126,6 @@ const tSectionInfo* FindSectionInfo(uint8_t ID);
 
 // ---- The reader ----
 
-// What the reader sets besides the session state.
-struct tFilingGlobals {
-    // The console record of the header being loaded; null outside a load.
-    const tConsoleRec* FileConsoleRec = nullptr;
-};
-
-tFilingGlobals& Filing();
 // Start-up values, no progress display (used by tests).
 void ResetFiling();
 

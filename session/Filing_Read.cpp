@@ -52,7 +52,6 @@ constexpr uint16_t LayoutObjectID = 212;
 // ---- Unit state ----
 
 struct tFilingState {
-    tFilingGlobals Globals;
     tLoadProgress* Progress = nullptr;
     bool ProgressOpen = false;
 };
@@ -89,38 +88,6 @@ public:
 
 private:
     std::function<void(int64_t)> FSavedSnapshotProgress;
-};
-
-// Console-wide values outside the session state that a load changes: put back when the load
-// fails, so that the running session stays as it was.
-class tLoadRollback {
-public:
-    tLoadRollback()
-        : FVersion(Session().SessionFileVersion),
-          FConsoleType(Session().SessionConsoleType),
-          FLayout(Session().ConsoleLayout),
-          FServices(SessionServices()),
-          FSessionFileFlag(Session().SessionFileFlag),
-          FIODevices(std::move(Session().IODevices)) {
-        // The file's devices replace the running ones (an empty list until their reader exists).
-        Session().IODevices = std::make_unique<tIODeviceList>();
-    }
-    void Restore() {
-        Session().SessionFileVersion = FVersion;
-        Session().SessionConsoleType = FConsoleType;
-        Session().ConsoleLayout = FLayout;
-        SessionServices() = FServices;
-        Session().SessionFileFlag = FSessionFileFlag;
-        Session().IODevices = std::move(FIODevices);
-    }
-
-private:
-    uint16_t FVersion;
-    uint8_t FConsoleType;
-    tConsoleLayoutRec FLayout;
-    tSessionServices FServices;
-    bool FSessionFileFlag;
-    std::unique_ptr<tIODeviceList> FIODevices;
 };
 
 // ---- Section bounds ----
@@ -317,8 +284,6 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
 
 // ---- Unit state ----
 
-tFilingGlobals& Filing() { return State().Globals; }
-
 void ResetFiling() { State() = tFilingState{}; }
 
 void RegisterLoadProgress(tLoadProgress* Progress) { State().Progress = Progress; }
@@ -366,7 +331,7 @@ int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool Show
 
 int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress) {
     uint8_t kind = FileKind;
-    uint8_t fileType = 0;
+    uint8_t fileType = S.Context.ConsoleType;
     tFileHeader header;
     const int32_t check = CheckSessionHeader(S, kind, fileType, header);
     if (check != frLoaded) return check;
@@ -376,44 +341,43 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
     S.Context.FileConsoleType = fileType;
     S.Context.FileKind = kind;
 
-    tLoadRollback rollback;
+    // Everything the load reads goes into a fresh session state; the running one stays as it
+    // is until the whole load succeeded. Swapping back is all a failed load has to do.
     std::unique_ptr<tSessionState> previous = SwapSession(std::make_unique<tSessionState>());
+    tSessionState& fresh = Session();
     // Options whose section has no reader yet stay as the running session had them.
-    ConsoleMapGlobals().ConsoleOptions = previous->ConsoleMap.ConsoleOptions;
-    // The loaded console runs as the running one's model.
-    Session().ConsoleType = previous->ConsoleType;
-    Session().ConsoleVariant = previous->ConsoleVariant;
-    Session().ConsoleVariantFlags = previous->ConsoleVariantFlags;
+    fresh.ConsoleMap.ConsoleOptions = previous->ConsoleMap.ConsoleOptions;
+    // The loaded console runs as the model the caller names, else as the running one's.
+    if (S.Context.ConsoleType != 0) {
+        fresh.ConsoleType = S.Context.ConsoleType;
+        fresh.ConsoleVariant = S.Context.ConsoleVariant;
+    } else {
+        fresh.ConsoleType = previous->ConsoleType;
+        fresh.ConsoleVariant = previous->ConsoleVariant;
+    }
+    fresh.ConsoleVariantFlags = previous->ConsoleVariantFlags;
+    fresh.SessionFileVersion = header.SoftwareVersion;
+    fresh.SessionConsoleType = fileType;
+    fresh.SessionFileFlag = kind == fkSession;
+    // The file's I/O devices replace the running ones (an empty list until their reader exists).
+    fresh.IODevices = std::make_unique<tIODeviceList>();
     tProgressScope progress;
-    tFilingGlobals& fg = Filing();
-    std::string fileTitle, sessionTitle;
     try {
-        Session().SessionFileVersion = header.SoftwareVersion;
-        Session().SessionConsoleType = fileType;
-        Session().SessionFileFlag = kind == fkSession;
-        Session().ConsoleLayout = tConsoleLayoutRec::FromBytes(tConsoleLayoutRec::tBytes{});
-
-        fileTitle = S.StrRead();
-        if (kind == fkSession) sessionTitle = S.StrRead();
+        fresh.FileTitle = S.StrRead();
+        if (kind == fkSession) fresh.SessionTitle = S.StrRead();
         if (kind == fkSession && ShowProgress)
-            progress.Open(ProgressMessage(S, FileName, header, sessionTitle), S.Size(), S);
+            progress.Open(ProgressMessage(S, FileName, header, fresh.SessionTitle), S.Size(), S);
 
-        fg.FileConsoleRec = &fileRec;
         std::unique_ptr<tConsoleSnapshot> sessionSnapshot;
         LoadBody(S, header, fileRec, sessionSnapshot);
-        fg.FileConsoleRec = nullptr;
         AfterSections(sessionSnapshot);
     } catch (const std::exception& e) {
-        fg.FileConsoleRec = nullptr;
         CallMessageProc(e.what());
         // The half-built state goes; the running one comes back untouched.
         std::unique_ptr<tSessionState> failed = SwapSession(std::move(previous));
         failed.reset();
-        rollback.Restore();
         return LoadErrorCode(e);
     }
-    Session().FileTitle = fileTitle;
-    Session().SessionTitle = sessionTitle;
     previous.reset();
     return frLoaded;
 }

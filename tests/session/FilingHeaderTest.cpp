@@ -74,7 +74,7 @@ protected:
         uint8_t Type;
         tFileHeader Header;
     };
-    static tChecked Check(const std::vector<uint8_t>& Bytes, uint8_t Kind = fkDetect, uint8_t Type = 99) {
+    static tChecked Check(const std::vector<uint8_t>& Bytes, uint8_t Kind = fkDetect, uint8_t Type = 0) {
         tPXStream S(Bytes);
         tChecked c{0, Kind, Type, {}};
         c.Result = CheckSessionHeader(S, c.Kind, c.Type, c.Header);
@@ -237,6 +237,14 @@ TEST_F(FilingHeaderTest, KindsAndModels) {
         EXPECT_EQ(r.Result, m.Result);
         EXPECT_EQ(r.Type, m.Type);
     }
+    // A caller that names the model the file is read for is checked against that one.
+    Session().ConsoleType = 15;
+    std::vector<uint8_t> zx7 = HandMadeSession();
+    std::copy_n("ZX7", 3, zx7.begin() + 11);
+    EXPECT_EQ(Check(zx7).Result, 14);
+    EXPECT_EQ(Check(zx7, fkDetect, 21).Result, 0);
+    EXPECT_EQ(Check(zx7, fkDetect, 14).Result, 0);
+    EXPECT_EQ(Check(zx7, fkDetect, 14).Type, 14);
 }
 
 TEST_F(FilingHeaderTest, IdentifyConsoleTypeTakesTheLowestTypeOfACode) {

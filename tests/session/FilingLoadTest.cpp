@@ -21,6 +21,7 @@
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/SessionBuilder.h"
+#include "tests/session/StateDumpTestSupport.h"
 
 using namespace zx;
 using namespace zx::sessiontest;
@@ -126,7 +127,6 @@ TEST_F(FilingLoadTest, LoadsTheWrittenSessionIntoAFreshState) {
     EXPECT_EQ(Session().FileTitle, "Tour");
     EXPECT_EQ(Session().SessionTitle, "Night 2");
     EXPECT_TRUE(Session().SessionFileFlag);
-    EXPECT_EQ(Filing().FileConsoleRec, nullptr);
     EXPECT_EQ(Session().SessionFileVersion, 2219);
     EXPECT_EQ(Session().SessionConsoleType, 14);
     EXPECT_TRUE(Messages.empty()) << Messages.front();
@@ -150,6 +150,7 @@ TEST_F(FilingLoadTest, FailedLoadsLeaveTheRunningSessionAsItWas) {
     const tConsoleLayoutRec::tBytes runningLayout = Session().ConsoleLayout.ToBytes();
     tIODeviceList* devices = Session().IODevices.get();
     Session().FileTitle = "running";
+    const std::string state = statedump::ProgramStateDump();
 
     struct tCase {
         const char* Name;
@@ -219,12 +220,14 @@ TEST_F(FilingLoadTest, FailedLoadsLeaveTheRunningSessionAsItWas) {
         EXPECT_EQ(Session().SessionFileVersion, 2100);
         EXPECT_EQ(Session().IODevices.get(), devices);
         EXPECT_EQ(Session().FileTitle, "running");
-        EXPECT_EQ(Filing().FileConsoleRec, nullptr);
+        // Nothing anywhere in the program changed.
+        EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
     }
 
     // A file that cannot be opened raises to the caller.
     EXPECT_THROW(LoadSessionFile(Folder + "/missing.ses", fkDetect, false), EInOutError);
     EXPECT_EQ(Console(), runningConsole);
+    EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
     // And the good file still loads.
     EXPECT_EQ(LoadSessionFile(Folder + "/running.ses", fkDetect, false), 0);
     EXPECT_NE(Console(), runningConsole);

@@ -9,6 +9,7 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/session/StateDumpTestSupport.h"
 
 using namespace zx;
 using namespace zx::mainunittest;
@@ -53,10 +54,11 @@ TEST_F(MainUnitLoad, IdentifiesTheModelFromTheCodeAndTheConsoleRecord) {
         sessiontest::tSessionBuilder b;
         b.ConsoleType = c.WrittenType;
         b.ConsoleRec = rec;
-        ASSERT_TRUE(f.IdentifiedConsole(b.Header())) << int(c.WrittenType);
-        EXPECT_EQ(Session().ConsoleType, c.Expected) << "written as " << int(c.WrittenType);
-        // The converter writes no per-model settings file.
-        EXPECT_EQ(Globals().SettingsFile, "");
+        tLoadContext context;
+        ASSERT_TRUE(f.IdentifiedConsole(b.Header(), context)) << int(c.WrittenType);
+        EXPECT_EQ(context.ConsoleType, c.Expected) << "written as " << int(c.WrittenType);
+        // Identifying changes nothing yet.
+        EXPECT_EQ(Session().ConsoleType, 0);
     }
 }
 
@@ -74,11 +76,12 @@ TEST_F(MainUnitLoad, ExtensionFlagsFollowTheRecordButType21HasNoModelExtension) 
     };
     TMainForm& f = MakeForm();
     for (const auto& c : cases) {
-        tConsoleRec rec = RecFor(c.Type, c.Ext, 1);
-        sessiontest::tSessionBuilder b;
-        b.ConsoleType = c.Type;
-        b.ConsoleRec = rec;
-        ASSERT_TRUE(f.IdentifiedConsole(b.Header()));
+        const std::string file = WriteSession("flags.ses", c.Type, c.Ext, 1);
+        Messages.clear();
+        f.LoadSession(file);
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+        // The converter writes no per-model settings file.
+        EXPECT_EQ(Globals().SettingsFile, "");
         const tConsoleMapGlobals& cg = ConsoleMapGlobals();
         EXPECT_EQ(cg.TheatreFlag, c.Theatre) << int(c.Type);
         EXPECT_EQ(cg.BroadcastFlag, c.Broadcast) << int(c.Type);
@@ -93,7 +96,9 @@ TEST_F(MainUnitLoad, AnUnknownModelCodeIsNotIdentified) {
     tFileHeader h = b.Header();
     h.Signature[11] = 'Q';
     Session().ConsoleType = 14;
-    EXPECT_FALSE(f.IdentifiedConsole(h));
+    tLoadContext context;
+    EXPECT_FALSE(f.IdentifiedConsole(h, context));
+    EXPECT_EQ(context.ConsoleType, 0);
     EXPECT_EQ(Session().ConsoleType, 14);
 }
 
@@ -240,6 +245,7 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
     const tMainUnitGlobals before = MainUnit();
     const std::string source = f.SourceConsoleLabel->Caption();
     const tConsoleSnapshot* snapshot = SessionSnapshot();
+    const std::string state = statedump::ProgramStateDump();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string name = Folder + "/" + c.Name;
@@ -248,6 +254,8 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
         f.LoadSession(name);
         ASSERT_FALSE(Messages.empty());
         EXPECT_EQ(Messages.back(), "Cannot load file " + name);
+        // Nothing anywhere in the program changed.
+        EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
         EXPECT_EQ(Console(), console);
         EXPECT_EQ(SessionSnapshot(), snapshot);
         EXPECT_EQ(Session().ConsoleType, 14);
@@ -267,6 +275,7 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(Messages.back(), "Cannot load file " + Folder + "/none.ses");
     EXPECT_EQ(Console(), console);
+    EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
 }
 
 TEST_F(MainUnitLoad, AFailedFirstLoadLeavesNoSessionShown) {
