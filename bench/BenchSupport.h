@@ -5,7 +5,8 @@
 
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Limits.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"

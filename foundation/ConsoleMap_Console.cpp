@@ -5,7 +5,7 @@
 #include "foundation/Banks.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"

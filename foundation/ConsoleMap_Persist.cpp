@@ -1,7 +1,8 @@
 #include "foundation/ConsoleMap.h"
 
 #include "foundation/ChannelServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"

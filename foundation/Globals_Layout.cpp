@@ -1,12 +1,16 @@
 // The console layout record: bank layouts of the control surfaces, its readers and the
 // conversion of older stored records.
+#include "foundation/Globals_Layout.h"
+
 #include <algorithm>
 #include <bitset>
 #include <cstring>
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
 #include "platform/Bytes.h"

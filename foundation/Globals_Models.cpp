@@ -1,8 +1,10 @@
 // Console model table, session file header templates, program files and the auto-save
 // countdown.
+#include "foundation/Globals_Models.h"
+
 #include <cstring>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Limits.h"
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"

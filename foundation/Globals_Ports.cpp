@@ -1,9 +1,11 @@
 // Port and rack naming helpers: socket ports of racks, rack port codes and their classes,
 // rack kind names and the socket type tables.
+#include "foundation/Globals_Ports.h"
+
 #include <cstdio>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"

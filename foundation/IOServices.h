@@ -1,3 +1,4 @@
+#include "foundation/Globals_Ports.h"
 #pragma once
 // What the socket map and the console's rack operations use of the I/O screens and of the
 // rack, I/O device and Optocore links: the link state they read, the I/O device list, the

@@ -13,7 +13,7 @@
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Gangs.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Layout.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/Bytes.h"

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/Globals.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/MessageProc.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <cstdint>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "platform/Streams.h"
 #include "session/Filing.h"

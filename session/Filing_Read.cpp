@@ -5,7 +5,10 @@
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Limits.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionServices.h"

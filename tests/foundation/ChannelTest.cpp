@@ -7,6 +7,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionState.h"

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
 

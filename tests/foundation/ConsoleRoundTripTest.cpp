@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/Controller.h"
+#include "foundation/Globals_Limits.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionState.h"
 #include "tests/TestHex.h"

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <set>
 
+#include "foundation/Globals_Limits.h"
 #include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/foundation/TreeTestSupport.h"

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Limits.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "tests/foundation/ModuleTestSupport.h"

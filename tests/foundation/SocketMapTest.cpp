@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"

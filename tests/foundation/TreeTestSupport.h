@@ -10,7 +10,7 @@
 #include "foundation/Banks.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Globals_Limits.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "modules/ModuleDefinitions.h"

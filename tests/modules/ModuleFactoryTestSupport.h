@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Limits.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "modules/ModuleFactory.h"

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "modules/ModuleDefinitions.h"

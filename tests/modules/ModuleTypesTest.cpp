@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionServices.h"

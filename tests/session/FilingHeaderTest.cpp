@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/nonbuf_filestream.h"

@@ -10,6 +10,7 @@
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/Globals_Limits.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"

@@ -9,7 +9,8 @@
 #include <stdexcept>
 
 #include "foundation/Banks.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"

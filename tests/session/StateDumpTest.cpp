@@ -9,6 +9,7 @@
 #include <set>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"

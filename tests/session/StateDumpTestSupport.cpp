@@ -16,6 +16,7 @@
 #include "foundation/ControllerTexts.h"
 #include "foundation/EngineServices.h"
 #include "foundation/FiFo.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
 #include "foundation/LogFile.h"
 #include "foundation/RTControls.h"
