@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 
 namespace zx {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Names.h"
 #include "platform/ShortString.h"
 
 namespace zx {

@@ -94,15 +94,9 @@ struct tRunTimeDefinitions : tSessionPart {
 };
 
 // Null until the first build of the running session.
-tRunTimeDefinitions* CurrentRunTime() {
-    return static_cast<tRunTimeDefinitions*>(Session().RunTimeModuleDefinitions.get());
-}
+tRunTimeDefinitions* CurrentRunTime() { return Session().FindPart<tRunTimeDefinitions>(); }
 
-tRunTimeDefinitions& RunTime() {
-    auto& part = Session().RunTimeModuleDefinitions;
-    if (!part) part = std::make_unique<tRunTimeDefinitions>();
-    return static_cast<tRunTimeDefinitions&>(*part);
-}
+tRunTimeDefinitions& RunTime() { return Session().Part<tRunTimeDefinitions>(); }
 
 struct tModuleTypesState {
     TFXTypeDefinitionFunc FXProvider;
@@ -354,7 +348,7 @@ void ResetModuleTypes() {
     ConsoleHooks().BuildGroupSendModule = nullptr;
     ConsoleHooks().BuildTBTrimModule = nullptr;
     State() = tModuleTypesState{};
-    Session().RunTimeModuleDefinitions.reset();
+    Session().Parts.Reset<tRunTimeDefinitions>();
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ModuleTypes", &ResetModuleTypes);
