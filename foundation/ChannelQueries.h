@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 
 namespace zx {
 

@@ -84,7 +84,7 @@ void CargoRackUnAssignEngineChannels(tChannel& Channel) {
 tVantleServices* RegisterVantleServices(tVantleServices* Services) { return std::exchange(Hooks().Vantle, Services); }
 
 bool VantleProcessingEnabled() {
-    const uint8_t ct = Globals().ConsoleType;
+    const uint8_t ct = Session().ConsoleType;
     return ct == 21 || (ct >= 23 && ct <= 27);
 }
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/PXLists.h"
 #include "platform/ShortString.h"
 

@@ -5,7 +5,7 @@
 #include "foundation/Banks.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
@@ -120,7 +120,7 @@ void tConsole::Build(const tConsoleRec& aConsoleRec, std::vector<uint16_t> Input
     SetupModuleResponseTables();
 
     const bool rebuildBanks = SessionServices().StructureClearSet.test(csRebuildBanks) || !ChannelBanks();
-    if (rebuildBanks) SessionServices().SurfaceLayerBlock.fill(0);
+    if (rebuildBanks) Session().SurfaceLayerBlock.fill(0);
 
     if (InputModes.empty()) InputModes = ModesFromCounts(rec.nInputs);
     if (InputIDs.empty()) InputIDs = SequentialIDs(256, InputModes.size());
@@ -152,7 +152,7 @@ void tConsole::Build(const tConsoleRec& aConsoleRec, std::vector<uint16_t> Input
     CutTo(MultiModes, OutputChannelNumbers);
     CutTo(MultiIDs, OutputChannelNumbers);
 
-    const uint8_t consoleType = Globals().ConsoleType;
+    const uint8_t consoleType = Session().ConsoleType;
     CreateGroup(ctInternalSocketInputs, 8);
     CreateGroup(ctInternalSocketOutputs, 4);
     CreateGroup(ctLocalSocketInputs, 24);
@@ -250,7 +250,7 @@ tConsole::~tConsole() {
             ClearIODeviceList();
             IOCalls().ClearCopyAudioPresets();
         }
-        if (IOServices().IODevices2) IOServices().IODevices2->Clear();
+        if (Session().IODevices2) Session().IODevices2->Clear();
         ConsoleMapGlobals().BussesGroup = nullptr;
         ConsoleMapGlobals().Console = nullptr;
     }

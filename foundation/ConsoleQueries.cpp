@@ -6,10 +6,12 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
@@ -179,7 +181,7 @@ std::string tConsole::GetRackNumberName(int32_t nRack) const {
     const std::string number = std::to_string(nRack) + ":";
     if (!g) return Cut31(number);
     const std::string name = g->Name.str();
-    if (Globals().ConsoleType == 18 && !GlobalTables().ConsoleNetworkActive) return Cut31(name);
+    if (Session().ConsoleType == 18 && !GlobalTables().ConsoleNetworkActive) return Cut31(name);
     if (nRack > 0 && name.compare(0, number.size(), number) != 0) return Cut31(number + name);
     return Cut31(name);
 }

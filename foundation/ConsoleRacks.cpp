@@ -13,11 +13,14 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
@@ -278,7 +281,7 @@ void InitialiseRack(tConsole& Console, int32_t nRack) {
 
 void SendRackTallys(tConsole& Console, int32_t nRack) {
     const tRackRec& R = Rack(nRack);
-    const uint8_t consoleType = Globals().ConsoleType;
+    const uint8_t consoleType = Session().ConsoleType;
     const bool resend = IOServices().AudioMaster || R.PortClassByte == 5 ||
                         (nRack == 0 && consoleType != 14 && consoleType != 21);
     if (resend) {

@@ -1,3 +1,4 @@
+#include "foundation/Globals_Ports.h"
 #pragma once
 // The console's racks: socket ports added and removed, the USB socket groups, racks brought
 // up on the engine, socket tallies resent and switched, connection modes and signal overs.

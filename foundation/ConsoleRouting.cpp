@@ -14,7 +14,7 @@
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"

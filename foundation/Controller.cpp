@@ -9,6 +9,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Module.h"
 #include "foundation/RelativeChanges.h"
 #include "foundation/SessionServices.h"

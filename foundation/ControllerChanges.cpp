@@ -11,6 +11,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
 #include "foundation/Utils.h"
@@ -150,7 +151,7 @@ void CompleteStartUp(tConsole& Console) {
         r.State &= static_cast<uint8_t>(~(rsLinked | rsPresent));
         if (r.PortCode == 32 || r.PortCode == 33) LinkCalls().RackNotify(n);
     }
-    if (RackPresent(0) && (S.EngineLinkOn || Globals().ConsoleType != 14)) SendRackTallys(Console, 0);
+    if (RackPresent(0) && (S.EngineLinkOn || Session().ConsoleType != 14)) SendRackTallys(Console, 0);
     if (ConsoleMapGlobals().ConsoleRec.MiscOptions & 0x0200) SessionCalls().SetSecurityModeStart();
 }
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/AutomationServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Listeners.h"
 
 namespace zx {

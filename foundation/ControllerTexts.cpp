@@ -11,8 +11,10 @@
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
 #include "foundation/UpwardCalls.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -516,7 +518,7 @@ constexpr tValidValuesRow kValidValues[] = {
 };
 
 bool ConsoleTypeIn(std::initializer_list<uint8_t> Types) {
-    const uint8_t t = Globals().ConsoleType;
+    const uint8_t t = Session().ConsoleType;
     for (uint8_t x : Types)
         if (x == t) return true;
     return false;

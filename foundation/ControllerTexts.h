@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Names.h"
 #include "platform/ShortString.h"
 
 namespace zx {

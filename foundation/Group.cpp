@@ -7,9 +7,11 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
@@ -149,7 +151,7 @@ tGroup::tGroup(tConsoleList* aParent, const std::string& StereoModes, const std:
 }
 
 tGroup::tGroup(tPXStream& S) : tConsoleListOf<tChannel>(nullptr, 0, "") {
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     std::array<uint8_t, RecordSize> b{};
     S.ReadLen(b.data(), RecordSize);
     if (V < 900) {
@@ -194,7 +196,7 @@ tGroup::tGroup(tPXStream& S) : tConsoleListOf<tChannel>(nullptr, 0, "") {
     }
     RepeatsPerBar = 4;
 
-    const uint8_t sessionType = Shared().SessionConsoleType;
+    const uint8_t sessionType = S.Context.FileConsoleType;
     const bool branded = sessionType == 21 || (sessionType >= 23 && sessionType <= 27);
     if (((ID >= 1 && ID <= 7) || ID == ctMatrixOutputs) && !(V >= 1100 && branded)) {
         MirrorBrandedScopes(GlobalModuleRecallScope, ID);
@@ -304,7 +306,7 @@ void tGroup::SetMasterGroupID() {
                 if (tChannel* legChannel = c->FindChannelID(static_cast<uint16_t>(master->DataRec.BussID + leg - 1)))
                     legChannel->DataRec.Title = "Master " + ShortLegName(mode, leg);
     }
-    if (SessionServices().MasterToLocalOutput) SetBySnapshot(ChannelController(*master, 14, 0, 254), RouteBits(0x4E000000));
+    if (Session().MasterToLocalOutput) SetBySnapshot(ChannelController(*master, 14, 0, 254), RouteBits(0x4E000000));
     if (tConsole* c = Console())
         if (tGroup* solo = c->FindGroup(ctSolo); solo && solo->Count() > 0)
             SetBySnapshot(ChannelController(*solo->Items(0), 23, 0, 0),

@@ -4,6 +4,7 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "platform/UnitState.h"
 
@@ -70,12 +71,12 @@ void SetAudioMaster(bool Value) {
 }
 
 tIODevice* IODeviceOnPort(uint8_t PortClass, uint8_t PortIndex) {
-    const auto& list = IOServices().IODevices;
+    const auto& list = Session().IODevices;
     return list ? list->IODeviceOnPort(PortClass, PortIndex) : nullptr;
 }
 
 void ClearIODeviceList() {
-    auto& list = IOServices().IODevices;
+    auto& list = Session().IODevices;
     if (list) list->Clear();
     else list = std::make_unique<tIODeviceList>();
 }

@@ -1,3 +1,4 @@
+#include "foundation/Globals_Ports.h"
 #pragma once
 // What the socket map and the console's rack operations use of the I/O screens and of the
 // rack, I/O device and Optocore links: the link state they read, the I/O device list, the
@@ -42,6 +43,8 @@ public:
     // Null when no device is on that port.
     tIODevice* IODeviceOnPort(uint8_t PortClass, uint8_t PortIndex) const;
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+    // The device at Index (0..Count() - 1), in the order added.
+    const tIODevice* Items(int32_t Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
     void Clear() { FItems.clear(); }
 
 private:
@@ -97,9 +100,7 @@ struct tIOServices {
     // Per loop a set bit makes the device's rack count as absent.
     std::array<uint32_t, 2> OptocoreAbsentDevices{};
 
-    // The I/O device list (created when missing) and the second list the console clears.
-    std::unique_ptr<tIODeviceList> IODevices;
-    std::unique_ptr<tIODeviceList> IODevices2;
+    // The I/O devices are the session state's.
     std::unique_ptr<tRackVoltages> RackVoltages;
 };
 

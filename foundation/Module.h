@@ -9,7 +9,7 @@
 
 #include "foundation/ConsoleList.h"
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/ModuleLibrary.h"
 
 namespace zx {

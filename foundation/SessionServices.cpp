@@ -16,7 +16,7 @@ void ResetSessionServices() { SessionServices() = tSessionServices{}; }
 
 bool ConsoleVariantFlag(int32_t n) {
     if (n < 2 || n > 4) return false;
-    return SessionServices().ConsoleVariantFlags[static_cast<size_t>(n - 2)];
+    return Session().ConsoleVariantFlags[static_cast<size_t>(n - 2)];
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SessionServices", &ResetSessionServices);

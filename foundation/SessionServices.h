@@ -32,25 +32,13 @@ inline constexpr uint8_t csRebuildBanks = 131;
 inline constexpr int32_t MaxSurfaces = 8;
 inline constexpr size_t SurfaceLayerBlockSize = 384;
 
-// Program-wide values of the structure editor, the converter's main form and the surfaces.
+// Program-wide values of the structure editor (the surface bank settings are the session
+// state's).
 struct tSessionServices {
     // The new-session structure's clear set (0..255).
     std::bitset<256> StructureClearSet;
     // The structure editor's bank rebuild direction: vertical (true) or horizontal.
     bool RebuildBanksVertical = true;
-    // Cleared when a session load starts; read when a master group output is chosen.
-    bool MasterToLocalOutput = false;
-    // The variant states 2, 3 and 4 of the chosen console model.
-    std::array<bool, 3> ConsoleVariantFlags{};
-
-    // Surface bank settings: the number of surfaces (layouts in use), each surface's set
-    // of free rows (bit r = row r), its six spill bank indexes and its current bank.
-    uint8_t nSurfaces = 1;
-    std::array<uint8_t, MaxSurfaces> FreeRows{};
-    std::array<std::array<int16_t, 6>, MaxSurfaces> SpillBanks{};
-    std::array<int16_t, MaxSurfaces> CurrentBank{};
-    // The surface layer block of the fader banks.
-    std::array<uint8_t, SurfaceLayerBlockSize> SurfaceLayerBlock{};
 };
 
 tSessionServices& SessionServices();

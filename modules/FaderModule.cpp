@@ -8,6 +8,7 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "modules/FaderModule_p.h"
 #include "platform/UnitState.h"
 

@@ -6,6 +6,7 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Names.h"
 #include "modules/FaderModule.h"
 #include "modules/FaderModule_p.h"
 

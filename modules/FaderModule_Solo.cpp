@@ -7,6 +7,7 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/EngineServices.h"
+#include "foundation/SessionState.h"
 #include "modules/FaderModule.h"
 #include "modules/FaderModule_p.h"
 
@@ -38,7 +39,7 @@ const tChannel* SoloChannel(int32_t k) {
 }
 
 int32_t BusModeInputCountNow() {
-    return BusModeInputCount(Globals().ConsoleType, Rec().BussingMode);
+    return BusModeInputCount(Session().ConsoleType, Rec().BussingMode);
 }
 
 void SetSoloTouched(tController* c, float Value) {

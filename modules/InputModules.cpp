@@ -8,6 +8,7 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"

@@ -8,6 +8,7 @@
 
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Module.h"
 
 namespace zx {

@@ -96,15 +96,9 @@ struct tRunTimeDefinitions : tSessionPart {
 };
 
 // Null until the first build of the running session.
-tRunTimeDefinitions* CurrentRunTime() {
-    return static_cast<tRunTimeDefinitions*>(Session().RunTimeModuleDefinitions.get());
-}
+tRunTimeDefinitions* CurrentRunTime() { return Session().FindPart<tRunTimeDefinitions>(); }
 
-tRunTimeDefinitions& RunTime() {
-    auto& part = Session().RunTimeModuleDefinitions;
-    if (!part) part = std::make_unique<tRunTimeDefinitions>();
-    return static_cast<tRunTimeDefinitions&>(*part);
-}
+tRunTimeDefinitions& RunTime() { return Session().Part<tRunTimeDefinitions>(); }
 
 tControllerLibrary Record(uint8_t ID, const char* Name, uint8_t DataType) {
     tControllerLibrary c;
@@ -359,7 +353,7 @@ void RegisterModuleTypeDefinitions() {
 void ResetModuleTypes() {
     SetModuleTypeDefinitionProvider(nullptr);
     tUpward<tDefinitionCalls>::Register(nullptr);
-    Session().RunTimeModuleDefinitions.reset();
+    Session().Parts.Reset<tRunTimeDefinitions>();
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ModuleTypes", &ResetModuleTypes);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/ModuleLibrary.h"
 #include "platform/ShortString.h"
 

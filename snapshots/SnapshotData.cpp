@@ -8,10 +8,12 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/UpwardCalls.h"
+#include "foundation/SessionState.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
 
@@ -502,7 +504,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
                     if (m) m->CrossfadeTime = 0;
             s->CrossFadeTime = 0;
         }
-        s->LayoutSnapshot = Globals().ConsoleLayout;
+        s->LayoutSnapshot = Session().ConsoleLayout;
         SetLayoutBankTypes(s->LayoutSnapshot);
         s->SkipPrevNext = false;
         s->RecallAt = s->Duration = s->PlayFrom = s->PlayTo = s->LocateTo = 0;
@@ -691,18 +693,11 @@ void tSnapshotList::Clear() {
 
 // ==== The running store ====
 
-tSnapshotList& SnapshotList() {
-    std::unique_ptr<tSessionPart>& part = Session().Snapshots;
-    if (!part) part = std::make_unique<tSnapshotList>();
-    return static_cast<tSnapshotList&>(*part);
-}
+tSnapshotList& SnapshotList() { return Session().Part<tSnapshotList>(); }
 
 std::unique_ptr<tSnapshotList> ReplaceSnapshotList(std::unique_ptr<tSnapshotList> Fresh) {
     if (!Fresh) Fresh = std::make_unique<tSnapshotList>();
-    std::unique_ptr<tSessionPart>& part = Session().Snapshots;
-    std::unique_ptr<tSessionPart> old = std::move(part);
-    part = std::move(Fresh);
-    return std::unique_ptr<tSnapshotList>(static_cast<tSnapshotList*>(old.release()));
+    return Session().Parts.Replace(std::move(Fresh));
 }
 
 // ==== Unit state ====

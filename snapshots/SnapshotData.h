@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "foundation/ChannelServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
 #include "foundation/Listeners.h"
 #include "foundation/PXLists.h"

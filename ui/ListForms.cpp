@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #include "foundation/CommandManager.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Utils.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFiles.h"

@@ -6,7 +6,8 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/LogFile.h"
 #include "foundation/SessionServices.h"
 #include "foundation/UpwardCalls.h"

@@ -10,6 +10,7 @@
 
 #include "foundation/ChannelQueries.h"
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 
@@ -101,7 +102,7 @@ protected:
         ModuleFixture::SetUp();
         RegisterModuleFactory(&Queries);
         DefineModules();
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
     }
     void TearDown() override {
         // The console goes before the factory and definitions it was built with.

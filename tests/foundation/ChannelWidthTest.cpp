@@ -5,6 +5,7 @@
 #include "foundation/ChannelWidth.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/UpwardDoubles.h"
@@ -129,7 +130,7 @@ protected:
         RouteFactory.Types[ctFX] = "";
         RouteFactory.Types[ctSolo] = std::string("\x08\x0C", 2);
 
-        Globals().ConsoleType = 21;
+        Session().ConsoleType = 21;
         Session().Console =
             ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {4, 2}, .Auxes = {2}, .Groups = {1}}));
         Con = Session().Console.get();

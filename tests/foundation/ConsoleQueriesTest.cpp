@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/SessionState.h"
 #include "tests/foundation/ChannelQueriesTestSupport.h"
 #include "tests/UpwardDoubles.h"
 
@@ -206,7 +207,7 @@ TEST_F(ConsoleQueriesTest, RackNumberNames) {
     Con->FindGroup(82)->Name = "Outs";
     EXPECT_EQ(Con->GetRackNumberName(4), "4:Outs");
     // Console type 18 off the console network: the group's name alone.
-    Globals().ConsoleType = 18;
+    Session().ConsoleType = 18;
     Con->FindGroup(31)->Name = "Stage";
     EXPECT_EQ(Con->GetRackNumberName(3), "Stage");
     GlobalTables().ConsoleNetworkActive = true;

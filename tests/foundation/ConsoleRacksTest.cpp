@@ -1,4 +1,5 @@
 // Socket ports added and removed, rack set-up, tallies, connection modes and overs.
+#include "foundation/SessionState.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
 #include "tests/UpwardDoubles.h"
 
@@ -360,7 +361,7 @@ TEST_F(ConsoleRacksTest, InitialiseIODeviceRack) {
     // Driven by this console: the tallies go when the device answers.
     Hooked.clear();
     ClearIODeviceList();
-    IOServices().IODevices->Add(4, 0)->InputTypes.fill(22);
+    Session().IODevices->Add(4, 0)->InputTypes.fill(22);
     R.ConnectMode = 2;
     R.Card(1).CardType = 51;
     AddSocketPort(C, 9);
@@ -478,7 +479,7 @@ TEST_F(ConsoleRacksTest, RackTalliesByMasterAndPort) {
 
     // The local rack on a console type other than 14 and 21 also resends the internal inputs.
     SetAudioMaster(false);
-    Globals().ConsoleType = 16;
+    Session().ConsoleType = 16;
     ModuleCalls().clear();
     SendRackTallys(C, 0);
     ports.clear();

@@ -21,7 +21,8 @@
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
@@ -119,7 +120,6 @@ protected:
         RegisterModuleFactory(&Factory);
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t v) { return Defs.Find(t, v); });
         SetMessageProc([this](const std::string& s) { Shown.push_back(s); });
-        Shared().SessionFileVersion = 2211;
         Globals().StartingUp = false;
         Define();
     }
@@ -151,7 +151,7 @@ protected:
     }
 
     tConsole& Create(uint8_t ConsoleType = 21) {
-        Globals().ConsoleType = ConsoleType;
+        Session().ConsoleType = ConsoleType;
         Session().Console = ::testsupport::NewConsole(
             ::testsupport::ConsoleRecOf({.Inputs = {6, 2}, .Auxes = {2}, .Groups = {2}, .MatrixInputs = 2}));
         ModuleCalls().clear();

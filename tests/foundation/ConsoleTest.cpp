@@ -3,6 +3,8 @@
 #include <chrono>
 #include <set>
 
+#include "foundation/Globals_Limits.h"
+#include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/TestConsole.h"
@@ -121,7 +123,7 @@ TEST_F(ConsoleTest, OutputCountsBeyondTheChannelNumbersOfTheirTypeAreCut) {
 }
 
 TEST_F(ConsoleTest, GivenIDsAndModesAreUsed) {
-    Globals().ConsoleType = 14;
+    Session().ConsoleType = 14;
     tConsole c(SmallRec(), {300, 301}, {}, {}, {}, std::string("\x02\x01"), "", "", "");
     const tGroup* in = c.FindGroup(ctInputs);
     ASSERT_EQ(in->Count(), 2);
@@ -426,7 +428,7 @@ TEST_F(ConsoleFreeTest, FreeingTheLargestConsoleWithEveryControlQueuedIsLinear) 
     SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Defs.Find(t, 0); });
     for (uint8_t t : {1, 5, 6, 10, 15, 16, 17}) Factory.Types[t] = std::string(1, '\x0c');
 
-    Globals().ConsoleType = 26;
+    Session().ConsoleType = 26;
     tConsoleRec rec{};
     rec.nInputs[0] = ChannelLimit(4, 26, 1);
     rec.nAuxes[0] = 256;

@@ -8,6 +8,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
 #include "foundation/UpwardCalls.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/UpwardDoubles.h"
@@ -90,7 +91,7 @@ protected:
         Defs.Module(1, 2, list);
         Defs.Module(14, 0, {&Defs.Controller(254, 0, 2)});
         Factory.Types[ctInputs] = std::string("\x01\x0E", 2);
-        Globals().ConsoleType = 21;
+        Session().ConsoleType = 21;
         Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {Threads}}));
         Con = Session().Console.get();
         Drain();

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
 #include "tests/UpwardDoubles.h"
@@ -31,7 +32,7 @@ protected:
         Defs.Module(1, 2, {&route});
         Factory.Types[1] = "\x01";
         Factory.Types[ctAuxOutputs] = "\x05\x0c";
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
         // Aux 0 mono, aux 1 stereo.
         Session().Console =
             ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {1, 1}, .Groups = {1}}));

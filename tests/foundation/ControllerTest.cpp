@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/UpwardDoubles.h"
 
@@ -162,7 +163,7 @@ TEST_F(ControllerTest, SetFromSnapshotOfTheFaderMute) {
     auto& mute = Defs.Controller(5, 0, 0);
     Defs.Module(12, 1, {&mute});
     ConsoleMapGlobals().TheatreFlag = true;
-    SessionServices().ConsoleVariantFlags[0] = true;   // the theatre switch: variant 1 on inputs
+    Session().ConsoleVariantFlags[0] = true;   // the theatre switch: variant 1 on inputs
     tChannel& ch = *Group->Items(0);
     tModule fader(&ch, MakeControlID(1, 0, 0, 12, 0));
     tController& c = *fader.Items(0);

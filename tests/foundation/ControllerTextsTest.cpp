@@ -7,6 +7,7 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/UpwardDoubles.h"
@@ -25,7 +26,7 @@ protected:
         // One definition per module type, whatever the variant.
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Defs.Find(t, 0); });
         DefineModules();
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
     }
     void TearDown() override {
         Loose.clear();
@@ -645,7 +646,7 @@ TEST_F(ControllerTextsTest, ValidValuesByControllerBandAndConsoleType) {
         {0x00, 0x00, 0, 14, {0, 1}},
     };
     for (const Case& k : cases) {
-        Globals().ConsoleType = k.ConsoleType;
+        Session().ConsoleType = k.ConsoleType;
         std::bitset<256> expected;
         for (int v : k.Values) expected.set(static_cast<size_t>(v));
         EXPECT_EQ(GetValidValues(Free(k.M, k.P, k.B)), expected)

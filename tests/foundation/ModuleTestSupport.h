@@ -19,7 +19,8 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
@@ -206,7 +207,6 @@ protected:
         RegisterModuleFactory(&Factory);
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t v) { return Defs.Find(t, v); });
         SetMessageProc([this](const std::string& s) { Shown.push_back(s); });
-        Shared().SessionFileVersion = 2211;
     }
     void TearDown() override {
         ResetAllUnits();

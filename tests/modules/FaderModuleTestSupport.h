@@ -13,6 +13,7 @@
 #include "foundation/ChannelWidth.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleRouting.h"
+#include "foundation/SessionState.h"
 #include "modules/FaderModule.h"
 #include "modules/OutputModule.h"
 #include "platform/UnitState.h"

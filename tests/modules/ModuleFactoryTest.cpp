@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "foundation/UpwardCalls.h"
@@ -183,7 +184,7 @@ TEST_F(ModuleFactoryTest, SoloControlRoomAndVideoLinkModulesBecomeTheConsoleRefe
 }
 
 TEST_F(ModuleFactoryTest, RegistrationConnectsDefinitionsFactoryAndPanLaw) {
-    Globals().ConsoleType = 20;   // no branded processing
+    Session().ConsoleType = 20;   // no branded processing
     EXPECT_EQ(zx::ChannelModuleTypes(11), std::string("\x0b\x09\x04\x05\x05\x17\x08\x0c\x0e", 9));
     EXPECT_EQ(zx::ChannelModuleTypes(14), "");
     ASSERT_NE(ModuleTypeDefinition(1, 1), nullptr);

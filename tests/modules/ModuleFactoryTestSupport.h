@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Limits.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "modules/ModuleFactory.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
@@ -83,8 +85,8 @@ protected:
     // extension, which selects the model's second variant.
     void ChooseModel(uint8_t ConsoleType, bool Extended) {
         const uint8_t ext = Extended ? extModelExtension : 0;
-        Globals().ConsoleType = ConsoleType;
-        Globals().ConsoleVariant = ConsoleVariantFor(ext, ConsoleType);
+        Session().ConsoleType = ConsoleType;
+        Session().ConsoleVariant = ConsoleVariantFor(ext, ConsoleType);
         ConsoleMapGlobals().ModelExtensionFlag = Extended;
     }
 
@@ -94,7 +96,7 @@ protected:
     tConsole& BuildModelConsole(uint8_t ConsoleType, bool Extended,
                                 const std::function<void(tConsoleRec&)>& Adjust = {}) {
         ChooseModel(ConsoleType, Extended);
-        const int32_t v = Globals().ConsoleVariant;
+        const int32_t v = Session().ConsoleVariant;
         auto limit = [&](int32_t kind) { return static_cast<uint8_t>(ChannelLimit(kind, ConsoleType, v)); };
         tConsoleRec r = ::testsupport::ConsoleRecOf({.Inputs = {6, 2},
                                                      .Auxes = {4, 1, 0, 0, 0, 1},

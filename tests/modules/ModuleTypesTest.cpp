@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionServices.h"
@@ -92,20 +93,20 @@ TEST_F(ModuleTypesTest, ChannelTypeLists) {
 TEST_F(ModuleTypesTest, BrandedModulesFollowOnTheirChannelTypes) {
     const std::vector<int> branded = {26, 27, 28, 29, 30};
     for (uint8_t console : {21, 23, 24, 25, 26, 27}) {
-        Globals().ConsoleType = console;
+        Session().ConsoleType = console;
         for (int32_t ct = 0; ct <= 130; ++ct) {
-            Globals().ConsoleType = 14;
+            Session().ConsoleType = 14;
             std::vector<int> expected = TypesOf(ct);
-            Globals().ConsoleType = console;
+            Session().ConsoleType = console;
             const bool takes = (ct >= 1 && ct <= 7) || ct == 11 || ct == 16;
             if (takes) expected.insert(expected.end(), branded.begin(), branded.end());
             EXPECT_EQ(TypesOf(ct), expected) << "console " << int(console) << " channel type " << ct;
         }
     }
-    Globals().ConsoleType = 21;
+    Session().ConsoleType = 21;
     EXPECT_EQ(TypesOf(11), (std::vector<int>{11, 9, 4, 5, 5, 23, 8, 12, 14, 26, 27, 28, 29, 30}));
     EXPECT_EQ(TypesOf(12), (std::vector<int>{1, 9, 7, 8, 4, 5, 5, 8, 12, 2, 3, 6}));
-    Globals().ConsoleType = 22;
+    Session().ConsoleType = 22;
     EXPECT_EQ(TypesOf(1).size(), 15u);
 }
 

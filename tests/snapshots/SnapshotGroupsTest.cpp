@@ -70,7 +70,6 @@ const std::string kGroupRecord =
     "00 00 00 00 00 00 00 00 00 00 00 00 20 00 00 80 ";     // section 4: module types 5 and 31
 
 TEST_F(SnapshotGroupsTest, AGroupRecordMatchesItsBytesAndOldRecordsHoldOnlyTheName) {
-    Shared().SessionFileVersion = 1503;
     tSnapshotGroupsList groups;
     groups.AddGroup("Act", 0);
     (*groups.GroupSectionScope(1))[0].ModuleRecallScope = 0x12;
@@ -80,6 +79,7 @@ TEST_F(SnapshotGroupsTest, AGroupRecordMatchesItsBytesAndOldRecordsHoldOnlyTheNa
     EXPECT_EQ(ToHex(out.Bytes()), ToHex(Hex(kGroupRecord)));
 
     tPXStream in(Hex(kGroupRecord));
+    in.Context.FileVersion = 1503;
     auto read = groups.LoadItem(in);
     EXPECT_TRUE(in.Finished());
     EXPECT_EQ(read->Name.str(), "Act");
@@ -87,8 +87,8 @@ TEST_F(SnapshotGroupsTest, AGroupRecordMatchesItsBytesAndOldRecordsHoldOnlyTheNa
     EXPECT_EQ(read->RelativeChanges[3], 1u << 31 | 1u << 5);
 
     // Before version 1503: the 32 name bytes, raw; the rest as a new group has it.
-    Shared().SessionFileVersion = 1500;
     tPXStream old(Hex("05 41 63 74 20 32 " + Rep("00", 26)));
+    old.Context.FileVersion = 1500;
     auto oldRead = groups.LoadItem(old);
     EXPECT_TRUE(old.Finished());
     EXPECT_EQ(oldRead->Name.str(), "Act 2");
