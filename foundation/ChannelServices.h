@@ -79,6 +79,11 @@ public:
 
     // Null outside 0 .. count - 1.
     tFeedMatrix* GetFeedMatrix(int32_t anIndex) const;
+    // The node gains of every leg the two sources both have; routes and defaults stay.
+    void CopyNodesFrom(const tAudioSource& aSource);
+    // Each leg's signal from the channel: its legs one after the other on a bus (aux, group
+    // or solo channel), else along the channel's socket chain.
+    void SetSourceRoutes(const tChannel& SourceChannel);
 
     void Store(tPXStream& S) const override;
     std::unique_ptr<tFeedMatrix> LoadItem(tPXStream& S) override;

@@ -1,8 +1,11 @@
 // Audio sources and their feed matrices.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "foundation/ChannelServices.h"
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/SharedState.h"
 
 namespace zx {
@@ -139,6 +142,25 @@ tAudioSource::tAudioSource(tPXStream& S) : tPXList(0, "AudioSource") {
 
 tFeedMatrix* tAudioSource::GetFeedMatrix(int32_t anIndex) const {
     return anIndex >= 0 && anIndex < Count() ? Items(anIndex) : nullptr;
+}
+
+void tAudioSource::CopyNodesFrom(const tAudioSource& aSource) {
+    const int32_t n = std::min(Count(), aSource.Count());
+    for (int32_t i = 0; i < n; ++i) Items(i)->Nodes = aSource.Items(i)->Nodes;
+}
+
+void tAudioSource::SetSourceRoutes(const tChannel& SourceChannel) {
+    const uint16_t id = SourceChannel.DataRec.ID;
+    const uint8_t type = static_cast<uint8_t>(id >> 8);
+    const bool bus = type == ctAuxOutputs || type == ctGroupOutputs || type == ctSolo;
+    const tConsole* console = Console();
+    int32_t r = static_cast<int32_t>(static_cast<uint32_t>(id) << 16);
+    const int32_t legs = std::min<int32_t>(SourceChannel.DataRec.StereoMode, Count());
+    for (int32_t i = 0; i < legs; ++i) {
+        Items(i)->SignalID = r;
+        if (bus) r += 256;
+        else r = console ? console->FindNextSocketRoute(r) : 0;
+    }
 }
 
 void tAudioSource::Store(tPXStream& S) const {

@@ -117,6 +117,9 @@ tModule::~tModule() {
     }
     for (auto& solo : ModuleRefs().SoloModules)
         if (solo == this) solo = nullptr;
+    // The solo busses keep no solo controller of a module that goes.
+    for (tModule* solo : ModuleRefs().SoloModules)
+        if (solo) solo->ForgetModule(*this);
     if (ID.Module == 25 && ModuleRefs().VideoLinkModules[ID.Channel] == this)
         ModuleRefs().VideoLinkModules[ID.Channel] = nullptr;
     tController* const auxMasters = ModuleRefs().AuxSendsToMastersController;

@@ -197,6 +197,22 @@ public:
         return {};
     }
 
+    // ---- The solo modules (tSoloModule), and what they ask of the control room ----
+    // A solo module: its channels' solo coefficients again after an AFL/PFL change; the solo
+    // mix gains of a stereo mode changed; the socket listened to (null: none); the channel ID
+    // of its ovra-solo buss (0 none); its monitor-matrix input again; and a module that goes
+    // is forgotten (its solo controllers, its channel as the listen socket).
+    virtual void SetSoloAFL() {}
+    virtual void UpdateSoloNodes(uint8_t StereoMode) { (void)StereoMode; }
+    virtual void SetListenSocket(tChannel* Socket) { (void)Socket; }
+    virtual uint16_t OvraSoloBussID() const { return 0; }
+    virtual void ResendInputs() {}
+    virtual void ForgetModule(const tModule& Module) { (void)Module; }
+    // The control room: its monitor matrix switched to the solo busses or back to its own
+    // sources, and whether any of its source buttons is on.
+    virtual void SwitchMatrixUsage(bool ForSolo) { (void)ForSolo; }
+    virtual bool MonitorSourcesSelected() const { return false; }
+
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;
     // The gang mode that applies to a change of the controller: 0 or 1 not ganged,

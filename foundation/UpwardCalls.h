@@ -7,6 +7,7 @@
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -167,6 +168,15 @@ public:
     virtual void SetAutoSoloListed(tModule& /*SoloModule*/, tChannel& /*Channel*/, bool /*Listed*/) {
         NoteUnregisteredCall("Surfaces.SetAutoSoloListed");
     }
+    // The channels listed in a solo module's auto-solo list frame (none without a frame).
+    virtual std::vector<tChannel*> AutoSoloListChannels(const tModule& /*SoloModule*/) {
+        NoteUnregisteredCall("Surfaces.AutoSoloListChannels");
+        return {};
+    }
+    // The strips of every surface's bank show their row switches again (dual AFL/PFL).
+    virtual void RefreshStripRowSwitches() { NoteUnregisteredCall("Surfaces.RefreshStripRowSwitches"); }
+    // The info bars show the session status again.
+    virtual void UpdateSessionStatus() { NoteUnregisteredCall("Surfaces.UpdateSessionStatus"); }
     // The master faders show their assignment again.
     virtual void RefreshMasterFaderAssignment() { NoteUnregisteredCall("Surfaces.RefreshMasterFaderAssignment"); }
     // The master surface, the current surface while a channel strip is open and each assigned
@@ -280,6 +290,9 @@ public:
     }
     // The snapshot displays switch their timer buttons off.
     virtual void SnapshotTimersOff() { NoteUnregisteredCall("Forms.SnapshotTimersOff"); }
+    // The solo channel forms and the floating solo meters show their meters again (after a
+    // solo-in-place change).
+    virtual void RefreshSoloMeters() { NoteUnregisteredCall("Forms.RefreshSoloMeters"); }
 };
 inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 
@@ -356,6 +369,20 @@ public:
     virtual tAudioSource* SoloMixSource(uint8_t /*StereoMode*/) {
         NoteUnregisteredCall("IO.SoloMixSource");
         return nullptr;
+    }
+    // The monitor matrix: an audio source connected to free inputs (only when all its legs
+    // fit) or disconnected; the node gains of one input sent to a run of outputs of a stereo
+    // mode (ForceMono: the leg's mono node); and a source that is being freed forgotten
+    // without any message. The matrix only refers to the sources.
+    virtual void MonitorMatrixConnectSource(tAudioSource& /*Source*/, bool /*Connect*/) {
+        NoteUnregisteredCall("IO.MonitorMatrixConnectSource");
+    }
+    virtual void MonitorMatrixSendNodes(int32_t /*nInput*/, int32_t /*nOutputStart*/, int32_t /*OutputStereoMode*/,
+                                        bool /*ForceMono*/) {
+        NoteUnregisteredCall("IO.MonitorMatrixSendNodes");
+    }
+    virtual void MonitorMatrixForgetSource(tAudioSource& /*Source*/) {
+        NoteUnregisteredCall("IO.MonitorMatrixForgetSource");
     }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
@@ -520,6 +547,11 @@ public:
     virtual bool ModuleMaintainsRelativeChanges(int32_t /*Group*/, int32_t /*Section*/, uint8_t /*ModuleID*/) {
         NoteUnregisteredCall("Snapshots.ModuleMaintainsRelativeChanges");
         return false;
+    }
+    // The channel's modules of the types in Scope go back to their defaults (the "Default
+    // Preset" command for the channel).
+    virtual void DefaultPreset(tChannel& /*Channel*/, const std::bitset<256>& /*Scope*/) {
+        NoteUnregisteredCall("Snapshots.DefaultPreset");
     }
 };
 inline tSnapshotCalls& SnapshotCalls() { return tUpward<tSnapshotCalls>::Get(); }

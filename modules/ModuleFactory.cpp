@@ -17,6 +17,7 @@
 #include "modules/ModuleTypes.h"
 #include "modules/PannerModule.h"
 #include "modules/SendModules.h"
+#include "modules/SoloModule.h"
 #include "modules/VantleModules.h"
 #include "platform/ShortString.h"
 
@@ -67,7 +68,7 @@ constexpr tModuleMakerRow kMakers[] = {
     {20, Always, "tExternalModule", Make<tModule>},
     {21, Always, "tFXModule", Make<tModule>},   // the effects' module of the program number
     {22, Always, "tTheatreFaderModule", Make<tTheatreFaderModule>},
-    {23, Always, "tSoloModule", Make<tModule>},
+    {23, Always, "tSoloModule", Make<tSoloModule>},
     {24, Always, "tCRModule", Make<tModule>},
     {25, Always, "tVideoLinkModule", Make<tModule>},
     {26, Always, "tVantlePreAmpModule", Make<tVantleModule>},

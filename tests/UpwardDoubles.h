@@ -3,6 +3,7 @@
 // lives (the previous implementation comes back afterwards); each call goes to the function
 // the test set for it, or answers the neutral value without logging.
 #include <array>
+#include <bitset>
 #include <functional>
 #include <optional>
 #include <span>
@@ -84,6 +85,13 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     }
     std::function<void()> OnRefreshMasterFaderAssignment;
     void RefreshMasterFaderAssignment() override { Call(OnRefreshMasterFaderAssignment); }
+    std::function<std::vector<tChannel*>(const tModule&)> OnAutoSoloListChannels;
+    std::vector<tChannel*> AutoSoloListChannels(const tModule& SoloModule) override {
+        return Answer<std::vector<tChannel*>>(OnAutoSoloListChannels, {}, SoloModule);
+    }
+    std::function<void()> OnRefreshStripRowSwitches, OnUpdateSessionStatus;
+    void RefreshStripRowSwitches() override { Call(OnRefreshStripRowSwitches); }
+    void UpdateSessionStatus() override { Call(OnUpdateSessionStatus); }
     std::function<void()> OnSwitchSurfacesToJoin;
     void SwitchSurfacesToJoin() override { Call(OnSwitchSurfacesToJoin); }
     std::function<void(bool)> OnRestoreSurfaceFaderFunctions;
@@ -163,6 +171,8 @@ struct tFormCallsDouble : tFormCalls {
     void SelectChannelToCopy(tChannel& Channel, bool Second) override { Call(OnSelectChannelToCopy, Channel, Second); }
     std::function<void()> OnSnapshotTimersOff;
     void SnapshotTimersOff() override { Call(OnSnapshotTimersOff); }
+    std::function<void()> OnRefreshSoloMeters;
+    void RefreshSoloMeters() override { Call(OnRefreshSoloMeters); }
 };
 
 struct tIOCallsDouble : tIOCalls {
@@ -222,6 +232,16 @@ struct tIOCallsDouble : tIOCalls {
     tAudioSource* SoloMixSource(uint8_t StereoMode) override {
         return Answer<tAudioSource*>(OnSoloMixSource, nullptr, StereoMode);
     }
+    std::function<void(tAudioSource&, bool)> OnMonitorMatrixConnectSource;
+    void MonitorMatrixConnectSource(tAudioSource& Source, bool Connect) override {
+        Call(OnMonitorMatrixConnectSource, Source, Connect);
+    }
+    std::function<void(int32_t, int32_t, int32_t, bool)> OnMonitorMatrixSendNodes;
+    void MonitorMatrixSendNodes(int32_t nInput, int32_t nOutputStart, int32_t OutputStereoMode, bool ForceMono) override {
+        Call(OnMonitorMatrixSendNodes, nInput, nOutputStart, OutputStereoMode, ForceMono);
+    }
+    std::function<void(tAudioSource&)> OnMonitorMatrixForgetSource;
+    void MonitorMatrixForgetSource(tAudioSource& Source) override { Call(OnMonitorMatrixForgetSource, Source); }
 };
 
 struct tLinkCallsDouble : tLinkCalls {
@@ -311,6 +331,10 @@ struct tSnapshotCallsDouble : tSnapshotCalls {
     std::function<bool(int32_t, int32_t, uint8_t)> OnModuleMaintainsRelativeChanges;
     bool ModuleMaintainsRelativeChanges(int32_t Group, int32_t Section, uint8_t ModuleID) override {
         return Answer<bool>(OnModuleMaintainsRelativeChanges, false, Group, Section, ModuleID);
+    }
+    std::function<void(tChannel&, const std::bitset<256>&)> OnDefaultPreset;
+    void DefaultPreset(tChannel& Channel, const std::bitset<256>& Scope) override {
+        Call(OnDefaultPreset, Channel, Scope);
     }
 };
 

@@ -794,6 +794,32 @@ TEST(AudioSource, FeedMatrixNodeIndexes) {
     EXPECT_EQ(surround.Nodes[9], 0.0f);
 }
 
+TEST_F(ChannelTest, AudioSourceLegsTakeTheChannelsSignalsAndCopiedGains) {
+    // A bus's legs are its signals one after the other; legs beyond the channel stay unrouted.
+    tChannel* solo = AddChannel(AddGroup(ctSolo), 2, 0x0B01);
+    tAudioSource wide(3);
+    wide.SetSourceRoutes(*solo);
+    EXPECT_EQ(wide.Items(0)->SignalID, 0x0B010000);
+    EXPECT_EQ(wide.Items(1)->SignalID, 0x0B010100);
+    EXPECT_EQ(wide.Items(2)->SignalID, 0);
+    // A socket's legs follow its socket chain: internal input 0 pairs with the next socket.
+    tChannel* socket = AddChannel(AddGroup(ctInternalSocketInputs), 2, 0x1B00);
+    tAudioSource pair(2);
+    pair.SetSourceRoutes(*socket);
+    EXPECT_EQ(pair.Items(0)->SignalID, 0x1B000000);
+    EXPECT_EQ(pair.Items(1)->SignalID, 0x1B000001);
+    // Gains of the legs both have; routes stay.
+    tAudioSource mono(1);
+    mono.Items(0)->SignalID = 0x05000000;
+    for (tFeedMatrix* leg : wide) leg->Nodes.fill(0.25f);
+    mono.CopyNodesFrom(wide);
+    EXPECT_EQ(mono.Items(0)->Nodes[23], 0.25f);
+    EXPECT_EQ(mono.Items(0)->SignalID, 0x05000000);
+    pair.CopyNodesFrom(mono);
+    EXPECT_EQ(pair.Items(0)->Nodes[5], 0.25f);
+    EXPECT_EQ(pair.Items(1)->Nodes[2], 1.0f);   // leg 1 keeps its default gains
+}
+
 // ---- Lists the record refers to
 
 namespace {

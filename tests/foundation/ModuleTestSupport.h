@@ -115,6 +115,7 @@ public:
     std::vector<std::pair<int, int>> AutoTallies;   // (record, play)
     bool SoloInPlaceActiveAnswer = false;
     int32_t InputsSoloedAnswer = 0;
+    bool MonitorSourcesSelectedAnswer = false;
 
     void ProcessExternalChannelNumber() override { Note("ProcessExternalChannelNumber"); }
     bool DynEQOrder() const override { return DynEQOrderAnswer; }
@@ -146,6 +147,8 @@ public:
     std::string ExternalControllerString(const tController& C, float Value) const override {
         return ExternalControllerStringAnswer ? ExternalControllerStringAnswer(C, Value) : std::string();
     }
+    void SwitchMatrixUsage(bool ForSolo) override { Note(std::string("SwitchMatrixUsage ") + (ForSolo ? "1" : "0")); }
+    bool MonitorSourcesSelected() const override { return MonitorSourcesSelectedAnswer; }
 
     static std::string Hex4(uint32_t v) {
         static const char* digits = "0123456789abcdef";
