@@ -146,6 +146,11 @@ public:
     // A gate sends the engine route of its key from the route word aRoute (0: none). A
     // module without a key sends nothing (the log says so once).
     virtual void SendKeyRoute(int32_t aRoute);
+    // ---- Input sockets ----
+    // The insert rack sends the engine route of its side chain from the route word aRoute
+    // (0: none); an input socket asks for it when the socket's signal moved. A module without
+    // a side chain sends nothing.
+    virtual void SendSideChainRoute(int32_t aRoute) { (void)aRoute; }
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

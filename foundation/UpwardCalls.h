@@ -5,6 +5,7 @@
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
 #include <cstdint>
+#include <span>
 #include <string>
 #include <typeinfo>
 
@@ -13,6 +14,8 @@
 namespace zx {
 
 class tChannel;
+class tController;
+class tModule;
 class tRTControl;
 
 // Logs once per name that an unregistered call was made.
@@ -87,6 +90,25 @@ inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 class tIOCalls {
 public:
     virtual ~tIOCalls() = default;
+
+    // ---- Input sockets ----
+    // A socket control value to the I/O device on a port (port class 5, the KPX card slots,
+    // by its own path, any other through the device control queue).
+    virtual void SendIODeviceControl(uint8_t PortClass, uint8_t PortIndex, float Value, int32_t SocketIndex,
+                                     uint8_t ControllerID) {
+        (void)PortClass;
+        (void)PortIndex;
+        (void)Value;
+        (void)SocketIndex;
+        (void)ControllerID;
+        NoteUnregisteredCall("IO.SendIODeviceControl");
+    }
+    // A message to the box of the KPX card that carries rack nRack.
+    virtual void SendKPXBoxMessage(int32_t nRack, std::span<const uint8_t> Bytes) {
+        (void)nRack;
+        (void)Bytes;
+        NoteUnregisteredCall("IO.SendKPXBoxMessage");
+    }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 
@@ -143,6 +165,19 @@ public:
         (void)SocketNumber;
         (void)Mode;
         NoteUnregisteredCall("External.WavesOutputConnected");
+    }
+    // ---- Input sockets ----
+    // The external integration of an input socket changed (its type rounded, its ID as the
+    // route word of the ID controller); a socket that goes reports type and ID 0.
+    virtual void ExternalSocketIntegrationChanged(tModule& Socket, tController& Controller, int32_t NewType,
+                                                  int32_t NewID, int32_t PreviousType, int32_t PreviousID) {
+        (void)Socket;
+        (void)Controller;
+        (void)NewType;
+        (void)NewID;
+        (void)PreviousType;
+        (void)PreviousID;
+        NoteUnregisteredCall("External.ExternalSocketIntegrationChanged");
     }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
