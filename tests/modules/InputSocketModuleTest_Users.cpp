@@ -3,7 +3,11 @@
 // automatic mic mixer's sockets, and every socket of every console model.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -216,6 +220,52 @@ TEST_F(InputSocketUsersTest, TheExternalIntegrationHandlerHearsEveryChangeAndThe
     External.Calls.clear();
     FreeConsole();
     EXPECT_EQ(External.Calls, Msgs{"1C00 201 type 0 id 00000000 was 3 00123400"});
+}
+
+// Without the I/O devices and the external integration the calls do nothing and are logged
+// once each; a change on a device rack goes nowhere.
+TEST_F(InputSocketUsersTest, UnregisteredDeviceCallsAreLoggedOnce) {
+    tUpwardOverride<tIOCalls> noDevices(nullptr);
+    tUpwardOverride<tExternalCalls> noExternal(nullptr);
+    // A log of this test's own: other test processes write the shared one at the same time.
+    const std::string folder = ::testing::TempDir() + "zx_socket_log_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const std::string oldFolder = Globals().ProgramFolder;
+    Globals().ProgramFolder = folder;
+    struct tRestore {
+        std::string Folder, Old;
+        ~tRestore() {
+            Globals().ProgramFolder = Old;
+            std::error_code ec;
+            std::filesystem::remove_all(Folder, ec);
+        }
+    } restore{folder, oldFolder};
+    auto count = [](const std::string& Name) {
+        std::ifstream in(Globals().ProgramFolder + "/Log.txt");
+        int n = 0;
+        for (std::string l; std::getline(in, l);) n += l.find("No handler registered for " + Name) != std::string::npos;
+        return n;
+    };
+    const char* names[] = {"IO.SendIODeviceControl", "IO.SendKPXBoxMessage", "External.ExternalSocketIntegrationChanged"};
+    std::vector<int> before;
+    for (const char* n : names) before.push_back(count(n));
+    tRackRec& r = Rack(3);
+    r.Kind = 51;
+    r.PortCode = 32;
+    r.PortClassByte = 5;
+    ClearIODeviceList();
+    IOServices().IODevices->Add(5, 0)->InputTypes[1] = 22;
+    r.PortIndexByte = 0;
+    for (float gain : {3.0f, 4.0f}) {
+        Set(Control(0x1F01, 134), gain);
+        KPXSendInputGain(4, 0, gain);
+        Rack(4).PortCode = 33;
+        Rack(4).Kind = 50;
+        Set(Control(0x1C00, 200), gain);
+    }
+    EXPECT_EQ(Control(0x1F01, 134).OutputValue, 4.0f);
+    for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(count(names[i]), before[i] + 1) << names[i];
+    EXPECT_TRUE(Sent().empty());
 }
 
 // ---- The automatic mic mixer ----
