@@ -15,6 +15,7 @@
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Group.h"
 #include "modules/DynamicsModules.h"
+#include "modules/InsertModule.h"
 #include "tests/modules/InputSocketModuleTestSupport.h"
 
 using namespace zx;
@@ -181,6 +182,49 @@ TEST_F(InputSocketUsersTest, KeysOfGatesFollowTheSocketsSignal) {
     SetRoute(Control(0x1C01, 254), RouteTo(0x5004));
     // The gate's key value and its key route, now from rack 2's input 4.
     EXPECT_EQ(Sent(), (Msgs{"00 00 16 03 01 00 00 00 01 00 00 00", "00 00 00 03 01 00 00 00 00 00 ce 09 03 00 04 00"}));
+}
+
+TEST_F(InputSocketUsersTest, AStereoInputFollowsItsSecondSocket) {
+    SetRoute(SourceRoute(0x0104), RouteTo(0x1C02));   // sockets 2 and 3
+    EXPECT_EQ(Socket(0x1C03).GetTallyModules(), std::vector<tModule*>{&Input(0x0104)});
+    Sent();
+    IOServices().CopyAudioListen = true;
+    SetRoute(Control(0x1C03, 254), RouteTo(0x4F06));
+    // The left signal (socket 2) at address 0 of both engine channels, the right one (socket
+    // 3, now rack 1's input 6) at address 1.
+    EXPECT_EQ(Sent(), (Msgs{"00 00 00 01 00 00 04 00 00 00 ce 09 0b 00 02 00",
+                            "00 00 00 01 00 00 05 00 00 00 ce 09 0b 00 02 00",
+                            "00 00 00 01 01 00 04 00 00 00 ce 09 01 00 06 00",
+                            "00 00 00 01 01 00 05 00 00 00 ce 09 01 00 06 00"}));
+}
+
+// An insert rack as far as its side chain goes.
+class tSideChainModule : public tModule {
+public:
+    using tModule::tModule;
+    std::vector<int32_t> Routes;
+    void SendSideChainRoute(int32_t aRoute) override { Routes.push_back(aRoute); }
+};
+
+TEST_F(InputSocketUsersTest, InsertsAndInsertRacksSendTheirOwnRoutesAgain) {
+    auto* insert = dynamic_cast<tInsertModule*>(Ch(MonoInput).FindModule(mtInsert, 0));
+    ASSERT_NE(insert, nullptr);
+    SetRoute(*insert->ReturnRouteControl, RouteTo(0x1C01));
+    tSideChainModule rack(nullptr, MakeControlID(ctCargoRack, 0, 0, mtCargoRack, 0));
+    tController* sideChain = rack.FindController(0, 22);
+    ASSERT_NE(sideChain, nullptr);
+    sideChain->SetOutputValue(true, true, BitsSingle(RouteTo(0x1C01)));
+    tInputSocketModule& s = Socket(0x1C01);
+    s.SetSocketUse(rack, true, false);
+    Sent();
+    insert->SendReturnRoute();
+    const Msgs returnRoute = Sent();
+    ASSERT_FALSE(returnRoute.empty());
+
+    s.RemakeInputRoutes();
+    EXPECT_EQ(Sent(), returnRoute);
+    EXPECT_EQ(rack.Routes, std::vector<int32_t>{RouteTo(0x1C01)});
+    s.SetSocketUse(rack, false, false);
 }
 
 // ---- Meters and ports ----
