@@ -85,7 +85,6 @@ tController* ControllerOf(const tModule& Module, uint8_t Parameter) {
 }
 
 bool IsIODeviceKind(uint8_t Kind) { return Kind == IODeviceRackKind || Kind == KPXDanteKind || Kind == KPXDante64bKind; }
-bool IsStageKind(uint8_t Kind) { return (Kind >= 1 && Kind <= 7) || Kind == 11; }
 bool GainFloorType(uint8_t T) { return T == 22 || T == 80 || T == 84 || T == 85; }
 
 uint32_t SampleFrequency() { return ConsoleMapGlobals().ConsoleRec.SampleFrequency; }
@@ -147,13 +146,9 @@ tInputSocketModule::tInputSocketModule(tChannel* Parent, const tControlID& aID) 
     }
 
     // The present stage racks report these values themselves.
-    const int32_t n = RackNumber();
-    if (n >= 0) {
-        const tRackRec& r = Rack(n);
-        if (IsStageKind(r.Kind) && (r.State & rsPresent))
-            for (tController* c : {LineMicControl, PhantomControl, AES42PrePadControl, FindController(0, pInputSRC)})
-                if (c) c->States |= rsRackTallying;
-    }
+    if (IsStageRackSocket(SocketID()) && (Rack(RackNumber()).State & rsPresent))
+        for (tController* c : {LineMicControl, PhantomControl, AES42PrePadControl, FindController(0, pInputSRC)})
+            if (c) c->States |= rsRackTallying;
 }
 
 tInputSocketModule::~tInputSocketModule() {
