@@ -6,6 +6,7 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
@@ -24,11 +25,6 @@ bool RangeEmpty(const std::array<uint8_t, IODeviceSocketCount>& Types, int32_t F
 
 uint8_t TypeAt(const std::array<uint8_t, IODeviceSocketCount>& Types, int32_t n) {
     return n >= 0 && n < IODeviceSocketCount ? Types[static_cast<size_t>(n)] : 0;
-}
-
-tIOHooks& HooksInstance() {
-    static tIOHooks h;
-    return h;
 }
 
 } // namespace
@@ -69,7 +65,6 @@ tIOServices& IOServices() {
 
 void ResetIOServices() {
     IOServices() = tIOServices{};
-    HooksInstance() = tIOHooks{};
 }
 
 void SetAudioMaster(bool Value) {
@@ -79,12 +74,12 @@ void SetAudioMaster(bool Value) {
 }
 
 tIODevice* IODeviceOnPort(uint8_t PortClass, uint8_t PortIndex) {
-    const auto& list = IOServices().IODevices;
+    const auto& list = Session().IODevices;
     return list ? list->IODeviceOnPort(PortClass, PortIndex) : nullptr;
 }
 
 void ClearIODeviceList() {
-    auto& list = IOServices().IODevices;
+    auto& list = Session().IODevices;
     if (list) list->Clear();
     else list = std::make_unique<tIODeviceList>();
 }
@@ -224,30 +219,6 @@ void KPXSendAMMInputSetting(int32_t nRack, int32_t Socket, int32_t Value) {
 
 void KPXSendAMMMasterLevel(int32_t nRack, int32_t Socket, float LeveldB) {
     SendKPXBox(nRack, 53, 'K', Socket, RoundLimited(LeveldB + 150, 0, 160));
-}
-
-// ---- Hooks ----
-
-tIOHooks& IOHooks() { return HooksInstance(); }
-
-void ClearCopyAudioPresets() {
-    if (auto& f = IOHooks().ClearCopyAudioPresets) f();
-    else NoteUnregisteredHook("ClearCopyAudioPresets");
-}
-
-void CopyAudioAddSockets(uint8_t Port) {
-    if (auto& f = IOHooks().CopyAudioAddSockets) f(Port);
-    else NoteUnregisteredHook("CopyAudioAddSockets");
-}
-
-void CopyAudioRemoveSockets(uint8_t Port) {
-    if (auto& f = IOHooks().CopyAudioRemoveSockets) f(Port);
-    else NoteUnregisteredHook("CopyAudioRemoveSockets");
-}
-
-void PostRackMessage(uint16_t MessageType, uint8_t PortCode, uint16_t Channel, std::span<const uint8_t> Data) {
-    if (auto& f = IOHooks().PostRackMessage) f(MessageType, PortCode, Channel, Data);
-    else NoteUnregisteredHook("PostRackMessage");
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("IOServices", &ResetIOServices);

@@ -8,9 +8,11 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -73,11 +75,6 @@ bool IsSocketChannel(const tChannel& Channel) {
 }
 uint8_t StereoModeOf(const tChannel* Channel) { return Channel ? Channel->DataRec.StereoMode : 1; }
 
-template <class F, class... A> void CallHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) Hook(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
-}
-
 std::array<uint8_t, 8> RouteData(const tEngineHeader& Source) { return Source.IDbytes(); }
 
 // Sends under Header at address 0, then at address 1; an empty header sends nothing.
@@ -111,7 +108,7 @@ int32_t RackMeterSlot(int32_t StereoMode, int32_t Signal) {
     return kMeterSlots[StereoMode - 1][Signal - 1];
 }
 
-// ==== Join groups and hooks ====
+// ==== Join groups ====
 
 tJoinGroupState& JoinGroupState() {
     static tJoinGroupState s;
@@ -120,21 +117,7 @@ tJoinGroupState& JoinGroupState() {
 
 void ResetJoinGroupState() { JoinGroupState() = tJoinGroupState{}; }
 
-tInputModuleHooks& InputModuleHooks() {
-    static tInputModuleHooks h;
-    return h;
-}
-
-void ResetInputModuleServices() {
-    InputModuleHooks() = tInputModuleHooks{};
-    ResetJoinGroupState();
-}
-
-void RegisterInputModuleHooks() {
-    ConsoleRoutingHooks().SendInputRoute = [](tModule& Module, int32_t Route, bool Alt) {
-        if (auto* input = dynamic_cast<tGenericInputModule*>(&Module)) input->SendInputRoute(Route, Alt);
-    };
-}
+void ResetInputModuleServices() { ResetJoinGroupState(); }
 
 // ==== tGenericInputModule ====
 
@@ -866,7 +849,7 @@ void tInputModule::ActivateJoinGroup() {
     const bool another = J.Groups.count() > (J.Groups.test(n) ? 1u : 0u);
     J.Name = another ? std::string("Grps") : ch->GetDefaultChannelName();
     J.Groups.set(n);
-    CallHook(InputModuleHooks().SwitchSurfacesToJoin, "SwitchSurfacesToJoin");
+    SurfaceCalls().SwitchSurfacesToJoin();
     RefreshGroupSendJoinSelects();
 }
 
@@ -887,7 +870,7 @@ void tInputModule::DeactivateJoinGroup() {
             console ? console->FindChannelID(static_cast<uint16_t>(ctGroupOutputs * 256 + lowest)) : nullptr;
         J.Name = group ? group->GetDefaultChannelName() : std::string();
     }
-    CallHook(InputModuleHooks().RestoreSurfaceFaderFunctions, "RestoreSurfaceFaderFunctions", remaining > 0);
+    SurfaceCalls().RestoreSurfaceFaderFunctions(remaining > 0);
     RefreshGroupSendJoinSelects();
 }
 

@@ -11,6 +11,8 @@
 #include "foundation/ConsoleRacks.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
@@ -614,7 +616,7 @@ void tInputSocketModule::RemakeInputRoutes() {
             const uint16_t from = RouteChannelID(route);
             if (!routeControl || !(from == sid || (m->nSignals == 2 && from + 1 == sid))) continue;
             if (routeControl->ID.Module == mtInsert) m->SendReturnRoute();
-            else if (auto* input = dynamic_cast<tGenericInputModule*>(m)) input->SendInputRoute(route, band == 1);
+            else m->SendInputRoute(route, band == 1);
             break;
         }
     }

@@ -136,7 +136,7 @@ public:
     bool GetBypassed() const;
     void SwitchBypassed(bool IsBypassed);
     // The card reported itself online: the socket's group is evaluated again.
-    void InputSocketOnline();
+    void InputSocketOnline() override;
 };
 
 } // namespace zx

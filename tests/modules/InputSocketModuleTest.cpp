@@ -308,7 +308,7 @@ TEST_F(InputSocketModuleTest, IODeviceRacksSendToTheirDevice) {
     r.PortClassByte = 5;
     r.PortIndexByte = 1;
     ClearIODeviceList();
-    tIODevice* dev = IOServices().IODevices->Add(5, 1);
+    tIODevice* dev = Session().IODevices->Add(5, 1);
     dev->InputTypes[2] = 22;
     dev->InputTypes[4] = 10;
     Set(Control(0x1F02, 134), 20);

@@ -298,7 +298,7 @@ TEST_F(InputSocketUsersTest, UnregisteredDeviceCallsAreLoggedOnce) {
     r.PortCode = 32;
     r.PortClassByte = 5;
     ClearIODeviceList();
-    IOServices().IODevices->Add(5, 0)->InputTypes[1] = 22;
+    Session().IODevices->Add(5, 0)->InputTypes[1] = 22;
     r.PortIndexByte = 0;
     for (float gain : {3.0f, 4.0f}) {
         Set(Control(0x1F01, 134), gain);
@@ -381,6 +381,14 @@ TEST_F(AMMSocketTest, ASocketOutsideAnActiveGroupIsBypassedOnceTheCardIsSeen) {
     EXPECT_TRUE(s.GetBypassed());
     IOServices().OfflineMode = 1;
     EXPECT_FALSE(s.GetBypassed());
+}
+
+TEST_F(AMMSocketTest, TheConsoleTellsEverySocketOfTheRackThatTheCardIsOnline) {
+    NotifyKPXAMMOnline(*Session().Console, AMMRack);
+    for (uint16_t id = 0x2100; id < 0x2110; ++id) EXPECT_TRUE(AMM(id).Discovered) << std::hex << id;
+    const Msgs sent = IOSent();
+    ASSERT_EQ(sent.size(), 16u);
+    EXPECT_EQ(sent[2], "kpx 5: 47 02 00");   // group 0: bypassed
 }
 
 TEST_F(AMMSocketTest, ABypassedSocketReadsWhatFeedsItsOutput) {
