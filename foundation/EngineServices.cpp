@@ -149,6 +149,11 @@ void DMAListChangeMeter(tController& Meter, const tEngineHeader& SignalSource) {
     if (!EngineHeaderEmpty(SignalSource)) DMAListAddMeter(Meter);
 }
 
+void DMAListChangeAudioID(const tEngineHeader& OldID, const tEngineHeader& NewID) {
+    if (EngineHeaderEmpty(OldID) || OldID == NewID) return;
+    if (tEngineServices* s = Link()) s->ChangeAudioID(OldID, NewID);
+}
+
 // ---- Console network ----
 
 void NetSendNullPoint(tRTControl& Control) {

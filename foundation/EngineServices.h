@@ -32,6 +32,12 @@ public:
     // The engine meter list, keyed by each meter's AudioID.
     virtual void AddMeter(tController& Meter) = 0;
     virtual void RemoveMeter(tController& Meter) = 0;
+    // Every meter listed under OldID is listed under NewID from now on (the signal a meter
+    // reads moved). A link without a meter list has nothing to re-key.
+    virtual void ChangeAudioID(const tEngineHeader& OldID, const tEngineHeader& NewID) {
+        (void)OldID;
+        (void)NewID;
+    }
 
     // Console network: a touched control's null point and an automation mode change.
     virtual void NetSendNullPoint(tRTControl& Control) = 0;
@@ -106,6 +112,9 @@ void DMAListAddMeter(tController& Meter);
 void DMAListRemoveMeter(tController& Meter);
 // Takes the meter out, gives it the new AudioID and adds it again when that is not zero.
 void DMAListChangeMeter(tController& Meter, const tEngineHeader& SignalSource);
+// The meters of the old engine address read the new one; nothing when the two are equal or
+// the old one is empty.
+void DMAListChangeAudioID(const tEngineHeader& OldID, const tEngineHeader& NewID);
 
 // ---- Console network ----
 

@@ -1,11 +1,14 @@
 #include "foundation/IOServices.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -167,6 +170,55 @@ uint8_t RackTypeToSocketType(uint8_t Code) {
     case 31: return 51;
     default: return Code >= 32 && Code <= 37 ? static_cast<uint8_t>(Code + 20) : 0;
     }
+}
+
+// ---- KPX box messages ----
+
+namespace {
+
+// The rack on a KPX card slot holding a card of the kind; null for any other rack.
+const tRackRec* KPXRack(int32_t nRack, uint8_t Kind) {
+    if (nRack < 0 || nRack >= RackCount) return nullptr;
+    const tRackRec& r = Rack(nRack);
+    return (r.PortCode == 32 || r.PortCode == 33) && r.Kind == Kind ? &r : nullptr;
+}
+
+// Round(v) (halves to even) held within Low..High.
+uint8_t RoundLimited(float v, int32_t Low, int32_t High) {
+    const double r = std::isnan(v) ? Low : std::nearbyint(static_cast<double>(v));
+    return static_cast<uint8_t>(std::clamp<double>(r, Low, High));
+}
+
+void SendKPXBox(int32_t nRack, uint8_t Kind, char Command, int32_t Socket, uint8_t Value) {
+    if (!KPXRack(nRack, Kind)) return;
+    const std::array<uint8_t, 3> bytes{static_cast<uint8_t>(Command), static_cast<uint8_t>(Socket), Value};
+    IOCalls().SendKPXBoxMessage(nRack, bytes);
+}
+
+} // namespace
+
+void KPXSendInputGain(int32_t nRack, int32_t Socket, float GaindB) {
+    SendKPXBox(nRack, 50, '<', Socket, RoundLimited(GaindB * 2 + 40, 0, 160));
+}
+
+void KPXSendInputSwitch(int32_t nRack, int32_t Socket, int32_t Value) {
+    SendKPXBox(nRack, 50, '=', Socket, static_cast<uint8_t>(Value));
+}
+
+void KPXSendInputSocketSetting(int32_t nRack, int32_t Socket, int32_t Value) {
+    SendKPXBox(nRack, 43, '-', Socket / 2, static_cast<uint8_t>(Value));
+}
+
+void KPXSendAMMInputLevel(int32_t nRack, int32_t Socket, float LeveldB) {
+    SendKPXBox(nRack, 53, 'F', Socket, RoundLimited(LeveldB + 150, 0, 170));
+}
+
+void KPXSendAMMInputSetting(int32_t nRack, int32_t Socket, int32_t Value) {
+    SendKPXBox(nRack, 53, 'G', Socket, static_cast<uint8_t>(Value));
+}
+
+void KPXSendAMMMasterLevel(int32_t nRack, int32_t Socket, float LeveldB) {
+    SendKPXBox(nRack, 53, 'K', Socket, RoundLimited(LeveldB + 150, 0, 160));
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("IOServices", &ResetIOServices);

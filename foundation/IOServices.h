@@ -90,6 +90,9 @@ struct tIOServices {
     std::array<uint8_t, 256> PortLinkValues{};
     // KPX card in internal slot 0 and 1: its card code, 0 = no card.
     std::array<uint8_t, 2> KPXCardCode{};
+    // Listening to copied audio (Audio I/O command 2000/12): an input socket whose copy-to
+    // route is set listens to its copy.
+    bool CopyAudioListen = false;
 
     // The console's own Optocore device ID on loops 1 and 2.
     std::array<uint8_t, 2> OptocoreOwnID{};
@@ -132,5 +135,22 @@ bool SocketTypeAllowed(int32_t Slot, uint8_t Code);
 bool RackSocketAvailable(const tRackRec& Rack, int32_t Slot, uint8_t Code);
 // The socket type of the slots of a device that a TealCrate rack reports.
 uint8_t RackTypeToSocketType(uint8_t Code);
+
+// ---- KPX box messages ----
+// Three bytes to the box of a KPX card on a KPX card slot (port codes 32 and 33), through
+// the I/O devices' interface; nothing for a rack of another port or kind.
+
+// Kind 50 (KPX Mic): "<", socket, Round(gain × 2 + 40) limited to 0..160.
+void KPXSendInputGain(int32_t nRack, int32_t Socket, float GaindB);
+// Kind 50: "=", socket, value.
+void KPXSendInputSwitch(int32_t nRack, int32_t Socket, int32_t Value);
+// Kind 43 (KPX AES): "-", socket div 2, value.
+void KPXSendInputSocketSetting(int32_t nRack, int32_t Socket, int32_t Value);
+// Kind 53 (KPX AMM): "F", socket, Round(level + 150) limited to 0..170.
+void KPXSendAMMInputLevel(int32_t nRack, int32_t Socket, float LeveldB);
+// Kind 53: "G", socket, value.
+void KPXSendAMMInputSetting(int32_t nRack, int32_t Socket, int32_t Value);
+// Kind 53: "K", socket, Round(level + 150) limited to 0..160.
+void KPXSendAMMMasterLevel(int32_t nRack, int32_t Socket, float LeveldB);
 
 } // namespace zx

@@ -196,6 +196,11 @@ public:
         (void)Value;
         return {};
     }
+    // ---- Input sockets ----
+    // The insert rack sends the engine route of its side chain from the route word aRoute
+    // (0: none); an input socket asks for it when the socket's signal moved. A module without
+    // a side chain sends nothing.
+    virtual void SendSideChainRoute(int32_t aRoute) { (void)aRoute; }
 
     // ---- The solo modules (tSoloModule), and what they ask of the control room ----
     // A solo module: its channels' solo coefficients again after an AFL/PFL change; the solo

@@ -384,6 +384,18 @@ public:
     virtual void MonitorMatrixForgetSource(tAudioSource& /*Source*/) {
         NoteUnregisteredCall("IO.MonitorMatrixForgetSource");
     }
+
+    // ---- Input sockets ----
+    // A socket control value to the I/O device on a port (port class 5, the KPX card slots,
+    // by its own path, any other through the device control queue).
+    virtual void SendIODeviceControl(uint8_t /*PortClass*/, uint8_t /*PortIndex*/, float /*Value*/,
+                                     int32_t /*SocketIndex*/, uint8_t /*ControllerID*/) {
+        NoteUnregisteredCall("IO.SendIODeviceControl");
+    }
+    // A message to the box of the KPX card that carries rack nRack.
+    virtual void SendKPXBoxMessage(int32_t /*nRack*/, std::span<const uint8_t> /*Bytes*/) {
+        NoteUnregisteredCall("IO.SendKPXBoxMessage");
+    }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 
@@ -520,6 +532,15 @@ public:
     // External object control: the selection of channel Number (from 0) of kind 5 or 6.
     virtual void SendLISASelection(uint8_t /*Kind*/, int32_t /*Number*/) {
         NoteUnregisteredCall("External.SendLISASelection");
+    }
+
+    // ---- Input sockets ----
+    // The external integration of an input socket changed (its type rounded, its ID as the
+    // route word of the ID controller); a socket that goes reports type and ID 0.
+    virtual void ExternalSocketIntegrationChanged(tModule& /*Socket*/, tController& /*Controller*/,
+                                                  int32_t /*NewType*/, int32_t /*NewID*/, int32_t /*PreviousType*/,
+                                                  int32_t /*PreviousID*/) {
+        NoteUnregisteredCall("External.ExternalSocketIntegrationChanged");
     }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }

@@ -75,13 +75,6 @@ bool IsSocketChannel(const tChannel& Channel) {
 }
 uint8_t StereoModeOf(const tChannel* Channel) { return Channel ? Channel->DataRec.StereoMode : 1; }
 
-// Result signal of the talkback input's fader module (the first channel of type 12).
-tEngineHeader TalkbackFaderResult(const tConsole* Console) {
-    const tGroup* g = Console ? Console->FindGroup(ctTalkbackInput) : nullptr;
-    const tChannel* talk = (g && g->Count() > 0) ? g->Items(0) : ConsoleMapGlobals().TalkbackInputChannel;
-    return (talk && talk->FaderModule) ? talk->FaderModule->ResultSignalID() : tEngineHeader{};
-}
-
 std::array<uint8_t, 8> RouteData(const tEngineHeader& Source) { return Source.IDbytes(); }
 
 // Sends under Header at address 0, then at address 1; an empty header sends nothing.
@@ -97,6 +90,12 @@ void SendAddressPair(tEngineHeader Header, float Address0, float Address1) {
 // ==== Route words, stem order, meter slots ====
 
 int32_t ControllerRoute(const tController* Controller) { return Controller ? SingleBits(Controller->OutputValue) : 0; }
+
+tEngineHeader TalkbackFaderResult(const tConsole* Console) {
+    const tGroup* g = Console ? Console->FindGroup(ctTalkbackInput) : nullptr;
+    const tChannel* talk = (g && g->Count() > 0) ? g->Items(0) : ConsoleMapGlobals().TalkbackInputChannel;
+    return (talk && talk->FaderModule) ? talk->FaderModule->ResultSignalID() : tEngineHeader{};
+}
 
 uint8_t StemOrderOffset(int32_t StemOrder, int32_t StereoMode, int32_t Member) {
     if (StemOrder < 0 || StemOrder > 2 || StereoMode < 2 || StereoMode > 8 || Member < 1 || Member >= StereoMode)

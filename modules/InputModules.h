@@ -43,6 +43,9 @@ inline uint8_t RouteModule(int32_t Route) { return static_cast<uint8_t>(Route & 
 inline bool IsSocketRoute(int32_t Route) { return Route >= SocketRouteFirst && Route <= SocketRouteLast; }
 // The route word a route controller carries.
 int32_t ControllerRoute(const tController* Controller);
+// The result signal of the talkback input's fader (the first channel of type 12): a route
+// from it takes no leg offset.
+tEngineHeader TalkbackFaderResult(const tConsole* Console);
 
 // ---- Stem order and meter slots of multi-signal channels ----
 

@@ -7,6 +7,7 @@
 #include "modules/FiltersModule.h"
 #include "modules/AutomationModule.h"
 #include "modules/InputModules.h"
+#include "modules/InputSocketModule.h"
 #include "modules/OutputModule.h"
 #include "modules/InsertModule.h"
 #include "modules/EQModule.h"
@@ -59,8 +60,8 @@ constexpr tModuleMakerRow kMakers[] = {
     {14, Always, "tOutputModule", Make<tOutputModule>},
     {15, Always, "tGraphicEQModule", Make<tGraphicEQModule>},
     {16, Always, "tControlGroup", Make<tModule>},
-    {17, AMMRack, "tAMMInputSocketModule", Make<tModule>},
-    {17, Always, "tInputSocketModule", Make<tModule>},
+    {17, AMMRack, "tAMMInputSocketModule", Make<tAMMInputSocketModule>},
+    {17, Always, "tInputSocketModule", Make<tInputSocketModule>},
     {18, AMMRackMaster, "tAMMMasterSocketModule", Make<tModule>},
     {18, AMMRack, "tAMMOutputSocketModule", Make<tModule>},
     {18, Always, "tOutputSocketModule", Make<tModule>},
