@@ -8,6 +8,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Gangs.h"
 #include "foundation/Module.h"
+#include "foundation/MonitorSources.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
 
@@ -61,6 +62,9 @@ struct tSessionState {
     // The converter's snapshot of the loaded console (it refers to the snapshot store above,
     // so it is declared after it and freed before it).
     std::unique_ptr<tSessionPart> SessionSnapshot;
+
+    // The monitor sources, speaker sets and monitor toggles of the control room.
+    tMonitoring Monitoring;
 
     // -- add members above this line --
 };

@@ -5,6 +5,7 @@
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -73,6 +74,8 @@ public:
     }
     // The meter-bridge signal sources of the four lower master channel forms are set again.
     virtual void RefreshMasterBridgeMeters() { NoteUnregisteredCall("Surfaces.RefreshMasterBridgeMeters"); }
+    // Every info bar shows its values again.
+    virtual void RefreshInfoBars() { NoteUnregisteredCall("Surfaces.RefreshInfoBars"); }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 
@@ -107,6 +110,10 @@ public:
         (void)Control;
         (void)Flag;
         NoteUnregisteredCall("Links.NetSendControllerChange");
+    }
+    // Waits up to Milliseconds for any acknowledge of the engine.
+    virtual void WaitEngineAcknowledgeAny(uint32_t /*Milliseconds*/) {
+        NoteUnregisteredCall("Links.WaitEngineAcknowledgeAny");
     }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
@@ -146,5 +153,55 @@ public:
     }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
+
+// A whole-console snapshot that the snapshot subsystem made and the caller keeps.
+class tHeldSnapshot {
+public:
+    virtual ~tHeldSnapshot() = default;
+};
+
+// The console's snapshots, setlists and their lists.
+class tSnapshotCalls {
+public:
+    virtual ~tSnapshotCalls() = default;
+
+    // A snapshot of the whole console as it is now; null when none could be made.
+    virtual std::unique_ptr<tHeldSnapshot> TakeConsoleSnapshot() {
+        NoteUnregisteredCall("Snapshots.TakeConsoleSnapshot");
+        return nullptr;
+    }
+    // Every controller takes its value from the snapshot.
+    virtual void RecallConsoleSnapshot(tHeldSnapshot& /*Snapshot*/) {
+        NoteUnregisteredCall("Snapshots.RecallConsoleSnapshot");
+    }
+    // The snapshot list's current snapshot and the current setlist's current entry (-1 none),
+    // and both set back.
+    virtual int32_t CurrentSnapshotIndex() {
+        NoteUnregisteredCall("Snapshots.CurrentSnapshotIndex");
+        return -1;
+    }
+    virtual int32_t SetlistCurrentSnapshotIndex() {
+        NoteUnregisteredCall("Snapshots.SetlistCurrentSnapshotIndex");
+        return -1;
+    }
+    virtual void RestoreCurrentSnapshotIndex(int32_t /*Index*/, int32_t /*SetlistIndex*/) {
+        NoteUnregisteredCall("Snapshots.RestoreCurrentSnapshotIndex");
+    }
+};
+inline tSnapshotCalls& SnapshotCalls() { return tUpward<tSnapshotCalls>::Get(); }
+
+// The session lifecycle, the recovery store and the console settings.
+class tSessionCalls {
+public:
+    virtual ~tSessionCalls() = default;
+
+    // The code the program ends with (108 quit to home, 109 shut down, 110 restart; 0 while
+    // it runs).
+    virtual int32_t ProgramExitCode() {
+        NoteUnregisteredCall("Session.ProgramExitCode");
+        return 0;
+    }
+};
+inline tSessionCalls& SessionCalls() { return tUpward<tSessionCalls>::Get(); }
 
 } // namespace zx
