@@ -258,6 +258,8 @@ void tCRModule::ProcessOutput(tController& Controller) {
         case ctlHeadphonesSource: ConnectHeadphones(true); return;
         default: break;
     }
+    // A toggle acts when pressed; its release is no second press.
+    if (p >= ctlToggle1 && p <= ctlToggle5 && Controller.OutputValue == 0) return;
     if (p >= ctlSpeakerA && p <= ctlSpeakerC) SwitchSpeakers(IsOn(&Controller) ? p - ctlSpeakerA + 1 : 0);
     else if (p >= ctlSource1 && p <= ctlSource12) SwitchSource(p - ctlSource1 + 1);
     else if (p >= ctlToggle1 && p <= ctlToggle5) ExecuteToggle(p - ctlToggle1);
@@ -420,7 +422,7 @@ void tCRModule::ConnectSource(int32_t nSource, bool Connect) {
     for (tAudioSource* s : MonitorSources()) {
         if (s->AssignedButton != nSource) continue;
         FMatrix->ConnectSource(*s, Connect);
-        for (const tFeedMatrix* leg : *s) FMatrix->SendMatrixNodes(leg->AssignedInput, 0, IsOn(MonoControl), StereoMode());
+        for (const tFeedMatrix* leg : *s) FMatrix->SendMatrixNodes(leg->AssignedInput, 0, StereoMode(), IsOn(MonoControl));
     }
 }
 
