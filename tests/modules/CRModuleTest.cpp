@@ -727,3 +727,44 @@ TEST_F(CRModuleTest, FreeingTheModuleClearsTheMatrixUnlessTheProgramRestarts) {
 }
 
 } // namespace
+
+namespace {
+
+// Consoles of every model: the control room is made with the console, every controller of
+// it is processed at its default, and the console goes again, without fault.
+class CRModuleModels : public factorytest::ProcessingModulesFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CRModuleModels, EveryControllerProcessesItsDefault) {
+    for (bool broadcast : {false, true}) {
+        SCOPED_TRACE(broadcast ? "broadcast" : "standard");
+        ConsoleMapGlobals().BroadcastFlag = broadcast;
+        tConsole& console = BuildModelConsole(static_cast<uint8_t>(GetParam()), false);
+        tChannel* monitoring = console.FindChannelID(crtest::MonitoringChannel);
+        ASSERT_NE(monitoring, nullptr);
+        ASSERT_EQ(monitoring->Count(), 1);
+        auto* cr = dynamic_cast<tCRModule*>(monitoring->Items(0));
+        ASSERT_NE(cr, nullptr);
+        EXPECT_EQ(ModuleRefs().ControlRoomModule, cr);
+        EXPECT_EQ(MonitorMatrix(), &cr->Matrix());
+        // The broadcast headphones listen to the control room.
+        EXPECT_EQ(SingleBits(cr->HeadphonesSourceControl->OutputValue), broadcast ? 0x08000000 : 0);
+        std::vector<tController*> list;
+        for (tController* c : *cr) {
+            EXPECT_EQ(c->OutputValue, c->DefaultValue) << int(c->ID.Parameter);
+            list.push_back(c);
+        }
+        EXPECT_EQ(list.size(), 58u);
+        cr->ResendControllers();
+        for (tController* c : list) cr->ProcessOutput(*c);
+        EXPECT_FALSE(EngineState().EngineMessagesHeld);
+        EXPECT_EQ(cr->Matrix().UnusedInputs(), 64);
+        FreeConsole();
+        EXPECT_EQ(MonitorMatrix(), nullptr);
+    }
+    ConsoleMapGlobals().BroadcastFlag = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, CRModuleModels, ::testing::Range(14, 28),
+                         [](const ::testing::TestParamInfo<int>& Info) { return "Type" + std::to_string(Info.param); });
+
+} // namespace
