@@ -185,6 +185,10 @@ TEST_F(CRModuleTest, TheMonitorMatrixFollowsSourcesSpeakersDimAndMute) {
         {"dim level while dim is off", [&] { Set(*cr.DimLevelControl, -20); }, none, {}, nullptr},
         {"dim on at 20 dB", [&] { Set(*cr.DimSwitchControl, 1); }, {OutputGain(0, Minus20dB), OutputGain(1, Minus20dB)},
          {}, nullptr},
+        {"dim level while dim is on", [&] { Set(*cr.DimLevelControl, -10); },
+         {OutputGain(0, Minus10dB), OutputGain(1, Minus10dB)}, {}, nullptr},
+        {"and back", [&] { Set(*cr.DimLevelControl, -20); }, {OutputGain(0, Minus20dB), OutputGain(1, Minus20dB)}, {},
+         nullptr},
         // A second source joins without a rebuild: the mono leg on input 3, -3 dB to each side.
         {"source 2 on", [&] { Set(*cr.SourceControls[2], 1); }, s2On, {}, nullptr},
         // Mono switches the set again: every input's mono node on both speakers.
@@ -703,27 +707,51 @@ TEST_F(CRModuleTest, ResendingConnectsTheSpeakersOnVariant3AndRebuildsTheMatrix)
 }
 
 TEST_F(CRModuleTest, FreeingTheModuleClearsTheMatrixUnlessTheProgramRestarts) {
+    struct tCase {
+        int32_t ExitCode;
+        bool Clears;
+    };
+    // Running, quit to home, shut down, restart.
+    const tCase cases[] = {{0, true}, {108, true}, {109, true}, {RestartExitCode, false}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.ExitCode);
+        if (!Session().Console)
+            Session().Console = ::testsupport::NewConsole(
+                ::testsupport::ConsoleRecOf({.Inputs = {4, 2}, .Auxes = {2, 1}, .Groups = {2}}));
+        MakeMonitoring();
+        Set(*CR().SourceControls[1], 1);
+        Set(*CR().EngineOfflineControl, 1);
+        Sent();
+        SessionCallsDouble.ExitCode = c.ExitCode;
+        Session().Console.reset();
+        // Every leg unrouted and its nodes cleared (the sockets go with the console and are
+        // not told); the held messages are released either way.
+        EXPECT_EQ(Sent(), c.Clears ? Disconnected({1, 2}) : Msgs{});
+        EXPECT_FALSE(EngineState().EngineMessagesHeld);
+        EXPECT_EQ(MonitorMatrix(), nullptr);
+        MonitorSources().Clear();
+        SpeakerSets().Clear();
+    }
+    SessionCallsDouble.ExitCode = 0;
+}
+
+TEST_F(CRModuleTest, SwitchingSpeakersGivesTheMetersTheLegsOfTheNewWidth) {
     MakeMonitoring();
     tCRModule& cr = CR();
-    Set(*cr.SourceControls[1], 1);
-    Set(*cr.EngineOfflineControl, 1);
+    // Stereo: "meter/left" on leg 1, "meter/right" on leg 2 of the control room's result; the
+    // other meters have no leg and leave the meter list.
+    Set(*cr.SpeakerControls[0], 1);
+    const auto hex = [](const tEngineHeader& h) { return ToHex(h.IDbytes()); };
+    EXPECT_EQ(hex(cr.FindController(0, 112)->AudioID), "00 00 ce 0a 00 30 00 00");
+    EXPECT_EQ(hex(cr.FindController(0, 116)->AudioID), "00 00 ce 0a 00 30 01 00");
+    EXPECT_EQ(hex(cr.FindController(0, 114)->AudioID), "00 00 00 00 00 00 00 00");
+    EXPECT_EQ(Rec.MetersAdded, (std::vector<tController*>{cr.FindController(0, 112), cr.FindController(0, 116)}));
+    EXPECT_EQ(Rec.MetersRemoved.size(), 8u);
     Sent();
-    // Restart: the engine keeps the matrix; the held messages are released.
-    SessionCallsDouble.ExitCode = RestartExitCode;
-    ResetSession();
-    EXPECT_TRUE(Sent().empty());
-    EXPECT_FALSE(EngineState().EngineMessagesHeld);
-    EXPECT_EQ(MonitorMatrix(), nullptr);
-
-    // Any other end: every leg unrouted and its nodes cleared; the sockets are not told.
-    SessionCallsDouble.ExitCode = 0;
-    Session().Console = ::testsupport::NewConsole(
-        ::testsupport::ConsoleRecOf({.Inputs = {4, 2}, .Auxes = {2, 1}, .Groups = {2}}));
-    MakeMonitoring();
-    Set(*CR().SourceControls[1], 1);
-    Sent();
-    Session().Console.reset();
-    EXPECT_EQ(Sent(), Disconnected({1, 2}));
+    // Mono: only the left meter.
+    Set(*cr.SpeakerControls[1], 1);
+    EXPECT_EQ(hex(cr.FindController(0, 116)->AudioID), "00 00 00 00 00 00 00 00");
+    EXPECT_EQ(Rec.MetersAdded, (std::vector<tController*>{cr.FindController(0, 112)}));
 }
 
 } // namespace
