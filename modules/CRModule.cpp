@@ -9,6 +9,8 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/SessionServices.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleMachinery.h"
@@ -118,11 +120,6 @@ tDestination FindDestination(const tConsole* Console, int32_t Route) {
     d.Module = d.Channel->Items(0);
     d.Route = d.Module->FindController(RouteBand(Route), 0);
     return d;
-}
-
-// An input that is no socket routes its engine input again.
-void ResendInputRoute(tModule& Module, int32_t Route, bool Alt) {
-    if (auto* input = dynamic_cast<tGenericInputModule*>(&Module)) input->SendInputRoute(Route, Alt);
 }
 
 // An output socket on: the value 1.0 under its source-route header with Parameter 1.
@@ -546,7 +543,7 @@ void tCRModule::ConnectDestination(int32_t& Destination, int32_t R, bool Active)
         d.Route->SetFromSurfaceNow(false, BitsSingle(R));
     } else {
         d.Route->SetFromSurfaceNow(false, BitsSingle(R));
-        ResendInputRoute(*d.Module, Active ? R : 0, RouteBand(Destination) == 1);
+        d.Module->SendInputRoute(Active ? R : 0, RouteBand(Destination) == 1);
     }
 }
 
@@ -618,7 +615,7 @@ void tCRModule::SwitchSpeakerSocketsActive(const tSpeakers& Speakers, bool IsAct
                 d.Module->SwitchActive(IsActive);
             } else {
                 const int32_t value = d.Route ? SingleBits(d.Route->OutputValue) : 0;
-                ResendInputRoute(*d.Module, IsActive ? value : 0, RouteBand(route) == 1);
+                d.Module->SendInputRoute(IsActive ? value : 0, RouteBand(route) == 1);
             }
         }
     }

@@ -79,9 +79,9 @@ public:
     bool AnySourceSelected() const override { return SourcesSelected.any(); }
 
     // The console's automation tally on "all rec" and "all play" (0 off, 1 lit, 3 flashing).
-    void AutoTally(uint8_t Record, uint8_t Play);
+    void AutoTally(uint8_t Record, uint8_t Play) override;
     // A route changed: the speaker returns and the monitor sources that use it connect again.
-    void RerouteInputs(int32_t aRoute);
+    void RerouteInputs(int32_t aRoute) override;
 
     // The monitor matrix this module owns.
     tMonitorMatrix& Matrix() const { return *FMatrix; }

@@ -475,8 +475,8 @@ TEST_F(CRModuleTest, WhileASoloIsHeardOnTheSpeakersTheSourcesWait) {
 
 TEST_F(CRModuleTest, SurfaceOfflineHoldsTheEngineAndReturnToAudioGoesBack) {
     tCRModule& cr = CR();
-    Snapshots.Current = 4;
-    Snapshots.SetlistCurrent = 1;
+    CurrentSnapshot = 4;
+    SetlistCurrentSnapshot = 1;
     Set(*cr.ReturnToAudioControl, 1);
     // Without a held state "return to audio" only resets itself.
     EXPECT_EQ(cr.ReturnToAudioControl->OutputValue, 0.0f);
@@ -492,7 +492,7 @@ TEST_F(CRModuleTest, SurfaceOfflineHoldsTheEngineAndReturnToAudioGoesBack) {
 
     // Back to the state from before: recalled while still held, the snapshot position
     // restored and the surface snapshot moved there.
-    Snapshots.Current = 7;
+    CurrentSnapshot = 7;
     Set(*cr.ReturnToAudioControl, 1);
     EXPECT_FALSE(EngineState().EngineMessagesHeld);
     EXPECT_EQ(cr.EngineOfflineControl->OutputValue, 0.0f);
@@ -698,12 +698,12 @@ TEST_F(CRModuleTest, ResendingConnectsTheSpeakersOnVariant3AndRebuildsTheMatrix)
     EXPECT_EQ(cr.CurrentSpeaker, 0);
 
     // Variant 3: every set is connected (B inactive, A active as the speaker button on).
-    SessionServices().ConsoleVariantFlags[1] = true;
+    Session().ConsoleVariantFlags[1] = true;
     cr.ResendControllers();
     EXPECT_EQ(cr.CurrentSpeaker, 1);
     EXPECT_EQ(Calls(), (Msgs{"inactive 4e04", "inactive 4e05", "inactive 4e06", "active 4e04", "active 4e05",
                              "active 4e04", "active 4e05", "wait 20"}));
-    SessionServices().ConsoleVariantFlags[1] = false;
+    Session().ConsoleVariantFlags[1] = false;
 }
 
 TEST_F(CRModuleTest, FreeingTheModuleClearsTheMatrixUnlessTheProgramRestarts) {
@@ -722,7 +722,7 @@ TEST_F(CRModuleTest, FreeingTheModuleClearsTheMatrixUnlessTheProgramRestarts) {
         Set(*CR().SourceControls[1], 1);
         Set(*CR().EngineOfflineControl, 1);
         Sent();
-        SessionCallsDouble.ExitCode = c.ExitCode;
+        ExitCode = c.ExitCode;
         Session().Console.reset();
         // Every leg unrouted and its nodes cleared (the sockets go with the console and are
         // not told); the held messages are released either way.
@@ -732,7 +732,7 @@ TEST_F(CRModuleTest, FreeingTheModuleClearsTheMatrixUnlessTheProgramRestarts) {
         MonitorSources().Clear();
         SpeakerSets().Clear();
     }
-    SessionCallsDouble.ExitCode = 0;
+    ExitCode = 0;
 }
 
 TEST_F(CRModuleTest, SwitchingSpeakersGivesTheMetersTheLegsOfTheNewWidth) {

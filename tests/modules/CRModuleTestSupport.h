@@ -24,6 +24,7 @@
 #include "modules/CRModule.h"
 #include "tests/TestConsole.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/modules/RoutingTestSupport.h"
 
@@ -80,45 +81,6 @@ public:
     }
 };
 
-// ---- Recording doubles of the higher subsystems ----
-
-struct tSnapshotsDouble : tSnapshotCalls {
-    tUpwardOverride<tSnapshotCalls> Registered{this};
-    int32_t Current = -1, SetlistCurrent = -1;
-    std::unique_ptr<tHeldSnapshot> TakeConsoleSnapshot() override {
-        CallLog().push_back("take snapshot");
-        return std::make_unique<tHeldSnapshot>();
-    }
-    void RecallConsoleSnapshot(tHeldSnapshot&) override {
-        CallLog().push_back(std::string("recall snapshot") + (EngineState().EngineMessagesHeld ? " held" : ""));
-    }
-    int32_t CurrentSnapshotIndex() override { return Current; }
-    int32_t SetlistCurrentSnapshotIndex() override { return SetlistCurrent; }
-    void RestoreCurrentSnapshotIndex(int32_t Index, int32_t SetlistIndex) override {
-        Current = Index;
-        SetlistCurrent = SetlistIndex;
-        CallLog().push_back("restore index " + std::to_string(Index) + " " + std::to_string(SetlistIndex));
-    }
-};
-
-struct tSurfacesDouble : tSurfaceCalls {
-    tUpwardOverride<tSurfaceCalls> Registered{this};
-    void RefreshInfoBars() override { CallLog().push_back("info bars"); }
-};
-
-struct tLinksDouble : tLinkCalls {
-    tUpwardOverride<tLinkCalls> Registered{this};
-    void WaitEngineAcknowledgeAny(uint32_t Milliseconds) override {
-        CallLog().push_back("wait " + std::to_string(Milliseconds));
-    }
-};
-
-struct tSessionDouble : tSessionCalls {
-    tUpwardOverride<tSessionCalls> Registered{this};
-    int32_t ExitCode = 0;
-    int32_t ProgramExitCode() override { return ExitCode; }
-};
-
 class CRFixture : public factorytest::ProcessingModulesFixture {
 protected:
     void SetUp() override {
@@ -126,6 +88,23 @@ protected:
         CallLog().clear();
         RegisterEngineServices(&Rec);
         RegisterModuleFactory(&Factory);
+        Snapshots.OnTakeConsoleSnapshot = [] {
+            CallLog().push_back("take snapshot");
+            return std::make_unique<tHeldSnapshot>();
+        };
+        Snapshots.OnRecallConsoleSnapshot = [](tHeldSnapshot&) {
+            CallLog().push_back(std::string("recall snapshot") + (EngineState().EngineMessagesHeld ? " held" : ""));
+        };
+        Snapshots.OnCurrentSnapshotIndex = [this] { return CurrentSnapshot; };
+        Snapshots.OnSetlistCurrentSnapshotIndex = [this] { return SetlistCurrentSnapshot; };
+        Snapshots.OnRestoreCurrentSnapshotIndex = [this](int32_t Index, int32_t SetlistIndex) {
+            CurrentSnapshot = Index;
+            SetlistCurrentSnapshot = SetlistIndex;
+            CallLog().push_back("restore index " + std::to_string(Index) + " " + std::to_string(SetlistIndex));
+        };
+        Surfaces.OnRefreshInfoBars = [] { CallLog().push_back("info bars"); };
+        Links.OnWaitEngineAcknowledgeAny = [](uint32_t ms) { CallLog().push_back("wait " + std::to_string(ms)); };
+        SessionCallsDouble.OnProgramExitCode = [this] { return ExitCode; };
         ChooseModel(21, false);
         Session().Console = ::testsupport::NewConsole(
             ::testsupport::ConsoleRecOf({.Inputs = {4, 2}, .Auxes = {2, 1}, .Groups = {2}}));
@@ -209,10 +188,13 @@ protected:
 
     routingtest::tByteRecordingEngine Rec;
     tCRFactory Factory;
-    tSnapshotsDouble Snapshots;
-    tSurfacesDouble Surfaces;
-    tLinksDouble Links;
-    tSessionDouble SessionCallsDouble;
+    ::testsupport::tSnapshotCallsDouble Snapshots;
+    ::testsupport::tSurfaceCallsDouble Surfaces;
+    ::testsupport::tLinkCallsDouble Links;
+    ::testsupport::tSessionCallsDouble SessionCallsDouble;
+    // What the snapshot and session doubles answer.
+    int32_t CurrentSnapshot = -1, SetlistCurrentSnapshot = -1;
+    int32_t ExitCode = 0;
 };
 
 // ---- The messages, as their layouts say ----
