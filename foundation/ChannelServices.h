@@ -22,6 +22,7 @@ namespace zx {
 class tChannel;
 class tGroup;
 class tModule;
+class tMonitorMatrix;
 
 // ---- Module factory ----
 
@@ -72,10 +73,14 @@ public:
     explicit tAudioSource(uint8_t aStereoMode);
     // Reads a source whose object ID the caller has checked.
     explicit tAudioSource(tPXStream& S);
+    // A source freed while connected leaves the monitor matrix first.
+    ~tAudioSource() override;
 
     tShortString<15> Name;
     uint8_t StereoMode = 1;
     uint8_t AssignedButton = 0;
+    // The monitor matrix the source is connected to (not owned); null when none. Never stored.
+    tMonitorMatrix* ConnectedMatrix = nullptr;
 
     // Null outside 0 .. count - 1.
     tFeedMatrix* GetFeedMatrix(int32_t anIndex) const;

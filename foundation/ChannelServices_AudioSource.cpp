@@ -6,6 +6,7 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/MonitorMatrix.h"
 #include "foundation/SharedState.h"
 
 namespace zx {
@@ -138,6 +139,10 @@ tAudioSource::tAudioSource(tPXStream& S) : tPXList(0, "AudioSource") {
     StereoMode = S.ReadValue<uint8_t>();
     Name = S.StrRead();
     AssignedButton = S.ReadValue<uint8_t>();
+}
+
+tAudioSource::~tAudioSource() {
+    if (ConnectedMatrix) ConnectedMatrix->ForgetSource(*this);
 }
 
 tFeedMatrix* tAudioSource::GetFeedMatrix(int32_t anIndex) const {

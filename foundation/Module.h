@@ -14,6 +14,7 @@
 
 namespace zx {
 
+class tAudioSource;
 class tChannel;
 class tGangList;
 
@@ -217,6 +218,22 @@ public:
     // sources, and whether any of its source buttons is on.
     virtual void SwitchMatrixUsage(bool ForSolo) { (void)ForSolo; }
     virtual bool MonitorSourcesSelected() const { return false; }
+
+    // ---- The control room (tCRModule) and what it asks of the solo modules and the output
+    // sockets; a module of another kind keeps these bodies. ----
+    // The control room: the monitor matrix goes over to the solo busses (ForSolo) or back
+    // to the selected monitor sources; whether any source button is on.
+    virtual void SwitchMatrixUsage(bool ForSolo) { (void)ForSolo; }
+    virtual bool AnySourceSelected() const { return false; }
+    // A solo module: the source it feeds the monitor matrix from now (null when none), that
+    // source connected again, and its source chosen again (listen, solo or no-solo source).
+    virtual tAudioSource* CurrentMatrixSource() const { return nullptr; }
+    virtual void SetMatrixInputs(tAudioSource* Source) { (void)Source; }
+    virtual void ResendInputs() {}
+    // A solo module: whether the solo busses have switched the monitor matrix over to them.
+    virtual bool MatrixSwitchedToSolo() const { return false; }
+    // An output socket is switched active or inactive.
+    virtual void SwitchActive(bool IsActive) { (void)IsActive; }
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

@@ -16,6 +16,7 @@
 #include "foundation/Globals_Layout.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
+#include "foundation/MonitorSources.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
 
@@ -147,6 +148,9 @@ struct tSessionState {
 
     // Rack table, socket group lists and the HD-SDI list.
     tSocketMapState SocketMap;
+
+    // The monitor sources, speaker sets and monitor toggles of the control room.
+    tMonitoring Monitoring;
 
     // -- add members above this line --
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -191,6 +192,8 @@ public:
     virtual void SendSurfaceMIDIMessage(int32_t /*Port*/, const std::string& /*Bytes*/) {
         NoteUnregisteredCall("Surfaces.SendSurfaceMIDIMessage");
     }
+    // Every info bar shows its values again.
+    virtual void RefreshInfoBars() { NoteUnregisteredCall("Surfaces.RefreshInfoBars"); }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 
@@ -447,6 +450,10 @@ public:
     }
     // The rack's clock message on a MADI port.
     virtual void SendRackClock(int32_t /*nRack*/, bool /*Flag*/) { NoteUnregisteredCall("Links.SendRackClock"); }
+    // Waits up to Milliseconds for any acknowledge of the engine.
+    virtual void WaitEngineAcknowledgeAny(uint32_t /*Milliseconds*/) {
+        NoteUnregisteredCall("Links.WaitEngineAcknowledgeAny");
+    }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 
@@ -545,6 +552,12 @@ public:
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
 
+// A whole-console snapshot that the snapshot subsystem made and the caller keeps.
+class tHeldSnapshot {
+public:
+    virtual ~tHeldSnapshot() = default;
+};
+
 // The console's snapshots, setlists and their lists.
 class tSnapshotCalls {
 public:
@@ -573,6 +586,28 @@ public:
     // Preset" command for the channel).
     virtual void DefaultPreset(tChannel& /*Channel*/, const std::bitset<256>& /*Scope*/) {
         NoteUnregisteredCall("Snapshots.DefaultPreset");
+    }
+    // A snapshot of the whole console as it is now; null when none could be made.
+    virtual std::unique_ptr<tHeldSnapshot> TakeConsoleSnapshot() {
+        NoteUnregisteredCall("Snapshots.TakeConsoleSnapshot");
+        return nullptr;
+    }
+    // Every controller takes its value from the snapshot.
+    virtual void RecallConsoleSnapshot(tHeldSnapshot& /*Snapshot*/) {
+        NoteUnregisteredCall("Snapshots.RecallConsoleSnapshot");
+    }
+    // The snapshot list's current snapshot and the current setlist's current entry (-1 none),
+    // and both set back.
+    virtual int32_t CurrentSnapshotIndex() {
+        NoteUnregisteredCall("Snapshots.CurrentSnapshotIndex");
+        return -1;
+    }
+    virtual int32_t SetlistCurrentSnapshotIndex() {
+        NoteUnregisteredCall("Snapshots.SetlistCurrentSnapshotIndex");
+        return -1;
+    }
+    virtual void RestoreCurrentSnapshotIndex(int32_t /*Index*/, int32_t /*SetlistIndex*/) {
+        NoteUnregisteredCall("Snapshots.RestoreCurrentSnapshotIndex");
     }
 };
 inline tSnapshotCalls& SnapshotCalls() { return tUpward<tSnapshotCalls>::Get(); }
@@ -604,6 +639,12 @@ public:
         return false;
     }
     virtual void StopDiagnosticLogging() { NoteUnregisteredCall("Session.StopDiagnosticLogging"); }
+    // The code the program ends with (108 quit to home, 109 shut down, 110 restart; 0 while
+    // it runs).
+    virtual int32_t ProgramExitCode() {
+        NoteUnregisteredCall("Session.ProgramExitCode");
+        return 0;
+    }
 };
 inline tSessionCalls& SessionCalls() { return tUpward<tSessionCalls>::Get(); }
 

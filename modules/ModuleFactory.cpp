@@ -6,6 +6,7 @@
 #include "modules/DynamicsModules.h"
 #include "modules/FiltersModule.h"
 #include "modules/AutomationModule.h"
+#include "modules/CRModule.h"
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
 #include "modules/OutputModule.h"
@@ -70,7 +71,7 @@ constexpr tModuleMakerRow kMakers[] = {
     {21, Always, "tFXModule", Make<tModule>},   // the effects' module of the program number
     {22, Always, "tTheatreFaderModule", Make<tTheatreFaderModule>},
     {23, Always, "tSoloModule", Make<tSoloModule>},
-    {24, Always, "tCRModule", Make<tModule>},
+    {24, Always, "tCRModule", Make<tCRModule>},
     {25, Always, "tVideoLinkModule", Make<tModule>},
     {26, Always, "tVantlePreAmpModule", Make<tVantleModule>},
     {27, Always, "tVantleFiltersModule", Make<tVantleFiltersModule>},

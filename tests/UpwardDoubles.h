@@ -5,6 +5,7 @@
 #include <array>
 #include <bitset>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -92,6 +93,8 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     std::function<void()> OnRefreshStripRowSwitches, OnUpdateSessionStatus;
     void RefreshStripRowSwitches() override { Call(OnRefreshStripRowSwitches); }
     void UpdateSessionStatus() override { Call(OnUpdateSessionStatus); }
+    std::function<void()> OnRefreshInfoBars;
+    void RefreshInfoBars() override { Call(OnRefreshInfoBars); }
     std::function<void()> OnSwitchSurfacesToJoin;
     void SwitchSurfacesToJoin() override { Call(OnSwitchSurfacesToJoin); }
     std::function<void(bool)> OnRestoreSurfaceFaderFunctions;
@@ -270,6 +273,8 @@ struct tLinkCallsDouble : tLinkCalls {
     void SetupClockInput(int32_t nRack, int32_t Channel) override { Call(OnSetupClockInput, nRack, Channel); }
     std::function<void(int32_t, bool)> OnSendRackClock;
     void SendRackClock(int32_t nRack, bool Flag) override { Call(OnSendRackClock, nRack, Flag); }
+    std::function<void(uint32_t)> OnWaitEngineAcknowledgeAny;
+    void WaitEngineAcknowledgeAny(uint32_t Milliseconds) override { Call(OnWaitEngineAcknowledgeAny, Milliseconds); }
 };
 
 struct tEffectCallsDouble : tEffectCalls {
@@ -336,6 +341,19 @@ struct tSnapshotCallsDouble : tSnapshotCalls {
     void DefaultPreset(tChannel& Channel, const std::bitset<256>& Scope) override {
         Call(OnDefaultPreset, Channel, Scope);
     }
+    std::function<std::unique_ptr<tHeldSnapshot>()> OnTakeConsoleSnapshot;
+    std::unique_ptr<tHeldSnapshot> TakeConsoleSnapshot() override {
+        return OnTakeConsoleSnapshot ? OnTakeConsoleSnapshot() : nullptr;
+    }
+    std::function<void(tHeldSnapshot&)> OnRecallConsoleSnapshot;
+    void RecallConsoleSnapshot(tHeldSnapshot& Snapshot) override { Call(OnRecallConsoleSnapshot, Snapshot); }
+    std::function<int32_t()> OnCurrentSnapshotIndex, OnSetlistCurrentSnapshotIndex;
+    int32_t CurrentSnapshotIndex() override { return Answer<int32_t>(OnCurrentSnapshotIndex, -1); }
+    int32_t SetlistCurrentSnapshotIndex() override { return Answer<int32_t>(OnSetlistCurrentSnapshotIndex, -1); }
+    std::function<void(int32_t, int32_t)> OnRestoreCurrentSnapshotIndex;
+    void RestoreCurrentSnapshotIndex(int32_t Index, int32_t SetlistIndex) override {
+        Call(OnRestoreCurrentSnapshotIndex, Index, SetlistIndex);
+    }
 };
 
 struct tSessionCallsDouble : tSessionCalls {
@@ -355,6 +373,8 @@ struct tSessionCallsDouble : tSessionCalls {
     bool DiagnosticLoggingRunning() override { return Answer<bool>(OnDiagnosticLoggingRunning, false); }
     std::function<void()> OnStopDiagnosticLogging;
     void StopDiagnosticLogging() override { Call(OnStopDiagnosticLogging); }
+    std::function<int32_t()> OnProgramExitCode;
+    int32_t ProgramExitCode() override { return Answer<int32_t>(OnProgramExitCode, 0); }
 };
 
 } // namespace testsupport

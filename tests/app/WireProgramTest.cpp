@@ -9,7 +9,9 @@
 #include "app/WireProgram.h"
 #include "foundation/EngineServices.h"
 #include "foundation/ModuleLibrary.h"
+#include "foundation/MonitorMatrix.h"
 #include "foundation/UpwardCalls.h"
+#include "modules/CRModule.h"
 #include "modules/ModuleTypes.h"
 #include "platform/ShortString.h"
 #include "snapshots/SnapshotData.h"
@@ -105,6 +107,27 @@ TEST_F(WiredMainForm, ALoadedSessionHasEveryModuleOfEveryChannel) {
         }
     EXPECT_GT(channels, 0);
     EXPECT_GT(modules, channels);
+}
+
+TEST_F(WiredMainForm, ALoadedSessionHasItsControlRoomWithTheMonitorMatrix) {
+    const std::string file = WriteSession("monitoring.ses", 14);
+    TMainForm& form = MakeForm();
+    tCRModule* previous = nullptr;
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        form.LoadSession(file);
+        ASSERT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+        const tChannel* monitoring = Console()->FindChannelID(0x0800);
+        ASSERT_NE(monitoring, nullptr);
+        auto* cr = dynamic_cast<tCRModule*>(monitoring->FindModule(mtCR, 0));
+        ASSERT_NE(cr, nullptr);
+        EXPECT_NE(cr, previous);
+        EXPECT_EQ(ModuleRefs().ControlRoomModule, cr);
+        // The session's control room owns the one monitor matrix, empty after the load.
+        EXPECT_EQ(MonitorMatrix(), &cr->Matrix());
+        EXPECT_EQ(cr->Matrix().UnusedInputs(), 64);
+        previous = cr;
+    }
 }
 
 TEST_F(WiredMainForm, ALoadShowsItsProgressOnTheProgressForm) {

@@ -49,6 +49,12 @@ TEST(UpwardCallsTest, EveryInterfaceUnregisteredDoesNothingAndLogsOnce) {
         {"External.SendResendAllOSC", [] { ExternalCalls().SendResendAllOSC(); }},
         {"Snapshots.SnapshotGroupOptions", [] { EXPECT_EQ(SnapshotCalls().SnapshotGroupOptions(), 0u); }},
         {"Session.CheckLiveSecurity", [] { EXPECT_FALSE(SessionCalls().CheckLiveSecurity(nullptr, 0, 0)); }},
+        // The control room's calls: no held snapshot, a running program, no wait.
+        {"Snapshots.TakeConsoleSnapshot", [] { EXPECT_EQ(SnapshotCalls().TakeConsoleSnapshot(), nullptr); }},
+        {"Snapshots.CurrentSnapshotIndex", [] { EXPECT_EQ(SnapshotCalls().CurrentSnapshotIndex(), -1); }},
+        {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
+        {"Links.WaitEngineAcknowledgeAny", [] { LinkCalls().WaitEngineAcknowledgeAny(20); }},
+        {"Surfaces.RefreshInfoBars", [] { SurfaceCalls().RefreshInfoBars(); }},
     };
     for (const tCase& k : cases) {
         k.Call();
