@@ -90,6 +90,9 @@ struct tIOServices {
     std::array<uint8_t, 256> PortLinkValues{};
     // KPX card in internal slot 0 and 1: its card code, 0 = no card.
     std::array<uint8_t, 2> KPXCardCode{};
+    // Listening to copied audio (Audio I/O command 2000/12): an input socket whose copy-to
+    // route is set listens to its copy.
+    bool CopyAudioListen = false;
 
     // The console's own Optocore device ID on loops 1 and 2.
     std::array<uint8_t, 2> OptocoreOwnID{};

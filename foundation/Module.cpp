@@ -65,12 +65,26 @@ uint8_t OwnerChannelType(const tChannel* Channel, uint8_t ChannelType) {
 
 // ==== Variant ====
 
-// The variant follows the channel type and band of the ID and the console variant switches
-// (theatre: variant state 2; variant state 3); the channel itself is not looked at.
+namespace {
+// The automatic mic mixer's rack kind: its sockets have definitions of their own.
+constexpr uint8_t AMMRackKind = 53;
+
+// The kind of the rack serving a socket port; 0 for a port without rack.
+uint8_t RackKindOfPort(uint8_t Port) {
+    const int32_t r = RackOfPort(Port);
+    return (r >= 0 && r < RackCount) ? Rack(r).Kind : 0;
+}
+} // namespace
+
+// The variant follows the channel type and band of the ID, the console variant switches
+// (theatre: variant state 2; variant state 3) and, for sockets, the rack of the port; the
+// channel itself is not looked at.
 uint8_t ModuleVariant(const tChannel* /*Channel*/, const tControlID& ID) {
     const uint8_t ct = ID.ChannelType;
     const uint8_t band = ID.Band;
     switch (ID.Module) {
+        case mtInputSocket: return RackKindOfPort(ct) == AMMRackKind ? 1 : 0;
+        case mtOutputSocket: return (RackKindOfPort(ct) == AMMRackKind && ID.Channel < 2) ? 1 : 0;
         case 1: return (ct == ctInputs || ct == ctTalkbackInput) ? 2 : 1;
         case 3: return ct == ctTalkbackInput ? 1 : 0;
         case 4:

@@ -196,6 +196,10 @@ public:
         (void)Value;
         return {};
     }
+    // ---- Output sockets ----
+    // A socket module whose meter is active adds it to the engine meter list again (the
+    // signal it reads may have moved). A module without a socket meter does nothing.
+    virtual void RefreshSocketMeter() {}
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

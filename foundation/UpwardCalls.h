@@ -357,6 +357,25 @@ public:
         NoteUnregisteredCall("IO.SoloMixSource");
         return nullptr;
     }
+
+    // ---- Socket modules ----
+    // A socket control value to the I/O device on a port (port class 5, the KPX card slots,
+    // by its own path, any other through the device control queue).
+    virtual void SendIODeviceControl(uint8_t PortClass, uint8_t PortIndex, float Value, int32_t SocketIndex,
+                                     uint8_t ControllerID) {
+        (void)PortClass;
+        (void)PortIndex;
+        (void)Value;
+        (void)SocketIndex;
+        (void)ControllerID;
+        NoteUnregisteredCall("IO.SendIODeviceControl");
+    }
+    // A message to the box of the KPX card that carries rack nRack.
+    virtual void SendKPXBoxMessage(int32_t nRack, std::span<const uint8_t> Bytes) {
+        (void)nRack;
+        (void)Bytes;
+        NoteUnregisteredCall("IO.SendKPXBoxMessage");
+    }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 
