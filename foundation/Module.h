@@ -214,10 +214,6 @@ public:
     virtual uint16_t OvraSoloBussID() const { return 0; }
     virtual void ResendInputs() {}
     virtual void ForgetModule(const tModule& Module) { (void)Module; }
-    // The control room: its monitor matrix switched to the solo busses or back to its own
-    // sources, and whether any of its source buttons is on.
-    virtual void SwitchMatrixUsage(bool ForSolo) { (void)ForSolo; }
-    virtual bool MonitorSourcesSelected() const { return false; }
 
     // ---- The control room (tCRModule) and what it asks of the solo modules and the output
     // sockets; a module of another kind keeps these bodies. ----
@@ -229,11 +225,14 @@ public:
     // source connected again, and its source chosen again (listen, solo or no-solo source).
     virtual tAudioSource* CurrentMatrixSource() const { return nullptr; }
     virtual void SetMatrixInputs(tAudioSource* Source) { (void)Source; }
-    virtual void ResendInputs() {}
     // A solo module: whether the solo busses have switched the monitor matrix over to them.
     virtual bool MatrixSwitchedToSolo() const { return false; }
     // An output socket is switched active or inactive.
     virtual void SwitchActive(bool IsActive) { (void)IsActive; }
+    // ---- Output sockets ----
+    // A socket module whose meter is active adds it to the engine meter list again (the
+    // signal it reads may have moved). A module without a socket meter does nothing.
+    virtual void RefreshSocketMeter() {}
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

@@ -10,6 +10,7 @@
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
 #include "modules/OutputModule.h"
+#include "modules/OutputSocketModule.h"
 #include "modules/InsertModule.h"
 #include "modules/EQModule.h"
 #include "modules/GraphicEQModule.h"
@@ -63,9 +64,9 @@ constexpr tModuleMakerRow kMakers[] = {
     {16, Always, "tControlGroup", Make<tModule>},
     {17, AMMRack, "tAMMInputSocketModule", Make<tAMMInputSocketModule>},
     {17, Always, "tInputSocketModule", Make<tInputSocketModule>},
-    {18, AMMRackMaster, "tAMMMasterSocketModule", Make<tModule>},
-    {18, AMMRack, "tAMMOutputSocketModule", Make<tModule>},
-    {18, Always, "tOutputSocketModule", Make<tModule>},
+    {18, AMMRackMaster, "tAMMMasterSocketModule", Make<tAMMMasterSocketModule>},
+    {18, AMMRack, "tAMMOutputSocketModule", Make<tAMMOutputSocketModule>},
+    {18, Always, "tOutputSocketModule", Make<tOutputSocketModule>},
     {19, Always, "tExternalModule", Make<tModule>},
     {20, Always, "tExternalModule", Make<tModule>},
     {21, Always, "tFXModule", Make<tModule>},   // the effects' module of the program number

@@ -401,7 +401,7 @@ void tSoloModule::ForgetModule(const tModule& Module) {
 void tSoloModule::ProcessNoSoloSource() {
     if (ListenSocket) SetListenSocket(nullptr);
     tModule* cr = ModuleRefs().ControlRoomModule;
-    const bool crSources = cr && cr->MonitorSourcesSelected();
+    const bool crSources = cr && cr->AnySourceSelected();
     const bool matrixToSolo = SoloState().MatrixSwitchedToSolo;
     const bool quiet = ActiveSolos.Count() == 0 || SoloState().SoloInPlaceActive;
     if (!matrixToSolo && quiet && !crSources)
@@ -606,6 +606,8 @@ void tSoloModule::SetMatrixNodes() {
         }
     }
 }
+
+bool tSoloModule::MatrixSwitchedToSolo() const { return SoloState().MatrixSwitchedToSolo; }
 
 void tSoloModule::ResendInputs() {
     if (ListenSocket) SetMatrixInputs(ListenSource.get());

@@ -148,7 +148,7 @@ public:
         return ExternalControllerStringAnswer ? ExternalControllerStringAnswer(C, Value) : std::string();
     }
     void SwitchMatrixUsage(bool ForSolo) override { Note(std::string("SwitchMatrixUsage ") + (ForSolo ? "1" : "0")); }
-    bool MonitorSourcesSelected() const override { return MonitorSourcesSelectedAnswer; }
+    bool AnySourceSelected() const override { return MonitorSourcesSelectedAnswer; }
 
     static std::string Hex4(uint32_t v) {
         static const char* digits = "0123456789abcdef";
