@@ -196,6 +196,13 @@ public:
         (void)Value;
         return {};
     }
+    // ---- Talkback trim and video link (tTalkbackTrimModule, tVideoLinkModule) ----
+    // The control room: talkback channel nTalkback (0..7) starts or stops talking (its set
+    // of talking channels changes and the talk dim is applied to the speakers again).
+    virtual void SetTalkbackActive(int32_t nTalkback, bool Active) {
+        (void)nTalkback;
+        (void)Active;
+    }
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;
