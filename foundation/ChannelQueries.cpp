@@ -489,7 +489,7 @@ void SetChannelName(tChannel& Channel, const std::string& Name, bool FromSnapsho
 
     const uint8_t g = Channel.ChannelGroup();
     if (g == ctInputs || g == ctAuxOutputs || g == ctGroupOutputs)
-        EffectCalls().NodalPoolChannelRenamed(Channel);
+        DefinitionCalls().NodalPoolChannelRenamed(Channel);
     if (ConsoleMapGlobals().TheatreFlag) {
         FormCalls().RefreshChannelAliases(&Channel);
         FormCalls().RefreshSnapshotList();

@@ -233,6 +233,13 @@ public:
     // A socket module whose meter is active adds it to the engine meter list again (the
     // signal it reads may have moved). A module without a socket meter does nothing.
     virtual void RefreshSocketMeter() {}
+    // ---- Talkback trim and video link (tTalkbackTrimModule, tVideoLinkModule) ----
+    // The control room: talkback channel nTalkback (0..7) starts or stops talking (its set
+    // of talking channels changes and the talk dim is applied to the speakers again).
+    virtual void SetTalkbackActive(int32_t nTalkback, bool Active) {
+        (void)nTalkback;
+        (void)Active;
+    }
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

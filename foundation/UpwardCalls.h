@@ -83,8 +83,8 @@ private:
 // body: { NoteUnregisteredCall("Surfaces.Name"); return neutral; }. Method names say what
 // is asked, not which form or device answers. ----
 
-// The module definitions: the run-time definitions built from the console and the shared
-// response tables.
+// The processing modules: the run-time definitions built from the console, the shared
+// response tables and the nodal processor pool.
 class tDefinitionCalls {
 public:
     virtual ~tDefinitionCalls() = default;
@@ -101,6 +101,11 @@ public:
     // The group-send module definition from the group-output channel IDs.
     virtual void BuildGroupSendModule(const std::vector<uint16_t>& /*GroupIDs*/) {
         NoteUnregisteredCall("Definitions.BuildGroupSendModule");
+    }
+    // The nodal processor pool gives the node titles that carry the renamed channel's name
+    // their new text.
+    virtual void NodalPoolChannelRenamed(tChannel& /*Channel*/) {
+        NoteUnregisteredCall("Definitions.NodalPoolChannelRenamed");
     }
 };
 inline tDefinitionCalls& DefinitionCalls() { return tUpward<tDefinitionCalls>::Get(); }
@@ -454,6 +459,11 @@ public:
     virtual void WaitEngineAcknowledgeAny(uint32_t /*Milliseconds*/) {
         NoteUnregisteredCall("Links.WaitEngineAcknowledgeAny");
     }
+    // A console command to the networked consoles (when peers exist and the network mode is
+    // not 3).
+    virtual void NetBroadcastCommand(uint16_t /*Section*/, uint16_t /*SubID*/, int32_t /*Index*/, int32_t /*Value*/) {
+        NoteUnregisteredCall("Links.NetBroadcastCommand");
+    }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 
@@ -471,10 +481,6 @@ public:
         NoteUnregisteredCall("Effects.SetGEQGangBuilding");
     }
 
-    // The nodal processor pool takes the channel's new name.
-    virtual void NodalPoolChannelRenamed(tChannel& /*Channel*/) {
-        NoteUnregisteredCall("Effects.NodalPoolChannelRenamed");
-    }
     // Which DSP can hold the effect: 0 the first, 1 the second, -1 neither.
     virtual int32_t EffectDSP(uint16_t /*EffectType*/) {
         NoteUnregisteredCall("Effects.EffectDSP");
@@ -549,6 +555,8 @@ public:
                                                   int32_t /*PreviousID*/) {
         NoteUnregisteredCall("External.ExternalSocketIntegrationChanged");
     }
+    // The remote-control interface, when loaded, switches the active bank of a surface.
+    virtual void RemoteSwitchActiveBank(int32_t /*Surface*/) { NoteUnregisteredCall("External.RemoteSwitchActiveBank"); }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
 
@@ -608,6 +616,40 @@ public:
     }
     virtual void RestoreCurrentSnapshotIndex(int32_t /*Index*/, int32_t /*SetlistIndex*/) {
         NoteUnregisteredCall("Snapshots.RestoreCurrentSnapshotIndex");
+    }
+
+    // ---- The snapshot list editor and the nodal processor pool. The calls below it are
+    // made only while SnapshotEditorOpen() answers true. ----
+    virtual bool SnapshotEditorOpen() {
+        NoteUnregisteredCall("Snapshots.SnapshotEditorOpen");
+        return false;
+    }
+    // The editor is in its range-edit action (208).
+    virtual bool SnapshotEditorRangeEdit() {
+        NoteUnregisteredCall("Snapshots.SnapshotEditorRangeEdit");
+        return false;
+    }
+    // Before a range edit, an undo copy of every selected snapshot (once).
+    virtual void StoreEditUndoSnapshots() { NoteUnregisteredCall("Snapshots.StoreEditUndoSnapshots"); }
+    // A nodal processor was added to (removed from) an aux send: stored by the auto-update
+    // options, else the snapshot is marked changed.
+    virtual void NodalProcessorAdded(uint16_t /*NodeID*/, tModule& /*AuxSend*/) {
+        NoteUnregisteredCall("Snapshots.NodalProcessorAdded");
+    }
+    virtual void NodalProcessorRemoved(uint16_t /*NodeID*/, tModule& /*AuxSend*/) {
+        NoteUnregisteredCall("Snapshots.NodalProcessorRemoved");
+    }
+    // Marks in the allocation map the node slots that any snapshot gives to the aux send.
+    virtual void ReserveNodalAllocation(std::vector<int32_t>& /*Map*/, tModule& /*AuxSend*/) {
+        NoteUnregisteredCall("Snapshots.ReserveNodalAllocation");
+    }
+    // Merges every snapshot's allocation map into the map (a 0 entry is then free in all).
+    virtual void MergeNodalAllocations(std::vector<int32_t>& /*Map*/) {
+        NoteUnregisteredCall("Snapshots.MergeNodalAllocations");
+    }
+    // Every snapshot lacking one gets a channel snapshot of a new channel.
+    virtual void AddChannelToSnapshots(tChannel& /*Channel*/) {
+        NoteUnregisteredCall("Snapshots.AddChannelToSnapshots");
     }
 };
 inline tSnapshotCalls& SnapshotCalls() { return tUpward<tSnapshotCalls>::Get(); }

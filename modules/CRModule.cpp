@@ -504,6 +504,12 @@ void tCRModule::SwitchSpeakers(int32_t nSpeaker) {
     if (ch) SetChannelName(*ch, s && !s->Name.empty() ? s->Name.str() : std::string("Monitoring"));
 }
 
+void tCRModule::SetTalkbackActive(int32_t nTalkback, bool Active) {
+    if (nTalkback < 0 || nTalkback >= static_cast<int32_t>(TalkActive.size())) return;
+    TalkActive.set(static_cast<size_t>(nTalkback), Active);
+    if (SpeakerLevelControl) ProcessOutput(*SpeakerLevelControl);
+}
+
 void tCRModule::SendSpeakerGains(const tSpeakers& Speakers, bool IsOn) {
     float gain = 0.0f;
     if (IsOn) {

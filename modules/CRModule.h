@@ -63,6 +63,8 @@ public:
     int32_t CurrentSpeaker = 0;
     // The talkback channels (by channel number) whose talk switch is on: the talk dim applies.
     std::bitset<8> TalkActive;
+    // A talkback channel's talk switch: the set gains or loses it and the talk dim applies again.
+    void SetTalkbackActive(int32_t nTalkback, bool Active) override;
     // The source buttons that are on.
     std::bitset<16> SourcesSelected;
 

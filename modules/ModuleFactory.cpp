@@ -21,7 +21,10 @@
 #include "modules/PannerModule.h"
 #include "modules/SendModules.h"
 #include "modules/SoloModule.h"
+#include "modules/TalkbackTrimModule.h"
 #include "modules/VantleModules.h"
+#include "modules/VideoLinkModule.h"
+#include "modules/NodalProcessors.h"
 #include "platform/ShortString.h"
 
 namespace zx {
@@ -73,14 +76,14 @@ constexpr tModuleMakerRow kMakers[] = {
     {22, Always, "tTheatreFaderModule", Make<tTheatreFaderModule>},
     {23, Always, "tSoloModule", Make<tSoloModule>},
     {24, Always, "tCRModule", Make<tCRModule>},
-    {25, Always, "tVideoLinkModule", Make<tModule>},
+    {25, Always, "tVideoLinkModule", Make<tVideoLinkModule>},
     {26, Always, "tVantlePreAmpModule", Make<tVantleModule>},
     {27, Always, "tVantleFiltersModule", Make<tVantleFiltersModule>},
     {28, Always, "tVantleEQModule", Make<tVantleModule>},
     {29, Always, "tVantleCompressorModule", Make<tVantleModule>},
     {30, Always, "tVantleGateModule", Make<tVantleModule>},
     {31, Always, "tCargoRackModule", Make<tModule>},
-    {33, Always, "tTalkbackTrimModule", Make<tModule>},
+    {33, Always, "tTalkbackTrimModule", Make<tTalkbackTrimModule>},
 };
 
 bool CaseApplies(tMakerCase Case, const tChannel& Channel, const tControlID& ID) {
@@ -140,6 +143,7 @@ void RegisterProcessingModules() {
     RegisterModuleTypeDefinitions();
     RegisterModuleFactory(&ProcessingModuleFactory());
     SetupModuleResponseSeeds(1);
+    RegisterNodalProcessorCommands();
 }
 
 } // namespace zx

@@ -13,6 +13,7 @@
 #include "foundation/UpwardCalls.h"
 #include "modules/ModuleDefinitions.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/NodalProcessors.h"
 #include "modules/ResponseSeeds.h"
 #include "platform/UnitState.h"
 
@@ -336,6 +337,7 @@ public:
         BuildTalkbackTrimDefinition(AuxIDs, GroupIDs, MatrixIDs);
     }
     void BuildGroupSendModule(const std::vector<uint16_t>& GroupIDs) override { BuildGroupSendDefinition(GroupIDs); }
+    void NodalPoolChannelRenamed(tChannel& Channel) override { UpdateNameFromChannel(Channel); }
 };
 
 tModuleDefinitionCalls& DefinitionCallsInstance() {

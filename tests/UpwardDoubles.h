@@ -40,6 +40,8 @@ struct tDefinitionCallsDouble : tDefinitionCalls {
     void BuildGroupSendModule(const std::vector<uint16_t>& GroupIDs) override {
         Call(OnBuildGroupSendModule, GroupIDs);
     }
+    std::function<void(tChannel&)> OnNodalPoolChannelRenamed;
+    void NodalPoolChannelRenamed(tChannel& Channel) override { Call(OnNodalPoolChannelRenamed, Channel); }
 };
 
 struct tSurfaceCallsDouble : tSurfaceCalls {
@@ -275,12 +277,14 @@ struct tLinkCallsDouble : tLinkCalls {
     void SendRackClock(int32_t nRack, bool Flag) override { Call(OnSendRackClock, nRack, Flag); }
     std::function<void(uint32_t)> OnWaitEngineAcknowledgeAny;
     void WaitEngineAcknowledgeAny(uint32_t Milliseconds) override { Call(OnWaitEngineAcknowledgeAny, Milliseconds); }
+    std::function<void(uint16_t, uint16_t, int32_t, int32_t)> OnNetBroadcastCommand;
+    void NetBroadcastCommand(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) override {
+        Call(OnNetBroadcastCommand, Section, SubID, Index, Value);
+    }
 };
 
 struct tEffectCallsDouble : tEffectCalls {
     tUpwardOverride<tEffectCalls> Registered{this};
-    std::function<void(tChannel&)> OnNodalPoolChannelRenamed;
-    void NodalPoolChannelRenamed(tChannel& Channel) override { Call(OnNodalPoolChannelRenamed, Channel); }
     std::function<int32_t(uint16_t)> OnEffectDSP;
     int32_t EffectDSP(uint16_t EffectType) override { return Answer<int32_t>(OnEffectDSP, -1, EffectType); }
     std::function<void(int32_t)> OnSetVantleChannelsAvailable;
@@ -321,6 +325,8 @@ struct tExternalCallsDouble : tExternalCalls {
     void SendResendAllOSC() override { Call(OnSendResendAllOSC); }
     std::function<void(uint8_t, int32_t)> OnSendLISASelection;
     void SendLISASelection(uint8_t Kind, int32_t Number) override { Call(OnSendLISASelection, Kind, Number); }
+    std::function<void(int32_t)> OnRemoteSwitchActiveBank;
+    void RemoteSwitchActiveBank(int32_t Surface) override { Call(OnRemoteSwitchActiveBank, Surface); }
 };
 
 struct tSnapshotCallsDouble : tSnapshotCalls {
@@ -354,6 +360,24 @@ struct tSnapshotCallsDouble : tSnapshotCalls {
     void RestoreCurrentSnapshotIndex(int32_t Index, int32_t SetlistIndex) override {
         Call(OnRestoreCurrentSnapshotIndex, Index, SetlistIndex);
     }
+    std::function<bool()> OnSnapshotEditorOpen, OnSnapshotEditorRangeEdit;
+    bool SnapshotEditorOpen() override { return Answer<bool>(OnSnapshotEditorOpen, false); }
+    bool SnapshotEditorRangeEdit() override { return Answer<bool>(OnSnapshotEditorRangeEdit, false); }
+    std::function<void()> OnStoreEditUndoSnapshots;
+    void StoreEditUndoSnapshots() override { Call(OnStoreEditUndoSnapshots); }
+    std::function<void(uint16_t, tModule&)> OnNodalProcessorAdded, OnNodalProcessorRemoved;
+    void NodalProcessorAdded(uint16_t NodeID, tModule& AuxSend) override { Call(OnNodalProcessorAdded, NodeID, AuxSend); }
+    void NodalProcessorRemoved(uint16_t NodeID, tModule& AuxSend) override {
+        Call(OnNodalProcessorRemoved, NodeID, AuxSend);
+    }
+    std::function<void(std::vector<int32_t>&, tModule&)> OnReserveNodalAllocation;
+    void ReserveNodalAllocation(std::vector<int32_t>& Map, tModule& AuxSend) override {
+        Call(OnReserveNodalAllocation, Map, AuxSend);
+    }
+    std::function<void(std::vector<int32_t>&)> OnMergeNodalAllocations;
+    void MergeNodalAllocations(std::vector<int32_t>& Map) override { Call(OnMergeNodalAllocations, Map); }
+    std::function<void(tChannel&)> OnAddChannelToSnapshots;
+    void AddChannelToSnapshots(tChannel& Channel) override { Call(OnAddChannelToSnapshots, Channel); }
 };
 
 struct tSessionCallsDouble : tSessionCalls {

@@ -464,9 +464,9 @@ TEST_F(ChannelQueriesTest, ControlGroupRenameRefreshesItsMembersReadout) {
 
 TEST_F(ChannelQueriesTest, RenameCallsByKindAndTheatre) {
     int pool = 0, alias = 0, snapshots = 0;
-    ::testsupport::tEffectCallsDouble effects;
+    ::testsupport::tDefinitionCallsDouble definitions;
     ::testsupport::tFormCallsDouble forms;
-    effects.OnNodalPoolChannelRenamed = [&](tChannel&) { ++pool; };
+    definitions.OnNodalPoolChannelRenamed = [&](tChannel&) { ++pool; };
     forms.OnRefreshChannelAliases = [&](tChannel*) { ++alias; };
     forms.OnRefreshSnapshotList = [&] { ++snapshots; };
     SetChannelName(Ch(0x0F00), "Matrix in");
