@@ -16,6 +16,7 @@
 #include "foundation/Module.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
+#include "modules/CRModule.h"
 
 namespace zx {
 
@@ -27,8 +28,6 @@ inline constexpr int32_t MaxSoloWidth = 6;
 // buss from 0, and the headphones (2 signals) from 14.
 inline constexpr int32_t SoloMatrixOutputsPerBuss = 8;
 inline constexpr int32_t HeadphoneMatrixOutput = 14;
-// The internal output sockets of the left and right headphones.
-inline constexpr uint16_t HeadphoneSocketIDs[2] = {19714, 19715};
 // The control room channel (the headphones' source when the solo feeds them).
 inline constexpr uint16_t ControlRoomChannelID = 0x0800;
 
