@@ -7,7 +7,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Module.h"
-#include "platform/UnitState.h"
+#include "foundation/SessionState.h"
 
 namespace zx {
 
@@ -22,13 +22,6 @@ constexpr uint8_t SoloSourceParameter = 203;
 
 // Per output stereo mode 1..8, the output legs that take a source folded to mono.
 constexpr std::array<uint8_t, 8> MonoFoldMask = {0x01, 0x03, 0x05, 0x05, 0x05, 0x05, 0x11, 0x11};
-
-tMonitorMatrix*& Current() {
-    static tMonitorMatrix* m = nullptr;
-    return m;
-}
-
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MonitorMatrix", [] { Current() = nullptr; });
 
 bool IsInputSocketType(uint8_t ChannelType) {
     return ChannelType >= ctInternalSocketInputs && ChannelType < ctInternalSocketOutputs;
@@ -56,9 +49,9 @@ bool ValidInput(int32_t nInput) { return nInput >= 1 && nInput <= MonitorMatrixI
 
 } // namespace
 
-tMonitorMatrix* MonitorMatrix() { return Current(); }
+tMonitorMatrix* MonitorMatrix() { return Session().Monitoring.Matrix; }
 
-tMonitorMatrix::tMonitorMatrix(tModule* anOwner) : OwningModule(anOwner) { Current() = this; }
+tMonitorMatrix::tMonitorMatrix(tModule* anOwner) : OwningModule(anOwner) { Session().Monitoring.Matrix = this; }
 
 tMonitorMatrix::~tMonitorMatrix() {
     // A source that outlives the matrix must not keep inputs it no longer holds.
@@ -66,7 +59,8 @@ tMonitorMatrix::~tMonitorMatrix() {
         for (tFeedMatrix* f : *s) f->AssignedInput = 0;
         if (s->ConnectedMatrix == this) s->ConnectedMatrix = nullptr;
     }
-    if (Current() == this) Current() = nullptr;
+    // A matrix of a session that is no longer the running one leaves the running one's alone.
+    if (Session().Monitoring.Matrix == this) Session().Monitoring.Matrix = nullptr;
 }
 
 int32_t tMonitorMatrix::UnusedInputs() const {

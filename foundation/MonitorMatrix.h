@@ -26,7 +26,7 @@ inline constexpr uint8_t mmpOutputDelay = 8;    // module 19, selector 3
 
 class tMonitorMatrix {
 public:
-    // Becomes the console's monitor matrix (MonitorMatrix()).
+    // Becomes the running session's monitor matrix (MonitorMatrix()).
     explicit tMonitorMatrix(tModule* anOwner);
     // Sends nothing; sources still connected keep no input of this matrix.
     ~tMonitorMatrix();
@@ -67,7 +67,7 @@ private:
     void UnrouteInput(int32_t nInput, int32_t SignalID);
 };
 
-// The console's monitor matrix; null while there is none.
+// The running session's monitor matrix; null while there is none.
 tMonitorMatrix* MonitorMatrix();
 
 } // namespace zx

@@ -12,6 +12,8 @@
 
 namespace zx {
 
+class tMonitorMatrix;
+
 // ---- Monitor sources ----
 
 class tSourcesList : public tPXList<tAudioSource> {
@@ -94,6 +96,9 @@ struct tMonitoring {
     tSourcesList Sources;
     tSpeakersList SpeakerSets;
     tMonitorToggleTable Toggles{};
+    // The monitor matrix of the session's control room (owned by that module); null while
+    // there is none.
+    tMonitorMatrix* Matrix = nullptr;
 };
 
 tSourcesList& MonitorSources();

@@ -128,6 +128,16 @@ TEST_F(WiredMainForm, ALoadedSessionHasItsControlRoomWithTheMonitorMatrix) {
         EXPECT_EQ(cr->Matrix().UnusedInputs(), 64);
         previous = cr;
     }
+    // A load that fails leaves the running session its control room and matrix.
+    std::vector<uint8_t> bytes = sessiontest::ReadBytes(file);
+    bytes.resize(bytes.size() / 2);
+    const std::string cut = Folder + "/cut.ses";
+    sessiontest::WriteBytes(cut, bytes);
+    form.LoadSession(cut);
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages.back(), "Cannot load file " + cut);
+    EXPECT_EQ(ModuleRefs().ControlRoomModule, previous);
+    EXPECT_EQ(MonitorMatrix(), &previous->Matrix());
 }
 
 TEST_F(WiredMainForm, ALoadShowsItsProgressOnTheProgressForm) {
