@@ -20,8 +20,9 @@ class ModuleTest : public ModuleFixture {};
 // ---- Variants ----
 
 TEST_F(ModuleTest, VariantTable) {
-    // Neither the rack kind of a socket nor the session's theatre and broadcast flags choose a
-    // variant: only the channel type, the band and the console variant switches 2 and 3 do.
+    // The session's theatre and broadcast flags choose no variant: the channel type, the band,
+    // the console variant switches 2 and 3 and, for sockets, the automatic mic mixer's rack
+    // kind (53) do; of its outputs only sockets 0 and 1 are masters.
     Rack(RackOfPort(30)).Kind = 53;
     Rack(RackOfPort(80)).Kind = 53;
     ConsoleMapGlobals().TheatreFlag = true;
@@ -38,8 +39,9 @@ TEST_F(ModuleTest, VariantTable) {
         {12, 1, 0, 0, true, false, 1},   {12, 2, 0, 0, true, false, 0},  {12, 5, 0, 0, true, false, 0},
         {12, 1, 0, 0, false, false, 0},  {12, 1, 0, 1, false, false, 1}, {13, 1, 0, 0, false, true, 1},
         {13, 1, 0, 0, false, false, 0},  {14, 5, 0, 0, false, true, 1},  {14, 5, 0, 0, false, false, 0},
-        {16, 18, 0, 0, false, false, 1}, {16, 10, 0, 0, false, false, 0}, {17, 30, 4, 9, false, false, 9},
-        {17, 29, 4, 0, false, false, 0}, {18, 80, 1, 0, false, false, 0}, {5, 1, 0, 1, false, false, 1},
+        {16, 18, 0, 0, false, false, 1}, {16, 10, 0, 0, false, false, 0}, {17, 30, 4, 9, false, false, 1},
+        {17, 29, 4, 0, false, false, 0}, {17, 27, 4, 0, false, false, 0}, {18, 80, 1, 0, false, false, 1},
+        {18, 80, 2, 0, false, false, 0}, {18, 79, 1, 0, false, false, 0}, {5, 1, 0, 1, false, false, 1},
         {21, 14, 0, 3, false, false, 3}, {31, 24, 0, 1, false, false, 1},
     };
     for (const auto& c : cases) {
