@@ -4,7 +4,7 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/SessionServices.h"
-#include "platform/UnitState.h"
+#include "foundation/SessionState.h"
 
 namespace zx {
 
@@ -13,12 +13,12 @@ namespace {
 // The talkback input (channel type 12, channel 0).
 constexpr uint16_t TalkbackInputID = ctTalkbackInput * 256;
 
-std::array<tTalkbackTrimModule*, 256>& Table() {
-    static std::array<tTalkbackTrimModule*, 256> t{};
-    return t;
-}
+// The talkback trim modules of the session by talkback channel number.
+struct tTalkbackTrimTable : tSessionPart {
+    std::array<tTalkbackTrimModule*, 256> Modules{};
+};
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TalkbackTrimModule", [] { Table().fill(nullptr); });
+std::array<tTalkbackTrimModule*, 256>& Table() { return Session().Part<tTalkbackTrimTable>().Modules; }
 
 tConsole* ConsoleOf(const tModule& Module) {
     const tConsoleList* node = &Module;
@@ -54,7 +54,9 @@ tTalkbackTrimModule::tTalkbackTrimModule(tChannel* Parent, const tControlID& aID
 }
 
 tTalkbackTrimModule::~tTalkbackTrimModule() {
-    if (Table()[ID.Channel] == this) Table()[ID.Channel] = nullptr;
+    // A module of a session already swapped out is in no table.
+    if (auto* t = Session().FindPart<tTalkbackTrimTable>(); t && t->Modules[ID.Channel] == this)
+        t->Modules[ID.Channel] = nullptr;
 }
 
 tEngineHeader tTalkbackTrimModule::ResultSignalID() const {

@@ -14,7 +14,6 @@
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
 #include "modules/InputModules.h"
-#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -30,15 +29,12 @@ constexpr uint8_t ResultParameter = 206;
 constexpr uint8_t OptocoreParameter = 52;
 constexpr uint8_t SocketOnParameter = 1;
 
-struct tVideoLinkState {
+// The session's video link state.
+struct tVideoLinkState : tSessionPart {
     // The screen source last sent.
     uint32_t LastScreenSource = 0;
 };
-tVideoLinkState& State() {
-    static tVideoLinkState s;
-    return s;
-}
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("VideoLinkModule", [] { State() = {}; });
+tVideoLinkState& State() { return Session().Part<tVideoLinkState>(); }
 
 bool On(const tController* c) { return c && c->OutputValue != 0; }
 bool NextOn(const tController* c) { return c && c->NextValue != 0; }

@@ -77,6 +77,21 @@ template <> struct tDumpOf<TGlyphStrip> {
     static void Dump(tDumper& d, const TGlyphStrip& G) { d.Address(&G); }
 };
 
+// The registered commands: their keys, descriptions and ranges.
+template <> struct tDumpOf<tCommandList> {
+    static void Dump(tDumper& d, const tCommandList& List) {
+        d.Visit(List.Count());
+        for (int i = 0; i < List.Count(); ++i) {
+            const tCommandRec& r = *List.Command(i);
+            d.Visit(r.ID);
+            d.Visit(r.SubID);
+            d.Visit(r.Description);
+            d.Visit(r.MinValue);
+            d.Visit(r.MaxValue);
+        }
+    }
+};
+
 // The factory holds no state.
 template <> struct tDumpOf<tProcessingModuleFactory> {
     static void Dump(tDumper& d, const tProcessingModuleFactory& F) { d.Address(&F); }
