@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/Gangs.h"
+#include "tests/LogCaptureSupport.h"
 #include "tests/modules/SoloModuleTestSupport.h"
 
 using namespace zx;
@@ -445,6 +446,22 @@ TEST_F(SoloModuleTest, TheSoloSourceReplacesTheNoSoloSourceInTheMatrix) {
     Press(SoloControl(0, 0), 0);
     EXPECT_EQ(Solo(0).AudioSources[0], nullptr);
     EXPECT_EQ(Matrix.Take(), (Msgs{"-0600"}));
+    // The matrix only refers to the sources: a solo bus that goes has it forget its own.
+    FreeConsole();
+    EXPECT_EQ(Matrix.Take(), (Msgs{"forget 0b01"}));
+}
+
+TEST_F(SoloModuleTest, WithoutMonitorMatrixOrSurfacesASoloStillReachesTheEngine) {
+    ::testsupport::tLogCapture log;
+    tUpwardOverride<tIOCalls> noMatrix(nullptr);
+    tUpwardOverride<tSurfaceCalls> noSurfaces(nullptr);
+    PressSolo(InputA, 1);
+    PressSolo(InputA, 0);
+    PressSolo(InputA, 1);
+    EXPECT_EQ(Listed(0), "0100");
+    EXPECT_EQ(Sent().size(), 6u);
+    EXPECT_EQ(log.UnregisteredNotes("IO.MonitorMatrixConnectSource"), 1u);
+    EXPECT_EQ(log.UnregisteredNotes("Surfaces.AutoSoloListChannels"), 1u);
 }
 
 TEST_F(SoloModuleTest, InBroadcastModeTheControlRoomMatrixSwitchesToSolo) {
