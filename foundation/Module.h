@@ -14,6 +14,7 @@
 
 namespace zx {
 
+class tAudioSource;
 class tChannel;
 class tGangList;
 
@@ -197,21 +198,28 @@ public:
         return {};
     }
 
-    // ---- The solo modules (tSoloModule), and what they ask of the control room ----
+    // ---- The solo modules (tSoloModule); a module of another kind keeps these bodies ----
     // A solo module: its channels' solo coefficients again after an AFL/PFL change; the solo
     // mix gains of a stereo mode changed; the socket listened to (null: none); the channel ID
-    // of its ovra-solo buss (0 none); its monitor-matrix input again; and a module that goes
-    // is forgotten (its solo controllers, its channel as the listen socket).
+    // of its ovra-solo buss (0 none); and a module that goes is forgotten (its solo
+    // controllers, its channel as the listen socket).
     virtual void SetSoloAFL() {}
     virtual void UpdateSoloNodes(uint8_t StereoMode) { (void)StereoMode; }
     virtual void SetListenSocket(tChannel* Socket) { (void)Socket; }
     virtual uint16_t OvraSoloBussID() const { return 0; }
-    virtual void ResendInputs() {}
     virtual void ForgetModule(const tModule& Module) { (void)Module; }
-    // The control room: its monitor matrix switched to the solo busses or back to its own
-    // sources, and whether any of its source buttons is on.
+    // Shared with the control room (tCRModule):
+    // The control room: the monitor matrix goes over to the solo busses (ForSolo) or back
+    // to the selected monitor sources; whether any source button is on.
     virtual void SwitchMatrixUsage(bool ForSolo) { (void)ForSolo; }
-    virtual bool MonitorSourcesSelected() const { return false; }
+    virtual bool AnySourceSelected() const { return false; }
+    // A solo module: the source it feeds the monitor matrix from now (null when none), that
+    // source connected again, and its source chosen again (listen, solo or no-solo source).
+    virtual tAudioSource* CurrentMatrixSource() const { return nullptr; }
+    virtual void SetMatrixInputs(tAudioSource* Source) { (void)Source; }
+    virtual void ResendInputs() {}
+    // A solo module: whether the solo busses have switched the monitor matrix over to them.
+    virtual bool MatrixSwitchedToSolo() const { return false; }
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

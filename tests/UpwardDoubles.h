@@ -237,7 +237,8 @@ struct tIOCallsDouble : tIOCalls {
         Call(OnMonitorMatrixConnectSource, Source, Connect);
     }
     std::function<void(int32_t, int32_t, int32_t, bool)> OnMonitorMatrixSendNodes;
-    void MonitorMatrixSendNodes(int32_t nInput, int32_t nOutputStart, int32_t OutputStereoMode, bool ForceMono) override {
+    void MonitorMatrixSendNodes(int32_t nInput, int32_t nOutputStart, int32_t OutputStereoMode,
+                                bool ForceMono) override {
         Call(OnMonitorMatrixSendNodes, nInput, nOutputStart, OutputStereoMode, ForceMono);
     }
     std::function<void(tAudioSource&)> OnMonitorMatrixForgetSource;

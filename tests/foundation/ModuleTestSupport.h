@@ -115,7 +115,7 @@ public:
     std::vector<std::pair<int, int>> AutoTallies;   // (record, play)
     bool SoloInPlaceActiveAnswer = false;
     int32_t InputsSoloedAnswer = 0;
-    bool MonitorSourcesSelectedAnswer = false;
+    bool AnySourceSelectedAnswer = false;
 
     void ProcessExternalChannelNumber() override { Note("ProcessExternalChannelNumber"); }
     bool DynEQOrder() const override { return DynEQOrderAnswer; }
@@ -148,7 +148,7 @@ public:
         return ExternalControllerStringAnswer ? ExternalControllerStringAnswer(C, Value) : std::string();
     }
     void SwitchMatrixUsage(bool ForSolo) override { Note(std::string("SwitchMatrixUsage ") + (ForSolo ? "1" : "0")); }
-    bool MonitorSourcesSelected() const override { return MonitorSourcesSelectedAnswer; }
+    bool AnySourceSelected() const override { return AnySourceSelectedAnswer; }
 
     static std::string Hex4(uint32_t v) {
         static const char* digits = "0123456789abcdef";
