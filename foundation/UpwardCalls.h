@@ -101,6 +101,11 @@ public:
     virtual void BuildGroupSendModule(const std::vector<uint16_t>& /*GroupIDs*/) {
         NoteUnregisteredCall("Definitions.BuildGroupSendModule");
     }
+    // The definition of (module type, variant), or null when there is none.
+    virtual tModuleLibrary* ModuleTypeDefinition(uint8_t /*ModuleType*/, uint8_t /*Variant*/) {
+        NoteUnregisteredCall("Definitions.ModuleTypeDefinition");
+        return nullptr;
+    }
 };
 inline tDefinitionCalls& DefinitionCalls() { return tUpward<tDefinitionCalls>::Get(); }
 

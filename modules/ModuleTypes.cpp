@@ -336,6 +336,9 @@ public:
         BuildTalkbackTrimDefinition(AuxIDs, GroupIDs, MatrixIDs);
     }
     void BuildGroupSendModule(const std::vector<uint16_t>& GroupIDs) override { BuildGroupSendDefinition(GroupIDs); }
+    tModuleLibrary* ModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant) override {
+        return FindModuleTypeDefinition(ModuleType, Variant);
+    }
 };
 
 tModuleDefinitionCalls& DefinitionCallsInstance() {
@@ -346,12 +349,10 @@ tModuleDefinitionCalls& DefinitionCallsInstance() {
 } // namespace
 
 void RegisterModuleTypeDefinitions() {
-    SetModuleTypeDefinitionProvider(&FindModuleTypeDefinition);
     tUpward<tDefinitionCalls>::Register(&DefinitionCallsInstance());
 }
 
 void ResetModuleTypes() {
-    SetModuleTypeDefinitionProvider(nullptr);
     tUpward<tDefinitionCalls>::Register(nullptr);
     Session().Parts.Reset<tRunTimeDefinitions>();
 }

@@ -39,6 +39,10 @@ struct tDefinitionCallsDouble : tDefinitionCalls {
     void BuildGroupSendModule(const std::vector<uint16_t>& GroupIDs) override {
         Call(OnBuildGroupSendModule, GroupIDs);
     }
+    std::function<tModuleLibrary*(uint8_t, uint8_t)> OnModuleTypeDefinition;
+    tModuleLibrary* ModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant) override {
+        return Answer<tModuleLibrary*>(OnModuleTypeDefinition, nullptr, ModuleType, Variant);
+    }
 };
 
 struct tSurfaceCallsDouble : tSurfaceCalls {

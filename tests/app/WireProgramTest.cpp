@@ -26,12 +26,6 @@ template <class T> bool Holds(T* (*Register)(T*)) {
     Register(held);
     return held != nullptr;
 }
-bool HoldsDefinitions() {
-    TModuleTypeDefinitionFunc held = SetModuleTypeDefinitionProvider(nullptr);
-    const bool set = static_cast<bool>(held);
-    SetModuleTypeDefinitionProvider(std::move(held));
-    return set;
-}
 
 struct tWiring {
     const char* Name;
@@ -44,7 +38,6 @@ struct tWiring {
 
 const tWiring kWiring[] = {
     {"module factory", [] { return Holds(&RegisterModuleFactory); }, true},
-    {"module type definitions", HoldsDefinitions, true},
     {"tDefinitionCalls", &tUpward<tDefinitionCalls>::IsRegistered, true},
     {"load progress", [] { return Holds(&RegisterLoadProgress); }, true},
     {"engine services", [] { return Holds(&RegisterEngineServices); }, false},

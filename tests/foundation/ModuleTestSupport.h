@@ -1,6 +1,7 @@
 #pragma once
 // Small definitions, a plain module factory and a recording engine link for the module and
 // controller tests.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -31,6 +32,7 @@
 #include "foundation/SharedState.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/TestConsole.h"
 
 namespace zx::moduletest {
@@ -201,6 +203,8 @@ public:
 
 class ModuleFixture : public ::testing::Test {
 protected:
+    // The module definitions this fixture builds from.
+    std::optional<testsupport::tDefinitionCallsDouble> DefinitionsDouble;
     void SetUp() override {
         // Notes about absent hooks go to the log in the program folder.
         const auto dir = std::filesystem::temp_directory_path() / "zx_module_tests";
@@ -208,7 +212,8 @@ protected:
         Globals().ProgramFolder = dir.string();
         RegisterEngineServices(&Engine);
         RegisterModuleFactory(&Factory);
-        SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t v) { return Defs.Find(t, v); });
+        DefinitionsDouble.emplace();
+        DefinitionsDouble->OnModuleTypeDefinition = [this](uint8_t t, uint8_t v) { return Defs.Find(t, v); };
         SetMessageProc([this](const std::string& s) { Shown.push_back(s); });
     }
     void TearDown() override {
