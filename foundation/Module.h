@@ -203,16 +203,15 @@ public:
     // a side chain sends nothing.
     virtual void SendSideChainRoute(int32_t aRoute) { (void)aRoute; }
 
-    // ---- The solo modules (tSoloModule), and what they ask of the control room ----
+    // ---- The solo modules (tSoloModule); a module of another kind keeps these bodies ----
     // A solo module: its channels' solo coefficients again after an AFL/PFL change; the solo
     // mix gains of a stereo mode changed; the socket listened to (null: none); the channel ID
-    // of its ovra-solo buss (0 none); its monitor-matrix input again; and a module that goes
-    // is forgotten (its solo controllers, its channel as the listen socket).
+    // of its ovra-solo buss (0 none); and a module that goes is forgotten (its solo
+    // controllers, its channel as the listen socket).
     virtual void SetSoloAFL() {}
     virtual void UpdateSoloNodes(uint8_t StereoMode) { (void)StereoMode; }
     virtual void SetListenSocket(tChannel* Socket) { (void)Socket; }
     virtual uint16_t OvraSoloBussID() const { return 0; }
-    virtual void ResendInputs() {}
     virtual void ForgetModule(const tModule& Module) { (void)Module; }
 
     // ---- The control room (tCRModule) and what it asks of the solo modules and the output
@@ -225,6 +224,7 @@ public:
     // source connected again, and its source chosen again (listen, solo or no-solo source).
     virtual tAudioSource* CurrentMatrixSource() const { return nullptr; }
     virtual void SetMatrixInputs(tAudioSource* Source) { (void)Source; }
+    virtual void ResendInputs() {}
     // A solo module: whether the solo busses have switched the monitor matrix over to them.
     virtual bool MatrixSwitchedToSolo() const { return false; }
     // An output socket is switched active or inactive.

@@ -44,10 +44,8 @@ using pModuleLibrary = tModuleLibrary*;
 inline constexpr const char* DataTypeNames[5] = {"int", "float", "route", "meter", "string"};
 inline const char* DataTypeName(uint8_t DataType) { return DataType < 5 ? DataTypeNames[DataType] : ""; }
 
-// The definition of (module type, variant), or null when there is none.
-using TModuleTypeDefinitionFunc = std::function<tModuleLibrary*(uint8_t ModuleType, uint8_t Variant)>;
-// Returns the provider before.
-TModuleTypeDefinitionFunc SetModuleTypeDefinitionProvider(TModuleTypeDefinitionFunc provider);
+// The definition of (module type, variant), or null when there is none: asked of the module
+// definitions through their interface.
 tModuleLibrary* ModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant);
 
 } // namespace zx

@@ -107,6 +107,11 @@ public:
     virtual void NodalPoolChannelRenamed(tChannel& /*Channel*/) {
         NoteUnregisteredCall("Definitions.NodalPoolChannelRenamed");
     }
+    // The definition of (module type, variant), or null when there is none.
+    virtual tModuleLibrary* ModuleTypeDefinition(uint8_t /*ModuleType*/, uint8_t /*Variant*/) {
+        NoteUnregisteredCall("Definitions.ModuleTypeDefinition");
+        return nullptr;
+    }
 };
 inline tDefinitionCalls& DefinitionCalls() { return tUpward<tDefinitionCalls>::Get(); }
 

@@ -338,6 +338,9 @@ public:
     }
     void BuildGroupSendModule(const std::vector<uint16_t>& GroupIDs) override { BuildGroupSendDefinition(GroupIDs); }
     void NodalPoolChannelRenamed(tChannel& Channel) override { UpdateNameFromChannel(Channel); }
+    tModuleLibrary* ModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant) override {
+        return FindModuleTypeDefinition(ModuleType, Variant);
+    }
 };
 
 tModuleDefinitionCalls& DefinitionCallsInstance() {
@@ -348,12 +351,10 @@ tModuleDefinitionCalls& DefinitionCallsInstance() {
 } // namespace
 
 void RegisterModuleTypeDefinitions() {
-    SetModuleTypeDefinitionProvider(&FindModuleTypeDefinition);
     tUpward<tDefinitionCalls>::Register(&DefinitionCallsInstance());
 }
 
 void ResetModuleTypes() {
-    SetModuleTypeDefinitionProvider(nullptr);
     tUpward<tDefinitionCalls>::Register(nullptr);
     Session().Parts.Reset<tRunTimeDefinitions>();
 }

@@ -71,7 +71,9 @@ int32_t RouteOf(const tController* c) { return c ? SingleBits(c->OutputValue) : 
 uint16_t RouteChannelID(const tController* c) {
     return static_cast<uint16_t>(static_cast<uint32_t>(RouteOf(c)) >> 16);
 }
-float RouteValue(uint16_t ChannelID) { return BitsSingle(static_cast<int32_t>(static_cast<uint32_t>(ChannelID) << 16)); }
+float RouteValue(uint16_t ChannelID) {
+    return BitsSingle(static_cast<int32_t>(static_cast<uint32_t>(ChannelID) << 16));
+}
 
 tFaderModule* FaderOf(tChannel* ch) { return ch ? dynamic_cast<tFaderModule*>(ch->FaderModule) : nullptr; }
 
@@ -97,6 +99,13 @@ bool Connected(const tAudioSource* s) {
         if (f->AssignedInput != 0) return true;
     return false;
 }
+
+// The control room's monitor matrix, reached through the I/O interface.
+void MatrixConnect(tAudioSource& Source, bool Connect) { IOCalls().MonitorMatrixConnectSource(Source, Connect); }
+void MatrixSendNodes(int32_t nInput, int32_t nOutputStart, int32_t OutputStereoMode, bool ForceMono) {
+    IOCalls().MonitorMatrixSendNodes(nInput, nOutputStart, OutputStereoMode, ForceMono);
+}
+void MatrixForget(tAudioSource& Source) { IOCalls().MonitorMatrixForgetSource(Source); }
 
 // A set "solo clear" released: the module switches its solos off.
 void ReleaseSoloClear(tSoloModule* m) {
@@ -129,10 +138,12 @@ int32_t SoloWidthOf(float SoloMode) {
 
 tSoloModule::tSoloModule(tChannel* Channel, const tControlID& aID) : tModule(Channel, aID) {
     const int32_t B = BusModeBussCount(Session().ConsoleType, Rec().BussingMode);
-    MaxSignals = SoloMaxSignals(SoloIndex(), B, ConsoleMapGlobals().SoloEngineBuss, Channel ? Channel->nAudioChannel : 0);
+    const int32_t first = Channel ? Channel->nAudioChannel : 0;
+    MaxSignals = SoloMaxSignals(SoloIndex(), B, ConsoleMapGlobals().SoloEngineBuss, first);
     BindControllers();
     if (SoloModeControl && Channel)
-        SoloModeControl->SetOutputValue(true, true, static_cast<float>(std::min<int32_t>(MaxSignals, Channel->DataRec.StereoMode)));
+        SoloModeControl->SetOutputValue(true, true,
+                                        static_cast<float>(std::min<int32_t>(MaxSignals, Channel->DataRec.StereoMode)));
     // Solo 1 shows on the LCD without dual AFL/PFL, solo 2 with it.
     if (DualSoloLCDControl && DualAFLPFL() == (SoloIndex() == 1)) {
         tController& d = *DualSoloLCDControl;
@@ -148,7 +159,7 @@ tSoloModule::~tSoloModule() {
     // The headphone sockets keep their routes: the console cannot be walked while one of
     // its channels is being freed.
     for (tAudioSource* s : {AudioSources[0].get(), AudioSources[1].get(), ListenSource.get()})
-        if (Connected(s)) IOCalls().MonitorMatrixForgetSource(*s);
+        if (Connected(s)) MatrixForget(*s);
 }
 
 void tSoloModule::BindControllers() {
@@ -221,7 +232,8 @@ void tSoloModule::ProcessOutput(tController& Controller) {
         case ctlDelaySwitch: ProcessDelaySwitch(c); break;
         case ctlDelay:
             if (!Broadcast())
-                if (tSoloModule* o = Other(); o && o->DelayControl) o->DelayControl->SetOutputValue(true, true, c.OutputValue);
+                if (tSoloModule* o = Other(); o && o->DelayControl)
+                    o->DelayControl->SetOutputValue(true, true, c.OutputValue);
             SendDelay();
             break;
         case ctlToHeadphones: SetMatrixInputs(CurrentSource); break;
@@ -273,7 +285,8 @@ void tSoloModule::SoloSwitchedOn(tController& S, bool& ResendMutes) {
     const uint8_t ct = S.ID.ChannelType;
     // Exclusive: the new solo replaces the others, the last first. Internal changes, the
     // further signals of an output and a ganged insert-rack band solo leave them.
-    if (single && !internal && !(S.Changes & chFurtherSignal) && !(S.ID.Module == mtCargoRack && (S.Changes & chByGang))) {
+    const bool gangedBand = S.ID.Module == mtCargoRack && (S.Changes & chByGang);
+    if (single && !internal && !(S.Changes & chFurtherSignal) && !gangedBand) {
         std::vector<tController*> solos;
         for (tController* c : ActiveSolos) solos.push_back(c);
         for (auto it = solos.rbegin(); it != solos.rend(); ++it) {
@@ -406,7 +419,7 @@ void tSoloModule::ProcessNoSoloSource() {
     const bool quiet = ActiveSolos.Count() == 0 || SoloState().SoloInPlaceActive;
     if (!matrixToSolo && quiet && !crSources)
         if (tAudioSource* s = NoSoloSource(); s && CurrentSource == s) {
-            IOCalls().MonitorMatrixConnectSource(*s, false);
+            MatrixConnect(*s, false);
             CurrentSource = nullptr;
         }
     if (tChannel* ch = Channel()) ch->DataRec.InputRoute = RouteOf(NoSoloSourceControl);
@@ -475,7 +488,8 @@ void tSoloModule::ProcessDelaySwitch(tController& Controller) {
         return;
     }
     if (!Broadcast())
-        if (tSoloModule* o = Other(); o && o->DelaySwitchControl) o->DelaySwitchControl->SetOutputValue(true, true, c.OutputValue);
+        if (tSoloModule* o = Other(); o && o->DelaySwitchControl)
+            o->DelaySwitchControl->SetOutputValue(true, true, c.OutputValue);
     SendDelay();
 }
 
@@ -557,10 +571,10 @@ void tSoloModule::RebuildSource(size_t Index, tChannel* From) {
     std::unique_ptr<tAudioSource>& slot = AudioSources[Index];
     const bool wasCurrent = slot && CurrentSource == slot.get();
     if (wasCurrent) {
-        IOCalls().MonitorMatrixConnectSource(*slot, false);
+        MatrixConnect(*slot, false);
         CurrentSource = nullptr;
     } else if (Connected(slot.get())) {
-        IOCalls().MonitorMatrixForgetSource(*slot);
+        MatrixForget(*slot);
     }
     slot.reset();
     if (From) {
@@ -582,9 +596,9 @@ void tSoloModule::BuildNoSoloSource() {
 }
 
 void tSoloModule::SetMatrixInputs(tAudioSource* Source) {
-    if (CurrentSource) IOCalls().MonitorMatrixConnectSource(*CurrentSource, false);
+    if (CurrentSource) MatrixConnect(*CurrentSource, false);
     CurrentSource = Source;
-    if (Source) IOCalls().MonitorMatrixConnectSource(*Source, true);
+    if (Source) MatrixConnect(*Source, true);
     SetMatrixNodes();
 }
 
@@ -598,11 +612,11 @@ void tSoloModule::SetMatrixNodes() {
         if (input == 0) continue;
         if (Broadcast()) {
             const int32_t width = crChannel ? crChannel->DataRec.StereoMode : 2;
-            IOCalls().MonitorMatrixSendNodes(input, 0, width, On(cr ? cr->FindController(0, ctlCRMono) : nullptr));
+            MatrixSendNodes(input, 0, width, On(cr ? cr->FindController(0, ctlCRMono) : nullptr));
         } else {
-            IOCalls().MonitorMatrixSendNodes(input, SoloMatrixOutputsPerBuss * SoloIndex(), ch ? ch->DataRec.StereoMode : 2,
+            MatrixSendNodes(input, SoloMatrixOutputsPerBuss * SoloIndex(), ch ? ch->DataRec.StereoMode : 2,
                                              false);
-            if (On(ToHeadphonesControl)) IOCalls().MonitorMatrixSendNodes(input, HeadphoneMatrixOutput, 2, false);
+            if (On(ToHeadphonesControl)) MatrixSendNodes(input, HeadphoneMatrixOutput, 2, false);
         }
     }
 }
@@ -644,10 +658,10 @@ void tSoloModule::SetListenSocket(tChannel* Socket) {
     if (Socket && !ListenSocket && ActiveSolos.Count() > 0) ReleaseSoloClear(this);
     if (ListenSource) {
         if (CurrentSource == ListenSource.get()) {
-            IOCalls().MonitorMatrixConnectSource(*ListenSource, false);
+            MatrixConnect(*ListenSource, false);
             CurrentSource = nullptr;
         } else if (Connected(ListenSource.get())) {
-            IOCalls().MonitorMatrixForgetSource(*ListenSource);
+            MatrixForget(*ListenSource);
         }
         ListenSource.reset();
     }
@@ -657,7 +671,8 @@ void tSoloModule::SetListenSocket(tChannel* Socket) {
         ListenSource->SetSourceRoutes(*Socket);
     }
     ResendInputs();
-    if (ListenSocketControl) ListenSocketControl->SetOutputValue(true, false, RouteValue(Socket ? Socket->DataRec.ID : 0));
+    if (ListenSocketControl)
+        ListenSocketControl->SetOutputValue(true, false, RouteValue(Socket ? Socket->DataRec.ID : 0));
 }
 
 // ==== Engine messages ====
@@ -703,7 +718,8 @@ void tSoloModule::ConnectHeadphones(bool Connect) {
         tController* route = socket->Items(0)->FindController(0, 0);
         if (!route) continue;
         // The headphones take control-room signals 14 and 15.
-        const uint32_t r = Connect ? (static_cast<uint32_t>(ControlRoomChannelID) << 16) | (static_cast<uint32_t>(14 + i) << 8) : 0;
+        const uint32_t leg = static_cast<uint32_t>(HeadphoneMatrixOutput + i) << 8;
+        const uint32_t r = Connect ? (static_cast<uint32_t>(ControlRoomChannelID) << 16) | leg : 0;
         route->SetFromSnapshot(true, BitsSingle(static_cast<int32_t>(r)));
     }
 }

@@ -94,18 +94,17 @@ public:
     void UpdateSoloNodes(uint8_t StereoMode) override;
     void SetListenSocket(tChannel* Socket) override;
     uint16_t OvraSoloBussID() const override;
-    void ResendInputs() override;
     void ForgetModule(const tModule& Module) override;
-    // What the control room asks when its matrix goes back and forth.
     tAudioSource* CurrentMatrixSource() const override { return CurrentSource; }
+    // Source becomes the current source of the monitor matrix (null: none), then its nodes.
+    void SetMatrixInputs(tAudioSource* Source) override;
+    void ResendInputs() override;
     bool MatrixSwitchedToSolo() const override;
 
     // ---- Steps ----
     // Switches on the solos of the auto-solo list that belong to this bus.
     void ActivateSoloSafe();
     void SendDelay();
-    // Source becomes the current source of the monitor matrix (null: none), then its nodes.
-    void SetMatrixInputs(tAudioSource* Source) override;
     void SetMatrixNodes();
     // Broadcast mode: the control room's matrix goes to solo or back to its sources.
     void CallSwitchMatrixUsage();

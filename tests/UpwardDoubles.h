@@ -42,6 +42,10 @@ struct tDefinitionCallsDouble : tDefinitionCalls {
     }
     std::function<void(tChannel&)> OnNodalPoolChannelRenamed;
     void NodalPoolChannelRenamed(tChannel& Channel) override { Call(OnNodalPoolChannelRenamed, Channel); }
+    std::function<tModuleLibrary*(uint8_t, uint8_t)> OnModuleTypeDefinition;
+    tModuleLibrary* ModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant) override {
+        return Answer<tModuleLibrary*>(OnModuleTypeDefinition, nullptr, ModuleType, Variant);
+    }
 };
 
 struct tSurfaceCallsDouble : tSurfaceCalls {
@@ -242,7 +246,8 @@ struct tIOCallsDouble : tIOCalls {
         Call(OnMonitorMatrixConnectSource, Source, Connect);
     }
     std::function<void(int32_t, int32_t, int32_t, bool)> OnMonitorMatrixSendNodes;
-    void MonitorMatrixSendNodes(int32_t nInput, int32_t nOutputStart, int32_t OutputStereoMode, bool ForceMono) override {
+    void MonitorMatrixSendNodes(int32_t nInput, int32_t nOutputStart, int32_t OutputStereoMode,
+                                bool ForceMono) override {
         Call(OnMonitorMatrixSendNodes, nInput, nOutputStart, OutputStereoMode, ForceMono);
     }
     std::function<void(tAudioSource&)> OnMonitorMatrixForgetSource;

@@ -28,12 +28,6 @@ template <class T> bool Holds(T* (*Register)(T*)) {
     Register(held);
     return held != nullptr;
 }
-bool HoldsDefinitions() {
-    TModuleTypeDefinitionFunc held = SetModuleTypeDefinitionProvider(nullptr);
-    const bool set = static_cast<bool>(held);
-    SetModuleTypeDefinitionProvider(std::move(held));
-    return set;
-}
 
 struct tWiring {
     const char* Name;
@@ -46,7 +40,6 @@ struct tWiring {
 
 const tWiring kWiring[] = {
     {"module factory", [] { return Holds(&RegisterModuleFactory); }, true},
-    {"module type definitions", HoldsDefinitions, true},
     {"tDefinitionCalls", &tUpward<tDefinitionCalls>::IsRegistered, true},
     {"load progress", [] { return Holds(&RegisterLoadProgress); }, true},
     {"engine services", [] { return Holds(&RegisterEngineServices); }, false},

@@ -1,3 +1,4 @@
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,6 +16,7 @@
 #include "foundation/SocketMap.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/TestHex.h"
 #include "tests/TestConsole.h"
 
@@ -60,9 +62,12 @@ std::vector<uint8_t> StreamBytes(tPXStream& S) { return S.Bytes(); }
 
 class ChannelTest : public ::testing::Test {
 protected:
+    // The module definitions this fixture builds from.
+    std::optional<testsupport::tDefinitionCallsDouble> DefinitionsDouble;
     void SetUp() override {
         RegisterModuleFactory(&Factory);
-        SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Definitions.Find(t); });
+        DefinitionsDouble.emplace();
+        DefinitionsDouble->OnModuleTypeDefinition = [this](uint8_t t, uint8_t) { return Definitions.Find(t); };
         SetMessageProc([this](const std::string& s) { Messages.push_back(s); });
     }
     void TearDown() override {

@@ -1,5 +1,6 @@
 #pragma once
 // A console whose channels carry small recording modules, for the rack and routing tests.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include "foundation/SocketMap.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
 
@@ -111,6 +113,8 @@ inline int32_t Route(uint16_t ChannelID, uint8_t Leg = 0) { return static_cast<i
 
 class RacksFixture : public ::testing::Test {
 protected:
+    // The module definitions this fixture builds from.
+    std::optional<testsupport::tDefinitionCallsDouble> DefinitionsDouble;
     void SetUp() override {
         ModuleCalls().clear();
         const auto dir = std::filesystem::temp_directory_path() / "zx_racks_tests";
@@ -118,7 +122,8 @@ protected:
         Globals().ProgramFolder = dir.string();
         RegisterEngineServices(&Engine);
         RegisterModuleFactory(&Factory);
-        SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t v) { return Defs.Find(t, v); });
+        DefinitionsDouble.emplace();
+        DefinitionsDouble->OnModuleTypeDefinition = [this](uint8_t t, uint8_t v) { return Defs.Find(t, v); };
         SetMessageProc([this](const std::string& s) { Shown.push_back(s); });
         Globals().StartingUp = false;
         Define();

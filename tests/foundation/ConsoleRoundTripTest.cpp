@@ -1,5 +1,6 @@
 // The whole console of every destination model and extension, written as the rack table
 // and "Console" sections and read back into a fresh session: the same tree, the same bytes.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionState.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 
@@ -140,6 +142,8 @@ std::vector<std::string> Describe(const tConsole& C) {
 
 class ConsoleRoundTripTest : public TreeFixture {
 protected:
+    // The module definitions this fixture builds from.
+    std::optional<testsupport::tDefinitionCallsDouble> DefinitionsDouble;
     void SetUp() override {
         TreeFixture::SetUp();
         Factory.Types[1] = std::string("\x01\x0c\x0e", 3);
@@ -147,7 +151,8 @@ protected:
         Factory.Types[11] = std::string("\x17", 1);
         for (uint8_t t : {8, 9, 10, 12, 13, 14, 15, 17, 18, 19, 20, 24}) Factory.Types[t] = std::string("\x0c", 1);
         RegisterModuleFactory(&Factory);
-        SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Definitions.Find(t); });
+        DefinitionsDouble.emplace();
+        DefinitionsDouble->OnModuleTypeDefinition = [this](uint8_t t, uint8_t) { return Definitions.Find(t); };
         // The default stage racks are marked as shared: only the audio master keeps them
         // online when the console is read back.
         IOServices().AudioMaster = true;

@@ -370,8 +370,8 @@ TEST_F(ConsoleTest, FindControllerTakesTheChannelTheIDNames) {
     faderModule.TypeID = 12;
     faderModule.Controllers = {&fader};
     faderModule.nControllers = 1;
-    const TModuleTypeDefinitionFunc definitionsBefore =
-        SetModuleTypeDefinitionProvider([&](uint8_t t, uint8_t) { return t == 12 ? &faderModule : nullptr; });
+    ::testsupport::tDefinitionCallsDouble definitions;
+    definitions.OnModuleTypeDefinition = [&](uint8_t t, uint8_t) { return t == 12 ? &faderModule : nullptr; };
     tPlainFactory factory;
     factory.Types[ctInputs] = std::string("\x0c", 1);
     tModuleFactory* const factoryBefore = RegisterModuleFactory(&factory);
@@ -385,7 +385,6 @@ TEST_F(ConsoleTest, FindControllerTakesTheChannelTheIDNames) {
     EXPECT_EQ(c.FindController(MakeControlID(1, 0, 0, 12, 4)), nullptr);
     Session().Console.reset();
     RegisterModuleFactory(factoryBefore);
-    SetModuleTypeDefinitionProvider(definitionsBefore);
 }
 
 TEST_F(ConsoleTest, BussAllocationFailureLeavesTheOutputWithoutBusses) {
@@ -425,7 +424,8 @@ TEST_F(ConsoleFreeTest, FreeingTheLargestConsoleWithEveryControlQueuedIsLinear) 
     std::vector<tControllerLibrary*> controllers;
     for (uint8_t p = 0; p < 32; ++p) controllers.push_back(&Defs.Controller(p));
     Defs.Module(12, 0, controllers);
-    SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Defs.Find(t, 0); });
+    ::testsupport::tDefinitionCallsDouble definitions;
+    definitions.OnModuleTypeDefinition = [this](uint8_t t, uint8_t) { return Defs.Find(t, 0); };
     for (uint8_t t : {1, 5, 6, 10, 15, 16, 17}) Factory.Types[t] = std::string(1, '\x0c');
 
     Session().ConsoleType = 26;

@@ -1,6 +1,7 @@
 // Value texts, switch texts, names, valid values and colours of controllers.
 #include <bit>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         ModuleFixture::SetUp();
         // One definition per module type, whatever the variant.
-        SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Defs.Find(t, 0); });
+        DefinitionsDouble->OnModuleTypeDefinition = [this](uint8_t t, uint8_t) { return Defs.Find(t, 0); };
         DefineModules();
         Session().ConsoleType = 14;
     }

@@ -6,6 +6,7 @@
 #include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::treetest;
@@ -294,10 +295,11 @@ uint32_t Bits(float f) {
 
 TEST_F(GroupTest, BuildingStepsSetTheirControllers) {
     tStepDefinitions defs;
-    const TModuleTypeDefinitionFunc definitionsBefore = SetModuleTypeDefinitionProvider([&](uint8_t t, uint8_t) {
+    ::testsupport::tDefinitionCallsDouble definitions;
+    definitions.OnModuleTypeDefinition = [&](uint8_t t, uint8_t) -> tModuleLibrary* {
         auto it = defs.Modules.find(t);
         return it == defs.Modules.end() ? nullptr : it->second.get();
-    });
+    };
     tPlainFactory factory;
     factory.Types[ctAuxOutputs] = std::string("\x05\x1d", 2);
     factory.Types[ctTalkbackInput] = std::string("\x01\x0c", 2);
@@ -329,5 +331,4 @@ TEST_F(GroupTest, BuildingStepsSetTheirControllers) {
 
     Session().Console.reset();
     RegisterModuleFactory(factoryBefore);
-    SetModuleTypeDefinitionProvider(definitionsBefore);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Small definitions, a plain module factory and a recording engine link for the module and
 // controller tests.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -31,6 +32,7 @@
 #include "foundation/SharedState.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/TestConsole.h"
 
 namespace zx::moduletest {
@@ -115,7 +117,7 @@ public:
     std::vector<std::pair<int, int>> AutoTallies;   // (record, play)
     bool SoloInPlaceActiveAnswer = false;
     int32_t InputsSoloedAnswer = 0;
-    bool MonitorSourcesSelectedAnswer = false;
+    bool AnySourceSelectedAnswer = false;
 
     void ProcessExternalChannelNumber() override { Note("ProcessExternalChannelNumber"); }
     bool DynEQOrder() const override { return DynEQOrderAnswer; }
@@ -148,7 +150,7 @@ public:
         return ExternalControllerStringAnswer ? ExternalControllerStringAnswer(C, Value) : std::string();
     }
     void SwitchMatrixUsage(bool ForSolo) override { Note(std::string("SwitchMatrixUsage ") + (ForSolo ? "1" : "0")); }
-    bool AnySourceSelected() const override { return MonitorSourcesSelectedAnswer; }
+    bool AnySourceSelected() const override { return AnySourceSelectedAnswer; }
 
     static std::string Hex4(uint32_t v) {
         static const char* digits = "0123456789abcdef";
@@ -201,6 +203,8 @@ public:
 
 class ModuleFixture : public ::testing::Test {
 protected:
+    // The module definitions this fixture builds from.
+    std::optional<testsupport::tDefinitionCallsDouble> DefinitionsDouble;
     void SetUp() override {
         // Notes about absent hooks go to the log in the program folder.
         const auto dir = std::filesystem::temp_directory_path() / "zx_module_tests";
@@ -208,7 +212,8 @@ protected:
         Globals().ProgramFolder = dir.string();
         RegisterEngineServices(&Engine);
         RegisterModuleFactory(&Factory);
-        SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t v) { return Defs.Find(t, v); });
+        DefinitionsDouble.emplace();
+        DefinitionsDouble->OnModuleTypeDefinition = [this](uint8_t t, uint8_t v) { return Defs.Find(t, v); };
         SetMessageProc([this](const std::string& s) { Shown.push_back(s); });
     }
     void TearDown() override {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/ControllerTexts.h"
 #include "modules/ModuleDefinitions.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 namespace zx {
 namespace {
@@ -17,7 +19,7 @@ class ControllerValueTextTable : public moduletest::ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        SetModuleTypeDefinitionProvider(StaticModuleDefinition);
+        DefinitionsDouble->OnModuleTypeDefinition = StaticModuleDefinition;
     }
     void TearDown() override {
         Modules.clear();

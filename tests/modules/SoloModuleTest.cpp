@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/Gangs.h"
+#include "tests/LogCaptureSupport.h"
 #include "tests/modules/SoloModuleTestSupport.h"
 
 using namespace zx;
@@ -168,7 +169,8 @@ TEST_F(SoloModuleTest, TheFactoryMakesBothSoloModulesWithTheirStartValues) {
         // Without dual AFL/PFL solo 1 shows on the LCD, in every value.
         const tController& dual = SoloControl(k, 17);
         const float shown = k == 0 ? 1.0f : 0.0f;
-        for (float v : {dual.Value, dual.NextValue, dual.DBValue, dual.NextDBValue, dual.OutputValue, dual.PrevOutputValue})
+        for (float v :
+             {dual.Value, dual.NextValue, dual.DBValue, dual.NextDBValue, dual.OutputValue, dual.PrevOutputValue})
             EXPECT_EQ(v, shown);
         // The meters are those of the solo channel's input (Module 1), type 200.
         const std::string first = k == 0 ? "00" : "08", second = k == 0 ? "01" : "09";
@@ -203,12 +205,14 @@ TEST_F(SoloModuleTest, TheSoloDelayGoesToEveryOutputOfBothBusses) {
     // Outside broadcast mode both busses share the delay of the 16 solo outputs: Parameter
     // 8, Module 19, selector 3, channels 0 to 15; switched off, the delay sent is 0.
     Msgs zeros;
-    for (int i = 0; i < 16; ++i) zeros.push_back("00 00 08 13 00 30 " + Hex4(uint32_t(i)).substr(2) + " 00 00 00 00 00");
+    for (int i = 0; i < 16; ++i)
+        zeros.push_back("00 00 08 13 00 30 " + Hex4(uint32_t(i)).substr(2) + " 00 00 00 00 00");
     EXPECT_EQ(Sent(), zeros);
     EXPECT_EQ(SoloControl(1, 8).OutputValue, 0.5f);
     Press(SoloControl(0, 7), 1);
     Msgs halves;
-    for (int i = 0; i < 16; ++i) halves.push_back("00 00 08 13 00 30 " + Hex4(uint32_t(i)).substr(2) + " 00 00 00 00 3f");
+    for (int i = 0; i < 16; ++i)
+        halves.push_back("00 00 08 13 00 30 " + Hex4(uint32_t(i)).substr(2) + " 00 00 00 00 3f");
     EXPECT_EQ(Sent(), halves);
     EXPECT_EQ(SoloControl(1, 7).OutputValue, 1.0f);
     // Broadcast: each buss its own, from its first engine channel, for its widest signals.
@@ -441,24 +445,54 @@ TEST_F(SoloModuleTest, TheSoloSourceReplacesTheNoSoloSourceInTheMatrix) {
     PressSolo(InputA, 0);
     EXPECT_EQ(Matrix.Take(),
               (Msgs{"-0b00", "+0600 1 2", "nodes 1 0x2", "nodes 1 14x2", "nodes 2 0x2", "nodes 2 14x2"}));
+    // While the control room hears its own sources a new no-solo source stays out of the
+    // matrix (the old one goes).
+    TestControlRoom().AnySourceSelectedAnswer = true;
+    Press(SoloControl(0, 0), 0);
+    EXPECT_EQ(Matrix.Take(), (Msgs{"-0600"}));
+    Press(SoloControl(0, 0), BitsSingle(0x06000000));
+    EXPECT_EQ(Matrix.Take(), Msgs{});
+    EXPECT_EQ(Solo(0).CurrentMatrixSource(), nullptr);
+    TestControlRoom().AnySourceSelectedAnswer = false;
+    // The control room gives the matrix back: each solo bus connects its source again.
+    Solo(0).ResendInputs();
+    EXPECT_EQ(Solo(0).CurrentMatrixSource(), Solo(0).AudioSources[0].get());
+    EXPECT_EQ(Matrix.Take(), (Msgs{"+0600 1 2", "nodes 1 0x2", "nodes 1 14x2", "nodes 2 0x2", "nodes 2 14x2"}));
     // No master: nothing is heard without a solo.
     Press(SoloControl(0, 0), 0);
     EXPECT_EQ(Solo(0).AudioSources[0], nullptr);
     EXPECT_EQ(Matrix.Take(), (Msgs{"-0600"}));
+    // The matrix only refers to the sources: a solo bus that goes has it forget its own.
+    FreeConsole();
+    EXPECT_EQ(Matrix.Take(), (Msgs{"forget 0b01"}));
+}
+
+TEST_F(SoloModuleTest, WithoutMonitorMatrixOrSurfacesASoloStillReachesTheEngine) {
+    ::testsupport::tLogCapture log;
+    tUpwardOverride<tIOCalls> noMatrix(nullptr);
+    tUpwardOverride<tSurfaceCalls> noSurfaces(nullptr);
+    PressSolo(InputA, 1);
+    PressSolo(InputA, 0);
+    PressSolo(InputA, 1);
+    EXPECT_EQ(Listed(0), "0100");
+    EXPECT_EQ(Sent().size(), 6u);
+    EXPECT_EQ(log.UnregisteredNotes("IO.MonitorMatrixConnectSource"), 1u);
+    EXPECT_EQ(log.UnregisteredNotes("Surfaces.AutoSoloListChannels"), 1u);
 }
 
 TEST_F(SoloModuleTest, InBroadcastModeTheControlRoomMatrixSwitchesToSolo) {
     ConsoleMapGlobals().BroadcastFlag = true;
     PressSolo(InputA, 1);
     EXPECT_EQ(Calls, (Msgs{"SwitchMatrixUsage 1"}));
-    EXPECT_TRUE(SoloState().MatrixSwitchedToSolo);
+    EXPECT_TRUE(Solo(0).MatrixSwitchedToSolo());
+    EXPECT_TRUE(Solo(1).MatrixSwitchedToSolo());
     // The control room's width (stereo) and mono switch (off).
     EXPECT_EQ(Matrix.Take(), (Msgs{"+0b00 1 2", "nodes 1 0x2", "nodes 2 0x2"}));
     Calls.clear();
     // Off the speakers: the matrix goes back to the control room.
     Press(SoloControl(0, 16), 1);
     EXPECT_EQ(Calls, (Msgs{"SwitchMatrixUsage 0"}));
-    EXPECT_FALSE(SoloState().MatrixSwitchedToSolo);
+    EXPECT_FALSE(Solo(0).MatrixSwitchedToSolo());
     Calls.clear();
     Press(SoloControl(0, 16), 0);
     EXPECT_EQ(Calls, (Msgs{"SwitchMatrixUsage 1"}));
@@ -660,5 +694,6 @@ TEST_P(SoloModulesEveryModel, EveryControllerFiresItsDefault) {
 
 INSTANTIATE_TEST_SUITE_P(SoloModules, SoloModulesEveryModel, ::testing::ValuesIn(ModelCases()),
                          [](const ::testing::TestParamInfo<tModelCase>& Info) {
-                             return "Type" + std::to_string(Info.param.Type) + (Info.param.Broadcast ? "Broadcast" : "");
+                             const char* mode = Info.param.Broadcast ? "Broadcast" : "";
+                             return "Type" + std::to_string(Info.param.Type) + mode;
                          });

@@ -155,6 +155,12 @@ protected:
         EXPECT_NE(m, nullptr) << k;
         return *m;
     }
+    // The control room's stand-in.
+    moduletest::tRecordingModule& TestControlRoom() {
+        auto* m = dynamic_cast<moduletest::tRecordingModule*>(ModuleRefs().ControlRoomModule);
+        EXPECT_NE(m, nullptr);
+        return *m;
+    }
     tController& SoloControl(int32_t k, uint8_t Parameter) {
         tController* c = Solo(k).FindController(0, Parameter);
         EXPECT_NE(c, nullptr) << k << " " << int(Parameter);
