@@ -184,6 +184,9 @@ struct tModuleRefs {
     tController* AuxSendsToFadersController = nullptr;
     // The console's transport module (controls of channel type 255).
     tModule* TransportModule = nullptr;
+    // The control groups by channel number (0..35); each enters itself when made and leaves
+    // when it goes; null where no group exists.
+    std::array<tModule*, 36> ControlGroups{};
     // Which controllers follow automation mode changes.
     tControllerScope AutomationScope;
 };

@@ -73,6 +73,18 @@ public:
     }
     // The meter-bridge signal sources of the four lower master channel forms are set again.
     virtual void RefreshMasterBridgeMeters() { NoteUnregisteredCall("Surfaces.RefreshMasterBridgeMeters"); }
+    // Control groups: while a group is selected for joining, every surface, surface form and
+    // the master-faders form put their faders into the join function (9); afterwards those in
+    // it return to the function they had before.
+    virtual void SwitchFadersToControlGroupJoin() { NoteUnregisteredCall("Surfaces.SwitchFadersToControlGroupJoin"); }
+    virtual void RestoreFadersFromControlGroupJoin() {
+        NoteUnregisteredCall("Surfaces.RestoreFadersFromControlGroupJoin");
+    }
+    // Whether some surface screen has its update option on.
+    virtual bool ScreenUpdateOptionOn() {
+        NoteUnregisteredCall("Surfaces.ScreenUpdateOptionOn");
+        return false;
+    }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 

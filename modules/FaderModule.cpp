@@ -89,13 +89,6 @@ void SetBackstopPFLTrigger(int32_t Position) {
 
 int32_t EffectiveBackstopPosition() { return BackstopPFLOption() ? FaderModuleSettings().BackstopPosition : 0; }
 
-tModule* ControlGroupModule(int32_t Index) {
-    tConsole* console = Console();
-    if (!console || Index < 0 || Index >= MaxControlGroups) return nullptr;
-    tChannel* ch = console->FindChannelID(static_cast<uint16_t>((ctControlGroups << 8) | Index));
-    return ch ? ch->FindFirstModule(16) : nullptr;
-}
-
 void RegisterFaderModuleServices() {
     ChannelWidthHooks().SetSoloCoefficients = [](tModule& Fader, int32_t nSolo, bool IsPFL) {
         if (auto* f = dynamic_cast<tFaderModule*>(&Fader)) f->SetSoloCoefficients(nSolo, IsPFL);

@@ -179,7 +179,8 @@ int32_t EffectiveBackstopPosition();
 // 0 outside the table.
 uint16_t PanPointCode(int32_t Width, int32_t Signal);
 
-// The control group of control-group channel Index (0..35); null when it does not exist.
+// The control group of control-group channel Index (0..35), from the control groups' table;
+// null when it does not exist.
 tModule* ControlGroupModule(int32_t Index);
 
 // surfaces, forms and the macro list. Unregistered hooks do nothing and say so in the log

@@ -6,6 +6,7 @@
 #include "modules/DynamicsModules.h"
 #include "modules/FiltersModule.h"
 #include "modules/AutomationModule.h"
+#include "modules/ControlGroup.h"
 #include "modules/InputModules.h"
 #include "modules/OutputModule.h"
 #include "modules/InsertModule.h"
@@ -57,7 +58,7 @@ constexpr tModuleMakerRow kMakers[] = {
     {13, Always, "tPannerModule", Make<tPannerModule>},
     {14, Always, "tOutputModule", Make<tOutputModule>},
     {15, Always, "tGraphicEQModule", Make<tGraphicEQModule>},
-    {16, Always, "tControlGroup", Make<tModule>},
+    {16, Always, "tControlGroup", Make<tControlGroup>},
     {17, AMMRack, "tAMMInputSocketModule", Make<tModule>},
     {17, Always, "tInputSocketModule", Make<tModule>},
     {18, AMMRackMaster, "tAMMMasterSocketModule", Make<tModule>},
@@ -134,6 +135,7 @@ void RegisterProcessingModules() {
     ConsoleHooks().SetupModuleResponseTables = [](uint8_t Mode) { SetupModuleResponseSeeds(Mode); };
     SetupModuleResponseSeeds(1);
     RegisterFaderModuleServices();
+    RegisterControlGroupServices();
 }
 
 } // namespace zx
