@@ -90,21 +90,7 @@ tController* AuxOnFaders() {
 // The console lock allows the control-group selection; a refusal shows its warning.
 bool SelectionAllowed(tController& Controller) {
     if (ControllerSettings().ConsoleLockState != LockLiveSecurity) return true;
-    auto& check = ControllerHooks().CheckLiveSecurity;
-    if (!check) {
-        NoteUnregisteredHook("CheckLiveSecurity");
-        return false;
-    }
-    return check(&Controller, JoinLeaveSection, ControllerSettings().WarningScreenIndex);
-}
-
-void FaderMacroTriggered(tListItem& Macro, int32_t Lower, int32_t Upper) {
-    if (auto& h = FaderModuleHooks().FaderMacroTriggered) h(Macro, Lower, Upper);
-    else NoteUnregisteredHook("FaderMacroTriggered");
-}
-void MuteMacroTriggered(tListItem& Macro) {
-    if (auto& h = FaderModuleHooks().MuteMacroTriggered) h(Macro);
-    else NoteUnregisteredHook("MuteMacroTriggered");
+    return SessionCalls().CheckLiveSecurity(&Controller, JoinLeaveSection, ControllerSettings().WarningScreenIndex);
 }
 
 // A counter that readers of the group compare: the next value plus one, as a 16-bit word.
@@ -655,12 +641,13 @@ void tControlGroup::CheckMacros(uint8_t ParameterID, int32_t OldPos, int32_t New
     if (!ch) return;
     const tChannelRec& r = ch->DataRec;
     if (ParameterID == 33) {
-        if (r.FaderUpMacro.Item && OldPos < Upper && Upper <= NewPos) FaderMacroTriggered(*r.FaderUpMacro.Item, Lower, Upper);
+        if (r.FaderUpMacro.Item && OldPos < Upper && Upper <= NewPos)
+            MacroCalls().FaderMacroTriggered(*r.FaderUpMacro.Item, Lower, Upper);
         else if (r.FaderDownMacro.Item && NewPos <= Lower && Lower < OldPos)
-            FaderMacroTriggered(*r.FaderDownMacro.Item, Lower, Upper);
+            MacroCalls().FaderMacroTriggered(*r.FaderDownMacro.Item, Lower, Upper);
     } else if (ParameterID == 34) {
-        if (r.MuteOffMacro.Item && NewPos == 0) MuteMacroTriggered(*r.MuteOffMacro.Item);
-        else if (r.MuteOnMacro.Item && NewPos != 0) MuteMacroTriggered(*r.MuteOnMacro.Item);
+        if (r.MuteOffMacro.Item && NewPos == 0) MacroCalls().MuteMacroTriggered(*r.MuteOffMacro.Item);
+        else if (r.MuteOnMacro.Item && NewPos != 0) MacroCalls().MuteMacroTriggered(*r.MuteOnMacro.Item);
     }
 }
 
@@ -719,27 +706,6 @@ void tControlGroup::LeaveTimedBackstops() {
 tModule* ControlGroupModule(int32_t Index) {
     if (Index < 0 || Index >= MaxControlGroups) return nullptr;
     return ModuleRefs().ControlGroups[size_t(Index)];
-}
-
-// ==== Registration ====
-
-void RegisterControlGroupServices() {
-    tFaderModuleHooks& h = FaderModuleHooks();
-    h.CheckSolos = [](tModule& g) {
-        if (auto* group = dynamic_cast<tControlGroup*>(&g)) group->CheckSolos();
-    };
-    h.CheckFlashingMute = [](tModule& g) {
-        if (auto* group = dynamic_cast<tControlGroup*>(&g)) group->CheckFlashingMute();
-    };
-    h.TallyMemberMutes = [](tModule& g) {
-        if (auto* group = dynamic_cast<tControlGroup*>(&g)) group->TallyMemberMutes();
-    };
-    h.CheckMGMutes = [](tModule& g, tModule& f) {
-        if (auto* group = dynamic_cast<tControlGroup*>(&g)) group->CheckMGMutes(f);
-    };
-    h.SwitchAuxSend = [](tModule& g) {
-        if (auto* group = dynamic_cast<tControlGroup*>(&g)) group->SwitchAuxSend();
-    };
 }
 
 } // namespace zx

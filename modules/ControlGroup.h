@@ -96,12 +96,12 @@ public:
     void ClearMembers();
     // Members that are not buss channels.
     int32_t VisibleMemberCount() const;
-    void CheckSolos();
-    void CheckMGMutes(tModule& FaderModule);
-    void CheckFlashingMute();
+    void CheckSolos() override;
+    void CheckMGMutes(tModule& FaderModule) override;
+    void CheckFlashingMute() override;
     void TallyMembers();
-    void TallyMemberMutes();
-    void SwitchAuxSend();
+    void TallyMemberMutes() override;
+    void SwitchAuxSend() override;
     void GangMultiFader(float dBrel);
     void GangMultiMute();
     // Fader-start rules after a move of the group fader (33) or a mute press (34) on the strip.
@@ -128,8 +128,5 @@ private:
     void JoinTimedBackstops();
     void LeaveTimedBackstops();
 };
-
-// Registers what the control groups offer the fader module.
-void RegisterControlGroupServices();
 
 } // namespace zx

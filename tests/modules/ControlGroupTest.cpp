@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,23 +25,10 @@ constexpr uint16_t Input1 = 0x0101;
 constexpr uint16_t Input2 = 0x0102;
 constexpr uint16_t Multi0 = 0x1200;
 
-// What the groups ask of the surfaces, as text.
-class tRecordingSurfaces : public tSurfaceCalls {
-public:
-    Msgs Calls;
-    bool UpdateOption = false;
-    void SwitchFadersToControlGroupJoin() override { Calls.push_back("join"); }
-    void RestoreFadersFromControlGroupJoin() override { Calls.push_back("restore"); }
-    bool ScreenUpdateOptionOn() override { return UpdateOption; }
-};
-
 class ControlGroupTest : public FaderFixture {
 protected:
-    void SetUp() override {
-        FaderFixture::SetUp();
-        // The fader module reaches the real groups, not the recorders.
-        RegisterControlGroupServices();
-    }
+    // The groups are real; the solo modules stay stand-ins.
+    std::set<uint8_t> RecordedTypes() const override { return {mtSolo}; }
 
     tControlGroup& Group(int32_t Index) {
         auto* g = dynamic_cast<tControlGroup*>(ControlGroupModule(Index));
@@ -143,17 +131,16 @@ TEST_F(ControlGroupTest, AMemberWhoseFaderIsTouchedOrPlayedKeepsIt) {
 }
 
 TEST_F(ControlGroupTest, MovingMembersFadersUnderTheUpdateOptionMarksThem) {
-    tRecordingSurfaces surfaces;
-    tUpwardOverride<tSurfaceCalls> over(&surfaces);
+    bool updateOption = true;
+    Surfaces.OnScreenUpdateOptionOn = [&] { return updateOption; };
     tControlGroup& g = Group(0);
     Move(*g.PostFaderControl, 0);
     Member(Input0, 1);
     ControllerSettings().OptionAll = true;
-    surfaces.UpdateOption = true;
     Set(*g.FaderControl, -2);
     EXPECT_EQ(Fader(Input0).FaderControl->Changes & 0x4010, 0x4010);
     Drain();
-    surfaces.UpdateOption = false;
+    updateOption = false;
     Set(*g.FaderControl, -3);
     EXPECT_EQ(Fader(Input0).FaderControl->Changes & 0x4010, 0x0010);
     Drain();
@@ -425,8 +412,9 @@ TEST_F(ControlGroupTest, TheAuxSendFaderMovesTheMembersSendsToTheAuxOnTheFaders)
 // ---- Join-leave selection ----
 
 TEST_F(ControlGroupTest, AJoinLeavePressSelectsTheGroupAndASecondReleasesIt) {
-    tRecordingSurfaces surfaces;
-    tUpwardOverride<tSurfaceCalls> over(&surfaces);
+    Msgs surfaces;
+    Surfaces.OnSwitchFadersToControlGroupJoin = [&] { surfaces.push_back("join"); };
+    Surfaces.OnRestoreFadersFromControlGroupJoin = [&] { surfaces.push_back("restore"); };
     tControlGroup& a = Group(2);
     tControlGroup& b = Group(5);
     Move(*a.JoinControl, 1);
@@ -442,7 +430,7 @@ TEST_F(ControlGroupTest, AJoinLeavePressSelectsTheGroupAndASecondReleasesIt) {
     Move(*b.JoinControl, 1);
     EXPECT_EQ(b.JoinControl->OutputValue, 0.0f);
     EXPECT_EQ(FaderModuleSettings().SelectedControlGroup, NoControlGroupSelected);
-    EXPECT_EQ(surfaces.Calls, (Msgs{"join", "join", "restore"}));
+    EXPECT_EQ(surfaces, (Msgs{"join", "join", "restore"}));
 }
 
 TEST_F(ControlGroupTest, TheConsoleLockRefusesASelectionAndKeepsTheOldOne) {
@@ -451,7 +439,8 @@ TEST_F(ControlGroupTest, TheConsoleLockRefusesASelectionAndKeepsTheOldOne) {
     Move(*a.JoinControl, 1);
     ControllerSettings().ConsoleLockState = 1;
     int32_t asked = 0;
-    ControllerHooks().CheckLiveSecurity = [&](tController* c, int32_t Section, int32_t) {
+    ::testsupport::tSessionCallsDouble session;
+    session.OnCheckLiveSecurity = [&](tController* c, int32_t Section, int32_t) {
         ++asked;
         EXPECT_EQ(Section, 4);
         if (c) c->OutputValue = 0;

@@ -40,7 +40,7 @@ std::vector<tModelCase> ModelCases() {
 class ControlGroupsEveryModel : public ProcessingModulesFixture, public ::testing::WithParamInterface<tModelCase> {
 protected:
     void TearDown() override {
-        SessionServices().ConsoleVariantFlags = {false, false, false};
+        Session().ConsoleVariantFlags = {false, false, false};
         ConsoleMapGlobals().TheatreFlag = false;
         ConsoleMapGlobals().BroadcastFlag = false;
         ProcessingModulesFixture::TearDown();
@@ -51,7 +51,7 @@ protected:
 
 TEST_P(ControlGroupsEveryModel, EveryControllerFiresItsDefault) {
     const tModelCase& c = GetParam();
-    SessionServices().ConsoleVariantFlags = {c.Theatre, c.Broadcast, false};
+    Session().ConsoleVariantFlags = {c.Theatre, c.Broadcast, false};
     ConsoleMapGlobals().TheatreFlag = c.Theatre;
     ConsoleMapGlobals().BroadcastFlag = c.Broadcast;
     tConsole& console = BuildModelConsole(c.Type, false);
