@@ -240,6 +240,10 @@ public:
         (void)nTalkback;
         (void)Active;
     }
+    // ---- Control groups and multi groups ----
+    // A control group's "aux send" fader starts again where its members can send from
+    // (0 dB, or -18 dB when none of them has aux sends).
+    virtual void SwitchAuxSend() {}
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;
@@ -278,6 +282,9 @@ struct tModuleRefs {
     tController* AuxSendsToFadersController = nullptr;
     // The console's transport module (controls of channel type 255).
     tModule* TransportModule = nullptr;
+    // The control groups by channel number (0..35); each enters itself when made and leaves
+    // when it goes; null where no group exists.
+    std::array<tModule*, 36> ControlGroups{};
     // Which controllers follow automation mode changes.
     tControllerScope AutomationScope;
 };

@@ -204,6 +204,18 @@ public:
     }
     // Every info bar shows its values again.
     virtual void RefreshInfoBars() { NoteUnregisteredCall("Surfaces.RefreshInfoBars"); }
+    // Control groups: while a group is selected for joining, every surface, surface form and
+    // the master-faders form put their faders into the join function (9); afterwards those in
+    // it return to the function they had before.
+    virtual void SwitchFadersToControlGroupJoin() { NoteUnregisteredCall("Surfaces.SwitchFadersToControlGroupJoin"); }
+    virtual void RestoreFadersFromControlGroupJoin() {
+        NoteUnregisteredCall("Surfaces.RestoreFadersFromControlGroupJoin");
+    }
+    // Whether some surface screen has its update option on.
+    virtual bool ScreenUpdateOptionOn() {
+        NoteUnregisteredCall("Surfaces.ScreenUpdateOptionOn");
+        return false;
+    }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 

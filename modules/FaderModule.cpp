@@ -72,10 +72,6 @@ tFaderModuleGlobals& FaderModuleGlobals() {
 
 tFaderModuleSettings& FaderModuleSettings() { return FaderModuleGlobals().Settings; }
 
-tFaderModuleHooks& FaderModuleHooks() {
-    static tFaderModuleHooks h;
-    return h;
-}
 
 void SetBackstopPosition(int32_t Position) {
     tFaderModuleSettings& s = FaderModuleSettings();
@@ -90,16 +86,8 @@ void SetBackstopPFLTrigger(int32_t Position) {
 
 int32_t EffectiveBackstopPosition() { return BackstopPFLOption() ? FaderModuleSettings().BackstopPosition : 0; }
 
-tModule* ControlGroupModule(int32_t Index) {
-    tConsole* console = Console();
-    if (!console || Index < 0 || Index >= MaxControlGroups) return nullptr;
-    tChannel* ch = console->FindChannelID(static_cast<uint16_t>((ctControlGroups << 8) | Index));
-    return ch ? ch->FindFirstModule(16) : nullptr;
-}
-
 void ResetFaderModuleServices() {
     FaderModuleGlobals().Settings = {};
-    FaderModuleHooks() = {};
 }
 
 // ==== Creation ====

@@ -7,7 +7,6 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,17 +178,11 @@ int32_t EffectiveBackstopPosition();
 // 0 outside the table.
 uint16_t PanPointCode(int32_t Width, int32_t Signal);
 
-// The control group of control-group channel Index (0..35); null when it does not exist.
+// The control group of control-group channel Index (0..35), from the control groups' table;
+// null when it does not exist.
 tModule* ControlGroupModule(int32_t Index);
 
-// Calls into the control groups. Unregistered hooks do nothing and say so in the log once.
-struct tFaderModuleHooks {
-    // Control groups and multis.
-    std::function<void(tModule& Group)> SwitchAuxSend;
-};
-tFaderModuleHooks& FaderModuleHooks();
-
-// Settings back to their start-up values, hooks unregistered (tests).
+// Settings back to their start-up values (tests).
 void ResetFaderModuleServices();
 
 } // namespace zx

@@ -268,7 +268,7 @@ void tFaderModule::AssignAuxSendsToFaders(tController& AssignController) {
         if (current && current != &c) current->SurfaceInput(Now(), 0.0f);
         current = &c;
         for (int32_t i = 0; i < Rec().nControlGroups && i < MaxControlGroups; ++i)
-            if (tModule* g = ControlGroupModule(i)) Call(FaderModuleHooks().SwitchAuxSend, "SwitchAuxSend", *g);
+            if (tModule* g = ControlGroupModule(i)) g->SwitchAuxSend();
     } else if (current == &c) {
         c.SurfaceInput(Now(), 0.0f);
         current = nullptr;

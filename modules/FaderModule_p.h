@@ -54,18 +54,6 @@ inline bool SoloInPlace() {
     return false;
 }
 
-// ---- Hooks ----
-
-template <class F, class... A> void Call(const F& f, const char* Name, A&&... Args) {
-    if (f) f(std::forward<A>(Args)...);
-    else NoteUnregisteredCall(Name);
-}
-template <class R, class F, class... A> R Ask(const F& f, const char* Name, R Default, A&&... Args) {
-    if (f) return f(std::forward<A>(Args)...);
-    NoteUnregisteredCall(Name);
-    return Default;
-}
-
 // ---- Control groups ----
 
 // The group's controllers: 25 mode (post-fader), 33 fader, 34 mute, 22 auto-mute.

@@ -7,6 +7,7 @@
 #include "modules/FiltersModule.h"
 #include "modules/AutomationModule.h"
 #include "modules/CRModule.h"
+#include "modules/ControlGroup.h"
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
 #include "modules/OutputModule.h"
@@ -64,7 +65,7 @@ constexpr tModuleMakerRow kMakers[] = {
     {13, Always, "tPannerModule", Make<tPannerModule>},
     {14, Always, "tOutputModule", Make<tOutputModule>},
     {15, Always, "tGraphicEQModule", Make<tGraphicEQModule>},
-    {16, Always, "tControlGroup", Make<tModule>},
+    {16, Always, "tControlGroup", Make<tControlGroup>},
     {17, AMMRack, "tAMMInputSocketModule", Make<tAMMInputSocketModule>},
     {17, Always, "tInputSocketModule", Make<tInputSocketModule>},
     {18, AMMRackMaster, "tAMMMasterSocketModule", Make<tAMMMasterSocketModule>},
@@ -127,6 +128,11 @@ void NoteModuleReference(tModule& Module) {
         case 23:
             // Only the two solo busses have a place in the table.
             if (ID.Channel < refs.SoloModules.size()) refs.SoloModules[ID.Channel] = &Module;
+            break;
+        case 16:
+            // A control group enters itself; a stand-in made in its place is entered here.
+            if (ID.ChannelType == ctControlGroups && ID.Channel < refs.ControlGroups.size())
+                refs.ControlGroups[ID.Channel] = &Module;
             break;
         case 24: refs.ControlRoomModule = &Module; break;
         case 25: refs.VideoLinkModules[ID.Channel] = &Module; break;

@@ -107,6 +107,11 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     void RestoreSurfaceFaderFunctions(bool GroupsRemain) override {
         Call(OnRestoreSurfaceFaderFunctions, GroupsRemain);
     }
+    std::function<void()> OnSwitchFadersToControlGroupJoin, OnRestoreFadersFromControlGroupJoin;
+    void SwitchFadersToControlGroupJoin() override { Call(OnSwitchFadersToControlGroupJoin); }
+    void RestoreFadersFromControlGroupJoin() override { Call(OnRestoreFadersFromControlGroupJoin); }
+    std::function<bool()> OnScreenUpdateOptionOn;
+    bool ScreenUpdateOptionOn() override { return Answer<bool>(OnScreenUpdateOptionOn, false); }
     std::function<void(int32_t, const std::string&)> OnSendSurfaceMIDIMessage;
     void SendSurfaceMIDIMessage(int32_t Port, const std::string& Bytes) override {
         Call(OnSendSurfaceMIDIMessage, Port, Bytes);

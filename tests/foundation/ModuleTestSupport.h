@@ -146,6 +146,7 @@ public:
     }
     void AutoTally(uint8_t Record, uint8_t Play) override { AutoTallies.emplace_back(Record, Play); }
     void SendOutputGains(bool IsActive) override { Note("SendOutputGains " + std::to_string(IsActive)); }
+    void SwitchAuxSend() override { Note("SwitchAuxSend " + Hex4(ChannelID())); }
     std::string ExternalControllerString(const tController& C, float Value) const override {
         return ExternalControllerStringAnswer ? ExternalControllerStringAnswer(C, Value) : std::string();
     }

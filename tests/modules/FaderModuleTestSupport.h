@@ -108,17 +108,15 @@ protected:
         Session().Console = ::testsupport::NewConsole(r);
     }
 
-    // What the fader module asks of the module stand-ins, the subsystems and its remaining
-    // hooks is recorded as text.
+    // What the fader module asks of the module stand-ins and the subsystems is recorded as
+    // text.
     void RegisterRecorders() {
-        tFaderModuleHooks& h = FaderModuleHooks();
         Surfaces.OnHasAutoSoloList = [](const tModule&) { return true; };
         Surfaces.OnSetAutoSoloListed = [this](tModule& m, tChannel& ch, bool listed) {
             Calls.push_back("AutoSolo " + Hex4(m.Channel()->DataRec.ID) + " " + Hex4(ch.DataRec.ID) + " " +
                             std::to_string(listed));
         };
         Surfaces.OnRefreshMasterFaderAssignment = [this] { Calls.push_back("RefreshMasterFaderAssignment"); };
-        h.SwitchAuxSend = [this](tModule& g) { Calls.push_back("SwitchAuxSend " + Hex4(g.Channel()->DataRec.ID)); };
         IO.OnMonitorMatrixUnusedInputs = [this] { return UnusedMatrixInputs; };
         Forms.OnShowAuxToMasters = [this](tController* c) {
             Calls.push_back(std::string("ShowAuxToMasters ") + (c ? Hex4(c->ID.ChannelType * 256 + c->ID.Channel) : "null"));

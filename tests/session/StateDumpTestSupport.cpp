@@ -179,7 +179,6 @@ std::string ProgramStateDump() {
     Unit(d, "RTControls", RTControls());
     Unit(d, "ResponseLUTManager", ResponseLUTManager());
     Unit(d, "FaderModuleGlobals", FaderModuleGlobals());
-    Unit(d, "FaderModuleHooks", FaderModuleHooks());
     Unit(d, "FaderModuleSettings", FaderModuleSettings());
     Unit(d, "JoinGroupState", JoinGroupState());
     Unit(d, "ProcessingModuleFactory", ProcessingModuleFactory());
