@@ -341,8 +341,10 @@ void tChannel::Store(tPXStream& S) const {
 
 // ---- Destruction
 
+bool tChannel::OfRunningSession() const { return FSession == &Session(); }
+
 tChannel::~tChannel() {
-    const bool running = FSession == &Session();
+    const bool running = OfRunningSession();
     if (running && DataRec.GangMember != 0) LeaveGang(*this);
     BussToBussMatrix.reset();
     if (ChannelForms) {

@@ -6,6 +6,7 @@
 #include "modules/DynamicsModules.h"
 #include "modules/FiltersModule.h"
 #include "modules/AutomationModule.h"
+#include "modules/CargoRackModule.h"
 #include "modules/InputModules.h"
 #include "modules/OutputModule.h"
 #include "modules/InsertModule.h"
@@ -75,7 +76,7 @@ constexpr tModuleMakerRow kMakers[] = {
     {28, Always, "tVantleEQModule", Make<tVantleModule>},
     {29, Always, "tVantleCompressorModule", Make<tVantleModule>},
     {30, Always, "tVantleGateModule", Make<tVantleModule>},
-    {31, Always, "tCargoRackModule", Make<tModule>},
+    {31, Always, "tCargoRackModule", Make<tCargoRackModule>},
     {33, Always, "tTalkbackTrimModule", Make<tModule>},
 };
 
