@@ -64,8 +64,8 @@ uint8_t OwnerChannelType(const tChannel* Channel, uint8_t ChannelType) {
 // ==== Variant ====
 
 // The variant follows the channel type and band of the ID and the console variant switches
-// (theatre: variant state 2; variant state 3); of the channel only an insert rack's type.
-uint8_t ModuleVariant(const tChannel* Channel, const tControlID& ID) {
+// (theatre: variant state 2; variant state 3); the channel itself is not looked at.
+uint8_t ModuleVariant(const tChannel* /*Channel*/, const tControlID& ID) {
     const uint8_t ct = ID.ChannelType;
     const uint8_t band = ID.Band;
     switch (ID.Module) {
@@ -77,7 +77,6 @@ uint8_t ModuleVariant(const tChannel* Channel, const tControlID& ID) {
         case 13:
         case 14: return ConsoleVariantFlag(3) ? 1 : band;
         case 16: return ct == ctMultis ? 1 : band;
-        case mtCargoRack: return Channel ? Channel->CargoRackType() : band;
         default: return band;
     }
 }

@@ -53,8 +53,6 @@ public:
     void ResendControllers() override;
     tEngineHeader GetEngineHeader(const tControlID& ControlID, int32_t nSignal) const override;
     void ProcessOutput(tController& Controller) override;
-    // The input sockets re-make their users' routes: for a rack that is its side-chain route.
-    void SendKeyRoute(int32_t aRoute) override { SendSideChainRoute(aRoute); }
 
     // ---- Called by recalls, the routing screens and the channel's stereo switch ----
     void ClearBypassMemory() { BypassedBands.reset(); }
@@ -63,7 +61,8 @@ public:
     // Every controller value but the routes, the listen destination, the link, the gang, the
     // name and the meters goes to the rack module of ToChannel, with the preset and title.
     void CopyControllers(tChannel& ToChannel);
-    // The engine route of the side-chain key from the route word Route (0: none).
+    // The engine route of the side-chain key from the route word Route (0: none); the input
+    // sockets ask for it again when a socket's signal moves.
     void SendSideChainRoute(int32_t Route);
 
     // ---- Steps ----

@@ -507,8 +507,8 @@ TEST_F(CargoRackTest, ASideChainFromAnInputSocketUsesTheSocket) {
     EXPECT_EQ(Socket(Ch(0x1B03)).Uses.size(), 1u);
     EXPECT_EQ(Ch(Rack(1)).DataRec.KeyRoute, SocketRoute(3));
 
-    // The input sockets re-make the route through any module.
-    static_cast<tModule&>(m).SendKeyRoute(SocketRoute(3));
+    // The input sockets make the route again when the socket's signal moves.
+    m.SendSideChainRoute(SocketRoute(3));
     EXPECT_EQ(Taken(), (Msgs{"00 00 00 1c 01 00 01 00 00 00 ce 09 0b 00 03 00"}));
 }
 
