@@ -6,6 +6,7 @@
 #include "foundation/ConsoleLimits.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::moduletest;
@@ -84,7 +85,8 @@ TEST_F(ConsoleLimitsTest, VariantChannelLimitsByBusMode) {
 TEST_F(ConsoleLimitsTest, VantleChannelsAvailableReachTheAllocator) {
     SetVantleChannelsAvailable(20);   // unregistered: nothing happens
     int32_t given = -1;
-    ConsoleLimitHooks().SetVantleChannelsAvailable = [&](int32_t n) { given = n; };
+    ::testsupport::tEffectCallsDouble effects;
+    effects.OnSetVantleChannelsAvailable = [&](int32_t n) { given = n; };
     SetVantleChannelsAvailable(VantleChannelLimit(27));
     EXPECT_EQ(given, 20);
 }
@@ -109,7 +111,8 @@ TEST_F(ConsoleLimitsTest, FXResourcesSearchTheEffectsShareOfTheMap) {
     // Other effects: the effect service names the DSP; without it nothing is free.
     EXPECT_EQ(fx.FindFreeFXResource(2, 100), -1);
     int32_t dsp = 1;
-    ConsoleLimitHooks().EffectDSP = [&](uint16_t) { return dsp; };
+    ::testsupport::tEffectCallsDouble effects;
+    effects.OnEffectDSP = [&](uint16_t) { return dsp; };
     EXPECT_EQ(fx.FindFreeFXResource(2, 100), 64);
     fx.ClaimFXResource(64, 3);
     EXPECT_EQ(fx.FindFreeFXResource(2, 100), 67);
@@ -184,7 +187,11 @@ TEST_F(ConsoleLimitsTest, MaximumSolosWarningShowsOnceUntilItCloses) {
     WarnMaximumSolos(1);   // no pop-ups: nothing shows, nothing is remembered
     EXPECT_FALSE(ConsoleUnitGlobals().MaximumSolosWarningShowing);
     std::vector<std::pair<int32_t, std::string>> shown;
-    ConsoleLimitHooks().ShowWarning = [&](int32_t at, const std::string& text) { shown.push_back({at, text}); };
+    ::testsupport::tFormCallsDouble forms;
+    forms.OnShowWarning = [&](int32_t at, const std::string& text) {
+        shown.push_back({at, text});
+        return true;
+    };
     WarnMaximumSolos(2);
     WarnMaximumSolos(3);
     ASSERT_EQ(shown.size(), 1u);
@@ -206,7 +213,8 @@ TEST_F(ConsoleLimitsTest, EngineGlobalsGoOutInOrder) {
     rec.OscLevel = -20;
     rec.OscSurroundIDLevel = -150;
     bool synced = false;
-    ConsoleLimitHooks().SelectSyncSource = [&] {
+    ::testsupport::tIOCallsDouble io;
+    io.OnSelectSyncSource = [&] {
         synced = true;
         EXPECT_TRUE(Engine.Messages.empty());
     };
@@ -282,7 +290,10 @@ TEST_F(AuxSwitchTest, ResendAuxMasterSwitchAddsTheGroupBitForAnActiveSwitch) {
 }
 
 TEST_F(AuxSwitchTest, ResendSoloSwitchSetsTheSolodAuxesAndTheCurrentSwitch) {
-    ConsoleLimitHooks().ActiveSoloChannels = [&] { return std::vector<tChannel*>{Aux[0].get(), nullptr}; };
+    // The first solo module's active solo holds an aux output and a gap.
+    moduletest::tRecordingModule solo(nullptr, MakeControlID(ctSolo, 0, 0, 23, 0));
+    solo.ActiveSoloChannelsAnswer = {Aux[0].get(), nullptr};
+    ModuleRefs().SoloModules = {&solo, nullptr};
     ModuleRefs().AuxSendsToFadersController = Switch[1];
     ConsoleMapGlobals().ConsoleRec.InputAssignment = 0x04;
     ConsoleMapGlobals().ConsoleRec.MoreMiscOptions = 0x02;
@@ -295,4 +306,5 @@ TEST_F(AuxSwitchTest, ResendSoloSwitchSetsTheSolodAuxesAndTheCurrentSwitch) {
     ResendSoloSwitch();
     EXPECT_EQ(Switch[0]->NextValue, 0.0f);
     EXPECT_EQ(Switch[1]->NextValue, 3.0f);
+    ModuleRefs().SoloModules = {};
 }
