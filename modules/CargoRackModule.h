@@ -53,6 +53,9 @@ public:
     void ResendControllers() override;
     tEngineHeader GetEngineHeader(const tControlID& ControlID, int32_t nSignal) const override;
     void ProcessOutput(tController& Controller) override;
+    void CargoRackCopyControllers(tChannel& ToChannel) override { CopyControllers(ToChannel); }
+    // The fader modules' solo coefficients stay reachable beside the rack's own.
+    using tGenericInputModule::SetSoloCoefficients;
 
     // ---- Called by recalls, the routing screens and the channel's stereo switch ----
     void ClearBypassMemory() { BypassedBands.reset(); }

@@ -7,10 +7,8 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
-#include "foundation/SessionServices.h"
 #include "modules/CargoRackModule.h"
 #include "modules/CargoRackModule_p.h"
-#include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 
 namespace zx {
@@ -32,11 +30,7 @@ bool TakesEQResult(uint8_t ChannelType) {
 
 // Solo bus nSolo (0, 1) hears the change of a band solo.
 void ActivateSoloIn(int32_t nSolo, tController& Solo) {
-    tModule* solo = ModuleRefs().SoloModules[static_cast<size_t>(nSolo)];
-    if (!solo) return;
-    const auto& activate = FaderModuleHooks().ActivateSolo;
-    if (activate) activate(*solo, Solo);
-    else NoteUnregisteredHook("ActivateSolo");
+    if (tModule* solo = ModuleRefs().SoloModules[static_cast<size_t>(nSolo)]) solo->ActivateSolo(Solo);
 }
 
 } // namespace

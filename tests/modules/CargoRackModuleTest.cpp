@@ -40,15 +40,13 @@ constexpr uint16_t Rack(int n) { return static_cast<uint16_t>(ctCargoRack * 256 
 // Internal input sockets (channel type 27).
 constexpr int32_t SocketRoute(int n) { return static_cast<int32_t>((0x1B00u + n) << 16); }
 
-// The processing modules with test sockets on the socket inputs.
-class tRackTestFactory : public tModuleFactory {
+// The processing modules with test sockets on the socket inputs, and the fader fixture's
+// recording stand-ins of the solo modules.
+class tRackTestFactory : public factorytest::tRecordingProcessingFactory {
 public:
-    std::string ChannelModuleTypes(uint8_t ChannelType) override {
-        return ProcessingModuleFactory().ChannelModuleTypes(ChannelType);
-    }
     std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
         if (ID.Module == 17) return std::make_unique<tTestSocketModule>(&Channel, ID);
-        return ProcessingModuleFactory().CreateModule(Channel, ID);
+        return tRecordingProcessingFactory::CreateModule(Channel, ID);
     }
 };
 
@@ -58,6 +56,8 @@ protected:
         FaderFixture::SetUp();
         RegisterCargoRackServices(&Allocator);
         RegisterEngineServices(&Bytes);
+        Factory.Recorded = RecordedTypes();
+        Factory.TextLog = &Calls;
         RegisterModuleFactory(&Factory);
         FreeConsole();
         // Besides the fader fixture's channels a 5.1 aux output.
@@ -361,6 +361,17 @@ TEST_F(CargoRackTest, APairGetsOneNewGangAndTheEvenRacksSettings) {
     EXPECT_EQ(Bytes.MetersRemoved, (std::vector<tController*>{right}));
 }
 
+TEST_F(CargoRackTest, TheWidthSwitchCopiesARacksSettingsThroughAnyModule) {
+    Set(Control(Rack(3), pGain, 1), -6);
+    Set(Control(Rack(3), pSideChain), Route(SocketRoute(1)));
+    SetChannelName(Ch(Rack(3)), "Bass");
+    static_cast<tModule&>(Module(Rack(3))).CargoRackCopyControllers(Ch(Rack(2)));
+    ProcessInputQueue();
+    EXPECT_EQ(Control(Rack(2), pGain, 1).OutputValue, -6.0f);
+    EXPECT_EQ(Control(Rack(2), pSideChain).OutputValue, Route(SocketRoute(1)));
+    EXPECT_EQ(Ch(Rack(2)).DataRec.Title.str(), "Bass");
+}
+
 TEST_F(CargoRackTest, NoPairWithARackOfAnotherType) {
     Set(Control(Rack(4), pStereo), 1);
     EXPECT_EQ(Control(Rack(4), pStereo).OutputValue, 0.0f);
@@ -589,7 +600,7 @@ TEST_F(CargoRackTest, TheModuleGivesItsEngineChannelsBack) {
 }
 
 TEST_F(CargoRackTest, ARackOfASwappedOutSessionGivesNothingBack) {
-    std::unique_ptr<tSessionState> old = SwapSession(std::make_unique<tSessionState>());
+    std::unique_ptr<tSessionState> old = SwapSession(nullptr);
     old.reset();
     EXPECT_TRUE(Allocator.Released.empty());
 }
