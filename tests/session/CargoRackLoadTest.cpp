@@ -31,7 +31,7 @@ TEST_F(CargoRackLoad, TheRacksOfALoadedSessionAreInsertRacksOfTheirType) {
     const std::string file = b.Write(Folder + "/racks.ses");
     ResetSession();
     ResetSnapshotGlobals();
-    Globals().ConsoleType = 0;
+    Session().ConsoleType = 0;
 
     TMainForm& f = MakeForm();
     f.LoadSession(file);
