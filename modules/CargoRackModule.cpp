@@ -12,7 +12,6 @@
 #include "foundation/Globals.h"
 #include "foundation/Module.h"
 #include "modules/CargoRackModule_p.h"
-#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -24,17 +23,9 @@ namespace {
 constexpr uint8_t NewGangPending = 255;
 
 uint8_t& PendingGang() { return GlobalTables().PendingGangNumbers[0]; }
-
-void ResetCargoRackModules() { tCargoRackModule::SavedPendingGang() = 0; }
-
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("CargoRackModule", &ResetCargoRackModules);
+uint8_t& SavedPendingGang() { return GlobalTables().SavedPendingGang; }
 
 } // namespace
-
-uint8_t& tCargoRackModule::SavedPendingGang() {
-    static uint8_t saved = 0;
-    return saved;
-}
 
 // ==== Creation ====
 

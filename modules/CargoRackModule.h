@@ -89,10 +89,6 @@ public:
     bool ConnectSideChain(int32_t Route);
     void DisconnectSideChain(int32_t Route);
 
-    // The pending gang number that the even rack of a pair put aside while it formed the
-    // pair's gang (the odd rack gives it back).
-    static uint8_t& SavedPendingGang();
-
 private:
     bool EvenChannel() const;
     tChannel* PartnerChannel() const;
