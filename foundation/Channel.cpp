@@ -341,8 +341,10 @@ void tChannel::Store(tPXStream& S) const {
 
 // ---- Destruction
 
+bool tChannel::OfRunningSession() const { return FSession == &Session(); }
+
 tChannel::~tChannel() {
-    const bool running = FSession == &Session();
+    const bool running = OfRunningSession();
     if (running && DataRec.GangMember != 0) LeaveGang(*this);
     BussToBussMatrix.reset();
     if (ChannelForms) {
@@ -544,6 +546,10 @@ void tChannel::CreateModules() {
             }
         } else if (m == 6) {
             for (int32_t k = 0; k < G.ConsoleRec.nMatrixOutputs; ++k) append(m, bands[m]);
+        } else if (t == ctCargoRack) {
+            // The rack's definition is the one of its rack type: the type rides in the band
+            // of the new module's ID (the module keeps band 0).
+            append(m, CargoRackType());
         } else {
             append(m, bands[m]);
         }

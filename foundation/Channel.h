@@ -149,6 +149,9 @@ public:
     uint8_t MainChannelGroup() const;
     uint16_t ChannelNumber() const;
     uint8_t CargoRackType() const { return DataRec.ModuleSubType & 0x7F; }
+    // Whether the channel belongs to the running session state (a channel of a state that
+    // was swapped out gives nothing back to the running one).
+    bool OfRunningSession() const;
 
     std::string ClassName() const override { return "tChannel"; }
 

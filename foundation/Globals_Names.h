@@ -80,6 +80,8 @@ struct tGlobalTables {
     // Per workstation, the gang the next gang switch joins: 0 none, 255 a new gang at the next
     // join. Kept by the channel forms' gang switches; the graphic EQs use entry 0.
     std::array<uint8_t, 8> PendingGangNumbers{};
+    // Workstation 0's pending gang number, put aside while an insert-rack pair forms its gang.
+    uint8_t SavedPendingGang = 0;
 };
 
 tGlobalTables& GlobalTables();

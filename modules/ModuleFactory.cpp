@@ -8,6 +8,7 @@
 #include "modules/AutomationModule.h"
 #include "modules/CRModule.h"
 #include "modules/ControlGroup.h"
+#include "modules/CargoRackModule.h"
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
 #include "modules/OutputModule.h"
@@ -83,7 +84,7 @@ constexpr tModuleMakerRow kMakers[] = {
     {28, Always, "tVantleEQModule", Make<tVantleModule>},
     {29, Always, "tVantleCompressorModule", Make<tVantleModule>},
     {30, Always, "tVantleGateModule", Make<tVantleModule>},
-    {31, Always, "tCargoRackModule", Make<tModule>},
+    {31, Always, "tCargoRackModule", Make<tCargoRackModule>},
     {33, Always, "tTalkbackTrimModule", Make<tTalkbackTrimModule>},
 };
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Controller.h"
+#include "modules/CargoRackModule.h"
 #include "modules/ModuleDefinitions.h"
 #include "modules/ResponseSeeds.h"
 #include "tests/TestHex.h"
@@ -253,10 +255,18 @@ TEST(ModuleDefinitions, HandPickedRows) {
         if (e.Seed) {
             // The definition carries the table of its own seed from the start.
             ASSERT_NE(c.ResponseLUT, nullptr);
+            ASSERT_NE(c.ResponseSeed, nullptr);
             tResponseLUT table{};
             CalculateResponseLUT(*c.ResponseSeed, table);
+            if (c.ResponseSeed->CurveType == cv_Custom) {
+                // The insert rack fills its attack and release tables, once for the run, the
+                // first time one is made: three decades from the seed's first point.
+                tController probe(nullptr, def->Controllers[e.Pos]);
+                tCargoRackModule::BuildAttackReleaseCurve(probe);
+                for (size_t i = 0; i < table.size(); ++i)
+                    table[i] = static_cast<float>(std::pow(10.0, 3.0 * double(i) / 255.0) * c.ResponseSeed->ResponsePoints[0].Value);
+            }
             EXPECT_EQ(*c.ResponseLUT, table);
-            ASSERT_NE(c.ResponseSeed, nullptr);
             EXPECT_EQ(c.ResponseSeed->CurveType, e.Seed->Curve);
             EXPECT_EQ(c.ResponseSeed->UnitDesc.str(), e.Seed->Units);
             ASSERT_EQ(c.ResponseSeed->nPoints, e.Seed->Points.size());
