@@ -116,11 +116,7 @@ uint16_t ConsoleVariantChannelLimit(uint8_t ConsoleType, uint8_t BusMode) {
     }
 }
 
-void SetVantleChannelsAvailable(int32_t n) {
-    const auto& hook = ConsoleLimitHooks().SetVantleChannelsAvailable;
-    NoteHook(static_cast<bool>(hook), "SetVantleChannelsAvailable");
-    if (hook) hook(n);
-}
+void SetVantleChannelsAvailable(int32_t n) { VantleSetChannelsAvailable(n); }
 
 // ==== FX resource map ====
 

@@ -86,8 +86,8 @@ tConsoleUnitGlobals& ConsoleUnitGlobals();
 // Back to the start-up state (used by tests).
 void ResetConsoleUnitGlobals();
 
-// Calls into the effects, the solo modules, the audio sync, the warning pop-ups and the
-// branded-processing allocator. Unregistered ones do nothing and say so in the log once.
+// Calls into the effects, the solo modules, the audio sync and the warning pop-ups.
+// Unregistered ones do nothing and say so in the log once.
 struct tConsoleLimitHooks {
     // Which DSP can hold the effect: 0 the first, 1 the second, -1 neither.
     std::function<int32_t(uint16_t EffectType)> EffectDSP;
@@ -97,7 +97,6 @@ struct tConsoleLimitHooks {
     std::function<std::vector<tChannel*>()> ActiveSoloChannels;
     // Shows a warning pop-up at the position index.
     std::function<void(int32_t PositionIndex, const std::string& Text)> ShowWarning;
-    std::function<void(int32_t n)> SetVantleChannelsAvailable;
 };
 tConsoleLimitHooks& ConsoleLimitHooks();
 void ResetConsoleLimitHooks();

@@ -13,6 +13,7 @@
 namespace zx {
 
 class tChannel;
+class tController;
 class tRTControl;
 
 // Logs once per name that an unregistered call was made.
@@ -80,6 +81,11 @@ inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 class tFormCalls {
 public:
     virtual ~tFormCalls() = default;
+    // A warning pop-up at the position index; false when none could be shown.
+    virtual bool ShowWarning(int32_t /*PositionIndex*/, const std::string& /*Text*/) {
+        NoteUnregisteredCall("Forms.ShowWarning");
+        return false;
+    }
 };
 inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 
@@ -144,6 +150,9 @@ public:
         (void)Mode;
         NoteUnregisteredCall("External.WavesOutputConnected");
     }
+    // The remote-control interface, while it is loaded and connected, reports the meter to
+    // its clients.
+    virtual void ReportRemoteMeter(tController& /*Meter*/) { NoteUnregisteredCall("External.ReportRemoteMeter"); }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
 

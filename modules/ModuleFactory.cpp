@@ -70,11 +70,11 @@ constexpr tModuleMakerRow kMakers[] = {
     {23, Always, "tSoloModule", Make<tModule>},
     {24, Always, "tCRModule", Make<tModule>},
     {25, Always, "tVideoLinkModule", Make<tModule>},
-    {26, Always, "tVantlePreAmpModule", Make<tVantleModule>},
+    {26, Always, "tVantlePreAmpModule", Make<tVantlePreAmpModule>},
     {27, Always, "tVantleFiltersModule", Make<tVantleFiltersModule>},
-    {28, Always, "tVantleEQModule", Make<tVantleModule>},
-    {29, Always, "tVantleCompressorModule", Make<tVantleModule>},
-    {30, Always, "tVantleGateModule", Make<tVantleModule>},
+    {28, Always, "tVantleEQModule", Make<tVantleEQModule>},
+    {29, Always, "tVantleCompressorModule", Make<tVantleCompressorModule>},
+    {30, Always, "tVantleGateModule", Make<tVantleGateModule>},
     {31, Always, "tCargoRackModule", Make<tModule>},
     {33, Always, "tTalkbackTrimModule", Make<tModule>},
 };
@@ -134,6 +134,7 @@ void RegisterProcessingModules() {
     ConsoleHooks().SetupModuleResponseTables = [](uint8_t Mode) { SetupModuleResponseSeeds(Mode); };
     SetupModuleResponseSeeds(1);
     RegisterFaderModuleServices();
+    RegisterVantleAllocator();
 }
 
 } // namespace zx

@@ -14,6 +14,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/UpwardCalls.h"
 #include "modules/ModuleTypes.h"
+#include "modules/VantleModules.h"
 #include "platform/ShortString.h"
 #include "ui/ProgressForms.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -52,6 +53,8 @@ const tWiring kWiring[] = {
     {"ConsoleRoutingHooks.SendInputRoute", [] { return bool(ConsoleRoutingHooks().SendInputRoute); }, true},
     {"ConsoleRoutingHooks.MuteSoloNodes", [] { return bool(ConsoleRoutingHooks().MuteSoloNodes); }, true},
     {"ChannelWidthHooks.SetSoloCoefficients", [] { return bool(ChannelWidthHooks().SetSoloCoefficients); }, true},
+    {"ChannelWidthHooks.ReleaseVantleChannel", [] { return bool(ChannelWidthHooks().ReleaseVantleChannel); }, true},
+    {"branded-processing allocator", [] { return Holds(&RegisterVantleServices); }, true},
     {"load progress", [] { return Holds(&RegisterLoadProgress); }, true},
     {"engine services", [] { return Holds(&RegisterEngineServices); }, false},
     {"tSurfaceCalls", &tUpward<tSurfaceCalls>::IsRegistered, false},
@@ -107,6 +110,23 @@ TEST_F(WiredMainForm, ALoadedSessionHasEveryModuleOfEveryChannel) {
         }
     EXPECT_GT(channels, 0);
     EXPECT_GT(modules, channels);
+}
+
+TEST_F(WiredMainForm, ALoadedSessionOfAModelWithTamblorProcessingSetsUpItsPool) {
+    const std::string file = WriteSession("tamblor.ses", 21);
+    TMainForm& form = MakeForm();
+    form.LoadSession(file);
+    ASSERT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+    EXPECT_EQ(VantleChannelAllocator().ChannelLimit, 80);
+    EXPECT_EQ(VantleChannelAllocator().ChannelsAvailable, 80);
+    // A chain switched on takes its run from it.
+    tChannel* input = Console()->FindChannelID(0x0100);
+    ASSERT_NE(input, nullptr);
+    auto* preAmp = dynamic_cast<tVantlePreAmpModule*>(input->FindModule(mtTamblorPreAmp, 0));
+    ASSERT_NE(preAmp, nullptr);
+    preAmp->OnControl->DirectInput(0, 1);
+    EXPECT_EQ(preAmp->VantleChannel, 0);
+    EXPECT_EQ(VantleChannelAllocator().ChannelsAvailable, 79);
 }
 
 TEST_F(WiredMainForm, ALoadShowsItsProgressOnTheProgressForm) {
