@@ -2,6 +2,7 @@
 // giving back a channel's run, inserting the chain into the channel's path, the safes.
 #include "modules/VantleModules.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -405,10 +406,10 @@ void tVantleModule::SetVantleChannels(int32_t aChannelNumber) {
 
 void tVantleModule::SetVantleChannel(int32_t aChannelNumber) {
     VantleChannel = aChannelNumber < 0 ? -1 : aChannelNumber;
-    PlaceMeters(true);
+    PlaceMeters();
 }
 
-void tVantleModule::PlaceMeters(bool SkipMonoRightMeters) {
+void tVantleModule::PlaceMeters() {
     const tChannel* ch = Channel();
     const bool mono = !ch || ch->DataRec.StereoMode <= 1;
     for (tController* c : *this) {
@@ -417,7 +418,8 @@ void tVantleModule::PlaceMeters(bool SkipMonoRightMeters) {
             DMAListRemoveMeter(*c);
             continue;
         }
-        if (SkipMonoRightMeters && mono && (c->ID.Parameter == 52 || c->ID.Parameter == 68)) continue;
+        // A mono channel has no right-hand meters.
+        if (mono && (c->ID.Parameter == 52 || c->ID.Parameter == 68)) continue;
         c->SetMeterID();
         if (!EngineHeaderEmpty(c->AudioID)) DMAListAddMeter(*c);
     }

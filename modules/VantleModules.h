@@ -81,7 +81,8 @@ public:
     tEngineHeader GetEngineHeader(const tControlID& ControlID, int32_t nSignal) const override;
     void ProcessOutput(tController& Controller) override;
     bool ProcessingActive() const override;
-    // The pre-amp gives its channels back when the channel's routes are cleared.
+    // The channel's routes are cleared: the chain leaves the channel's path and its run goes
+    // back to the pool.
     void ReleaseVantleChannel();
 
     // Switches the module's processing off after the pool refused (the on switch).
@@ -117,7 +118,7 @@ protected:
 private:
     void BindBaseControllers();
     // The chain's meters leave the engine meter list, or take their addresses and join it.
-    void PlaceMeters(bool SkipMonoRightMeters);
+    void PlaceMeters();
 };
 
 class tVantlePreAmpModule : public tVantleModule {
