@@ -10,10 +10,10 @@ namespace zx {
 class TApplication;
 class TMainForm;
 
-// Registers every implementation the program has into the lower libraries' interfaces and
-// hooks: the processing modules (module factory, definitions and their hooks) and the load
-// progress display over the progress form. main, the main-window tests, the benchmarks and
-// the fuzz target call it; calling it again changes nothing.
+// Registers every implementation the program has into the lower libraries' interfaces: the
+// processing modules (module factory, module type definitions, definition calls) and the
+// load progress display over the progress form. main, the main-window tests, the benchmarks
+// and the fuzz target call it; calling it again changes nothing.
 void WireProgram();
 
 // The running program, owned by main: the application, its forms and the loaded session.

@@ -5,7 +5,9 @@
 
 #include "app/WireProgram.h"
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Limits.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
@@ -18,7 +20,7 @@ inline constexpr uint8_t kConsoleType = 26;
 // byte of a channel ID). InputPercent scales the mono inputs.
 inline zx::tConsoleRec LargestConsoleRec(int32_t InputPercent = 100) {
     using namespace zx;
-    const int32_t v = Globals().ConsoleVariant;
+    const int32_t v = Session().ConsoleVariant;
     auto limit = [&](int32_t kind) {
         const int32_t n = ChannelLimit(kind, kConsoleType, v);
         return kind == 4 ? n : std::min(n, 256);
@@ -49,14 +51,13 @@ inline void PrepareLargestConsole() {
     using namespace zx;
     ResetAllUnits();
     WireProgram();
-    // Notes about hooks nobody registers go to the log in a scratch folder.
+    // Notes about unregistered calls go to the log in a scratch folder.
     const auto dir = std::filesystem::temp_directory_path() / "zx_bench";
     std::filesystem::create_directories(dir);
     Globals().ProgramFolder = dir.string();
     SetMessageProc([](const std::string&) {});
-    Shared().SessionFileVersion = 2211;
-    Globals().ConsoleType = kConsoleType;
-    Globals().ConsoleVariant = ConsoleVariantFor(extModelExtension, kConsoleType);
+    Session().ConsoleType = kConsoleType;
+    Session().ConsoleVariant = ConsoleVariantFor(extModelExtension, kConsoleType);
     ConsoleMapGlobals().ModelExtensionFlag = true;
 }
 

@@ -10,7 +10,6 @@
 #include "bench/BenchSupport.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"

@@ -14,7 +14,6 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/Controller.h"
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"

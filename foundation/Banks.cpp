@@ -4,13 +4,16 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Bytes.h"
 #include "platform/Exceptions.h"
-#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -124,10 +127,7 @@ tChannelBankRec* tChannelBanks::CreateBank(const tChannelBankRec* CopyBank) {
 void tChannelBanks::ClearBankForm(int32_t BankIndex) {
     tChannelBankRec* b = Bank(BankIndex);
     if (!b || b->BankOverviewForm == 0) return;
-    if (ConsoleHooks().CloseBankOverviewForm)
-        ConsoleHooks().CloseBankOverviewForm(BankIndex);
-    else
-        NoteUnregisteredHook("CloseBankOverviewForm");
+    FormCalls().CloseBankOverview(BankIndex);
     b->BankOverviewForm = 0;
     b->OverviewVisible = 0;
     b->OverviewX = -1;
@@ -139,12 +139,7 @@ void tChannelBanks::ClearBankChannels(int32_t BankIndex) {
     if (!b) return;
     bool any = false;
     for (uint32_t f : b->ChannelForms) any = any || f != 0;
-    if (any) {
-        if (ConsoleHooks().CloseBankStripForms)
-            ConsoleHooks().CloseBankStripForms(BankIndex);
-        else
-            NoteUnregisteredHook("CloseBankStripForms");
-    }
+    if (any) FormCalls().CloseBankStrips(BankIndex);
     b->ChannelForms.fill(0);
 }
 
@@ -176,7 +171,7 @@ namespace {
 // false when the layout or row does not exist.
 template <class F> bool ForUsedPositions(int32_t aSurface, int32_t aLayer, F Test) {
     if (aSurface < -1 || aSurface >= BankLayoutCount - 1 || aLayer < 0 || aLayer >= BankLayoutRows) return false;
-    const auto& row = Globals().ConsoleLayout.Layout(aSurface).Rows[static_cast<size_t>(aLayer)];
+    const auto& row = Session().ConsoleLayout.Layout(aSurface).Rows[static_cast<size_t>(aLayer)];
     const int32_t used = std::clamp(Globals().BankRowCount, 0, BankLayoutPositions);
     for (int32_t p = 0; p < used; ++p) Test(row[static_cast<size_t>(p)]);
     return true;
@@ -208,11 +203,7 @@ int32_t tChannelBanks::FindNextChannelStrip(int32_t anIndex, int32_t From, int32
         if (type == ctSolo || type == ctSoftChannels) continue;
         if (type == ctMultis) {
             if (b->ChannelForms[i] == 0) continue;
-            if (!BankHooks().StripShowsMembers) {
-                NoteUnregisteredHook("StripShowsMembers");
-                continue;
-            }
-            if (!BankHooks().StripShowsMembers(anIndex, s)) continue;
+            if (!FormCalls().StripShowsMembers(anIndex, s)) continue;
         }
         return s;
     }
@@ -220,9 +211,9 @@ int32_t tChannelBanks::FindNextChannelStrip(int32_t anIndex, int32_t From, int32
 }
 
 bool tChannelBanks::IsSpillBank(int32_t BankIndex) const {
-    const int32_t last = std::min<int32_t>(SessionServices().nSurfaces, BankLayoutCount - 2);
+    const int32_t last = std::min<int32_t>(Session().nSurfaces, BankLayoutCount - 2);
     for (int32_t L = 1; L <= last; ++L)
-        for (int16_t b : Globals().ConsoleLayout.Layout(L).Rows[SpecialLayoutRow])
+        for (int16_t b : Session().ConsoleLayout.Layout(L).Rows[SpecialLayoutRow])
             if (b >= 0 && b == BankIndex) return true;
     return false;
 }
@@ -271,7 +262,7 @@ std::unique_ptr<tChannelBankRec> tChannelBanks::LoadItem(tPXStream& S) {
     auto rec = std::make_unique<tChannelBankRec>(tChannelBankRec::FromBytes(b));
     rec->Size = static_cast<uint16_t>(tChannelBankRec::StoredSize);
 
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     if (V < ChannelViewOptionsVersion) rec->ChannelViewOptions.fill(0);
     if (V < NewChannelIDsVersion)
         for (uint16_t& id : rec->ChannelIDs) id = UpgradeChannelID(id);
@@ -334,14 +325,5 @@ void SetBankRows(uint8_t ConsoleType) {
 }
 
 int32_t HighestFixedBankRowFor(uint8_t ConsoleType) { return (ConsoleType == 21 || ConsoleType == 26) ? 5 : 2; }
-
-tBankHooks& BankHooks() {
-    static tBankHooks h;
-    return h;
-}
-
-void ResetBankHooks() { BankHooks() = tBankHooks{}; }
-
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Banks", &ResetBankHooks);
 
 } // namespace zx

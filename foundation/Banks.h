@@ -3,7 +3,6 @@
 // by side, kept in one list per session (stored as section 243).
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "foundation/PXLists.h"
@@ -116,15 +115,5 @@ void SetBankRows(uint8_t ConsoleType);
 // The highest row for fixed banks a session of the console type is saved with: 5 on
 // types 21 and 26, else 2.
 int32_t HighestFixedBankRowFor(uint8_t ConsoleType);
-
-// ---- Calls into the strip forms ----
-
-struct tBankHooks {
-    // Whether the strip form of Strip (1..12) of the bank shows its multi's member panel.
-    std::function<bool(int32_t BankIndex, int32_t Strip)> StripShowsMembers;
-};
-tBankHooks& BankHooks();
-// All unregistered (used by tests).
-void ResetBankHooks();
 
 } // namespace zx

@@ -2,9 +2,13 @@
 
 #include "foundation/Banks.h"
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx {
 
@@ -16,7 +20,7 @@ struct tCursor {
 };
 
 int16_t& LayoutPosition(int32_t L, int32_t r, int32_t p) {
-    return Globals().ConsoleLayout.Layout(L).Rows[static_cast<size_t>(r)][static_cast<size_t>(p - 1)];
+    return Session().ConsoleLayout.Layout(L).Rows[static_cast<size_t>(r)][static_cast<size_t>(p - 1)];
 }
 
 // One step of the walk over m layouts with P positions per row.
@@ -51,7 +55,7 @@ public:
     tBankFiller(tChannelBanks& Banks, uint8_t ConsoleType) : FBanks(Banks), FType(ConsoleType) {
         // Without an overview form the area is 1536 × 2048.
         int32_t w = 0, h = 0;
-        if (ConsoleHooks().BankOverviewArea && ConsoleHooks().BankOverviewArea(w, h)) {
+        if (FormCalls().BankOverviewArea(w, h)) {
             FWidth = w;
             FHeight = h;
         }
@@ -162,18 +166,18 @@ void tChannelBanks::CheckClearedBanks() {
 }
 
 void tConsole::BuildBanks() {
-    const uint8_t type = Globals().ConsoleType;
+    const uint8_t type = Session().ConsoleType;
     const int32_t P = std::clamp(Globals().BankRowCount, 1, BankLayoutPositions);
     int32_t R = std::clamp(Globals().HighestFixedBankRow, 0, BankLayoutRows - 1);
     const bool vertical = SessionServices().RebuildBanksVertical;
     // Surfaces are bank layouts 1..6.
-    const int32_t N = std::clamp<int32_t>(SessionServices().nSurfaces, 1, BankLayoutCount - 2);
+    const int32_t N = std::clamp<int32_t>(Session().nSurfaces, 1, BankLayoutCount - 2);
     const bool theatre = ConsoleMapGlobals().TheatreFlag;
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
 
     // 1. A fresh list and empty bank layouts.
     tChannelBanks& banks = RecreateChannelBanks();
-    tConsoleLayoutRec& layout = Globals().ConsoleLayout;
+    tConsoleLayoutRec& layout = Session().ConsoleLayout;
     for (auto& l : layout.BankLayouts) {
         for (auto& row : l.Rows) row.fill(-1);
         l.SelectedPositions.fill(1);
@@ -185,7 +189,7 @@ void tConsole::BuildBanks() {
     uint8_t freeRows = 0;
     for (int32_t r = R + 1; r <= 7; ++r) freeRows |= static_cast<uint8_t>(1u << r);
     if (type == 21 || type == 26) freeRows = 0;
-    SessionServices().FreeRows.fill(freeRows);
+    Session().FreeRows.fill(freeRows);
 
     // 2. The fixed banks.
     tBankFiller filler(banks, type);
@@ -258,7 +262,7 @@ void tConsole::BuildBanks() {
         }
     } else if (type == 18 || type == 27) {
         tCursor c;
-        const int32_t last = Globals().ConsoleVariant == 0 ? fixedCount - 2 : fixedCount - 1;
+        const int32_t last = Session().ConsoleVariant == 0 ? fixedCount - 2 : fixedCount - 1;
         int32_t b = 0;
         for (; b <= last && b < firstNonInput; ++b)
             if (!placeFree(c, b, [](int32_t) { return 1; }, [](tCursor& k) {

@@ -192,7 +192,7 @@ void tChannel::InitCommon() {
 // ---- tChannel: loading
 
 tChannel::tChannel(tPXStream& S) : tConsoleListOf<tModule>(nullptr, 0, "Channel"), FSession(&Session()) {
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     auto& G = ConsoleMapGlobals();
     AutoChannel = -1;
     OutputSockets = std::make_unique<tIntegerList>(2, "OutputSockets");
@@ -216,7 +216,7 @@ tChannel::tChannel(tPXStream& S) : tConsoleListOf<tModule>(nullptr, 0, "Channel"
     if (DataRec.StereoMode < 1 || DataRec.StereoMode > 8)
         throw EInOutError(FormatText("Invalid stereo mode %u of channel %u \"%s\"", DataRec.StereoMode, DataRec.ID,
                                      DataRec.Title.str().c_str()));
-    if (!Shared().Recovering) {
+    if (!S.Context.Recovering) {
         DataRec.EngineChannel = -1;
         DataRec.VantleChannel = -1;
     }
@@ -242,7 +242,7 @@ tChannel::tChannel(tPXStream& S) : tConsoleListOf<tModule>(nullptr, 0, "Channel"
     }
 
     if (t != ctBusses) SetAudioChannel();
-    if (Shared().Recovering && DataRec.VantleChannel >= 0)
+    if (S.Context.Recovering && DataRec.VantleChannel >= 0)
         VantleAssignChannel(*this, DataRec.VantleChannel, t == ctInputs ? DataRec.StereoMode : 1);
 
     if ((t == ctAuxOutputs || t == ctGroupOutputs) && DataRec.StereoMode > 1) {
@@ -347,7 +347,7 @@ tChannel::~tChannel() {
     BussToBussMatrix.reset();
     if (ChannelForms) {
         while (ChannelForms->Count() > 0) {
-            tChannelForm* form = ChannelForms->First();
+            tChannelView* form = ChannelForms->First();
             form->CloseForm();
             // A form that did not take itself out is dropped here.
             if (ChannelForms->Count() > 0 && ChannelForms->First() == form) ChannelForms->Extract(form);
@@ -417,7 +417,7 @@ void tChannel::SetAudioChannel() {
 
 tChannel::tSoloEngineRange tChannel::SoloEngineRange() const {
     const auto& G = ConsoleMapGlobals();
-    const int32_t D = BusModeBussCount(Globals().ConsoleType, G.ConsoleRec.BussingMode);
+    const int32_t D = BusModeBussCount(Session().ConsoleType, G.ConsoleRec.BussingMode);
     const int32_t T = G.SoloEngineBuss;
     tSoloEngineRange r;
     if (ChannelNumber() == 0) {

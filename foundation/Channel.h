@@ -89,7 +89,7 @@ struct tChannelRec {
 };
 
 // The forms showing a channel (not owned).
-using tChannelFormList = tPXList<tChannelForm, tChannelForm*>;
+using tChannelFormList = tPXList<tChannelView, tChannelView*>;
 
 class tChannel : public tConsoleListOf<tModule> {
 public:

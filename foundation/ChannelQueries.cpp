@@ -15,25 +15,20 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
 
-// ==== Settings and hooks ====
+// ==== Settings ====
 
 tChannelQuerySettings& ChannelQuerySettings() {
     static tChannelQuerySettings settings;
     return settings;
 }
 
-tChannelQueryHooks& ChannelQueryHooks() {
-    static tChannelQueryHooks hooks;
-    return hooks;
-}
-
 void ResetChannelQueryServices() {
     ChannelQuerySettings() = tChannelQuerySettings{};
-    ChannelQueryHooks() = tChannelQueryHooks{};
 }
 
 int32_t RoundValue(float Value) {
@@ -59,18 +54,11 @@ bool IsOn(const tController* c) { return c && c->OutputValue != 0; }
 
 int32_t CurrentTimeStamp() { return TransportState().Timecode.load(); }
 
-// Calls a registered hook, or notes once that none is there.
-template <class F, class... A>
-void CallHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) Hook(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
-}
-
 // The forms now showing the channel (a form may leave the list while it is told).
-std::vector<tChannelForm*> FormsOf(const tChannel& Channel) {
-    std::vector<tChannelForm*> forms;
+std::vector<tChannelView*> FormsOf(const tChannel& Channel) {
+    std::vector<tChannelView*> forms;
     if (Channel.ChannelForms)
-        for (tChannelForm* f : *Channel.ChannelForms) forms.push_back(f);
+        for (tChannelView* f : *Channel.ChannelForms) forms.push_back(f);
     return forms;
 }
 
@@ -213,7 +201,7 @@ void GetProcessingModulesActive(const tChannel& Channel, bool& StandardActive, b
 void UpdateProcessingModulesActive(tChannel& Channel) {
     bool standard = false, branded = false;
     GetProcessingModulesActive(Channel, standard, branded);
-    for (tChannelForm* f : FormsOf(Channel)) f->UpdateProcessingActiveSwitches(standard, branded);
+    for (tChannelView* f : FormsOf(Channel)) f->UpdateProcessingActiveSwitches(standard, branded);
     const uint16_t multi = Channel.DataRec.MultiChannelID;
     if (multi != 0 && multi != Channel.DataRec.ID)
         if (tChannel* m = ChannelOfID(multi); m && m->DataRec.MultiChannelID == 0) UpdateProcessingModulesActive(*m);
@@ -222,7 +210,7 @@ void UpdateProcessingModulesActive(tChannel& Channel) {
 void SetSection(tChannel& Channel, uint8_t Section) {
     auto setOn = [Section](tChannel& c) {
         c.DataRec.Section = Section;
-        for (tChannelForm* f : FormsOf(c)) f->SetSectionLabel();
+        for (tChannelView* f : FormsOf(c)) f->SetSectionLabel();
     };
     setOn(Channel);
     const uint8_t t = TypeOf(Channel.DataRec.ID);
@@ -248,8 +236,8 @@ void RemoveExternalControlModule(tChannel& Channel, uint8_t Kind) {
     const uint16_t options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
     if (!(options & 0x70)) return;
     if (tController* number = m->FindController(0, 5)) number->SetFromSurfaceNow(false, 0);
-    CallHook(ChannelQueryHooks().ProcessExternalChannelNumber, "ProcessExternalChannelNumber", *m);
-    if (options & 0x40) CallHook(ChannelQueryHooks().SendResendAllOSC, "SendResendAllOSC");
+    m->ProcessExternalChannelNumber();
+    if (options & 0x40) ExternalCalls().SendResendAllOSC();
 }
 
 void ViewExternalControlModule(tChannel& Channel, uint8_t OnView) {
@@ -367,12 +355,11 @@ tEngineHeader OutputSignalID(const tChannel& Channel) {
 
 void JoinMultiChannel(tChannel& Channel, uint16_t ChannelID, int32_t Index) {
     auto& R = Channel.DataRec;
-    auto& hooks = ChannelQueryHooks();
     const bool leaving = ChannelID == 0 || Index < 0;
     if (leaving) {
         if (R.MultiChannelID != 0)
             if (tChannel* multi = ChannelOfID(R.MultiChannelID)) {
-                CallHook(hooks.FoldChannelViews, "FoldChannelViews", Channel);
+                SurfaceCalls().FoldChannelViews(Channel);
                 tModule* list = multi->FindFirstModule(16);
                 if (list && Channel.FaderModule) list->Leave(*Channel.FaderModule);
             }
@@ -382,7 +369,7 @@ void JoinMultiChannel(tChannel& Channel, uint16_t ChannelID, int32_t Index) {
     } else {
         tChannel* multi = ChannelOfID(ChannelID);
         if (!multi) return;
-        CallHook(hooks.FoldChannelViews, "FoldChannelViews", Channel);
+        SurfaceCalls().FoldChannelViews(Channel);
         if (tModule* list = multi->FindFirstModule(16)) {
             if (Index < list->MemberCount()) {
                 tModule* other = list->Member(Index);
@@ -397,7 +384,7 @@ void JoinMultiChannel(tChannel& Channel, uint16_t ChannelID, int32_t Index) {
         R.MultiChannelID = ChannelID;
         R.MultiChannelIndex = Index;
     }
-    for (tChannelForm* f : FormsOf(Channel)) f->SwitchMulti();
+    for (tChannelView* f : FormsOf(Channel)) f->SwitchMulti();
 }
 
 // ==== Names, colours, status ====
@@ -469,7 +456,6 @@ std::string GetStatus(const tChannel& Channel) {
 void SetChannelName(tChannel& Channel, const std::string& Name, bool FromSnapshot, bool OptionActive,
                     bool RemoteChange) {
     auto& R = Channel.DataRec;
-    auto& hooks = ChannelQueryHooks();
     const std::string oldTitle = R.Title.str();
     R.Title = Name;
     const std::string title = R.Title.str();
@@ -499,14 +485,14 @@ void SetChannelName(tChannel& Channel, const std::string& Name, bool FromSnapsho
     }
 
     ChannelQuerySettings().NamesChanged = true;
-    if (t == ctAuxOutputs) CallHook(hooks.AuxSendNameChanged, "AuxSendNameChanged", Channel, title);
+    if (t == ctAuxOutputs) SurfaceCalls().AuxSendNameChanged(Channel, title);
 
     const uint8_t g = Channel.ChannelGroup();
     if (g == ctInputs || g == ctAuxOutputs || g == ctGroupOutputs)
-        CallHook(hooks.NodalPoolChannelRenamed, "NodalPoolChannelRenamed", Channel);
+        EffectCalls().NodalPoolChannelRenamed(Channel);
     if (ConsoleMapGlobals().TheatreFlag) {
-        CallHook(hooks.RefreshSetupAliasForms, "RefreshSetupAliasForms", &Channel);
-        CallHook(hooks.SnapshotsFormGetValues, "SnapshotsFormGetValues");
+        FormCalls().RefreshChannelAliases(&Channel);
+        FormCalls().RefreshSnapshotList();
     }
 
     // Whatever shows a route to this channel refreshes; inputs named after it follow.
@@ -566,7 +552,7 @@ void SetChannelName(tChannel& Channel, const std::string& Name, bool FromSnapsho
         }
     }
 
-    if (R.ID >= 256 && R.ID <= 1279) CallHook(hooks.InputChannelListGetValues, "InputChannelListGetValues");
+    if (R.ID >= 256 && R.ID <= 1279) FormCalls().RefreshInputChannelList();
 }
 
 void ChangePlugInName(tChannel& Channel, const std::string& Name) {

@@ -2,12 +2,11 @@
 // What the rest of the system asks of a channel: numbers, classes, routes and signals found
 // inside it, its names, colours and status text, multi-channel membership, nodal solos and
 // snapshot safety. Calls into the screens, surfaces and neighbouring services go through
-// hooks; an unregistered hook does nothing and says so in the log once.
+// their interfaces (UpwardCalls.h).
 #include <cstdint>
-#include <functional>
 #include <string>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 
 namespace zx {
 
@@ -83,7 +82,7 @@ void SetNodalSolo(tChannel& Channel, bool IsActive);
 uint8_t CancelNodalSolos(tChannel& Channel, tModule* ExceptAuxSend);
 void CancelNodalBypass(tChannel& Channel);
 
-// ---- Settings and hooks ----
+// ---- Settings ----
 
 // Console states read or set here that belong to other subsystems.
 struct tChannelQuerySettings {
@@ -95,43 +94,7 @@ struct tChannelQuerySettings {
 };
 tChannelQuerySettings& ChannelQuerySettings();
 
-// Calls into the screens, surfaces and neighbouring services made by the channel and
-// console queries.
-struct tChannelQueryHooks {
-    // Surfaces: every unfolded-channel view of the channel goes back to the current bank.
-    std::function<void(tChannel& Channel)> FoldChannelViews;
-    // Screens: strips whose LCD rows show the renamed aux output's send take Name.
-    std::function<void(tChannel& Aux, const std::string& Name)> AuxSendNameChanged;
-    // The nodal processor pool takes the channel's new name.
-    std::function<void(tChannel& Channel)> NodalPoolChannelRenamed;
-    // Setup forms showing the channel re-read their alias views.
-    std::function<void(tChannel* Channel)> RefreshSetupAliasForms;
-    // Open list forms re-read their values.
-    std::function<void()> SnapshotsFormGetValues;
-    std::function<void()> InputChannelListGetValues;
-    // The external module moves its channel entry to its channel-number controller's value.
-    std::function<void(tModule& ExternalModule)> ProcessExternalChannelNumber;
-    std::function<void()> SendResendAllOSC;
-
-    // The engine's sample rate in Hz (unregistered: the console record's).
-    std::function<float()> EngineSampleRate;
-    // The display name of a sync source (unregistered: empty).
-    std::function<std::string(uint16_t Source)> SyncSourceName;
-    // External object control: the selection of channel Number (from 0) of kind 5 or 6.
-    std::function<void(uint8_t Kind, int32_t Number)> SendLISASelection;
-    // The aux-nodes form shows the channel and moves its page when needed.
-    std::function<void(tChannel& Channel)> AuxNodesFormSetChannel;
-    // The channel-bound pop-up of the snapshot screens takes the channel and refreshes.
-    std::function<void(tChannel* Channel)> SnapshotChannelPopupSetChannel;
-    std::function<void(int32_t nWS)> RefreshSurfaceEncoders;
-    std::function<void(tChannel* Channel)> EncoderEditorSetChannel;
-    std::function<void(uint16_t ChannelID)> ChannelMacroEditorSetChannelID;
-    // The two channels the aux-send displays follow.
-    std::function<void(tChannel* Channel)> SetAuxSendDisplaySource;
-    std::function<void(tChannel* Channel)> SetAuxSendDisplayAux;
-};
-tChannelQueryHooks& ChannelQueryHooks();
-// Settings to their start-up values and every hook unregistered (used by tests).
+// Settings to their start-up values (used by tests).
 void ResetChannelQueryServices();
 
 // The nearest integer, halves to even; NaN gives 0.

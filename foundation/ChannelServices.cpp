@@ -6,6 +6,7 @@
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 
@@ -36,7 +37,7 @@ tModuleFactory* RegisterModuleFactory(tModuleFactory* Factory) { return std::exc
 
 std::string ChannelModuleTypes(uint8_t ChannelType) {
     if (!Hooks().Factory) {
-        NoteUnregisteredHook("module factory");
+        NoteUnregisteredCall("module factory");
         return {};
     }
     return Hooks().Factory->ChannelModuleTypes(ChannelType);
@@ -44,7 +45,7 @@ std::string ChannelModuleTypes(uint8_t ChannelType) {
 
 std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) {
     if (!Hooks().Factory) {
-        NoteUnregisteredHook("module factory");
+        NoteUnregisteredCall("module factory");
         return nullptr;
     }
     return Hooks().Factory->CreateModule(Channel, ID);
@@ -56,19 +57,19 @@ tCargoRackServices* RegisterCargoRackServices(tCargoRackServices* Services) { re
 
 std::string CargoRackTypeName(uint8_t RackType) {
     if (Hooks().CargoRack) return Hooks().CargoRack->RackTypeName(RackType);
-    NoteUnregisteredHook("insert-rack services");
+    NoteUnregisteredCall("insert-rack services");
     return {};
 }
 
 int32_t CargoRackObtainEngineChannels(tChannel& Channel, bool Stereo, uint8_t RackType) {
     if (Hooks().CargoRack) return Hooks().CargoRack->ObtainEngineChannels(Channel, Stereo, RackType);
-    NoteUnregisteredHook("insert-rack services");
+    NoteUnregisteredCall("insert-rack services");
     return -1;
 }
 
 void CargoRackAssignEngineChannel(tChannel& Channel, int32_t EngineChannel) {
     if (Hooks().CargoRack) Hooks().CargoRack->AssignEngineChannel(Channel, EngineChannel);
-    else NoteUnregisteredHook("insert-rack services");
+    else NoteUnregisteredCall("insert-rack services");
 }
 
 void CargoRackUnAssignEngineChannels(tChannel& Channel) {
@@ -76,25 +77,25 @@ void CargoRackUnAssignEngineChannels(tChannel& Channel) {
         Hooks().CargoRack->UnAssignEngineChannels(Channel);
         return;
     }
-    NoteUnregisteredHook("insert-rack services");
+    NoteUnregisteredCall("insert-rack services");
     Channel.nAudioChannel = -1;
 }
 
 tVantleServices* RegisterVantleServices(tVantleServices* Services) { return std::exchange(Hooks().Vantle, Services); }
 
 bool VantleProcessingEnabled() {
-    const uint8_t ct = Globals().ConsoleType;
+    const uint8_t ct = Session().ConsoleType;
     return ct == 21 || (ct >= 23 && ct <= 27);
 }
 
 void VantleAssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width) {
     if (Hooks().Vantle) Hooks().Vantle->AssignChannel(Channel, VantleChannel, Width);
-    else NoteUnregisteredHook("branded-processing allocator");
+    else NoteUnregisteredCall("branded-processing allocator");
 }
 
 void VantleSetChannelsAvailable(int32_t n) {
     if (Hooks().Vantle) Hooks().Vantle->SetChannelsAvailable(n);
-    else NoteUnregisteredHook("branded-processing allocator");
+    else NoteUnregisteredCall("branded-processing allocator");
 }
 
 // ---- Lists
@@ -119,7 +120,7 @@ tPresetServices* RegisterPresetServices(tPresetServices* Services) { return std:
 
 std::unique_ptr<tChannelPreset> TakeChannelPreset(tChannel& Channel) {
     if (Hooks().Presets) return Hooks().Presets->TakePreset(Channel);
-    NoteUnregisteredHook("preset services");
+    NoteUnregisteredCall("preset services");
     return nullptr;
 }
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/PXLists.h"
 #include "platform/ShortString.h"
 
@@ -91,11 +91,14 @@ inline constexpr uint16_t FeedMatrixObjectID = 230;
 
 // ---- Forms showing a channel ----
 
-class tChannelForm {
+// What the console tree asks of a form that shows a channel (the channel's ChannelForms).
+class tChannelView {
 public:
-    virtual ~tChannelForm() = default;
+    virtual ~tChannelView() = default;
     // Closes the form; a closing form takes itself out of its channel's form list.
     virtual void CloseForm() = 0;
+    // A form standing in a control's tally list comes to the front when the control changes.
+    virtual void BringToFront() {}
     // Redraws the section label from the channel's Section.
     virtual void SetSectionLabel() {}
     // Redraws the form after its channel joined or left a multi-channel.

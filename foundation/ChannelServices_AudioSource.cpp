@@ -95,7 +95,7 @@ tFeedMatrix::tFeedMatrix(tPXStream& S) {
     S.ReadLen(raw, NodeRecordSize);
     for (size_t i = 0; i < Nodes.size(); ++i) Nodes[i] = tPXStream::FromLE<float>(raw + 4 * i);
     AssignedInput = 0;
-    if (Shared().SessionFileVersion < 900) {
+    if (S.Context.FileVersion < 900) {
         const uint32_t u = static_cast<uint32_t>(SignalID);
         const uint8_t type = UpgradeChannelType(static_cast<uint8_t>(u >> 24));
         SignalID = static_cast<int32_t>((static_cast<uint32_t>(type) << 24) | (u & 0x00FFFFFF));

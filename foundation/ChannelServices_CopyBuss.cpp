@@ -2,6 +2,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Utils.h"
 #include "platform/SysTime.h"
 

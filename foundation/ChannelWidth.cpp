@@ -17,6 +17,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -25,11 +26,6 @@ namespace {
 
 // Bit 16 of a route to or from an insert rack selects the odd rack of a pair.
 constexpr int32_t OddRackBit = 0x10000;
-
-template <class F, class... A> void CallHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) Hook(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
-}
 
 uint8_t TypeOfChannel(const tChannel& Channel) { return static_cast<uint8_t>(Channel.DataRec.ID >> 8); }
 uint8_t RoutePort(int32_t Route) { return static_cast<uint8_t>(static_cast<uint32_t>(Route) >> 24); }
@@ -96,7 +92,7 @@ void SettleRackRoute(int32_t& Route, tConflicts& Conflicts) {
     tChannel* odd = (p.Rack->DataRec.ID & 1) ? p.Rack : p.Partner;
     tChannel* even = odd == p.Rack ? p.Partner : p.Rack;
     if (tModule* rack = odd->FindFirstModule(mtCargoRack))
-        CallHook(ChannelWidthHooks().CargoRackCopyControllers, "CargoRackCopyControllers", *rack, *even);
+        rack->CargoRackCopyControllers(*even);
 }
 
 // The output route is skipped when it names an odd socket of a plug-in rack (a rack of 16
@@ -110,7 +106,7 @@ bool SkippedPlugInSocket(int32_t Route) {
 }
 
 void ShowInformation(const char* Message) {
-    CallHook(ChannelWidthHooks().ShowInformation, "ShowInformation", std::string(Message), 0);
+    FormCalls().ShowInformation(Message, 0);
 }
 
 // The meters of a module whose engine addresses follow the width: (band, parameter).
@@ -148,12 +144,7 @@ bool HasPath(uint8_t ChannelType) {
 
 } // namespace
 
-// ==== Hooks and settings ====
-
-tChannelWidthHooks& ChannelWidthHooks() {
-    static tChannelWidthHooks hooks;
-    return hooks;
-}
+// ==== Settings ====
 
 tChannelWidthSettings& ChannelWidthSettings() {
     static tChannelWidthSettings settings;
@@ -161,7 +152,6 @@ tChannelWidthSettings& ChannelWidthSettings() {
 }
 
 void ResetChannelWidthServices() {
-    ChannelWidthHooks() = tChannelWidthHooks{};
     ChannelWidthSettings() = tChannelWidthSettings{};
 }
 
@@ -197,7 +187,7 @@ void ClearRoutes(tChannel& Channel) {
             }
             case mtTamblorPreAmp:
                 if (Channel.DataRec.VantleChannel >= 0)
-                    CallHook(ChannelWidthHooks().ReleaseVantleChannel, "ReleaseVantleChannel", *m);
+                    m->ReleaseVantleChannel();
                 break;
             default: break;
         }
@@ -261,7 +251,6 @@ void SetNodalProcStereoMode(tChannel& Channel) {
 
 void SwitchStereoMode(tChannel& Channel, uint8_t NewMode) {
     if (NewMode < 1 || NewMode > 8) return;
-    const auto& H = ChannelWidthHooks();
     tConflicts conflicts;
 
     // 1. The inputs.
@@ -379,9 +368,7 @@ void SwitchStereoMode(tChannel& Channel, uint8_t NewMode) {
     // 11. Status, the inputs fed by this channel, and the snapshots of a mono channel.
     if (Channel.StatusControl) Channel.StatusControl->StoreTallyOutput(false);
     if (tConsole* console = Console()) RerouteInputs(*console, static_cast<int32_t>(Channel.DataRec.ID) << 16);
-    if (NewMode == 1)
-        CallHook(H.RemoveOutputReferences, "RemoveOutputReferences",
-                 static_cast<int32_t>(Channel.DataRec.ID) * 65536 + 256);
+    if (NewMode == 1) SnapshotCalls().RemoveOutputReferences(static_cast<int32_t>(Channel.DataRec.ID) * 65536 + 256);
 }
 
 // ==== Processing path ====
@@ -518,13 +505,12 @@ void SetChannelPath(tChannel& Channel, int32_t FromModuleType) {
 // ==== Post-fade modes ====
 
 void ResendPostFadeModes(tChannel& Channel) {
-    const auto& H = ChannelWidthHooks();
     SendEngineMessage25(0);
     if (tModule* fader = Channel.FaderModule) {
         for (int32_t n = 0; n < 2; ++n) {
             tModule* solo = ModuleRefs().SoloModules[static_cast<size_t>(n)];
             if (solo && SwitchedOn(solo->FindController(0, 4)))
-                CallHook(H.SetSoloCoefficients, "SetSoloCoefficients", *fader, n, false);
+                fader->SetSoloCoefficients(n, false);
         }
     }
     // The run of aux sends from the first one on.

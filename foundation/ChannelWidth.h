@@ -5,7 +5,6 @@
 // route of a channel and the resend of the modes that depend on the fader.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,24 +74,6 @@ void SetChannelPath(tChannel& Channel, int32_t FromModuleType);
 // the output module's post-fade outputs, bracketed by engine message 25.
 void ResendPostFadeModes(tChannel& Channel);
 
-// ---- Calls into module classes and forms built above this library ----
-
-// Unregistered hooks do nothing (the log says so once); their results are then those given.
-struct tChannelWidthHooks {
-    // A branded pre-amp that holds a branded-processing channel takes it out of the
-    // channel's path and gives it back to the pool.
-    std::function<void(tModule& PreAmp)> ReleaseVantleChannel;
-    // An insert rack's module copies its controllers to another rack channel.
-    std::function<void(tModule& Rack, tChannel& ToChannel)> CargoRackCopyControllers;
-    // The fader module sends its solo coefficients into solo buss nSolo.
-    std::function<void(tModule& Fader, int32_t nSolo, bool IsPFL)> SetSoloCoefficients;
-    // The information pop-up on a screen (0 the main screen).
-    std::function<void(const std::string& Message, int32_t Screen)> ShowInformation;
-    // Every snapshot drops its references to an output route.
-    std::function<void(int32_t SourceRoute)> RemoveOutputReferences;
-};
-tChannelWidthHooks& ChannelWidthHooks();
-
 struct tChannelWidthSettings {
     // Added to the channel word of a solo channel's path header when the path is rebuilt for
     // the EQ or the branded processing.
@@ -100,7 +81,7 @@ struct tChannelWidthSettings {
 };
 tChannelWidthSettings& ChannelWidthSettings();
 
-// Hooks unregistered and settings back to their start values (used by tests).
+// Settings back to their start values (used by tests).
 void ResetChannelWidthServices();
 
 } // namespace zx

@@ -33,11 +33,6 @@ int CompareCommandKeys(const tCommandKey& a, const tCommandKey& b) {
     return 0;
 }
 
-tCommandCaptureHooks& CommandCaptureHooks() {
-    static tCommandCaptureHooks hooks;
-    return hooks;
-}
-
 tCommandList::tCommandList(int aCapacity, const std::string& aDescription)
     : tSortedList<tCommandRec, tCommandKey>(aCapacity, aDescription, CompareCommandKeys) {}
 
@@ -94,10 +89,7 @@ void tCommandList::Execute(uint16_t anID, uint16_t aSubID, int32_t anIndex, int3
     // meaning (-1 toggles). A handler that uses a value as an index or count checks it itself.
     r->Process(this, r->SubID, anIndex, aValue, ToNetwork);
     if (r->MacroGroup >= 1 && r->MacroGroup <= 205) {
-        const tCommandCaptureHooks& h = CommandCaptureHooks();
-        if (h.MacroEditor) h.MacroEditor(r, anIndex, aValue);
-        if (h.EncoderEditor) h.EncoderEditor(r);
-        if (h.ChannelMacroEditor) h.ChannelMacroEditor(r, anIndex, aValue);
+        Executed.Announce(tCommandExecution{*r, anIndex, aValue});
     }
 }
 
@@ -148,9 +140,6 @@ tCommandList& CommandList() {
 
 void ResetCommandList() { Registry().reset(); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("CommandManager", [] {
-    ResetCommandList();
-    CommandCaptureHooks() = tCommandCaptureHooks{};
-});
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("CommandManager", &ResetCommandList);
 
 } // namespace zx

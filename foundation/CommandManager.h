@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "platform/ShortString.h"
 
@@ -42,14 +43,13 @@ struct tCommandKey {
 };
 int CompareCommandKeys(const tCommandKey& a, const tCommandKey& b);
 
-// The open editors that capture executed commands into the macro being edited; the
-// macro subsystem registers them. Each may be empty.
-struct tCommandCaptureHooks {
-    std::function<void(pCommandRec, int32_t anIndex, int32_t aValue)> MacroEditor;
-    std::function<void(pCommandRec)> EncoderEditor;
-    std::function<void(pCommandRec, int32_t anIndex, int32_t aValue)> ChannelMacroEditor;
+// An executed command of a macro group (1..205), as the macro, encoder and channel-macro
+// editors capture it into the macro being edited.
+struct tCommandExecution {
+    tCommandRec& Command;
+    int32_t Index = 0;
+    int32_t Value = 0;
 };
-tCommandCaptureHooks& CommandCaptureHooks();
 
 class tCommandList : public tSortedList<tCommandRec, tCommandKey> {
 public:
@@ -57,6 +57,9 @@ public:
 
     tCommandKey KeyOf(const tCommandRec& r) const override { return {r.ID, r.SubID}; }
     std::string ClassName() const override { return "tCommandList"; }
+
+    // The open macro editors subscribe to capture executed commands.
+    tListenerList<const tCommandExecution&> Executed{"Command executions"};
 
     pCommandRec CreateItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription, uint16_t aMacroGroup,
                            tCommandProc aProcess, int32_t aMinValue, int32_t aMaxValue,

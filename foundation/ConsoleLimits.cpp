@@ -8,12 +8,14 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -79,10 +81,6 @@ uint16_t Pick(const tLimit& l) {
     return l.Plain;
 }
 
-void NoteHook(bool Registered, const char* Name) {
-    if (!Registered) NoteUnregisteredHook(Name);
-}
-
 } // namespace
 
 uint16_t ConsoleProcessingLimit(uint8_t ConsoleType) {
@@ -128,9 +126,7 @@ int32_t tFXResources::FindFreeFXResource(int32_t Count, uint16_t EffectType) con
         size = Sizes[1];
         start = 128;
     } else {
-        const auto& hook = ConsoleLimitHooks().EffectDSP;
-        NoteHook(static_cast<bool>(hook), "EffectDSP");
-        const int32_t dsp = hook ? hook(EffectType) : -1;
+        const int32_t dsp = EffectCalls().EffectDSP(EffectType);
         if (dsp == 0) start = 0;
         else if (dsp == 1) start = 64;
         else return -1;
@@ -211,11 +207,8 @@ tShortString<31> ControllerValueText(const tControllerLibrary& Entry, float x) {
 void WarnMaximumSolos(int32_t PositionIndex) {
     tConsoleUnitGlobals& g = ConsoleUnitGlobals();
     if (g.MaximumSolosWarningShowing) return;
-    const auto& hook = ConsoleLimitHooks().ShowWarning;
-    NoteHook(static_cast<bool>(hook), "ShowWarning");
-    if (!hook) return;
-    g.MaximumSolosWarningShowing = true;
-    hook(PositionIndex, MaximumSolosText);
+    // A warning that could not be shown is never closed: it must not hold back the next one.
+    g.MaximumSolosWarningShowing = FormCalls().ShowWarning(PositionIndex, MaximumSolosText);
 }
 
 void MaximumSolosWarningClosed() { ConsoleUnitGlobals().MaximumSolosWarningShowing = false; }
@@ -223,9 +216,7 @@ void MaximumSolosWarningClosed() { ConsoleUnitGlobals().MaximumSolosWarningShowi
 // ==== Engine settings ====
 
 void SendEngineGlobals() {
-    const auto& sync = ConsoleLimitHooks().SelectSyncSource;
-    NoteHook(static_cast<bool>(sync), "SelectSyncSource");
-    if (sync) sync();
+    IOCalls().SelectSyncSource();
     const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     tEngineHeader h;
     InitEngineHeader(9, h);
@@ -274,17 +265,17 @@ void SetAuxMasterSwitch(float Value) {
 void ResendSoloSwitch() {
     const uint8_t on = (ConsoleMapGlobals().ConsoleRec.InputAssignment & 0x04) ? 1 : 0;
     const float value = WithGroupSends(on);
-    const auto& hook = ConsoleLimitHooks().ActiveSoloChannels;
-    NoteHook(static_cast<bool>(hook), "ActiveSoloChannels");
-    if (hook)
-        for (tChannel* ch : hook()) {
+    for (const tModule* solo : ModuleRefs().SoloModules) {
+        if (!solo) continue;
+        for (tChannel* ch : solo->ActiveSoloChannels()) {
             if (!ch || (ch->DataRec.ID >> 8) != ctAuxOutputs) continue;
             if (tController* c = ch->FindController(FaderModule, 0, SendsToFadersParameter)) c->SetFromSurface(false, value);
         }
+    }
     if (value != 0) SetAuxMasterSwitch(value);
 }
 
-// ==== State and hooks ====
+// ==== State ====
 
 tConsoleUnitGlobals& ConsoleUnitGlobals() {
     static tConsoleUnitGlobals g;
@@ -293,16 +284,6 @@ tConsoleUnitGlobals& ConsoleUnitGlobals() {
 
 void ResetConsoleUnitGlobals() { ConsoleUnitGlobals() = tConsoleUnitGlobals{}; }
 
-tConsoleLimitHooks& ConsoleLimitHooks() {
-    static tConsoleLimitHooks h;
-    return h;
-}
-
-void ResetConsoleLimitHooks() { ConsoleLimitHooks() = tConsoleLimitHooks{}; }
-
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleLimits", [] {
-    ResetConsoleUnitGlobals();
-    ResetConsoleLimitHooks();
-});
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleLimits", &ResetConsoleUnitGlobals);
 
 } // namespace zx

@@ -4,7 +4,6 @@
 // settings sent after a build and the aux-to-faders switches.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,20 +84,5 @@ struct tConsoleUnitGlobals {
 tConsoleUnitGlobals& ConsoleUnitGlobals();
 // Back to the start-up state (used by tests).
 void ResetConsoleUnitGlobals();
-
-// Calls into the effects, the solo modules, the audio sync and the warning pop-ups.
-// Unregistered ones do nothing and say so in the log once.
-struct tConsoleLimitHooks {
-    // Which DSP can hold the effect: 0 the first, 1 the second, -1 neither.
-    std::function<int32_t(uint16_t EffectType)> EffectDSP;
-    // Selects the audio-sync service's current sync source.
-    std::function<void()> SelectSyncSource;
-    // The channels in the active solos of both solo modules.
-    std::function<std::vector<tChannel*>()> ActiveSoloChannels;
-    // Shows a warning pop-up at the position index.
-    std::function<void(int32_t PositionIndex, const std::string& Text)> ShowWarning;
-};
-tConsoleLimitHooks& ConsoleLimitHooks();
-void ResetConsoleLimitHooks();
 
 } // namespace zx

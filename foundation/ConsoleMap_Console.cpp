@@ -5,12 +5,13 @@
 #include "foundation/Banks.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
 #include "platform/SysTime.h"
@@ -64,20 +65,14 @@ std::vector<uint16_t> GroupChannelIDs(const tGroup* g) {
 
 void BuildTBTrim(const std::vector<uint16_t>& Aux, const std::vector<uint16_t>& Groups,
                  const std::vector<uint16_t>& Matrix) {
-    if (ConsoleHooks().BuildTBTrimModule)
-        ConsoleHooks().BuildTBTrimModule(Aux, Groups, Matrix);
-    else
-        NoteUnregisteredHook("BuildTBTrimModule");
+    DefinitionCalls().BuildTBTrimModule(Aux, Groups, Matrix);
 }
 
 } // namespace
 
 void SetupModuleResponseTables() {
     const uint8_t mode = (ConsoleMapGlobals().ConsoleRec.MiscOptions >> 8) & 0x04 ? 2 : 1;
-    if (ConsoleHooks().SetupModuleResponseTables)
-        ConsoleHooks().SetupModuleResponseTables(mode);
-    else
-        NoteUnregisteredHook("SetupModuleResponseTables");
+    DefinitionCalls().SetupModuleResponseTables(mode);
 }
 
 void ForgetFailedConsole(const tConsole* C) {
@@ -125,7 +120,7 @@ void tConsole::Build(const tConsoleRec& aConsoleRec, std::vector<uint16_t> Input
     SetupModuleResponseTables();
 
     const bool rebuildBanks = SessionServices().StructureClearSet.test(csRebuildBanks) || !ChannelBanks();
-    if (rebuildBanks) SessionServices().SurfaceLayerBlock.fill(0);
+    if (rebuildBanks) Session().SurfaceLayerBlock.fill(0);
 
     if (InputModes.empty()) InputModes = ModesFromCounts(rec.nInputs);
     if (InputIDs.empty()) InputIDs = SequentialIDs(256, InputModes.size());
@@ -157,7 +152,7 @@ void tConsole::Build(const tConsoleRec& aConsoleRec, std::vector<uint16_t> Input
     CutTo(MultiModes, OutputChannelNumbers);
     CutTo(MultiIDs, OutputChannelNumbers);
 
-    const uint8_t consoleType = Globals().ConsoleType;
+    const uint8_t consoleType = Session().ConsoleType;
     CreateGroup(ctInternalSocketInputs, 8);
     CreateGroup(ctInternalSocketOutputs, 4);
     CreateGroup(ctLocalSocketInputs, 24);
@@ -253,9 +248,9 @@ tConsole::~tConsole() {
             InputSocketGroups().Clear();
             OutputSocketGroups().Clear();
             ClearIODeviceList();
-            ClearCopyAudioPresets();
+            IOCalls().ClearCopyAudioPresets();
         }
-        if (IOServices().IODevices2) IOServices().IODevices2->Clear();
+        if (Session().IODevices2) Session().IODevices2->Clear();
         ConsoleMapGlobals().BussesGroup = nullptr;
         ConsoleMapGlobals().Console = nullptr;
     }
@@ -268,10 +263,7 @@ void tConsole::ChildModeChanged(uint8_t OldMode, uint8_t NewMode) {
     tConsoleList::ChildModeChanged(OldMode, NewMode);
     if (NominalAutoMode == before) return;
     const tAutoModeTally t = AutoModeTally(NominalAutoMode);
-    if (ConsoleHooks().ControlRoomAutoTally)
-        ConsoleHooks().ControlRoomAutoTally(t.Record, t.Play);
-    else
-        NoteUnregisteredHook("ControlRoomAutoTally");
+    if (tModule* cr = ModuleRefs().ControlRoomModule) cr->AutoTally(t.Record, t.Play);
 }
 
 // ---- building steps ----

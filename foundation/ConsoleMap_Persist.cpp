@@ -1,11 +1,13 @@
 #include "foundation/ConsoleMap.h"
 
 #include "foundation/ChannelServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 
 namespace zx {
@@ -84,7 +86,7 @@ tConsole::tConsole(tPXStream& S) : tConsoleListOf<tGroup>(nullptr, 0, "") {
 }
 
 void tConsole::LoadSection(tPXStream& S) {
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     tConsoleMapGlobals& cg = ConsoleMapGlobals();
     NVRManager().Start();
     cg.Console = this;
@@ -98,7 +100,7 @@ void tConsole::LoadSection(tPXStream& S) {
         BuildSocketGroups(false);
     }
 
-    ClearCopyAudioPresets();
+    IOCalls().ClearCopyAudioPresets();
     for (int32_t e = 1; e <= 2 * RackCardSlots; ++e) Rack(0).Card(e).Flags &= static_cast<uint8_t>(~1u);
     for (int32_t r = 1; r < RackCount; ++r) {
         if (!IsStageRack(r) || Rack(r).StreamCode != AVBStreamCode) continue;
@@ -119,7 +121,7 @@ void tConsole::LoadSection(tPXStream& S) {
     ConsoleMapGlobals().BussesGroup = nullptr;
     SetSoloEngineBuss();
     SetupModuleResponseTables();
-    SessionServices().SurfaceLayerBlock.fill(0);
+    Session().SurfaceLayerBlock.fill(0);
 
     NominalAutoMode = 1;
     ChildModes.fill(0);
@@ -133,7 +135,7 @@ void tConsole::LoadSection(tPXStream& S) {
         if (tGroup* g = FindGroup(0)) FreeItem(g);
         if (tGroup* g = FindGroup(ctSoftChannels)) FreeItem(g);
     }
-    const uint8_t type = Globals().ConsoleType;
+    const uint8_t type = Session().ConsoleType;
     if (!(type == 21 || (type >= 23 && type <= 27)) && cg.NodalProcessors) FreeItem(cg.NodalProcessors);
 
     if (V < 750) Convert_WavesSockets();

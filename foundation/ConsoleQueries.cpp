@@ -6,11 +6,14 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/ShortString.h"
 
@@ -28,12 +31,6 @@ uint32_t Magnitude(int32_t Route) {
 std::string Cut31(const std::string& s) { return tShortString<31>(s).str(); }
 
 void SetBit(tByteSet256& Set, uint8_t n) { Set[n / 8] |= static_cast<uint8_t>(1u << (n % 8)); }
-
-template <class F, class... A>
-void CallHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) Hook(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
-}
 
 } // namespace
 
@@ -184,7 +181,7 @@ std::string tConsole::GetRackNumberName(int32_t nRack) const {
     const std::string number = std::to_string(nRack) + ":";
     if (!g) return Cut31(number);
     const std::string name = g->Name.str();
-    if (Globals().ConsoleType == 18 && !GlobalTables().ConsoleNetworkActive) return Cut31(name);
+    if (Session().ConsoleType == 18 && !GlobalTables().ConsoleNetworkActive) return Cut31(name);
     if (nRack > 0 && name.compare(0, number.size(), number) != 0) return Cut31(number + name);
     return Cut31(name);
 }
@@ -222,15 +219,8 @@ void tConsole::ResetDefaultNames(uint8_t acType) {
 
 std::string tConsole::GetAudioSyncDescription() const {
     const auto& G = ConsoleMapGlobals();
-    auto& hooks = ChannelQueryHooks();
-    float rate = G.ConsoleRec.SampleFrequency;
-    if (!IOServices().OfflineMode) {
-        if (hooks.EngineSampleRate) rate = hooks.EngineSampleRate();
-        else NoteUnregisteredHook("EngineSampleRate");
-    }
-    std::string name;
-    if (hooks.SyncSourceName) name = hooks.SyncSourceName(SyncSource());
-    else NoteUnregisteredHook("SyncSourceName");
+    const float rate = IOServices().OfflineMode ? G.ConsoleRec.SampleFrequency : LinkCalls().EngineSampleRate();
+    const std::string name = IOCalls().SyncSourceName(SyncSource());
     return FormatText("%04.1fkHz ", static_cast<double>(rate) / 1000.0) + name;
 }
 
@@ -338,7 +328,6 @@ uint8_t tConsole::InputSocketUser(int32_t aRoute, int32_t nSignals) const {
 // ---- Last assigned channels ----
 
 void tConsole::SetLastAssignedChannel(tChannel* aChannel, int32_t nWS) {
-    auto& hooks = ChannelQueryHooks();
     const uint8_t g = aChannel ? aChannel->ChannelGroup() : 0;
     tChannel* onTop = nullptr;
     if (g == ctMultis) onTop = GetMultiMember(*aChannel, aChannel->DataRec.OnTopIndex);
@@ -351,8 +340,8 @@ void tConsole::SetLastAssignedChannel(tChannel* aChannel, int32_t nWS) {
             LastAuxSendChannelAssigned = aChannel;
             LastAuxSendChannelSurface = nWS;
             if (aChannel->DataRec.ExternalControllers & 0x04)
-                CallHook(hooks.SendLISASelection, "SendLISASelection", g == ctGroupOutputs ? uint8_t{6} : uint8_t{5},
-                         static_cast<int32_t>(aChannel->DataRec.nLogicalChannel) - 1);
+                ExternalCalls().SendLISASelection(g == ctGroupOutputs ? uint8_t{6} : uint8_t{5},
+                                                  static_cast<int32_t>(aChannel->DataRec.nLogicalChannel) - 1);
             break;
         case ctBusses:
             if (TypeOf(aChannel->DataRec.BussID) == ctAuxOutputs) LastAuxChannelAssigned = aChannel;
@@ -368,25 +357,23 @@ void tConsole::SetLastAssignedChannel(tChannel* aChannel, int32_t nWS) {
     // The selected channel is the one commands without a channel act on.
     LastChannelSelected = aChannel;
     if (g == ctInputs || g == ctAuxOutputs || g == ctGroupOutputs)
-        CallHook(hooks.AuxNodesFormSetChannel, "AuxNodesFormSetChannel", *aChannel);
+        FormCalls().ShowChannelAuxNodes(*aChannel);
     else if (g == ctMultis && onTop)
-        CallHook(hooks.AuxNodesFormSetChannel, "AuxNodesFormSetChannel", *onTop);
+        FormCalls().ShowChannelAuxNodes(*onTop);
 
-    if (g != ctControlGroups)
-        CallHook(hooks.SnapshotChannelPopupSetChannel, "SnapshotChannelPopupSetChannel", aChannel);
-    CallHook(hooks.RefreshSurfaceEncoders, "RefreshSurfaceEncoders", nWS);
+    if (g != ctControlGroups) FormCalls().SetSnapshotChannel(aChannel);
+    SurfaceCalls().RefreshSurfaceEncoders(nWS);
     if (g != ctFX) {
-        CallHook(hooks.EncoderEditorSetChannel, "EncoderEditorSetChannel", aChannel);
-        CallHook(hooks.ChannelMacroEditorSetChannelID, "ChannelMacroEditorSetChannelID",
-                 aChannel ? aChannel->DataRec.ID : uint16_t{0});
+        MacroCalls().SetEncoderChannel(aChannel);
+        MacroCalls().SetChannelMacroChannel(aChannel ? aChannel->DataRec.ID : uint16_t{0});
     }
 
     if (g == ctInputs || g == ctGroupOutputs)
-        CallHook(hooks.SetAuxSendDisplaySource, "SetAuxSendDisplaySource", aChannel);
+        SurfaceCalls().SetAuxSendDisplaySource(aChannel);
     else if (g == ctAuxOutputs)
-        CallHook(hooks.SetAuxSendDisplayAux, "SetAuxSendDisplayAux", aChannel);
+        SurfaceCalls().SetAuxSendDisplayAux(aChannel);
     else if (g == ctMultis && onTop)
-        CallHook(hooks.SetAuxSendDisplaySource, "SetAuxSendDisplaySource", onTop);
+        SurfaceCalls().SetAuxSendDisplaySource(onTop);
 }
 
 void tConsole::ClearLastAssignedChannel(uint8_t acType) {

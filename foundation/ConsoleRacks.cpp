@@ -13,12 +13,16 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -49,22 +53,6 @@ bool Offline() { return IOServices().OfflineMode != 0; }
 bool At48kHz() { return ConsoleMapGlobals().ConsoleRec.SampleFrequency < 96000; }
 bool IsStageKind(uint8_t Kind) { return (Kind >= 1 && Kind <= 7) || Kind == 11; }
 bool IsKPXPortCode(uint8_t Code) { return Code == 32 || Code == 33; }
-
-tConsoleRackHooks& HooksInstance() {
-    static tConsoleRackHooks h;
-    return h;
-}
-
-template <class F, class... A> void CallHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) Hook(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
-}
-
-template <class R, class F, class... A> R AskHook(const F& Hook, const char* Name, R Default, A&&... Args) {
-    if (Hook) return Hook(std::forward<A>(Args)...);
-    NoteUnregisteredHook(Name);
-    return Default;
-}
 
 // The engine address of a port code.
 uint16_t PortAddress(uint8_t PortCode) {
@@ -122,7 +110,7 @@ void AddPortGroup(tConsole& Console, uint8_t Port, int32_t Count) {
     // A second group of the same sockets would give two channels of one ID.
     if (Console.FindGroup(Port)) return;
     Console.Add(std::make_unique<tGroup>(&Console, "", std::vector<uint16_t>{}, Count, Port));
-    CopyAudioAddSockets(Port);
+    IOCalls().CopyAudioAddSockets(Port);
 }
 
 // Empties the port's entries (they stay as placeholders for a later AddSocketPort), removes
@@ -137,7 +125,7 @@ void RemovePort(tConsole& Console, tSocketGroupList& L, uint8_t Port) {
     g = Console.FindGroup(Port);
     if (!g) return;
     Console.Delete(Console.IndexOf(g));
-    CopyAudioRemoveSockets(Port);
+    IOCalls().CopyAudioRemoveSockets(Port);
 }
 
 void SetTallyMarks(tChannel& Socket, uint8_t ModuleType, std::span<const uint8_t> Parameters, bool IsOn) {
@@ -161,11 +149,8 @@ tConsoleRackSettings& ConsoleRackSettings() {
     return s;
 }
 
-tConsoleRackHooks& ConsoleRackHooks() { return HooksInstance(); }
-
 void ResetConsoleRacks() {
     ConsoleRackSettings() = tConsoleRackSettings{};
-    HooksInstance() = tConsoleRackHooks{};
 }
 
 // ---- Socket groups ----
@@ -231,14 +216,13 @@ void RemoveSocketPort(tConsole& Console, int32_t nRack) {
 void InitialiseRack(tConsole& Console, int32_t nRack) {
     tRackRec& R = Rack(nRack);
     if (R.StreamCode == 0 || R.PortCode == 0) return;
-    const tConsoleRackHooks& H = ConsoleRackHooks();
     const bool at48 = At48kHz();
     const uint16_t address = PortAddress(R.PortCode);
     const bool madiPort = R.PortCode >= 1 && R.PortCode <= 8;
 
     if (madiPort) {
         const bool doubled = !at48 && (R.Kind == 25 || R.Kind == 33);
-        const uint32_t rate = AskHook<uint32_t>(H.RackRateSetting, "RackRateSetting", 0u, nRack, doubled);
+        const uint32_t rate = LinkCalls().RackRateSetting(nRack, doubled);
         SendRackMessage(RackRateMessage, address, 0, rate);
         if (at48 && (R.State & 0x40)) SendRackMessage(RackRateMessage, static_cast<uint16_t>(address + 1), 0, rate);
     } else if (IsKPXPortCode(R.PortCode)) {
@@ -246,28 +230,28 @@ void InitialiseRack(tConsole& Console, int32_t nRack) {
         if (R.Kind == 57) state = 1;
         else if (R.State & 0x10) state = 3;
         else if (R.State & 0x80) state = 2;
-        CallHook(H.InitOptocoreDevice, "InitOptocoreDevice", nRack, state);
-        if (IsStageKind(R.Kind)) CallHook(H.ResetOptocoreDevice, "ResetOptocoreDevice", nRack);
+        IOCalls().InitOptocoreDevice(nRack, state);
+        if (IsStageKind(R.Kind)) IOCalls().ResetOptocoreDevice(nRack);
     } else {
-        const uint32_t rate = AskHook<uint32_t>(H.RackRateSetting, "RackRateSetting", 0u, nRack, false);
+        const uint32_t rate = LinkCalls().RackRateSetting(nRack, false);
         SendRackMessage(RackRateMessage, address, 0, rate);
     }
 
     if (R.Kind == 33 || (R.Kind == 8 && (R.StreamCode & 0xFE) == 64)) {
         if (at48) {
-            CallHook(H.SetupClockInput, "SetupClockInput", nRack, 56);
+            LinkCalls().SetupClockInput(nRack, 56);
         } else {
-            CallHook(H.SetupClockInput, "SetupClockInput", nRack, 28);
-            CallHook(H.SetupClockInput, "SetupClockInput", nRack, 60);
+            LinkCalls().SetupClockInput(nRack, 28);
+            LinkCalls().SetupClockInput(nRack, 60);
         }
     }
 
     if (madiPort) {
         if (at48) {
-            CallHook(H.SendRackClock, "SendRackClock", nRack, (R.State & 0x40) != 0);
+            LinkCalls().SendRackClock(nRack, (R.State & 0x40) != 0);
         } else {
             const uint32_t rate =
-                AskHook<uint32_t>(H.RackRateSetting, "RackRateSetting", 0u, nRack, R.Kind == 25 || R.Kind == 33);
+                LinkCalls().RackRateSetting(nRack, R.Kind == 25 || R.Kind == 33);
             SendRackMessage(RackRateMessage, address, 0, rate);
         }
     }
@@ -275,11 +259,11 @@ void InitialiseRack(tConsole& Console, int32_t nRack) {
     if (R.Kind == 51 || R.Kind == 79) {
         const uint8_t cls = R.PortClassByte, idx = R.PortIndexByte;
         if (R.ConnectMode == 2) {
-            if (AskHook(H.IODeviceAnswers, "IODeviceAnswers", false, cls, idx)) SendRackTallys(Console, nRack);
+            if (IOCalls().IODeviceAnswers(cls, idx)) SendRackTallys(Console, nRack);
         } else if (R.ConnectMode == 1) {
-            CallHook(H.ReadBackIODevice, "ReadBackIODevice", cls, idx);
+            IOCalls().ReadBackIODevice(cls, idx);
         }
-        CallHook(H.PollIODevice, "PollIODevice", cls, idx);
+        IOCalls().PollIODevice(cls, idx);
     }
 
     for (int32_t e = 1; e <= RackCardSlots; ++e) {
@@ -297,7 +281,7 @@ void InitialiseRack(tConsole& Console, int32_t nRack) {
 
 void SendRackTallys(tConsole& Console, int32_t nRack) {
     const tRackRec& R = Rack(nRack);
-    const uint8_t consoleType = Globals().ConsoleType;
+    const uint8_t consoleType = Session().ConsoleType;
     const bool resend = IOServices().AudioMaster || R.PortClassByte == 5 ||
                         (nRack == 0 && consoleType != 14 && consoleType != 21);
     if (resend) {
@@ -360,7 +344,6 @@ void ExchangeCardTallys(tConsole& Console, int32_t nRack, int32_t nSlot) {
     if (nSlot < 1 || nSlot > 2 * RackCardSlots) return;
     const tRackRec& R = Rack(nRack);
     const uint8_t type = R.Card(nSlot).CardType;
-    const tConsoleRackHooks& H = ConsoleRackHooks();
     if (R.ConnectMode == 2 && IOServices().AudioMaster) {
         if (type == 10) {
             const int32_t card = (nSlot - 1) % RackCardSlots;
@@ -369,17 +352,16 @@ void ExchangeCardTallys(tConsole& Console, int32_t nRack, int32_t nSlot) {
                 if (tChannel* ch = Console.FindChannelID(id)) ResendModule(ch->FindFirstModule(InputSocketModule));
             }
         } else if (type == 11) {
-            CallHook(H.SendHDSDICardSettings, "SendHDSDICardSettings", nRack, nSlot - 1);
+            IOCalls().SendHDSDICardSettings(nRack, nSlot - 1);
         }
     } else if (R.ConnectMode != 0 && type == 11) {
-        CallHook(H.ClearHDSDICardSettings, "ClearHDSDICardSettings", nRack, nSlot - 1);
+        IOCalls().ClearHDSDICardSettings(nRack, nSlot - 1);
     }
 }
 
 void SwitchRackTallying(tConsole& Console, int32_t nRack, bool IsOn) {
     tRackRec& R = Rack(nRack);
     if (Offline()) return;
-    const tConsoleRackHooks& H = ConsoleRackHooks();
     if (nRack == 0 && !ConsoleRackSettings().LocalTallyOption) R.State |= 0x03;
 
     uint8_t mode = 0;
@@ -387,7 +369,7 @@ void SwitchRackTallying(tConsole& Console, int32_t nRack, bool IsOn) {
         if (R.ConnectMode == 2 && IOServices().AudioMaster) mode = 1;
         else if (R.ConnectMode != 0) mode = 3;
     }
-    if (mode == 3 && nRack == 0) CallHook(H.LocalIOSwitchTallying, "LocalIOSwitchTallying");
+    if (mode == 3 && nRack == 0) IOCalls().LocalIOSwitchTallying();
 
     if (R.StreamCode == AVBStreamCode && !OneOf(R.Kind, {23, 24, 31, 32, 35, 36, 37, 38}) && mode != 0) {
         if (mode != 1 || R.Kind == 1) SendRackMessage(RackTallyModeMessage, PortAddress(R.PortCode), 0, mode);
@@ -402,14 +384,13 @@ void SwitchRackTallying(tConsole& Console, int32_t nRack, bool IsOn) {
         SetTallyMarks(*ch, OutputSocketModule, OutputTallyParameters, IsOn);
 
     if (IsOn && (R.Kind == 8 || R.Kind == 9) && R.Card(RackCardSlots + 1).CardType == 34)
-        CallHook(H.RefreshIOBoxState, "RefreshIOBoxState", nRack);
+        IOCalls().RefreshIOBoxState(nRack);
 }
 
 // ---- Connection modes ----
 
 void SwitchRackConnectState(tConsole& Console, int32_t nRack, uint8_t NewState) {
     tRackRec& R = Rack(nRack);
-    const tConsoleRackHooks& H = ConsoleRackHooks();
     if ((R.Card(1).Flags & 1) && !Offline()) {
         const bool master = IOServices().AudioMaster;
         if (NewState == 1 && master) NewState = 2;
@@ -421,10 +402,10 @@ void SwitchRackConnectState(tConsole& Console, int32_t nRack, uint8_t NewState) 
 
     if ((old == 0 && NewState != 0) || R.Kind == 24 || R.Kind == 35) SwitchRackTallying(Console, nRack, true);
     if (NewState == 1 && (R.Kind == 51 || R.Kind == 79) && IsKPXPortCode(R.PortCode))
-        CallHook(H.PollIODevice, "PollIODevice", R.PortClassByte, R.PortIndexByte);
+        IOCalls().PollIODevice(R.PortClassByte, R.PortIndexByte);
     if (NewState == 0) SwitchRackTallying(Console, nRack, false);
     if ((R.Kind == 8 || R.Kind == 9) && R.Card(1).CardType == 34)
-        CallHook(H.RefreshIOBoxState, "RefreshIOBoxState", nRack);
+        IOCalls().RefreshIOBoxState(nRack);
 
     for (tChannel* ch : ChannelsOf(Console, InputPortOfRack(nRack))) UpdateSocketStatus(*ch);
     if (nRack == 0)
@@ -436,22 +417,20 @@ void SwitchRackConnectState(tConsole& Console, int32_t nRack, uint8_t NewState) 
 void SignalOver(tChannel& Socket, bool IsOver) {
     const uint8_t t = static_cast<uint8_t>(Socket.DataRec.ID >> 8);
     if (t == ctInternalSocketInputs || t == ctInternalSocketOutputs) return;
-    const tConsoleRackHooks& H = ConsoleRackHooks();
-    const auto formOpen = [&H] { return AskHook(H.SignalsOverFormOpen, "SignalsOverFormOpen", false); };
+    auto& forms = FormCalls();
     if (IsOver && ConsoleRackSettings().OpenSignalsOverOnOver && IOServices().OverHoldOff == 0 &&
-        !Globals().StartingUp && !formOpen())
-        CallHook(H.OpenSignalsOverForm, "OpenSignalsOverForm");
-    CallHook(H.RefreshAuxSendsOvers, "RefreshAuxSendsOvers");
-    if (formOpen()) CallHook(H.SignalsOverUpdateSocket, "SignalsOverUpdateSocket", Socket);
+        !Globals().StartingUp && !forms.ShowsSignalOvers())
+        forms.ShowSignalOvers();
+    forms.RefreshAuxSendOvers();
+    if (forms.ShowsSignalOvers()) forms.UpdateSignalOver(Socket);
 }
 
 void NotifyKPXAMMOnline(tConsole& Console, int32_t nRack) {
     const tRackRec& R = Rack(nRack);
     if (R.Kind != 53) return;
-    const tConsoleRackHooks& H = ConsoleRackHooks();
     for (tChannel* ch : ChannelsOf(Console, InputPortOfRack(nRack)))
-        if (tModule* m = ch->FindFirstModule(InputSocketModule)) CallHook(H.InputSocketOnline, "InputSocketOnline", *m);
-    CallHook(H.AMMFormShowConnected, "AMMFormShowConnected", nRack, (R.State & rsPresent) != 0);
+        if (tModule* m = ch->FindFirstModule(InputSocketModule)) m->InputSocketOnline();
+    FormCalls().ShowAMMConnected(nRack, (R.State & rsPresent) != 0);
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleRacks", &ResetConsoleRacks);

@@ -1,9 +1,9 @@
+#include "foundation/Globals_Ports.h"
 #pragma once
 // The console's racks: socket ports added and removed, the USB socket groups, racks brought
 // up on the engine, socket tallies resent and switched, connection modes and signal overs.
 // The default socket groups and the plain connection-mode write are in SocketMap.h.
 #include <cstdint>
-#include <functional>
 
 namespace zx {
 
@@ -26,44 +26,7 @@ struct tConsoleRackSettings {
 };
 tConsoleRackSettings& ConsoleRackSettings();
 
-// Calls into the rack, Optocore and I/O device links and into the forms. An unregistered
-// hook does nothing (queries answer false or 0) and says so in the log once.
-struct tConsoleRackHooks {
-    // The value of the rack's sample-rate message; Doubled for the 96 kHz S/MUX racks.
-    std::function<uint32_t(int32_t nRack, bool Doubled)> RackRateSetting;
-    // The rack's device on a KPX or Optocore port: initialised with a state, or reset.
-    std::function<void(int32_t nRack, uint8_t State)> InitOptocoreDevice;
-    std::function<void(int32_t nRack)> ResetOptocoreDevice;
-    // Clock set-up of a 64-channel MADI rack: one clock input channel.
-    std::function<void(int32_t nRack, int32_t Channel)> SetupClockInput;
-    // The rack's clock message on a MADI port.
-    std::function<void(int32_t nRack, bool Flag)> SendRackClock;
-    // The I/O device on a port: whether it answers, its 64 channels read back into the
-    // device list, and a poll.
-    std::function<bool(uint8_t PortClass, uint8_t PortIndex)> IODeviceAnswers;
-    std::function<void(uint8_t PortClass, uint8_t PortIndex)> ReadBackIODevice;
-    std::function<void(uint8_t PortClass, uint8_t PortIndex)> PollIODevice;
-    // The local I/O tally message (rack 0 switched to tally mode 3).
-    std::function<void()> LocalIOSwitchTallying;
-    // Refreshes the state of an I/O box rack (kinds 8 and 9).
-    std::function<void(int32_t nRack)> RefreshIOBoxState;
-    // The HD-SDI card exchange of a slot (index from 0): started (settings sent) or ended.
-    std::function<void(int32_t nRack, int32_t SlotIndex)> SendHDSDICardSettings;
-    std::function<void(int32_t nRack, int32_t SlotIndex)> ClearHDSDICardSettings;
-    // An automatic-mic-mixer input socket module marks itself online and resends its state.
-    std::function<void(tModule& InputModule)> InputSocketOnline;
-    // The automatic-mic-mixer control form, when it shows the rack, shows its connection.
-    std::function<void(int32_t nRack, bool Connected)> AMMFormShowConnected;
-    // The signals-over form: open or not, opened, one socket's line updated.
-    std::function<bool()> SignalsOverFormOpen;
-    std::function<void()> OpenSignalsOverForm;
-    std::function<void(tChannel& Socket)> SignalsOverUpdateSocket;
-    // The aux-sends form refreshes its overs when it is open.
-    std::function<void()> RefreshAuxSendsOvers;
-};
-tConsoleRackHooks& ConsoleRackHooks();
-
-// Settings back to their start-up values and every hook unregistered (used by tests).
+// Settings back to their start-up values (used by tests).
 void ResetConsoleRacks();
 
 // Adjusts the input and output socket groups of a USB rack to nSignals (24 or 48) signals:

@@ -14,11 +14,12 @@
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -46,22 +47,6 @@ constexpr uint16_t FirstInputSocketID = 6912;
 constexpr uint16_t LastInputSocketID = 19711;
 constexpr uint16_t FirstOutputSocketID = 19712;
 constexpr uint16_t LastOutputSocketID = 32511;
-
-tConsoleRoutingHooks& HooksInstance() {
-    static tConsoleRoutingHooks h;
-    return h;
-}
-
-template <class F, class... A> void CallHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) Hook(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
-}
-
-template <class F, class... A> bool AskHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) return Hook(std::forward<A>(Args)...);
-    NoteUnregisteredHook(Name);
-    return false;
-}
 
 int32_t CurrentTimeStamp() { return TransportState().Timecode.load(); }
 
@@ -165,11 +150,8 @@ tConsoleRoutingState& ConsoleRoutingState() {
     return s;
 }
 
-tConsoleRoutingHooks& ConsoleRoutingHooks() { return HooksInstance(); }
-
 void ResetConsoleRouting() {
     ConsoleRoutingState() = tConsoleRoutingState{};
-    HooksInstance() = tConsoleRoutingHooks{};
 }
 
 bool EngineFirmwareBeforeRerouteFix() {
@@ -193,9 +175,8 @@ bool UnrouteAllUsing(tConsole& Console, uint16_t aChannelID, bool IncludeInputs,
     }
     if (IncludeCopies && UnrouteCopies(Console, aChannelID)) unrouted = true;
     if (!unrouted) {
-        const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
-        unrouted = AskHook(H.ClearSourceRoutes, "ClearSourceRoutes", aChannelID);
-        if (!unrouted) unrouted = AskHook(H.ClearSpeakerRoutes, "ClearSpeakerRoutes", aChannelID);
+        unrouted = IOCalls().ClearSourceRoutes(aChannelID);
+        if (!unrouted) unrouted = IOCalls().ClearSpeakerRoutes(aChannelID);
     }
     return unrouted;
 }
@@ -204,7 +185,7 @@ bool UnrouteInputsUsingSolo(tConsole& Console, uint16_t aChannelID) {
     bool unrouted = false;
     for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 7, 15, 16}))
         if (ch->Count() != 0 && UnrouteInputs(*ch, aChannelID, false)) unrouted = true;
-    if (!unrouted) unrouted = AskHook(ConsoleRoutingHooks().ClearSourceRoutes, "ClearSourceRoutes", aChannelID);
+    if (!unrouted) unrouted = IOCalls().ClearSourceRoutes(aChannelID);
     return unrouted;
 }
 
@@ -213,7 +194,6 @@ bool UnrouteInputsUsingSolo(tConsole& Console, uint16_t aChannelID) {
 void RerouteInputs(tConsole& Console, int32_t aRoute) {
     const uint16_t id = RouteChannelID(aRoute);
     const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
-    const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
 
     std::vector<std::pair<int32_t, tChannel*>> channels;
     for (const tGroup* g : Console)
@@ -233,8 +213,8 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
             for (uint8_t band : {0, 1}) {
                 tController* c = ch->FindController(InputModule, band, RouteParameter);
                 if (!c || !uses(*c, band) || !c->Parent) continue;
-                if (EngineFirmwareBeforeRerouteFix()) CallHook(H.SendInputRoute, "SendInputRoute", *c->Parent, 0, band == 1);
-                CallHook(H.SendInputRoute, "SendInputRoute", *c->Parent, RouteOf(*c), band == 1);
+                if (EngineFirmwareBeforeRerouteFix()) c->Parent->SendInputRoute(0, band == 1);
+                c->Parent->SendInputRoute(RouteOf(*c), band == 1);
             }
         }
         if (OneOf(t, {1, 2, 3, 4, 5, 6, 16})) {
@@ -258,7 +238,7 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
             if (c && RouteMatches(RouteOf(*c), id)) ConsoleRoutingState().SoloReroute = !broadcast;
         }
     } else if (tModule* cr = ModuleRefs().ControlRoomModule) {
-        CallHook(H.ControlRoomRerouteInputs, "ControlRoomRerouteInputs", *cr, aRoute);
+        cr->RerouteInputs(aRoute);
     }
 }
 
@@ -272,10 +252,9 @@ void RerouteMonitorMatrixInputs() {
 // ---- Resending ----
 
 void ResendControls(tConsole& Console, const tChannelTypeSet& GroupSet) {
-    const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
-    if (GroupSet.test(255) && AskHook(H.DiagnosticLoggingRunning, "DiagnosticLoggingRunning") &&
-        AskHook(H.Confirm, "Confirm", std::string("Cancel logging before continuing?")))
-        CallHook(H.StopDiagnosticLogging, "StopDiagnosticLogging");
+    if (GroupSet.test(255) && SessionCalls().DiagnosticLoggingRunning() &&
+        FormCalls().Confirm("Cancel logging before continuing?"))
+        SessionCalls().StopDiagnosticLogging();
 
     if (GroupSet.test(0)) {
         SendEngineGlobals();
@@ -283,8 +262,7 @@ void ResendControls(tConsole& Console, const tChannelTypeSet& GroupSet) {
             const tRackRec& R = Rack(r);
             if (R.PortCode == 0 || R.StreamCode == 0) continue;
             if (R.PortCode == 32 || R.PortCode == 33) {
-                if (const auto& reset = ConsoleRackHooks().ResetOptocoreDevice) reset(r);
-                else NoteUnregisteredHook("ResetOptocoreDevice");
+                IOCalls().ResetOptocoreDevice(r);
             }
             InitialiseRack(Console, r);
         }
@@ -334,9 +312,8 @@ void CheckInsertSwitches(tConsole& Console) {
 }
 
 void MuteSoloNodes(tConsole& Console) {
-    const tConsoleRoutingHooks& H = ConsoleRoutingHooks();
     for (tChannel* ch : ChannelsOf(Console, {1, 2, 3, 4, 5, 6, 16}))
-        if (ch->FaderModule) CallHook(H.MuteSoloNodes, "MuteSoloNodes", *ch->FaderModule);
+        if (ch->FaderModule) ch->FaderModule->MuteSoloNodes();
 }
 
 void ClearChangedSinceSnapshot(tConsole& Console) {

@@ -26,29 +26,7 @@ struct tConsoleRoutingState {
 };
 tConsoleRoutingState& ConsoleRoutingState();
 
-// Calls into the processing modules, the monitor matrix and the settings forms. An
-// unregistered hook does nothing (queries answer false) and says so in the log once.
-struct tConsoleRoutingHooks {
-    // Engine routes of an input module (Alt: the alternative input). A gate's (or branded
-    // gate's) key and an insert's return are the module's own SendKeyRoute and SendReturnRoute.
-    std::function<void(tModule& InputModule, int32_t Route, bool Alt)> SendInputRoute;
-    // The control room module re-sends the inputs that use the route.
-    std::function<void(tModule& ControlRoom, int32_t Route)> ControlRoomRerouteInputs;
-    // The fader module closes the channel's solo route nodes.
-    std::function<void(tModule& FaderModule)> MuteSoloNodes;
-    // The monitor matrix sources and the speakers drop the routes that use the channel;
-    // true when anything changed.
-    std::function<bool(uint16_t ChannelID)> ClearSourceRoutes;
-    std::function<bool(uint16_t ChannelID)> ClearSpeakerRoutes;
-    // Diagnostic logging: running or not, and stopped.
-    std::function<bool()> DiagnosticLoggingRunning;
-    std::function<void()> StopDiagnosticLogging;
-    // A question in the confirmation form; true for yes.
-    std::function<bool(const std::string& Question)> Confirm;
-};
-tConsoleRoutingHooks& ConsoleRoutingHooks();
-
-// State back to its start-up values and every hook unregistered (used by tests).
+// State back to its start-up values (used by tests).
 void ResetConsoleRouting();
 
 // Whether the engine firmware is older than 13 September 2024 (unreported counts as older).

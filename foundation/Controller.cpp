@@ -9,9 +9,11 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Module.h"
 #include "foundation/RelativeChanges.h"
 #include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -23,14 +25,8 @@ tControllerSettings& ControllerSettings() {
     return settings;
 }
 
-tControllerHooks& ControllerHooks() {
-    static tControllerHooks hooks;
-    return hooks;
-}
-
 void ResetControllerServices() {
     ControllerSettings() = tControllerSettings{};
-    ControllerHooks() = tControllerHooks{};
 }
 
 namespace {
@@ -47,20 +43,7 @@ tChannel* FindChannelOf(const tChannel& Near, uint16_t ChannelID) {
     return console ? console->FindChannelID(ChannelID) : nullptr;
 }
 
-// The snapshot form's hook; false when the form is not open (or nothing is registered).
-bool CallSnapshotFormHook(tController& Controller, float Value) {
-    auto& hook = ControllerHooks().SnapshotFormControllerChanged;
-    if (!hook) {
-        NoteUnregisteredHook("SnapshotFormControllerChanged");
-        return false;
-    }
-    return hook(Controller, Value);
-}
-
-uint32_t SnapshotGroupOptions() {
-    auto& hook = ControllerHooks().SnapshotGroupOptions;
-    return hook ? hook() : 0;
-}
+uint32_t SnapshotGroupOptions() { return SnapshotCalls().SnapshotGroupOptions(); }
 
 // ---- Delay seeds for the delay controllers of matrix sends, delays and the solo bus ----
 
@@ -156,7 +139,7 @@ void tController::AfterChange(bool Changed, float aValue) {
     const uint8_t st = Lib ? Lib->SnapshotType : 0;
     const uint8_t ct = ID.ChannelType;
     if (st == 1 && ct != ctTalkbackOutputs && ct != ctTalkbackInput && !ControllerSettings().BulkUpdate)
-        CallSnapshotFormHook(*this, aValue);
+        SnapshotCalls().SnapshotControllerChanged(*this, aValue);
     if (st != 0) SetSessionModified(true);
 }
 
@@ -231,7 +214,7 @@ void tController::SetFromSurfaceNow(bool UpdateOptionActive, float aValue) {
     const uint8_t ct = ID.ChannelType;
     if (changed && Lib && Lib->SnapshotType == 1 && ct != ctMonitoring && ct != ctTalkbackOutputs && ct != ctSolo &&
         ct != ctTalkbackInput && !fromSnapshot && !ControllerSettings().BulkUpdate) {
-        if (CallSnapshotFormHook(*this, aValue)) SetSessionModified(true);
+        if (SnapshotCalls().SnapshotControllerChanged(*this, aValue)) SetSessionModified(true);
     }
 }
 
@@ -387,10 +370,9 @@ void tController::SetMeterID() {
 // ==== Recovery store and live security ====
 
 void tController::NVRstore() {
-    auto& hook = ControllerHooks().NVRUpdateController;
-    if (!hook || !Console() || !Lib) return;
+    if (!Console() || !Lib) return;
     const uint8_t st = Lib->SnapshotType, m = ID.Module;
-    if (st == 1 || st == 2 || (ID.Parameter == 251 && (m == 17 || m == 18))) hook(*this);
+    if (st == 1 || st == 2 || (ID.Parameter == 251 && (m == 17 || m == 18))) SessionCalls().NVRUpdateController(*this);
 }
 
 bool tController::SecurityCheck(int32_t nWS) {
@@ -432,8 +414,7 @@ bool tController::RelativeOffsetValid() const {
 bool tController::MaintainsRelativeOffset(int32_t SnapshotGroup) const {
     const tChannel* ch = GetChannel();
     if (!RelativeOffsetValid() || !ch || !ch->RelativeChangesList) return false;
-    auto& hook = ControllerHooks().ModuleMaintainsRelativeChanges;
-    return hook && hook(SnapshotGroup, ch->DataRec.Section, ID.Module);
+    return SnapshotCalls().ModuleMaintainsRelativeChanges(SnapshotGroup, ch->DataRec.Section, ID.Module);
 }
 
 float tController::GetRelativeOffset() const {

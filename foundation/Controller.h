@@ -2,7 +2,6 @@
 // A controller: one parameter of one processing module of one channel, and the entry
 // points through which the rest of the system changes a parameter.
 #include <cstdint>
-#include <functional>
 
 #include "foundation/RTControls.h"
 
@@ -121,23 +120,7 @@ struct tControllerSettings {
 };
 tControllerSettings& ControllerSettings();
 
-// Calls from the controllers into higher subsystems. Unregistered hooks do nothing (and
-// the log says so once); their results are then those of an absent form or store.
-struct tControllerHooks {
-    // The snapshot form's controller-change hook; false when the form is not open.
-    std::function<bool(tController& Controller, float Value)> SnapshotFormControllerChanged;
-    // The live-security check of the pop-ups: shows the refusal while the console is in
-    // its live-security state; true when the change may be applied.
-    std::function<bool(tController* Control, int32_t Section, int32_t Screen)> CheckLiveSecurity;
-    // The recovery store records the controller (registered only while a store is detected
-    // and not suspended).
-    std::function<void(tController& Controller)> NVRUpdateController;
-    // The snapshot list's group options and its snapshot-group list.
-    std::function<uint32_t()> SnapshotGroupOptions;
-    std::function<bool(int32_t Group, int32_t Section, uint8_t ModuleID)> ModuleMaintainsRelativeChanges;
-};
-tControllerHooks& ControllerHooks();
-// Settings back to their start-up values and every hook unregistered (used by tests).
+// Settings back to their start-up values (used by tests).
 void ResetControllerServices();
 
 } // namespace zx

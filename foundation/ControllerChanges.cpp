@@ -1,7 +1,6 @@
 #include "foundation/ControllerChanges.h"
 
 #include <bit>
-#include <utility>
 
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
@@ -12,7 +11,9 @@
 #include "foundation/Gangs.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "foundation/Utils.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
@@ -38,17 +39,6 @@ constexpr uint16_t eoExternalModuleAtStartUp = 0x8000;
 // Remote-control command of the aux node shown.
 constexpr int32_t rcAuxNodeCommand = 2800;
 constexpr int32_t rcAuxNodeSubID = 3;
-
-template <class F, class... A> void CallHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) Hook(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
-}
-
-template <class F, class... A> bool AskHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) return Hook(std::forward<A>(Args)...);
-    NoteUnregisteredHook(Name);
-    return false;
-}
 
 bool InSet(uint8_t v, std::initializer_list<uint8_t> Set) {
     for (uint8_t s : Set)
@@ -85,53 +75,65 @@ bool ExternalOptionsAllow(const tRTControl& C) {
     return !(auxSendLevels && !(options & eoAuxSendsOut));
 }
 
-void SendToBridge(tRTControl& C) {
+// Whether the external control bridge takes the change, and with which mark.
+bool ForBridge(const tRTControl& C, bool& External) {
     const auto& S = ControllerChangeState();
-    if (!S.ExternalControlOn || !S.ExternalOutputEnabled) return;
+    External = false;
+    if (!S.ExternalControlOn || !S.ExternalOutputEnabled) return false;
     const uint8_t ct = C.ID.ChannelType;
-    if (ct > 24 || (ct == ctSoftChannels && (C.Changes & chgExternal)) || DataTypeOf(C) == 3) return;
-    if (!ExternalOptionsAllow(C)) return;
-    const bool external =
-        (ConsoleMapGlobals().ConsoleRec.ExternalOptions & eoExternalFlag) && (C.Changes & chgExternal);
-    CallHook(ControllerChangeHooks().SendControllerToBridge, "SendControllerToBridge", C, external);
+    if (ct > 24 || (ct == ctSoftChannels && (C.Changes & chgExternal)) || DataTypeOf(C) == 3) return false;
+    if (!ExternalOptionsAllow(C)) return false;
+    External = (ConsoleMapGlobals().ConsoleRec.ExternalOptions & eoExternalFlag) && (C.Changes & chgExternal);
+    return true;
+}
+
+// Tells the change's listeners once which of them it is for.
+void AnnounceChange(tRTControl& C) {
+    auto& listeners = ControllerChangeListeners();
+    if (listeners.Empty()) {
+        listeners.Announce(tControllerChange{C});   // notes that nobody listens
+        return;
+    }
+    tControllerChange change{C};
+    change.ForEditors = C.Lib && C.Lib->MacroFlag != 0 && !(C.Changes & chgLocalOnly) && C.FlashLevel == 0;
+    change.ForBridge = ForBridge(C, change.External);
+    const bool filtered = LinkCalls().NetShouldSendChange(C);
+    // A change from a peer is not sent back.
+    change.ForNetwork = filtered && GlobalTables().ConsoleNetworkActive &&
+                        !(C.Changes & (chgFromPeer | chgEdited | chgRecall | chgLocalOnly));
+    change.ForRemoteInterface = filtered;
+    change.ForRemoteClients = filtered && !(C.Changes & (chgEdited | chgLocalOnly));
+    listeners.Announce(change);
 }
 
 // The forms and services that mirror particular controls.
 void NotifyFollowers(tRTControl& C) {
-    const auto& H = ControllerChangeHooks();
+    auto& F = FormCalls();
     const uint8_t m = C.ID.Module, p = C.ID.Parameter, ct = C.ID.ChannelType;
     const bool faderModule = InSet(m, {12, 16, 20});
 
-    if (p == 0 || p == 226 || p == 254 || (m == 11 && p == 2)) CallHook(H.RefreshRoutingForms, "RefreshRoutingForms");
+    if (p == 0 || p == 226 || p == 254 || (m == 11 && p == 2)) F.RefreshRoutings();
     if (ct > ctInternalSocketOutputs && ControllerChangeState().PluginRackIntegration &&
         SocketType(C.ID.IDhi()) == 28)
         ControllerChangeState().PluginRackChanged = true;
-    if (m == 12 && p == 225) CallHook(H.ChangedInputResources, "ChangedInputResources");
-    if (ct >= ctInternalSocketInputs || p == 255)
-        CallHook(H.CopyAudioFormControllerTally, "CopyAudioFormControllerTally", C);
+    if (m == 12 && p == 225) F.ChangedInputResources();
+    if (ct >= ctInternalSocketInputs || p == 255) IOCalls().CopyAudioControllerTally(C);
     if (faderModule && p == 239) {
-        CallHook(H.RefreshChannelSetMembers, "RefreshChannelSetMembers");
-        if (AskHook(H.SpillSetsFormOpen, "SpillSetsFormOpen") || AskHook(H.JoinGroupsFormOpen, "JoinGroupsFormOpen"))
-            SetRedraw();
+        F.RefreshChannelSetMembers();
+        if (F.ShowsSpillSets() || F.ShowsGroupJoins()) SetRedraw();
     }
-    if (m == 3 && AskHook(H.JoinGroupsFormOpen, "JoinGroupsFormOpen")) SetRedraw();
+    if (m == 3 && F.ShowsGroupJoins()) SetRedraw();
     if ((m == 1 || m == 11) && p == 128) SetRedraw();
     if ((faderModule && (p == 5 || p == 240)) || m == 3 || (ct >= 20 && ct <= 23 && (p == 244 || p == 245))) {
-        if (AskHook(H.ChannelSelectFormOpen, "ChannelSelectFormOpen") ||
-            AskHook(H.SpillSetsFormOpen, "SpillSetsFormOpen"))
-            SetRedraw();
+        if (F.ShowsChannelSelection() || F.ShowsSpillSets()) SetRedraw();
     }
-    if (m == 11 && p == 56) CallHook(H.FillOscillatorGroups, "FillOscillatorGroups");
+    if (m == 11 && p == 56) F.FillOscillatorGroups();
     if (m == 16 && p == 31) {
-        if (!H.CGSpilled) {
-            NoteUnregisteredHook("CGSpilled");
-        } else {
-            const int32_t spilled = H.CGSpilled();
-            if (spilled >= 0 && spilled == C.ID.IDhi()) {
-                // Once to clear the spill, once to spill again.
-                CallHook(H.SpillControlGroup, "SpillControlGroup", spilled);
-                CallHook(H.SpillControlGroup, "SpillControlGroup", spilled);
-            }
+        const int32_t spilled = SurfaceCalls().CGSpilled();
+        if (spilled >= 0 && spilled == C.ID.IDhi()) {
+            // Once to clear the spill, once to spill again.
+            SurfaceCalls().SpillControlGroup(spilled);
+            SurfaceCalls().SpillControlGroup(spilled);
         }
     }
 }
@@ -139,25 +141,22 @@ void NotifyFollowers(tRTControl& C) {
 // The first call after start-up that finds the tally queue dry.
 void CompleteStartUp(tConsole& Console) {
     auto& S = ControllerChangeState();
-    const auto& H = ControllerChangeHooks();
     S.StartUp = false;
-    CallHook(H.AssignMasterSurfaceControls, "AssignMasterSurfaceControls");
-    CallHook(H.ClearRecovery, "ClearRecovery");
-    CallHook(H.EndInitialising, "EndInitialising");
+    SurfaceCalls().AssignMasterSurfaceControls();
+    SessionCalls().ClearRecovery();
+    SessionCalls().EndInitialising();
     for (int32_t n = 1; n < RackCount; ++n) {
         tRackRec& r = Rack(n);
         if (r.PortCode == 20) continue;
         r.State &= static_cast<uint8_t>(~(rsLinked | rsPresent));
-        if (r.PortCode == 32 || r.PortCode == 33) CallHook(H.RackNotify, "RackNotify", n);
+        if (r.PortCode == 32 || r.PortCode == 33) LinkCalls().RackNotify(n);
     }
-    if (RackPresent(0) && (S.EngineLinkOn || Globals().ConsoleType != 14)) SendRackTallys(Console, 0);
-    if (ConsoleMapGlobals().ConsoleRec.MiscOptions & 0x0200)
-        CallHook(H.SetSecurityModeStart, "SetSecurityModeStart");
+    if (RackPresent(0) && (S.EngineLinkOn || Session().ConsoleType != 14)) SendRackTallys(Console, 0);
+    if (ConsoleMapGlobals().ConsoleRec.MiscOptions & 0x0200) SessionCalls().SetSecurityModeStart();
 }
 
-// The network, remote and recovery steps of a control taken from the tally queue.
+// The aux node, peer-mark and recovery steps of a control taken from the tally queue.
 void FollowChange(tRTControl& C) {
-    const auto& H = ControllerChangeHooks();
     const uint8_t m = C.ID.Module, p = C.ID.Parameter;
 
     // Aux node views.
@@ -170,24 +169,13 @@ void FollowChange(tRTControl& C) {
         CloseAuxNodeProcessing();
     }
 
-    // Console network: a change from a peer is not sent back.
-    if (C.Changes & chgFromPeer) {
-        C.Changes &= static_cast<uint16_t>(~chgFromPeer);
-    } else if (GlobalTables().ConsoleNetworkActive && !(C.Changes & (chgEdited | chgRecall | chgLocalOnly)) &&
-               AskHook(H.NetShouldSendChange, "NetShouldSendChange", C)) {
-        CallHook(H.NetSendControllerChange, "NetSendControllerChange", C, 0);
-    }
-
-    if (H.RemoteInterfaceSendController && AskHook(H.NetShouldSendChange, "NetShouldSendChange", C))
-        H.RemoteInterfaceSendController(C);
-    if (H.RemoteClientsSendController && !(C.Changes & (chgEdited | chgLocalOnly)) &&
-        AskHook(H.NetShouldSendChange, "NetShouldSendChange", C))
-        H.RemoteClientsSendController(C);
+    // The console network was told (not for a change from a peer); the mark has served.
+    C.Changes &= static_cast<uint16_t>(~chgFromPeer);
 
     // A renamed or re-routed KPX output socket tells its box.
     if (C.ID.ChannelType > ctInternalSocketOutputs && SocketType(C.ID.IDhi()) == 34 && (p == 0 || p == 255) &&
         !(C.Changes & (chgRecall | chgLocalOnly))) {
-        if (tChannel* ch = ChannelOf(C)) CallHook(H.KPXSendChannelName, "KPXSendChannelName", *ch);
+        if (tChannel* ch = ChannelOf(C)) IOCalls().KPXSendChannelName(*ch);
     }
 
     if (C.NextValue == C.Value) C.Changes = 0;
@@ -219,15 +207,15 @@ tControllerChangeState& ControllerChangeState() {
     return state;
 }
 
-tControllerChangeHooks& ControllerChangeHooks() {
-    static tControllerChangeHooks hooks;
-    return hooks;
+tListenerList<const tControllerChange&>& ControllerChangeListeners() {
+    static tListenerList<const tControllerChange&> list("Controller changes");
+    return list;
 }
 
 void ResetControllerChanges() {
     SurfaceSelectionState() = tSurfaceSelectionState{};
     ControllerChangeState() = tControllerChangeState{};
-    ControllerChangeHooks() = tControllerChangeHooks{};
+    ControllerChangeListeners().Clear();
 }
 
 // ==== Processing ====
@@ -238,13 +226,11 @@ void ProcessFaderTally(tRTControl& Control) {
         const tTallyItem* item = Control.Tallys->Items(i);
         if (item->Kind != tkObject) continue;
         if (auto* fader = dynamic_cast<tSurfaceFader*>(item->Object))
-            CallHook(ControllerChangeHooks().ProcessControllerTally, "ProcessControllerTally", *fader, Control,
-                     Control.Value);
+            SurfaceCalls().ProcessControllerTally(*fader, Control, Control.Value);
     }
 }
 
 void DispatchTallies(tRTControl& C) {
-    const auto& H = ControllerChangeHooks();
     float v = C.Value;
     if (C.FlashLevel != 0 && !ControllerChangeState().FlashPhase) v = 0;
 
@@ -264,16 +250,16 @@ void DispatchTallies(tRTControl& C) {
                 SendDebugText(line);
             }
             if (item.Kind != tkObject || !item.Object) continue;
-            if (auto* form = dynamic_cast<tChannelForm*>(item.Object)) {
-                CallHook(H.BringChannelFormToFront, "BringChannelFormToFront", *form);
+            if (auto* form = dynamic_cast<tChannelView*>(item.Object)) {
+                form->BringToFront();
             } else if (auto* object = dynamic_cast<tSurfaceObject*>(item.Object)) {
-                CallHook(H.ProcessControllerTally, "ProcessControllerTally", *object, C, v);
+                SurfaceCalls().ProcessControllerTally(*object, C, v);
             } else if (drawn) {
                 switch (DataTypeOf(C)) {
                     case 4: {
                         auto* controller = dynamic_cast<tController*>(&C);
                         if (drawn->OnRoutingForm()) {
-                            if (controller) CallHook(H.ChangeSocketLabel, "ChangeSocketLabel", *drawn, *controller);
+                            if (controller) FormCalls().ChangeSocketLabel(*drawn, *controller);
                             break;
                         }
                         tController* named = drawn->ReferencedController();
@@ -284,7 +270,7 @@ void DispatchTallies(tRTControl& C) {
                     }
                     case 2:
                         drawn->SetValue(SingleBits(v) < 0 ? 0.0f : v);
-                        if (AskHook(H.ChannelSelectFormOpen, "ChannelSelectFormOpen")) SetRedraw();
+                        if (FormCalls().ShowsChannelSelection()) SetRedraw();
                         break;
                     default: drawn->SetValue(v); break;
                 }
@@ -292,12 +278,7 @@ void DispatchTallies(tRTControl& C) {
         }
     }
 
-    if (C.Lib && C.Lib->MacroFlag != 0 && !(C.Changes & chgLocalOnly) && C.FlashLevel == 0) {
-        CallHook(H.MacroEditorReceive, "MacroEditorReceive", C);
-        CallHook(H.EncoderEditorReceive, "EncoderEditorReceive", C);
-        CallHook(H.ChannelMacroEditorReceive, "ChannelMacroEditorReceive", C);
-    }
-    SendToBridge(C);
+    AnnounceChange(C);
     NotifyFollowers(C);
 }
 
@@ -339,38 +320,33 @@ bool ProcessControllerChanges() {
 // ==== Aux node views ====
 
 void ShowAuxNodeProcessing(uint16_t AuxID) {
-    const auto& H = ControllerChangeHooks();
     auto& SS = SurfaceSelectionState();
+    auto& surfaces = SurfaceCalls();
     SS.CurrentAuxNode = AuxID;
-    if (H.SendRemoteCommand) H.SendRemoteCommand(rcAuxNodeCommand, rcAuxNodeSubID, (AuxID & 0xFF) + 0x500, 0);
+    LinkCalls().SendRemoteCommand(rcAuxNodeCommand, rcAuxNodeSubID, (AuxID & 0xFF) + 0x500, 0);
 
     const uint8_t mode = ConsoleMapGlobals().ConsoleOptions.SoloDisplaysAuxNode;
     tConsole* console = Console();
     for (int32_t screen = SS.FirstSurfaceScreen; screen <= SS.LastSurfaceScreen; ++screen) {
-        if (!H.SelectedStripChannel) {
-            NoteUnregisteredHook("SelectedStripChannel");
-            return;
-        }
-        tChannel* ch = H.SelectedStripChannel(screen);
+        tChannel* ch = surfaces.SelectedStripChannel(screen);
         if (!ch) continue;
         const uint8_t t = static_cast<uint8_t>(ch->DataRec.ID >> 8);
         if (!((t >= 1 && t <= 4) || t == ctGroupOutputs)) continue;
         bool opened = false;
-        if (mode == 1) opened = AskHook(H.DisplayNodalProcessing, "DisplayNodalProcessing", screen, AuxID);
+        if (mode == 1) opened = surfaces.DisplayNodalProcessing(screen, AuxID);
         else if (mode == 2 && console && console->IsKlangEnabled())
-            opened = AskHook(H.DisplayKlangProcessing, "DisplayKlangProcessing", screen, AuxID);
+            opened = surfaces.DisplayKlangProcessing(screen, AuxID);
         if (opened && (screen == 0 || screen == 3) && screen != SS.AuxRowsScreen)
-            CallHook(H.AssignSurfaceChannelSwitches, "AssignSurfaceChannelSwitches", screen);
+            surfaces.AssignSurfaceChannelSwitches(screen);
     }
 }
 
 void CloseAuxNodeProcessing() {
-    const auto& H = ControllerChangeHooks();
     auto& SS = SurfaceSelectionState();
     SS.CurrentAuxNode = 0;
-    if (H.SendRemoteCommand) H.SendRemoteCommand(rcAuxNodeCommand, rcAuxNodeSubID, 0, 0);
+    LinkCalls().SendRemoteCommand(rcAuxNodeCommand, rcAuxNodeSubID, 0, 0);
     for (int32_t screen = SS.FirstSurfaceScreen; screen <= SS.LastSurfaceScreen; ++screen)
-        CallHook(H.CloseNodeViews, "CloseNodeViews", screen);
+        SurfaceCalls().CloseNodeViews(screen);
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ControllerChanges", &ResetControllerChanges);

@@ -8,21 +8,21 @@
 // after start-up it also completes the start-up once.
 //
 // The queues are filled from any thread; everything here runs on the main thread only.
-// The screens, surfaces and services live above this library: they register their parts
-// in ControllerChangeHooks() and derive their tally objects from the classes below.
+// The screens, surfaces and services live above this library: they are called through their
+// interfaces (UpwardCalls.h), subscribe to ControllerChangeListeners() and derive their tally
+// objects from the classes below.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/AutomationServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Listeners.h"
 
 namespace zx {
 
 class tChannel;
-class tChannelForm;
 class tController;
 class tRTControl;
 
@@ -90,62 +90,31 @@ struct tControllerChangeState {
 };
 tControllerChangeState& ControllerChangeState();
 
-// ---- Calls into the screens, surfaces and services ----
+// ---- A control change and its listeners ----
 
-// Unregistered hooks do nothing and say so in the log once; queries then answer false, 0 or
-// null. The remote-control interface and the remote clients service are called only while
-// their hooks are registered (they exist).
-struct tControllerChangeHooks {
-    // Surfaces.
-    std::function<void(tSurfaceObject& Object, tRTControl& Control, float Value)> ProcessControllerTally;
-    // The channel shown by the channel form of the selected strip of a surface screen's
-    // current bank; null when no strip is selected.
-    std::function<tChannel*(int32_t Screen)> SelectedStripChannel;
-    // Open the node or KLANG view of the aux on that form; true when a view opened.
-    std::function<bool(int32_t Screen, uint16_t AuxID)> DisplayNodalProcessing;
-    std::function<bool(int32_t Screen, uint16_t AuxID)> DisplayKlangProcessing;
-    // Closes the open node and KLANG views of a surface screen.
-    std::function<void(int32_t Screen)> CloseNodeViews;
-    std::function<void(int32_t Screen)> AssignSurfaceChannelSwitches;
-    // The channel ID of the control group spilled now; negative when none.
-    std::function<int32_t()> CGSpilled;
-    std::function<void(int32_t ControlGroup)> SpillControlGroup;
-    std::function<void()> AssignMasterSurfaceControls;
-
-    // Screens and forms.
-    std::function<void(tChannelForm& Form)> BringChannelFormToFront;
-    std::function<void(tDrawnControl& Button, tController& Controller)> ChangeSocketLabel;
-    std::function<void(tRTControl& Control)> MacroEditorReceive;
-    std::function<void(tRTControl& Control)> EncoderEditorReceive;
-    std::function<void(tRTControl& Control)> ChannelMacroEditorReceive;
-    std::function<void()> RefreshRoutingForms;
-    std::function<void()> ChangedInputResources;
-    std::function<void(tRTControl& Control)> CopyAudioFormControllerTally;
-    std::function<void()> RefreshChannelSetMembers;
-    std::function<void()> FillOscillatorGroups;
-    std::function<bool()> SpillSetsFormOpen;
-    std::function<bool()> JoinGroupsFormOpen;
-    std::function<bool()> ChannelSelectFormOpen;
-
-    // External control, console network, remote control, racks.
-    std::function<void(tRTControl& Control, bool External)> SendControllerToBridge;
-    std::function<bool(tRTControl& Control)> NetShouldSendChange;
-    std::function<void(tRTControl& Control, int32_t Flag)> NetSendControllerChange;
-    std::function<void(tRTControl& Control)> RemoteInterfaceSendController;
-    std::function<void(int32_t Command, int32_t SubID, int32_t Value, int32_t Extra)> SendRemoteCommand;
-    std::function<void(tRTControl& Control)> RemoteClientsSendController;
-    std::function<void(tChannel& Channel)> KPXSendChannelName;
-    std::function<void(int32_t nRack)> RackNotify;
-
-    // Session and settings.
-    std::function<void()> ClearRecovery;
-    std::function<void()> EndInitialising;
-    // The console lock goes to its start state.
-    std::function<void()> SetSecurityModeStart;
+// A control change as its listeners get it: once for every change of a control's value taken
+// from the tally queue, after the control's tallies were told. The change processing says
+// which receivers it is for, so that every receiver follows the console's rules.
+struct tControllerChange {
+    tRTControl& Control;
+    // The macro, encoder and channel-macro editors take it (a macro control's own change,
+    // not local only, not flashing).
+    bool ForEditors = false;
+    // The external control bridge takes it; External: sent with the external mark.
+    bool ForBridge = false;
+    bool External = false;
+    // The console network sends it: a local change that the network's filter lets through.
+    bool ForNetwork = false;
+    // The remote-control interface and the remote clients (these not for an edited or a
+    // local-only change) send it when the network's filter lets it through.
+    bool ForRemoteInterface = false;
+    bool ForRemoteClients = false;
 };
-tControllerChangeHooks& ControllerChangeHooks();
+// The external control bridge, the console network, the remote-control interface and its
+// clients and the macro editors subscribe.
+tListenerList<const tControllerChange&>& ControllerChangeListeners();
 
-// State back to program start and every hook unregistered (used by tests).
+// State back to program start (used by tests).
 void ResetControllerChanges();
 
 // ---- Processing ----

@@ -10,8 +10,11 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
+#include "foundation/UpwardCalls.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -21,7 +24,6 @@ namespace zx {
 namespace {
 struct tControllerTextState {
     tControllerTextSettings Settings;
-    tControllerTextHooks Hooks;
 };
 tControllerTextState& State() {
     static tControllerTextState s;
@@ -30,7 +32,6 @@ tControllerTextState& State() {
 }  // namespace
 
 tControllerTextSettings& ControllerTextSettings() { return State().Settings; }
-tControllerTextHooks& ControllerTextHooks() { return State().Hooks; }
 void ResetControllerTexts() { State() = tControllerTextState{}; }
 
 // ==== Helpers ====
@@ -138,12 +139,7 @@ std::optional<std::string> SpecialText(const tController& C, uint16_t W, float V
     const tChannel* ch = C.GetChannel();
     if (IsExternalControl(W)) {
         if (!C.Parent) return std::string();
-        const auto& hook = ControllerTextHooks().ExternalControllerString;
-        if (!hook) {
-            NoteUnregisteredHook("ExternalControllerString");
-            return std::string();
-        }
-        return hook(*C.Parent, C, Value);
+        return C.Parent->ExternalControllerString(C, Value);
     }
     switch (W) {
         case 0x0111:
@@ -394,9 +390,7 @@ tShortString<31> SwitchValueString(const tController& C) {
                 }
                 case 223: return IncludeExcludeText(on);
                 case 238: {
-                    const auto& hook = ControllerTextHooks().MultiSetupFormOpen;
-                    if (!hook) NoteUnregisteredHook("MultiSetupFormOpen");
-                    if (!hook || !hook()) return "COPY";
+                    if (!FormCalls().ShowsMultiSetup()) return "COPY";
                     return on ? "JOIN " + mark : std::string("JOIN   ");
                 }
                 case 240: return lit("SAFE");
@@ -524,7 +518,7 @@ constexpr tValidValuesRow kValidValues[] = {
 };
 
 bool ConsoleTypeIn(std::initializer_list<uint8_t> Types) {
-    const uint8_t t = Globals().ConsoleType;
+    const uint8_t t = Session().ConsoleType;
     for (uint8_t x : Types)
         if (x == t) return true;
     return false;
@@ -588,9 +582,7 @@ TColor GetLEDColour(const tController& C) {
     if (M == 31) {
         const tChannel* ch = C.GetChannel();
         if (ch && ch->CargoRackType() == 1) {
-            const auto& hook = ControllerTextHooks().CargoRackBandColour;
-            if (hook) return hook(1, C.ID.Band);
-            NoteUnregisteredHook("CargoRackBandColour");
+            if (const auto c = EffectCalls().CargoRackBandColour(1, C.ID.Band)) return *c;
         }
     }
     return colour;

@@ -4,10 +4,9 @@
 // most 31 characters; longer ones are cut.
 #include <bitset>
 #include <cstdint>
-#include <functional>
 #include <string>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Names.h"
 #include "platform/ShortString.h"
 
 namespace zx {
@@ -39,20 +38,7 @@ struct tControllerTextSettings {
 };
 tControllerTextSettings& ControllerTextSettings();
 
-// Calls into the external control modules, the effects and the setup forms. Unregistered
-// hooks do nothing and say so in the log once: texts stay empty, forms count as closed and
-// colours are the definition's.
-struct tControllerTextHooks {
-    // The external module's display text of one of its controls for a value.
-    std::function<std::string(tModule& ExternalModule, const tController& Controller, float Value)>
-        ExternalControllerString;
-    // Whether the multi-channel setup form is open.
-    std::function<bool()> MultiSetupFormOpen;
-    // The colour of a band of an insert-rack type.
-    std::function<TColor(uint8_t RackType, uint8_t Band)> CargoRackBandColour;
-};
-tControllerTextHooks& ControllerTextHooks();
-// Settings to their start-up values and every hook unregistered (used by tests).
+// Settings to their start-up values (used by tests).
 void ResetControllerTexts();
 
 }  // namespace zx

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 
 namespace zx {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/PXLists.h"
 
 namespace zx {

@@ -1,4 +1,4 @@
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 
 #include "foundation/ConsoleMap.h"
 #include "platform/UnitState.h"

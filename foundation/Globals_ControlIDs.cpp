@@ -1,8 +1,11 @@
 // Control identifiers, channel IDs, engine message headers and controller scopes.
+#include "foundation/Globals_ControlIDs.h"
+
 #include <cstring>
 
-#include "foundation/Globals.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Names.h"
 
 namespace zx {
 

@@ -1,12 +1,15 @@
 // Number-to-text formats of levels, times, frequencies, dates and time codes, the status
 // colours and the small caption and message-queue helpers.
+#include "foundation/Globals_Formats.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Utils.h"
 #include "platform/MainThread.h"
 #include "platform/SysTime.h"

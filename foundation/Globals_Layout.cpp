@@ -1,13 +1,18 @@
 // The console layout record: bank layouts of the control surfaces, its readers and the
 // conversion of older stored records.
+#include "foundation/Globals_Layout.h"
+
 #include <algorithm>
 #include <bitset>
 #include <cstring>
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/PXLists.h"
+#include "foundation/SessionState.h"
 #include "platform/Bytes.h"
 #include "platform/Exceptions.h"
 
@@ -105,14 +110,14 @@ const tBankLayout& tConsoleLayoutRec::Layout(int32_t L) const {
 
 int16_t BankLayoutChannel(int32_t L, int32_t p) {
     if (!ValidLayout(L) || p < 1 || p > BankLayoutPositions) return -1;
-    const tBankLayout& b = Globals().ConsoleLayout.Layout(L);
+    const tBankLayout& b = Session().ConsoleLayout.Layout(L);
     if (b.CurrentRow >= BankLayoutRows) return -1;
     return b.Rows[b.CurrentRow][static_cast<size_t>(p - 1)];
 }
 
 uint8_t BankLayoutCurrentPosition(int32_t L) {
     if (!ValidLayout(L)) return 0;
-    const tBankLayout& b = Globals().ConsoleLayout.Layout(L);
+    const tBankLayout& b = Session().ConsoleLayout.Layout(L);
     if (b.CurrentRow >= BankLayoutRows) return 0;
     return b.SelectedPositions[b.CurrentRow];
 }
@@ -122,7 +127,7 @@ int16_t BankLayoutCurrentChannel(int32_t L) {
 }
 
 bool FindInBankLayouts(int16_t ChannelID, int32_t& L, int32_t& Row, int32_t& Position) {
-    const tConsoleLayoutRec& rec = Globals().ConsoleLayout;
+    const tConsoleLayoutRec& rec = Session().ConsoleLayout;
     for (int32_t l = -1; l < BankLayoutCount - 1; ++l)
         for (int32_t r = 0; r < SpecialLayoutRow; ++r)
             for (int32_t p = 1; p <= BankLayoutPositions; ++p)
@@ -139,7 +144,7 @@ bool FindInBankLayouts(int16_t ChannelID, int32_t& L, int32_t& Row, int32_t& Pos
 
 void SetMasterBussID(tConsoleLayoutRec& Rec) {
     const uint8_t master = ConsoleMapGlobals().ConsoleRec.MasterGroupID;
-    const uint8_t type = Globals().ConsoleType;
+    const uint8_t type = Session().ConsoleType;
     const bool alwaysAssign =
         type == 16 || type == 18 || type == 22 || type == 23 || type == 25 || type == 27;
     if (master != 255 && (alwaysAssign || !Globals().DontAssignMasterFader))
@@ -150,7 +155,7 @@ void SetMasterBussID(tConsoleLayoutRec& Rec) {
 }
 
 void SetLayoutBankTypes(tConsoleLayoutRec& Rec) {
-    const auto& defaults = Globals().DefaultLayoutRows;
+    const auto& defaults = Session().DefaultLayoutRows;
     for (size_t k = 0; k < BankLayoutCount; ++k)
         if (Rec.BankLayouts[k].CurrentRow == SpecialLayoutRow)
             Rec.BankLayouts[k].CurrentRow = defaults[k];

@@ -1,5 +1,5 @@
 // Channel limits by limit kind, console type and variant.
-#include "foundation/Globals.h"
+#include "foundation/Globals_Limits.h"
 
 namespace zx {
 

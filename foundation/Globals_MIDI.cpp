@@ -1,5 +1,5 @@
 // MIDI message lengths, validity, status names and channel indexes.
-#include "foundation/Globals.h"
+#include "foundation/Globals_MIDI.h"
 
 namespace zx {
 

@@ -1,8 +1,11 @@
 // Console model table, session file header templates, program files and the auto-save
 // countdown.
+#include "foundation/Globals_Models.h"
+
 #include <cstring>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Limits.h"
+#include "foundation/SessionState.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
 
@@ -129,7 +132,7 @@ void SetConsoleFolder(uint8_t ConsoleType, const std::string& Folder) {
         return;
     }
 
-    g.ConsoleType = ConsoleType;
+    Session().ConsoleType = ConsoleType;
     const tConsoleModel& m = ConsoleModel(ConsoleType);
     const std::string settingsName = m.SettingsFileName;
     if (settingsName.size() > 4) {

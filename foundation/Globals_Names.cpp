@@ -1,9 +1,12 @@
 // Fixed tables of the channel types, stereo modes and legs, meter positions, spill sets,
 // bank names, effect and macro group names, frame rates and the marker palette, and the
 // session flags kept beside them.
+#include "foundation/Globals_Names.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Layout.h"
+
 #include <cstdio>
 
-#include "foundation/Globals.h"
 #include "platform/UnitState.h"
 
 namespace zx {

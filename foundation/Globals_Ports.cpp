@@ -1,10 +1,13 @@
 // Port and rack naming helpers: socket ports of racks, rack port codes and their classes,
 // rack kind names and the socket type tables.
+#include "foundation/Globals_Ports.h"
+
 #include <cstdio>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 
 namespace zx {
@@ -115,7 +118,7 @@ std::string PortName(uint8_t Class, uint8_t Index, bool ShowPair) {
     switch (Class) {
     case 1: return "Local I/O";
     case 2: {
-        const uint8_t type = Globals().ConsoleType;
+        const uint8_t type = Session().ConsoleType;
         const bool cat5 = Index < 2 && (type == 16 || type == 18);
         const int32_t n = Index + 1;
         std::string s;

@@ -7,11 +7,14 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx {
 
@@ -125,10 +128,7 @@ tGroup::tGroup(tConsoleList* aParent, const std::string& StereoModes, const std:
     if (ids.empty())
         for (int32_t i = 0; i < aCount; ++i) ids.push_back(static_cast<uint16_t>(TypeID * 256 + i));
     if (TypeID == ctGroupOutputs) {
-        if (ConsoleHooks().BuildGroupSendModule)
-            ConsoleHooks().BuildGroupSendModule(IDs);
-        else
-            NoteUnregisteredHook("BuildGroupSendModule");
+        DefinitionCalls().BuildGroupSendModule(IDs);
     }
     for (size_t i = 0; i < ids.size(); ++i) {
         // A mode text shorter than the ID list leaves the remaining channels mono.
@@ -144,24 +144,14 @@ tGroup::tGroup(tConsoleList* aParent, const std::string& StereoModes, const std:
             SetTalkbackInputRoute();
             if (Count() > 0) ConsoleMapGlobals().TalkbackInputChannel = Items(0);
             break;
-        case ctFX:
-            if (ConsoleHooks().CreateFactoryFXPresets)
-                ConsoleHooks().CreateFactoryFXPresets(*this, true);
-            else
-                NoteUnregisteredHook("CreateFactoryFXPresets");
-            break;
-        case ctCargoRack:
-            if (ConsoleHooks().UpdateFactoryRackPresets)
-                ConsoleHooks().UpdateFactoryRackPresets(*this);
-            else
-                NoteUnregisteredHook("UpdateFactoryRackPresets");
-            break;
+        case ctFX: EffectCalls().CreateFactoryFXPresets(*this, true); break;
+        case ctCargoRack: EffectCalls().UpdateFactoryRackPresets(*this); break;
         default: break;
     }
 }
 
 tGroup::tGroup(tPXStream& S) : tConsoleListOf<tChannel>(nullptr, 0, "") {
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     std::array<uint8_t, RecordSize> b{};
     S.ReadLen(b.data(), RecordSize);
     if (V < 900) {
@@ -181,17 +171,8 @@ tGroup::tGroup(tPXStream& S) : tConsoleListOf<tChannel>(nullptr, 0, "") {
     }
     AutoChannel = -1;
     Description = "Group";
-    if (ID == ctFX) {
-        if (ConsoleHooks().CreateFactoryFXPresets)
-            ConsoleHooks().CreateFactoryFXPresets(*this, false);
-        else
-            NoteUnregisteredHook("CreateFactoryFXPresets");
-    } else if (ID == ctCargoRack) {
-        if (ConsoleHooks().UpdateFactoryRackPresets)
-            ConsoleHooks().UpdateFactoryRackPresets(*this);
-        else
-            NoteUnregisteredHook("UpdateFactoryRackPresets");
-    }
+    if (ID == ctFX) EffectCalls().CreateFactoryFXPresets(*this, false);
+    else if (ID == ctCargoRack) EffectCalls().UpdateFactoryRackPresets(*this);
     if (V < 33) BuildGroupName();
 
     Load(S);
@@ -204,10 +185,7 @@ tGroup::tGroup(tPXStream& S) : tConsoleListOf<tChannel>(nullptr, 0, "") {
             }
             std::vector<uint16_t> ids;
             for (const tChannel* ch : *this) ids.push_back(ch->DataRec.ID);
-            if (ConsoleHooks().BuildGroupSendModule)
-                ConsoleHooks().BuildGroupSendModule(ids);
-            else
-                NoteUnregisteredHook("BuildGroupSendModule");
+            DefinitionCalls().BuildGroupSendModule(ids);
             break;
         }
         case ctBusses: ConsoleMapGlobals().BussesGroup = this; break;
@@ -218,7 +196,7 @@ tGroup::tGroup(tPXStream& S) : tConsoleListOf<tChannel>(nullptr, 0, "") {
     }
     RepeatsPerBar = 4;
 
-    const uint8_t sessionType = Shared().SessionConsoleType;
+    const uint8_t sessionType = S.Context.FileConsoleType;
     const bool branded = sessionType == 21 || (sessionType >= 23 && sessionType <= 27);
     if (((ID >= 1 && ID <= 7) || ID == ctMatrixOutputs) && !(V >= 1100 && branded)) {
         MirrorBrandedScopes(GlobalModuleRecallScope, ID);
@@ -328,7 +306,7 @@ void tGroup::SetMasterGroupID() {
                 if (tChannel* legChannel = c->FindChannelID(static_cast<uint16_t>(master->DataRec.BussID + leg - 1)))
                     legChannel->DataRec.Title = "Master " + ShortLegName(mode, leg);
     }
-    if (SessionServices().MasterToLocalOutput) SetBySnapshot(ChannelController(*master, 14, 0, 254), RouteBits(0x4E000000));
+    if (Session().MasterToLocalOutput) SetBySnapshot(ChannelController(*master, 14, 0, 254), RouteBits(0x4E000000));
     if (tConsole* c = Console())
         if (tGroup* solo = c->FindGroup(ctSolo); solo && solo->Count() > 0)
             SetBySnapshot(ChannelController(*solo->Items(0), 23, 0, 0),

@@ -4,6 +4,7 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "platform/UnitState.h"
 
@@ -21,11 +22,6 @@ bool RangeEmpty(const std::array<uint8_t, IODeviceSocketCount>& Types, int32_t F
 
 uint8_t TypeAt(const std::array<uint8_t, IODeviceSocketCount>& Types, int32_t n) {
     return n >= 0 && n < IODeviceSocketCount ? Types[static_cast<size_t>(n)] : 0;
-}
-
-tIOHooks& HooksInstance() {
-    static tIOHooks h;
-    return h;
 }
 
 } // namespace
@@ -66,7 +62,6 @@ tIOServices& IOServices() {
 
 void ResetIOServices() {
     IOServices() = tIOServices{};
-    HooksInstance() = tIOHooks{};
 }
 
 void SetAudioMaster(bool Value) {
@@ -76,12 +71,12 @@ void SetAudioMaster(bool Value) {
 }
 
 tIODevice* IODeviceOnPort(uint8_t PortClass, uint8_t PortIndex) {
-    const auto& list = IOServices().IODevices;
+    const auto& list = Session().IODevices;
     return list ? list->IODeviceOnPort(PortClass, PortIndex) : nullptr;
 }
 
 void ClearIODeviceList() {
-    auto& list = IOServices().IODevices;
+    auto& list = Session().IODevices;
     if (list) list->Clear();
     else list = std::make_unique<tIODeviceList>();
 }
@@ -172,30 +167,6 @@ uint8_t RackTypeToSocketType(uint8_t Code) {
     case 31: return 51;
     default: return Code >= 32 && Code <= 37 ? static_cast<uint8_t>(Code + 20) : 0;
     }
-}
-
-// ---- Hooks ----
-
-tIOHooks& IOHooks() { return HooksInstance(); }
-
-void ClearCopyAudioPresets() {
-    if (auto& f = IOHooks().ClearCopyAudioPresets) f();
-    else NoteUnregisteredHook("ClearCopyAudioPresets");
-}
-
-void CopyAudioAddSockets(uint8_t Port) {
-    if (auto& f = IOHooks().CopyAudioAddSockets) f(Port);
-    else NoteUnregisteredHook("CopyAudioAddSockets");
-}
-
-void CopyAudioRemoveSockets(uint8_t Port) {
-    if (auto& f = IOHooks().CopyAudioRemoveSockets) f(Port);
-    else NoteUnregisteredHook("CopyAudioRemoveSockets");
-}
-
-void PostRackMessage(uint16_t MessageType, uint8_t PortCode, uint16_t Channel, std::span<const uint8_t> Data) {
-    if (auto& f = IOHooks().PostRackMessage) f(MessageType, PortCode, Channel, Data);
-    else NoteUnregisteredHook("PostRackMessage");
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("IOServices", &ResetIOServices);

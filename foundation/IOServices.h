@@ -1,12 +1,11 @@
+#include "foundation/Globals_Ports.h"
 #pragma once
 // What the socket map and the console's rack operations use of the I/O screens and of the
 // rack, I/O device and Optocore links: the link state they read, the I/O device list, the
-// rack voltages store and the calls into those subsystems. The converter runs without
-// racks, so the calls are hooks; an unregistered hook does nothing and says so in the log
-// once.
+// rack voltages store. The calls into those subsystems go through their interfaces
+// (UpwardCalls.h): the converter runs without racks, so they are unregistered there.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -44,6 +43,8 @@ public:
     // Null when no device is on that port.
     tIODevice* IODeviceOnPort(uint8_t PortClass, uint8_t PortIndex) const;
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+    // The device at Index (0..Count() - 1), in the order added.
+    const tIODevice* Items(int32_t Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
     void Clear() { FItems.clear(); }
 
 private:
@@ -99,14 +100,12 @@ struct tIOServices {
     // Per loop a set bit makes the device's rack count as absent.
     std::array<uint32_t, 2> OptocoreAbsentDevices{};
 
-    // The I/O device list (created when missing) and the second list the console clears.
-    std::unique_ptr<tIODeviceList> IODevices;
-    std::unique_ptr<tIODeviceList> IODevices2;
+    // The I/O devices are the session state's.
     std::unique_ptr<tRackVoltages> RackVoltages;
 };
 
 tIOServices& IOServices();
-// Back to the start-up values, hooks unregistered (used by tests).
+// Back to the start-up values (used by tests).
 void ResetIOServices();
 
 // Sets AudioMaster; a change arms the over hold-off.
@@ -133,24 +132,5 @@ bool SocketTypeAllowed(int32_t Slot, uint8_t Code);
 bool RackSocketAvailable(const tRackRec& Rack, int32_t Slot, uint8_t Code);
 // The socket type of the slots of a device that a TealCrate rack reports.
 uint8_t RackTypeToSocketType(uint8_t Code);
-
-// ---- Calls into the I/O screens and the rack link ----
-
-struct tIOHooks {
-    // The copy-audio presets of the I/O screens.
-    std::function<void()> ClearCopyAudioPresets;
-    std::function<void(uint8_t Port)> CopyAudioAddSockets;
-    std::function<void(uint8_t Port)> CopyAudioRemoveSockets;
-    // A rack message to the device on a port code (queued by the rack link).
-    std::function<void(uint16_t MessageType, uint8_t PortCode, uint16_t Channel, std::span<const uint8_t> Data)>
-        PostRackMessage;
-};
-
-tIOHooks& IOHooks();
-
-void ClearCopyAudioPresets();
-void CopyAudioAddSockets(uint8_t Port);
-void CopyAudioRemoveSockets(uint8_t Port);
-void PostRackMessage(uint16_t MessageType, uint8_t PortCode, uint16_t Channel, std::span<const uint8_t> Data);
 
 } // namespace zx

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/SharedState.h"
 #include "foundation/Utils.h"
 #include "platform/Exceptions.h"

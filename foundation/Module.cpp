@@ -8,8 +8,10 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/AutomationServices.h"
 #include "foundation/SocketMap.h"
@@ -243,7 +245,7 @@ void tModule::ProcessOutput(tController& Controller) {
 void tModule::SendHardMute(bool IsMuted) { (void)IsMuted; }
 
 bool tModule::DynEQOrder() const {
-    NoteUnregisteredHook("DynEQOrder");
+    NoteUnregisteredCall("DynEQOrder");
     return false;
 }
 
@@ -251,43 +253,43 @@ bool tModule::DynEQOrder() const {
 
 void tModule::ProcessHardMute(bool IsHardMuted) {
     (void)IsHardMuted;
-    NoteUnregisteredHook("ProcessHardMute");
+    NoteUnregisteredCall("ProcessHardMute");
 }
 
 void tModule::SetNodalProcessorSafe(bool IsSafe) {
     (void)IsSafe;
-    NoteUnregisteredHook("SetNodalProcessorSafe");
+    NoteUnregisteredCall("SetNodalProcessorSafe");
 }
 
 uint16_t tModule::GetNodalProcessorID() const {
-    NoteUnregisteredHook("NodalProcessorID");
+    NoteUnregisteredCall("NodalProcessorID");
     return 0;
 }
 
 void tModule::SendNodalProcessor(bool ClearingBeforeReallocation) {
     (void)ClearingBeforeReallocation;
-    NoteUnregisteredHook("SendNodalProcessor");
+    NoteUnregisteredCall("SendNodalProcessor");
 }
 
-void tModule::ProcessPrePost() { NoteUnregisteredHook("ProcessPrePost"); }
+void tModule::ProcessPrePost() { NoteUnregisteredCall("ProcessPrePost"); }
 
-void tModule::CheckJoinLeave() { NoteUnregisteredHook("CheckJoinLeave"); }
+void tModule::CheckJoinLeave() { NoteUnregisteredCall("CheckJoinLeave"); }
 
 void tModule::BypassNodalProcessor(bool IsBypassed) {
     (void)IsBypassed;
-    NoteUnregisteredHook("BypassNodalProcessor");
+    NoteUnregisteredCall("BypassNodalProcessor");
 }
 
 void tModule::SendOutputGains(bool IsActive) {
     (void)IsActive;
-    NoteUnregisteredHook("SendOutputGains");
+    NoteUnregisteredCall("SendOutputGains");
 }
 
 bool tModule::ProcessingActive() const { return false; }
 
 void tModule::SendKeyRoute(int32_t aRoute) {
     (void)aRoute;
-    NoteUnregisteredHook("SendKeyRoute");
+    NoteUnregisteredCall("SendKeyRoute");
 }
 
 // ==== Gangs ====
@@ -485,12 +487,7 @@ bool tModule::SecurityCheck(const tControlID& ControlID, int32_t nWS) const {
         }
     }
     if (!refused) return true;
-    auto& hook = ControllerHooks().CheckLiveSecurity;
-    if (!hook) {
-        NoteUnregisteredHook("CheckLiveSecurity");
-        return false;
-    }
-    return hook(nullptr, 0, nWS);
+    return SessionCalls().CheckLiveSecurity(nullptr, 0, nWS);
 }
 
 // ==== Channel gangs ====

@@ -9,7 +9,7 @@
 
 #include "foundation/ConsoleList.h"
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/ModuleLibrary.h"
 
 namespace zx {
@@ -146,6 +146,56 @@ public:
     // A gate sends the engine route of its key from the route word aRoute (0: none). A
     // module without a key sends nothing (the log says so once).
     virtual void SendKeyRoute(int32_t aRoute);
+    // ---- What the console tree asks of particular module kinds; a kind that has none of
+    // it keeps these bodies (nothing done, neutral answers). ----
+    // The external module moves its channel entry to its channel-number controller's value.
+    virtual void ProcessExternalChannelNumber() {}
+    // A branded pre-amp that holds a branded-processing channel takes it out of the
+    // channel's path and gives it back to the pool.
+    virtual void ReleaseVantleChannel() {}
+    // An insert rack's module copies its controllers to another rack channel.
+    virtual void CargoRackCopyControllers(tChannel& ToChannel) { (void)ToChannel; }
+    // The fader module sends its solo coefficients into solo buss nSolo.
+    virtual void SetSoloCoefficients(int32_t nSolo, bool IsPFL) {
+        (void)nSolo;
+        (void)IsPFL;
+    }
+    // A solo module: the channels in its active solo.
+    virtual std::vector<tChannel*> ActiveSoloChannels() const { return {}; }
+    // The input module's engine route (Alt: the alternative input).
+    virtual void SendInputRoute(int32_t aRoute, bool Alt) {
+        (void)aRoute;
+        (void)Alt;
+    }
+    // The control room module shows the console's automation tally: record and play 0, 1 or
+    // 3 (3 flashes).
+    virtual void AutoTally(uint8_t Record, uint8_t Play) {
+        (void)Record;
+        (void)Play;
+    }
+    // The control room module re-sends the inputs that use the route.
+    virtual void RerouteInputs(int32_t aRoute) { (void)aRoute; }
+    // The fader module closes the channel's solo route nodes.
+    virtual void MuteSoloNodes() {}
+    // An automatic-mic-mixer input socket module marks itself online and resends its state.
+    virtual void InputSocketOnline() {}
+    // A solo module: a channel's solo controller changed; whether solo in place is active; how
+    // many inputs are soloed in place.
+    virtual void ActivateSolo(tController& Solo) { (void)Solo; }
+    virtual bool SoloInPlaceActive() const { return false; }
+    virtual int32_t InputsSoloed() const { return 0; }
+    // A control group or multi: its members' solos, flashing mute and mute tallies are checked
+    // again; CheckMGMutes after a member fader module's mute changed.
+    virtual void CheckSolos() {}
+    virtual void CheckFlashingMute() {}
+    virtual void TallyMemberMutes() {}
+    virtual void CheckMGMutes(tModule& FaderModule) { (void)FaderModule; }
+    // The external module's display text of one of its controls for a value.
+    virtual std::string ExternalControllerString(const tController& Controller, float Value) const {
+        (void)Controller;
+        (void)Value;
+        return {};
+    }
 
     // The first controller with this Band and Parameter; null when none.
     tController* FindController(uint8_t Band, uint8_t Parameter) const;

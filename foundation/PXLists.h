@@ -15,13 +15,35 @@
 
 #include "platform/Exceptions.h"
 #include "platform/ShortString.h"
+#include "platform/Version.h"
 #include "platform/nonbuf_filestream.h"
 
 namespace zx {
 
+// What the readers of a stream need to know of the data before it becomes the running
+// session: the version and console type that wrote it, its kind and how it is read.
+struct tLoadContext {
+    // Software version of the writer; readers compare it with their upgrade thresholds. Data
+    // the running program makes carries its own build.
+    uint16_t FileVersion = ProgramVersion().Build;
+    // Console type recorded in the file's header.
+    uint8_t FileConsoleType = 0;
+    // The file kind (1 console file, 2 session, 3 library, 4 mix file); 0 when unknown.
+    uint8_t FileKind = 0;
+    // True while a session is read back as the recovery of the running console.
+    bool Recovering = false;
+    // The console type and variant the loaded console runs as; type 0 keeps the running
+    // console's.
+    uint8_t ConsoleType = 0;
+    uint8_t ConsoleVariant = 0;
+};
+
 class tPXStream : public TNonBufferedFileStreamViaMem {
 public:
     using TNonBufferedFileStreamViaMem::TNonBufferedFileStreamViaMem;
+
+    // Travels with the stream to every reader of the data.
+    tLoadContext Context;
 
     // Reads one length-prefixed record: a shorter stored record arrives zero-filled at its
     // end, a longer one is cut and its surplus skipped.

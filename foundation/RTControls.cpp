@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/LogFile.h"
 #include "foundation/SharedState.h"
 #include "foundation/Utils.h"

@@ -20,7 +20,7 @@
 
 #include "foundation/AutomationServices.h"
 #include "foundation/FiFo.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/PXLists.h"
 #include "foundation/ResponseCurves.h"

@@ -3,7 +3,7 @@
 // out), kept in memory only.
 #include <cstdint>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/PXLists.h"
 
 namespace zx {

@@ -1,10 +1,5 @@
 #include "foundation/SessionServices.h"
-#include "foundation/UpwardCalls.h"
 
-#include <mutex>
-#include <set>
-
-#include "foundation/LogFile.h"
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 
@@ -21,44 +16,9 @@ void ResetSessionServices() { SessionServices() = tSessionServices{}; }
 
 bool ConsoleVariantFlag(int32_t n) {
     if (n < 2 || n > 4) return false;
-    return SessionServices().ConsoleVariantFlags[static_cast<size_t>(n - 2)];
+    return Session().ConsoleVariantFlags[static_cast<size_t>(n - 2)];
 }
 
-namespace {
-struct tHookState {
-    tConsoleHooks Hooks;
-    std::set<std::string> Noted;
-    std::mutex Lock;
-};
-tHookState& HookState() {
-    static tHookState s;
-    return s;
-}
-} // namespace
-
-tConsoleHooks& ConsoleHooks() { return HookState().Hooks; }
-
-void ResetConsoleHooks() {
-    tHookState& s = HookState();
-    s.Hooks = tConsoleHooks{};
-    std::lock_guard<std::mutex> g(s.Lock);
-    s.Noted.clear();
-}
-
-void NoteUnregisteredHook(const std::string& Name) {
-    tHookState& s = HookState();
-    {
-        std::lock_guard<std::mutex> g(s.Lock);
-        if (!s.Noted.insert(Name).second) return;
-    }
-    WriteLogLine("No handler registered for " + Name);
-}
-
-void NoteUnregisteredCall(const std::string& Name) { NoteUnregisteredHook(Name); }
-
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SessionServices", [] {
-    ResetSessionServices();
-    ResetConsoleHooks();
-});
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SessionServices", &ResetSessionServices);
 
 } // namespace zx

@@ -6,9 +6,30 @@
 
 namespace zx {
 
-tSessionState::tSessionState() = default;
+tSessionState::~tSessionState() {
+    Console.reset();
+    Parts.Clear();
+}
 
-tSessionState::~tSessionState() { Console.reset(); }
+void tSessionParts::Clear() {
+    // A part's destructor may still look at the parts registered before it.
+    while (!FSlots.empty()) {
+        FSlots.back().Part.reset();
+        FSlots.pop_back();
+    }
+}
+
+const tSessionParts::tSlot* tSessionParts::FindSlot(std::type_index Type) const {
+    for (const tSlot& s : FSlots)
+        if (s.Type == Type) return &s;
+    return nullptr;
+}
+
+tSessionParts::tSlot& tSessionParts::Slot(std::type_index Type) {
+    for (tSlot& s : FSlots)
+        if (s.Type == Type) return s;
+    return FSlots.emplace_back(tSlot{Type, nullptr});
+}
 
 namespace {
 std::unique_ptr<tSessionState>& Current() {

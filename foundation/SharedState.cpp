@@ -10,11 +10,7 @@ tSharedState& Shared() {
 
 void ResetShared() {
     tSharedState& s = Shared();
-    s.SessionFileVersion = 0;
-    s.SessionConsoleType = 0;
     s.ProgramBuild = 0;
-    s.SessionFileName.clear();
-    s.Recovering = false;
     s.ConsoleTickCounter = 0;
     s.DetailedLog = false;
     s.TimingLog = false;

@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Bytes.h"
 #include "platform/Exceptions.h"
 
@@ -256,7 +259,7 @@ tRackTable UpgradeRackTable(tRackTableBytes Raw, uint16_t Version, bool FullLoad
 void tRackTable::Load(tPXStream& S, bool FullLoad) {
     tRackTableBytes raw{};
     S.ReadLen(raw.data(), static_cast<uint16_t>(RackTableSize));
-    *this = UpgradeRackTable(raw, Shared().SessionFileVersion, FullLoad);
+    *this = UpgradeRackTable(raw, S.Context.FileVersion, FullLoad);
 }
 
 void tRackTable::Store(tPXStream& S) const {
@@ -341,7 +344,7 @@ void tSocketGroupList::LoadFromStream(tPXStream& S) {
         if (p < end && text[p] == '\r') ++p;
         if (p < end && text[p] == '\n') ++p;
     }
-    const bool upgrade = Shared().SessionFileVersion < 900;
+    const bool upgrade = S.Context.FileVersion < 900;
     for (auto& e : items) {
         uint32_t obj = S.ReadValue<uint32_t>();
         if (upgrade) {
@@ -602,7 +605,7 @@ std::string SocketName(uint16_t SocketID) {
         return "";
     }
     if (port == LocalInputPort || port == LocalOutputPort)
-        return LocalSocketName(port, SocketCard(SocketID) + 1, SocketIndex(SocketID) + 1, Globals().ConsoleType);
+        return LocalSocketName(port, SocketCard(SocketID) + 1, SocketIndex(SocketID) + 1, Session().ConsoleType);
     if (!IsRackInputPort(port) && !IsRackOutputPort(port)) return "";
 
     const int32_t nRack = RackOfPort(port);
@@ -709,7 +712,7 @@ bool SocketHasControl(uint16_t SocketID, uint8_t Code) {
 }
 
 bool RoutesHaveSocketControl(std::span<const uint32_t> RouteWords, uint8_t Code) {
-    const uint8_t consoleType = Globals().ConsoleType;
+    const uint8_t consoleType = Session().ConsoleType;
     const bool skipKPX1 = Code == 144 && (consoleType == 23 || consoleType == 25 || consoleType == 27);
     for (uint32_t w : RouteWords) {
         const uint16_t socket = static_cast<uint16_t>(w >> 16);
@@ -989,7 +992,7 @@ void RequestAVBStatus() {
     for (int32_t i = 1; i < RackCount; ++i) {
         const tRackRec& r = Rack(i);
         if (r.StreamCode == AVBStreamCode && IsStageRack(i) && r.ConnectMode == 2)
-            PostRackMessage(2853, r.PortCode, 0, {});
+            LinkCalls().PostRackMessage(2853, r.PortCode, 0, {});
     }
 }
 
@@ -1003,7 +1006,7 @@ void PostRackCardCommand(int32_t nRack, int32_t Socket, uint8_t b, uint8_t c, ui
     PutWord(&payload[0], w1);
     PutWord(&payload[2], w2);
     PutWord(&payload[4], w3);
-    PostRackMessage(2955, r.PortCode, static_cast<uint16_t>(Socket * 8), payload);
+    LinkCalls().PostRackMessage(2955, r.PortCode, static_cast<uint16_t>(Socket * 8), payload);
 }
 
 } // namespace zx

@@ -3,7 +3,8 @@
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"

@@ -1,23 +1,41 @@
 #pragma once
-// True calls from the console model into a higher subsystem (surfaces, forms, I/O devices,
-// links, effects, macros, external control, settings). Each subsystem has one small interface
-// here, declared by the model and implemented by the subsystem, registered by the program's
+// True calls from the console model into a higher subsystem (module definitions, surfaces,
+// forms, I/O devices, links, effects, macros, external control, snapshots, session and
+// settings). Each subsystem
+// has one small interface here, declared by the model and implemented by the subsystem,
+// registered by the program's
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/UnitState.h"
 
 namespace zx {
 
+class tAudioSource;
 class tChannel;
 class tController;
+class tDrawnControl;
+class tGroup;
+class tListItem;
+class tModule;
+class tModuleLibrary;
 class tRTControl;
+class tSurfaceObject;
 
-// Logs once per name that an unregistered call was made.
+using TColor = uint32_t;
+
+// Logs once per name that an unregistered call was made (or that a change was announced
+// while nobody listened).
 void NoteUnregisteredCall(const std::string& Name);
+// Every name may be logged once again (used by tests).
+void ResetUnregisteredCallNotes();
 
 // The registered implementation of interface I, or the interface's own unregistered
 // stand-in (its base bodies).
@@ -60,7 +78,30 @@ private:
 };
 
 // ---- One interface per higher subsystem. Add a method as a virtual with its unregistered
-// body: { NoteUnregisteredCall("Surfaces.Name"); return neutral; } ----
+// body: { NoteUnregisteredCall("Surfaces.Name"); return neutral; }. Method names say what
+// is asked, not which form or device answers. ----
+
+// The module definitions: the run-time definitions built from the console and the shared
+// response tables.
+class tDefinitionCalls {
+public:
+    virtual ~tDefinitionCalls() = default;
+
+    // The shared module response tables in mode 1 or 2.
+    virtual void SetupModuleResponseTables(uint8_t /*Mode*/) {
+        NoteUnregisteredCall("Definitions.SetupModuleResponseTables");
+    }
+    // The talkback-trim module definition from aux, group-output and matrix-output numbers.
+    virtual void BuildTBTrimModule(const std::vector<uint16_t>& /*AuxIDs*/, const std::vector<uint16_t>& /*GroupIDs*/,
+                                   const std::vector<uint16_t>& /*MatrixIDs*/) {
+        NoteUnregisteredCall("Definitions.BuildTBTrimModule");
+    }
+    // The group-send module definition from the group-output channel IDs.
+    virtual void BuildGroupSendModule(const std::vector<uint16_t>& /*GroupIDs*/) {
+        NoteUnregisteredCall("Definitions.BuildGroupSendModule");
+    }
+};
+inline tDefinitionCalls& DefinitionCalls() { return tUpward<tDefinitionCalls>::Get(); }
 
 // Control surfaces, banks and meter bridge.
 class tSurfaceCalls {
@@ -74,6 +115,72 @@ public:
     }
     // The meter-bridge signal sources of the four lower master channel forms are set again.
     virtual void RefreshMasterBridgeMeters() { NoteUnregisteredCall("Surfaces.RefreshMasterBridgeMeters"); }
+
+    // A surface object in a control's tally list shows the control's value.
+    virtual void ProcessControllerTally(tSurfaceObject& /*Object*/, tRTControl& /*Control*/, float /*Value*/) {
+        NoteUnregisteredCall("Surfaces.ProcessControllerTally");
+    }
+    // The channel of the selected strip of a surface screen's current bank; null when none.
+    virtual tChannel* SelectedStripChannel(int32_t /*Screen*/) {
+        NoteUnregisteredCall("Surfaces.SelectedStripChannel");
+        return nullptr;
+    }
+    // The node or KLANG view of an aux opens on a surface screen; true when a view opened.
+    virtual bool DisplayNodalProcessing(int32_t /*Screen*/, uint16_t /*AuxID*/) {
+        NoteUnregisteredCall("Surfaces.DisplayNodalProcessing");
+        return false;
+    }
+    virtual bool DisplayKlangProcessing(int32_t /*Screen*/, uint16_t /*AuxID*/) {
+        NoteUnregisteredCall("Surfaces.DisplayKlangProcessing");
+        return false;
+    }
+    // Closes the open node and KLANG views of a surface screen.
+    virtual void CloseNodeViews(int32_t /*Screen*/) { NoteUnregisteredCall("Surfaces.CloseNodeViews"); }
+    virtual void AssignSurfaceChannelSwitches(int32_t /*Screen*/) {
+        NoteUnregisteredCall("Surfaces.AssignSurfaceChannelSwitches");
+    }
+    // The channel ID of the control group spilled now; negative when none.
+    virtual int32_t CGSpilled() {
+        NoteUnregisteredCall("Surfaces.CGSpilled");
+        return -1;
+    }
+    virtual void SpillControlGroup(int32_t /*ControlGroup*/) { NoteUnregisteredCall("Surfaces.SpillControlGroup"); }
+    virtual void AssignMasterSurfaceControls() { NoteUnregisteredCall("Surfaces.AssignMasterSurfaceControls"); }
+    // Every unfolded view of the channel goes back to the current bank.
+    virtual void FoldChannelViews(tChannel& /*Channel*/) { NoteUnregisteredCall("Surfaces.FoldChannelViews"); }
+    // Strips whose rows show the renamed aux output's send take Name.
+    virtual void AuxSendNameChanged(tChannel& /*Aux*/, const std::string& /*Name*/) {
+        NoteUnregisteredCall("Surfaces.AuxSendNameChanged");
+    }
+    virtual void RefreshSurfaceEncoders(int32_t /*nWS*/) { NoteUnregisteredCall("Surfaces.RefreshSurfaceEncoders"); }
+    // The two channels the aux-send displays follow.
+    virtual void SetAuxSendDisplaySource(tChannel* /*Channel*/) {
+        NoteUnregisteredCall("Surfaces.SetAuxSendDisplaySource");
+    }
+    virtual void SetAuxSendDisplayAux(tChannel* /*Channel*/) { NoteUnregisteredCall("Surfaces.SetAuxSendDisplayAux"); }
+    // A solo module's auto-solo list frame on the surfaces: whether it exists, and a channel
+    // listed in it or not.
+    virtual bool HasAutoSoloList(const tModule& /*SoloModule*/) {
+        NoteUnregisteredCall("Surfaces.HasAutoSoloList");
+        return false;
+    }
+    virtual void SetAutoSoloListed(tModule& /*SoloModule*/, tChannel& /*Channel*/, bool /*Listed*/) {
+        NoteUnregisteredCall("Surfaces.SetAutoSoloListed");
+    }
+    // The master faders show their assignment again.
+    virtual void RefreshMasterFaderAssignment() { NoteUnregisteredCall("Surfaces.RefreshMasterFaderAssignment"); }
+    // The master surface, the current surface while a channel strip is open and each assigned
+    // strip surface switch their faders to the join function (19).
+    virtual void SwitchSurfacesToJoin() { NoteUnregisteredCall("Surfaces.SwitchSurfacesToJoin"); }
+    // Surfaces showing the join function get their own function back (the join function again
+    // while GroupsRemain).
+    virtual void RestoreSurfaceFaderFunctions(bool /*GroupsRemain*/) {
+        NoteUnregisteredCall("Surfaces.RestoreSurfaceFaderFunctions");
+    }
+    // One MIDI message (status and data bytes) to a surface MIDI port.
+    virtual void SendSurfaceMIDIMessage(int32_t /*Port*/, const std::string& /*Bytes*/) {
+        NoteUnregisteredCall("Surfaces.SendSurfaceMIDIMessage");
+    }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 
@@ -81,11 +188,98 @@ inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 class tFormCalls {
 public:
     virtual ~tFormCalls() = default;
+
+    // A socket button of a routing view shows the label of the controller's route.
+    virtual void ChangeSocketLabel(tDrawnControl& /*Button*/, tController& /*Controller*/) {
+        NoteUnregisteredCall("Forms.ChangeSocketLabel");
+    }
+    // Whatever shows routes, the input resources, channel-set members or oscillator groups
+    // reads them again.
+    virtual void RefreshRoutings() { NoteUnregisteredCall("Forms.RefreshRoutings"); }
+    virtual void ChangedInputResources() { NoteUnregisteredCall("Forms.ChangedInputResources"); }
+    virtual void RefreshChannelSetMembers() { NoteUnregisteredCall("Forms.RefreshChannelSetMembers"); }
+    virtual void FillOscillatorGroups() { NoteUnregisteredCall("Forms.FillOscillatorGroups"); }
+    // Whether channel sets for spilling, group joins or a channel selection are shown now
+    // (their changes redraw the surfaces' channel selection).
+    virtual bool ShowsSpillSets() {
+        NoteUnregisteredCall("Forms.ShowsSpillSets");
+        return false;
+    }
+    virtual bool ShowsGroupJoins() {
+        NoteUnregisteredCall("Forms.ShowsGroupJoins");
+        return false;
+    }
+    virtual bool ShowsChannelSelection() {
+        NoteUnregisteredCall("Forms.ShowsChannelSelection");
+        return false;
+    }
+    // Whatever shows the channel's aliases, the snapshot list or the input channel list reads
+    // them again.
+    virtual void RefreshChannelAliases(tChannel* /*Channel*/) { NoteUnregisteredCall("Forms.RefreshChannelAliases"); }
+    virtual void RefreshSnapshotList() { NoteUnregisteredCall("Forms.RefreshSnapshotList"); }
+    virtual void RefreshInputChannelList() { NoteUnregisteredCall("Forms.RefreshInputChannelList"); }
+    // The aux nodes of the selected channel are shown (the page moves to it when needed).
+    virtual void ShowChannelAuxNodes(tChannel& /*Channel*/) { NoteUnregisteredCall("Forms.ShowChannelAuxNodes"); }
+    // The channel-bound view of the snapshots takes the selected channel.
+    virtual void SetSnapshotChannel(tChannel* /*Channel*/) { NoteUnregisteredCall("Forms.SetSnapshotChannel"); }
+    // The information pop-up on a screen (0 the main screen).
+    virtual void ShowInformation(const std::string& /*Message*/, int32_t /*Screen*/) {
+        NoteUnregisteredCall("Forms.ShowInformation");
+    }
     // A warning pop-up at the position index; false when none could be shown.
     virtual bool ShowWarning(int32_t /*PositionIndex*/, const std::string& /*Text*/) {
         NoteUnregisteredCall("Forms.ShowWarning");
         return false;
     }
+    // Whether the multi-channel setup is shown now (its copy switches then join).
+    virtual bool ShowsMultiSetup() {
+        NoteUnregisteredCall("Forms.ShowsMultiSetup");
+        return false;
+    }
+    // The automatic-mic-mixer control, when it shows the rack, shows its connection.
+    virtual void ShowAMMConnected(int32_t /*nRack*/, bool /*Connected*/) {
+        NoteUnregisteredCall("Forms.ShowAMMConnected");
+    }
+    // The signals that went over: whether they are shown, showing them, one socket's line
+    // updated; and the aux sends' overs refreshed where they are shown.
+    virtual bool ShowsSignalOvers() {
+        NoteUnregisteredCall("Forms.ShowsSignalOvers");
+        return false;
+    }
+    virtual void ShowSignalOvers() { NoteUnregisteredCall("Forms.ShowSignalOvers"); }
+    virtual void UpdateSignalOver(tChannel& /*Socket*/) { NoteUnregisteredCall("Forms.UpdateSignalOver"); }
+    virtual void RefreshAuxSendOvers() { NoteUnregisteredCall("Forms.RefreshAuxSendOvers"); }
+    // Whether strip Strip (1..12) of the bank shows its multi's member panel.
+    virtual bool StripShowsMembers(int32_t /*BankIndex*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("Forms.StripShowsMembers");
+        return false;
+    }
+    // A question the user answers; true for yes.
+    virtual bool Confirm(const std::string& /*Question*/) {
+        NoteUnregisteredCall("Forms.Confirm");
+        return false;
+    }
+    // The open overview or strips of a bank close.
+    virtual void CloseBankOverview(int32_t /*BankIndex*/) { NoteUnregisteredCall("Forms.CloseBankOverview"); }
+    virtual void CloseBankStrips(int32_t /*BankIndex*/) { NoteUnregisteredCall("Forms.CloseBankStrips"); }
+    // The client area of the bank overview; false while there is none.
+    virtual bool BankOverviewArea(int32_t& /*Width*/, int32_t& /*Height*/) {
+        NoteUnregisteredCall("Forms.BankOverviewArea");
+        return false;
+    }
+    // The aux sends assigned to the masters by the controller are shown (null: no longer).
+    virtual void ShowAuxToMasters(tController* /*Controller*/) { NoteUnregisteredCall("Forms.ShowAuxToMasters"); }
+    // Whether a channel copy is being set up, and a channel chosen as its source or (Second)
+    // its destination.
+    virtual bool ShowsChannelCopy() {
+        NoteUnregisteredCall("Forms.ShowsChannelCopy");
+        return false;
+    }
+    virtual void SelectChannelToCopy(tChannel& /*Channel*/, bool /*Second*/) {
+        NoteUnregisteredCall("Forms.SelectChannelToCopy");
+    }
+    // The snapshot displays switch their timer buttons off.
+    virtual void SnapshotTimersOff() { NoteUnregisteredCall("Forms.SnapshotTimersOff"); }
 };
 inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 
@@ -93,6 +287,76 @@ inline tFormCalls& FormCalls() { return tUpward<tFormCalls>::Get(); }
 class tIOCalls {
 public:
     virtual ~tIOCalls() = default;
+
+    // The copy-audio presets follow a change of a socket control or a channel name.
+    virtual void CopyAudioControllerTally(tRTControl& /*Control*/) {
+        NoteUnregisteredCall("IO.CopyAudioControllerTally");
+    }
+    // A KPX box takes the name of its output socket's channel.
+    virtual void KPXSendChannelName(tChannel& /*Channel*/) { NoteUnregisteredCall("IO.KPXSendChannelName"); }
+    // The display name of a sync source.
+    virtual std::string SyncSourceName(uint16_t /*Source*/) {
+        NoteUnregisteredCall("IO.SyncSourceName");
+        return {};
+    }
+    // The audio sync takes the console's current sync source.
+    virtual void SelectSyncSource() { NoteUnregisteredCall("IO.SelectSyncSource"); }
+    // The copy-audio presets of the I/O screens: cleared, or the sockets of a port added or
+    // removed.
+    virtual void ClearCopyAudioPresets() { NoteUnregisteredCall("IO.ClearCopyAudioPresets"); }
+    virtual void CopyAudioAddSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioAddSockets"); }
+    virtual void CopyAudioRemoveSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioRemoveSockets"); }
+    // The rack's device on a KPX or Optocore port: initialised with a state, or reset.
+    virtual void InitOptocoreDevice(int32_t /*nRack*/, uint8_t /*State*/) {
+        NoteUnregisteredCall("IO.InitOptocoreDevice");
+    }
+    virtual void ResetOptocoreDevice(int32_t /*nRack*/) { NoteUnregisteredCall("IO.ResetOptocoreDevice"); }
+    // The I/O device on a port: whether it answers, its 64 channels read back into the device
+    // list, and a poll.
+    virtual bool IODeviceAnswers(uint8_t /*PortClass*/, uint8_t /*PortIndex*/) {
+        NoteUnregisteredCall("IO.IODeviceAnswers");
+        return false;
+    }
+    virtual void ReadBackIODevice(uint8_t /*PortClass*/, uint8_t /*PortIndex*/) {
+        NoteUnregisteredCall("IO.ReadBackIODevice");
+    }
+    virtual void PollIODevice(uint8_t /*PortClass*/, uint8_t /*PortIndex*/) { NoteUnregisteredCall("IO.PollIODevice"); }
+    // The local I/O tally message (rack 0 switched to tally mode 3).
+    virtual void LocalIOSwitchTallying() { NoteUnregisteredCall("IO.LocalIOSwitchTallying"); }
+    // Refreshes the state of an I/O box rack (kinds 8 and 9).
+    virtual void RefreshIOBoxState(int32_t /*nRack*/) { NoteUnregisteredCall("IO.RefreshIOBoxState"); }
+    // The HD-SDI card exchange of a slot (index from 0): started (settings sent) or ended.
+    virtual void SendHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) {
+        NoteUnregisteredCall("IO.SendHDSDICardSettings");
+    }
+    virtual void ClearHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) {
+        NoteUnregisteredCall("IO.ClearHDSDICardSettings");
+    }
+    // The monitor matrix sources and the speakers drop the routes that use the channel; true
+    // when anything changed.
+    virtual bool ClearSourceRoutes(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("IO.ClearSourceRoutes");
+        return false;
+    }
+    virtual bool ClearSpeakerRoutes(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("IO.ClearSpeakerRoutes");
+        return false;
+    }
+    // The monitor matrix inputs still free.
+    virtual int32_t MonitorMatrixUnusedInputs() {
+        NoteUnregisteredCall("IO.MonitorMatrixUnusedInputs");
+        return 0;
+    }
+    // The console's live relay outputs (two sets); none: all off.
+    virtual std::array<uint32_t, 2> RelayOutputs() {
+        NoteUnregisteredCall("IO.RelayOutputs");
+        return {};
+    }
+    // The solo mix matrix's audio source of a stereo mode; null when it has none.
+    virtual tAudioSource* SoloMixSource(uint8_t /*StereoMode*/) {
+        NoteUnregisteredCall("IO.SoloMixSource");
+        return nullptr;
+    }
 };
 inline tIOCalls& IOCalls() { return tUpward<tIOCalls>::Get(); }
 
@@ -114,6 +378,36 @@ public:
         (void)Flag;
         NoteUnregisteredCall("Links.NetSendControllerChange");
     }
+
+    // Whether the console network's filter lets a change of the control go out.
+    virtual bool NetShouldSendChange(tRTControl& /*Control*/) {
+        NoteUnregisteredCall("Links.NetShouldSendChange");
+        return false;
+    }
+    // A command to the remote-control interface.
+    virtual void SendRemoteCommand(int32_t /*Command*/, int32_t /*SubID*/, int32_t /*Value*/, int32_t /*Extra*/) {
+        NoteUnregisteredCall("Links.SendRemoteCommand");
+    }
+    // The rack on the link hears that the console started.
+    virtual void RackNotify(int32_t /*nRack*/) { NoteUnregisteredCall("Links.RackNotify"); }
+    // The engine's sample rate in Hz (unregistered: the console record's).
+    virtual float EngineSampleRate();
+    // A rack message to the device on a port code (queued by the rack link).
+    virtual void PostRackMessage(uint16_t /*MessageType*/, uint8_t /*PortCode*/, uint16_t /*Channel*/,
+                                 std::span<const uint8_t> /*Data*/) {
+        NoteUnregisteredCall("Links.PostRackMessage");
+    }
+    // The value of the rack's sample-rate message; Doubled for the 96 kHz S/MUX racks.
+    virtual uint32_t RackRateSetting(int32_t /*nRack*/, bool /*Doubled*/) {
+        NoteUnregisteredCall("Links.RackRateSetting");
+        return 0u;
+    }
+    // Clock set-up of a 64-channel MADI rack: one clock input channel.
+    virtual void SetupClockInput(int32_t /*nRack*/, int32_t /*Channel*/) {
+        NoteUnregisteredCall("Links.SetupClockInput");
+    }
+    // The rack's clock message on a MADI port.
+    virtual void SendRackClock(int32_t /*nRack*/, bool /*Flag*/) { NoteUnregisteredCall("Links.SendRackClock"); }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 
@@ -130,6 +424,34 @@ public:
         (void)Gang;
         NoteUnregisteredCall("Effects.SetGEQGangBuilding");
     }
+
+    // The nodal processor pool takes the channel's new name.
+    virtual void NodalPoolChannelRenamed(tChannel& /*Channel*/) {
+        NoteUnregisteredCall("Effects.NodalPoolChannelRenamed");
+    }
+    // Which DSP can hold the effect: 0 the first, 1 the second, -1 neither.
+    virtual int32_t EffectDSP(uint16_t /*EffectType*/) {
+        NoteUnregisteredCall("Effects.EffectDSP");
+        return -1;
+    }
+    // The colour of a band of an insert-rack type; none: the definition's colour.
+    virtual std::optional<TColor> CargoRackBandColour(uint8_t /*RackType*/, uint8_t /*Band*/) {
+        NoteUnregisteredCall("Effects.CargoRackBandColour");
+        return std::nullopt;
+    }
+    // Factory effect presets for the FX group; OnCreation: only while the preset list is empty.
+    virtual void CreateFactoryFXPresets(tGroup& /*Group*/, bool /*OnCreation*/) {
+        NoteUnregisteredCall("Effects.CreateFactoryFXPresets");
+    }
+    // Merges the factory insert-rack presets for the insert-rack group.
+    virtual void UpdateFactoryRackPresets(tGroup& /*Group*/) {
+        NoteUnregisteredCall("Effects.UpdateFactoryRackPresets");
+    }
+    // The effects' module definition of an effect program; null when it has none.
+    virtual tModuleLibrary* FXTypeDefinition(uint8_t /*ProgramNumber*/) {
+        NoteUnregisteredCall("Effects.FXTypeDefinition");
+        return nullptr;
+    }
 };
 inline tEffectCalls& EffectCalls() { return tUpward<tEffectCalls>::Get(); }
 
@@ -137,6 +459,17 @@ inline tEffectCalls& EffectCalls() { return tUpward<tEffectCalls>::Get(); }
 class tMacroCalls {
 public:
     virtual ~tMacroCalls() = default;
+
+    // The encoder and channel-macro editing follows the selected channel.
+    virtual void SetEncoderChannel(tChannel* /*Channel*/) { NoteUnregisteredCall("Macros.SetEncoderChannel"); }
+    virtual void SetChannelMacroChannel(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("Macros.SetChannelMacroChannel");
+    }
+    // A fader or mute macro of a channel fired.
+    virtual void FaderMacroTriggered(tListItem& /*Macro*/, int32_t /*Lower*/, int32_t /*Upper*/) {
+        NoteUnregisteredCall("Macros.FaderMacroTriggered");
+    }
+    virtual void MuteMacroTriggered(tListItem& /*Macro*/) { NoteUnregisteredCall("Macros.MuteMacroTriggered"); }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 
@@ -150,10 +483,74 @@ public:
         (void)Mode;
         NoteUnregisteredCall("External.WavesOutputConnected");
     }
+
+    // Every OSC client gets every value again.
+    virtual void SendResendAllOSC() { NoteUnregisteredCall("External.SendResendAllOSC"); }
+    // External object control: the selection of channel Number (from 0) of kind 5 or 6.
+    virtual void SendLISASelection(uint8_t /*Kind*/, int32_t /*Number*/) {
+        NoteUnregisteredCall("External.SendLISASelection");
+    }
     // The remote-control interface, while it is loaded and connected, reports the meter to
     // its clients.
     virtual void ReportRemoteMeter(tController& /*Meter*/) { NoteUnregisteredCall("External.ReportRemoteMeter"); }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
+
+// The console's snapshots, setlists and their lists.
+class tSnapshotCalls {
+public:
+    virtual ~tSnapshotCalls() = default;
+
+    // Every snapshot drops its references to an output route.
+    virtual void RemoveOutputReferences(int32_t /*SourceRoute*/) {
+        NoteUnregisteredCall("Snapshots.RemoveOutputReferences");
+    }
+    // The snapshot being edited takes a controller's change; false while none is edited.
+    virtual bool SnapshotControllerChanged(tController& /*Controller*/, float /*Value*/) {
+        NoteUnregisteredCall("Snapshots.SnapshotControllerChanged");
+        return false;
+    }
+    // The snapshot list's group options.
+    virtual uint32_t SnapshotGroupOptions() {
+        NoteUnregisteredCall("Snapshots.SnapshotGroupOptions");
+        return 0;
+    }
+    // Whether the snapshot group keeps relative changes of the module type in the section.
+    virtual bool ModuleMaintainsRelativeChanges(int32_t /*Group*/, int32_t /*Section*/, uint8_t /*ModuleID*/) {
+        NoteUnregisteredCall("Snapshots.ModuleMaintainsRelativeChanges");
+        return false;
+    }
+};
+inline tSnapshotCalls& SnapshotCalls() { return tUpward<tSnapshotCalls>::Get(); }
+
+// The session lifecycle, the recovery store and the console settings.
+class tSessionCalls {
+public:
+    virtual ~tSessionCalls() = default;
+
+    // Start-up is complete: the recovery store starts afresh and the settings end their
+    // initialisation.
+    virtual void ClearRecovery() { NoteUnregisteredCall("Session.ClearRecovery"); }
+    virtual void EndInitialising() { NoteUnregisteredCall("Session.EndInitialising"); }
+    // The console lock goes to its start state.
+    virtual void SetSecurityModeStart() { NoteUnregisteredCall("Session.SetSecurityModeStart"); }
+    // The console lock's live-security check: shows the refusal while the console is in its
+    // live-security state; true when the change may be applied.
+    virtual bool CheckLiveSecurity(tController* /*Control*/, int32_t /*Section*/, int32_t /*Screen*/) {
+        NoteUnregisteredCall("Session.CheckLiveSecurity");
+        return false;
+    }
+    // The recovery store records the controller (while a store is detected and not suspended).
+    virtual void NVRUpdateController(tController& /*Controller*/) {
+        NoteUnregisteredCall("Session.NVRUpdateController");
+    }
+    // Diagnostic logging: running or not, and stopped.
+    virtual bool DiagnosticLoggingRunning() {
+        NoteUnregisteredCall("Session.DiagnosticLoggingRunning");
+        return false;
+    }
+    virtual void StopDiagnosticLogging() { NoteUnregisteredCall("Session.StopDiagnosticLogging"); }
+};
+inline tSessionCalls& SessionCalls() { return tUpward<tSessionCalls>::Get(); }
 
 } // namespace zx

@@ -7,7 +7,8 @@
 #include <thread>
 #include <type_traits>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/IniFiles.h"

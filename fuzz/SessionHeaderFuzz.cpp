@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/WireProgram.h"
-#include "foundation/Globals.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/MessageProc.h"
@@ -21,13 +20,13 @@ using namespace zx;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WireProgram();
     SetMessageProc([](const std::string&) {});
-    Globals().ConsoleType = 14;
+    Session().ConsoleType = 14;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Size == 0) return 0;
-    Globals().ConsoleType = static_cast<uint8_t>(14 + Data[0] % 14);
+    Session().ConsoleType = static_cast<uint8_t>(14 + Data[0] % 14);
     const std::vector<uint8_t> bytes(Data + 1, Data + Size);
 
     for (uint8_t kind = fkDetect; kind <= fkMix; ++kind) {

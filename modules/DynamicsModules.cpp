@@ -9,6 +9,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/UpwardCalls.h"
 #include "modules/DynamicsModules_p.h"
 #include "modules/InputModules.h"

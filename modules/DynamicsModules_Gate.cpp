@@ -7,6 +7,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "modules/DynamicsModules.h"
 #include "modules/DynamicsModules_p.h"
 #include "modules/InputModules.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 
 namespace zx::dynamics {
 

@@ -8,7 +8,8 @@
 #include "foundation/ChannelWidth.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/SessionState.h"
 
 namespace zx {
 
@@ -221,7 +222,7 @@ void tEQModule::ProcessFrequency(tController& Frequency) {
 void tEQModule::ProcessCurve(tController& Curve) {
     tController& c = Curve;
     const int32_t n = c.ID.Band;
-    const uint8_t model = Globals().ConsoleType;
+    const uint8_t model = Session().ConsoleType;
     auto force = [&c](float v) {
         if (c.OutputValue != v) c.SetOutputValue(true, false, v);
     };

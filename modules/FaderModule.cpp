@@ -8,6 +8,7 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "modules/FaderModule_p.h"
 #include "platform/UnitState.h"
 
@@ -94,15 +95,6 @@ tModule* ControlGroupModule(int32_t Index) {
     if (!console || Index < 0 || Index >= MaxControlGroups) return nullptr;
     tChannel* ch = console->FindChannelID(static_cast<uint16_t>((ctControlGroups << 8) | Index));
     return ch ? ch->FindFirstModule(16) : nullptr;
-}
-
-void RegisterFaderModuleServices() {
-    ChannelWidthHooks().SetSoloCoefficients = [](tModule& Fader, int32_t nSolo, bool IsPFL) {
-        if (auto* f = dynamic_cast<tFaderModule*>(&Fader)) f->SetSoloCoefficients(nSolo, IsPFL);
-    };
-    ConsoleRoutingHooks().MuteSoloNodes = [](tModule& Fader) {
-        if (auto* f = dynamic_cast<tFaderModule*>(&Fader)) f->MuteSoloNodes();
-    };
 }
 
 void ResetFaderModuleServices() {
@@ -283,10 +275,10 @@ void tFaderModule::ProcessOutput(tController& Controller) {
             break;
         case 231: SetMultiChannel(); break;
         case 238:
-            if (ch && Ask(FaderModuleHooks().ChannelCopyFormOpen, "ChannelCopyFormOpen", false)) {
+            if (ch && FormCalls().ShowsChannelCopy()) {
                 const bool second = RoundValue(c.OutputValue) == 2;
                 c.SetOutputValue(true, true, 0.0f);
-                Call(FaderModuleHooks().ChannelCopyFormSelectChannel, "ChannelCopyFormSelectChannel", *ch, second);
+                FormCalls().SelectChannelToCopy(*ch, second);
             }
             break;
         case 239:
@@ -374,10 +366,9 @@ void tFaderModule::SendMuteEngineMessage() {
     int32_t value = DisplayMuteControl ? RoundValue(DisplayMuteControl->OutputValue) : 0;
     // Solo in place works through the mutes of the inputs that are not soloed.
     if (IsInputType(ID.ChannelType) && value == 0 && !On(SoloControl) && !On(AlternateSoloControl)) {
-        const tFaderModuleHooks& h = FaderModuleHooks();
-        if (Ask(h.SoloInPlaceActive, "SoloInPlaceActive", false))
+        if (SoloInPlace())
             for (int32_t k = 0; k < 2; ++k)
-                if (tModule* solo = SoloModule(k); solo && Ask(h.InputsSoloed, "InputsSoloed", 0, *solo) > 0) value = 1;
+                if (tModule* solo = SoloModule(k); solo && solo->InputsSoloed() > 0) value = 1;
     }
     const tControlID id = ParameterID(34);
     for (int32_t s = 0; s < nSignals; ++s) SendEngineMessageIfSet(GetEngineHeader(id, s), static_cast<uint32_t>(value));
@@ -445,7 +436,7 @@ void tFaderModule::ProcessCGMute(tController& Controller) {
         for (int32_t i = 0; i < MaxControlGroups; ++i)
             if (ch->DataRec.ControlGroups.test(size_t(i)))
                 if (tModule* g = ControlGroupModule(i); g && On(GroupController(*g, 34)))
-                    Call(FaderModuleHooks().CheckFlashingMute, "CheckFlashingMute", *g);
+                    g->CheckFlashingMute();
     CheckMultiMutes(false);
 }
 
@@ -456,10 +447,9 @@ void tFaderModule::CheckMultiMutes(bool ForMute) {
     tChannel* multi = console->FindChannelID(ch->DataRec.MultiChannelID);
     if (!multi || multi->Count() == 0) return;
     tModule& group = *multi->Items(0);
-    const tFaderModuleHooks& h = FaderModuleHooks();
-    if (ForMute) Call(h.CheckMGMutes, "CheckMGMutes", group, *this);
-    else if (On(GroupController(group, 34))) Call(h.CheckFlashingMute, "CheckFlashingMute", group);
-    else Call(h.TallyMemberMutes, "TallyMemberMutes", group);
+    if (ForMute) group.CheckMGMutes(*this);
+    else if (On(GroupController(group, 34))) group.CheckFlashingMute();
+    else group.TallyMemberMutes();
 }
 
 // ==== Talkback ====

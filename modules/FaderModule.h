@@ -87,7 +87,7 @@ public:
 
     // ---- Operations used elsewhere ----
     // Sends the channel's source points and gains into solo buss nSolo (0 or 1).
-    void SetSoloCoefficients(int32_t nSolo, bool IsPFL);
+    void SetSoloCoefficients(int32_t nSolo, bool IsPFL) override;
     bool CanSolo() const;
     bool IsTalkValid() const;
     // Fader-start rules after a move of the fader (33) or a mute press (34) on the strip.
@@ -96,7 +96,7 @@ public:
     void CheckBackstopPFL(int32_t OldPos, int32_t NewPos);
     void BackstopFaderTimer() override;
     // Closes every route node of the channel into both solo busses.
-    void MuteSoloNodes();
+    void MuteSoloNodes() override;
     void CheckFullSafe();
     void SendMuteEngineMessage() override;
     void SendFaderEngineMessage() override;
@@ -182,38 +182,13 @@ uint16_t PanPointCode(int32_t Width, int32_t Signal);
 // The control group of control-group channel Index (0..35); null when it does not exist.
 tModule* ControlGroupModule(int32_t Index);
 
-// surfaces, forms and the macro list. Unregistered hooks do nothing and say so in the log
-// once; queries then answer false or 0.
+// Calls into the control groups. Unregistered hooks do nothing and say so in the log once.
 struct tFaderModuleHooks {
-    // Solo modules: a channel solo changed; solo in place; inputs soloed in place.
-    std::function<void(tModule& SoloModule, tController& Solo)> ActivateSolo;
-    std::function<bool()> SoloInPlaceActive;
-    std::function<int32_t(const tModule& SoloModule)> InputsSoloed;
-    // Surfaces: a solo module's auto-solo list frame, the channels listed in it, and the
-    // master-fader assignment.
-    std::function<bool(const tModule& SoloModule)> HasAutoSoloList;
-    std::function<void(tModule& SoloModule, tChannel& Channel, bool Listed)> SetAutoSoloListed;
-    std::function<void()> RefreshMasterFaderAssignment;
     // Control groups and multis.
-    std::function<void(tModule& Group)> CheckSolos;
-    std::function<void(tModule& Group)> CheckFlashingMute;
-    std::function<void(tModule& Group)> TallyMemberMutes;
-    std::function<void(tModule& Group, tModule& FaderModule)> CheckMGMutes;
     std::function<void(tModule& Group)> SwitchAuxSend;
-    // The monitor matrix inputs still free.
-    std::function<int32_t()> MonitorMatrixUnusedInputs;
-    // Forms: the aux-to-masters bank (null closes it) and the channel copy form.
-    std::function<void(tController* Controller)> ShowAuxToMasters;
-    std::function<bool()> ChannelCopyFormOpen;
-    std::function<void(tChannel& Channel, bool Second)> ChannelCopyFormSelectChannel;
-    // The macro list's notices of a fired fader or mute macro.
-    std::function<void(tListItem& Macro, int32_t Lower, int32_t Upper)> FaderMacroTriggered;
-    std::function<void(tListItem& Macro)> MuteMacroTriggered;
 };
 tFaderModuleHooks& FaderModuleHooks();
 
-// Registers what the fader module offers the console tree (solo coefficients, solo nodes).
-void RegisterFaderModuleServices();
 // Settings back to their start-up values, hooks unregistered (tests).
 void ResetFaderModuleServices();
 

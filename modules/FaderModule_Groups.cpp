@@ -6,6 +6,7 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Names.h"
 #include "modules/FaderModule.h"
 #include "modules/FaderModule_p.h"
 
@@ -126,7 +127,7 @@ void tFaderModule::SetControlGroups(const tControlGroupSet& NewSet, bool FromRec
     for (int32_t i = 0; i < MaxControlGroups; ++i)
         if (rec.ControlGroups.test(size_t(i)))
             if (tModule* g = ControlGroupModule(i); g && On(GroupController(*g, 34)))
-                Call(FaderModuleHooks().CheckFlashingMute, "CheckFlashingMute", *g);
+                g->CheckFlashingMute();
 }
 
 void tFaderModule::ProcessJoinLeave(tController& Controller) {
@@ -272,24 +273,23 @@ void tFaderModule::AssignAuxSendsToFaders(tController& AssignController) {
         c.SurfaceInput(Now(), 0.0f);
         current = nullptr;
     }
-    Call(FaderModuleHooks().RefreshMasterFaderAssignment, "RefreshMasterFaderAssignment");
+    SurfaceCalls().RefreshMasterFaderAssignment();
 }
 
 void tFaderModule::AssignAuxSendsToMasters(tController& AssignController) {
     tController& c = AssignController;
-    const tFaderModuleHooks& h = FaderModuleHooks();
     tController*& current = ModuleRefs().AuxSendsToMastersController;
     if (On(&c)) {
         // Only another assignment is switched off; this one stays on.
         if (current && current != &c) {
             current->SurfaceInput(Now(), 0.0f);
-            Call(h.ShowAuxToMasters, "ShowAuxToMasters", static_cast<tController*>(nullptr));
+            FormCalls().ShowAuxToMasters(nullptr);
         }
         current = &c;
     } else if (current == &c) {
         current = nullptr;
     }
-    if (!current || current == &c) Call(h.ShowAuxToMasters, "ShowAuxToMasters", current);
+    if (!current || current == &c) FormCalls().ShowAuxToMasters(current);
 }
 
 } // namespace zx

@@ -7,6 +7,7 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/EngineServices.h"
+#include "foundation/SessionState.h"
 #include "modules/FaderModule.h"
 #include "modules/FaderModule_p.h"
 
@@ -38,7 +39,7 @@ const tChannel* SoloChannel(int32_t k) {
 }
 
 int32_t BusModeInputCountNow() {
-    return BusModeInputCount(Globals().ConsoleType, Rec().BussingMode);
+    return BusModeInputCount(Session().ConsoleType, Rec().BussingMode);
 }
 
 void SetSoloTouched(tController* c, float Value) {
@@ -61,7 +62,7 @@ bool tFaderModule::HasBussing() const {
 }
 
 bool tFaderModule::CanSolo() const {
-    return HasBussing() || Ask(FaderModuleHooks().MonitorMatrixUnusedInputs, "MonitorMatrixUnusedInputs", 0) > 0;
+    return HasBussing() || IOCalls().MonitorMatrixUnusedInputs() > 0;
 }
 
 bool tFaderModule::IsSoloPFL() const {
@@ -114,14 +115,13 @@ void tFaderModule::ProcessSolo(tController& Controller) {
 void tFaderModule::CheckGroupSolos() {
     tChannel* ch = Channel();
     if (!ch) return;
-    const tFaderModuleHooks& h = FaderModuleHooks();
     for (int32_t i = 0; i < MaxControlGroups; ++i)
         if (ch->DataRec.ControlGroups.test(size_t(i)))
-            if (tModule* g = ControlGroupModule(i)) Call(h.CheckSolos, "CheckSolos", *g);
+            if (tModule* g = ControlGroupModule(i)) g->CheckSolos();
     if (ch->DataRec.MultiChannelID != 0)
         if (tConsole* console = Console())
             if (tChannel* multi = console->FindChannelID(ch->DataRec.MultiChannelID))
-                if (tModule* g = multi->FindFirstModule(16)) Call(h.CheckSolos, "CheckSolos", *g);
+                if (tModule* g = multi->FindFirstModule(16)) g->CheckSolos();
 }
 
 void tFaderModule::SendSoloNodes(int32_t nSolo, uint32_t Value) {
@@ -155,8 +155,7 @@ void tFaderModule::SetSolo(tController& SoloController) {
         fed1 = choice == 0 || choice == 2;
         fed2 = choice == 1 || choice == 2;
     }
-    const tFaderModuleHooks& h = FaderModuleHooks();
-    const bool inPlace = IsInputType(ID.ChannelType) && Ask(h.SoloInPlaceActive, "SoloInPlaceActive", false);
+    const bool inPlace = IsInputType(ID.ChannelType) && SoloInPlace();
     for (int32_t k = 0; k < 2; ++k) {
         if (!(k == 0 ? fed1 : fed2)) continue;
         if (inPlace) SendMute();
@@ -165,7 +164,7 @@ void tFaderModule::SetSolo(tController& SoloController) {
     tModule* solo1 = SoloModule(0);
     tModule* solo2 = SoloModule(1);
     auto activate = [&](tModule* m) {
-        if (m) Call(h.ActivateSolo, "ActivateSolo", *m, c);
+        if (m) m->ActivateSolo(c);
     };
     if (fed1 && fed2 && SoloSingle(1)) {
         activate(solo2);
@@ -241,12 +240,11 @@ void tFaderModule::SetSoloSafe() {
     if (!ch) return;
     const int32_t C = SoloChoiceControl ? RoundValue(SoloChoiceControl->OutputValue) : 0;
     const int32_t A = SoloSafeControl ? RoundValue(SoloSafeControl->OutputValue) : 0;
-    const tFaderModuleHooks& h = FaderModuleHooks();
     for (int32_t k = 0; k < 2; ++k) {
         tModule* solo = SoloModule(k);
-        if (!solo || !Ask(h.HasAutoSoloList, "HasAutoSoloList", false, *solo)) continue;
+        if (!solo || !SurfaceCalls().HasAutoSoloList(*solo)) continue;
         const bool listed = k == 0 ? ((C == 0 || C == 2) && (A == 1 || A == 3)) : ((C == 1 || C == 2) && (A == 2 || A == 3));
-        Call(h.SetAutoSoloListed, "SetAutoSoloListed", *solo, *ch, listed);
+        SurfaceCalls().SetAutoSoloListed(*solo, *ch, listed);
     }
 }
 
@@ -273,16 +271,16 @@ void tFaderModule::CheckMacros(uint8_t ParameterID, int32_t OldPos, int32_t NewP
         if (!ch) return;
     }
     const tChannelRec& r = ch->DataRec;
-    const tFaderModuleHooks& h = FaderModuleHooks();
+    auto& macros = MacroCalls();
     if (ParameterID == 33) {
         if (r.FaderUpMacro.Item && OldPos < Upper && Upper <= NewPos)
-            Call(h.FaderMacroTriggered, "FaderMacroTriggered", *r.FaderUpMacro.Item, Lower, Upper);
+            macros.FaderMacroTriggered(*r.FaderUpMacro.Item, Lower, Upper);
         else if (r.FaderDownMacro.Item && NewPos <= Lower && Lower < OldPos)
-            Call(h.FaderMacroTriggered, "FaderMacroTriggered", *r.FaderDownMacro.Item, Lower, Upper);
+            macros.FaderMacroTriggered(*r.FaderDownMacro.Item, Lower, Upper);
     } else if (ParameterID == 34 && ChannelMuteControl) {
         const bool muted = ChannelMuteControl->NextValue != 0;
-        if (r.MuteOffMacro.Item && !muted) Call(h.MuteMacroTriggered, "MuteMacroTriggered", *r.MuteOffMacro.Item);
-        else if (r.MuteOnMacro.Item && muted) Call(h.MuteMacroTriggered, "MuteMacroTriggered", *r.MuteOnMacro.Item);
+        if (r.MuteOffMacro.Item && !muted) macros.MuteMacroTriggered(*r.MuteOffMacro.Item);
+        else if (r.MuteOnMacro.Item && muted) macros.MuteMacroTriggered(*r.MuteOnMacro.Item);
     }
 }
 

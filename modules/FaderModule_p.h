@@ -10,6 +10,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "modules/FaderModule.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx::fader {
 
@@ -46,16 +47,22 @@ inline tController* ModuleController(const tModule* m, uint8_t Parameter) {
 inline bool SoloAFL(int32_t k) { return On(ModuleController(SoloModule(k), 4)); }
 inline bool SoloSingle(int32_t k) { return On(ModuleController(SoloModule(k), 5)); }
 inline bool SoloSIP(int32_t k) { return On(ModuleController(SoloModule(k), 6)); }
+// Whether a solo module has solo in place active.
+inline bool SoloInPlace() {
+    for (int32_t k = 0; k < 2; ++k)
+        if (const tModule* solo = SoloModule(k); solo && solo->SoloInPlaceActive()) return true;
+    return false;
+}
 
 // ---- Hooks ----
 
 template <class F, class... A> void Call(const F& f, const char* Name, A&&... Args) {
     if (f) f(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
+    else NoteUnregisteredCall(Name);
 }
 template <class R, class F, class... A> R Ask(const F& f, const char* Name, R Default, A&&... Args) {
     if (f) return f(std::forward<A>(Args)...);
-    NoteUnregisteredHook(Name);
+    NoteUnregisteredCall(Name);
     return Default;
 }
 

@@ -5,7 +5,9 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/EngineServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Formats.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Module.h"
 
 namespace zx {

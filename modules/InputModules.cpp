@@ -8,9 +8,11 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -73,11 +75,6 @@ bool IsSocketChannel(const tChannel& Channel) {
 }
 uint8_t StereoModeOf(const tChannel* Channel) { return Channel ? Channel->DataRec.StereoMode : 1; }
 
-template <class F, class... A> void CallHook(const F& Hook, const char* Name, A&&... Args) {
-    if (Hook) Hook(std::forward<A>(Args)...);
-    else NoteUnregisteredHook(Name);
-}
-
 // Result signal of the talkback input's fader module (the first channel of type 12).
 tEngineHeader TalkbackFaderResult(const tConsole* Console) {
     const tGroup* g = Console ? Console->FindGroup(ctTalkbackInput) : nullptr;
@@ -112,7 +109,7 @@ int32_t RackMeterSlot(int32_t StereoMode, int32_t Signal) {
     return kMeterSlots[StereoMode - 1][Signal - 1];
 }
 
-// ==== Join groups and hooks ====
+// ==== Join groups ====
 
 tJoinGroupState& JoinGroupState() {
     static tJoinGroupState s;
@@ -121,21 +118,7 @@ tJoinGroupState& JoinGroupState() {
 
 void ResetJoinGroupState() { JoinGroupState() = tJoinGroupState{}; }
 
-tInputModuleHooks& InputModuleHooks() {
-    static tInputModuleHooks h;
-    return h;
-}
-
-void ResetInputModuleServices() {
-    InputModuleHooks() = tInputModuleHooks{};
-    ResetJoinGroupState();
-}
-
-void RegisterInputModuleHooks() {
-    ConsoleRoutingHooks().SendInputRoute = [](tModule& Module, int32_t Route, bool Alt) {
-        if (auto* input = dynamic_cast<tGenericInputModule*>(&Module)) input->SendInputRoute(Route, Alt);
-    };
-}
+void ResetInputModuleServices() { ResetJoinGroupState(); }
 
 // ==== tGenericInputModule ====
 
@@ -867,7 +850,7 @@ void tInputModule::ActivateJoinGroup() {
     const bool another = J.Groups.count() > (J.Groups.test(n) ? 1u : 0u);
     J.Name = another ? std::string("Grps") : ch->GetDefaultChannelName();
     J.Groups.set(n);
-    CallHook(InputModuleHooks().SwitchSurfacesToJoin, "SwitchSurfacesToJoin");
+    SurfaceCalls().SwitchSurfacesToJoin();
     RefreshGroupSendJoinSelects();
 }
 
@@ -888,7 +871,7 @@ void tInputModule::DeactivateJoinGroup() {
             console ? console->FindChannelID(static_cast<uint16_t>(ctGroupOutputs * 256 + lowest)) : nullptr;
         J.Name = group ? group->GetDefaultChannelName() : std::string();
     }
-    CallHook(InputModuleHooks().RestoreSurfaceFaderFunctions, "RestoreSurfaceFaderFunctions", remaining > 0);
+    SurfaceCalls().RestoreSurfaceFaderFunctions(remaining > 0);
     RefreshGroupSendJoinSelects();
 }
 

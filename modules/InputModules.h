@@ -72,7 +72,7 @@ public:
     virtual bool ConnectInput(int32_t aRoute, bool Alt);
     virtual void DisconnectInput(int32_t aRoute, bool Alt);
     // The engine routes of every signal of the input.
-    virtual void SendInputRoute(int32_t aRoute, bool Alt);
+    void SendInputRoute(int32_t aRoute, bool Alt) override;
 
     void ResendControllers() override;
     void ProcessOutput(tController& Controller) override;
@@ -171,20 +171,7 @@ struct tJoinGroupState {
 tJoinGroupState& JoinGroupState();
 void ResetJoinGroupState();
 
-// Calls into the surfaces. An unregistered hook does nothing and says so in the log once.
-struct tInputModuleHooks {
-    // The master surface, the current surface while a channel form is open and each assigned
-    // form surface switch their faders to the join function (19).
-    std::function<void()> SwitchSurfacesToJoin;
-    // Surfaces showing the join function get their own function back (the join function
-    // again while GroupsRemain).
-    std::function<void(bool GroupsRemain)> RestoreSurfaceFaderFunctions;
-};
-tInputModuleHooks& InputModuleHooks();
-// Every hook unregistered and the join state cleared (used by tests).
+// The join state cleared (used by tests).
 void ResetInputModuleServices();
-
-// Registers the input modules' entry for the console-wide rerouting.
-void RegisterInputModuleHooks();
 
 } // namespace zx

@@ -8,6 +8,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/SessionServices.h"
 #include "modules/InputModules.h"
 #include "modules/InsertModule_p.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Module.h"
 #include "modules/InputModules.h"
 

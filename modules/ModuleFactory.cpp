@@ -109,17 +109,22 @@ std::string tProcessingModuleFactory::ChannelModuleTypes(uint8_t ChannelType) {
 std::unique_ptr<tModule> tProcessingModuleFactory::CreateModule(tChannel& Channel, const tControlID& ID) {
     const tModuleMakerRow* row = ModuleMakerOf(Channel, ID);
     std::unique_ptr<tModule> module = row ? row->Make(Channel, ID) : std::make_unique<tModule>(&Channel, ID);
+    NoteModuleReference(*module);
+    return module;
+}
+
+void NoteModuleReference(tModule& Module) {
     tModuleRefs& refs = ModuleRefs();
+    const tControlID& ID = Module.ID;
     switch (ID.Module) {
         case 23:
             // Only the two solo busses have a place in the table.
-            if (ID.Channel < refs.SoloModules.size()) refs.SoloModules[ID.Channel] = module.get();
+            if (ID.Channel < refs.SoloModules.size()) refs.SoloModules[ID.Channel] = &Module;
             break;
-        case 24: refs.ControlRoomModule = module.get(); break;
-        case 25: refs.VideoLinkModules[ID.Channel] = module.get(); break;
+        case 24: refs.ControlRoomModule = &Module; break;
+        case 25: refs.VideoLinkModules[ID.Channel] = &Module; break;
         default: break;
     }
-    return module;
 }
 
 tProcessingModuleFactory& ProcessingModuleFactory() {
@@ -130,10 +135,7 @@ tProcessingModuleFactory& ProcessingModuleFactory() {
 void RegisterProcessingModules() {
     RegisterModuleTypeDefinitions();
     RegisterModuleFactory(&ProcessingModuleFactory());
-    RegisterInputModuleHooks();
-    ConsoleHooks().SetupModuleResponseTables = [](uint8_t Mode) { SetupModuleResponseSeeds(Mode); };
     SetupModuleResponseSeeds(1);
-    RegisterFaderModuleServices();
     RegisterVantleAllocator();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The module factory: the module class of a control ID, and the start-up call that registers
-// the processing modules into the console tree's hooks.
+// the processing modules with the console tree.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -8,6 +8,7 @@
 
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Module.h"
 
 namespace zx {
@@ -44,11 +45,14 @@ public:
     std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override;
 };
 
+// A new solo, control-room or video-link module becomes the console's reference.
+void NoteModuleReference(tModule& Module);
+
 // The program's factory (registered by RegisterProcessingModules).
 tProcessingModuleFactory& ProcessingModuleFactory();
 
-// Start-up: registers the module definitions, the factory and the pan-law rebuild into the
-// console tree's hooks.
+// Start-up: registers the module definitions (with the pan-law rebuild) and the factory with
+// the console tree.
 void RegisterProcessingModules();
 
 } // namespace zx

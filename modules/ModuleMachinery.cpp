@@ -7,6 +7,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/EngineServices.h"
 #include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 
@@ -106,11 +107,6 @@ void BuildPanLaw(tResponseLUT& Table, int32_t Mode) {
     }
 }
 
-TSoloMixSourceFunc& SoloMixSourceProvider() {
-    static TSoloMixSourceFunc f;
-    return f;
-}
-
 } // namespace
 
 // ==== Mix gains ====
@@ -130,19 +126,14 @@ float DefaultStereoModeMixGain(int32_t SourceMode, int32_t SourceIndex, int32_t 
 }
 
 float StereoModeMixGain(int32_t SourceMode, int32_t SourceIndex, int32_t DestMode, int32_t DestIndex) {
-    const TSoloMixSourceFunc& provider = SoloMixSourceProvider();
-    if (!provider) {
-        NoteUnregisteredHook("solo mix matrix");
-    } else if (SourceMode >= 1 && SourceMode <= 255) {
-        if (tAudioSource* source = provider(static_cast<uint8_t>(SourceMode)))
+    if (SourceMode >= 1 && SourceMode <= 255) {
+        if (tAudioSource* source = IOCalls().SoloMixSource(static_cast<uint8_t>(SourceMode)))
             // A leg the source does not have falls back to the default matrix.
             if (const tFeedMatrix* leg = source->GetFeedMatrix(SourceIndex); leg && DestMode >= 0 && DestIndex >= 0)
                 return leg->GetNodeGain(static_cast<uint8_t>(DestMode), static_cast<uint8_t>(DestIndex));
     }
     return DefaultStereoModeMixGain(SourceMode, SourceIndex, DestMode, DestIndex);
 }
-
-void SetSoloMixSourceProvider(TSoloMixSourceFunc Provider) { SoloMixSourceProvider() = std::move(Provider); }
 
 // ==== Pan law ====
 
@@ -299,7 +290,6 @@ void ResetModuleMachinery() {
     M.DelayMax.fill(0);
     M.DelayInUse.fill(0);
     M.ServiceClock.reset();
-    SoloMixSourceProvider() = nullptr;
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ModuleMachinery", &ResetModuleMachinery);

@@ -5,7 +5,6 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
-#include <functional>
 
 #include "foundation/ChannelServices.h"
 #include "foundation/Controller.h"
@@ -148,13 +147,7 @@ struct tModuleMachinery {
 };
 
 tModuleMachinery& ModuleMachinery();
-// Start-up state: empty lists, no service clock, mix-minus reset, linear pan law, solo mix
-// matrix unregistered.
+// Start-up state: empty lists, no service clock, mix-minus reset, linear pan law.
 void ResetModuleMachinery();
-
-// The solo mix matrix of the routing: its audio source of a stereo mode, null when it has
-// none. Unregistered: no solo mix matrix exists.
-using TSoloMixSourceFunc = std::function<tAudioSource*(uint8_t StereoMode)>;
-void SetSoloMixSourceProvider(TSoloMixSourceFunc Provider);
 
 } // namespace zx

@@ -10,7 +10,9 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
 #include "modules/ModuleDefinitions.h"
+#include "modules/ModuleMachinery.h"
 #include "modules/ResponseSeeds.h"
 #include "platform/UnitState.h"
 
@@ -94,24 +96,9 @@ struct tRunTimeDefinitions : tSessionPart {
 };
 
 // Null until the first build of the running session.
-tRunTimeDefinitions* CurrentRunTime() {
-    return static_cast<tRunTimeDefinitions*>(Session().RunTimeModuleDefinitions.get());
-}
+tRunTimeDefinitions* CurrentRunTime() { return Session().FindPart<tRunTimeDefinitions>(); }
 
-tRunTimeDefinitions& RunTime() {
-    auto& part = Session().RunTimeModuleDefinitions;
-    if (!part) part = std::make_unique<tRunTimeDefinitions>();
-    return static_cast<tRunTimeDefinitions&>(*part);
-}
-
-struct tModuleTypesState {
-    TFXTypeDefinitionFunc FXProvider;
-};
-
-tModuleTypesState& State() {
-    static tModuleTypesState s;
-    return s;
-}
+tRunTimeDefinitions& RunTime() { return Session().Part<tRunTimeDefinitions>(); }
 
 tControllerLibrary Record(uint8_t ID, const char* Name, uint8_t DataType) {
     tControllerLibrary c;
@@ -192,15 +179,10 @@ tModuleLibrary* FindModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant) {
     switch (ModuleType) {
         case 3: return (rt && Variant <= 1) ? rt->GroupSend[Variant].get() : nullptr;
         case 33: return rt ? rt->TalkbackTrim.get() : nullptr;
-        case 21:
-            if (State().FXProvider) return State().FXProvider(Variant);
-            NoteUnregisteredHook("FXTypeDefinition");
-            return nullptr;
+        case 21: return EffectCalls().FXTypeDefinition(Variant);
         default: return StaticModuleDefinition(ModuleType, Variant);
     }
 }
-
-void SetFXTypeDefinitionProvider(TFXTypeDefinitionFunc Provider) { State().FXProvider = std::move(Provider); }
 
 tControllerLibrary* ModuleDefinitionOf(const tControlID& ID) {
     const tModuleLibrary* d = FindModuleTypeDefinition(ID.Module, ModuleVariant(nullptr, ID));
@@ -343,18 +325,35 @@ tConsoleRec DefaultConsoleRec() {
 
 void SetDefaultConsoleRec() { ConsoleMapGlobals().ConsoleRec = DefaultConsoleRec(); }
 
+namespace {
+
+// What the console tree asks of the module definitions.
+class tModuleDefinitionCalls : public tDefinitionCalls {
+public:
+    void SetupModuleResponseTables(uint8_t Mode) override { SetupModuleResponseSeeds(Mode); }
+    void BuildTBTrimModule(const std::vector<uint16_t>& AuxIDs, const std::vector<uint16_t>& GroupIDs,
+                           const std::vector<uint16_t>& MatrixIDs) override {
+        BuildTalkbackTrimDefinition(AuxIDs, GroupIDs, MatrixIDs);
+    }
+    void BuildGroupSendModule(const std::vector<uint16_t>& GroupIDs) override { BuildGroupSendDefinition(GroupIDs); }
+};
+
+tModuleDefinitionCalls& DefinitionCallsInstance() {
+    static tModuleDefinitionCalls calls;
+    return calls;
+}
+
+} // namespace
+
 void RegisterModuleTypeDefinitions() {
     SetModuleTypeDefinitionProvider(&FindModuleTypeDefinition);
-    ConsoleHooks().BuildGroupSendModule = &BuildGroupSendDefinition;
-    ConsoleHooks().BuildTBTrimModule = &BuildTalkbackTrimDefinition;
+    tUpward<tDefinitionCalls>::Register(&DefinitionCallsInstance());
 }
 
 void ResetModuleTypes() {
     SetModuleTypeDefinitionProvider(nullptr);
-    ConsoleHooks().BuildGroupSendModule = nullptr;
-    ConsoleHooks().BuildTBTrimModule = nullptr;
-    State() = tModuleTypesState{};
-    Session().RunTimeModuleDefinitions.reset();
+    tUpward<tDefinitionCalls>::Register(nullptr);
+    Session().Parts.Reset<tRunTimeDefinitions>();
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ModuleTypes", &ResetModuleTypes);

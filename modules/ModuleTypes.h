@@ -3,12 +3,11 @@
 // definition, the two definitions built at run time (group send, talkback trim) and the
 // export of the channel type definitions as JSON files.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/ModuleLibrary.h"
 #include "platform/ShortString.h"
 
@@ -34,10 +33,6 @@ std::string ChannelTypeName(int32_t ChannelType);
 // ModuleTypeDefinition answers through this once RegisterModuleTypeDefinitions has run.
 tModuleLibrary* FindModuleTypeDefinition(uint8_t ModuleType, uint8_t Variant);
 
-// The effects' definition of an effect program (module type 21, Variant = program number).
-// Unregistered: no effect program has a definition.
-using TFXTypeDefinitionFunc = std::function<tModuleLibrary*(uint8_t ProgramNumber)>;
-void SetFXTypeDefinitionProvider(TFXTypeDefinitionFunc Provider);
 
 // The controller definition of a module control ID: the definition of the ID's module in the
 // variant the module base chooses, then its first controller whose ControllerID is the ID's
@@ -70,11 +65,11 @@ tConsoleRec DefaultConsoleRec();
 // Fills the global console record with the default one; called once when the program starts.
 void SetDefaultConsoleRec();
 
-// Registers the definition lookup and the group-send and talkback-trim builders into
-// foundation's hooks. Called by RegisterProcessingModules.
+// Registers the definition lookup and the console tree's calls for definitions (group-send
+// and talkback-trim builders, response tables). Called by RegisterProcessingModules.
 void RegisterModuleTypeDefinitions();
 
-// Unregisters what RegisterModuleTypeDefinitions and SetFXTypeDefinitionProvider registered
+// Unregisters what RegisterModuleTypeDefinitions registered
 // and drops the running session's run-time definitions (used by tests).
 void ResetModuleTypes();
 

@@ -12,7 +12,9 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
 #include "modules/InputModules.h"
@@ -198,7 +200,7 @@ void tOutputModule::ProcessTapOrMixMinus(tController& Controller) {
     SendOutputGains(true);
     if (c.ID.Parameter == ctlTapPoint) {
         tChannel* ch = Channel();
-        if (tConsole* console = OwnConsole(); console && ch) RerouteInputs(*console, RouteBack(ch->DataRec.ID, 0));
+        if (tConsole* console = OwnConsole(); console && ch) zx::RerouteInputs(*console, RouteBack(ch->DataRec.ID, 0));
         if (ch && UsingPostFadeInsert(*ch)) SetChannelPath(*ch, mtOutputRouting);
     }
     SendEngineMessage25(1);
@@ -212,7 +214,7 @@ void tOutputModule::MirrorSocketControl(tController& Controller) {
     const float value = Controller.OutputValue;
     const bool fromSnapshot = Controller.Changes & chgFromSnapshot;
     const bool updateOption = Controller.Changes & chgOptionAll;
-    const uint8_t consoleType = Globals().ConsoleType;
+    const uint8_t consoleType = Session().ConsoleType;
     // These models keep the pad of the sockets of port type 1 to themselves.
     const bool padExcluded = p == ctlPad && (consoleType == 23 || consoleType == 25 || consoleType == 27);
     for (int32_t entry : EntriesOf(*ch)) {
@@ -447,7 +449,7 @@ void tOutputModule::ResendPostFadeOutputs() {
     }
     tChannel* ch = Channel();
     if (ch && SurfaceCalls().MasterFormShowsChannel(*ch)) SurfaceCalls().RefreshMasterBridgeMeters();
-    if (tConsole* console = OwnConsole(); console && ch) RerouteInputs(*console, RouteBack(ch->DataRec.ID, 0));
+    if (tConsole* console = OwnConsole(); console && ch) zx::RerouteInputs(*console, RouteBack(ch->DataRec.ID, 0));
 }
 
 // ==== Mix-minus ====

@@ -4,6 +4,7 @@
 
 #include "foundation/ChannelQueries.h"
 #include "foundation/EngineServices.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/RTControls.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/SendModules_p.h"

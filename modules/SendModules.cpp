@@ -7,6 +7,7 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/SessionServices.h"
 #include "modules/FaderModule.h"
 #include "modules/InputModules.h"

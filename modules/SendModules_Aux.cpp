@@ -6,6 +6,7 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/PannerModule.h"

@@ -116,9 +116,6 @@ public:
 void RegisterVantleAllocator() {
     static tVantleAllocatorServices services;
     RegisterVantleServices(&services);
-    ChannelWidthHooks().ReleaseVantleChannel = [](tModule& PreAmp) {
-        if (auto* m = dynamic_cast<tVantleModule*>(&PreAmp)) m->ReleaseVantleChannel();
-    };
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("VantleModules", &ResetVantleModules);

@@ -83,7 +83,7 @@ public:
     bool ProcessingActive() const override;
     // The channel's routes are cleared: the chain leaves the channel's path and its run goes
     // back to the pool.
-    void ReleaseVantleChannel();
+    void ReleaseVantleChannel() override;
 
     // Switches the module's processing off after the pool refused (the on switch).
     virtual void ClearProcessing();

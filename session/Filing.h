@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/PXLists.h"
 
 namespace zx {
 
@@ -70,8 +71,9 @@ inline constexpr size_t hoObjectAddresses = 256;
 inline constexpr size_t hoObjectIDs = 416;
 
 // Reads the header from the stream's start, converts an older layout and checks it. FileKind
-// 0 detects a console file or session, 1..4 names the expected kind. ConsoleType receives the
-// file's console type (left alone for libraries and mix files). Header receives what was read
+// 0 detects a console file or session, 1..4 names the expected kind. ConsoleType gives the
+// console type the file is read for (0: the running console's) and receives the file's
+// console type (left alone for libraries and mix files). Header receives what was read
 // (bytes the stream does not have keep the values Header had). The stream is left after the
 // header bytes read. Returns 0, 13 or 14.
 int32_t CheckSessionHeader(TStream& S, uint8_t& FileKind, uint8_t& ConsoleType, tFileHeader& Header);
@@ -124,19 +126,6 @@ const tSectionInfo* FindSectionInfo(uint8_t ID);
 
 // ---- The reader ----
 
-// What the reader sets besides the session state.
-struct tFilingGlobals {
-    // Titles of the loaded file (at most 255 characters).
-    std::string FileTitle;
-    std::string SessionTitle;
-    // Set when the file being loaded is a session (kind 2): only sessions carry locates,
-    // mix passes and automation.
-    bool SessionFileFlag = false;
-    // The console record of the header being loaded; null outside a load.
-    const tConsoleRec* FileConsoleRec = nullptr;
-};
-
-tFilingGlobals& Filing();
 // Start-up values, no progress display (used by tests).
 void ResetFiling();
 
@@ -161,8 +150,12 @@ int32_t ReadSessionHeader(const std::string& FileName, uint8_t& FileKind, uint8_
 // Loads a console file or session into a fresh session state and puts it in place when
 // the whole load succeeded. Returns 0, the header check's 13 or 14, or the error code of a
 // failed load (its message shown to the user). A file that cannot be opened raises.
-int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool ShowProgress);
-// The same for a file already read into a stream (FileName only names it in messages).
+// Context gives how the file is read (recovery; the console type it runs as); the reader fills
+// in what the header says.
+int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool ShowProgress,
+                        const tLoadContext& Context = {});
+// The same for a file already read into a stream (FileName only names it in messages; the
+// stream's context as above).
 int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress);
 
 // The section loop of a load, from directory entry 3 on. SessionSnapshot receives the

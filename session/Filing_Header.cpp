@@ -3,7 +3,8 @@
 #include <cstring>
 #include <cstdint>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/SessionState.h"
 #include "platform/Streams.h"
 #include "session/Filing.h"
 
@@ -112,7 +113,8 @@ int32_t CheckBytes(tFileHeader::tBytes& b, int64_t FileSize, uint8_t& FileKind, 
     const uint8_t type = IdentifyCode(b.data() + HeaderCodeOffset);
     if (type == 0) return frNotSessionFile;
     int32_t result = frLoaded;
-    const uint8_t running = Globals().ConsoleType;
+    // The model the file is read for: the caller's, else the running console's.
+    const uint8_t running = ConsoleType != 0 ? ConsoleType : Session().ConsoleType;
     if (SameModelCode(type, running)) {
         ConsoleType = running;
     } else {

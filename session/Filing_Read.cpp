@@ -6,7 +6,10 @@
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Limits.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionServices.h"
@@ -14,6 +17,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
@@ -54,7 +58,6 @@ constexpr uint16_t LayoutObjectID = 212;
 // ---- Unit state ----
 
 struct tFilingState {
-    tFilingGlobals Globals;
     tLoadProgress* Progress = nullptr;
     bool ProgressOpen = false;
 };
@@ -67,9 +70,9 @@ tFilingState& State() {
 // Opens the progress display for the load and closes it on every way out.
 class tProgressScope {
 public:
-    tProgressScope() : FSavedSnapshotProgress(SnapshotGlobals().LoadProgress) {}
+    tProgressScope() = default;
     ~tProgressScope() {
-        SnapshotGlobals().LoadProgress = FSavedSnapshotProgress;
+        FSnapshotProgress.Reset();
         tFilingState& st = State();
         if (st.ProgressOpen && st.Progress) st.Progress->CloseProgressForm();
         st.ProgressOpen = false;
@@ -80,49 +83,17 @@ public:
     void Open(const std::string& Message, int64_t Range, tPXStream& S) {
         tFilingState& st = State();
         if (!st.Progress) {
-            NoteUnregisteredHook("ShowProgressForm");
+            NoteUnregisteredCall("ShowProgressForm");
             return;
         }
         st.Progress->ShowProgressForm(Message, Range);
         st.ProgressOpen = true;
         // The snapshot list reports its position while its many snapshots are read.
-        SnapshotGlobals().LoadProgress = [&S](int64_t) { ReportLoadProgress(S); };
+        FSnapshotProgress = SnapshotLoadProgress().Subscribe([&S](int64_t) { ReportLoadProgress(S); });
     }
 
 private:
-    std::function<void(int64_t)> FSavedSnapshotProgress;
-};
-
-// Console-wide values outside the session state that a load changes: put back when the load
-// fails, so that the running session stays as it was.
-class tLoadRollback {
-public:
-    tLoadRollback()
-        : FVersion(Shared().SessionFileVersion),
-          FConsoleType(Shared().SessionConsoleType),
-          FLayout(Globals().ConsoleLayout),
-          FServices(SessionServices()),
-          FSessionFileFlag(Filing().SessionFileFlag),
-          FIODevices(std::move(IOServices().IODevices)) {
-        // The file's devices replace the running ones (an empty list until their reader exists).
-        IOServices().IODevices = std::make_unique<tIODeviceList>();
-    }
-    void Restore() {
-        Shared().SessionFileVersion = FVersion;
-        Shared().SessionConsoleType = FConsoleType;
-        Globals().ConsoleLayout = FLayout;
-        SessionServices() = FServices;
-        Filing().SessionFileFlag = FSessionFileFlag;
-        IOServices().IODevices = std::move(FIODevices);
-    }
-
-private:
-    uint16_t FVersion;
-    uint8_t FConsoleType;
-    tConsoleLayoutRec FLayout;
-    tSessionServices FServices;
-    bool FSessionFileFlag;
-    std::unique_ptr<tIODeviceList> FIODevices;
+    tSubscription FSnapshotProgress;
 };
 
 // ---- Section bounds ----
@@ -148,7 +119,7 @@ void EndSection(tPXStream& S, const tFileHeader& H, int32_t i) {
 
 // ---- Console record conversions ----
 
-bool ConsoleTypeIs(uint8_t Type) { return Globals().ConsoleType == Type; }
+bool ConsoleTypeIs(uint8_t Type) { return Session().ConsoleType == Type; }
 
 void ConvertRecordBeforeTree(tConsoleRec& R, uint16_t V) {
     if (V < 1827 && (R.TransportSend & 64)) R.TransportSend = static_cast<uint8_t>((R.TransportSend & ~64) | 1);
@@ -215,20 +186,20 @@ void ConvertRecordAfterTree(tConsole& C, tConsoleRec& R, uint16_t V) {
 void TopUpGraphicEQs(tConsole& C) {
     tGroup* g = C.FindGroup(ctGraphicEQs);
     if (!g) return;
-    const int32_t limit = ChannelLimit(ctGraphicEQs, 21, Globals().ConsoleVariant);
+    const int32_t limit = ChannelLimit(ctGraphicEQs, 21, Session().ConsoleVariant);
     for (int32_t n = g->Count(); n < limit; ++n) AppendChannel(*g, static_cast<uint16_t>(4352 + n), true);
 }
 
 void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
     tConsole* c = Console();
     if (!c) return;
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = Session().SessionFileVersion;
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     if (V != 0 && SessionSnapshot) {
         // The session snapshot is recalled once its recall exists; until then it only has to read.
         SessionSnapshot.reset();
         if (ConsoleTypeIs(21)) TopUpGraphicEQs(*c);
-        tConsoleLayoutRec& layout = Globals().ConsoleLayout;
+        tConsoleLayoutRec& layout = Session().ConsoleLayout;
         if (V < 455 && layout.LockedMasterBridgeRow != 0) layout.LockedMasterBridgeRow += 4;
         if (V < 465) {
             if (tGroup* g = c->FindGroup(ctGroupOutputs)) g->SetStereoDynamicsLinks();
@@ -242,11 +213,12 @@ void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
 
 // ---- Progress text ----
 
-std::string ProgressMessage(const std::string& FileName, uint8_t FileType, const tFileHeader& H,
+std::string ProgressMessage(const tPXStream& S, const std::string& FileName, const tFileHeader& H,
                             const std::string& SessionTitle) {
+    const uint8_t FileType = S.Context.FileConsoleType;
     std::string word;
-    if (Shared().Recovering) word = "Recovering ";
-    else if (FileType == Globals().ConsoleType)
+    if (S.Context.Recovering) word = "Recovering ";
+    else if (FileType == Session().ConsoleType)
         word = FileName == Globals().StartupSessionFile ? "Restoring " : "Loading ";
     else
         word = "Importing " + std::string(reinterpret_cast<const char*>(H.Signature.data()) + 10, 4);
@@ -254,7 +226,7 @@ std::string ProgressMessage(const std::string& FileName, uint8_t FileType, const
     if (word.back() != ' ') word += ' ';
     if (word == "Restoring ") return word + "last session";
     if (!SessionTitle.empty()) return word + "Session: " + SessionTitle;
-    if (Shared().Recovering || FileName == Globals().SessionFile) return word + "Session";
+    if (S.Context.Recovering || FileName == Globals().SessionFile) return word + "Session";
     return word + "Session from file " + FileName;
 }
 
@@ -279,7 +251,7 @@ bool ReadTitle(TStream& S, int64_t Limit, std::string& Title) {
 // The presets, rack table, I/O device and console sections, then the section loop.
 void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
               std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     int32_t j = 1;
     auto idAt = [&H](int32_t i) { return i < DirectoryEntries ? H.ObjectIDs[static_cast<size_t>(i)] : uint8_t{0}; };
 
@@ -317,8 +289,6 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
 } // namespace
 
 // ---- Unit state ----
-
-tFilingGlobals& Filing() { return State().Globals; }
 
 void ResetFiling() { State() = tFilingState{}; }
 
@@ -359,53 +329,61 @@ int32_t ReadSessionHeader(const std::string& FileName, uint8_t& FileKind, uint8_
 
 // ---- Loading ----
 
-int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool ShowProgress) {
+int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool ShowProgress, const tLoadContext& Context) {
     tPXStream S(FileName, fmOpenRead);
+    S.Context = Context;
     return LoadSessionStream(S, FileName, FileKind, ShowProgress);
 }
 
 int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress) {
     uint8_t kind = FileKind;
-    uint8_t fileType = 0;
+    uint8_t fileType = S.Context.ConsoleType;
     tFileHeader header;
     const int32_t check = CheckSessionHeader(S, kind, fileType, header);
     if (check != frLoaded) return check;
     const tConsoleRec fileRec = header.ConsoleRec();
+    // What the readers need to know of the file travels with the stream.
+    S.Context.FileVersion = header.SoftwareVersion;
+    S.Context.FileConsoleType = fileType;
+    S.Context.FileKind = kind;
 
-    tLoadRollback rollback;
+    // Everything the load reads goes into a fresh session state; the running one stays as it
+    // is until the whole load succeeded. Swapping back is all a failed load has to do.
     std::unique_ptr<tSessionState> previous = SwapSession(std::make_unique<tSessionState>());
+    tSessionState& fresh = Session();
     // Options whose section has no reader yet stay as the running session had them.
-    ConsoleMapGlobals().ConsoleOptions = previous->ConsoleMap.ConsoleOptions;
+    fresh.ConsoleMap.ConsoleOptions = previous->ConsoleMap.ConsoleOptions;
+    // The loaded console runs as the model the caller names, else as the running one's.
+    if (S.Context.ConsoleType != 0) {
+        fresh.ConsoleType = S.Context.ConsoleType;
+        fresh.ConsoleVariant = S.Context.ConsoleVariant;
+    } else {
+        fresh.ConsoleType = previous->ConsoleType;
+        fresh.ConsoleVariant = previous->ConsoleVariant;
+    }
+    fresh.ConsoleVariantFlags = previous->ConsoleVariantFlags;
+    fresh.SessionFileVersion = header.SoftwareVersion;
+    fresh.SessionConsoleType = fileType;
+    fresh.SessionFileFlag = kind == fkSession;
+    // The file's I/O devices replace the running ones (an empty list until their reader exists).
+    fresh.IODevices = std::make_unique<tIODeviceList>();
     tProgressScope progress;
-    tFilingGlobals& fg = Filing();
-    std::string fileTitle, sessionTitle;
     try {
-        Shared().SessionFileVersion = header.SoftwareVersion;
-        Shared().SessionConsoleType = fileType;
-        fg.SessionFileFlag = kind == fkSession;
-        Globals().ConsoleLayout = tConsoleLayoutRec::FromBytes(tConsoleLayoutRec::tBytes{});
-
-        fileTitle = S.StrRead();
-        if (kind == fkSession) sessionTitle = S.StrRead();
+        fresh.FileTitle = S.StrRead();
+        if (kind == fkSession) fresh.SessionTitle = S.StrRead();
         if (kind == fkSession && ShowProgress)
-            progress.Open(ProgressMessage(FileName, fileType, header, sessionTitle), S.Size(), S);
+            progress.Open(ProgressMessage(S, FileName, header, fresh.SessionTitle), S.Size(), S);
 
-        fg.FileConsoleRec = &fileRec;
         std::unique_ptr<tConsoleSnapshot> sessionSnapshot;
         LoadBody(S, header, fileRec, sessionSnapshot);
-        fg.FileConsoleRec = nullptr;
         AfterSections(sessionSnapshot);
     } catch (const std::exception& e) {
-        fg.FileConsoleRec = nullptr;
         CallMessageProc(e.what());
         // The half-built state goes; the running one comes back untouched.
         std::unique_ptr<tSessionState> failed = SwapSession(std::move(previous));
         failed.reset();
-        rollback.Restore();
         return LoadErrorCode(e);
     }
-    fg.FileTitle = fileTitle;
-    fg.SessionTitle = sessionTitle;
     previous.reset();
     return frLoaded;
 }
@@ -413,7 +391,7 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
 void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
     // The setlists, the plug-in map and the transform.engine values are cleared here once
     // their owners exist.
-    const uint16_t V = Shared().SessionFileVersion;
+    const uint16_t V = S.Context.FileVersion;
     for (int32_t i = 3; i < DirectoryEntries && H.ObjectIDs[static_cast<size_t>(i)] != 0; ++i) {
         const uint8_t id = H.ObjectIDs[static_cast<size_t>(i)];
         BeginSection(S, H, i);
@@ -436,7 +414,7 @@ void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tCo
                 SessionSnapshot = tConsoleSnapshot::Load(S, &SnapshotList());
                 break;
             case LayoutObjectID:
-                LoadConsoleLayoutRec(S, Globals().ConsoleLayout, V);
+                LoadConsoleLayoutRec(S, Session().ConsoleLayout, V);
                 break;
             case ChannelBanksObjectID:
                 Session().ChannelBanks = LoadChannelBanksSection(S);

@@ -8,7 +8,9 @@
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/FiFo.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
@@ -141,7 +143,7 @@ tMainUnitGlobals& MainUnit() {
 void ResetMainUnit() { MainUnit() = tMainUnitGlobals{}; }
 
 tConsoleSnapshot* SessionSnapshot() {
-    auto* part = dynamic_cast<tSessionSnapshotPart*>(Session().SessionSnapshot.get());
+    const auto* part = Session().FindPart<tSessionSnapshotPart>();
     return part ? part->Snapshot.get() : nullptr;
 }
 
@@ -444,83 +446,60 @@ void TMainForm::umOverloadMessage(TMessage& Message) {
 
 // ---- Identification and load ----
 
-bool TMainForm::IdentifiedConsole(const tFileHeader& aHeader) {
+bool TMainForm::IdentifiedConsole(const tFileHeader& aHeader, tLoadContext& Context) {
     uint8_t type = IdentifyConsoleType(aHeader);
     if (type == 0) return false;
     const tConsoleRec rec = aHeader.ConsoleRec();
     if (type == 16 && rec.nGraphicEQs < 16) type = 18;
     if (type == 15 && (rec.nInputs[0] > 120 || (rec.ExtensionsUsed & extBroadcast) || rec.nMatrixOutputs > 16))
         type = 17;
-    SetConsoleFolder(type, "");
-    // The converter writes no settings file.
-    Globals().SettingsFile.clear();
-    tConsoleMapGlobals& cg = ConsoleMapGlobals();
-    cg.BroadcastFlag = rec.ExtensionsUsed & extBroadcast;
-    cg.TheatreFlag = rec.ExtensionsUsed & extTheatre;
-    cg.ModelExtensionFlag = (rec.ExtensionsUsed & extModelExtension) && type != 21;
-    Globals().ConsoleVariant = ConsoleVariantFor(rec.ExtensionsUsed, type);
+    Context.ConsoleType = type;
+    Context.ConsoleVariant = ConsoleVariantFor(rec.ExtensionsUsed, type);
     return true;
 }
 
 void TMainForm::LoadSession(const std::string& aFilename) {
-    tMainUnitGlobals& mu = MainUnit();
-    // What a failed load leaves as it was: the running session state stays in place (the
-    // reader swaps a fresh one in only on success); these values live outside it.
-    const tGlobals savedGlobals = Globals();
-    const tMainUnitGlobals savedChoice = mu;
-    const tConsoleMapGlobals& runningFlags = ConsoleMapGlobals();
-    const bool savedTheatre = runningFlags.TheatreFlag, savedBroadcast = runningFlags.BroadcastFlag,
-               savedModel = runningFlags.ModelExtensionFlag;
-
-    mu.DestConsoleType = 0;
+    // Nothing is changed before the load succeeded: the reader builds the session in a fresh
+    // state and swaps it in only then, so a failed load leaves everything as it was.
     uint8_t kind = fkDetect;
     uint8_t fileType = 0;
     tFileHeader header;
     std::string title;
+    tLoadContext context;
     int32_t result = ReadSessionHeader(aFilename, kind, fileType, header, title);
-    if (result == frLoaded || result == frIncompatible) result = IdentifiedConsole(header) ? frLoaded : frNotSessionFile;
-    bool identifiedTheatre = false, identifiedBroadcast = false, identifiedModel = false;
+    if (result == frLoaded || result == frIncompatible)
+        result = IdentifiedConsole(header, context) ? frLoaded : frNotSessionFile;
     if (result == frLoaded) {
-        identifiedTheatre = ConsoleMapGlobals().TheatreFlag;
-        identifiedBroadcast = ConsoleMapGlobals().BroadcastFlag;
-        identifiedModel = ConsoleMapGlobals().ModelExtensionFlag;
         try {
-            result = LoadSessionFile(aFilename, kind, true);
+            result = LoadSessionFile(aFilename, kind, true, context);
         } catch (const std::exception&) {
             result = frCannotOpen;
         }
     }
     if (result != frLoaded) {
-        Globals() = savedGlobals;
-        tConsoleMapGlobals& cg = ConsoleMapGlobals();
-        cg.TheatreFlag = savedTheatre;
-        cg.BroadcastFlag = savedBroadcast;
-        cg.ModelExtensionFlag = savedModel;
-        mu.DestConsoleType = savedChoice.DestConsoleType;
-        mu.DestExtension = savedChoice.DestExtension;
-        mu.DestVariantColumn = savedChoice.DestVariantColumn;
-        mu.Dest96kHz = savedChoice.Dest96kHz;
-        mu.DestBusMode = savedChoice.DestBusMode;
-    } else {
-        // The identified flags describe the new console (a type-21 session has no model extension).
-        tConsoleMapGlobals& cg = ConsoleMapGlobals();
-        cg.TheatreFlag = identifiedTheatre;
-        cg.BroadcastFlag = identifiedBroadcast;
-        cg.ModelExtensionFlag = identifiedModel;
-    }
-    SetVantleChannelsAvailable(VantleChannelLimit(Globals().ConsoleType));
-
-    if (result != frLoaded) {
         MessageProc("Cannot load file " + aFilename);
-    } else {
-        CheckMasterGroup();
-        Shared().SessionFileName = aFilename;
-        ProcessInputQueue();
-        auto part = std::make_unique<tSessionSnapshotPart>();
-        part->Snapshot = tConsoleSnapshot::Create(&SnapshotList(), nullptr, 0, false, true, true, false);
-        Session().SessionSnapshot = std::move(part);
-        DisplaySession();
+        ClearConsoleButtons(nullptr);
+        return;
     }
+
+    const uint8_t type = Session().ConsoleType;
+    SetConsoleFolder(type, "");
+    // The converter writes no settings file.
+    Globals().SettingsFile.clear();
+    // A type-21 session has no model extension.
+    if (type == 21) ConsoleMapGlobals().ModelExtensionFlag = false;
+    SetVantleChannelsAvailable(VantleChannelLimit(type));
+    // Every load starts without a destination.
+    MainUnit().DestConsoleType = 0;
+
+    CheckMasterGroup();
+    Session().SessionFileName = aFilename;
+    ProcessInputQueue();
+    // The store is registered before the snapshot that refers to it, so it is freed after it.
+    tSnapshotList& store = SnapshotList();
+    Session().Part<tSessionSnapshotPart>().Snapshot =
+        tConsoleSnapshot::Create(&store, nullptr, 0, false, true, true, false);
+    DisplaySession();
     ClearConsoleButtons(nullptr);
 }
 
@@ -529,11 +508,11 @@ void TMainForm::LoadSession(const std::string& aFilename) {
 void TMainForm::DisplaySession() {
     tMainUnitGlobals& mu = MainUnit();
     const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
-    const uint8_t type = Globals().ConsoleType;
+    const uint8_t type = Session().ConsoleType;
 
     NoSessionLoadedLabel->SetVisible(false);
-    FilenameLabel->SetCaption(Shared().SessionFileName);
-    DescriptionLabel->SetCaption(Filing().SessionTitle);
+    FilenameLabel->SetCaption(Session().SessionFileName);
+    DescriptionLabel->SetCaption(Session().SessionTitle);
     SourceConsoleLabel->SetCaption(SourceConsoleText(type, rec.ExtensionsUsed, rec.BussingMode));
 
     if (mu.DestConsoleType == 0) {
@@ -544,7 +523,7 @@ void TMainForm::DisplaySession() {
     mu.Dest96kHz = rec.BussingMode > 3;
     mu.DestBusMode = rec.BussingMode;
     SetBussingModeButtons();
-    SoftwareBuildLabel->SetCaption(std::to_string(Shared().SessionFileVersion));
+    SoftwareBuildLabel->SetCaption(std::to_string(Session().SessionFileVersion));
 
     if (!mu.ChannelGridForm) {
         mu.ChannelGridForm = CreateForm<TChannelGridForm>(this);

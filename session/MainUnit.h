@@ -19,6 +19,7 @@ class TChannelGridForm;
 class TMainForm;
 class tConsoleSnapshot;
 struct tFileHeader;
+struct tLoadContext;
 
 // ---- The destination choice and the unit's other state ----
 
@@ -134,7 +135,9 @@ public:
 
     // ---- Operations ----
     void LoadSession(const std::string& aFilename);
-    bool IdentifiedConsole(const tFileHeader& aHeader);
+    // The console model of a header (the console record tells apart models sharing a code)
+    // and its variant, into the load context; false for an unknown model.
+    bool IdentifiedConsole(const tFileHeader& aHeader, tLoadContext& Context);
     void DisplaySession();
     void CheckMasterGroup();
     void SetBussingModeButtons();

@@ -8,9 +8,12 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
+#include "foundation/SessionState.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
 
@@ -76,8 +79,7 @@ bool CurrentNodalAllocation(std::vector<int32_t>& Allocation) {
 }
 
 std::array<uint32_t, 2> CurrentRelayOutputs() {
-    if (SnapshotGlobals().RelayOutputs) return SnapshotGlobals().RelayOutputs();
-    NoteUnregisteredHook("RelayOutputs");
+    return IOCalls().RelayOutputs();
     return {};
 }
 
@@ -462,10 +464,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
         // The source is sorted already.
         for (tChannelSnapshot* cs : c)
             s->AppendChannelSnapshot(tChannelSnapshot::CreateCopy(aList, s.get(), *cs, FullDuplicate));
-        if (SyncChannels) {
-            if (SnapshotGlobals().SynchroniseChannels) SnapshotGlobals().SynchroniseChannels(*s);
-            else NoteUnregisteredHook("SynchroniseChannels");
-        }
+        if (SyncChannels) SnapshotServiceCalls().SynchroniseChannels(*s);
     } else {
         const tConsoleSnapshot* source = aList ? aList->ScopeSourceSnapshot : nullptr;
         if (source) {
@@ -505,7 +504,7 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
                     if (m) m->CrossfadeTime = 0;
             s->CrossFadeTime = 0;
         }
-        s->LayoutSnapshot = Globals().ConsoleLayout;
+        s->LayoutSnapshot = Session().ConsoleLayout;
         SetLayoutBankTypes(s->LayoutSnapshot);
         s->SkipPrevNext = false;
         s->RecallAt = s->Duration = s->PlayFrom = s->PlayTo = s->LocateTo = 0;
@@ -684,7 +683,7 @@ void tSnapshotList::Clear() {
     ScrollIndex = 0;
     ChangedSinceSnapshot = 0;
     UndoRenumberValid = false;
-    if (SnapshotGlobals().TimerButtonsOff) SnapshotGlobals().TimerButtonsOff();
+    FormCalls().SnapshotTimersOff();
     CurrentDuration = 0;
     DurationSnapshotIndex = -1;
     SnapshotNextTime = -1;
@@ -694,18 +693,11 @@ void tSnapshotList::Clear() {
 
 // ==== The running store ====
 
-tSnapshotList& SnapshotList() {
-    std::unique_ptr<tSessionPart>& part = Session().Snapshots;
-    if (!part) part = std::make_unique<tSnapshotList>();
-    return static_cast<tSnapshotList&>(*part);
-}
+tSnapshotList& SnapshotList() { return Session().Part<tSnapshotList>(); }
 
 std::unique_ptr<tSnapshotList> ReplaceSnapshotList(std::unique_ptr<tSnapshotList> Fresh) {
     if (!Fresh) Fresh = std::make_unique<tSnapshotList>();
-    std::unique_ptr<tSessionPart>& part = Session().Snapshots;
-    std::unique_ptr<tSessionPart> old = std::move(part);
-    part = std::move(Fresh);
-    return std::unique_ptr<tSnapshotList>(static_cast<tSnapshotList*>(old.release()));
+    return Session().Parts.Replace(std::move(Fresh));
 }
 
 // ==== Unit state ====
@@ -721,6 +713,20 @@ tSnapshotGlobals& SnapshotGlobals() { return GlobalsInstance(); }
 
 void ResetSnapshotGlobals() { GlobalsInstance() = tSnapshotGlobals(); }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotData", &ResetSnapshotGlobals);
+tListenerList<int64_t>& SnapshotLoadProgress() {
+    static tListenerList<int64_t> list("Snapshot load progress");
+    return list;
+}
+
+tListenerList<double>& SnapshotSaveProgress() {
+    static tListenerList<double> list("Snapshot save progress");
+    return list;
+}
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotData", [] {
+    ResetSnapshotGlobals();
+    SnapshotLoadProgress().Clear();
+    SnapshotSaveProgress().Clear();
+});
 
 } // namespace zx

@@ -18,16 +18,19 @@
 // (ReplaceSnapshotList); a failed read leaves the running one untouched.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/ChannelServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
+#include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/ShortString.h"
 
 namespace zx {
@@ -636,28 +639,39 @@ struct tSnapshotGlobals {
     bool PluginRackIntegration = false;
     bool TransformEngineSnapshotControl = false;   // enabled, with session and snapshot control, no sync error
 
-    // The console's live relay outputs (two sets, as in RelaySnapshot); none: all off.
-    std::function<std::array<uint32_t, 2>()> RelayOutputs;
-    // Brings a snapshot's channels in line with the console (snapshot conversion).
-    std::function<void(tConsoleSnapshot& Snapshot)> SynchroniseChannels;
-    // The snapshot displays switch their timer buttons off.
-    std::function<void()> TimerButtonsOff;
-    // The selected setlist (none while unregistered): whether one is selected, the snapshot
-    // of an entry, and its current and selected entry positions.
-    std::function<bool()> SetlistSelected;
-    std::function<tConsoleSnapshot*(int32_t Position)> SetlistSnapshot;
-    std::function<int32_t()> SetlistCurrentIndex;
-    std::function<int32_t()> SetlistSelectedIndex;
-    // Sends one MIDI message (status and data bytes) to a surface MIDI port.
-    std::function<void(int32_t Port, const std::string& Bytes)> SendSurfaceMIDIMessage;
-    // Progress of a save (percent increment) and of a load (stream position).
-    std::function<void(double Percent)> SaveProgress;
-    std::function<void(int64_t Position)> LoadProgress;
 };
 
 tSnapshotGlobals& SnapshotGlobals();
-// Start-up values, hooks unregistered (used by tests).
+// Start-up values (used by tests).
 void ResetSnapshotGlobals();
+
+// Calls from the snapshot store into the setlists and the snapshot conversion above it.
+// Unregistered, they do nothing and answer as if no setlist were selected; the log says so
+// once (tUpward in UpwardCalls.h).
+class tSnapshotServiceCalls {
+public:
+    virtual ~tSnapshotServiceCalls() = default;
+
+    // Brings a snapshot's channels in line with the console.
+    virtual void SynchroniseChannels(tConsoleSnapshot& /*Snapshot*/) {
+        NoteUnregisteredCall("SnapshotServices.SynchroniseChannels");
+    }
+    // The selected setlist: whether one is selected, the snapshot of an entry, and its current
+    // and selected entry positions.
+    virtual bool SetlistSelected() {
+        NoteUnregisteredCall("SnapshotServices.SetlistSelected");
+        return false;
+    }
+    virtual tConsoleSnapshot* SetlistSnapshot(int32_t /*Position*/) { return nullptr; }
+    virtual int32_t SetlistCurrentIndex() { return -1; }
+    virtual int32_t SetlistSelectedIndex() { return -1; }
+};
+inline tSnapshotServiceCalls& SnapshotServiceCalls() { return tUpward<tSnapshotServiceCalls>::Get(); }
+
+// The snapshot list's progress while it is read (the stream position after each snapshot)
+// and written (the percent each snapshot adds); the load and save progress displays listen.
+tListenerList<int64_t>& SnapshotLoadProgress();
+tListenerList<double>& SnapshotSaveProgress();
 
 
 } // namespace zx

@@ -3,6 +3,7 @@
 
 #include "foundation/SessionServices.h"
 #include "foundation/Utils.h"
+#include "foundation/UpwardCalls.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -165,12 +166,7 @@ int32_t tMIDIlist::FindMessageIndex(const std::string& aMsg) const {
 void tMIDIlist::SendMessage(int32_t Index) const {
     tSpan m;
     if (!Find(Index, m) || m.Length == 0 || Disabled(Index)) return;
-    const tSnapshotGlobals& g = SnapshotGlobals();
-    if (!g.SendSurfaceMIDIMessage) {
-        NoteUnregisteredHook("SendSurfaceMIDIMessage");
-        return;
-    }
-    g.SendSurfaceMIDIMessage(ByteAt(MIDIstrings, m.Pos + 1) - 64, MIDIstrings.substr(m.Pos + 2, m.Length - 1));
+    SurfaceCalls().SendSurfaceMIDIMessage(ByteAt(MIDIstrings, m.Pos + 1) - 64, MIDIstrings.substr(m.Pos + 2, m.Length - 1));
 }
 
 int32_t tMIDIlist::GetHashTotal() const {

@@ -24,7 +24,6 @@ inline constexpr size_t LayoutBlockSize = ConsoleLayoutRecSize;
 inline constexpr size_t NotesMaxLength = 65535;
 inline constexpr size_t NodalMaxEntries = 65535 / 4;
 
-uint16_t Version() { return Shared().SessionFileVersion; }
 bool TheatreConsole() { return ConsoleMapGlobals().TheatreFlag; }
 
 template <size_t N> std::array<uint8_t, N> ToArray(const std::vector<uint8_t>& v) {
@@ -88,7 +87,7 @@ void tModuleSnapshot::Store(tPXStream& S) const {
 }
 
 std::unique_ptr<tModuleSnapshot> tModuleSnapshot::Load(tPXStream& S, tModuleSnapshotList* CurrentPool) {
-    const uint16_t v = Version();
+    const uint16_t v = S.Context.FileVersion;
     auto m = std::make_unique<tModuleSnapshot>();
     const int64_t at = S.Position();
     std::array<uint8_t, ModuleBlockSize> b{};
@@ -241,7 +240,7 @@ void tChannelSnapshot::StoreItem(tPXStream& S, const tModuleSnapshot& Item) cons
 
 tModuleSnapshotRef tChannelSnapshot::LoadItem(tPXStream& S) {
     tModuleSnapshotList* pool = List ? List->Pool.get() : nullptr;
-    if (OwnModuleSnapshots || Version() < 18) {
+    if (OwnModuleSnapshots || S.Context.FileVersion < 18) {
         S.CheckObjectID(ModuleSnapshotObjectID, "ChannelSnapshot");
         std::unique_ptr<tModuleSnapshot> m = tModuleSnapshot::Load(S, pool);
         // A shared channel snapshot of a very old file holds its values inline: they join the pool.
@@ -255,7 +254,7 @@ tModuleSnapshotRef tChannelSnapshot::LoadItem(tPXStream& S) {
 
 std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshotList* aList,
                                                          tConsoleSnapshot* anOwner) {
-    const uint16_t v = Version();
+    const uint16_t v = S.Context.FileVersion;
     uint8_t own = 0;
     S.ReadLen(&own, 1);
     auto cs = std::make_unique<tChannelSnapshot>(aList, anOwner, own != 0, 0);
@@ -389,7 +388,7 @@ std::unique_ptr<tChannelSnapshot> tConsoleSnapshot::LoadItem(tPXStream& S) {
 }
 
 std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Load(tPXStream& S, tSnapshotList* aList) {
-    const uint16_t v = Version();
+    const uint16_t v = S.Context.FileVersion;
     auto s = std::make_unique<tConsoleSnapshot>(aList, 0);
     s->tPXListBase::Load(S);
     s->Name = S.StrRead();
@@ -496,7 +495,7 @@ void tChannelSnapshotList::StoreItem(tPXStream& S, const tChannelSnapshot& Item)
 
 std::unique_ptr<tSnapshotGroupRec> tSnapshotGroupsList::LoadItem(tPXStream& S) {
     auto g = std::make_unique<tSnapshotGroupRec>();
-    if (Version() >= 1503) {
+    if (S.Context.FileVersion >= 1503) {
         std::array<uint8_t, tSnapshotGroupRec::StoredSize> b{};
         S.ReadLen(b.data(), static_cast<uint16_t>(b.size()));
         *g = tSnapshotGroupRec::FromBytes(b.data());
@@ -595,7 +594,7 @@ void tSnapshotList::Store(tPXStream& S) const {
     if (TheatreConsole() && g.TheatreAutoUpdateOption) AutoUpdateOptions |= 0x02;
 
     const auto settings = SettingsBlock();
-    const size_t size = Version() >= 2010 ? SettingsBlockSize : SettingsBlockSizeBefore2010;
+    const size_t size = S.Context.FileVersion >= 2010 ? SettingsBlockSize : SettingsBlockSizeBefore2010;
     S.WriteLen(settings.data(), static_cast<uint16_t>(size));
 
     std::array<uint8_t, SectionScopeSize> scopes{};
@@ -613,13 +612,13 @@ void tSnapshotList::Store(tPXStream& S) const {
 void tSnapshotList::StoreItem(tPXStream& S, const tConsoleSnapshot& Item) const {
     S.WriteObjectID(ConsoleSnapshotObjectID);
     Item.Store(S);
-    if (SnapshotGlobals().SaveProgress && Count() > 0) SnapshotGlobals().SaveProgress(50.0 / Count());
+    if (Count() > 0) SnapshotSaveProgress().Announce(50.0 / Count());
 }
 
 std::unique_ptr<tConsoleSnapshot> tSnapshotList::LoadItem(tPXStream& S) {
     S.CheckObjectID(ConsoleSnapshotObjectID, "SnapshotList");
     std::unique_ptr<tConsoleSnapshot> s = tConsoleSnapshot::Load(S, this);
-    if (SnapshotGlobals().LoadProgress) SnapshotGlobals().LoadProgress(S.Position());
+    SnapshotLoadProgress().Announce(S.Position());
     return s;
 }
 
@@ -630,7 +629,7 @@ std::unique_ptr<tSnapshotList> tSnapshotList::Load(tPXStream& S) {
 }
 
 void tSnapshotList::LoadSection(tPXStream& S) {
-    const uint16_t v = Version();
+    const uint16_t v = S.Context.FileVersion;
     S.CheckObjectID(SnapshotListObjectID, "SnapshotList");
     // Pool indexes name positions: nothing read may take a member out of the pool before
     // every reference is read.
@@ -672,7 +671,7 @@ void tSnapshotList::LoadSection(tPXStream& S) {
                 else ++i;
             }
     }
-    const uint8_t type = Shared().SessionConsoleType;
+    const uint8_t type = S.Context.FileConsoleType;
     if (v < 1100 || !(type == 21 || (type >= 23 && type <= 27)))
         for (tUpdateExclusions* e : {&AutoUpdateExclusions, &PlayerUpdateExclusions})
             for (const auto& [branded, standard] : BrandedStandardTypes)

@@ -11,6 +11,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/Utils.h"
+#include "foundation/UpwardCalls.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -460,33 +461,19 @@ tConsoleSnapshot* tSnapshotList::Snapshot(int32_t Index) const {
     return (Index >= 0 && Index < Count()) ? Items(Index) : nullptr;
 }
 
-namespace {
-bool SetlistSelected() {
-    const tSnapshotGlobals& g = SnapshotGlobals();
-    if (!g.SetlistSelected) {
-        NoteUnregisteredHook("SetlistSelected");
-        return false;
-    }
-    return g.SetlistSelected();
-}
-} // namespace
-
 tConsoleSnapshot* tSnapshotList::GetSnapshot(int32_t Index) const {
-    const tSnapshotGlobals& g = SnapshotGlobals();
-    if (SetlistSelected()) return g.SetlistSnapshot ? g.SetlistSnapshot(Index) : nullptr;
-    return Snapshot(Index);
+    auto& setlists = SnapshotServiceCalls();
+    return setlists.SetlistSelected() ? setlists.SetlistSnapshot(Index) : Snapshot(Index);
 }
 
 int32_t tSnapshotList::GetCurrentSnapshotIndex() const {
-    const tSnapshotGlobals& g = SnapshotGlobals();
-    if (SetlistSelected()) return g.SetlistCurrentIndex ? g.SetlistCurrentIndex() : -1;
-    return CurrentSnapshotIndex;
+    auto& setlists = SnapshotServiceCalls();
+    return setlists.SetlistSelected() ? setlists.SetlistCurrentIndex() : CurrentSnapshotIndex;
 }
 
 int32_t tSnapshotList::GetSurfaceSnapshotIndex() const {
-    const tSnapshotGlobals& g = SnapshotGlobals();
-    if (SetlistSelected()) return g.SetlistSelectedIndex ? g.SetlistSelectedIndex() : -1;
-    return SurfaceSnapshotIndex;
+    auto& setlists = SnapshotServiceCalls();
+    return setlists.SetlistSelected() ? setlists.SetlistSelectedIndex() : SurfaceSnapshotIndex;
 }
 
 std::string tSnapshotList::SnapshotNumber(int32_t anIndex) const {

@@ -3,7 +3,6 @@
 // back buffer, caption, response table, touch counting), the in-place label editor, and the
 // bevel, label and button built on it.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -272,9 +271,6 @@ struct tIndicators32Globals {
     std::map<std::string, TGlyphStrip, TNameLess> SharedGlyphs;
     // The label whose in-place editor is open (not owned).
     tPXLabel32* EditingLabel = nullptr;
-    // An outside editor of label texts (the keypad installs them).
-    std::function<void(tPXEdit32* Editor, const TRect& LabelBounds, int32_t Flags)> GlobalEditorShow;
-    std::function<void(tPXEdit32* Editor)> GlobalEditorHide;
 };
 tIndicators32Globals& Indicators32Globals();
 void ResetIndicators32Globals();

@@ -4,6 +4,7 @@
 
 #include "platform/Forms.h"
 #include "ui/Indicators32.h"
+#include "ui/TouchServices.h"
 
 namespace zx {
 
@@ -120,7 +121,7 @@ void tPXLabel32::Edit() {
     Editor->SetParent(Parent());
     Editor->SetFocus();
     g.EditingLabel = this;
-    if (fGlobalEditor && g.GlobalEditorShow) g.GlobalEditorShow(Editor, BoundsRect(), 0);
+    if (fGlobalEditor) TouchCalls().ShowTextKeypad(Editor, BoundsRect(), 0);
 }
 
 void tPXLabel32::EditorExit(TObject* /*Sender*/) {
@@ -132,7 +133,7 @@ void tPXLabel32::EditorExit(TObject* /*Sender*/) {
         SetCaption(editor->Text());
         Change();
     }
-    if (fGlobalEditor && g.GlobalEditorHide) g.GlobalEditorHide(editor);
+    if (fGlobalEditor) TouchCalls().HideTextKeypad(editor);
     PostMessage(editor->Handle(), WM_COMMAND, 0, 0);
     editor->OnExit = nullptr;
     Editor = nullptr;

@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #include "foundation/CommandManager.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/Utils.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFiles.h"
@@ -567,17 +568,13 @@ void TListForm::ActivateEditor(int32_t ACol, int32_t ARow) {
         GridKeyDown(S, Key, Shift);
         if (alive.lock() && Grid->InplaceEditor()) Grid->EditorKeyDown(Key, Shift);
     };
-    const auto& show = Indicators32Globals().GlobalEditorShow;
-    if (show) {
-        TRect r = Grid->CellRect(Grid->Col(), Grid->Row());
-        OffsetRect(r, Grid->Left() + Grid->BorderWidth(), Grid->Top() + Grid->BorderWidth());
-        show(dynamic_cast<tPXEdit32*>(editor), r, KeypadAbove ? 1 : 0);
-    }
+    TRect r = Grid->CellRect(Grid->Col(), Grid->Row());
+    OffsetRect(r, Grid->Left() + Grid->BorderWidth(), Grid->Top() + Grid->BorderWidth());
+    TouchCalls().ShowTextKeypad(dynamic_cast<tPXEdit32*>(editor), r, KeypadAbove ? 1 : 0);
 }
 
 void TListForm::EditorExit(int32_t /*ACol*/, int32_t /*ARow*/) {
-    const auto& hide = Indicators32Globals().GlobalEditorHide;
-    if (hide && Grid->InplaceEditor()) hide(dynamic_cast<tPXEdit32*>(Grid->InplaceEditor()));
+    if (Grid->InplaceEditor()) TouchCalls().HideTextKeypad(dynamic_cast<tPXEdit32*>(Grid->InplaceEditor()));
 }
 
 void TListForm::GridSelectCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, bool& CanSelect) {
@@ -587,8 +584,7 @@ void TListForm::GridSelectCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, 
     if (!Grid->EditorShown() || !(Grid->Options() & goEditing)) return;
     if (CanSelect) {
         EditorExit(Grid->Col(), Grid->Row());
-        const auto& show = Indicators32Globals().GlobalEditorShow;
-        if (show && Grid->InplaceEditor()) {
+        if (Grid->InplaceEditor()) {
             // Where the cell will be once the grid has scrolled to it.
             int32_t col = ACol, row = ARow;
             if (ARow < Grid->TopRow()) row = ARow + 1;
@@ -596,7 +592,7 @@ void TListForm::GridSelectCell(TObject* /*Sender*/, int32_t ACol, int32_t ARow, 
             else if (ARow >= Grid->TopRow() + Grid->VisibleRowCount()) row = ARow - 1;
             TRect r = Grid->CellRect(col, row);
             OffsetRect(r, Grid->Left() + Grid->BorderWidth(), Grid->Top() + Grid->BorderWidth());
-            show(dynamic_cast<tPXEdit32*>(Grid->InplaceEditor()), r, KeypadAbove ? 1 : 0);
+            TouchCalls().ShowTextKeypad(dynamic_cast<tPXEdit32*>(Grid->InplaceEditor()), r, KeypadAbove ? 1 : 0);
         }
     } else if (ACol == Grid->Col() + 1 && ARow == Grid->Row() && Grid->Row() + 1 < Grid->RowCount()) {
         // Moving right past the last editable column goes on at the row below.

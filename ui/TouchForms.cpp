@@ -6,9 +6,11 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "foundation/LogFile.h"
 #include "foundation/SessionServices.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Grids.h"
@@ -642,16 +644,14 @@ void TTouchForm::FormResize(TObject* /*Sender*/) {
 }
 
 void TTouchForm::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
-    if (auto& hook = TouchHooks().CloseKeyPads) hook(this);
-    else NoteUnregisteredHook("CloseKeyPads");
+    TouchCalls().CloseKeyPads(this);
     if (fClearVar) fClearVar();
     Action = caFree;
 }
 
 void TTouchForm::FormDestroy(TObject* /*Sender*/) {
     SavePosition();
-    if (auto& hook = TouchHooks().TouchTurnerRelease) hook(this);
-    else NoteUnregisteredHook("TouchTurnerRelease");
+    TouchCalls().TouchTurnerRelease(this);
 }
 
 void TTouchForm::FormPaint(TObject* /*Sender*/) {

@@ -10,14 +10,8 @@ tTouchServices& TouchServices() {
     return s;
 }
 
-tTouchHooks& TouchHooks() {
-    static tTouchHooks h;
-    return h;
-}
-
 void ResetTouchServices() {
     TouchServices() = tTouchServices{};
-    TouchHooks() = tTouchHooks{};
 }
 
 int32_t ScaleForDPI(int32_t n) {

@@ -1,17 +1,20 @@
 #pragma once
 // What the touch forms use of the console settings and lock, the control surfaces and the
 // expanded forms: the style-sheet switch, the sections that live security protects, the
-// console's screen forms, the DPI scaling of the expanded forms, and hooks into the keypads
-// and the touch-turn encoder. The console lock state is ControllerSettings().ConsoleLockState
+// console's screen forms, the DPI scaling of the expanded forms, and the calls into the
+// keypads and the touch-turn encoder. The console lock state is ControllerSettings().ConsoleLockState
 // and the pop-ups' display time Globals().MessagePopupTime.
 #include <array>
 #include <cstdint>
-#include <functional>
+
+#include "foundation/UpwardCalls.h"
 
 namespace zx {
 
 class TComponent;
 class TCustomForm;
+class tPXEdit32;
+struct TRect;
 
 // Console lock states (ControllerSettings().ConsoleLockState).
 constexpr uint8_t LockSetup = 0;
@@ -35,18 +38,27 @@ struct tTouchServices {
 };
 tTouchServices& TouchServices();
 
-// Calls into subsystems above the touch toolkit. Unregistered hooks do nothing (and the log
-// says so once).
-struct tTouchHooks {
-    // Closes the on-screen keypads that serve edit boxes of the form.
-    std::function<void(TCustomForm* Form)> CloseKeyPads;
-    // Releases the touch-turn encoder when it drives a control owned by the form or by one of
-    // its components; registered while a touch turner exists.
-    std::function<void(TComponent* Form)> TouchTurnerRelease;
-};
-tTouchHooks& TouchHooks();
+// Calls into the keypads and the touch-turn encoder above the touch toolkit. Unregistered,
+// they do nothing and the log says so once (tUpward in UpwardCalls.h).
+class tTouchCalls {
+public:
+    virtual ~tTouchCalls() = default;
 
-// Settings, screens and hooks back to their start-up values (used by tests).
+    // Closes the on-screen keypads that serve edit boxes of the form.
+    virtual void CloseKeyPads(TCustomForm* /*Form*/) { NoteUnregisteredCall("Touch.CloseKeyPads"); }
+    // Releases the touch-turn encoder when it drives a control owned by the form or by one of
+    // its components.
+    virtual void TouchTurnerRelease(TComponent* /*Form*/) { NoteUnregisteredCall("Touch.TouchTurnerRelease"); }
+    // The keypad that edits label and cell texts: shown for an editor over Bounds (Flags 1:
+    // above them), hidden when the editor goes.
+    virtual void ShowTextKeypad(tPXEdit32* /*Editor*/, const TRect& /*Bounds*/, int32_t /*Flags*/) {
+        NoteUnregisteredCall("Touch.ShowTextKeypad");
+    }
+    virtual void HideTextKeypad(tPXEdit32* /*Editor*/) { NoteUnregisteredCall("Touch.HideTextKeypad"); }
+};
+inline tTouchCalls& TouchCalls() { return tUpward<tTouchCalls>::Get(); }
+
+// Settings and screens back to their start-up values (used by tests).
 void ResetTouchServices();
 
 // MulDiv(n, PixelsPerInch, 96): n itself.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "ui/TouchServices.h"
 #include "platform/UnitState.h"
 

@@ -10,7 +10,7 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/SessionState.h"
 #include "platform/MessageProc.h"
 #include "session/Filing.h"
@@ -59,7 +59,7 @@ tConsoleRec SmallRec(bool Theatre) {
 
 std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
     ResetSession();
-    Globals().ConsoleType = Seed.FileType;
+    Session().ConsoleType = Seed.FileType;
     const tConsoleRec rec = SmallRec(Seed.Theatre);
     tConsole& console = BuildConsole(Seed.FileType, rec);
     // The socket groups are most of a console section: small seeds go without.
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         bytes.insert(bytes.end(), session.begin(), session.end());
         WriteBytes((folder / (std::string(seed.Name) + ".seed")).string(), bytes);
         // A seed that does not load would only test the way out.
-        Globals().ConsoleType = seed.Running;
+        Session().ConsoleType = seed.Running;
         tPXStream S(session);
         if (LoadSessionStream(S, seed.Name, fkDetect, false) != frLoaded || SnapshotList().Count() != 2 ||
             SnapshotList().Pool->Count() != 9) {

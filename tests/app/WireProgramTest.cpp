@@ -7,16 +7,15 @@
 #include <vector>
 
 #include "app/WireProgram.h"
-#include "foundation/ChannelWidth.h"
 #include "foundation/EngineServices.h"
-#include "foundation/ConsoleRouting.h"
 #include "foundation/ModuleLibrary.h"
-#include "foundation/SessionServices.h"
 #include "foundation/UpwardCalls.h"
 #include "modules/ModuleTypes.h"
 #include "modules/VantleModules.h"
 #include "platform/ShortString.h"
+#include "snapshots/SnapshotData.h"
 #include "ui/ProgressForms.h"
+#include "ui/TouchServices.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 namespace zx {
@@ -47,13 +46,7 @@ struct tWiring {
 const tWiring kWiring[] = {
     {"module factory", [] { return Holds(&RegisterModuleFactory); }, true},
     {"module type definitions", HoldsDefinitions, true},
-    {"ConsoleHooks.SetupModuleResponseTables", [] { return bool(ConsoleHooks().SetupModuleResponseTables); }, true},
-    {"ConsoleHooks.BuildGroupSendModule", [] { return bool(ConsoleHooks().BuildGroupSendModule); }, true},
-    {"ConsoleHooks.BuildTBTrimModule", [] { return bool(ConsoleHooks().BuildTBTrimModule); }, true},
-    {"ConsoleRoutingHooks.SendInputRoute", [] { return bool(ConsoleRoutingHooks().SendInputRoute); }, true},
-    {"ConsoleRoutingHooks.MuteSoloNodes", [] { return bool(ConsoleRoutingHooks().MuteSoloNodes); }, true},
-    {"ChannelWidthHooks.SetSoloCoefficients", [] { return bool(ChannelWidthHooks().SetSoloCoefficients); }, true},
-    {"ChannelWidthHooks.ReleaseVantleChannel", [] { return bool(ChannelWidthHooks().ReleaseVantleChannel); }, true},
+    {"tDefinitionCalls", &tUpward<tDefinitionCalls>::IsRegistered, true},
     {"branded-processing allocator", [] { return Holds(&RegisterVantleServices); }, true},
     {"load progress", [] { return Holds(&RegisterLoadProgress); }, true},
     {"engine services", [] { return Holds(&RegisterEngineServices); }, false},
@@ -64,6 +57,10 @@ const tWiring kWiring[] = {
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, false},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, false},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, false},
+    {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, false},
+    {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
+    {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, false},
+    {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, false},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "foundation/Globals_Models.h"
+#include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::treetest;
@@ -11,7 +14,7 @@ namespace {
 class BanksTest : public TreeFixture {
 protected:
     tChannelBanks& Banks() { return *ChannelBanks(); }
-    int16_t At(int32_t L, int32_t r, int32_t p) { return Globals().ConsoleLayout.Layout(L).Rows[r][p - 1]; }
+    int16_t At(int32_t L, int32_t r, int32_t p) { return Session().ConsoleLayout.Layout(L).Rows[r][p - 1]; }
     std::vector<std::string> Names() {
         std::vector<std::string> n;
         for (const tChannelBankRec* b : Banks()) n.push_back(b->Name.str());
@@ -136,7 +139,7 @@ TEST_F(BanksTest, HorizontalPlacementOnModel19) {
 TEST_F(BanksTest, HorizontalPlacementOnModel14MovesTheOutputsToTheNextRow) {
     Globals().BankRowCount = 6;
     SessionServices().RebuildBanksVertical = false;
-    SessionServices().nSurfaces = 2;
+    Session().nSurfaces = 2;
     Create(14, SmallRec({36}));
     EXPECT_EQ(At(1, 0, 1), 0);
     EXPECT_EQ(At(2, 0, 1), 1);
@@ -150,7 +153,7 @@ TEST_F(BanksTest, HorizontalPlacementOnModel14MovesTheOutputsToTheNextRow) {
 TEST_F(BanksTest, VerticalPlacementFillsALayoutRowFirst) {
     Globals().BankRowCount = 6;
     SessionServices().RebuildBanksVertical = true;
-    SessionServices().nSurfaces = 2;
+    Session().nSurfaces = 2;
     Create(14, SmallRec({36}));
     for (int b = 0; b < 6; ++b) EXPECT_EQ(At(1, 0, b + 1), b);
     EXPECT_EQ(At(2, 0, 1), 6);
@@ -174,7 +177,7 @@ TEST_F(BanksTest, Model27PutsTheTalkbackInputOnTheLastMatrixBank) {
 
 TEST_F(BanksTest, MasterLayoutsGetCopiesAndTheMasterFaders) {
     Create(14, SmallRec());
-    const tConsoleLayoutRec& l = Globals().ConsoleLayout;
+    const tConsoleLayoutRec& l = Session().ConsoleLayout;
     auto firstStrip = [&](int32_t L, int32_t p) { return Banks().Bank(At(L, 0, p))->ChannelIDs[0]; };
     EXPECT_EQ(firstStrip(0, 1), 1536);
     EXPECT_EQ(firstStrip(0, 2), 1280);
@@ -186,7 +189,7 @@ TEST_F(BanksTest, MasterLayoutsGetCopiesAndTheMasterFaders) {
     EXPECT_EQ(l.MasterFaderChannelIDs[1], master);
     EXPECT_EQ(l.MasterFaderChannelIDs[2], 4096);
     EXPECT_EQ(l.MasterFaderChannelIDs[3], 4097);
-    EXPECT_EQ(SessionServices().FreeRows[1], 0xC0);   // rows 6 and 7
+    EXPECT_EQ(Session().FreeRows[1], 0xC0);   // rows 6 and 7
 }
 
 TEST_F(BanksTest, ConsoleOverExistingBanksChecksThemInsteadOfRebuilding) {
@@ -196,16 +199,16 @@ TEST_F(BanksTest, ConsoleOverExistingBanksChecksThemInsteadOfRebuilding) {
     tChannelBankRec* gone = Banks().CreateBank(nullptr);
     gone->ChannelIDs[0] = 256 + 29;
     const int32_t goneIndex = Banks().Count() - 1;
-    Globals().ConsoleLayout.Layout(4).Rows[3][2] = static_cast<int16_t>(goneIndex);
+    Session().ConsoleLayout.Layout(4).Rows[3][2] = static_cast<int16_t>(goneIndex);
     Banks().Bank(2)->ChannelIDs[7] = 0x3F00;
-    SessionServices().SurfaceLayerBlock[0] = 7;
+    Session().SurfaceLayerBlock[0] = 7;
     Session().Console.reset();
 
     Create(14, SmallRec({8}));
     EXPECT_EQ(Banks().Bank(0)->Name.str(), "Mine");
     EXPECT_EQ(Banks().Bank(goneIndex)->BankLocked, 255);
     EXPECT_EQ(At(4, 3, 3), -1);
-    EXPECT_EQ(SessionServices().SurfaceLayerBlock[0], 7);
+    EXPECT_EQ(Session().SurfaceLayerBlock[0], 7);
     // Inputs 9.. are gone: the first bank keeps its first eight.
     EXPECT_EQ(Banks().Bank(0)->ChannelIDs[7], 256 + 7);
     EXPECT_EQ(Banks().Bank(0)->ChannelIDs[8], 0);
@@ -214,7 +217,7 @@ TEST_F(BanksTest, ConsoleOverExistingBanksChecksThemInsteadOfRebuilding) {
     SessionServices().StructureClearSet.set(csRebuildBanks);
     Create(14, SmallRec({8}));
     EXPECT_EQ(Banks().Bank(0)->Name.str(), "Ch 1-8");
-    EXPECT_EQ(SessionServices().SurfaceLayerBlock[0], 0);
+    EXPECT_EQ(Session().SurfaceLayerBlock[0], 0);
 }
 
 // ---- Stored records and the banks' section ----
@@ -366,8 +369,8 @@ TEST_F(BanksTest, OlderVersionsConvertChannelIDsAndDropViewOptions) {
     item[36] = 3;   // strip 1: old type 3 (aux outputs before renumbering) channel 0
     item[37] = 7;   // strip 2: channel 7
     item[38] = 3;
-    Shared().SessionFileVersion = 899;
     tPXStream in(Concat({Hex("01 00 00 00"), item}));
+    in.Context.FileVersion = 899;
     tChannelBanks banks;
     banks.Load(in);
     const tChannelBankRec& b = *banks.Bank(0);
@@ -378,8 +381,8 @@ TEST_F(BanksTest, OlderVersionsConvertChannelIDsAndDropViewOptions) {
     EXPECT_EQ(b.LockedRowIDs[0][0], 2817u);
     EXPECT_EQ(b.SubName.str(), "Aux Outputs");
 
-    Shared().SessionFileVersion = 1099;
     tPXStream again(Concat({Hex("01 00 00 00"), HandBankItem()}));
+    again.Context.FileVersion = 1099;
     tChannelBanks newer;
     newer.Load(again);
     EXPECT_EQ(newer.Bank(0)->ChannelIDs[0], 1280);
@@ -445,7 +448,8 @@ TEST_F(BanksTest, FindNextChannelStripPassesOverStripsWithoutAChannelOfTheirOwn)
     b.ChannelIDs = {256, 0, 11 * 256, 13 * 256, 18 * 256, 18 * 256 + 1, 1280, 0, 0, 0, 0, 1536};
     b.ChannelForms[5] = 1;
     int32_t asked = 0;
-    BankHooks().StripShowsMembers = [&](int32_t Bank, int32_t Strip) {
+    auto forms = std::make_unique<::testsupport::tFormCallsDouble>();
+    forms->OnStripShowsMembers = [&](int32_t Bank, int32_t Strip) {
         ++asked;
         return Bank == 0 && Strip == 6;
     };
@@ -459,16 +463,16 @@ TEST_F(BanksTest, FindNextChannelStripPassesOverStripsWithoutAChannelOfTheirOwn)
     for (const tCase& c : cases) EXPECT_EQ(banks.FindNextChannelStrip(0, c.From, c.Dir), c.Expected) << c.From << " " << c.Dir;
     EXPECT_GT(asked, 0);
     // Without the strip forms' answer a multi does not count.
-    ResetBankHooks();
+    forms.reset();
     EXPECT_EQ(banks.FindNextChannelStrip(0, 1, 1), 7);
     EXPECT_EQ(banks.FindNextChannelStrip(3, 1, 1), 1);   // no such bank
 }
 
 TEST_F(BanksTest, CurrentBankLayersAndSpillBanksComeFromTheLayouts) {
     Globals().BankRowCount = 6;
-    SessionServices().nSurfaces = 2;
+    Session().nSurfaces = 2;
     Create(14, SmallRec({30}));
-    tBankLayout& l1 = Globals().ConsoleLayout.Layout(1);
+    tBankLayout& l1 = Session().ConsoleLayout.Layout(1);
     EXPECT_EQ(Banks().CurrentBank(1), Banks().Bank(0));
     l1.CurrentRow = 0;
     l1.SelectedPositions[0] = 3;
@@ -491,10 +495,10 @@ TEST_F(BanksTest, CurrentBankLayersAndSpillBanksComeFromTheLayouts) {
     EXPECT_FALSE(Banks().LayerFull(2, 0));
 
     EXPECT_FALSE(Banks().IsSpillBank(3));
-    Globals().ConsoleLayout.Layout(2).Rows[SpecialLayoutRow][4] = 3;
+    Session().ConsoleLayout.Layout(2).Rows[SpecialLayoutRow][4] = 3;
     EXPECT_TRUE(Banks().IsSpillBank(3));
     // Surfaces not in use do not count.
-    SessionServices().nSurfaces = 1;
+    Session().nSurfaces = 1;
     EXPECT_FALSE(Banks().IsSpillBank(3));
     EXPECT_FALSE(Banks().IsSpillBank(-1));
 }
@@ -537,7 +541,7 @@ std::vector<tPlace> PlacesOf(int32_t Bank) {
     for (int32_t L = -1; L <= 6; ++L)
         for (int32_t r = 0; r < BankLayoutRows; ++r)
             for (int32_t p = 1; p <= BankLayoutPositions; ++p)
-                if (Globals().ConsoleLayout.Layout(L).Rows[r][p - 1] == Bank) out.push_back({L, r, p});
+                if (Session().ConsoleLayout.Layout(L).Rows[r][p - 1] == Bank) out.push_back({L, r, p});
     return out;
 }
 
@@ -552,7 +556,7 @@ protected:
         SetBankRows(Type);
         Globals().HighestFixedBankRow = HighestFixedBankRowFor(Type);
         SessionServices().RebuildBanksVertical = Vertical;
-        SessionServices().nSurfaces = Surfaces;
+        Session().nSurfaces = Surfaces;
         Create(Type, SmallRec({30}));
     }
     void ExpectPlaces(const std::vector<std::pair<int32_t, tPlace>>& Expected) {
@@ -574,9 +578,9 @@ TEST_F(BankPlacementTest, Model14VerticalOverTwoSurfacesWithCopiesOnTheMasterLay
                   {6, {2, 0, 1}}, {7, {2, 0, 2}},
                   // group outputs then auxes on layout 0; control groups then matrix outputs on layout -1
                   {8, {0, 0, 1}}, {9, {0, 0, 2}}, {10, {-1, 0, 1}}, {11, {-1, 0, 2}}});
-    EXPECT_EQ(Globals().ConsoleLayout.MasterFaderChannelIDs[2], 4096);
-    EXPECT_EQ(Globals().ConsoleLayout.MasterFaderChannelIDs[3], 4097);
-    EXPECT_EQ(SessionServices().FreeRows[0], 0xF8);   // rows 3..7
+    EXPECT_EQ(Session().ConsoleLayout.MasterFaderChannelIDs[2], 4096);
+    EXPECT_EQ(Session().ConsoleLayout.MasterFaderChannelIDs[3], 4097);
+    EXPECT_EQ(Session().FreeRows[0], 0xF8);   // rows 3..7
 }
 
 TEST_F(BankPlacementTest, Model22VerticalPutsTheInputsOnLayout2AndTheRestFromRow1) {
@@ -587,7 +591,7 @@ TEST_F(BankPlacementTest, Model22VerticalPutsTheInputsOnLayout2AndTheRestFromRow
     // position 4 of row 0; five banks fit the 16 places of rows 1 and 2, so it starts on row 1.
     ExpectPlaces({{0, {2, 0, 1}}, {1, {2, 0, 2}}, {2, {2, 0, 3}},
                   {3, {1, 1, 1}}, {4, {1, 1, 2}}, {5, {1, 1, 3}}, {6, {1, 1, 4}}, {7, {2, 1, 1}}});
-    EXPECT_EQ(Globals().ConsoleLayout.Layout(0).Rows[0][0], -1);
+    EXPECT_EQ(Session().ConsoleLayout.Layout(0).Rows[0][0], -1);
 }
 
 TEST_F(BankPlacementTest, Model27LeavesTheLastBankOffOnVariant0) {
@@ -604,7 +608,7 @@ TEST_F(BankPlacementTest, Model27LeavesTheLastBankOffOnVariant0) {
     EXPECT_TRUE(PlacesOf(7).empty());
 
     ResetSession();
-    Globals().ConsoleVariant = 1;
+    Session().ConsoleVariant = 1;
     Build(27, true);
     ExpectPlaces({{7, {1, 2, 1}}});
 }
@@ -630,7 +634,7 @@ TEST_F(BankPlacementTest, EveryModelPlacesItsFixedBanksOncePerWalk) {
             for (int32_t L = 1; L <= 6; ++L)
                 for (int32_t r = 0; r < SpecialLayoutRow; ++r)
                     for (int32_t p = 1; p <= BankLayoutPositions; ++p) {
-                        const int16_t b = Globals().ConsoleLayout.Layout(L).Rows[r][p - 1];
+                        const int16_t b = Session().ConsoleLayout.Layout(L).Rows[r][p - 1];
                         if (b < 0) continue;
                         ASSERT_LT(b, Banks().Count());
                         ++seen[static_cast<size_t>(b)];

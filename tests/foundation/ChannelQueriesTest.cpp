@@ -5,6 +5,7 @@
 
 #include "foundation/EngineServices.h"
 #include "tests/foundation/ChannelQueriesTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 namespace zx {
 namespace {
@@ -191,13 +192,12 @@ TEST_F(ChannelQueriesTest, ProcessingActiveAndSections) {
 
 TEST_F(ChannelQueriesTest, ExternalControlModule) {
     tChannel& in = Ch(0x100);
-    tModule* ext = in.FindFirstModule(19);
-    int processed = 0, resent = 0;
-    ChannelQueryHooks().ProcessExternalChannelNumber = [&](tModule& m) {
-        EXPECT_EQ(&m, ext);
-        ++processed;
-    };
-    ChannelQueryHooks().SendResendAllOSC = [&] { ++resent; };
+    auto* ext = dynamic_cast<moduletest::tRecordingModule*>(in.FindFirstModule(19));
+    ASSERT_NE(ext, nullptr);
+    int resent = 0;
+    ::testsupport::tExternalCallsDouble external;
+    external.OnSendResendAllOSC = [&] { ++resent; };
+    auto processed = [&] { return std::count(ext->Received.begin(), ext->Received.end(), "ProcessExternalChannelNumber"); };
     AddExternalControlModule(in, 3);
     EXPECT_EQ(ext->Items(0)->OutputValue, 3);
     ViewExternalControlModule(in, 1);
@@ -207,13 +207,13 @@ TEST_F(ChannelQueriesTest, ExternalControlModule) {
     RemoveExternalControlModule(in, 3);
     EXPECT_EQ(ext->Items(0)->OutputValue, 0);
     EXPECT_EQ(ext->FindController(0, 5)->OutputValue, 7);   // no external option set
-    EXPECT_EQ(processed, 0);
+    EXPECT_EQ(processed(), 0);
 
     ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0x40;
     AddExternalControlModule(in, 3);
     RemoveExternalControlModule(in, 3);
     EXPECT_EQ(ext->FindController(0, 5)->OutputValue, 0);
-    EXPECT_EQ(processed, 1);
+    EXPECT_EQ(processed(), 1);
     EXPECT_EQ(resent, 1);
     // A channel without external module is left alone.
     AddExternalControlModule(*Aux2, 3);
@@ -321,7 +321,8 @@ TEST_F(ChannelQueriesTest, JoiningAndLeavingAMulti) {
     tChannel& multi = Ch(0x1200);
     auto* list = static_cast<querytest::tMemberListModule*>(multi.FindFirstModule(16));
     std::vector<tChannel*> folded;
-    ChannelQueryHooks().FoldChannelViews = [&](tChannel& c) { folded.push_back(&c); };
+    ::testsupport::tSurfaceCallsDouble surfaces;
+    surfaces.OnFoldChannelViews = [&](tChannel& c) { folded.push_back(&c); };
     querytest::tCountingForm form(a);
 
     // A missing multi changes nothing.
@@ -363,7 +364,8 @@ TEST_F(ChannelQueriesTest, RenamingAStereoAuxRenamesItsLeg) {
     ASSERT_NE(label, nullptr);
     const float before = label->NextValue;
     std::vector<std::string> auxNames;
-    ChannelQueryHooks().AuxSendNameChanged = [&](tChannel& c, const std::string& n) {
+    ::testsupport::tSurfaceCallsDouble surfaces;
+    surfaces.OnAuxSendNameChanged = [&](tChannel& c, const std::string& n) {
         EXPECT_EQ(&c, Aux2);
         auxNames.push_back(n);
     };
@@ -410,7 +412,8 @@ TEST_F(ChannelQueriesTest, RenamingPassesToRoutesSocketPairsAndForms) {
     ASSERT_NE(socketStatus, nullptr);
     DrainTallies();
     int inputListRefreshes = 0;
-    ChannelQueryHooks().InputChannelListGetValues = [&] { ++inputListRefreshes; };
+    ::testsupport::tFormCallsDouble forms;
+    forms.OnRefreshInputChannelList = [&] { ++inputListRefreshes; };
     SetChannelName(Ch(0x1C07), "Lead");
     EXPECT_EQ(fed.DataRec.Title.str(), "Lead");
     EXPECT_EQ(other.DataRec.Title.str(), "Bass");
@@ -459,11 +462,13 @@ TEST_F(ChannelQueriesTest, ControlGroupRenameRefreshesItsMembersReadout) {
     EXPECT_FALSE(Holds(tallies, Ctl(0x102, 12, 0, 27)));
 }
 
-TEST_F(ChannelQueriesTest, RenameHooksByKindAndTheatre) {
+TEST_F(ChannelQueriesTest, RenameCallsByKindAndTheatre) {
     int pool = 0, alias = 0, snapshots = 0;
-    ChannelQueryHooks().NodalPoolChannelRenamed = [&](tChannel&) { ++pool; };
-    ChannelQueryHooks().RefreshSetupAliasForms = [&](tChannel*) { ++alias; };
-    ChannelQueryHooks().SnapshotsFormGetValues = [&] { ++snapshots; };
+    ::testsupport::tEffectCallsDouble effects;
+    ::testsupport::tFormCallsDouble forms;
+    effects.OnNodalPoolChannelRenamed = [&](tChannel&) { ++pool; };
+    forms.OnRefreshChannelAliases = [&](tChannel*) { ++alias; };
+    forms.OnRefreshSnapshotList = [&] { ++snapshots; };
     SetChannelName(Ch(0x0F00), "Matrix in");
     EXPECT_EQ(pool, 0);
     SetChannelName(Ch(0x600), "Drums");

@@ -10,15 +10,16 @@
 
 #include "foundation/ChannelQueries.h"
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 
 namespace zx::querytest {
 
 // A control group or multi: fader modules by position.
-class tMemberListModule : public tModule {
+class tMemberListModule : public moduletest::tRecordingModule {
 public:
-    using tModule::tModule;
+    using tRecordingModule::tRecordingModule;
     std::vector<tModule*> Members;
     int32_t MemberCount() const override { return static_cast<int32_t>(Members.size()); }
     tModule* Member(int32_t Index) const override {
@@ -33,27 +34,27 @@ public:
 };
 
 // An input socket with the modules that use it.
-class tSocketModule : public tModule {
+class tSocketModule : public moduletest::tRecordingModule {
 public:
-    using tModule::tModule;
+    using tRecordingModule::tRecordingModule;
     std::vector<tModule*> Users;
     int32_t GetUserCount() const override { return static_cast<int32_t>(Users.size()); }
     std::vector<tModule*> GetTallyModules() const override { return Users; }
 };
 
 // An aux send with its nodal-solo flag.
-class tAuxSendModule : public tModule {
+class tAuxSendModule : public moduletest::tRecordingModule {
 public:
-    using tModule::tModule;
+    using tRecordingModule::tRecordingModule;
     bool ActivatedSolo = false;
     bool GetNodalSoloActivatedChannelSolo() const override { return ActivatedSolo; }
     void SetNodalSoloActivatedChannelSolo(bool On) override { ActivatedSolo = On; }
 };
 
 // A module whose processing-active answer a test sets.
-class tActiveModule : public tModule {
+class tActiveModule : public moduletest::tRecordingModule {
 public:
-    using tModule::tModule;
+    using tRecordingModule::tRecordingModule;
     bool Active = false;
     bool ProcessingActive() const override { return Active; }
 };
@@ -62,18 +63,18 @@ class tQueryFactory : public moduletest::tPlainFactory {
 public:
     std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
         switch (ID.Module) {
-            case 2: return std::make_unique<tAuxSendModule>(&Channel, ID);
+            case 2: return moduletest::MakeRecording<tAuxSendModule>(Journal, Channel, ID);
             case 4:
-            case 28: return std::make_unique<tActiveModule>(&Channel, ID);
-            case 16: return std::make_unique<tMemberListModule>(&Channel, ID);
-            case 17: return std::make_unique<tSocketModule>(&Channel, ID);
-            default: return std::make_unique<tModule>(&Channel, ID);
+            case 28: return moduletest::MakeRecording<tActiveModule>(Journal, Channel, ID);
+            case 16: return moduletest::MakeRecording<tMemberListModule>(Journal, Channel, ID);
+            case 17: return moduletest::MakeRecording<tSocketModule>(Journal, Channel, ID);
+            default: return moduletest::MakeRecording(Journal, Channel, ID);
         }
     }
 };
 
 // A form that counts what it was told.
-class tCountingForm : public tChannelForm {
+class tCountingForm : public tChannelView {
 public:
     explicit tCountingForm(tChannel& aChannel) : Channel(aChannel) { Channel.ChannelForms->Add(this); }
     ~tCountingForm() override {
@@ -101,7 +102,7 @@ protected:
         ModuleFixture::SetUp();
         RegisterModuleFactory(&Queries);
         DefineModules();
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
     }
     void TearDown() override {
         // The console goes before the factory and definitions it was built with.

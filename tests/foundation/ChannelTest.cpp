@@ -7,6 +7,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionState.h"
@@ -63,7 +64,6 @@ protected:
         RegisterModuleFactory(&Factory);
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Definitions.Find(t); });
         SetMessageProc([this](const std::string& s) { Messages.push_back(s); });
-        Shared().SessionFileVersion = 2211;
     }
     void TearDown() override {
         ResetAllUnits();
@@ -207,7 +207,6 @@ TEST_F(ChannelTest, StoreWritesTheRecordWithEmptyReferencesAndTheEngineChannel) 
 }
 
 TEST_F(ChannelTest, LoadOfVersion2210SetsGroupAuxSendForEveryGroupOutputButTheMaster) {
-    Shared().SessionFileVersion = 2210;
     ConsoleMapGlobals().ConsoleRec.MasterGroupID = 2;
     struct tCase {
         uint16_t ID;
@@ -219,6 +218,7 @@ TEST_F(ChannelTest, LoadOfVersion2210SetsGroupAuxSendForEveryGroupOutputButTheMa
         rec[1] = static_cast<uint8_t>(c.ID >> 8);
         rec[37] = 1;
         tPXStream S(Item(rec));
+        S.Context.FileVersion = 2210;
         tChannel ch(S);
         EXPECT_EQ(ch.DataRec.GroupAuxSendEnabled, c.Expected) << c.ID;
         EXPECT_TRUE(S.Finished());
@@ -226,7 +226,6 @@ TEST_F(ChannelTest, LoadOfVersion2210SetsGroupAuxSendForEveryGroupOutputButTheMa
 }
 
 TEST_F(ChannelTest, LoadOfVersion899MovesTheOldRecordAndUpgradesIDs) {
-    Shared().SessionFileVersion = 899;
     // Old layout: ID (old type 3 = aux outputs), one-byte logical number 7, then the
     // title and the rest one byte early up to offset 53.
     std::vector<uint8_t> rec(120, 0);
@@ -239,6 +238,7 @@ TEST_F(ChannelTest, LoadOfVersion899MovesTheOldRecordAndUpgradesIDs) {
         "04 03");                                                   // buss ID (old type 3) at 49
     std::copy(head.begin(), head.end(), rec.begin());
     tPXStream S(Item(rec));
+    S.Context.FileVersion = 899;
     tChannel ch(S);
     EXPECT_EQ(ch.DataRec.nLogicalChannel, 7);
     EXPECT_EQ(ch.DataRec.Title.str(), "Kick");
@@ -405,7 +405,7 @@ TEST_F(ChannelTest, EngineChannelsFollowTheTypeTable) {
 }
 
 TEST_F(ChannelTest, SoloBussesTakeTheirEngineRangeAndGiveItBack) {
-    Globals().ConsoleType = 14;
+    Session().ConsoleType = 14;
     ConsoleMapGlobals().ConsoleRec.BussingMode = 1;   // 128 busses
     tGroup* solo = AddGroup(ctSolo);
     ConsoleMapGlobals().SoloEngineBuss = 40;
@@ -553,9 +553,8 @@ TEST_F(ChannelTest, DefaultNamesFollowTheChannelType) {
 }
 
 TEST_F(ChannelTest, LoadRepairsOldSettings) {
-    Globals().ConsoleType = 21;
+    Session().ConsoleType = 21;
     ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
-    Shared().SessionFileVersion = 1000;
     std::vector<uint8_t> rec(121, 0);
     rec[0] = 0x00;
     rec[1] = 0x01;
@@ -563,6 +562,7 @@ TEST_F(ChannelTest, LoadRepairsOldSettings) {
     rec[45] = 0x22;    // secure modules 1 and 5
     rec[58] = 0x41;    // external control on, Meyer
     tPXStream S(Item(rec));
+    S.Context.FileVersion = 1000;
     tChannel ch(S);
     EXPECT_TRUE(ch.DataRec.SecureModule(26));
     EXPECT_FALSE(ch.DataRec.SecureModule(27));
@@ -579,15 +579,17 @@ TEST_F(ChannelTest, LoadRepairsOldSettings) {
     ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0x40;
     rec[58] = 0x45;
     tPXStream S2(Item(rec));
+    S2.Context.FileVersion = 1000;
     tChannel ch2(S2);
     EXPECT_EQ(ch2.DataRec.ExternalControllers, 0x45);
     ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
     tPXStream S3(Item(rec));
+    S3.Context.FileVersion = 1000;
     tChannel ch3(S3);
     EXPECT_EQ(ch3.DataRec.ExternalControllers, 0x05);
     // A version 2211 record keeps its modules as stored.
-    Shared().SessionFileVersion = 2211;
     tPXStream S4(Item(rec));
+    S4.Context.FileVersion = 2211;
     tChannel ch4(S4);
     EXPECT_FALSE(ch4.DataRec.SecureModule(26));
 
@@ -597,8 +599,8 @@ TEST_F(ChannelTest, LoadRepairsOldSettings) {
     old[2] = 1;
     old[36] = 1;
     for (uint16_t v : {uint16_t{139}, uint16_t{140}}) {
-        Shared().SessionFileVersion = v;
         tPXStream S5(Item(old));
+        S5.Context.FileVersion = v;
         tChannel ch5(S5);
         EXPECT_EQ(ch5.DataRec.StereoMode, 1);
         EXPECT_EQ(ch5.DataRec.SnapshotView, v < 140 ? 1 : 0) << v;
@@ -611,8 +613,8 @@ TEST_F(ChannelTest, RecoveryLoadKeepsTheStoredEngineChannel) {
     ch->nAudioChannel = 40;
     tPXStream S;
     ch->Store(S);
-    Shared().Recovering = true;
     tPXStream L(StreamBytes(S));
+    L.Context.Recovering = true;
     tChannel back(L);
     EXPECT_EQ(back.nAudioChannel, 40);
     EXPECT_TRUE(ResourcePools().SlotUsed(0, 40));
@@ -707,7 +709,6 @@ TEST_F(ChannelTest, BroadcastGroupOutputStoresAndLoadsItsAudioSource) {
 
 TEST(AudioSource, StoredFormIsTheListOfFeedMatricesThenItsFields) {
     ResetShared();
-    Shared().SessionFileVersion = 2211;   // a current file: no signal upgrades
     tAudioSource src(2);
     src.Name = "St";
     src.AssignedButton = 3;
@@ -727,6 +728,7 @@ TEST(AudioSource, StoredFormIsTheListOfFeedMatricesThenItsFields) {
     EXPECT_EQ(ToHex({b.end() - 6, b.end()}), "02 02 00 53 74 03");
 
     tPXStream L(b);
+    L.Context.FileVersion = 2211;
     tAudioSource back(L);
     EXPECT_TRUE(L.Finished());
     EXPECT_EQ(back.Count(), 2);
@@ -751,18 +753,18 @@ TEST(AudioSource, FeedMatrixNodeRecordsOfOtherLengthsAndOldSignals) {
     }
     const auto tail = Hex("01 00 00 00");   // mode 1, empty name, button 0
     b.insert(b.end(), tail.begin(), tail.end());
-    Shared().SessionFileVersion = 2211;
     {
         tPXStream S(b);
+        S.Context.FileVersion = 2211;
         tAudioSource src(S);
         EXPECT_EQ(src.Items(0)->Nodes[15], 1.0f);
         EXPECT_EQ(src.Items(0)->Nodes[16], 0.0f);
         EXPECT_EQ(src.Items(0)->SignalID, 0x03000000);
         EXPECT_TRUE(S.Finished());
     }
-    Shared().SessionFileVersion = 899;
     {
         tPXStream S(b);
+        S.Context.FileVersion = 899;
         tAudioSource src(S);
         EXPECT_EQ(src.Items(0)->SignalID, 0x05000000);   // old type 3 is 5 now
     }
@@ -770,6 +772,7 @@ TEST(AudioSource, FeedMatrixNodeRecordsOfOtherLengthsAndOldSignals) {
     longer.insert(longer.end(), 100, 0);
     longer.insert(longer.end(), tail.begin(), tail.end());
     tPXStream S(longer);
+    S.Context.FileVersion = 899;
     tAudioSource src(S);
     EXPECT_TRUE(S.Finished());
     ResetShared();
@@ -850,7 +853,7 @@ TEST_F(ChannelTest, ReferencesAreStoredAsListIndexesWhereTheListsExist) {
 
 namespace {
 
-class tFakeForm : public tChannelForm {
+class tFakeForm : public tChannelView {
 public:
     tFakeForm(tChannel& Channel, bool RemovesItself, int& Closed)
         : FChannel(Channel), FRemoves(RemovesItself), FClosed(Closed) {}
@@ -1020,7 +1023,6 @@ TEST_F(ChannelTest, RecoveryLoadGivesBackTheBrandedProcessingChannel) {
     tFakeVantle vantle;
     tVantleServices* const before = RegisterVantleServices(&vantle);
     for (bool recovering : {false, true}) {
-        Shared().Recovering = recovering;
         for (uint16_t id : {uint16_t{0x0100}, uint16_t{0x0500}}) {
             std::vector<uint8_t> rec(121, 0);
             rec[0] = static_cast<uint8_t>(id);
@@ -1028,6 +1030,7 @@ TEST_F(ChannelTest, RecoveryLoadGivesBackTheBrandedProcessingChannel) {
             rec[37] = id == 0x0100 ? 2 : 1;
             rec[82] = 7;   // branded-processing channel 7
             tPXStream S(Item(rec));
+            S.Context.Recovering = recovering;
             tChannel ch(S);
             EXPECT_EQ(ch.DataRec.VantleChannel, recovering ? 7 : -1);
         }

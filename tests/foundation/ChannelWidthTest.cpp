@@ -1,15 +1,14 @@
 // Channel widths, the processing path word, route clearing and the post-fade resend.
 #include <algorithm>
-#include <functional>
-#include <string>
 #include <tuple>
-#include <vector>
 
 #include "foundation/ChannelWidth.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/TestConsole.h"
 
 namespace zx {
@@ -47,9 +46,9 @@ std::vector<tCall>& Calls() {
 // output socket or insert rack module) is the channel's input route; a destination route
 // (insert parameter 254, output routing 254) feeds the destination sockets of every leg, and
 // the output module keeps its routes in the channel's list (a negated route removes one).
-class tRouteModule : public tModule {
+class tRouteModule : public moduletest::tRecordingModule {
 public:
-    using tModule::tModule;
+    using tRecordingModule::tRecordingModule;
 
     void ProcessOutput(tController& C) override {
         tChannel* ch = Channel();
@@ -81,24 +80,6 @@ public:
         tModule::ResendControllers();
         if (tChannel* ch = Channel()) Calls().emplace_back(ch->DataRec.ID, ID.Module, ID.Band, -1, 0);
     }
-    // The EQ's order switch: dynamics first while DynamicsFirst is set.
-    bool DynEQOrder() const override { return ID.Module == mtEQ && DynamicsFirst; }
-    static inline bool DynamicsFirst = false;
-    void ResendPostFadeOutputs() override {
-        if (PostFadeOutputsResent) PostFadeOutputsResent(*this);
-    }
-    // Told when an output module resends its post-fade outputs (a test sets it).
-    static inline std::function<void(tModule&)> PostFadeOutputsResent;
-    // As an aux send: a test may give it a nodal processor and watch it being resent.
-    uint16_t GetNodalProcessorID() const override { return NodalProcessorID; }
-    void SendNodalProcessor(bool Clearing) override { AuxSendCalls().push_back(Clearing ? "clear" : "resend"); }
-    void ProcessPrePost() override { AuxSendCalls().push_back("prepost " + std::to_string(ID.Band)); }
-
-    uint16_t NodalProcessorID = 0;
-    static std::vector<std::string>& AuxSendCalls() {
-        static std::vector<std::string> calls;
-        return calls;
-    }
 
     static void Feed(tChannel& From, int32_t To, bool On) {
         for (int32_t leg = 0; leg < From.DataRec.StereoMode && To != 0; ++leg) {
@@ -114,7 +95,12 @@ public:
     }
 };
 
-using tRouteFactory = ::testsupport::tTypesFactory<tRouteModule>;
+class tRouteFactory : public moduletest::tPlainFactory {
+public:
+    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
+        return moduletest::MakeRecording<tRouteModule>(Journal, Channel, ID);
+    }
+};
 
 class ChannelWidthTest : public ModuleFixture {
 protected:
@@ -144,7 +130,7 @@ protected:
         RouteFactory.Types[ctFX] = "";
         RouteFactory.Types[ctSolo] = std::string("\x08\x0C", 2);
 
-        Globals().ConsoleType = 21;
+        Session().ConsoleType = 21;
         Session().Console =
             ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {4, 2}, .Auxes = {2}, .Groups = {1}}));
         Con = Session().Console.get();
@@ -152,7 +138,7 @@ protected:
         ASSERT_EQ(Mono.size(), 4u);
         ASSERT_EQ(Stereo.size(), 2u);
         ASSERT_NE(Con->FindChannelID(0x4E01), nullptr);
-        ChannelWidthHooks().ShowInformation = [this](const std::string& s, int32_t screen) {
+        Forms.OnShowInformation = [this](const std::string& s, int32_t screen) {
             Info.push_back(s);
             InfoScreens.push_back(screen);
         };
@@ -160,7 +146,6 @@ protected:
         PathEngine.Paths.clear();
     }
     void TearDown() override {
-        tRouteModule::PostFadeOutputsResent = nullptr;
         ResetAllUnits();
         ModuleFixture::TearDown();
     }
@@ -195,6 +180,12 @@ protected:
 
     tPathEngine PathEngine;
     tRouteFactory RouteFactory;
+    ::testsupport::tFormCallsDouble Forms;
+    static moduletest::tRecordingModule& Recording(tModule* m) {
+        auto* r = dynamic_cast<moduletest::tRecordingModule*>(m);
+        EXPECT_NE(r, nullptr);
+        return *r;
+    }
     tConsole* Con = nullptr;
     std::vector<tChannel*> Mono, Stereo;
     std::vector<std::string> Info;
@@ -277,10 +268,9 @@ TEST_F(ChannelWidthTest, PathIsSentOncePerSignalOfTheFirstInsert) {
     Set(ch, 12, 0, 2, 0);
     Set(ch, 8, 0, 2, 0);
     Set(ch, 8, 0, 225, 0);
-    tRouteModule::DynamicsFirst = true;
+    Recording(ch.FindFirstModule(4)).DynEQOrderAnswer = true;
     PathEngine.Paths.clear();
     SetChannelPath(ch, 4);
-    tRouteModule::DynamicsFirst = false;
     ASSERT_EQ(PathEngine.Paths.size(), 2u);
     EXPECT_EQ(PathEngine.Paths[0].Word, 0x410F33F303331248ull);
 }
@@ -355,14 +345,14 @@ TEST_F(ChannelWidthTest, ClearRoutesReleasesAHeldBrandedChannel) {
     RouteFactory.Types[ctGroupOutputs] = "\x1A";
     auto group = std::make_unique<tGroup>(nullptr, "", std::vector<uint16_t>{}, 1, ctGroupOutputs);
     tChannel& ch = *group->First();
-    std::vector<tModule*> released;
-    ChannelWidthHooks().ReleaseVantleChannel = [&](tModule& m) { released.push_back(&m); };
+    RouteFactory.Journal.clear();
     ClearRoutes(ch);
-    EXPECT_TRUE(released.empty());
+    EXPECT_TRUE(RouteFactory.Journal.empty());
     ch.DataRec.VantleChannel = 4;
     ClearRoutes(ch);
-    ASSERT_EQ(released.size(), 1u);
-    EXPECT_EQ(released[0]->ID.Module, 26);
+    ASSERT_EQ(RouteFactory.Journal.size(), 1u);
+    EXPECT_EQ(RouteFactory.Journal[0].Call, "ReleaseVantleChannel");
+    EXPECT_EQ(RouteFactory.Journal[0].Module->ID.Module, 26);
 }
 
 // ---- Width ----
@@ -385,7 +375,8 @@ TEST_F(ChannelWidthTest, StereoInputToMonoAndBackRestoresRoutesPathAndLinks) {
     const uint64_t word = PathEngine.Paths[0].Word;
     const int32_t stereoInputs = ChannelAllocation().StereoInputCount;
     std::vector<int32_t> dropped;
-    ChannelWidthHooks().RemoveOutputReferences = [&](int32_t r) { dropped.push_back(r); };
+    ::testsupport::tSnapshotCallsDouble snapshots;
+    snapshots.OnRemoveOutputReferences = [&](int32_t r) { dropped.push_back(r); };
 
     SwitchStereoMode(ch, 1);
     EXPECT_EQ(ch.DataRec.StereoMode, 1);
@@ -462,8 +453,7 @@ TEST_F(ChannelWidthTest, AFedSocketOnTheNewLegKeepsTheOutputRouteRemoved) {
 TEST_F(ChannelWidthTest, InsertDestinationsOnARackPair) {
     Con->AddCargoRack(4);
     ASSERT_NE(Con->FindChannelID(0x1801), nullptr);
-    std::vector<std::pair<tModule*, tChannel*>> copies;
-    ChannelWidthHooks().CargoRackCopyControllers = [&](tModule& m, tChannel& to) { copies.push_back({&m, &to}); };
+    auto& copies = RouteFactory.Journal;
     struct tCase {
         const char* Name;
         uint8_t EvenType, OddType;
@@ -494,8 +484,8 @@ TEST_F(ChannelWidthTest, InsertDestinationsOnARackPair) {
         EXPECT_EQ(Info, c.Shown) << c.Name;
         ASSERT_EQ(copies.size(), c.Copies) << c.Name;
         if (c.Copies) {
-            EXPECT_EQ(copies[0].first->Channel(), &odd) << c.Name;
-            EXPECT_EQ(copies[0].second, &even) << c.Name;
+            EXPECT_EQ(copies[0].Module->Channel(), &odd) << c.Name;
+            EXPECT_EQ(copies[0].Call, "CargoRackCopyControllers 1800") << c.Name;
         }
         // Back to where the next case starts.
         SwitchStereoMode(ch, 1);
@@ -533,17 +523,18 @@ TEST_F(ChannelWidthTest, SwitchingClearsMixMinusAndSoloAndAsksForTheNodalProcess
     tChannel& node = *Mono[3];
     Set(ch, 14, 0, 63, 7);
     Set(ch, 12, 0, 3, 1);
-    auto& resent = tRouteModule::AuxSendCalls();
-    resent.clear();
-    auto* send = dynamic_cast<tRouteModule*>(ch.FindModule(2, 1));
-    ASSERT_NE(send, nullptr);
-    send->NodalProcessorID = node.DataRec.ID;
+    Recording(ch.FindModule(2, 1)).NodalProcessorIDAnswer = node.DataRec.ID;
+    RouteFactory.Journal.clear();
     SwitchStereoMode(ch, 2);
+    std::vector<tModule*> resent;
+    for (const auto& c : RouteFactory.Journal)
+        if (c.Call == "SendNodalProcessor") resent.push_back(c.Module);
     EXPECT_EQ(Ctl(ch, 14, 0, 63).OutputValue, 0);
     EXPECT_EQ(Ctl(ch, 12, 0, 3).OutputValue, 0);
     // The nodal processor on the second aux send takes the channel's width, and is resent.
     EXPECT_EQ(node.DataRec.StereoMode, 2);
-    EXPECT_EQ(resent, std::vector<std::string>{"resend"});
+    ASSERT_EQ(resent.size(), 1u);
+    EXPECT_EQ(resent[0]->ID.Band, 1);
 
     // Back to mono the mix-minus buss stays; the solo still goes.
     Set(ch, 14, 0, 63, 7);
@@ -567,18 +558,13 @@ TEST_F(ChannelWidthTest, PostFadeModesAreResentInsideOneEngineBatch) {
     ASSERT_TRUE(aux0 && aux1);
     aux0->FindController(0, 4)->SetOutputValue(true, true, 1);   // aux 1 pre-fader
 
-    // The aux sends write into the same list.
-    auto& order = tRouteModule::AuxSendCalls();
-    order.clear();
-    auto& H = ChannelWidthHooks();
-    H.SetSoloCoefficients = [&](tModule& f, int32_t n, bool pfl) {
-        order.push_back("solo " + std::to_string(n) + (pfl ? " pfl" : " afl") + (&f == ch.FaderModule ? "" : "?"));
-    };
-    tRouteModule::PostFadeOutputsResent = [&](tModule& m) { order.push_back(&m == ch.OutputModule ? "outputs" : "?"); };
     PathEngine.Messages.clear();
     Calls().clear();
+    RouteFactory.Journal.clear();
     ResendPostFadeModes(ch);
-    EXPECT_EQ(order, (std::vector<std::string>{"solo 1 afl", "prepost 1", "outputs"}));
+    EXPECT_EQ(RouteFactory.Journal, (std::vector<moduletest::tModuleCall>{{ch.FaderModule, "SetSoloCoefficients 1 afl"},
+                                                                          {aux1, "ProcessPrePost"},
+                                                                          {ch.OutputModule, "ResendPostFadeOutputs"}}));
     ASSERT_EQ(PathEngine.Messages.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(PathEngine.Messages[i].Header.IDlo(), 25);

@@ -11,7 +11,7 @@ namespace {
 class CommandManager : public ::testing::Test {
 protected:
     void SetUp() override {
-        CommandCaptureHooks() = {};
+        ResetAllUnits();
     }
     void TearDown() override {
         ResetAllUnits();
@@ -69,9 +69,15 @@ TEST_F(CommandManager, ExecutePassesTheValueUnchangedAndNotifiesEditorsOfMacroGr
     list.CreateItem(600, 7, "Switch", 205, proc, 0, 1, {"Off", "On"});
     list.CreateItem(600, 8, "Level", 206, proc, -10, 10);
     list.CreateItem(600, 9, "Free", 1, proc, -1, -1);
-    int captured = 0;
-    CommandCaptureHooks().MacroEditor = [&](pCommandRec, int32_t, int32_t) { ++captured; };
-    CommandCaptureHooks().EncoderEditor = [&](pCommandRec) { ++captured; };
+    // Two editors capture what a command of a macro group did.
+    std::vector<std::string> captured;
+    auto capture = [&](const char* who) {
+        return list.Executed.Subscribe([&captured, who](const tCommandExecution& e) {
+            captured.push_back(std::string(who) + " " + std::to_string(e.Command.SubID) + " " +
+                               std::to_string(e.Index) + " " + std::to_string(e.Value));
+        });
+    };
+    tSubscription macroEditor = capture("macro"), encoderEditor = capture("encoder");
 
     list.Execute(600, 7, 3, -1, true);    // -1 is a toggle for switch commands
     list.Execute(600, 8, 0, -50, false);
@@ -84,7 +90,9 @@ TEST_F(CommandManager, ExecutePassesTheValueUnchangedAndNotifiesEditorsOfMacroGr
     EXPECT_TRUE(calls[0].Net);
     EXPECT_EQ(calls[1].Value, -50);
     EXPECT_EQ(calls[2].Value, 123456);
-    EXPECT_EQ(captured, 4);              // groups 205 and 1 notify both editors; 206 none
+    // Groups 205 and 1 reach both editors; 206 none.
+    EXPECT_EQ(captured, (std::vector<std::string>{"macro 7 3 -1", "encoder 7 3 -1", "macro 9 0 123456",
+                                                  "encoder 9 0 123456"}));
 }
 
 TEST_F(CommandManager, ListingLines) {

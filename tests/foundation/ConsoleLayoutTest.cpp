@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/PXLists.h"
+#include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 
 using namespace zx;
@@ -73,9 +75,9 @@ void Fill(tBankLayout& b, int16_t id) {
 class ConsoleLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (tBankLayout& b : Globals().ConsoleLayout.BankLayouts) Fill(b, -1);
+        for (tBankLayout& b : Session().ConsoleLayout.BankLayouts) Fill(b, -1);
     }
-    tConsoleLayoutRec& Rec() { return Globals().ConsoleLayout; }
+    tConsoleLayoutRec& Rec() { return Session().ConsoleLayout; }
 };
 
 } // namespace
@@ -224,7 +226,7 @@ TEST(ConsoleLayoutRecord, CheckLayoutDuplicates) {
 }
 
 TEST_F(ConsoleLayout, SetLayoutBankTypesReplacesRowSix) {
-    Globals().DefaultLayoutRows = {0, 1, 2, 3, 4, 5, 0, 1};
+    Session().DefaultLayoutRows = {0, 1, 2, 3, 4, 5, 0, 1};
     for (tBankLayout& b : Rec().BankLayouts) b.CurrentRow = 6;
     Rec().Layout(1).CurrentRow = 4;
     SetLayoutBankTypes(Rec());
@@ -244,7 +246,7 @@ TEST_F(ConsoleLayout, SetMasterBussID) {
         {26, 1, true, 0},     {27, 255, true, 0},
     };
     for (const Case& c : cases) {
-        Globals().ConsoleType = c.Type;
+        Session().ConsoleType = c.Type;
         Globals().DontAssignMasterFader = c.DontAssign;
         ConsoleMapGlobals().ConsoleRec.MasterGroupID = c.Master;
         tConsoleLayoutRec rec;

@@ -6,6 +6,7 @@
 #include "foundation/ConsoleLimits.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::moduletest;
@@ -114,7 +115,8 @@ TEST_F(ConsoleLimitsTest, FXResourcesSearchTheEffectsShareOfTheMap) {
     // Other effects: the effect service names the DSP; without it nothing is free.
     EXPECT_EQ(fx.FindFreeFXResource(2, 100), -1);
     int32_t dsp = 1;
-    ConsoleLimitHooks().EffectDSP = [&](uint16_t) { return dsp; };
+    ::testsupport::tEffectCallsDouble effects;
+    effects.OnEffectDSP = [&](uint16_t) { return dsp; };
     EXPECT_EQ(fx.FindFreeFXResource(2, 100), 64);
     fx.ClaimFXResource(64, 3);
     EXPECT_EQ(fx.FindFreeFXResource(2, 100), 67);
@@ -189,7 +191,11 @@ TEST_F(ConsoleLimitsTest, MaximumSolosWarningShowsOnceUntilItCloses) {
     WarnMaximumSolos(1);   // no pop-ups: nothing shows, nothing is remembered
     EXPECT_FALSE(ConsoleUnitGlobals().MaximumSolosWarningShowing);
     std::vector<std::pair<int32_t, std::string>> shown;
-    ConsoleLimitHooks().ShowWarning = [&](int32_t at, const std::string& text) { shown.push_back({at, text}); };
+    ::testsupport::tFormCallsDouble forms;
+    forms.OnShowWarning = [&](int32_t at, const std::string& text) {
+        shown.push_back({at, text});
+        return true;
+    };
     WarnMaximumSolos(2);
     WarnMaximumSolos(3);
     ASSERT_EQ(shown.size(), 1u);
@@ -211,7 +217,8 @@ TEST_F(ConsoleLimitsTest, EngineGlobalsGoOutInOrder) {
     rec.OscLevel = -20;
     rec.OscSurroundIDLevel = -150;
     bool synced = false;
-    ConsoleLimitHooks().SelectSyncSource = [&] {
+    ::testsupport::tIOCallsDouble io;
+    io.OnSelectSyncSource = [&] {
         synced = true;
         EXPECT_TRUE(Engine.Messages.empty());
     };
@@ -287,7 +294,10 @@ TEST_F(AuxSwitchTest, ResendAuxMasterSwitchAddsTheGroupBitForAnActiveSwitch) {
 }
 
 TEST_F(AuxSwitchTest, ResendSoloSwitchSetsTheSolodAuxesAndTheCurrentSwitch) {
-    ConsoleLimitHooks().ActiveSoloChannels = [&] { return std::vector<tChannel*>{Aux[0].get(), nullptr}; };
+    // The first solo module's active solo holds an aux output and a gap.
+    moduletest::tRecordingModule solo(nullptr, MakeControlID(ctSolo, 0, 0, 23, 0));
+    solo.ActiveSoloChannelsAnswer = {Aux[0].get(), nullptr};
+    ModuleRefs().SoloModules = {&solo, nullptr};
     ModuleRefs().AuxSendsToFadersController = Switch[1];
     ConsoleMapGlobals().ConsoleRec.InputAssignment = 0x04;
     ConsoleMapGlobals().ConsoleRec.MoreMiscOptions = 0x02;
@@ -300,4 +310,5 @@ TEST_F(AuxSwitchTest, ResendSoloSwitchSetsTheSolodAuxesAndTheCurrentSwitch) {
     ResendSoloSwitch();
     EXPECT_EQ(Switch[0]->NextValue, 0.0f);
     EXPECT_EQ(Switch[1]->NextValue, 3.0f);
+    ModuleRefs().SoloModules = {};
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 
@@ -23,12 +24,16 @@ protected:
         tPXStream racks;
         RackTableStore(racks);
         Previous = SwapSession(nullptr);
+        // The fresh session runs as the same model.
+        Session().ConsoleType = Previous->ConsoleType;
+        Session().ConsoleVariant = Previous->ConsoleVariant;
         ConsoleMapGlobals().ConsoleRec = rec;
         ConsoleMapGlobals().ConsoleOptions = options;
-        Shared().SessionFileVersion = Version;
         tPXStream racksIn(racks.Bytes());
+        racksIn.Context.FileVersion = Version;
         RackTableLoad(racksIn, true);
         In = std::make_unique<tPXStream>(Bytes);
+        In->Context.FileVersion = Version;
         Session().Console = std::make_unique<tConsole>(*In);
         return *Session().Console;
     }
@@ -80,7 +85,7 @@ TEST_F(ConsolePersistTest, NodalProcessorsAreStoredUnderTheirOwnID) {
     // Object ID 209, the record length 108 and channel type 20.
     EXPECT_TRUE(Contains(bytes, {0xD1, 0x00, 0x6C, 0x00, 0x14}));
     tConsole& c = LoadInFreshSession(bytes, 2211);
-    Globals().ConsoleType = 21;
+    Session().ConsoleType = 21;
     EXPECT_NE(dynamic_cast<tNodalProcessors*>(c.FindGroup(ctNodal)), nullptr);
     EXPECT_EQ(ConsoleMapGlobals().NodalProcessors, c.FindGroup(ctNodal));
 
@@ -94,7 +99,7 @@ TEST_F(ConsolePersistTest, NodalProcessorsAreStoredUnderTheirOwnID) {
 TEST_F(ConsolePersistTest, NodalProcessorsOfOtherModelsAreDropped) {
     Create(21, SmallRec());
     const auto bytes = StoreConsole();
-    Globals().ConsoleType = 14;
+    Session().ConsoleType = 14;
     tConsole& c = LoadInFreshSession(bytes, 2211);
     EXPECT_EQ(c.FindGroup(ctNodal), nullptr);
     EXPECT_EQ(ConsoleMapGlobals().NodalProcessors, nullptr);
@@ -122,8 +127,8 @@ TEST_F(ConsolePersistTest, OldSectionWithoutSocketGroupsRebuildsThem) {
         return s + " 00 00 00 00";
     };
     const std::string hex = "03 00 00 00 ca 00 " + group("0f") + " ca 00 " + group("0c") + " ca 00 " + group("09");
-    Shared().SessionFileVersion = 41;
     tPXStream in(Hex(hex));
+    in.Context.FileVersion = 41;
     Session().Console = std::make_unique<tConsole>(in);
     EXPECT_TRUE(in.Finished());
     EXPECT_EQ(GroupTypes(*Console()), (std::vector<int>{17, 14, 11}));
@@ -197,8 +202,8 @@ TEST_F(ConsolePersistTest, OldSessionsLoseGroupZeroAndSoftChannels) {
     const std::string hex = "00 00 00 00 00 00 00 00 05 00 00 00 " + group("0f") + " " + group("0c") + " " +
                             group("00") + " " + group("09") + " " + group("0b");
     for (uint16_t v : {708, 709}) {
-        Shared().SessionFileVersion = v;
         tPXStream in(Hex(hex));
+        in.Context.FileVersion = v;
         Session().Console = std::make_unique<tConsole>(in);
         EXPECT_TRUE(in.Finished());
         const std::vector<int> expected =

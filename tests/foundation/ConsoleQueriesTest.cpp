@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/SessionState.h"
 #include "tests/foundation/ChannelQueriesTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 namespace zx {
 namespace {
@@ -205,7 +207,7 @@ TEST_F(ConsoleQueriesTest, RackNumberNames) {
     Con->FindGroup(82)->Name = "Outs";
     EXPECT_EQ(Con->GetRackNumberName(4), "4:Outs");
     // Console type 18 off the console network: the group's name alone.
-    Globals().ConsoleType = 18;
+    Session().ConsoleType = 18;
     Con->FindGroup(31)->Name = "Stage";
     EXPECT_EQ(Con->GetRackNumberName(3), "Stage");
     GlobalTables().ConsoleNetworkActive = true;
@@ -259,8 +261,10 @@ TEST_F(ConsoleQueriesTest, AudioSyncDescription) {
     EXPECT_EQ(Con->SyncSource(), 3);
     options.AudioSyncToBackup = true;
     EXPECT_EQ(Con->SyncSource(), 7);
-    ChannelQueryHooks().SyncSourceName = [](uint16_t s) { return s == 7 ? std::string("Word clock") : "?"; };
-    ChannelQueryHooks().EngineSampleRate = [] { return 96000.0f; };
+    ::testsupport::tIOCallsDouble io;
+    ::testsupport::tLinkCallsDouble links;
+    io.OnSyncSourceName = [](uint16_t s) { return s == 7 ? std::string("Word clock") : "?"; };
+    links.OnEngineSampleRate = [] { return 96000.0f; };
     EXPECT_EQ(Con->GetAudioSyncDescription(), "96.0kHz Word clock");
     IOServices().OfflineMode = 1;   // the record's rate
     EXPECT_EQ(Con->GetAudioSyncDescription(), "48.0kHz Word clock");
@@ -376,14 +380,17 @@ TEST_F(ConsoleQueriesTest, LastAssignedChannels) {
     std::vector<std::pair<int, int>> lisa;
     std::vector<tChannel*> nodes, sources, auxes, popups, encoders;
     std::vector<int> refreshed;
-    auto& h = ChannelQueryHooks();
-    h.SendLISASelection = [&](uint8_t k, int32_t n) { lisa.emplace_back(k, n); };
-    h.AuxNodesFormSetChannel = [&](tChannel& c) { nodes.push_back(&c); };
-    h.SetAuxSendDisplaySource = [&](tChannel* c) { sources.push_back(c); };
-    h.SetAuxSendDisplayAux = [&](tChannel* c) { auxes.push_back(c); };
-    h.SnapshotChannelPopupSetChannel = [&](tChannel* c) { popups.push_back(c); };
-    h.EncoderEditorSetChannel = [&](tChannel* c) { encoders.push_back(c); };
-    h.RefreshSurfaceEncoders = [&](int32_t n) { refreshed.push_back(n); };
+    ::testsupport::tExternalCallsDouble external;
+    ::testsupport::tFormCallsDouble forms;
+    ::testsupport::tSurfaceCallsDouble surfaces;
+    ::testsupport::tMacroCallsDouble macros;
+    external.OnSendLISASelection = [&](uint8_t k, int32_t n) { lisa.emplace_back(k, n); };
+    forms.OnShowChannelAuxNodes = [&](tChannel& c) { nodes.push_back(&c); };
+    surfaces.OnSetAuxSendDisplaySource = [&](tChannel* c) { sources.push_back(c); };
+    surfaces.OnSetAuxSendDisplayAux = [&](tChannel* c) { auxes.push_back(c); };
+    forms.OnSetSnapshotChannel = [&](tChannel* c) { popups.push_back(c); };
+    macros.OnSetEncoderChannel = [&](tChannel* c) { encoders.push_back(c); };
+    surfaces.OnRefreshSurfaceEncoders = [&](int32_t n) { refreshed.push_back(n); };
 
     in.DataRec.ExternalControllers = 0x04;
     Con->SetLastAssignedChannel(&in, 2);

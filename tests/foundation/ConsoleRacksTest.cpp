@@ -1,5 +1,7 @@
 // Socket ports added and removed, rack set-up, tallies, connection modes and overs.
+#include "foundation/SessionState.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::rackstest;
@@ -10,21 +12,20 @@ class ConsoleRacksTest : public RacksFixture {
 protected:
     void SetUp() override {
         RacksFixture::SetUp();
-        IOHooks().CopyAudioAddSockets = [this](uint8_t p) { Hooked.push_back("add " + std::to_string(p)); };
-        IOHooks().CopyAudioRemoveSockets = [this](uint8_t p) { Hooked.push_back("remove " + std::to_string(p)); };
-        auto& H = ConsoleRackHooks();
-        H.RackRateSetting = [](int32_t r, bool doubled) { return uint32_t(100 + r + (doubled ? 1000 : 0)); };
-        H.InitOptocoreDevice = [this](int32_t r, uint8_t s) { Note("init", r, s); };
-        H.ResetOptocoreDevice = [this](int32_t r) { Note("reset", r); };
-        H.SetupClockInput = [this](int32_t r, int32_t c) { Note("clock input", r, c); };
-        H.SendRackClock = [this](int32_t r, bool f) { Note("clock", r, f); };
-        H.IODeviceAnswers = [this](uint8_t, uint8_t) { return DeviceAnswers; };
-        H.ReadBackIODevice = [this](uint8_t c, uint8_t i) { Note("read back", c, i); };
-        H.PollIODevice = [this](uint8_t c, uint8_t i) { Note("poll", c, i); };
-        H.LocalIOSwitchTallying = [this] { Note("local tally"); };
-        H.RefreshIOBoxState = [this](int32_t r) { Note("io box", r); };
-        H.SendHDSDICardSettings = [this](int32_t r, int32_t s) { Note("hdsdi send", r, s); };
-        H.ClearHDSDICardSettings = [this](int32_t r, int32_t s) { Note("hdsdi clear", r, s); };
+        IO.OnCopyAudioAddSockets = [this](uint8_t p) { Hooked.push_back("add " + std::to_string(p)); };
+        IO.OnCopyAudioRemoveSockets = [this](uint8_t p) { Hooked.push_back("remove " + std::to_string(p)); };
+        Links.OnRackRateSetting = [](int32_t r, bool doubled) { return uint32_t(100 + r + (doubled ? 1000 : 0)); };
+        IO.OnInitOptocoreDevice = [this](int32_t r, uint8_t s) { Note("init", r, s); };
+        IO.OnResetOptocoreDevice = [this](int32_t r) { Note("reset", r); };
+        Links.OnSetupClockInput = [this](int32_t r, int32_t c) { Note("clock input", r, c); };
+        Links.OnSendRackClock = [this](int32_t r, bool f) { Note("clock", r, f); };
+        IO.OnIODeviceAnswers = [this](uint8_t, uint8_t) { return DeviceAnswers; };
+        IO.OnReadBackIODevice = [this](uint8_t c, uint8_t i) { Note("read back", c, i); };
+        IO.OnPollIODevice = [this](uint8_t c, uint8_t i) { Note("poll", c, i); };
+        IO.OnLocalIOSwitchTallying = [this] { Note("local tally"); };
+        IO.OnRefreshIOBoxState = [this](int32_t r) { Note("io box", r); };
+        IO.OnSendHDSDICardSettings = [this](int32_t r, int32_t s) { Note("hdsdi send", r, s); };
+        IO.OnClearHDSDICardSettings = [this](int32_t r, int32_t s) { Note("hdsdi clear", r, s); };
     }
 
     void Note(const std::string& What, int32_t a = -1, int32_t b = -1) {
@@ -50,6 +51,9 @@ protected:
 
     std::vector<std::string> Hooked;
     bool DeviceAnswers = false;
+    ::testsupport::tIOCallsDouble IO;
+    ::testsupport::tLinkCallsDouble Links;
+    ::testsupport::tFormCallsDouble Forms;
 };
 
 bool Marked(const tChannel& Socket, uint8_t Module, uint8_t Parameter) {
@@ -357,7 +361,7 @@ TEST_F(ConsoleRacksTest, InitialiseIODeviceRack) {
     // Driven by this console: the tallies go when the device answers.
     Hooked.clear();
     ClearIODeviceList();
-    IOServices().IODevices->Add(4, 0)->InputTypes.fill(22);
+    Session().IODevices->Add(4, 0)->InputTypes.fill(22);
     R.ConnectMode = 2;
     R.Card(1).CardType = 51;
     AddSocketPort(C, 9);
@@ -475,7 +479,7 @@ TEST_F(ConsoleRacksTest, RackTalliesByMasterAndPort) {
 
     // The local rack on a console type other than 14 and 21 also resends the internal inputs.
     SetAudioMaster(false);
-    Globals().ConsoleType = 16;
+    Session().ConsoleType = 16;
     ModuleCalls().clear();
     SendRackTallys(C, 0);
     ports.clear();
@@ -500,11 +504,10 @@ TEST_F(ConsoleRacksTest, SignalOverOpensTheFormOnlyWhenAllowed) {
     bool formOpen = false;
     int opened = 0, refreshed = 0;
     std::vector<uint16_t> updated;
-    auto& H = ConsoleRackHooks();
-    H.SignalsOverFormOpen = [&] { return formOpen; };
-    H.OpenSignalsOverForm = [&] { ++opened; };
-    H.RefreshAuxSendsOvers = [&] { ++refreshed; };
-    H.SignalsOverUpdateSocket = [&](tChannel& s) { updated.push_back(s.DataRec.ID); };
+    Forms.OnShowsSignalOvers = [&] { return formOpen; };
+    Forms.OnShowSignalOvers = [&] { ++opened; };
+    Forms.OnRefreshAuxSendOvers = [&] { ++refreshed; };
+    Forms.OnUpdateSignalOver = [&](tChannel& s) { updated.push_back(s.DataRec.ID); };
     tChannel& socket = Ch(29 * 256 + 1);
 
     SignalOver(socket, true);   // the option is off
@@ -537,15 +540,17 @@ TEST_F(ConsoleRacksTest, SignalOverOpensTheFormOnlyWhenAllowed) {
 
 TEST_F(ConsoleRacksTest, AutomaticMicMixerOnline) {
     tConsole& C = Create();
-    std::vector<uint16_t> online;
     std::vector<std::pair<int32_t, bool>> shown;
-    ConsoleRackHooks().InputSocketOnline = [&](tModule& m) { online.push_back(m.Channel()->DataRec.ID); };
-    ConsoleRackHooks().AMMFormShowConnected = [&](int32_t r, bool c) { shown.emplace_back(r, c); };
+    Forms.OnShowAMMConnected = [&](int32_t r, bool c) { shown.emplace_back(r, c); };
     Rack(9).Kind = 53;
     Rack(9).StreamCode = 8;
     AddSocketPort(C, 9);
     Rack(9).State = rsPresent;
+    ModuleCalls().clear();
     NotifyKPXAMMOnline(C, 9);
+    std::vector<uint16_t> online;
+    for (const tModuleCall& m : ModuleCalls())
+        if (m.Parameter == MarkedOnline) online.push_back(m.ChannelID);
     EXPECT_EQ(online.size(), 8u);
     EXPECT_EQ(online.front(), 37 * 256);
     EXPECT_EQ(shown, (std::vector<std::pair<int32_t, bool>>{{9, true}}));

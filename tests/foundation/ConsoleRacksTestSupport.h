@@ -21,7 +21,8 @@
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
@@ -43,22 +44,22 @@ struct tModuleCall {
     uint16_t ChannelID = 0;
     uint8_t Module = 0;
     uint8_t Band = 0;
-    int32_t Parameter = -1;   // -1: the whole module resent; ReturnRouteResent: an insert's return
+    int32_t Parameter = -1;   // -1: the whole module resent; MarkedOnline: an input socket online
     friend bool operator==(const tModuleCall&, const tModuleCall&) = default;
 };
 
-// The Parameter of a recorded call that sent an insert's return routes again.
-inline constexpr int32_t ReturnRouteResent = -2;
+inline constexpr int32_t MarkedOnline = -2;
 
 inline std::vector<tModuleCall>& ModuleCalls() {
     static std::vector<tModuleCall> calls;
     return calls;
 }
 
-// The key routes the recording modules were asked to send: "key <module> <channel> <route>".
-inline std::vector<std::string>& KeyRouteCalls() {
-    static std::vector<std::string> calls;
-    return calls;
+// Where the recording modules also write what the console asked of their kind, as text
+// (null: nowhere).
+inline std::vector<std::string>*& ModuleTextLog() {
+    static std::vector<std::string>* log = nullptr;
+    return log;
 }
 
 // Records its output processing and resends; the output module keeps the channel's output
@@ -82,17 +83,24 @@ public:
         tModule::ResendControllers();
         ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, -1});
     }
-    void SendReturnRoute() override {
-        ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, ReturnRouteResent});
+    void InputSocketOnline() override {
+        ModuleCalls().push_back({Channel() ? Channel()->DataRec.ID : uint16_t(0), ID.Module, ID.Band, MarkedOnline});
     }
-    void SendOutputGains(bool IsActive) override {
-        if (OutputGainsSent) OutputGainsSent(*this, IsActive);
+    void SendInputRoute(int32_t r, bool Alt) override {
+        Tell("input " + ChannelText() + " " + std::to_string(r) + (Alt ? " alt" : ""));
     }
-    // Told when an output module sends its output gains (a test sets it and clears it).
-    static inline std::function<void(tModule&, bool)> OutputGainsSent;
-    void SendKeyRoute(int32_t Route) override {
-        KeyRouteCalls().push_back("key " + std::to_string(ID.Module) + " " +
-                                  std::to_string(Channel() ? Channel()->DataRec.ID : 0) + " " + std::to_string(Route));
+    void SendKeyRoute(int32_t r) override {
+        Tell("key " + std::to_string(ID.Module) + " " + ChannelText() + " " + std::to_string(r));
+    }
+    void RerouteInputs(int32_t r) override { Tell("reroute " + std::to_string(r)); }
+    void SendOutputGains(bool On) override { Tell("gains " + ChannelText() + (On ? " on" : " off")); }
+    void MuteSoloNodes() override { Tell("nodes " + ChannelText()); }
+    void SendReturnRoute() override { Tell("return " + ChannelText() + " " + std::to_string(ID.Band)); }
+
+private:
+    std::string ChannelText() const { return std::to_string(Channel() ? Channel()->DataRec.ID : 0); }
+    static void Tell(const std::string& s) {
+        if (ModuleTextLog()) ModuleTextLog()->push_back(s);
     }
 };
 
@@ -112,14 +120,12 @@ protected:
         RegisterModuleFactory(&Factory);
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t v) { return Defs.Find(t, v); });
         SetMessageProc([this](const std::string& s) { Shown.push_back(s); });
-        Shared().SessionFileVersion = 2211;
         Globals().StartingUp = false;
         Define();
     }
     void TearDown() override {
         ResetAllUnits();
         ModuleCalls().clear();
-        KeyRouteCalls().clear();
     }
     // Modules: input (1), gate (5), insert (8), fader (12), output (14), input and output
     // sockets (17, 18), solo source (23) and the branded gate (30), each with the
@@ -145,7 +151,7 @@ protected:
     }
 
     tConsole& Create(uint8_t ConsoleType = 21) {
-        Globals().ConsoleType = ConsoleType;
+        Session().ConsoleType = ConsoleType;
         Session().Console = ::testsupport::NewConsole(
             ::testsupport::ConsoleRecOf({.Inputs = {6, 2}, .Auxes = {2}, .Groups = {2}, .MatrixInputs = 2}));
         ModuleCalls().clear();

@@ -5,7 +5,10 @@
 #include <sstream>
 
 #include "foundation/Controller.h"
+#include "foundation/Globals_Limits.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/ModuleLibrary.h"
+#include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 
@@ -145,7 +148,6 @@ protected:
         for (uint8_t t : {8, 9, 10, 12, 13, 14, 15, 17, 18, 19, 20, 24}) Factory.Types[t] = std::string("\x0c", 1);
         RegisterModuleFactory(&Factory);
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Definitions.Find(t); });
-        Shared().SessionFileVersion = kVersion;
         // The default stage racks are marked as shared: only the audio master keeps them
         // online when the console is read back.
         IOServices().AudioMaster = true;
@@ -159,8 +161,8 @@ protected:
     // The model as the converter takes it over: type, variant and session flags.
     void ChooseModel(uint8_t Type, uint8_t Extension) {
         const uint8_t ext = ExtensionBits(Extension);
-        Globals().ConsoleType = Type;
-        Globals().ConsoleVariant = ConsoleVariantFor(ext, Type);
+        Session().ConsoleType = Type;
+        Session().ConsoleVariant = ConsoleVariantFor(ext, Type);
         ConsoleMapGlobals().TheatreFlag = ext & extTheatre;
         ConsoleMapGlobals().BroadcastFlag = ext & extBroadcast;
         ConsoleMapGlobals().ModelExtensionFlag = ext & extModelExtension;
@@ -188,17 +190,22 @@ protected:
     tConsole& Read(const tSections& s, uint8_t Type) {
         Session().Console.reset();
         Previous = SwapSession(nullptr);
+        // The fresh session runs as the same model.
+        Session().ConsoleType = Previous->ConsoleType;
+        Session().ConsoleVariant = Previous->ConsoleVariant;
         tConsoleMapGlobals& cg = ConsoleMapGlobals();
         cg.ConsoleRec = tConsoleRec::FromBytes(s.Header);
         cg.TheatreFlag = cg.ConsoleRec.ExtensionsUsed & extTheatre;
         cg.BroadcastFlag = cg.ConsoleRec.ExtensionsUsed & extBroadcast;
         cg.ModelExtensionFlag = cg.ConsoleRec.ExtensionsUsed & extModelExtension;
-        Shared().SessionFileVersion = kVersion;
-        Shared().SessionConsoleType = Type;
         tPXStream racks(s.RackTable);
+        racks.Context.FileVersion = kVersion;
+        racks.Context.FileConsoleType = Type;
         RackTableLoad(racks, true);
         EXPECT_TRUE(racks.Finished());
         tPXStream in(s.Console);
+        in.Context.FileVersion = kVersion;
+        in.Context.FileConsoleType = Type;
         in.CheckObjectID(kConsoleSectionID, "Console");
         Session().Console = std::make_unique<tConsole>(in);
         EXPECT_TRUE(in.Finished());
@@ -348,7 +355,7 @@ TEST_F(ConsoleRoundTripTest, Solvane7BroadcastByTheTables) {
 
 TEST_F(ConsoleRoundTripTest, ZX11iByTheTables) {
     ChooseModel(18, 4);
-    ASSERT_EQ(Globals().ConsoleVariant, 1);
+    ASSERT_EQ(Session().ConsoleVariant, 1);
     tConsole& c = Create(18, ModelRec(18, 4));
     ExpectGroups(c, {{27, 8},  {77, 4},  {28, 24}, {78, 24}, {29, -1}, {79, -1}, {30, -1}, {80, -1},
                      {31, -1}, {81, -1}, {32, -1}, {82, -1}, {17, 12}, {14, 0},  {11, 2},  {8, 1},

@@ -1,5 +1,6 @@
 // Routes removed, re-sent and console-wide resets.
 #include "tests/foundation/ConsoleRacksTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::rackstest;
@@ -10,30 +11,22 @@ class ConsoleRoutingTest : public RacksFixture {
 protected:
     void SetUp() override {
         RacksFixture::SetUp();
-        ConsoleRoutingHooks().ClearSourceRoutes = [this](uint16_t id) {
+        IO.OnClearSourceRoutes = [this](uint16_t id) {
             SourceCleared.push_back(id);
             return SourcesUse == id;
         };
-        ConsoleRoutingHooks().ClearSpeakerRoutes = [this](uint16_t id) {
+        IO.OnClearSpeakerRoutes = [this](uint16_t id) {
             SpeakersCleared.push_back(id);
             return SpeakersUse == id;
         };
-        ConsoleRoutingHooks().SendInputRoute = [this](tModule& m, int32_t r, bool alt) {
-            Calls.push_back("input " + std::to_string(m.Channel()->DataRec.ID) + " " + std::to_string(r) +
-                            (alt ? " alt" : ""));
-        };
-        tRecordingModule::OutputGainsSent = [this](tModule& m, bool on) {
-            Calls.push_back("gains " + std::to_string(m.Channel()->DataRec.ID) + (on ? " on" : " off"));
-        };
-        ConsoleRoutingHooks().MuteSoloNodes = [this](tModule& m) {
-            Calls.push_back("nodes " + std::to_string(m.Channel()->DataRec.ID));
-        };
+        ModuleTextLog() = &Calls;
     }
     void TearDown() override {
-        tRecordingModule::OutputGainsSent = nullptr;
+        ModuleTextLog() = nullptr;
         RacksFixture::TearDown();
     }
 
+    ::testsupport::tIOCallsDouble IO;
     std::vector<uint16_t> SourceCleared, SpeakersCleared;
     uint16_t SourcesUse = 0, SpeakersUse = 0;
     std::vector<std::string> Calls;
@@ -105,7 +98,8 @@ TEST_F(ConsoleRoutingTest, RemovingARackRemovesEveryRouteToItsSocketsAndNothingE
 TEST_F(ConsoleRoutingTest, UnrouteFromSnapshotIsRecordedAsARecallNotASurfaceMove) {
     tConsole& C = Create();
     int formCalls = 0;
-    ControllerHooks().SnapshotFormControllerChanged = [&](tController&, float) {
+    ::testsupport::tSnapshotCallsDouble snapshots;
+    snapshots.OnSnapshotControllerChanged = [&](tController&, float) {
         ++formCalls;
         return true;
     };
@@ -231,10 +225,6 @@ TEST_F(ConsoleRoutingTest, RerouteInputsResendsTheRoutesOfTheSocket) {
     ConsoleRoutingState().EngineFirmwareDate = 0x24200914;   // 14.09.2024
     ModuleCalls().clear();
     RerouteInputs(C, Route(Rack1In + 4));
-    for (const tModuleCall& m : ModuleCalls())
-        if (m.Parameter == ReturnRouteResent)
-            Calls.push_back("return " + std::to_string(m.ChannelID) + " " + std::to_string(m.Band));
-    Calls.insert(Calls.end(), KeyRouteCalls().begin(), KeyRouteCalls().end());
     const std::vector<std::string> expected = {
         "input 256 " + std::to_string(Route(Rack1In + 4)),
         "input 257 " + std::to_string(Route(Rack1In + 4)) + " alt",
@@ -291,12 +281,14 @@ TEST_F(ConsoleRoutingTest, SoloSourceAndMonitorMatrixReroute) {
 
     // With the broadcast flag the control room reroutes instead.
     ConsoleMapGlobals().BroadcastFlag = true;
-    std::vector<int32_t> rerouted;
-    ConsoleRoutingHooks().ControlRoomRerouteInputs = [&](tModule&, int32_t r) { rerouted.push_back(r); };
     ModuleRefs().ControlRoomModule = solo.FindFirstModule(12);
+    Calls.clear();
     RerouteInputs(C, Route(Rack1In + 1));
     EXPECT_FALSE(ConsoleRoutingState().SoloReroute);
-    EXPECT_EQ(rerouted, std::vector<int32_t>{Route(Rack1In + 1)});
+    std::vector<std::string> rerouted;
+    for (const std::string& c : Calls)
+        if (c.starts_with("reroute")) rerouted.push_back(c);
+    EXPECT_EQ(rerouted, std::vector<std::string>{"reroute " + std::to_string(Route(Rack1In + 1))});
     ModuleRefs().ControlRoomModule = nullptr;
 }
 
@@ -318,7 +310,8 @@ TEST_F(ConsoleRoutingTest, ResendControlsBySet) {
     // Type 0 sends the engine globals, initialises the racks with an address and channels
     // and resends the faders of the mixing types in the set.
     std::vector<int32_t> resets;
-    ConsoleRackHooks().ResetOptocoreDevice = [&](int32_t r) { resets.push_back(r); };
+    ::testsupport::tIOCallsDouble io;
+    io.OnResetOptocoreDevice = [&](int32_t r) { resets.push_back(r); };
     Rack(9).Kind = 47;
     Rack(9).PortCode = 32;
     Rack(9).StreamCode = 64;
@@ -351,12 +344,14 @@ TEST_F(ConsoleRoutingTest, ResendControlsBySet) {
     // 255 with diagnostic logging running asks first.
     std::vector<std::string> asked;
     bool stopped = false;
-    ConsoleRoutingHooks().DiagnosticLoggingRunning = [] { return true; };
-    ConsoleRoutingHooks().Confirm = [&](const std::string& q) {
+    ::testsupport::tSessionCallsDouble session;
+    ::testsupport::tFormCallsDouble forms;
+    session.OnDiagnosticLoggingRunning = [] { return true; };
+    forms.OnConfirm = [&](const std::string& q) {
         asked.push_back(q);
         return true;
     };
-    ConsoleRoutingHooks().StopDiagnosticLogging = [&] { stopped = true; };
+    session.OnStopDiagnosticLogging = [&] { stopped = true; };
     set.reset();
     set.set(255);
     ResendControls(C, set);

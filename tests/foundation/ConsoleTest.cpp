@@ -3,9 +3,12 @@
 #include <chrono>
 #include <set>
 
+#include "foundation/Globals_Limits.h"
+#include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::treetest;
@@ -120,7 +123,7 @@ TEST_F(ConsoleTest, OutputCountsBeyondTheChannelNumbersOfTheirTypeAreCut) {
 }
 
 TEST_F(ConsoleTest, GivenIDsAndModesAreUsed) {
-    Globals().ConsoleType = 14;
+    Session().ConsoleType = 14;
     tConsole c(SmallRec(), {300, 301}, {}, {}, {}, std::string("\x02\x01"), "", "", "");
     const tGroup* in = c.FindGroup(ctInputs);
     ASSERT_EQ(in->Count(), 2);
@@ -177,10 +180,9 @@ TEST_F(ConsoleTest, BrandedModelsGetInsertRacksAndNodalProcessors) {
 
 TEST_F(ConsoleTest, TalkbackTrimDefinitionIsBuiltFromTheOutputs) {
     std::vector<std::vector<uint16_t>> calls;
-    ConsoleHooks().BuildTBTrimModule = [&](const std::vector<uint16_t>& a, const std::vector<uint16_t>& g,
-                                           const std::vector<uint16_t>& m) {
-        calls = {a, g, m};
-    };
+    ::testsupport::tDefinitionCallsDouble definitions;
+    definitions.OnBuildTBTrimModule = [&](const std::vector<uint16_t>& a, const std::vector<uint16_t>& g,
+                                          const std::vector<uint16_t>& m) { calls = {a, g, m}; };
     Create(14, SmallRec({8}, {3}, {2}));
     EXPECT_EQ(calls, (std::vector<std::vector<uint16_t>>{{1280, 1281, 1282}, {}, {}}));
 
@@ -207,8 +209,10 @@ TEST_F(ConsoleTest, SoloEngineBussCountsEveryBussLeg) {
 
 TEST_F(ConsoleTest, AutomationModesRollUpToTheConsole) {
     tConsole& c = Create(14, SmallRec());
-    std::vector<std::pair<int, int>> tallies;
-    ConsoleHooks().ControlRoomAutoTally = [&](uint8_t r, uint8_t p) { tallies.push_back({r, p}); };
+    // The control room module shows the tally.
+    zx::moduletest::tRecordingModule controlRoom(nullptr, MakeControlID(ctMonitoring, 0, 0, 24, 0));
+    ModuleRefs().ControlRoomModule = &controlRoom;
+    const auto& tallies = controlRoom.AutoTallies;
     tChannel* a = c.FindGroup(ctInputs)->Items(0);
     tChannel* b = c.FindGroup(ctInputs)->Items(1);
     tGroup* inputs = c.FindGroup(ctInputs);
@@ -233,6 +237,7 @@ TEST_F(ConsoleTest, AutomationModesRollUpToTheConsole) {
     inputs->ChildModeChanged(2, 1);
     EXPECT_EQ(c.NominalAutoMode, 1);
     EXPECT_EQ(tallies.back(), std::make_pair(0, 0));
+    ModuleRefs().ControlRoomModule = nullptr;
     (void)a;
     (void)b;
 }
@@ -330,7 +335,7 @@ TEST_F(ConsoleTest, QueriesFindGroupsAndChannels) {
 
 namespace {
 // A form that takes itself out of its channel's list when closed.
-class tFakeForm : public tChannelForm {
+class tFakeForm : public tChannelView {
 public:
     tFakeForm(tChannel& Channel, int& Closed) : FChannel(Channel), FClosed(Closed) { Channel.ChannelForms->Add(this); }
     void CloseForm() override {
@@ -423,7 +428,7 @@ TEST_F(ConsoleFreeTest, FreeingTheLargestConsoleWithEveryControlQueuedIsLinear) 
     SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Defs.Find(t, 0); });
     for (uint8_t t : {1, 5, 6, 10, 15, 16, 17}) Factory.Types[t] = std::string(1, '\x0c');
 
-    Globals().ConsoleType = 26;
+    Session().ConsoleType = 26;
     tConsoleRec rec{};
     rec.nInputs[0] = ChannelLimit(4, 26, 1);
     rec.nAuxes[0] = 256;

@@ -7,7 +7,11 @@
 
 #include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
+#include "foundation/UpwardCalls.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
+#include "tests/LogCaptureSupport.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
 
@@ -64,9 +68,13 @@ public:
 
 class tSurface : public tSurfaceObject {};
 class tFader : public tSurfaceFader {};
-class tForm : public tChannelForm, public tTallyObject {
+class tForm : public tChannelView, public tTallyObject {
 public:
     void CloseForm() override {}
+    void BringToFront() override {
+        if (OnFront) OnFront(*this);
+    }
+    std::function<void(tForm&)> OnFront;
 };
 
 class ControllerChangesTest : public ModuleFixture {
@@ -83,22 +91,28 @@ protected:
         Defs.Module(1, 2, list);
         Defs.Module(14, 0, {&Defs.Controller(254, 0, 2)});
         Factory.Types[ctInputs] = std::string("\x01\x0E", 2);
-        Globals().ConsoleType = 21;
+        Session().ConsoleType = 21;
         Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {Threads}}));
         Con = Session().Console.get();
         Drain();
-        auto& H = ControllerChangeHooks();
-        H.ProcessControllerTally = [this](tSurfaceObject& o, tRTControl& c, float v) {
+        Surfaces.OnProcessControllerTally = [this](tSurfaceObject& o, tRTControl& c, float v) {
             Rec.Add(dynamic_cast<tSurfaceFader*>(&o) ? "fader" : "surface", &c, v);
         };
-        H.NetShouldSendChange = [this](tRTControl&) { return NetFilter; };
-        H.NetSendControllerChange = [this](tRTControl& c, int32_t) { Rec.Add("network", &c, c.Value); };
-        H.RemoteClientsSendController = [this](tRTControl& c) { Rec.Add("clients", &c, c.Value); };
-        ControllerHooks().NVRUpdateController = [this](tController& c) { Rec.Add("recovery", &c, c.OutputValue); };
+        Links.OnNetShouldSendChange = [this](tRTControl&) { return NetFilter; };
+        // The network and the remote clients as the listeners they are.
+        Listening = ControllerChangeListeners().Subscribe([this](const tControllerChange& c) {
+            if (c.ForNetwork) Rec.Add("network", &c.Control, c.Control.Value);
+            if (c.ForRemoteClients && ClientsListen) Rec.Add("clients", &c.Control, c.Control.Value);
+            if (c.ForRemoteInterface && InterfaceListens) Rec.Add("interface", &c.Control, c.Control.Value);
+            if (c.ForBridge) Bridge.push_back({c.Control.ID.ID32(), c.External});
+            if (c.ForEditors) Rec.Add("editors", &c.Control, c.Control.Value);
+        });
+        SessionDouble.OnNVRUpdateController = [this](tController& c) { Rec.Add("recovery", &c, c.OutputValue); };
         GlobalTables().ConsoleNetworkActive = true;
         ControllerChangeState().PendingConsoleNetwork = true;
     }
     void TearDown() override {
+        Listening.Reset();
         ResetAllUnits();
         ModuleFixture::TearDown();
     }
@@ -126,6 +140,14 @@ protected:
     tConsole* Con = nullptr;
     tRecorder Rec;
     bool NetFilter = true;
+    bool ClientsListen = true, InterfaceListens = false;
+    std::vector<std::pair<uint32_t, bool>> Bridge;   // control ID, external mark
+    ::testsupport::tSurfaceCallsDouble Surfaces;
+    ::testsupport::tFormCallsDouble Forms;
+    ::testsupport::tLinkCallsDouble Links;
+    ::testsupport::tIOCallsDouble IO;
+    ::testsupport::tSessionCallsDouble SessionDouble;
+    tSubscription Listening;
     std::vector<std::unique_ptr<tTallyObject>> Owned;
 };
 
@@ -274,10 +296,9 @@ TEST_F(ControllerChangesTest, SurfaceFadersAreServedFromTheFaderQueueFirst) {
 }
 
 TEST_F(ControllerChangesTest, DrawnControlsByDataType) {
-    auto& H = ControllerChangeHooks();
     std::vector<std::string> labels;
-    H.ChangeSocketLabel = [&](tDrawnControl&, tController& c) { labels.push_back(std::to_string(c.ID.Parameter)); };
-    H.ChannelSelectFormOpen = [] { return true; };
+    Forms.OnChangeSocketLabel = [&](tDrawnControl&, tController& c) { labels.push_back(std::to_string(c.ID.Parameter)); };
+    Forms.OnShowsChannelSelection = [] { return true; };
 
     // Values: as they are; a negative route shows 0 and asks the selection to redraw.
     tController& level = Ctl(0, 103);
@@ -327,8 +348,8 @@ TEST_F(ControllerChangesTest, TalliesAreToldFromTheLastItemAndChannelFormsComeTo
     tForm& form = Own<tForm>();
     tSurface& s = Own<tSurface>();
     tDrawn& d = Own<tDrawn>(Rec, &c);
-    std::vector<tChannelForm*> fronted;
-    ControllerChangeHooks().BringChannelFormToFront = [&](tChannelForm& f) {
+    std::vector<tChannelView*> fronted;
+    form.OnFront = [&](tForm& f) {
         fronted.push_back(&f);
         Rec.Add("form", &c, 0);
     };
@@ -341,7 +362,7 @@ TEST_F(ControllerChangesTest, TalliesAreToldFromTheLastItemAndChannelFormsComeTo
     std::vector<std::string> names = Rec.Names();
     names.resize(3);
     EXPECT_EQ(names, (std::vector<std::string>{"drawn", "surface", "form"}));
-    EXPECT_EQ(fronted, (std::vector<tChannelForm*>{&form}));
+    EXPECT_EQ(fronted, (std::vector<tChannelView*>{&form}));
 }
 
 TEST_F(ControllerChangesTest, DebugLinesNameEachTally) {
@@ -402,7 +423,7 @@ TEST_F(ControllerChangesTest, KPXOutputSocketsSendTheirChannelName) {
     Factory.Types[80] = "\x12";
     auto socket = MakeChannel(0x5000);
     std::vector<tChannel*> named;
-    ControllerChangeHooks().KPXSendChannelName = [&](tChannel& c) { named.push_back(&c); };
+    IO.OnKPXSendChannelName = [&](tChannel& c) { named.push_back(&c); };
     Change(*socket->FindController(18, 0, 255), 1);
     Change(*socket->FindController(18, 0, 0), 2);
     Change(*socket->FindController(18, 0, 7), 3);
@@ -416,19 +437,18 @@ TEST_F(ControllerChangesTest, KPXOutputSocketsSendTheirChannelName) {
 
 TEST_F(ControllerChangesTest, FollowersOfParticularControls) {
     std::vector<std::string> called;
-    auto& H = ControllerChangeHooks();
     auto note = [&](const char* n) { return [&called, n] { called.push_back(n); }; };
-    H.RefreshRoutingForms = note("routing");
-    H.ChangedInputResources = note("structure");
-    H.CopyAudioFormControllerTally = [&](tRTControl&) { called.push_back("copy audio"); };
-    H.RefreshChannelSetMembers = note("channel sets");
-    H.FillOscillatorGroups = note("oscillator");
-    H.SpillControlGroup = [&](int32_t g) { called.push_back("spill " + std::to_string(g)); };
-    H.CGSpilled = [] { return 0x0A02; };
+    Forms.OnRefreshRoutings = note("routing");
+    Forms.OnChangedInputResources = note("structure");
+    IO.OnCopyAudioControllerTally = [&](tRTControl&) { called.push_back("copy audio"); };
+    Forms.OnRefreshChannelSetMembers = note("channel sets");
+    Forms.OnFillOscillatorGroups = note("oscillator");
+    Surfaces.OnSpillControlGroup = [&](int32_t g) { called.push_back("spill " + std::to_string(g)); };
+    Surfaces.OnCGSpilled = [] { return 0x0A02; };
     bool formsOpen = true;
-    H.SpillSetsFormOpen = [&] { return formsOpen; };
-    H.JoinGroupsFormOpen = [&] { return formsOpen; };
-    H.ChannelSelectFormOpen = [&] { return formsOpen; };
+    Forms.OnShowsSpillSets = [&] { return formsOpen; };
+    Forms.OnShowsGroupJoins = [&] { return formsOpen; };
+    Forms.OnShowsChannelSelection = [&] { return formsOpen; };
     ControllerChangeState().PluginRackIntegration = true;
     Rack(3).OutputCards[1].CardType = 28;
 
@@ -478,10 +498,7 @@ TEST_F(ControllerChangesTest, FollowersOfParticularControls) {
 }
 
 TEST_F(ControllerChangesTest, ExternalControlBridge) {
-    std::vector<std::pair<uint32_t, bool>> sent;
-    ControllerChangeHooks().SendControllerToBridge = [&](tRTControl& c, bool external) {
-        sent.push_back({c.ID.ID32(), external});
-    };
+    std::vector<std::pair<uint32_t, bool>>& sent = Bridge;
     auto& S = ControllerChangeState();
     auto& options = ConsoleMapGlobals().ConsoleRec.ExternalOptions;
     struct tCase {
@@ -538,26 +555,26 @@ TEST_F(ControllerChangesTest, ExternalControlBridge) {
 // ---- Aux node views ----
 
 TEST_F(ControllerChangesTest, AuxNodeViewsFollowTheAuxSolo) {
-    auto& H = ControllerChangeHooks();
+    auto& H = Surfaces;
     auto& SS = SurfaceSelectionState();
     std::vector<std::string> calls;
     auto aux = MakeChannel(ctAuxOutputs * 256 + 1);
-    H.SelectedStripChannel = [&](int32_t screen) -> tChannel* {
+    H.OnSelectedStripChannel = [&](int32_t screen) -> tChannel* {
         if (screen == 0 || screen == 3) return &Input(0);
         if (screen == 2) return aux.get();   // an aux strip shows no node
         return nullptr;
     };
-    H.DisplayNodalProcessing = [&](int32_t screen, uint16_t id) {
+    H.OnDisplayNodalProcessing = [&](int32_t screen, uint16_t id) {
         calls.push_back("node " + std::to_string(screen) + " " + std::to_string(id));
         return true;
     };
-    H.DisplayKlangProcessing = [&](int32_t screen, uint16_t) {
+    H.OnDisplayKlangProcessing = [&](int32_t screen, uint16_t) {
         calls.push_back("klang " + std::to_string(screen));
         return false;
     };
-    H.AssignSurfaceChannelSwitches = [&](int32_t screen) { calls.push_back("switches " + std::to_string(screen)); };
-    H.CloseNodeViews = [&](int32_t screen) { calls.push_back("close " + std::to_string(screen)); };
-    H.SendRemoteCommand = [&](int32_t cmd, int32_t sub, int32_t value, int32_t) {
+    H.OnAssignSurfaceChannelSwitches = [&](int32_t screen) { calls.push_back("switches " + std::to_string(screen)); };
+    H.OnCloseNodeViews = [&](int32_t screen) { calls.push_back("close " + std::to_string(screen)); };
+    Links.OnSendRemoteCommand = [&](int32_t cmd, int32_t sub, int32_t value, int32_t) {
         calls.push_back("remote " + std::to_string(cmd) + " " + std::to_string(sub) + " " + std::to_string(value));
     };
     SS.AuxRowsScreen = 3;
@@ -602,12 +619,11 @@ TEST_F(ControllerChangesTest, AuxNodeViewsFollowTheAuxSolo) {
 
 TEST_F(ControllerChangesTest, StartUpCompletesOnceWhenTheQueueFirstRunsDry) {
     std::vector<std::string> calls;
-    auto& H = ControllerChangeHooks();
-    H.AssignMasterSurfaceControls = [&] { calls.push_back("masters"); };
-    H.ClearRecovery = [&] { calls.push_back("recovery"); };
-    H.EndInitialising = [&] { calls.push_back("settings"); };
-    H.RackNotify = [&](int32_t n) { calls.push_back("rack " + std::to_string(n)); };
-    H.SetSecurityModeStart = [&] { calls.push_back("lock"); };
+    Surfaces.OnAssignMasterSurfaceControls = [&] { calls.push_back("masters"); };
+    SessionDouble.OnClearRecovery = [&] { calls.push_back("recovery"); };
+    SessionDouble.OnEndInitialising = [&] { calls.push_back("settings"); };
+    Links.OnRackNotify = [&](int32_t n) { calls.push_back("rack " + std::to_string(n)); };
+    SessionDouble.OnSetSecurityModeStart = [&] { calls.push_back("lock"); };
     ConsoleMapGlobals().ConsoleRec.MiscOptions = 0x0200;
     for (int32_t n : {1, 2, 3, 4}) Rack(n).State = rsLinked | rsPresent | 0x20;
     Rack(2).PortCode = 20;
@@ -657,19 +673,61 @@ TEST_F(ControllerChangesTest, SnapshotAndNetworkStatesMoveOnWhenTheQueueIsDry) {
     EXPECT_TRUE(S.ConsoleNetworkFollowUp);
 }
 
-TEST_F(ControllerChangesTest, RemoteInterfaceAndClientsOnlyWhileTheyExist) {
+TEST_F(ControllerChangesTest, RemoteInterfaceAndClients) {
     tController& c = Ctl(0, 100);
-    std::vector<std::string> got;
+    InterfaceListens = true;
     Change(c, 1);
     Drain();
     EXPECT_EQ(Rec.Of("clients").size(), 1u);
-    ControllerChangeHooks().RemoteInterfaceSendController = [&](tRTControl&) { got.push_back("interface"); };
-    ControllerChangeHooks().RemoteClientsSendController = nullptr;
+    EXPECT_EQ(Rec.Of("interface").size(), 1u);
     Change(c, 2);
-    c.Changes |= 0x0010;   // edited: the clients would not get it, the interface does
+    c.Changes |= 0x0010;   // edited: the clients do not get it, the interface does
     Drain();
-    EXPECT_EQ(got, (std::vector<std::string>{"interface"}));
+    EXPECT_EQ(Rec.Of("interface").size(), 2u);
     EXPECT_EQ(Rec.Of("clients").size(), 1u);
+    NetFilter = false;   // the network's filter holds both back
+    Change(c, 3);
+    Drain();
+    EXPECT_EQ(Rec.Of("interface").size(), 2u);
+    EXPECT_EQ(Rec.Of("clients").size(), 1u);
+}
+
+TEST_F(ControllerChangesTest, MacroControlsReachTheEditorsUnlessLocalOrFlashing) {
+    tControllerLibrary& def = Defs.Controller(0);
+    def.MacroFlag = 1;
+    struct tCase {
+        const char* Name;
+        uint16_t Bits;
+        uint8_t Flash;
+        size_t Told;
+    };
+    const tCase cases[] = {{"a macro control", 0, 0, 1}, {"local only", 0x0800, 0, 0}, {"flashing", 0, 3, 0}};
+    for (const auto& k : cases) {
+        tRTControl control(&def);
+        control.ID = MakeControlID(1, 0, 0, 12, 33);
+        control.SetFlashLevel(k.Flash);
+        Rec.Seen.clear();
+        Change(control, 1);
+        control.Changes |= k.Bits;
+        Drain();
+        EXPECT_EQ(Rec.Of("editors").size(), k.Told) << k.Name;
+        control.SetFlashLevel(0);
+    }
+    def.MacroFlag = 0;
+}
+
+TEST_F(ControllerChangesTest, WithoutListenersOrSubsystemsAChangeIsLoggedOnceByName) {
+    ::testsupport::tLogCapture log;
+    Listening.Reset();
+    tUpwardOverride<tSurfaceCalls> noSurfaces(nullptr);
+    tController& c = Ctl(0, 107);
+    c.Tallys->AddObject(&Own<tSurface>());
+    Change(c, 1);
+    Drain();
+    Change(c, 2);
+    Drain();
+    EXPECT_EQ(log.UnregisteredNotes("Controller changes"), 1u);
+    EXPECT_EQ(log.UnregisteredNotes("Surfaces.ProcessControllerTally"), 1u);
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include <bit>
 
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/UpwardDoubles.h"
 
 namespace zx {
 namespace {
@@ -30,7 +32,7 @@ protected:
         Defs.Module(1, 2, {&route});
         Factory.Types[1] = "\x01";
         Factory.Types[ctAuxOutputs] = "\x05\x0c";
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
         // Aux 0 mono, aux 1 stereo.
         Session().Console =
             ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {1, 1}, .Groups = {1}}));
@@ -151,7 +153,8 @@ TEST_F(ControllerLinksTest, OvraSoloMirrorsTheBussOntoTheSoloChannel) {
 
 TEST_F(ControllerLinksTest, LiveSecurityFollowsTheRouteAndTheAuxSend) {
     ControllerSettings().ConsoleLockState = 1;
-    ControllerHooks().CheckLiveSecurity = [](tController*, int32_t, int32_t) { return false; };
+    ::testsupport::tSessionCallsDouble session;
+    session.OnCheckLiveSecurity = [](tController*, int32_t, int32_t) { return false; };
     tChannel* input = Con->FindChannelID(256);
     tController* route = On(input, 1, 0, 128);
     EXPECT_TRUE(route->SecurityCheck(1));
@@ -174,7 +177,8 @@ TEST_F(ControllerLinksTest, LiveSecurityFollowsTheRouteAndTheAuxSend) {
 
 TEST_F(ControllerLinksTest, RecoveryStoreWithAConsole) {
     std::vector<tController*> stored;
-    ControllerHooks().NVRUpdateController = [&](tController& c) { stored.push_back(&c); };
+    ::testsupport::tSessionCallsDouble session;
+    session.OnNVRUpdateController = [&](tController& c) { stored.push_back(&c); };
     ConsoleMapGlobals().Console = Con;
     tController* threshold = On(Aux, 5, 0, 14);
     threshold->NVRstore();

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 namespace zx {
 namespace {
@@ -19,7 +21,7 @@ protected:
         Silent = &Defs.Controller(40, 0, 1, 0.0f, "", 0, 3);
         Defs.Module(12, 0, {Fader, Silent});
         Factory.Types[1] = "\x0c";
-        ControllerHooks().SnapshotFormControllerChanged = [this](tController& c, float v) {
+        Snapshots.OnSnapshotControllerChanged = [this](tController& c, float v) {
             HookCalls.push_back({&c, v});
             return FormOpen;
         };
@@ -28,6 +30,7 @@ protected:
     tController* FaderOf(int i) { return Group->Items(i)->FindController(12, 0, 33); }
 
     tControllerLibrary *Fader = nullptr, *Silent = nullptr;
+    ::testsupport::tSnapshotCallsDouble Snapshots;
     std::unique_ptr<tGroup> Group;
     std::vector<std::pair<tController*, float>> HookCalls;
     bool FormOpen = true;
@@ -160,7 +163,7 @@ TEST_F(ControllerTest, SetFromSnapshotOfTheFaderMute) {
     auto& mute = Defs.Controller(5, 0, 0);
     Defs.Module(12, 1, {&mute});
     ConsoleMapGlobals().TheatreFlag = true;
-    SessionServices().ConsoleVariantFlags[0] = true;   // the theatre switch: variant 1 on inputs
+    Session().ConsoleVariantFlags[0] = true;   // the theatre switch: variant 1 on inputs
     tChannel& ch = *Group->Items(0);
     tModule fader(&ch, MakeControlID(1, 0, 0, 12, 0));
     tController& c = *fader.Items(0);
@@ -274,7 +277,8 @@ TEST_F(ControllerTest, TouchRecordPermission) {
 
 TEST_F(ControllerTest, NoRecoveryStoreWithoutConsole) {
     std::vector<tController*> stored;
-    ControllerHooks().NVRUpdateController = [&](tController& c) { stored.push_back(&c); };
+    ::testsupport::tSessionCallsDouble session;
+    session.OnNVRUpdateController = [&](tController& c) { stored.push_back(&c); };
     FaderOf(0)->NVRstore();
     EXPECT_TRUE(stored.empty());
 }
@@ -295,11 +299,11 @@ TEST_F(ControllerTest, RelativeOffsetsOfSnapshotGroups) {
     tController& c = *ch.FindController(12, 0, 33);
     EXPECT_FALSE(c.RelativeOffsetValid());
     uint32_t options = 2;
-    ControllerHooks().SnapshotGroupOptions = [&] { return options; };
+    Snapshots.OnSnapshotGroupOptions = [&] { return options; };
     EXPECT_TRUE(c.RelativeOffsetValid());
     c.StoreRelativeOffset(-4.5f);
     EXPECT_EQ(c.GetRelativeOffset(), -4.5f);
-    ControllerHooks().ModuleMaintainsRelativeChanges = [](int32_t Group, int32_t, uint8_t Module) {
+    Snapshots.OnModuleMaintainsRelativeChanges = [](int32_t Group, int32_t, uint8_t Module) {
         return Group == 3 && Module == 12;
     };
     EXPECT_TRUE(c.MaintainsRelativeOffset(3));

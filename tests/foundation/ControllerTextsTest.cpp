@@ -7,8 +7,10 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 namespace zx {
 namespace {
@@ -24,7 +26,7 @@ protected:
         // One definition per module type, whatever the variant.
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t) { return Defs.Find(t, 0); });
         DefineModules();
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
     }
     void TearDown() override {
         Loose.clear();
@@ -362,22 +364,23 @@ TEST_F(ControllerTextsTest, TitleListsOfGroupsControlGroupsAndTalkback) {
 
 TEST_F(ControllerTextsTest, ExternalControlsAskTheExternalModule) {
     Defs.Module(19, 0, {&Def(10, 0, 0, "x"), &Def(11, 0, 0, "x"), &Def(30, 0, 1, "x"), &Def(32, 0, 0, "x")});
-    tModule& ext = FreeModule(19);
-    EXPECT_EQ(Text(*ext.FindController(0, 10), 1), "");  // no handler registered
-    std::vector<tModule*> asked;
-    ControllerTextHooks().ExternalControllerString = [&](tModule& m, const tController& c, float v) {
-        asked.push_back(&m);
+    EXPECT_EQ(Text(*FreeModule(19).FindController(0, 10), 1), "");  // a module that is no external module
+    Standalone.push_back(std::make_unique<moduletest::tRecordingModule>(nullptr, MakeControlID(0, 0, 0, 19, 0)));
+    auto& ext = static_cast<moduletest::tRecordingModule&>(*Standalone.back());
+    int asked = 0;
+    ext.ExternalControllerStringAnswer = [&](const tController& c, float v) {
+        ++asked;
         return "ext " + std::to_string(c.ID.Parameter) + " " + std::to_string(RoundValue(v));
     };
     EXPECT_EQ(Text(*ext.FindController(0, 10), 3), "ext 10 3");
     EXPECT_EQ(Text(*ext.FindController(0, 30), 2), "ext 30 2");
-    EXPECT_EQ(asked, (std::vector<tModule*>{&ext, &ext}));
+    EXPECT_EQ(asked, 2);
     // Odd parameters and those beyond 30 are not external controls.
     EXPECT_EQ(Text(*ext.FindController(0, 11), 1), "on");
     EXPECT_EQ(Text(*ext.FindController(0, 32), 1), "on");
     // Without a module there is nothing to ask.
     EXPECT_EQ(Text(Free(19, 12), 1), "");
-    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked, 2);
 }
 
 // ---- Switch texts ----
@@ -446,7 +449,8 @@ TEST_F(ControllerTextsTest, SwitchTextsOfSelectionsAndForms) {
     tController& copy = Free(12, 238);
     EXPECT_EQ(SwitchValueString(copy).str(), "COPY");
     bool open = false;
-    ControllerTextHooks().MultiSetupFormOpen = [&] { return open; };
+    ::testsupport::tFormCallsDouble forms;
+    forms.OnShowsMultiSetup = [&] { return open; };
     EXPECT_EQ(SwitchValueString(copy).str(), "COPY");
     open = true;
     EXPECT_EQ(SwitchValueString(copy).str(), "JOIN   ");
@@ -642,7 +646,7 @@ TEST_F(ControllerTextsTest, ValidValuesByControllerBandAndConsoleType) {
         {0x00, 0x00, 0, 14, {0, 1}},
     };
     for (const Case& k : cases) {
-        Globals().ConsoleType = k.ConsoleType;
+        Session().ConsoleType = k.ConsoleType;
         std::bitset<256> expected;
         for (int v : k.Values) expected.set(static_cast<size_t>(v));
         EXPECT_EQ(GetValidValues(Free(k.M, k.P, k.B)), expected)
@@ -679,9 +683,10 @@ TEST_F(ControllerTextsTest, LEDColours) {
     tController& gain = *rack->FindFirstModule(31)->FindController(2, 7);
     gain.Lib->Colour = 0x01FF67;
     rack->DataRec.ModuleSubType = 0x81;
-    EXPECT_EQ(GetLEDColour(gain), 0x01FF67u);  // no handler registered
+    EXPECT_EQ(GetLEDColour(gain), 0x01FF67u);  // no effects registered
     std::vector<std::pair<uint8_t, uint8_t>> asked;
-    ControllerTextHooks().CargoRackBandColour = [&](uint8_t type, uint8_t band) {
+    ::testsupport::tEffectCallsDouble effects;
+    effects.OnCargoRackBandColour = [&](uint8_t type, uint8_t band) -> std::optional<TColor> {
         asked.push_back({type, band});
         return TColor(0xABCDEF);
     };

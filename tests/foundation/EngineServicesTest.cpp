@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "foundation/EngineServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"

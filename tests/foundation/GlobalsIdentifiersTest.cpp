@@ -7,7 +7,11 @@
 #include <limits>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Formats.h"
+#include "foundation/Globals_MIDI.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"

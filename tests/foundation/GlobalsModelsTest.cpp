@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Limits.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/SessionState.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
 #include "tests/TestHex.h"
@@ -171,7 +173,7 @@ TEST_F(GlobalsModels, SetConsoleFolderNamesTheModelFiles) {
     EXPECT_EQ(g.SessionDrive, MountPointOf("/tmp/zx-models/Console/_session.ses"));
     EXPECT_EQ(g.SettingsFile, "/tmp/zx-models/Console/ZX7.INI");
     EXPECT_EQ(g.PresetsFile, "/tmp/zx-models/Console/ZX7.pre");
-    EXPECT_EQ(g.ConsoleType, 14);
+    EXPECT_EQ(Session().ConsoleType, 14);
     EXPECT_EQ(g.ConsoleDisplayName, "ZX7");
     EXPECT_EQ(g.ConsoleLongName, "ZX7");
     EXPECT_EQ(g.ConsoleShortName, "ZX7");
@@ -215,7 +217,7 @@ TEST_F(GlobalsModels, TypeZeroSetsOnlyTheFolderAndSessionFiles) {
     EXPECT_EQ(g.ProgramFolder, "/tmp/zx-models/b");
     EXPECT_EQ(g.StartupSessionFile, "/tmp/zx-models/b/startup.ses");
     EXPECT_EQ(g.SessionFile, "/tmp/zx-models/b/_session.ses");
-    EXPECT_EQ(g.ConsoleType, 14);
+    EXPECT_EQ(Session().ConsoleType, 14);
     EXPECT_EQ(g.SettingsFile, "/tmp/zx-models/a/ZX7.INI");
     EXPECT_EQ(g.ConsoleLongName, "ZX7");
     ASSERT_EQ(Messages.size(), 1u);
@@ -227,7 +229,7 @@ TEST_F(GlobalsModels, TypeZeroSetsOnlyTheFolderAndSessionFiles) {
 TEST_F(GlobalsModels, ModelWithoutSettingsFileNamesNone) {
     SetConsoleFolder(14, "/tmp/zx-models/a");
     SetConsoleFolder(13, "/tmp/zx-models/a");
-    EXPECT_EQ(Globals().ConsoleType, 13);
+    EXPECT_EQ(Session().ConsoleType, 13);
     EXPECT_EQ(Globals().SettingsFile, "");
     EXPECT_EQ(Globals().PresetsFile, "");
     EXPECT_EQ(Globals().ConsoleDisplayName, "");
@@ -255,7 +257,7 @@ TEST_F(GlobalsModels, StartupDefaults) {
     EXPECT_EQ(g.HighestFixedBankRow, 5);
     EXPECT_EQ(g.BankRowCount, 6);
     EXPECT_TRUE(g.StartingUp);
-    EXPECT_EQ(g.ConsoleType, 0);
+    EXPECT_EQ(Session().ConsoleType, 0);
 
     const tConsoleOptionsRec& o = ConsoleMapGlobals().ConsoleOptions;
     EXPECT_EQ(o.LEDBarBrightness, 255);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/Group.h"
+#include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 
@@ -46,11 +47,11 @@ TEST_F(GroupTest, StoredRecordReadsFieldByFieldAndWritesTheSameBytes) {
 }
 
 TEST_F(GroupTest, OldRecordWithShortNameMovesItsFieldsUp) {
-    Shared().SessionFileVersion = 899;
     // 92 bytes: type 3 (aux outputs before the renumbering), a 16-byte name, then the rest.
     const std::string old = "5c 00 03 03 41 75 78 " + Repeat("00", 12) + "b0 5b 40 7c b0 5b 40 7c " +
                             Repeat("ff", 32) + Repeat("ff", 32) + "02 01 07 00 00 00 00";
     tPXStream in(Hex(old));
+    in.Context.FileVersion = 899;
     tGroup g(in);
     EXPECT_EQ(g.ID, UpgradeChannelType(3));
     EXPECT_EQ(g.ID, 5);
@@ -83,26 +84,27 @@ TEST_F(GroupTest, LoadFixesScopesOfSocketGroups) {
 TEST_F(GroupTest, BrandedModuleBitsFollowTheirCounterpartsUnlessTheSessionHasThem) {
     // Bits 1, 4, 5, 7 set, 26..30 clear: the branded bits follow for an input group.
     const std::string scope = "b2 00 00 00";
-    Shared().SessionFileVersion = 1099;
-    Shared().SessionConsoleType = 21;
     std::string hex = AuxGroupHex(scope);
     hex.replace(6, 2, "01");   // input group
     {
         tPXStream in(Hex(hex));
+        in.Context.FileVersion = 1099;
+        in.Context.FileConsoleType = 21;
         tGroup g(in);
         EXPECT_EQ(g.GlobalModuleRecallScope, 0x000000B2u | (1u << 26) | (1u << 27) | (1u << 28) | (1u << 29) | (1u << 30));
         EXPECT_EQ(g.GlobalModuleUpdateScope, g.GlobalModuleRecallScope);
     }
-    Shared().SessionFileVersion = 1100;
     {
         tPXStream in(Hex(hex));
+        in.Context.FileVersion = 1100;
+        in.Context.FileConsoleType = 21;
         tGroup g(in);
         EXPECT_EQ(g.GlobalModuleRecallScope, 0x000000B2u);
     }
     // An aux group takes bit 26 from bit 11 (clear here), the rest as before.
-    Shared().SessionFileVersion = 2211;
-    Shared().SessionConsoleType = 14;
     tPXStream in(Hex(AuxGroupHex(scope)));
+    in.Context.FileVersion = 2211;
+    in.Context.FileConsoleType = 14;
     tGroup g(in);
     EXPECT_EQ(g.GlobalModuleRecallScope, 0x000000B2u | (1u << 27) | (1u << 28) | (1u << 29) | (1u << 30));
 }

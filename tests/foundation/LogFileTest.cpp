@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/LogFile.h"
 #include "foundation/SharedState.h"
 #include "platform/MessageProc.h"

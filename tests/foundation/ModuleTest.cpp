@@ -3,9 +3,12 @@
 #include <bit>
 
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 
 namespace zx {
 namespace {
@@ -40,7 +43,7 @@ TEST_F(ModuleTest, VariantTable) {
         {21, 14, 0, 3, false, false, 3}, {31, 24, 0, 1, false, false, 1},
     };
     for (const auto& c : cases) {
-        SessionServices().ConsoleVariantFlags = {c.Variant2, c.Variant3, false};
+        Session().ConsoleVariantFlags = {c.Variant2, c.Variant3, false};
         EXPECT_EQ(ModuleVariant(nullptr, MakeControlID(c.ChannelType, c.Channel, c.Band, c.Module, 0)), c.Variant)
             << "module " << int(c.Module) << " on type " << int(c.ChannelType);
     }
@@ -528,7 +531,7 @@ TEST_F(ModuleGangTest, FireDefaultsRestoresOnlyTheParametersAskedFor) {
     auto& mute = Defs.Controller(5, 0, 0, 0.0f, "", 1);
     Defs.Module(12, 1, {&mute});
     ConsoleMapGlobals().TheatreFlag = true;
-    SessionServices().ConsoleVariantFlags[0] = true;   // the theatre switch: variant 1 on inputs
+    Session().ConsoleVariantFlags[0] = true;   // the theatre switch: variant 1 on inputs
     tModule theatreFader(ch, MakeControlID(1, 0, 0, 12, 0));
     theatreFader.Items(0)->SetOutputValue(true, false, 1.0f);
     set.set(5);
@@ -540,7 +543,7 @@ TEST_F(ModuleGangTest, FireDefaultsEndsWhenARouteCannotBeRemoved) {
     auto& routing = Defs.Controller(254, 0, 2, 0.0f, "", 1);
     Defs.Module(14, 1, {&routing});
     ConsoleMapGlobals().BroadcastFlag = true;
-    SessionServices().ConsoleVariantFlags[1] = true;   // variant 1 of the output routing
+    Session().ConsoleVariantFlags[1] = true;   // variant 1 of the output routing
     auto ch = Group->Items(0);
     ch->OutputSockets->Add(0x4F000000);
     tModule out(ch, MakeControlID(1, 0, 0, 14, 0));
@@ -563,7 +566,8 @@ TEST_F(ModuleGangTest, LiveSecurityRefusesSecuredModules) {
     EXPECT_TRUE(f0.SecurityCheck(other, 1));
     EXPECT_TRUE(f0.SecurityCheck(mute, 1));    // counts as module type 0
     std::vector<int32_t> screens;
-    ControllerHooks().CheckLiveSecurity = [&](tController* c, int32_t section, int32_t screen) {
+    ::testsupport::tSessionCallsDouble session;
+    session.OnCheckLiveSecurity = [&](tController* c, int32_t section, int32_t screen) {
         EXPECT_EQ(c, nullptr);
         EXPECT_EQ(section, 0);
         screens.push_back(screen);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,7 +19,8 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
@@ -89,7 +91,110 @@ public:
     }
 };
 
-using tPlainFactory = ::testsupport::tTypesFactory<>;
+// One call of a recording module: the module and the call as text ("Name args").
+struct tModuleCall {
+    tModule* Module = nullptr;
+    std::string Call;
+    bool operator==(const tModuleCall&) const = default;
+};
+
+// A module of a kind whose class these tests do not build: it records every call of the
+// operations that only some module kinds implement (as "Name args", in Received and in
+// the journal it was given), and answers what the test sets.
+class tRecordingModule : public tModule {
+public:
+    using tModule::tModule;
+    std::vector<std::string> Received;
+    std::vector<tModuleCall>* Journal = nullptr;   // not owned; shared by a factory's modules
+    std::vector<std::string>* TextLog = nullptr;   // not owned; also gets each call's text
+    // Answers.
+    bool DynEQOrderAnswer = false;
+    uint16_t NodalProcessorIDAnswer = 0;
+    std::vector<tChannel*> ActiveSoloChannelsAnswer;
+    std::function<std::string(const tController&, float)> ExternalControllerStringAnswer;
+    std::vector<std::pair<int, int>> AutoTallies;   // (record, play)
+    bool SoloInPlaceActiveAnswer = false;
+    int32_t InputsSoloedAnswer = 0;
+
+    void ProcessExternalChannelNumber() override { Note("ProcessExternalChannelNumber"); }
+    bool DynEQOrder() const override { return DynEQOrderAnswer; }
+    uint16_t GetNodalProcessorID() const override { return NodalProcessorIDAnswer; }
+    void SendNodalProcessor(bool Clearing) override { Note(Clearing ? "SendNodalProcessor clear" : "SendNodalProcessor"); }
+    void ProcessPrePost() override { Note("ProcessPrePost"); }
+    void ReleaseVantleChannel() override { Note("ReleaseVantleChannel"); }
+    void CargoRackCopyControllers(tChannel& To) override { Note("CargoRackCopyControllers " + Hex4(To.DataRec.ID)); }
+    void SetSoloCoefficients(int32_t nSolo, bool IsPFL) override {
+        Note("SetSoloCoefficients " + std::to_string(nSolo) + (IsPFL ? " pfl" : " afl"));
+    }
+    void ResendPostFadeOutputs() override { Note("ResendPostFadeOutputs"); }
+    std::vector<tChannel*> ActiveSoloChannels() const override { return ActiveSoloChannelsAnswer; }
+    void ActivateSolo(tController& Solo) override {
+        Note("ActivateSolo " + Hex4(ChannelID()) + " " + std::to_string(Solo.ID.Parameter) + " " +
+             std::to_string(static_cast<int>(Solo.OutputValue)));
+    }
+    bool SoloInPlaceActive() const override { return SoloInPlaceActiveAnswer; }
+    int32_t InputsSoloed() const override { return InputsSoloedAnswer; }
+    void CheckSolos() override { Note("CheckSolos " + Hex4(ChannelID())); }
+    void CheckFlashingMute() override { Note("CheckFlashingMute " + Hex4(ChannelID())); }
+    void TallyMemberMutes() override { Note("TallyMemberMutes " + Hex4(ChannelID())); }
+    void CheckMGMutes(tModule& Fader) override {
+        (void)Fader;
+        Note("CheckMGMutes " + Hex4(ChannelID()));
+    }
+    void AutoTally(uint8_t Record, uint8_t Play) override { AutoTallies.emplace_back(Record, Play); }
+    void SendOutputGains(bool IsActive) override { Note("SendOutputGains " + std::to_string(IsActive)); }
+    std::string ExternalControllerString(const tController& C, float Value) const override {
+        return ExternalControllerStringAnswer ? ExternalControllerStringAnswer(C, Value) : std::string();
+    }
+
+    static std::string Hex4(uint32_t v) {
+        static const char* digits = "0123456789abcdef";
+        std::string s(4, '0');
+        for (int i = 3; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = digits[v & 15];
+        return s;
+    }
+
+protected:
+    uint16_t ChannelID() const { return Channel() ? Channel()->DataRec.ID : 0; }
+    void Note(std::string Call) {
+        if (Journal) Journal->push_back({this, Call});
+        if (TextLog) TextLog->push_back(Call);
+        Received.push_back(std::move(Call));
+    }
+};
+
+// Makes a recording module (of class T) that writes into Journal.
+template <class T = tRecordingModule>
+std::unique_ptr<tModule> MakeRecording(std::vector<tModuleCall>& Journal, tChannel& Channel, const tControlID& ID) {
+    auto m = std::make_unique<T>(&Channel, ID);
+    m->Journal = &Journal;
+    return m;
+}
+
+// The calls of the journal as text, each prefixed by its module's channel ID.
+inline std::vector<std::string> JournalText(const std::vector<tModuleCall>& Journal) {
+    std::vector<std::string> out;
+    for (const auto& c : Journal) {
+        const tChannel* ch = c.Module ? c.Module->Channel() : nullptr;
+        out.push_back(tRecordingModule::Hex4(ch ? ch->DataRec.ID : 0) + " " + c.Call);
+    }
+    return out;
+}
+
+// Module types per channel type; every module a recording base-class module.
+class tPlainFactory : public tModuleFactory {
+public:
+    std::map<uint8_t, std::string> Types;
+    // The calls of every recording module made here, in order.
+    std::vector<tModuleCall> Journal;
+    std::string ChannelModuleTypes(uint8_t ChannelType) override {
+        auto it = Types.find(ChannelType);
+        return it == Types.end() ? std::string() : it->second;
+    }
+    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
+        return MakeRecording(Journal, Channel, ID);
+    }
+};
 
 class ModuleFixture : public ::testing::Test {
 protected:
@@ -102,7 +207,6 @@ protected:
         RegisterModuleFactory(&Factory);
         SetModuleTypeDefinitionProvider([this](uint8_t t, uint8_t v) { return Defs.Find(t, v); });
         SetMessageProc([this](const std::string& s) { Shown.push_back(s); });
-        Shared().SessionFileVersion = 2211;
     }
     void TearDown() override {
         ResetAllUnits();

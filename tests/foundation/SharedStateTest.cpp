@@ -5,11 +5,11 @@
 using namespace zx;
 
 TEST(SharedState, ResetRestoresStartValues) {
-    Shared().SessionFileVersion = 2211;
-    Shared().Recovering = true;
+    Shared().ProgramBuild = 2211;
+    Shared().DetailedLog = true;
     Shared().ConsoleTickCounter = 55;
     ResetShared();
-    EXPECT_EQ(Shared().SessionFileVersion, 0);
-    EXPECT_FALSE(Shared().Recovering);
+    EXPECT_EQ(Shared().ProgramBuild, 0);
+    EXPECT_FALSE(Shared().DetailedLog);
     EXPECT_EQ(Shared().ConsoleTickCounter.load(), 0u);
 }

@@ -1,4 +1,5 @@
 // The console's socket channels filed in the socket group lists.
+#include "foundation/SessionState.h"
 #include "tests/foundation/TreeTestSupport.h"
 
 using namespace zx;

@@ -4,13 +4,15 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 
@@ -19,7 +21,7 @@ namespace {
 class SocketMapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Globals().ConsoleType = 21;
+        Session().ConsoleType = 21;
         ConsoleMapGlobals().ConsoleRec.SampleFrequency = 48000;
     }
     void TearDown() override {
@@ -98,7 +100,7 @@ TEST_F(SocketMapTest, PortNames) {
         {21, 48000, 9, 0, false, ""},
     };
     for (const auto& c : cases) {
-        Globals().ConsoleType = c.ConsoleType;
+        Session().ConsoleType = c.ConsoleType;
         ConsoleMapGlobals().ConsoleRec.SampleFrequency = c.Rate;
         EXPECT_EQ(PortName(c.Class, c.Index, c.Pair), c.Name) << int(c.ConsoleType) << " " << int(c.Class) << "/"
                                                              << int(c.Index);
@@ -214,7 +216,6 @@ TEST_F(SocketMapTest, ResetTableDefaultsAndStoredSection) {
 }
 
 TEST_F(SocketMapTest, CurrentTableRoundTripsByteForByte) {
-    Shared().SessionFileVersion = 2000;
     BuildSocketGroups(true);
     Rack(12).Kind = 24;
     Rack(12).PortClassByte = 6;
@@ -229,6 +230,7 @@ TEST_F(SocketMapTest, CurrentTableRoundTripsByteForByte) {
 
     ResetSession();
     tPXStream R(first);
+    R.Context.FileVersion = 2000;
     RackTableLoad(R, true);
     EXPECT_TRUE(R.Finished());
     tPXStream S2;
@@ -249,8 +251,8 @@ TEST_F(SocketMapTest, Version300TableUpgradesThroughBothOlderLayouts) {
 
     tPXStream S;
     S.WriteLen(raw.data(), 6600);
-    Shared().SessionFileVersion = 300;
     tPXStream R(S.Bytes());
+    R.Context.FileVersion = 300;
     RackTableLoad(R, true);
 
     const std::string new1 =
@@ -387,10 +389,10 @@ TEST_F(SocketMapTest, SocketGroupListStreamFormat) {
         "00 1b 00 00 00 1d 00 00 00 1c 00 00";
     EXPECT_EQ(ToHex(S.Bytes()), ToHex(Hex(hex)));
 
-    Shared().SessionFileVersion = 2000;
     tSocketGroupList M;
     M.Add("stale", 1);
     tPXStream R(Hex(hex));
+    R.Context.FileVersion = 2000;
     M.LoadFromStream(R);
     EXPECT_TRUE(R.Finished());
     EXPECT_EQ(M, L);
@@ -401,9 +403,9 @@ TEST_F(SocketMapTest, SocketGroupListReadsOtherLineBreaksAndOldPorts) {
     // become 28 and 77.
     const std::string hex = "0b 00 00 00 41 0a 42 0d 0d 0a 43 43 43 00 5a "
                             "00 29 34 12 00 50 00 00 00 00 00 00 01 28 00 00";
-    Shared().SessionFileVersion = 899;
     tSocketGroupList L;
     tPXStream R(Hex(hex));
+    R.Context.FileVersion = 899;
     L.LoadFromStream(R);
     ASSERT_EQ(L.Count(), 4);
     EXPECT_EQ(L.Strings(0), "A");
@@ -517,7 +519,7 @@ TEST_F(SocketMapTest, BuildSocketGroupsAt48kHz) {
     EXPECT_EQ(Rack(2).Card(6).CardType, 7);
     EXPECT_EQ(Rack(2).Card(14).CardType, 7);
     EXPECT_EQ(Rack(3).Card(14).CardType, 3);
-    ASSERT_TRUE(IOServices().IODevices);
+    ASSERT_TRUE(Session().IODevices);
 
     Globals().OptocoreVersion = 221;
     BuildSocketGroups(true);
@@ -554,7 +556,7 @@ TEST_F(SocketMapTest, BuildSocketGroupsKeepsDefinedRacks) {
     Rack(1).Kind = 20;
     BuildSocketGroups(false);
     EXPECT_EQ(Rack(1).Kind, 20);
-    EXPECT_FALSE(IOServices().IODevices);
+    EXPECT_FALSE(Session().IODevices);
     EXPECT_EQ(InputSocketGroups().Count(), 76);
     // An empty local rack gets the defaults even without asking.
     Rack(0).StreamCode = 0;
@@ -595,7 +597,7 @@ TEST_F(SocketMapTest, InternalAndLocalSocketNames) {
         {16, ID(78, 2, 0), "0:AES out 1"},
     };
     for (const auto& c : cases) {
-        Globals().ConsoleType = c.ConsoleType;
+        Session().ConsoleType = c.ConsoleType;
         EXPECT_EQ(SocketName(c.ID), c.Name) << int(c.ConsoleType) << " " << c.ID;
     }
     EXPECT_EQ(SocketType(ID(28, 0, 3)), 22);
@@ -630,8 +632,8 @@ TEST_F(SocketMapTest, RackSocketNamesAndTypeNames) {
     EXPECT_EQ(SocketName(ID(34, 0, 1)), "6:Fourier 2");
     Rack(7).Kind = 10;
     Rack(7).PortClassByte = 5;
-    IOServices().IODevices = std::make_unique<tIODeviceList>();
-    IOServices().IODevices->Add(5, 0)->InputTypes[9] = 47;
+    Session().IODevices = std::make_unique<tIODeviceList>();
+    Session().IODevices->Add(5, 0)->InputTypes[9] = 47;
     EXPECT_EQ(SocketType(ID(35, 1, 1)), 47);
     EXPECT_EQ(SocketType(ID(35, 1, 2)), 0);
     EXPECT_EQ(SocketName(ID(35, 1, 1)), "7:5tul5 1");
@@ -709,13 +711,13 @@ TEST_F(SocketMapTest, SocketControlsAndGainRange) {
     EXPECT_TRUE(SocketGainRange(ID(38, 0, 0), minGain));
     EXPECT_EQ(minGain, 10);
 
-    Globals().ConsoleType = 23;
+    Session().ConsoleType = 23;
     Rack(11).PortCode = 32;
     const uint32_t routes[] = {0x0100'0000u, static_cast<uint32_t>(ID(89, 0, 0)) << 16};
     EXPECT_FALSE(RoutesHaveSocketControl(routes, 144));
     Rack(11).Kind = 1;
     EXPECT_FALSE(RoutesHaveSocketControl(routes, 144));    // KPX slot 1 not asked
-    Globals().ConsoleType = 21;
+    Session().ConsoleType = 21;
     EXPECT_TRUE(RoutesHaveSocketControl(routes, 144));
 }
 
@@ -866,8 +868,8 @@ TEST_F(SocketMapTest, RackSizesCardsAndFlags) {
     EXPECT_FALSE(RackHasUsedCard(4, 2));
     EXPECT_TRUE(RackHasUsedCard(4, 3));
 
-    IOServices().IODevices = std::make_unique<tIODeviceList>();
-    tIODevice* dev = IOServices().IODevices->Add(5, 0);
+    Session().IODevices = std::make_unique<tIODeviceList>();
+    tIODevice* dev = Session().IODevices->Add(5, 0);
     EXPECT_TRUE(RackSocketsUnused(2, true));
     dev->OutputTypes[17] = 12;
     EXPECT_FALSE(RackSocketsUnused(2, true));
@@ -1092,7 +1094,8 @@ TEST_F(SocketMapTest, SlotCardTypesFromStatus) {
 TEST_F(SocketMapTest, RackMessagesGoThroughTheRackLink) {
     struct Sent { uint16_t Type; uint8_t Port; uint16_t Channel; std::vector<uint8_t> Data; };
     std::vector<Sent> sent;
-    IOHooks().PostRackMessage = [&sent](uint16_t type, uint8_t port, uint16_t channel, std::span<const uint8_t> d) {
+    ::testsupport::tLinkCallsDouble links;
+    links.OnPostRackMessage = [&sent](uint16_t type, uint8_t port, uint16_t channel, std::span<const uint8_t> d) {
         sent.push_back({type, port, channel, {d.begin(), d.end()}});
     };
     BuildSocketGroups(true);
@@ -1155,12 +1158,12 @@ TEST_F(SocketMapTest, OptocoreAndDeviceServices) {
     EXPECT_EQ(io.OverHoldOff, 0);
 
     ClearIODeviceList();
-    ASSERT_TRUE(io.IODevices);
-    io.IODevices->Add(2, 1);
+    ASSERT_TRUE(Session().IODevices);
+    Session().IODevices->Add(2, 1);
     EXPECT_TRUE(IODeviceOnPort(2, 1));
     EXPECT_FALSE(IODeviceOnPort(2, 2));
     ClearIODeviceList();
-    EXPECT_EQ(io.IODevices->Count(), 0);
+    EXPECT_EQ(Session().IODevices->Count(), 0);
 }
 
 TEST_F(SocketMapTest, HDSDIRecordLayout) {

@@ -10,7 +10,7 @@
 #include "foundation/Banks.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
@@ -29,7 +29,6 @@ class TreeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         SetMessageProc([this](const std::string& s) { Messages.push_back(s); });
-        Shared().SessionFileVersion = 2211;
     }
     void TearDown() override {
         ResetAllUnits();
@@ -37,7 +36,7 @@ protected:
 
     // A console of the type built from the record and owned by the session state.
     tConsole& Create(uint8_t ConsoleType, const tConsoleRec& Rec) {
-        Globals().ConsoleType = ConsoleType;
+        Session().ConsoleType = ConsoleType;
         Session().Console = ::testsupport::NewConsole(Rec);
         return *Session().Console;
     }

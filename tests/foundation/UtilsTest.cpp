@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Utils.h"
 #include "platform/IniFiles.h"
 #include "platform/MessageProc.h"

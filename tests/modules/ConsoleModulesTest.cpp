@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Globals_Limits.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "modules/ModuleDefinitions.h"
 #include "modules/ModuleTypes.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
@@ -37,7 +39,7 @@ protected:
 
     void Switch(tExtension E) {
         Extension = E;
-        SessionServices().ConsoleVariantFlags = {E == tExtension::Theatre, E == tExtension::Broadcast, false};
+        Session().ConsoleVariantFlags = {E == tExtension::Theatre, E == tExtension::Broadcast, false};
         ConsoleMapGlobals().TheatreFlag = E == tExtension::Theatre;
         ConsoleMapGlobals().BroadcastFlag = E == tExtension::Broadcast;
     }

@@ -10,6 +10,7 @@
 
 #include "foundation/ControllerChanges.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "modules/EQModule.h"
 #include "tests/modules/FaderModuleTestSupport.h"
 
@@ -28,7 +29,7 @@ class EQModuleTest : public FaderFixture {
 protected:
     void SetUp() override {
         FaderFixture::SetUp();
-        Globals().ConsoleType = 21;
+        Session().ConsoleType = 21;
         Settle();
     }
 
@@ -201,7 +202,7 @@ TEST_F(EQModuleTest, CurveChoicesFollowTheBandAndTheConsoleModel) {
     for (const tCurveCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "model " << int(c.Model) << " band " << int(c.Band) << " " << c.Before
                                           << " -> " << c.Chosen);
-        Globals().ConsoleType = c.Model;
+        Session().ConsoleType = c.Model;
         tController& curve = EQControl(c.Channel, c.Band, pCurve);
         Preset(curve, c.Before);
         Set(curve, c.Chosen);
@@ -306,7 +307,7 @@ TEST_F(EQModuleTest, PairedBandsShareCurveAndFrequency) {
 }
 
 TEST_F(EQModuleTest, UpperBandsPairOnlyOnTheModelsThatHaveThem) {
-    Globals().ConsoleType = 22;
+    Session().ConsoleType = 22;
     Set(EQControl(Aux0, 6, pCurve), 2);
     EXPECT_EQ(EQControl(Aux0, 6, pCurve).OutputValue, 1.0f);
     EXPECT_EQ(EQControl(Aux0, 7, pCurve).OutputValue, 1.0f);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "foundation/SessionState.h"
 #include "modules/EQModule.h"
 #include "modules/GraphicEQModule.h"
 #include "modules/TheatreFaderModule.h"
@@ -23,7 +24,7 @@ struct tModelCase {
 class EQModulesEveryModel : public ProcessingModulesFixture, public ::testing::WithParamInterface<tModelCase> {
 protected:
     void TearDown() override {
-        SessionServices().ConsoleVariantFlags = {false, false, false};
+        Session().ConsoleVariantFlags = {false, false, false};
         ConsoleMapGlobals().TheatreFlag = false;
         GlobalTables().PendingGangNumbers.fill(0);
         ProcessingModulesFixture::TearDown();
@@ -47,7 +48,7 @@ std::vector<tModelCase> ModelCases() {
 
 TEST_P(EQModulesEveryModel, EveryControllerFiresItsDefault) {
     const tModelCase& c = GetParam();
-    SessionServices().ConsoleVariantFlags = {c.Theatre, false, false};
+    Session().ConsoleVariantFlags = {c.Theatre, false, false};
     ConsoleMapGlobals().TheatreFlag = c.Theatre;
     tConsole& console = BuildModelConsole(c.Type, false, [](tConsoleRec& r) { r.nGraphicEQs = 2; });
     Engine.Messages.clear();

@@ -94,19 +94,20 @@ TEST_F(FaderModuleTest, MuteSendsTheOverallMuteOfEverySignal) {
 
 TEST_F(FaderModuleTest, SoloInPlaceMutesTheInputsThatAreNotSoloed) {
     tFaderModule& f = Fader(Input0);
-    SoloInPlace = true;
-    InputsSoloed = 1;
+    moduletest::tRecordingModule& solo = SoloStandIn(0);
+    solo.SoloInPlaceActiveAnswer = true;
+    solo.InputsSoloedAnswer = 1;
     f.SendMuteEngineMessage();
     EXPECT_EQ(Sent(), (Msgs{"00 00 22 10 00 00 00 00 01 00 00 00"}));
     f.SoloControl->OutputValue = 1;   // this input is one of the soloed
     f.SendMuteEngineMessage();
     EXPECT_EQ(Sent(), (Msgs{"00 00 22 10 00 00 00 00 00 00 00 00"}));
     f.SoloControl->OutputValue = 0;
-    InputsSoloed = 0;
+    solo.InputsSoloedAnswer = 0;
     f.SendMuteEngineMessage();
     EXPECT_EQ(Sent(), (Msgs{"00 00 22 10 00 00 00 00 00 00 00 00"}));
     // Outputs are never muted for solo in place.
-    InputsSoloed = 1;
+    solo.InputsSoloedAnswer = 1;
     Fader(Aux0).SendMuteEngineMessage();
     EXPECT_EQ(Sent(), (Msgs{"00 00 22 10 00 10 04 00 00 00 00 00"}));
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,12 @@
 #include "foundation/ChannelWidth.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleRouting.h"
+#include "foundation/SessionState.h"
 #include "modules/FaderModule.h"
 #include "modules/OutputModule.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
 
@@ -41,16 +44,15 @@ private:
     std::vector<std::string>& FCalls;
 };
 
-// The processing modules, with recording output modules.
-class tFaderTestFactory : public tModuleFactory {
+// The processing modules with recording output modules; the types in Recorded are recording
+// stand-ins.
+class tFaderTestFactory : public factorytest::tRecordingProcessingFactory {
 public:
-    explicit tFaderTestFactory(std::vector<std::string>& Calls) : FCalls(Calls) {}
-    std::string ChannelModuleTypes(uint8_t ChannelType) override {
-        return ProcessingModuleFactory().ChannelModuleTypes(ChannelType);
-    }
+    explicit tFaderTestFactory(std::vector<std::string>& Calls) : FCalls(Calls) { TextLog = &Calls; }
     std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
-        if (ID.Module == mtOutputRouting) return std::make_unique<tRecordingOutputModule>(&Channel, ID, FCalls);
-        return ProcessingModuleFactory().CreateModule(Channel, ID);
+        if (ID.Module == mtOutputRouting && !Recorded.contains(ID.Module))
+            return std::make_unique<tRecordingOutputModule>(&Channel, ID, FCalls);
+        return tRecordingProcessingFactory::CreateModule(Channel, ID);
     }
 
 private:
@@ -72,8 +74,8 @@ class FaderFixture : public factorytest::ProcessingModulesFixture {
 protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
-        RegisterFaderModuleServices();
         RegisterRecorders();
+        TestFactory.Recorded = RecordedTypes();
         RegisterModuleFactory(&TestFactory);
         BuildConsole();
         ConsoleMapGlobals().TheatreFlag = false;
@@ -86,6 +88,10 @@ protected:
         ResetAllUnits();
         ProcessingModulesFixture::TearDown();
     }
+
+    // The module types made as recording stand-ins instead of their classes.
+    // Control groups and multis (16) and the solo modules (23) are stand-ins by default.
+    virtual std::set<uint8_t> RecordedTypes() const { return {16, 23}; }
 
     // Adjust may change the console record before the console is made.
     void BuildConsole(const std::function<void(tConsoleRec&)>& Adjust = {}) {
@@ -102,42 +108,33 @@ protected:
         Session().Console = ::testsupport::NewConsole(r);
     }
 
-    // Every hook of the fader module, the warning pop-up and the output gains record their
-    // calls as text.
+    // What the fader module asks of the module stand-ins, the subsystems and its remaining
+    // hooks is recorded as text.
     void RegisterRecorders() {
         tFaderModuleHooks& h = FaderModuleHooks();
-        h.ActivateSolo = [this](tModule& m, tController& c) {
-            Calls.push_back("ActivateSolo " + Hex4(m.Channel()->DataRec.ID) + " " + std::to_string(c.ID.Parameter) +
-                            " " + std::to_string(int(c.OutputValue)));
-        };
-        h.SoloInPlaceActive = [this] { return SoloInPlace; };
-        h.InputsSoloed = [this](const tModule&) { return InputsSoloed; };
-        h.HasAutoSoloList = [](const tModule&) { return true; };
-        h.SetAutoSoloListed = [this](tModule& m, tChannel& ch, bool listed) {
+        Surfaces.OnHasAutoSoloList = [](const tModule&) { return true; };
+        Surfaces.OnSetAutoSoloListed = [this](tModule& m, tChannel& ch, bool listed) {
             Calls.push_back("AutoSolo " + Hex4(m.Channel()->DataRec.ID) + " " + Hex4(ch.DataRec.ID) + " " +
                             std::to_string(listed));
         };
-        h.RefreshMasterFaderAssignment = [this] { Calls.push_back("RefreshMasterFaderAssignment"); };
-        h.CheckSolos = [this](tModule& g) { Calls.push_back("CheckSolos " + Hex4(g.Channel()->DataRec.ID)); };
-        h.CheckFlashingMute = [this](tModule& g) {
-            Calls.push_back("CheckFlashingMute " + Hex4(g.Channel()->DataRec.ID));
-        };
-        h.TallyMemberMutes = [this](tModule& g) { Calls.push_back("TallyMemberMutes " + Hex4(g.Channel()->DataRec.ID)); };
-        h.CheckMGMutes = [this](tModule& g, tModule&) { Calls.push_back("CheckMGMutes " + Hex4(g.Channel()->DataRec.ID)); };
+        Surfaces.OnRefreshMasterFaderAssignment = [this] { Calls.push_back("RefreshMasterFaderAssignment"); };
         h.SwitchAuxSend = [this](tModule& g) { Calls.push_back("SwitchAuxSend " + Hex4(g.Channel()->DataRec.ID)); };
-        h.MonitorMatrixUnusedInputs = [this] { return UnusedMatrixInputs; };
-        h.ShowAuxToMasters = [this](tController* c) {
+        IO.OnMonitorMatrixUnusedInputs = [this] { return UnusedMatrixInputs; };
+        Forms.OnShowAuxToMasters = [this](tController* c) {
             Calls.push_back(std::string("ShowAuxToMasters ") + (c ? Hex4(c->ID.ChannelType * 256 + c->ID.Channel) : "null"));
         };
-        h.ChannelCopyFormOpen = [this] { return CopyFormOpen; };
-        h.ChannelCopyFormSelectChannel = [this](tChannel& ch, bool second) {
+        Forms.OnShowsChannelCopy = [this] { return CopyFormOpen; };
+        Forms.OnSelectChannelToCopy = [this](tChannel& ch, bool second) {
             Calls.push_back("SelectChannel " + Hex4(ch.DataRec.ID) + " " + std::to_string(second));
         };
-        h.FaderMacroTriggered = [this](tListItem& m, int32_t lo, int32_t up) {
+        Macros.OnFaderMacroTriggered = [this](tListItem& m, int32_t lo, int32_t up) {
             Calls.push_back("FaderMacro " + MacroName(m) + " " + std::to_string(lo) + " " + std::to_string(up));
         };
-        h.MuteMacroTriggered = [this](tListItem& m) { Calls.push_back("MuteMacro " + MacroName(m)); };
-        ConsoleLimitHooks().ShowWarning = [this](int32_t, const std::string& text) { Calls.push_back("Warning " + text); };
+        Macros.OnMuteMacroTriggered = [this](tListItem& m) { Calls.push_back("MuteMacro " + MacroName(m)); };
+        Forms.OnShowWarning = [this](int32_t, const std::string& text) {
+            Calls.push_back("Warning " + text);
+            return true;
+        };
     }
 
     static std::string Hex4(int32_t v) {
@@ -157,6 +154,12 @@ protected:
         tChannel* ch = Console()->FindChannelID(ID);
         EXPECT_NE(ch, nullptr) << Hex4(ID);
         return *ch;
+    }
+    // The stand-in of solo module k (0 = solo 1).
+    moduletest::tRecordingModule& SoloStandIn(int32_t k) {
+        auto* m = dynamic_cast<moduletest::tRecordingModule*>(ModuleRefs().SoloModules[static_cast<size_t>(k)]);
+        EXPECT_NE(m, nullptr) << k;
+        return *m;
     }
     tFaderModule& Fader(uint16_t ID) {
         auto* f = dynamic_cast<tFaderModule*>(Ch(ID).FaderModule);
@@ -206,10 +209,12 @@ protected:
         return c;
     }
 
+    ::testsupport::tFormCallsDouble Forms;
+    ::testsupport::tSurfaceCallsDouble Surfaces;
+    ::testsupport::tIOCallsDouble IO;
+    ::testsupport::tMacroCallsDouble Macros;
     std::vector<std::string> Calls;
     tFaderTestFactory TestFactory{Calls};
-    bool SoloInPlace = false;
-    int32_t InputsSoloed = 0;
     int32_t UnusedMatrixInputs = 0;
     bool CopyFormOpen = false;
 };

@@ -134,8 +134,8 @@ TEST_F(FaderSoloTest, SoloNodesAreClosedForTheConsole) {
     Fader(Input0).MuteSoloNodes();
     EXPECT_EQ(Sent(), (Msgs{"00 00 25 04 08 00 00 00 01 00 00 00", "00 00 25 04 09 00 00 00 01 00 00 00",
                             "00 00 25 04 10 00 00 00 01 00 00 00", "00 00 25 04 11 00 00 00 01 00 00 00"}));
-    // The console reaches it through its routing hook.
-    ConsoleRoutingHooks().MuteSoloNodes(*Ch(Input0).FaderModule);
+    // The console reaches it as a module operation.
+    Ch(Input0).FaderModule->MuteSoloNodes();
     EXPECT_EQ(Sent().size(), 4u);
 }
 

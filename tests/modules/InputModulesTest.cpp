@@ -15,13 +15,16 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Group.h"
+#include "foundation/SessionState.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleFactory.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::factorytest;
@@ -511,8 +514,9 @@ TEST_F(InputModulesTest, JoinGroupsKeepTheirNameAndCallTheSurfacesAndGroupSends)
     BuildConsole();
     int joins = 0;
     std::vector<bool> restores;
-    InputModuleHooks().SwitchSurfacesToJoin = [&] { ++joins; };
-    InputModuleHooks().RestoreSurfaceFaderFunctions = [&](bool Remain) { restores.push_back(Remain); };
+    ::testsupport::tSurfaceCallsDouble surfaces;
+    surfaces.OnSwitchSurfacesToJoin = [&] { ++joins; };
+    surfaces.OnRestoreSurfaceFaderFunctions = [&](bool Remain) { restores.push_back(Remain); };
     // The group sends show whether every selected group is routed: an input routed to both
     // groups, one routed to neither and the 5.1 group output routed to the first.
     auto route = [&](uint16_t Channel, uint8_t Group) {
@@ -556,7 +560,7 @@ TEST_F(InputModulesTest, ResendSendsTheRoutesOfEveryInput) {
     tInputModule& in = InputOf(ChannelOf(0x0100));
     in.SourceRouteControl->SetFromSurfaceNow(false, Bits(0x1C030000));
     Rec.Clear();
-    ConsoleRoutingHooks().SendInputRoute(in, 0x1C030000, false);
+    static_cast<tModule&>(in).SendInputRoute(0x1C030000, false);   // as the console asks it
     EXPECT_EQ(Rec.Sent, std::vector<std::string>{"00 00 00 01 00 00 00 00 00 00 ce 09 0b 00 03 00"});
     Rec.Clear();
     in.ResendControllers();

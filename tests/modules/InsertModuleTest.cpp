@@ -9,6 +9,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/UpwardCalls.h"
 #include "tests/modules/ChannelChainTestSupport.h"
 
@@ -100,10 +101,10 @@ TEST_F(InsertModuleTest, HeadersAddressTheReturnsByInsertAndTheResultByPosition)
         EXPECT_EQ(HeaderHex(m.GetEngineHeader(id, c.Signal)), c.Header);
     }
     // With the console's variant 3 the solo buss keeps its own channel.
-    SessionServices().ConsoleVariantFlags[1] = true;
+    Session().ConsoleVariantFlags[1] = true;
     tInsertModule& solo = Insert(SoloBuss, 0);
     EXPECT_EQ(HeaderHex(solo.GetEngineHeader(solo.ID, 0)), "00 00 00 0a 01 10 06 00");
-    SessionServices().ConsoleVariantFlags[1] = false;
+    Session().ConsoleVariantFlags[1] = false;
 
     // The result: 203 while the insert sits before the fader, 206 after it (position 0).
     tInsertModule& a = Insert(MonoInput, 0);

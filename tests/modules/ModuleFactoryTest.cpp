@@ -3,8 +3,10 @@
 #include <array>
 #include <string>
 
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
+#include "foundation/UpwardCalls.h"
 
 using namespace zx;
 using namespace zx::factorytest;
@@ -182,18 +184,18 @@ TEST_F(ModuleFactoryTest, SoloControlRoomAndVideoLinkModulesBecomeTheConsoleRefe
 }
 
 TEST_F(ModuleFactoryTest, RegistrationConnectsDefinitionsFactoryAndPanLaw) {
-    Globals().ConsoleType = 20;   // no branded processing
+    Session().ConsoleType = 20;   // no branded processing
     EXPECT_EQ(zx::ChannelModuleTypes(11), std::string("\x0b\x09\x04\x05\x05\x17\x08\x0c\x0e", 9));
     EXPECT_EQ(zx::ChannelModuleTypes(14), "");
     ASSERT_NE(ModuleTypeDefinition(1, 1), nullptr);
     EXPECT_EQ(ModuleTypeDefinition(1, 1)->Name.str(), "Mono Input");
 
     // The console's pan-law rebuild reaches the shared table.
-    ASSERT_TRUE(ConsoleHooks().SetupModuleResponseTables);
-    ConsoleHooks().SetupModuleResponseTables(2);
+    ASSERT_TRUE(tUpward<tDefinitionCalls>::IsRegistered());
+    DefinitionCalls().SetupModuleResponseTables(2);
     EXPECT_EQ((*PanLawTable())[127], (*PanLawTable())[128]);
     EXPECT_NE((*PanLawTable())[127], 0.7f);
-    ConsoleHooks().SetupModuleResponseTables(1);
+    DefinitionCalls().SetupModuleResponseTables(1);
     EXPECT_FLOAT_EQ((*PanLawTable())[127], 0.7f);
 }
 

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Limits.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "modules/ModuleFactory.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
@@ -40,6 +43,25 @@ using routingtest::tByteRecordingEngine;
 using routingtest::tTestFactory;
 using routingtest::tTestOutputSocketModule;
 using routingtest::tTestSocketModule;
+// The processing modules, except that the module types listed make recording stand-ins (for
+// classes built elsewhere), which become the console's references as the real ones would.
+class tRecordingProcessingFactory : public tModuleFactory {
+public:
+    std::set<uint8_t> Recorded;
+    std::vector<moduletest::tModuleCall> Journal;
+    std::vector<std::string>* TextLog = nullptr;   // not owned: where the stand-ins also write
+    std::string ChannelModuleTypes(uint8_t ChannelType) override {
+        return ProcessingModuleFactory().ChannelModuleTypes(ChannelType);
+    }
+    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
+        if (!Recorded.contains(ID.Module)) return ProcessingModuleFactory().CreateModule(Channel, ID);
+        auto m = std::make_unique<moduletest::tRecordingModule>(&Channel, ID);
+        m->Journal = &Journal;
+        m->TextLog = TextLog;
+        NoteModuleReference(*m);
+        return m;
+    }
+};
 
 class ProcessingModulesFixture : public moduletest::ModuleFixture {
 protected:
@@ -63,8 +85,8 @@ protected:
     // extension, which selects the model's second variant.
     void ChooseModel(uint8_t ConsoleType, bool Extended) {
         const uint8_t ext = Extended ? extModelExtension : 0;
-        Globals().ConsoleType = ConsoleType;
-        Globals().ConsoleVariant = ConsoleVariantFor(ext, ConsoleType);
+        Session().ConsoleType = ConsoleType;
+        Session().ConsoleVariant = ConsoleVariantFor(ext, ConsoleType);
         ConsoleMapGlobals().ModelExtensionFlag = Extended;
     }
 
@@ -74,7 +96,7 @@ protected:
     tConsole& BuildModelConsole(uint8_t ConsoleType, bool Extended,
                                 const std::function<void(tConsoleRec&)>& Adjust = {}) {
         ChooseModel(ConsoleType, Extended);
-        const int32_t v = Globals().ConsoleVariant;
+        const int32_t v = Session().ConsoleVariant;
         auto limit = [&](int32_t kind) { return static_cast<uint8_t>(ChannelLimit(kind, ConsoleType, v)); };
         tConsoleRec r = ::testsupport::ConsoleRecOf({.Inputs = {6, 2},
                                                      .Auxes = {4, 1, 0, 0, 0, 1},

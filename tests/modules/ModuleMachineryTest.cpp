@@ -8,6 +8,7 @@
 #include "foundation/AutomationServices.h"
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 using namespace zx::factorytest;
@@ -76,7 +77,8 @@ TEST_F(ModuleMachineryTest, SoloMixMatrixSourceTakesPrecedence) {
     tAudioSource stereo(2);
     ASSERT_NE(stereo.GetFeedMatrix(1), nullptr);
     stereo.GetFeedMatrix(1)->Nodes.fill(0.25f);
-    SetSoloMixSourceProvider([&](uint8_t Mode) { return Mode == 2 ? &stereo : nullptr; });
+    ::testsupport::tIOCallsDouble io;
+    io.OnSoloMixSource = [&](uint8_t Mode) { return Mode == 2 ? &stereo : nullptr; };
 
     EXPECT_EQ(StereoModeMixGain(2, 1, 1, 0), 0.25f);
     // No source of that mode, or no such leg: the default matrix.

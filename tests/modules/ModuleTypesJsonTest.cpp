@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "modules/ModuleDefinitions.h"
@@ -21,6 +21,7 @@
 #include "modules/ResponseSeeds.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 using namespace zx;
@@ -197,8 +198,8 @@ TEST_F(ModuleTypesJsonTest, ModulesWithoutDefinitionAreSkipped) {
 }
 
 TEST_F(ModuleTypesJsonTest, BrandedModulesAndSwitchesShowInTheExport) {
-    Globals().ConsoleType = 26;
-    SessionServices().ConsoleVariantFlags = {false, true, false};
+    Session().ConsoleType = 26;
+    Session().ConsoleVariantFlags = {false, true, false};
     ExportChannelTypeDefinition(5);
     const json j = Parse("Aux Outputs.json");
     const std::vector<std::string> names = NamesOf(j);

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionServices.h"
@@ -16,8 +17,10 @@
 #include "modules/ModuleDefinitions.h"
 #include "modules/ModuleTypes.h"
 #include "modules/ResponseSeeds.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 
 using namespace zx;
 
@@ -90,20 +93,20 @@ TEST_F(ModuleTypesTest, ChannelTypeLists) {
 TEST_F(ModuleTypesTest, BrandedModulesFollowOnTheirChannelTypes) {
     const std::vector<int> branded = {26, 27, 28, 29, 30};
     for (uint8_t console : {21, 23, 24, 25, 26, 27}) {
-        Globals().ConsoleType = console;
+        Session().ConsoleType = console;
         for (int32_t ct = 0; ct <= 130; ++ct) {
-            Globals().ConsoleType = 14;
+            Session().ConsoleType = 14;
             std::vector<int> expected = TypesOf(ct);
-            Globals().ConsoleType = console;
+            Session().ConsoleType = console;
             const bool takes = (ct >= 1 && ct <= 7) || ct == 11 || ct == 16;
             if (takes) expected.insert(expected.end(), branded.begin(), branded.end());
             EXPECT_EQ(TypesOf(ct), expected) << "console " << int(console) << " channel type " << ct;
         }
     }
-    Globals().ConsoleType = 21;
+    Session().ConsoleType = 21;
     EXPECT_EQ(TypesOf(11), (std::vector<int>{11, 9, 4, 5, 5, 23, 8, 12, 14, 26, 27, 28, 29, 30}));
     EXPECT_EQ(TypesOf(12), (std::vector<int>{1, 9, 7, 8, 4, 5, 5, 8, 12, 2, 3, 6}));
-    Globals().ConsoleType = 22;
+    Session().ConsoleType = 22;
     EXPECT_EQ(TypesOf(1).size(), 15u);
 }
 
@@ -149,14 +152,16 @@ TEST_F(ModuleTypesTest, EffectDefinitionsComeFromTheEffects) {
     tModuleLibrary reverb;
     reverb.TypeID = 21;
     std::vector<uint8_t> asked;
-    SetFXTypeDefinitionProvider([&](uint8_t program) {
-        asked.push_back(program);
-        return program == 200 ? &reverb : nullptr;
-    });
-    EXPECT_EQ(FindModuleTypeDefinition(21, 200), &reverb);
-    EXPECT_EQ(FindModuleTypeDefinition(21, 3), nullptr);
-    EXPECT_EQ(asked, (std::vector<uint8_t>{200, 3}));
-    ResetModuleTypes();
+    {
+        ::testsupport::tEffectCallsDouble effects;
+        effects.OnFXTypeDefinition = [&](uint8_t program) {
+            asked.push_back(program);
+            return program == 200 ? &reverb : nullptr;
+        };
+        EXPECT_EQ(FindModuleTypeDefinition(21, 200), &reverb);
+        EXPECT_EQ(FindModuleTypeDefinition(21, 3), nullptr);
+        EXPECT_EQ(asked, (std::vector<uint8_t>{200, 3}));
+    }
     EXPECT_EQ(FindModuleTypeDefinition(21, 200), nullptr);
 }
 
@@ -335,21 +340,19 @@ TEST_F(ModuleTypesTest, TalkbackTrimCases) {
 
 // ---- Registration ----
 
-TEST_F(ModuleTypesTest, RegistrationFillsTheTreeHooks) {
+TEST_F(ModuleTypesTest, RegistrationAnswersTheTreesCallsForDefinitions) {
     EXPECT_EQ(ModuleTypeDefinition(1, 2), nullptr);
     RegisterModuleTypeDefinitions();
     EXPECT_EQ(ModuleTypeDefinition(1, 2), StaticModuleDefinition(1, 2));
-    ASSERT_TRUE(ConsoleHooks().BuildGroupSendModule);
-    ASSERT_TRUE(ConsoleHooks().BuildTBTrimModule);
-    ConsoleHooks().BuildGroupSendModule({0x600, 0x601});
+    ASSERT_TRUE(tUpward<tDefinitionCalls>::IsRegistered());
+    DefinitionCalls().BuildGroupSendModule({0x600, 0x601});
     EXPECT_EQ(ModuleTypeDefinition(3, 1)->nControllers, 6);
-    ConsoleHooks().BuildTBTrimModule({0x500}, {}, {});
+    DefinitionCalls().BuildTBTrimModule({0x500}, {}, {});
     EXPECT_EQ(ModuleTypeDefinition(33, 0)->nControllers, 6);
 
     ResetModuleTypes();
     EXPECT_EQ(ModuleTypeDefinition(1, 2), nullptr);
-    EXPECT_FALSE(ConsoleHooks().BuildGroupSendModule);
-    EXPECT_FALSE(ConsoleHooks().BuildTBTrimModule);
+    EXPECT_FALSE(tUpward<tDefinitionCalls>::IsRegistered());
     EXPECT_EQ(FindModuleTypeDefinition(3, 1), nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleTypes.h"
@@ -421,15 +422,15 @@ TEST_F(OutputModuleTest, PadSampleRateAndLinkGoToTheFedSockets) {
         EXPECT_EQ(socketValue(6, p), 0.0f);
     }
     // On models 23, 25 and 27 the pad of sockets on port type 1 stays with the socket.
-    const uint8_t consoleType = Globals().ConsoleType;
+    const uint8_t consoleType = Session().ConsoleType;
     const uint8_t portClass = Rack(0).PortClassByte;
-    Globals().ConsoleType = 25;
+    Session().ConsoleType = 25;
     Rack(0).PortClassByte = 1;
     Set(*out.FindController(0, 144), 0);
     Set(*out.FindController(0, 147), 0);
     EXPECT_EQ(socketValue(4, 144), 1.0f);
     EXPECT_EQ(socketValue(4, 147), 0.0f);
-    Globals().ConsoleType = consoleType;
+    Session().ConsoleType = consoleType;
     Rack(0).PortClassByte = portClass;
     // A recalled value reaches the sockets through the queue.
     tController* link = out.FindController(0, 138);
@@ -640,7 +641,7 @@ class EveryModelOutputModules : public factorytest::ProcessingModulesFixture,
 
 TEST_P(EveryModelOutputModules, EveryControllerFiresItsDefaultOnce) {
     const auto [model, broadcast] = GetParam();
-    SessionServices().ConsoleVariantFlags = {false, broadcast, false};
+    Session().ConsoleVariantFlags = {false, broadcast, false};
     tConsole& C = BuildModelConsole(static_cast<uint8_t>(model), false);
     ConsoleMapGlobals().BroadcastFlag = broadcast;
     int32_t outputs = 0, automations = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "modules/PannerModule.h"
 #include "modules/SendModules.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
@@ -37,7 +38,7 @@ std::vector<tModelCase> ModelCases() {
 class SendModulesEveryModel : public ProcessingModulesFixture, public ::testing::WithParamInterface<tModelCase> {
 protected:
     void TearDown() override {
-        SessionServices().ConsoleVariantFlags = {false, false, false};
+        Session().ConsoleVariantFlags = {false, false, false};
         ConsoleMapGlobals().TheatreFlag = false;
         ConsoleMapGlobals().BroadcastFlag = false;
         ProcessingModulesFixture::TearDown();
@@ -58,7 +59,7 @@ bool IsSendOrPanner(const tModule& m) {
 
 TEST_P(SendModulesEveryModel, EveryControllerFiresItsDefault) {
     const tModelCase& c = GetParam();
-    SessionServices().ConsoleVariantFlags = {c.Theatre, c.Broadcast, false};
+    Session().ConsoleVariantFlags = {c.Theatre, c.Broadcast, false};
     ConsoleMapGlobals().TheatreFlag = c.Theatre;
     ConsoleMapGlobals().BroadcastFlag = c.Broadcast;
     tConsole& console = BuildModelConsole(c.Type, false);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
 #include "modules/ModuleDefinitions.h"
 #include "modules/ModuleTypes.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
@@ -78,7 +79,7 @@ struct tBuild {
 class SharedDefinitionsTest : public ProcessingModulesFixture {
 protected:
     void Switch(int Extension) {
-        SessionServices().ConsoleVariantFlags = {Extension == 1, Extension == 2, false};
+        Session().ConsoleVariantFlags = {Extension == 1, Extension == 2, false};
         ConsoleMapGlobals().TheatreFlag = Extension == 1;
         ConsoleMapGlobals().BroadcastFlag = Extension == 2;
     }

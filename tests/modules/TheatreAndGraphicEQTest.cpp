@@ -8,6 +8,7 @@
 
 #include "foundation/ControllerChanges.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "modules/GraphicEQModule.h"
 #include "modules/TheatreFaderModule.h"
 #include "tests/modules/FaderModuleTestSupport.h"
@@ -33,13 +34,13 @@ protected:
     void SetUp() override {
         FaderFixture::SetUp();
         FreeConsole();
-        SessionServices().ConsoleVariantFlags = {true, false, false};
+        Session().ConsoleVariantFlags = {true, false, false};
         ConsoleMapGlobals().TheatreFlag = true;
         BuildConsole();
         Sent();
     }
     void TearDown() override {
-        SessionServices().ConsoleVariantFlags = {false, false, false};
+        Session().ConsoleVariantFlags = {false, false, false};
         ConsoleMapGlobals().TheatreFlag = false;
         FaderFixture::TearDown();
     }

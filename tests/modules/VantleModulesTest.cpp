@@ -147,7 +147,7 @@ TEST_P(VantleEveryModelPool, HandsOutAndTakesBackItsChannelsAndRefusesTheNext) {
     const tPoolModel& p = GetParam();
     FreeConsole();
     ChooseModel(p.Type, p.Extended);
-    tConsoleRec rec = ::testsupport::ConsoleRecOf({.Inputs = {static_cast<uint16_t>(p.Limit + 1)}});
+    tConsoleRec rec = ::testsupport::ConsoleRecOf({.Inputs = {static_cast<uint16_t>(p.Limit + 1)}, .Auxes = {}, .Groups = {}});
     rec.ExtensionsUsed = p.Extended ? extModelExtension : 0;
     Session().Console = ::testsupport::NewConsole(rec);
     SetVantleChannelsAvailable(VantleChannelLimit(p.Type));
@@ -161,7 +161,7 @@ TEST_P(VantleEveryModelPool, HandsOutAndTakesBackItsChannelsAndRefusesTheNext) {
         EXPECT_EQ(Ch(static_cast<uint16_t>(0x0100 + i)).DataRec.VantleChannel, i);
     }
     EXPECT_EQ(pool.ChannelsAvailable, 0);
-    EXPECT_TRUE(Forms.Warnings.empty());
+    EXPECT_TRUE(Warnings.empty());
 
     // The next one is refused: its switch goes back off and the pop-up says why.
     tVantlePreAmpModule& last = input(p.Limit);
@@ -171,8 +171,8 @@ TEST_P(VantleEveryModelPool, HandsOutAndTakesBackItsChannelsAndRefusesTheNext) {
     const std::string text = "Tamblor Processing not available\r\nCh " + std::to_string(p.Limit + 1) +
                              " cannot use Tamblor Processing because\r\nthe maximum of " + std::to_string(p.Limit) +
                              " processors are already in use";
-    ASSERT_EQ(Forms.Warnings.size(), 1u);
-    EXPECT_EQ(Forms.Warnings[0], std::make_pair(0, text));
+    ASSERT_EQ(Warnings.size(), 1u);
+    EXPECT_EQ(Warnings[0], std::make_pair(0, text));
 
     // Taken back, the channel goes to the next one that asks.
     Set(input(0).OnControl, 0);
@@ -279,30 +279,30 @@ TEST_F(VantleTest, ARefusedFilterSwitchesBothFiltersBackOffAndWarnsOncePerScreen
     EXPECT_EQ(C(f, 0, 3)->OutputValue, 0.0f);
     EXPECT_EQ(C(f, 1, 3)->OutputValue, 0.0f);
     EXPECT_FALSE(f.ProcessingActive());
-    ASSERT_EQ(Forms.Warnings.size(), 1u);
-    EXPECT_EQ(Forms.Warnings[0].second,
+    ASSERT_EQ(Warnings.size(), 1u);
+    EXPECT_EQ(Warnings[0].second,
               "Tamblor Processing not available\r\nCh 1 cannot use Tamblor Processing because\r\n"
               "the maximum of 0 processors are already in use");
 
     // While the pop-up shows, no other one on that screen; another screen gets its own.
     Set(PreAmp(Aux0).OnControl, 1);
-    EXPECT_EQ(Forms.Warnings.size(), 1u);
+    EXPECT_EQ(Warnings.size(), 1u);
     ControllerSettings().WarningScreenIndex = 2;
     Set(PreAmp(Aux0).OnControl, 1);
-    ASSERT_EQ(Forms.Warnings.size(), 2u);
-    EXPECT_EQ(Forms.Warnings[1], std::make_pair(2, std::string("Tamblor Processing not available\r\nAux 1 cannot use "
+    ASSERT_EQ(Warnings.size(), 2u);
+    EXPECT_EQ(Warnings[1], std::make_pair(2, std::string("Tamblor Processing not available\r\nAux 1 cannot use "
                                                                "Tamblor Processing because\r\nthe maximum of 0 "
                                                                "processors are already in use")));
     // Closed, the screen shows the next one.
     VantleChannelAllocator().VantleWarningClosed(2);
     Set(PreAmp(Aux0).OnControl, 1);
-    EXPECT_EQ(Forms.Warnings.size(), 3u);
+    EXPECT_EQ(Warnings.size(), 3u);
     // A pop-up that could not be shown does not hold its screen.
-    Forms.Shows = false;
+    Shows = false;
     ControllerSettings().WarningScreenIndex = 3;
     Set(PreAmp(Aux0).OnControl, 1);
     Set(PreAmp(Aux0).OnControl, 1);
-    EXPECT_EQ(Forms.Warnings.size(), 5u);
+    EXPECT_EQ(Warnings.size(), 5u);
     ControllerSettings().WarningScreenIndex = 0;
 }
 
@@ -330,7 +330,9 @@ TEST_F(VantleTest, ClearingTheChannelsRoutesTakesTheChainOutAndGivesTheRunBack) 
 TEST_F(VantleTest, MetersJoinTheMeterListAtTheTamblorChannel) {
     tVantlePreAmpModule& p = PreAmp(Input0);
     for (tController* c : p)
-        if (c->Lib->DataType == 3) EXPECT_EQ(HeaderHex(c->AudioID), "00 00 00 00 00 00 00 00");
+        if (c->Lib->DataType == 3) {
+            EXPECT_EQ(HeaderHex(c->AudioID), "00 00 00 00 00 00 00 00");
+        }
     Set(p.OnControl, 1);
     // A mono channel has no right-hand meters.
     EXPECT_EQ(HeaderHex(C(p, 0, 48)->AudioID), "00 00 c8 16 00 00 00 01");
@@ -489,7 +491,8 @@ protected:
         VantleFixture::SetUp();
         FreeConsole();
         ChooseModel(21, false);
-        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {0, 0, 0, 0, 0, 1}}));
+        Session().Console = ::testsupport::NewConsole(
+            ::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {0, 0, 0, 0, 0, 1}, .Groups = {}}));
         SetVantleChannelsAvailable(20);
         Rec.Clear();
     }
@@ -515,7 +518,7 @@ TEST_F(VantleSurroundTest, ALegTakesOneChannelWhenTheLinkedLegsCouldHaveTheirs) 
     EXPECT_EQ(VantleChannelAllocator().ChannelsAvailable, 5);
     Set(legPreAmp->OnControl, 1);
     EXPECT_EQ(legPreAmp->VantleChannel, -1);
-    EXPECT_EQ(Forms.Warnings.size(), 1u);
+    EXPECT_EQ(Warnings.size(), 1u);
 }
 
 // A leg of a wider output gave its run to its own modules but resent only the output's,

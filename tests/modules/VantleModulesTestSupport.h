@@ -19,6 +19,7 @@
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 
 namespace zx::vantletest {
 
@@ -47,24 +48,6 @@ inline float RouteValue(uint16_t ChannelID, uint8_t Leg = 0, uint8_t Module = 0)
     return BitsSingle(RouteOf(ChannelID, Leg, Module));
 }
 
-// The warning pop-ups asked for, by screen; ShowWarning answers Shows.
-class tRecordingForms : public tFormCalls {
-public:
-    std::vector<std::pair<int32_t, std::string>> Warnings;
-    bool Shows = true;
-    bool ShowWarning(int32_t PositionIndex, const std::string& Text) override {
-        Warnings.emplace_back(PositionIndex, Text);
-        return Shows;
-    }
-};
-
-// The meters reported to the remote-control interface.
-class tRecordingExternal : public tExternalCalls {
-public:
-    std::vector<tController*> RemoteMeters;
-    void ReportRemoteMeter(tController& Meter) override { RemoteMeters.push_back(&Meter); }
-};
-
 class VantleFixture : public factorytest::ProcessingModulesFixture {
 protected:
     void SetUp() override {
@@ -72,8 +55,11 @@ protected:
         factorytest::tTestSocketModule::Refuse = false;
         RegisterEngineServices(&Rec);
         RegisterModuleFactory(&TestFactory);
-        tUpward<tFormCalls>::Register(&Forms);
-        tUpward<tExternalCalls>::Register(&External);
+        Forms.OnShowWarning = [this](int32_t Screen, const std::string& Text) {
+            Warnings.emplace_back(Screen, Text);
+            return Shows;
+        };
+        External.OnReportRemoteMeter = [this](tController& Meter) { RemoteMeters.push_back(&Meter); };
         BuildConsole();
         SetVantleChannelsAvailable(VantleChannelLimit(21));
         Rec.Clear();
@@ -82,8 +68,6 @@ protected:
         ProcessingModulesFixture::TearDown();
         factorytest::tTestSocketModule::Refuse = false;
         RegisterEngineServices(nullptr);
-        tUpward<tFormCalls>::Register(nullptr);
-        tUpward<tExternalCalls>::Register(nullptr);
     }
 
     // Four mono and two stereo inputs, two mono auxes and a stereo one, two mono groups, a
@@ -155,8 +139,13 @@ protected:
 
     factorytest::tByteRecordingEngine Rec;
     factorytest::tTestFactory TestFactory;
-    tRecordingForms Forms;
-    tRecordingExternal External;
+    // The warning pop-ups asked for (by screen; ShowWarning answers Shows) and the meters
+    // reported to the remote-control interface.
+    ::testsupport::tFormCallsDouble Forms;
+    ::testsupport::tExternalCallsDouble External;
+    std::vector<std::pair<int32_t, std::string>> Warnings;
+    bool Shows = true;
+    std::vector<tController*> RemoteMeters;
 };
 
 } // namespace zx::vantletest

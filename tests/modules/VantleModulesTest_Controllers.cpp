@@ -312,7 +312,7 @@ TEST_P(VantleEveryModel, EveryControllerFiresItsDefault) {
     Settle();
     EXPECT_EQ(modules > 0, VantleProcessingEnabled());
     EXPECT_EQ(VantleChannelAllocator().ChannelsAvailable, VantleChannelLimit(GetParam()));
-    EXPECT_TRUE(Forms.Warnings.empty());
+    EXPECT_TRUE(Warnings.empty());
     EXPECT_TRUE(Shown.empty());
 }
 

@@ -268,7 +268,7 @@ TEST_F(VantleRulesTest, GateModesTakeTheirDefaults) {
                                  "00 00 0a 1a 00 00 00 01 00 00 70 41", "00 00 0e 1a 00 00 00 01 00 00 a0 c1",
                                  "00 00 0e 1a 00 00 00 01 00 00 a0 c1"}));
     EXPECT_EQ(g.GateMeter->OutputValue, 0.0f);
-    EXPECT_EQ(External.RemoteMeters, std::vector<tController*>{g.GateMeter});
+    EXPECT_EQ(RemoteMeters, std::vector<tController*>{g.GateMeter});
 
     // MSE: no times; its own range.
     Set(g.GateModeControl, 2);

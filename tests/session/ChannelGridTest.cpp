@@ -13,6 +13,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "platform/Dialogs.h"
 #include "platform/Bitmap32.h"
 #include "platform/Forms.h"
@@ -620,7 +621,7 @@ TEST_F(ChannelGridTamblorTest, ALoadedSessionGetsItsTamblorBackWhenAChannelIsKep
     const std::string file = b.Write(folder + "/tamblor.ses");
     ResetSession();
     ResetSnapshotGlobals();
-    Globals().ConsoleType = 0;
+    Session().ConsoleType = 0;
 
     TMainForm* main = CreateForm<TMainForm>(Owner);
     main->LoadSession(file);

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/UnitState.h"
 #include "platform/nonbuf_filestream.h"
@@ -57,7 +58,7 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 class FilingHeaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
         Folder = TempFolder("header");
     }
     void TearDown() override {
@@ -71,7 +72,7 @@ protected:
         uint8_t Type;
         tFileHeader Header;
     };
-    static tChecked Check(const std::vector<uint8_t>& Bytes, uint8_t Kind = fkDetect, uint8_t Type = 99) {
+    static tChecked Check(const std::vector<uint8_t>& Bytes, uint8_t Kind = fkDetect, uint8_t Type = 0) {
         tPXStream S(Bytes);
         tChecked c{0, Kind, Type, {}};
         c.Result = CheckSessionHeader(S, c.Kind, c.Type, c.Header);
@@ -227,13 +228,21 @@ TEST_F(FilingHeaderTest, KindsAndModels) {
     };
     for (const tModelCase& m : models) {
         SCOPED_TRACE(std::string(m.Code) + " on " + std::to_string(m.Running));
-        Globals().ConsoleType = m.Running;
+        Session().ConsoleType = m.Running;
         std::vector<uint8_t> b = HandMadeSession();
         std::copy_n(m.Code, 3, b.begin() + 11);
         const tChecked r = Check(b);
         EXPECT_EQ(r.Result, m.Result);
         EXPECT_EQ(r.Type, m.Type);
     }
+    // A caller that names the model the file is read for is checked against that one.
+    Session().ConsoleType = 15;
+    std::vector<uint8_t> zx7 = HandMadeSession();
+    std::copy_n("ZX7", 3, zx7.begin() + 11);
+    EXPECT_EQ(Check(zx7).Result, 14);
+    EXPECT_EQ(Check(zx7, fkDetect, 21).Result, 0);
+    EXPECT_EQ(Check(zx7, fkDetect, 14).Result, 0);
+    EXPECT_EQ(Check(zx7, fkDetect, 14).Type, 14);
 }
 
 TEST_F(FilingHeaderTest, IdentifyConsoleTypeTakesTheLowestTypeOfACode) {

@@ -10,8 +10,11 @@
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/Globals_Limits.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
 #include "platform/Exceptions.h"
@@ -21,6 +24,7 @@
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/SessionBuilder.h"
+#include "tests/session/StateDumpTestSupport.h"
 
 using namespace zx;
 using namespace zx::sessiontest;
@@ -57,7 +61,7 @@ class FilingLoadTest : public treetest::TreeFixture {
 protected:
     void SetUp() override {
         TreeFixture::SetUp();
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
         Folder = TempFolder("load");
     }
     void TearDown() override {
@@ -70,8 +74,8 @@ protected:
     std::vector<uint8_t> WriteGoodSession(tSessionBuilder& B) {
         BuildConsole(14, treetest::SmallRec());
         ConsoleMapGlobals().ConsoleRec.BussingMode = 1;   // 0 would be repaired to 1
-        Globals().ConsoleLayout.LockedMasterBridgeRow = 3;
-        Globals().ConsoleLayout.BankLayouts[1].Rows[0][0] = 257;
+        Session().ConsoleLayout.LockedMasterBridgeRow = 3;
+        Session().ConsoleLayout.BankLayouts[1].Rows[0][0] = 257;
         tDataItem* hd = SocketMapState().HDSDIList->CreateItem(tHDSDIrec::StoredSize, 0x0102);
         hd->Data()[0] = 0x5A;
         B.AddRunningSession();
@@ -102,11 +106,12 @@ TEST_F(FilingLoadTest, LoadsTheWrittenSessionIntoAFreshState) {
     const std::string file = Save("good.ses", WriteGoodSession(b));
     const std::vector<std::string> tree = Describe(*Console());
     const int32_t banks = ChannelBanks() ? ChannelBanks()->Count() : -1;
-    const tConsoleLayoutRec::tBytes layout = Globals().ConsoleLayout.ToBytes();
+    const tConsoleLayoutRec::tBytes layout = Session().ConsoleLayout.ToBytes();
     const tConsoleRec rec = ConsoleMapGlobals().ConsoleRec;
 
+    const uint8_t type = Session().ConsoleType;
     ResetSession();
-    Globals().ConsoleLayout = tConsoleLayoutRec{};
+    Session().ConsoleType = type;   // the program's model
     tSessionState* before = &Session();
     ASSERT_EQ(LoadSessionFile(file, fkDetect, false), 0) << (Messages.empty() ? "" : Messages.front());
     EXPECT_NE(&Session(), before);
@@ -114,16 +119,15 @@ TEST_F(FilingLoadTest, LoadsTheWrittenSessionIntoAFreshState) {
     EXPECT_EQ(Describe(*Console()), tree);
     ASSERT_NE(ChannelBanks(), nullptr);
     EXPECT_EQ(ChannelBanks()->Count(), banks);
-    EXPECT_EQ(Globals().ConsoleLayout.ToBytes(), layout);
+    EXPECT_EQ(Session().ConsoleLayout.ToBytes(), layout);
     EXPECT_EQ(ConsoleMapGlobals().ConsoleRec, rec);
     ASSERT_NE(SocketMapState().HDSDIList->FindItem(0x0102), nullptr);
     EXPECT_EQ(SocketMapState().HDSDIList->FindItem(0x0102)->Data()[0], 0x5A);
-    EXPECT_EQ(Filing().FileTitle, "Tour");
-    EXPECT_EQ(Filing().SessionTitle, "Night 2");
-    EXPECT_TRUE(Filing().SessionFileFlag);
-    EXPECT_EQ(Filing().FileConsoleRec, nullptr);
-    EXPECT_EQ(Shared().SessionFileVersion, 2219);
-    EXPECT_EQ(Shared().SessionConsoleType, 14);
+    EXPECT_EQ(Session().FileTitle, "Tour");
+    EXPECT_EQ(Session().SessionTitle, "Night 2");
+    EXPECT_TRUE(Session().SessionFileFlag);
+    EXPECT_EQ(Session().SessionFileVersion, 2219);
+    EXPECT_EQ(Session().SessionConsoleType, 14);
     EXPECT_TRUE(Messages.empty()) << Messages.front();
 }
 
@@ -142,9 +146,10 @@ TEST_F(FilingLoadTest, FailedLoadsLeaveTheRunningSessionAsItWas) {
     tSessionState* running = &Session();
     tConsole* runningConsole = Console();
     const std::vector<std::string> tree = Describe(*runningConsole);
-    const tConsoleLayoutRec::tBytes runningLayout = Globals().ConsoleLayout.ToBytes();
-    tIODeviceList* devices = IOServices().IODevices.get();
-    Filing().FileTitle = "running";
+    const tConsoleLayoutRec::tBytes runningLayout = Session().ConsoleLayout.ToBytes();
+    tIODeviceList* devices = Session().IODevices.get();
+    Session().FileTitle = "running";
+    const std::string state = statedump::ProgramStateDump();
 
     struct tCase {
         const char* Name;
@@ -210,16 +215,18 @@ TEST_F(FilingLoadTest, FailedLoadsLeaveTheRunningSessionAsItWas) {
         EXPECT_EQ(&Session(), running);
         EXPECT_EQ(Console(), runningConsole);
         EXPECT_EQ(Describe(*Console()), tree);
-        EXPECT_EQ(Globals().ConsoleLayout.ToBytes(), runningLayout);
-        EXPECT_EQ(Shared().SessionFileVersion, 2100);
-        EXPECT_EQ(IOServices().IODevices.get(), devices);
-        EXPECT_EQ(Filing().FileTitle, "running");
-        EXPECT_EQ(Filing().FileConsoleRec, nullptr);
+        EXPECT_EQ(Session().ConsoleLayout.ToBytes(), runningLayout);
+        EXPECT_EQ(Session().SessionFileVersion, 2100);
+        EXPECT_EQ(Session().IODevices.get(), devices);
+        EXPECT_EQ(Session().FileTitle, "running");
+        // Nothing anywhere in the program changed.
+        EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
     }
 
     // A file that cannot be opened raises to the caller.
     EXPECT_THROW(LoadSessionFile(Folder + "/missing.ses", fkDetect, false), EInOutError);
     EXPECT_EQ(Console(), runningConsole);
+    EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
     // And the good file still loads.
     EXPECT_EQ(LoadSessionFile(Folder + "/running.ses", fkDetect, false), 0);
     EXPECT_NE(Console(), runningConsole);
@@ -264,10 +271,11 @@ TEST_F(FilingLoadTest, ProgressMessages) {
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Name);
         progress = tRecordingProgress();
-        Globals().ConsoleType = c.Running;
-        Shared().Recovering = c.Recovering;
+        Session().ConsoleType = c.Running;
         WriteBytes(c.File, c.Bytes);
-        const int32_t r = LoadSessionFile(c.File, fkDetect, c.Show);
+        tLoadContext context;
+        context.Recovering = c.Recovering;
+        const int32_t r = LoadSessionFile(c.File, fkDetect, c.Show, context);
         EXPECT_EQ(r, 0) << (Messages.empty() ? "" : Messages.back());
         if (c.Expected.empty()) {
             EXPECT_TRUE(progress.Shown.empty());
@@ -285,8 +293,7 @@ TEST_F(FilingLoadTest, ProgressMessages) {
 
     // A failed load closes its display too.
     progress = tRecordingProgress();
-    Globals().ConsoleType = 14;
-    Shared().Recovering = false;
+    Session().ConsoleType = 14;
     std::vector<uint8_t> bad = titled;
     bad[consoleAt] = 7;   // the console's object ID
     EXPECT_EQ(LoadSessionFile(Save("bad.ses", bad), fkDetect, true), 1201);
@@ -315,7 +322,7 @@ TEST_F(FilingLoadTest, TheSectionLoopStartsAtTheThirdEntry) {
 
 TEST_F(FilingLoadTest, SkippedSectionsAndUnknownIDs) {
     BuildConsole(14, treetest::SmallRec());
-    Globals().ConsoleLayout.LockedMasterBridgeRow = 2;
+    Session().ConsoleLayout.LockedMasterBridgeRow = 2;
     std::vector<uint8_t> settings = Hex("15 00");
     settings.resize(2 + 21, 0xEE);
     tSessionBuilder b;
@@ -323,10 +330,10 @@ TEST_F(FilingLoadTest, SkippedSectionsAndUnknownIDs) {
     b.Add(227, settings);           // its owner is not built: skipped
     b.Add(99, Hex("01 02 03"));     // unknown
     b.AddLayout();
-    Globals().ConsoleLayout = tConsoleLayoutRec{};
+    Session().ConsoleLayout = tConsoleLayoutRec{};
     ASSERT_EQ(LoadSessionFile(Save("skip.ses", b.Bytes()), fkDetect, false), 0)
         << (Messages.empty() ? "" : Messages.front());
-    EXPECT_EQ(Globals().ConsoleLayout.LockedMasterBridgeRow, 2);
+    EXPECT_EQ(Session().ConsoleLayout.LockedMasterBridgeRow, 2);
 }
 
 // ---- Repairs of older files ----
@@ -444,7 +451,7 @@ TEST_F(FilingLoadTest, ConsoleRecordRepairsByVersion) {
     };
     for (const tRepairCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "version " << c.Version << " on type " << int(c.Running));
-        Globals().ConsoleType = c.Running;
+        Session().ConsoleType = c.Running;
         tSessionBuilder b;
         b.Version = c.Version;
         b.ConsoleType = c.Running;
@@ -503,7 +510,7 @@ TEST_F(FilingLoadTest, RepairsAfterTheSessionSnapshot) {
         Messages.clear();
         ASSERT_EQ(LoadSessionFile(Save("row.ses", b.Bytes()), fkDetect, false), 0)
             << (Messages.empty() ? "" : Messages.front());
-        EXPECT_EQ(Globals().ConsoleLayout.LockedMasterBridgeRow, c.Expected);
+        EXPECT_EQ(Session().ConsoleLayout.LockedMasterBridgeRow, c.Expected);
     }
 }
 
@@ -519,9 +526,9 @@ TEST_F(FilingLoadTest, DuplicateSocketGroupsAreKeptOnce) {
 }
 
 TEST_F(FilingLoadTest, GraphicEQsToppedUpOnType21) {
-    Globals().ConsoleType = 21;
+    Session().ConsoleType = 21;
     BuildConsole(21, treetest::SmallRec());
-    const int32_t limit = ChannelLimit(ctGraphicEQs, 21, Globals().ConsoleVariant);
+    const int32_t limit = ChannelLimit(ctGraphicEQs, 21, Session().ConsoleVariant);
     ASSERT_LT(Console()->FindGroup(ctGraphicEQs)->Count(), limit);
     tSessionBuilder eqs;
     eqs.ConsoleType = 21;

@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "foundation/Channel.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/session/StateDumpTestSupport.h"
 
 using namespace zx;
 using namespace zx::mainunittest;
@@ -53,10 +55,11 @@ TEST_F(MainUnitLoad, IdentifiesTheModelFromTheCodeAndTheConsoleRecord) {
         sessiontest::tSessionBuilder b;
         b.ConsoleType = c.WrittenType;
         b.ConsoleRec = rec;
-        ASSERT_TRUE(f.IdentifiedConsole(b.Header())) << int(c.WrittenType);
-        EXPECT_EQ(Globals().ConsoleType, c.Expected) << "written as " << int(c.WrittenType);
-        // The converter writes no per-model settings file.
-        EXPECT_EQ(Globals().SettingsFile, "");
+        tLoadContext context;
+        ASSERT_TRUE(f.IdentifiedConsole(b.Header(), context)) << int(c.WrittenType);
+        EXPECT_EQ(context.ConsoleType, c.Expected) << "written as " << int(c.WrittenType);
+        // Identifying changes nothing yet.
+        EXPECT_EQ(Session().ConsoleType, 0);
     }
 }
 
@@ -74,16 +77,17 @@ TEST_F(MainUnitLoad, ExtensionFlagsFollowTheRecordButType21HasNoModelExtension) 
     };
     TMainForm& f = MakeForm();
     for (const auto& c : cases) {
-        tConsoleRec rec = RecFor(c.Type, c.Ext, 1);
-        sessiontest::tSessionBuilder b;
-        b.ConsoleType = c.Type;
-        b.ConsoleRec = rec;
-        ASSERT_TRUE(f.IdentifiedConsole(b.Header()));
+        const std::string file = WriteSession("flags.ses", c.Type, c.Ext, 1);
+        Messages.clear();
+        f.LoadSession(file);
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+        // The converter writes no per-model settings file.
+        EXPECT_EQ(Globals().SettingsFile, "");
         const tConsoleMapGlobals& cg = ConsoleMapGlobals();
         EXPECT_EQ(cg.TheatreFlag, c.Theatre) << int(c.Type);
         EXPECT_EQ(cg.BroadcastFlag, c.Broadcast) << int(c.Type);
         EXPECT_EQ(cg.ModelExtensionFlag, c.Model) << int(c.Type);
-        EXPECT_EQ(Globals().ConsoleVariant, c.Model ? 1 : 0) << int(c.Type);
+        EXPECT_EQ(Session().ConsoleVariant, c.Model ? 1 : 0) << int(c.Type);
     }
 }
 
@@ -92,9 +96,11 @@ TEST_F(MainUnitLoad, AnUnknownModelCodeIsNotIdentified) {
     sessiontest::tSessionBuilder b;
     tFileHeader h = b.Header();
     h.Signature[11] = 'Q';
-    Globals().ConsoleType = 14;
-    EXPECT_FALSE(f.IdentifiedConsole(h));
-    EXPECT_EQ(Globals().ConsoleType, 14);
+    Session().ConsoleType = 14;
+    tLoadContext context;
+    EXPECT_FALSE(f.IdentifiedConsole(h, context));
+    EXPECT_EQ(context.ConsoleType, 0);
+    EXPECT_EQ(Session().ConsoleType, 14);
 }
 
 // ---- Every model and extension loads and is shown ----
@@ -138,7 +144,7 @@ TEST_F(MainUnitLoad, EveryModelAndExtensionLoadsAndShowsItsSourceText) {
             uint8_t type = m.Identified;
             std::string name = m.Name;
             if (m.Type == 15 && e.Bits == extBroadcast) type = 17, name = "ZX10";
-            EXPECT_EQ(Globals().ConsoleType, type);
+            EXPECT_EQ(Session().ConsoleType, type);
             EXPECT_EQ(f.SourceConsoleLabel->Caption(), name + (e.Suffix ? e.Suffix : m.ModelSuffix) + e.Rate);
             EXPECT_EQ(f.SoftwareBuildLabel->Caption(), "2219");
             EXPECT_EQ(f.FilenameLabel->Caption(), file);
@@ -169,12 +175,12 @@ TEST_F(MainUnitLoad, ASecondLoadReplacesTheFirstAndItsSnapshot) {
     ASSERT_TRUE(f.ZX7Button != nullptr);
     f.LoadSession(b);
     ASSERT_TRUE(Messages.empty()) << Messages.front();
-    EXPECT_EQ(Globals().ConsoleType, 24);
+    EXPECT_EQ(Session().ConsoleType, 24);
     EXPECT_EQ(f.SourceConsoleLabel->Caption(), "Solvane5B, 48k");
     EXPECT_EQ(MainUnit().ChannelGridForm, grid);   // the grid lives on
     ASSERT_NE(SessionSnapshot(), nullptr);
     EXPECT_EQ(SessionSnapshot()->List, &SnapshotList());
-    EXPECT_EQ(Shared().SessionFileName, b);
+    EXPECT_EQ(Session().SessionFileName, b);
 }
 
 TEST_F(MainUnitLoad, AMissingMasterGroupIsTheFirstGroupBussOfTheWidestMode) {
@@ -200,7 +206,8 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
     const std::string good = WriteSession("good.ses", 14, extTheatre, 1);
     // A session of another model whose console section is cut short: refused only after
     // the model was identified.
-    std::vector<uint8_t> other = sessiontest::ReadBytes(WriteSession("other.ses", 24, extBroadcast, 4));
+    const std::string otherName = WriteSession("other.ses", 24, extBroadcast, 4);
+    std::vector<uint8_t> other = sessiontest::ReadBytes(otherName);
     std::vector<uint8_t> truncated(other.begin(), other.begin() + static_cast<std::ptrdiff_t>(other.size() / 2));
     std::vector<uint8_t> foreign = other;
     std::copy_n("Othermaker", 10, foreign.begin());
@@ -233,6 +240,9 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
         {"lying.ses", lying},
     };
 
+    // The computed response tables are made once for the whole run, when a console first asks
+    // for them: the other model is loaded once, so that its tables are there before.
+    f.LoadSession(otherName);
     f.LoadSession(good);
     ASSERT_TRUE(Messages.empty()) << Messages.front();
     Click(*f.ZX9TButton);   // a chosen destination
@@ -240,6 +250,7 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
     const tMainUnitGlobals before = MainUnit();
     const std::string source = f.SourceConsoleLabel->Caption();
     const tConsoleSnapshot* snapshot = SessionSnapshot();
+    const std::string state = statedump::ProgramStateDump();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string name = Folder + "/" + c.Name;
@@ -248,12 +259,14 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
         f.LoadSession(name);
         ASSERT_FALSE(Messages.empty());
         EXPECT_EQ(Messages.back(), "Cannot load file " + name);
+        // Nothing anywhere in the program changed.
+        EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
         EXPECT_EQ(Console(), console);
         EXPECT_EQ(SessionSnapshot(), snapshot);
-        EXPECT_EQ(Globals().ConsoleType, 14);
+        EXPECT_EQ(Session().ConsoleType, 14);
         EXPECT_TRUE(ConsoleMapGlobals().TheatreFlag);
         EXPECT_FALSE(ConsoleMapGlobals().BroadcastFlag);
-        EXPECT_EQ(Shared().SessionFileName, good);
+        EXPECT_EQ(Session().SessionFileName, good);
         EXPECT_EQ(f.SourceConsoleLabel->Caption(), source);
         EXPECT_EQ(f.FilenameLabel->Caption(), good);
         EXPECT_EQ(MainUnit().DestConsoleType, before.DestConsoleType);
@@ -267,6 +280,7 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(Messages.back(), "Cannot load file " + Folder + "/none.ses");
     EXPECT_EQ(Console(), console);
+    EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
 }
 
 TEST_F(MainUnitLoad, AFailedFirstLoadLeavesNoSessionShown) {
@@ -287,7 +301,7 @@ TEST_F(MainUnitLoad, TheCommandLineFileIsLoadedAndTheDialogsStartInItsFolder) {
     MainUnit().Arguments = {file, "ignored"};
     TMainForm& f = MakeForm();
     ASSERT_TRUE(Messages.empty()) << Messages.front();
-    EXPECT_EQ(Globals().ConsoleType, 19);
+    EXPECT_EQ(Session().ConsoleType, 19);
     EXPECT_EQ(f.OpenDialog->InitialDir, Folder + "/");
     EXPECT_EQ(f.SaveDialog->InitialDir, Folder + "/");
 }
@@ -313,7 +327,7 @@ TEST_F(MainUnitLoad, TheLoadButtonLoadsTheChosenFileAndGoesOff) {
     Click(*f.LoadSessionButton);
     EXPECT_EQ(filter, "session files|*.ses");
     EXPECT_EQ(ext, ".ses");
-    EXPECT_EQ(Globals().ConsoleType, 26);
+    EXPECT_EQ(Session().ConsoleType, 26);
     EXPECT_EQ(f.LoadSessionButton->Value(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "app/WireProgram.h"
 #include "foundation/FiFo.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
@@ -71,7 +72,7 @@ protected:
         const std::string file = b.Write(Folder + "/" + Name);
         ResetSession();
         ResetSnapshotGlobals();
-        Globals().ConsoleType = 0;
+        Session().ConsoleType = 0;
         return file;
     }
     std::string WriteSession(const std::string& Name, uint8_t Type, uint8_t ExtensionsUsed = 0,

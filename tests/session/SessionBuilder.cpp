@@ -9,7 +9,8 @@
 #include <stdexcept>
 
 #include "foundation/Banks.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
@@ -22,11 +23,9 @@ namespace {
 
 // What a writer stores, with the builder's version as the session version.
 std::vector<uint8_t> Stored(uint16_t Version, const std::function<void(tPXStream&)>& Store) {
-    const uint16_t saved = Shared().SessionFileVersion;
-    Shared().SessionFileVersion = Version;
     tPXStream S;
+    S.Context.FileVersion = Version;
     Store(S);
-    Shared().SessionFileVersion = saved;
     return S.Bytes();
 }
 
@@ -76,7 +75,7 @@ tSessionBuilder& tSessionBuilder::AddBanks() {
 }
 
 tSessionBuilder& tSessionBuilder::AddLayout() {
-    return Add(212, Stored(Version, [](tPXStream& S) { StoreConsoleLayoutRec(S, Globals().ConsoleLayout); }));
+    return Add(212, Stored(Version, [](tPXStream& S) { StoreConsoleLayoutRec(S, Session().ConsoleLayout); }));
 }
 
 tSessionBuilder& tSessionBuilder::AddRunningSession() {
@@ -131,7 +130,7 @@ std::string tSessionBuilder::Write(const std::string& FileName) const {
 }
 
 tConsole& BuildConsole(uint8_t ConsoleType, const tConsoleRec& Rec) {
-    Globals().ConsoleType = ConsoleType;
+    Session().ConsoleType = ConsoleType;
     Session().Console = ::testsupport::NewConsole(Rec);
     return *Session().Console;
 }

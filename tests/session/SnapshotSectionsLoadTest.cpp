@@ -24,7 +24,7 @@ protected:
         TreeFixture::SetUp();
         ResetFiling();
         ResetSnapshotGlobals();
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
         BuildConsole(14, treetest::SmallRec());
         ConsoleMapGlobals().ConsoleRec.BussingMode = 1;
     }
@@ -77,6 +77,7 @@ TEST_F(SnapshotSectionsLoadTest, ASessionWithSharedSnapshotsLoadsAsItWasStored) 
     const std::vector<uint8_t> bytes = b.Bytes();
     const std::vector<uint8_t> section = b.Sections[2].Bytes;
     ResetSession();
+    Session().ConsoleType = 14;   // the program's model
 
     ASSERT_EQ(Load(bytes), 0) << (Messages.empty() ? "" : Messages.front());
     const tSnapshotList& L = SnapshotList();

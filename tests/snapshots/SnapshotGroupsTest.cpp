@@ -4,6 +4,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/Utils.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
+#include "tests/UpwardDoubles.h"
 
 namespace zx::snaptest {
 namespace {
@@ -69,7 +70,6 @@ const std::string kGroupRecord =
     "00 00 00 00 00 00 00 00 00 00 00 00 20 00 00 80 ";     // section 4: module types 5 and 31
 
 TEST_F(SnapshotGroupsTest, AGroupRecordMatchesItsBytesAndOldRecordsHoldOnlyTheName) {
-    Shared().SessionFileVersion = 1503;
     tSnapshotGroupsList groups;
     groups.AddGroup("Act", 0);
     (*groups.GroupSectionScope(1))[0].ModuleRecallScope = 0x12;
@@ -79,6 +79,7 @@ TEST_F(SnapshotGroupsTest, AGroupRecordMatchesItsBytesAndOldRecordsHoldOnlyTheNa
     EXPECT_EQ(ToHex(out.Bytes()), ToHex(Hex(kGroupRecord)));
 
     tPXStream in(Hex(kGroupRecord));
+    in.Context.FileVersion = 1503;
     auto read = groups.LoadItem(in);
     EXPECT_TRUE(in.Finished());
     EXPECT_EQ(read->Name.str(), "Act");
@@ -86,8 +87,8 @@ TEST_F(SnapshotGroupsTest, AGroupRecordMatchesItsBytesAndOldRecordsHoldOnlyTheNa
     EXPECT_EQ(read->RelativeChanges[3], 1u << 31 | 1u << 5);
 
     // Before version 1503: the 32 name bytes, raw; the rest as a new group has it.
-    Shared().SessionFileVersion = 1500;
     tPXStream old(Hex("05 41 63 74 20 32 " + Rep("00", 26)));
+    old.Context.FileVersion = 1500;
     auto oldRead = groups.LoadItem(old);
     EXPECT_TRUE(old.Finished());
     EXPECT_EQ(oldRead->Name.str(), "Act 2");
@@ -218,8 +219,9 @@ TEST_F(SnapshotGroupsTest, EditingKeepsLengthBytesAndDisabledStates) {
 TEST_F(SnapshotGroupsTest, EnabledMessagesAreSentToTheirPortAndTheHashLeavesTheLastByteOut) {
     std::vector<std::pair<int32_t, std::string>> sent;
     tMIDIlist m(Bytes({3, 65, 0xC0, 5, 4, 66 | 0x80, 0x90, 60, 1, 3, 67, 0xB0, 7, 0}));
-    m.SendMessage(0);   // no hook registered: nothing
-    SnapshotGlobals().SendSurfaceMIDIMessage = [&](int32_t Port, const std::string& b) { sent.push_back({Port, b}); };
+    m.SendMessage(0);   // no surfaces registered: nothing
+    ::testsupport::tSurfaceCallsDouble surfaces;
+    surfaces.OnSendSurfaceMIDIMessage = [&](int32_t Port, const std::string& b) { sent.push_back({Port, b}); };
     for (int32_t i : {0, 1, 2, 3, -1}) m.SendMessage(i);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0], std::make_pair(1, Bytes({0xC0, 5})));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/snapshots/SnapshotTestSupport.h"
+#include "tests/LogCaptureSupport.h"
 
 namespace zx::snaptest {
 namespace {
@@ -137,17 +138,27 @@ TEST_F(SnapshotLookupsTest, ASelectedSetlistAnswersPositionLookups) {
     tConsoleSnapshot* second = Add(200);
     L().CurrentSnapshotIndex = 0;
     L().SurfaceSnapshotIndex = 1;
-    // No setlist unit: the list itself.
-    EXPECT_EQ(L().GetSnapshot(1), second);
-    EXPECT_EQ(L().GetCurrentSnapshotIndex(), 0);
-    EXPECT_EQ(L().GetSurfaceSnapshotIndex(), 1);
+    {
+        // No setlist unit: the list itself (the log says so once).
+        ::testsupport::tLogCapture log;
+        EXPECT_EQ(L().GetSnapshot(1), second);
+        EXPECT_EQ(L().GetCurrentSnapshotIndex(), 0);
+        EXPECT_EQ(L().GetSurfaceSnapshotIndex(), 1);
+        EXPECT_EQ(log.UnregisteredNotes("SnapshotServices.SetlistSelected"), 1u);
+    }
 
-    bool selected = true;
-    tSnapshotGlobals& g = SnapshotGlobals();
-    g.SetlistSelected = [&] { return selected; };
-    g.SetlistSnapshot = [&](int32_t Position) { return Position == 0 ? second : nullptr; };
-    g.SetlistCurrentIndex = [] { return 5; };
-    g.SetlistSelectedIndex = [] { return -1; };
+    // A selected setlist answers instead.
+    struct tSetlist : tSnapshotServiceCalls {
+        tUpwardOverride<tSnapshotServiceCalls> Registered{this};
+        bool Selected = true;
+        tConsoleSnapshot* First = nullptr;
+        bool SetlistSelected() override { return Selected; }
+        tConsoleSnapshot* SetlistSnapshot(int32_t Position) override { return Position == 0 ? First : nullptr; }
+        int32_t SetlistCurrentIndex() override { return 5; }
+        int32_t SetlistSelectedIndex() override { return -1; }
+    } setlist;
+    setlist.First = second;
+    bool& selected = setlist.Selected;
     EXPECT_EQ(L().GetSnapshot(0), second);
     EXPECT_EQ(L().GetSnapshot(1), nullptr);
     EXPECT_EQ(L().GetCurrentSnapshotIndex(), 5);

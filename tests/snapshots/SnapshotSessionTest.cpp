@@ -2,6 +2,7 @@
 // trips, version thresholds and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -11,6 +12,12 @@
 
 namespace zx::snaptest {
 namespace {
+
+// The version and console type the test's data is written and read as.
+tLoadContext& TestContext() {
+    static tLoadContext c;
+    return c;
+}
 
 // ---- Hand-written bytes ----
 
@@ -55,11 +62,13 @@ class SnapshotSessionTest : public SnapshotFixture {
 protected:
     void SetUp() override {
         SnapshotFixture::SetUp();
+        TestContext() = tLoadContext{};
         Version(2211);
     }
-    static void Version(uint16_t v) { Shared().SessionFileVersion = v; }
+    static void Version(uint16_t v) { TestContext().FileVersion = v; }
     static std::unique_ptr<tSnapshotList> Read(const std::vector<uint8_t>& b, bool WholeSection = true) {
         tPXStream S(b);
+        S.Context = TestContext();
         auto L = tSnapshotList::Load(S);
         if (WholeSection) {
             EXPECT_TRUE(S.Finished());
@@ -70,6 +79,7 @@ protected:
 
 TEST_F(SnapshotSessionTest, ModuleSnapshotRecordMatchesItsBytesBothWays) {
     tPXStream in(Hex(kModuleRecord));
+    in.Context = TestContext();
     auto m = tModuleSnapshot::Load(in, nullptr);
     EXPECT_TRUE(in.Finished());
     EXPECT_EQ(m->TypeID, 4);
@@ -85,6 +95,7 @@ TEST_F(SnapshotSessionTest, ModuleSnapshotRecordMatchesItsBytesBothWays) {
     EXPECT_EQ(m->Data[1].ValueBits(), 0x06010200u);
     EXPECT_EQ(m->ListIndex, -1);
     tPXStream out;
+    out.Context = TestContext();
     m->Store(out);
     EXPECT_EQ(ToHex(out.Bytes()), ToHex(Hex(kModuleRecord)));
 }
@@ -100,10 +111,12 @@ TEST_F(SnapshotSessionTest, RecordsOfOlderAndNewerVersionsAreReadAndStoredInTheC
     } cases[] = {{&older, &zeroUsers}, {&newer, &kModuleRecord}};
     for (const tCase& c : cases) {
         tPXStream in(Hex(*c.Bytes));
+        in.Context = TestContext();
         auto m = tModuleSnapshot::Load(in, nullptr);
         EXPECT_TRUE(in.Finished());
         EXPECT_EQ(m->Data[1].ValueBits(), 0x06010200u);
         tPXStream out;
+        out.Context = TestContext();
         m->Store(out);
         EXPECT_EQ(ToHex(out.Bytes()), ToHex(Hex(*c.Expected)));
     }
@@ -111,6 +124,7 @@ TEST_F(SnapshotSessionTest, RecordsOfOlderAndNewerVersionsAreReadAndStoredInTheC
 
 TEST_F(SnapshotSessionTest, ChannelSnapshotRecordMatchesItsBytesBothWays) {
     tPXStream in(Hex(kChannelRecord));
+    in.Context = TestContext();
     auto cs = tChannelSnapshot::Load(in, &SnapshotList(), nullptr);
     EXPECT_TRUE(in.Finished());
     EXPECT_TRUE(cs->OwnModuleSnapshots);
@@ -120,6 +134,7 @@ TEST_F(SnapshotSessionTest, ChannelSnapshotRecordMatchesItsBytesBothWays) {
     ASSERT_EQ(cs->Count(), 1);
     EXPECT_EQ(cs->Items(0)->Pool, nullptr);
     tPXStream out;
+    out.Context = TestContext();
     cs->Store(out);
     EXPECT_EQ(ToHex(out.Bytes()), ToHex(Hex(kChannelRecord)));
 }
@@ -139,6 +154,7 @@ TEST_F(SnapshotSessionTest, ChannelTitlesAreCutAndStereoModesRangeChecked) {
         const std::string bytes = "01 00 01 00 00 00 00 27 00 01 01 " + c.Title + "ff ff ff ff " +
                                   ToHex({c.StoredMode});
         tPXStream in(Hex(bytes));
+        in.Context = TestContext();
         auto cs = tChannelSnapshot::Load(in, &SnapshotList(), nullptr);
         EXPECT_EQ(cs->ChannelTitle.size(), c.TitleLength);
         EXPECT_EQ(cs->StereoMode, c.Mode);
@@ -162,6 +178,7 @@ TEST_F(SnapshotSessionTest, ConsoleSnapshotRecordMatchesItsBytesBothWays) {
         "02 00 68 69 "                                       // notes "hi"
         "08 00 00 01 00 00 ff ff ff ff ";                    // nodal allocation 256, -1
     tPXStream in(Hex(bytes));
+    in.Context = TestContext();
     auto s = tConsoleSnapshot::Load(in, &SnapshotList());
     EXPECT_TRUE(in.Finished());
     EXPECT_EQ(s->Name.str(), "Cue");
@@ -190,23 +207,24 @@ TEST_F(SnapshotSessionTest, AnEmptyStoreWritesFourEmptyListsAndThreeBlocks) {
         {2211, lists + "ed 00 " + kDefaultSettings + tail},
         {2010, lists + "ed 00 " + kDefaultSettings + tail},
         {2009, lists + "ec 00 " + settings236 + tail},
-        {0, lists + "ec 00 " + settings236 + tail},   // no session read yet
+        {0, lists + "ec 00 " + settings236 + tail},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Version);
         Version(c.Version);
-        EXPECT_EQ(ToHex(Stored(SnapshotList())), ToHex(Hex(c.Expected)));
+        EXPECT_EQ(ToHex(Stored(SnapshotList(), c.Version)), ToHex(Hex(c.Expected)));
         if (c.Version == 0) continue;
         auto L = Read(Hex(c.Expected));
-        EXPECT_EQ(ToHex(Stored(*L)), ToHex(Hex(c.Expected)));
+        EXPECT_EQ(ToHex(Stored(*L, c.Version)), ToHex(Hex(c.Expected)));
     }
+    // The program writes its own layout, whatever it read before.
+    EXPECT_EQ(ToHex(Stored(SnapshotList())), ToHex(Hex(cases[0].Expected)));
 }
 
 TEST_F(SnapshotSessionTest, ASettingsBlockOf236BytesReadAs237LeavesFourierSafeOff) {
     SnapshotList().FourierSafe = true;
     SnapshotList().KlangPositionsSafe = true;
-    Version(2009);
-    const auto bytes = Stored(SnapshotList());
+    const auto bytes = Stored(SnapshotList(), 2009);
     Version(2010);
     auto L = Read(bytes);
     EXPECT_TRUE(L->KlangPositionsSafe);
@@ -228,6 +246,7 @@ TEST_F(SnapshotSessionTest, AConsolesSnapshotsGoThroughTheSectionsValueByValueAn
     auto session = tConsoleSnapshot::Create(&L, nullptr, 0, false, true, true, false);
 
     tPXStream out;
+    out.Context = TestContext();
     out.WriteObjectID(SnapshotListObjectID);
     L.Store(out);
     out.WriteObjectID(ConsoleSnapshotObjectID);
@@ -235,6 +254,7 @@ TEST_F(SnapshotSessionTest, AConsolesSnapshotsGoThroughTheSectionsValueByValueAn
     const auto bytes = out.Bytes();
 
     tPXStream in(bytes);
+    in.Context = TestContext();
     in.CheckObjectID(SnapshotListObjectID, "SnapshotList");
     auto R = tSnapshotList::Load(in);
     in.CheckObjectID(ConsoleSnapshotObjectID, "SessionSnapshot");
@@ -274,6 +294,7 @@ TEST_F(SnapshotSessionTest, AConsolesSnapshotsGoThroughTheSectionsValueByValueAn
 
     // Stored again, byte for byte.
     tPXStream again;
+    again.Context = TestContext();
     again.WriteObjectID(SnapshotListObjectID);
     R->Store(again);
     again.WriteObjectID(ConsoleSnapshotObjectID);
@@ -315,7 +336,7 @@ void PutModule(tPXStream& S, int32_t Type, const std::vector<tRecord>& Records, 
         S.WriteValue<uint32_t>(r.Bits);
     }
     S.WriteValue<int32_t>(Parent);
-    if (Shared().SessionFileVersion >= 457) {
+    if (TestContext().FileVersion >= 457) {
         S.WriteValue<int32_t>(Original);
         S.WriteValue<int32_t>(0);
     }
@@ -360,7 +381,7 @@ void PutSnapshot(tPXStream& S, const std::function<void(tPXStream&)>& Channels, 
     ResizeBlock(tb, TimingDelta);
     S.WriteLen(tb.data(), static_cast<uint16_t>(tb.size()));
     S.WriteValue<uint16_t>(0);
-    if (Shared().SessionFileVersion >= 900) S.WriteValue<uint16_t>(0);
+    if (TestContext().FileVersion >= 900) S.WriteValue<uint16_t>(0);
 }
 
 // Section 210 after its marker, as a file of the current version lays it out.
@@ -368,8 +389,9 @@ std::vector<uint8_t> Section(const std::function<void(tPXStream&)>& Pool,
                              const std::function<void(tPXStream&)>& Snapshots,
                              const std::function<void(tPXStream&)>& Groups = {},
                              const std::function<void(std::array<uint8_t, 237>&)>& Settings = {}) {
-    const uint16_t v = Shared().SessionFileVersion;
+    const uint16_t v = TestContext().FileVersion;
     tPXStream S;
+    S.Context = TestContext();
     S.WriteObjectID(SnapshotListObjectID);
     Pool(S);
     if (v >= 150) S.WriteValue<int32_t>(0);   // aliases
@@ -395,6 +417,29 @@ std::vector<uint8_t> Section(const std::function<void(tPXStream&)>& Pool,
 
 void NoPool(tPXStream& S) { S.WriteValue<int32_t>(0); }
 void NoSnapshots(tPXStream& S) { S.WriteValue<int32_t>(0); }
+
+TEST_F(SnapshotSessionTest, SavingAndReadingTheListTellTheProgressListenersPerSnapshot) {
+    MakeConsole();
+    tSnapshotList& L = SnapshotList();
+    for (int32_t n = 0; n < 4; ++n) L.Add(tConsoleSnapshot::Create(&L, nullptr, 100 + n, false, false, false, false));
+    std::vector<double> saved;
+    std::vector<int64_t> read;
+    tSubscription saving = SnapshotSaveProgress().Subscribe([&](double p) { saved.push_back(p); });
+    tSubscription reading = SnapshotLoadProgress().Subscribe([&](int64_t p) { read.push_back(p); });
+    tPXStream out;
+    L.Store(out);
+    EXPECT_EQ(saved, std::vector<double>(4, 12.5));
+    tPXStream in(out.Bytes());
+    auto R = tSnapshotList::Load(in);
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(read.begin(), read.end()));
+    EXPECT_LT(read.back(), static_cast<int64_t>(out.Bytes().size()));   // the list's blocks follow
+    // Nobody listens afterwards.
+    saving.Reset();
+    reading.Reset();
+    EXPECT_TRUE(SnapshotSaveProgress().Empty());
+    EXPECT_TRUE(SnapshotLoadProgress().Empty());
+}
 
 TEST_F(SnapshotSessionTest, PoolIndexesPresetsAndGroupsOutOfRangeGiveNothing) {
     for (int i = 0; i < 3; ++i) Lists.Make(tRefList::Presets);
@@ -572,7 +617,7 @@ TEST_F(SnapshotSessionTest, SettingsAreUpgradedByVersion) {
     for (const tCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "version " << c.Version);
         Version(c.Version);
-        Shared().SessionConsoleType = c.ConsoleType;
+        TestContext().FileConsoleType = c.ConsoleType;
         auto L = Read(Section(NoPool, NoSnapshots, {}, c.Stored));
         c.Check(*L);
     }
@@ -653,8 +698,10 @@ TEST_F(SnapshotSessionTest, ModuleSnapshotsOfOlderVersionsAreUpgraded) {
         SCOPED_TRACE(::testing::Message() << "version " << c.Version);
         Version(c.Version);
         tPXStream S;
+        S.Context = TestContext();
         PutModule(S, c.Type, c.Records, 1, 0, c.IgnoreScope);
         tPXStream in(S.Bytes());
+        in.Context = TestContext();
         auto m = tModuleSnapshot::Load(in, nullptr);
         EXPECT_TRUE(in.Finished());
         for (size_t i = 0; i < c.FlagsOrValues.size(); ++i) {
@@ -713,6 +760,7 @@ TEST_F(SnapshotSessionTest, ADamagedSectionLeavesTheRunningStoreAsItWas) {
         {"list count beyond the data", Hex("d2 00 ff ff ff 7f")},
         {"record count beyond the data", [] {
              tPXStream S;
+             S.Context = TestContext();
              S.WriteObjectID(SnapshotListObjectID);
              S.WriteValue<int32_t>(1);
              S.WriteObjectID(ModuleSnapshotObjectID);
@@ -724,6 +772,7 @@ TEST_F(SnapshotSessionTest, ADamagedSectionLeavesTheRunningStoreAsItWas) {
          }()},
         {"MIDI length beyond the data", [] {
              tPXStream S;
+             S.Context = TestContext();
              S.WriteObjectID(SnapshotListObjectID);
              S.WriteValue<int32_t>(0);
              S.WriteValue<int32_t>(0);
@@ -743,12 +792,14 @@ TEST_F(SnapshotSessionTest, ADamagedSectionLeavesTheRunningStoreAsItWas) {
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.What);
         tPXStream in(c.Bytes);
+        in.Context = TestContext();
         EXPECT_THROW(tSnapshotList::Load(in), EInOutError);
         EXPECT_EQ(&SnapshotList(), &running);
         EXPECT_EQ(SnapshotList().Count(), 1);
     }
     // A good section read is put in place; the old store comes back to the caller.
     tPXStream in(good);
+    in.Context = TestContext();
     auto old = ReplaceSnapshotList(tSnapshotList::Load(in));
     EXPECT_EQ(old.get(), &running);
     EXPECT_EQ(SnapshotList().Count(), 0);
@@ -776,6 +827,7 @@ TEST_F(SnapshotSessionTest, EveryCutOfASectionIsADamagedFileAndNeverFreesAHeldMe
         });
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         tPXStream in(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        in.Context = TestContext();
         EXPECT_THROW(tSnapshotList::Load(in), EInOutError) << "cut at " << cut;
     }
     EXPECT_EQ(Read(bytes)->Pool->Items(0)->UserCount(), 2);
@@ -934,6 +986,7 @@ TEST_F(SnapshotSessionTest, AWrongObjectIDNamesTheObjectAndPosition) {
         S.WriteObjectID(212);
     });
     tPXStream in(bytes);
+    in.Context = TestContext();
     try {
         tSnapshotList::Load(in);
         FAIL() << "no error";
@@ -980,6 +1033,7 @@ TEST_F(SnapshotSessionTest, ASessionSnapshotReferringToPoolMembersCountsItsUses)
         },
         NoSnapshots);
     tPXStream session;
+    session.Context = TestContext();
     PutSnapshot(session, [](tPXStream& C) {
         C.WriteValue<int32_t>(1);
         C.WriteObjectID(ChannelSnapshotObjectID);
@@ -988,6 +1042,7 @@ TEST_F(SnapshotSessionTest, ASessionSnapshotReferringToPoolMembersCountsItsUses)
     auto L = Read(section);
     tModuleSnapshot* m = L->Pool->Items(0);
     tPXStream in(session.Bytes());
+    in.Context = TestContext();
     auto s = tConsoleSnapshot::Load(in, L.get());
     EXPECT_EQ(s->Items(0)->Items(0), m);
     EXPECT_EQ(m->UserCount(), 1);
@@ -998,12 +1053,14 @@ TEST_F(SnapshotSessionTest, ASessionSnapshotReferringToPoolMembersCountsItsUses)
 TEST_F(SnapshotSessionTest, ANodalBlockThatIsNoWholeNumberOfEntriesKeepsItsWholeEntries) {
     tConsoleSnapshot s(&SnapshotList());
     tPXStream out;
+    out.Context = TestContext();
     s.Store(out);
     auto b = out.Bytes();
     // Replace the empty nodal block by 6 bytes: one entry and two stray bytes.
     b.resize(b.size() - 2);
     for (uint8_t x : {6, 0, 1, 0, 0, 0, 0xAA, 0xBB}) b.push_back(x);
     tPXStream in(b);
+    in.Context = TestContext();
     auto r = tConsoleSnapshot::Load(in, &SnapshotList());
     EXPECT_TRUE(in.Finished());
     EXPECT_EQ(r->NodalProcessorAllocation, std::vector<int32_t>{1});

@@ -11,6 +11,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
@@ -81,7 +82,7 @@ protected:
 
     // Four mono and two stereo inputs, two auxes, two groups, two control groups, two matrix outputs.
     tConsole& MakeConsole() {
-        Globals().ConsoleType = 14;
+        Session().ConsoleType = 14;
         Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(
             {.Inputs = {4, 2}, .Auxes = {2}, .Groups = {2}, .ControlGroups = 2, .MatrixOutputs = 2}));
         // Distinct values everywhere, so that sharing and copying show.
@@ -101,8 +102,10 @@ protected:
         c.Parent->ChangedSinceSnapshot = true;
     }
 
-    static std::vector<uint8_t> Stored(const tSnapshotList& L) {
+    // Written as the version given (the running program's build by default).
+    static std::vector<uint8_t> Stored(const tSnapshotList& L, uint16_t Version = ProgramVersion().Build) {
         tPXStream S;
+        S.Context.FileVersion = Version;
         L.Store(S);
         return S.Bytes();
     }

@@ -10,6 +10,7 @@
 #include "platform/Input.h"
 #include "platform/UnitState.h"
 #include "ui/Indicators32.h"
+#include "tests/ui/TouchCallsTestSupport.h"
 
 using namespace zx;
 namespace fs = std::filesystem;
@@ -452,8 +453,9 @@ TEST_F(DrawnControls, EditableLabelsEditInPlace) {
     fixed->SetName("Fixed");
     std::vector<TRect> shown;
     int hidden = 0;
-    Indicators32Globals().GlobalEditorShow = [&](tPXEdit32*, const TRect& r, int32_t) { shown.push_back(r); };
-    Indicators32Globals().GlobalEditorHide = [&](tPXEdit32*) { ++hidden; };
+    ::testsupport::tTouchCallsDouble keypad;
+    keypad.OnShowTextKeypad = [&](tPXEdit32*, const TRect& r, int32_t) { shown.push_back(r); };
+    keypad.OnHideTextKeypad = [&](tPXEdit32*) { ++hidden; };
     Counts c;
     c.Bind(*gain);
 

@@ -4,6 +4,7 @@
 #include "tests/ui/TouchTestSupport.h"
 #include "platform/UnitState.h"
 #include "ui/ListForms.h"
+#include "tests/ui/TouchCallsTestSupport.h"
 
 using namespace zx;
 using namespace zx::testing;
@@ -310,8 +311,9 @@ TEST_F(ListForms, RowsAreSelectedAsRangesByDragAndShiftClick) {
 TEST_F(ListForms, EditModeEditsInPlaceAndEscapeRestoresTheRow) {
     std::vector<TRect> shown;
     int hidden = 0;
-    Indicators32Globals().GlobalEditorShow = [&](tPXEdit32*, const TRect& R, int32_t) { shown.push_back(R); };
-    Indicators32Globals().GlobalEditorHide = [&](tPXEdit32*) { ++hidden; };
+    ::testsupport::tTouchCallsDouble keypad;
+    keypad.OnShowTextKeypad = [&](tPXEdit32*, const TRect& R, int32_t) { shown.push_back(R); };
+    keypad.OnHideTextKeypad = [&](tPXEdit32*) { ++hidden; };
     Open(20);
     TStringGrid& g = *Form->Grid;
     Form->SetAction(EditMode);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/Controller.h"
-#include "foundation/Globals.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/LogFile.h"
 #include "foundation/ResponseCurves.h"
 #include "foundation/SessionServices.h"
@@ -23,6 +23,7 @@
 #include "ui/TouchForms.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
+#include "foundation/UpwardCalls.h"
 
 namespace zx::testing {
 

@@ -1,0 +1,336 @@
+#pragma once
+// Recording doubles of the higher subsystems' interfaces. A double is registered while it
+// lives (the previous implementation comes back afterwards); each call goes to the function
+// the test set for it, or answers the neutral value without logging.
+#include <array>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/UpwardCalls.h"
+
+namespace testsupport {
+
+// Calls F when it is set; else answers Neutral.
+template <class R, class F, class... A> R Answer(const F& f, R Neutral, A&&... Args) {
+    return f ? f(std::forward<A>(Args)...) : Neutral;
+}
+template <class F, class... A> void Call(const F& f, A&&... Args) {
+    if (f) f(std::forward<A>(Args)...);
+}
+
+using namespace zx;
+
+struct tDefinitionCallsDouble : tDefinitionCalls {
+    tUpwardOverride<tDefinitionCalls> Registered{this};
+    std::function<void(uint8_t)> OnSetupModuleResponseTables;
+    void SetupModuleResponseTables(uint8_t Mode) override { Call(OnSetupModuleResponseTables, Mode); }
+    std::function<void(const std::vector<uint16_t>&, const std::vector<uint16_t>&, const std::vector<uint16_t>&)>
+        OnBuildTBTrimModule;
+    void BuildTBTrimModule(const std::vector<uint16_t>& AuxIDs, const std::vector<uint16_t>& GroupIDs,
+                           const std::vector<uint16_t>& MatrixIDs) override {
+        Call(OnBuildTBTrimModule, AuxIDs, GroupIDs, MatrixIDs);
+    }
+    std::function<void(const std::vector<uint16_t>&)> OnBuildGroupSendModule;
+    void BuildGroupSendModule(const std::vector<uint16_t>& GroupIDs) override {
+        Call(OnBuildGroupSendModule, GroupIDs);
+    }
+};
+
+struct tSurfaceCallsDouble : tSurfaceCalls {
+    tUpwardOverride<tSurfaceCalls> Registered{this};
+    std::function<void(tSurfaceObject&, tRTControl&, float)> OnProcessControllerTally;
+    std::function<tChannel*(int32_t)> OnSelectedStripChannel;
+    std::function<bool(int32_t, uint16_t)> OnDisplayNodalProcessing, OnDisplayKlangProcessing;
+    std::function<void(int32_t)> OnCloseNodeViews, OnAssignSurfaceChannelSwitches, OnSpillControlGroup;
+    std::function<int32_t()> OnCGSpilled;
+    std::function<void()> OnAssignMasterSurfaceControls;
+
+    void ProcessControllerTally(tSurfaceObject& o, tRTControl& c, float v) override {
+        Call(OnProcessControllerTally, o, c, v);
+    }
+    tChannel* SelectedStripChannel(int32_t s) override { return Answer<tChannel*>(OnSelectedStripChannel, nullptr, s); }
+    bool DisplayNodalProcessing(int32_t s, uint16_t a) override {
+        return Answer(OnDisplayNodalProcessing, false, s, a);
+    }
+    bool DisplayKlangProcessing(int32_t s, uint16_t a) override {
+        return Answer(OnDisplayKlangProcessing, false, s, a);
+    }
+    void CloseNodeViews(int32_t s) override { Call(OnCloseNodeViews, s); }
+    void AssignSurfaceChannelSwitches(int32_t s) override { Call(OnAssignSurfaceChannelSwitches, s); }
+    int32_t CGSpilled() override { return Answer<int32_t>(OnCGSpilled, -1); }
+    void SpillControlGroup(int32_t g) override { Call(OnSpillControlGroup, g); }
+    void AssignMasterSurfaceControls() override { Call(OnAssignMasterSurfaceControls); }
+    std::function<void(tChannel&)> OnFoldChannelViews;
+    void FoldChannelViews(tChannel& Channel) override { Call(OnFoldChannelViews, Channel); }
+    std::function<void(tChannel&, const std::string&)> OnAuxSendNameChanged;
+    void AuxSendNameChanged(tChannel& Aux, const std::string& Name) override { Call(OnAuxSendNameChanged, Aux, Name); }
+    std::function<void(int32_t)> OnRefreshSurfaceEncoders;
+    void RefreshSurfaceEncoders(int32_t nWS) override { Call(OnRefreshSurfaceEncoders, nWS); }
+    std::function<void(tChannel*)> OnSetAuxSendDisplaySource;
+    void SetAuxSendDisplaySource(tChannel* Channel) override { Call(OnSetAuxSendDisplaySource, Channel); }
+    std::function<void(tChannel*)> OnSetAuxSendDisplayAux;
+    void SetAuxSendDisplayAux(tChannel* Channel) override { Call(OnSetAuxSendDisplayAux, Channel); }
+    std::function<bool(const tModule&)> OnHasAutoSoloList;
+    bool HasAutoSoloList(const tModule& SoloModule) override {
+        return Answer<bool>(OnHasAutoSoloList, false, SoloModule);
+    }
+    std::function<void(tModule&, tChannel&, bool)> OnSetAutoSoloListed;
+    void SetAutoSoloListed(tModule& SoloModule, tChannel& Channel, bool Listed) override {
+        Call(OnSetAutoSoloListed, SoloModule, Channel, Listed);
+    }
+    std::function<void()> OnRefreshMasterFaderAssignment;
+    void RefreshMasterFaderAssignment() override { Call(OnRefreshMasterFaderAssignment); }
+    std::function<void()> OnSwitchSurfacesToJoin;
+    void SwitchSurfacesToJoin() override { Call(OnSwitchSurfacesToJoin); }
+    std::function<void(bool)> OnRestoreSurfaceFaderFunctions;
+    void RestoreSurfaceFaderFunctions(bool GroupsRemain) override {
+        Call(OnRestoreSurfaceFaderFunctions, GroupsRemain);
+    }
+    std::function<void(int32_t, const std::string&)> OnSendSurfaceMIDIMessage;
+    void SendSurfaceMIDIMessage(int32_t Port, const std::string& Bytes) override {
+        Call(OnSendSurfaceMIDIMessage, Port, Bytes);
+    }
+};
+
+struct tFormCallsDouble : tFormCalls {
+    tUpwardOverride<tFormCalls> Registered{this};
+    std::function<void(tDrawnControl&, tController&)> OnChangeSocketLabel;
+    std::function<void()> OnRefreshRoutings, OnChangedInputResources, OnRefreshChannelSetMembers,
+        OnFillOscillatorGroups;
+    std::function<bool()> OnShowsSpillSets, OnShowsGroupJoins, OnShowsChannelSelection;
+
+    void ChangeSocketLabel(tDrawnControl& d, tController& c) override { Call(OnChangeSocketLabel, d, c); }
+    void RefreshRoutings() override { Call(OnRefreshRoutings); }
+    void ChangedInputResources() override { Call(OnChangedInputResources); }
+    void RefreshChannelSetMembers() override { Call(OnRefreshChannelSetMembers); }
+    void FillOscillatorGroups() override { Call(OnFillOscillatorGroups); }
+    bool ShowsSpillSets() override { return Answer(OnShowsSpillSets, false); }
+    bool ShowsGroupJoins() override { return Answer(OnShowsGroupJoins, false); }
+    bool ShowsChannelSelection() override { return Answer(OnShowsChannelSelection, false); }
+    std::function<void(tChannel*)> OnRefreshChannelAliases;
+    void RefreshChannelAliases(tChannel* Channel) override { Call(OnRefreshChannelAliases, Channel); }
+    std::function<void()> OnRefreshSnapshotList;
+    void RefreshSnapshotList() override { Call(OnRefreshSnapshotList); }
+    std::function<void()> OnRefreshInputChannelList;
+    void RefreshInputChannelList() override { Call(OnRefreshInputChannelList); }
+    std::function<void(tChannel&)> OnShowChannelAuxNodes;
+    void ShowChannelAuxNodes(tChannel& Channel) override { Call(OnShowChannelAuxNodes, Channel); }
+    std::function<void(tChannel*)> OnSetSnapshotChannel;
+    void SetSnapshotChannel(tChannel* Channel) override { Call(OnSetSnapshotChannel, Channel); }
+    std::function<void(const std::string&, int32_t)> OnShowInformation;
+    void ShowInformation(const std::string& Message, int32_t Screen) override {
+        Call(OnShowInformation, Message, Screen);
+    }
+    std::function<bool(int32_t, const std::string&)> OnShowWarning;
+    bool ShowWarning(int32_t PositionIndex, const std::string& Text) override {
+        return Answer<bool>(OnShowWarning, false, PositionIndex, Text);
+    }
+    std::function<bool()> OnShowsMultiSetup;
+    bool ShowsMultiSetup() override { return Answer<bool>(OnShowsMultiSetup, false); }
+    std::function<void(int32_t, bool)> OnShowAMMConnected;
+    void ShowAMMConnected(int32_t nRack, bool Connected) override { Call(OnShowAMMConnected, nRack, Connected); }
+    std::function<bool()> OnShowsSignalOvers;
+    bool ShowsSignalOvers() override { return Answer<bool>(OnShowsSignalOvers, false); }
+    std::function<void()> OnShowSignalOvers;
+    void ShowSignalOvers() override { Call(OnShowSignalOvers); }
+    std::function<void(tChannel&)> OnUpdateSignalOver;
+    void UpdateSignalOver(tChannel& Socket) override { Call(OnUpdateSignalOver, Socket); }
+    std::function<void()> OnRefreshAuxSendOvers;
+    void RefreshAuxSendOvers() override { Call(OnRefreshAuxSendOvers); }
+    std::function<bool(int32_t, int32_t)> OnStripShowsMembers;
+    bool StripShowsMembers(int32_t BankIndex, int32_t Strip) override {
+        return Answer<bool>(OnStripShowsMembers, false, BankIndex, Strip);
+    }
+    std::function<bool(const std::string&)> OnConfirm;
+    bool Confirm(const std::string& Question) override { return Answer<bool>(OnConfirm, false, Question); }
+    std::function<void(int32_t)> OnCloseBankOverview;
+    void CloseBankOverview(int32_t BankIndex) override { Call(OnCloseBankOverview, BankIndex); }
+    std::function<void(int32_t)> OnCloseBankStrips;
+    void CloseBankStrips(int32_t BankIndex) override { Call(OnCloseBankStrips, BankIndex); }
+    std::function<bool(int32_t&, int32_t&)> OnBankOverviewArea;
+    bool BankOverviewArea(int32_t& Width, int32_t& Height) override {
+        return Answer<bool>(OnBankOverviewArea, false, Width, Height);
+    }
+    std::function<void(tController*)> OnShowAuxToMasters;
+    void ShowAuxToMasters(tController* Controller) override { Call(OnShowAuxToMasters, Controller); }
+    std::function<bool()> OnShowsChannelCopy;
+    bool ShowsChannelCopy() override { return Answer<bool>(OnShowsChannelCopy, false); }
+    std::function<void(tChannel&, bool)> OnSelectChannelToCopy;
+    void SelectChannelToCopy(tChannel& Channel, bool Second) override { Call(OnSelectChannelToCopy, Channel, Second); }
+    std::function<void()> OnSnapshotTimersOff;
+    void SnapshotTimersOff() override { Call(OnSnapshotTimersOff); }
+};
+
+struct tIOCallsDouble : tIOCalls {
+    tUpwardOverride<tIOCalls> Registered{this};
+    std::function<void(tRTControl&)> OnCopyAudioControllerTally;
+    std::function<void(tChannel&)> OnKPXSendChannelName;
+
+    void CopyAudioControllerTally(tRTControl& c) override { Call(OnCopyAudioControllerTally, c); }
+    void KPXSendChannelName(tChannel& c) override { Call(OnKPXSendChannelName, c); }
+    std::function<std::string(uint16_t)> OnSyncSourceName;
+    std::string SyncSourceName(uint16_t Source) override { return Answer<std::string>(OnSyncSourceName, {}, Source); }
+    std::function<void()> OnSelectSyncSource;
+    void SelectSyncSource() override { Call(OnSelectSyncSource); }
+    std::function<void()> OnClearCopyAudioPresets;
+    void ClearCopyAudioPresets() override { Call(OnClearCopyAudioPresets); }
+    std::function<void(uint8_t)> OnCopyAudioAddSockets;
+    void CopyAudioAddSockets(uint8_t Port) override { Call(OnCopyAudioAddSockets, Port); }
+    std::function<void(uint8_t)> OnCopyAudioRemoveSockets;
+    void CopyAudioRemoveSockets(uint8_t Port) override { Call(OnCopyAudioRemoveSockets, Port); }
+    std::function<void(int32_t, uint8_t)> OnInitOptocoreDevice;
+    void InitOptocoreDevice(int32_t nRack, uint8_t State) override { Call(OnInitOptocoreDevice, nRack, State); }
+    std::function<void(int32_t)> OnResetOptocoreDevice;
+    void ResetOptocoreDevice(int32_t nRack) override { Call(OnResetOptocoreDevice, nRack); }
+    std::function<bool(uint8_t, uint8_t)> OnIODeviceAnswers;
+    bool IODeviceAnswers(uint8_t PortClass, uint8_t PortIndex) override {
+        return Answer<bool>(OnIODeviceAnswers, false, PortClass, PortIndex);
+    }
+    std::function<void(uint8_t, uint8_t)> OnReadBackIODevice;
+    void ReadBackIODevice(uint8_t PortClass, uint8_t PortIndex) override {
+        Call(OnReadBackIODevice, PortClass, PortIndex);
+    }
+    std::function<void(uint8_t, uint8_t)> OnPollIODevice;
+    void PollIODevice(uint8_t PortClass, uint8_t PortIndex) override { Call(OnPollIODevice, PortClass, PortIndex); }
+    std::function<void()> OnLocalIOSwitchTallying;
+    void LocalIOSwitchTallying() override { Call(OnLocalIOSwitchTallying); }
+    std::function<void(int32_t)> OnRefreshIOBoxState;
+    void RefreshIOBoxState(int32_t nRack) override { Call(OnRefreshIOBoxState, nRack); }
+    std::function<void(int32_t, int32_t)> OnSendHDSDICardSettings;
+    void SendHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override {
+        Call(OnSendHDSDICardSettings, nRack, SlotIndex);
+    }
+    std::function<void(int32_t, int32_t)> OnClearHDSDICardSettings;
+    void ClearHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override {
+        Call(OnClearHDSDICardSettings, nRack, SlotIndex);
+    }
+    std::function<bool(uint16_t)> OnClearSourceRoutes;
+    bool ClearSourceRoutes(uint16_t ChannelID) override { return Answer<bool>(OnClearSourceRoutes, false, ChannelID); }
+    std::function<bool(uint16_t)> OnClearSpeakerRoutes;
+    bool ClearSpeakerRoutes(uint16_t ChannelID) override {
+        return Answer<bool>(OnClearSpeakerRoutes, false, ChannelID);
+    }
+    std::function<int32_t()> OnMonitorMatrixUnusedInputs;
+    int32_t MonitorMatrixUnusedInputs() override { return Answer<int32_t>(OnMonitorMatrixUnusedInputs, 0); }
+    std::function<std::array<uint32_t, 2>()> OnRelayOutputs;
+    std::array<uint32_t, 2> RelayOutputs() override { return Answer<std::array<uint32_t, 2>>(OnRelayOutputs, {}); }
+    std::function<tAudioSource*(uint8_t)> OnSoloMixSource;
+    tAudioSource* SoloMixSource(uint8_t StereoMode) override {
+        return Answer<tAudioSource*>(OnSoloMixSource, nullptr, StereoMode);
+    }
+};
+
+struct tLinkCallsDouble : tLinkCalls {
+    tUpwardOverride<tLinkCalls> Registered{this};
+    std::function<bool(tRTControl&)> OnNetShouldSendChange;
+    std::function<void(int32_t, int32_t, int32_t, int32_t)> OnSendRemoteCommand;
+    std::function<void(int32_t)> OnRackNotify;
+
+    bool NetShouldSendChange(tRTControl& c) override { return Answer(OnNetShouldSendChange, false, c); }
+    void SendRemoteCommand(int32_t a, int32_t b, int32_t c, int32_t d) override {
+        Call(OnSendRemoteCommand, a, b, c, d);
+    }
+    void RackNotify(int32_t n) override { Call(OnRackNotify, n); }
+    std::function<float()> OnEngineSampleRate;
+    float EngineSampleRate() override { return Answer<float>(OnEngineSampleRate, 0.0f); }
+    std::function<void(uint16_t, uint8_t, uint16_t, std::span<const uint8_t>)> OnPostRackMessage;
+    void PostRackMessage(uint16_t MessageType, uint8_t PortCode, uint16_t Channel,
+                         std::span<const uint8_t> Data) override {
+        Call(OnPostRackMessage, MessageType, PortCode, Channel, Data);
+    }
+    std::function<uint32_t(int32_t, bool)> OnRackRateSetting;
+    uint32_t RackRateSetting(int32_t nRack, bool Doubled) override {
+        return Answer<uint32_t>(OnRackRateSetting, 0u, nRack, Doubled);
+    }
+    std::function<void(int32_t, int32_t)> OnSetupClockInput;
+    void SetupClockInput(int32_t nRack, int32_t Channel) override { Call(OnSetupClockInput, nRack, Channel); }
+    std::function<void(int32_t, bool)> OnSendRackClock;
+    void SendRackClock(int32_t nRack, bool Flag) override { Call(OnSendRackClock, nRack, Flag); }
+};
+
+struct tEffectCallsDouble : tEffectCalls {
+    tUpwardOverride<tEffectCalls> Registered{this};
+    std::function<void(tChannel&)> OnNodalPoolChannelRenamed;
+    void NodalPoolChannelRenamed(tChannel& Channel) override { Call(OnNodalPoolChannelRenamed, Channel); }
+    std::function<int32_t(uint16_t)> OnEffectDSP;
+    int32_t EffectDSP(uint16_t EffectType) override { return Answer<int32_t>(OnEffectDSP, -1, EffectType); }
+    std::function<std::optional<TColor>(uint8_t, uint8_t)> OnCargoRackBandColour;
+    std::optional<TColor> CargoRackBandColour(uint8_t RackType, uint8_t Band) override {
+        return Answer<std::optional<TColor>>(OnCargoRackBandColour, std::nullopt, RackType, Band);
+    }
+    std::function<void(tGroup&, bool)> OnCreateFactoryFXPresets;
+    void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override {
+        Call(OnCreateFactoryFXPresets, Group, OnCreation);
+    }
+    std::function<void(tGroup&)> OnUpdateFactoryRackPresets;
+    void UpdateFactoryRackPresets(tGroup& Group) override { Call(OnUpdateFactoryRackPresets, Group); }
+    std::function<tModuleLibrary*(uint8_t)> OnFXTypeDefinition;
+    tModuleLibrary* FXTypeDefinition(uint8_t ProgramNumber) override {
+        return Answer<tModuleLibrary*>(OnFXTypeDefinition, nullptr, ProgramNumber);
+    }
+};
+
+struct tMacroCallsDouble : tMacroCalls {
+    tUpwardOverride<tMacroCalls> Registered{this};
+    std::function<void(tChannel*)> OnSetEncoderChannel;
+    void SetEncoderChannel(tChannel* Channel) override { Call(OnSetEncoderChannel, Channel); }
+    std::function<void(uint16_t)> OnSetChannelMacroChannel;
+    void SetChannelMacroChannel(uint16_t ChannelID) override { Call(OnSetChannelMacroChannel, ChannelID); }
+    std::function<void(tListItem&, int32_t, int32_t)> OnFaderMacroTriggered;
+    void FaderMacroTriggered(tListItem& Macro, int32_t Lower, int32_t Upper) override {
+        Call(OnFaderMacroTriggered, Macro, Lower, Upper);
+    }
+    std::function<void(tListItem&)> OnMuteMacroTriggered;
+    void MuteMacroTriggered(tListItem& Macro) override { Call(OnMuteMacroTriggered, Macro); }
+};
+
+struct tExternalCallsDouble : tExternalCalls {
+    tUpwardOverride<tExternalCalls> Registered{this};
+    std::function<void()> OnSendResendAllOSC;
+    void SendResendAllOSC() override { Call(OnSendResendAllOSC); }
+    std::function<void(tController&)> OnReportRemoteMeter;
+    void ReportRemoteMeter(tController& Meter) override { Call(OnReportRemoteMeter, Meter); }
+    std::function<void(uint8_t, int32_t)> OnSendLISASelection;
+    void SendLISASelection(uint8_t Kind, int32_t Number) override { Call(OnSendLISASelection, Kind, Number); }
+};
+
+struct tSnapshotCallsDouble : tSnapshotCalls {
+    tUpwardOverride<tSnapshotCalls> Registered{this};
+    std::function<void(int32_t)> OnRemoveOutputReferences;
+    void RemoveOutputReferences(int32_t SourceRoute) override { Call(OnRemoveOutputReferences, SourceRoute); }
+    std::function<bool(tController&, float)> OnSnapshotControllerChanged;
+    bool SnapshotControllerChanged(tController& Controller, float Value) override {
+        return Answer<bool>(OnSnapshotControllerChanged, false, Controller, Value);
+    }
+    std::function<uint32_t()> OnSnapshotGroupOptions;
+    uint32_t SnapshotGroupOptions() override { return Answer<uint32_t>(OnSnapshotGroupOptions, 0); }
+    std::function<bool(int32_t, int32_t, uint8_t)> OnModuleMaintainsRelativeChanges;
+    bool ModuleMaintainsRelativeChanges(int32_t Group, int32_t Section, uint8_t ModuleID) override {
+        return Answer<bool>(OnModuleMaintainsRelativeChanges, false, Group, Section, ModuleID);
+    }
+};
+
+struct tSessionCallsDouble : tSessionCalls {
+    tUpwardOverride<tSessionCalls> Registered{this};
+    std::function<void()> OnClearRecovery, OnEndInitialising, OnSetSecurityModeStart;
+
+    void ClearRecovery() override { Call(OnClearRecovery); }
+    void EndInitialising() override { Call(OnEndInitialising); }
+    void SetSecurityModeStart() override { Call(OnSetSecurityModeStart); }
+    std::function<bool(tController*, int32_t, int32_t)> OnCheckLiveSecurity;
+    bool CheckLiveSecurity(tController* Control, int32_t Section, int32_t Screen) override {
+        return Answer<bool>(OnCheckLiveSecurity, false, Control, Section, Screen);
+    }
+    std::function<void(tController&)> OnNVRUpdateController;
+    void NVRUpdateController(tController& Controller) override { Call(OnNVRUpdateController, Controller); }
+    std::function<bool()> OnDiagnosticLoggingRunning;
+    bool DiagnosticLoggingRunning() override { return Answer<bool>(OnDiagnosticLoggingRunning, false); }
+    std::function<void()> OnStopDiagnosticLogging;
+    void StopDiagnosticLogging() override { Call(OnStopDiagnosticLogging); }
+};
+
+} // namespace testsupport

@@ -1,0 +1,85 @@
+// The typed registry of session parts: one part per type, made on first use, freed in the
+// reverse order of registration, a replaced part keeping its place.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/Banks.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/SessionState.h"
+
+using namespace zx;
+
+namespace {
+
+std::vector<std::string>& Freed() {
+    static std::vector<std::string> f;
+    return f;
+}
+
+template <int N> struct tPart : tSessionPart {
+    ~tPart() override { Freed().push_back(Name + std::to_string(N)); }
+    std::string Name = "part";
+};
+
+// A part that refers to another one registered before it, and looks at it when freed.
+struct tReferring : tSessionPart {
+    tPart<1>* Store = nullptr;
+    ~tReferring() override { Freed().push_back("referring saw " + Store->Name); }
+};
+
+TEST(SessionParts, OnePartPerTypeMadeOnFirstUse) {
+    tSessionParts parts;
+    EXPECT_EQ(parts.Find<tPart<1>>(), nullptr);
+    tPart<1>& a = parts.Get<tPart<1>>();
+    EXPECT_EQ(&parts.Get<tPart<1>>(), &a);
+    EXPECT_EQ(parts.Find<tPart<1>>(), &a);
+    EXPECT_EQ(parts.Find<tPart<2>>(), nullptr);
+    EXPECT_EQ(parts.Count(), 1u);
+}
+
+TEST(SessionParts, FreedInReverseOrderOfRegistrationAndAReplacedPartKeepsItsPlace) {
+    Freed().clear();
+    {
+        tSessionParts parts;
+        parts.Get<tPart<1>>().Name = "store";
+        parts.Get<tReferring>().Store = parts.Find<tPart<1>>();
+        parts.Get<tPart<3>>();
+        // The store is replaced after the part that refers to it was registered: it still
+        // goes after it.
+        auto fresh = std::make_unique<tPart<1>>();
+        fresh->Name = "new store";
+        std::unique_ptr<tPart<1>> old = parts.Replace(std::move(fresh));
+        parts.Find<tReferring>()->Store = parts.Find<tPart<1>>();
+        old.reset();
+        EXPECT_EQ(Freed(), std::vector<std::string>{"store1"});
+        Freed().clear();
+    }
+    EXPECT_EQ(Freed(), (std::vector<std::string>{"part3", "referring saw new store", "new store1"}));
+}
+
+TEST(SessionParts, AResetPartIsMadeAgainInItsPlace) {
+    Freed().clear();
+    {
+        tSessionParts parts;
+        parts.Get<tPart<1>>();
+        parts.Get<tPart<2>>();
+        parts.Reset<tPart<1>>();
+        EXPECT_EQ(parts.Find<tPart<1>>(), nullptr);
+        parts.Get<tPart<1>>();
+        Freed().clear();
+    }
+    EXPECT_EQ(Freed(), (std::vector<std::string>{"part2", "part1"}));
+}
+
+TEST(SessionParts, TheSessionStateFreesItsPartsWithIt) {
+    Freed().clear();
+    auto state = std::make_unique<tSessionState>();
+    state->Part<tPart<4>>();
+    EXPECT_EQ(state->FindPart<tPart<4>>(), state->Parts.Find<tPart<4>>());
+    state.reset();
+    EXPECT_EQ(Freed(), std::vector<std::string>{"part4"});
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// Every unit's state, dumped through its accessor.
+#include "tests/session/StateDumpTestSupport.h"
+
+#include "foundation/AutomationServices.h"
+#include "foundation/Banks.h"
+#include "foundation/ChannelQueries.h"
+#include "foundation/ChannelServices.h"
+#include "foundation/ChannelWidth.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleLimits.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRacks.h"
+#include "foundation/ConsoleRouting.h"
+#include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/ControllerTexts.h"
+#include "foundation/EngineServices.h"
+#include "foundation/FiFo.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/IOServices.h"
+#include "foundation/LogFile.h"
+#include "foundation/RTControls.h"
+#include "foundation/ResponseCurves.h"
+#include "foundation/SessionServices.h"
+#include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
+#include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
+#include "modules/FaderModule.h"
+#include "modules/InputModules.h"
+#include "modules/ModuleFactory.h"
+#include "modules/ModuleMachinery.h"
+#include "modules/VantleModules.h"
+#include "session/ChannelGrid.h"
+#include "session/MainUnit.h"
+#include "snapshots/SnapshotData.h"
+#include "tests/StateDump.h"
+#include "ui/ConfirmForms.h"
+#include "ui/Indicators32.h"
+#include "ui/ListForms.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchForms.h"
+#include "ui/TouchServices.h"
+#include "ui/WarningForms.h"
+
+namespace zx::statedump {
+
+// Classes with constructors whose members are all public: walked member by member.
+template <> inline constexpr size_t MemberCount<tRTControlsGlobals> = 22;
+template <> inline constexpr size_t MemberCount<tChannelAllocation> = 7;
+template <> inline constexpr size_t MemberCount<tResourcePools> = 1;
+template <> inline constexpr size_t MemberCount<tModuleGangs> = 4;
+template <> inline constexpr size_t MemberCount<tSocketMapState> = 4;
+template <> inline constexpr size_t MemberCount<tModuleMachinery> = 11;
+template <> inline constexpr size_t MemberCount<tVantleChannelAllocator> = 4;
+
+// Events: how many, their ends and the next one to play.
+template <> struct tDumpOf<tAutomationEvents> {
+    static void Dump(tDumper& d, const tAutomationEvents& E) {
+        d.Visit(E.Count());
+        d.Visit(E.First());
+        d.Visit(E.Last());
+        d.Visit(E.NextEvent);
+    }
+};
+
+// The computed-table cache: how many tables it holds.
+template <> struct tDumpOf<tResponseLUTManager> {
+    static void Dump(tDumper& d, const tResponseLUTManager& M) { d.Visit(M.Count()); }
+};
+
+// Link state that no load touches and nothing enumerates: by address.
+template <> struct tDumpOf<tRackVoltages> {
+    static void Dump(tDumper& d, const tRackVoltages& V) { d.Address(&V); }
+};
+
+// A drawing cache of glyphs, shared by name for the whole run: by address.
+template <> struct tDumpOf<TGlyphStrip> {
+    static void Dump(tDumper& d, const TGlyphStrip& G) { d.Address(&G); }
+};
+
+// The factory holds no state.
+template <> struct tDumpOf<tProcessingModuleFactory> {
+    static void Dump(tDumper& d, const tProcessingModuleFactory& F) { d.Address(&F); }
+};
+
+// The parts by their class and address, and the snapshot store by its stored bytes.
+template <> struct tDumpOf<tSessionParts> {
+    static void Dump(tDumper& d, const tSessionParts& Parts) {
+        for (size_t i = 0; i < Parts.Count(); ++i) {
+            const tSessionPart* p = Parts.At(i);
+            d.Address(p);
+            if (p) d.Word(typeid(*p).name());
+            if (const auto* store = dynamic_cast<const tSnapshotList*>(p)) d.Visit(*store);
+            d.Word(";");
+        }
+    }
+};
+
+// Each device: its port and socket types.
+template <> struct tDumpOf<tIODeviceList> {
+    static void Dump(tDumper& d, const tIODeviceList& List) {
+        d.Visit(List.Count());
+        for (int32_t i = 0; i < List.Count(); ++i) {
+            const tIODevice& dev = *List.Items(i);
+            d.Visit(dev.PortClass);
+            d.Visit(dev.PortIndex);
+            d.Visit(dev.InputTypes);
+            d.Visit(dev.OutputTypes);
+        }
+    }
+};
+
+namespace {
+
+template <class I> void Registration(tDumper& d, const char* Name) {
+    d.Name(Name);
+    if (tUpward<I>::IsRegistered()) d.Address(&tUpward<I>::Get());
+    else d.Word("unregistered");
+}
+
+template <class T> void Unit(tDumper& d, const char* Name, const T& State) {
+    d.Name(Name);
+    d.Visit(State);
+}
+
+} // namespace
+
+::testing::AssertionResult SameState(const std::string& Before, const std::string& After) {
+    if (Before == After) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < Before.size() && at < After.size() && Before[at] == After[at]) ++at;
+    const size_t line = Before.rfind('\n', at);
+    const size_t nameEnd = Before.find(':', line);
+    const std::string unit = line == std::string::npos ? "" : Before.substr(line + 1, nameEnd - line - 1);
+    const size_t from = at < 60 ? 0 : at - 60;
+    return ::testing::AssertionFailure() << "state of " << unit << " changed at " << at << ":\n  before ..."
+                                         << Before.substr(from, 120) << "\n  after  ..." << After.substr(from, 120);
+}
+
+std::string ProgramStateDump() {
+    tDumper d;
+    // The session state, all of it.
+    Unit(d, "Session", Session());
+    // Program globals and unit state, library by library.
+    Unit(d, "Shared", Shared());
+    Unit(d, "Globals", Globals());
+    Unit(d, "GlobalTables", GlobalTables());
+    Unit(d, "SessionServices", SessionServices());
+    Unit(d, "IOServices", IOServices());
+    Unit(d, "AutomationServices", AutomationServices());
+    Unit(d, "TransportState", TransportState());
+    Unit(d, "ChannelQuerySettings", ChannelQuerySettings());
+    Unit(d, "ChannelWidthSettings", ChannelWidthSettings());
+    Unit(d, "CommandList", CommandList());
+    Unit(d, "ConsoleUnitGlobals", ConsoleUnitGlobals());
+    Unit(d, "ConsoleRackSettings", ConsoleRackSettings());
+    Unit(d, "ConsoleRoutingState", ConsoleRoutingState());
+    Unit(d, "ControllerSettings", ControllerSettings());
+    Unit(d, "ControllerChangeState", ControllerChangeState());
+    Unit(d, "SurfaceSelectionState", SurfaceSelectionState());
+    Unit(d, "ControllerTextSettings", ControllerTextSettings());
+    Unit(d, "EngineState", EngineState());
+    Unit(d, "FiFoGlobals", FiFoGlobals());
+    Unit(d, "LogFileState", LogFileState());
+    Unit(d, "RTControls", RTControls());
+    Unit(d, "ResponseLUTManager", ResponseLUTManager());
+    Unit(d, "FaderModuleGlobals", FaderModuleGlobals());
+    Unit(d, "FaderModuleHooks", FaderModuleHooks());
+    Unit(d, "FaderModuleSettings", FaderModuleSettings());
+    Unit(d, "JoinGroupState", JoinGroupState());
+    Unit(d, "ProcessingModuleFactory", ProcessingModuleFactory());
+    Unit(d, "ModuleMachinery", ModuleMachinery());
+    Unit(d, "VantleChannelAllocator", VantleChannelAllocator());
+    Unit(d, "SnapshotGlobals", SnapshotGlobals());
+    Unit(d, "ChannelGridGlobals", ChannelGridGlobals());
+    Unit(d, "MainUnit", MainUnit());
+    Unit(d, "ConfirmFormsGlobals", ConfirmFormsGlobals());
+    Unit(d, "ListFormsGlobals", ListFormsGlobals());
+    Unit(d, "Indicators32Globals", Indicators32Globals());
+    Unit(d, "Sliders32Globals", Sliders32Globals());
+    Unit(d, "TouchFormsGlobals", TouchFormsGlobals());
+    Unit(d, "TouchServices", TouchServices());
+    Unit(d, "WarningFormsGlobals", WarningFormsGlobals());
+    // Which implementation each upward interface calls.
+    Registration<tDefinitionCalls>(d, "DefinitionCalls");
+    Registration<tSurfaceCalls>(d, "SurfaceCalls");
+    Registration<tFormCalls>(d, "FormCalls");
+    Registration<tIOCalls>(d, "IOCalls");
+    Registration<tLinkCalls>(d, "LinkCalls");
+    Registration<tEffectCalls>(d, "EffectCalls");
+    Registration<tMacroCalls>(d, "MacroCalls");
+    Registration<tExternalCalls>(d, "ExternalCalls");
+    Registration<tSnapshotCalls>(d, "SnapshotCalls");
+    Registration<tSessionCalls>(d, "SessionCalls");
+    Registration<tTouchCalls>(d, "TouchCalls");
+    Registration<tSnapshotServiceCalls>(d, "SnapshotServiceCalls");
+    return d.Text();
+}
+
+const std::vector<std::string>& CoveredResets() {
+    static const std::vector<std::string> names = {
+        // dumped above (their state, or the session state they reset)
+        "ResetSession", "ResetShared", "ResetGlobals", "ResetGlobalTables", "ResetSessionServices",
+        "ResetIOServices", "ResetAutomationServices", "ResetBankHooks",
+        "ResetChannelQueryServices", "ResetChannelServices", "ResetChannelWidthServices", "ResetCommandList",
+        "ResetConsoleUnitGlobals", "ResetConsoleMapGlobals", "ResetConsoleRacks",
+        "ResetConsoleRouting", "ResetControllerServices", "ResetControllerChanges", "ResetControllerTexts",
+        "ResetEngineServices", "ResetFiFoGlobals", "ResetLogFile", "ResetRTControls", "ResetResponseLUTManager",
+        "ResetRackTable", "ResetFaderModuleServices", "ResetInputModuleServices", "ResetJoinGroupState",
+        "ResetModuleMachinery", "ResetMixMinusAllocation", "ResetSoloClear", "ResetVantleModules",
+        "ResetSnapshotGlobals",
+        "ResetChannelGridGlobals", "ResetMainUnit", "ResetConfirmFormsGlobals", "ResetListFormsGlobals",
+        "ResetIndicators32Globals", "ResetSliders32Globals",
+        "ResetTouchFormsGlobals", "ResetTouchServices", "ResetWarningFormsGlobals",
+        // state private to its unit: registrations only (a provider, a progress display, drawing caches)
+        "ResetModuleTypes", "ResetFiling", "ResetTrackArcs", "ResetKnobCaps",
+        // which unregistered calls were logged already: the log's memory, not the program's state
+        "ResetUnregisteredCallNotes",
+    };
+    return names;
+}
+
+const std::vector<std::string>& CoveredUnits() {
+    static const std::vector<std::string> names = {
+        // dumped above (their state, or the session state they reset)
+        "SessionState", "SharedState", "Globals", "GlobalTables", "SessionServices", "IOServices",
+        "AutomationServices", "Banks", "ChannelQueries", "ChannelServices", "ChannelWidth", "CommandManager",
+        "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
+        "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
+        "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "ChannelGrid", "MainUnit", "ConfirmForms",
+        "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms",
+        // state private to its unit: registrations only (a provider, a progress display, drawing
+        // caches, the screen size read once)
+        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils",
+        // which unregistered calls were logged already
+        "UpwardCalls",
+        // platform hooks and the program folder, which no load touches
+        "Dialogs", "Files", "MessageProc",
+    };
+    return names;
+}
+
+} // namespace zx::statedump

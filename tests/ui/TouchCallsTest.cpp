@@ -1,0 +1,35 @@
+// The touch toolkit's calls into the keypads and the touch-turn encoder.
+#include <gtest/gtest.h>
+
+#include "platform/Graphics.h"
+#include "tests/LogCaptureSupport.h"
+#include "tests/ui/TouchCallsTestSupport.h"
+#include "ui/TouchServices.h"
+
+namespace zx {
+namespace {
+
+TEST(TouchCallsTest, UnregisteredTheyDoNothingAndLogOnceByName) {
+    ::testsupport::tLogCapture log;
+    tUpwardOverride<tTouchCalls> none(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        TouchCalls().CloseKeyPads(nullptr);
+        TouchCalls().TouchTurnerRelease(nullptr);
+        TouchCalls().ShowTextKeypad(nullptr, TRect{}, 0);
+        TouchCalls().HideTextKeypad(nullptr);
+    }
+    for (const char* name : {"Touch.CloseKeyPads", "Touch.TouchTurnerRelease", "Touch.ShowTextKeypad",
+                             "Touch.HideTextKeypad"})
+        EXPECT_EQ(log.UnregisteredNotes(name), 1u) << name;
+    int closed = 0;
+    {
+        ::testsupport::tTouchCallsDouble keypads;
+        keypads.OnCloseKeyPads = [&](TCustomForm*) { ++closed; };
+        TouchCalls().CloseKeyPads(nullptr);
+    }
+    TouchCalls().CloseKeyPads(nullptr);
+    EXPECT_EQ(closed, 1);
+}
+
+} // namespace
+} // namespace zx

@@ -1,0 +1,26 @@
+#pragma once
+// A recording double of the touch toolkit's calls into the keypads and the touch-turn
+// encoder, registered while it lives.
+#include <functional>
+
+#include "tests/UpwardDoubles.h"
+#include "ui/TouchServices.h"
+
+namespace testsupport {
+
+struct tTouchCallsDouble : zx::tTouchCalls {
+    zx::tUpwardOverride<zx::tTouchCalls> Registered{this};
+    std::function<void(zx::TCustomForm*)> OnCloseKeyPads;
+    std::function<void(zx::TComponent*)> OnTouchTurnerRelease;
+    std::function<void(zx::tPXEdit32*, const zx::TRect&, int32_t)> OnShowTextKeypad;
+    std::function<void(zx::tPXEdit32*)> OnHideTextKeypad;
+
+    void CloseKeyPads(zx::TCustomForm* f) override { Call(OnCloseKeyPads, f); }
+    void TouchTurnerRelease(zx::TComponent* f) override { Call(OnTouchTurnerRelease, f); }
+    void ShowTextKeypad(zx::tPXEdit32* e, const zx::TRect& r, int32_t Flags) override {
+        Call(OnShowTextKeypad, e, r, Flags);
+    }
+    void HideTextKeypad(zx::tPXEdit32* e) override { Call(OnHideTextKeypad, e); }
+};
+
+} // namespace testsupport
