@@ -93,6 +93,11 @@ void VantleAssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width
     else NoteUnregisteredCall("branded-processing allocator");
 }
 
+void VantleSetChannelsAvailable(int32_t n) {
+    if (Hooks().Vantle) Hooks().Vantle->SetChannelsAvailable(n);
+    else NoteUnregisteredCall("branded-processing allocator");
+}
+
 // ---- Lists
 
 tListServices* RegisterListServices(tListServices* Services) { return std::exchange(Hooks().Lists, Services); }

@@ -147,11 +147,15 @@ public:
     virtual ~tVantleServices() = default;
     // A recovery load gives the channel its stored branded-processing channel back.
     virtual void AssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width) = 0;
+    // The pool's limit and its available count both become n.
+    virtual void SetChannelsAvailable(int32_t n) = 0;
 };
 tVantleServices* RegisterVantleServices(tVantleServices* Services);
 // Whether the console offers the branded processing (console types 21 and 23 to 27).
 bool VantleProcessingEnabled();
+// Unregistered: nothing happens (the log says so once).
 void VantleAssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width);
+void VantleSetChannelsAvailable(int32_t n);
 
 // ---- Console-wide lists the channel record refers to ----
 

@@ -114,9 +114,7 @@ uint16_t ConsoleVariantChannelLimit(uint8_t ConsoleType, uint8_t BusMode) {
     }
 }
 
-void SetVantleChannelsAvailable(int32_t n) {
-    EffectCalls().SetVantleChannelsAvailable(n);
-}
+void SetVantleChannelsAvailable(int32_t n) { VantleSetChannelsAvailable(n); }
 
 // ==== FX resource map ====
 

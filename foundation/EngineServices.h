@@ -60,6 +60,9 @@ struct tEngineState {
     bool EngineTraceEnabled = false;
     // The engine's stored mode byte, as the engine link reports it.
     uint8_t ModeByte = 0;
+    // The engine type its status message reports: 3 or 5, any other as 2 (0 until it
+    // reports). The branded-processing channels are addressed by it.
+    uint16_t EngineType = 0;
 };
 tEngineState& EngineState();
 // Unregisters the link and clears the state (used by tests).

@@ -503,10 +503,6 @@ public:
         NoteUnregisteredCall("Effects.EffectDSP");
         return -1;
     }
-    // The branded-processing allocator offers n channels.
-    virtual void SetVantleChannelsAvailable(int32_t /*n*/) {
-        NoteUnregisteredCall("Effects.SetVantleChannelsAvailable");
-    }
     // The colour of a band of an insert-rack type; none: the definition's colour.
     virtual std::optional<TColor> CargoRackBandColour(uint8_t /*RackType*/, uint8_t /*Band*/) {
         NoteUnregisteredCall("Effects.CargoRackBandColour");
@@ -574,6 +570,9 @@ public:
     }
     // The remote-control interface, when loaded, switches the active bank of a surface.
     virtual void RemoteSwitchActiveBank(int32_t /*Surface*/) { NoteUnregisteredCall("External.RemoteSwitchActiveBank"); }
+    // The remote-control interface, while it is loaded and connected, reports the meter to
+    // its clients.
+    virtual void ReportRemoteMeter(tController& /*Meter*/) { NoteUnregisteredCall("External.ReportRemoteMeter"); }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
 

@@ -66,7 +66,7 @@ public:
     void CopyControllers(tChannel& ToChannel);
     // The engine route of the side-chain key from the route word Route (0: none); the input
     // sockets ask for it again when a socket's signal moves.
-    void SendSideChainRoute(int32_t Route);
+    void SendSideChainRoute(int32_t Route) override;
 
     // ---- Steps ----
     // Fills the attack or release table of the controller's definition once for the run.

@@ -79,11 +79,11 @@ constexpr tModuleMakerRow kMakers[] = {
     {23, Always, "tSoloModule", Make<tSoloModule>},
     {24, Always, "tCRModule", Make<tCRModule>},
     {25, Always, "tVideoLinkModule", Make<tVideoLinkModule>},
-    {26, Always, "tVantlePreAmpModule", Make<tVantleModule>},
+    {26, Always, "tVantlePreAmpModule", Make<tVantlePreAmpModule>},
     {27, Always, "tVantleFiltersModule", Make<tVantleFiltersModule>},
-    {28, Always, "tVantleEQModule", Make<tVantleModule>},
-    {29, Always, "tVantleCompressorModule", Make<tVantleModule>},
-    {30, Always, "tVantleGateModule", Make<tVantleModule>},
+    {28, Always, "tVantleEQModule", Make<tVantleEQModule>},
+    {29, Always, "tVantleCompressorModule", Make<tVantleCompressorModule>},
+    {30, Always, "tVantleGateModule", Make<tVantleGateModule>},
     {31, Always, "tCargoRackModule", Make<tCargoRackModule>},
     {33, Always, "tTalkbackTrimModule", Make<tTalkbackTrimModule>},
 };
@@ -151,6 +151,7 @@ void RegisterProcessingModules() {
     RegisterModuleFactory(&ProcessingModuleFactory());
     SetupModuleResponseSeeds(1);
     RegisterNodalProcessorCommands();
+    RegisterVantleAllocator();
 }
 
 } // namespace zx

@@ -297,8 +297,6 @@ struct tEffectCallsDouble : tEffectCalls {
     tUpwardOverride<tEffectCalls> Registered{this};
     std::function<int32_t(uint16_t)> OnEffectDSP;
     int32_t EffectDSP(uint16_t EffectType) override { return Answer<int32_t>(OnEffectDSP, -1, EffectType); }
-    std::function<void(int32_t)> OnSetVantleChannelsAvailable;
-    void SetVantleChannelsAvailable(int32_t n) override { Call(OnSetVantleChannelsAvailable, n); }
     std::function<std::optional<TColor>(uint8_t, uint8_t)> OnCargoRackBandColour;
     std::optional<TColor> CargoRackBandColour(uint8_t RackType, uint8_t Band) override {
         return Answer<std::optional<TColor>>(OnCargoRackBandColour, std::nullopt, RackType, Band);
@@ -333,6 +331,8 @@ struct tExternalCallsDouble : tExternalCalls {
     tUpwardOverride<tExternalCalls> Registered{this};
     std::function<void()> OnSendResendAllOSC;
     void SendResendAllOSC() override { Call(OnSendResendAllOSC); }
+    std::function<void(tController&)> OnReportRemoteMeter;
+    void ReportRemoteMeter(tController& Meter) override { Call(OnReportRemoteMeter, Meter); }
     std::function<void(uint8_t, int32_t)> OnSendLISASelection;
     void SendLISASelection(uint8_t Kind, int32_t Number) override { Call(OnSendLISASelection, Kind, Number); }
     std::function<void(int32_t)> OnRemoteSwitchActiveBank;

@@ -13,6 +13,7 @@
 #include "foundation/UpwardCalls.h"
 #include "modules/CRModule.h"
 #include "modules/ModuleTypes.h"
+#include "modules/VantleModules.h"
 #include "platform/ShortString.h"
 #include "snapshots/SnapshotData.h"
 #include "ui/ProgressForms.h"
@@ -41,6 +42,7 @@ struct tWiring {
 const tWiring kWiring[] = {
     {"module factory", [] { return Holds(&RegisterModuleFactory); }, true},
     {"tDefinitionCalls", &tUpward<tDefinitionCalls>::IsRegistered, true},
+    {"branded-processing allocator", [] { return Holds(&RegisterVantleServices); }, true},
     {"load progress", [] { return Holds(&RegisterLoadProgress); }, true},
     {"engine services", [] { return Holds(&RegisterEngineServices); }, false},
     {"tSurfaceCalls", &tUpward<tSurfaceCalls>::IsRegistered, false},
@@ -131,6 +133,23 @@ TEST_F(WiredMainForm, ALoadedSessionHasItsControlRoomWithTheMonitorMatrix) {
     EXPECT_EQ(Messages.back(), "Cannot load file " + cut);
     EXPECT_EQ(ModuleRefs().ControlRoomModule, previous);
     EXPECT_EQ(MonitorMatrix(), &previous->Matrix());
+}
+
+TEST_F(WiredMainForm, ALoadedSessionOfAModelWithTamblorProcessingSetsUpItsPool) {
+    const std::string file = WriteSession("tamblor.ses", 21);
+    TMainForm& form = MakeForm();
+    form.LoadSession(file);
+    ASSERT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+    EXPECT_EQ(VantleChannelAllocator().ChannelLimit, 80);
+    EXPECT_EQ(VantleChannelAllocator().ChannelsAvailable, 80);
+    // A chain switched on takes its run from it.
+    tChannel* input = Console()->FindChannelID(0x0100);
+    ASSERT_NE(input, nullptr);
+    auto* preAmp = dynamic_cast<tVantlePreAmpModule*>(input->FindModule(mtTamblorPreAmp, 0));
+    ASSERT_NE(preAmp, nullptr);
+    preAmp->OnControl->DirectInput(0, 1);
+    EXPECT_EQ(preAmp->VantleChannel, 0);
+    EXPECT_EQ(VantleChannelAllocator().ChannelsAvailable, 79);
 }
 
 TEST_F(WiredMainForm, ALoadShowsItsProgressOnTheProgressForm) {

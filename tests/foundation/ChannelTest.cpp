@@ -1013,6 +1013,7 @@ public:
         Log.push_back(std::to_string(Channel.DataRec.ID) + ":" + std::to_string(VantleChannel) + "x" +
                       std::to_string(Width));
     }
+    void SetChannelsAvailable(int32_t) override {}
 };
 
 } // namespace

@@ -84,11 +84,15 @@ TEST_F(ConsoleLimitsTest, VariantChannelLimitsByBusMode) {
 
 TEST_F(ConsoleLimitsTest, VantleChannelsAvailableReachTheAllocator) {
     SetVantleChannelsAvailable(20);   // unregistered: nothing happens
-    int32_t given = -1;
-    ::testsupport::tEffectCallsDouble effects;
-    effects.OnSetVantleChannelsAvailable = [&](int32_t n) { given = n; };
+    struct tPool : tVantleServices {
+        int32_t Given = -1;
+        void AssignChannel(tChannel&, int32_t, int32_t) override {}
+        void SetChannelsAvailable(int32_t n) override { Given = n; }
+    } pool;
+    tVantleServices* const before = RegisterVantleServices(&pool);
     SetVantleChannelsAvailable(VantleChannelLimit(27));
-    EXPECT_EQ(given, 20);
+    RegisterVantleServices(before);
+    EXPECT_EQ(pool.Given, 20);
 }
 
 // ---- FX resource map ----

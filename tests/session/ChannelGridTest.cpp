@@ -509,6 +509,8 @@ protected:
         r.nInputs[0] = 34;
         r.nInputs[1] = StereoInputs;
         tConsole& console = Build(27, r);
+        // The Tamblor pool holds every path switched on here (a load sets it up the same way).
+        SetVantleChannelsAvailable(2 * StereoInputs);
         for (uint16_t i = 0; i < StereoInputs; ++i) SwitchPreAmp(uint16_t(256 + 34 + i), 1.0f);
         return console;
     }

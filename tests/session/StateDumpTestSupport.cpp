@@ -30,6 +30,7 @@
 #include "modules/InputModules.h"
 #include "modules/ModuleFactory.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/VantleModules.h"
 #include "session/ChannelGrid.h"
 #include "session/MainUnit.h"
 #include "snapshots/SnapshotData.h"
@@ -51,6 +52,7 @@ template <> inline constexpr size_t MemberCount<tResourcePools> = 1;
 template <> inline constexpr size_t MemberCount<tModuleGangs> = 4;
 template <> inline constexpr size_t MemberCount<tSocketMapState> = 4;
 template <> inline constexpr size_t MemberCount<tModuleMachinery> = 11;
+template <> inline constexpr size_t MemberCount<tVantleChannelAllocator> = 4;
 
 // Events: how many, their ends and the next one to play.
 template <> struct tDumpOf<tAutomationEvents> {
@@ -183,6 +185,7 @@ std::string ProgramStateDump() {
     Unit(d, "JoinGroupState", JoinGroupState());
     Unit(d, "ProcessingModuleFactory", ProcessingModuleFactory());
     Unit(d, "ModuleMachinery", ModuleMachinery());
+    Unit(d, "VantleChannelAllocator", VantleChannelAllocator());
     Unit(d, "SnapshotGlobals", SnapshotGlobals());
     Unit(d, "ChannelGridGlobals", ChannelGridGlobals());
     Unit(d, "MainUnit", MainUnit());
@@ -219,7 +222,8 @@ const std::vector<std::string>& CoveredResets() {
         "ResetConsoleRouting", "ResetControllerServices", "ResetControllerChanges", "ResetControllerTexts",
         "ResetEngineServices", "ResetFiFoGlobals", "ResetLogFile", "ResetRTControls", "ResetResponseLUTManager",
         "ResetRackTable", "ResetFaderModuleServices", "ResetInputModuleServices", "ResetJoinGroupState",
-        "ResetModuleMachinery", "ResetMixMinusAllocation", "ResetSoloClear", "ResetSnapshotGlobals",
+        "ResetModuleMachinery", "ResetMixMinusAllocation", "ResetSoloClear", "ResetVantleModules",
+        "ResetSnapshotGlobals",
         "ResetChannelGridGlobals", "ResetMainUnit", "ResetConfirmFormsGlobals", "ResetListFormsGlobals",
         "ResetIndicators32Globals", "ResetSliders32Globals",
         "ResetTouchFormsGlobals", "ResetTouchServices", "ResetWarningFormsGlobals",
@@ -238,7 +242,7 @@ const std::vector<std::string>& CoveredUnits() {
         "AutomationServices", "Banks", "ChannelQueries", "ChannelServices", "ChannelWidth", "CommandManager",
         "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
         "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
-        "InputModules", "ModuleMachinery", "SnapshotData", "ChannelGrid", "MainUnit", "ConfirmForms",
+        "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "ChannelGrid", "MainUnit", "ConfirmForms",
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
