@@ -96,6 +96,18 @@ const tController* FirstController(const tConsole& C, uint8_t ChannelType, uint8
 } // namespace
 
 TEST_F(SharedDefinitionsTest, BuildingConsolesLeavesEveryDefinitionAsItWas) {
+    // Some tables are finished once for the whole run by the first module that uses them
+    // (the input sockets' half-decibel gain steps, the insert racks' attack and release
+    // curves). Every model is built once with plain options first, and once more at the
+    // end: what the options of the builds between them changed shows as a difference.
+    const auto buildPlain = [&] {
+        for (uint8_t t = 14; t <= 27; ++t) {
+            FreeConsole();
+            Switch(0);
+            BuildModelConsole(t, false, [](tConsoleRec& r) { r.LCDoptions = 0; });
+        }
+    };
+    buildPlain();
     const std::vector<tRecord> before = SnapshotStaticDefinitions();
     ASSERT_GT(before.size(), 500u);
 
@@ -146,6 +158,7 @@ TEST_F(SharedDefinitionsTest, BuildingConsolesLeavesEveryDefinitionAsItWas) {
     EXPECT_GT(linearDelays, 0);
     EXPECT_GT(masterRoutes, 0);
 
+    buildPlain();
     const std::vector<tRecord> after = SnapshotStaticDefinitions();
     ASSERT_EQ(after.size(), before.size());
     int32_t changed = 0;
