@@ -107,6 +107,30 @@ tEngineHeader RouteSignal(const tConsole* Console, int32_t Route, bool& NamesCha
 
 // ==== Unit routine ====
 
+tRackSignalAddress RackSocketSignalAddress(tEngineHeader& h, int32_t nRack, int32_t p,
+                                           std::span<const uint16_t> OptoStart, int32_t Index) {
+    const bool optocore = p >= 128 && p <= 241;
+    if (optocore && Globals().OptocoreVersion == 220) {
+        h.Band = p < 192 ? 16 : 18;
+        h.Channel = static_cast<uint16_t>(h.Channel + (p % 8) * 64);
+    } else if (optocore) {
+        // The first loop channel of the socket's card; a card without one (or a socket
+        // beyond the cards) has no address.
+        const size_t card = static_cast<size_t>(Index / 8);
+        if (Index < 0 || card >= OptoStart.size()) return tRackSignalAddress::NoAddress;
+        uint32_t e = OptoStart[card];
+        if (e == 0xFFFF) return tRackSignalAddress::NoAddress;
+        if (SampleFrequency() >= 80000) e /= 2;
+        h.Band = 16;
+        h.Channel = static_cast<uint16_t>(e + Index % 8);
+    } else if (p == 20 || p == 32 || p == 33) {
+        h = SocketControlID(nRack, Index);
+    } else {
+        return tRackSignalAddress::OtherPort;
+    }
+    return tRackSignalAddress::Done;
+}
+
 tEngineHeader SocketControlID(int32_t nRack, int32_t nSocket) {
     tEngineHeader h;
     if (nRack < 0 || nRack >= RackCount) return h;
@@ -214,24 +238,12 @@ tEngineHeader tInputSocketModule::GetEngineHeader(const tControlID& ControlID, i
         if (p >= 192 && ConsoleRackSettings().SecondOptocoreLoop) p -= 64;
         if (p == 0) return {};
         h.Band = static_cast<uint16_t>(p);
-        if (ControlID.Parameter == pSignal) {
-            const bool optocore = p >= 128 && p <= 241;
-            if (optocore && Globals().OptocoreVersion == 220) {
-                h.Band = p < 192 ? 16 : 18;
-                h.Channel = static_cast<uint16_t>(h.Channel + (p % 8) * 64);
-            } else if (optocore) {
-                // The first loop channel of the socket's input card; a card without one (or
-                // a socket beyond the cards) has no address.
-                const size_t card = index / 8;
-                if (card >= r.InputOptoStart.size()) return {};
-                uint32_t e = r.InputOptoStart[card];
-                if (e == 0xFFFF) return {};
-                if (SampleFrequency() >= 80000) e /= 2;
-                h.Band = 16;
-                h.Channel = static_cast<uint16_t>(e + index % 8);
-            } else if (p == 20 || p == 32 || p == 33) {
-                h = SocketControlID(nRack, index);
-            } else if (p >= 1 && p <= 8 && SampleFrequency() >= 80000 && (r.State & rsDualPort)) {
+        const tRackSignalAddress a = ControlID.Parameter == pSignal
+                                         ? RackSocketSignalAddress(h, nRack, p, r.InputOptoStart, index)
+                                         : tRackSignalAddress::Done;
+        if (a == tRackSignalAddress::NoAddress) return {};
+        if (a == tRackSignalAddress::OtherPort) {
+            if (p >= 1 && p <= 8 && SampleFrequency() >= 80000 && (r.State & rsDualPort)) {
                 // A split MADI rack: the upper half of its sockets is on the next port.
                 const int32_t n = r.StreamCode & 0xFE;
                 if (index >= n) return {};

@@ -6,6 +6,7 @@
 // input from the socket and mirrors its values into their controllers, and carries the
 // socket's copy-to route (copied audio) and its listen switches.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "foundation/Controller.h"
@@ -21,6 +22,15 @@ class tConsole;
 // port code, Channel the socket (64 further on a KPX Dante64b, whose sockets follow the 64 of
 // its partner kind on the same port), everything else 0.
 tEngineHeader SocketControlID(int32_t nRack, int32_t nSocket);
+
+// The signal address of socket Index of rack nRack whose port code is p (already taken 64
+// lower on the second Optocore loop), for the kinds of port the input and output sockets
+// address alike: an Optocore loop (by the loop numbering, or from OptoStart, the first loop
+// channel of each card of 8 sockets), the USB port and the KPX card slots. Done: h holds the
+// address; NoAddress: the socket has none; OtherPort: h is unchanged, the caller decides.
+enum class tRackSignalAddress : uint8_t { Done, NoAddress, OtherPort };
+tRackSignalAddress RackSocketSignalAddress(tEngineHeader& h, int32_t nRack, int32_t p,
+                                           std::span<const uint16_t> OptoStart, int32_t Index);
 
 class tInputSocketModule : public tModule {
 public:

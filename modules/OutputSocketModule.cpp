@@ -17,6 +17,8 @@
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
+#include "modules/InputModules.h"
+#include "modules/InputSocketModule.h"
 
 namespace zx {
 
@@ -79,28 +81,6 @@ int32_t RouteOf(const tController* C) { return ControllerRoute(C); }
 float RouteValue(int32_t Route) { return BitsSingle(Route); }
 uint32_t SampleFrequency() { return static_cast<uint32_t>(ConsoleMapGlobals().ConsoleRec.SampleFrequency); }
 
-// The engine header of a socket of a rack on the USB port or a KPX card slot: Band the
-// rack's port code, Channel the socket (64 further on a KPX Dante64b, whose sockets follow
-// those of its partner kind on the same port). The input sockets address theirs alike.
-tEngineHeader PortSocketHeader(const tRackRec& Rack, int32_t Socket) {
-    tEngineHeader h;
-    h.Band = Rack.PortCode;
-    h.Channel = static_cast<uint16_t>(Socket + (Rack.Kind == KPXDante64bKind ? 64 : 0));
-    return h;
-}
-
-// "K", socket, Round(level + 150) limited to 0..160 to the box of a KPX AMM card on a KPX
-// card slot (port codes 32 and 33); nothing for any other rack.
-void SendAMMMasterLevel(int32_t nRack, int32_t Socket, float LeveldB) {
-    if (nRack < 0 || nRack >= RackCount) return;
-    const tRackRec& r = Rack(nRack);
-    if ((r.PortCode != 32 && r.PortCode != 33) || r.Kind != AMMRackKind) return;
-    const double level = std::isnan(LeveldB) ? 0.0 : std::nearbyint(static_cast<double>(LeveldB) + 150.0);
-    const std::array<uint8_t, 3> bytes{static_cast<uint8_t>('K'), static_cast<uint8_t>(Socket),
-                                       static_cast<uint8_t>(std::clamp(level, 0.0, 160.0))};
-    IOCalls().SendKPXBoxMessage(nRack, bytes);
-}
-
 // The routing-module point of a channel that mirrors the socket values of a route: the
 // output routing for the channel's output, the insert module for an insert point (its band
 // the route's signal index), else the insert module before (band 1: after EQ or dynamics)
@@ -113,14 +93,6 @@ tFeedPoint FeedPoint(int32_t Route) {
     if (m == 0) return {mtOutputRouting, 0};
     if (m == mtInsert) return {mtInsert, RouteBand(Route)};
     return {mtInsert, static_cast<uint8_t>((m == mtEQ || m == mtDynamics) ? 1 : 0)};
-}
-
-// The result signal of the talkback input's fader (the first channel of type 12): a route
-// from it takes no leg offset. The input modules ask the same.
-tEngineHeader TalkbackFaderResultOf(const tConsole* Console) {
-    const tGroup* g = Console ? Console->FindGroup(ctTalkbackInput) : nullptr;
-    const tChannel* talk = (g && g->Count() > 0) ? g->Items(0) : ConsoleMapGlobals().TalkbackInputChannel;
-    return (talk && talk->FaderModule) ? talk->FaderModule->ResultSignalID() : tEngineHeader{};
 }
 
 // The first module of a socket channel.
@@ -230,24 +202,12 @@ tEngineHeader tOutputSocketModule::GetEngineHeader(const tControlID& ControlID, 
         if (p >= 192 && ConsoleRackSettings().SecondOptocoreLoop) p -= 64;
         if (p == 0) return {};
         h.Band = static_cast<uint16_t>(p);
-        if (ControlID.Parameter == pSignal) {
-            const bool optocore = p >= 128 && p <= 241;
-            if (optocore && Globals().OptocoreVersion == 220) {
-                h.Band = p < 192 ? 16 : 18;
-                h.Channel = static_cast<uint16_t>(h.Channel + (p % 8) * 64);
-            } else if (optocore) {
-                // The first loop channel of the socket's output card; a card without one (or
-                // a socket beyond the cards) has no address.
-                const size_t card = index / 8;
-                if (card >= r.OutputOptoStart.size()) return {};
-                uint32_t e = r.OutputOptoStart[card];
-                if (e == 0xFFFF) return {};
-                if (SampleFrequency() >= 80000) e /= 2;
-                h.Band = 16;
-                h.Channel = static_cast<uint16_t>(e + index % 8);
-            } else if (p == 20 || p == 32 || p == 33) {
-                h = PortSocketHeader(r, index);
-            } else if (p >= 1 && p <= 8) {
+        const tRackSignalAddress a = ControlID.Parameter == pSignal
+                                         ? RackSocketSignalAddress(h, nRack, p, r.OutputOptoStart, index)
+                                         : tRackSignalAddress::Done;
+        if (a == tRackSignalAddress::NoAddress) return {};
+        if (a == tRackSignalAddress::OtherPort) {
+            if (p >= 1 && p <= 8) {
                 // A MADI rack has as many outputs as its stream carries; a split rack sends
                 // its upper half on the next port, from 96 kHz only.
                 const int32_t n = r.StreamCode & 0xFE;
@@ -297,7 +257,7 @@ void tOutputSocketModule::SendInputRoute(int32_t aRoute, bool Alt) {
     if (source) {
         const uint8_t module = RouteModule(aRoute);
         s = module != 0 ? ModuleResultSignalID(*source, module, RouteBand(aRoute)) : zx::OutputSignalID(*source);
-        if (!EngineHeaderEmpty(s) && s != TalkbackFaderResultOf(console))
+        if (!EngineHeaderEmpty(s) && s != TalkbackFaderResult(console))
             s.Channel = static_cast<uint16_t>(s.Channel + RouteSignalOffset(aRoute));
         const uint8_t sourceType = static_cast<uint8_t>(static_cast<uint32_t>(aRoute) >> 24);
         if ((sourceType == ctMonitoring || sourceType == ctSolo) && ID.ChannelType == InternalOutputPort)
@@ -597,14 +557,14 @@ tAMMMasterSocketModule::tAMMMasterSocketModule(tChannel* Parent, const tControlI
 
 void tAMMMasterSocketModule::ResendControllers() {
     tOutputSocketModule::ResendControllers();
-    SendAMMMasterLevel(RackNumber(), ID.Channel, FloorControl ? FloorControl->OutputValue : 0.0f);
+    KPXSendAMMMasterLevel(RackNumber(), ID.Channel, FloorControl ? FloorControl->OutputValue : 0.0f);
 }
 
 void tAMMMasterSocketModule::ProcessOutput(tController& Controller) {
     switch (Controller.ID.Parameter) {
         case pAMMFloor:
             if (RoundValue(Controller.OutputValue) != RoundValue(Controller.PrevOutputValue))
-                SendAMMMasterLevel(RackNumber(), ID.Channel, Controller.OutputValue);
+                KPXSendAMMMasterLevel(RackNumber(), ID.Channel, Controller.OutputValue);
             return;
         case pAMMGroupActive: {
             // The inputs of this master's group are bypassed or not again.
