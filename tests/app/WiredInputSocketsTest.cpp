@@ -9,6 +9,7 @@
 #include "foundation/Group.h"
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
+#include "tests/app/WiredSocketsTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 namespace zx {
@@ -23,16 +24,7 @@ TEST_F(WiredInputSockets, ALoadedSessionsSocketsServeTheirInputs) {
     tConsole* console = Console();
     ASSERT_NE(console, nullptr) << (Messages.empty() ? "" : Messages.back());
 
-    int32_t sockets = 0;
-    for (const tGroup* g : *console) {
-        if (g->ID < ctInternalSocketInputs || g->ID > 76) continue;
-        for (const tChannel* ch : *g) {
-            ASSERT_EQ(ch->Count(), 1);
-            EXPECT_NE(dynamic_cast<const tInputSocketModule*>(ch->Items(0)), nullptr) << ch->DataRec.ID;
-            ++sockets;
-        }
-    }
-    EXPECT_GT(sockets, 8);
+    EXPECT_GT(wiredsockets::CountSocketModules<tInputSocketModule>(*console, ctInternalSocketInputs, 76), 8);
 
     // The first input takes local input 1; the socket's gain shows on the input.
     tChannel* input = console->FindChannelID(0x0100);

@@ -8,6 +8,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "modules/OutputSocketModule.h"
+#include "tests/app/WiredSocketsTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 namespace zx {
@@ -22,16 +23,7 @@ TEST_F(WiredOutputSockets, ALoadedSessionsOutputSocketsTakeTheirSources) {
     tConsole* console = Console();
     ASSERT_NE(console, nullptr) << (Messages.empty() ? "" : Messages.back());
 
-    int32_t sockets = 0;
-    for (const tGroup* g : *console) {
-        if (g->ID < ctInternalSocketOutputs || g->ID > 126) continue;
-        for (const tChannel* ch : *g) {
-            ASSERT_EQ(ch->Count(), 1);
-            EXPECT_NE(dynamic_cast<const tOutputSocketModule*>(ch->Items(0)), nullptr) << ch->DataRec.ID;
-            ++sockets;
-        }
-    }
-    EXPECT_GT(sockets, 8);
+    EXPECT_GT(wiredsockets::CountSocketModules<tOutputSocketModule>(*console, ctInternalSocketOutputs, 126), 8);
 
     tChannel* input = console->FindChannelID(0x0100);
     tChannel* socket = console->FindChannelID(0x4E00);
