@@ -132,6 +132,16 @@ void SendSocketOn(const tModule& Socket) {
     SendEngineMessageFloat(h, 1.0f);
 }
 
+// Each speaker's send, output and pre-output routes (0 where a speaker has none).
+template <class F>
+void ForEachSpeakerRoute(const tSpeakers& Speakers, F&& Fn) {
+    for (size_t n = 0; n < Speakers.SpeakerData.size(); ++n) {
+        const tSpeakerRec& rec = Speakers.SpeakerData[n];
+        const int32_t pre = n < Speakers.PreOutputRoutes.size() ? Speakers.PreOutputRoutes[n] : 0;
+        for (int32_t route : {rec.SendRoute, rec.OutputRoute, pre}) Fn(route);
+    }
+}
+
 } // namespace
 
 // ==== Creation ====
@@ -579,52 +589,39 @@ void tCRModule::ConnectSpeakers(tSpeakers& Speakers) {
 
 void tCRModule::DisconnectSpeakers(const tSpeakers& Speakers) {
     const tConsole* console = ConsoleOf(*this);
-    for (size_t n = 0; n < Speakers.SpeakerData.size(); ++n) {
-        const tSpeakerRec& rec = Speakers.SpeakerData[n];
-        const int32_t pre = n < Speakers.PreOutputRoutes.size() ? Speakers.PreOutputRoutes[n] : 0;
-        for (int32_t route : {rec.SendRoute, rec.OutputRoute, pre}) {
-            const tDestination d = FindDestination(console, route);
-            if (!d.Route) continue;
-            if (IsOutputPort(RoutePort(route))) d.Module->SwitchActive(true);
-            d.Route->SetFromSurfaceNow(false, 0.0f);
-        }
-    }
+    ForEachSpeakerRoute(Speakers, [&](int32_t route) {
+        const tDestination d = FindDestination(console, route);
+        if (!d.Route) return;
+        if (IsOutputPort(RoutePort(route))) d.Module->SwitchActive(true);
+        d.Route->SetFromSurfaceNow(false, 0.0f);
+    });
 }
 
-void tCRModule::ConnectReturns(const tSpeakers& Speakers) {
+void tCRModule::ConnectReturns(const tSpeakers& Speakers) { UseReturnSockets(Speakers, true); }
+
+void tCRModule::DisconnectReturns(const tSpeakers& Speakers) { UseReturnSockets(Speakers, false); }
+
+void tCRModule::UseReturnSockets(const tSpeakers& Speakers, bool InUse) {
     const tConsole* console = ConsoleOf(*this);
     for (const tSpeakerRec& rec : Speakers.SpeakerData) {
         if (!IsInputSocketPort(RoutePort(rec.ReturnRoute))) continue;
         const tDestination d = FindDestination(console, rec.ReturnRoute);
-        if (d.Module) d.Module->SetSocketUse(*this, true, false);
-    }
-}
-
-void tCRModule::DisconnectReturns(const tSpeakers& Speakers) {
-    const tConsole* console = ConsoleOf(*this);
-    for (const tSpeakerRec& rec : Speakers.SpeakerData) {
-        if (!IsInputSocketPort(RoutePort(rec.ReturnRoute))) continue;
-        const tDestination d = FindDestination(console, rec.ReturnRoute);
-        if (d.Module) d.Module->SetSocketUse(*this, false, false);
+        if (d.Module) d.Module->SetSocketUse(*this, InUse, false);
     }
 }
 
 void tCRModule::SwitchSpeakerSocketsActive(const tSpeakers& Speakers, bool IsActive) {
     const tConsole* console = ConsoleOf(*this);
-    for (size_t n = 0; n < Speakers.SpeakerData.size(); ++n) {
-        const tSpeakerRec& rec = Speakers.SpeakerData[n];
-        const int32_t pre = n < Speakers.PreOutputRoutes.size() ? Speakers.PreOutputRoutes[n] : 0;
-        for (int32_t route : {rec.SendRoute, rec.OutputRoute, pre}) {
-            const tDestination d = FindDestination(console, route);
-            if (!d.Module) continue;
-            if (IsOutputPort(RoutePort(route))) {
-                d.Module->SwitchActive(IsActive);
-            } else {
-                const int32_t value = d.Route ? SingleBits(d.Route->OutputValue) : 0;
-                d.Module->SendInputRoute(IsActive ? value : 0, RouteBand(route) == 1);
-            }
+    ForEachSpeakerRoute(Speakers, [&](int32_t route) {
+        const tDestination d = FindDestination(console, route);
+        if (!d.Module) return;
+        if (IsOutputPort(RoutePort(route))) {
+            d.Module->SwitchActive(IsActive);
+        } else {
+            const int32_t value = d.Route ? SingleBits(d.Route->OutputValue) : 0;
+            d.Module->SendInputRoute(IsActive ? value : 0, RouteBand(route) == 1);
         }
-    }
+    });
 }
 
 void tCRModule::ResendCurrentSpeakerOutputs() {

@@ -102,6 +102,7 @@ public:
     void DisconnectSpeakers(const tSpeakers& Speakers);
     void ConnectReturns(const tSpeakers& Speakers);
     void DisconnectReturns(const tSpeakers& Speakers);
+    void UseReturnSockets(const tSpeakers& Speakers, bool InUse);
     // Every monitor source of source button nSource joins (or leaves) the matrix.
     void ConnectSource(int32_t nSource, bool Connect);
     void CancelSpeakerSolos();
