@@ -3,7 +3,6 @@
 // (module type, variant) to a definition. The tables themselves live with the processing
 // modules, which register their lookup at start-up.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "foundation/ResponseCurves.h"
