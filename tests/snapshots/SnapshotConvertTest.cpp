@@ -366,6 +366,19 @@ TEST_F(SnapshotConvertTest, AChannelAddedToTheConsoleTakesTheNearestEarlierSnaps
     EXPECT_EQ(UserCountMismatches(L()), "");
 }
 
+TEST_F(SnapshotConvertTest, ACopiedSnapshotAskedToSynchroniseFollowsTheConsole) {
+    tConsoleSnapshot* s1 = Take(nullptr, 100);
+    AddChannel(ctInputs, 0x0106);
+    RemoveChannel(0x0102);
+    for (bool sync : {false, true}) {
+        SCOPED_TRACE(sync);
+        auto copy = tConsoleSnapshot::Create(&L(), s1, 200, false, false, false, sync);
+        EXPECT_EQ(copy->FindChannelIndex(0x0106) >= 0, sync);
+        EXPECT_EQ(copy->FindChannelIndex(0x0102) < 0, sync);
+        if (sync) EXPECT_EQ(IDs(*copy), ConsoleIDs());
+    }
+}
+
 TEST_F(SnapshotConvertTest, AnAddedAuxGivesEveryPooledAuxSendItsSendRecords) {
     Factory.Types[1] = std::string("\x01\x0c\x02", 3);
     auto& level = Defs.Controller(1);
