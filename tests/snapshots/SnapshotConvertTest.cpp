@@ -375,7 +375,9 @@ TEST_F(SnapshotConvertTest, ACopiedSnapshotAskedToSynchroniseFollowsTheConsole) 
         auto copy = tConsoleSnapshot::Create(&L(), s1, 200, false, false, false, sync);
         EXPECT_EQ(copy->FindChannelIndex(0x0106) >= 0, sync);
         EXPECT_EQ(copy->FindChannelIndex(0x0102) < 0, sync);
-        if (sync) EXPECT_EQ(IDs(*copy), ConsoleIDs());
+        if (sync) {
+            EXPECT_EQ(IDs(*copy), ConsoleIDs());
+        }
     }
 }
 
@@ -437,7 +439,7 @@ TEST_F(SnapshotConvertTest, ABussChannelTakesItsOwnersValuesWithTheRoutesMovedOn
     auto& insertTo = Defs.Controller(254, 1, 2);
     Defs.Module(8, 0, {&send, &sendRight, &insertTo});
     Session().ConsoleType = 14;
-    Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2, 2}, .Auxes = {1, 1}}));
+    Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2, 2}, .Auxes = {1, 1}, .Groups = {}}));
     ReplaceSnapshotList(nullptr);
     const tGroup& busses = *Console()->FindGroup(ctBusses);
     ASSERT_EQ(busses.Count(), 1);
