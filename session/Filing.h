@@ -19,6 +19,7 @@ namespace zx {
 class TStream;
 class tPXStream;
 class tConsoleSnapshot;
+class tSnapshotList;
 
 // ---- File kinds (0 asks the header check to detect a console file or session) ----
 
@@ -161,6 +162,13 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
 // The section loop of a load, from directory entry 3 on. SessionSnapshot receives the
 // session snapshot of section 211 when the file has one.
 void LoadSessionSections(tPXStream& S, const tFileHeader& Header, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot);
+
+// Brings a snapshot list just read up to the console it was loaded into: older sessions,
+// sessions of another model and Theatre sessions of before the Fader module. Version and
+// FileConsoleType are the file's (as in the load context), FileExtensionsUsed the
+// ExtensionsUsed byte of the file's console record.
+void ConvertLoadedSnapshotList(tSnapshotList& List, uint16_t Version, uint8_t FileConsoleType,
+                               uint8_t FileExtensionsUsed);
 
 // Moves an open progress display to the stream's position.
 void ReportLoadProgress(tPXStream& S);

@@ -407,6 +407,7 @@ void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tCo
                 // A session snapshot read before holds members of the list that goes now.
                 SessionSnapshot.reset();
                 ReplaceSnapshotList(std::move(list));
+                ConvertLoadedSnapshotList(SnapshotList(), V, S.Context.FileConsoleType, H.ConsoleRec().ExtensionsUsed);
                 break;
             }
             case ConsoleSnapshotObjectID:
@@ -424,6 +425,26 @@ void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tCo
         }
         EndSection(S, H, i);
         ReportLoadProgress(S);
+    }
+}
+
+void ConvertLoadedSnapshotList(tSnapshotList& List, uint16_t Version, uint8_t FileConsoleType,
+                               uint8_t FileExtensionsUsed) {
+    const uint16_t V = Version;
+    if (ConsoleMapGlobals().TheatreFlag && (V < 665 || !(FileExtensionsUsed & extTheatre)))
+        List.ConvertToTheatreFaderModules();
+    if (List.Count() == 0) return;
+    if (V < 670) List.ConvertAuxSendsOnGroups();
+    if (V <= 704)
+        for (tConsoleSnapshot* s : List) s->SynchroniseChannels(false, ChannelTypes({ctFX}));
+    if (V < 750)
+        for (tConsoleSnapshot* s : List) s->ReplaceWavesNames();
+    if (V < 964) List.AddChannelModules(ctInputs, mtExternal);
+    if (V < 1124) List.AddChannelModules(ctGroupOutputs, mtExternal);
+    const auto branded = [](uint8_t Type) { return Type == 21 || (Type >= 23 && Type <= 27); };
+    if (branded(Session().ConsoleType) && !(V >= 1100 && branded(FileConsoleType))) {
+        for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs}) List.AddTamblorModules(t);
+        for (tConsoleSnapshot* s : List) s->SynchroniseChannels(true, AllChannelTypesBut({ctCargoRack}));
     }
 }
 

@@ -92,6 +92,25 @@ TEST_F(SnapshotSectionsLoadTest, ASessionWithSharedSnapshotsLoadsAsItWasStored) 
     EXPECT_EQ(ToHex(StoredStore()), ToHex(section));
 }
 
+TEST_F(SnapshotSectionsLoadTest, AZX7SessionLoadedAsABrandedModelHasItsSnapshotsBroughtInLineWithTheConsole) {
+    // The console has an insert rack of four channels; the store's snapshots hold three inputs.
+    Console()->AddCargoRack(4);
+    const std::vector<uint8_t> bytes = TwoSnapshotSession().Bytes();
+    for (uint8_t running : {14, 21}) {
+        SCOPED_TRACE(int(running));
+        ResetSession();
+        Session().ConsoleType = running;
+        ASSERT_EQ(Load(bytes), 0) << (Messages.empty() ? "" : Messages.front());
+        EXPECT_EQ(Session().ConsoleType, running);
+        // Loaded as the branded model, every snapshot gets the insert rack's channels.
+        for (const tConsoleSnapshot* s : SnapshotList()) {
+            EXPECT_EQ(s->Count(), running == 21 ? 7 : 3);
+            EXPECT_EQ(s->FindChannelIndex(0x1803) >= 0, running == 21);
+        }
+        EXPECT_EQ(snaptest::UserCountMismatches(SnapshotList()), "");
+    }
+}
+
 TEST_F(SnapshotSectionsLoadTest, ASessionSnapshotWhoseSharedItemsRunPastTheDataIsRefused) {
     // One channel snapshot, the own flag clear, three pool indexes of which one is there: the
     // first snapshot's first fader-mute, which nothing else uses.

@@ -309,13 +309,6 @@ struct tRecord {
     uint32_t Bits;
 };
 
-// BlockDelta writes a record block that many bytes shorter (older files) or longer (newer
-// files) than this version's.
-void ResizeBlock(std::vector<uint8_t>& b, int BlockDelta) {
-    if (BlockDelta < 0) b.resize(b.size() - static_cast<size_t>(-BlockDelta));
-    else b.insert(b.end(), static_cast<size_t>(BlockDelta), 0xAA);
-}
-
 void PutModule(tPXStream& S, int32_t Type, const std::vector<tRecord>& Records, int32_t Users = 1,
                uint8_t ScopeFlags = 0, bool IgnoreScope = false, int32_t Parent = -1, int32_t Original = -1,
                int BlockDelta = 0) {
@@ -340,48 +333,6 @@ void PutModule(tPXStream& S, int32_t Type, const std::vector<tRecord>& Records, 
         S.WriteValue<int32_t>(Original);
         S.WriteValue<int32_t>(0);
     }
-}
-
-void PutChannel(tPXStream& S, uint16_t ID, const std::vector<int32_t>& PoolIndexes, int32_t Preset = -1,
-                int BlockDelta = 0) {
-    const uint8_t own = 0;
-    S.WriteLen(&own, 1);
-    S.WriteValue<int32_t>(static_cast<int32_t>(PoolIndexes.size()));
-    for (int32_t i : PoolIndexes) S.WriteValue<int32_t>(i);
-    std::vector<uint8_t> b;
-    tByteWriter W(b);
-    W.U16(ID);
-    W.Zeros(32);
-    W.I32(Preset);
-    W.U8(1);
-    ResizeBlock(b, BlockDelta);
-    S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
-}
-
-void PutSnapshot(tPXStream& S, const std::function<void(tPXStream&)>& Channels, uint8_t GroupNumber = 0,
-                 int32_t Number = 100, int TimingDelta = 0) {
-    Channels(S);
-    S.StrWrite("");
-    S.WriteValue<double>(0);
-    std::vector<uint8_t> scope(992, 0xFF);
-    S.WriteLen(scope.data(), 992);
-    const uint8_t misc[2] = {0, 0};
-    S.WriteLen(misc, 2);
-    S.WriteValue<int32_t>(0);
-    const uint8_t relays[8] = {};
-    S.WriteLen(relays, 8);
-    std::vector<uint8_t> layout(807, 0);
-    S.WriteLen(layout.data(), 807);
-    tConsoleSnapshot t(nullptr);
-    t.Number = Number;
-    t.GroupNumber = GroupNumber;
-    t.MacroIndex = 7;
-    const auto timing = t.TimingBlock();
-    std::vector<uint8_t> tb(timing.begin(), timing.end());
-    ResizeBlock(tb, TimingDelta);
-    S.WriteLen(tb.data(), static_cast<uint16_t>(tb.size()));
-    S.WriteValue<uint16_t>(0);
-    if (TestContext().FileVersion >= 900) S.WriteValue<uint16_t>(0);
 }
 
 // Section 210 after its marker, as a file of the current version lays it out.
@@ -532,17 +483,7 @@ TEST_F(SnapshotSessionTest, AVersion899SessionIsUpgradedOncePerSharedModuleSnaps
                 S.WriteObjectID(ModuleSnapshotObjectID);
                 PutModule(S, 5, {{0, 5, 0, 0, 0x03020000}, {22, 5, 1, 2, 0x03010000}, {231, 12, 0, 0, 0x00000300}}, 2);
             },
-            [](tPXStream& S) {
-                S.WriteValue<int32_t>(2);
-                for (int i = 0; i < 2; ++i) {
-                    S.WriteObjectID(ConsoleSnapshotObjectID);
-                    PutSnapshot(S, [](tPXStream& C) {
-                        C.WriteValue<int32_t>(1);
-                        C.WriteObjectID(ChannelSnapshotObjectID);
-                        PutChannel(C, 0x0301, {0});
-                    });
-                }
-            });
+            ConsoleSnapshotsOfOneChannel(0x0301, {0}));
         auto L = Read(bytes);
         const tModuleSnapshot& m = *L->Pool->Items(0);
         EXPECT_EQ(L->Items(1)->Items(0)->Items(0), &m);
@@ -814,17 +755,7 @@ TEST_F(SnapshotSessionTest, EveryCutOfASectionIsADamagedFileAndNeverFreesAHeldMe
             S.WriteObjectID(ModuleSnapshotObjectID);
             PutModule(S, 4, {{3, 4, 0, 0, 0}}, 1);
         },
-        [](tPXStream& S) {
-            S.WriteValue<int32_t>(2);
-            for (int i = 0; i < 2; ++i) {
-                S.WriteObjectID(ConsoleSnapshotObjectID);
-                PutSnapshot(S, [](tPXStream& C) {
-                    C.WriteValue<int32_t>(1);
-                    C.WriteObjectID(ChannelSnapshotObjectID);
-                    PutChannel(C, 0x0101, {0});
-                });
-            }
-        });
+        ConsoleSnapshotsOfOneChannel(0x0101, {0}));
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         tPXStream in(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
         in.Context = TestContext();
@@ -955,17 +886,7 @@ TEST_F(SnapshotSessionTest, AStoredUserCountIsWhatTheReferencesReadMakeIt) {
                 S.WriteObjectID(ModuleSnapshotObjectID);
                 PutModule(S, 12, {{33, 12, 0, 0, 0}}, Unused);
             },
-            [](tPXStream& S) {
-                S.WriteValue<int32_t>(2);
-                for (int i = 0; i < 2; ++i) {
-                    S.WriteObjectID(ConsoleSnapshotObjectID);
-                    PutSnapshot(S, [](tPXStream& C) {
-                        C.WriteValue<int32_t>(1);
-                        C.WriteObjectID(ChannelSnapshotObjectID);
-                        PutChannel(C, 0x0101, {0});
-                    });
-                }
-            });
+            ConsoleSnapshotsOfOneChannel(0x0101, {0}));
     };
     const auto expected = section(2, 0);
     for (int32_t users : {0, 1, 2, 5}) {
@@ -1003,17 +924,7 @@ TEST_F(SnapshotSessionTest, UnderstatedUserCountsAreRaisedToTheReferencesRead) {
             S.WriteObjectID(ModuleSnapshotObjectID);
             PutModule(S, 4, {{3, 4, 0, 0, 0}}, 1);   // says one user
         },
-        [](tPXStream& S) {
-            S.WriteValue<int32_t>(2);
-            for (int i = 0; i < 2; ++i) {
-                S.WriteObjectID(ConsoleSnapshotObjectID);
-                PutSnapshot(S, [](tPXStream& C) {
-                    C.WriteValue<int32_t>(1);
-                    C.WriteObjectID(ChannelSnapshotObjectID);
-                    PutChannel(C, 0x0101, {0, 0});
-                });
-            }
-        });
+        ConsoleSnapshotsOfOneChannel(0x0101, {0, 0}));
     auto L = Read(bytes);
     tModuleSnapshot* m = L->Pool->Items(0);
     EXPECT_EQ(m->UserCount(), 4);

@@ -2,6 +2,7 @@
 // A small console with channels of several kinds, and helpers for the snapshot tests.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
+#include "platform/Bytes.h"
 #include "platform/UnitState.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
@@ -45,6 +47,74 @@ public:
         return -1;
     }
 };
+
+// ---- Stored records written field by field ----
+
+// BlockDelta writes a record block that many bytes shorter (older files) or longer (newer
+// files) than this version's.
+inline void ResizeBlock(std::vector<uint8_t>& b, int BlockDelta) {
+    if (BlockDelta < 0) b.resize(b.size() - static_cast<size_t>(-BlockDelta));
+    else b.insert(b.end(), static_cast<size_t>(BlockDelta), 0xAA);
+}
+
+inline void PutChannel(tPXStream& S, uint16_t ID, const std::vector<int32_t>& PoolIndexes, int32_t Preset = -1,
+                int BlockDelta = 0) {
+    const uint8_t own = 0;
+    S.WriteLen(&own, 1);
+    S.WriteValue<int32_t>(static_cast<int32_t>(PoolIndexes.size()));
+    for (int32_t i : PoolIndexes) S.WriteValue<int32_t>(i);
+    std::vector<uint8_t> b;
+    tByteWriter W(b);
+    W.U16(ID);
+    W.Zeros(32);
+    W.I32(Preset);
+    W.U8(1);
+    ResizeBlock(b, BlockDelta);
+    S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
+}
+
+inline void PutSnapshot(tPXStream& S, const std::function<void(tPXStream&)>& Channels, uint8_t GroupNumber = 0,
+                 int32_t Number = 100, int TimingDelta = 0) {
+    Channels(S);
+    S.StrWrite("");
+    S.WriteValue<double>(0);
+    std::vector<uint8_t> scope(992, 0xFF);
+    S.WriteLen(scope.data(), 992);
+    const uint8_t misc[2] = {0, 0};
+    S.WriteLen(misc, 2);
+    S.WriteValue<int32_t>(0);
+    const uint8_t relays[8] = {};
+    S.WriteLen(relays, 8);
+    std::vector<uint8_t> layout(807, 0);
+    S.WriteLen(layout.data(), 807);
+    tConsoleSnapshot t(nullptr);
+    t.Number = Number;
+    t.GroupNumber = GroupNumber;
+    t.MacroIndex = 7;
+    const auto timing = t.TimingBlock();
+    std::vector<uint8_t> tb(timing.begin(), timing.end());
+    ResizeBlock(tb, TimingDelta);
+    S.WriteLen(tb.data(), static_cast<uint16_t>(tb.size()));
+    S.WriteValue<uint16_t>(0);
+    if (S.Context.FileVersion >= 900) S.WriteValue<uint16_t>(0);
+}
+
+// The snapshots of section 210 (their count first): Count console snapshots, each holding one
+// channel snapshot of the channel that uses the pool members at PoolIndexes.
+inline std::function<void(tPXStream&)> ConsoleSnapshotsOfOneChannel(uint16_t ChannelID, std::vector<int32_t> PoolIndexes,
+                                                                     int32_t Count = 2) {
+    return [=](tPXStream& S) {
+        S.WriteValue<int32_t>(Count);
+        for (int32_t i = 0; i < Count; ++i) {
+            S.WriteObjectID(ConsoleSnapshotObjectID);
+            PutSnapshot(S, [&](tPXStream& C) {
+                C.WriteValue<int32_t>(1);
+                C.WriteObjectID(ChannelSnapshotObjectID);
+                PutChannel(C, ChannelID, PoolIndexes);
+            });
+        }
+    };
+}
 
 class SnapshotFixture : public moduletest::ModuleFixture {
 protected:
