@@ -2,6 +2,7 @@
 
 #include "foundation/SessionState.h"
 #include "modules/ModuleFactory.h"
+#include "platform/Display.h"
 #include "platform/Forms.h"
 #include "session/Filing.h"
 #include "session/MainUnit.h"
@@ -64,7 +65,11 @@ int tProgram::Run() {
 }
 
 int RunProgram(int argc, char** argv) {
-    tProgram program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Without a display the window would only be drawn off screen: the program says so and
+    // ends, unless the offscreen platform was asked for.
+    if (!PrepareDisplay(arguments)) return NoDisplayExitStatus;
+    tProgram program(arguments);
     return program.Run();
 }
 

@@ -36,7 +36,9 @@ private:
     TMainForm* FMainForm = nullptr;   // owned by the application
 };
 
-// main's body: the program with the arguments after its name.
+// main's body: the program with the arguments after its name. Without a display (and no
+// platform asked for with QT_QPA_PLATFORM or "-platform") it prints why and returns
+// NoDisplayExitStatus; "-platform name" is not passed on as a session to load.
 int RunProgram(int argc, char** argv);
 
 } // namespace zx

@@ -107,6 +107,9 @@ struct TWindowState {
     std::unordered_map<THandle, TWinControl*> Windows;
     THandle NextHandle = 1;
     TControl* Capture = nullptr;
+    // The press that set the capture: its button and point in the capturing control.
+    TMouseButton PressButton = mbLeft;
+    TPoint PressPoint;
     std::unordered_map<uint32_t, TPointerInfo> Pointers;
     std::unordered_map<uint32_t, QPointer<QWidget>> TouchGrabs;
 };
@@ -149,6 +152,14 @@ TWinControl* FindControl(THandle Window) {
 TControl* GetCaptureControl() { return State().Capture; }
 
 void SetCaptureControl(TControl* Control) { State().Capture = Control; }
+
+void CancelMousePress() {
+    TWindowState& s = State();
+    TControl* pressed = s.Capture;
+    if (!pressed) return;
+    s.Capture = nullptr;
+    pressed->MouseUp(s.PressButton, 0, s.PressPoint.X, s.PressPoint.Y);
+}
 
 bool ShiftKeyDown() {
     EnsureQtApplication();
@@ -988,6 +999,8 @@ void TWidgetBridge::MousePress(TWinControl& C, QMouseEvent* E, bool Double) {
     SetCaptureControl(target);
     std::weak_ptr<bool> alive = target->AliveToken();
     TPoint rel = RelativeTo(C, target, p);
+    State().PressButton = button;
+    State().PressPoint = rel;
     if (Double && button == mbLeft) {
         target->DblClick();
         if (!alive.lock()) return;

@@ -217,6 +217,10 @@ TWinControl* FindControl(THandle Window);
 // The control that receives the mouse until the buttons are released.
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
+// Ends the press that holds the mouse, as if its button went up where it went down. A modal
+// dialog or box that opens during a press takes the release, which the pressed control would
+// otherwise never get: it would stay held (a button drawn pressed, a grid still selecting).
+void CancelMousePress();
 
 // Border of a window: forms use all of them, edit boxes and memos bsNone or bsSingle.
 enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };

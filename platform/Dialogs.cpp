@@ -51,6 +51,8 @@ TMessageBoxHook SetMessageBoxHook(TMessageBoxHook Hook) {
 }
 
 int32_t MessageBox(const std::string& Text, const std::string& Caption, TMsgDlgType Type, TMsgDlgButtons Buttons) {
+    // The box takes the mouse: a press that opened it ends here.
+    CancelMousePress();
     if (gBoxHook) return gBoxHook({Text, Caption, Type, Buttons});
     Application().Initialize();
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -112,6 +114,8 @@ TFileDialogHook SetFileDialogHook(TFileDialogHook Hook) {
 }
 
 bool TOpenDialog::Execute() {
+    // The dialog takes the mouse: a press that opened it ends here.
+    CancelMousePress();
     if (gFileHook) return gFileHook(*this);
     Application().Initialize();
     QFileDialog dialog(nullptr, ToQString(Title), PathOf(InitialDir));

@@ -219,6 +219,8 @@ void TCustomForm::SetVisible(bool Value) {
 int32_t TCustomForm::ShowModal() {
     Application().Initialize();
     if (Modal()) return mrCancel;
+    // The form takes the mouse: a press that opened it ends here.
+    CancelMousePress();
     std::weak_ptr<bool> alive = AliveToken();
     FModalResult = mrNone;
     ++FModalLevel;

@@ -543,8 +543,12 @@ void TStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, i
             int32_t col, row;
             if (MouseToCell(X, Y, col, row) && col >= FFixedCols && row >= FFixedRows) {
                 bool extend = (Shift & ssShift) && (FOptions & goRangeSelect);
+                TControl* pressHolder = GetCaptureControl();
                 if (FocusCell(col, row, !extend) && alive.lock()) {
-                    FSelecting = (FOptions & goRangeSelect) != 0;
+                    // A box opened by the move has ended the press (it takes the release):
+                    // no drag follows, or the moves after it would still select.
+                    const bool pressEnded = pressHolder == this && GetCaptureControl() != this;
+                    FSelecting = (FOptions & goRangeSelect) != 0 && !pressEnded;
                     if (FSelecting) SetMouseCapture(true);
                     if ((FOptions & goEditing) && (Shift & ssDouble)) SetEditorMode(true);
                 }

@@ -76,4 +76,8 @@ std::string Utf8ToWin1252(std::string_view Text) {
     return out;
 }
 
+std::string FileNameToText(std::string_view FileName) { return Utf8ToWin1252(FileName); }
+
+std::string TextToFileName(std::string_view Text) { return Win1252ToUtf8(Text); }
+
 } // namespace zx

@@ -9,4 +9,10 @@ std::string Win1252ToUtf8(std::string_view Text);
 // Characters without a Windows-1252 code become "?"; invalid UTF-8 bytes are taken as Latin-1.
 std::string Utf8ToWin1252(std::string_view Text);
 
+// File names are kept as the file system gives them (UTF-8 bytes). They become 8-bit text
+// only where they are shown or stored in a session, and a name read from a session becomes a
+// file name again.
+std::string FileNameToText(std::string_view FileName);
+std::string TextToFileName(std::string_view Text);
+
 } // namespace zx

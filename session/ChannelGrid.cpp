@@ -631,8 +631,11 @@ void TChannelGridForm::FormResize(TObject* Sender) {
 
 void TChannelGridForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TListForm::FormClose(Sender, Action);
-    List = nullptr;
-    GridList.reset();
+    // The grid lives until the program ends and "help" shows it again: closing only hides it,
+    // so it stays the main form's grid with its list and marks, and the notes under it show.
+    Action = caHide;
+    MainUnit().ChannelGridForm = this;
+    if (TMainForm* main = MainUnit().MainForm) main->NotesButton->SetValue(1);
 }
 
 void TChannelGridForm::SetActiveRow(int32_t) {}
@@ -856,9 +859,15 @@ void TChannelGridForm::MarkSelectedRange() {
         ChannelGridGlobals().RowSelection[size_t(r)] = 1;
 }
 
-void TChannelGridForm::GridMouseDown(TObject*, TMouseButton, TShiftState, int32_t, int32_t) {
+void TChannelGridForm::GridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     ChannelGridGlobals().MouseDown = true;
+    // A press on a channel row has been acted on by the grid's cell selection already; one on
+    // a group header (which cannot be selected) or on the title row is the list base's touch,
+    // which folds and unfolds the group.
+    int32_t col = 0, row = 0;
+    const bool channelRow = Grid->MouseToCell(X, Y, col, row) && EntryChannel(row - 1);
     Grid->SetLeftCol(0);
+    if (Button == mbLeft && !channelRow) TListForm::GridMouseDown(Sender, Button, Shift, X, Y);
 }
 
 void TChannelGridForm::GridMouseMove(TObject*, TShiftState, int32_t, int32_t) {

@@ -18,6 +18,7 @@
 #include "foundation/Utils.h"
 #include "platform/Files.h"
 #include "platform/MainThread.h"
+#include "platform/TextCodec.h"
 #include "session/ChannelGrid.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
@@ -477,7 +478,7 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         }
     }
     if (result != frLoaded) {
-        MessageProc("Cannot load file " + aFilename);
+        MessageProc("Cannot load file " + FileNameToText(aFilename));
         ClearConsoleButtons(nullptr);
         return;
     }
@@ -511,7 +512,8 @@ void TMainForm::DisplaySession() {
     const uint8_t type = Session().ConsoleType;
 
     NoSessionLoadedLabel->SetVisible(false);
-    FilenameLabel->SetCaption(Session().SessionFileName);
+    // The name is kept as the file system gives it; the label shows 8-bit text.
+    FilenameLabel->SetCaption(FileNameToText(Session().SessionFileName));
     DescriptionLabel->SetCaption(Session().SessionTitle);
     SourceConsoleLabel->SetCaption(SourceConsoleText(type, rec.ExtensionsUsed, rec.BussingMode));
 

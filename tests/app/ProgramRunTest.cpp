@@ -15,9 +15,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "platform/Display.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/MainThread.h"
@@ -108,6 +110,50 @@ TEST_F(ProgramRun, ClosingTheMainWindowEndsTheProgramCleanlyWithAndWithoutASessi
         EXPECT_EQ(*run.ExitStatus, 0) << run.Errors;
         EXPECT_EQ(run.Errors.find("Sanitizer"), std::string::npos) << run.Errors;
         EXPECT_EQ(run.Errors.find("runtime error"), std::string::npos) << run.Errors;
+    }
+}
+
+// Environment variables unset for the scope of a test, set again as they were at its end.
+class tUnsetEnvironment {
+public:
+    explicit tUnsetEnvironment(std::vector<std::string> Names) {
+        for (std::string& n : Names) {
+            const char* v = std::getenv(n.c_str());
+            FSaved.push_back({n, v ? std::optional<std::string>(v) : std::nullopt});
+            unsetenv(n.c_str());
+        }
+    }
+    ~tUnsetEnvironment() {
+        for (const auto& [name, value] : FSaved)
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
+};
+
+TEST_F(ProgramRun, WithoutADisplayItSaysSoAndEndsUnlessOffscreenWasAskedFor) {
+    const tUnsetEnvironment noDisplay({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+    const std::string session = WriteSession("night.ses", 19);
+    const struct {
+        const char* Name;
+        std::vector<std::string> Arguments;
+        int ExitStatus;
+        bool Told;
+    } cases[] = {
+        {"nothing asked", {}, NoDisplayExitStatus, true},
+        {"nothing asked, with a session", {session}, NoDisplayExitStatus, true},
+        {"offscreen asked on the command line", {"-platform", "offscreen"}, 0, false},
+        {"offscreen asked after the session", {session, "-platform", "offscreen"}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const tRun run = RunProgramProcess(c.Arguments, Folder + "/errors.txt");
+        ASSERT_TRUE(run.ExitStatus.has_value()) << "signal " << run.Signal << "\n" << run.Errors;
+        EXPECT_EQ(*run.ExitStatus, c.ExitStatus) << run.Errors;
+        EXPECT_EQ(run.Errors.find(NoDisplayMessage) != std::string::npos, c.Told) << run.Errors;
+        EXPECT_EQ(run.Errors.find("Sanitizer"), std::string::npos) << run.Errors;
     }
 }
 

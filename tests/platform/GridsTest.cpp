@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/Grids.h"
 #include "platform/Input.h"
@@ -116,6 +117,32 @@ TEST_F(Grids, KeysMoveTheCurrentCellAndOnSelectCellMayRefuse) {
     G->SetCol(2);
     G->SetRow(3);
     EXPECT_EQ(G->Row(), 2);
+}
+
+TEST_F(Grids, APressWhoseCellOpensABoxStartsNoDrag) {
+    // The box takes the release from the window system; the moves after it are the
+    // pointer's only, with the button no longer held.
+    TMessageBoxHook before = SetMessageBoxHook([](const TMessageBoxRequest&) { return mrOk; });
+    int32_t boxes = 0;
+    G->OnSelectCell = [&](TObject*, int32_t, int32_t ARow, bool&) {
+        if (ARow == 1) {
+            ++boxes;
+            MessageBox("Proceed?", "Confirm", mtConfirmation, mbOK);
+        }
+    };
+    SimulateMouse(*G, TMouseAction::Down, mbLeft, 45, 25);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(GetCaptureControl(), nullptr);
+    SimulateMouse(*G, TMouseAction::Move, mbLeft, 125, 65);
+    EXPECT_EQ(G->Selection(), (TGridRect{1, 1, 1, 1}));
+    SimulateMouse(*G, TMouseAction::Up, mbLeft, 125, 65);
+    EXPECT_EQ(G->Selection(), (TGridRect{1, 1, 1, 1}));
+    // A press without a box drags as before.
+    SimulateMouse(*G, TMouseAction::Down, mbLeft, 45, 45);
+    SimulateMouse(*G, TMouseAction::Move, mbLeft, 125, 65);
+    SimulateMouse(*G, TMouseAction::Up, mbLeft, 125, 65);
+    EXPECT_EQ(G->Selection(), (TGridRect{1, 2, 3, 3}));
+    SetMessageBoxHook(before);
 }
 
 TEST_F(Grids, MouseDragAndShiftClickSelectRanges) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -490,4 +491,48 @@ TEST_F(WindowLayer, EditBoxKeysFocusAndDialogCodes) {
     EXPECT_EQ(keys, (std::vector<int>{'c', 13, 9}));
     f->SetFocus();
     EXPECT_GE(exits, 1);
+}
+
+TEST_F(WindowLayer, AModalBoxOpenedByAPressEndsThatPress) {
+    // The box takes the release from the window system: the pressed control never gets it.
+    struct PressProbe : Probe {
+        using Probe::Probe;
+        std::function<void()> OnPress;
+        void MouseDown(TMouseButton B, TShiftState S, int32_t X, int32_t Y) override {
+            Probe::MouseDown(B, S, X, Y);
+            if (OnPress) OnPress();
+        }
+    };
+    std::vector<std::string> seenByTheBox;
+    TMessageBoxHook boxBefore = SetMessageBoxHook([&](const TMessageBoxRequest&) { return mrOk; });
+    TFileDialogHook dialogBefore = SetFileDialogHook([&](TOpenDialog&) { return false; });
+    const struct {
+        const char* Name;
+        std::function<void(TForm*)> Open;
+    } cases[] = {
+        {"message box", [](TForm*) { MessageBox("Text", "Caption", mtInformation, mbOK); }},
+        {"file dialog", [](TForm* f) { Make<TOpenDialog>(f)->Execute(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm* f = NewForm();
+        f->Show();
+        auto* p = Make<PressProbe>(f);
+        p->SetParent(f);
+        p->SetBounds(10, 10, 40, 30);
+        PressProbe* probe = p;
+        p->OnPress = [&, probe, f] {
+            c.Open(f);
+            seenByTheBox = probe->Log;
+        };
+        SimulateMouse(*p, TMouseAction::Down, mbLeft, 5, 6);
+        EXPECT_EQ(seenByTheBox, (std::vector<std::string>{"down 5,6", "up 5,6"}));
+        EXPECT_EQ(GetCaptureControl(), nullptr);
+        // Moves after the box are the window's again, not the ended press's.
+        SimulateMouse(*f, TMouseAction::Up, mbLeft, 150, 100);
+        SimulateMouse(*f, TMouseAction::Move, mbLeft, 160, 100);
+        EXPECT_EQ(p->Log, (std::vector<std::string>{"down 5,6", "up 5,6"}));
+    }
+    SetMessageBoxHook(boxBefore);
+    SetFileDialogHook(dialogBefore);
 }

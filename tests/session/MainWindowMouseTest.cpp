@@ -1,0 +1,285 @@
+// The converter's main window driven as a user drives it: mouse presses and releases delivered
+// to the real windows by the window layer, so that what the list base, the channel grid and
+// the main form make of them together is what is tested.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/Group.h"
+#include "foundation/SessionState.h"
+#include "platform/Bitmap32.h"
+#include "platform/Dialogs.h"
+#include "platform/Input.h"
+#include "platform/TextCodec.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "ui/ListForms.h"
+#include "ui/TouchForms.h"
+
+using namespace zx;
+using namespace zx::mainunittest;
+
+namespace {
+
+class MainWindowMouse : public MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        TouchFormsGlobals().RestoreFormPlacements = false;
+    }
+
+    // The main form shown with a ZX7 session loaded: the grid shows one folded row per group.
+    TMainForm& ShownWithSession() {
+        TMainForm& f = MakeForm();
+        f.Show();
+        f.LoadSession(WriteSession("mouse.ses", 14));
+        EXPECT_TRUE(Messages.empty()) << Messages.front();
+        EXPECT_NE(MainUnit().ChannelGridForm, nullptr);
+        return f;
+    }
+    TChannelGridForm& Grid() { return *MainUnit().ChannelGridForm; }
+
+    // A left click at a point of a control: press and release, as the window system sends them.
+    static void ClickAt(TControl& C, int32_t X, int32_t Y) {
+        SimulateMouse(C, TMouseAction::Down, mbLeft, X, Y);
+        SimulateMouse(C, TMouseAction::Up, mbLeft, X, Y);
+    }
+    static void MouseClick(TControl& C) { ClickAt(C, C.Width() / 2, C.Height() / 2); }
+    void ClickCell(int32_t Col, int32_t Row) {
+        const TRect r = Grid().Grid->CellRect(Col, Row);
+        ASSERT_FALSE(r.IsEmpty()) << "cell " << Col << "," << Row << " is not shown";
+        ClickAt(*Grid().Grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+
+    int32_t HeaderRow(uint8_t Type) {
+        for (int32_t i = 0; i < Grid().GridList->Count(); ++i)
+            if (Grid().EntryType(i) == Type) return i + 1;
+        return 0;
+    }
+    int32_t ChannelRow(const tChannel* C) {
+        for (int32_t i = 0; i < Grid().GridList->Count(); ++i)
+            if (Grid().EntryChannel(i) == C) return i + 1;
+        return 0;
+    }
+    static tChannel* ChannelOf(uint8_t Type, int32_t Index) {
+        tGroup* g = Console()->FindGroup(Type);
+        return g && Index < g->Count() ? g->Items(Index) : nullptr;
+    }
+    static bool Expanded(uint8_t Type) { return (ChannelGridGlobals().ExpandedKinds >> Type) & 1u; }
+};
+
+// ---- The channel grid ----
+
+TEST_F(MainWindowMouse, AClickOnAGroupHeaderUnfoldsItAndASecondFoldsItAgain) {
+    ShownWithSession();
+    const struct {
+        const char* Name;
+        uint8_t Type;
+        int32_t Col;
+    } cases[] = {
+        {"inputs, on the fold image", ctInputs, 0},
+        {"inputs, on the group name", ctInputs, 1},
+        {"auxes, on the kept paths", ctAuxOutputs, 3},
+        {"group busses, on the group name", ctGroupOutputs, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int32_t headers = Grid().GridList->Count();
+        const int32_t channels = Console()->FindGroup(c.Type)->Count();
+        ASSERT_FALSE(Expanded(c.Type));
+        ClickCell(c.Col, HeaderRow(c.Type));
+        EXPECT_TRUE(Expanded(c.Type));
+        ASSERT_EQ(Grid().GridList->Count(), headers + channels);
+        EXPECT_EQ(ChannelRow(ChannelOf(c.Type, 0)), HeaderRow(c.Type) + 1);
+        EXPECT_EQ(Grid().Grid->Cells(1, HeaderRow(c.Type) + 1), ChannelOf(c.Type, 0)->DataRec.Title.str());
+
+        ClickCell(c.Col, HeaderRow(c.Type));
+        EXPECT_FALSE(Expanded(c.Type));
+        EXPECT_EQ(Grid().GridList->Count(), headers);
+        EXPECT_EQ(ChannelRow(ChannelOf(c.Type, 0)), 0);
+    }
+    // The title row and the empty rows below the list fold nothing.
+    ClickCell(1, 0);
+    ClickCell(1, Grid().GridList->Count() + 1);
+    EXPECT_EQ(ChannelGridGlobals().ExpandedKinds, 0u);
+}
+
+TEST_F(MainWindowMouse, AClickInTheKeepColumnTogglesTheChannelsMarkExactlyOnce) {
+    ShownWithSession();
+    ClickCell(1, HeaderRow(ctAuxOutputs));
+    ClickCell(1, HeaderRow(ctGroupOutputs));
+    const int32_t auxes = Console()->FindGroup(ctAuxOutputs)->Count();
+    const struct {
+        const char* Name;
+        tChannel* Channel;
+    } cases[] = {
+        {"first aux", ChannelOf(ctAuxOutputs, 0)},
+        {"last aux", ChannelOf(ctAuxOutputs, auxes - 1)},
+        {"a group buss", ChannelOf(ctGroupOutputs, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(c.Channel, nullptr);
+        ASSERT_FALSE(Grid().DeletingChannel(c.Channel));
+        ClickCell(3, ChannelRow(c.Channel));
+        EXPECT_TRUE(Grid().DeletingChannel(c.Channel));
+        // The header's kept paths follow the mark.
+        ClickCell(3, ChannelRow(c.Channel));
+        EXPECT_FALSE(Grid().DeletingChannel(c.Channel));
+        // A click on the channel's name only chooses the row.
+        ClickCell(1, ChannelRow(c.Channel));
+        EXPECT_FALSE(Grid().DeletingChannel(c.Channel));
+        EXPECT_TRUE(Expanded(ctAuxOutputs));
+    }
+}
+
+TEST_F(MainWindowMouse, ClosingTheChannelListHidesItAndHelpShowsItAgain) {
+    const struct {
+        const char* Name;
+        void (*Close)(TChannelGridForm& Grid);
+    } cases[] = {
+        {"the title bar's close button", [](TChannelGridForm& g) { MouseClick(*g.CloseButton); }},
+        {"the window's close box", [](TChannelGridForm& g) { g.Close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ChannelGridGlobals().ExpandedKinds = 0;
+        TMainForm& f = ShownWithSession();
+        TChannelGridForm* grid = &Grid();
+        std::weak_ptr<bool> alive = grid->AliveToken();
+        ClickCell(1, HeaderRow(ctAuxOutputs));
+        tChannel* aux = ChannelOf(ctAuxOutputs, 1);
+        ClickCell(3, ChannelRow(aux));
+        ASSERT_TRUE(grid->DeletingChannel(aux));
+
+        c.Close(*grid);
+        f.PaintNow();   // a freed form would go now
+        ASSERT_FALSE(alive.expired());
+        EXPECT_EQ(MainUnit().ChannelGridForm, grid);
+        EXPECT_FALSE(grid->Visible());
+        // The notes show, and "help" says so: one click brings the grid back.
+        EXPECT_EQ(f.NotesButton->Value(), 1);
+        MouseClick(*f.NotesButton);
+        EXPECT_TRUE(grid->Visible());
+        EXPECT_EQ(f.NotesButton->Value(), 0);
+        // Its list and marks are still there, and the grid still answers the mouse.
+        EXPECT_TRUE(grid->DeletingChannel(aux));
+        ClickCell(3, ChannelRow(aux));
+        EXPECT_FALSE(grid->DeletingChannel(aux));
+
+        // Closed again, the main form's buttons still work on it.
+        ClickCell(3, ChannelRow(aux));
+        ASSERT_TRUE(grid->DeletingChannel(aux));
+        grid->Close();
+        EXPECT_EQ(f.NotesButton->Value(), 1);
+        MouseClick(*f.KeepAllButton);
+        EXPECT_FALSE(grid->DeletingChannel(aux));
+        MouseClick(*f.ZX9Button);
+        EXPECT_EQ(MainUnit().DestConsoleType, 16);
+        EXPECT_EQ(grid->StereoThreshold, 3);
+        MouseClick(*f.DefaultDeletionsButton);
+        EXPECT_EQ(f.DefaultDeletionsButton->Value(), 0);
+        MouseClick(*f.NotesButton);
+        EXPECT_TRUE(grid->Visible());
+
+        f.Free();
+        Form = nullptr;
+        ASSERT_TRUE(alive.expired());
+        EXPECT_EQ(MainUnit().ChannelGridForm, nullptr);
+    }
+}
+
+// ---- Load Session ----
+
+TEST_F(MainWindowMouse, LoadSessionGoesOffWhenTheDialogThatTookTheReleaseCloses) {
+    const std::string good = WriteSession("good.ses", 19);
+    const struct {
+        const char* Name;
+        bool Chosen;
+        std::string File;
+        uint8_t LoadedType;
+    } cases[] = {
+        {"dialog cancelled", false, "", 0},
+        {"a session chosen", true, good, 19},
+        {"a file that is no session", true, Folder + "/missing.ses", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMainForm& f = MakeForm();
+        f.Show();
+        tPXButton32& load = *f.LoadSessionButton;
+        const TRect b = load.BoundsRect();
+        auto drawn = [&] {
+            std::vector<uint32_t> pixels;
+            TBitmap32 shot = f.Snapshot();
+            for (int32_t y = b.Top; y < b.Bottom; ++y)
+                for (int32_t x = b.Left; x < b.Right; ++x) pixels.push_back(shot.Pixel(x, y));
+            return pixels;
+        };
+        const std::vector<uint32_t> unpressed = drawn();
+        int32_t asked = 0;
+        bool heldWhileOpen = true;
+        SetFileDialogHook([&](TOpenDialog& D) {
+            ++asked;
+            heldWhileOpen = load.TouchCount > 0 || GetCaptureControl() != nullptr;
+            D.FileName = c.File;
+            return c.Chosen;
+        });
+        // The dialog opens on the press and takes the release: the window never gets it.
+        SimulateMouse(load, TMouseAction::Down, mbLeft, 10, 10);
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(heldWhileOpen);
+        EXPECT_EQ(load.Value(), 0);
+        EXPECT_EQ(load.TouchCount, 0);
+        EXPECT_EQ(drawn(), unpressed);
+        EXPECT_EQ(Session().ConsoleType, c.LoadedType);
+        // A release that does reach the window changes nothing more.
+        SimulateMouse(load, TMouseAction::Up, mbLeft, 10, 10);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(load.Value(), 0);
+        EXPECT_EQ(drawn(), unpressed);
+
+        SetFileDialogHook(nullptr);
+        f.Free();
+        Form = nullptr;
+        ResetSession();
+    }
+}
+
+// ---- File names ----
+
+TEST_F(MainWindowMouse, AFileNameWithANonAsciiLetterShowsAsTheFileSystemNamesIt) {
+    // "s 21é.ses" as the file system gives it (UTF-8).
+    const std::string name = "s 21\xC3\xA9.ses";
+    const std::string file = WriteSession(name, 21);
+    TMainForm& f = MakeForm();
+    f.Show();
+    SetFileDialogHook([&](TOpenDialog& D) {
+        D.FileName = file;
+        return true;
+    });
+    MouseClick(*f.LoadSessionButton);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Session().ConsoleType, 21);
+    EXPECT_EQ(Session().SessionFileName, file);
+    // The label holds 8-bit text: "é" is one byte there, and the screen shows it as "é".
+    const std::string caption = f.FilenameLabel->Caption();
+    EXPECT_EQ(caption, FileNameToText(file));
+    EXPECT_EQ(caption.substr(caption.size() - 9), "s 21\xE9.ses");
+    EXPECT_EQ(Win1252ToUtf8(caption), file);
+
+    // A file that cannot be loaded is named right in the message too.
+    const std::string bad = Folder + "/b\xC3\xA9" "bad.ses";
+    SetFileDialogHook([&](TOpenDialog& D) {
+        D.FileName = bad;
+        return true;
+    });
+    MouseClick(*f.LoadSessionButton);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Win1252ToUtf8(Messages.front()), "Cannot load file " + bad);
+    SetFileDialogHook(nullptr);
+}
+
+} // namespace
