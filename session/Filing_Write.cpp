@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "foundation/Banks.h"
@@ -96,7 +97,11 @@ bool ConditionHolds(tSectionCondition When) {
     switch (When) {
         case tSectionCondition::Always: return true;
         case tSectionCondition::AutomationOn: return !Shared().NoAutomation;
-        default: return false;   // only sections still without an owner have other conditions
+        default:
+            // Only sections still without an owner have the other conditions: an owner that
+            // comes brings its condition here.
+            throw std::logic_error("no condition for a section written when " +
+                                   std::to_string(static_cast<int>(When)));
     }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
+#include "platform/Version.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/TestHex.h"
@@ -161,6 +162,16 @@ TEST_F(FilingWriteTest, HeaderBytesByHandForThreeDestinations) {
         ResetAllUnits();
         Shared().ProgramBuild = Build;
     }
+}
+
+TEST_F(FilingWriteTest, WrittenVersionIsTheProgramsBuild) {
+    // The build the program reports at start-up is the one the project gives it.
+    EXPECT_EQ(ProgramVersion().Build, Build);
+    BuildSession(14);
+    Shared().ProgramBuild = ProgramVersion().Build;
+    const std::string file = Name("version.ses");
+    ASSERT_EQ(SaveSessionFile(file, fkSession), 0);
+    EXPECT_EQ(ToHex(Slice(ReadBytes(file), hoSoftwareVersion, 2)), "c2 08");
 }
 
 TEST_F(FilingWriteTest, ConsoleFileHasOneNameAndItsOwnKindText) {
