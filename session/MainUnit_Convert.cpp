@@ -234,7 +234,6 @@ void TMainForm::UpdateFourierData() {
 }
 
 void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
-    (void)WasVantleProcessing;
     const tMainUnitGlobals& mu = MainUnit();
     const uint8_t source = Session().ConsoleType;
     const uint8_t dest = mu.DestConsoleType;
@@ -244,10 +243,18 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
     const bool fewerTamblorPaths = TamblorAllowance(dest, mu.DestVariantColumn) <
                                    TamblorAllowance(source, ConsoleMapGlobals().ModelExtensionFlag ? 1 : 0);
     TChannelGridForm* grid = mu.ChannelGridForm;
+    constexpr uint8_t FilterTypes[] = {ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs};
+
+    if (InConsoleFamilyA(source) && !InConsoleFamilyA(dest))
+        for (uint8_t t : FilterTypes) list.AddChannelModules(t, mtInputFilters);
+    if (HasVantleProcessing(dest) && !WasVantleProcessing)
+        for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs}) list.AddTamblorModules(t);
 
     for (int32_t s = 0; s < list.Count(); ++s) {
         tConsoleSnapshot& snapshot = *list.Items(s);
-        SnapshotServiceCalls().SynchroniseChannels(snapshot);
+        snapshot.SynchroniseChannels(false);
+        if (InConsoleFamilyA(dest) && !InConsoleFamilyA(source))
+            for (uint8_t t : FilterTypes) snapshot.SynchroniseModules(t, mtEQ);
 
         if (nodalSet.any()) {
             std::vector<int32_t>& allocation = snapshot.NodalProcessorAllocation;
