@@ -292,6 +292,52 @@ TEST_F(ConvertIDs, EveryReferenceStillNamesTheSameChannelAfterTheConversion) {
             EXPECT_EQ(snapshot.Items(i)->ChannelTitle.str(), ch->DataRec.Title.str()) << ch->DataRec.ID;
         }
     EXPECT_EQ(snapshot.FindChannelIndex(256 + 8), -1);
+
+    // Inside the shared module snapshots: the gate key, the control groups, the matrix sends.
+    auto stored = [&](uint16_t ChannelID, uint8_t Module, uint8_t Parameter, uint8_t Band) -> const tControllerSnapshot* {
+        const tChannelSnapshot& cs = *snapshot.Items(snapshot.FindChannelIndex(ChannelID));
+        for (int m = 0; m < cs.Count(); ++m)
+            for (const tControllerSnapshot& r : cs.Items(m)->Data)
+                if (r.ModuleID == Module && r.ParameterID == Parameter && r.BandID == Band) return &r;
+        return nullptr;
+    };
+    const tControllerSnapshot* key = stored(Named(name(256))->DataRec.ID, mtDynamics, 22, 0);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(nameOf(RouteChannel(int32_t(key->ValueBits()))), name(262));
+    const tControllerSnapshot* groups = stored(kept->DataRec.ID, mtFader, 4, 0);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->ValueBits(), 1u << 1);
+    std::vector<int> liveBands, storedBands;
+    for (const tModule* m : *Ch(3840))
+        if (m->ID.Module == mtMatrixSend) liveBands.push_back(m->ID.Band);
+    const tChannelSnapshot& matrixIn = *snapshot.Items(snapshot.FindChannelIndex(3840));
+    for (int m = 0; m < matrixIn.Count(); ++m)
+        if (matrixIn.Items(m)->TypeID == mtMatrixSend)
+            for (const tControllerSnapshot& r : matrixIn.Items(m)->Data) storedBands.push_back(r.BandID);
+    std::sort(storedBands.begin(), storedBands.end());
+    storedBands.erase(std::unique(storedBands.begin(), storedBands.end()), storedBands.end());
+    EXPECT_EQ(storedBands, liveBands);
+}
+
+TEST_F(ConvertIDs, NodalProcessorsFollowTheirSourceChannels) {
+    BuildModelConsole(21, false, [](tConsoleRec& r) { r.nInputs = {10, 0}; });
+    Destination(21);
+    tGroup* nodal = C().FindGroup(ctNodal);
+    ASSERT_NE(nodal, nullptr);
+    for (uint16_t id : {5120, 5121, 5122}) nodal->Add(std::make_unique<tChannel>(nodal, 1, 0, id));
+    Ch(5120)->DataRec.InputRoute = RouteTo(260, 0x0102);
+    Ch(5122)->DataRec.InputRoute = RouteTo(262, 0x0203);
+    tConsoleSnapshot& snapshot = *SnapshotList().Items(
+        SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100, false, false, false, false)));
+    snapshot.NodalProcessorAllocation = {RouteTo(260, 0x0102), RouteTo(258, 0x0102), RouteTo(262, 0x0203)};
+    Mark({257, 5121});
+    Form->DeleteChannels();
+    Form->UpdateSnapshots(true);
+    Form->ConvertIDs();
+    EXPECT_EQ(IDs(ctNodal), (std::vector<uint16_t>{5120, 5121}));
+    EXPECT_EQ(Ch(5120)->DataRec.InputRoute, RouteTo(259, 0x0102));
+    EXPECT_EQ(Ch(5121)->DataRec.InputRoute, RouteTo(261, 0x0203));
+    EXPECT_EQ(snapshot.NodalProcessorAllocation, (std::vector<int32_t>{RouteTo(259, 0x0102), RouteTo(261, 0x0203)}));
 }
 
 } // namespace
