@@ -254,6 +254,26 @@ TEST_F(ConvertDelete, AVantleDestinationGetsNodalProcessorsAndAFullCargoRack) {
     EXPECT_EQ(IDs(ctCargoRack)[29], 6144 + 32);
 }
 
+// ==== Modules the destination family adds ====
+
+TEST_F(ConvertDelete, FilterAndTamblorModulesGoOnTheirChannelTypes) {
+    BuildModelConsole(16, false);
+    Destination(23);
+    auto has = [&](uint8_t acType, uint8_t ModuleType) {
+        for (const tChannel* ch : *C().FindGroup(acType))
+            if (!ch->FindFirstModule(ModuleType)) return false;
+        return true;
+    };
+    const bool inputsHadFilters = has(ctInputs, mtInputFilters);
+    Form->AddFilterModules();
+    Form->AddTamblorModules();
+    for (uint8_t t : {ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs}) EXPECT_TRUE(has(t, mtInputFilters)) << int(t);
+    EXPECT_EQ(has(ctInputs, mtInputFilters), inputsHadFilters);
+    for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs})
+        for (uint8_t m = mtTamblorPreAmp; m <= mtTamblorDyn2; ++m) EXPECT_TRUE(has(t, m)) << int(t) << " " << int(m);
+    EXPECT_FALSE(has(ctMatrixInputs, mtTamblorPreAmp));
+}
+
 // ==== Numbers of added channels ====
 
 TEST_F(ConvertDelete, AddedChannelsTakeTheLowestFreeNumbersFromTheCount) {
