@@ -167,7 +167,7 @@ bool DestinationCheck(const tChannel& Recalled, int32_t Route) {
         const uint8_t module = type == ctFX ? 21 : type == ctGraphicEQs ? 15 : type == ctCargoRack ? 31 : 18;
         if (const tController* source = D->FindController(module, 0, 0)) {
             const int32_t current = SingleBits(source->NextValue);
-            if (current != 0 && !SourceCheck(*D, current, false, 0)) return false;
+            if (current != 0 && !SourceCheck(Recalled, current, false, 0)) return false;
         }
         r = console->FindNextSocketRoute(r);
     }
