@@ -362,7 +362,8 @@ void tModuleSnapshot::Recall(tChannel& aChannel, tSnapshotControllerScope Contro
 void tModuleSnapshot::RecallController(tController& aController, float aValue) {
     tController& c = aController;
     const tRecallState& rs = RecallState();
-    aValue += c.GetRelativeOffset();
+    // Route values are bit patterns: only a real offset is added.
+    if (const float offset = c.GetRelativeOffset(); offset != 0) aValue += offset;
 
     // Input gain tracking: the trim makes up for a socket gain the recall leaves alone.
     if (c.ID.Module == 1 && c.ID.Parameter == 1 && (ScopeList().AutoUpdateOptions & 4)) {

@@ -13,6 +13,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SharedState.h"
+#include "modules/InputModules.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
 namespace zx::snaptest {
@@ -765,6 +766,275 @@ TEST_F(FXRecallTest, ARecallBuildsTheStoredEffectsAndFreesTheOthers) {
     Ch(0x0E03).DataRec.SnapshotSafe.reset();
     S->Recall();
     EXPECT_NE(Console()->FindChannelID(0x0E03), nullptr);
+}
+
+// ---- Channel names ----
+
+class NameRecallTest : public RecallSnapshotTest {
+protected:
+    void SetUp() override {
+        SnapshotFixture::SetUp();
+        RegisterListServices(&Lists);
+        // The fader module also carries the channel's label (255).
+        auto& fader = Defs.Controller(33, 0, 1, -150);
+        auto& mute = Defs.Controller(34);
+        auto& label = Defs.Controller(255);
+        Defs.Module(12, 0, {&fader, &mute, &label});
+        MakeConsole();
+        ReplaceSnapshotList(nullptr);
+        ScopeEverything();
+    }
+};
+
+TEST_F(NameRecallTest, TheTitleComesBackWhenTheLabelIsRecalled) {
+    struct tCase {
+        const char* Name;
+        void (*Change)(NameRecallTest&, tConsoleSnapshot&);
+        bool Renamed;
+    } cases[] = {
+        {"label in scope", [](NameRecallTest&, tConsoleSnapshot&) {}, true},
+        {"label parameter out of the group scope",
+         [](NameRecallTest& T, tConsoleSnapshot&) { IncludeSet256(T.InputGroup().GlobalControllerRecallScope, 255, false); },
+         false},
+        {"fader module snapshot out of scope",
+         [](NameRecallTest&, tConsoleSnapshot& S) { ModuleOf(S, In1, 12)->ScopeFlags = 4; }, false},
+        {"channel safe", [](NameRecallTest& T, tConsoleSnapshot&) { T.Ch(In1).DataRec.SnapshotSafe.set(240); }, false},
+        {"ignore scope", [](NameRecallTest& T, tConsoleSnapshot& S) {
+             ModuleOf(S, In1, 12)->IgnoreScope = true;
+             IncludeSet256(T.InputGroup().GlobalControllerRecallScope, 255, false);
+         },
+         true},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScopeEverything();
+        Ch(In1).DataRec.SnapshotSafe.reset();
+        ASSERT_NE(Ch(In1).LabelControl, nullptr);
+        Ch(In1).DataRec.Title = std::string("Vocal");
+        tConsoleSnapshot* S = Take(nullptr, 100);
+        Ch(In1).DataRec.Title = std::string("Spare");
+        c.Change(*this, *S);
+        S->Recall();
+        EXPECT_EQ(Ch(In1).DataRec.Title.str(), c.Renamed ? "Vocal" : "Spare");
+    }
+}
+
+// ---- Branded processing and insert racks ----
+
+// A module whose processing runs or not as the test says.
+class tProcessingModule : public moduletest::tRecordingModule {
+public:
+    using tRecordingModule::tRecordingModule;
+    bool Active = false;
+    bool ProcessingActive() const override { return Active; }
+};
+
+class tBrandedFactory : public moduletest::tPlainFactory {
+public:
+    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
+        if (ID.Module >= 26 && ID.Module <= 30) return std::make_unique<tProcessingModule>(&Channel, ID);
+        return tPlainFactory::CreateModule(Channel, ID);
+    }
+};
+
+constexpr uint16_t Rack0 = 0x1800;
+constexpr uint16_t Rack1 = 0x1801;
+
+// A console of a model with branded processing and insert racks: inputs carry branded pre-amp,
+// filter and EQ modules (26, 27, 28; "on" is parameter 2, the filters also in band 1), insert
+// racks a rack module (31: type 128, stereo link 63).
+class BrandedRecallTest : public RecallSnapshotTest {
+protected:
+    void SetUp() override {
+        SnapshotFixture::SetUp();
+        RegisterListServices(&Lists);
+        Previous = RegisterModuleFactory(&Branded);
+        Branded.Types[1] = std::string("\x01\x04\x04\x0c\x1a\x1b\x1c", 7);
+        Branded.Types[ctCargoRack] = std::string("\x1f", 1);
+        auto& on = Defs.Controller(2);
+        auto& on1 = Defs.Controller(2, 1);
+        Defs.Module(26, 0, {&on});
+        Defs.Module(27, 0, {&on, &on1});
+        Defs.Module(28, 0, {&on});
+        auto& type = Defs.Controller(128);
+        auto& link = Defs.Controller(63);
+        Defs.Module(31, 0, {&type, &link});
+        Session().ConsoleType = 27;
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {2}, .Groups = {2}}));
+        ReplaceSnapshotList(nullptr);
+        ScopeEverything();
+        Effects.OnRecallCargoRack = [this](tChannel& ch, uint8_t Source, uint8_t Code) {
+            Racks.push_back(moduletest::tRecordingModule::Hex4(ch.DataRec.ID) + " " + std::to_string(Source) + " " +
+                            std::to_string(Code));
+        };
+    }
+    void TearDown() override {
+        RegisterModuleFactory(Previous);
+        RecallSnapshotTest::TearDown();
+    }
+    tProcessingModule& BrandedModule(uint8_t Type) { return dynamic_cast<tProcessingModule&>(*Ch(In1).FindFirstModule(Type)); }
+    void SetOn(uint8_t Type, uint8_t Band, float v) {
+        tController& c = C(In1, Type, Band, 2);
+        c.Value = c.OutputValue = c.NextValue = v;
+    }
+    void SetRack(uint16_t ID, float Type, float Link) {
+        tController& t = C(ID, 31, 0, 128);
+        tController& l = C(ID, 31, 0, 63);
+        t.Value = t.OutputValue = t.NextValue = Type;
+        l.Value = l.OutputValue = l.NextValue = Link;
+        Ch(ID).DataRec.ModuleSubType = static_cast<uint8_t>(Type);
+    }
+
+    tBrandedFactory Branded;
+    tModuleFactory* Previous = nullptr;
+    testsupport::tEffectCallsDouble Effects;
+    std::vector<std::string> Racks;
+};
+
+TEST_F(BrandedRecallTest, BrandedProcessingSwitchedOffIsRecalledFirst) {
+    struct tCase {
+        const char* Name;
+        bool FilterActive;     // the live branded filter processes
+        float StoredFilterBand1;
+        bool FilterOutOfScope;
+        bool RecalledFirst;
+    } cases[] = {
+        {"active and stored off", true, 0, false, true},
+        {"a band stored on", true, 1, false, false},
+        {"nothing processing", false, 0, false, false},
+        {"the processing module out of scope", true, 0, true, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (uint8_t t : {26, 27, 28}) SetOn(t, 0, 0);
+        SetOn(27, 1, c.StoredFilterBand1);
+        tConsoleSnapshot* S = Take(nullptr, 100);
+        if (c.FilterOutOfScope) ModuleOf(*S, In1, 27)->ScopeFlags = 4;
+        for (uint8_t t : {26, 27, 28}) SetOn(t, 0, 1);
+        SetOn(27, 1, 1);
+        BrandedModule(27).Active = c.FilterActive;
+
+        RecallState().RecallInProgress = true;
+        RecallState().RecallSnapshot = S;
+        S->DeallocateVantleProcessing();
+        RecallState() = tRecallState{};
+        // Walked from the last module: the processing filter and the modules before it are
+        // recalled at once; the EQ after it was passed while nothing processed yet.
+        EXPECT_EQ(C(In1, 27, 0, 2).NextValue, c.RecalledFirst ? 0.0f : 1.0f);
+        EXPECT_EQ(C(In1, 26, 0, 2).NextValue, c.RecalledFirst ? 0.0f : 1.0f);
+        EXPECT_EQ(C(In1, 28, 0, 2).NextValue, 1.0f);
+        ProcessInputQueue();
+    }
+}
+
+TEST_F(BrandedRecallTest, InsertRacksChangingTheirTypeGetNewEngineChannels) {
+    struct tCase {
+        const char* Name;
+        float StoredType, StoredLink, LiveType;
+        bool Safe;
+        std::vector<std::string> Recalled;
+        int32_t Rack1Engine;
+    } cases[] = {
+        {"another type", 5, 0, 3, false, {"1800 3 5"}, 11},
+        {"the same type", 3, 0, 3, false, {}, 11},
+        {"a stereo pair of another type", 5, 1, 3, false, {"1800 3 133", "1801 3 133"}, -1},
+        {"a safe rack", 5, 0, 3, true, {}, 11},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Racks.clear();
+        SetRack(Rack0, c.StoredType, c.StoredLink);
+        SetRack(Rack1, c.StoredType, c.StoredLink);
+        tConsoleSnapshot* S = Take(nullptr, 100);
+        SetRack(Rack0, c.LiveType, 0);
+        // Every other rack holds its engine channels and keeps its type.
+        tGroup& racks = *Console()->FindGroup(ctCargoRack);
+        for (int i = 2; i < racks.Count(); ++i) racks.Items(i)->nAudioChannel = 20 + i;
+        Ch(Rack0).nAudioChannel = 10;
+        Ch(Rack1).nAudioChannel = 11;
+        Ch(Rack0).DataRec.SnapshotSafe.set(240, c.Safe);
+        S->Recall();
+        EXPECT_EQ(Racks, c.Recalled);
+        EXPECT_EQ(Ch(Rack0).nAudioChannel, c.Recalled.empty() ? 10 : -1);
+        EXPECT_EQ(Ch(Rack1).nAudioChannel, c.Rack1Engine);
+        Ch(Rack0).DataRec.SnapshotSafe.reset();
+    }
+}
+
+// ---- Input gain tracking ----
+
+class tInputFactory : public moduletest::tPlainFactory {
+public:
+    std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) override {
+        if (ID.Module == 1) return std::make_unique<tInputModule>(&Channel, ID);
+        return tPlainFactory::CreateModule(Channel, ID);
+    }
+};
+
+constexpr uint16_t Mic1 = 0x1C00;   // first local input socket
+
+// Inputs whose input module has its source route (0), trim (1) and gain tracking (20); local
+// input sockets whose socket module has its analog gain (134).
+class GainTrackingTest : public RecallSnapshotTest {
+protected:
+    void SetUp() override {
+        SnapshotFixture::SetUp();
+        RegisterListServices(&Lists);
+        Previous = RegisterModuleFactory(&Inputs);
+        Inputs.Types[1] = std::string("\x01\x0c", 2);
+        Inputs.Types[ctLocalSocketInputs] = std::string("\x11", 1);
+        auto& route = Defs.Controller(0, 0, 2, 0);
+        auto& trim = Defs.Controller(1);
+        auto& track = Defs.Controller(20);
+        Defs.Module(1, 2, {&route, &trim, &track});
+        auto& fader = Defs.Controller(33, 0, 1, -150);
+        Defs.Module(12, 0, {&fader});
+        auto& gain = Defs.Controller(134);
+        Defs.Module(17, 0, {&gain});
+        Session().ConsoleType = 14;
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {2}, .Groups = {2}}));
+        ReplaceSnapshotList(nullptr);
+        ScopeEverything();
+    }
+    void TearDown() override {
+        RegisterModuleFactory(Previous);
+        RecallSnapshotTest::TearDown();
+    }
+    static void Set(tController& c, float v) { c.Value = c.OutputValue = c.NextValue = v; }
+
+    tInputFactory Inputs;
+    tModuleFactory* Previous = nullptr;
+};
+
+TEST_F(GainTrackingTest, TheTrimMakesUpForASocketGainTheRecallLeavesAlone) {
+    struct tCase {
+        const char* Name;
+        bool Tracking, Option, SocketGainInGroupScope, StoredGainOutOfScope;
+        float Trim;
+    } cases[] = {
+        {"socket gain not recalled", true, true, false, false, 2.0f + (10.0f - 4.0f)},
+        {"socket gain recalled with the snapshot", true, true, true, false, 2.0f},
+        {"stored socket gain out of scope", true, true, true, true, 8.0f},
+        {"tracking off on the channel", false, true, false, false, 2.0f},
+        {"tracking option off", true, false, false, false, 2.0f},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScopeEverything();
+        Set(C(In1, 1, 0, 0), BitsSingle(static_cast<int32_t>(uint32_t(Mic1) << 16)));
+        Set(C(In1, 1, 0, 1), 2.0f);
+        Set(C(In1, 1, 0, 20), c.Tracking ? 1.0f : 0.0f);
+        Set(C(Mic1, 17, 0, 134), 10.0f);
+        tConsoleSnapshot* S = Take(nullptr, 100);
+        if (c.StoredGainOutOfScope) Record(*S, Mic1, 17, 0, 134).Flags = 4;
+        Set(C(Mic1, 17, 0, 134), 4.0f);
+        tGroup& sockets = *Console()->FindGroup(ctLocalSocketInputs);
+        if (!c.SocketGainInGroupScope) sockets.GlobalModuleRecallScope &= ~(1u << 17);
+        L().AutoUpdateOptions = c.Option ? 4 : 0;
+        S->Recall();
+        EXPECT_EQ(C(In1, 1, 0, 1).NextValue, c.Trim);
+        ProcessInputQueue();
+    }
 }
 
 } // namespace
