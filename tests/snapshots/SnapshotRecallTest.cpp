@@ -528,7 +528,9 @@ TEST_F(RecallSnapshotTest, TimedSnapshotsAndCrossfadesRunOnTheAutomationClock) {
         S->Recall();
         EXPECT_EQ(L().CurrentDuration, c.Duration);
         EXPECT_EQ(L().SnapshotNextTime, c.NextTime);
-        if (c.MiscScope) EXPECT_EQ(L().DurationSnapshotIndex, 1);
+        if (c.MiscScope) {
+            EXPECT_EQ(L().DurationSnapshotIndex, 1);
+        }
         EXPECT_EQ(Services.Only({"timers", "meters"}),
                   (std::vector<std::string>{c.MiscScope ? "timers on" : "timers off", "meters"}));
         EXPECT_EQ(RecallState().CrossfadeStartTime, 1000u);
