@@ -209,4 +209,42 @@ protected:
     }
 };
 
+// Records the snapshot services a recall calls, one text per call ("locate 100"), and answers
+// as if no setlist were selected.
+class tSnapshotServicesDouble : public tSnapshotServiceCalls {
+public:
+    tUpwardOverride<tSnapshotServiceCalls> Registered{this};
+    std::vector<std::string> Calls;
+
+    void RepaintSnapshotRow(int32_t Index) override { Note("repaint", Index); }
+    void RefreshSnapshotRow(int32_t Index) override { Note("refresh", Index); }
+    void ScrollSnapshotIntoView(int32_t Index) override { Note("scroll", Index); }
+    void RefreshSnapshotDisplays() override { Calls.push_back("displays"); }
+    void UpdateSetlistIndexes() override { Calls.push_back("setlists"); }
+    void SetSnapshotTimerButtons(bool Active) override { Calls.push_back(Active ? "timers on" : "timers off"); }
+    void UpdateDurationMeters() override { Calls.push_back("meters"); }
+    void TransportLocateTo(int32_t Time) override { Note("locate", Time); }
+    void TransportSetAutomaticStopTime(int32_t Time, bool WaitForLocate) override {
+        Calls.push_back("autostop " + std::to_string(Time) + (WaitForLocate ? " after locate" : ""));
+    }
+    void TransportSetAutoStopLocateTime(int32_t Time) override { Note("locate after stop", Time); }
+    void TransportPlay() override { Calls.push_back("play"); }
+    void TransportStop() override { Calls.push_back("stop"); }
+
+    // The calls whose text starts with one of the words.
+    std::vector<std::string> Only(std::initializer_list<std::string> Words) const {
+        std::vector<std::string> out;
+        for (const std::string& c : Calls)
+            for (const std::string& w : Words)
+                if (c.rfind(w, 0) == 0) {
+                    out.push_back(c);
+                    break;
+                }
+        return out;
+    }
+
+private:
+    void Note(const std::string& What, int32_t Value) { Calls.push_back(What + " " + std::to_string(Value)); }
+};
+
 } // namespace zx::snaptest
