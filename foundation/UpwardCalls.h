@@ -388,11 +388,6 @@ public:
         NoteUnregisteredCall("IO.ClearSpeakerRoutes");
         return false;
     }
-    // The monitor matrix inputs still free.
-    virtual int32_t MonitorMatrixUnusedInputs() {
-        NoteUnregisteredCall("IO.MonitorMatrixUnusedInputs");
-        return 0;
-    }
     // The console's live relay outputs (two sets); none: all off.
     virtual std::array<uint32_t, 2> RelayOutputs() {
         NoteUnregisteredCall("IO.RelayOutputs");
@@ -406,20 +401,6 @@ public:
     virtual tAudioSource* SoloMixSource(uint8_t /*StereoMode*/) {
         NoteUnregisteredCall("IO.SoloMixSource");
         return nullptr;
-    }
-    // The monitor matrix: an audio source connected to free inputs (only when all its legs
-    // fit) or disconnected; the node gains of one input sent to a run of outputs of a stereo
-    // mode (ForceMono: the leg's mono node); and a source that is being freed forgotten
-    // without any message. The matrix only refers to the sources.
-    virtual void MonitorMatrixConnectSource(tAudioSource& /*Source*/, bool /*Connect*/) {
-        NoteUnregisteredCall("IO.MonitorMatrixConnectSource");
-    }
-    virtual void MonitorMatrixSendNodes(int32_t /*nInput*/, int32_t /*nOutputStart*/, int32_t /*OutputStereoMode*/,
-                                        bool /*ForceMono*/) {
-        NoteUnregisteredCall("IO.MonitorMatrixSendNodes");
-    }
-    virtual void MonitorMatrixForgetSource(tAudioSource& /*Source*/) {
-        NoteUnregisteredCall("IO.MonitorMatrixForgetSource");
     }
 
     // ---- Input sockets ----

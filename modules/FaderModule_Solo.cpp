@@ -7,6 +7,7 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/EngineServices.h"
+#include "foundation/MonitorMatrix.h"
 #include "foundation/SessionState.h"
 #include "modules/FaderModule.h"
 #include "modules/FaderModule_p.h"
@@ -62,7 +63,8 @@ bool tFaderModule::HasBussing() const {
 }
 
 bool tFaderModule::CanSolo() const {
-    return HasBussing() || IOCalls().MonitorMatrixUnusedInputs() > 0;
+    const tMonitorMatrix* matrix = MonitorMatrix();
+    return HasBussing() || (matrix && matrix->UnusedInputs() > 0);
 }
 
 bool tFaderModule::IsSoloPFL() const {

@@ -11,6 +11,7 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/MonitorMatrix.h"
 #include "foundation/SessionState.h"
 #include "foundation/UpwardCalls.h"
 #include "modules/FaderModule.h"
@@ -100,12 +101,20 @@ bool Connected(const tAudioSource* s) {
     return false;
 }
 
-// The control room's monitor matrix, reached through the I/O interface.
-void MatrixConnect(tAudioSource& Source, bool Connect) { IOCalls().MonitorMatrixConnectSource(Source, Connect); }
-void MatrixSendNodes(int32_t nInput, int32_t nOutputStart, int32_t OutputStereoMode, bool ForceMono) {
-    IOCalls().MonitorMatrixSendNodes(nInput, nOutputStart, OutputStereoMode, ForceMono);
+// The control room's monitor matrix; without one a solo is only not heard. A source leaves
+// the matrix that holds it: while a console is freed the running session may be another.
+tMonitorMatrix* HoldingMatrix(const tAudioSource& Source) {
+    return Source.ConnectedMatrix ? Source.ConnectedMatrix : MonitorMatrix();
 }
-void MatrixForget(tAudioSource& Source) { IOCalls().MonitorMatrixForgetSource(Source); }
+void MatrixConnect(tAudioSource& Source, bool Connect) {
+    if (tMonitorMatrix* m = Connect ? MonitorMatrix() : HoldingMatrix(Source)) m->ConnectSource(Source, Connect);
+}
+void MatrixSendNodes(int32_t nInput, int32_t nOutputStart, int32_t OutputStereoMode, bool ForceMono) {
+    if (tMonitorMatrix* m = MonitorMatrix()) m->SendMatrixNodes(nInput, nOutputStart, OutputStereoMode, ForceMono);
+}
+void MatrixForget(tAudioSource& Source) {
+    if (tMonitorMatrix* m = HoldingMatrix(Source)) m->ForgetSource(Source);
+}
 
 // A set "solo clear" released: the module switches its solos off.
 void ReleaseSoloClear(tSoloModule* m) {

@@ -242,8 +242,6 @@ struct tIOCallsDouble : tIOCalls {
     bool ClearSpeakerRoutes(uint16_t ChannelID) override {
         return Answer<bool>(OnClearSpeakerRoutes, false, ChannelID);
     }
-    std::function<int32_t()> OnMonitorMatrixUnusedInputs;
-    int32_t MonitorMatrixUnusedInputs() override { return Answer<int32_t>(OnMonitorMatrixUnusedInputs, 0); }
     std::function<std::array<uint32_t, 2>()> OnRelayOutputs;
     std::array<uint32_t, 2> RelayOutputs() override { return Answer<std::array<uint32_t, 2>>(OnRelayOutputs, {}); }
     std::function<void(const std::array<uint32_t, 2>&)> OnSetRelayOutputs;
@@ -252,17 +250,6 @@ struct tIOCallsDouble : tIOCalls {
     tAudioSource* SoloMixSource(uint8_t StereoMode) override {
         return Answer<tAudioSource*>(OnSoloMixSource, nullptr, StereoMode);
     }
-    std::function<void(tAudioSource&, bool)> OnMonitorMatrixConnectSource;
-    void MonitorMatrixConnectSource(tAudioSource& Source, bool Connect) override {
-        Call(OnMonitorMatrixConnectSource, Source, Connect);
-    }
-    std::function<void(int32_t, int32_t, int32_t, bool)> OnMonitorMatrixSendNodes;
-    void MonitorMatrixSendNodes(int32_t nInput, int32_t nOutputStart, int32_t OutputStereoMode,
-                                bool ForceMono) override {
-        Call(OnMonitorMatrixSendNodes, nInput, nOutputStart, OutputStereoMode, ForceMono);
-    }
-    std::function<void(tAudioSource&)> OnMonitorMatrixForgetSource;
-    void MonitorMatrixForgetSource(tAudioSource& Source) override { Call(OnMonitorMatrixForgetSource, Source); }
 };
 
 struct tLinkCallsDouble : tLinkCalls {

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "foundation/ConsoleRouting.h"
 #include "foundation/EngineServices.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/MonitorMatrix.h"
+#include "foundation/RTControls.h"
 #include "foundation/UpwardCalls.h"
 #include "modules/CRModule.h"
+#include "modules/FaderModule.h"
 #include "modules/ModuleTypes.h"
+#include "modules/SoloModule.h"
 #include "modules/VantleModules.h"
 #include "platform/ShortString.h"
 #include "snapshots/SnapshotData.h"
@@ -133,6 +137,61 @@ TEST_F(WiredMainForm, ALoadedSessionHasItsControlRoomWithTheMonitorMatrix) {
     EXPECT_EQ(Messages.back(), "Cannot load file " + cut);
     EXPECT_EQ(ModuleRefs().ControlRoomModule, previous);
     EXPECT_EQ(MonitorMatrix(), &previous->Matrix());
+}
+
+TEST_F(WiredMainForm, ASoloPressConnectsTheSoloSourceToTheControlRoomsMatrix) {
+    const std::string file = WriteSession("solo.ses", 14);
+    TMainForm& form = MakeForm();
+    form.LoadSession(file);
+    ASSERT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+    auto* cr = dynamic_cast<tCRModule*>(Console()->FindChannelID(0x0800)->FindModule(mtCR, 0));
+    ASSERT_NE(cr, nullptr);
+    tMonitorMatrix& matrix = cr->Matrix();
+    ASSERT_EQ(matrix.UnusedInputs(), 64);
+    tChannel* input = Console()->FindChannelID(0x0100);
+    ASSERT_NE(input, nullptr);
+    auto* fader = dynamic_cast<tFaderModule*>(input->FaderModule);
+    ASSERT_TRUE(fader && fader->SoloControl);
+    tSoloModule* solo = SoloModuleAt(0);
+    ASSERT_NE(solo, nullptr);
+    // The console goes live: every controller is sent again, and the solo busses build their
+    // sources.
+    tChannelTypeSet all;
+    all.set();
+    all.reset(0);
+    ResendControls(*Console(), all);
+    EXPECT_EQ(matrix.UnusedInputs(), 64);
+    for (float press : {1.0f, 0.0f, 1.0f}) {
+        SCOPED_TRACE(press);
+        fader->SoloControl->DirectInput(0, press);
+        ProcessInputQueue();
+        if (press == 0) {
+            // The last solo gone: the solo bus leaves the matrix.
+            EXPECT_EQ(solo->ActiveSolos.Count(), 0);
+            EXPECT_EQ(matrix.AudioSources.Count(), 0);
+            EXPECT_EQ(matrix.UnusedInputs(), 64);
+            continue;
+        }
+        // Solo 1 hears the input: its source, fed from the solo channel's legs, holds the
+        // lowest inputs of the control room's matrix.
+        ASSERT_EQ(solo->ActiveSolos.Count(), 1);
+        EXPECT_EQ(solo->ActiveSolos.First(), fader->SoloControl);
+        const tAudioSource* source = solo->AudioSources[1].get();
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(solo->CurrentMatrixSource(), source);
+        ASSERT_EQ(matrix.AudioSources.Count(), 1);
+        EXPECT_EQ(matrix.AudioSources.First(), source);
+        EXPECT_EQ(source->ConnectedMatrix, &matrix);
+        const int32_t legs = source->Count();
+        ASSERT_EQ(legs, solo->Channel()->DataRec.StereoMode);
+        for (int32_t k = 0; k < legs; ++k) {
+            const tFeedMatrix* leg = source->Items(k);
+            EXPECT_EQ(leg->SignalID, int32_t((uint32_t(solo->Channel()->DataRec.ID) << 16) + 256u * uint32_t(k)));
+            EXPECT_EQ(leg->AssignedInput, k + 1);
+            EXPECT_EQ(matrix.InputFeeds[size_t(k + 1)], leg);
+        }
+        EXPECT_EQ(matrix.UnusedInputs(), 64 - legs);
+    }
 }
 
 TEST_F(WiredMainForm, ALoadedSessionOfAModelWithTamblorProcessingSetsUpItsPool) {

@@ -11,6 +11,7 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/RTControls.h"
+#include "modules/SoloModule.h"
 #include "tests/modules/CRModuleTestSupport.h"
 
 using namespace zx;
@@ -785,7 +786,16 @@ TEST_P(CRModuleModels, EveryControllerProcessesItsDefault) {
         cr->ResendControllers();
         for (tController* c : list) cr->ProcessOutput(*c);
         EXPECT_FALSE(EngineState().EngineMessagesHeld);
-        EXPECT_EQ(cr->Matrix().UnusedInputs(), 64);
+        // Nothing soloed: the matrix carries only what solo 1 hears then, the master (its
+        // no-solo source).
+        auto* solo1 = dynamic_cast<tSoloModule*>(ModuleRefs().SoloModules[0]);
+        ASSERT_NE(solo1, nullptr);
+        const tAudioSource* master = solo1->AudioSources[0].get();
+        ASSERT_NE(master, nullptr);
+        EXPECT_EQ(solo1->CurrentMatrixSource(), master);
+        ASSERT_EQ(cr->Matrix().AudioSources.Count(), 1);
+        EXPECT_EQ(cr->Matrix().AudioSources.First(), master);
+        EXPECT_EQ(cr->Matrix().UnusedInputs(), 64 - master->StereoMode);
         FreeConsole();
         EXPECT_EQ(MonitorMatrix(), nullptr);
     }

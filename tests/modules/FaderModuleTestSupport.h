@@ -117,7 +117,6 @@ protected:
                             std::to_string(listed));
         };
         Surfaces.OnRefreshMasterFaderAssignment = [this] { Calls.push_back("RefreshMasterFaderAssignment"); };
-        IO.OnMonitorMatrixUnusedInputs = [this] { return UnusedMatrixInputs; };
         Forms.OnShowAuxToMasters = [this](tController* c) {
             Calls.push_back(std::string("ShowAuxToMasters ") + (c ? Hex4(c->ID.ChannelType * 256 + c->ID.Channel) : "null"));
         };
@@ -213,7 +212,6 @@ protected:
     ::testsupport::tMacroCallsDouble Macros;
     std::vector<std::string> Calls;
     tFaderTestFactory TestFactory{Calls};
-    int32_t UnusedMatrixInputs = 0;
     bool CopyFormOpen = false;
 };
 

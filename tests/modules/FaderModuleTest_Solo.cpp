@@ -2,6 +2,10 @@
 // the solo choice, auto PFL, backstop PFL with its clock, fader and mute macros.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "foundation/ConsoleLimits.h"
+#include "foundation/MonitorMatrix.h"
 #include "foundation/RTControls.h"
 #include "modules/FaderModule.h"
 #include "tests/modules/FaderModuleTestSupport.h"
@@ -86,13 +90,31 @@ TEST_F(FaderSoloTest, SoloWithoutBussRoutingNeedsAFreeMonitorMatrixInput) {
     EXPECT_TRUE(f.HasBussing());
     ch.nAudioChannel = 256;
     EXPECT_FALSE(f.HasBussing());
-    // No free matrix input: refused, the warning shown once.
-    Set(*f.SoloControl, 1);
-    EXPECT_EQ(f.SoloControl->OutputValue, 0.0f);
-    Set(*f.SoloControl, 1);
-    EXPECT_EQ(TakeCalls(), (Msgs{"Warning " + std::string(MaximumSolosText)}));
-    // With one it solos through the matrix: no route nodes.
-    UnusedMatrixInputs = 1;
+    // Without a matrix (a console without a control room), and with every input of the
+    // control room's taken (seven 7.1 sources and eight mono ones): refused, the warning
+    // shown once.
+    tMonitorMatrix* matrix = MonitorMatrix();
+    ASSERT_NE(matrix, nullptr);
+    std::vector<std::unique_ptr<tAudioSource>> sources;
+    for (uint8_t mode : {8, 8, 8, 8, 8, 8, 8, 1, 1, 1, 1, 1, 1, 1, 1}) {
+        sources.push_back(std::make_unique<tAudioSource>(mode));
+        matrix->ConnectSource(*sources.back(), true);
+    }
+    ASSERT_EQ(matrix->UnusedInputs(), 0);
+    for (bool withMatrix : {false, true}) {
+        SCOPED_TRACE(withMatrix);
+        Session().Monitoring.Matrix = withMatrix ? matrix : nullptr;
+        Set(*f.SoloControl, 1);
+        EXPECT_EQ(f.SoloControl->OutputValue, 0.0f);
+        Set(*f.SoloControl, 1);
+        EXPECT_EQ(f.SoloControl->OutputValue, 0.0f);
+        EXPECT_EQ(TakeCalls(), (Msgs{"Warning " + std::string(MaximumSolosText)}));
+        MaximumSolosWarningClosed();
+    }
+    // With one free it solos through the matrix: no route nodes.
+    matrix->ConnectSource(*sources.back(), false);
+    ASSERT_EQ(matrix->UnusedInputs(), 1);
+    Sent();
     Set(*f.SoloControl, 1);
     EXPECT_EQ(f.SoloControl->OutputValue, 1.0f);
     EXPECT_TRUE(Sent().empty());

@@ -1,6 +1,6 @@
-// The two solo busses: a walk through solo presses with both busses' state and the engine
-// messages after each step, exclusive and additive soloing, solo clear, AFL/PFL, solo in
-// place, and the solo bus's own engine messages.
+// The two solo busses: a walk through solo presses with both busses' state, the monitor
+// matrix and the engine messages after each step, exclusive and additive soloing, solo
+// clear, AFL/PFL, solo in place, and the solo bus's own engine messages.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "foundation/Gangs.h"
 #include "tests/LogCaptureSupport.h"
+#include "tests/modules/CRModuleTestSupport.h"
 #include "tests/modules/SoloModuleTestSupport.h"
 
 using namespace zx;
@@ -51,6 +52,46 @@ Msgs Join(std::initializer_list<Msgs> Parts) {
     return out;
 }
 
+// The monitor matrix's messages, as their layouts say.
+using crtest::ClearedNodes;
+using crtest::InputRoute;
+using crtest::Node;
+using crtest::Unity;
+using crtest::Unrouted;
+using crtest::Zero;
+
+// The signals the matrix inputs are routed from: a solo buss's legs from their pre-output
+// point (Parameter 203, Module 10, selector 1, the buss's engine busses: solo 1 from 0, solo 2
+// from 8), an internal input socket's from its signal (Parameter 206, Module 9, Band 9,
+// Channel the socket).
+const std::string Solo1Left = "00 00 cb 0a 00 10 00 00", Solo1Right = "00 00 cb 0a 00 10 01 00";
+const std::string Solo2Left = "00 00 cb 0a 00 10 08 00", Solo2Right = "00 00 cb 0a 00 10 09 00";
+const std::string SocketSignal = "00 00 ce 09 09 00 02 00";
+
+// A stereo source connected to inputs First and First + 1: both routes, then each leg's
+// nodes into every run of two outputs that starts at one of Runs (the left leg into the
+// left output only, the right leg into the right).
+Msgs StereoConnected(int First, const std::string& Left, const std::string& Right, std::initializer_list<int> Runs) {
+    Msgs m = {InputRoute(First, Left), InputRoute(First + 1, Right)};
+    for (int leg = 0; leg < 2; ++leg)
+        for (int start : Runs) {
+            crtest::Add(m, Node(First + leg, start, leg == 0 ? Unity : Zero));
+            crtest::Add(m, Node(First + leg, start + 1, leg == 0 ? Zero : Unity));
+        }
+    return m;
+}
+// The source on the inputs leaves: each input is unrouted and its 16 nodes are switched off.
+Msgs Disconnected(std::initializer_list<int> Inputs) {
+    Msgs m;
+    for (int n : Inputs) {
+        m.push_back(Unrouted(n));
+        crtest::Add(m, ClearedNodes(n));
+    }
+    return m;
+}
+// Solo 1 into its outputs 0 and 1 and the headphones' 14 and 15 on inputs 1 and 2.
+const Msgs Solo1In = StereoConnected(1, Solo1Left, Solo1Right, {0, 14});
+
 class SoloModuleTest : public SoloFixture {};
 
 } // namespace
@@ -63,24 +104,32 @@ TEST_F(SoloModuleTest, SoloPressesWalkThroughBothBusses) {
         const char* Solo2;
         int32_t Clear1, Clear2, InPlace;
         Msgs Engine;
+        const char* Held = "";   // the sources the monitor matrix holds, with their inputs
+        Msgs Matrix = {};        // and the matrix's messages
     };
     auto choose = [this](uint16_t ch, float bus) { Fader(ch).SoloChoiceControl->OutputValue = bus; };
     const tStep steps[] = {
+        // The first solo brings solo 1's source into the matrix.
         {"A on", [&] { PressSolo(InputA, 1); }, "0100", "", 1, 0, 0,
-         {"00 00 25 04 00 00 00 00 00 00 00 00", "00 00 25 04 01 00 00 00 00 00 00 00"}},
+         {"00 00 25 04 00 00 00 00 00 00 00 00", "00 00 25 04 01 00 00 00 00 00 00 00"}, "0b00 1 2", Solo1In},
         {"C on: additive", [&] { PressSolo(InputC, 1); }, "0100 0102", "", 1, 0, 0,
          {"00 00 25 04 00 00 02 00 00 00 00 00", "00 00 25 04 01 00 02 00 00 00 00 00",
-          "00 00 25 04 00 00 03 00 00 00 00 00", "00 00 25 04 01 00 03 00 00 00 00 00"}},
-        {"solo 1 single", [&] { Press(SoloControl(0, 5), 1); }, "0100 0102", "", 1, 0, 0, {}},
+          "00 00 25 04 00 00 03 00 00 00 00 00", "00 00 25 04 01 00 03 00 00 00 00 00"},
+         "0b00 1 2"},
+        {"solo 1 single", [&] { Press(SoloControl(0, 5), 1); }, "0100 0102", "", 1, 0, 0, {}, "0b00 1 2"},
         {"A off", [&] { PressSolo(InputA, 0); }, "0102", "", 1, 0, 0,
-         {"00 00 25 04 00 00 00 00 01 00 00 00", "00 00 25 04 01 00 00 00 01 00 00 00"}},
+         {"00 00 25 04 00 00 00 00 01 00 00 00", "00 00 25 04 01 00 00 00 01 00 00 00"}, "0b00 1 2"},
+        // C's going empties the list for a moment: the source leaves and comes back.
         {"A on: exclusive, C goes", [&] { PressSolo(InputA, 1); }, "0100", "", 1, 0, 0,
          {"00 00 25 04 00 00 00 00 00 00 00 00", "00 00 25 04 01 00 00 00 00 00 00 00",
           "00 00 25 04 00 00 02 00 01 00 00 00", "00 00 25 04 01 00 02 00 01 00 00 00",
-          "00 00 25 04 00 00 03 00 01 00 00 00", "00 00 25 04 01 00 03 00 01 00 00 00"}},
+          "00 00 25 04 00 00 03 00 01 00 00 00", "00 00 25 04 01 00 03 00 01 00 00 00"},
+         "0b00 1 2", Join({Disconnected({1, 2}), Solo1In})},
         {"solo 1 AFL: solos cleared, coefficients after the fader", [&] { Press(SoloControl(0, 4), 1); }, "", "", 0, 0,
          0,
-         Join({{"00 00 25 04 00 00 00 00 01 00 00 00", "00 00 25 04 01 00 00 00 01 00 00 00"}, AFLCoefficients})},
+         Join({{"00 00 25 04 00 00 00 00 01 00 00 00", "00 00 25 04 01 00 00 00 01 00 00 00"}, AFLCoefficients}), "",
+         Disconnected({1, 2})},
+        // In place nothing is heard through the matrix.
         {"solo in place", [&] { Press(SoloControl(0, 6), 1); }, "", "", 0, 0, 1, AFLCoefficients},
         // In place the solo works through the mutes (Parameter 34, Module 16): A stays open,
         // B and C are muted.
@@ -102,7 +151,8 @@ TEST_F(SoloModuleTest, SoloPressesWalkThroughBothBusses) {
              choose(InputA, 1);
              PressSolo(InputA, 1);
          },
-         "", "0100", 0, 1, 0, {"00 00 25 04 08 00 00 00 00 00 00 00", "00 00 25 04 09 00 00 00 00 00 00 00"}},
+         "", "0100", 0, 1, 0, {"00 00 25 04 08 00 00 00 00 00 00 00", "00 00 25 04 09 00 00 00 00 00 00 00"},
+         "0b01 1 2", StereoConnected(1, Solo2Left, Solo2Right, {8, 14})},
         {"C on to solo 2",
          [&] {
              choose(InputC, 1);
@@ -110,19 +160,22 @@ TEST_F(SoloModuleTest, SoloPressesWalkThroughBothBusses) {
          },
          "", "0100 0102", 0, 1, 0,
          {"00 00 25 04 08 00 02 00 00 00 00 00", "00 00 25 04 09 00 02 00 00 00 00 00",
-          "00 00 25 04 08 00 03 00 00 00 00 00", "00 00 25 04 09 00 03 00 00 00 00 00"}},
+          "00 00 25 04 08 00 03 00 00 00 00 00", "00 00 25 04 09 00 03 00 00 00 00 00"},
+         "0b01 1 2"},
         {"B on to solo 2",
          [&] {
              choose(InputB, 1);
              PressSolo(InputB, 1);
          },
-         "", "0100 0102 0101", 0, 1, 0, {"00 00 25 04 08 00 01 00 00 00 00 00", "00 00 25 04 09 00 01 00 00 00 00 00"}},
+         "", "0100 0102 0101", 0, 1, 0, {"00 00 25 04 08 00 01 00 00 00 00 00", "00 00 25 04 09 00 01 00 00 00 00 00"},
+         "0b01 1 2"},
         // Three solos cleared, the last first.
         {"solo 2 clear", [&] { Press(SoloControl(1, 3), 0); }, "", "", 0, 0, 0,
          {"00 00 25 04 08 00 01 00 01 00 00 00", "00 00 25 04 09 00 01 00 01 00 00 00",
           "00 00 25 04 08 00 02 00 01 00 00 00", "00 00 25 04 09 00 02 00 01 00 00 00",
           "00 00 25 04 08 00 03 00 01 00 00 00", "00 00 25 04 09 00 03 00 01 00 00 00",
-          "00 00 25 04 08 00 00 00 01 00 00 00", "00 00 25 04 09 00 00 00 01 00 00 00"}},
+          "00 00 25 04 08 00 00 00 01 00 00 00", "00 00 25 04 09 00 00 00 01 00 00 00"},
+         "", Disconnected({1, 2})},
     };
     for (const tStep& s : steps) {
         SCOPED_TRACE(s.Action);
@@ -134,7 +187,10 @@ TEST_F(SoloModuleTest, SoloPressesWalkThroughBothBusses) {
         EXPECT_EQ(SoloControl(0, 6).OutputValue, s.InPlace);
         EXPECT_EQ(SoloControl(1, 6).OutputValue, s.InPlace);
         EXPECT_EQ(Solo(0).SoloInPlaceActive(), s.InPlace != 0);
-        EXPECT_EQ(Sent(), s.Engine);
+        const tSentApart sent = SentApart();
+        EXPECT_EQ(sent.Others, s.Engine);
+        EXPECT_EQ(MatrixHolds(), s.Held);
+        EXPECT_EQ(sent.Matrix, s.Matrix);
     }
 }
 
@@ -429,54 +485,102 @@ TEST_F(SoloModuleTest, TheSoloSourceReplacesTheNoSoloSourceInTheMatrix) {
     BuildConsole([](tConsoleRec& r) { r.nGroups[1] = 1; });
     EXPECT_EQ(SingleBits(SoloControl(0, 0).OutputValue), 0x06000000);
     EXPECT_EQ(Ch(Solo1).DataRec.InputRoute, 0x06000000);
-    // Into solo 1's outputs 0 and 1 and the headphones' 14 and 15.
-    EXPECT_EQ(Matrix.Take(), (Msgs{"+0600 1 2", "nodes 1 0x2", "nodes 1 14x2", "nodes 2 0x2", "nodes 2 14x2"}));
     ASSERT_NE(Solo(0).AudioSources[0], nullptr);
     EXPECT_EQ(Solo(0).AudioSources[0]->Items(1)->SignalID, 0x06000100);
+    // The master takes engine busses 0 and 1, so the solo busses start at 2 and 10. Its
+    // output (Parameter 206, Module 10, selector 1) feeds inputs 1 and 2, each leg into solo
+    // 1's outputs 0 and 1 and the headphones' 14 and 15, the left leg into the left output.
+    const std::string MasterLeft = "00 00 ce 0a 00 10 00 00", MasterRight = "00 00 ce 0a 00 10 01 00";
+    EXPECT_EQ(MonitorMatrix(), Matrix.get());
+    EXPECT_EQ(MatrixHolds(), "0600 1 2");
+    EXPECT_EQ(Matrix->AudioSources.First(), Solo(0).AudioSources[0].get());
+    EXPECT_EQ(Matrix->InputFeeds[1], Solo(0).AudioSources[0]->Items(0));
+    EXPECT_EQ(Matrix->InputFeeds[2], Solo(0).AudioSources[0]->Items(1));
+    EXPECT_EQ(Matrix->UnusedInputs(), 62);
+    EXPECT_EQ(SentApart().Matrix, (Msgs{
+                                      // Parameter 0, Module 8, Channel = input - 1: the route
+                                      "00 00 00 08 00 00 00 00 " + MasterLeft,
+                                      "00 00 00 08 00 00 01 00 " + MasterRight,
+                                      // input 1: node off (37) and gain (36), Band = output
+                                      "00 00 25 08 00 00 00 00 00 00 00 00",
+                                      "00 00 24 08 00 00 00 00 00 00 80 3f",
+                                      "00 00 25 08 01 00 00 00 01 00 00 00",
+                                      "00 00 24 08 01 00 00 00 00 00 00 00",
+                                      "00 00 25 08 0e 00 00 00 00 00 00 00",
+                                      "00 00 24 08 0e 00 00 00 00 00 80 3f",
+                                      "00 00 25 08 0f 00 00 00 01 00 00 00",
+                                      "00 00 24 08 0f 00 00 00 00 00 00 00",
+                                      // input 2
+                                      "00 00 25 08 00 00 01 00 01 00 00 00",
+                                      "00 00 24 08 00 00 01 00 00 00 00 00",
+                                      "00 00 25 08 01 00 01 00 00 00 00 00",
+                                      "00 00 24 08 01 00 01 00 00 00 80 3f",
+                                      "00 00 25 08 0e 00 01 00 01 00 00 00",
+                                      "00 00 24 08 0e 00 01 00 00 00 00 00",
+                                      "00 00 25 08 0f 00 01 00 00 00 00 00",
+                                      "00 00 24 08 0f 00 01 00 00 00 80 3f",
+                                  }));
+    const Msgs masterIn = StereoConnected(1, MasterLeft, MasterRight, {0, 14});
     Settle();
+    // The first solo: the master leaves its inputs and solo 1's source takes them.
     PressSolo(InputA, 1);
-    EXPECT_EQ(Matrix.Take(),
-              (Msgs{"-0600", "+0b00 1 2", "nodes 1 0x2", "nodes 1 14x2", "nodes 2 0x2", "nodes 2 14x2"}));
-    // Solo 2 goes to outputs 8 and up; here without the headphones.
+    EXPECT_EQ(MatrixHolds(), "0b00 1 2");
+    EXPECT_EQ(Matrix->AudioSources.First(), Solo(0).AudioSources[1].get());
+    EXPECT_EQ(SentApart().Matrix,
+              Join({Disconnected({1, 2}),
+                    StereoConnected(1, "00 00 cb 0a 00 10 02 00", "00 00 cb 0a 00 10 03 00", {0, 14})}));
+    // Solo 2 goes to outputs 8 and up on the next free inputs; here without the headphones.
     Press(SoloControl(1, 15), 0);
     Fader(InputC).SoloChoiceControl->OutputValue = 1;
     PressSolo(InputC, 1);
-    EXPECT_EQ(Matrix.Take(), (Msgs{"+0b01 3 4", "nodes 3 8x2", "nodes 4 8x2"}));
+    EXPECT_EQ(MatrixHolds(), "0b00 1 2, 0b01 3 4");
+    EXPECT_EQ(SentApart().Matrix, StereoConnected(3, "00 00 cb 0a 00 10 0a 00", "00 00 cb 0a 00 10 0b 00", {8}));
     PressSolo(InputA, 0);
-    EXPECT_EQ(Matrix.Take(),
-              (Msgs{"-0b00", "+0600 1 2", "nodes 1 0x2", "nodes 1 14x2", "nodes 2 0x2", "nodes 2 14x2"}));
+    EXPECT_EQ(MatrixHolds(), "0b01 3 4, 0600 1 2");
+    EXPECT_EQ(SentApart().Matrix, Join({Disconnected({1, 2}), masterIn}));
     // While the control room hears its own sources a new no-solo source stays out of the
     // matrix (the old one goes).
     TestControlRoom().AnySourceSelectedAnswer = true;
     Press(SoloControl(0, 0), 0);
-    EXPECT_EQ(Matrix.Take(), (Msgs{"-0600"}));
+    EXPECT_EQ(MatrixHolds(), "0b01 3 4");
+    EXPECT_EQ(SentApart().Matrix, Disconnected({1, 2}));
     Press(SoloControl(0, 0), BitsSingle(0x06000000));
-    EXPECT_EQ(Matrix.Take(), Msgs{});
+    EXPECT_EQ(MatrixHolds(), "0b01 3 4");
+    EXPECT_EQ(SentApart().Matrix, Msgs{});
     EXPECT_EQ(Solo(0).CurrentMatrixSource(), nullptr);
     TestControlRoom().AnySourceSelectedAnswer = false;
     // The control room gives the matrix back: each solo bus connects its source again.
     Solo(0).ResendInputs();
     EXPECT_EQ(Solo(0).CurrentMatrixSource(), Solo(0).AudioSources[0].get());
-    EXPECT_EQ(Matrix.Take(), (Msgs{"+0600 1 2", "nodes 1 0x2", "nodes 1 14x2", "nodes 2 0x2", "nodes 2 14x2"}));
+    EXPECT_EQ(MatrixHolds(), "0b01 3 4, 0600 1 2");
+    EXPECT_EQ(SentApart().Matrix, masterIn);
     // No master: nothing is heard without a solo.
     Press(SoloControl(0, 0), 0);
     EXPECT_EQ(Solo(0).AudioSources[0], nullptr);
-    EXPECT_EQ(Matrix.Take(), (Msgs{"-0600"}));
-    // The matrix only refers to the sources: a solo bus that goes has it forget its own.
+    EXPECT_EQ(MatrixHolds(), "0b01 3 4");
+    EXPECT_EQ(SentApart().Matrix, Disconnected({1, 2}));
+    // The matrix only refers to the sources: a solo bus that goes takes its own out, without
+    // a message.
     FreeConsole();
-    EXPECT_EQ(Matrix.Take(), (Msgs{"forget 0b01"}));
+    EXPECT_EQ(MatrixHolds(), "");
+    EXPECT_EQ(Matrix->UnusedInputs(), 64);
+    EXPECT_EQ(SentApart().Matrix, Msgs{});
 }
 
 TEST_F(SoloModuleTest, WithoutMonitorMatrixOrSurfacesASoloStillReachesTheEngine) {
     ::testsupport::tLogCapture log;
-    tUpwardOverride<tIOCalls> noMatrix(nullptr);
+    Matrix.reset();
+    ASSERT_EQ(MonitorMatrix(), nullptr);
     tUpwardOverride<tSurfaceCalls> noSurfaces(nullptr);
     PressSolo(InputA, 1);
     PressSolo(InputA, 0);
     PressSolo(InputA, 1);
     EXPECT_EQ(Listed(0), "0100");
+    // The solo source is the one to be heard, on no input.
+    ASSERT_NE(Solo(0).AudioSources[1], nullptr);
+    EXPECT_EQ(Solo(0).CurrentMatrixSource(), Solo(0).AudioSources[1].get());
+    for (const tFeedMatrix* leg : *Solo(0).AudioSources[1]) EXPECT_EQ(leg->AssignedInput, 0);
     EXPECT_EQ(Sent().size(), 6u);
-    EXPECT_EQ(log.UnregisteredNotes("IO.MonitorMatrixConnectSource"), 1u);
     EXPECT_EQ(log.UnregisteredNotes("Surfaces.AutoSoloListChannels"), 1u);
 }
 
@@ -486,16 +590,22 @@ TEST_F(SoloModuleTest, InBroadcastModeTheControlRoomMatrixSwitchesToSolo) {
     EXPECT_EQ(Calls, (Msgs{"SwitchMatrixUsage 1"}));
     EXPECT_TRUE(Solo(0).MatrixSwitchedToSolo());
     EXPECT_TRUE(Solo(1).MatrixSwitchedToSolo());
-    // The control room's width (stereo) and mono switch (off).
-    EXPECT_EQ(Matrix.Take(), (Msgs{"+0b00 1 2", "nodes 1 0x2", "nodes 2 0x2"}));
+    // Into the control room's outputs from 0, for its width (stereo) and mono switch (off).
+    EXPECT_EQ(MatrixHolds(), "0b00 1 2");
+    const Msgs toControlRoom = StereoConnected(1, Solo1Left, Solo1Right, {0});
+    EXPECT_EQ(SentApart().Matrix, toControlRoom);
     Calls.clear();
     // Off the speakers: the matrix goes back to the control room.
     Press(SoloControl(0, 16), 1);
     EXPECT_EQ(Calls, (Msgs{"SwitchMatrixUsage 0"}));
     EXPECT_FALSE(Solo(0).MatrixSwitchedToSolo());
+    EXPECT_EQ(MatrixHolds(), "");
+    EXPECT_EQ(SentApart().Matrix, Disconnected({1, 2}));
     Calls.clear();
     Press(SoloControl(0, 16), 0);
     EXPECT_EQ(Calls, (Msgs{"SwitchMatrixUsage 1"}));
+    EXPECT_EQ(MatrixHolds(), "0b00 1 2");
+    EXPECT_EQ(SentApart().Matrix, toControlRoom);
     Calls.clear();
     PressSolo(InputA, 0);
     EXPECT_EQ(Calls, (Msgs{"SwitchMatrixUsage 0"}));
@@ -505,7 +615,7 @@ TEST_F(SoloModuleTest, InBroadcastModeTheControlRoomMatrixSwitchesToSolo) {
 TEST_F(SoloModuleTest, ListeningToASocketClearsTheSolosAndHearsTheSocket) {
     const uint16_t socket = 0x1B02;
     PressSolo(InputA, 1);
-    Matrix.Take();
+    Settle();
     Press(SoloControl(0, 18), BitsSingle(int32_t(socket) << 16));
     EXPECT_EQ(Listed(0), "");
     EXPECT_EQ(Solo(0).ListenSocket, &Ch(socket));
@@ -513,13 +623,25 @@ TEST_F(SoloModuleTest, ListeningToASocketClearsTheSolosAndHearsTheSocket) {
     ASSERT_NE(Solo(0).ListenSource, nullptr);
     EXPECT_EQ(Solo(0).ListenSource->Count(), 1);
     EXPECT_EQ(Solo(0).ListenSource->Items(0)->SignalID, 0x1B020000);
-    EXPECT_EQ(Matrix.Take(), (Msgs{"-0b00", "+1b02 1", "nodes 1 0x2", "nodes 1 14x2"}));
+    // The solo source leaves; the socket's one leg takes input 1 and reaches both sides of
+    // solo 1 and the headphones at -3 dB.
+    EXPECT_EQ(MatrixHolds(), "1b02 1");
+    const std::string half = "ef 38 35 3f";
+    EXPECT_EQ(SentApart().Matrix, Join({Disconnected({1, 2}), {InputRoute(1, SocketSignal)}, Node(1, 0, half),
+                                        Node(1, 1, half), Node(1, 14, half), Node(1, 15, half)}));
+    // The socket hears of its user, the control room that owns the matrix.
+    const tModule& socketModule = *Ch(socket).Items(0);
+    EXPECT_EQ(socketModule.GetUserCount(), 1);
+    EXPECT_EQ(socketModule.GetTallyModules(), std::vector<tModule*>{&TestControlRoom()});
     // A solo clear drops the socket.
     Press(SoloControl(0, 3), 0);
     Solo(0).SetListenSocket(nullptr);
     EXPECT_EQ(Solo(0).ListenSocket, nullptr);
     EXPECT_EQ(SingleBits(SoloControl(0, 18).OutputValue), 0);
-    EXPECT_EQ(Matrix.Take(), (Msgs{"-1b02"}));
+    EXPECT_EQ(MatrixHolds(), "");
+    EXPECT_EQ(SentApart().Matrix, Disconnected({1}));
+    EXPECT_EQ(socketModule.GetUserCount(), 0);
+    EXPECT_TRUE(socketModule.GetTallyModules().empty());
 }
 
 TEST_F(SoloModuleTest, UpdatedSoloNodesReachTheChannelsOfThatWidthAndTheSolosSource) {
@@ -555,8 +677,12 @@ TEST_F(SoloModuleTest, DualSoloOnLCDSwapsBetweenTheBussesAndSetsTheSoloChoices) 
     // Solo 1's LCD value (0) is its index: every channel's solo choice goes to 1.
     for (uint16_t ch : {InputA, InputB, InputC}) EXPECT_EQ(Fader(ch).SoloChoiceControl->OutputValue, 1.0f);
     EXPECT_EQ(refreshed, 1);
-    // A's nodes opened and closed again, then the coefficients of every input.
-    EXPECT_EQ(Sent().size(), 2u + 2u + 16u);
+    // A's nodes opened and closed again, then the coefficients of every input; the solo
+    // source came into the matrix and left it.
+    const tSentApart sent = SentApart();
+    EXPECT_EQ(sent.Others.size(), 2u + 2u + 16u);
+    EXPECT_EQ(sent.Matrix, Join({Solo1In, Disconnected({1, 2})}));
+    EXPECT_EQ(MatrixHolds(), "");
 }
 
 TEST_F(SoloModuleTest, PFLChoiceForInputsOnlyLeavesOutputsAfterTheFader) {

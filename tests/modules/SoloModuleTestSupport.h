@@ -1,17 +1,18 @@
 #pragma once
-// A small console built with the processing modules and the two solo modules, a monitor
-// matrix that hands out inputs as the real one does and notes what it is asked, and the
-// engine messages as hex text.
+// A small console built with the processing modules and the two solo modules, the monitor
+// matrix the control room would own, and the engine messages as hex text.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/ChannelServices.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/MonitorMatrix.h"
 #include "foundation/RTControls.h"
 #include "modules/FaderModule.h"
 #include "modules/SoloModule.h"
@@ -36,73 +37,16 @@ inline std::string Hex4(uint32_t v) {
     return buf;
 }
 
-// The monitor matrix of the control room as the solo modules use it: 64 inputs handed out
-// leg by leg, the lowest free first, and a note of every call: "+0b00 1 2" (the channel of
-// the source's first leg and the inputs it took), "-0b00", "nodes 1 0x2" (input, first
-// output, stereo mode; " mono" when folded), "forget 0b00".
-class tFakeMonitorMatrix {
-public:
-    std::array<const tFeedMatrix*, 65> Inputs{};
-    Msgs Log;
-
-    static std::string SourceName(const tAudioSource& s) {
-        const tFeedMatrix* leg = s.GetFeedMatrix(0);
-        return Hex4(leg ? static_cast<uint32_t>(leg->SignalID) >> 16 : 0);
-    }
-    int32_t Unused() const {
-        int32_t n = 0;
-        for (size_t i = 1; i < Inputs.size(); ++i) n += Inputs[i] == nullptr;
-        return n;
-    }
-    void Connect(tAudioSource& s, bool On) {
-        std::string note = (On ? "+" : "-") + SourceName(s);
-        if (On) {
-            if (Unused() < s.Count()) return;
-            for (tFeedMatrix* f : s) {
-                if (f->AssignedInput == 0)
-                    for (size_t i = 1; i < Inputs.size(); ++i)
-                        if (!Inputs[i]) {
-                            f->AssignedInput = static_cast<uint8_t>(i);
-                            break;
-                        }
-                Inputs[f->AssignedInput] = f;
-                note += " " + std::to_string(f->AssignedInput);
-            }
-        } else {
-            for (tFeedMatrix* f : s) {
-                if (f->AssignedInput != 0) Inputs[f->AssignedInput] = nullptr;
-                f->AssignedInput = 0;
-            }
-        }
-        Log.push_back(note);
-    }
-    void Forget(tAudioSource& s) {
-        Log.push_back("forget " + SourceName(s));
-        for (tFeedMatrix* f : s)
-            if (f->AssignedInput != 0) Inputs[f->AssignedInput] = nullptr;
-    }
-    Msgs Take() {
-        Msgs out = std::move(Log);
-        Log.clear();
-        return out;
-    }
-};
-
 class SoloFixture : public factorytest::ProcessingModulesFixture {
 protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
+        // Every message in its bytes, the routes of the matrix inputs with their 8 data bytes.
+        RegisterEngineServices(&Bytes);
         // The control room is a stand-in that notes the calls of the solo modules.
         TestFactory.Recorded = {mtCR};
         TestFactory.TextLog = &Calls;
         RegisterModuleFactory(&TestFactory);
-        IO.OnMonitorMatrixConnectSource = [this](tAudioSource& s, bool on) { Matrix.Connect(s, on); };
-        IO.OnMonitorMatrixSendNodes = [this](int32_t in, int32_t start, int32_t mode, bool mono) {
-            Matrix.Log.push_back("nodes " + std::to_string(in) + " " + std::to_string(start) + "x" +
-                                 std::to_string(mode) + (mono ? " mono" : ""));
-        };
-        IO.OnMonitorMatrixForgetSource = [this](tAudioSource& s) { Matrix.Forget(s); };
-        IO.OnMonitorMatrixUnusedInputs = [this] { return Matrix.Unused(); };
         Surfaces.OnAutoSoloListChannels = [this](const tModule& m) {
             return m.ID.Channel == 0 ? AutoList1 : AutoList2;
         };
@@ -113,16 +57,27 @@ protected:
     }
     void TearDown() override {
         FreeConsole();
+        Matrix.reset();
+        RegisterEngineServices(&Engine);
         ProcessingModulesFixture::TearDown();
+    }
+
+    // The console goes with the stand-in that owns the matrix: the matrix tells no socket.
+    void FreeConsole() {
+        if (Matrix) Matrix->OwningModule = nullptr;
+        ProcessingModulesFixture::FreeConsole();
     }
 
     // Adjust may change the console record before the console is made.
     void BuildConsole(const std::function<void(tConsoleRec&)>& Adjust = {}) {
         FreeConsole();
+        Matrix.reset();
         ChooseModel(20, false);
         tConsoleRec r = ::testsupport::ConsoleRecOf({.Inputs = {2, 1}, .Auxes = {}, .Groups = {}});
         if (Adjust) Adjust(r);
         Session().Console = ::testsupport::NewConsole(r);
+        // The session's monitor matrix, owned here for the control room's stand-in.
+        Matrix = std::make_unique<tMonitorMatrix>(ModuleRefs().ControlRoomModule);
         // As after a load: the solo busses build their sources.
         for (int32_t k = 0; k < 2; ++k)
             if (tSoloModule* m = SoloModuleAt(k)) m->ResendControllers();
@@ -133,10 +88,7 @@ protected:
         ProcessInputQueue();
         while (ProcessControllerChanges()) {
         }
-        Engine.Messages.clear();
-        Engine.MetersAdded.clear();
-        Engine.MetersRemoved.clear();
-        Matrix.Log.clear();
+        Bytes.Clear();
         Calls.clear();
     }
 
@@ -183,15 +135,59 @@ protected:
     int32_t Cleared(int32_t k) { return static_cast<int32_t>(SoloControl(k, 3).OutputValue); }
 
     // The engine messages sent since the last call, each as its 8 header bytes and the 4
-    // value bytes.
-    Msgs Sent() { return factorytest::TakeSent(Engine); }
+    // value bytes (a route of a matrix input its 8 data bytes).
+    Msgs Sent() {
+        Msgs out = std::move(Bytes.Sent);
+        Bytes.Clear();
+        return out;
+    }
+    // As Sent, the monitor matrix's (Module 8) apart from the others.
+    struct tSentApart {
+        Msgs Matrix, Others;
+    };
+    tSentApart SentApart() {
+        tSentApart out;
+        for (std::string& m : Sent()) (m.substr(9, 2) == "08" ? out.Matrix : out.Others).push_back(std::move(m));
+        return out;
+    }
+
+    // The source whose first leg's signal is on the channel, named by the channel ("0b00").
+    static std::string SourceName(const tAudioSource& s) {
+        const tFeedMatrix* leg = s.GetFeedMatrix(0);
+        return Hex4(leg ? static_cast<uint32_t>(leg->SignalID) >> 16 : 0);
+    }
+    // The matrix's sources in connection order, each with the inputs its legs hold
+    // ("0600 1 2, 0b01 3 4"). An input that does not name the leg back is marked "?", inputs
+    // held by no listed leg are added as "stray n", and "(n free)" when the free count does not
+    // agree.
+    std::string MatrixHolds() const {
+        if (!Matrix) return "no matrix";
+        std::string out;
+        int32_t held = 0;
+        for (const tAudioSource* s : Matrix->AudioSources) {
+            out += (out.empty() ? "" : ", ") + SourceName(*s);
+            for (const tFeedMatrix* leg : *s) {
+                const int32_t n = leg->AssignedInput;
+                out += " " + std::to_string(n);
+                if (n < 1 || n > MonitorMatrixInputs || Matrix->InputFeeds[size_t(n)] != leg) out += "?";
+                else ++held;
+            }
+        }
+        int32_t taken = 0;
+        for (int32_t n = 1; n <= MonitorMatrixInputs; ++n) taken += Matrix->InputFeeds[size_t(n)] != nullptr;
+        if (taken != held) out += " stray " + std::to_string(taken - held);
+        if (Matrix->UnusedInputs() != MonitorMatrixInputs - taken)
+            out += " (" + std::to_string(Matrix->UnusedInputs()) + " free)";
+        return out;
+    }
 
     testsupport::tSurfaceCallsDouble Surfaces;
     testsupport::tFormCallsDouble Forms;
     testsupport::tIOCallsDouble IO;
     testsupport::tSnapshotCallsDouble Snapshots;
     factorytest::tRecordingProcessingFactory TestFactory;
-    tFakeMonitorMatrix Matrix;
+    routingtest::tByteRecordingEngine Bytes;
+    std::unique_ptr<tMonitorMatrix> Matrix;
     std::vector<tChannel*> AutoList1, AutoList2;
     Msgs Calls;
 };
