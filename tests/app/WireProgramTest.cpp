@@ -108,6 +108,18 @@ TEST_F(WiredMainForm, ALoadedSessionHasEveryModuleOfEveryChannel) {
     EXPECT_GT(modules, channels);
 }
 
+// The matrix holds solo 1's no-solo source (the master group) and nothing else.
+void ExpectOnlyTheNoSoloSource(const tMonitorMatrix& Matrix) {
+    const tSoloModule* solo = SoloModuleAt(0);
+    ASSERT_NE(solo, nullptr);
+    const tAudioSource* master = solo->AudioSources[0].get();
+    ASSERT_NE(master, nullptr);
+    EXPECT_EQ(solo->CurrentMatrixSource(), master);
+    ASSERT_EQ(Matrix.AudioSources.Count(), 1);
+    EXPECT_EQ(Matrix.AudioSources.First(), master);
+    EXPECT_EQ(Matrix.UnusedInputs(), 64 - master->Count());
+}
+
 TEST_F(WiredMainForm, ALoadedSessionHasItsControlRoomWithTheMonitorMatrix) {
     const std::string file = WriteSession("monitoring.ses", 14);
     TMainForm& form = MakeForm();
@@ -122,9 +134,10 @@ TEST_F(WiredMainForm, ALoadedSessionHasItsControlRoomWithTheMonitorMatrix) {
         ASSERT_NE(cr, nullptr);
         EXPECT_NE(cr, previous);
         EXPECT_EQ(ModuleRefs().ControlRoomModule, cr);
-        // The session's control room owns the one monitor matrix, empty after the load.
+        // The session's control room owns the one monitor matrix; after the load's recall it
+        // holds only what solo 1 hears while nothing is soloed (the master).
         EXPECT_EQ(MonitorMatrix(), &cr->Matrix());
-        EXPECT_EQ(cr->Matrix().UnusedInputs(), 64);
+        ExpectOnlyTheNoSoloSource(cr->Matrix());
         previous = cr;
     }
     // A load that fails leaves the running session its control room and matrix.
@@ -147,7 +160,7 @@ TEST_F(WiredMainForm, ASoloPressConnectsTheSoloSourceToTheControlRoomsMatrix) {
     auto* cr = dynamic_cast<tCRModule*>(Console()->FindChannelID(0x0800)->FindModule(mtCR, 0));
     ASSERT_NE(cr, nullptr);
     tMonitorMatrix& matrix = cr->Matrix();
-    ASSERT_EQ(matrix.UnusedInputs(), 64);
+    ExpectOnlyTheNoSoloSource(matrix);
     tChannel* input = Console()->FindChannelID(0x0100);
     ASSERT_NE(input, nullptr);
     auto* fader = dynamic_cast<tFaderModule*>(input->FaderModule);
@@ -160,16 +173,15 @@ TEST_F(WiredMainForm, ASoloPressConnectsTheSoloSourceToTheControlRoomsMatrix) {
     all.set();
     all.reset(0);
     ResendControls(*Console(), all);
-    EXPECT_EQ(matrix.UnusedInputs(), 64);
+    ExpectOnlyTheNoSoloSource(matrix);
     for (float press : {1.0f, 0.0f, 1.0f}) {
         SCOPED_TRACE(press);
         fader->SoloControl->DirectInput(0, press);
         ProcessInputQueue();
         if (press == 0) {
-            // The last solo gone: the solo bus leaves the matrix.
+            // The last solo gone: the solo bus hears its no-solo source again.
             EXPECT_EQ(solo->ActiveSolos.Count(), 0);
-            EXPECT_EQ(matrix.AudioSources.Count(), 0);
-            EXPECT_EQ(matrix.UnusedInputs(), 64);
+            ExpectOnlyTheNoSoloSource(matrix);
             continue;
         }
         // Solo 1 hears the input: its source, fed from the solo channel's legs, holds the
