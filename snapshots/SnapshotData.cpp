@@ -464,14 +464,14 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
         // The source is sorted already.
         for (tChannelSnapshot* cs : c)
             s->AppendChannelSnapshot(tChannelSnapshot::CreateCopy(aList, s.get(), *cs, FullDuplicate));
-        if (SyncChannels) SnapshotServiceCalls().SynchroniseChannels(*s);
+        if (SyncChannels) s->SynchroniseChannels(false);
     } else {
         const tConsoleSnapshot* source = aList ? aList->ScopeSourceSnapshot : nullptr;
         if (source) {
             s->ControllerScope = source->ControllerScope;
             s->MiscScope = source->MiscScope & 0x5304;
         } else {
-            s->ControllerScope = DefaultSnapshotControllerScope();
+            s->SetDefaultControllerScope();
             uint16_t misc = TheatreConsole() ? msControlGroups : 0;
             const bool plain = !IncludeSystem && !OwnModuleSnapshots;
             if (SnapshotGlobals().PluginRackIntegration && plain) misc |= msPluginRacks;

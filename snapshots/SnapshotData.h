@@ -17,7 +17,9 @@
 // fresh store (tSnapshotList::Load) and puts it in place only when the read succeeded
 // (ReplaceSnapshotList); a failed read leaves the running one untouched.
 #include <array>
+#include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +109,17 @@ using tSnapshotControllerScope = std::array<tSet256, 31>;
 inline constexpr size_t SnapshotControllerScopeSize = 31 * 32;
 // Every parameter of every module type, except module type 10 (empty).
 tSnapshotControllerScope DefaultSnapshotControllerScope();
+
+// A set of channel types (bit n = channel type n); types of 128 and above are never members.
+using tSnapshotChannelTypes = std::bitset<128>;
+bool InChannelTypes(const tSnapshotChannelTypes& Set, uint32_t ChannelType);
+tSnapshotChannelTypes ChannelTypes(std::initializer_list<uint8_t> Types);
+tSnapshotChannelTypes AllChannelTypesBut(std::initializer_list<uint8_t> Types);
+// A set of module types is a 32-bit word (bit n = module type n); types of 32 and above are
+// never members.
+bool InModuleTypes(uint32_t Set, int32_t ModuleType);
+inline constexpr uint32_t TheatreFaderModuleTypes = 0x00400000;   // module type 22
+inline constexpr uint32_t TamblorModuleTypes = 0x7C000000;        // module types 26..30
 
 // Per module type 1..33 (element type - 1): 0 nothing excluded, $FFFF the whole module,
 // otherwise the parameters in its low and high bytes (66 bytes).
@@ -428,6 +441,33 @@ public:
     // CrossFadeTime := the longest module crossfade time.
     void CheckCrossfades();
 
+    // ---- Bringing the snapshot in line with the console tree ----
+    // One channel snapshot per console channel, in ID order: those of channels that are gone
+    // (with every stored route to them) and repeated ones are dropped; a channel that has none
+    // gets a copy of the nearest earlier snapshot's, else the console's values. A buss channel
+    // takes its owner's values when it is new, and always with CopyBuss. Channel types in
+    // Excluded are neither dropped nor added.
+    void SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTypes& Excluded = {});
+    // Every pool member of the send module type (2, 3 or 6) gets the send records that the
+    // reference channel stores and it lacks.
+    void SynchroniseSendModules(int32_t amType);
+    // The module snapshots of one module type on the channels of one channel type get the
+    // records that channel 1 of that type stores and they lack.
+    void SynchroniseModules(int32_t acType, int32_t amType);
+    // Stored routes whose top 16 bits are those of SourceRoute become 0 (no route).
+    void RemoveOutputReferences(int32_t SourceRoute);
+    // Of channel snapshots with one channel ID, the first stays.
+    void RemoveDuplicates();
+    // Every parameter of every module type except automation.
+    void SetDefaultControllerScope();
+    // Fader module snapshots from the Fader-Mute ones (a snapshot owning its module snapshots,
+    // as the session snapshot). Stops at the first channel of types 1..7 or 16 without one.
+    void ConvertToTheatreFaderModules();
+    // Removes the module snapshots of the module types in the set.
+    void DeleteModules(uint32_t ModuleTypes);
+    // The stored titles of the plug-in rack's sockets from the console's channels.
+    void ReplaceWavesNames();
+
     void Store(tPXStream& S) const override;
     std::unique_ptr<tChannelSnapshot> LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tChannelSnapshot& Item) const override;
@@ -437,6 +477,12 @@ public:
     static constexpr size_t TimingBlockSize = 81;
     std::array<uint8_t, TimingBlockSize> TimingBlock() const;
     void SetTimingBlock(const std::array<uint8_t, TimingBlockSize>& b);
+
+private:
+    // A buss channel's snapshot B takes the values of its owner's snapshot P.
+    void RefreshBussChannel(tChannelSnapshot& P, tChannelSnapshot& B);
+    // A route of the owner's insert or output, moved on to the buss channel's leg.
+    void AdjustBussRoute(tControllerSnapshot& E, const tChannelSnapshot& B, const tChannel& Owner);
 };
 
 // ---- Pool, aliases, groups ----
@@ -605,6 +651,28 @@ public:
     void InitialiseSectionScope();
     void Clear() override;
 
+    // ---- Bringing the snapshots in line with the console tree ----
+    // tConsoleSnapshot.RemoveOutputReferences and DeleteModules on every snapshot.
+    void RemoveOutputReferences(int32_t SourceRoute);
+    void DeleteModules(uint32_t ModuleTypes);
+    // Fader module snapshots from the Fader-Mute ones, shared through the pool where the
+    // values are the same; the channel groups add module type 22 to their global scopes where
+    // they hold the fader (parameter 33). Stops at the first channel of types 1..7 or 16 whose
+    // snapshot in the first snapshot has no Fader-Mute module snapshot.
+    void ConvertToTheatreFaderModules();
+    // Every snapshot holding the channel gets a module snapshot of the type: the one of the
+    // nearest earlier snapshot that has one, else one of the channel's values now.
+    void AddModuleSnapshotToChannel(tChannel& aChannel, int32_t amType);
+    // The same for every channel of the channel type that has a module of the type.
+    void AddChannelModules(int32_t acType, int32_t amType);
+    // The branded-processing module snapshots (types 26..30) for the channels of the type,
+    // full controller scopes for them, and module scopes that follow the standard modules'.
+    void AddTamblorModules(int32_t acType);
+    // Aux send module snapshots for the group channels and the buss channels of groups.
+    void ConvertAuxSendsOnGroups();
+    // Runs of snapshots with a group mark become the groups "A", "B", ... (older sessions).
+    void v950_ConvertSnapshotGroups();
+
     void Store(tPXStream& S) const override;
     std::unique_ptr<tConsoleSnapshot> LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tConsoleSnapshot& Item) const override;
@@ -612,7 +680,6 @@ public:
 
 private:
     void LoadSection(tPXStream& S);
-    void v950_ConvertSnapshotGroups();
 };
 
 // Number / 100 with two decimals ("12.50").
@@ -645,17 +712,13 @@ tSnapshotGlobals& SnapshotGlobals();
 // Start-up values (used by tests).
 void ResetSnapshotGlobals();
 
-// Calls from the snapshot store into the setlists and the snapshot conversion above it.
+// Calls from the snapshot store into the setlists above it.
 // Unregistered, they do nothing and answer as if no setlist were selected; the log says so
 // once (tUpward in UpwardCalls.h).
 class tSnapshotServiceCalls {
 public:
     virtual ~tSnapshotServiceCalls() = default;
 
-    // Brings a snapshot's channels in line with the console.
-    virtual void SynchroniseChannels(tConsoleSnapshot& /*Snapshot*/) {
-        NoteUnregisteredCall("SnapshotServices.SynchroniseChannels");
-    }
     // The selected setlist: whether one is selected, the snapshot of an entry, and its current
     // and selected entry positions.
     virtual bool SetlistSelected() {

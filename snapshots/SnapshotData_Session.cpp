@@ -664,13 +664,8 @@ void tSnapshotList::LoadSection(tPXStream& S) {
         RippleDownOptions = 1;
     }
     if (v < 950) v950_ConvertSnapshotGroups();
-    if (v < 989) {
-        for (tConsoleSnapshot* s : *this)
-            for (int i = 1; i < s->Count();) {
-                if (s->Items(i)->ChannelID == s->Items(i - 1)->ChannelID) s->Delete(i);
-                else ++i;
-            }
-    }
+    if (v < 989)
+        for (tConsoleSnapshot* s : *this) s->RemoveDuplicates();
     const uint8_t type = S.Context.FileConsoleType;
     if (v < 1100 || !(type == 21 || (type >= 23 && type <= 27)))
         for (tUpdateExclusions* e : {&AutoUpdateExclusions, &PlayerUpdateExclusions})

@@ -1,0 +1,478 @@
+// Bringing the snapshot store back into agreement with the console tree after the tree has
+// changed shape: channels deleted or added, modules added, the Theatre fader switched on or
+// off, routes that point nowhere, and the upgrades of older sessions.
+#include <algorithm>
+#include <bit>
+#include <bitset>
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Ports.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
+#include "foundation/SocketMap.h"
+#include "snapshots/SnapshotData.h"
+
+namespace zx {
+
+namespace {
+
+uint8_t ChannelTypeOf(uint16_t ChannelID) { return static_cast<uint8_t>(ChannelID >> 8); }
+
+// The channel types whose snapshots hold a Fader-Mute module snapshot to convert.
+bool HasFaderChannelType(uint8_t Type) { return (Type >= 1 && Type <= 7) || Type == ctMatrixOutputs; }
+
+// The channel snapshot with the ID, trying Hint (the index found in the snapshot before)
+// first, so that a walk over all snapshots for one channel seldom searches.
+tChannelSnapshot* ChannelSnapshotOf(const tConsoleSnapshot& s, uint16_t ChannelID, int& Hint) {
+    if (Hint >= 0 && Hint < s.Count() && s.Items(Hint)->ChannelID == ChannelID) return s.Items(Hint);
+    Hint = s.FindChannelIndex(ChannelID);
+    return Hint >= 0 ? s.Items(Hint) : nullptr;
+}
+
+tChannelSnapshot* ChannelSnapshotOf(const tConsoleSnapshot& s, uint16_t ChannelID) {
+    const int i = s.FindChannelIndex(ChannelID);
+    return i >= 0 ? s.Items(i) : nullptr;
+}
+
+// The first module snapshot of the type; -1 when none.
+int ModuleIndexOfType(const tChannelSnapshot& cs, int32_t Type) {
+    for (int i = 0; i < cs.Count(); ++i)
+        if (cs.Items(i) && cs.Items(i)->TypeID == Type) return i;
+    return -1;
+}
+
+tModuleSnapshot* ModuleOfType(const tChannelSnapshot& cs, uint8_t Type) {
+    const int i = cs.FindModuleIndex(Type);
+    return i >= 0 ? cs.Items(i) : nullptr;
+}
+
+// Members whose last user goes stay in the pool while this lives (the pool is cleaned later).
+class tKeepUnusedMembers {
+public:
+    explicit tKeepUnusedMembers(tSnapshotList* L) : FPool(L ? L->Pool.get() : nullptr) {
+        if (FPool) FWas = std::exchange(FPool->DeferFrees, true);
+    }
+    ~tKeepUnusedMembers() {
+        if (FPool) FPool->DeferFrees = FWas;
+    }
+    tKeepUnusedMembers(const tKeepUnusedMembers&) = delete;
+    tKeepUnusedMembers& operator=(const tKeepUnusedMembers&) = delete;
+
+private:
+    tModuleSnapshotList* FPool;
+    bool FWas = false;
+};
+
+// The records that may hold a route, by module type: (band, parameter).
+struct tRouteRecord {
+    uint8_t Band, Parameter;
+};
+std::span<const tRouteRecord> RouteRecordsOf(int32_t ModuleType) {
+    static constexpr tRouteRecord Input[] = {{0, 0}, {1, 0}};
+    static constexpr tRouteRecord Insert[] = {{0, 0}, {1, 0}, {0, 254}, {1, 254}};
+    static constexpr tRouteRecord Source[] = {{0, 0}};
+    static constexpr tRouteRecord Key[] = {{0, 22}};
+    switch (ModuleType) {
+        case mtInput:
+        case mtEffect: return Input;
+        case mtInsert: return Insert;
+        case mtGraphicEQ:
+        case mtOutputSocket:
+        case mtCargoRack: return Source;
+        case mtDynamics: return Key;
+        default: return {};
+    }
+}
+
+// The first record of a Fader-Mute or Fader module snapshot: the fader level.
+tControllerSnapshot* FirstRecord(tModuleSnapshot& M) { return M.Data.empty() ? nullptr : &M.Data.front(); }
+
+// Takes the Fader-Mute module snapshot's name, scopes, crossfade and level; with MergeFlags
+// the level record's recall and auto-update marks become module scopes.
+void TakeFaderSettings(tModuleSnapshot& T, tModuleSnapshot& F, bool MergeFlags) {
+    T.Name = F.Name;
+    T.ScopeFlags = F.ScopeFlags;
+    T.CrossfadeTime = F.CrossfadeTime;
+    tControllerSnapshot* f = FirstRecord(F);
+    if (!f) return;
+    if (tControllerSnapshot* t = FirstRecord(T)) t->SetValueBits(f->ValueBits());
+    if (MergeFlags) T.ScopeFlags |= static_cast<uint8_t>(f->Flags & 0x06);
+}
+
+// Whether a snapshot's Fader-Mute values differ from those the shared Fader module snapshot
+// holds, so that it needs a Fader module snapshot of its own.
+bool FaderDiffers(const tModuleSnapshot& T, const tModuleSnapshot& Fx) {
+    if (Fx.ScopeFlags != T.ScopeFlags || T.CrossfadeTime != Fx.CrossfadeTime) return true;
+    const tControllerSnapshot* t = T.Data.empty() ? nullptr : &T.Data.front();
+    const tControllerSnapshot* f = Fx.Data.empty() ? nullptr : &Fx.Data.front();
+    if (!t || !f) return t != f;
+    // An unordered comparison (a NaN) counts as different.
+    if (!(t->Value == f->Value)) return true;
+    if ((f->Flags & 0x06) != (T.ScopeFlags & 0x06)) return true;
+    return (t->Flags & csLocalValue) != (f->Flags & csLocalValue);
+}
+
+} // namespace
+
+// ==== Sets ====
+
+bool InChannelTypes(const tSnapshotChannelTypes& Set, uint32_t ChannelType) {
+    return ChannelType < Set.size() && Set.test(ChannelType);
+}
+
+tSnapshotChannelTypes ChannelTypes(std::initializer_list<uint8_t> Types) {
+    tSnapshotChannelTypes s;
+    for (uint8_t t : Types)
+        if (t < s.size()) s.set(t);
+    return s;
+}
+
+tSnapshotChannelTypes AllChannelTypesBut(std::initializer_list<uint8_t> Types) { return ~ChannelTypes(Types); }
+
+bool InModuleTypes(uint32_t Set, int32_t ModuleType) {
+    return ModuleType >= 0 && ModuleType < 32 && ((Set >> ModuleType) & 1u);
+}
+
+// ==== Console snapshot ====
+
+void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTypes& Excluded) {
+    tConsole* console = Console();
+    // Without a console nothing says which channels exist: nothing is dropped or added.
+    if (!console) return;
+
+    // Removal: channels that are gone and repeated channel IDs.
+    {
+        tKeepUnusedMembers keep(List);
+        auto seen = std::make_unique<std::bitset<65536>>();
+        for (int i = 0; i < Count();) {
+            tChannelSnapshot* C = Items(i);
+            const uint16_t n = C->ChannelID;
+            const bool repeated = seen->test(n);
+            if ((repeated || !console->FindChannelID(n)) && !InChannelTypes(Excluded, ChannelTypeOf(n))) {
+                Delete(i);
+                // A repeated channel is still there: its routes stay.
+                if (!repeated) RemoveOutputReferences(static_cast<int32_t>(static_cast<uint32_t>(n) << 16));
+                continue;
+            }
+            seen->set(n);
+            ++i;
+        }
+    }
+    SortChannelSnapshots();
+
+    // New channel snapshots are made as the ones there are; a snapshot that has none yet is the
+    // session's own (the session snapshot, an undo copy) unless it is one of the list's.
+    const int position = List ? List->IndexOf(this) : -1;
+    const bool own = Count() > 0 ? Items(0)->OwnModuleSnapshots : position < 0;
+
+    std::bitset<32> added;
+    for (tGroup* g : *console) {
+        if (InChannelTypes(Excluded, g->ID)) continue;
+        for (tChannel* ch : *g) {
+            const uint16_t id = ch->DataRec.ID;
+            const bool buss = ChannelTypeOf(id) == ctBusses;
+            tChannelSnapshot* P = nullptr;
+            tChannelSnapshot* B = nullptr;
+            const int at = FindChannelIndex(id);
+            if (at < 0) {
+                if (buss) P = ChannelSnapshotOf(*this, ch->DataRec.BussID);
+                tChannelSnapshot* source = nullptr;
+                if (!P) {
+                    int hint = -1;
+                    for (int k = position - 1; k >= 0 && !source; --k)
+                        source = ChannelSnapshotOf(*List->Items(k), id, hint);
+                }
+                std::unique_ptr<tChannelSnapshot> made =
+                    source ? tChannelSnapshot::CreateCopy(List, this, *source, true)
+                           : tChannelSnapshot::Create(List, this, *ch, own, own, false);
+                B = made.get();
+                Add(std::move(made));
+                if (ChannelTypeOf(id) <= 31) added.set(ChannelTypeOf(id));
+            } else if (buss && CopyBuss) {
+                P = ChannelSnapshotOf(*this, ch->DataRec.BussID);
+                B = Items(at);
+            }
+            if (buss && P && B) RefreshBussChannel(*P, *B);
+        }
+    }
+
+    if (added.test(ctAuxOutputs)) SynchroniseSendModules(mtAuxSend);
+    if (added.test(ctGroupOutputs)) SynchroniseSendModules(mtGroupSend);
+    if (added.test(ctMatrixOutputs)) SynchroniseSendModules(mtMatrixSend);
+    SortChannelSnapshots();
+}
+
+void tConsoleSnapshot::RefreshBussChannel(tChannelSnapshot& P, tChannelSnapshot& B) {
+    tConsole* console = Console();
+    const tChannel* O = console ? console->FindChannelID(P.ChannelID) : nullptr;
+    for (int si = 0; si < P.Count(); ++si) {
+        tModuleSnapshot* S = P.Items(si);
+        if (!S) continue;
+        const int di = B.FindModuleIndex(static_cast<uint8_t>(S->TypeID));
+        if (di < 0) continue;
+        tModuleSnapshot* D = B.Items(di);
+        for (tControllerSnapshot& E : D->Data) {
+            const int32_t k = S->FindControllerIndex(E.BandID, E.ModuleID, E.ParameterID);
+            if (k < 0) continue;
+            const tControllerSnapshot& from = S->Data[static_cast<size_t>(k)];
+            E.SetValueBits(from.ValueBits());
+            if (O) AdjustBussRoute(E, B, *O);
+            E.Flags = from.Flags;
+        }
+        // Changed in place even where other channel snapshots share it.
+        if (!P.OwnModuleSnapshots) {
+            if (tModuleSnapshot* same = B.FindIdenticalModuleSnapshot(di, S->ScopeFlags, S->CrossfadeTime)) {
+                B.SetModuleSnapshot(di, tModuleSnapshotRef(*same));
+                continue;
+            }
+        }
+        D->ScopeFlags = S->ScopeFlags;
+        D->CrossfadeTime = S->CrossfadeTime;
+    }
+}
+
+void tConsoleSnapshot::AdjustBussRoute(tControllerSnapshot& E, const tChannelSnapshot& B, const tChannel& Owner) {
+    const uint8_t m = E.ModuleID, p = E.ParameterID;
+    if ((m != mtInsert && m != mtOutputRouting) || (p != 0 && p != 254) || E.ValueBits() == 0) return;
+    const int32_t k = static_cast<int32_t>(B.ChannelID) - static_cast<int32_t>(Owner.DataRec.BussID);
+    if (k < 0) return;
+    tConsole* console = Console();
+    if (!console) return;
+    // The buss channel's leg: the owner's route moved on by the buss channel's position.
+    int32_t route = static_cast<int32_t>(E.ValueBits());
+    for (int32_t i = 0; i <= k; ++i) route = console->FindNextSocketRoute(route);
+    const uint32_t bits = static_cast<uint32_t>(route);
+    E.SetValueBits(bits);
+    if (p != 254) return;
+    const uint8_t top = static_cast<uint8_t>(bits >> 24);
+    if (top != ctFX && top != ctGraphicEQs && (top < ctInternalSocketOutputs || top > 126)) return;
+    // The destination's source route points back at the buss channel.
+    tChannelSnapshot* dest = ChannelSnapshotOf(*this, static_cast<uint16_t>(bits >> 16));
+    if (!dest || dest->Count() == 0 || !dest->Items(0)) return;
+    tModuleSnapshot* first = dest->Items(0);
+    const uint32_t leg = m == mtInsert ? (E.BandID == 1 ? 5u : 7u) : 0u;
+    tControlID id;
+    id.Parameter = 0;
+    id.Module = static_cast<uint8_t>(first->TypeID);
+    id.Band = static_cast<uint8_t>(bits >> 8);
+    const int32_t r = first->FindControllerIndex(id.Band, id.Module, id.Parameter);
+    if (r >= 0) first->Data[static_cast<size_t>(r)].SetValueBits((static_cast<uint32_t>(B.ChannelID) << 16) + leg);
+}
+
+void tConsoleSnapshot::SynchroniseSendModules(int32_t amType) {
+    tConsole* console = Console();
+    if (!console || !List || !List->Pool) return;
+    tChannel* reference = console->FindChannelID(amType == mtMatrixSend ? 0x0F00 : 0x0100);
+    if (!reference) return;
+    for (tModuleSnapshot* m : *List->Pool)
+        if (m->TypeID == amType) m->SynchroniseControllers(*reference);
+}
+
+void tConsoleSnapshot::SynchroniseModules(int32_t acType, int32_t amType) {
+    tConsole* console = Console();
+    if (!console || acType < 0 || acType > 255) return;
+    tChannel* reference = console->FindChannel(static_cast<uint16_t>(acType), 1);
+    if (!reference) return;
+    for (tChannelSnapshot* cs : *this) {
+        if ((cs->ChannelID >> 8) != acType) continue;
+        for (tModuleSnapshot* m : *cs)
+            if (m && m->TypeID == amType) m->SynchroniseControllers(*reference);
+    }
+}
+
+void tConsoleSnapshot::RemoveOutputReferences(int32_t SourceRoute) {
+    const uint32_t target = static_cast<uint32_t>(SourceRoute) >> 16;
+    for (tChannelSnapshot* cs : *this)
+        for (tModuleSnapshot* m : *cs) {
+            if (!m) continue;
+            for (const tRouteRecord& r : RouteRecordsOf(m->TypeID)) {
+                const int32_t i = m->FindControllerIndex(r.Band, static_cast<uint8_t>(m->TypeID), r.Parameter);
+                if (i < 0) continue;
+                tControllerSnapshot& e = m->Data[static_cast<size_t>(i)];
+                if ((e.ValueBits() >> 16) == target) e.SetValueBits(0);
+            }
+        }
+}
+
+void tConsoleSnapshot::RemoveDuplicates() {
+    for (int i = 1; i < Count();) {
+        if (Items(i)->ChannelID == Items(i - 1)->ChannelID) Delete(i);
+        else ++i;
+    }
+}
+
+void tConsoleSnapshot::SetDefaultControllerScope() { ControllerScope = DefaultSnapshotControllerScope(); }
+
+void tConsoleSnapshot::ConvertToTheatreFaderModules() {
+    tConsole* console = Console();
+    for (tChannelSnapshot* C : *this) {
+        if (!HasFaderChannelType(ChannelTypeOf(C->ChannelID))) continue;
+        tModuleSnapshot* F = ModuleOfType(*C, mtFader);
+        if (!F) return;
+        tModuleSnapshot* T = ModuleOfType(*C, mtTheatreFader);
+        if (!T) {
+            tChannel* ch = console ? console->FindChannelID(C->ChannelID) : nullptr;
+            T = C->AppendNew(std::make_unique<tModuleSnapshot>(List, ch, mtTheatreFader, 0, true, false));
+        }
+        TakeFaderSettings(*T, *F, false);
+    }
+}
+
+void tConsoleSnapshot::DeleteModules(uint32_t ModuleTypes) {
+    if (ModuleTypes == 0) return;
+    for (tChannelSnapshot* cs : *this)
+        for (int i = cs->Count() - 1; i >= 0; --i)
+            if (const tModuleSnapshot* m = cs->Items(i); m && InModuleTypes(ModuleTypes, m->TypeID)) cs->Delete(i);
+}
+
+void tConsoleSnapshot::ReplaceWavesNames() {
+    tConsole* console = Console();
+    if (!console) return;
+    const int32_t rack = FirstRackOfSearchKind();
+    if (rack < 1) return;
+    for (uint8_t port : {InputPortOfRack(rack), OutputPortOfRack(rack)}) {
+        const tGroup* g = console->FindGroup(port);
+        if (!g) continue;
+        int i = FindChannelIndex(static_cast<uint16_t>(port << 8));
+        if (i < 0) continue;
+        for (; i < Count() && ChannelTypeOf(Items(i)->ChannelID) == port; ++i) {
+            const int n = Items(i)->ChannelID & 0xFF;
+            if (n < g->Count()) Items(i)->ChannelTitle = g->Items(n)->DataRec.Title;
+        }
+    }
+}
+
+// ==== Snapshot list ====
+
+void tSnapshotList::RemoveOutputReferences(int32_t SourceRoute) {
+    for (tConsoleSnapshot* s : *this) s->RemoveOutputReferences(SourceRoute);
+}
+
+void tSnapshotList::DeleteModules(uint32_t ModuleTypes) {
+    for (tConsoleSnapshot* s : *this) s->DeleteModules(ModuleTypes);
+}
+
+void tSnapshotList::ConvertToTheatreFaderModules() {
+    tConsole* console = Console();
+    if (!console) return;
+    tConsoleSnapshot* S0 = Count() > 0 ? Items(0) : nullptr;
+    for (tGroup* g : *console) {
+        if (!HasFaderChannelType(g->ID)) continue;
+        // The fader's scope is the Fader module's from now on.
+        if (InSet256(g->GlobalControllerRecallScope, 33)) g->GlobalModuleRecallScope |= 1u << mtTheatreFader;
+        if (InSet256(g->GlobalControllerUpdateScope, 33)) g->GlobalModuleUpdateScope |= 1u << mtTheatreFader;
+        if (!S0) continue;
+        for (tChannel* ch : *g) {
+            const uint16_t id = ch->DataRec.ID;
+            tChannelSnapshot* C0 = ChannelSnapshotOf(*S0, id);
+            if (!C0) continue;
+            tModuleSnapshot* F = ModuleOfType(*C0, mtFader);
+            if (!F) return;
+            tModuleSnapshot* T = ModuleOfType(*C0, mtTheatreFader);
+            if (!T) T = C0->AppendNew(std::make_unique<tModuleSnapshot>(this, ch, mtTheatreFader, 0, false, false));
+            TakeFaderSettings(*T, *F, true);
+
+            // Every later snapshot without one shares it ...
+            int hint = -1;
+            for (int k = 1; k < Count(); ++k) {
+                tChannelSnapshot* Cx = ChannelSnapshotOf(*Items(k), id, hint);
+                if (Cx && !ModuleOfType(*Cx, mtTheatreFader)) Cx->AppendShared(T);
+            }
+            // ... unless its own Fader-Mute values differ.
+            hint = -1;
+            for (int k = 1; k < Count(); ++k) {
+                tChannelSnapshot* Cx = ChannelSnapshotOf(*Items(k), id, hint);
+                if (!Cx) continue;
+                tModuleSnapshot* Fx = ModuleOfType(*Cx, mtFader);
+                if (!Fx || !FaderDiffers(*T, *Fx)) continue;
+                int at = Cx->IndexOf(T);
+                if (at < 0) continue;
+                tModuleSnapshot* copy = Cx->ReplaceModuleSnapshot(at, true);
+                TakeFaderSettings(*copy, *Fx, true);
+                tModuleSnapshot* same = Cx->FindIdenticalModuleSnapshot(at, copy->ScopeFlags, copy->CrossfadeTime);
+                if (same && same != copy) Cx->SetModuleSnapshot(at, tModuleSnapshotRef(*same));
+            }
+        }
+    }
+}
+
+void tSnapshotList::AddModuleSnapshotToChannel(tChannel& aChannel, int32_t amType) {
+    if (amType < 0 || amType > 255) return;
+    const uint16_t id = aChannel.DataRec.ID;
+    tModuleSnapshot* M = nullptr;
+    int hint = -1;
+    for (tConsoleSnapshot* s : *this) {
+        tChannelSnapshot* cs = ChannelSnapshotOf(*s, id, hint);
+        if (!cs) continue;
+        const int k = ModuleIndexOfType(*cs, amType);
+        if (k >= 0) {
+            M = cs->Items(k);
+            continue;
+        }
+        // Only a pool member can be shared between snapshots.
+        if (M && M->Pool) cs->AppendShared(M);
+        else M = cs->AppendNew(std::make_unique<tModuleSnapshot>(this, &aChannel, static_cast<uint8_t>(amType), 0, false, false));
+    }
+}
+
+void tSnapshotList::AddChannelModules(int32_t acType, int32_t amType) {
+    tConsole* console = Console();
+    if (!console || acType < 0 || acType > 255 || amType < 0 || amType > 255) return;
+    tGroup* g = console->FindGroup(static_cast<uint8_t>(acType));
+    if (!g) return;
+    for (tChannel* ch : *g)
+        if (ch->FindFirstModule(static_cast<uint8_t>(amType))) AddModuleSnapshotToChannel(*ch, amType);
+}
+
+void tSnapshotList::AddTamblorModules(int32_t acType) {
+    tConsole* console = Console();
+    if (console && acType >= 0 && acType <= 255)
+        if (tGroup* g = console->FindGroup(static_cast<uint8_t>(acType)))
+            for (tChannel* ch : *g)
+                for (uint8_t t = mtTamblorPreAmp; t <= mtTamblorDyn2; ++t)
+                    if (ch->FindFirstModule(t)) AddModuleSnapshotToChannel(*ch, t);
+
+    for (tConsoleSnapshot* s : *this) {
+        for (int t = mtTamblorPreAmp; t <= mtCargoRack; ++t) s->ControllerScope[static_cast<size_t>(t - 1)] = FullSet256();
+        for (tChannelSnapshot* cs : *s) {
+            // The branded modules are out of scope where the standard modules they replace are.
+            const uint8_t type = ChannelTypeOf(cs->ChannelID);
+            uint8_t preAmpSource = 0;
+            if (type >= 1 && type <= 4) preAmpSource = mtInput;
+            else if ((type >= ctAuxOutputs && type <= ctBusses) || type == ctMatrixOutputs) preAmpSource = mtBussTrim;
+            const std::pair<uint8_t, uint8_t> pairs[] = {{preAmpSource, mtTamblorPreAmp},
+                                                         {mtInputFilters, mtTamblorFilters},
+                                                         {mtEQ, mtTamblorEQ},
+                                                         {mtDynamics, mtTamblorDyn1},
+                                                         {mtDynamics, mtTamblorDyn2}};
+            for (const auto& [source, target] : pairs) {
+                if (source == 0) continue;
+                const tModuleSnapshot* S = ModuleOfType(*cs, source);
+                if (!S || !ModuleOfType(*cs, target)) continue;
+                const uint8_t from = S->ScopeFlags;
+                if ((from & (1u << scRecall)) && !(ModuleOfType(*cs, target)->ScopeFlags & (1u << scRecall)))
+                    cs->ChangeModuleScope(target, scRecall, false, true);
+                if ((from & (1u << scAutoUpdate)) && !(ModuleOfType(*cs, target)->ScopeFlags & (1u << scAutoUpdate)))
+                    cs->ChangeModuleScope(target, scAutoUpdate, false, true);
+            }
+        }
+    }
+}
+
+void tSnapshotList::ConvertAuxSendsOnGroups() {
+    tConsole* console = Console();
+    if (!console) return;
+    if (tGroup* groups = console->FindGroup(ctGroupOutputs))
+        for (tChannel* ch : *groups)
+            if (ch->FindFirstModule(mtAuxSend)) AddModuleSnapshotToChannel(*ch, mtAuxSend);
+    if (tGroup* busses = console->FindGroup(ctBusses))
+        for (tChannel* ch : *busses)
+            if (ChannelTypeOf(ch->DataRec.BussID) == ctGroupOutputs && ch->FindFirstModule(mtAuxSend))
+                AddModuleSnapshotToChannel(*ch, mtAuxSend);
+}
+
+} // namespace zx
