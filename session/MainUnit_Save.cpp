@@ -50,10 +50,6 @@ constexpr uint8_t FilterModuleModels[] = {14, 17, 19, 20, 21, 23, 24, 25, 27};
 constexpr uint8_t VantleOnlyChannelTypes[] = {20, 21, 22, 23, 24};
 constexpr const char* CargoRackSocketGroup = "Cargo Rack";
 
-// Module types as bits of the snapshots' delete mask: the theatre fader, the Tamblor chain.
-constexpr uint32_t TheatreFaderModuleBits = 0x00400000;   // module type 22
-constexpr uint32_t TamblorModuleBits = 0x7C000000;        // module types 26..30
-
 // Destinations that keep their own LCD colours when the banks are rebuilt.
 constexpr uint8_t OwnLCDColourModels[] = {23, 25, 26, 27};
 
@@ -220,15 +216,16 @@ void ConvertSession(tSaveProgress& Progress) {
     if (!cg.TheatreFlag && mu.DestExtension == 2) {
         cg.TheatreFlag = true;
         CreateTheatreFaderModules();
+        SnapshotList().ConvertToTheatreFaderModules();
     } else if (cg.TheatreFlag && mu.DestExtension != 2) {
-        deleteMask = TheatreFaderModuleBits;
+        deleteMask = TheatreFaderModuleTypes;
         // No players list is kept in this program: there are no players to delete.
         cg.TheatreFlag = false;
     }
-    if (wasVantle && !destVantle) deleteMask |= TamblorModuleBits;
+    if (wasVantle && !destVantle) deleteMask |= TamblorModuleTypes;
     Progress.Position(60);
 
-    (void)deleteMask;
+    if (deleteMask != 0) SnapshotList().DeleteModules(deleteMask);
 
     SetConsoleFolder(dest, "");
     // The converter writes no settings file.
