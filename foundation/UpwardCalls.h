@@ -30,6 +30,7 @@ class tModule;
 class tModuleLibrary;
 class tRTControl;
 class tSurfaceObject;
+struct tConsoleLayoutRec;
 
 using TColor = uint32_t;
 
@@ -201,6 +202,12 @@ public:
     // One MIDI message (status and data bytes) to a surface MIDI port.
     virtual void SendSurfaceMIDIMessage(int32_t /*Port*/, const std::string& /*Bytes*/) {
         NoteUnregisteredCall("Surfaces.SendSurfaceMIDIMessage");
+    }
+    // A recalled layout: the active spill cleared, then every open surface form and the main
+    // console form take it.
+    virtual void ClearActiveSpill() { NoteUnregisteredCall("Surfaces.ClearActiveSpill"); }
+    virtual void ApplyRecalledLayout(const tConsoleLayoutRec& /*Layout*/) {
+        NoteUnregisteredCall("Surfaces.ApplyRecalledLayout");
     }
     // Every info bar shows its values again.
     virtual void RefreshInfoBars() { NoteUnregisteredCall("Surfaces.RefreshInfoBars"); }
@@ -390,6 +397,10 @@ public:
         NoteUnregisteredCall("IO.RelayOutputs");
         return {};
     }
+    // The relay set becomes the live one and is sent to the relay outputs once.
+    virtual void SetRelayOutputs(const std::array<uint32_t, 2>& /*Relays*/) {
+        NoteUnregisteredCall("IO.SetRelayOutputs");
+    }
     // The solo mix matrix's audio source of a stereo mode; null when it has none.
     virtual tAudioSource* SoloMixSource(uint8_t /*StereoMode*/) {
         NoteUnregisteredCall("IO.SoloMixSource");
@@ -434,6 +445,12 @@ public:
     // Console mirroring is on (the console network passes changes to the mirrored consoles).
     virtual bool ConsoleMirroring() {
         NoteUnregisteredCall("Links.ConsoleMirroring");
+        return false;
+    }
+    // Peers of the console network hold this console's macros back (peers with state bit
+    // value 2 connected while this console's own network switch is off).
+    virtual bool PeersHoldMacros() {
+        NoteUnregisteredCall("Links.PeersHoldMacros");
         return false;
     }
     // Sends a controller's change to the networked peer consoles.
@@ -512,6 +529,15 @@ public:
     virtual void CreateFactoryFXPresets(tGroup& /*Group*/, bool /*OnCreation*/) {
         NoteUnregisteredCall("Effects.CreateFactoryFXPresets");
     }
+    // The effects display is cleared while FX channels change.
+    virtual void ClearEffectsDisplay() { NoteUnregisteredCall("Effects.ClearEffectsDisplay"); }
+    // A new FX module re-routes the console inputs that depend on it.
+    virtual void ReprocessOtherInputs(tModule& /*FXModule*/) { NoteUnregisteredCall("Effects.ReprocessOtherInputs"); }
+    // An insert-rack channel recalled from a snapshot gets engine channels for the rack code
+    // (rack type, plus 128 for a stereo rack), its name and its open rack form.
+    virtual void RecallCargoRack(tChannel& /*Channel*/, uint8_t /*Source*/, uint8_t /*RackCode*/) {
+        NoteUnregisteredCall("Effects.RecallCargoRack");
+    }
     // Merges the factory insert-rack presets for the insert-rack group.
     virtual void UpdateFactoryRackPresets(tGroup& /*Group*/) {
         NoteUnregisteredCall("Effects.UpdateFactoryRackPresets");
@@ -534,6 +560,10 @@ public:
     virtual void SetChannelMacroChannel(uint16_t /*ChannelID*/) {
         NoteUnregisteredCall("Macros.SetChannelMacroChannel");
     }
+    // Fires the macro of the index (executes its commands).
+    virtual void FireMacro(int32_t /*Index*/, bool /*FromNetwork*/) { NoteUnregisteredCall("Macros.FireMacro"); }
+    // The recorder link, when enabled, hears of the current snapshot.
+    virtual void AnnounceCurrentSnapshot() { NoteUnregisteredCall("Macros.AnnounceCurrentSnapshot"); }
     // A fader or mute macro of a channel fired.
     virtual void FaderMacroTriggered(tListItem& /*Macro*/, int32_t /*Lower*/, int32_t /*Upper*/) {
         NoteUnregisteredCall("Macros.FaderMacroTriggered");
@@ -555,6 +585,13 @@ public:
 
     // Every OSC client gets every value again.
     virtual void SendResendAllOSC() { NoteUnregisteredCall("External.SendResendAllOSC"); }
+    // The plug-in host's snapshot and the transform.engine cue of a snapshot-list position.
+    virtual void RecallPluginRackSnapshot(int32_t /*ListIndex*/) {
+        NoteUnregisteredCall("External.RecallPluginRackSnapshot");
+    }
+    virtual void RecallTransformEngineCue(int32_t /*ListIndex*/) {
+        NoteUnregisteredCall("External.RecallTransformEngineCue");
+    }
     // External object control: the selection of channel Number (from 0) of kind 5 or 6.
     virtual void SendLISASelection(uint8_t /*Kind*/, int32_t /*Number*/) {
         NoteUnregisteredCall("External.SendLISASelection");
@@ -690,6 +727,10 @@ public:
     // The recovery store records the controller (while a store is detected and not suspended).
     virtual void NVRUpdateController(tController& /*Controller*/) {
         NoteUnregisteredCall("Session.NVRUpdateController");
+    }
+    // The recovery record keeps the current snapshot index.
+    virtual void UpdateRecoverySnapshotIndex(int32_t /*Index*/) {
+        NoteUnregisteredCall("Session.UpdateRecoverySnapshotIndex");
     }
     // Diagnostic logging: running or not, and stopped.
     virtual bool DiagnosticLoggingRunning() {

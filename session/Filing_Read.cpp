@@ -196,7 +196,8 @@ void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
     const uint16_t V = Session().SessionFileVersion;
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     if (V != 0 && SessionSnapshot) {
-        // The session snapshot is recalled once its recall exists; until then it only has to read.
+        // Every controller takes its saved value; the session snapshot is not needed afterwards.
+        SessionSnapshot->Recall();
         SessionSnapshot.reset();
         if (ConsoleTypeIs(21)) TopUpGraphicEQs(*c);
         tConsoleLayoutRec& layout = Session().ConsoleLayout;

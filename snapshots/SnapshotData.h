@@ -39,6 +39,7 @@ namespace zx {
 
 class tChannel;
 class tModule;
+class tController;
 class tConsoleSnapshot;
 class tChannelSnapshot;
 class tModuleSnapshot;
@@ -270,6 +271,22 @@ public:
     // of this type that has none yet.
     void SynchroniseControllers(tChannel& aChannel);
 
+    // ---- Recall ----
+    // Puts the values onto the channel's controllers. During a console or channel recall
+    // they are set as a recall sets them; outside one (a channel preset) they are fed as
+    // surface input marked with ChangeBits. UseGlobalScope also asks the group scopes.
+    void Recall(tChannel& aChannel, tSnapshotControllerScope ControllerScope, uint16_t ChangeBits,
+                bool UseGlobalScope);
+    // Sets one controller from a stored value: relative offset, input gain tracking and
+    // crossfade included.
+    void RecallController(tController& aController, float aValue);
+
+private:
+    // What the trim adds for a socket gain the recall leaves alone (input gain tracking).
+    float GainTrackingOffset(const tController& aController) const;
+
+public:
+
     // ---- Session format ----
     void Store(tPXStream& S) const;
     // Reads a module snapshot record; parent indexes resolve against CurrentPool (the
@@ -377,6 +394,8 @@ public:
     // Takes another channel snapshot's title, preset and values; the own Fader-Mute module
     // snapshots stay, with the source's fader level.
     void CopyFrom(tChannelSnapshot& aChannelSnapshot);
+    // Recalls every module snapshot onto the channel in player order, then its preset and title.
+    void Recall(tChannel& aChannel, tSnapshotControllerScope ControllerScope);
     int32_t GetHashTotal() const;
 
     void Store(tPXStream& S) const override;
@@ -440,6 +459,32 @@ public:
     void SortChannelSnapshots();
     // CrossFadeTime := the longest module crossfade time.
     void CheckCrossfades();
+    // Every module crossfade time and CrossFadeTime := 0 (shared module snapshots included).
+    void ClearCrossfades();
+
+    // ---- Recall ----
+    // Puts the whole snapshot onto the console: FX channels, engine allocations, every
+    // channel's values, relays, MIDI, layout, timing, transport and macro.
+    void Recall();
+    // The live relay outputs take the recalled relays that are in scope; sent once.
+    void RecallRelays();
+    // Branded processing that the snapshot switches off is recalled first, so that its
+    // engine resources are free before other channels claim them.
+    void DeallocateVantleProcessing();
+    // Insert-rack channels whose rack type changes give their engine channels back; those
+    // without engine channels are given them from the snapshot.
+    void DeallocateCargoRackProcessing();
+    void ReallocateCargoRackProcessing();
+    // Position in its list; -1 when it is in none (the session snapshot, undo).
+    int32_t IndexInList() const;
+
+private:
+    void RecallNodalAllocation();
+    void RecallFXChannels();
+    void RecallTiming(tSnapshotList& L, int32_t Index);
+    void RecallTransport();
+
+public:
 
     // ---- Bringing the snapshot in line with the console tree ----
     // One channel snapshot per console channel, in ID order: those of channels that are gone
@@ -673,6 +718,18 @@ public:
     // Runs of snapshots with a group mark become the groups "A", "B", ... (older sessions).
     void v950_ConvertSnapshotGroups();
 
+    // ---- Recall and its bookkeeping ----
+    // Recalls the snapshot at Index and makes it current; nothing out of range.
+    void RecallSnapshot(int32_t Index);
+    // The snapshot's MIDI control change to surface MIDI port 1 (when MIDI output is on).
+    void SendMIDIcontrol(int32_t Index);
+    // The console's values before the recall of BeforeIndex, to go back to.
+    void StoreUndoSnapshot(int32_t BeforeIndex);
+    void RecallUndoSnapshot();
+    void DiscardUndoSnapshot();
+    // Marks a change of the controller since the last recall or store.
+    void UpdateChangedSinceSnapshot(tController& aController);
+
     void Store(tPXStream& S) const override;
     std::unique_ptr<tConsoleSnapshot> LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tConsoleSnapshot& Item) const override;
@@ -684,6 +741,16 @@ private:
 
 // Number / 100 with two decimals ("12.50").
 std::string SnapshotNumberToStr(int32_t aNumber);
+
+// ---- FX channels on recall ----
+
+inline constexpr int32_t MaxFXChannels = 64;
+// Makes the FX channel hold the effect: true when it was created or lost another effect (the
+// recall then builds the effect module); false when it held the effect already or the FX
+// group is full ("Some FX not recalled", once per recall).
+bool RecallFXChannel(uint16_t ChannelID, int32_t FXResource, uint8_t StereoMode);
+// Unroutes and deletes the FX channel when it exists.
+void FreeFXChannel(uint16_t ChannelID, bool FromSnapshot);
 
 // ---- The running store ----
 
@@ -705,10 +772,28 @@ struct tSnapshotGlobals {
     // Integration switches read when a snapshot is created.
     bool PluginRackIntegration = false;
     bool TransformEngineSnapshotControl = false;   // enabled, with session and snapshot control, no sync error
+    // Module crossfades run through the controllers' response tables during recall.
+    bool ResponseTableCrossfades = true;
+};
 
+// What a recall keeps while it runs; a program-wide unit state.
+struct tRecallState {
+    // The console snapshot being recalled (not owned); null outside a console recall.
+    const tConsoleSnapshot* RecallSnapshot = nullptr;
+    // True while a console or channel recall runs: module recall then sets values instead of
+    // feeding them as surface input (preset recall).
+    bool RecallInProgress = false;
+    // The first output routing conflict of the running RecallSnapshot; empty when none.
+    std::string RoutingConflictMessage;
+    // Automation clock values of the crossfade a recall started; 0 when none.
+    uint32_t CrossfadeStartTime = 0;
+    uint32_t CrossfadeEndTime = 0;
+    // The "Some FX not recalled" warning is showing (once per console recall).
+    bool FXWarningShowing = false;
 };
 
 tSnapshotGlobals& SnapshotGlobals();
+tRecallState& RecallState();
 // Start-up values (used by tests).
 void ResetSnapshotGlobals();
 
@@ -728,6 +813,38 @@ public:
     virtual tConsoleSnapshot* SetlistSnapshot(int32_t /*Position*/) { return nullptr; }
     virtual int32_t SetlistCurrentIndex() { return -1; }
     virtual int32_t SetlistSelectedIndex() { return -1; }
+
+    // ---- What a recall asks of the snapshot displays, the setlists and the transport ----
+    // The displays repaint, refresh (values read again) or scroll to a list row (-1: none).
+    virtual void RepaintSnapshotRow(int32_t /*Index*/) { NoteUnregisteredCall("SnapshotServices.RepaintSnapshotRow"); }
+    virtual void RefreshSnapshotRow(int32_t /*Index*/) { NoteUnregisteredCall("SnapshotServices.RefreshSnapshotRow"); }
+    virtual void ScrollSnapshotIntoView(int32_t /*Index*/) {
+        NoteUnregisteredCall("SnapshotServices.ScrollSnapshotIntoView");
+    }
+    // Every display reads its values again.
+    virtual void RefreshSnapshotDisplays() { NoteUnregisteredCall("SnapshotServices.RefreshSnapshotDisplays"); }
+    // The selected setlist follows the current and surface snapshots.
+    virtual void UpdateSetlistIndexes() { NoteUnregisteredCall("SnapshotServices.UpdateSetlistIndexes"); }
+    // The timer buttons of the displays on or off, and the duration meters shown again.
+    virtual void SetSnapshotTimerButtons(bool /*Active*/) {
+        NoteUnregisteredCall("SnapshotServices.SetSnapshotTimerButtons");
+    }
+    virtual void UpdateDurationMeters() { NoteUnregisteredCall("SnapshotServices.UpdateDurationMeters"); }
+    // The snapshot list form, when it exists, hears of a controller a preset recall changed.
+    virtual void SnapshotFormControllerChanged(tController& /*Controller*/, float /*Value*/) {
+        NoteUnregisteredCall("SnapshotServices.SnapshotFormControllerChanged");
+    }
+    // The transport: locate, arm the automatic stop (WaitForLocate: after the locate), the
+    // locate time after an automatic stop, and its play and stop controls pressed.
+    virtual void TransportLocateTo(int32_t /*Time*/) { NoteUnregisteredCall("SnapshotServices.TransportLocateTo"); }
+    virtual void TransportSetAutomaticStopTime(int32_t /*Time*/, bool /*WaitForLocate*/) {
+        NoteUnregisteredCall("SnapshotServices.TransportSetAutomaticStopTime");
+    }
+    virtual void TransportSetAutoStopLocateTime(int32_t /*Time*/) {
+        NoteUnregisteredCall("SnapshotServices.TransportSetAutoStopLocateTime");
+    }
+    virtual void TransportPlay() { NoteUnregisteredCall("SnapshotServices.TransportPlay"); }
+    virtual void TransportStop() { NoteUnregisteredCall("SnapshotServices.TransportStop"); }
 };
 inline tSnapshotServiceCalls& SnapshotServiceCalls() { return tUpward<tSnapshotServiceCalls>::Get(); }
 

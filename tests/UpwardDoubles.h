@@ -116,6 +116,10 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     void SendSurfaceMIDIMessage(int32_t Port, const std::string& Bytes) override {
         Call(OnSendSurfaceMIDIMessage, Port, Bytes);
     }
+    std::function<void()> OnClearActiveSpill;
+    void ClearActiveSpill() override { Call(OnClearActiveSpill); }
+    std::function<void(const tConsoleLayoutRec&)> OnApplyRecalledLayout;
+    void ApplyRecalledLayout(const tConsoleLayoutRec& Layout) override { Call(OnApplyRecalledLayout, Layout); }
 };
 
 struct tFormCallsDouble : tFormCalls {
@@ -242,6 +246,8 @@ struct tIOCallsDouble : tIOCalls {
     int32_t MonitorMatrixUnusedInputs() override { return Answer<int32_t>(OnMonitorMatrixUnusedInputs, 0); }
     std::function<std::array<uint32_t, 2>()> OnRelayOutputs;
     std::array<uint32_t, 2> RelayOutputs() override { return Answer<std::array<uint32_t, 2>>(OnRelayOutputs, {}); }
+    std::function<void(const std::array<uint32_t, 2>&)> OnSetRelayOutputs;
+    void SetRelayOutputs(const std::array<uint32_t, 2>& Relays) override { Call(OnSetRelayOutputs, Relays); }
     std::function<tAudioSource*(uint8_t)> OnSoloMixSource;
     tAudioSource* SoloMixSource(uint8_t StereoMode) override {
         return Answer<tAudioSource*>(OnSoloMixSource, nullptr, StereoMode);
@@ -291,6 +297,8 @@ struct tLinkCallsDouble : tLinkCalls {
     void NetBroadcastCommand(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) override {
         Call(OnNetBroadcastCommand, Section, SubID, Index, Value);
     }
+    std::function<bool()> OnPeersHoldMacros;
+    bool PeersHoldMacros() override { return Answer<bool>(OnPeersHoldMacros, false); }
 };
 
 struct tEffectCallsDouble : tEffectCalls {
@@ -304,6 +312,14 @@ struct tEffectCallsDouble : tEffectCalls {
     std::function<void(tGroup&, bool)> OnCreateFactoryFXPresets;
     void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override {
         Call(OnCreateFactoryFXPresets, Group, OnCreation);
+    }
+    std::function<void()> OnClearEffectsDisplay;
+    void ClearEffectsDisplay() override { Call(OnClearEffectsDisplay); }
+    std::function<void(tModule&)> OnReprocessOtherInputs;
+    void ReprocessOtherInputs(tModule& FXModule) override { Call(OnReprocessOtherInputs, FXModule); }
+    std::function<void(tChannel&, uint8_t, uint8_t)> OnRecallCargoRack;
+    void RecallCargoRack(tChannel& Channel, uint8_t Source, uint8_t RackCode) override {
+        Call(OnRecallCargoRack, Channel, Source, RackCode);
     }
     std::function<void(tGroup&)> OnUpdateFactoryRackPresets;
     void UpdateFactoryRackPresets(tGroup& Group) override { Call(OnUpdateFactoryRackPresets, Group); }
@@ -319,6 +335,10 @@ struct tMacroCallsDouble : tMacroCalls {
     void SetEncoderChannel(tChannel* Channel) override { Call(OnSetEncoderChannel, Channel); }
     std::function<void(uint16_t)> OnSetChannelMacroChannel;
     void SetChannelMacroChannel(uint16_t ChannelID) override { Call(OnSetChannelMacroChannel, ChannelID); }
+    std::function<void(int32_t, bool)> OnFireMacro;
+    void FireMacro(int32_t Index, bool FromNetwork) override { Call(OnFireMacro, Index, FromNetwork); }
+    std::function<void()> OnAnnounceCurrentSnapshot;
+    void AnnounceCurrentSnapshot() override { Call(OnAnnounceCurrentSnapshot); }
     std::function<void(tListItem&, int32_t, int32_t)> OnFaderMacroTriggered;
     void FaderMacroTriggered(tListItem& Macro, int32_t Lower, int32_t Upper) override {
         Call(OnFaderMacroTriggered, Macro, Lower, Upper);
@@ -331,6 +351,9 @@ struct tExternalCallsDouble : tExternalCalls {
     tUpwardOverride<tExternalCalls> Registered{this};
     std::function<void()> OnSendResendAllOSC;
     void SendResendAllOSC() override { Call(OnSendResendAllOSC); }
+    std::function<void(int32_t)> OnRecallPluginRackSnapshot, OnRecallTransformEngineCue;
+    void RecallPluginRackSnapshot(int32_t ListIndex) override { Call(OnRecallPluginRackSnapshot, ListIndex); }
+    void RecallTransformEngineCue(int32_t ListIndex) override { Call(OnRecallTransformEngineCue, ListIndex); }
     std::function<void(tController&)> OnReportRemoteMeter;
     void ReportRemoteMeter(tController& Meter) override { Call(OnReportRemoteMeter, Meter); }
     std::function<void(uint8_t, int32_t)> OnSendLISASelection;
@@ -403,6 +426,8 @@ struct tSessionCallsDouble : tSessionCalls {
     }
     std::function<void(tController&)> OnNVRUpdateController;
     void NVRUpdateController(tController& Controller) override { Call(OnNVRUpdateController, Controller); }
+    std::function<void(int32_t)> OnUpdateRecoverySnapshotIndex;
+    void UpdateRecoverySnapshotIndex(int32_t Index) override { Call(OnUpdateRecoverySnapshotIndex, Index); }
     std::function<bool()> OnDiagnosticLoggingRunning;
     bool DiagnosticLoggingRunning() override { return Answer<bool>(OnDiagnosticLoggingRunning, false); }
     std::function<void()> OnStopDiagnosticLogging;

@@ -663,3 +663,30 @@ TEST_F(ChannelGridTamblorTest, ALoadedSessionGetsItsTamblorBackWhenAChannelIsKep
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChannelGridTamblorTest, ALoadedSessionCountsItsTamblorPathsAsSaved) {
+    BuildTamblorSource(4);
+    sessiontest::tSessionBuilder b;
+    b.ConsoleType = 27;
+    b.ConsoleRec = ConsoleMapGlobals().ConsoleRec;
+    b.AddRunningSession();
+    const std::string folder = sessiontest::TempFolder("grid-recall");
+    const std::string file = b.Write(folder + "/tamblor.ses");
+    ResetSession();
+    ResetSnapshotGlobals();
+    Session().ConsoleType = 0;
+
+    TMainForm* main = CreateForm<TMainForm>(Owner);
+    main->LoadSession(file);
+    ASSERT_NE(MainUnit().ChannelGridForm, nullptr);
+    for (uint16_t id = 256 + 34; id < 256 + 38; ++id) EXPECT_EQ(PreAmp(id), 1.0f) << id;
+    main->SetDestConsoleType(27, 0);
+    MainUnit().ChannelGridForm->GetValues();
+    EXPECT_EQ(Total(), 8);
+    main->Free();
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

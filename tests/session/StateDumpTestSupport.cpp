@@ -187,6 +187,7 @@ std::string ProgramStateDump() {
     Unit(d, "ModuleMachinery", ModuleMachinery());
     Unit(d, "VantleChannelAllocator", VantleChannelAllocator());
     Unit(d, "SnapshotGlobals", SnapshotGlobals());
+    Unit(d, "RecallState", RecallState());
     Unit(d, "ChannelGridGlobals", ChannelGridGlobals());
     Unit(d, "MainUnit", MainUnit());
     Unit(d, "ConfirmFormsGlobals", ConfirmFormsGlobals());
@@ -242,7 +243,7 @@ const std::vector<std::string>& CoveredUnits() {
         "AutomationServices", "Banks", "ChannelQueries", "ChannelServices", "ChannelWidth", "CommandManager",
         "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
         "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
-        "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "ChannelGrid", "MainUnit", "ConfirmForms",
+        "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall", "ChannelGrid", "MainUnit", "ConfirmForms",
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
