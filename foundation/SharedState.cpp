@@ -11,6 +11,7 @@ tSharedState& Shared() {
 void ResetShared() {
     tSharedState& s = Shared();
     s.ProgramBuild = 0;
+    s.NoAutomation = true;
     s.ConsoleTickCounter = 0;
     s.DetailedLog = false;
     s.TimingLog = false;

@@ -10,6 +10,9 @@ namespace zx {
 struct tSharedState {
     // Build number of the program's own version; written into saved headers.
     uint16_t ProgramBuild = 0;
+    // Set at start-up and never cleared here: sessions are written without their automation
+    // sections.
+    bool NoAutomation = true;
     // The console's running tick count in 10 ms units (advanced by the console clock).
     std::atomic<uint32_t> ConsoleTickCounter{0};
     // Diagnostics switches: detailed log lines (class and method names) and timings.

@@ -18,7 +18,13 @@ public:
 };
 
 // Stream and file faults (damaged or truncated data, object ID mismatches, open failures).
-class EInOutError : public Exception { using Exception::Exception; };
+class EInOutError : public Exception {
+public:
+    using Exception::Exception;
+    EInOutError(const std::string& msg, int helpContext, int errorCode) : Exception(msg, helpContext), ErrorCode(errorCode) {}
+    // The operating system's error number of a failed file call; 0 when the fault is in the data.
+    int ErrorCode = 0;
+};
 // Index and list faults.
 class EListError : public Exception { using Exception::Exception; };
 // Text that does not convert to a number.

@@ -185,40 +185,73 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
     return data;
 }
 
+namespace {
+
+// The file a name stands for: the end of its chain of symbolic links, or the name itself
+// when it is no link. The last link may name a file that does not exist yet.
+std::string FollowLinks(const std::string& name) {
+    std::string path = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) return path;
+        path = target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
+    }
+    throw EInOutError("Cannot write file " + name, 0, ELOOP);
+}
+
+} // namespace
+
 void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
-    std::string folder = ExtractFilePath(name);
-    std::string tmpl = (folder.empty() ? std::string("./") : folder) + "." + ExtractFileName(name) + ".XXXXXX";
+    // Through a link the file it names is replaced; the link stays.
+    const std::string target = FollowLinks(name);
+    std::string folder = ExtractFilePath(target);
+    // Room for the temporary's name beside a long one.
+    std::string tmpl = (folder.empty() ? std::string("./") : folder) + "." + ExtractFileName(target).substr(0, 200) +
+                       ".XXXXXX";
     std::vector<char> tmp(tmpl.begin(), tmpl.end());
     tmp.push_back(0);
     int fd = ::mkstemp(tmp.data());
-    if (fd < 0) throw EInOutError("Cannot create file " + name);
+    if (fd < 0) throw EInOutError("Cannot create file " + name, 0, errno);
     std::string tmpName(tmp.data());
-    auto fail = [&](const char* what) {
+    auto fail = [&](const char* what, int code) {
         ::close(fd);
         ::unlink(tmpName.c_str());
-        throw EInOutError(std::string(what) + name);
+        throw EInOutError(std::string(what) + name, 0, code);
     };
-    // Keep the usual permissions of a new file rather than mkstemp's 0600.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        // The file keeps its owner and permissions (the owner only where we may give it).
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) fail("Cannot create file ", errno);
+    } else {
+        // The usual permissions of a new file rather than mkstemp's 0600.
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
     auto p = static_cast<const uint8_t*>(data);
     size_t left = size;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail("Error writing file ");
+        if (n < 0) fail("Error writing file ", errno);
+        if (n == 0) fail("Error writing file ", ENOSPC);
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) fail("Error writing file ");
+    if (::fsync(fd) != 0) fail("Error writing file ", errno);
     if (::close(fd) != 0) {
+        const int code = errno;
         ::unlink(tmpName.c_str());
-        throw EInOutError("Error writing file " + name);
+        throw EInOutError("Error writing file " + name, 0, code);
     }
-    if (::rename(tmpName.c_str(), name.c_str()) != 0) {
+    if (::rename(tmpName.c_str(), target.c_str()) != 0) {
+        const int code = errno;
         ::unlink(tmpName.c_str());
-        throw EInOutError("Cannot write file " + name);
+        throw EInOutError("Cannot write file " + name, 0, code);
     }
 }
 

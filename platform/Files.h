@@ -42,7 +42,9 @@ std::string MountPointOf(const std::string& path);
 // Whole-file helpers. ReadFileBytes raises EInOutError when the file cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& name);
 // Writes a temporary file in the same folder, flushes it and renames it over the target.
-// Raises EInOutError on any failure; the old file is then untouched.
+// An existing target keeps its permissions and owner; through a symbolic link the file it
+// names is replaced and the link stays. Raises EInOutError (with the error number) on any
+// failure; the old file is then untouched and no temporary is left.
 void WriteFileAtomic(const std::string& name, const void* data, size_t size);
 // The operating system's copy, overwriting the destination (atomically); false on failure.
 bool CopyFileOS(const std::string& source, const std::string& destination);

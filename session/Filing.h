@@ -1,12 +1,14 @@
 #pragma once
 // The session family files (console files, sessions, preset libraries, mix files): the
 // 456-byte header with its directory, the older header layouts, the header check and its
-// result codes, the section catalogue, and the reader that loads a console file or session.
+// result codes, the section catalogue, the reader that loads a console file or session, and
+// the writer that stores one (and preset libraries).
 //
 // A load reads into a fresh session state and puts it in place only when the whole load
 // succeeded; a failed load leaves the running session as it was.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -167,10 +169,73 @@ void LoadSessionSections(tPXStream& S, const tFileHeader& Header, std::unique_pt
 // Moves an open progress display to the stream's position.
 void ReportLoadProgress(tPXStream& S);
 
-// Sections of the reader's table whose owners are not built yet: the reader skips them as
-// it skips unknown IDs.
+// Catalogue sections whose owners are not built yet, in catalogue order: the reader skips
+// them as it skips unknown IDs and the writer leaves them out, so a session saved while any
+// is left would lose what the source held there. PendingSectionIDs is the same list.
+std::span<const uint8_t> SectionsWithoutOwner();
 std::span<const uint8_t> PendingSectionIDs();
+// A catalogue section that is read and written (false for IDs outside the catalogue).
+bool SectionHasOwner(uint8_t ID);
 // Sections that the reader handles (the section loop's and those read before it).
 std::span<const uint8_t> HandledSectionIDs();
+
+// ---- The writer ----
+
+// A save that failed without an error number of its own.
+inline constexpr int32_t frNotWritten = 103;
+
+// Stores the running console as a console file (kind 1) or a session (kind 2): the header,
+// the name strings and the catalogue's sections in catalogue order, each through its owner;
+// sections still without an owner are left out. The file is collected in memory and
+// committed at the end (a temporary beside it, renamed over it), so a failed save leaves an
+// existing file as it was and nothing beside it. Returns 0, or the error number of the
+// failure (103 when it has none); the failure's message is shown unless its code is 6.
+int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind);
+// Writes the presets list alone as a preset library (section 219), committed the same way.
+// Returns 0 or the error number (103 when it has none); the failure's message is shown.
+int32_t SavePresetsFile(const std::string& FileName);
+// Object ID 219, then the global presets list.
+void StorePresetsSection(tPXStream& S);
+
+// The store of the global presets list, set by the presets unit (empty: none). Until one is
+// set, StorePresetsSection raises. Returns the store before.
+using tPresetsStore = std::function<void(tPXStream&)>;
+tPresetsStore RegisterPresetsStore(tPresetsStore Store);
+
+// The directory of the file being written: each call enters the ID and the stream's current
+// position as the next entry. Entry 0 (the name strings) is entered when it is made.
+class tSectionDirectory {
+public:
+    tSectionDirectory(tPXStream& S, tFileHeader& Header);
+    ~tSectionDirectory();
+    tSectionDirectory(const tSectionDirectory&) = delete;
+    tSectionDirectory& operator=(const tSectionDirectory&) = delete;
+
+    // Raises EInOutError when a section would leave no room for the end marker (ID 0).
+    void Register(uint8_t ObjectID);
+    // Entries used so far.
+    uint16_t Count() const { return FCount; }
+
+private:
+    tPXStream& FStream;
+    tFileHeader& FHeader;
+    uint16_t FCount = 0;
+    tSectionDirectory* FOuter = nullptr;
+};
+
+// Registers the next section of the file being written (the innermost directory alive);
+// called immediately before each section and with ID 0 after the last one.
+void RegisterSection(uint8_t ObjectID);
+
+// The progress of a running session save (the save thread while it runs).
+class tSaveProgress {
+public:
+    virtual ~tSaveProgress() = default;
+    virtual void UpdateProgress(double Percent) = 0;
+};
+// Not owned; null: none. Returns the one before.
+tSaveProgress* RegisterSaveProgress(tSaveProgress* Progress);
+// Adds Percent to the running save's progress; nothing when no save reports progress.
+void ReportSaveProgress(double Percent);
 
 } // namespace zx

@@ -249,7 +249,34 @@ constexpr tSectionInfo Catalogue[] = {
     {41, 113, F::Object,       0,     W::TransformRacksExist, "FourierRackList"},
 };
 
+// Catalogue sections whose owners are not built yet, in catalogue order: the reader skips
+// them as it skips unknown IDs, and the writer leaves them out.
+constexpr uint8_t WithoutOwner[] = {
+    219,                       // presets
+    252,                       // I/O devices
+    115,                       // setlists
+    240, 204, 205,             // automation editor and scopes
+    228, 217,                  // surface bank settings, monitoring
+    232, 234, 236, 237,        // sources, speaker sets, up-mix presets, solo mix matrix
+    221,                       // locate points
+    214, 242, 241,             // automation modes, mix passes, events
+    247,                       // session notes
+    248, 253, 254,             // macros, encoders, channel macros
+    249, 206, 250,             // spill sets, players, MIDI device table
+    235,                       // channel names
+    226, 208, 227,             // live security, gang scope, console settings
+    229, 225, 238,             // copy-audio presets, soft commands, plug-in rack link
+    112, 111, 114, 113,        // plug-in map and the transform.engine sections
+};
+
 } // namespace
+
+std::span<const uint8_t> SectionsWithoutOwner() { return WithoutOwner; }
+std::span<const uint8_t> PendingSectionIDs() { return WithoutOwner; }
+
+bool SectionHasOwner(uint8_t ID) {
+    return FindSectionInfo(ID) != nullptr && std::find(std::begin(WithoutOwner), std::end(WithoutOwner), ID) == std::end(WithoutOwner);
+}
 
 std::span<const tSectionInfo> SectionCatalogue() { return Catalogue; }
 

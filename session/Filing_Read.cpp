@@ -35,21 +35,6 @@ namespace {
 // Read by the load before the section loop (246, 201) or in it.
 constexpr uint8_t HandledSections[] = {246, 201, 207, 210, 211, 212, 243};
 
-// Sections whose owners are not built yet: the reader skips them as it skips unknown IDs.
-//   219 presets              252 I/O devices          115 setlists
-//   111, 112, 113, 114 transform.engine snapshot map, plug-in map, racks, session identifier
-//   204, 205 automation scopes    214, 241, 242 automation modes, events, mix passes
-//   240 automation editor         221 locates               206 players
-//   208, 226, 227 gang scope, live security, console settings blocks
-//   217, 229, 232, 234, 236, 237, 235 monitoring, copy-audio presets, sources, speakers,
-//                                     up-mix presets, solo mix matrix, channel names
-//   228, 249 surface bank settings and spill sets    250 MIDI device table
-//   225 soft commands    238 plug-in rack link    247 session notes
-//   248, 253, 254 macros, encoders, channel macros
-constexpr uint8_t PendingSections[] = {219, 252, 115, 111, 112, 113, 114, 204, 205, 214, 241, 242,
-                                       240, 221, 206, 208, 226, 227, 217, 229, 232, 234, 236, 237,
-                                       235, 228, 249, 250, 225, 238, 247, 248, 253, 254};
-
 constexpr uint16_t RackTableObjectID = 246;
 constexpr uint16_t ConsoleObjectID = 201;
 constexpr uint16_t HDSDIObjectID = 207;
@@ -296,7 +281,6 @@ void ResetFiling() { State() = tFilingState{}; }
 tLoadProgress* RegisterLoadProgress(tLoadProgress* Progress) { return std::exchange(State().Progress, Progress); }
 tLoadProgress* RegisteredLoadProgress() { return State().Progress; }
 
-std::span<const uint8_t> PendingSectionIDs() { return PendingSections; }
 std::span<const uint8_t> HandledSectionIDs() { return HandledSections; }
 
 void ReportLoadProgress(tPXStream& S) {
@@ -422,7 +406,7 @@ void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tCo
                 Session().ChannelBanks = LoadChannelBanksSection(S);
                 break;
             default:
-                break;   // unknown, or its owner is not built yet
+                break;   // unknown, or still without an owner (SectionsWithoutOwner)
         }
         EndSection(S, H, i);
         ReportLoadProgress(S);

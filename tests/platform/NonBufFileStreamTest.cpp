@@ -158,3 +158,125 @@ TEST_F(NonBufFileStream, CopyUnbuffered) {
     EXPECT_FALSE(CopyFileUnbuffered(empty, copy, true));
     EXPECT_FALSE(CopyFileUnbuffered(Name("nothing"), copy, false));
 }
+
+namespace {
+
+void CommitBytes(const std::string& f, const std::string& text) {
+    TNonBufferedFileStreamViaMem S(f, fmCreate);
+    S.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));
+    S.Commit();
+}
+
+std::string Text(const std::string& f) {
+    std::vector<uint8_t> b = ReadFileBytes(f);
+    return std::string(b.begin(), b.end());
+}
+
+mode_t ModeOf(const std::string& f) {
+    struct stat st;
+    EXPECT_EQ(::lstat(f.c_str(), &st), 0) << f;
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST_F(NonBufFileStream, CommitOverAFileKeepsItsPermissions) {
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0444), mode_t(0755)}) {
+        const std::string f = Name("perm.ses");
+        WriteFileAtomic(f, "old", 3);
+        ASSERT_EQ(::chmod(f.c_str(), mode), 0);
+        CommitBytes(f, "new");
+        EXPECT_EQ(Text(f), "new");
+        EXPECT_EQ(ModeOf(f), mode) << std::oct << mode;
+        fs::remove(f);
+    }
+    // A new file gets the usual permissions of the process.
+    const mode_t mask = ::umask(022);
+    CommitBytes(Name("fresh.ses"), "x");
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(Name("fresh.ses")), mode_t(0644));
+}
+
+TEST_F(NonBufFileStream, CommitThroughALinkWritesTheFileItNames) {
+    fs::create_directories(Dir / "real");
+    struct tCase {
+        const char* Link;      // the name saved to
+        const char* Points;    // what the link holds
+        const char* Target;    // the file that must receive the bytes
+        bool TargetExists;
+    };
+    const tCase cases[] = {
+        {"rel.ses", "real/a.ses", "real/a.ses", true},       // relative to the link's folder
+        {"abs.ses", nullptr, "real/b.ses", true},            // absolute
+        {"dangling.ses", "real/c.ses", "real/c.ses", false}, // names a file not there yet
+    };
+    for (const tCase& c : cases) {
+        const std::string target = Name(c.Target);
+        if (c.TargetExists) {
+            WriteFileAtomic(target, "old", 3);
+            ::chmod(target.c_str(), 0600);
+        }
+        fs::create_symlink(c.Points ? fs::path(c.Points) : fs::path(target), Dir / c.Link);
+        CommitBytes(Name(c.Link), "new");
+        EXPECT_TRUE(fs::is_symlink(Dir / c.Link)) << c.Link;
+        EXPECT_EQ(Text(target), "new") << c.Link;
+        if (c.TargetExists) {
+            EXPECT_EQ(ModeOf(target), mode_t(0600)) << c.Link;
+        }
+    }
+    // A chain of links ends at the file.
+    fs::create_symlink("rel.ses", Dir / "chain.ses");
+    CommitBytes(Name("chain.ses"), "chained");
+    EXPECT_TRUE(fs::is_symlink(Dir / "chain.ses"));
+    EXPECT_TRUE(fs::is_symlink(Dir / "rel.ses"));
+    EXPECT_EQ(Text(Name("real/a.ses")), "chained");
+    // No temporary left in either folder.
+    for (const fs::path& d : {Dir, Dir / "real"})
+        for (const auto& e : fs::directory_iterator(d))
+            EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+TEST_F(NonBufFileStream, FailedCommitCarriesTheErrorNumber) {
+    // A link that loops names no file.
+    fs::create_symlink("loop2.ses", Dir / "loop1.ses");
+    fs::create_symlink("loop1.ses", Dir / "loop2.ses");
+    // A file stands where a folder should be.
+    WriteFileAtomic(Name("blocker"), "x", 1);
+    struct tCase {
+        std::string Name;
+        int Error;
+    };
+    const tCase cases[] = {{Name("loop1.ses"), ELOOP}, {Name("blocker") + "/a.ses", ENOTDIR}};
+    for (const tCase& c : cases) {
+        TNonBufferedFileStreamViaMem S(c.Name, fmCreate);
+        S.WriteBuffer("abc", 3);
+        try {
+            S.Commit();
+            ADD_FAILURE() << c.Name;
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode, c.Error) << c.Name;
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(Dir / "loop1.ses"));
+    EXPECT_EQ(FileSizeOf(Name("blocker")), 1);
+
+    // Out of room half way: the write's error number, the old file as it was.
+    const std::string f = Name("full.ses");
+    WriteFileAtomic(f, "old", 3);
+    struct rlimit old;
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto prev = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 2;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    int code = 0;
+    try {
+        CommitBytes(f, "new data");
+    } catch (const EInOutError& e) {
+        code = e.ErrorCode;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, prev);
+    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(Text(f), "old");
+}

@@ -31,19 +31,6 @@ using namespace zx::sessiontest;
 
 namespace {
 
-// Groups and channels as text lines.
-std::vector<std::string> Describe(const tConsole& C) {
-    std::vector<std::string> out;
-    for (const tGroup* g : C) {
-        std::ostringstream s;
-        s << "group " << int(g->ID) << " '" << g->Name.str() << "' " << g->Count() << ":";
-        for (const tChannel* ch : *g)
-            s << " " << ch->DataRec.ID << "/" << int(ch->DataRec.StereoMode) << "/" << ch->DataRec.Title.str();
-        out.push_back(s.str());
-    }
-    return out;
-}
-
 class tRecordingProgress : public tLoadProgress {
 public:
     std::vector<std::string> Shown;

@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 
 #include "foundation/Banks.h"
+#include "foundation/Channel.h"
+#include "foundation/Group.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
@@ -133,6 +136,18 @@ tConsole& BuildConsole(uint8_t ConsoleType, const tConsoleRec& Rec) {
     Session().ConsoleType = ConsoleType;
     Session().Console = ::testsupport::NewConsole(Rec);
     return *Session().Console;
+}
+
+std::vector<std::string> Describe(const tConsole& C) {
+    std::vector<std::string> out;
+    for (const tGroup* g : C) {
+        std::ostringstream s;
+        s << "group " << int(g->ID) << " '" << g->Name.str() << "' " << g->Count() << ":";
+        for (const tChannel* ch : *g)
+            s << " " << ch->DataRec.ID << "/" << int(ch->DataRec.StereoMode) << "/" << ch->DataRec.Title.str();
+        out.push_back(s.str());
+    }
+    return out;
 }
 
 std::string TempFolder(const std::string& Name) {

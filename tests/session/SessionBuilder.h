@@ -54,6 +54,9 @@ public:
 // A console of the type built from the record in the running session state.
 tConsole& BuildConsole(uint8_t ConsoleType, const tConsoleRec& Rec);
 
+// Groups and channels as text lines: a console tree to compare before and after.
+std::vector<std::string> Describe(const tConsole& C);
+
 // An empty folder /tmp/zx-<Name>-<process id> for a test's files.
 std::string TempFolder(const std::string& Name);
 

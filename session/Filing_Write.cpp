@@ -1,0 +1,293 @@
+// The session writer: console files, sessions and preset libraries. A file is collected in
+// memory and committed whole at the end, so a failed save never leaves a half-written file
+// where the old one was.
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "foundation/Banks.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Listeners.h"
+#include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
+#include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
+#include "platform/Exceptions.h"
+#include "platform/MessageProc.h"
+#include "platform/UnitState.h"
+#include "session/Filing.h"
+#include "snapshots/SnapshotData.h"
+
+namespace zx {
+
+namespace {
+
+constexpr uint8_t PresetsObjectID = 219;
+constexpr uint8_t RackTableObjectID = 246;
+constexpr uint8_t ConsoleObjectID = 201;
+constexpr uint8_t LayoutObjectID = 212;
+constexpr uint8_t HDSDIObjectID = 207;
+
+// Invalid handle: its message is not shown.
+constexpr int32_t SilentErrorCode = 6;
+
+// ---- Unit state ----
+
+struct tWriterState {
+    tSaveProgress* Progress = nullptr;
+    tPresetsStore PresetsStore;
+    tSectionDirectory* Directory = nullptr;   // the innermost file being written
+};
+
+tWriterState& WState() {
+    static tWriterState s;
+    return s;
+}
+
+void ResetWriter() {
+    tWriterState& s = WState();
+    s.Progress = nullptr;
+    s.PresetsStore = nullptr;
+}
+
+// ---- Errors ----
+
+// The failure's error number: the operating system's, else the file call's, else 103.
+int32_t SaveErrorCode(const std::exception& e) {
+    if (const auto* os = dynamic_cast<const EOSError*>(&e); os && os->ErrorCode != 0) return os->ErrorCode;
+    if (const auto* io = dynamic_cast<const EInOutError*>(&e); io && io->ErrorCode != 0) return io->ErrorCode;
+    return frNotWritten;
+}
+
+// ---- Header ----
+
+tFileHeader NewHeader(tHeaderKind Kind) {
+    tFileHeader h;
+    std::memcpy(h.Signature.data(), Globals().HeaderTemplates[Kind].data(), HeaderTemplateSize);
+    h.HeaderSize = FileHeaderSize;
+    h.SoftwareVersion = Shared().ProgramBuild;
+    return h;
+}
+
+void WriteHeader(tPXStream& S, const tFileHeader& H) {
+    S.Seek(0, TSeekOrigin::soBeginning);
+    const tFileHeader::tBytes b = H.ToBytes();
+    S.WriteBytes(b.data(), b.size());
+}
+
+// The running console record as it goes into the header: an archive mark of 2 is not kept,
+// and the extensions come from the three extension flags.
+tConsoleRec HeaderConsoleRec() {
+    tConsoleMapGlobals& cg = ConsoleMapGlobals();
+    tConsoleRec& rec = cg.ConsoleRec;
+    if (rec.Archive == 2) rec.Archive = 0;
+    rec.ExtensionsUsed = static_cast<uint8_t>((cg.TheatreFlag ? extTheatre : 0) | (cg.BroadcastFlag ? extBroadcast : 0) |
+                                              (cg.ModelExtensionFlag ? extModelExtension : 0));
+    return rec;
+}
+
+// ---- Sections ----
+
+bool ConditionHolds(tSectionCondition When) {
+    switch (When) {
+        case tSectionCondition::Always: return true;
+        case tSectionCondition::AutomationOn: return !Shared().NoAutomation;
+        default: return false;   // only sections still without an owner have other conditions
+    }
+}
+
+// Progress after the catalogue position, whether or not its section was written.
+double ProgressAfter(uint8_t Order) {
+    switch (Order) {
+        case 1: return 9;    // presets
+        case 4: return 10;   // console
+        case 7: return 5;    // session snapshot
+        case 23: return 5;   // automation
+        default: return 0;
+    }
+}
+
+class tSessionWriter {
+public:
+    explicit tSessionWriter(tPXStream& S) : S(S) {}
+
+    void WriteSection(const tSectionInfo& Info) {
+        switch (Info.ID) {
+            case PresetsObjectID:
+                StorePresetsSection(S);
+                break;
+            case RackTableObjectID:
+                S.WriteObjectID(RackTableObjectID);
+                RackTableStore(S);
+                break;
+            case ConsoleObjectID:
+                S.WriteObjectID(ConsoleObjectID);
+                Console()->Store(S);
+                break;
+            case SnapshotListObjectID:
+                // Its own object ID comes with it.
+                SnapshotList().Store(S);
+                break;
+            case ConsoleSnapshotObjectID:
+                S.WriteObjectID(ConsoleSnapshotObjectID);
+                FSessionSnapshot->Store(S);
+                FSessionSnapshot.reset();
+                break;
+            case ChannelBanksObjectID:
+                if (const tChannelBanks* banks = ChannelBanks()) StoreChannelBanksSection(S, *banks);
+                else StoreChannelBanksSection(S, tChannelBanks());
+                break;
+            case LayoutObjectID: {
+                // The copy takes the default rows; the console's own record stays as it is.
+                tConsoleLayoutRec layout = Session().ConsoleLayout;
+                SetLayoutBankTypes(layout);
+                StoreConsoleLayoutRec(S, layout);
+                break;
+            }
+            case HDSDIObjectID:
+                S.WriteObjectID(HDSDIObjectID);
+                if (const tDataList* list = SocketMapState().HDSDIList.get()) list->Store(S);
+                else tDataList(16, "HDSDI list").Store(S);
+                break;
+            default:
+                throw std::logic_error("no writer for section " + std::to_string(Info.ID));
+        }
+    }
+
+    // The session snapshot is taken before the snapshot list is written and lives until it
+    // is written itself.
+    void TakeSessionSnapshot() {
+        FSessionSnapshot = tConsoleSnapshot::Create(&SnapshotList(), nullptr, 0, false, true, true, false);
+    }
+
+private:
+    tPXStream& S;
+    std::unique_ptr<tConsoleSnapshot> FSessionSnapshot;
+};
+
+void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header) {
+    if (!Console()) throw EInOutError("No console to save");
+    Session().SessionFileFlag = FileKind == fkSession;
+    Header.SetConsoleRec(HeaderConsoleRec());
+    tSectionDirectory directory(S, Header);
+    WriteHeader(S, Header);
+    S.StrWrite(Session().FileTitle);
+    if (FileKind == fkSession) S.StrWrite(Session().SessionTitle);
+    ReportSaveProgress(1);
+
+    // The snapshot list reports its own share while its snapshots are written.
+    const tSubscription snapshots = SnapshotSaveProgress().Subscribe([](double p) { ReportSaveProgress(p); });
+    tSessionWriter writer(S);
+    for (const tSectionInfo& info : SectionCatalogue()) {
+        if (info.ID == SnapshotListObjectID && SectionHasOwner(ConsoleSnapshotObjectID)) writer.TakeSessionSnapshot();
+        if (SectionHasOwner(info.ID) && ConditionHolds(info.WrittenWhen)) {
+            RegisterSection(info.ID);
+            writer.WriteSection(info);
+        }
+        if (const double p = ProgressAfter(info.Order); p != 0) ReportSaveProgress(p);
+    }
+    RegisterSection(0);
+    WriteHeader(S, Header);
+}
+
+} // namespace
+
+// ---- Directory ----
+
+tSectionDirectory::tSectionDirectory(tPXStream& S, tFileHeader& Header)
+    : FStream(S), FHeader(Header), FOuter(WState().Directory) {
+    FHeader.ObjectAddresses[0] = static_cast<int32_t>(FileHeaderSize);
+    FHeader.ObjectIDs[0] = 0;
+    FCount = 1;
+    WState().Directory = this;
+}
+
+tSectionDirectory::~tSectionDirectory() { WState().Directory = FOuter; }
+
+void tSectionDirectory::Register(uint8_t ObjectID) {
+    // The end marker must find a place within the directory.
+    const uint16_t limit = ObjectID == 0 ? DirectoryEntries : DirectoryEntries - 1;
+    if (FCount >= limit) throw EInOutError("Too many sections for the file directory");
+    FHeader.ObjectIDs[FCount] = ObjectID;
+    FHeader.ObjectAddresses[FCount] = static_cast<int32_t>(FStream.Position());
+    ++FCount;
+}
+
+void RegisterSection(uint8_t ObjectID) {
+    tSectionDirectory* d = WState().Directory;
+    if (!d) throw std::logic_error("RegisterSection: no file is being written");
+    d->Register(ObjectID);
+}
+
+// ---- Progress ----
+
+tSaveProgress* RegisterSaveProgress(tSaveProgress* Progress) { return std::exchange(WState().Progress, Progress); }
+
+void ReportSaveProgress(double Percent) {
+    if (tSaveProgress* p = WState().Progress) p->UpdateProgress(Percent);
+}
+
+// ---- Presets ----
+
+tPresetsStore RegisterPresetsStore(tPresetsStore Store) { return std::exchange(WState().PresetsStore, std::move(Store)); }
+
+void StorePresetsSection(tPXStream& S) {
+    const tPresetsStore& store = WState().PresetsStore;
+    if (!store) {
+        NoteUnregisteredCall("StorePresetsSection");
+        throw EInOutError("No presets list to store");
+    }
+    S.WriteObjectID(PresetsObjectID);
+    store(S);
+}
+
+// ---- Files ----
+
+int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind) {
+    if (FileKind != fkConsole && FileKind != fkSession) return frNotWritten;
+    try {
+        tPXStream S(FileName, fmCreate);
+        tFileHeader header = NewHeader(FileKind == fkSession ? hkSession : hkConsole);
+        // What the stores write follows the version the header gives.
+        S.Context.FileVersion = header.SoftwareVersion;
+        S.Context.FileKind = FileKind;
+        S.Context.FileConsoleType = Session().ConsoleType;
+        WriteSessionBody(S, FileKind, header);
+        S.Commit();
+    } catch (const std::exception& e) {
+        const int32_t code = SaveErrorCode(e);
+        if (code != SilentErrorCode) CallMessageProc(e.what());
+        return code;
+    }
+    ReportSaveProgress(10);
+    return 0;
+}
+
+int32_t SavePresetsFile(const std::string& FileName) {
+    try {
+        tPXStream S(FileName, fmCreate);
+        // A library carries no console description.
+        tFileHeader header = NewHeader(hkLibrary);
+        S.Context.FileVersion = header.SoftwareVersion;
+        S.Context.FileKind = fkLibrary;
+        tSectionDirectory directory(S, header);
+        WriteHeader(S, header);
+        RegisterSection(PresetsObjectID);
+        StorePresetsSection(S);
+        RegisterSection(0);
+        WriteHeader(S, header);
+        S.Commit();
+    } catch (const std::exception& e) {
+        CallMessageProc(e.what());
+        return SaveErrorCode(e);
+    }
+    return 0;
+}
+
+[[maybe_unused]] const bool WriterResetRegistered = RegisterUnitReset("Filing", &ResetWriter);
+
+} // namespace zx
