@@ -9,6 +9,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -569,6 +570,14 @@ public:
         NoteUnregisteredCall("Macros.FaderMacroTriggered");
     }
     virtual void MuteMacroTriggered(tListItem& /*Macro*/) { NoteUnregisteredCall("Macros.MuteMacroTriggered"); }
+    // A channel goes: every macro trigger that names its ID goes with it.
+    virtual void DeleteMacroTriggersOfChannel(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("Macros.DeleteMacroTriggersOfChannel");
+    }
+    // Channels were renumbered: every trigger's channel ID becomes NewID (its old ID).
+    virtual void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& /*NewID*/) {
+        NoteUnregisteredCall("Macros.RemapMacroTriggers");
+    }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 
@@ -610,6 +619,10 @@ public:
     // The remote-control interface, while it is loaded and connected, reports the meter to
     // its clients.
     virtual void ReportRemoteMeter(tController& /*Meter*/) { NoteUnregisteredCall("External.ReportRemoteMeter"); }
+    // The session's transform.engine data, each part when present: the snapshot list
+    // cleared, the session identifier zeroed, the word-to-identifier dictionary and the
+    // transform rack list emptied.
+    virtual void ClearTransformEngineData() { NoteUnregisteredCall("External.ClearTransformEngineData"); }
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
 

@@ -153,6 +153,33 @@ public:
     // successful save puts the converted session in place as the new source. A failure
     // shows "Error saving session : " and the reason, and leaves the loaded session as it was.
     void SaveSession(const std::string& aFilename);
+
+    // ---- Conversion steps (in the order the save runs them) ----
+    // Deletes the channels marked in the grid and what depends on them, lowers the console
+    // record's counts, and drops the nodal processors and the Cargo rack when the
+    // destination has no Vantle processing. Channel numbers keep their gaps.
+    void DeleteChannels();
+    // Fills matrix inputs and outputs, control groups, graphic EQs and (for a Vantle
+    // destination) the nodal processors and the Cargo rack up to the destination's limits.
+    void AddChannels();
+    void AddFilterModules();
+    void AddTamblorModules();
+    // Kept for the conversion's callers; snapshots need nothing when a channel goes.
+    void UnrouteSnapshots(uint16_t aChannelID);
+    void UpdateFourierData();
+    void UpdateSnapshots(bool WasVantleProcessing);
+    // Closes the numbering gaps of every channel type and points every reference to a
+    // channel at its new number.
+    void ConvertIDs();
+
+    // Steps of the deletion and addition, also run on their own.
+    void AddChannelsOfType(uint8_t acType);
+    // In the groups of acType: the aux-send modules of marked auxes, the group-send
+    // controllers of marked group busses, the matrix-send modules of marked matrix outputs.
+    void DeleteAuxSendModules(uint8_t acType);
+    void DeleteGroupSendControllers(uint8_t acType);
+    void DeleteMatrixSendModules(uint8_t acType);
+    void DeleteMacroTriggersOfChannel(uint16_t aChannelID);
     // Called by the grid's legality check: "Save Session" is enabled only through here
     // (SaveSessionAllowed).
     void SetSaveSessionEnabled(bool Legal);

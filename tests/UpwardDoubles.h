@@ -345,6 +345,12 @@ struct tMacroCallsDouble : tMacroCalls {
     }
     std::function<void(tListItem&)> OnMuteMacroTriggered;
     void MuteMacroTriggered(tListItem& Macro) override { Call(OnMuteMacroTriggered, Macro); }
+    std::function<void(uint16_t)> OnDeleteMacroTriggersOfChannel;
+    void DeleteMacroTriggersOfChannel(uint16_t ChannelID) override { Call(OnDeleteMacroTriggersOfChannel, ChannelID); }
+    std::function<void(const std::function<uint16_t(uint16_t)>&)> OnRemapMacroTriggers;
+    void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& NewID) override {
+        Call(OnRemapMacroTriggers, NewID);
+    }
 };
 
 struct tExternalCallsDouble : tExternalCalls {
@@ -360,6 +366,8 @@ struct tExternalCallsDouble : tExternalCalls {
     void SendLISASelection(uint8_t Kind, int32_t Number) override { Call(OnSendLISASelection, Kind, Number); }
     std::function<void(int32_t)> OnRemoteSwitchActiveBank;
     void RemoteSwitchActiveBank(int32_t Surface) override { Call(OnRemoteSwitchActiveBank, Surface); }
+    std::function<void()> OnClearTransformEngineData;
+    void ClearTransformEngineData() override { Call(OnClearTransformEngineData); }
 };
 
 struct tSnapshotCallsDouble : tSnapshotCalls {

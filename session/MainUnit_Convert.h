@@ -1,0 +1,15 @@
+#pragma once
+// What the converter's steps ask of the destination and the grid's marks.
+#include <cstdint>
+
+namespace zx {
+
+// The models with Vantle processing, nodal processors and Cargo racks (21, 23..27).
+bool HasVantleProcessing(uint8_t aConsoleType);
+// The models whose snapshots carry input filter modules on outputs and matrixes: 14, 17,
+// 19, 20, 21, 23, 24, 25 and 27.
+bool InConsoleFamilyA(uint8_t aConsoleType);
+// Whether the grid marks the channel for deletion (by its ID as it was loaded).
+bool MarkedForDeletion(uint16_t aChannelID);
+
+} // namespace zx
