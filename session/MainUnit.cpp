@@ -150,7 +150,7 @@ void TakeSessionSnapshot() {
         tConsoleSnapshot::Create(&store, nullptr, 0, false, true, true, false);
 }
 
-bool SaveSessionAllowed(bool Legal, bool SaveValid) { return Legal && SaveValid && PendingSectionIDs().empty(); }
+bool SaveSessionAllowed(bool Legal, bool SaveValid) { return Legal && SaveValid && SectionsWithoutOwner().empty(); }
 
 bool SameHardware(uint8_t aConsoleType, uint8_t bConsoleType) {
     auto pair = [](uint8_t t, uint8_t x, uint8_t y) { return t == x || t == y; };

@@ -21,9 +21,11 @@
 #include "modules/VantleModules.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/MessageProc.h"
 #include "session/ChannelGrid.h"
 #include "session/Filing.h"
 #include "session/MainUnit.h"
+#include "session/MainUnit_Convert.h"
 #include "session/MainUnit_p.h"
 #include "snapshots/SnapshotData.h"
 
@@ -43,9 +45,6 @@ constexpr tBusModeRow Default96kHzBusModes[] = {
     {21, 8}, {22, 4}, {23, 8}, {24, 8}, {25, 8}, {26, 8}, {27, 8},
 };
 
-// Models whose group busses and matrix outputs carry the filter modules.
-constexpr uint8_t FilterModuleModels[] = {14, 17, 19, 20, 21, 23, 24, 25, 27};
-
 // Channel types that exist only with the branded processing: nodal processors and Cargo racks.
 constexpr uint8_t VantleOnlyChannelTypes[] = {20, 21, 22, 23, 24};
 constexpr const char* CargoRackSocketGroup = "Cargo Rack";
@@ -57,27 +56,25 @@ constexpr const char* SavingMessage = "Please wait - saving session as ";
 constexpr const char* SaveErrorMessage = "Error saving session : ";
 constexpr int64_t ProgressRange = 100;
 
-bool HasVantleProcessing(uint8_t aConsoleType) { return aConsoleType == 21 || (aConsoleType >= 23 && aConsoleType <= 27); }
-
 template <size_t N> bool IsIn(const uint8_t (&Set)[N], uint8_t Value) {
     return std::find(std::begin(Set), std::end(Set), Value) != std::end(Set);
 }
 
 // The progress form of a save: open while the object lives, closed also after a failure.
-class tSaveProgress {
+class tSaveProgressForm {
 public:
-    explicit tSaveProgress(const std::string& aFilename) : FDisplay(RegisteredLoadProgress()) {
+    explicit tSaveProgressForm(const std::string& aFilename) : FDisplay(RegisteredLoadProgress()) {
         if (!FDisplay) {
             NoteUnregisteredCall("ShowProgressForm");
             return;
         }
         FDisplay->ShowProgressForm(SavingMessage + aFilename, ProgressRange);
     }
-    ~tSaveProgress() {
+    ~tSaveProgressForm() {
         if (FDisplay) FDisplay->CloseProgressForm();
     }
-    tSaveProgress(const tSaveProgress&) = delete;
-    tSaveProgress& operator=(const tSaveProgress&) = delete;
+    tSaveProgressForm(const tSaveProgressForm&) = delete;
+    tSaveProgressForm& operator=(const tSaveProgressForm&) = delete;
 
     void Position(int64_t Position) {
         if (FDisplay) FDisplay->UpdatePosition(Position);
@@ -170,7 +167,7 @@ std::unique_ptr<tSessionState> SwapInFreshCopy() {
 // closes the gaps they leave; snapshots updated before the renumbering rewrites their
 // channel IDs; the destination made the current type only after every step that tests the
 // source type; banks rebuilt after the renumbering.
-void ConvertSession(tSaveProgress& Progress) {
+void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
     const tMainUnitGlobals& mu = MainUnit();
     const uint8_t dest = mu.DestConsoleType;
     const uint8_t source = Session().ConsoleType;
@@ -193,9 +190,16 @@ void ConvertSession(tSaveProgress& Progress) {
 
     ProcessInputQueue();
     Progress.Position(5);
+    Form.DeleteChannels();
     Progress.Position(10);
+    Form.AddChannels();
     Progress.Position(20);
+    if (InConsoleFamilyA(source) && !InConsoleFamilyA(dest)) Form.AddFilterModules();
+    if (destVantle && !wasVantle) Form.AddTamblorModules();
     Progress.Position(30);
+    Form.UpdateFourierData();
+    Form.UpdateSnapshots(wasVantle);
+    Form.ConvertIDs();
     ConvertInsertSends();
     Progress.Position(40);
 
@@ -269,6 +273,31 @@ void ConvertSession(tSaveProgress& Progress) {
     Progress.Position(80);
 }
 
+// The writer with the converter's file name (at most 255 characters) as a session. Its own
+// message about a failure becomes the reason the save reports; other messages are shown.
+int32_t WriteSessionFile(const std::string& aFilename, std::string& Reason) {
+    std::vector<std::string> shown;
+    TMessageProcedure previous = SetMessageProc([&shown](const std::string& Text) { shown.push_back(Text); });
+    int32_t result = frNotWritten;
+    try {
+        result = SaveSessionFile(aFilename.substr(0, 255), fkSession);
+    } catch (...) {
+        SetMessageProc(std::move(previous));
+        throw;
+    }
+    SetMessageProc(std::move(previous));
+    if (result != 0) {
+        if (shown.empty()) {
+            Reason = "error " + std::to_string(result) + " writing " + aFilename;
+        } else {
+            Reason = shown.back();
+            shown.pop_back();
+        }
+    }
+    for (const std::string& s : shown) MessageProc(s);
+    return result;
+}
+
 } // namespace
 
 uint8_t Default96kHzBusMode(uint8_t aConsoleType) {
@@ -283,7 +312,7 @@ uint8_t Sv8BridgeScreenBrightness(uint8_t Value) {
 }
 
 void TMainForm::SaveSession(const std::string& aFilename) {
-    tSaveProgress progress(aFilename);
+    tSaveProgressForm progress(aFilename);
     const tProgramStateBefore before;
     std::unique_ptr<tSessionState> loaded;
     // Puts the loaded session and the program state back unless the save succeeded.
@@ -301,8 +330,9 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     };
     try {
         loaded = SwapInFreshCopy();
-        ConvertSession(progress);
-
+        ConvertSession(*this, progress);
+        std::string reason;
+        if (const int32_t result = WriteSessionFile(aFilename, reason); result != 0) throw EInOutError(reason);
         progress.Position(99);
     } catch (const Exception& e) {
         rollBack();

@@ -135,7 +135,7 @@ TEST(MainUnitSaveRules, BridgeScreenBrightnessDoublesInsideTheByte) {
 }
 
 TEST(MainUnitSaveRules, SaveSessionNeedsALegalGridAChosenDestinationAndEveryOwner) {
-    const bool everyOwner = PendingSectionIDs().empty();
+    const bool everyOwner = SectionsWithoutOwner().empty();
     const struct {
         bool Legal, SaveValid, Expected;
     } cases[] = {
