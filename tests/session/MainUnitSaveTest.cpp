@@ -2,15 +2,20 @@
 // that leave their part of the session as it was (and say so in the log), and "Save Session".
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
+#include "platform/Input.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/session/StateDumpTestSupport.h"
 
 using namespace zx;
 using namespace zx::mainunittest;
@@ -203,6 +208,192 @@ TEST_F(MainUnitMeters, AMeterOverTheMenuIsAFloatingMasterMeterLeftOf96) {
         ch->DataRec.FloatingMeterView = 0;
         ch->DataRec.FloatingMeterPosition.x = 0;
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- Every destination, from each family ----
+
+// What a session saved for a destination button shows when it is loaded back: its model as
+// identified (a ZX5cs session carries the ZX5 code and reads back as a ZX5) and its text.
+struct tDestinationCase {
+    const char* Button;
+    uint8_t Type;
+    const char* Shown;
+};
+constexpr tDestinationCase kDestinations[] = {
+    {"ZX5Button", 19, "ZX5"},          {"ZX5BButton", 19, "ZX5B"},         {"ZX5CSButton", 19, "ZX5"},
+    {"Sv5Button", 24, "Solvane5"},      {"Sv5BButton", 24, "Solvane5B"},    {"ZX7Button", 14, "ZX7"},
+    {"ZX7BButton", 14, "ZX7B"},         {"ZX7TButton", 14, "ZX7T"},         {"tPXButton321", 21, "Solvane7"},
+    {"tPXButton322", 21, "Solvane7B"},  {"tPXButton323", 21, "Solvane7T"},  {"ZX8Button", 15, "ZX8"},
+    {"ZX9Button", 16, "ZX9"},           {"ZX9BButton", 16, "ZX9B"},         {"ZX9TButton", 16, "ZX9T"},
+    {"ZX10Button", 17, "ZX10"},         {"ZX10BButton", 17, "ZX10B"},       {"ZX10TButton", 17, "ZX10T"},
+    {"ZX11Button", 18, "ZX11"},         {"ZX11BButton", 18, "ZX11B"},       {"ZX11iButton", 18, "ZX11i"},
+    {"ZX12Button", 22, "ZX12"},         {"ZX12_96Button", 22, "ZX12-96"},   {"ZX12TButton", 22, "ZX12T"},
+    {"Sv1Button", 27, "Solvane1"},      {"Sv2Button", 25, "Solvane2"},      {"Solvane2PButton", 25, "Solvane2P"},
+    {"Solvane2TButton", 25, "Solvane2T"}, {"Sv3Button", 23, "Solvane3"},    {"Solvane3P", 23, "Solvane3P"},
+    {"Sv3TButton", 23, "Solvane3T"},    {"Sv8Button", 26, "Solvane8"},      {"Sv8TButton", 26, "Solvane8T"},
+};
+
+struct tSourceCase {
+    const char* Name;
+    uint8_t Type, ExtensionsUsed, BussingMode;
+};
+
+class MainUnitSaveEveryDestination : public MainUnitSave {
+protected:
+    void SaveForEveryDestination(const tSourceCase& Source) {
+        const std::string source = WriteSession(std::string(Source.Name) + ".ses", Source.Type, Source.ExtensionsUsed,
+                                                Source.BussingMode);
+        const std::string rate = Source.BussingMode > 3 ? ", 96k" : ", 48k";
+        TMainForm& f = MakeForm();
+        ASSERT_EQ(std::size(kDestinations), f.ConsoleButtons().size());
+        for (const tDestinationCase& d : kDestinations) {
+            SCOPED_TRACE(std::string(Source.Name) + " for " + d.Button);
+            f.LoadSession(source);
+            ASSERT_TRUE(Messages.empty()) << Messages.front();
+            Click(*static_cast<tPXButton32*>(f.FindComponent(d.Button)));
+            const std::string target = Folder + "/" + d.Button + ".ses";
+            f.SaveSession(target);
+            ASSERT_TRUE(Messages.empty()) << Messages.front();
+            EXPECT_EQ(f.FilenameLabel->Caption(), target);
+            f.LoadSession(target);
+            ASSERT_TRUE(Messages.empty()) << Messages.front();
+            EXPECT_EQ(Session().ConsoleType, d.Type);
+            EXPECT_EQ(f.SourceConsoleLabel->Caption(), d.Shown + rate);
+            EXPECT_EQ(f.FilenameLabel->Caption(), target);
+        }
+    }
+};
+
+TEST_F(MainUnitSaveEveryDestination, FromAZX7TheatreSessionAt48kHz) {
+    SaveForEveryDestination({"zx7t-48", 14, extTheatre, 1});
+}
+
+TEST_F(MainUnitSaveEveryDestination, FromAZX5BroadcastSessionAt96kHz) {
+    SaveForEveryDestination({"zx5b-96", 19, extBroadcast, 8});
+}
+
+TEST_F(MainUnitSaveEveryDestination, FromASolvane3PSessionAt48kHz) {
+    SaveForEveryDestination({"sv3p-48", 23, extModelExtension, 1});
+}
+
+TEST_F(MainUnitSaveEveryDestination, FromASolvane7TheatreSessionAt96kHz) {
+    SaveForEveryDestination({"sv7t-96", 21, extTheatre, 8});
+}
+
+// ---- The converted session as the new source ----
+
+TEST_F(MainUnitSave, TheConvertedSessionSavesAgainForAnotherDestination) {
+    TMainForm& f = LoadFor(WriteSession("first.ses", 14, extTheatre, 1), 16, 0);
+    const std::string first = Folder + "/zx9.ses";
+    f.SaveSession(first);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), "ZX9, 48k");
+    EXPECT_EQ(Session().SessionFileName, first);
+    // A second conversion starts from the first one's result.
+    Click(*f.Sv3TButton);
+    const std::string second = Folder + "/sv3t.ses";
+    f.SaveSession(second);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), "Solvane3T, 48k");
+    f.LoadSession(second);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Session().ConsoleType, 23);
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), "Solvane3T, 48k");
+    // The first file is as the first save left it.
+    f.LoadSession(first);
+    EXPECT_EQ(Session().ConsoleType, 16);
+}
+
+// ---- A save that fails ----
+
+// The program state without where the real-time queues are written and read: they move on
+// as the copy's controllers come and go, and what they hold of the loaded session stays.
+std::string StateDump() {
+    static const std::regex positions("q[0-9]+/[0-9]+/");
+    return std::regex_replace(statedump::ProgramStateDump(), positions, "q");
+}
+
+TEST_F(MainUnitSave, ASaveIntoAReadOnlyFolderChangesNothing) {
+    const std::string file = WriteSession("source.ses", 21, extTheatre, 8);
+    // The destination's computed response tables are made once for the whole run, by the
+    // first conversion that asks for them.
+    LoadFor(file, 16, 0).SaveSession(Folder + "/first.ses");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    TMainForm& f = LoadFor(file, 16, 0);
+    const std::string source = Session().SessionFileName;
+    const std::string locked = Folder + "/locked";
+    std::filesystem::create_directories(locked);
+    const std::string target = locked + "/existing.ses";
+    const std::vector<uint8_t> existing = {'S', 'E', 'S', 0x00, 0xFF, 0x7F};
+    sessiontest::WriteBytes(target, existing);
+
+    const tConsole* console = Console();
+    const std::string shown = f.SourceConsoleLabel->Caption();
+    const std::string state = StateDump();
+    {
+        tReadOnlyFolder readOnly(locked);
+        f.SaveSession(target);
+    }
+    ASSERT_EQ(Messages.size(), 1u);
+    const std::string prefix = "Error saving session : ";
+    ASSERT_TRUE(Messages.back().starts_with(prefix)) << Messages.back();
+    EXPECT_GT(Messages.back().size(), prefix.size()) << "no reason given";
+    EXPECT_EQ(sessiontest::ReadBytes(target), existing);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
+    // The loaded session is the one loaded, as it was.
+    EXPECT_TRUE(statedump::SameState(state, StateDump()));
+    EXPECT_EQ(Console(), console);
+    EXPECT_EQ(Session().ConsoleType, 21);
+    EXPECT_EQ(Session().SessionFileName, source);
+    EXPECT_EQ(f.FilenameLabel->Caption(), source);
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), shown);
+
+    // Saved elsewhere, the same session converts.
+    Messages.clear();
+    f.SaveSession(Folder + "/elsewhere.ses");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Session().ConsoleType, 16);
+}
+
+// ---- Through the window ----
+
+TEST_F(MainUnitSave, AClickOnSaveSessionAsksForTheFileAndSavesIt) {
+    TMainForm& f = LoadFor(WriteSession("clicked.ses", 19), 24, 3);
+    f.Show();
+    if (!SectionsWithoutOwner().empty()) {
+        // Every section has an owner only once the last one lands: until then the grid's
+        // answer alone decides here.
+        ASSERT_FALSE(f.SaveSessionButton->Enabled());
+        ASSERT_TRUE(MainUnit().ChannelGridForm->CheckLegal());
+        f.SaveSessionButton->SetEnabled(true);
+    }
+    ASSERT_TRUE(f.SaveSessionButton->Enabled());
+    const std::string target = Folder + "/clicked-saved.ses";
+    int asked = 0;
+    TFileDialogHook previous = SetFileDialogHook([&](TOpenDialog& d) {
+        ++asked;
+        EXPECT_TRUE(d.IsSaveDialog());
+        EXPECT_EQ(d.Filter, "session files|*.ses");
+        EXPECT_EQ(d.DefaultExt, ".ses");
+        EXPECT_NE(d.Options & ofOverwritePrompt, 0u);
+        d.FileName = target;
+        d.Files = {target};
+        return true;
+    });
+    const int32_t x = f.SaveSessionButton->Width() / 2, y = f.SaveSessionButton->Height() / 2;
+    SimulateMouse(*f.SaveSessionButton, TMouseAction::Down, mbLeft, x, y);
+    SimulateMouse(*f.SaveSessionButton, TMouseAction::Up, mbLeft, x, y);
+    SetFileDialogHook(std::move(previous));
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(f.SaveSessionButton->Value(), 0);
+    EXPECT_TRUE(FileExists(target));
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), "Solvane5B, 48k");
+    EXPECT_EQ(f.FilenameLabel->Caption(), target);
 }
 
 } // namespace
