@@ -13,6 +13,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "platform/Input.h"
+#include "ui/ProgressForms.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
@@ -61,6 +62,24 @@ TEST_F(MainUnitSave, TheProgressFormRunsThroughTheStepsAndCloses) {
     EXPECT_EQ(progress.Shown, std::vector<std::string>{"Please wait - saving session as " + target + " / 100"});
     EXPECT_EQ(progress.Positions, (std::vector<int64_t>{5, 10, 20, 30, 40, 50, 60, 70, 80, 99}));
     EXPECT_EQ(progress.Closed, 1);
+}
+
+// Wired as the program is, the save shows the toolkit's progress form, closed at its end.
+TEST_F(MainUnitSave, TheWiredSaveShowsTheProgressForm) {
+    TMainForm& f = LoadFor(WriteSession("wired.ses", 21), 25, 4);
+    const std::string target = Folder + "/wired-saved.ses";
+    testsupport::tLogCapture log;
+    f.SaveSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(log.UnregisteredNotes("ShowProgressForm"), 0u);
+    std::vector<TProgressForm*> shown;
+    for (TComponent* owner : {static_cast<TComponent*>(&f), static_cast<TComponent*>(&Application())})
+        for (int32_t i = 0; i < owner->ComponentCount(); ++i)
+            if (auto* p = dynamic_cast<TProgressForm*>(owner->Components(i));
+                p && p->MessageLabel->Caption() == "Please wait - saving session as " + target)
+                shown.push_back(p);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(shown.front()->VisibleFlag());
 }
 
 TEST_F(MainUnitSave, A48kHzDestinationRunsBusMode1At48000) {
@@ -268,19 +287,22 @@ protected:
     }
 };
 
-TEST_F(MainUnitSaveEveryDestination, FromAZX7TheatreSessionAt48kHz) {
+class MainUnitSaveFromZX : public MainUnitSaveEveryDestination {};
+class MainUnitSaveFromSolvane : public MainUnitSaveEveryDestination {};
+
+TEST_F(MainUnitSaveFromZX, AZX7TheatreSessionAt48kHzForEveryDestination) {
     SaveForEveryDestination({"zx7t-48", 14, extTheatre, 1});
 }
 
-TEST_F(MainUnitSaveEveryDestination, FromAZX5BroadcastSessionAt96kHz) {
+TEST_F(MainUnitSaveFromZX, AZX5BroadcastSessionAt96kHzForEveryDestination) {
     SaveForEveryDestination({"zx5b-96", 19, extBroadcast, 8});
 }
 
-TEST_F(MainUnitSaveEveryDestination, FromASolvane3PSessionAt48kHz) {
+TEST_F(MainUnitSaveFromSolvane, ASolvane3PSessionAt48kHzForEveryDestination) {
     SaveForEveryDestination({"sv3p-48", 23, extModelExtension, 1});
 }
 
-TEST_F(MainUnitSaveEveryDestination, FromASolvane7TheatreSessionAt96kHz) {
+TEST_F(MainUnitSaveFromSolvane, ASolvane7TheatreSessionAt96kHzForEveryDestination) {
     SaveForEveryDestination({"sv7t-96", 21, extTheatre, 8});
 }
 
