@@ -84,6 +84,7 @@ void CargoRackUnAssignEngineChannels(tChannel& Channel) {
 tVantleServices* RegisterVantleServices(tVantleServices* Services) { return std::exchange(Hooks().Vantle, Services); }
 
 bool VantleProcessingEnabled() {
+    if (Session().VantleProcessing) return *Session().VantleProcessing;
     const uint8_t ct = Session().ConsoleType;
     return ct == 21 || (ct >= 23 && ct <= 27);
 }

@@ -151,7 +151,8 @@ public:
     virtual void SetChannelsAvailable(int32_t n) = 0;
 };
 tVantleServices* RegisterVantleServices(tVantleServices* Services);
-// Whether the console offers the branded processing (console types 21 and 23 to 27).
+// Whether the console offers the branded processing (console types 21 and 23 to 27, or what a
+// running conversion set for its destination).
 bool VantleProcessingEnabled();
 // Unregistered: nothing happens (the log says so once).
 void VantleAssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width);

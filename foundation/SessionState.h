@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <deque>
 #include <typeindex>
@@ -91,6 +92,9 @@ struct tSessionState {
     // ---- The console model the session runs as ----
     uint8_t ConsoleType = 0;        // 0 = no console identified
     uint8_t ConsoleVariant = 0;     // 0 or 1
+    // Whether the console has the branded processing: set by a conversion for its destination
+    // while the console still runs as the source type; unset, the console type decides.
+    std::optional<bool> VantleProcessing;
     // The variant states 2, 3 and 4 of the console model.
     std::array<bool, 3> ConsoleVariantFlags{};
 

@@ -144,6 +144,8 @@ public:
 // Not owned; null: no progress display (a load that asks for one says so in the log once).
 // Returns the display before.
 tLoadProgress* RegisterLoadProgress(tLoadProgress* Progress);
+// The registered display; null when none.
+tLoadProgress* RegisteredLoadProgress();
 
 // Looks at a file without loading it: the header check and the title (the session title of
 // a session, else the file title), cut to MaxTitle. Returns 0, 2, 13, 14 or 104.

@@ -279,6 +279,7 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
 void ResetFiling() { State() = tFilingState{}; }
 
 tLoadProgress* RegisterLoadProgress(tLoadProgress* Progress) { return std::exchange(State().Progress, Progress); }
+tLoadProgress* RegisteredLoadProgress() { return State().Progress; }
 
 std::span<const uint8_t> HandledSectionIDs() { return HandledSections; }
 

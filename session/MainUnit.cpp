@@ -21,6 +21,7 @@
 #include "platform/TextCodec.h"
 #include "session/ChannelGrid.h"
 #include "session/Filing.h"
+#include "session/MainUnit_p.h"
 #include "snapshots/SnapshotData.h"
 #include "platform/UnitState.h"
 
@@ -114,11 +115,6 @@ constexpr const char* NotesLines[] = {
     "Updates and further information: www.corvex-audio.com",
 };
 
-// The session snapshot as the session state holds it.
-struct tSessionSnapshotPart : tSessionPart {
-    std::unique_ptr<tConsoleSnapshot> Snapshot;
-};
-
 bool IsLargeGroupBussButton(const std::string& Caption) {
     return std::any_of(std::begin(LargeGroupBussCaptions), std::end(LargeGroupBussCaptions),
                        [&](const char* c) { return Caption == c; });
@@ -148,7 +144,14 @@ tConsoleSnapshot* SessionSnapshot() {
     return part ? part->Snapshot.get() : nullptr;
 }
 
-bool SaveSessionAllowed(bool Legal, bool SaveValid) { return SaveSessionAvailable && Legal && SaveValid; }
+void TakeSessionSnapshot() {
+    // The store is registered before the snapshot that refers to it, so it is freed after it.
+    tSnapshotList& store = SnapshotList();
+    Session().Part<tSessionSnapshotPart>().Snapshot =
+        tConsoleSnapshot::Create(&store, nullptr, 0, false, true, true, false);
+}
+
+bool SaveSessionAllowed(bool Legal, bool SaveValid) { return Legal && SaveValid && SectionsWithoutOwner().empty(); }
 
 bool SameHardware(uint8_t aConsoleType, uint8_t bConsoleType) {
     auto pair = [](uint8_t t, uint8_t x, uint8_t y) { return t == x || t == y; };
@@ -470,9 +473,14 @@ void TMainForm::LoadSession(const std::string& aFilename) {
     int32_t result = ReadSessionHeader(aFilename, kind, fileType, header, title);
     if (result == frLoaded || result == frIncompatible)
         result = IdentifiedConsole(header, context) ? frLoaded : frNotSessionFile;
+    // The file's bytes stay with the loaded session: a save converts a fresh copy of them.
+    std::vector<uint8_t> bytes;
     if (result == frLoaded) {
         try {
-            result = LoadSessionFile(aFilename, kind, true, context);
+            bytes = ReadFileBytes(aFilename);
+            tPXStream S(bytes);
+            S.Context = context;
+            result = LoadSessionStream(S, aFilename, kind, true);
         } catch (const std::exception&) {
             result = frCannotOpen;
         }
@@ -495,11 +503,11 @@ void TMainForm::LoadSession(const std::string& aFilename) {
 
     CheckMasterGroup();
     Session().SessionFileName = aFilename;
+    tSessionSourcePart& source = Session().Part<tSessionSourcePart>();
+    source.Bytes = std::move(bytes);
+    source.FileKind = kind;
     ProcessInputQueue();
-    // The store is registered before the snapshot that refers to it, so it is freed after it.
-    tSnapshotList& store = SnapshotList();
-    Session().Part<tSessionSnapshotPart>().Snapshot =
-        tConsoleSnapshot::Create(&store, nullptr, 0, false, true, true, false);
+    TakeSessionSnapshot();
     DisplaySession();
     ClearConsoleButtons(nullptr);
 }
@@ -606,10 +614,6 @@ void TMainForm::ClearConsoleButtons(tPXButton32* ExceptButton) {
         auto* b = dynamic_cast<tPXButton32*>(Components(i));
         if (b && b != ExceptButton && b->MessageHeader != 0) b->SetValue(0);
     }
-}
-
-void TMainForm::SaveSession(const std::string& /*aFilename*/) {
-    // The conversion and the session writer are not part of this program yet.
 }
 
 void TMainForm::SetSaveSessionEnabled(bool Legal) { SaveSessionButton->SetEnabled(SaveSessionAllowed(Legal, SaveValid)); }

@@ -50,11 +50,17 @@ void ResetMainUnit();
 // none. It lives with the session state, so it goes together with the console it was taken of.
 tConsoleSnapshot* SessionSnapshot();
 
-// "Save Session" can only be enabled once the conversion behind it exists.
-inline constexpr bool SaveSessionAvailable = false;
 // Whether "Save Session" is enabled: the grid found the channels legal, a destination was
-// chosen, and saving is available at all.
+// chosen, and every section of the session files has an owner (a save would lose the
+// sections that the reader still skips).
 bool SaveSessionAllowed(bool Legal, bool SaveValid);
+
+// The default bus mode of a 96 kHz destination (types 14 and 19 take the chosen one); 0 for
+// a type without a row.
+uint8_t Default96kHzBusMode(uint8_t aConsoleType);
+// The bridge screen brightness of a type-22 or type-23 session on a type-26 console: twice
+// as bright on its scale, kept inside 1..255.
+uint8_t Sv8BridgeScreenBrightness(uint8_t Value);
 
 // True when both types are one hardware under two names ({15, 17} or {19, 20}); callers
 // treat equal types as the same hardware before asking.
@@ -143,7 +149,9 @@ public:
     void SetBussingModeButtons();
     void SetDestConsoleType(uint8_t aConsoleType, uint8_t anExtension);
     void ClearConsoleButtons(tPXButton32* ExceptButton);
-    // The conversion and save; not available yet (see SaveSessionAvailable).
+    // Converts a fresh copy of the loaded session for the destination and saves it; only a
+    // successful save puts the converted session in place as the new source. A failure
+    // shows "Error saving session : " and the reason, and leaves the loaded session as it was.
     void SaveSession(const std::string& aFilename);
 
     // ---- Conversion steps (in the order the save runs them) ----
@@ -207,5 +215,29 @@ private:
     std::vector<tPXButton32*> FLargeGroupBussButtons;
     std::string FVersionText;
 };
+
+// ---- Conversion steps that adapt the audio interfaces and displays to the destination ----
+// Each runs once per save on the running session, at its place in SaveSession.
+
+// Local input and output sockets and the local rack, when the two models are not one hardware.
+void ConvertLocalIO();
+// The rack records of racks 1..48 and the USB racks' socket counts.
+void ConvertRacks();
+// The sync source codes, when the console family changes.
+void ConvertSyncSources();
+// The socket type of insert sends between the two console families.
+void ConvertInsertSends();
+// A buss-to-buss matrix for every group buss without one (broadcast destinations).
+void AddBussToBussMatrixes();
+// A theatre fader module on every channel that can have one (theatre destinations).
+void CreateTheatreFaderModules();
+// The number of surface fader sections of the destination.
+void SetSurfaceSectionCount();
+// Bank and macro LCD colours between the two colour palettes.
+void ConvertLCDColours(uint8_t oldConsoleType);
+// True when a master-section channel has a floating meter over the menu (X below 96).
+bool IsMeterOverMenu();
+void MoveMasterFloatingMetersForSv8();
+void MoveMasterFloatingMetersForClassic();
 
 } // namespace zx

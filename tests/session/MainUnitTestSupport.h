@@ -2,6 +2,9 @@
 // The converter's main form on a clean state, wired as the program is, and sessions of any
 // model written for it.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -22,6 +25,36 @@
 #include "tests/session/SessionBuilder.h"
 
 namespace zx::mainunittest {
+
+// While it lives, nothing can be created in the folder, not even by root: the folder loses
+// its write permission and, for root, this thread's effective set loses the capabilities
+// that pass over permissions (they stay permitted and come back at the end).
+class tReadOnlyFolder {
+public:
+    explicit tReadOnlyFolder(std::string Path) : FPath(std::move(Path)) {
+        namespace fs = std::filesystem;
+        fs::permissions(FPath, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        if (::geteuid() != 0) return;
+        FHeader.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &FHeader, FSaved) != 0) return;
+        __user_cap_data_struct reduced[2] = {FSaved[0], FSaved[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_FOWNER}) reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        FDropped = ::syscall(SYS_capset, &FHeader, reduced) == 0;
+    }
+    ~tReadOnlyFolder() {
+        if (FDropped) ::syscall(SYS_capset, &FHeader, FSaved);
+        std::filesystem::permissions(FPath, std::filesystem::perms::owner_all);
+    }
+    tReadOnlyFolder(const tReadOnlyFolder&) = delete;
+    tReadOnlyFolder& operator=(const tReadOnlyFolder&) = delete;
+
+private:
+    std::string FPath;
+    __user_cap_header_struct FHeader{};
+    __user_cap_data_struct FSaved[2]{};
+    bool FDropped = false;
+};
 
 class MainFormFixture : public treetest::TreeFixture {
 protected:

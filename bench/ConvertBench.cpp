@@ -1,0 +1,118 @@
+// The converter's main road on the largest session (type 26 with the model extension, a show
+// of 500 snapshots): load, convert and save, against copying the same file's bytes in the
+// same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "foundation/Channel.h"
+#include "foundation/Controller.h"
+#include "foundation/Group.h"
+#include "foundation/SessionState.h"
+#include "platform/Files.h"
+#include "platform/Forms.h"
+#include "platform/MessageProc.h"
+#include "session/MainUnit.h"
+#include "snapshots/SnapshotData.h"
+#include "tests/session/SessionBuilder.h"
+
+namespace {
+
+using namespace zx;
+using namespace benchsupport;
+using tClock = std::chrono::steady_clock;
+
+constexpr int32_t kSnapshots = 500;
+// Channels whose fader moves between two snapshots.
+constexpr int kMovesPerSnapshot = 8;
+
+// The session file of the largest console and its show, written once.
+std::string WriteLargestSession(const std::string& Folder) {
+    PrepareLargestConsole();
+    const tConsoleRec rec = LargestConsoleRec();
+    ConsoleMapGlobals().ConsoleRec = rec;
+    sessiontest::BuildConsole(kConsoleType, rec);
+    ReplaceSnapshotList(nullptr);
+    tSnapshotList& L = SnapshotList();
+    std::vector<tModule*> faders;
+    for (tGroup* g : *Console())
+        for (tChannel* ch : *g)
+            for (tModule* m : *ch)
+                if (m->ID.Module == 12) faders.push_back(m);
+    tConsoleSnapshot* previous = nullptr;
+    size_t next = 0;
+    for (int32_t i = 0; i < kSnapshots; ++i) {
+        for (int k = 0; k < kMovesPerSnapshot && !faders.empty(); ++k, ++next) {
+            tModule* m = faders[next % faders.size()];
+            for (tController* c : *m) c->Value = c->OutputValue = c->Value - 0.5f;
+            m->ChangedSinceSnapshot = true;
+        }
+        auto s = tConsoleSnapshot::Create(&L, previous, 100 * (i + 1), false, false, false, false);
+        previous = s.get();
+        L.Add(std::move(s));
+    }
+    sessiontest::tSessionBuilder b;
+    b.ConsoleType = kConsoleType;
+    b.ConsoleRec = rec;
+    b.AddRunningSession();
+    const std::string file = b.Write(Folder + "/largest.ses");
+    ReplaceSnapshotList(nullptr);
+    ResetSession();
+    return file;
+}
+
+double Seconds(tClock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_LoadConvertSave(benchmark::State& State) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zx_convert_bench";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string source = WriteLargestSession(dir.string());
+    const std::string target = (dir / "converted.ses").string();
+    const std::string copy = (dir / "copy.ses").string();
+    std::vector<std::string> messages;
+    SetMessageProc([&](const std::string& m) { messages.push_back(m); });
+
+    Application().Initialize();
+    TMainForm* form = CreateForm<TMainForm>(nullptr);
+    double convertTime = 0, copyTime = 0;
+    for (auto _ : State) {
+        const auto t0 = tClock::now();
+        form->LoadSession(source);
+        form->SetDestConsoleType(kConsoleType, 0);
+        form->SaveSession(target);
+        const auto t1 = tClock::now();
+        // The same bytes, copied.
+        const std::vector<uint8_t> bytes = ReadFileBytes(source);
+        WriteFileAtomic(copy, bytes.data(), bytes.size());
+        const auto t2 = tClock::now();
+        State.SetIterationTime(Seconds(t1 - t0));
+        convertTime += Seconds(t1 - t0);
+        copyTime += Seconds(t2 - t1);
+        if (!messages.empty()) {
+            State.SkipWithError(messages.front().c_str());
+            break;
+        }
+        if (SnapshotList().Count() != kSnapshots) State.SkipWithError("snapshots lost");
+    }
+    const double n = static_cast<double>(State.iterations());
+    State.counters["bytes"] = static_cast<double>(FileSizeOf(source));
+    State.counters["copy_ms"] = n > 0 ? copyTime / n * 1000 : 0;
+    State.counters["convert_ms"] = n > 0 ? convertTime / n * 1000 : 0;
+    State.counters["ratio"] = copyTime > 0 ? convertTime / copyTime : 0;
+
+    form->Free();
+    ReplaceSnapshotList(nullptr);
+    ResetSession();
+    SetMessageProc(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadConvertSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,28 @@
+#pragma once
+// What the main form keeps with the loaded session, shared by the form's load and its save.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/SessionState.h"
+#include "snapshots/SnapshotData.h"
+
+namespace zx {
+
+// The session snapshot as the session state holds it.
+struct tSessionSnapshotPart : tSessionPart {
+    std::unique_ptr<tConsoleSnapshot> Snapshot;
+};
+
+// The bytes of the file the loaded session was read from, and its kind: a save converts a
+// fresh copy read from them, so that the loaded session stays as it is until the save
+// succeeded.
+struct tSessionSourcePart : tSessionPart {
+    std::vector<uint8_t> Bytes;
+    uint8_t FileKind = 0;
+};
+
+// A snapshot of the whole running console becomes the session snapshot.
+void TakeSessionSnapshot();
+
+} // namespace zx

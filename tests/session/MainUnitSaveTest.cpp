@@ -1,0 +1,421 @@
+// The converter's save: the conversion steps and their rules, the progress form, the steps
+// that leave their part of the session as it was (and say so in the log), and "Save Session".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/Controller.h"
+#include "foundation/Group.h"
+#include "platform/Input.h"
+#include "ui/ProgressForms.h"
+#include "tests/LogCaptureSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/session/StateDumpTestSupport.h"
+
+using namespace zx;
+using namespace zx::mainunittest;
+
+namespace {
+
+// Records what a save shows on the progress form.
+class tRecordingProgress : public tLoadProgress {
+public:
+    void ShowProgressForm(const std::string& Message, int64_t Range) override {
+        Shown.push_back(Message + " / " + std::to_string(Range));
+    }
+    void UpdatePosition(int64_t Position) override { Positions.push_back(Position); }
+    void CloseProgressForm() override { ++Closed; }
+
+    std::vector<std::string> Shown;
+    std::vector<int64_t> Positions;
+    int Closed = 0;
+};
+
+class MainUnitSave : public MainFormFixture {
+protected:
+    // The form with the session loaded and the destination chosen on its button.
+    TMainForm& LoadFor(const std::string& File, uint8_t DestType, uint8_t DestExtension) {
+        TMainForm& f = Form ? *Form : MakeForm();
+        f.LoadSession(File);
+        EXPECT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+        tPXButton32* b = f.ConsoleButton(DestType, DestExtension);
+        EXPECT_NE(b, nullptr);
+        if (b) Click(*b);
+        return f;
+    }
+};
+
+TEST_F(MainUnitSave, TheProgressFormRunsThroughTheStepsAndCloses) {
+    TMainForm& f = LoadFor(WriteSession("progress.ses", 14), 16, 0);
+    tRecordingProgress progress;
+    tLoadProgress* wired = RegisterLoadProgress(&progress);
+    const std::string target = Folder + "/saved.ses";
+    f.SaveSession(target);
+    RegisterLoadProgress(wired);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(progress.Shown, std::vector<std::string>{"Please wait - saving session as " + target + " / 100"});
+    EXPECT_EQ(progress.Positions, (std::vector<int64_t>{5, 10, 20, 30, 40, 50, 60, 70, 80, 99}));
+    EXPECT_EQ(progress.Closed, 1);
+}
+
+// Wired as the program is, the save shows the toolkit's progress form, closed at its end.
+TEST_F(MainUnitSave, TheWiredSaveShowsTheProgressForm) {
+    TMainForm& f = LoadFor(WriteSession("wired.ses", 21), 25, 4);
+    const std::string target = Folder + "/wired-saved.ses";
+    testsupport::tLogCapture log;
+    f.SaveSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(log.UnregisteredNotes("ShowProgressForm"), 0u);
+    std::vector<TProgressForm*> shown;
+    for (TComponent* owner : {static_cast<TComponent*>(&f), static_cast<TComponent*>(&Application())})
+        for (int32_t i = 0; i < owner->ComponentCount(); ++i)
+            if (auto* p = dynamic_cast<TProgressForm*>(owner->Components(i));
+                p && p->MessageLabel->Caption() == "Please wait - saving session as " + target)
+                shown.push_back(p);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(shown.front()->VisibleFlag());
+}
+
+TEST_F(MainUnitSave, A48kHzDestinationRunsBusMode1At48000) {
+    TMainForm& f = LoadFor(WriteSession("96k.ses", 14, 0, 8), 16, 0);
+    Click(*f.SR48Button);
+    ASSERT_FALSE(MainUnit().Dest96kHz);
+    f.SaveSession(Folder + "/48k.ses");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.BussingMode, 1);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, 48000.0f);
+    EXPECT_EQ(Session().ConsoleType, 16);
+}
+
+// The bus mode of a 96 kHz destination, by destination; 14 and 19 take the chosen one.
+TEST_F(MainUnitSave, A96kHzDestinationTakesItsDefaultBusMode) {
+    const struct {
+        uint8_t Type, BusMode;
+    } expected[] = {
+        {14, 5}, {15, 4}, {16, 4}, {17, 4}, {18, 4}, {19, 5}, {20, 8},
+        {21, 8}, {22, 4}, {23, 8}, {24, 8}, {25, 8}, {26, 8}, {27, 8},
+    };
+    const std::string source = WriteSession("48k.ses", 19);
+    for (const auto& e : expected) {
+        SCOPED_TRACE(int(e.Type));
+        TMainForm& f = LoadFor(source, e.Type, 0);
+        Click(*f.SR96Button);
+        if (e.Type == 14 || e.Type == 19) f.BusModeButtonChange(f.BusMode5Button);
+        f.SaveSession(Folder + "/96k.ses");
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+        EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.BussingMode, e.BusMode);
+        EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, 96000.0f);
+    }
+}
+
+// Local I/O is converted only between models that are not one hardware.
+TEST_F(MainUnitSave, LocalIOIsConvertedOnlyForOtherHardware) {
+    const struct {
+        uint8_t Source, Dest;
+        bool Converted;
+    } cases[] = {
+        {14, 14, false}, {17, 15, false}, {15, 17, false}, {19, 20, false},
+        {14, 16, true},  {17, 16, true},  {21, 14, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Source) + " to " + std::to_string(c.Dest));
+        TMainForm& f = LoadFor(WriteSession("io.ses", c.Source), c.Dest, 0);
+        testsupport::tLogCapture log;
+        f.SaveSession(Folder + "/io-saved.ses");
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+        EXPECT_EQ(log.LinesEndingWith("Local I/O not converted yet").size(), c.Converted ? 1u : 0u);
+    }
+}
+
+// What the user switched on the loaded session reaches the converted copy.
+TEST_F(MainUnitSave, ControllerChangesOnTheLoadedSessionReachTheConvertedOne) {
+    TMainForm& f = LoadFor(WriteSession("tamblor.ses", 21), 21, 0);
+    tController* preAmp = Console()->FindChannelID(0x0100)->FindController(26, 0, 2);
+    ASSERT_NE(preAmp, nullptr);
+    const float switched = preAmp->NextValue == 0 ? 1.0f : 0.0f;
+    preAmp->NonSurfaceInputToAll(0, switched);
+    ProcessInputQueue();
+    const tConsole* loaded = Console();
+    f.SaveSession(Folder + "/tamblor-saved.ses");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    ASSERT_NE(Console(), loaded);
+    EXPECT_EQ(Console()->FindChannelID(0x0100)->FindController(26, 0, 2)->NextValue, switched);
+}
+
+TEST(MainUnitSaveRules, BridgeScreenBrightnessDoublesInsideTheByte) {
+    const struct {
+        uint8_t Value, Expected;
+    } cases[] = {
+        {0, 1},   {1, 1},     {2, 3},     {64, 127},  {127, 253},
+        {128, 255}, {129, 255}, {200, 255}, {255, 255},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Sv8BridgeScreenBrightness(c.Value), c.Expected) << int(c.Value);
+}
+
+TEST(MainUnitSaveRules, SaveSessionNeedsALegalGridAChosenDestinationAndEveryOwner) {
+    const bool everyOwner = SectionsWithoutOwner().empty();
+    const struct {
+        bool Legal, SaveValid, Expected;
+    } cases[] = {
+        {false, false, false},
+        {true, false, false},
+        {false, true, false},
+        {true, true, everyOwner},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SaveSessionAllowed(c.Legal, c.SaveValid), c.Expected) << c.Legal << c.SaveValid;
+}
+
+// The steps the audio I/O conversion fills in: each leaves a line in the log.
+TEST(MainUnitSaveRules, StepsNotConvertedYetSaySoInTheLog) {
+    const struct {
+        const char* Line;
+        std::function<void()> Step;
+    } steps[] = {
+        {"Local I/O not converted yet", ConvertLocalIO},
+        {"Racks not converted yet", ConvertRacks},
+        {"Sync sources not converted yet", ConvertSyncSources},
+        {"Insert sends not converted yet", ConvertInsertSends},
+        {"Buss-to-buss matrixes not converted yet", AddBussToBussMatrixes},
+        {"Theatre fader modules not converted yet", CreateTheatreFaderModules},
+        {"Surface fader sections not converted yet", SetSurfaceSectionCount},
+        {"LCD colours not converted yet", [] { ConvertLCDColours(14); }},
+        {"Floating meters not converted yet", MoveMasterFloatingMetersForSv8},
+        {"Floating meters not converted yet", MoveMasterFloatingMetersForClassic},
+    };
+    for (const auto& s : steps) {
+        testsupport::tLogCapture log;
+        s.Step();
+        EXPECT_EQ(log.LinesEndingWith(s.Line).size(), 1u) << s.Line;
+    }
+}
+
+class MainUnitMeters : public treetest::TreeFixture {};
+
+TEST_F(MainUnitMeters, AMeterOverTheMenuIsAFloatingMasterMeterLeftOf96) {
+    const struct {
+        uint16_t ChannelID;
+        uint8_t View;
+        int16_t X;
+        bool Expected;
+    } cases[] = {
+        {0x0100, 0x40, 95, true},     // an input
+        {0x0100, 0x40, 96, false},
+        {0x0100, 0x00, 0, false},     // docked
+        {0x0100, 0x41, 10, true},
+        {0x0500, 0x40, 0, true},      // an aux
+        {0x0600, 0x40, -5, true},     // a group buss
+        {0x1000, 0x40, 20, true},     // a matrix output
+        {0x0A00, 0x40, 0, false},     // a control group is no master channel
+        {0x1100, 0x40, 0, false},     // nor a graphic EQ
+    };
+    EXPECT_FALSE(IsMeterOverMenu());   // no console
+    tConsole& c = Create(14, treetest::SmallRec());
+    EXPECT_FALSE(IsMeterOverMenu());
+    for (const auto& k : cases) {
+        tChannel* ch = c.FindChannelID(k.ChannelID);
+        ASSERT_NE(ch, nullptr) << std::hex << k.ChannelID;
+        ch->DataRec.FloatingMeterView = k.View;
+        ch->DataRec.FloatingMeterPosition.x = k.X;
+        EXPECT_EQ(IsMeterOverMenu(), k.Expected) << std::hex << k.ChannelID << " " << std::dec << k.X;
+        ch->DataRec.FloatingMeterView = 0;
+        ch->DataRec.FloatingMeterPosition.x = 0;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---- Every destination, from each family ----
+
+// What a session saved for a destination button shows when it is loaded back: its model as
+// identified (a ZX5cs session carries the ZX5 code and reads back as a ZX5) and its text.
+struct tDestinationCase {
+    const char* Button;
+    uint8_t Type;
+    const char* Shown;
+};
+constexpr tDestinationCase kDestinations[] = {
+    {"ZX5Button", 19, "ZX5"},          {"ZX5BButton", 19, "ZX5B"},         {"ZX5CSButton", 19, "ZX5"},
+    {"Sv5Button", 24, "Solvane5"},      {"Sv5BButton", 24, "Solvane5B"},    {"ZX7Button", 14, "ZX7"},
+    {"ZX7BButton", 14, "ZX7B"},         {"ZX7TButton", 14, "ZX7T"},         {"tPXButton321", 21, "Solvane7"},
+    {"tPXButton322", 21, "Solvane7B"},  {"tPXButton323", 21, "Solvane7T"},  {"ZX8Button", 15, "ZX8"},
+    {"ZX9Button", 16, "ZX9"},           {"ZX9BButton", 16, "ZX9B"},         {"ZX9TButton", 16, "ZX9T"},
+    {"ZX10Button", 17, "ZX10"},         {"ZX10BButton", 17, "ZX10B"},       {"ZX10TButton", 17, "ZX10T"},
+    {"ZX11Button", 18, "ZX11"},         {"ZX11BButton", 18, "ZX11B"},       {"ZX11iButton", 18, "ZX11i"},
+    {"ZX12Button", 22, "ZX12"},         {"ZX12_96Button", 22, "ZX12-96"},   {"ZX12TButton", 22, "ZX12T"},
+    {"Sv1Button", 27, "Solvane1"},      {"Sv2Button", 25, "Solvane2"},      {"Solvane2PButton", 25, "Solvane2P"},
+    {"Solvane2TButton", 25, "Solvane2T"}, {"Sv3Button", 23, "Solvane3"},    {"Solvane3P", 23, "Solvane3P"},
+    {"Sv3TButton", 23, "Solvane3T"},    {"Sv8Button", 26, "Solvane8"},      {"Sv8TButton", 26, "Solvane8T"},
+};
+
+struct tSourceCase {
+    const char* Name;
+    uint8_t Type, ExtensionsUsed, BussingMode;
+};
+
+class MainUnitSaveEveryDestination : public MainUnitSave {
+protected:
+    void SaveForEveryDestination(const tSourceCase& Source) {
+        const std::string source = WriteSession(std::string(Source.Name) + ".ses", Source.Type, Source.ExtensionsUsed,
+                                                Source.BussingMode);
+        const std::string rate = Source.BussingMode > 3 ? ", 96k" : ", 48k";
+        TMainForm& f = MakeForm();
+        ASSERT_EQ(std::size(kDestinations), f.ConsoleButtons().size());
+        for (const tDestinationCase& d : kDestinations) {
+            SCOPED_TRACE(std::string(Source.Name) + " for " + d.Button);
+            f.LoadSession(source);
+            ASSERT_TRUE(Messages.empty()) << Messages.front();
+            Click(*static_cast<tPXButton32*>(f.FindComponent(d.Button)));
+            const std::string target = Folder + "/" + d.Button + ".ses";
+            f.SaveSession(target);
+            ASSERT_TRUE(Messages.empty()) << Messages.front();
+            EXPECT_EQ(f.FilenameLabel->Caption(), target);
+            f.LoadSession(target);
+            ASSERT_TRUE(Messages.empty()) << Messages.front();
+            EXPECT_EQ(Session().ConsoleType, d.Type);
+            EXPECT_EQ(f.SourceConsoleLabel->Caption(), d.Shown + rate);
+            EXPECT_EQ(f.FilenameLabel->Caption(), target);
+        }
+    }
+};
+
+class MainUnitSaveFromZX : public MainUnitSaveEveryDestination {};
+class MainUnitSaveFromSolvane : public MainUnitSaveEveryDestination {};
+
+TEST_F(MainUnitSaveFromZX, AZX7TheatreSessionAt48kHzForEveryDestination) {
+    SaveForEveryDestination({"zx7t-48", 14, extTheatre, 1});
+}
+
+TEST_F(MainUnitSaveFromZX, AZX5BroadcastSessionAt96kHzForEveryDestination) {
+    SaveForEveryDestination({"zx5b-96", 19, extBroadcast, 8});
+}
+
+TEST_F(MainUnitSaveFromSolvane, ASolvane3PSessionAt48kHzForEveryDestination) {
+    SaveForEveryDestination({"sv3p-48", 23, extModelExtension, 1});
+}
+
+TEST_F(MainUnitSaveFromSolvane, ASolvane7TheatreSessionAt96kHzForEveryDestination) {
+    SaveForEveryDestination({"sv7t-96", 21, extTheatre, 8});
+}
+
+// ---- The converted session as the new source ----
+
+TEST_F(MainUnitSave, TheConvertedSessionSavesAgainForAnotherDestination) {
+    TMainForm& f = LoadFor(WriteSession("first.ses", 14, extTheatre, 1), 16, 0);
+    const std::string first = Folder + "/zx9.ses";
+    f.SaveSession(first);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), "ZX9, 48k");
+    EXPECT_EQ(Session().SessionFileName, first);
+    // A second conversion starts from the first one's result.
+    Click(*f.Sv3TButton);
+    const std::string second = Folder + "/sv3t.ses";
+    f.SaveSession(second);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), "Solvane3T, 48k");
+    f.LoadSession(second);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Session().ConsoleType, 23);
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), "Solvane3T, 48k");
+    // The first file is as the first save left it.
+    f.LoadSession(first);
+    EXPECT_EQ(Session().ConsoleType, 16);
+}
+
+// ---- A save that fails ----
+
+// The program state without where the real-time queues are written and read: they move on
+// as the copy's controllers come and go, and what they hold of the loaded session stays.
+std::string StateDump() {
+    static const std::regex positions("q[0-9]+/[0-9]+/");
+    return std::regex_replace(statedump::ProgramStateDump(), positions, "q");
+}
+
+TEST_F(MainUnitSave, ASaveIntoAReadOnlyFolderChangesNothing) {
+    const std::string file = WriteSession("source.ses", 21, extTheatre, 8);
+    // The destination's computed response tables are made once for the whole run, by the
+    // first conversion that asks for them.
+    LoadFor(file, 16, 0).SaveSession(Folder + "/first.ses");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    TMainForm& f = LoadFor(file, 16, 0);
+    const std::string source = Session().SessionFileName;
+    const std::string locked = Folder + "/locked";
+    std::filesystem::create_directories(locked);
+    const std::string target = locked + "/existing.ses";
+    const std::vector<uint8_t> existing = {'S', 'E', 'S', 0x00, 0xFF, 0x7F};
+    sessiontest::WriteBytes(target, existing);
+
+    const tConsole* console = Console();
+    const std::string shown = f.SourceConsoleLabel->Caption();
+    const std::string state = StateDump();
+    {
+        tReadOnlyFolder readOnly(locked);
+        f.SaveSession(target);
+    }
+    ASSERT_EQ(Messages.size(), 1u);
+    const std::string prefix = "Error saving session : ";
+    ASSERT_TRUE(Messages.back().starts_with(prefix)) << Messages.back();
+    EXPECT_GT(Messages.back().size(), prefix.size()) << "no reason given";
+    EXPECT_EQ(sessiontest::ReadBytes(target), existing);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
+    // The loaded session is the one loaded, as it was.
+    EXPECT_TRUE(statedump::SameState(state, StateDump()));
+    EXPECT_EQ(Console(), console);
+    EXPECT_EQ(Session().ConsoleType, 21);
+    EXPECT_EQ(Session().SessionFileName, source);
+    EXPECT_EQ(f.FilenameLabel->Caption(), source);
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), shown);
+
+    // Saved elsewhere, the same session converts.
+    Messages.clear();
+    f.SaveSession(Folder + "/elsewhere.ses");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Session().ConsoleType, 16);
+}
+
+// ---- Through the window ----
+
+TEST_F(MainUnitSave, AClickOnSaveSessionAsksForTheFileAndSavesIt) {
+    TMainForm& f = LoadFor(WriteSession("clicked.ses", 19), 24, 3);
+    f.Show();
+    if (!SectionsWithoutOwner().empty()) {
+        // Every section has an owner only once the last one lands: until then the grid's
+        // answer alone decides here.
+        ASSERT_FALSE(f.SaveSessionButton->Enabled());
+        ASSERT_TRUE(MainUnit().ChannelGridForm->CheckLegal());
+        f.SaveSessionButton->SetEnabled(true);
+    }
+    ASSERT_TRUE(f.SaveSessionButton->Enabled());
+    const std::string target = Folder + "/clicked-saved.ses";
+    int asked = 0;
+    TFileDialogHook previous = SetFileDialogHook([&](TOpenDialog& d) {
+        ++asked;
+        EXPECT_TRUE(d.IsSaveDialog());
+        EXPECT_EQ(d.Filter, "session files|*.ses");
+        EXPECT_EQ(d.DefaultExt, ".ses");
+        EXPECT_NE(d.Options & ofOverwritePrompt, 0u);
+        d.FileName = target;
+        d.Files = {target};
+        return true;
+    });
+    const int32_t x = f.SaveSessionButton->Width() / 2, y = f.SaveSessionButton->Height() / 2;
+    SimulateMouse(*f.SaveSessionButton, TMouseAction::Down, mbLeft, x, y);
+    SimulateMouse(*f.SaveSessionButton, TMouseAction::Up, mbLeft, x, y);
+    SetFileDialogHook(std::move(previous));
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(f.SaveSessionButton->Value(), 0);
+    EXPECT_TRUE(FileExists(target));
+    EXPECT_EQ(f.SourceConsoleLabel->Caption(), "Solvane5B, 48k");
+    EXPECT_EQ(f.FilenameLabel->Caption(), target);
+}
+
+} // namespace
