@@ -522,6 +522,22 @@ protected:
     }
     float PreAmp(uint16_t ID) { return Ch(ID)->FindController(26, 0, 2)->NextValue; }
     int32_t Total() { return ChannelGridGlobals().TamblorPathCounts[0]; }
+    // A source with 4 stereo Tamblor inputs written to Folder as a session and loaded anew
+    // through a main form, from a clean session.
+    TMainForm* LoadTamblorSession(const std::string& Folder) {
+        BuildTamblorSource(4);
+        sessiontest::tSessionBuilder b;
+        b.ConsoleType = 27;
+        b.ConsoleRec = ConsoleMapGlobals().ConsoleRec;
+        b.AddRunningSession();
+        const std::string file = b.Write(Folder + "/tamblor.ses");
+        ResetSession();
+        ResetSnapshotGlobals();
+        Session().ConsoleType = 0;
+        TMainForm* main = CreateForm<TMainForm>(Owner);
+        main->LoadSession(file);
+        return main;
+    }
 };
 
 TEST_F(ChannelGridTamblorTest, PathsOverTheAllowanceShowRedAndAreIllegal) {
@@ -612,19 +628,8 @@ TEST_F(ChannelGridTamblorTest, TheTamblorColumnTogglesOnlyInputsToMatrixOutputs)
 }
 
 TEST_F(ChannelGridTamblorTest, ALoadedSessionGetsItsTamblorBackWhenAChannelIsKeptAgain) {
-    BuildTamblorSource(4);
-    sessiontest::tSessionBuilder b;
-    b.ConsoleType = 27;
-    b.ConsoleRec = ConsoleMapGlobals().ConsoleRec;
-    b.AddRunningSession();
     const std::string folder = sessiontest::TempFolder("grid");
-    const std::string file = b.Write(folder + "/tamblor.ses");
-    ResetSession();
-    ResetSnapshotGlobals();
-    Session().ConsoleType = 0;
-
-    TMainForm* main = CreateForm<TMainForm>(Owner);
-    main->LoadSession(file);
+    TMainForm* main = LoadTamblorSession(folder);
     TChannelGridForm* grid = MainUnit().ChannelGridForm;
     ASSERT_NE(grid, nullptr);
     tConsoleSnapshot* snapshot = SessionSnapshot();
@@ -667,19 +672,8 @@ TEST_F(ChannelGridTamblorTest, ALoadedSessionGetsItsTamblorBackWhenAChannelIsKep
 namespace {
 
 TEST_F(ChannelGridTamblorTest, ALoadedSessionCountsItsTamblorPathsAsSaved) {
-    BuildTamblorSource(4);
-    sessiontest::tSessionBuilder b;
-    b.ConsoleType = 27;
-    b.ConsoleRec = ConsoleMapGlobals().ConsoleRec;
-    b.AddRunningSession();
     const std::string folder = sessiontest::TempFolder("grid-recall");
-    const std::string file = b.Write(folder + "/tamblor.ses");
-    ResetSession();
-    ResetSnapshotGlobals();
-    Session().ConsoleType = 0;
-
-    TMainForm* main = CreateForm<TMainForm>(Owner);
-    main->LoadSession(file);
+    TMainForm* main = LoadTamblorSession(folder);
     ASSERT_NE(MainUnit().ChannelGridForm, nullptr);
     for (uint16_t id = 256 + 34; id < 256 + 38; ++id) EXPECT_EQ(PreAmp(id), 1.0f) << id;
     main->SetDestConsoleType(27, 0);
