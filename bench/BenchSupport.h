@@ -1,7 +1,9 @@
 #pragma once
 // The largest console (type 26 with the model extension) that the benchmarks build.
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <vector>
 
 #include "app/WireProgram.h"
 #include "foundation/ConsoleMap.h"
@@ -9,6 +11,10 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "foundation/Channel.h"
+#include "foundation/Controller.h"
+#include "foundation/Group.h"
+#include "snapshots/SnapshotData.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 
@@ -59,6 +65,35 @@ inline void PrepareLargestConsole() {
     Session().ConsoleType = kConsoleType;
     Session().ConsoleVariant = ConsoleVariantFor(extModelExtension, kConsoleType);
     ConsoleMapGlobals().ModelExtensionFlag = true;
+}
+
+// The Fader-Mute modules of the running console, in tree order.
+inline std::vector<zx::tModule*> FaderModules() {
+    std::vector<zx::tModule*> v;
+    for (zx::tGroup* g : *zx::Console())
+        for (zx::tChannel* ch : *g)
+            for (zx::tModule* m : *ch)
+                if (m->ID.Module == 12) v.push_back(m);
+    return v;
+}
+
+// A show of Snapshots snapshots in L: between two snapshots MovesPerSnapshot faders move (a
+// fresh Fader-Mute module snapshot each); everything else is shared with the previous one.
+inline void AddShow(zx::tSnapshotList& L, int32_t Snapshots, int MovesPerSnapshot) {
+    using namespace zx;
+    const std::vector<tModule*> faders = FaderModules();
+    tConsoleSnapshot* previous = nullptr;
+    size_t next = 0;
+    for (int32_t i = 0; i < Snapshots; ++i) {
+        for (int k = 0; k < MovesPerSnapshot && !faders.empty(); ++k, ++next) {
+            tModule* m = faders[next % faders.size()];
+            for (tController* c : *m) c->Value = c->OutputValue = c->Value - 0.5f;
+            m->ChangedSinceSnapshot = true;
+        }
+        auto s = tConsoleSnapshot::Create(&L, previous, 100 * (i + 1), false, false, false, false);
+        previous = s.get();
+        L.Add(std::move(s));
+    }
 }
 
 } // namespace benchsupport

@@ -39,23 +39,7 @@ std::string WriteLargestSession(const std::string& Folder) {
     sessiontest::BuildConsole(kConsoleType, rec);
     ReplaceSnapshotList(nullptr);
     tSnapshotList& L = SnapshotList();
-    std::vector<tModule*> faders;
-    for (tGroup* g : *Console())
-        for (tChannel* ch : *g)
-            for (tModule* m : *ch)
-                if (m->ID.Module == 12) faders.push_back(m);
-    tConsoleSnapshot* previous = nullptr;
-    size_t next = 0;
-    for (int32_t i = 0; i < kSnapshots; ++i) {
-        for (int k = 0; k < kMovesPerSnapshot && !faders.empty(); ++k, ++next) {
-            tModule* m = faders[next % faders.size()];
-            for (tController* c : *m) c->Value = c->OutputValue = c->Value - 0.5f;
-            m->ChangedSinceSnapshot = true;
-        }
-        auto s = tConsoleSnapshot::Create(&L, previous, 100 * (i + 1), false, false, false, false);
-        previous = s.get();
-        L.Add(std::move(s));
-    }
+    AddShow(L, kSnapshots, kMovesPerSnapshot);
     sessiontest::tSessionBuilder b;
     b.ConsoleType = kConsoleType;
     b.ConsoleRec = rec;

@@ -38,16 +38,6 @@ void Prepare() {
     ResetSnapshotGlobals();
 }
 
-// The Fader-Mute modules of the console, in tree order.
-std::vector<tModule*> FaderModules() {
-    std::vector<tModule*> v;
-    for (tGroup* g : *Console())
-        for (tChannel* ch : *g)
-            for (tModule* m : *ch)
-                if (m->ID.Module == 12) v.push_back(m);
-    return v;
-}
-
 // A console and a show of Snapshots snapshots, stored once as the two sections.
 struct tShow {
     int64_t Channels = 0;
@@ -76,19 +66,7 @@ std::unique_ptr<tConsoleSnapshot> BuildShow(int32_t Snapshots, int32_t InputPerc
                                                    std::vector<uint16_t>{}, "", "", "", "");
     ReplaceSnapshotList(nullptr);
     tSnapshotList& L = SnapshotList();
-    const std::vector<tModule*> faders = FaderModules();
-    tConsoleSnapshot* previous = nullptr;
-    size_t next = 0;
-    for (int32_t i = 0; i < Snapshots; ++i) {
-        for (int k = 0; k < kMovesPerSnapshot && !faders.empty(); ++k, ++next) {
-            tModule* m = faders[next % faders.size()];
-            for (tController* c : *m) c->Value = c->OutputValue = c->Value - 0.5f;
-            m->ChangedSinceSnapshot = true;
-        }
-        auto s = tConsoleSnapshot::Create(&L, previous, 100 * (i + 1), false, false, false, false);
-        previous = s.get();
-        L.Add(std::move(s));
-    }
+    AddShow(L, Snapshots, kMovesPerSnapshot);
     auto session = tConsoleSnapshot::Create(&L, nullptr, 0, false, true, true, false);
     Show.Channels = 0;
     for (const tGroup* g : *Console()) Show.Channels += g->Count();
