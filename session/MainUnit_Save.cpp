@@ -273,6 +273,15 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
     Progress.Position(80);
 }
 
+// Frees a session state that is not the running one with an empty state in place: the
+// teardown of its tree looks up the running session's references, which must be neither
+// the loaded session's nor the converted one's.
+void FreeAside(std::unique_ptr<tSessionState> State) {
+    std::unique_ptr<tSessionState> running = SwapSession(nullptr);
+    State.reset();
+    SwapSession(std::move(running));
+}
+
 // The writer with the converter's file name (at most 255 characters) as a session. Its own
 // message about a failure becomes the reason the save reports; other messages are shown.
 int32_t WriteSessionFile(const std::string& aFilename, std::string& Reason) {
@@ -325,7 +334,7 @@ void TMainForm::SaveSession(const std::string& aFilename) {
         before.Restore();
         // The grid lets go of the failed copy's channels before they go.
         if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->GetValues();
-        failed.reset();
+        FreeAside(std::move(failed));
         before.Restore();
     };
     try {
@@ -356,7 +365,7 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     }
     TakeSessionSnapshot();
     DisplaySession();
-    loaded.reset();
+    FreeAside(std::move(loaded));
     SetVantleChannelsAvailable(VantleChannelLimit(converted.ConsoleType));
 }
 
