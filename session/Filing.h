@@ -177,9 +177,31 @@ void ConvertLoadedSnapshotList(tSnapshotList& List, uint16_t Version, uint8_t Fi
 // Moves an open progress display to the stream's position.
 void ReportLoadProgress(tPXStream& S);
 
-// Catalogue sections whose owners are not built yet, in catalogue order: the reader skips
-// them as it skips unknown IDs and the writer leaves them out, so a session saved while any
-// is left would lose what the source held there. PendingSectionIDs is the same list.
+// The owner of a catalogue section that a library above this one reads and writes. The
+// library registers it (from WireProgram); the reader and the writer then call it in
+// catalogue order.
+struct tSectionOwner {
+    // Reads the section at the stream's position, its object ID check included, into the
+    // session being loaded (Session() is the fresh state; S.Context gives the file's version,
+    // kind and console type).
+    std::function<void(tPXStream&)> Load;
+    // Writes the section, its object ID first.
+    std::function<void(tPXStream&)> Store;
+    // Whether a save writes the section (the catalogue's "written when"); empty: as the
+    // catalogue row's condition is Always or AutomationOn.
+    std::function<bool()> Written;
+};
+
+// Sets (or, with an empty Load or Store, removes) the owner of catalogue section ID. Raises
+// std::logic_error for an ID the session library owns itself or that is not catalogued. A
+// unit reset removes every owner.
+void RegisterSectionOwner(uint8_t ID, tSectionOwner Owner);
+// The registered owner; null when none.
+const tSectionOwner* FindSectionOwner(uint8_t ID);
+
+// Catalogue sections that still have no owner, in catalogue order: the reader skips them as
+// it skips unknown IDs and the writer leaves them out, so a session saved while any is left
+// would lose what the source held there. PendingSectionIDs is the same list.
 std::span<const uint8_t> SectionsWithoutOwner();
 std::span<const uint8_t> PendingSectionIDs();
 // A catalogue section that is read and written (false for IDs outside the catalogue).
@@ -202,13 +224,9 @@ int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind);
 // Writes the presets list alone as a preset library (section 219), committed the same way.
 // Returns 0 or the error number (103 when it has none); the failure's message is shown.
 int32_t SavePresetsFile(const std::string& FileName);
-// Object ID 219, then the global presets list.
+// Object ID 219, then the global presets list, through the section's owner (raises
+// EInOutError when none is registered).
 void StorePresetsSection(tPXStream& S);
-
-// The store of the global presets list, set by the presets unit (empty: none). Until one is
-// set, StorePresetsSection raises. Returns the store before.
-using tPresetsStore = std::function<void(tPXStream&)>;
-tPresetsStore RegisterPresetsStore(tPresetsStore Store);
 
 // The directory of the file being written: each call enters the ID and the stream's current
 // position as the next entry. Entry 0 (the name strings) is entered when it is made.

@@ -2,10 +2,15 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "platform/Streams.h"
+#include "platform/UnitState.h"
 #include "session/Filing.h"
 
 namespace zx {
@@ -249,9 +254,11 @@ constexpr tSectionInfo Catalogue[] = {
     {41, 113, F::Object,       0,     W::TransformRacksExist, "FourierRackList"},
 };
 
-// Catalogue sections whose owners are not built yet, in catalogue order: the reader skips
-// them as it skips unknown IDs, and the writer leaves them out.
-constexpr uint8_t WithoutOwner[] = {
+// Catalogue sections the session library does not read or write itself, in catalogue
+// order: their owners live in the libraries above and register themselves
+// (RegisterSectionOwner); until one does, the reader skips its section as it skips unknown
+// IDs, and the writer leaves it out.
+constexpr uint8_t OwnedAbove[] = {
     219,                       // presets
     252,                       // I/O devices
     115,                       // setlists
@@ -269,13 +276,45 @@ constexpr uint8_t WithoutOwner[] = {
     112, 111, 114, 113,        // plug-in map and the transform.engine sections
 };
 
+bool IsOwnedAbove(uint8_t ID) { return std::find(std::begin(OwnedAbove), std::end(OwnedAbove), ID) != std::end(OwnedAbove); }
+
+struct tOwnerState {
+    std::map<uint8_t, tSectionOwner> Owners;
+    // The sections of OwnedAbove still without an owner, kept in step with Owners.
+    std::vector<uint8_t> Without{std::begin(OwnedAbove), std::end(OwnedAbove)};
+};
+
+tOwnerState& Owners() {
+    static tOwnerState s;
+    return s;
+}
+
+void ResetSectionOwners() { Owners() = tOwnerState{}; }
+
 } // namespace
 
-std::span<const uint8_t> SectionsWithoutOwner() { return WithoutOwner; }
-std::span<const uint8_t> PendingSectionIDs() { return WithoutOwner; }
+void RegisterSectionOwner(uint8_t ID, tSectionOwner Owner) {
+    if (!IsOwnedAbove(ID))
+        throw std::logic_error("section " + std::to_string(ID) + " is not one a higher library owns");
+    tOwnerState& st = Owners();
+    if (Owner.Load && Owner.Store) st.Owners[ID] = std::move(Owner);
+    else st.Owners.erase(ID);
+    st.Without.clear();
+    for (uint8_t id : OwnedAbove)
+        if (!st.Owners.count(id)) st.Without.push_back(id);
+}
+
+const tSectionOwner* FindSectionOwner(uint8_t ID) {
+    const auto it = Owners().Owners.find(ID);
+    return it == Owners().Owners.end() ? nullptr : &it->second;
+}
+
+std::span<const uint8_t> SectionsWithoutOwner() { return Owners().Without; }
+std::span<const uint8_t> PendingSectionIDs() { return Owners().Without; }
 
 bool SectionHasOwner(uint8_t ID) {
-    return FindSectionInfo(ID) != nullptr && std::find(std::begin(WithoutOwner), std::end(WithoutOwner), ID) == std::end(WithoutOwner);
+    if (FindSectionInfo(ID) == nullptr) return false;
+    return !IsOwnedAbove(ID) || FindSectionOwner(ID) != nullptr;
 }
 
 std::span<const tSectionInfo> SectionCatalogue() { return Catalogue; }
@@ -285,5 +324,7 @@ const tSectionInfo* FindSectionInfo(uint8_t ID) {
         if (s.ID == ID) return &s;
     return nullptr;
 }
+
+[[maybe_unused]] const bool OwnersResetRegistered = RegisterUnitReset("Filing", &ResetSectionOwners);
 
 } // namespace zx

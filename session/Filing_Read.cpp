@@ -407,7 +407,9 @@ void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tCo
                 Session().ChannelBanks = LoadChannelBanksSection(S);
                 break;
             default:
-                break;   // unknown, or still without an owner (SectionsWithoutOwner)
+                // Unknown, or still without an owner (SectionsWithoutOwner): skipped.
+                if (const tSectionOwner* owner = FindSectionOwner(id)) owner->Load(S);
+                break;
         }
         EndSection(S, H, i);
         ReportLoadProgress(S);

@@ -40,7 +40,6 @@ constexpr int32_t SilentErrorCode = 6;
 
 struct tWriterState {
     tSaveProgress* Progress = nullptr;
-    tPresetsStore PresetsStore;
     tSectionDirectory* Directory = nullptr;   // the innermost file being written
 };
 
@@ -52,7 +51,6 @@ tWriterState& WState() {
 void ResetWriter() {
     tWriterState& s = WState();
     s.Progress = nullptr;
-    s.PresetsStore = nullptr;
 }
 
 // ---- Errors ----
@@ -93,15 +91,14 @@ tConsoleRec HeaderConsoleRec() {
 
 // ---- Sections ----
 
-bool ConditionHolds(tSectionCondition When) {
-    switch (When) {
+bool ConditionHolds(const tSectionInfo& Info) {
+    if (const tSectionOwner* owner = FindSectionOwner(Info.ID); owner && owner->Written) return owner->Written();
+    switch (Info.WrittenWhen) {
         case tSectionCondition::Always: return true;
         case tSectionCondition::AutomationOn: return !Shared().NoAutomation;
         default:
-            // Only sections still without an owner have the other conditions: an owner that
-            // comes brings its condition here.
-            throw std::logic_error("no condition for a section written when " +
-                                   std::to_string(static_cast<int>(When)));
+            // The owners of sections with the other conditions bring their own.
+            throw std::logic_error("no condition for section " + std::to_string(Info.ID));
     }
 }
 
@@ -122,9 +119,6 @@ public:
 
     void WriteSection(const tSectionInfo& Info) {
         switch (Info.ID) {
-            case PresetsObjectID:
-                StorePresetsSection(S);
-                break;
             case RackTableObjectID:
                 S.WriteObjectID(RackTableObjectID);
                 RackTableStore(S);
@@ -159,7 +153,8 @@ public:
                 else tDataList(16, "HDSDI list").Store(S);
                 break;
             default:
-                throw std::logic_error("no writer for section " + std::to_string(Info.ID));
+                if (const tSectionOwner* owner = FindSectionOwner(Info.ID)) owner->Store(S);
+                else throw std::logic_error("no writer for section " + std::to_string(Info.ID));
         }
     }
 
@@ -189,7 +184,7 @@ void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header) {
     tSessionWriter writer(S);
     for (const tSectionInfo& info : SectionCatalogue()) {
         if (info.ID == SnapshotListObjectID && SectionHasOwner(ConsoleSnapshotObjectID)) writer.TakeSessionSnapshot();
-        if (SectionHasOwner(info.ID) && ConditionHolds(info.WrittenWhen)) {
+        if (SectionHasOwner(info.ID) && ConditionHolds(info)) {
             RegisterSection(info.ID);
             writer.WriteSection(info);
         }
@@ -238,16 +233,13 @@ void ReportSaveProgress(double Percent) {
 
 // ---- Presets ----
 
-tPresetsStore RegisterPresetsStore(tPresetsStore Store) { return std::exchange(WState().PresetsStore, std::move(Store)); }
-
 void StorePresetsSection(tPXStream& S) {
-    const tPresetsStore& store = WState().PresetsStore;
-    if (!store) {
+    const tSectionOwner* owner = FindSectionOwner(PresetsObjectID);
+    if (!owner) {
         NoteUnregisteredCall("StorePresetsSection");
         throw EInOutError("No presets list to store");
     }
-    S.WriteObjectID(PresetsObjectID);
-    store(S);
+    owner->Store(S);
 }
 
 // ---- Files ----

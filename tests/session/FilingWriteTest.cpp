@@ -295,6 +295,58 @@ TEST_F(FilingWriteTest, OneListOfSectionsWithoutOwnerForReaderAndWriter) {
     }
 }
 
+TEST_F(FilingWriteTest, RegisteredOwnersReadAndWriteTheirSectionsInCatalogueOrder) {
+    EXPECT_THROW(RegisterSectionOwner(201, {[](tPXStream&) {}, [](tPXStream&) {}}), std::logic_error);
+    EXPECT_THROW(RegisterSectionOwner(202, {[](tPXStream&) {}, [](tPXStream&) {}}), std::logic_error);
+
+    // Notes (247, after the banks) and gang scope (208, near the end, written only when its
+    // owner says so).
+    std::vector<std::string> loaded;
+    bool gangWritten = true;
+    RegisterSectionOwner(247, {[&](tPXStream& S) {
+                                   S.CheckObjectID(247, "Notes");
+                                   loaded.push_back("notes " + std::to_string(S.ReadValue<uint8_t>()));
+                               },
+                               [](tPXStream& S) {
+                                   S.WriteObjectID(247);
+                                   S.WriteValue<uint8_t>(0x5A);
+                               },
+                               [] { return true; }});
+    RegisterSectionOwner(208, {[&](tPXStream& S) {
+                                   S.CheckObjectID(208, "Gang");
+                                   loaded.push_back("gang " + std::to_string(S.ReadValue<uint8_t>()));
+                               },
+                               [](tPXStream& S) {
+                                   S.WriteObjectID(208);
+                                   S.WriteValue<uint8_t>(0x07);
+                               },
+                               [&] { return gangWritten; }});
+    const std::span<const uint8_t> without = SectionsWithoutOwner();
+    EXPECT_EQ(std::count(without.begin(), without.end(), 247), 0);
+    EXPECT_EQ(std::count(without.begin(), without.end(), 208), 0);
+    EXPECT_TRUE(SectionHasOwner(247));
+
+    BuildSession(14);
+    Shared().NoAutomation = true;
+    const std::string file = Name("owned.ses");
+    ASSERT_EQ(SaveSessionFile(file, fkSession), 0);
+    std::vector<uint8_t> b = ReadBytes(file);
+    EXPECT_EQ(ToHex(Slice(b, hoObjectIDs, 11)), "00 f6 c9 d2 d3 f3 d4 cf f7 d0 00");
+    ASSERT_EQ(LoadSessionFile(file, fkSession, false), 0);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"notes 90", "gang 7"}));
+
+    gangWritten = false;
+    ASSERT_EQ(SaveSessionFile(file, fkSession), 0);
+    b = ReadBytes(file);
+    EXPECT_EQ(ToHex(Slice(b, hoObjectIDs, 10)), "00 f6 c9 d2 d3 f3 d4 cf f7 00");
+
+    // Without its owner a section is skipped on load and left out of a save.
+    RegisterSectionOwner(247, {});
+    EXPECT_EQ(std::count(SectionsWithoutOwner().begin(), SectionsWithoutOwner().end(), 247), 1);
+    ASSERT_EQ(SaveSessionFile(file, fkSession), 0);
+    EXPECT_EQ(ToHex(Slice(ReadBytes(file), hoObjectIDs, 9)), "00 f6 c9 d2 d3 f3 d4 cf 00");
+}
+
 TEST_F(FilingWriteTest, DirectoryKeepsRoomForTheEndMarker) {
     tPXStream S;
     tFileHeader h;
@@ -428,10 +480,13 @@ TEST_F(FilingWriteTest, SaveIntoAReadOnlyFolderReturnsTheError) {
 TEST_F(FilingWriteTest, LibraryLayoutByHand) {
     SetConsoleFolder(14, Folder);
     // What the presets list stores, by hand: two bytes of a list.
-    const tPresetsStore before = RegisterPresetsStore([](tPXStream& S) { S.WriteBytes("\x01\x00\x00\x00\xAB", 5); });
+    RegisterSectionOwner(219, {[](tPXStream&) {}, [](tPXStream& S) {
+                                   S.WriteObjectID(219);
+                                   S.WriteBytes("\x01\x00\x00\x00\xAB", 5);
+                               }});
     const std::string file = Name("presets.lib");
     ASSERT_EQ(SavePresetsFile(file), 0);
-    RegisterPresetsStore(before);
+    RegisterSectionOwner(219, {});
 
     std::vector<uint8_t> expected = Hex(
         "43 6f 72 76 65 78 20 20 20 20 20 5a 58 37 20 2e 4c 49 42 20 76 4f 20 20 20 0d 00 00 00 00 00 00"
