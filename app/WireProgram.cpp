@@ -1,5 +1,6 @@
 #include "app/WireProgram.h"
 
+#include "external/ExternalWiring.h"
 #include "foundation/SessionState.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
@@ -40,6 +41,7 @@ tProgressFormDisplay& ProgressFormDisplay() {
 void WireProgram() {
     RegisterProcessingModules();
     RegisterLoadProgress(&ProgressFormDisplay());
+    WireExternalControl();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

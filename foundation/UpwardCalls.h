@@ -480,6 +480,11 @@ public:
     virtual void NetBroadcastCommand(uint16_t /*Section*/, uint16_t /*SubID*/, int32_t /*Index*/, int32_t /*Value*/) {
         NoteUnregisteredCall("Links.NetBroadcastCommand");
     }
+    // The same with a data block.
+    virtual void NetBroadcastCommandData(uint16_t /*Section*/, uint16_t /*SubID*/, int32_t /*Index*/,
+                                         std::span<const uint8_t> /*Data*/) {
+        NoteUnregisteredCall("Links.NetBroadcastCommandData");
+    }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 

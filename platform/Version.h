@@ -12,8 +12,9 @@ struct TFileVersion {
 
 // The running program's version.
 TFileVersion ProgramVersion();
-// The version of a file: the running program's for "" or the program's own file name;
-// other files carry no version on this platform.
+// The version of a file: the running program's for "" or the program's own file name; a
+// shared library's from the name its links lead to (lib<name>.so.1.0.0.2232); other files
+// carry no version on this platform.
 std::optional<TFileVersion> FileVersionOf(const std::string& fileName);
 
 } // namespace zx

@@ -284,6 +284,11 @@ struct tLinkCallsDouble : tLinkCalls {
     void NetBroadcastCommand(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) override {
         Call(OnNetBroadcastCommand, Section, SubID, Index, Value);
     }
+    std::function<void(uint16_t, uint16_t, int32_t, std::span<const uint8_t>)> OnNetBroadcastCommandData;
+    void NetBroadcastCommandData(uint16_t Section, uint16_t SubID, int32_t Index,
+                                 std::span<const uint8_t> Data) override {
+        Call(OnNetBroadcastCommandData, Section, SubID, Index, Data);
+    }
     std::function<bool()> OnPeersHoldMacros;
     bool PeersHoldMacros() override { return Answer<bool>(OnPeersHoldMacros, false); }
 };

@@ -1,0 +1,97 @@
+#include "external/CueRelayCalls.h"
+
+#include <memory>
+#include <optional>
+
+#include "foundation/LogFile.h"
+#include "platform/SharedLibraries.h"
+#include "platform/UnitState.h"
+#include "platform/Version.h"
+
+namespace zx {
+
+namespace {
+
+struct tBridgeState {
+    std::optional<bool> Present;
+    std::unique_ptr<TSharedLibrary> Library;
+    bool OpenTried = false;
+};
+
+tBridgeState& State() {
+    static tBridgeState s;
+    return s;
+}
+
+void ResetBridge() { State() = tBridgeState{}; }
+
+const TSharedLibrary* Library() {
+    tBridgeState& st = State();
+    if (!CueRelayPresent()) return nullptr;
+    if (!st.OpenTried) {
+        st.OpenTried = true;
+        std::string why;
+        st.Library = TSharedLibrary::Open(SharedLibraryFileName(CueRelayLibraryName), &why);
+        if (!st.Library) WriteLogLine("cannot load " + std::string(CueRelayLibraryName) + ": " + why, "CueRelayCalls");
+    }
+    return st.Library.get();
+}
+
+template <class F> F* Entry(const char* Name) {
+    const TSharedLibrary* lib = Library();
+    return lib ? lib->Bind<F>(Name) : nullptr;
+}
+
+std::string Cut255(const std::string& s) { return s.substr(0, 255); }
+
+} // namespace
+
+void CheckCueRelayPresent() {
+    tBridgeState& st = State();
+    st = tBridgeState{};
+    const std::string file = SharedLibraryFileName(CueRelayLibraryName).substr(0, 255);
+    const std::optional<TFileVersion> v = FileVersionOf(file);
+    st.Present = v.has_value() && v->Build >= CueRelayMinimumBuild;
+}
+
+bool CueRelayPresent() {
+    if (!State().Present) CheckCueRelayPresent();
+    return *State().Present;
+}
+
+void CreateBridgeCommand(const tControlID& ID, int32_t Group, int32_t DataType, float Min, float Max,
+                         const std::string& Name, const tResponseLUT* Response) {
+    if (auto* f = Entry<cuerelay::tCreateBridgeCommand>("CreateBridgeCommand")) {
+        const auto id = ID.ToBytes();
+        f(id.data(), Group, DataType, Min, Max, Name.substr(0, 31).c_str(), 0, Response ? Response->data() : nullptr);
+    }
+}
+
+void EnableBridgeCommand(const tControlID& ID, int32_t Group, bool On) {
+    if (auto* f = Entry<cuerelay::tEnableBridgeCommand>("EnableBridgeCommand")) {
+        const auto id = ID.ToBytes();
+        f(id.data(), Group, On ? 1 : 0);
+    }
+}
+
+void StoreBridgeCommand(const tControlID& ID, int32_t Group, int32_t StartChannel, int32_t ChannelCount,
+                        int32_t DataType, float Min, float Max, int32_t Flags, int32_t ProtocolType,
+                        const std::string& Send, const std::string& Receive) {
+    if (auto* f = Entry<cuerelay::tStoreBridgeCommand>("StoreBridgeCommand")) {
+        const auto id = ID.ToBytes();
+        f(id.data(), Group, StartChannel, ChannelCount, DataType, Min, Max, Flags, ProtocolType,
+          Cut255(Send).c_str(), Cut255(Receive).c_str());
+    }
+}
+
+bool BridgeCommandEnabled(const tControlID& ID, int32_t Group) {
+    if (auto* f = Entry<cuerelay::tBridgeCommandEnabled>("BridgeCommandEnabled")) {
+        const auto id = ID.ToBytes();
+        return f(id.data(), Group) != 0;
+    }
+    return false;
+}
+
+[[maybe_unused]] const bool BridgeResetRegistered = RegisterUnitReset("CueRelayCalls", &ResetBridge);
+
+} // namespace zx

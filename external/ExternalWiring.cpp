@@ -1,0 +1,52 @@
+#include "external/ExternalWiring.h"
+
+#include "external/SoftCommands.h"
+#include "external/TransformData.h"
+#include "external/WavesLink.h"
+#include "foundation/UpwardCalls.h"
+#include "session/Filing.h"
+
+namespace zx {
+
+namespace {
+
+// The console model's calls into external control that these units answer.
+class tExternalControlCalls : public tExternalCalls {
+public:
+    void WavesOutputConnected(int32_t SocketNumber, int32_t Mode) override {
+        zx::WavesOutputConnected(SocketNumber, Mode);
+    }
+    void RecallPluginRackSnapshot(int32_t ListIndex) override {
+        if (WavesLink().LinkUp) Waves_RecallSnapshot(ListIndex);
+    }
+    void ClearTransformEngineData() override { zx::ClearTransformEngineData(); }
+};
+
+tExternalControlCalls& ExternalControlCalls() {
+    static tExternalControlCalls calls;
+    return calls;
+}
+
+} // namespace
+
+void RegisterExternalSectionOwners() {
+    RegisterSectionOwner(SoftCommandsObjectID, {&LoadSoftCommandsSection, &StoreSoftCommandsSection, {}});
+    RegisterSectionOwner(WavesRackTableSectionID, {&LoadWavesRackTableSection, &StoreWavesRackTableSection,
+                                                   [] { return WavesLink().WavesEnabled; }});
+    RegisterSectionOwner(FourierPluginMapObjectID,
+                         {&LoadFourierPluginMapSection, &StoreFourierPluginMapSection, [] { return true; }});
+    RegisterSectionOwner(FourierSnapshotListObjectID, {&LoadFourierSnapshotSection, &StoreFourierSnapshotSection,
+                                                       [] { return TransformData().SnapshotCues != nullptr; }});
+    RegisterSectionOwner(FourierShowUuidSectionID, {&LoadFourierShowUuidSection, &StoreFourierShowUuidSection,
+                                                    [] { return TransformData().FourierShowUuid.IsSet(); }});
+    RegisterSectionOwner(FourierRackListObjectID,
+                         {&LoadFourierRackSection, &StoreFourierRackSection, [] { return true; }});
+}
+
+void WireExternalControl() {
+    RegisterExternalSectionOwners();
+    RegisterSoftCommandCommands();
+    tUpward<tExternalCalls>::Register(&ExternalControlCalls());
+}
+
+} // namespace zx

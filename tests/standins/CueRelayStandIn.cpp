@@ -1,0 +1,49 @@
+// A stand-in of the command-bridge library for the tests: it records what it is asked.
+#include <cstdio>
+
+#include "tests/standins/StandInLog.h"
+
+namespace {
+
+std::string ID(const uint8_t* b) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%02x %02x %02x %02x %02x", b[0], b[1], b[2], b[3], b[4]);
+    return t;
+}
+
+std::string F(float v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%g", static_cast<double>(v));
+    return t;
+}
+
+} // namespace
+
+using standin::Note;
+using standin::Num;
+using standin::Text;
+
+extern "C" int32_t CreateBridgeCommand(const uint8_t* ID5, int32_t Group, int32_t DataType, float Min, float Max,
+                                       const char* Name, int32_t Reserved, const float* Response) {
+    return Note("CreateBridgeCommand " + ID(ID5) + " " + Num(Group) + " " + Num(DataType) + " " + F(Min) + " " +
+                F(Max) + " " + Text(Name) + " " + Num(Reserved) + " " +
+                (Response ? F(Response[0]) + ".." + F(Response[127]) + ".." + F(Response[255]) : "null"));
+}
+
+extern "C" int32_t EnableBridgeCommand(const uint8_t* ID5, int32_t Group, int32_t On) {
+    return Note("EnableBridgeCommand " + ID(ID5) + " " + Num(Group) + " " + Num(On));
+}
+
+extern "C" int32_t StoreBridgeCommand(const uint8_t* ID5, int32_t Group, int32_t StartChannel, int32_t ChannelCount,
+                                      int32_t DataType, float Min, float Max, int32_t Flags, int32_t ProtocolType,
+                                      const char* Send, const char* Receive) {
+    return Note("StoreBridgeCommand " + ID(ID5) + " " + Num(Group) + " " + Num(StartChannel) + " " +
+                Num(ChannelCount) + " " + Num(DataType) + " " + F(Min) + " " + F(Max) + " " + Num(Flags) + " " +
+                Num(ProtocolType) + " " + Text(Send) + " " + Text(Receive));
+}
+
+extern "C" int32_t BridgeCommandEnabled(const uint8_t* ID5, int32_t Group) {
+    return Note("BridgeCommandEnabled " + ID(ID5) + " " + Num(Group));
+}
+
+STANDIN_TEST_ENTRIES
