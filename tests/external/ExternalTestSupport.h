@@ -60,6 +60,9 @@ public:
             fs::copy_file(built, versioned);
             fs::create_symlink(versioned, plain);
         }
+        // A library once loaded may stay in the process: each test starts it afresh.
+        Clear(Library);
+        SetResult(Library, 1);
     }
     // What the stand-in was asked since the last Clear, one call a line.
     std::string Calls(const std::string& Library) { return Entry<const char*()>(Library, "StandInCalls")(); }
