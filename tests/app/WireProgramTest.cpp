@@ -55,7 +55,7 @@ const tWiring kWiring[] = {
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, false},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, false},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, false},
-    {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, false},
+    {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, false},
