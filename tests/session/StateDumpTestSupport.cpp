@@ -250,6 +250,9 @@ const std::vector<std::string>& CoveredUnits() {
         "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils",
         // which unregistered calls were logged already
         "UpwardCalls",
+        // the outside libraries, their links and the bridge's connections, which no load
+        // touches; the external channel map follows the external modules' values
+        "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules",
         // platform hooks and the program folder, which no load touches
         "Dialogs", "Files", "MessageProc",
     };
