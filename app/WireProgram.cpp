@@ -40,6 +40,7 @@ tProgressFormDisplay& ProgressFormDisplay() {
 void WireProgram() {
     RegisterProcessingModules();
     RegisterLoadProgress(&ProgressFormDisplay());
+    RegisterCueSectionOwners();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {
