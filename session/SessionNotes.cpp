@@ -18,6 +18,13 @@ constexpr size_t MaxStoredNotes = 65535;
 // The session name command of the save commands.
 constexpr uint16_t SessionNameCommand = 145;
 
+// The memo's text without the line break it puts after the last line.
+std::string MemoText(const TMemo& Memo) {
+    std::string text = Memo.Text();
+    if (text.ends_with("\r\n")) text.resize(text.size() - 2);
+    return text;
+}
+
 TSessionNotesForm*& NotesForm() {
     static TSessionNotesForm* f = nullptr;
     return f;
@@ -54,7 +61,7 @@ void SessionNotesPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     const bool want = Value == -1 ? !open : Value == 1;
     if (want == open) return;
     if (want) {
-        form = Make<TSessionNotesForm>(MainUnit().MainForm);
+        form = CreateForm<TSessionNotesForm>(MainUnit().MainForm);
         form->SetVarPointer(&form);
         form->Show();
         form->NotesMemo->SetFocus();
@@ -143,12 +150,12 @@ void TSessionNotesForm::FormCreate(TObject* Sender) {
 void TSessionNotesForm::GetValues() {
     SessionTitleLabel->SetCaption(Session().SessionTitle);
     SessionTitleLabel->SetEnabled(LiveSecurityAllows(NotesSecuritySection));
-    FStoredText = SessionNotesText();
-    NotesMemo->SetText(FStoredText);
+    NotesMemo->SetText(SessionNotesText());
+    FStoredText = MemoText(*NotesMemo);
 }
 
 void TSessionNotesForm::CheckNotesStored() {
-    const std::string text = NotesMemo->Text();
+    const std::string text = MemoText(*NotesMemo);
     if (text == FStoredText) return;
     FStoredText = text;
     if (LiveSecurityAllows(NotesSecuritySection)) SessionNotesTextCommand(0, text, true, this);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/SharedState.h"
 #include "platform/Exceptions.h"
 #include "session/SessionNotes.h"
 #include "snapshots/MIDIDevices.h"
@@ -55,6 +57,9 @@ protected:
     // renamed MIDI device, saved by the session writer; the running session is then emptied.
     std::string SaveCueSession(const std::string& Name) {
         const tConsoleRec rec = RecFor(14, 0, 1);
+        // The writer puts the running model's code and the program's build into the file.
+        SetConsoleFolder(14, Folder);
+        Shared().ProgramBuild = 2242;
         ConsoleMapGlobals().ConsoleRec = rec;
         sessiontest::BuildConsole(14, rec);
         for (int n = 1; n <= 3; ++n) {
@@ -193,6 +198,13 @@ TEST(SessionNotesSection, TheTextIsItsLengthAndCharacters) {
     EXPECT_EQ(SessionNotesText(), std::string("A\0B", 3));
 }
 
+// The notes the panel shows, without the memo's final line break.
+std::string Shown(const TSessionNotesForm& Form) {
+    std::string text = Form.NotesMemo->Text();
+    if (text.ends_with("\r\n")) text.resize(text.size() - 2);
+    return text;
+}
+
 class SessionNotesPanel : public MainFormFixture {
 protected:
     void SetUp() override {
@@ -231,11 +243,11 @@ TEST_F(SessionNotesPanel, TheNotesTextCommandReplacesTheNotesAndTheOpenPanelShow
     c.Execute(114, 0, 0, 1, false);
     TSessionNotesForm* form = SessionNotesForm();
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->NotesMemo->Text(), "before");
+    EXPECT_EQ(Shown(*form), "before");
     GlobalTables().SessionModified = false;
     c.ExecuteText(114, 1, 0, "", true);
     EXPECT_EQ(SessionNotesText(), "");
-    EXPECT_EQ(form->NotesMemo->Text(), "");
+    EXPECT_EQ(Shown(*form), "");
     EXPECT_TRUE(GlobalTables().SessionModified);
     EXPECT_EQ(Sent, std::vector<std::string>{"114/1 0 "});
     // Typing that is not stored yet is stored when the panel closes.
@@ -253,7 +265,7 @@ TEST_F(SessionNotesPanel, ClearEmptiesAndStoresTheNotesAtOnce) {
     ASSERT_NE(form, nullptr);
     form->ClearNotesButtonChange(form->ClearNotesButton);
     EXPECT_EQ(SessionNotesText(), "");
-    EXPECT_EQ(form->NotesMemo->Text(), "");
+    EXPECT_EQ(Shown(*form), "");
     CommandList().Execute(114, 0, 0, 0, false);
 }
 
