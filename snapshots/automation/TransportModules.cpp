@@ -349,8 +349,11 @@ void tTransportModule::SetAutomaticStopTime(int32_t aTime, bool WaitForLocate) {
 }
 
 tTransportModule& TransportModule() {
-    // The session state exists before the module, so it is still there when the module goes.
+    // What the module's teardown reaches (the session's references, the real-time queues)
+    // exists before it, so it is still there when the module goes at the end of the program.
     (void)Session();
+    (void)RTControls();
+    (void)TransportState();
     std::unique_ptr<tTransportModule>& m = Instance();
     if (!m) m = std::make_unique<tTransportModule>();
     // The module outlives sessions: the running one finds its controllers through it.
