@@ -361,6 +361,8 @@ tTransportModule& TransportModule() {
     return *m;
 }
 
+const tTransportModule* FindTransportModule() { return Instance().get(); }
+
 void ResetTransportModule() { Instance().reset(); }
 
 [[maybe_unused]] const bool ResetRegistered =

@@ -118,6 +118,8 @@ int32_t CurrentTimecode();
 
 // The one transport module, made on first use.
 tTransportModule& TransportModule();
+// The module when it was made; null before (nothing is made).
+const tTransportModule* FindTransportModule();
 // Frees it (tests; a fresh one is made on next use).
 void ResetTransportModule();
 
