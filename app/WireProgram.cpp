@@ -42,6 +42,7 @@ void WireProgram() {
     RegisterProcessingModules();
     RegisterLoadProgress(&ProgressFormDisplay());
     WireExternalControl();
+    RegisterCueSectionOwners();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

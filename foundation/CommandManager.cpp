@@ -73,6 +73,26 @@ pCommandRec tCommandList::CreateStringItem(uint16_t anID, uint16_t aSubID, const
     return Insert(std::move(r));
 }
 
+pCommandRec tCommandList::CreateTextItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription,
+                                         uint16_t aMacroGroup, tCommandTextProc aProcess) {
+    auto r = NewRecord(anID, aSubID, aDescription, aMacroGroup, nullptr);
+    r->ProcessText = std::move(aProcess);
+    r->MinValue = -1;
+    r->MaxValue = -1;
+    r->DataType = 4;
+    r->MacroHidden = false;
+    return Insert(std::move(r));
+}
+
+pCommandRec tCommandList::CreateHiddenTextItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription,
+                                               uint16_t aMacroGroup, tCommandTextProc aProcess) {
+    auto r = NewRecord(anID, aSubID, aDescription, aMacroGroup, nullptr);
+    r->ProcessText = std::move(aProcess);
+    r->DataType = 4;
+    r->MacroHidden = true;
+    return Insert(std::move(r));
+}
+
 pCommandRec tCommandList::Find(uint16_t anID, uint16_t aSubID) const {
     int index;
     return Search({anID, aSubID}, index) ? Items(index) : nullptr;
@@ -91,6 +111,14 @@ void tCommandList::Execute(uint16_t anID, uint16_t aSubID, int32_t anIndex, int3
     if (r->MacroGroup >= 1 && r->MacroGroup <= 205) {
         Executed.Announce(tCommandExecution{*r, anIndex, aValue});
     }
+}
+
+void tCommandList::ExecuteText(uint16_t anID, uint16_t aSubID, int32_t anIndex, const std::string& aText,
+                               bool ToNetwork) {
+    pCommandRec r = Find(anID, aSubID);
+    if (!r || !r->ProcessText) return;
+    r->ProcessText(this, r->SubID, anIndex, aText, ToNetwork);
+    if (r->MacroGroup >= 1 && r->MacroGroup <= 205) Executed.Announce(tCommandExecution{*r, anIndex, 0});
 }
 
 std::string tCommandList::CommandToString(const tCommandRec& r) {

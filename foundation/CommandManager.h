@@ -23,6 +23,9 @@ using string30 = tShortString<31>;
 // the change is to be passed on to networked consoles.
 using tCommandProc = std::function<void(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
                                         bool ToNetwork)>;
+// Handler of a command whose value is a text (data type 4).
+using tCommandTextProc = std::function<void(tCommandList* aSender, uint16_t anID, int32_t anIndex,
+                                            const std::string& aText, bool ToNetwork)>;
 
 struct tCommandRec {
     uint16_t ID = 0;
@@ -32,6 +35,7 @@ struct tCommandRec {
     uint8_t DataType = 0;      // 0 int .. 4 string (no numeric range)
     bool MacroHidden = false;
     tCommandProc Process;
+    tCommandTextProc ProcessText;   // commands whose value is a text
     int32_t MinValue = 0;
     int32_t MaxValue = 0;
     std::vector<string30> ValueNames;
@@ -68,6 +72,11 @@ public:
                                  uint16_t aMacroGroup, tCommandProc aProcess, int32_t aMinValue, int32_t aMaxValue);
     pCommandRec CreateStringItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription,
                                  uint16_t aMacroGroup, tCommandProc aProcess);
+    // A command whose value is a text: offered to macros (CreateItem) or hidden.
+    pCommandRec CreateTextItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription, uint16_t aMacroGroup,
+                               tCommandTextProc aProcess);
+    pCommandRec CreateHiddenTextItem(uint16_t anID, uint16_t aSubID, const std::string& aDescription,
+                                     uint16_t aMacroGroup, tCommandTextProc aProcess);
     // The newest command registered under the pair, or null.
     pCommandRec Find(uint16_t anID, uint16_t aSubID) const;
     // The command at a list position, or null outside 0..Count-1.
@@ -75,6 +84,9 @@ public:
     // Runs the command's handler with the value limited to its range, then lets the open
     // editors capture it (macro groups 1..205). Unknown commands do nothing.
     void Execute(uint16_t anID, uint16_t aSubID, int32_t anIndex, int32_t aValue, bool ToNetwork);
+    // Runs a text command's handler with the text. Unknown commands and commands without a
+    // text handler do nothing.
+    void ExecuteText(uint16_t anID, uint16_t aSubID, int32_t anIndex, const std::string& aText, bool ToNetwork);
     static std::string CommandToString(const tCommandRec& r);
     // Writes the whole registry through the message procedure.
     void ListCommands() const;

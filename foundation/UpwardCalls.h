@@ -200,10 +200,6 @@ public:
     virtual void RestoreSurfaceFaderFunctions(bool /*GroupsRemain*/) {
         NoteUnregisteredCall("Surfaces.RestoreSurfaceFaderFunctions");
     }
-    // One MIDI message (status and data bytes) to a surface MIDI port.
-    virtual void SendSurfaceMIDIMessage(int32_t /*Port*/, const std::string& /*Bytes*/) {
-        NoteUnregisteredCall("Surfaces.SendSurfaceMIDIMessage");
-    }
     // A recalled layout: the active spill cleared, then every open surface form and the main
     // console form take it.
     virtual void ClearActiveSpill() { NoteUnregisteredCall("Surfaces.ClearActiveSpill"); }
@@ -321,6 +317,8 @@ public:
     virtual void SelectChannelToCopy(tChannel& /*Channel*/, bool /*Second*/) {
         NoteUnregisteredCall("Forms.SelectChannelToCopy");
     }
+    // The MIDI activity frames flash a port's receive or transmit indicator.
+    virtual void ShowMIDIActivity(int32_t /*Port*/, bool /*Transmit*/) { NoteUnregisteredCall("Forms.ShowMIDIActivity"); }
     // The snapshot displays switch their timer buttons off.
     virtual void SnapshotTimersOff() { NoteUnregisteredCall("Forms.SnapshotTimersOff"); }
     // The solo channel forms and the floating solo meters show their meters again (after a
@@ -484,6 +482,47 @@ public:
     virtual void NetBroadcastCommandData(uint16_t /*Section*/, uint16_t /*SubID*/, int32_t /*Index*/,
                                          std::span<const uint8_t> /*Data*/) {
         NoteUnregisteredCall("Links.NetBroadcastCommandData");
+    }
+    // The same with a text value.
+    virtual void NetBroadcastCommandText(uint16_t /*Section*/, uint16_t /*SubID*/, int32_t /*Index*/,
+                                         const std::string& /*Text*/) {
+        NoteUnregisteredCall("Links.NetBroadcastCommandText");
+    }
+    // A command to the mirrored consoles only (opening and closing panels): always in network
+    // mode 2, in mode 1 only with AlsoInMode1.
+    virtual void NetBroadcastMirrorCommand(uint16_t /*Section*/, uint16_t /*SubID*/, int32_t /*Index*/,
+                                           bool /*AlsoInMode1*/, int32_t /*Value*/) {
+        NoteUnregisteredCall("Links.NetBroadcastMirrorCommand");
+    }
+
+    // ---- The local I/O board: MIDI ports, machine control and the timecode reader. Without
+    // a connected board nothing is sent (the board link keeps what it is given). ----
+    // The number of MIDI ports of the board (0..3).
+    virtual int32_t LocalIOMIDIPortCount() {
+        NoteUnregisteredCall("Links.LocalIOMIDIPortCount");
+        return 0;
+    }
+    // MIDI bytes (status first) out of port 1..3.
+    virtual void LocalIOSendMIDI(int32_t /*Port*/, const std::string& /*Bytes*/) {
+        NoteUnregisteredCall("Links.LocalIOSendMIDI");
+    }
+    // A transport command: 1 stop, 2 play, 3 record, 4 fast forward, 5 rewind.
+    virtual void LocalIOSendTransportCommand(uint8_t /*Command*/) {
+        NoteUnregisteredCall("Links.LocalIOSendTransportCommand");
+    }
+    // A locate time as hours, minutes, seconds and frames (one byte each, in that order).
+    virtual void LocalIOSendTransportState(const std::array<uint8_t, 4>& /*Time*/) {
+        NoteUnregisteredCall("Links.LocalIOSendTransportState");
+    }
+    virtual void LocalIOSetTimecodeMode(uint8_t /*Source*/) { NoteUnregisteredCall("Links.LocalIOSetTimecodeMode"); }
+    virtual void LocalIOSetFrameRate(uint8_t /*FramesPerSecond*/, bool /*DropFrame*/) {
+        NoteUnregisteredCall("Links.LocalIOSetFrameRate");
+    }
+    virtual void LocalIOSetControlLineA(uint8_t /*Line*/, bool /*On*/) {
+        NoteUnregisteredCall("Links.LocalIOSetControlLineA");
+    }
+    virtual void LocalIOSetControlLineB(uint8_t /*Line*/, bool /*On*/) {
+        NoteUnregisteredCall("Links.LocalIOSetControlLineB");
     }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }

@@ -198,6 +198,9 @@ struct tSectionOwner {
 void RegisterSectionOwner(uint8_t ID, tSectionOwner Owner);
 // The registered owner; null when none.
 const tSectionOwner* FindSectionOwner(uint8_t ID);
+// Registers the owners of the setlists, locate points, session notes and MIDI device table
+// sections, with their commands (called by the program's wiring).
+void RegisterCueSectionOwners();
 
 // Catalogue sections that still have no owner, in catalogue order: the reader skips them as
 // it skips unknown IDs and the writer leaves them out, so a session saved while any is left

@@ -23,6 +23,7 @@
 #include "platform/MessageProc.h"
 #include "platform/Streams.h"
 #include "session/Filing.h"
+#include "snapshots/MIDIDevices.h"
 #include "snapshots/SnapshotData.h"
 #include "platform/UnitState.h"
 
@@ -348,6 +349,8 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
         fresh.ConsoleVariant = previous->ConsoleVariant;
     }
     fresh.ConsoleVariantFlags = previous->ConsoleVariantFlags;
+    // A session without the MIDI device table keeps the running one.
+    if (const tMIDIDevices* devices = previous->FindPart<tMIDIDevices>()) fresh.Part<tMIDIDevices>().Table = devices->Table;
     fresh.SessionFileVersion = header.SoftwareVersion;
     fresh.SessionConsoleType = fileType;
     fresh.SessionFileFlag = kind == fkSession;

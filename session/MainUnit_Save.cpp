@@ -27,6 +27,7 @@
 #include "session/MainUnit.h"
 #include "session/MainUnit_Convert.h"
 #include "session/MainUnit_p.h"
+#include "snapshots/MIDIDevices.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -141,6 +142,8 @@ std::unique_ptr<tSessionState> SwapInFreshCopy() {
     standIn->ConsoleVariant = loaded.ConsoleVariant;
     standIn->ConsoleVariantFlags = loaded.ConsoleVariantFlags;
     standIn->ConsoleMap.ConsoleOptions = loaded.ConsoleMap.ConsoleOptions;
+    // A file without the MIDI device table keeps the loaded session's.
+    if (const auto* devices = loaded.FindPart<tMIDIDevices>()) standIn->Part<tMIDIDevices>().Table = devices->Table;
     std::unique_ptr<tSessionState> original = SwapSession(std::move(standIn));
     const int32_t result = LoadSessionStream(S, original->SessionFileName, kind, false);
     if (result != frLoaded) {

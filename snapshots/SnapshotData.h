@@ -477,6 +477,10 @@ public:
     void ReallocateCargoRackProcessing();
     // Position in its list; -1 when it is in none (the session snapshot, undo).
     int32_t IndexInList() const;
+    // A wrapping sum over the stored content, to compare sessions between consoles: name,
+    // options, MIDI list, relays, number, crossfade, group, skip flag, notes style and text,
+    // and the channel snapshots.
+    int32_t GetHashTotal() const;
 
 private:
     void RecallNodalAllocation();

@@ -4,6 +4,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/Utils.h"
 #include "foundation/UpwardCalls.h"
+#include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -166,7 +167,7 @@ int32_t tMIDIlist::FindMessageIndex(const std::string& aMsg) const {
 void tMIDIlist::SendMessage(int32_t Index) const {
     tSpan m;
     if (!Find(Index, m) || m.Length == 0 || Disabled(Index)) return;
-    SurfaceCalls().SendSurfaceMIDIMessage(ByteAt(MIDIstrings, m.Pos + 1) - 64, MIDIstrings.substr(m.Pos + 2, m.Length - 1));
+    SendSurfaceMIDIMessage((ByteAt(MIDIstrings, m.Pos + 1) & 0x7F) - 64, MIDIstrings.substr(m.Pos + 2, m.Length - 1));
 }
 
 int32_t tMIDIlist::GetHashTotal() const {

@@ -27,6 +27,7 @@
 #include "modules/InputModules.h"
 #include "modules/NodalProcessors.h"
 #include "platform/UnitState.h"
+#include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -756,7 +757,7 @@ void tSnapshotList::SendMIDIcontrol(int32_t Index) {
     if (controller < 16 || controller > 19 || value > 127) return;
     // A control change on MIDI channel 16.
     const std::string message{static_cast<char>(0xBF), static_cast<char>(controller), static_cast<char>(value)};
-    SurfaceCalls().SendSurfaceMIDIMessage(1, message);
+    SendSurfaceMIDIMessage(1, message);
 }
 
 void tSnapshotList::StoreUndoSnapshot(int32_t BeforeIndex) {

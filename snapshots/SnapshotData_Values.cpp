@@ -387,6 +387,19 @@ int32_t tChannelSnapshot::GetHashTotal() const {
 
 // ==== Console snapshot ====
 
+int32_t tConsoleSnapshot::GetHashTotal() const {
+    uint32_t h = static_cast<uint32_t>(Name.size());
+    for (unsigned char c : Name.view()) h += c;
+    h += MiscScope;
+    if (MIDIlist) h += static_cast<uint32_t>(MIDIlist->GetHashTotal());
+    h += RelaySnapshot[0] + RelaySnapshot[1];
+    h += static_cast<uint32_t>(Number) + CrossFadeTime + GroupNumber + (SkipPrevNext ? 1u : 0u);
+    h += NotesFontColour + NotesColour + NotesFontSize + NotesFontStyle;
+    for (unsigned char c : Notes) h += c;
+    for (const tChannelSnapshot* cs : *this) h += static_cast<uint32_t>(cs->GetHashTotal());
+    return static_cast<int32_t>(h);
+}
+
 void tConsoleSnapshot::CheckCrossfades() {
     CrossFadeTime = 0;
     for (const tChannelSnapshot* cs : *this)

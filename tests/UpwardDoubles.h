@@ -112,10 +112,6 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     void RestoreFadersFromControlGroupJoin() override { Call(OnRestoreFadersFromControlGroupJoin); }
     std::function<bool()> OnScreenUpdateOptionOn;
     bool ScreenUpdateOptionOn() override { return Answer<bool>(OnScreenUpdateOptionOn, false); }
-    std::function<void(int32_t, const std::string&)> OnSendSurfaceMIDIMessage;
-    void SendSurfaceMIDIMessage(int32_t Port, const std::string& Bytes) override {
-        Call(OnSendSurfaceMIDIMessage, Port, Bytes);
-    }
     std::function<void()> OnClearActiveSpill;
     void ClearActiveSpill() override { Call(OnClearActiveSpill); }
     std::function<void(const tConsoleLayoutRec&)> OnApplyRecalledLayout;
@@ -187,6 +183,8 @@ struct tFormCallsDouble : tFormCalls {
     bool ShowsChannelCopy() override { return Answer<bool>(OnShowsChannelCopy, false); }
     std::function<void(tChannel&, bool)> OnSelectChannelToCopy;
     void SelectChannelToCopy(tChannel& Channel, bool Second) override { Call(OnSelectChannelToCopy, Channel, Second); }
+    std::function<void(int32_t, bool)> OnShowMIDIActivity;
+    void ShowMIDIActivity(int32_t Port, bool Transmit) override { Call(OnShowMIDIActivity, Port, Transmit); }
     std::function<void()> OnSnapshotTimersOff;
     void SnapshotTimersOff() override { Call(OnSnapshotTimersOff); }
     std::function<void()> OnRefreshSoloMeters;
@@ -289,6 +287,35 @@ struct tLinkCallsDouble : tLinkCalls {
                                  std::span<const uint8_t> Data) override {
         Call(OnNetBroadcastCommandData, Section, SubID, Index, Data);
     }
+    std::function<void(uint16_t, uint16_t, int32_t, const std::string&)> OnNetBroadcastCommandText;
+    void NetBroadcastCommandText(uint16_t Section, uint16_t SubID, int32_t Index, const std::string& Text) override {
+        Call(OnNetBroadcastCommandText, Section, SubID, Index, Text);
+    }
+    std::function<void(uint16_t, uint16_t, int32_t, bool, int32_t)> OnNetBroadcastMirrorCommand;
+    void NetBroadcastMirrorCommand(uint16_t Section, uint16_t SubID, int32_t Index, bool AlsoInMode1,
+                                   int32_t Value) override {
+        Call(OnNetBroadcastMirrorCommand, Section, SubID, Index, AlsoInMode1, Value);
+    }
+    std::function<int32_t()> OnLocalIOMIDIPortCount;
+    int32_t LocalIOMIDIPortCount() override { return Answer<int32_t>(OnLocalIOMIDIPortCount, 0); }
+    std::function<void(int32_t, const std::string&)> OnLocalIOSendMIDI;
+    void LocalIOSendMIDI(int32_t Port, const std::string& Bytes) override { Call(OnLocalIOSendMIDI, Port, Bytes); }
+    std::function<void(uint8_t)> OnLocalIOSendTransportCommand;
+    void LocalIOSendTransportCommand(uint8_t Command) override { Call(OnLocalIOSendTransportCommand, Command); }
+    std::function<void(const std::array<uint8_t, 4>&)> OnLocalIOSendTransportState;
+    void LocalIOSendTransportState(const std::array<uint8_t, 4>& Time) override {
+        Call(OnLocalIOSendTransportState, Time);
+    }
+    std::function<void(uint8_t)> OnLocalIOSetTimecodeMode;
+    void LocalIOSetTimecodeMode(uint8_t Source) override { Call(OnLocalIOSetTimecodeMode, Source); }
+    std::function<void(uint8_t, bool)> OnLocalIOSetFrameRate;
+    void LocalIOSetFrameRate(uint8_t FramesPerSecond, bool DropFrame) override {
+        Call(OnLocalIOSetFrameRate, FramesPerSecond, DropFrame);
+    }
+    std::function<void(uint8_t, bool)> OnLocalIOSetControlLineA;
+    void LocalIOSetControlLineA(uint8_t Line, bool On) override { Call(OnLocalIOSetControlLineA, Line, On); }
+    std::function<void(uint8_t, bool)> OnLocalIOSetControlLineB;
+    void LocalIOSetControlLineB(uint8_t Line, bool On) override { Call(OnLocalIOSetControlLineB, Line, On); }
     std::function<bool()> OnPeersHoldMacros;
     bool PeersHoldMacros() override { return Answer<bool>(OnPeersHoldMacros, false); }
 };

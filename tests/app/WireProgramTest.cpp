@@ -58,7 +58,7 @@ const tWiring kWiring[] = {
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
-    {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, false},
+    {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, false},
 };
 

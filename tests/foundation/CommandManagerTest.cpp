@@ -141,3 +141,32 @@ TEST(RelativeChanges, KeyedWithoutChannelTypeInSignedOrder) {
     EXPECT_EQ(list[0]->Offset, 3.0f);
     EXPECT_EQ(list.GetOffset(high), 3.0f);
 }
+
+TEST_F(CommandManager, TextCommandsTakeTheirTextAndNumericOnesIgnoreIt) {
+    auto& list = CommandList();
+    std::vector<std::string> calls;
+    auto text = [&](tCommandList*, uint16_t sub, int32_t index, const std::string& t, bool net) {
+        calls.push_back(std::to_string(sub) + " " + std::to_string(index) + " " + t + (net ? " net" : ""));
+    };
+    auto* offered = list.CreateTextItem(114, 1, "Text", 203, text);
+    EXPECT_EQ(offered->DataType, 4);
+    EXPECT_FALSE(offered->MacroHidden);
+    EXPECT_EQ(offered->MinValue, -1);
+    auto* hidden = list.CreateHiddenTextItem(1861, 3, "Rename", 0, text);
+    EXPECT_TRUE(hidden->MacroHidden);
+    std::vector<int32_t> numbers;
+    list.CreateItem(1861, 4, "Number", 0, [&](tCommandList*, uint16_t, int32_t, int32_t v, bool) { numbers.push_back(v); },
+                    0, 9);
+    std::vector<std::string> captured;
+    tSubscription editor =
+        list.Executed.Subscribe([&](const tCommandExecution& e) { captured.push_back(e.Command.Description.str()); });
+
+    list.ExecuteText(114, 1, 2, "notes\r\nline", true);
+    list.ExecuteText(1861, 3, 0, "", false);
+    list.ExecuteText(1861, 4, 0, "not a number", false);   // no text handler: nothing
+    list.ExecuteText(1861, 9, 0, "unknown", false);
+    list.Execute(114, 1, 0, 5, false);                     // no numeric handler: nothing
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 2 notes\r\nline net", "3 0 "}));
+    EXPECT_TRUE(numbers.empty());
+    EXPECT_EQ(captured, std::vector<std::string>{"Text"});
+}

@@ -33,6 +33,13 @@
 #include "modules/VantleModules.h"
 #include "session/ChannelGrid.h"
 #include "session/MainUnit.h"
+#include "session/SessionNotes.h"
+#include "snapshots/MIDIDevices.h"
+#include "snapshots/MIDImessages.h"
+#include "snapshots/Setlists.h"
+#include "snapshots/automation/Locates.h"
+#include "snapshots/automation/TimecodeTransport.h"
+#include "snapshots/automation/TransportModules.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/StateDump.h"
 #include "ui/ConfirmForms.h"
@@ -107,6 +114,21 @@ template <> struct tDumpOf<tSessionParts> {
             d.Address(p);
             if (p) d.Word(typeid(*p).name());
             if (const auto* store = dynamic_cast<const tSnapshotList*>(p)) d.Visit(*store);
+            if (const auto* notes = dynamic_cast<const tSessionNotes*>(p)) d.Visit(notes->SessionNotesText);
+            if (const auto* devices = dynamic_cast<const tMIDIDevices*>(p)) d.Visit(devices->Table);
+            if (const auto* setlists = dynamic_cast<const tSnapshotSetList*>(p)) {
+                d.Visit(setlists->CurrentSetlistIndex);
+                for (const tSetlistRec* r : *setlists) {
+                    d.Visit(r->Name);
+                    for (const tSetlistEntryRec* e : *r->snapshotIndexList) d.Address(e->snapshotData);
+                }
+            }
+            if (const auto* locates = dynamic_cast<const tLocatesList*>(p))
+                for (const tLocateRec* l : *locates) {
+                    d.Visit(l->Timecode);
+                    d.Visit(l->ncButton);
+                    d.Visit(l->Name);
+                }
             d.Word(";");
         }
     }
@@ -157,6 +179,24 @@ std::string ProgramStateDump() {
     tDumper d;
     // The session state, all of it.
     Unit(d, "Session", Session());
+    Unit(d, "LastProgramSent", LastProgramSent());
+    Unit(d, "TimecodeGlobals", TimecodeGlobals());
+    d.Name("SessionNotesForm");
+    d.Address(SessionNotesForm());
+    d.Name("TransportModule");
+    if (const tTransportModule* t = FindTransportModule()) {
+        d.Address(t);
+        d.Visit(t->LocateTimes);
+        d.Visit(t->LoopLocates);
+        d.Visit(t->LocatePending);
+        d.Visit(t->PlayPending);
+        d.Visit(t->Looping);
+        d.Visit(t->AutomaticStopTime);
+        d.Visit(t->PendingAutoStopTime);
+        d.Visit(t->AutoStopLocateTime);
+    } else {
+        d.Word("none");
+    }
     // Program globals and unit state, library by library.
     Unit(d, "Shared", Shared());
     Unit(d, "Globals", Globals());
@@ -232,6 +272,8 @@ const std::vector<std::string>& CoveredResets() {
         "ResetModuleTypes", "ResetFiling", "ResetTrackArcs", "ResetKnobCaps",
         // which unregistered calls were logged already: the log's memory, not the program's state
         "ResetUnregisteredCallNotes",
+        // the program-change memory and the MIDI device table (a session part)
+        "ResetMIDIProgramMemory", "ResetMIDIDevices",
     };
     return names;
 }
@@ -253,6 +295,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the outside libraries, their links and the bridge's connections, which no load
         // touches; the external channel map follows the external modules' values
         "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules",
+        // the cue units: program-change memory, timecode settings, the notes panel, the transport
+        "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules",
         // platform hooks and the program folder, which no load touches
         "Dialogs", "Files", "MessageProc",
     };

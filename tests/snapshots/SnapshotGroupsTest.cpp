@@ -219,9 +219,10 @@ TEST_F(SnapshotGroupsTest, EditingKeepsLengthBytesAndDisabledStates) {
 TEST_F(SnapshotGroupsTest, EnabledMessagesAreSentToTheirPortAndTheHashLeavesTheLastByteOut) {
     std::vector<std::pair<int32_t, std::string>> sent;
     tMIDIlist m(Bytes({3, 65, 0xC0, 5, 4, 66 | 0x80, 0x90, 60, 1, 3, 67, 0xB0, 7, 0}));
-    m.SendMessage(0);   // no surfaces registered: nothing
-    ::testsupport::tSurfaceCallsDouble surfaces;
-    surfaces.OnSendSurfaceMIDIMessage = [&](int32_t Port, const std::string& b) { sent.push_back({Port, b}); };
+    m.SendMessage(0);   // no board: nothing
+    ::testsupport::tLinkCallsDouble board;
+    board.OnLocalIOMIDIPortCount = [] { return 3; };
+    board.OnLocalIOSendMIDI = [&](int32_t Port, const std::string& b) { sent.push_back({Port, b}); };
     for (int32_t i : {0, 1, 2, 3, -1}) m.SendMessage(i);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0], std::make_pair(1, Bytes({0xC0, 5})));

@@ -284,11 +284,13 @@ protected:
     void SetUp() override {
         SnapshotRecallTest::SetUp();
         for (int n = 1; n <= 3; ++n) Take(nullptr, n * 100);
-        Surfaces.OnSendSurfaceMIDIMessage = [this](int32_t Port, const std::string& Bytes) {
+        Board.OnLocalIOMIDIPortCount = [] { return 3; };
+        Board.OnLocalIOSendMIDI = [this](int32_t Port, const std::string& Bytes) {
             MIDI.push_back(std::to_string(Port) + ": " + ToHex(std::vector<uint8_t>(Bytes.begin(), Bytes.end())));
         };
     }
     testsupport::tSurfaceCallsDouble Surfaces;
+    testsupport::tLinkCallsDouble Board;
     tSnapshotServicesDouble Services;
     std::vector<std::string> MIDI;
 };

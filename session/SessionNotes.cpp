@@ -1,0 +1,199 @@
+#include "session/SessionNotes.h"
+
+#include "foundation/CommandManager.h"
+#include "foundation/Globals_Names.h"
+#include "foundation/PXLists.h"
+#include "foundation/UpwardCalls.h"
+#include "platform/UnitState.h"
+#include "session/MainUnit.h"
+#include "ui/WarningForms.h"
+
+namespace zx {
+
+namespace {
+
+// The console lock's section of session-wide settings.
+constexpr uint8_t NotesSecuritySection = 1;
+constexpr size_t MaxStoredNotes = 65535;
+// The session name command of the save commands.
+constexpr uint16_t SessionNameCommand = 145;
+
+// The memo's text without the line break it puts after the last line.
+std::string MemoText(const TMemo& Memo) {
+    std::string text = Memo.Text();
+    if (text.ends_with("\r\n")) text.resize(text.size() - 2);
+    return text;
+}
+
+TSessionNotesForm*& NotesForm() {
+    static TSessionNotesForm* f = nullptr;
+    return f;
+}
+
+void ResetSessionNotesForm() { NotesForm() = nullptr; }
+
+} // namespace
+
+std::string& SessionNotesText() { return Session().Part<tSessionNotes>().SessionNotesText; }
+
+void LoadSessionNotesSection(tPXStream& S) {
+    const int64_t at = S.Position();
+    const uint16_t n = S.ReadValue<uint16_t>();
+    if (n == 0) return;
+    if (n > S.Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(at));
+    std::string text(n, '\0');
+    S.ReadBytes(text.data(), n);
+    SessionNotesText() = std::move(text);
+}
+
+void StoreSessionNotesSection(tPXStream& S) {
+    const std::string& text = SessionNotesText();
+    const size_t n = std::min(text.size(), MaxStoredNotes);
+    S.WriteValue<uint16_t>(static_cast<uint16_t>(n));
+    S.WriteBytes(text.data(), n);
+}
+
+TSessionNotesForm* SessionNotesForm() { return NotesForm(); }
+
+void SessionNotesPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    TSessionNotesForm*& form = NotesForm();
+    const bool open = form != nullptr;
+    const bool want = Value == -1 ? !open : Value == 1;
+    if (want == open) return;
+    if (want) {
+        form = CreateForm<TSessionNotesForm>(MainUnit().MainForm);
+        form->SetVarPointer(&form);
+        form->Show();
+        form->NotesMemo->SetFocus();
+    } else {
+        form->Close();
+        form = nullptr;
+    }
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(SessionNotesCommandSection, snPanel, Index, false, want ? 1 : 0);
+}
+
+void SessionNotesTextCommand(int32_t Index, const std::string& Text, bool ToNetwork, const TSessionNotesForm* Sender) {
+    SessionNotesText() = Text;
+    if (TSessionNotesForm* form = NotesForm(); form && form != Sender) form->GetValues();
+    SetSessionModified(true);
+    if (ToNetwork) LinkCalls().NetBroadcastCommandText(SessionNotesCommandSection, snText, Index, Text);
+}
+
+void RegisterSessionNotesCommands() {
+    tCommandList& list = CommandList();
+    if (list.Find(SessionNotesCommandSection, snPanel)) return;
+    list.CreateItem(SessionNotesCommandSection, snPanel, "Session Notes panel", 203,
+                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                        SessionNotesPanelCommand(Index, Value, ToNetwork);
+                    },
+                    0, 1);
+    list.CreateHiddenTextItem(SessionNotesCommandSection, snText, "Session Notes text", 0,
+                              [](tCommandList*, uint16_t, int32_t Index, const std::string& Text, bool ToNetwork) {
+                                  SessionNotesTextCommand(Index, Text, ToNetwork);
+                              });
+}
+
+// ==== The panel ====
+
+TSessionNotesForm::TSessionNotesForm(TComponent* AOwner) : TTouchForm(AOwner) {
+    SetName("SessionNotesForm");
+    SetFormStyle(fsStayOnTop);
+    SetBounds(Left(), Top(), 424, 258);
+    SetTitle("Session Notes");
+    SetResizable(true);
+
+    Label1 = Make<tPXLabel32>(this);
+    Label1->SetName("Label1");
+    Label1->SetParent(this);
+    Label1->SetBounds(8, 34, 90, 20);
+    Label1->SetCaption("session title");
+
+    SessionTitleLabel = Make<tPXLabel32>(this);
+    SessionTitleLabel->SetName("SessionTitleLabel");
+    SessionTitleLabel->SetParent(this);
+    SessionTitleLabel->SetBounds(100, 32, 316, 24);
+    SessionTitleLabel->SetEditable(true);
+    SessionTitleLabel->SetColor(clWhite);
+    SessionTitleLabel->SetAlignment(taLeftJustify);
+    SessionTitleLabel->Anchors = akLeft | akTop | akRight;
+    SessionTitleLabel->OnChange = [this](TObject* S) { SessionTitleLabelChange(S); };
+
+    NotesMemo = Make<TMemo>(this);
+    NotesMemo->SetName("NotesMemo");
+    NotesMemo->SetParent(this);
+    NotesMemo->SetBounds(8, 62, 408, 150);
+    NotesMemo->SetScrollBars(ssVertical);
+    NotesMemo->Anchors = akLeft | akTop | akRight | akBottom;
+    NotesMemo->OnExit = [this](TObject* S) { NotesMemoExit(S); };
+
+    ClearNotesButton = Make<tPXButton32>(this);
+    ClearNotesButton->SetName("ClearNotesButton");
+    ClearNotesButton->SetParent(this);
+    ClearNotesButton->SetBounds(346, 220, 70, 30);
+    ClearNotesButton->SetCaption("CLEAR");
+    ClearNotesButton->SetAlignment(taCenter);
+    ClearNotesButton->Anchors = akRight | akBottom;
+    ClearNotesButton->OnChange = [this](TObject* S) { ClearNotesButtonChange(S); };
+
+    if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
+}
+
+void TSessionNotesForm::FormCreate(TObject* Sender) {
+    TTouchForm::FormCreate(Sender);
+    if (TCustomForm* main = MainUnit().MainForm) {
+        const TPoint at = main->ClientToScreen(TPoint{0, 1});
+        SetBounds(at.X, at.Y, Width(), Height());
+    }
+    GetValues();
+}
+
+void TSessionNotesForm::GetValues() {
+    SessionTitleLabel->SetCaption(Session().SessionTitle);
+    SessionTitleLabel->SetEnabled(LiveSecurityAllows(NotesSecuritySection));
+    NotesMemo->SetText(SessionNotesText());
+    FStoredText = MemoText(*NotesMemo);
+}
+
+void TSessionNotesForm::CheckNotesStored() {
+    const std::string text = MemoText(*NotesMemo);
+    if (text == FStoredText) return;
+    FStoredText = text;
+    if (LiveSecurityAllows(NotesSecuritySection)) SessionNotesTextCommand(0, text, true, this);
+    else FormCalls().ShowInformation(NotesNotStoredText, 0);
+}
+
+void TSessionNotesForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    CheckNotesStored();
+    TTouchForm::FormClose(Sender, Action);
+    if (NotesForm() == this) NotesForm() = nullptr;
+}
+
+void TSessionNotesForm::FormDeactivate(TObject*) { CheckNotesStored(); }
+
+void TSessionNotesForm::NotesMemoExit(TObject*) { CheckNotesStored(); }
+
+void TSessionNotesForm::ClearNotesButtonChange(TObject*) {
+    if (!CheckLiveSecurity(ClearNotesButton, NotesSecuritySection, 0)) return;
+    NotesMemo->SetText("");
+    CheckNotesStored();
+}
+
+void TSessionNotesForm::SessionTitleLabelChange(TObject*) {
+    const std::string title = SessionTitleLabel->Caption().substr(0, 255);
+    if (CommandList().Find(SessionNameCommand, 0)) {
+        CommandList().ExecuteText(SessionNameCommand, 0, 0, title, true);
+    } else {
+        // Without the save commands the title is set here.
+        Session().SessionTitle = title;
+        SetSessionModified(true);
+    }
+}
+
+void TSessionNotesForm::CloseButtonChange(TObject*) {
+    BringToFront();
+    SessionNotesPanelCommand(0, 0, true);
+}
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SessionNotes", &ResetSessionNotesForm);
+
+} // namespace zx

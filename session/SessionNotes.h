@@ -1,0 +1,67 @@
+#pragma once
+// Session notes: the free-text notes every session carries beside its title, stored with the
+// session and edited in the "Session Notes" panel; edits pass on to networked consoles.
+#include <cstdint>
+#include <string>
+
+#include "foundation/SessionState.h"
+#include "platform/StdCtrls.h"
+#include "ui/TouchForms.h"
+
+namespace zx {
+
+class tPXStream;
+
+inline constexpr uint16_t SessionNotesCommandSection = 114;
+inline constexpr uint16_t snPanel = 0;
+inline constexpr uint16_t snText = 1;
+inline constexpr uint8_t SessionNotesObjectID = 247;
+inline constexpr const char* NotesNotStoredText = "Live Security\r\nReturn to Setup state to store these changes";
+
+// The running session's notes (lines separated by CR LF); empty: none.
+struct tSessionNotes : tSessionPart {
+    std::string SessionNotesText;
+};
+std::string& SessionNotesText();
+
+// The section (no object ID): a 2-byte length and the text. A stored length of 0 leaves the
+// notes as they are; the section is written only when there are notes.
+void LoadSessionNotesSection(tPXStream& S);
+void StoreSessionNotesSection(tPXStream& S);
+
+// The "Session Notes" panel: the session title and the notes.
+class TSessionNotesForm : public TTouchForm {
+public:
+    explicit TSessionNotesForm(TComponent* AOwner);
+
+    tPXLabel32* Label1 = nullptr;              // "session title"
+    tPXLabel32* SessionTitleLabel = nullptr;   // editable
+    TMemo* NotesMemo = nullptr;
+    tPXButton32* ClearNotesButton = nullptr;   // "CLEAR"
+
+    void FormCreate(TObject* Sender) override;
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void FormDeactivate(TObject* Sender);
+    void GetValues() override;
+    // Stores typed notes (command 114/1) when they changed and the console lock allows it;
+    // either way the text on screen counts as stored afterwards.
+    void CheckNotesStored();
+    void NotesMemoExit(TObject* Sender);
+    void ClearNotesButtonChange(TObject* Sender);
+    void SessionTitleLabelChange(TObject* Sender);
+    void CloseButtonChange(TObject* Sender);
+
+private:
+    std::string FStoredText;   // the text as last shown or stored
+};
+
+// Command 114/0: -1 toggles, 2 counts as 0; opens the panel (1) or closes it (0).
+void SessionNotesPanelCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// Command 114/1: the notes become the text. Sender, when given, is the panel that sent it.
+void SessionNotesTextCommand(int32_t Index, const std::string& Text, bool ToNetwork,
+                             const TSessionNotesForm* Sender = nullptr);
+// The open panel; null when none.
+TSessionNotesForm* SessionNotesForm();
+void RegisterSessionNotesCommands();
+
+} // namespace zx
