@@ -1,6 +1,8 @@
 #include "app/WireProgram.h"
 
 #include "foundation/SessionState.h"
+#include "io/IOCalls.h"
+#include "io/MonitoringSections.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
 #include "platform/Forms.h"
@@ -40,6 +42,8 @@ tProgressFormDisplay& ProgressFormDisplay() {
 void WireProgram() {
     RegisterProcessingModules();
     RegisterLoadProgress(&ProgressFormDisplay());
+    RegisterIOCalls();
+    RegisterMonitoringSectionOwners();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {
