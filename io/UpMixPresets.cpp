@@ -30,6 +30,8 @@ void MonitorSourceChanged(const tAudioSource& Source) {
     cr->ConnectSource(button, true);
 }
 
+bool IsChannelSource(int32_t CommandSource) { return CommandSource < 0 || CommandSource > 0xFFFF; }
+
 void Broadcast(int32_t Action, int32_t Data, int32_t Value, bool ToNetwork) {
     if (ToNetwork)
         LinkCalls().NetBroadcastCommand(UpMixPresetCommandSection, static_cast<uint16_t>(Action), Data, Value);
@@ -67,7 +69,7 @@ void ReplaceUpMixPresets(std::unique_ptr<tUpMixPresetsList> List) {
 
 tAudioSource* CommandAudioSource(int32_t CommandSource, tChannel** Channel) {
     if (Channel) *Channel = nullptr;
-    if (CommandSource >= 0 && CommandSource <= 0xFFFF) return MonitorSources().AudioSource(CommandSource);
+    if (!IsChannelSource(CommandSource)) return MonitorSources().AudioSource(CommandSource);
     const uint16_t id = static_cast<uint16_t>(static_cast<uint32_t>(CommandSource) >> 16);
     const tConsole* c = Console();
     if ((id >> 8) == ctSolo) {
@@ -79,15 +81,15 @@ tAudioSource* CommandAudioSource(int32_t CommandSource, tChannel** Channel) {
     return ch ? ch->BussToBussMatrix.get() : nullptr;
 }
 
-void GroupMatrixChanged(tChannel& C, const tAudioSource* M) {
-    if ((C.DataRec.ID >> 8) == ctSolo) {
-        const tAudioSource* m = M;
-        if (!m) return;
+void GroupMatrixChanged(uint16_t ChannelID, const tAudioSource& M) {
+    if ((ChannelID >> 8) == ctSolo) {
         for (tModule* solo : ModuleRefs().SoloModules)
-            if (solo) solo->UpdateSoloNodes(m->StereoMode);
+            if (solo) solo->UpdateSoloNodes(M.StereoMode);
         return;
     }
-    for (tModule* m : C)
+    tChannel* c = Console() ? Console()->FindChannelID(ChannelID) : nullptr;
+    if (!c) return;
+    for (tModule* m : *c)
         if (m->ID.Module == mtGroupSend)
             for (tController* g : *m)
                 if (g->ID.Parameter == 9) m->ProcessOutput(*g);
@@ -104,7 +106,7 @@ void UpMixPresetCommand(int32_t Action, int32_t Data, int32_t Value, bool ToNetw
             target->CopyNodesFrom(*preset);
             SetSessionModified(true);
             Broadcast(Action, Data, Value, ToNetwork);
-            if (channel) GroupMatrixChanged(*channel, target);
+            if (IsChannelSource(Value)) GroupMatrixChanged(static_cast<uint16_t>(static_cast<uint32_t>(Value) >> 16), *target);
             else MonitorSourceChanged(*target);
             return;
         }
@@ -132,6 +134,8 @@ void UpMixPresetCommand(int32_t Action, int32_t Data, int32_t Value, bool ToNetw
         case upDelete:
             if (tAudioSource* preset = Preset(Data)) {
                 UpMixPresets().FreeItem(preset);
+                // A deleted preset is a change to save, and peers keep the same list.
+                SetSessionModified(true);
                 Broadcast(Action, Data, Value, ToNetwork);
             }
             return;

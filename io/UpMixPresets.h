@@ -55,8 +55,9 @@ void UpMixPresetCommand(int32_t Action, int32_t Data, int32_t Value, bool ToNetw
 // Action 206: the preset's name becomes the text (its first 15 characters).
 void UpMixPresetRename(int32_t Data, const std::string& Text, bool ToNetwork);
 
-// A changed group-to-group or solo mix matrix M (null: not known) of channel C reaches the
-// engine: the solo modules recompute their nodes, or C's group sends resend their gains.
-void GroupMatrixChanged(tChannel& C, const tAudioSource* M);
+// A changed group-to-group or solo mix matrix M of channel ChannelID reaches the engine: for
+// the solo channel type the solo modules recompute their nodes of M's stereo mode, else the
+// channel's group sends resend their group-to-group gains.
+void GroupMatrixChanged(uint16_t ChannelID, const tAudioSource& M);
 
 } // namespace zx
