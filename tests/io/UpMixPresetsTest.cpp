@@ -124,8 +124,20 @@ TEST_F(UpMixPresetsTest, GroupBussesAndTheSoloMixMatrixAreNamedByChannel) {
     EXPECT_EQ(CommandAudioSource(0x0B010000, &solo), SoloMixMatrix().GetMatrix(1));
     EXPECT_EQ(solo, Session().Console->FindChannelID(0x0B00));
     EXPECT_EQ(CommandAudioSource(0x0B050000), nullptr);
+    // Both solo modules recompute their nodes of that stereo mode.
+    struct tRecordingSolo : tModule {
+        using tModule::tModule;
+        std::vector<int> Modes;
+        void UpdateSoloNodes(uint8_t StereoMode) override { Modes.push_back(StereoMode); }
+    };
+    tRecordingSolo solo1(nullptr, tControlID{}), solo2(nullptr, tControlID{});
+    const auto before = ModuleRefs().SoloModules;
+    ModuleRefs().SoloModules = {&solo1, &solo2};
     UpMixPresetCommand(upRecall, 0, 0x0B010000, true);
+    ModuleRefs().SoloModules = before;
     EXPECT_EQ(SoloMixMatrix().GetMatrix(1)->Items(0)->Nodes[7], 0.25f);
+    EXPECT_EQ(solo1.Modes, std::vector<int>{1});
+    EXPECT_EQ(solo2.Modes, std::vector<int>{1});
     EXPECT_EQ(Passed, (Msgs{"1640/200 0 " + std::to_string(0x0B010000)}));
 }
 
