@@ -2,6 +2,8 @@
 
 #include "external/ExternalWiring.h"
 #include "foundation/SessionState.h"
+#include "io/IOCalls.h"
+#include "io/MonitoringSections.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
 #include "platform/Forms.h"
@@ -43,6 +45,8 @@ void WireProgram() {
     RegisterLoadProgress(&ProgressFormDisplay());
     WireExternalControl();
     RegisterCueSectionOwners();
+    RegisterIOCalls();
+    RegisterMonitoringSectionOwners();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

@@ -64,8 +64,14 @@ public:
     // The node of destination leg DestSignal of a destination of mode DestMode.
     static uint8_t NodeIndex(uint8_t DestMode, uint8_t DestSignal);
     float GetNodeGain(uint8_t DestMode, uint8_t DestSignal) const;
-    // Every node from this leg's row of the normal default table.
-    void SetDefaults();
+    void SetNodeGain(uint8_t DestMode, uint8_t DestSignal, float aGain);
+    // On: the node's normal default, or the fallback gain of this source mode towards
+    // DestMode where that default is 0 (never the solo table). Off: 0.
+    void SwitchNode(uint8_t DestMode, uint8_t DestSignal, bool isOn);
+    // The default of one node from the solo or the normal table.
+    float DefaultNodeGain(uint8_t DestMode, uint8_t DestSignal, bool ForSolo) const;
+    // Every node from this leg's row of the solo or the normal default table.
+    void SetDefaults(bool ForSolo = false);
 };
 
 class tAudioSource : public tPXList<tFeedMatrix> {
@@ -89,6 +95,8 @@ public:
     // Each leg's signal from the channel: its legs one after the other on a bus (aux, group
     // or solo channel), else along the channel's socket chain.
     void SetSourceRoutes(const tChannel& SourceChannel);
+    // Leg 0 is fed by an aux, group or buss channel.
+    bool IsBuss() const;
 
     void Store(tPXStream& S) const override;
     std::unique_ptr<tFeedMatrix> LoadItem(tPXStream& S) override;

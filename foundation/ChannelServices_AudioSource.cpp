@@ -72,13 +72,50 @@ tMatrixNodes ParseFeedRow(const char* text) {
     return row;
 }
 
-const tMatrixNodes& NormalFeedRow(uint8_t Row) {
-    static const auto table = [] {
-        std::array<tMatrixNodes, FeedMatrixNodeCount> t{};
+using tFeedTable = std::array<tMatrixNodes, FeedMatrixNodeCount>;
+
+const tFeedTable& NormalFeedTable() {
+    static const tFeedTable table = [] {
+        tFeedTable t{};
         for (size_t r = 0; r < t.size(); ++r) t[r] = ParseFeedRow(kNormalFeedTable[r]);
         return t;
     }();
-    return table[Row < FeedMatrixNodeCount ? Row : 0];
+    return table;
+}
+
+// The solo table differs in three rows: the stereo legs feed their own side only, and the
+// surround leg of LCRS feeds no LFE.
+const tFeedTable& SoloFeedTable() {
+    static const tFeedTable table = [] {
+        tFeedTable t = NormalFeedTable();
+        t[1] = ParseFeedRow("0: 0.5012; 1, 3, 6, 10, 16: 1.0");
+        t[2] = ParseFeedRow("0: 0.5012; 2, 5, 8, 12, 20: 1.0");
+        t[9][15] = 0.0f;
+        t[9][23] = 0.0f;
+        return t;
+    }();
+    return table;
+}
+
+const tMatrixNodes& FeedRow(uint8_t Row, bool ForSolo) {
+    const tFeedTable& t = ForSolo ? SoloFeedTable() : NormalFeedTable();
+    return t[Row < FeedMatrixNodeCount ? Row : 0];
+}
+
+// Gain of a switched-on node whose normal default is 0, by source mode and destination mode.
+float FallbackFeedGain(uint8_t SourceMode, uint8_t DestMode) {
+    struct tRow { float Mono, Stereo, Wider; };
+    static constexpr std::array<tRow, 9> rows = {{
+        {0, 0, 0},
+        {1.0f, 1.0f, 1.0f},
+        {0.5012f, 1.0f, 0.8913f},
+        {0.2511f, 0.4467f, 1.0f}, {0.2511f, 0.4467f, 1.0f},
+        {0.1778f, 0.3162f, 1.0f}, {0.1778f, 0.3162f, 1.0f},
+        {0.1259f, 0.3162f, 1.0f}, {0.1259f, 0.3162f, 1.0f},
+    }};
+    if (SourceMode < 1 || SourceMode > 8 || DestMode < 1 || DestMode > 8) return 0.0f;
+    const tRow& r = rows[SourceMode];
+    return DestMode == 1 ? r.Mono : DestMode == 2 ? r.Stereo : r.Wider;
 }
 
 } // namespace
@@ -125,7 +162,26 @@ float tFeedMatrix::GetNodeGain(uint8_t DestMode, uint8_t DestSignal) const {
     return n < FeedMatrixNodeCount ? Nodes[n] : 0.0f;
 }
 
-void tFeedMatrix::SetDefaults() { Nodes = NormalFeedRow(NodeIndex(DefaultMode, DefaultSignal)); }
+void tFeedMatrix::SetNodeGain(uint8_t DestMode, uint8_t DestSignal, float aGain) {
+    const uint8_t n = NodeIndex(DestMode, DestSignal);
+    if (n < FeedMatrixNodeCount) Nodes[n] = aGain;
+}
+
+void tFeedMatrix::SwitchNode(uint8_t DestMode, uint8_t DestSignal, bool isOn) {
+    float gain = 0.0f;
+    if (isOn) {
+        gain = DefaultNodeGain(DestMode, DestSignal, false);
+        if (gain == 0.0f) gain = FallbackFeedGain(DefaultMode, DestMode);
+    }
+    SetNodeGain(DestMode, DestSignal, gain);
+}
+
+float tFeedMatrix::DefaultNodeGain(uint8_t DestMode, uint8_t DestSignal, bool ForSolo) const {
+    const uint8_t n = NodeIndex(DestMode, DestSignal);
+    return n < FeedMatrixNodeCount ? FeedRow(NodeIndex(DefaultMode, DefaultSignal), ForSolo)[n] : 0.0f;
+}
+
+void tFeedMatrix::SetDefaults(bool ForSolo) { Nodes = FeedRow(NodeIndex(DefaultMode, DefaultSignal), ForSolo); }
 
 // ---- tAudioSource
 
@@ -166,6 +222,12 @@ void tAudioSource::SetSourceRoutes(const tChannel& SourceChannel) {
         if (bus) r += 256;
         else r = console ? console->FindNextSocketRoute(r) : 0;
     }
+}
+
+bool tAudioSource::IsBuss() const {
+    if (Count() == 0) return false;
+    const uint8_t type = static_cast<uint8_t>(static_cast<uint32_t>(Items(0)->SignalID) >> 24);
+    return type == ctAuxOutputs || type == ctGroupOutputs || type == ctBusses;
 }
 
 void tAudioSource::Store(tPXStream& S) const {

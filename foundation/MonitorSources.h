@@ -16,12 +16,28 @@ class tMonitorMatrix;
 
 // ---- Monitor sources ----
 
+inline constexpr uint16_t SourcesListObjectID = 232;
+inline constexpr uint16_t SpeakersObjectID = 233;
+inline constexpr uint16_t SpeakersListObjectID = 234;
+
+// Raises the named load error unless the source just read has a stereo mode 1..8, one leg
+// per signal of it and every leg's default row inside the node table (Position: where it
+// began; Description: what the message calls it).
+void CheckLoadedAudioSource(const tAudioSource& Source, int64_t Position, const std::string& Description);
+
 class tSourcesList : public tPXList<tAudioSource> {
 public:
     tSourcesList() : tPXList(16, "SourcesList") {}
 
+    // Fills an empty list with the stored sources (the list header and its items).
+    void LoadSources(tPXStream& S);
+
     // Null when out of range.
     tAudioSource* AudioSource(int32_t anIndex) const;
+    // Every leg fed from a channel the console does not hold is unrouted.
+    void CheckRoutes();
+    std::unique_ptr<tAudioSource> LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tAudioSource& Item) const override;
     std::string ClassName() const override { return "tSourcesList"; }
 };
 
@@ -48,6 +64,13 @@ class tSpeakers {
 public:
     // Takes the next ID of the session's speaker sets; every leg starts unrouted.
     explicit tSpeakers(uint8_t aStereoMode);
+    // Reads a set whose object ID the caller has checked: the arrays as the file's version
+    // has them, routes to channels or sockets the console no longer holds dropped.
+    explicit tSpeakers(tPXStream& S);
+    void Store(tPXStream& S) const;
+
+    // The stored header before the per-leg arrays.
+    static constexpr size_t HeaderSize = 61;
 
     tShortString<15> Name;
     uint8_t StereoMode = 1;
@@ -72,6 +95,12 @@ public:
 
     // The last speaker-set ID handed out.
     uint16_t LastAssignedID = 0;
+
+    // Fills an empty list with the stored sets, then reads LastAssignedID.
+    void LoadSpeakers(tPXStream& S);
+    void Store(tPXStream& S) const override;
+    std::unique_ptr<tSpeakers> LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tSpeakers& Item) const override;
 
     // Null when out of range.
     tSpeakers* Speakers(int32_t anIndex) const;

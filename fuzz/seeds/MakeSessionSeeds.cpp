@@ -15,6 +15,7 @@
 #include "platform/MessageProc.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
+#include "tests/TestHex.h"
 #include "tests/session/SessionBuilder.h"
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
 
@@ -31,6 +32,9 @@ struct tSeed {
     uint8_t FileType;   // the console type of the file
     bool Theatre;
     tSession211 Session;
+    // With the control room's monitoring sections (toggles, sources, speakers, up-mix
+    // presets, solo mix matrix).
+    bool Monitoring = false;
 };
 
 constexpr tSeed Seeds[] = {
@@ -42,7 +46,35 @@ constexpr tSeed Seeds[] = {
     {"zx5-on-solvane5", 24, 19, false, tSession211::UsingPool},
     {"zx9-own-values", 16, 16, false, tSession211::OwnValues},
     {"solvane8-using-pool", 26, 26, false, tSession211::UsingPool},
+    {"zx7-monitoring", 14, 14, false, tSession211::OwnValues, true},
 };
+
+// One mono leg: signal 0x05000000, node 0 at 1.0 (the 96 node bytes after the record length).
+std::string MonoLegHex() {
+    std::string nodes = "00 00 80 3f";
+    for (int n = 1; n < 24; ++n) nodes += " 00 00 00 00";
+    return "e6 00 00 00 00 05 01 00 00 60 00 " + nodes;
+}
+
+void AddMonitoringSections(tSessionBuilder& B) {
+    std::string toggles = "46 00";
+    for (int i = 0; i < 70; ++i) toggles += i % 14 == 13 ? " 01" : " 00";
+    B.Add(217, Hex(toggles));
+    // One mono source "Desk" on source button 1.
+    B.Add(232, Hex("e8 00 01 00 00 00 e7 00 01 00 00 00 " + MonoLegHex() + " 01 04 00 44 65 73 6b 01"));
+    // One mono speaker set "Main", ID 1, on speaker button 1; then the last ID.
+    std::string header = "04 4d 61 69 6e";
+    for (int i = 0; i < 11; ++i) header += " 00";
+    header += " 01 01 00 40";
+    for (int i = 0; i < 32; ++i) header += " 00";
+    header += " 00 00 20 c2 00 00 20 c2 01";
+    B.Add(234, Hex("ea 00 01 00 00 00 e9 00 " + header +
+                   " 00 00 00 05 00 00 00 00 00 00 00 00 00 00 00 00 00 00"   // leg: output, send, return, trim, switches
+                   " 00 00 00 00 00 00 00 00"                                  // delay, pre-insert output
+                   " 02 00 01 00"));
+    B.Add(236, Hex("ec 00 00 00 00 00"));
+    B.Add(237, Hex("ed 00 01 00 00 00 e7 00 01 00 00 00 " + MonoLegHex() + " 01 00 00 00"));
+}
 
 tConsoleRec SmallRec(bool Theatre) {
     tConsoleRec r;
@@ -83,6 +115,7 @@ std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
         b.Add(211, S.Bytes());
     }
     b.AddLayout();
+    if (Seed.Monitoring) AddMonitoringSections(b);
     return b.Bytes();
 }
 

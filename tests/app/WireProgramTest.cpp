@@ -51,7 +51,7 @@ const tWiring kWiring[] = {
     {"engine services", [] { return Holds(&RegisterEngineServices); }, false},
     {"tSurfaceCalls", &tUpward<tSurfaceCalls>::IsRegistered, false},
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, false},
-    {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, false},
+    {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, false},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, false},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, false},
