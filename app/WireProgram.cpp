@@ -6,6 +6,7 @@
 #include "platform/Forms.h"
 #include "session/Filing.h"
 #include "session/MainUnit.h"
+#include "session/MixFiles.h"
 #include "ui/ProgressForms.h"
 
 namespace zx {
@@ -40,6 +41,7 @@ tProgressFormDisplay& ProgressFormDisplay() {
 void WireProgram() {
     RegisterProcessingModules();
     RegisterLoadProgress(&ProgressFormDisplay());
+    RegisterAutomationSectionOwners();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

@@ -418,13 +418,7 @@ void ShiftEvents(int32_t FromTime, int32_t Offset, uint8_t Flags, uint16_t Chann
             L.DeleteEvent(e);
             continue;
         }
-        tRTControl* c = e->EventData.Controller;
-        const float value = e->EventData.Value;
-        const uint8_t flags = static_cast<uint8_t>(e->EventData.Flags & ~(efMade | efEvent | efFixedIndex));
-        tConsoleSnapshot* snapshot = e->Snapshot;
-        L.DeleteEvent(e);
-        L.CreateEvent(static_cast<int32_t>(std::min<int64_t>(t, L.LastEvent->Timecode - 1)), c, value, flags, false,
-                      snapshot);
+        L.MoveEvent(e, static_cast<int32_t>(std::min<int64_t>(t, L.LastEvent->Timecode - 1)));
     }
 }
 

@@ -287,19 +287,7 @@ tEvent* tEventsList::CreateEvent(int32_t T, tRTControl* Controller, float Value,
     if (PositionOf(*this, Controller) < 0 && T != 0 && !CreateEvent(0, Controller, Value, Flags, false, Snapshot))
         return nullptr;
 
-    // The new event goes before every event of the same time.
-    tEvent* p;
-    tEvent* last = LastEvent->prev;
-    if (T >= last->Timecode) {
-        p = last;
-        while (p != FirstEvent && p->Timecode == T) p = p->prev;
-    } else if (T == 0) {
-        p = FirstEvent;
-    } else {
-        tEvent* f = FindTimecodeEvent(T);
-        p = f->prev ? f->prev : FirstEvent;
-    }
-
+    tEvent* p = InsertionPoint(T);
     tEvent* e = Pool.Allocate();
     if (!e) return nullptr;
 
@@ -308,10 +296,7 @@ tEvent* tEventsList::CreateEvent(int32_t T, tRTControl* Controller, float Value,
          old = old->next)
         old->EventData.Flags |= efSuperseded;
 
-    e->prev = p;
-    e->next = p->next;
-    p->next->prev = e;
-    p->next = e;
+    LinkAfter(p, e);
     e->Timecode = T;
     e->EventData.Controller = Controller;
     e->EventData.Value = Value;
@@ -323,6 +308,43 @@ tEvent* tEventsList::CreateEvent(int32_t T, tRTControl* Controller, float Value,
     Changed = true;
     if (Flags & efStatic) StaticEventsChanged = true;
     return e;
+}
+
+tEvent* tEventsList::InsertionPoint(int32_t T) {
+    tEvent* last = LastEvent->prev;
+    if (T >= last->Timecode) {
+        tEvent* p = last;
+        while (p != FirstEvent && p->Timecode == T) p = p->prev;
+        return p;
+    }
+    if (T == 0) return FirstEvent;
+    tEvent* f = FindTimecodeEvent(T);
+    return f->prev ? f->prev : FirstEvent;
+}
+
+void tEventsList::LinkAfter(tEvent* P, tEvent* E) {
+    E->prev = P;
+    E->next = P->next;
+    P->next->prev = E;
+    P->next = E;
+}
+
+void tEventsList::MoveEvent(tEvent* E, int32_t T) {
+    if (!E || E == FirstEvent || E == LastEvent) return;
+    if (PlayEvent == E) {
+        PlayEvent = TransportState().Reverse() ? E->next : E->prev;
+        auto& shown = AutomationServices().Events.NextEvent;
+        if (shown == E) shown = PlayEvent;
+    }
+    E->prev->next = E->next;
+    E->next->prev = E->prev;
+    TimecodeEvent = nullptr;
+    const bool indexed = (E->EventData.Flags & efEvent) && !Renumbering;
+    if (indexed) RemoveEvent(E);
+    E->Timecode = T;
+    LinkAfter(InsertionPoint(T), E);
+    if (indexed) AddEvent(E, false);
+    Changed = true;
 }
 
 tEvent* tEventsList::LoadEvent(const tEventData& Data, int32_t T, tConsoleSnapshot* Snapshot) {

@@ -144,6 +144,8 @@ public:
     // Appends a loaded event before the tail; the snapshot is a snapshot event's.
     tEvent* LoadEvent(const tEventData& Data, int32_t T, tConsoleSnapshot* Snapshot = nullptr);
     void DeleteEvent(tEvent* E);
+    // Moves E to time T: out of its index and the chain, and in again in time order.
+    void MoveEvent(tEvent* E, int32_t T);
     void DeleteControllerEvent(int32_t T, tRTControl* Controller);
     void DeleteSnapshotEvents(const tConsoleSnapshot* Snapshot);
     void DeleteEvents(int32_t T1, int32_t T2, const tControlID& LowID, const tControlID& HighID);
@@ -177,6 +179,9 @@ public:
 
 private:
     void FreeAll();
+    // The event after which a new event of time T is linked (before every event of T).
+    tEvent* InsertionPoint(int32_t T);
+    static void LinkAfter(tEvent* P, tEvent* E);
     void RemoveIndexAt(int32_t Position);
     tEvent FHead, FTail;
     // Control IDs of events while renumbering.
