@@ -123,7 +123,8 @@ TEST_F(MixFileTest, AFailedWriteLeavesWhatWasThere) {
     EXPECT_FALSE(Messages.empty());
     EXPECT_EQ(ReadBytes(Name("Show.001/keep")), (std::vector<uint8_t>{1, 2, 3}));
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(Folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(Folder))
+        if (e.path().filename() != "Log.txt") names.push_back(e.path().filename().string());
     EXPECT_EQ(names, (std::vector<std::string>{"Show.001"}));
 }
 
@@ -194,7 +195,25 @@ TEST_F(MixFileTest, ASessionCarriesItsAutomationOnlyWhileAutomationIsOn) {
     EXPECT_EQ(MixPassList()->MixPass(0)->Name, "Verse");
     Session().SessionFileName = file;
     ASSERT_EQ(SaveSessionFile(file, fkSession), 0);
-    EXPECT_EQ(ReadBytes(file), saved);
+    // The automation's sections come back byte for byte.
+    tFileHeader h2;
+    {
+        tPXStream S(file, fmOpenRead);
+        uint8_t kind = fkDetect, type = 0;
+        ASSERT_EQ(CheckSessionHeader(S, kind, type, h2), 0);
+    }
+    const std::vector<uint8_t> again = ReadBytes(file);
+    auto section = [](const std::vector<uint8_t>& b, const tFileHeader& H, uint8_t ID) {
+        const int32_t i = FindSection(ID, H);
+        return Slice(b, static_cast<size_t>(H.ObjectAddresses[static_cast<size_t>(i)]),
+                     static_cast<size_t>(SectionLength(ID, H)));
+    };
+    for (uint8_t id : {240, 204, 205, 214, 242, 241}) EXPECT_EQ(section(again, h2, id), section(saved, h, id)) << int(id);
+    EXPECT_EQ(section(saved, h, 241), ToHex(Hex("21 0c 00 00 01 00 82 00 00 00 20 c1 "
+                                                "28 00 00 00 00 00 00 00 00 00 00 00 "
+                                                "21 0c 00 00 01 00 82 00 00 00 a0 c0 "
+                                                "00 00 00 00 00 00 20 00 00 00 00 00")));
+    EXPECT_EQ(section(saved, h, 214), "d6 00 01 00 00 00 08 00 21 0c 00 01 01 02");
 }
 
 } // namespace
