@@ -33,6 +33,10 @@
 #include "modules/VantleModules.h"
 #include "session/ChannelGrid.h"
 #include "session/MainUnit.h"
+#include "snapshots/AutoChannels.h"
+#include "snapshots/AutomationPlay.h"
+#include "snapshots/MixEditor.h"
+#include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/StateDump.h"
 #include "ui/ConfirmForms.h"
@@ -188,6 +192,10 @@ std::string ProgramStateDump() {
     Unit(d, "VantleChannelAllocator", VantleChannelAllocator());
     Unit(d, "SnapshotGlobals", SnapshotGlobals());
     Unit(d, "RecallState", RecallState());
+    Unit(d, "AutomationPlayGlobals", AutomationPlayGlobals());
+    Unit(d, "MixEditorState", MixEditor());
+    Unit(d, "AutomationUndo", AutomationUndo());
+    Unit(d, "LastMixLoadResult", LastMixLoadResult());
     Unit(d, "ChannelGridGlobals", ChannelGridGlobals());
     Unit(d, "MainUnit", MainUnit());
     Unit(d, "ConfirmFormsGlobals", ConfirmFormsGlobals());
@@ -232,6 +240,8 @@ const std::vector<std::string>& CoveredResets() {
         "ResetModuleTypes", "ResetFiling", "ResetTrackArcs", "ResetKnobCaps",
         // which unregistered calls were logged already: the log's memory, not the program's state
         "ResetUnregisteredCallNotes",
+        // an editor notification named like a reset: it clears the automation undo dumped above
+        "ResetEditState",
     };
     return names;
 }
@@ -243,7 +253,8 @@ const std::vector<std::string>& CoveredUnits() {
         "AutomationServices", "Banks", "ChannelQueries", "ChannelServices", "ChannelWidth", "CommandManager",
         "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
         "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
-        "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall", "ChannelGrid", "MainUnit", "ConfirmForms",
+        "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall",
+        "AutomationPlay", "MixPasses", "MixEditor", "AutoChannels", "ChannelGrid", "MainUnit", "ConfirmForms",
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
