@@ -9,6 +9,7 @@
 #include "platform/Forms.h"
 #include "session/Filing.h"
 #include "session/MainUnit.h"
+#include "session/MixFiles.h"
 #include "ui/ProgressForms.h"
 
 namespace zx {
@@ -47,6 +48,7 @@ void WireProgram() {
     RegisterCueSectionOwners();
     RegisterIOCalls();
     RegisterMonitoringSectionOwners();
+    RegisterAutomationSectionOwners();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

@@ -9,6 +9,7 @@
 
 namespace zx {
 
+class tConsoleSnapshot;
 class tRTControl;
 
 // ---- Transport ----
@@ -45,6 +46,8 @@ struct tEvent {
     int32_t Timecode = 0;
     tEventData EventData;
     float OldValue = 0.0f;
+    // A snapshot event's snapshot (not owned); stored as the snapshot's number.
+    tConsoleSnapshot* Snapshot = nullptr;
 };
 
 // The automation events in time order. Owns its events; NextEvent is the next one due.

@@ -19,6 +19,7 @@
 #include "modules/SoloModule.h"
 #include "modules/VantleModules.h"
 #include "platform/ShortString.h"
+#include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
 #include "ui/ProgressForms.h"
 #include "ui/TouchServices.h"
@@ -60,6 +61,7 @@ const tWiring kWiring[] = {
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, false},
+    {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

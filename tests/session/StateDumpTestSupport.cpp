@@ -40,6 +40,10 @@
 #include "snapshots/automation/Locates.h"
 #include "snapshots/automation/TimecodeTransport.h"
 #include "snapshots/automation/TransportModules.h"
+#include "snapshots/AutoChannels.h"
+#include "snapshots/AutomationPlay.h"
+#include "snapshots/MixEditor.h"
+#include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/StateDump.h"
 #include "ui/ConfirmForms.h"
@@ -228,6 +232,10 @@ std::string ProgramStateDump() {
     Unit(d, "VantleChannelAllocator", VantleChannelAllocator());
     Unit(d, "SnapshotGlobals", SnapshotGlobals());
     Unit(d, "RecallState", RecallState());
+    Unit(d, "AutomationPlayGlobals", AutomationPlayGlobals());
+    Unit(d, "MixEditorState", MixEditor());
+    Unit(d, "AutomationUndo", AutomationUndo());
+    Unit(d, "LastMixLoadResult", LastMixLoadResult());
     Unit(d, "ChannelGridGlobals", ChannelGridGlobals());
     Unit(d, "MainUnit", MainUnit());
     Unit(d, "ConfirmFormsGlobals", ConfirmFormsGlobals());
@@ -274,6 +282,8 @@ const std::vector<std::string>& CoveredResets() {
         "ResetUnregisteredCallNotes",
         // the program-change memory and the MIDI device table (a session part)
         "ResetMIDIProgramMemory", "ResetMIDIDevices",
+        // an editor notification named like a reset: it clears the automation undo dumped above
+        "ResetEditState",
     };
     return names;
 }
@@ -285,7 +295,8 @@ const std::vector<std::string>& CoveredUnits() {
         "AutomationServices", "Banks", "ChannelQueries", "ChannelServices", "ChannelWidth", "CommandManager",
         "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
         "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
-        "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall", "ChannelGrid", "MainUnit", "ConfirmForms",
+        "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall",
+        "AutomationPlay", "MixPasses", "MixEditor", "AutoChannels", "ChannelGrid", "MainUnit", "ConfirmForms",
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)

@@ -1,0 +1,194 @@
+// The automation rows: their order and kinds, the mode and lamp tables, the Safe button,
+// mode indications from the automation input, channel copy, shifting and undo.
+#include "snapshots/AutoChannels.h"
+#include "snapshots/AutomationPlay.h"
+#include "snapshots/MixEditor.h"
+#include "snapshots/MixPasses.h"
+#include "tests/snapshots/AutomationTestSupport.h"
+
+namespace zx::autotest {
+namespace {
+
+class AutoRows : public AutomationFixture {
+protected:
+    void SetUp() override {
+        AutomationFixture::SetUp();
+        for (tGroup* g : *Console())
+            if (g->ID == 1)
+                for (tChannel* ch : *g) ch->DataRec.AutomationView = 2;
+        RebuildAutoChannels();
+    }
+};
+
+TEST(AutoModeTables, RecAndPlayStepThroughTheModes) {
+    const uint8_t rec[] = {4, 3, 5, 1, 4, 5}, play[] = {2, 1, 2, 2, 6, 3};
+    const std::array<uint8_t, 2> lamps[] = {{0, 0}, {0, 1}, {3, 1}, {1, 0}, {1, 1}, {1, 3}};
+    for (uint8_t m = 1; m <= 6; ++m) {
+        EXPECT_EQ(NextAutoMode(btRec, m), rec[m - 1]) << int(m);
+        EXPECT_EQ(NextAutoMode(btPlay, m), play[m - 1]) << int(m);
+        EXPECT_EQ(AutoModeLamps(m), lamps[m - 1]) << int(m);
+    }
+    EXPECT_EQ(NextAutoMode(btRec, 0), 0);
+}
+
+TEST(AutoModeTables, TheSafeButtonShowsTheSummary) {
+    const struct {
+        uint8_t Flags;
+        uint8_t ScopeOnly, Other;
+    } cases[] = {{0, 0, 0}, {1, 0, 0}, {2, 2, 2}, {3, 1, 1}, {4, 3, 5}, {5, 3, 4}, {6, 5, 5}, {7, 4, 4}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SafeButtonValue(c.Flags, true), c.ScopeOnly) << int(c.Flags);
+        EXPECT_EQ(SafeButtonValue(c.Flags, false), c.Other) << int(c.Flags);
+    }
+}
+
+TEST_F(AutoRows, TheSnapshotLaneComesFirstThenEachGroupsHeadingBeforeItsRows) {
+    tAutoChannels& rows = AutoChannels();
+    ASSERT_GE(rows.Count(), 3);
+    EXPECT_EQ(rows.AutoChannel(0)->AutoViewType, avSnapshots);
+    EXPECT_EQ(rows.AutoChannel(0)->Name, "Snapshots");
+    EXPECT_EQ(rows.AutoChannel(0)->Controls[0], L().SnapshotAutomationControl());
+    EXPECT_EQ(rows.AutoChannel(1)->AutoViewType, avHeading);
+    EXPECT_EQ(rows.AutoChannel(1)->ID.ChannelType, 1);
+    tController& f = InputController(0);
+    const tAutoChannelRec* fader = rows.AutoChannel(f.AutoChannel);
+    ASSERT_NE(fader, nullptr);
+    EXPECT_EQ(fader->AutoViewType, avFader);
+    EXPECT_EQ(f.AutoChannel, 2);
+    EXPECT_EQ(fader->Controls[1], &InputController(0, 34));
+    EXPECT_EQ(f.GetChannel()->AutoChannel, 2);
+    EXPECT_EQ(tAutoChannels::ControllerIndex(*fader, &InputController(0, 34)), 2);
+    // In key order throughout.
+    for (int32_t i = 1; i < rows.Count(); ++i)
+        EXPECT_LT(CompareAutoChannelKeys(rows.AutoChannel(i - 1)->ID, rows.AutoChannel(i)->ID), 0) << i;
+    // A row with an existing key is not added twice.
+    const int32_t before = rows.Count();
+    EXPECT_EQ(rows.AddItem(fader->ID, nullptr, 0, false, 0, 0, nullptr, nullptr, "again", avMember), f.AutoChannel);
+    EXPECT_EQ(rows.Count(), before);
+}
+
+TEST_F(AutoRows, ASafeControllersModeComesBackUnchangedAndIsShown) {
+    tController& f = InputController(0);
+    f.AutoMode = amPlay;
+    f.SwitchAutoSafe(true);
+    SwitchControllerMode(&f, btRec);
+    while (ProcessAutomationInput()) {
+    }
+    ProcessInputQueue();
+    EXPECT_EQ(f.AutoMode, amPlay);
+    const tAutoChannelRec* r = AutoChannels().AutoChannel(f.AutoChannel);
+    EXPECT_EQ(r->RecLamp, 0);
+    EXPECT_EQ(r->PlayLamp, 1);
+}
+
+TEST_F(AutoRows, IndicatingFlashesRecWhenArmedAndNullingWins) {
+    tAutoChannels& rows = AutoChannels();
+    const int32_t row = InputController(0).AutoChannel;
+    rows.IndicateMode(row, amReady);
+    EXPECT_EQ(rows.AutoChannel(row)->Flash, 1);
+    rows.Flash(false);
+    EXPECT_EQ(rows.AutoChannel(row)->RecLamp, 0);
+    rows.Flash(true);
+    EXPECT_EQ(rows.AutoChannel(row)->RecLamp, 3);
+    InputController(0, 34).AutoMode = amNulling;
+    rows.IndicateMode(row, amPlay);
+    EXPECT_EQ(rows.AutoChannel(row)->Flash, 2);
+    EXPECT_EQ(rows.AutoChannel(row)->RecLamp, 1);
+    // The snapshot lane takes the mode itself.
+    rows.IndicateMode(0, amRecord);
+    EXPECT_EQ(L().SnapshotAutomationControl()->AutoMode, amRecord);
+}
+
+TEST_F(AutoRows, SettingAControllerSafeRefreshesItsRowsSummary) {
+    tController& f = InputController(0);
+    f.AutoMode = amPlay;
+    // Input faders are in the initial safe scope.
+    SetControllerSafe(&f, true, true, false);
+    EXPECT_TRUE(f.AutoSafe());
+    // The fader row covers the whole channel: its mute is not safe yet.
+    EXPECT_EQ(AutoChannels().AutoChannel(f.AutoChannel)->SafeValue, 1);
+    tController& mute = InputController(0, 34);
+    mute.AutoMode = amOff;
+    SetControllerSafe(&mute, true, true, false);
+    EXPECT_EQ(AutoChannels().AutoChannel(f.AutoChannel)->SafeValue, 2);
+    // Only controllers in Off or Play.
+    tController& g = InputController(1);
+    g.AutoMode = amRecord;
+    SetControllerSafe(&g, true, false, false);
+    EXPECT_FALSE(g.AutoSafe());
+}
+
+TEST_F(AutoRows, CopyingAChannelsAutomationReplacesTheDestinations) {
+    tController &src = InputController(0), &srcMute = InputController(0, 34), &dst = InputController(2);
+    L().CreateEvent(0, &src, 1.0f, 0, false);
+    L().CreateEvent(100, &src, 2.0f, 0, false);
+    L().CreateEvent(50, &srcMute, 1.0f, 0, false);
+    L().CreateEvent(0, &dst, 9.0f, 0, false);
+    L().CreateEvent(70, &dst, 8.0f, 0, false);
+    CopyChannelAutomation(src.ID.IDhi(), false, dst.ID.IDhi());
+    std::vector<std::string> seen;
+    L().ForEachControllerEvent(0, INT32_MAX, [&](int32_t T, tRTControl*, float V) {
+        seen.push_back(std::to_string(T) + ":" + Num(V));
+    }, &dst);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0:1", "100:2"}));
+    EXPECT_EQ(L().GetEventCount(&InputController(2, 34)), 2);
+    EXPECT_EQ(L().GetEventCount(&src), 2);
+}
+
+TEST_F(AutoRows, ShiftingMovesEventsInOrderAndDropsThoseBeforeTheStart) {
+    tController &a = InputController(0), &b = InputController(1);
+    L().CreateEvent(0, &a, 1.0f, 0, false);
+    L().CreateEvent(100, &a, 2.0f, 0, false);
+    L().CreateEvent(300, &a, 3.0f, 0, false);
+    L().CreateEvent(200, &b, 4.0f, 0, false);
+    ShiftEvents(100, 150, 1, a.ID.IDhi());
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"0:4", "0:1", "200:4", "250:2", "450:3"}));
+    ShiftEvents(0, -250, 1, a.ID.IDhi());
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"0:4", "200:3", "200:4"}));
+}
+
+TEST_F(AutoRows, UndoRestoresAnEditsShiftsAndEvents) {
+    tController& a = InputController(0);
+    L().CreateEvent(0, &a, 1.0f, 0, false);
+    L().CreateEvent(100, &a, 2.0f, 0, false);
+    // An edit that moved everything from 50 on by 100 and inserted an event at 20.
+    ShiftEvents(50, 100, 1, a.ID.IDhi());
+    L().CreateEvent(20, &a, 5.0f, 0, false);
+    tAutomationUndo& u = AutomationUndo();
+    u.Inserted.push_back({20, &a, a.ID, 1, a.AutoChannel, 5.0f});
+    u.FirstShift = {50, 100, 1, a.ID.IDhi()};
+    EXPECT_TRUE(u.Pending());
+    UndoAutomationEdit();
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"0:1", "100:2"}));
+    EXPECT_FALSE(AutomationUndo().Pending());
+}
+
+// Records the mix files asked for.
+class tMixFilesDouble : public tMixFileCalls {
+public:
+    std::vector<std::string> Calls;
+    int32_t SaveMixFile(const std::string& FileName) override {
+        Calls.push_back("save " + FileName);
+        return 0;
+    }
+    int32_t LoadMixPassFile(uint16_t Number, const std::string& Caption) override {
+        Calls.push_back("load " + std::to_string(Number) + " " + Caption);
+        return 0;
+    }
+};
+
+TEST_F(AutoRows, TheUndoCommandStoresAndReloadsTheUndoMix) {
+    tMixFilesDouble files;
+    tUpwardOverride<tMixFileCalls> use(&files);
+    Session().SessionFileName = "/Shows/Gala.ses";
+    MixEditor().UndoMixPresent = true;
+    AutomationUndoCommand(1, false);
+    EXPECT_FALSE(MixEditor().UndoMixPresent);
+    EXPECT_TRUE(AutomationUndo().WholeMix);
+    AutomationUndoCommand(0, false);
+    EXPECT_EQ(files.Calls, (std::vector<std::string>{"save /Shows/Gala.000", "load 0 Loading Mix"}));
+    EXPECT_FALSE(AutomationUndo().WholeMix);
+}
+
+} // namespace
+} // namespace zx::autotest
