@@ -480,6 +480,11 @@ public:
     virtual void NetBroadcastCommand(uint16_t /*Section*/, uint16_t /*SubID*/, int32_t /*Index*/, int32_t /*Value*/) {
         NoteUnregisteredCall("Links.NetBroadcastCommand");
     }
+    // The same with a text value.
+    virtual void NetBroadcastCommandText(uint16_t /*Section*/, uint16_t /*SubID*/, int32_t /*Index*/,
+                                         const std::string& /*Text*/) {
+        NoteUnregisteredCall("Links.NetBroadcastCommandText");
+    }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 

@@ -284,6 +284,10 @@ struct tLinkCallsDouble : tLinkCalls {
     void NetBroadcastCommand(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) override {
         Call(OnNetBroadcastCommand, Section, SubID, Index, Value);
     }
+    std::function<void(uint16_t, uint16_t, int32_t, const std::string&)> OnNetBroadcastCommandText;
+    void NetBroadcastCommandText(uint16_t Section, uint16_t SubID, int32_t Index, const std::string& Text) override {
+        Call(OnNetBroadcastCommandText, Section, SubID, Index, Text);
+    }
     std::function<bool()> OnPeersHoldMacros;
     bool PeersHoldMacros() override { return Answer<bool>(OnPeersHoldMacros, false); }
 };
