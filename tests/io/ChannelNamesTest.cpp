@@ -43,8 +43,8 @@ protected:
 TEST_F(ChannelNames, TheListIs120LinesEachEndedByCRLF) {
     ChannelNamesList().SetLine(0, "Kick");
     ChannelNamesList().SetLine(13, "Caf\xE9");   // Windows-1252 e acute stays one byte
-    // 2-byte length 0x00F9 (249): "Kick\r\n", 12 empty lines, "Caf\xE9\r\n", 106 empty lines.
-    const std::string expected = "f9 00 4b 69 63 6b 0d 0a " + [] {
+    // 2-byte length 0x00F8 (248): "Kick\r\n", 12 empty lines, "Caf\xE9\r\n", 106 empty lines.
+    const std::string expected = "f8 00 4b 69 63 6b 0d 0a " + [] {
         std::string s;
         for (int i = 0; i < 12; ++i) s += "0d 0a ";
         s += "43 61 66 e9 0d 0a ";

@@ -223,13 +223,18 @@ TEST_F(CopyAudio, AddedAndRemovedPortsReachEveryPreset) {
     presets.CreatePreset();
     const int32_t before = presets.Items(0)->nSockets();
     tConsole& c = *Console();
-    ASSERT_EQ(c.FindGroup(79), nullptr);
-    AddSocketPort(c, 1);
-    ASSERT_NE(c.FindGroup(79), nullptr);
-    const int32_t added = c.FindGroup(79)->Count();
+    // The first rack without sockets.
+    int32_t rack = 1;
+    while (rack < 48 && c.FindGroup(static_cast<uint8_t>(ctLocalSocketOutputs + rack))) ++rack;
+    const auto outputs = static_cast<uint8_t>(ctLocalSocketOutputs + rack);
+    ASSERT_EQ(c.FindGroup(outputs), nullptr);
+    AddSocketPort(c, rack);
+    ASSERT_NE(c.FindGroup(outputs), nullptr);
+    const int32_t added = c.FindGroup(outputs)->Count();
+    ASSERT_GT(added, 0);
     ASSERT_EQ(presets.Items(0)->nSockets(), before + added);
-    EXPECT_EQ(presets.Items(0)->SocketData.back().OutputSocketID >> 8, 79);
-    RemoveSocketPort(c, 1);
+    EXPECT_EQ(presets.Items(0)->SocketData.back().OutputSocketID >> 8, outputs);
+    RemoveSocketPort(c, rack);
     EXPECT_EQ(presets.Items(0)->nSockets(), before);
 }
 

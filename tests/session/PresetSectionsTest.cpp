@@ -4,6 +4,7 @@
 // leave the previous session loaded, and the libraries' layout, loading and counts.
 #include <gtest/gtest.h>
 
+#include "foundation/Globals_Models.h"
 #include "foundation/SharedState.h"
 #include "io/ChannelNames.h"
 #include "io/CopyAudio.h"

@@ -121,10 +121,11 @@ TEST_F(PresetsTest, ShorterAndLongerRecordsAreReadAndStoredInTheCurrentLayout) {
 TEST_F(PresetsTest, FilesBefore475DeriveTheChannelCount) {
     // The stored count (7) is no count in files before version 475.
     const std::string record = "0e 00 00 00 00 00 00 00 f8 3f 00 00 00 07 00 00 ";
-    const std::string aux2 = ChannelRecord("00 05", "02", 0, "");
-    const std::string buss = ChannelRecord("00 07", "01", 0, "");
+    // Files of these versions number auxes 3 and busses 5 (upgraded to 5 and 7 when read).
+    const std::string aux2 = ChannelRecord("00 03", "02", 0, "");
+    const std::string buss = ChannelRecord("00 05", "01", 0, "");
     const std::string input2 = ChannelRecord("01 01", "01", 0, "");
-    const std::string aux3 = ChannelRecord("00 05", "03", 0, "");
+    const std::string aux3 = ChannelRecord("00 03", "03", 0, "");
     struct tCase {
         uint16_t Version;
         int n;
@@ -147,7 +148,7 @@ TEST_F(PresetsTest, FilesBefore475DeriveTheChannelCount) {
 
 TEST_F(PresetsTest, AnEffectsPresetTakesItsResourceFromTheStoredEffect) {
     // Module 21 parameter 128 = 20005.0 on FX channel 0.
-    const std::string fx = ChannelRecord("00 0e", "01", 1, ModuleRecord("15", "80", "00 50 9c 46"));
+    const std::string fx = ChannelRecord("00 0e", "01", 1, ModuleRecord("15", "80", "00 4a 9c 46"));
     auto L = Read("01 00 00 00 " + PresetRecord(1, fx, "0e 00 " + Rep("00", 14)));
     EXPECT_EQ(L->Items(0)->FXResource, 20005);
     EXPECT_EQ(L->Items(0)->GetChannelType(), ctFX);
