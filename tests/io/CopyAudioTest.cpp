@@ -7,6 +7,7 @@
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/SocketMap.h"
 #include "io/CopyAudio.h"
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
@@ -228,6 +229,7 @@ TEST_F(CopyAudio, AddedAndRemovedPortsReachEveryPreset) {
     while (rack < 48 && c.FindGroup(static_cast<uint8_t>(ctLocalSocketOutputs + rack))) ++rack;
     const auto outputs = static_cast<uint8_t>(ctLocalSocketOutputs + rack);
     ASSERT_EQ(c.FindGroup(outputs), nullptr);
+    Rack(rack).Kind = 8;   // 64 sockets each way
     AddSocketPort(c, rack);
     ASSERT_NE(c.FindGroup(outputs), nullptr);
     const int32_t added = c.FindGroup(outputs)->Count();
