@@ -33,7 +33,9 @@
 #include "modules/VantleModules.h"
 #include "session/ChannelGrid.h"
 #include "session/MainUnit.h"
+#include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
+#include "io/ChannelNamesForm.h"
 #include "tests/StateDump.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
@@ -188,6 +190,8 @@ std::string ProgramStateDump() {
     Unit(d, "VantleChannelAllocator", VantleChannelAllocator());
     Unit(d, "SnapshotGlobals", SnapshotGlobals());
     Unit(d, "RecallState", RecallState());
+    Unit(d, "PresetsGlobals", PresetsGlobals());
+    Unit(d, "ChannelNamesForms", ChannelNamesForms());
     Unit(d, "ChannelGridGlobals", ChannelGridGlobals());
     Unit(d, "MainUnit", MainUnit());
     Unit(d, "ConfirmFormsGlobals", ConfirmFormsGlobals());
@@ -243,7 +247,7 @@ const std::vector<std::string>& CoveredUnits() {
         "AutomationServices", "Banks", "ChannelQueries", "ChannelServices", "ChannelWidth", "CommandManager",
         "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
         "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
-        "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall", "ChannelGrid", "MainUnit", "ConfirmForms",
+        "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall", "Presets", "ChannelNamesForm", "ChannelGrid", "MainUnit", "ConfirmForms",
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
