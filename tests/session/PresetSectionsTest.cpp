@@ -130,6 +130,33 @@ TEST_F(PresetSections, HandWrittenSectionsLoadAndSaveByteForByte) {
     EXPECT_EQ(ToHex(SectionOf(saved, 235)), ToHex(NamesSection("Vox")));
 }
 
+TEST_F(PresetSections, TheSectionsSurviveAConversionToAnotherModel) {
+    const std::string presets = PresetsSection({PresetBytes("Kick"), PresetBytes("Snare", "40", "01")});
+    const std::string file = Write("in.ses", {{219, Hex(presets)}, {235, NamesSection("Vox")}, {229, Hex(kCopyAudio)}});
+    ResetSession();
+    Session().ConsoleType = 0;
+    TMainForm& f = MakeForm();
+    f.LoadSession(file);
+    ASSERT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+    tPXButton32* zx9 = f.ConsoleButton(16, 0);
+    ASSERT_NE(zx9, nullptr);
+    Click(*zx9);
+    const std::string out = Folder + "/zx9.ses";
+    f.SaveSession(out);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Session().ConsoleType, 16);
+    const std::vector<uint8_t> saved = ReadBytes(out);
+    EXPECT_EQ(ToHex(SectionOf(saved, 219)), ToHex(Hex(presets)));
+    EXPECT_EQ(ToHex(SectionOf(saved, 235)), ToHex(NamesSection("Vox")));
+    // The copies follow the destination's sockets; the preset itself stays.
+    tPXStream S(SectionOf(saved, 229));
+    S.CheckObjectID(229, "CopyAudioPresetsList");
+    const auto copies = tCopyAudioPresetsList::Load(S);
+    ASSERT_EQ(copies->Count(), 1);
+    EXPECT_EQ(copies->Items(0)->Name.str(), "Main");
+    EXPECT_EQ(copies->LastRecalledIndex, 0);
+}
+
 TEST_F(PresetSections, ASessionsPresetsAreMergedIntoTheRunningOnesOrReplaceThem) {
     const std::string a = Write("a.ses", {{219, Hex(PresetsSection({PresetBytes("Kick")}))}});
     const std::string b = Write("b.ses", {{219, Hex(PresetsSection({PresetBytes("Kick"), PresetBytes("Snare"),
