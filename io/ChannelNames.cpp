@@ -11,6 +11,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/UpwardCalls.h"
+#include "platform/Exceptions.h"
 #include "session/Filing.h"
 
 namespace zx {
@@ -107,7 +108,9 @@ void CreateChannelNamesListBox() { Session().Parts.Replace<tChannelNamesList>(st
 // ==== Section 235 ====
 
 void LoadChannelNamesSection(tPXStream& S) {
+    const int64_t at = S.Position();
     const uint16_t n = S.ReadValue<uint16_t>();
+    if (n > S.Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(at));
     if (n == 0) {
         // Nothing stored: the running names stay.
         if (tSessionState* running = SessionBeingReplaced())
