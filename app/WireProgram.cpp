@@ -4,6 +4,7 @@
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
 #include "io/MonitoringSections.h"
+#include "io/AudioIO.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
 #include "platform/Forms.h"
@@ -49,6 +50,7 @@ void WireProgram() {
     RegisterIOCalls();
     RegisterMonitoringSectionOwners();
     RegisterAutomationSectionOwners();
+    RegisterPresetSectionOwners();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

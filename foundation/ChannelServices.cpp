@@ -1,5 +1,6 @@
 #include "foundation/ChannelServices.h"
 
+#include <array>
 #include <utility>
 
 #include "foundation/Channel.h"
@@ -19,6 +20,8 @@ struct tHooks {
     tCargoRackServices* CargoRack = nullptr;
     tVantleServices* Vantle = nullptr;
     tListServices* Lists = nullptr;
+    // One list's own services, asked before Lists.
+    std::array<tListServices*, 5> ListOf{};
     tPresetServices* Presets = nullptr;
 };
 
@@ -103,16 +106,32 @@ void VantleSetChannelsAvailable(int32_t n) {
 
 tListServices* RegisterListServices(tListServices* Services) { return std::exchange(Hooks().Lists, Services); }
 
-bool RefListExists(tRefList List) { return Hooks().Lists && Hooks().Lists->Exists(List); }
+tListServices* RegisterListServices(tRefList List, tListServices* Services) {
+    return std::exchange(Hooks().ListOf[static_cast<size_t>(List)], Services);
+}
 
-int32_t RefListCount(tRefList List) { return RefListExists(List) ? Hooks().Lists->Count(List) : 0; }
+namespace {
+
+tListServices* ListServicesOf(tRefList List) {
+    if (tListServices* own = Hooks().ListOf[static_cast<size_t>(List)]) return own;
+    return Hooks().Lists;
+}
+
+} // namespace
+
+bool RefListExists(tRefList List) {
+    tListServices* s = ListServicesOf(List);
+    return s && s->Exists(List);
+}
+
+int32_t RefListCount(tRefList List) { return RefListExists(List) ? ListServicesOf(List)->Count(List) : 0; }
 
 tListItem* RefListItem(tRefList List, int32_t Index) {
-    return RefListExists(List) ? Hooks().Lists->Item(List, Index) : nullptr;
+    return RefListExists(List) ? ListServicesOf(List)->Item(List, Index) : nullptr;
 }
 
 int32_t RefListIndexOf(tRefList List, const tListItem* Item) {
-    return RefListExists(List) ? Hooks().Lists->IndexOf(List, Item) : -1;
+    return RefListExists(List) ? ListServicesOf(List)->IndexOf(List, Item) : -1;
 }
 
 // ---- Presets

@@ -197,6 +197,8 @@ public:
 };
 // Unregistered: no list exists.
 tListServices* RegisterListServices(tListServices* Services);
+// The services of one list alone, asked before those above; returns the previous ones.
+tListServices* RegisterListServices(tRefList List, tListServices* Services);
 bool RefListExists(tRefList List);
 int32_t RefListCount(tRefList List);
 tListItem* RefListItem(tRefList List, int32_t Index);

@@ -20,6 +20,7 @@ namespace zx {
 
 class TStream;
 class tPXStream;
+struct tSessionState;
 class tConsoleSnapshot;
 class tSnapshotList;
 
@@ -177,6 +178,23 @@ void ConvertLoadedSnapshotList(tSnapshotList& List, uint16_t Version, uint8_t Fi
 // Moves an open progress display to the stream's position.
 void ReportLoadProgress(tPXStream& S);
 
+// The running session state that the load under way replaces; null while no load runs.
+tSessionState* SessionBeingReplaced();
+
+// ---- Preset libraries ----
+
+// Reads section 219 at the stream's position, its object ID included, into the session's
+// presets: the read presets replace them (files older than version 116, no or no running
+// presets, or LoadClearsPresets), else they are merged in (MergePresets). During a session
+// load the running presets are those of the session being replaced, which stays untouched.
+void LoadPresetsSection(tPXStream& S);
+// Loads the presets of a preset library (".LIB", ".pre") into the running session. Returns 0,
+// the header check's 13 or 14, or the error number of a failure (its message shown).
+int32_t LoadPresetsFile(const std::string& FileName);
+// Counts the presets of a preset library by channel type. Returns as LoadPresetsFile.
+struct tPresetCounts;
+int32_t CountLibraryPresets(const std::string& FileName, tPresetCounts& Counts);
+
 // The owner of a catalogue section that a library above this one reads and writes. The
 // library registers it (from WireProgram); the reader and the writer then call it in
 // catalogue order.
@@ -190,6 +208,10 @@ struct tSectionOwner {
     // Whether a save writes the section (the catalogue's "written when"); empty: as the
     // catalogue row's condition is Always or AutomationOn.
     std::function<bool()> Written;
+    // A load whose file lacks the section keeps the running session's data: called, before
+    // the file's sections are read, with the state the load replaces (Session() is the fresh
+    // one). Empty: the fresh state starts without the data.
+    std::function<void(tSessionState& Running)> Keep = {};
 };
 
 // Sets (or, with an empty Load or Store, removes) the owner of catalogue section ID. Raises

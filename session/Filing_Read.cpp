@@ -24,6 +24,7 @@
 #include "platform/Streams.h"
 #include "session/Filing.h"
 #include "snapshots/MIDIDevices.h"
+#include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
 #include "platform/UnitState.h"
 
@@ -46,6 +47,8 @@ constexpr uint16_t LayoutObjectID = 212;
 struct tFilingState {
     tLoadProgress* Progress = nullptr;
     bool ProgressOpen = false;
+    // The running state while a load builds its replacement (not owned).
+    tSessionState* Replacing = nullptr;
 };
 
 tFilingState& State() {
@@ -196,7 +199,27 @@ void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
             if (tGroup* g = c->FindGroup(ctControlGroups)) g->SetCGAuxSends();
     }
     if (!SocketMapState().HDSDIList) SocketMapState().HDSDIList = std::make_unique<tDataList>(16, "HDSDI list");
+    // Effects presets of the oldest files are the factory's and come again with the effects.
+    if (V < 116)
+        if (tPresetsList* presets = FindPresetsList()) RemoveFactoryFXPresets(*presets);
 }
+
+// The sections the file lacks keep the running session's data where their owners ask for it.
+void KeepAbsentSections(const tFileHeader& H, tSessionState& Running) {
+    for (const tSectionInfo& info : SectionCatalogue()) {
+        const tSectionOwner* owner = FindSectionOwner(info.ID);
+        if (owner && owner->Keep && FindSection(info.ID, H) == 0) owner->Keep(Running);
+    }
+}
+
+// Names the running state for the readers while a load runs.
+class tReplacingScope {
+public:
+    explicit tReplacingScope(tSessionState* Running) { State().Replacing = Running; }
+    ~tReplacingScope() { State().Replacing = nullptr; }
+    tReplacingScope(const tReplacingScope&) = delete;
+    tReplacingScope& operator=(const tReplacingScope&) = delete;
+};
 
 // ---- Progress text ----
 
@@ -242,7 +265,12 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
     int32_t j = 1;
     auto idAt = [&H](int32_t i) { return i < DirectoryEntries ? H.ObjectIDs[static_cast<size_t>(i)] : uint8_t{0}; };
 
-    if (idAt(j) == 219) ++j;   // presets: pending
+    if (idAt(j) == 219) {
+        BeginSection(S, H, j);
+        if (const tSectionOwner* owner = FindSectionOwner(219)) owner->Load(S);
+        EndSection(S, H, j);
+        ++j;
+    }
 
     if (idAt(j) == RackTableObjectID) {
         BeginSection(S, H, j);
@@ -281,6 +309,8 @@ void ResetFiling() { State() = tFilingState{}; }
 
 tLoadProgress* RegisterLoadProgress(tLoadProgress* Progress) { return std::exchange(State().Progress, Progress); }
 tLoadProgress* RegisteredLoadProgress() { return State().Progress; }
+
+tSessionState* SessionBeingReplaced() { return State().Replacing; }
 
 std::span<const uint8_t> HandledSectionIDs() { return HandledSections; }
 
@@ -358,6 +388,8 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
     fresh.IODevices = std::make_unique<tIODeviceList>();
     tProgressScope progress;
     try {
+        const tReplacingScope replacing(previous.get());
+        KeepAbsentSections(header, *previous);
         fresh.FileTitle = S.StrRead();
         if (kind == fkSession) fresh.SessionTitle = S.StrRead();
         if (kind == fkSession && ShowProgress)

@@ -89,6 +89,66 @@ tConsoleRec SmallRec(bool Theatre) {
     return r;
 }
 
+// One preset of input 1 holding an EQ value.
+std::vector<uint8_t> PresetsSection() {
+    tPXStream S;
+    S.WriteObjectID(219);
+    S.WriteValue<int32_t>(1);
+    S.WriteObjectID(215);
+    S.WriteValue<int32_t>(1);
+    S.WriteObjectID(213);
+    const uint8_t own = 1;
+    S.WriteLen(&own, 1);
+    S.WriteValue<int32_t>(1);
+    S.WriteObjectID(218);
+    std::vector<uint8_t> block(58, 0);
+    block[0] = 4;       // EQ
+    block[44] = 1;      // one record
+    S.WriteLen(block.data(), static_cast<uint16_t>(block.size()));
+    const uint8_t record[8] = {3, 4, 0, 0, 0, 0, 0x80, 0x3f};
+    S.WriteBytes(record, 8);
+    S.WriteValue<int32_t>(-1);
+    S.WriteValue<int32_t>(-1);
+    S.WriteValue<int32_t>(0);
+    std::vector<uint8_t> channel(39, 0);
+    channel[1] = 1;     // input 1
+    channel[34] = channel[35] = channel[36] = channel[37] = 0xff;
+    channel[38] = 1;
+    S.WriteLen(channel.data(), static_cast<uint16_t>(channel.size()));
+    S.StrWrite("Kick");
+    S.StrWrite("Drums");
+    S.StrWrite("");
+    const uint8_t fixed[14] = {0, 0, 0, 0, 0, 0, 0xf0, 0x3f, 0, 0, 0, 1, 0, 0};
+    S.WriteLen(fixed, 14);
+    return S.Bytes();
+}
+
+// The custom channel names: the first line named, 119 empty.
+std::vector<uint8_t> ChannelNamesSection() {
+    std::string text = "Vox\r\n";
+    for (int i = 1; i < 120; ++i) text += "\r\n";
+    tPXStream S;
+    S.WriteValue<uint16_t>(static_cast<uint16_t>(text.size()));
+    S.WriteBytes(text.data(), text.size());
+    return S.Bytes();
+}
+
+// One copy-audio preset of two output sockets.
+std::vector<uint8_t> CopyAudioSection() {
+    tPXStream S;
+    S.WriteObjectID(229);
+    S.WriteValue<int32_t>(1);
+    S.WriteObjectID(224);
+    S.StrWrite("Main");
+    const uint8_t fixed[12] = {0, 0, 0, 0, 0, 0, 0xf8, 0x3f, 2, 0, 0, 0};
+    S.WriteLen(fixed, 12);
+    const uint8_t records[16] = {0, 0x4e, 0, 0x1c, 1, 0, 0, 0, 1, 0x4e, 0, 0, 0, 0, 0, 0};
+    S.WriteBytes(records, 16);
+    const uint8_t last[4] = {0, 0, 0, 0};
+    S.WriteLen(last, 4);
+    return S.Bytes();
+}
+
 std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
     ResetSession();
     Session().ConsoleType = Seed.FileType;
@@ -103,9 +163,9 @@ std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
     tSessionBuilder b;
     b.ConsoleType = Seed.FileType;
     b.ConsoleRec = rec;
-    // The section loop starts at the third entry: an empty presets section stands in for the
-    // rack table ahead of the console.
-    b.Add(219, {}).AddConsole().AddSnapshotList();   // the store gives its members their pool positions
+    // The section loop starts at the third entry: the presets section stands in for the rack
+    // table ahead of the console.
+    b.Add(219, PresetsSection()).AddConsole().AddSnapshotList();   // the store gives its members their pool positions
     if (Seed.Session == tSession211::Written) {
         b.AddSessionSnapshot();
     } else {
@@ -116,6 +176,8 @@ std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
     }
     b.AddLayout();
     if (Seed.Monitoring) AddMonitoringSections(b);
+    b.Add(235, ChannelNamesSection());
+    b.Add(229, CopyAudioSection());
     return b.Bytes();
 }
 

@@ -49,6 +49,15 @@ const tWiring kWiring[] = {
     {"tDefinitionCalls", &tUpward<tDefinitionCalls>::IsRegistered, true},
     {"branded-processing allocator", [] { return Holds(&RegisterVantleServices); }, true},
     {"load progress", [] { return Holds(&RegisterLoadProgress); }, true},
+    {"preset list services",
+     [] {
+         tListServices* held = RegisterListServices(tRefList::Presets, nullptr);
+         RegisterListServices(tRefList::Presets, held);
+         return held != nullptr;
+     },
+     true},
+    {"presets, copy-audio and channel names sections",
+     [] { return FindSectionOwner(219) && FindSectionOwner(229) && FindSectionOwner(235); }, true},
     {"engine services", [] { return Holds(&RegisterEngineServices); }, false},
     {"tSurfaceCalls", &tUpward<tSurfaceCalls>::IsRegistered, false},
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, false},

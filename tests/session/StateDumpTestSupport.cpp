@@ -44,7 +44,9 @@
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/MixPasses.h"
+#include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
+#include "io/ChannelNamesForm.h"
 #include "tests/StateDump.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
@@ -236,6 +238,8 @@ std::string ProgramStateDump() {
     Unit(d, "MixEditorState", MixEditor());
     Unit(d, "AutomationUndo", AutomationUndo());
     Unit(d, "LastMixLoadResult", LastMixLoadResult());
+    Unit(d, "PresetsGlobals", PresetsGlobals());
+    Unit(d, "ChannelNamesForms", ChannelNamesForms());
     Unit(d, "ChannelGridGlobals", ChannelGridGlobals());
     Unit(d, "MainUnit", MainUnit());
     Unit(d, "ConfirmFormsGlobals", ConfirmFormsGlobals());
@@ -296,7 +300,8 @@ const std::vector<std::string>& CoveredUnits() {
         "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
         "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
         "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall",
-        "AutomationPlay", "MixPasses", "MixEditor", "AutoChannels", "ChannelGrid", "MainUnit", "ConfirmForms",
+        "AutomationPlay", "MixPasses", "MixEditor", "AutoChannels", "Presets", "ChannelNamesForm",
+        "ChannelGrid", "MainUnit", "ConfirmForms",
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)

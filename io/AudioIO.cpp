@@ -1,0 +1,77 @@
+// The audio I/O subsystem's registrations.
+#include "io/AudioIO.h"
+
+#include "foundation/ChannelServices.h"
+#include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
+#include "io/ChannelNames.h"
+#include "io/CopyAudio.h"
+#include "session/Filing.h"
+#include "snapshots/Presets.h"
+
+namespace zx {
+
+namespace {
+
+// The console's socket groups and loads keep the copy-audio presets in step.
+class tAudioIOCalls : public tIOCalls {
+public:
+    void ClearCopyAudioPresets() override { CopyAudioPresetsList().Clear(); }
+    void CopyAudioAddSockets(uint8_t Port) override {
+        if (tCopyAudioPresetsList* l = FindCopyAudioPresetsList()) l->AddSockets(Port);
+    }
+    void CopyAudioRemoveSockets(uint8_t Port) override {
+        if (tCopyAudioPresetsList* l = FindCopyAudioPresetsList()) l->RemoveSockets(Port);
+    }
+    // The I/O screens that would show the change are not part of the converter.
+    void CopyAudioControllerTally(tRTControl& /*Control*/) override {}
+};
+
+tAudioIOCalls& AudioIOCalls() {
+    static tAudioIOCalls calls;
+    return calls;
+}
+
+} // namespace
+
+void RegisterPresetSectionOwners() {
+    tUpward<tIOCalls>::Register(&AudioIOCalls());
+    RegisterListServices(tRefList::Presets, &PresetListServices());
+
+    tSectionOwner presets;
+    presets.Load = [](tPXStream& S) { LoadPresetsSection(S); };
+    presets.Store = [](tPXStream& S) {
+        S.WriteObjectID(PresetsObjectID);
+        PresetsList().Store(S);
+    };
+    // The console's presets outlive a session that holds none.
+    presets.Keep = [](tSessionState& Running) {
+        if (const tPresetsList* kept = Running.FindPart<tPresetsList>()) ReplacePresetsList(kept->Copy());
+    };
+    RegisterSectionOwner(PresetsObjectID, std::move(presets));
+
+    tSectionOwner copyAudio;
+    copyAudio.Load = [](tPXStream& S) {
+        S.CheckObjectID(CopyAudioPresetsObjectID, "CopyAudioPresetsList");
+        ReplaceCopyAudioPresetsList(tCopyAudioPresetsList::Load(S));
+    };
+    copyAudio.Store = [](tPXStream& S) {
+        S.WriteObjectID(CopyAudioPresetsObjectID);
+        CopyAudioPresetsList().Store(S);
+    };
+    RegisterSectionOwner(CopyAudioPresetsObjectID, std::move(copyAudio));
+
+    tSectionOwner names;
+    names.Load = [](tPXStream& S) { LoadChannelNamesSection(S); };
+    names.Store = [](tPXStream& S) { StoreChannelNamesSection(S); };
+    names.Written = [] { return ChannelNamesWritten(); };
+    names.Keep = [](tSessionState& Running) {
+        if (const tChannelNamesList* kept = Running.FindPart<tChannelNamesList>()) ChannelNamesList().Lines = kept->Lines;
+    };
+    RegisterSectionOwner(ChannelNamesObjectID, std::move(names));
+
+    RegisterCopyAudioPresetCommands();
+    RegisterChannelNamesCommands();
+}
+
+} // namespace zx
