@@ -264,6 +264,8 @@ private:
                std::vector<uint16_t> GroupIDs, std::vector<uint16_t> MultiIDs, std::string InputModes,
                std::string AuxModes, std::string GroupModes, std::string MultiModes);
     void LoadSection(tPXStream& S);
+    // Takes every module of the tree out of its gang list at once, as the tree is going.
+    void LeaveGangsTogether();
     void CreateGroup(uint8_t TypeID, int32_t Count, const std::string& Modes = {},
                      const std::vector<uint16_t>& IDs = {});
     void RepairGroupOrder();

@@ -1,10 +1,12 @@
 #include "foundation/ConsoleMap.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "foundation/Banks.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/Controller.h"
+#include "foundation/Gangs.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
@@ -214,6 +216,31 @@ void tConsole::CreateGroup(uint8_t TypeID, int32_t Count, const std::string& Mod
 
 // ---- destruction ----
 
+void tConsole::LeaveGangsTogether() {
+    // One module at a time would walk its whole gang list per module, which grows with the
+    // square of a large console's ganged modules.
+    std::unordered_set<const tModule*> leaving;
+    std::vector<tModule*> ganged;
+    std::vector<tGangList*> lists;
+    for (tGroup* g : *this)
+        for (tChannel* ch : *g)
+            for (tModule* m : *ch)
+                if (m->GangedModules) {
+                    leaving.insert(m);
+                    ganged.push_back(m);
+                    if (std::find(lists.begin(), lists.end(), m->GangedModules) == lists.end())
+                        lists.push_back(m->GangedModules);
+                }
+    for (tGangList* list : lists) {
+        // Members that stay (another tree's) must not be led by a controller of a module that goes.
+        for (tModule* member : *list)
+            if (!leaving.count(member) && member->GangController && leaving.count(member->GangController->Parent))
+                member->GangController = nullptr;
+        list->RemoveIf([&](const tModule* m) { return leaving.count(m) != 0; });
+    }
+    for (tModule* m : ganged) m->GangedModules = nullptr;
+}
+
 tConsole::~tConsole() {
     // Only the running console tears down the console-wide state; a console of a session
     // state that was swapped out leaves the running one alone.
@@ -229,6 +256,7 @@ tConsole::~tConsole() {
                     for (tController* c : *m) controls.push_back(c);
         ForgetControls(controls);
     }
+    LeaveGangsTogether();
     auto freeTypes = [this](std::initializer_list<uint8_t> types) {
         for (int32_t i = 0; i < Count();) {
             const uint8_t t = Items(i)->ID;

@@ -184,6 +184,12 @@ public:
         FItems.insert(FItems.begin() + newIndex, std::move(h));
     }
     void Delete(int index) { FreeItem(Items(index)); }
+    // Removes, in one pass, every item Pred holds for (freeing those the list owns); the
+    // others keep their order. FreeItem overrides are not called.
+    template <class Pred> void RemoveIf(Pred Remove) {
+        FItems.erase(std::remove_if(FItems.begin(), FItems.end(), [&](const Holder& h) { return Remove(Get(h)); }),
+                     FItems.end());
+    }
 
     // Removes the first occurrence of the item and frees it when the list owns it.
     // An override must also remove the item (Clear relies on it).

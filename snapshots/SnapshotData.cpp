@@ -4,6 +4,8 @@
 #include <bit>
 #include <bitset>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -43,24 +45,48 @@ tControllerSnapshot RecordOf(const tController& c) {
 // Exact equality of stored and live values, route codes included.
 bool SameValue(float a, float b) { return a == b || std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
+// Where each controller's records lie in a module snapshot, made on the first search that
+// misses the next record: without it, every controller without a record walks the whole
+// snapshot, which grows with the square of a channel's modules of one type.
+class tRecordIndex {
+public:
+    explicit tRecordIndex(const tModuleSnapshot& S) : FS(S) {}
+
+    // The first record of the controller at or after pos, circularly; -1 when none.
+    int32_t Find(const tControlID& ID, int32_t pos) {
+        const int32_t n = FS.nControls();
+        const tControllerSnapshot& next = FS.Data[static_cast<size_t>(pos)];
+        if (next.ParameterID == ID.Parameter && next.ModuleID == ID.Module && next.BandID == ID.Band) return pos;
+        if (FPositions.empty())
+            for (int32_t j = 0; j < n; ++j) {
+                const tControllerSnapshot& r = FS.Data[static_cast<size_t>(j)];
+                FPositions[Key(r.ParameterID, r.ModuleID, r.BandID)].push_back(j);
+            }
+        const auto it = FPositions.find(Key(ID.Parameter, ID.Module, ID.Band));
+        if (it == FPositions.end()) return -1;
+        const std::vector<int32_t>& at = it->second;
+        const auto after = std::lower_bound(at.begin(), at.end(), pos);
+        return after != at.end() ? *after : at.front();
+    }
+
+private:
+    static uint32_t Key(uint8_t Parameter, uint8_t Module, uint8_t Band) {
+        return static_cast<uint32_t>(Parameter) | (static_cast<uint32_t>(Module) << 8) | (static_cast<uint32_t>(Band) << 16);
+    }
+    const tModuleSnapshot& FS;
+    std::unordered_map<uint32_t, std::vector<int32_t>> FPositions;
+};
+
 // Whether the module's snapshot controllers still hold the stored values. Records are found
 // circularly from where the previous search ended (pos, kept across the modules of one
 // type), so aligned arrays take one pass however many bands the type has.
-bool ModuleMatchesSnapshot(const tModule& Module, const tModuleSnapshot& S, int32_t& pos) {
+bool ModuleMatchesSnapshot(const tModule& Module, const tModuleSnapshot& S, tRecordIndex& Index, int32_t& pos) {
     const int32_t n = S.nControls();
     if (n == 0) return true;
     for (const tController* c : Module) {
         if (!c->Lib || c->Lib->SnapshotType != 1) continue;
         if (c->ID.Parameter == 255) continue;
-        int32_t found = -1;
-        for (int32_t k = 0; k < n; ++k) {
-            const int32_t j = (pos + k) % n;
-            const tControllerSnapshot& r = S.Data[static_cast<size_t>(j)];
-            if (r.ParameterID == c->ID.Parameter && r.ModuleID == c->ID.Module && r.BandID == c->ID.Band) {
-                found = j;
-                break;
-            }
-        }
+        const int32_t found = Index.Find(c->ID, pos);
         if (found < 0) continue;
         pos = (found + 1) % n;
         if (!SameValue(S.Data[static_cast<size_t>(found)].Value, c->OutputValue)) return false;
@@ -332,8 +358,9 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::CreateCopy(tSnapshotList* aL
             for (tModule* m : *live)
                 if (m->ID.Module == S->TypeID) modules.push_back(m);
             int32_t pos = 0;
+            tRecordIndex index(*S);
             for (const tModule* m : modules)
-                if (m->ChangedSinceSnapshot || !ModuleMatchesSnapshot(*m, *S, pos)) {
+                if (m->ChangedSinceSnapshot || !ModuleMatchesSnapshot(*m, *S, index, pos)) {
                     fresh = true;
                     break;
                 }
