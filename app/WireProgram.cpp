@@ -1,11 +1,14 @@
 #include "app/WireProgram.h"
 
 #include "foundation/SessionState.h"
+#include "links/IODevices.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
 #include "platform/Forms.h"
 #include "session/Filing.h"
 #include "session/MainUnit.h"
+#include "settings/ConsoleSettings.h"
+#include "surfaces/SpillSets.h"
 #include "ui/ProgressForms.h"
 
 namespace zx {
@@ -40,6 +43,9 @@ tProgressFormDisplay& ProgressFormDisplay() {
 void WireProgram() {
     RegisterProcessingModules();
     RegisterLoadProgress(&ProgressFormDisplay());
+    RegisterIODeviceSectionOwner();
+    RegisterSurfaceSectionOwners();
+    RegisterSettingsSectionOwners();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

@@ -15,6 +15,8 @@
 
 namespace zx {
 
+class tChannel;
+class tGroup;
 class TChannelGridForm;
 class TMainForm;
 class tConsoleSnapshot;
@@ -221,6 +223,13 @@ private:
 
 // Local input and output sockets and the local rack, when the two models are not one hardware.
 void ConvertLocalIO();
+// Takes the socket out of its socket group entry (when the entry names it) and out of every
+// route, then frees it.
+void RemoveSocket(tChannel* aSocket);
+// Sockets that carry the source model's default local name get the destination's.
+void RenameLocalSockets(tGroup& aGroup);
+// Whether a rack record 1..48 is a plug-in rack (kind 28).
+bool RackTableHasWaves();
 // The rack records of racks 1..48 and the USB racks' socket counts.
 void ConvertRacks();
 // The sync source codes, when the console family changes.
@@ -235,6 +244,12 @@ void CreateTheatreFaderModules();
 void SetSurfaceSectionCount();
 // Bank and macro LCD colours between the two colour palettes.
 void ConvertLCDColours(uint8_t oldConsoleType);
+// The highest index 25..1 whose colour in the palette (1 or 2) is the value; 0 when none is.
+int32_t LCDColourIndex(int32_t Palette, uint32_t Colour);
+uint32_t LCDPaletteColour(int32_t Palette, int32_t Index);
+// Insert-send routing values (type byte 1..7 or 16, socket type 7 or 9) take the socket type
+// of the destination's family; other values are returned unchanged.
+int32_t SetInsertSendType(int32_t Value, uint8_t DestConsoleType);
 // True when a master-section channel has a floating meter over the menu (X below 96).
 bool IsMeterOverMenu();
 void MoveMasterFloatingMetersForSv8();

@@ -112,14 +112,16 @@ template <> struct tDumpOf<tSessionParts> {
     }
 };
 
-// Each device: its port and socket types.
+// Each device: its stored record, its link state and socket types.
 template <> struct tDumpOf<tIODeviceList> {
     static void Dump(tDumper& d, const tIODeviceList& List) {
         d.Visit(List.Count());
         for (int32_t i = 0; i < List.Count(); ++i) {
             const tIODevice& dev = *List.Items(i);
-            d.Visit(dev.PortClass);
-            d.Visit(dev.PortIndex);
+            d.Visit(dev.fData.ToBytes());
+            d.Visit(dev.DeviceVersion);
+            d.Visit(dev.OnLine);
+            d.Visit(dev.AYTCounter);
             d.Visit(dev.InputTypes);
             d.Visit(dev.OutputTypes);
         }
