@@ -202,7 +202,7 @@ void GrowSockets(tConsole& Console, uint8_t Port, int32_t Count) {
     while (g && g->Count() < Count) AddSocket(*g, static_cast<uint16_t>(Port * 256 + g->Count()));
 }
 
-void ConvertUSBRack(tConsole* Console, int32_t r, uint8_t dest) {
+void ConvertUSBRack(tConsole& Console, int32_t r, uint8_t dest) {
     int32_t sockets;
     {
         tRackBytes b(r);
@@ -217,12 +217,11 @@ void ConvertUSBRack(tConsole* Console, int32_t r, uint8_t dest) {
             sockets = 48;
         }
     }
-    if (!Console) return;
     for (uint8_t port : {InputPortOfRack(r), OutputPortOfRack(r)}) {
-        if (sockets == 48) GrowSockets(*Console, port, sockets);
-        else TrimSockets(*Console, port, sockets);
+        if (sockets == 48) GrowSockets(Console, port, sockets);
+        else TrimSockets(Console, port, sockets);
     }
-    SetUSBSocketGroups(*Console, r, sockets);
+    SetUSBSocketGroups(Console, r, sockets);
 }
 
 } // namespace
@@ -230,6 +229,7 @@ void ConvertUSBRack(tConsole* Console, int32_t r, uint8_t dest) {
 void ConvertRacks() {
     const uint8_t dest = MainUnit().DestConsoleType;
     tConsole* console = Console();
+    if (!console) return;
     for (int32_t r = 1; r <= MaxRackNumber; ++r) {
         const uint8_t kind = Rack(r).Kind;
         {
@@ -249,7 +249,7 @@ void ConvertRacks() {
             b[RackPortByte] = 15;
             b[RackPortClassByte] = 3;
         }
-        if (kind == USBRackKind) ConvertUSBRack(console, r, dest);
+        if (kind == USBRackKind) ConvertUSBRack(*console, r, dest);
     }
 }
 
