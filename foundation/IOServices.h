@@ -95,7 +95,6 @@ public:
     uint8_t DeviceType() const { return fData.DeviceType; }
     uint8_t PortType() const { return fData.PortType; }
     uint8_t PortNumber() const { return fData.PortNumber; }
-    uint16_t PortKey() const { return fData.PortKey(); }
     void SetPort(uint8_t aPortType, uint8_t aPortNumber) {
         fData.PortType = aPortType;
         fData.PortNumber = aPortNumber;

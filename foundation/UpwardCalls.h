@@ -559,10 +559,6 @@ public:
     virtual void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& /*NewID*/) {
         NoteUnregisteredCall("Macros.RemapMacroTriggers");
     }
-    // The LCD palette changed: every macro's colour becomes NewColour (its old colour).
-    virtual void MapMacroColours(const std::function<uint32_t(uint32_t)>& /*NewColour*/) {
-        NoteUnregisteredCall("Macros.MapMacroColours");
-    }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 

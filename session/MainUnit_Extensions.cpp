@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <initializer_list>
+#include <utility>
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -17,6 +18,7 @@
 #include "foundation/UpwardCalls.h"
 #include "modules/FaderModule.h"
 #include "modules/TheatreFaderModule.h"
+#include "platform/UnitState.h"
 #include "session/MainUnit.h"
 #include "session/MainUnit_Convert.h"
 #include "snapshots/SnapshotData.h"
@@ -58,6 +60,14 @@ constexpr std::array<std::array<uint32_t, 26>, 2> LCDPalettes = {{
 
 bool UsesSecondPalette(uint8_t ConsoleType) { return IsIn(ConsoleType, {23, 25, 26}); }
 
+tMacroColourMapper& MacroColourMapper() {
+    static tMacroColourMapper mapper;
+    return mapper;
+}
+
+void ResetMacroColourMapper() { MacroColourMapper() = nullptr; }
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MacroColourMapper", &ResetMacroColourMapper);
+
 template <class F> void ForMasterMeters(F&& Apply) {
     tConsole* console = Console();
     if (!console) return;
@@ -70,6 +80,10 @@ template <class F> void ForMasterMeters(F&& Apply) {
 }
 
 } // namespace
+
+tMacroColourMapper RegisterMacroColourMapper(tMacroColourMapper Mapper) {
+    return std::exchange(MacroColourMapper(), std::move(Mapper));
+}
 
 int32_t SetInsertSendType(int32_t Value, uint8_t DestConsoleType) {
     const uint32_t v = static_cast<uint32_t>(Value);
@@ -173,7 +187,9 @@ void ConvertLCDColours(uint8_t oldConsoleType) {
     auto map = [from, to](uint32_t Colour) { return LCDPaletteColour(to, LCDColourIndex(from, Colour)); };
     if (tChannelBanks* banks = ChannelBanks())
         for (tChannelBankRec* bank : *banks) bank->LCDColour = map(bank->LCDColour);
-    if (second != UsesSecondPalette(oldConsoleType)) MacroCalls().MapMacroColours(map);
+    if (second == UsesSecondPalette(oldConsoleType)) return;
+    if (const tMacroColourMapper& mapper = MacroColourMapper()) mapper(map);
+    else NoteUnregisteredCall("Macros.MapMacroColours");
 }
 
 bool IsMeterOverMenu() {

@@ -338,10 +338,6 @@ struct tMacroCallsDouble : tMacroCalls {
     void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& NewID) override {
         Call(OnRemapMacroTriggers, NewID);
     }
-    std::function<void(const std::function<uint32_t(uint32_t)>&)> OnMapMacroColours;
-    void MapMacroColours(const std::function<uint32_t(uint32_t)>& NewColour) override {
-        Call(OnMapMacroColours, NewColour);
-    }
 };
 
 struct tExternalCallsDouble : tExternalCalls {

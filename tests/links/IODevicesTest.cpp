@@ -89,7 +89,7 @@ TEST_F(IODevicesTest, ShorterAndLongerRecordsAreReadAsTheirLengthSays) {
     std::unique_ptr<tIODeviceList> longerList = Loaded("fc 00 01 00 00 00 fb 00 0e 00 01 00 00 00 00 00 00 00 0a 00 02 01 ee ee 47");
     tIODeviceList& longer = *longerList;
     EXPECT_EQ(longer.IODevice(0)->InputTypes, std::vector<uint8_t>{0x47});
-    EXPECT_EQ(longer.IODevice(0)->PortKey(), 0x0102);
+    EXPECT_EQ(longer.IODevice(0)->fData.PortKey(), 0x0102);
 }
 
 // Counts from a file size the socket arrays: counts the data cannot hold are refused by name.
@@ -175,7 +175,7 @@ TEST_F(IODevicesTest, DevicesAreFoundAndMovedByPort) {
         list.Add(std::move(d));
     }
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.IODevice(0)->PortKey(), 0x0100);   // sorted by port
+    EXPECT_EQ(list.IODevice(0)->fData.PortKey(), 0x0100);   // sorted by port
     EXPECT_EQ(list.IODeviceOnPort(1, 0), list.IODevice(0));
     EXPECT_EQ(list.IODeviceOnPort(1, 1), nullptr);
     // Engine port 33 is the second KPX slot (type 5, number 1); 11 the local I/O.
@@ -186,9 +186,9 @@ TEST_F(IODevicesTest, DevicesAreFoundAndMovedByPort) {
     list.ChangeEnginePort(33, 11);   // to the local port: not allowed twice, but not refused
     list.ChangeEnginePort(200, 1);   // no device there: nothing
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(kpx->PortKey(), 0x0100);
+    EXPECT_EQ(kpx->fData.PortKey(), 0x0100);
     EXPECT_TRUE(list.IODevice(0) == kpx || list.IODevice(1) == kpx);
-    EXPECT_EQ(list.IODevice(2)->PortKey(), 0x0200);
+    EXPECT_EQ(list.IODevice(2)->fData.PortKey(), 0x0200);
 }
 
 TEST_F(IODevicesTest, AnOnLineDeviceSurvivesFiveMissedPollsAndANewOneTen) {

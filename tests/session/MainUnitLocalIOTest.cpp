@@ -320,11 +320,10 @@ TEST_F(ConvertHardwareSteps, BankAndMacroColoursChangePalette) {
     tChannelBanks& banks = RecreateChannelBanks();
     const uint32_t colours[] = {0x0000C0, 0xB4A100, 0x123456};
     for (uint32_t colour : colours) banks.CreateBank(nullptr)->LCDColour = colour;
-    ::testsupport::tMacroCallsDouble macros;
     std::vector<uint32_t> macroColours;
-    macros.OnMapMacroColours = [&](const std::function<uint32_t(uint32_t)>& Map) {
+    tMacroColourMapper previous = RegisterMacroColourMapper([&](const std::function<uint32_t(uint32_t)>& Map) {
         macroColours.push_back(Map(0x00B400));
-    };
+    });
     Destination(16);
     ConvertLCDColours(23);
     std::vector<uint32_t> after;
@@ -337,6 +336,7 @@ TEST_F(ConvertHardwareSteps, BankAndMacroColoursChangePalette) {
     Destination(16);
     ConvertLCDColours(14);
     EXPECT_TRUE(macroColours.empty());
+    RegisterMacroColourMapper(std::move(previous));
 }
 
 TEST_F(ConvertHardwareSteps, TheatreFadersStartAtTheChannelsFaderLevel) {
