@@ -5,12 +5,15 @@
 #include "io/IOCalls.h"
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
+#include "links/IODevices.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
 #include "platform/Forms.h"
 #include "session/Filing.h"
 #include "session/MainUnit.h"
 #include "session/MixFiles.h"
+#include "settings/ConsoleSettings.h"
+#include "surfaces/SpillSets.h"
 #include "ui/ProgressForms.h"
 
 namespace zx {
@@ -51,6 +54,9 @@ void WireProgram() {
     RegisterMonitoringSectionOwners();
     RegisterAutomationSectionOwners();
     RegisterPresetSectionOwners();
+    RegisterIODeviceSectionOwner();
+    RegisterSurfaceSectionOwners();
+    RegisterSettingsSectionOwners();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

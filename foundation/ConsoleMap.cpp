@@ -155,43 +155,43 @@ tConsoleRec tConsoleRec::FromBytes(std::span<const uint8_t> b) {
 // ---- tConsoleOptionsRec ----
 
 void tConsoleOptionsRec::WriteTo(tByteWriter& W) const {
-    W.U8(SoloDisplaysAuxNode);
-    W.Bool(AutoExpandExcludesOff);
-    W.U8(LEDBarBrightness);
-    W.U8(KeyboardBrightness);
-    W.U8(BridgeColour);
-    W.U8(BankSwitchScreenBrightness);
-    W.U8(MeterLEDBrightness);
-    W.Bool(HoldBankScreenAffectsCentreScreen);
-    W.U8(RearDownLightBrightness);
     W.U16(PrimarySyncSource);
     W.U16(BackupSyncSource);
     W.Bool(AudioSyncToBackup);
+    W.U8(SoloDisplaysAuxNode);
+    W.Bool(AutoExpandExcludesOff);
+    W.U8(BridgeColour);
+    W.U8(LEDBarBrightness);
+    W.U8(KeyboardBrightness);
     W.U16(ExternalControlMasterChannelID);
+    W.Bool(HoldBankScreenAffectsCentreScreen);
+    W.U8(MeterLEDBrightness);
+    W.U8(BankSwitchScreenBrightness);
     W.U8(AFMLayerID);
     W.U8(AFMXYDAValue);
     W.U8(Spare);
+    W.U8(RearDownLightBrightness);
     W.Bool(MurrenSendSnapshotMarkers);
     W.Bool(ZurozuIntegrationEnabled);
 }
 
 void tConsoleOptionsRec::ReadFrom(tByteReader& R) {
-    SoloDisplaysAuxNode = R.U8();
-    AutoExpandExcludesOff = R.Bool();
-    LEDBarBrightness = R.U8();
-    KeyboardBrightness = R.U8();
-    BridgeColour = R.U8();
-    BankSwitchScreenBrightness = R.U8();
-    MeterLEDBrightness = R.U8();
-    HoldBankScreenAffectsCentreScreen = R.Bool();
-    RearDownLightBrightness = R.U8();
     PrimarySyncSource = R.U16();
     BackupSyncSource = R.U16();
     AudioSyncToBackup = R.Bool();
+    SoloDisplaysAuxNode = R.U8();
+    AutoExpandExcludesOff = R.Bool();
+    BridgeColour = R.U8();
+    LEDBarBrightness = R.U8();
+    KeyboardBrightness = R.U8();
     ExternalControlMasterChannelID = R.U16();
+    HoldBankScreenAffectsCentreScreen = R.Bool();
+    MeterLEDBrightness = R.U8();
+    BankSwitchScreenBrightness = R.U8();
     AFMLayerID = R.U8();
     AFMXYDAValue = R.U8();
     Spare = R.U8();
+    RearDownLightBrightness = R.U8();
     MurrenSendSnapshotMarkers = R.Bool();
     ZurozuIntegrationEnabled = R.Bool();
 }

@@ -100,30 +100,32 @@ struct tConsoleRec {
     friend bool operator==(const tConsoleRec&, const tConsoleRec&) = default;
 };
 
-// The console options record: 21 bytes, stored with the session. Bytes 19 and 20 hold the
-// recorder and Zurozu switches; byte 18 is unused.
+// The console options record: 21 bytes, stored with the session (its console settings
+// section). The two sync-source words come first; bytes 8, 9, 13, 14 and 18 hold the
+// brightness levels that a load from another family resets; byte 19 the recorder switch and
+// the last byte the Zurozu switch.
 struct tConsoleOptionsRec {
     static constexpr size_t Size = 21;
     using tBytes = std::array<uint8_t, Size>;
 
-    uint8_t SoloDisplaysAuxNode = 0;             // 0 off, 1 nodal processing, 2 KLANG
-    bool AutoExpandExcludesOff = false;
-    uint8_t LEDBarBrightness = 0;
-    uint8_t KeyboardBrightness = 0;
-    uint8_t BridgeColour = 0;
-    uint8_t BankSwitchScreenBrightness = 0;
-    uint8_t MeterLEDBrightness = 0;
-    bool HoldBankScreenAffectsCentreScreen = false;
-    uint8_t RearDownLightBrightness = 0;
-    uint16_t PrimarySyncSource = 0;
-    uint16_t BackupSyncSource = 0;
-    bool AudioSyncToBackup = false;
-    uint16_t ExternalControlMasterChannelID = 0; // 0 = none
-    uint8_t AFMLayerID = 0;
-    uint8_t AFMXYDAValue = 0;                    // 0 X/Y, 1 distance/azimuth
-    uint8_t Spare = 0;
-    bool MurrenSendSnapshotMarkers = false;
-    bool ZurozuIntegrationEnabled = false;
+    uint16_t PrimarySyncSource = 0;              // 0
+    uint16_t BackupSyncSource = 0;               // 2
+    bool AudioSyncToBackup = false;              // 4
+    uint8_t SoloDisplaysAuxNode = 0;             // 5: 0 off, 1 nodal processing, 2 KLANG
+    bool AutoExpandExcludesOff = false;          // 6
+    uint8_t BridgeColour = 0;                    // 7
+    uint8_t LEDBarBrightness = 0;                // 8
+    uint8_t KeyboardBrightness = 0;              // 9
+    uint16_t ExternalControlMasterChannelID = 0; // 10: 0 = none
+    bool HoldBankScreenAffectsCentreScreen = false; // 12
+    uint8_t MeterLEDBrightness = 0;              // 13
+    uint8_t BankSwitchScreenBrightness = 0;      // 14
+    uint8_t AFMLayerID = 0;                      // 15
+    uint8_t AFMXYDAValue = 0;                    // 16: 0 X/Y, 1 distance/azimuth
+    uint8_t Spare = 0;                           // 17
+    uint8_t RearDownLightBrightness = 0;         // 18
+    bool MurrenSendSnapshotMarkers = false;      // 19
+    bool ZurozuIntegrationEnabled = false;       // 20
 
     void WriteTo(tByteWriter& W) const;
     void ReadFrom(tByteReader& R);

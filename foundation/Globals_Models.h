@@ -90,6 +90,8 @@ struct tGlobals {
     // Bank placement: the highest row for fixed banks and the positions per bank row.
     int32_t HighestFixedBankRow = 5;
     int32_t BankRowCount = 6;
+    // The control-surface sections of the default bank layout.
+    int32_t SurfaceSectionCount = 3;
     // Set until the start-up completion has run once.
     bool StartingUp = true;
 };

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <iterator>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Formats.h"
+#include "foundation/Globals_Ports.h"
+#include "platform/Exceptions.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
@@ -15,36 +20,297 @@ namespace zx {
 
 namespace {
 
-bool RangeEmpty(const std::array<uint8_t, IODeviceSocketCount>& Types, int32_t First, int32_t Last) {
+int32_t Clip(int32_t n) { return n < 0 ? 0 : n; }
+
+bool RangeEmpty(const std::vector<uint8_t>& Types, int32_t First, int32_t Last) {
     First = std::max(First, 0);
-    Last = std::min(Last, IODeviceSocketCount - 1);
+    Last = std::min(Last, static_cast<int32_t>(Types.size()) - 1);
     for (int32_t i = First; i <= Last; ++i)
         if (Types[static_cast<size_t>(i)] != 0) return false;
     return true;
 }
 
-uint8_t TypeAt(const std::array<uint8_t, IODeviceSocketCount>& Types, int32_t n) {
-    return n >= 0 && n < IODeviceSocketCount ? Types[static_cast<size_t>(n)] : 0;
+uint8_t TypeAt(const std::vector<uint8_t>& Types, int32_t n) {
+    return n >= 0 && static_cast<size_t>(n) < Types.size() ? Types[static_cast<size_t>(n)] : 0;
 }
+
+int32_t MaxUsed(const std::vector<uint8_t>& Types) {
+    if (Types.empty()) return -1;
+    for (size_t i = Types.size() - 1; i >= 1; --i)
+        if (Types[i] != 0) return static_cast<int32_t>(i);
+    return 0;
+}
+
+// The analogue input rule: type 2 keeps the socket's line (21) or microphone (22) choice.
+uint8_t InputType(uint8_t Current, uint8_t SocketType) {
+    if (SocketType != 2) return SocketType;
+    return Current == 21 ? 21 : 22;
+}
+
+void TypesAsStrings(const std::vector<uint8_t>& Types, std::vector<std::string>& Lines) {
+    std::string line;
+    for (size_t i = 0; i < Types.size(); ++i) {
+        line += FormatText("%-8s", SocketTypeShortName(Types[i]).c_str());
+        if (i % 8 == 7) {
+            Lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty()) Lines.push_back(line);
+}
+
+constexpr uint8_t IODeviceQueueKinds[] = {10, 51};
+constexpr int32_t AYTAnswered = 5;
+constexpr int32_t AYTStart = 10;
+constexpr uint8_t QueuePending = 128;
+
+uint32_t QueueKey(const tIODeviceControlRec& R) { return static_cast<uint32_t>(R.SocketNumber) << 16 | R.ParameterID << 8; }
 
 } // namespace
 
-// ---- I/O devices ----
+// ---- I/O device control records and queues ----
 
-uint8_t tIODevice::GetInputSocketType(int32_t n) const { return TypeAt(InputTypes, n); }
-uint8_t tIODevice::GetOutputSocketType(int32_t n) const { return TypeAt(OutputTypes, n); }
-bool tIODevice::InputsEmpty(int32_t First, int32_t Last) const { return RangeEmpty(InputTypes, First, Last); }
-bool tIODevice::OutputsEmpty(int32_t First, int32_t Last) const { return RangeEmpty(OutputTypes, First, Last); }
+float tIODeviceControlRec::FloatValue() const { return std::bit_cast<float>(IntValue); }
+void tIODeviceControlRec::SetFloatValue(float Value) { IntValue = std::bit_cast<int32_t>(Value); }
 
-tIODevice* tIODeviceList::Add(uint8_t PortClass, uint8_t PortIndex) {
-    FItems.push_back(std::make_unique<tIODevice>(PortClass, PortIndex));
-    return FItems.back().get();
+std::array<uint8_t, tIODeviceControlRec::Size> tIODeviceControlRec::ToBytes() const {
+    std::array<uint8_t, Size> b{};
+    b[0] = MessageType;
+    b[1] = ParameterID;
+    tPXStream::ToLE(SocketNumber, b.data() + 2);
+    tPXStream::ToLE(IntValue, b.data() + 4);
+    return b;
 }
 
-tIODevice* tIODeviceList::IODeviceOnPort(uint8_t PortClass, uint8_t PortIndex) const {
-    for (const auto& d : FItems)
-        if (d->PortClass == PortClass && d->PortIndex == PortIndex) return d.get();
+tIODeviceControlRec tIODeviceControlRec::FromBytes(std::span<const uint8_t, Size> b) {
+    tIODeviceControlRec r;
+    r.MessageType = b[0];
+    r.ParameterID = b[1];
+    r.SocketNumber = tPXStream::FromLE<uint16_t>(b.data() + 2);
+    r.IntValue = tPXStream::FromLE<int32_t>(b.data() + 4);
+    return r;
+}
+
+void tIODeviceControlQueue::QueueControlMessage(const tIODeviceControlRec& aControlMessage) {
+    const uint32_t key = QueueKey(aControlMessage);
+    auto at = std::lower_bound(FItems.begin(), FItems.end(), key,
+                               [](const std::unique_ptr<tIODeviceControlRec>& e, uint32_t k) { return QueueKey(*e) < k; });
+    if (at != FItems.end() && QueueKey(**at) == key) {
+        (*at)->IntValue = aControlMessage.IntValue;
+        (*at)->MessageType = QueuePending;
+        return;
+    }
+    auto entry = std::make_unique<tIODeviceControlRec>(aControlMessage);
+    entry->MessageType = QueuePending;
+    FItems.insert(at, std::move(entry));
+}
+
+tIODeviceControlRec* tIODeviceControlQueue::GetNextQueuedMessage() {
+    if (ServiceIndex >= Count() || ServiceIndex < 0) ServiceIndex = 0;
+    while (ServiceIndex < Count()) {
+        tIODeviceControlRec& e = *FItems[static_cast<size_t>(ServiceIndex++)];
+        if (e.MessageType == QueuePending) {
+            e.MessageType = 0;
+            return &e;
+        }
+    }
     return nullptr;
+}
+
+void tIODeviceControlQueue::Delete(int32_t Index) {
+    if (Index >= 0 && Index < Count()) FItems.erase(FItems.begin() + Index);
+}
+
+// ---- I/O devices ----
+
+std::array<uint8_t, tIODeviceDataRec::Size> tIODeviceDataRec::ToBytes() const {
+    std::array<uint8_t, Size> b{};
+    tPXStream::ToLE(InputCount, b.data());
+    tPXStream::ToLE(OutputCount, b.data() + 4);
+    b[8] = DeviceType;
+    b[9] = filler;
+    b[10] = PortNumber;
+    b[11] = PortType;
+    return b;
+}
+
+tIODeviceDataRec tIODeviceDataRec::FromBytes(std::span<const uint8_t, Size> b) {
+    tIODeviceDataRec r;
+    r.InputCount = tPXStream::FromLE<int32_t>(b.data());
+    r.OutputCount = tPXStream::FromLE<int32_t>(b.data() + 4);
+    r.DeviceType = b[8];
+    r.filler = b[9];
+    r.PortNumber = b[10];
+    r.PortType = b[11];
+    return r;
+}
+
+tIODevice::tIODevice(uint8_t aDeviceType) : AYTCounter(AYTStart) {
+    fData.DeviceType = aDeviceType;
+    if (std::find(std::begin(IODeviceQueueKinds), std::end(IODeviceQueueKinds), aDeviceType) != std::end(IODeviceQueueKinds))
+        OutputQueue = std::make_unique<tIODeviceControlQueue>();
+}
+
+tIODevice::tIODevice(uint8_t aPortType, uint8_t aPortNumber) : tIODevice(uint8_t{0}) {
+    SetPort(aPortType, aPortNumber);
+    SetInputCount(IODeviceSocketCount);
+    SetOutputCount(IODeviceSocketCount);
+}
+
+tIODevice::tIODevice(tPXStream& S) {
+    const int64_t at = S.Position();
+    std::array<uint8_t, tIODeviceDataRec::Size> b{};
+    S.ReadLen(b.data(), static_cast<uint16_t>(b.size()));
+    fData = tIODeviceDataRec::FromBytes(b);
+    // The counts come from the file: they size the socket arrays only when the data that
+    // follows can hold them.
+    const int64_t in = fData.InputCount, out = fData.OutputCount;
+    if (in < 0 || out < 0 || static_cast<uint64_t>(in + out) > S.Remaining())
+        throw EInOutError(FormatText("Damaged file: I/O device socket counts %d and %d at position %.8X do not fit the data",
+                                     fData.InputCount, fData.OutputCount, static_cast<uint32_t>(at)),
+                          1000 + IODeviceObjectID);
+    InputTypes.resize(static_cast<size_t>(in));
+    OutputTypes.resize(static_cast<size_t>(out));
+    if (in > 0) S.ReadBytes(InputTypes.data(), InputTypes.size());
+    if (out > 0) S.ReadBytes(OutputTypes.data(), OutputTypes.size());
+}
+
+void tIODevice::Store(tPXStream& S) const {
+    tIODeviceDataRec d = fData;
+    d.InputCount = static_cast<int32_t>(InputTypes.size());
+    d.OutputCount = static_cast<int32_t>(OutputTypes.size());
+    const auto b = d.ToBytes();
+    S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
+    if (!InputTypes.empty()) S.WriteBytes(InputTypes.data(), InputTypes.size());
+    if (!OutputTypes.empty()) S.WriteBytes(OutputTypes.data(), OutputTypes.size());
+}
+
+void tIODevice::SetInputCount(int32_t Count) {
+    fData.InputCount = Clip(Count);
+    InputTypes.resize(static_cast<size_t>(fData.InputCount), 0);
+}
+
+void tIODevice::SetOutputCount(int32_t Count) {
+    fData.OutputCount = Clip(Count);
+    OutputTypes.resize(static_cast<size_t>(fData.OutputCount), 0);
+}
+
+uint8_t tIODevice::EnginePortID() const { return PortTypeOfClass(PortType(), PortNumber()); }
+
+bool tIODevice::SameAs(const tIODevice& d) const {
+    return DeviceType() == d.DeviceType() && PortNumber() == d.PortNumber() && PortType() == d.PortType() &&
+           InputTypes == d.InputTypes && OutputTypes == d.OutputTypes;
+}
+
+bool tIODevice::InputsEmpty(int32_t FromSocket, int32_t ToSocket) const { return RangeEmpty(InputTypes, FromSocket, ToSocket); }
+bool tIODevice::OutputsEmpty(int32_t FromSocket, int32_t ToSocket) const { return RangeEmpty(OutputTypes, FromSocket, ToSocket); }
+int32_t tIODevice::MaxInputSocketUsed() const { return MaxUsed(InputTypes); }
+int32_t tIODevice::MaxOutputSocketUsed() const { return MaxUsed(OutputTypes); }
+uint8_t tIODevice::GetInputSocketType(int32_t n) const { return TypeAt(InputTypes, n); }
+uint8_t tIODevice::GetOutputSocketType(int32_t n) const { return TypeAt(OutputTypes, n); }
+
+void tIODevice::SetInputSocketType(int32_t n, uint8_t SocketType) {
+    if (n < 0 || static_cast<size_t>(n) >= InputTypes.size()) return;
+    uint8_t& t = InputTypes[static_cast<size_t>(n)];
+    t = InputType(t, SocketType);
+}
+
+void tIODevice::SetOutputSocketType(int32_t n, uint8_t SocketType) {
+    if (n < 0 || static_cast<size_t>(n) >= OutputTypes.size()) return;
+    OutputTypes[static_cast<size_t>(n)] = SocketType;
+}
+
+void tIODevice::SetInputSocketTypes(int32_t SocketNumber, int32_t SocketCount, uint8_t SocketType) {
+    const int64_t last = std::min<int64_t>(int64_t{SocketNumber} + SocketCount, fData.InputCount);
+    for (int64_t i = std::max(SocketNumber, 0); i < last; ++i) SetInputSocketType(static_cast<int32_t>(i), SocketType);
+}
+
+void tIODevice::SetOutputSocketTypes(int32_t SocketNumber, int32_t SocketCount, uint8_t SocketType) {
+    const int64_t last = std::min<int64_t>(int64_t{SocketNumber} + SocketCount, fData.OutputCount);
+    for (int64_t i = std::max(SocketNumber, 0); i < last; ++i) SetOutputSocketType(static_cast<int32_t>(i), SocketType);
+}
+
+void tIODevice::CreateAllSockets(int32_t SocketCount, uint8_t SocketType) {
+    SetInputCount(SocketCount);
+    SetOutputCount(SocketCount);
+    SetInputSocketTypes(0, SocketCount, SocketType);
+    SetOutputSocketTypes(0, SocketCount, SocketType);
+}
+
+void tIODevice::ServiceAYT(bool IsOK) {
+    if (IsOK) AYTCounter = AYTAnswered;
+    else if (AYTCounter <= 0) OnLine = false;
+    else --AYTCounter;
+}
+
+std::string tIODevice::DeviceVersionString() const {
+    if (DeviceType() == 10) return std::to_string(DeviceVersion);
+    std::array<uint8_t, 4> bcd{};
+    tPXStream::ToLE(DeviceVersion, bcd.data());
+    try {
+        return BCDDateText(bcd);
+    } catch (const std::exception&) {
+        return std::to_string(DeviceVersion);
+    }
+}
+
+std::string tIODevice::AsString() const {
+    std::string s = FormatText("%-12s %-12s %3u inputs, %3u outputs", PortName(PortType(), PortNumber(), false).c_str(),
+                               RackKindName(DeviceType()).c_str(), static_cast<unsigned>(InputCount()),
+                               static_cast<unsigned>(OutputCount()));
+    if (DeviceVersion != 0) s += ". version " + DeviceVersionString();
+    return s;
+}
+
+void tIODevice::GetInputTypesAsStrings(std::vector<std::string>& aStringList) const { TypesAsStrings(InputTypes, aStringList); }
+void tIODevice::GetOutputTypesAsStrings(std::vector<std::string>& aStringList) const { TypesAsStrings(OutputTypes, aStringList); }
+
+tIODeviceList::tIODeviceList() : tSortedList<tIODevice, uint16_t>(48, "IODeviceList", CompareWordKeys) {}
+
+tIODeviceList::tIODeviceList(tPXStream& S) : tIODeviceList() { Load(S); }
+
+tIODevice* tIODeviceList::Add(uint8_t aPortType, uint8_t aPortNumber) {
+    auto d = std::make_unique<tIODevice>(aPortType, aPortNumber);
+    tIODevice* p = d.get();
+    Add(std::move(d));
+    return p;
+}
+
+std::unique_ptr<tIODevice> tIODeviceList::LoadItem(tPXStream& S) {
+    S.CheckObjectID(IODeviceObjectID, "IODevice");
+    return std::make_unique<tIODevice>(S);
+}
+
+void tIODeviceList::StoreItem(tPXStream& S, const tIODevice& Item) const {
+    S.WriteObjectID(IODeviceObjectID);
+    Item.Store(S);
+}
+
+tIODevice* tIODeviceList::IODevice(int32_t Index) const { return Index >= 0 && Index < Count() ? Items(Index) : nullptr; }
+
+tIODevice* tIODeviceList::IODeviceOnPort(uint8_t aPortType, uint8_t aPortNumber) const {
+    int index;
+    if (!Search(static_cast<uint16_t>(aPortType * 256 + aPortNumber), index)) return nullptr;
+    return Items(index);
+}
+
+tIODevice* tIODeviceList::IODeviceOnEnginePort(uint8_t EnginePortID) const {
+    return IODeviceOnPort(PortClass(EnginePortID), PortClassIndex(EnginePortID));
+}
+
+void tIODeviceList::ChangeEnginePort(uint8_t FromEnginePortID, uint8_t ToEnginePortID) {
+    tIODevice* d = IODeviceOnEnginePort(FromEnginePortID);
+    if (!d) return;
+    std::unique_ptr<tIODevice> moved = Extract(d);
+    moved->SetPort(PortClass(ToEnginePortID), PortClassIndex(ToEnginePortID));
+    Add(std::move(moved));
+}
+
+bool tIODeviceList::SameAs(const tIODeviceList& aList) const {
+    if (aList.Count() != Count()) return false;
+    for (int32_t i = 0; i < Count(); ++i)
+        if (!Items(i)->SameAs(*aList.Items(i))) return false;
+    return true;
 }
 
 void tRackVoltages::UpdateVoltages(uint8_t PortClass, uint8_t PortIndex, std::span<const uint8_t> Voltages) {
@@ -73,9 +339,9 @@ void SetAudioMaster(bool Value) {
     s.AudioMaster = Value;
 }
 
-tIODevice* IODeviceOnPort(uint8_t PortClass, uint8_t PortIndex) {
+tIODevice* IODeviceOnPort(uint8_t aPortType, uint8_t aPortNumber) {
     const auto& list = Session().IODevices;
-    return list ? list->IODeviceOnPort(PortClass, PortIndex) : nullptr;
+    return list ? list->IODeviceOnPort(aPortType, aPortNumber) : nullptr;
 }
 
 void ClearIODeviceList() {

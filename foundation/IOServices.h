@@ -9,47 +9,160 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
+
+#include "foundation/PXLists.h"
 
 namespace zx {
 
 struct tRackRec;
 
-// ---- I/O devices: the network devices that carry the sockets of some racks ----
+// ---- I/O devices: the devices on the engine's ports that carry the sockets of some racks ----
 
+// The socket count of a device added by port alone (Add(PortType, PortNumber)).
 inline constexpr int32_t IODeviceSocketCount = 64;
+
+// One control value for a device (8 bytes; also the data of a device control message).
+struct tIODeviceControlRec {
+    static constexpr size_t Size = 8;
+    uint8_t MessageType = 0;     // message: 0 from the console, 1 acknowledgement; queue: 128 pending
+    uint8_t ParameterID = 0;
+    uint16_t SocketNumber = 0;
+    int32_t IntValue = 0;        // or the same four bytes as a single
+    float FloatValue() const;
+    void SetFloatValue(float Value);
+    std::array<uint8_t, Size> ToBytes() const;
+    static tIODeviceControlRec FromBytes(std::span<const uint8_t, Size> b);
+    friend bool operator==(const tIODeviceControlRec&, const tIODeviceControlRec&) = default;
+};
+
+// The latest value of each (socket, parameter) still to be sent to a device, taken one at a
+// time in round-robin order. Kept in the order socket, then parameter.
+class tIODeviceControlQueue {
+public:
+    int32_t ServiceIndex = 0;
+
+    // Replaces the value of the pair's entry (or adds one) and marks it pending.
+    void QueueControlMessage(const tIODeviceControlRec& aControlMessage);
+    // The next pending entry, marked taken; null when none lies at or after ServiceIndex.
+    tIODeviceControlRec* GetNextQueuedMessage();
+    int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+    const tIODeviceControlRec& Items(int32_t Index) const { return *FItems.at(static_cast<size_t>(Index)); }
+    void Delete(int32_t Index);
+
+private:
+    std::vector<std::unique_ptr<tIODeviceControlRec>> FItems;
+};
+
+// The stored part of a device (12 bytes).
+struct tIODeviceDataRec {
+    static constexpr size_t Size = 12;
+    int32_t InputCount = 0;
+    int32_t OutputCount = 0;
+    uint8_t DeviceType = 0;
+    uint8_t filler = 0;          // 0 in devices made here; a loaded value is kept
+    uint8_t PortNumber = 0;
+    uint8_t PortType = 0;
+    // PortType * 256 + PortNumber: the list's sort key.
+    uint16_t PortKey() const { return static_cast<uint16_t>(PortType * 256 + PortNumber); }
+    std::array<uint8_t, Size> ToBytes() const;
+    static tIODeviceDataRec FromBytes(std::span<const uint8_t, Size> b);
+};
+
+class tPXStream;
 
 class tIODevice {
 public:
-    tIODevice(uint8_t aPortClass, uint8_t aPortIndex) : PortClass(aPortClass), PortIndex(aPortIndex) {}
+    // A device with no sockets on port 0/0, off line; device types 10 and 51 get a control queue.
+    explicit tIODevice(uint8_t aDeviceType);
+    // A device of IODeviceSocketCount inputs and outputs on the port.
+    tIODevice(uint8_t aPortType, uint8_t aPortNumber);
+    // One stored device (after its object ID); no queue, AYTCounter 0. Counts that the data
+    // left in the stream cannot hold raise the damaged-file error.
+    explicit tIODevice(tPXStream& S);
+    void Store(tPXStream& S) const;
 
-    uint8_t PortClass;
-    uint8_t PortIndex;
-    // Socket type of each input and output; 0 = no socket.
-    std::array<uint8_t, IODeviceSocketCount> InputTypes{};
-    std::array<uint8_t, IODeviceSocketCount> OutputTypes{};
+    tIODeviceDataRec fData;
+    int32_t DeviceVersion = 0;   // 0 = unknown
+    bool OnLine = false;
+    int32_t AYTCounter = 0;
+    // Socket type of each input and output socket; 0 = no socket.
+    std::vector<uint8_t> InputTypes;
+    std::vector<uint8_t> OutputTypes;
+    std::unique_ptr<tIODeviceControlQueue> OutputQueue;
 
-    // 0 outside 0..63.
-    uint8_t GetInputSocketType(int32_t n) const;
-    uint8_t GetOutputSocketType(int32_t n) const;
-    // True when no socket type is set in First..Last (clipped to 0..63).
-    bool InputsEmpty(int32_t First, int32_t Last) const;
-    bool OutputsEmpty(int32_t First, int32_t Last) const;
+    uint8_t DeviceType() const { return fData.DeviceType; }
+    uint8_t PortType() const { return fData.PortType; }
+    uint8_t PortNumber() const { return fData.PortNumber; }
+    void SetPort(uint8_t aPortType, uint8_t aPortNumber) {
+        fData.PortType = aPortType;
+        fData.PortNumber = aPortNumber;
+    }
+    int32_t InputCount() const { return fData.InputCount; }
+    int32_t OutputCount() const { return fData.OutputCount; }
+    // New sockets get type 0. Negative counts count as 0.
+    void SetInputCount(int32_t Count);
+    void SetOutputCount(int32_t Count);
+
+    // The engine port ID of the device's port; 0 when it has none.
+    uint8_t EnginePortID() const;
+    bool SameAs(const tIODevice& anIODevice) const;
+    // True when no socket From..To (clipped to the sockets) has a type; true when From > To.
+    bool InputsEmpty(int32_t FromSocket, int32_t ToSocket) const;
+    bool OutputsEmpty(int32_t FromSocket, int32_t ToSocket) const;
+    // Highest socket above 0 with a type; 0 when none; -1 without sockets.
+    int32_t MaxInputSocketUsed() const;
+    int32_t MaxOutputSocketUsed() const;
+    // 0 outside the sockets.
+    uint8_t GetInputSocketType(int32_t SocketNumber) const;
+    uint8_t GetOutputSocketType(int32_t SocketNumber) const;
+    // Ignored outside the sockets. On an input the generic analogue type 2 keeps the line
+    // (21) / microphone (22) choice: 21 stays 21, anything else becomes 22.
+    void SetInputSocketType(int32_t SocketNumber, uint8_t SocketType);
+    void SetOutputSocketType(int32_t SocketNumber, uint8_t SocketType);
+    void SetInputSocketTypes(int32_t SocketNumber, int32_t SocketCount, uint8_t SocketType);
+    void SetOutputSocketTypes(int32_t SocketNumber, int32_t SocketCount, uint8_t SocketType);
+    void CreateAllSockets(int32_t SocketCount, uint8_t SocketType);
+    // Keep-alive: an answer gives five more polls, a device starts with ten.
+    void ServiceAYT(bool IsOK);
+    // "<port>  <kind>  n inputs, m outputs[. version v]"
+    std::string AsString() const;
+    std::string DeviceVersionString() const;
+    // Eight socket type short names ("%-8s") per line.
+    void GetInputTypesAsStrings(std::vector<std::string>& aStringList) const;
+    void GetOutputTypesAsStrings(std::vector<std::string>& aStringList) const;
 };
 
-class tIODeviceList {
+// The devices sorted by port (PortKey); owns them. Object ID 252 / items 251.
+class tIODeviceList : public tSortedList<tIODevice, uint16_t> {
 public:
-    tIODevice* Add(uint8_t PortClass, uint8_t PortIndex);
-    // Null when no device is on that port.
-    tIODevice* IODeviceOnPort(uint8_t PortClass, uint8_t PortIndex) const;
-    int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-    // The device at Index (0..Count() - 1), in the order added.
-    const tIODevice* Items(int32_t Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
-    void Clear() { FItems.clear(); }
+    tIODeviceList();
+    // Reads the count and the devices in stored order (each after its object ID 251).
+    explicit tIODeviceList(tPXStream& S);
 
-private:
-    std::vector<std::unique_ptr<tIODevice>> FItems;
+    using tSortedList<tIODevice, uint16_t>::Add;
+    // Adds a device of IODeviceSocketCount inputs and outputs on the port (in key order).
+    tIODevice* Add(uint8_t aPortType, uint8_t aPortNumber);
+
+    uint16_t KeyOf(const tIODevice& anItem) const override { return anItem.fData.PortKey(); }
+    std::unique_ptr<tIODevice> LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tIODevice& Item) const override;
+    std::string ClassName() const override { return "tIODeviceList"; }
+
+    // Null outside 0..Count() - 1.
+    tIODevice* IODevice(int32_t Index) const;
+    // Null when no device is on that port.
+    tIODevice* IODeviceOnPort(uint8_t aPortType, uint8_t aPortNumber) const;
+    tIODevice* IODeviceOnEnginePort(uint8_t EnginePortID) const;
+    // Moves the device on the first port (when any) to the second, in key order.
+    void ChangeEnginePort(uint8_t FromEnginePortID, uint8_t ToEnginePortID);
+    // Same devices, in the same order (by tIODevice::SameAs).
+    bool SameAs(const tIODeviceList& aList) const;
 };
+
+inline constexpr uint16_t IODeviceListObjectID = 252;
+inline constexpr uint16_t IODeviceObjectID = 251;
 
 // The voltage bytes of the last status of each rack port.
 class tRackVoltages {
@@ -94,6 +207,8 @@ struct tIOServices {
     // route is set listens to its copy.
     bool CopyAudioListen = false;
 
+    // The console has an Optocore loop (a hardware flag; the converter has none).
+    bool OptocoreLoop = false;
     // The console's own Optocore device ID on loops 1 and 2.
     std::array<uint8_t, 2> OptocoreOwnID{};
     // Per loop the devices marked present in pairs (bit = device ID).
@@ -115,7 +230,7 @@ void ResetIOServices();
 void SetAudioMaster(bool Value);
 
 // The device on a port; null when there is none or no list exists.
-tIODevice* IODeviceOnPort(uint8_t PortClass, uint8_t PortIndex);
+tIODevice* IODeviceOnPort(uint8_t aPortType, uint8_t aPortNumber);
 // Clears the I/O device list, creating it when missing.
 void ClearIODeviceList();
 

@@ -279,7 +279,15 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
         EndSection(S, H, j);
         ++j;
     }
-    if (idAt(j) == 252) ++j;   // I/O devices: pending; the running list was already replaced
+    if (idAt(j) == IODeviceListObjectID) {
+        // Without an owner the file's devices are skipped: the fresh list stays empty.
+        if (const tSectionOwner* owner = FindSectionOwner(IODeviceListObjectID)) {
+            BeginSection(S, H, j);
+            owner->Load(S);
+            EndSection(S, H, j);
+        }
+        ++j;
+    }
 
     tConsoleMapGlobals& cg = ConsoleMapGlobals();
     cg.ConsoleRec = FileRec;
@@ -384,7 +392,7 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
     fresh.SessionFileVersion = header.SoftwareVersion;
     fresh.SessionConsoleType = fileType;
     fresh.SessionFileFlag = kind == fkSession;
-    // The file's I/O devices replace the running ones (an empty list until their reader exists).
+    // The file's I/O devices replace the running ones; a file without them leaves the list empty.
     fresh.IODevices = std::make_unique<tIODeviceList>();
     tProgressScope progress;
     try {

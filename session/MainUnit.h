@@ -4,6 +4,7 @@
 // extension, sample rate, bus mode), which the conversion and the grid read.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 
 namespace zx {
 
+class tChannel;
+class tGroup;
 class TChannelGridForm;
 class TMainForm;
 class tConsoleSnapshot;
@@ -221,6 +224,13 @@ private:
 
 // Local input and output sockets and the local rack, when the two models are not one hardware.
 void ConvertLocalIO();
+// Takes the socket out of its socket group entry (when the entry names it) and out of every
+// route, then frees it.
+void RemoveSocket(tChannel* aSocket);
+// Sockets that carry the source model's default local name get the destination's.
+void RenameLocalSockets(tGroup& aGroup);
+// Whether a rack record 1..48 is a plug-in rack (kind 28).
+bool RackTableHasWaves();
 // The rack records of racks 1..48 and the USB racks' socket counts.
 void ConvertRacks();
 // The sync source codes, when the console family changes.
@@ -235,6 +245,17 @@ void CreateTheatreFaderModules();
 void SetSurfaceSectionCount();
 // Bank and macro LCD colours between the two colour palettes.
 void ConvertLCDColours(uint8_t oldConsoleType);
+// The macros live above the session: their owner registers how every macro's colour is
+// mapped when the palette changes (NewColour of its old colour). Unregistered, the macros
+// keep theirs and the log says so once. Returns the mapper before.
+using tMacroColourMapper = std::function<void(const std::function<uint32_t(uint32_t)>& NewColour)>;
+tMacroColourMapper RegisterMacroColourMapper(tMacroColourMapper Mapper);
+// The highest index 25..1 whose colour in the palette (1 or 2) is the value; 0 when none is.
+int32_t LCDColourIndex(int32_t Palette, uint32_t Colour);
+uint32_t LCDPaletteColour(int32_t Palette, int32_t Index);
+// Insert-send routing values (type byte 1..7 or 16, socket type 7 or 9) take the socket type
+// of the destination's family; other values are returned unchanged.
+int32_t SetInsertSendType(int32_t Value, uint8_t DestConsoleType);
 // True when a master-section channel has a floating meter over the menu (X below 96).
 bool IsMeterOverMenu();
 void MoveMasterFloatingMetersForSv8();

@@ -1,13 +1,27 @@
 // The conversion steps for insert sends, the broadcast and theatre extensions, the surface
-// sections, LCD colours and floating meters. Their conversions come with the audio I/O
-// conversion; until then each step says in the log that it left its part as it was.
+// sections, LCD colours and floating meters.
+#include <array>
+#include <bit>
 #include <initializer_list>
+#include <utility>
 
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
-#include "foundation/LogFile.h"
+#include "foundation/Module.h"
+#include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
+#include "modules/FaderModule.h"
+#include "modules/TheatreFaderModule.h"
+#include "platform/UnitState.h"
 #include "session/MainUnit.h"
+#include "session/MainUnit_Convert.h"
+#include "snapshots/SnapshotData.h"
 
 namespace zx {
 
@@ -17,18 +31,166 @@ namespace {
 constexpr uint8_t MasterMeterChannelTypes[] = {1, 5, 6, 8, 11, 12, 16, 18};
 constexpr uint8_t FloatingMeterBit = 0x40;
 constexpr int16_t MenuWidth = 96;
+constexpr int16_t ClassicMeterTop = 32;
+
+bool IsIn(uint8_t Type, std::initializer_list<uint8_t> Types) {
+    for (uint8_t t : Types)
+        if (t == Type) return true;
+    return false;
+}
+
+// The channel kinds whose first module carries an insert send in parameter 0.
+bool HasInsertSend(uint8_t ChannelType) {
+    return ChannelType == ctFX || ChannelType == 17 || (ChannelType >= 77 && ChannelType <= 126);
+}
+
+constexpr uint8_t InsertSendSocketTypeA = 9;
+constexpr uint8_t InsertSendSocketType = 7;
+constexpr int32_t InsertSendTwoBandModule = 21;
+
+// The two LCD colour palettes ($BBGGRR); the second serves models 23, 25 and 26.
+constexpr std::array<std::array<uint32_t, 26>, 2> LCDPalettes = {{
+    {0x808080, 0x0000FF, 0x0000C0, 0x00FF00, 0x00C000, 0x00FF80, 0xD2FFAE, 0xE4FF50, 0xFFE81A,
+     0xFFDB2F, 0xFF5C2D, 0xD96200, 0xFF9F2B, 0xFFE2A6, 0xFFCD79, 0xFFEDCA, 0xF033FF, 0xE05080,
+     0xFF5EC2, 0xE75AAE, 0xFFCDC6, 0x22EEFF, 0x09FFDA, 0x00DFB3, 0xBBFFD7, 0xF2FFDF},
+    {0x000000, 0x0000FF, 0x0000C0, 0x00B400, 0x006000, 0x00A04F, 0x59C800, 0x98B400, 0xB4A100,
+     0xB49400, 0xC82B00, 0xB45100, 0xB46200, 0xC88900, 0xB47200, 0xB47700, 0x9300A0, 0xA91F4C,
+     0xFF059E, 0xC8007A, 0xFFCDC6, 0x00BDCE, 0x00B499, 0x008C70, 0x00C850, 0x808080},
+}};
+
+bool UsesSecondPalette(uint8_t ConsoleType) { return IsIn(ConsoleType, {23, 25, 26}); }
+
+tMacroColourMapper& MacroColourMapper() {
+    static tMacroColourMapper mapper;
+    return mapper;
+}
+
+void ResetMacroColourMapper() { MacroColourMapper() = nullptr; }
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MacroColourMapper", &ResetMacroColourMapper);
+
+template <class F> void ForMasterMeters(F&& Apply) {
+    tConsole* console = Console();
+    if (!console) return;
+    for (uint8_t t : MasterMeterChannelTypes) {
+        tGroup* g = console->FindGroup(t);
+        if (!g) continue;
+        for (tChannel* ch : *g)
+            if (ch->DataRec.FloatingMeterView & FloatingMeterBit) Apply(ch->DataRec.FloatingMeterPosition);
+    }
+}
 
 } // namespace
 
-void ConvertInsertSends() { WriteLogLine("Insert sends not converted yet"); }
+tMacroColourMapper RegisterMacroColourMapper(tMacroColourMapper Mapper) {
+    return std::exchange(MacroColourMapper(), std::move(Mapper));
+}
 
-void AddBussToBussMatrixes() { WriteLogLine("Buss-to-buss matrixes not converted yet"); }
+int32_t SetInsertSendType(int32_t Value, uint8_t DestConsoleType) {
+    const uint32_t v = static_cast<uint32_t>(Value);
+    const uint32_t kind = v >> 24;
+    const uint32_t socket = v & 0xFF;
+    if (!((kind >= 1 && kind <= 7) || kind == 16) || (socket != InsertSendSocketType && socket != InsertSendSocketTypeA))
+        return Value;
+    const uint32_t wanted = InConsoleFamilyA(DestConsoleType) ? InsertSendSocketTypeA : InsertSendSocketType;
+    return static_cast<int32_t>((v & 0xFFFFFF00u) | wanted);
+}
 
-void CreateTheatreFaderModules() { WriteLogLine("Theatre fader modules not converted yet"); }
+void ConvertInsertSends() {
+    const uint8_t dest = MainUnit().DestConsoleType;
+    const uint8_t source = Session().ConsoleType;
+    if (InConsoleFamilyA(source) != InConsoleFamilyA(dest))
+        if (tConsole* console = Console())
+            for (tGroup* g : *console) {
+                if (!HasInsertSend(g->ID)) continue;
+                for (tChannel* ch : *g) {
+                    if (ch->Count() == 0) continue;
+                    tModule* first = ch->Items(0);
+                    for (uint8_t band : {uint8_t{0}, uint8_t{1}}) {
+                        if (band == 1 && g->ID != ctFX) break;
+                        tController* c = first->FindController(band, 0);
+                        if (!c) continue;
+                        const int32_t bits = std::bit_cast<int32_t>(c->OutputValue);
+                        const int32_t fresh = SetInsertSendType(bits, dest);
+                        if (fresh != bits) c->SetOutputValue(true, true, std::bit_cast<float>(fresh));
+                    }
+                }
+            }
 
-void SetSurfaceSectionCount() { WriteLogLine("Surface fader sections not converted yet"); }
+    for (tConsoleSnapshot* snapshot : SnapshotList())
+        for (int32_t i = 0; i < snapshot->Count(); ++i) {
+            tChannelSnapshot& cs = *snapshot->Items(i);
+            if (!HasInsertSend(static_cast<uint8_t>(cs.ChannelID >> 8)) || cs.Count() == 0) continue;
+            tModuleSnapshot& ms = *cs.Items(0);
+            for (uint8_t band : {uint8_t{0}, uint8_t{1}}) {
+                if (band == 1 && ms.TypeID != InsertSendTwoBandModule) break;
+                const int32_t k = ms.FindControllerIndex(band, static_cast<uint8_t>(ms.TypeID), 0);
+                if (k < 0) continue;
+                tControllerSnapshot& c = ms.Data[static_cast<size_t>(k)];
+                c.SetValueBits(static_cast<uint32_t>(SetInsertSendType(static_cast<int32_t>(c.ValueBits()), dest)));
+            }
+        }
+}
 
-void ConvertLCDColours(uint8_t /*oldConsoleType*/) { WriteLogLine("LCD colours not converted yet"); }
+void AddBussToBussMatrixes() {
+    tConsole* console = Console();
+    tGroup* g = console ? console->FindGroup(ctGroupOutputs) : nullptr;
+    if (!g) return;
+    for (tChannel* ch : *g)
+        if (!ch->BussToBussMatrix) ch->BussToBussMatrix = std::make_unique<tAudioSource>(ch->DataRec.StereoMode);
+}
+
+void CreateTheatreFaderModules() {
+    tConsole* console = Console();
+    if (!console) return;
+    for (tGroup* g : *console) {
+        if (!((g->ID >= 1 && g->ID <= 7) || g->ID == 16)) continue;
+        for (tChannel* ch : *g) {
+            const uint16_t id = ch->DataRec.ID;
+            std::unique_ptr<tModule> m = CreateModule(
+                *ch, MakeControlID(static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id & 0xFF), 0, mtTheatreFader, 0));
+            if (!m) continue;
+            auto* theatre = dynamic_cast<tTheatreFaderModule*>(m.get());
+            ch->Add(std::move(m));
+            const auto* fader = dynamic_cast<const tFaderModule*>(ch->FindModule(mtFader, 0));
+            if (theatre && theatre->FaderControl && fader && fader->FaderControl)
+                theatre->FaderControl->SetOutputValue(true, false, fader->FaderControl->OutputValue);
+        }
+    }
+}
+
+void SetSurfaceSectionCount() {
+    const uint8_t dest = MainUnit().DestConsoleType;
+    int32_t& n = Globals().SurfaceSectionCount;
+    if (IsIn(dest, {14, 16, 21, 22})) n = 2;
+    else if (dest == 18) n = 1;
+    else if (IsIn(dest, {15, 17, 19, 20, 23, 24, 25, 26})) n = 3;
+}
+
+int32_t LCDColourIndex(int32_t Palette, uint32_t Colour) {
+    if (Palette < 1 || Palette > 2) return 0;
+    const auto& p = LCDPalettes[static_cast<size_t>(Palette - 1)];
+    for (int32_t i = 25; i >= 1; --i)
+        if (p[static_cast<size_t>(i)] == Colour) return i;
+    return 0;
+}
+
+uint32_t LCDPaletteColour(int32_t Palette, int32_t Index) {
+    if (Palette < 1 || Palette > 2 || Index < 0 || Index > 25) return 0;
+    return LCDPalettes[static_cast<size_t>(Palette - 1)][static_cast<size_t>(Index)];
+}
+
+void ConvertLCDColours(uint8_t oldConsoleType) {
+    const uint8_t dest = MainUnit().DestConsoleType;
+    const bool second = UsesSecondPalette(dest);
+    const int32_t from = second ? 1 : 2;
+    const int32_t to = second ? 2 : 1;
+    auto map = [from, to](uint32_t Colour) { return LCDPaletteColour(to, LCDColourIndex(from, Colour)); };
+    if (tChannelBanks* banks = ChannelBanks())
+        for (tChannelBankRec* bank : *banks) bank->LCDColour = map(bank->LCDColour);
+    if (second == UsesSecondPalette(oldConsoleType)) return;
+    if (const tMacroColourMapper& mapper = MacroColourMapper()) mapper(map);
+    else NoteUnregisteredCall("Macros.MapMacroColours");
+}
 
 bool IsMeterOverMenu() {
     const tConsole* console = Console();
@@ -43,8 +205,14 @@ bool IsMeterOverMenu() {
     return false;
 }
 
-void MoveMasterFloatingMetersForSv8() { WriteLogLine("Floating meters not converted yet"); }
+void MoveMasterFloatingMetersForSv8() {
+    ForMasterMeters([](tMeterPosition& p) { p.x = static_cast<int16_t>(p.x + MenuWidth); });
+}
 
-void MoveMasterFloatingMetersForClassic() { WriteLogLine("Floating meters not converted yet"); }
+void MoveMasterFloatingMetersForClassic() {
+    ForMasterMeters([](tMeterPosition& p) {
+        if (p.y < ClassicMeterTop) p.y = static_cast<int16_t>(p.y + ClassicMeterTop);
+    });
+}
 
 } // namespace zx

@@ -1,7 +1,9 @@
 // Writes seeds for the session fuzz target into the folder given: small sessions written by
 // the test session builder whose snapshot list (210) and session snapshot (211) hold pool
-// members shared by two snapshots, for several console types. A seed is the running console
-// type's selector byte followed by the session file (see SessionHeaderFuzz.cpp).
+// members shared by two snapshots, for several console types; some also hold the I/O
+// device list, the surface bank settings, spill sets, live security, gang scope and console
+// settings sections. A seed is the running console type's selector byte followed by the
+// session file (see SessionHeaderFuzz.cpp).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -35,6 +37,7 @@ struct tSeed {
     // With the control room's monitoring sections (toggles, sources, speakers, up-mix
     // presets, solo mix matrix).
     bool Monitoring = false;
+    bool HardwareSections = false;
 };
 
 constexpr tSeed Seeds[] = {
@@ -47,6 +50,8 @@ constexpr tSeed Seeds[] = {
     {"zx9-own-values", 16, 16, false, tSession211::OwnValues},
     {"solvane8-using-pool", 26, 26, false, tSession211::UsingPool},
     {"zx7-monitoring", 14, 14, false, tSession211::OwnValues, true},
+    {"zx7-devices-and-settings", 14, 14, false, tSession211::Written, false, true},
+    {"zx7-devices-and-settings-on-solvane3", 23, 14, false, tSession211::Written, false, true},
 };
 
 // One mono leg: signal 0x05000000, node 0 at 1.0 (the 96 node bytes after the record length).
@@ -74,6 +79,16 @@ void AddMonitoringSections(tSessionBuilder& B) {
                    " 02 00 01 00"));
     B.Add(236, Hex("ec 00 00 00 00 00"));
     B.Add(237, Hex("ed 00 01 00 00 00 e7 00 01 00 00 00 " + MonoLegHex() + " 01 00 00 00"));
+
+// Two devices (two inputs and one output on MADI port 0, none on the local port).
+constexpr const char* DevicesHex = "fc 00 02 00 00 00 fb 00 0c 00 02 00 00 00 01 00 00 00 0a 00 00 02 15 16 21"
+                                   " fb 00 0c 00 00 00 00 00 00 00 00 00 4f 00 00 01";
+
+std::vector<uint8_t> Block(uint16_t Length, std::vector<uint8_t> Start) {
+    std::vector<uint8_t> b{static_cast<uint8_t>(Length), static_cast<uint8_t>(Length >> 8)};
+    Start.resize(Length);
+    b.insert(b.end(), Start.begin(), Start.end());
+    return b;
 }
 
 tConsoleRec SmallRec(bool Theatre) {
@@ -165,7 +180,9 @@ std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
     b.ConsoleRec = rec;
     // The section loop starts at the third entry: the presets section stands in for the rack
     // table ahead of the console.
-    b.Add(219, PresetsSection()).AddConsole().AddSnapshotList();   // the store gives its members their pool positions
+    b.Add(219, PresetsSection());
+    if (Seed.HardwareSections) b.Add(252, Hex(DevicesHex));
+    b.AddConsole().AddSnapshotList();   // the store gives its members their pool positions
     if (Seed.Session == tSession211::Written) {
         b.AddSessionSnapshot();
     } else {
@@ -178,6 +195,13 @@ std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
     if (Seed.Monitoring) AddMonitoringSections(b);
     b.Add(235, ChannelNamesSection());
     b.Add(229, CopyAudioSection());
+    if (Seed.HardwareSections) {
+        b.Add(228, Block(384, {1, 2, 3}));
+        b.Add(249, Block(640, Hex("05 44 72 75 6d 73 00 00 00 00 00 00 00 00 00 00 ff 00 00 00")));
+        b.Add(226, Block(4, {8, 0, 0, 0}));
+        b.Add(208, Block(48, {1, 0x80}));
+        b.Add(227, Block(21, Hex("03 00 10 00 00 02 01 03 a1 a2 05 06 01 a5 a4 04 01 00 a7 01 01")));
+    }
     return b.Bytes();
 }
 

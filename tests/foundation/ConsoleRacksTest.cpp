@@ -1,4 +1,6 @@
 // Socket ports added and removed, rack set-up, tallies, connection modes and overs.
+#include <algorithm>
+
 #include "foundation/SessionState.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
 #include "tests/UpwardDoubles.h"
@@ -361,7 +363,8 @@ TEST_F(ConsoleRacksTest, InitialiseIODeviceRack) {
     // Driven by this console: the tallies go when the device answers.
     Hooked.clear();
     ClearIODeviceList();
-    Session().IODevices->Add(4, 0)->InputTypes.fill(22);
+    std::vector<uint8_t>& types = Session().IODevices->Add(4, 0)->InputTypes;
+    std::fill(types.begin(), types.end(), 22);
     R.ConnectMode = 2;
     R.Card(1).CardType = 51;
     AddSocketPort(C, 9);

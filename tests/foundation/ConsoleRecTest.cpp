@@ -145,7 +145,7 @@ TEST(ConsoleOptionsRec, StoredLayout) {
     o.MurrenSendSnapshotMarkers = true;
     o.ZurozuIntegrationEnabled = true;
     const std::vector<uint8_t> expected =
-        Hex("02 01 A1 A2 03 A4 A5 01 A7 2001 2100 01 0506 04 01 00 01 01");
+        Hex("2001 2100 01 02 01 03 A1 A2 0506 01 A5 A4 04 01 00 A7 01 01");
     ASSERT_EQ(expected.size(), 21u);
     const auto bytes = o.ToBytes();
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected);

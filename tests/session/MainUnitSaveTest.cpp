@@ -1,5 +1,5 @@
-// The converter's save: the conversion steps and their rules, the progress form, the steps
-// that leave their part of the session as it was (and say so in the log), and "Save Session".
+// The converter's save: the conversion steps and their rules, the progress form, and "Save
+// Session".
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
+#include "foundation/SocketMap.h"
 #include "platform/Input.h"
 #include "ui/ProgressForms.h"
 #include "tests/LogCaptureSupport.h"
@@ -125,11 +126,24 @@ TEST_F(MainUnitSave, LocalIOIsConvertedOnlyForOtherHardware) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.Source) + " to " + std::to_string(c.Dest));
-        TMainForm& f = LoadFor(WriteSession("io.ses", c.Source), c.Dest, 0);
-        testsupport::tLogCapture log;
+        // The source's local rack record holds a card that the conversion of the local I/O clears.
+        const tConsoleRec rec = RecFor(c.Source, 0, 1);
+        ConsoleMapGlobals().ConsoleRec = rec;
+        sessiontest::BuildConsole(c.Source, rec);
+        Rack(0).InputCards[6].CardType = 0x63;
+        sessiontest::tSessionBuilder b;
+        b.ConsoleType = c.Source;
+        b.ConsoleRec = rec;
+        b.AddRunningSession();
+        const std::string file = b.Write(Folder + "/io.ses");
+        ResetSession();
+        ResetSnapshotGlobals();
+        Session().ConsoleType = 0;
+        TMainForm& f = LoadFor(file, c.Dest, 0);
+        ASSERT_EQ(Rack(0).InputCards[6].CardType, 0x63);
         f.SaveSession(Folder + "/io-saved.ses");
         ASSERT_TRUE(Messages.empty()) << Messages.front();
-        EXPECT_EQ(log.LinesEndingWith("Local I/O not converted yet").size(), c.Converted ? 1u : 0u);
+        EXPECT_EQ(Rack(0).InputCards[6].CardType != 0x63, c.Converted);
     }
 }
 
@@ -172,27 +186,29 @@ TEST(MainUnitSaveRules, SaveSessionNeedsALegalGridAChosenDestinationAndEveryOwne
         EXPECT_EQ(SaveSessionAllowed(c.Legal, c.SaveValid), c.Expected) << c.Legal << c.SaveValid;
 }
 
-// The steps the audio I/O conversion fills in: each leaves a line in the log.
-TEST(MainUnitSaveRules, StepsNotConvertedYetSaySoInTheLog) {
+// Without a console or destination the steps change nothing and raise nothing.
+TEST(MainUnitSaveRules, StepsWithoutAConsoleLeaveTheStateAsItWas) {
     const struct {
-        const char* Line;
+        const char* Name;
         std::function<void()> Step;
     } steps[] = {
-        {"Local I/O not converted yet", ConvertLocalIO},
-        {"Racks not converted yet", ConvertRacks},
-        {"Sync sources not converted yet", ConvertSyncSources},
-        {"Insert sends not converted yet", ConvertInsertSends},
-        {"Buss-to-buss matrixes not converted yet", AddBussToBussMatrixes},
-        {"Theatre fader modules not converted yet", CreateTheatreFaderModules},
-        {"Surface fader sections not converted yet", SetSurfaceSectionCount},
-        {"LCD colours not converted yet", [] { ConvertLCDColours(14); }},
-        {"Floating meters not converted yet", MoveMasterFloatingMetersForSv8},
-        {"Floating meters not converted yet", MoveMasterFloatingMetersForClassic},
+        {"local I/O", ConvertLocalIO},
+        {"racks", ConvertRacks},
+        {"sync sources", ConvertSyncSources},
+        {"insert sends", ConvertInsertSends},
+        {"buss-to-buss matrixes", AddBussToBussMatrixes},
+        {"theatre fader modules", CreateTheatreFaderModules},
+        {"surface sections", SetSurfaceSectionCount},
+        {"LCD colours", [] { ConvertLCDColours(14); }},
+        {"meters for the largest model", MoveMasterFloatingMetersForSv8},
+        {"meters for the others", MoveMasterFloatingMetersForClassic},
     };
     for (const auto& s : steps) {
         testsupport::tLogCapture log;
-        s.Step();
-        EXPECT_EQ(log.LinesEndingWith(s.Line).size(), 1u) << s.Line;
+        SnapshotList();
+        const std::string before = statedump::ProgramStateDump();
+        EXPECT_NO_THROW(s.Step()) << s.Name;
+        EXPECT_TRUE(statedump::SameState(before, statedump::ProgramStateDump())) << s.Name;
     }
 }
 

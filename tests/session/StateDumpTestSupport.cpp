@@ -140,14 +140,16 @@ template <> struct tDumpOf<tSessionParts> {
     }
 };
 
-// Each device: its port and socket types.
+// Each device: its stored record, its link state and socket types.
 template <> struct tDumpOf<tIODeviceList> {
     static void Dump(tDumper& d, const tIODeviceList& List) {
         d.Visit(List.Count());
         for (int32_t i = 0; i < List.Count(); ++i) {
             const tIODevice& dev = *List.Items(i);
-            d.Visit(dev.PortClass);
-            d.Visit(dev.PortIndex);
+            d.Visit(dev.fData.ToBytes());
+            d.Visit(dev.DeviceVersion);
+            d.Visit(dev.OnLine);
+            d.Visit(dev.AYTCounter);
             d.Visit(dev.InputTypes);
             d.Visit(dev.OutputTypes);
         }
@@ -305,7 +307,9 @@ const std::vector<std::string>& CoveredUnits() {
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
-        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils",
+        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils", "MacroColourMapper",
+        // the devices the engine reports and the device manager's switches, which no load touches
+        "IODevices", "IODeviceManagers",
         // which unregistered calls were logged already
         "UpwardCalls",
         // the outside libraries, their links and the bridge's connections, which no load

@@ -1,0 +1,55 @@
+#pragma once
+// The I/O device manager: devices made with the default sockets of their kind for the
+// session and discovered lists, the discovery and control messages exchanged with devices
+// through the engine's ports, and the on-line bits of the rack table.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "links/IODevices.h"
+
+namespace zx {
+
+inline constexpr uint8_t DiscoveryMessage = 13;
+inline constexpr uint8_t ControlMessage = 14;
+
+// Sends a chat message of the engine to a port. The engine link registers it; unregistered,
+// messages go nowhere and the log says so once.
+class tEngineChatSender {
+public:
+    virtual ~tEngineChatSender() = default;
+    virtual void SendEngineChatMessage(uint8_t EnginePortID, uint8_t ChatType, std::span<const uint8_t> Data) = 0;
+};
+// Not owned; returns the sender before.
+tEngineChatSender* RegisterEngineChatSender(tEngineChatSender* Sender);
+
+struct tIODeviceManager {
+    // Every port message sent or received goes to the message procedure.
+    bool LogMessages = false;
+    // The socket count of the plug-in rack devices (kinds 14 and 28).
+    int32_t WavesChannelCount = 64;
+};
+tIODeviceManager& IODeviceManager();
+
+// A device of the kind on the port, in key order, with the kind's default sockets.
+tIODevice* CreateIODevice(tIODeviceList& List, uint8_t DeviceType, uint8_t PortNumber, uint8_t PortType);
+// The session device of rack 1..49 (its kind and port bytes); null for another index.
+tIODevice* RackIODevice(int32_t RackIndex);
+void RemoveIODevice(tIODeviceList& List, uint8_t PortType, uint8_t PortNumber);
+// The discovered device on the port, made anew when missing or of another kind.
+tIODevice* DiscoveredIODevice(uint8_t EnginePortID, uint8_t DeviceType);
+// The rack on the device's port follows its on-line state.
+void SetRackDeviceOnline(const tIODevice& Device, bool OnLine);
+void UpdateIODeviceOnline(uint8_t PortType, uint8_t PortNumber);
+bool IODeviceMatchesSession(uint8_t PortType, uint8_t PortNumber);
+
+// At most 255 bytes.
+void SendPortMessage(uint8_t EnginePortID, uint8_t MessageType, std::span<const uint8_t> Data);
+void ReceivePortMessage(uint8_t EnginePortID, uint8_t MessageType, std::span<const uint8_t> Data);
+void SendDiscoveryReply(uint8_t EnginePortID, uint8_t Answer);
+// A control value for a socket of the discovered device on the port (queued when the device
+// has a queue); nothing unless the device is on line. Parameter 134 goes as the single's
+// bits, 144 as 1 - round(Value), others as round(Value).
+void SendDeviceControl(uint8_t PortType, uint8_t PortNumber, float Value, uint16_t SocketNumber, uint8_t ParameterID);
+
+} // namespace zx

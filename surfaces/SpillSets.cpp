@@ -1,0 +1,103 @@
+#include "surfaces/SpillSets.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Group.h"
+#include "foundation/PXLists.h"
+#include "modules/ControlGroup.h"
+#include "session/Filing.h"
+
+namespace zx {
+
+namespace {
+
+constexpr uint8_t ChannelSetsParameter = 239;
+
+// The fader module kind of the channel type, which carries the channel-set controllers.
+uint8_t FaderModuleOf(uint8_t ChannelType) {
+    if (ChannelType == ctControlGroups || ChannelType == ctMultis) return 16;
+    if (ChannelType == 13) return 20;
+    return mtFader;
+}
+
+} // namespace
+
+std::array<uint8_t, tChannelSetTable::Size> tChannelSetTable::ToBytes() const {
+    std::array<uint8_t, Size> b{};
+    for (size_t i = 0; i < Sets.size(); ++i) {
+        const auto r = Sets[i].ToBytes();
+        std::copy(r.begin(), r.end(), b.begin() + static_cast<std::ptrdiff_t>(tSpillSetRec::StoredSize * i));
+    }
+    return b;
+}
+
+void tChannelSetTable::FromBytes(const std::array<uint8_t, Size>& b) {
+    for (size_t i = 0; i < Sets.size(); ++i) Sets[i] = tSpillSetRec::FromBytes(b.data() + tSpillSetRec::StoredSize * i);
+}
+
+tChannelSetTable& ChannelSetTable() { return Session().Part<tChannelSetTable>(); }
+
+void RenameSetCommand(int32_t Index, const std::string& Text) {
+    if (Index < 0 || Index >= SpillSetsInUse) return;
+    ChannelSetTable().Sets[static_cast<size_t>(Index)].Name = Text;
+}
+
+void SendChannelSetsToControllers(tChannel& Channel) {
+    const uint32_t sets = Channel.DataRec.ChannelSets;
+    const uint8_t module = FaderModuleOf(static_cast<uint8_t>(Channel.DataRec.ID >> 8));
+    if (tController* c = Channel.FindController(module, 0, ChannelSetsParameter))
+        c->SetFromSurface(false, std::bit_cast<float>(sets & 0x00FFFFFFu));
+    if (tController* c = Channel.FindController(module, 1, ChannelSetsParameter))
+        c->SetFromSurface(false, std::bit_cast<float>(sets >> 24));
+}
+
+void AddControlGroupToSet(int32_t Set, int32_t Index) {
+    tConsole* console = Console();
+    tGroup* groups = console ? console->FindGroup(ctControlGroups) : nullptr;
+    if (!groups || Index < 0 || Index >= groups->Count()) return;
+    const tChannel* cg = groups->Items(Index);
+    const tControlGroup* module = nullptr;
+    for (const tModule* m : *cg)
+        if ((module = dynamic_cast<const tControlGroup*>(m))) break;
+    if (!module || !module->GroupMembers) return;
+    for (tModule* member : module->GroupMembers->Present()) {
+        tChannel* ch = member ? member->Channel() : nullptr;
+        if (!ch) continue;
+        if (Set >= 0 && Set < SpillSetCount) ch->DataRec.ChannelSets |= 1u << Set;
+        SendChannelSetsToControllers(*ch);
+    }
+}
+
+void LoadSpillSetsSection(tPXStream& S) {
+    std::array<uint8_t, tChannelSetTable::Size> b{};
+    S.ReadLen(b.data(), static_cast<uint16_t>(b.size()));
+    ChannelSetTable().FromBytes(b);
+}
+
+void StoreSpillSetsSection(tPXStream& S) {
+    const auto b = ChannelSetTable().ToBytes();
+    S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
+}
+
+void LoadSurfaceBankSettingsSection(tPXStream& S) {
+    auto& block = Session().SurfaceLayerBlock;
+    S.ReadLen(block.data(), static_cast<uint16_t>(block.size()));
+}
+
+void StoreSurfaceBankSettingsSection(tPXStream& S) {
+    const auto& block = Session().SurfaceLayerBlock;
+    S.WriteLen(block.data(), static_cast<uint16_t>(block.size()));
+}
+
+void RegisterSurfaceSectionOwners() {
+    RegisterSectionOwner(SurfaceBankSettingsObjectID,
+                         {&LoadSurfaceBankSettingsSection, &StoreSurfaceBankSettingsSection, nullptr});
+    RegisterSectionOwner(SpillSetsObjectID, {&LoadSpillSetsSection, &StoreSpillSetsSection, nullptr});
+}
+
+} // namespace zx
