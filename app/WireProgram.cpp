@@ -1,5 +1,6 @@
 #include "app/WireProgram.h"
 
+#include "effects/EffectsWiring.h"
 #include "foundation/SessionState.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
@@ -39,6 +40,7 @@ tProgressFormDisplay& ProgressFormDisplay() {
 
 void WireProgram() {
     RegisterProcessingModules();
+    RegisterEffects();
     RegisterLoadProgress(&ProgressFormDisplay());
 }
 

@@ -32,6 +32,7 @@ class tModuleLibrary;
 class tRTControl;
 class tSurfaceObject;
 struct tConsoleLayoutRec;
+struct tControlID;
 
 using TColor = uint32_t;
 
@@ -497,8 +498,9 @@ public:
         NoteUnregisteredCall("Effects.SetGEQGangBuilding");
     }
 
-    // Which DSP can hold the effect: 0 the first, 1 the second, -1 neither.
-    virtual int32_t EffectDSP(uint16_t /*EffectType*/) {
+    // Which DSP can hold the effect program on Count engine channels: 0 the first, 1 the
+    // second, -1 neither.
+    virtual int32_t EffectDSP(uint16_t /*EffectType*/, int32_t /*Count*/ = 1) {
         NoteUnregisteredCall("Effects.EffectDSP");
         return -1;
     }
@@ -524,6 +526,9 @@ public:
     virtual void UpdateFactoryRackPresets(tGroup& /*Group*/) {
         NoteUnregisteredCall("Effects.UpdateFactoryRackPresets");
     }
+    // The effect module of an FX channel (module type 21, the program number in the ID's
+    // Band); null while effects are not registered: the factory then makes a plain module.
+    virtual std::unique_ptr<tModule> CreateFXModule(tChannel& Channel, const tControlID& ID);
     // The effects' module definition of an effect program; null when it has none.
     virtual tModuleLibrary* FXTypeDefinition(uint8_t /*ProgramNumber*/) {
         NoteUnregisteredCall("Effects.FXTypeDefinition");
