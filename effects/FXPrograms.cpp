@@ -68,6 +68,7 @@ private:
     std::deque<tControllerLibrary> FControllers;
     std::deque<tResponseSeed> FSeeds;
     std::deque<std::vector<tResponsePoint>> FPoints;
+    std::deque<tResponseLUT> FTables;
     std::map<uint8_t, tModuleLibrary> FLibs;
 
     pResponseSeed Seed(tCurveType Curve, std::string_view Units, std::initializer_list<tResponsePoint> Points) {
@@ -98,6 +99,11 @@ private:
         c.DefaultValue = Default;
         c.Units = Units;
         c.ResponseSeed = Curve;
+        // The definitions keep their own tables: a cleared table cache leaves them intact.
+        if (Curve) {
+            CalculateResponseLUT(*Curve, FTables.emplace_back());
+            c.ResponseLUT = &FTables.back();
+        }
         c.AutoFlags = F.Auto;
         c.SnapshotType = F.Snapshot;
         c.GangFlag = F.Gang;
