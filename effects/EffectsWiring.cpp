@@ -1,5 +1,6 @@
 #include "effects/EffectsWiring.h"
 
+#include "effects/CargoRackAllocator.h"
 #include "effects/FXModules.h"
 #include "effects/FXPrograms.h"
 #include "effects/SharcFXResources.h"
@@ -27,8 +28,16 @@ tEffects& Effects() {
     return e;
 }
 
+tCargoRackChannels& RackChannels() {
+    static tCargoRackChannels r;
+    return r;
+}
+
 } // namespace
 
-void RegisterEffects() { tUpward<tEffectCalls>::Register(&Effects()); }
+void RegisterEffects() {
+    tUpward<tEffectCalls>::Register(&Effects());
+    RegisterCargoRackServices(&RackChannels());
+}
 
 } // namespace zx
