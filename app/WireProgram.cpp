@@ -1,6 +1,7 @@
 #include "app/WireProgram.h"
 
 #include "effects/EffectsWiring.h"
+#include "expanded_forms/Players.h"
 #include "foundation/SessionState.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
@@ -41,6 +42,7 @@ tProgressFormDisplay& ProgressFormDisplay() {
 void WireProgram() {
     RegisterProcessingModules();
     RegisterEffects();
+    RegisterPlayersList();
     RegisterLoadProgress(&ProgressFormDisplay());
 }
 

@@ -232,6 +232,10 @@ inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 class tFormCalls {
 public:
     virtual ~tFormCalls() = default;
+    // Every player of the session is deleted (a conversion away from Theatre).
+    virtual void DeleteAllPlayers(uint16_t /*SubID*/, int32_t /*Value*/, int32_t /*Data*/, bool /*Send*/) {
+        NoteUnregisteredCall("Forms.DeleteAllPlayers");
+    }
 
     // A socket button of a routing view shows the label of the controller's route.
     virtual void ChangeSocketLabel(tDrawnControl& /*Button*/, tController& /*Controller*/) {
