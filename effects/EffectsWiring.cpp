@@ -1,6 +1,8 @@
 #include "effects/EffectsWiring.h"
 
 #include "effects/CargoRackAllocator.h"
+#include "effects/CargoRackPresets.h"
+#include "effects/EffectPresets.h"
 #include "effects/FXModules.h"
 #include "effects/FXPrograms.h"
 #include "effects/SharcFXResources.h"
@@ -21,6 +23,8 @@ public:
         return zx::CreateFXModule(Channel, ID);
     }
     tModuleLibrary* FXTypeDefinition(uint8_t ProgramNumber) override { return zx::FXTypeDefinition(ProgramNumber); }
+    void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override { zx::CreateFactoryFXPresets(Group, OnCreation); }
+    void UpdateFactoryRackPresets(tGroup& Group) override { MergeCargoRackFactoryPresets(Group); }
 };
 
 tEffects& Effects() {
@@ -38,6 +42,8 @@ tCargoRackChannels& RackChannels() {
 void RegisterEffects() {
     tUpward<tEffectCalls>::Register(&Effects());
     RegisterCargoRackServices(&RackChannels());
+    RegisterFXPresetCommands();
+    RegisterCargoRackPresetCommand();
 }
 
 } // namespace zx

@@ -70,3 +70,63 @@ protected:
 };
 
 } // namespace zx::effectstest
+
+#include "effects/EffectPresets.h"
+
+namespace zx::effectstest {
+
+// The preset list as a table of what each preset was made from.
+class tRecordingPresetList : public tFXPresetList {
+public:
+    struct tPreset {
+        tFXPresetFields Fields;
+        std::string Title;           // of the source channel
+        std::string ModuleClass;     // of the source's effect module
+        float ResourceValue = 0;     // its "fx resource" controller
+        int32_t Controllers = 0;
+        int32_t RackType = -1;
+    };
+    std::vector<tPreset> Presets;
+    std::vector<std::string> Recalled;
+
+    int32_t Count() override { return static_cast<int32_t>(Presets.size()); }
+    uint16_t FXResource(int32_t i) override { return Valid(i) ? Presets[size_t(i)].Fields.FXResource : 0; }
+    uint8_t LockFlag(int32_t i) override { return Valid(i) ? Presets[size_t(i)].Fields.LockFlag : 0; }
+    std::string Name(int32_t i) override { return Valid(i) ? Presets[size_t(i)].Fields.Name : ""; }
+    void PutPreset(int32_t Index, tChannel& Source, const tFXPresetFields& Fields) override {
+        tPreset p;
+        p.Fields = Fields;
+        p.Title = Source.DataRec.Title.str();
+        if (const tModule* m = Source.FindFirstModule(mtFX)) {
+            p.ModuleClass = m->ClassName();
+            p.Controllers = m->Count();
+            if (const tController* c = m->FindController(0, 128)) p.ResourceValue = c->OutputValue;
+        }
+        if (Index < 0) Presets.push_back(p);
+        else Presets.at(size_t(Index)) = p;
+    }
+    bool RecallFXPreset(int32_t Index, tChannel& Channel) override {
+        if (!Valid(Index)) return false;
+        Recalled.push_back(std::to_string(Index) + " " + std::to_string(Channel.DataRec.ID));
+        return true;
+    }
+    int32_t RackType(int32_t i) override { return Valid(i) ? Presets[size_t(i)].RackType : -1; }
+    bool RecallPreset(int32_t Index, tChannel& Channel) override {
+        if (!Valid(Index)) return false;
+        Recalled.push_back("preset " + std::to_string(Index) + " " + std::to_string(Channel.DataRec.ID));
+        return true;
+    }
+    // A preset made by the user.
+    void AddUser(const std::string& Name, uint16_t FXResource, uint8_t Lock = 0) {
+        tPreset p;
+        p.Fields.Name = Name;
+        p.Fields.FXResource = FXResource;
+        p.Fields.LockFlag = Lock;
+        Presets.push_back(p);
+    }
+
+private:
+    bool Valid(int32_t i) const { return i >= 0 && i < static_cast<int32_t>(Presets.size()); }
+};
+
+} // namespace zx::effectstest
