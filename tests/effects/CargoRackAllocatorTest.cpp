@@ -159,7 +159,9 @@ protected:
     void SetUp() override {
         EffectsFixture::SetUp();
         Previous = RegisterFXPresetList(&Presets);
-        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}}));
+        ::testsupport::tRecCounts counts;
+        counts.Inputs = {2};
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(counts));
         Console()->AddCargoRack(40);
         // The FX group made its factory presets: these tests start from an empty list.
         Presets.Presets.clear();
