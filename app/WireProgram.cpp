@@ -1,6 +1,8 @@
 #include "app/WireProgram.h"
 
 #include "external/ExternalWiring.h"
+#include "effects/EffectsWiring.h"
+#include "expanded_forms/Players.h"
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
 #include "io/MonitoringSections.h"
@@ -47,6 +49,8 @@ tProgressFormDisplay& ProgressFormDisplay() {
 
 void WireProgram() {
     RegisterProcessingModules();
+    RegisterEffects();
+    RegisterPlayersList();
     RegisterLoadProgress(&ProgressFormDisplay());
     WireExternalControl();
     RegisterCueSectionOwners();

@@ -126,7 +126,7 @@ int32_t tFXResources::FindFreeFXResource(int32_t Count, uint16_t EffectType) con
         size = Sizes[1];
         start = 128;
     } else {
-        const int32_t dsp = EffectCalls().EffectDSP(EffectType);
+        const int32_t dsp = EffectCalls().EffectDSP(EffectType, Count);
         if (dsp == 0) start = 0;
         else if (dsp == 1) start = 64;
         else return -1;

@@ -5,6 +5,7 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/LogFile.h"
+#include "foundation/Module.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -42,6 +43,11 @@ void ResetUnregisteredCallNotes() {
 float tLinkCalls::EngineSampleRate() {
     NoteUnregisteredCall("Links.EngineSampleRate");
     return static_cast<float>(ConsoleMapGlobals().ConsoleRec.SampleFrequency);
+}
+
+std::unique_ptr<tModule> tEffectCalls::CreateFXModule(tChannel& /*Channel*/, const tControlID& /*ID*/) {
+    NoteUnregisteredCall("Effects.CreateFXModule");
+    return nullptr;
 }
 
 } // namespace zx

@@ -32,6 +32,7 @@ class tModuleLibrary;
 class tRTControl;
 class tSurfaceObject;
 struct tConsoleLayoutRec;
+struct tControlID;
 
 using TColor = uint32_t;
 
@@ -227,6 +228,10 @@ inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 class tFormCalls {
 public:
     virtual ~tFormCalls() = default;
+    // Every player of the session is deleted (a conversion away from Theatre).
+    virtual void DeleteAllPlayers(uint16_t /*SubID*/, int32_t /*Value*/, int32_t /*Data*/, bool /*Send*/) {
+        NoteUnregisteredCall("Forms.DeleteAllPlayers");
+    }
 
     // A socket button of a routing view shows the label of the controller's route.
     virtual void ChangeSocketLabel(tDrawnControl& /*Button*/, tController& /*Controller*/) {
@@ -541,8 +546,9 @@ public:
         NoteUnregisteredCall("Effects.SetGEQGangBuilding");
     }
 
-    // Which DSP can hold the effect: 0 the first, 1 the second, -1 neither.
-    virtual int32_t EffectDSP(uint16_t /*EffectType*/) {
+    // Which DSP can hold the effect program on Count engine channels: 0 the first, 1 the
+    // second, -1 neither.
+    virtual int32_t EffectDSP(uint16_t /*EffectType*/, int32_t /*Count*/ = 1) {
         NoteUnregisteredCall("Effects.EffectDSP");
         return -1;
     }
@@ -568,6 +574,9 @@ public:
     virtual void UpdateFactoryRackPresets(tGroup& /*Group*/) {
         NoteUnregisteredCall("Effects.UpdateFactoryRackPresets");
     }
+    // The effect module of an FX channel (module type 21, the program number in the ID's
+    // Band); null while effects are not registered: the factory then makes a plain module.
+    virtual std::unique_ptr<tModule> CreateFXModule(tChannel& Channel, const tControlID& ID);
     // The effects' module definition of an effect program; null when it has none.
     virtual tModuleLibrary* FXTypeDefinition(uint8_t /*ProgramNumber*/) {
         NoteUnregisteredCall("Effects.FXTypeDefinition");

@@ -2,6 +2,7 @@
 
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "modules/DelayModule.h"
 #include "modules/DynamicsModules.h"
 #include "modules/FiltersModule.h"
@@ -45,6 +46,12 @@ template <class T> std::unique_ptr<tModule> Make(tChannel& Channel, const tContr
     return std::make_unique<T>(&Channel, ID);
 }
 
+// The effect modules live with the effects.
+std::unique_ptr<tModule> MakeFX(tChannel& Channel, const tControlID& ID) {
+    if (std::unique_ptr<tModule> fx = EffectCalls().CreateFXModule(Channel, ID)) return fx;
+    return std::make_unique<tModule>(&Channel, ID);
+}
+
 using enum tMakerCase;
 
 // The module classes by module type. A row whose class is not built yet makes a plain
@@ -74,7 +81,7 @@ constexpr tModuleMakerRow kMakers[] = {
     {18, Always, "tOutputSocketModule", Make<tOutputSocketModule>},
     {19, Always, "tExternalModule", Make<tModule>},
     {20, Always, "tExternalModule", Make<tModule>},
-    {21, Always, "tFXModule", Make<tModule>},   // the effects' module of the program number
+    {21, Always, "tFXModule", MakeFX},   // the effects' module of the program number
     {22, Always, "tTheatreFaderModule", Make<tTheatreFaderModule>},
     {23, Always, "tSoloModule", Make<tSoloModule>},
     {24, Always, "tCRModule", Make<tCRModule>},

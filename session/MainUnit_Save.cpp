@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/Banks.h"
+#include "foundation/ChannelServices.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
@@ -226,7 +227,7 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
         SnapshotList().ConvertToTheatreFaderModules();
     } else if (cg.TheatreFlag && mu.DestExtension != 2) {
         deleteMask = TheatreFaderModuleTypes;
-        // No players list is kept in this program: there are no players to delete.
+        if (RefListExists(tRefList::Players)) FormCalls().DeleteAllPlayers(10, 0, 0, false);
         cg.TheatreFlag = false;
     }
     if (wasVantle && !destVantle) deleteMask |= TamblorModuleTypes;

@@ -704,6 +704,12 @@ public:
     // tConsoleSnapshot.RemoveOutputReferences and DeleteModules on every snapshot.
     void RemoveOutputReferences(int32_t SourceRoute);
     void DeleteModules(uint32_t ModuleTypes);
+    // Every snapshot's channel snapshot of the channel takes the channel's current player.
+    void SetCurrentPlayer(const tChannel& aChannel);
+    // Every snapshot's module snapshots of the player on its channel: removed where another
+    // of the same module type stands next to it, else handed to the channel snapshot's
+    // current player.
+    void DeletePlayerSnapshots(const tListItem* Player, uint16_t ChannelID);
     // Fader module snapshots from the Fader-Mute ones, shared through the pool where the
     // values are the same; the channel groups add module type 22 to their global scopes where
     // they hold the fader (parameter 33). Stops at the first channel of types 1..7 or 16 whose

@@ -323,7 +323,7 @@ struct tLinkCallsDouble : tLinkCalls {
 struct tEffectCallsDouble : tEffectCalls {
     tUpwardOverride<tEffectCalls> Registered{this};
     std::function<int32_t(uint16_t)> OnEffectDSP;
-    int32_t EffectDSP(uint16_t EffectType) override { return Answer<int32_t>(OnEffectDSP, -1, EffectType); }
+    int32_t EffectDSP(uint16_t EffectType, int32_t) override { return Answer<int32_t>(OnEffectDSP, -1, EffectType); }
     std::function<std::optional<TColor>(uint8_t, uint8_t)> OnCargoRackBandColour;
     std::optional<TColor> CargoRackBandColour(uint8_t RackType, uint8_t Band) override {
         return Answer<std::optional<TColor>>(OnCargoRackBandColour, std::nullopt, RackType, Band);

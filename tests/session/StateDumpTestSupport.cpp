@@ -310,6 +310,7 @@ const std::vector<std::string>& CoveredUnits() {
         "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils", "MacroColourMapper",
         // the devices the engine reports and the device manager's switches, which no load touches
         "IODevices", "IODeviceManagers",
+        "FXPresetList", "FXProgramResources",
         // which unregistered calls were logged already
         "UpwardCalls",
         // the outside libraries, their links and the bridge's connections, which no load

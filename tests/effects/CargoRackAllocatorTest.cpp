@@ -1,0 +1,247 @@
+// The insert-rack engine channels: the fixed mapping by channel number and rack type, and
+// stereo pairs giving theirs back.
+#include <gtest/gtest.h>
+
+#include "effects/CargoRackAllocator.h"
+#include "tests/effects/EffectsTestSupport.h"
+
+using namespace zx;
+using namespace zx::effectstest;
+
+namespace {
+
+class CargoRackAllocatorTest : public EffectsFixture {
+protected:
+    // Rack channel n; a new channel obtains and assigns its engine channel as it is made.
+    tChannel& Rack(uint8_t n, uint8_t SubType = 0) {
+        Channels.push_back(MakeChannel(static_cast<uint16_t>(ctCargoRack * 256 + n)));
+        tChannel& ch = *Channels.back();
+        if (SubType != 0) {
+            ch.DataRec.ModuleSubType = SubType;
+            ch.SetAudioChannel();
+        }
+        return ch;
+    }
+    tCargoRackAllocator& A() { return CargoRackAllocator(); }
+};
+
+TEST_F(CargoRackAllocatorTest, EngineChannelByNumberAndType) {
+    const struct {
+        uint8_t Number;
+        int32_t Type;
+        int32_t Engine;
+    } rows[] = {
+        {0, 0, 0},   {15, 0, 15}, {0, 1, 16},  {15, 1, 31},  {16, 0, 64},  {31, 0, 79},
+        {16, 1, 80}, {31, 1, 95}, {32, 0, -1}, {40, 1, -1},
+        // Types beyond the rack types would collide with other channels' numbers.
+        {3, 2, -1},  {3, 3, -1},  {3, -1, -1}, {20, 127, -1},
+    };
+    for (const auto& r : rows) {
+        tChannel& ch = Rack(r.Number);
+        EXPECT_EQ(A().ObtainEngineChannels(&ch, false, r.Type), r.Engine) << int(r.Number) << "/" << r.Type;
+        EXPECT_EQ(A().ObtainEngineChannels(&ch, true, r.Type), r.Engine) << int(r.Number) << "/" << r.Type;
+        Channels.clear();
+    }
+    EXPECT_EQ(A().ObtainEngineChannels(nullptr, false, 0), -1);
+}
+
+TEST_F(CargoRackAllocatorTest, ChannelsTakeTheirEngineChannelsWhenMade) {
+    tChannel& a = Rack(3);
+    tChannel& b = Rack(17, 1);
+    EXPECT_EQ(a.nAudioChannel, 3);
+    EXPECT_EQ(b.nAudioChannel, 81);
+    EXPECT_TRUE(A().EngineChannelUsage.test(3));
+    EXPECT_TRUE(A().EngineChannelUsage.test(81));
+    EXPECT_FALSE(A().EngineChannelUsage.test(17));
+    EXPECT_EQ(A().UsingChannels[81], &b);
+    EXPECT_EQ(A().FindUsingChannel(static_cast<uint16_t>(ctCargoRack * 256 + 17)), 81);
+    EXPECT_EQ(A().FindUsingChannel(static_cast<uint16_t>(ctCargoRack * 256 + 5)), -1);
+    EXPECT_EQ(Rack(32).nAudioChannel, -1);
+    // Obtaining again gives the same channel, assigned or not.
+    EXPECT_EQ(A().ObtainEngineChannels(&a, false, 0), 3);
+    EXPECT_EQ(CargoRackTypeNameOf(1), "Tovu 6");
+    EXPECT_EQ(CargoRackTypes()[0].Description.str(), "Classic 6-band compressor");
+    EXPECT_EQ(CargoRackTypeNameOf(2), "");
+}
+
+TEST_F(CargoRackAllocatorTest, StereoPairsGiveBack) {
+    tChannel& even = Rack(4, 0x80);
+    tChannel& odd = Rack(5, 0x80);
+    ASSERT_EQ(even.nAudioChannel, 4);
+    ASSERT_EQ(odd.nAudioChannel, 5);
+    // The odd half frees only its own.
+    A().UnAssignEngineChannels(odd);
+    EXPECT_EQ(odd.nAudioChannel, -1);
+    EXPECT_FALSE(A().EngineChannelUsage.test(5));
+    EXPECT_TRUE(A().EngineChannelUsage.test(4));
+    A().AssignEngineChannel(odd, 5);
+    // The even half frees both and leaves the odd one without.
+    A().UnAssignEngineChannels(even);
+    EXPECT_EQ(even.nAudioChannel, -1);
+    EXPECT_EQ(odd.nAudioChannel, -1);
+    EXPECT_FALSE(A().EngineChannelUsage.test(4));
+    EXPECT_FALSE(A().EngineChannelUsage.test(5));
+    EXPECT_EQ(A().UsingChannels[5], nullptr);
+    // Nothing to free: nothing changes.
+    const auto before = A().EngineChannelUsage;
+    A().UnAssignEngineChannels(even);
+    EXPECT_EQ(A().EngineChannelUsage, before);
+    // The odd channel obtains and assigns again.
+    odd.SetAudioChannel();
+    EXPECT_EQ(odd.nAudioChannel, 5);
+}
+
+TEST_F(CargoRackAllocatorTest, AnotherChannelsEngineChannelIsNotFreed) {
+    tChannel& a = Rack(6);
+    tChannel& b = Rack(7);
+    b.nAudioChannel = 6;
+    A().UnAssignEngineChannels(b);
+    EXPECT_EQ(b.nAudioChannel, -1);
+    EXPECT_TRUE(A().EngineChannelUsage.test(6));
+    EXPECT_EQ(A().UsingChannels[6], &a);
+    A().AssignEngineChannel(b, 128);
+    A().AssignEngineChannel(b, -1);
+    EXPECT_EQ(b.nAudioChannel, -1);
+}
+
+} // namespace
+
+// ---- Insert-rack presets ----
+
+#include "effects/CargoRackPresets.h"
+#include "foundation/CommandManager.h"
+#include "platform/Exceptions.h"
+
+namespace {
+
+TEST(CargoRackPresetRecordsTest, RecordsUpToTheFirstWithoutControllers) {
+    // "Vox" at 1.5 days with two entries, "Kick" with one, then the end record.
+    std::string zeros28;
+    for (int i = 0; i < 28; ++i) zeros28 += " 00";
+    std::string zeros27;
+    for (int i = 0; i < 27; ++i) zeros27 += " 00";
+    std::string zeros31;
+    for (int i = 0; i < 31; ++i) zeros31 += " 00";
+    const std::string block = "03 56 6f 78" + zeros28 + " 00 00 00 00 00 00 f8 3f  02 00 00 00"
+                              "  80 1f 00 00 00 00 80 3f  0e 1f 02 01 00 00 a0 c1"
+                              "  04 4b 69 63 6b" + zeros27 + " 00 00 00 00 00 00 00 00  01 00 00 00"
+                              "  3f 1f 05 00 00 00 00 40"
+                              "  00" + zeros31 + " 00 00 00 00 00 00 00 00  00 00 00 00";
+    const tCargoRackPresetsArray r = ParseCargoRackPresetRecords(Hex(block));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].Name.str(), "Vox");
+    EXPECT_EQ(r[0].TimeStored, 1.5);
+    ASSERT_EQ(r[0].ControllerCount, 2);
+    EXPECT_EQ(r[0].ControllerData[0].ParameterID, 128);
+    EXPECT_EQ(r[0].ControllerData[0].ModuleID, 31);
+    EXPECT_EQ(r[0].ControllerData[0].Value, 1.0f);
+    EXPECT_EQ(r[0].ControllerData[1].ParameterID, 14);
+    EXPECT_EQ(r[0].ControllerData[1].BandID, 2);
+    EXPECT_EQ(r[0].ControllerData[1].Flags, 1);
+    EXPECT_EQ(r[0].ControllerData[1].Value, -20.0f);
+    EXPECT_EQ(r[1].Name.str(), "Kick");
+    EXPECT_EQ(r[1].ControllerData[0].Value, 2.0f);
+    EXPECT_EQ(FindCargoRackPresetRecord(r, "Kick"), 1);
+    EXPECT_EQ(FindCargoRackPresetRecord(r, "kick"), -1);
+    EXPECT_EQ(FindCargoRackPresetRecord(r, "Vo"), -1);
+    // Cut short: in a record's head, and in its controllers.
+    std::vector<uint8_t> b = Hex(block);
+    EXPECT_THROW(ParseCargoRackPresetRecords(std::span(b).first(20)), EInOutError);
+    EXPECT_THROW(ParseCargoRackPresetRecords(std::span(b).first(50)), EInOutError);
+    // The program carries no records: nothing is loaded.
+    tCargoRackPresetsArray none;
+    LoadCargoRackPresetRecords(none);
+    EXPECT_TRUE(none.empty());
+}
+
+class CargoRackRecallTest : public EffectsFixture {
+protected:
+    void SetUp() override {
+        EffectsFixture::SetUp();
+        Previous = RegisterFXPresetList(&Presets);
+        ::testsupport::tRecCounts counts;
+        counts.Inputs = {2};
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(counts));
+        Console()->AddCargoRack(40);
+        // The FX group made its factory presets: these tests start from an empty list.
+        Presets.Presets.clear();
+        Forms.OnShowWarning = [this](int32_t Screen, const std::string& Text) {
+            Warnings.push_back(std::to_string(Screen) + " " + Text);
+            return true;
+        };
+        Links.OnNetBroadcastCommand = [this](uint16_t Section, uint16_t Sub, int32_t Index, int32_t Value) {
+            Sent.push_back(std::to_string(Section) + " " + std::to_string(Sub) + " " + std::to_string(Index) + " " +
+                           std::to_string(Value));
+        };
+        CommandList().CreateItem(445, 2, "rack type", 0,
+                                 [this](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool) {
+                                     TypeChanges.push_back(std::to_string(Index) + " " + std::to_string(Value));
+                                 },
+                                 0, 0);
+    }
+    void TearDown() override {
+        RegisterFXPresetList(Previous);
+        EffectsFixture::TearDown();
+    }
+    void AddRackPreset(int32_t Type) {
+        Presets.AddUser("rack", 0);
+        Presets.Presets.back().RackType = Type;
+    }
+    static int32_t RackID(int32_t n) { return ctCargoRack * 256 + n; }
+
+    tRecordingPresetList Presets;
+    tFXPresetList* Previous = nullptr;
+    testsupport::tFormCallsDouble Forms;
+    tUpwardOverride<tFormCalls> FormsOver{&Forms};
+    testsupport::tLinkCallsDouble Links;
+    tUpwardOverride<tLinkCalls> LinksOver{&Links};
+    std::vector<std::string> Warnings, Sent, TypeChanges;
+};
+
+TEST_F(CargoRackRecallTest, RecallOntoARackChannel) {
+    AddRackPreset(0);
+    AddRackPreset(1);
+    // Same type: recalled, sent on, session modified.
+    CommandList().Execute(438, 212, 0, RackID(3), true);
+    EXPECT_EQ(Presets.Recalled, std::vector<std::string>{"preset 0 " + std::to_string(RackID(3))});
+    EXPECT_EQ(Sent, std::vector<std::string>{"438 212 0 " + std::to_string(RackID(3))});
+    EXPECT_TRUE(TypeChanges.empty());
+    // Another type that has an engine channel there: the type change is asked for first.
+    CommandList().Execute(438, 212, 1, RackID(5), false);
+    EXPECT_EQ(TypeChanges, std::vector<std::string>{"5 1"});
+    EXPECT_EQ(Sent.size(), 1u);
+    // Out of range and unknown channels: nothing at all.
+    Presets.Recalled.clear();
+    CommandList().Execute(438, 212, 2, RackID(3), true);
+    CommandList().Execute(438, 212, -1, RackID(3), true);
+    CommandList().Execute(438, 212, 0, RackID(45), true);
+    EXPECT_TRUE(Presets.Recalled.empty());
+    EXPECT_EQ(Sent.size(), 1u);
+}
+
+TEST_F(CargoRackRecallTest, ATypeWithoutEngineChannelIsRefusedWithAWarning) {
+    AddRackPreset(1);
+    AddRackPreset(5);
+    Console()->FindChannelID(static_cast<uint16_t>(RackID(33)))->DataRec.Preset.Item = nullptr;
+    CommandList().Execute(438, 212, 0, RackID(33), true);
+    CommandList().Execute(438, 212, 1, RackID(2), true);
+    EXPECT_EQ(Warnings, (std::vector<std::string>{
+                            "0 Tovu 6 not available\r\nUnable to recall CargoRack processing\r\nMaximum Tovu 6s in use",
+                            "0  not available\r\nUnable to recall CargoRack processing\r\nMaximum s in use"}));
+    EXPECT_TRUE(Presets.Recalled.empty());
+    EXPECT_TRUE(TypeChanges.empty());
+    EXPECT_TRUE(Sent.empty());
+}
+
+TEST_F(CargoRackRecallTest, TheEvenChannelOfAPairRecallsTheOddOneToo) {
+    AddRackPreset(0);
+    Console()->FindChannelID(static_cast<uint16_t>(RackID(6)))->DataRec.GangMember = 3;
+    Console()->FindChannelID(static_cast<uint16_t>(RackID(7)))->DataRec.GangMember = 3;
+    CommandList().Execute(438, 212, 0, RackID(6), false);
+    CommandList().Execute(438, 212, 0, RackID(7), false);
+    EXPECT_EQ(Presets.Recalled, (std::vector<std::string>{"preset 0 " + std::to_string(RackID(6)),
+                                                           "preset 0 " + std::to_string(RackID(7)),
+                                                           "preset 0 " + std::to_string(RackID(7))}));
+}
+
+} // namespace
