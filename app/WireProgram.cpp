@@ -1,6 +1,7 @@
 #include "app/WireProgram.h"
 
 #include "foundation/SessionState.h"
+#include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
 #include "platform/Forms.h"
@@ -40,6 +41,8 @@ tProgressFormDisplay& ProgressFormDisplay() {
 void WireProgram() {
     RegisterProcessingModules();
     RegisterLoadProgress(&ProgressFormDisplay());
+    RegisterMacroSectionOwners();
+    RegisterMacroServices();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

@@ -1,5 +1,6 @@
 #include "foundation/ChannelServices.h"
 
+#include <array>
 #include <utility>
 
 #include "foundation/Channel.h"
@@ -19,6 +20,8 @@ struct tHooks {
     tCargoRackServices* CargoRack = nullptr;
     tVantleServices* Vantle = nullptr;
     tListServices* Lists = nullptr;
+    // Per list; one set here answers for its list before Lists.
+    std::array<tListServices*, 5> ListsOf{};
     tPresetServices* Presets = nullptr;
 };
 
@@ -103,16 +106,27 @@ void VantleSetChannelsAvailable(int32_t n) {
 
 tListServices* RegisterListServices(tListServices* Services) { return std::exchange(Hooks().Lists, Services); }
 
-bool RefListExists(tRefList List) { return Hooks().Lists && Hooks().Lists->Exists(List); }
+tListServices* RegisterListServices(tRefList List, tListServices* Services) {
+    return std::exchange(Hooks().ListsOf.at(static_cast<size_t>(List)), Services);
+}
 
-int32_t RefListCount(tRefList List) { return RefListExists(List) ? Hooks().Lists->Count(List) : 0; }
+namespace {
+tListServices* ListsFor(tRefList List) {
+    if (tListServices* s = Hooks().ListsOf.at(static_cast<size_t>(List))) return s;
+    return Hooks().Lists;
+}
+} // namespace
+
+bool RefListExists(tRefList List) { return ListsFor(List) && ListsFor(List)->Exists(List); }
+
+int32_t RefListCount(tRefList List) { return RefListExists(List) ? ListsFor(List)->Count(List) : 0; }
 
 tListItem* RefListItem(tRefList List, int32_t Index) {
-    return RefListExists(List) ? Hooks().Lists->Item(List, Index) : nullptr;
+    return RefListExists(List) ? ListsFor(List)->Item(List, Index) : nullptr;
 }
 
 int32_t RefListIndexOf(tRefList List, const tListItem* Item) {
-    return RefListExists(List) ? Hooks().Lists->IndexOf(List, Item) : -1;
+    return RefListExists(List) ? ListsFor(List)->IndexOf(List, Item) : -1;
 }
 
 // ---- Presets

@@ -189,6 +189,9 @@ public:
 };
 // Unregistered: no list exists.
 tListServices* RegisterListServices(tListServices* Services);
+// The services of one list (they answer for it before those of every list); returns the
+// ones before.
+tListServices* RegisterListServices(tRefList List, tListServices* Services);
 bool RefListExists(tRefList List);
 int32_t RefListCount(tRefList List);
 tListItem* RefListItem(tRefList List, int32_t Index);

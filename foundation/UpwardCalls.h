@@ -559,6 +559,12 @@ public:
     virtual void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& /*NewID*/) {
         NoteUnregisteredCall("Macros.RemapMacroTriggers");
     }
+    // Every macro's colour becomes NewColour of it (the LCD palettes of another model).
+    virtual void ConvertMacroColours(const std::function<TColor(TColor)>& /*NewColour*/) {
+        NoteUnregisteredCall("Macros.ConvertMacroColours");
+    }
+    // No surface rotary keeps an encoder of its own (the default and infinity assignments).
+    virtual void ClearDefaultEncoderAssignments() { NoteUnregisteredCall("Macros.ClearDefaultEncoderAssignments"); }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 

@@ -54,7 +54,7 @@ const tWiring kWiring[] = {
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, false},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, false},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, false},
-    {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, false},
+    {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, false},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
