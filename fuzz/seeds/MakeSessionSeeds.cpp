@@ -12,6 +12,9 @@
 #include "foundation/Group.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/SessionState.h"
+#include "macros/ChMacroData.h"
+#include "macros/EncoderData.h"
+#include "macros/MacroData.h"
 #include "platform/MessageProc.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
@@ -31,6 +34,8 @@ struct tSeed {
     uint8_t FileType;   // the console type of the file
     bool Theatre;
     tSession211 Session;
+    // The macro, encoder and channel macro sections, naming channels.
+    bool Macros = false;
 };
 
 constexpr tSeed Seeds[] = {
@@ -42,6 +47,7 @@ constexpr tSeed Seeds[] = {
     {"zx5-on-solvane5", 24, 19, false, tSession211::UsingPool},
     {"zx9-own-values", 16, 16, false, tSession211::OwnValues},
     {"solvane8-using-pool", 26, 26, false, tSession211::UsingPool},
+    {"zx7-macros", 14, 14, false, tSession211::Written, true},
 };
 
 tConsoleRec SmallRec(bool Theatre) {
@@ -57,6 +63,48 @@ tConsoleRec SmallRec(bool Theatre) {
     return r;
 }
 
+// A conditional macro on input 2 with a float command, an encoder and a channel macro on
+// input 1's slots, and the default encoders on the rotaries.
+void SetUpMacros() {
+    tConsole* console = Console();
+    tChannel* in1 = console ? console->FindChannelID(256) : nullptr;
+    tMacroRec* m = MacrosList().CreateItem(0);
+    m->AssignedType = 60;
+    tMacroTriggerRec t;
+    t.ControlID.Parameter = 34;
+    t.ControlID.Module = 12;
+    t.ControlID.SetIDhi(257);
+    t.AssignedType = 60;
+    t.ConditionalValue = 1.0f;
+    AddToMacroTriggerList(m, *m->TriggerList->CreateItem(0, &t));
+    tMacroCommandRec c;
+    c.SetCommandGroup(1);
+    c.SetDataType(mdtFloat);
+    c.SetFloatValue(0.5f);
+    m->CommandList->CreateItem(0, &c);
+    tMacroCommandRec text;
+    text.SetCommandGroup(1861);
+    text.SetStringValue("a set list");
+    m->CommandList->CreateItem(1, &text);
+    tChMacroRec* cm = ChMacrosList().CreateItem(0, 0, false);
+    cm->CommandList->CreateItem(0, nullptr)->SetIndex(-1);
+    if (in1) {
+        EncodersList().AssignToChannel(1, in1, 0);
+        in1->DataRec.ButtonMacros[2].Item = cm;
+    }
+}
+
+void AddMacroSections(tSessionBuilder& b) {
+    auto section = [](void (*Store)(tPXStream&)) {
+        tPXStream S;
+        Store(S);
+        return S.Bytes();
+    };
+    b.Add(MacrosListObjectID, section(StoreMacrosSection));
+    b.Add(EncodersListObjectID, section(StoreEncodersSection));
+    b.Add(ChMacrosListObjectID, section(StoreChMacrosSection));
+}
+
 std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
     ResetSession();
     Session().ConsoleType = Seed.FileType;
@@ -67,6 +115,8 @@ std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
         if (tGroup* g = console.FindGroup(static_cast<uint8_t>(t))) console.FreeItem(g);
     ConsoleMapGlobals().ConsoleRec = rec;
     snaptest::TakeSharedSnapshots(SnapshotList(), 2, 3);
+    // Before the console section is written: it stores the slots' positions.
+    if (Seed.Macros) SetUpMacros();
 
     tSessionBuilder b;
     b.ConsoleType = Seed.FileType;
@@ -83,6 +133,7 @@ std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
         b.Add(211, S.Bytes());
     }
     b.AddLayout();
+    if (Seed.Macros) AddMacroSections(b);
     return b.Bytes();
 }
 
@@ -94,6 +145,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetMessageProc([](const std::string&) {});
+    // The sections above the session library have their owners, as in the fuzz target.
+    RegisterMacroSectionOwners();
+    RegisterMacroServices();
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     int result = 0;
