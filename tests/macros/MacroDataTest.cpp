@@ -2,6 +2,10 @@
 // list operations and the hash total.
 #include <gtest/gtest.h>
 
+#include "app/WireProgram.h"
+#include "foundation/Channel.h"
+#include "foundation/Group.h"
+#include "foundation/UpwardCalls.h"
 #include "macros/MacroData.h"
 #include "platform/Exceptions.h"
 #include "snapshots/SnapshotData.h"
@@ -275,6 +279,60 @@ TEST_F(MacroFixture, CommandValuesAreTypedValues) {
     tReading S("14 00 e6 00 00 00 00 00 00 00 00 00 00 04 ff 41 42 43 44 45");
     auto r = tMacroCommandRec::Read(S);
     EXPECT_EQ(r->StringValue(), "ABCDE");
+}
+
+} // namespace
+} // namespace zx
+
+namespace zx {
+namespace {
+
+using macrotest::MacroFixture;
+using macrotest::tReading;
+
+// Sessions 501..1899 kept a channel's fader and mute macros as indexes in its record: they
+// become conditions of those macros.
+TEST_F(MacroFixture, OldChannelMacroIndexesBecomeConditions) {
+    tConsole& c = Create(14, treetest::SmallRec());
+    tChannel& in3 = *c.FindChannelID(258);
+    tChannel& matrixIn = *c.FindGroup(ctMatrixInputs)->Items(0);
+    in3.DataRec.FaderUpMacro.Stored = 1;
+    in3.DataRec.MuteOnMacro.Stored = 0;
+    in3.DataRec.MuteOffMacro.Stored = 7;          // no such macro
+    matrixIn.DataRec.MuteOnMacro.Stored = 0;      // a channel type without these macros
+    const std::string two = "02 00 00 00"
+                            "01 00" + macrotest::NameHex("a") + "00 00 00 00 00 00" + "00 00 00 00"
+                            "02 00" + macrotest::NameHex("b") + "00 00 00 00 00 00" + "00 00 00 00"
+                            "02 00 00 00";
+    tReading S(two, 1000);
+    auto list = tMacrosList::Load(S);
+    const tMacroRec& a = *list->Macro(0);
+    const tMacroRec& b = *list->Macro(1);
+    ASSERT_EQ(a.TriggerList->Count(), 1);
+    const tMacroTriggerRec& mute = *a.TriggerList->Items(0);
+    EXPECT_EQ(mute.ChannelID(), 258);
+    EXPECT_EQ(mute.ControlID.Parameter, 34);
+    EXPECT_EQ(mute.ControlID.Module, 12);
+    EXPECT_EQ(mute.AssignedType, 60);
+    EXPECT_FLOAT_EQ(mute.ConditionalValue, 1.0f);
+    ASSERT_EQ(b.TriggerList->Count(), 1);
+    EXPECT_EQ(b.TriggerList->Items(0)->ControlID.Parameter, 33);
+    EXPECT_EQ(b.TriggerList->Items(0)->AssignedType, 20);
+    EXPECT_EQ(in3.DataRec.FaderUpMacro.Item, &b);
+    EXPECT_EQ(in3.DataRec.MuteOnMacro.Item, &a);
+    EXPECT_TRUE(in3.DataRec.MuteOffMacro.IsNull());
+    EXPECT_TRUE(matrixIn.DataRec.MuteOnMacro.IsNull());
+    EXPECT_EQ(MacroData().MacroTriggerIndex->size(), 2u);
+}
+
+// The conversion's palette step maps the colours of the session's macros.
+TEST_F(MacroFixture, TheWiredColourMappingReachesTheMacros) {
+    WireProgram();
+    MacrosList().CreateItem(0)->Colour = 0xB4A100;
+    MacrosList().CreateItem(1)->Colour = 0x123456;
+    MacroCalls().ConvertMacroColours([](TColor c) { return c == 0xB4A100 ? TColor(0xFFE81A) : TColor(0x808080); });
+    EXPECT_EQ(MacrosList().Macro(0)->Colour, 0xFFE81Au);
+    EXPECT_EQ(MacrosList().Macro(1)->Colour, 0x808080u);
 }
 
 } // namespace
