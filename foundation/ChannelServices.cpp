@@ -20,8 +20,8 @@ struct tHooks {
     tCargoRackServices* CargoRack = nullptr;
     tVantleServices* Vantle = nullptr;
     tListServices* Lists = nullptr;
-    // Per list; one set here answers for its list before Lists.
-    std::array<tListServices*, 5> ListsOf{};
+    // One list's own services, asked before Lists.
+    std::array<tListServices*, 5> ListOf{};
     tPresetServices* Presets = nullptr;
 };
 
@@ -107,26 +107,31 @@ void VantleSetChannelsAvailable(int32_t n) {
 tListServices* RegisterListServices(tListServices* Services) { return std::exchange(Hooks().Lists, Services); }
 
 tListServices* RegisterListServices(tRefList List, tListServices* Services) {
-    return std::exchange(Hooks().ListsOf.at(static_cast<size_t>(List)), Services);
+    return std::exchange(Hooks().ListOf[static_cast<size_t>(List)], Services);
 }
 
 namespace {
-tListServices* ListsFor(tRefList List) {
-    if (tListServices* s = Hooks().ListsOf.at(static_cast<size_t>(List))) return s;
+
+tListServices* ListServicesOf(tRefList List) {
+    if (tListServices* own = Hooks().ListOf[static_cast<size_t>(List)]) return own;
     return Hooks().Lists;
 }
+
 } // namespace
 
-bool RefListExists(tRefList List) { return ListsFor(List) && ListsFor(List)->Exists(List); }
+bool RefListExists(tRefList List) {
+    tListServices* s = ListServicesOf(List);
+    return s && s->Exists(List);
+}
 
-int32_t RefListCount(tRefList List) { return RefListExists(List) ? ListsFor(List)->Count(List) : 0; }
+int32_t RefListCount(tRefList List) { return RefListExists(List) ? ListServicesOf(List)->Count(List) : 0; }
 
 tListItem* RefListItem(tRefList List, int32_t Index) {
-    return RefListExists(List) ? ListsFor(List)->Item(List, Index) : nullptr;
+    return RefListExists(List) ? ListServicesOf(List)->Item(List, Index) : nullptr;
 }
 
 int32_t RefListIndexOf(tRefList List, const tListItem* Item) {
-    return RefListExists(List) ? ListsFor(List)->IndexOf(List, Item) : -1;
+    return RefListExists(List) ? ListServicesOf(List)->IndexOf(List, Item) : -1;
 }
 
 // ---- Presets

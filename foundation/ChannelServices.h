@@ -189,8 +189,7 @@ public:
 };
 // Unregistered: no list exists.
 tListServices* RegisterListServices(tListServices* Services);
-// The services of one list (they answer for it before those of every list); returns the
-// ones before.
+// The services of one list alone, asked before those above; returns the previous ones.
 tListServices* RegisterListServices(tRefList List, tListServices* Services);
 bool RefListExists(tRefList List);
 int32_t RefListCount(tRefList List);

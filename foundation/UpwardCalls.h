@@ -546,6 +546,8 @@ public:
     virtual void FireMacro(int32_t /*Index*/, bool /*FromNetwork*/) { NoteUnregisteredCall("Macros.FireMacro"); }
     // The recorder link, when enabled, hears of the current snapshot.
     virtual void AnnounceCurrentSnapshot() { NoteUnregisteredCall("Macros.AnnounceCurrentSnapshot"); }
+    // No surface rotary keeps an encoder of its own (the default and infinity assignments).
+    virtual void ClearDefaultEncoderAssignments() { NoteUnregisteredCall("Macros.ClearDefaultEncoderAssignments"); }
     // A fader or mute macro of a channel fired.
     virtual void FaderMacroTriggered(tListItem& /*Macro*/, int32_t /*Lower*/, int32_t /*Upper*/) {
         NoteUnregisteredCall("Macros.FaderMacroTriggered");
@@ -559,12 +561,10 @@ public:
     virtual void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& /*NewID*/) {
         NoteUnregisteredCall("Macros.RemapMacroTriggers");
     }
-    // Every macro's colour becomes NewColour of it (the LCD palettes of another model).
-    virtual void ConvertMacroColours(const std::function<TColor(TColor)>& /*NewColour*/) {
-        NoteUnregisteredCall("Macros.ConvertMacroColours");
+    // The LCD palette changed: every macro's colour becomes NewColour (its old colour).
+    virtual void MapMacroColours(const std::function<uint32_t(uint32_t)>& /*NewColour*/) {
+        NoteUnregisteredCall("Macros.MapMacroColours");
     }
-    // No surface rotary keeps an encoder of its own (the default and infinity assignments).
-    virtual void ClearDefaultEncoderAssignments() { NoteUnregisteredCall("Macros.ClearDefaultEncoderAssignments"); }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 

@@ -79,7 +79,7 @@ public:
         RebuildChMacroChannelsIndex();
     }
 
-    void ConvertMacroColours(const std::function<TColor(TColor)>& NewColour) override {
+    void MapMacroColours(const std::function<uint32_t(uint32_t)>& NewColour) override {
         for (tMacroRec* m : MacrosList()) m->Colour = NewColour(m->Colour);
     }
 

@@ -330,7 +330,7 @@ TEST_F(MacroFixture, TheWiredColourMappingReachesTheMacros) {
     WireProgram();
     MacrosList().CreateItem(0)->Colour = 0xB4A100;
     MacrosList().CreateItem(1)->Colour = 0x123456;
-    MacroCalls().ConvertMacroColours([](TColor c) { return c == 0xB4A100 ? TColor(0xFFE81A) : TColor(0x808080); });
+    MacroCalls().MapMacroColours([](uint32_t c) { return c == 0xB4A100 ? TColor(0xFFE81A) : TColor(0x808080); });
     EXPECT_EQ(MacrosList().Macro(0)->Colour, 0xFFE81Au);
     EXPECT_EQ(MacrosList().Macro(1)->Colour, 0x808080u);
 }
