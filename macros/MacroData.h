@@ -70,7 +70,7 @@ protected:
 };
 
 // The version conversions that commands of sessions before 900 and 967 need (controller
-// commands only); ValueAt is the offset of the 4-byte value.
+// commands only); Value points at the command's 4 value bytes.
 void UpgradeCommandValue(uint16_t Version, uint16_t& CommandGroup, tControlID& ID, uint8_t* Value);
 
 // ---- Records ----
