@@ -8,6 +8,7 @@
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
 #include "links/IODevices.h"
+#include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
 #include "platform/Forms.h"
@@ -61,6 +62,8 @@ void WireProgram() {
     RegisterIODeviceSectionOwner();
     RegisterSurfaceSectionOwners();
     RegisterSettingsSectionOwners();
+    RegisterMacroSectionOwners();
+    RegisterMacroServices();
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

@@ -599,6 +599,8 @@ public:
     virtual void FireMacro(int32_t /*Index*/, bool /*FromNetwork*/) { NoteUnregisteredCall("Macros.FireMacro"); }
     // The recorder link, when enabled, hears of the current snapshot.
     virtual void AnnounceCurrentSnapshot() { NoteUnregisteredCall("Macros.AnnounceCurrentSnapshot"); }
+    // No surface rotary keeps an encoder of its own (the default and infinity assignments).
+    virtual void ClearDefaultEncoderAssignments() { NoteUnregisteredCall("Macros.ClearDefaultEncoderAssignments"); }
     // A fader or mute macro of a channel fired.
     virtual void FaderMacroTriggered(tListItem& /*Macro*/, int32_t /*Lower*/, int32_t /*Upper*/) {
         NoteUnregisteredCall("Macros.FaderMacroTriggered");
@@ -611,6 +613,10 @@ public:
     // Channels were renumbered: every trigger's channel ID becomes NewID (its old ID).
     virtual void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& /*NewID*/) {
         NoteUnregisteredCall("Macros.RemapMacroTriggers");
+    }
+    // The LCD palette changed: every macro's colour becomes NewColour (its old colour).
+    virtual void MapMacroColours(const std::function<uint32_t(uint32_t)>& /*NewColour*/) {
+        NoteUnregisteredCall("Macros.MapMacroColours");
     }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }

@@ -273,7 +273,8 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
     if (source == 26) MoveMasterFloatingMetersForClassic();
 
     if (tConsole* console = Console()) CheckInsertSwitches(*console);
-    // No encoder list is kept in this program: there is no default assignment to clear.
+    // The destination's surfaces are other ones: no rotary keeps an encoder of its own.
+    MacroCalls().ClearDefaultEncoderAssignments();
     Progress.Position(80);
 }
 

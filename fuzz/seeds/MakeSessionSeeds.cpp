@@ -14,6 +14,9 @@
 #include "foundation/Group.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/SessionState.h"
+#include "macros/ChMacroData.h"
+#include "macros/EncoderData.h"
+#include "macros/MacroData.h"
 #include "platform/MessageProc.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
@@ -38,6 +41,8 @@ struct tSeed {
     // presets, solo mix matrix).
     bool Monitoring = false;
     bool HardwareSections = false;
+    // The macro, encoder and channel macro sections, naming channels.
+    bool Macros = false;
 };
 
 constexpr tSeed Seeds[] = {
@@ -52,6 +57,7 @@ constexpr tSeed Seeds[] = {
     {"zx7-monitoring", 14, 14, false, tSession211::OwnValues, true},
     {"zx7-devices-and-settings", 14, 14, false, tSession211::Written, false, true},
     {"zx7-devices-and-settings-on-solvane3", 23, 14, false, tSession211::Written, false, true},
+    {"zx7-macros", 14, 14, false, tSession211::Written, false, false, true},
 };
 
 // One mono leg: signal 0x05000000, node 0 at 1.0 (the 96 node bytes after the record length).
@@ -162,6 +168,46 @@ std::vector<uint8_t> CopyAudioSection() {
     const uint8_t last[4] = {0, 0, 0, 0};
     S.WriteLen(last, 4);
     return S.Bytes();
+// A conditional macro on input 2 with a float command, an encoder and a channel macro on
+// input 1's slots, and the default encoders on the rotaries.
+void SetUpMacros() {
+    tConsole* console = Console();
+    tChannel* in1 = console ? console->FindChannelID(256) : nullptr;
+    tMacroRec* m = MacrosList().CreateItem(0);
+    m->AssignedType = 60;
+    tMacroTriggerRec t;
+    t.ControlID.Parameter = 34;
+    t.ControlID.Module = 12;
+    t.ControlID.SetIDhi(257);
+    t.AssignedType = 60;
+    t.ConditionalValue = 1.0f;
+    AddToMacroTriggerList(m, *m->TriggerList->CreateItem(0, &t));
+    tMacroCommandRec c;
+    c.SetCommandGroup(1);
+    c.SetDataType(mdtFloat);
+    c.SetFloatValue(0.5f);
+    m->CommandList->CreateItem(0, &c);
+    tMacroCommandRec text;
+    text.SetCommandGroup(1861);
+    text.SetStringValue("a set list");
+    m->CommandList->CreateItem(1, &text);
+    tChMacroRec* cm = ChMacrosList().CreateItem(0, 0, false);
+    cm->CommandList->CreateItem(0, nullptr)->SetIndex(-1);
+    if (in1) {
+        EncodersList().AssignToChannel(1, in1, 0);
+        in1->DataRec.ButtonMacros[2].Item = cm;
+    }
+}
+
+void AddMacroSections(tSessionBuilder& b) {
+    auto section = [](void (*Store)(tPXStream&)) {
+        tPXStream S;
+        Store(S);
+        return S.Bytes();
+    };
+    b.Add(MacrosListObjectID, section(StoreMacrosSection));
+    b.Add(EncodersListObjectID, section(StoreEncodersSection));
+    b.Add(ChMacrosListObjectID, section(StoreChMacrosSection));
 }
 
 std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
@@ -174,6 +220,8 @@ std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
         if (tGroup* g = console.FindGroup(static_cast<uint8_t>(t))) console.FreeItem(g);
     ConsoleMapGlobals().ConsoleRec = rec;
     snaptest::TakeSharedSnapshots(SnapshotList(), 2, 3);
+    // Before the console section is written: it stores the slots' positions.
+    if (Seed.Macros) SetUpMacros();
 
     tSessionBuilder b;
     b.ConsoleType = Seed.FileType;
@@ -202,6 +250,7 @@ std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
         b.Add(208, Block(48, {1, 0x80}));
         b.Add(227, Block(21, Hex("03 00 10 00 00 02 01 03 a1 a2 05 06 01 a5 a4 04 01 00 a7 01 01")));
     }
+    if (Seed.Macros) AddMacroSections(b);
     return b.Bytes();
 }
 
@@ -213,6 +262,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetMessageProc([](const std::string&) {});
+    // The sections above the session library have their owners, as in the fuzz target.
+    RegisterMacroSectionOwners();
+    RegisterMacroServices();
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     int result = 0;

@@ -1,0 +1,126 @@
+#pragma once
+// The assignable encoders: encoder records with their commands, the session's encoder list
+// (section 253) and the encoders' assignments to surface rotaries and channels.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "macros/MacroData.h"
+
+namespace zx {
+
+class tChannel;
+class tController;
+
+inline constexpr uint16_t EncodersListObjectID = 253;
+
+// One command of an encoder (16 bytes when made).
+class tEncoderCommandRec : public tCommandBlock {
+public:
+    static constexpr uint16_t HeaderSize = 15;
+    static constexpr uint16_t MinSize = 16;
+
+    explicit tEncoderCommandRec(uint16_t aSize = MinSize) : tCommandBlock(MinSize, aSize) {}
+    static std::unique_ptr<tEncoderCommandRec> Read(tPXStream& S);
+
+    uint16_t CommandGroup() const { return U16(2); }
+    void SetCommandGroup(uint16_t v) { SetU16(2, v); }
+    tControlID ControlID() const { return ControlIDAt(4); }
+    void SetControlID(const tControlID& v) { SetControlIDAt(4, v); }
+    uint16_t ChannelCount() const { return U16(9); }
+    void SetChannelCount(uint16_t v) { SetU16(9, v); }
+    uint16_t MinSubType() const { return U16(11); }
+    void SetMinSubType(uint16_t v) { SetU16(11, v); }
+    uint16_t MaxSubType() const { return U16(13); }
+    void SetMaxSubType(uint16_t v) { SetU16(13, v); }
+
+private:
+    explicit tEncoderCommandRec(std::vector<uint8_t> Block) : tCommandBlock(std::move(Block)) {}
+};
+
+class tEncoderCommandList : public tPXList<tEncoderCommandRec> {
+public:
+    explicit tEncoderCommandList(int aCapacity = 4, const std::string& aDescription = "Encoder CommandList")
+        : tPXList(aCapacity, aDescription) {}
+    static std::unique_ptr<tEncoderCommandList> Load(tPXStream& S);
+
+    tEncoderCommandRec* CreateItem(int32_t AfterIndex, const tEncoderCommandRec* CommandRec);
+    std::unique_ptr<tEncoderCommandRec> LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tEncoderCommandRec& Item) const override;
+    int32_t GetHashTotal() const;
+};
+
+// One encoder; the first three fields (38 bytes) are stored.
+struct tEncoderRec : tListItem {
+    static constexpr size_t StoredSize = 38;
+    uint16_t ID = 0;
+    tShortString<31> Name;
+    TColor LEDColour = 0;
+    std::unique_ptr<tEncoderCommandList> CommandList;
+
+    std::array<uint8_t, StoredSize> ToBytes() const;
+    void FromBytes(const uint8_t* b);
+};
+using pEncoderRec = tEncoderRec*;
+
+// The surfaces and rotaries of the default assignment.
+inline constexpr int32_t EncoderSurfaces = 4;
+inline constexpr int32_t EncoderRotaries = 4;
+
+class tEncodersList : public tPXList<tEncoderRec> {
+public:
+    // The default list: Aux 1 to Aux 4 on the rotaries of every surface.
+    tEncodersList();
+    // Reads section 253 after its object ID.
+    static std::unique_ptr<tEncodersList> Load(tPXStream& S);
+    ~tEncodersList() override;
+
+    // Not owned.
+    std::array<std::array<pEncoderRec, EncoderRotaries>, EncoderSurfaces> DefaultAssignment{};
+    pEncoderRec InfinityAssignment = nullptr;
+    // Run-time only: the controller whose tally drives each encoder switch LED.
+    std::array<std::array<tController*, EncoderRotaries>, EncoderSurfaces> SwitchControllers{};
+
+    void Store(tPXStream& S) const override;
+    std::unique_ptr<tEncoderRec> LoadItem(tPXStream& S) override;
+    void StoreItem(tPXStream& S, const tEncoderRec& Item) const override;
+    void FreeItem(tEncoderRec* Item) override;
+
+    pEncoderRec CreateItem(int32_t AfterIndex);
+    pEncoderRec DuplicateItem(int32_t Index);
+    void DeleteEncoder(int32_t Index);
+    // Null outside the list.
+    pEncoderRec Encoder(int32_t Index) const;
+    // Clears the default and infinity assignments of anEncoder, or every one for null.
+    void ClearDefaultAssignment(pEncoderRec anEncoder);
+    void AssignDefault(int32_t EncoderIndex, int32_t SurfaceIndex, int32_t RotaryIndex);
+    void AssignInfinity(int32_t EncoderIndex);
+    void AssignToChannel(int32_t EncoderIndex, tChannel* aChannel, int32_t RotaryIndex);
+    // Turns the positions the channel records were read with into encoders (none outside
+    // the list), for every channel.
+    void SetChannelEncoderMacros();
+    int32_t GetHashTotal() const;
+
+private:
+    struct tEmpty {};
+    explicit tEncodersList(tEmpty);
+    int32_t PositionOf(const tEncoderRec* e) const { return e ? IndexOf(e) : -1; }
+};
+
+// The session's encoder state.
+struct tEncoderData : tSessionPart {
+    tEncoderData();
+    ~tEncoderData() override;
+    std::unique_ptr<tEncodersList> EncodersList;
+};
+
+tEncoderData& EncoderData();
+tEncodersList& EncodersList();
+void ReplaceEncodersList(std::unique_ptr<tEncodersList> List);
+
+// Section 253.
+void LoadEncodersSection(tPXStream& S);
+void StoreEncodersSection(tPXStream& S);
+
+} // namespace zx

@@ -1,0 +1,114 @@
+// The macro libraries' registrations: their session sections, the lists the channel records
+// refer to and the calls the lower libraries make into them.
+#include <algorithm>
+
+#include "foundation/UpwardCalls.h"
+#include "macros/ChMacroData.h"
+#include "macros/EncoderData.h"
+#include "macros/MacroData.h"
+#include "session/Filing.h"
+
+namespace zx {
+
+namespace {
+
+class tMacroListServices : public tListServices {
+public:
+    bool Exists(tRefList List) override {
+        return List == tRefList::Macros || List == tRefList::Encoders || List == tRefList::ChannelMacros;
+    }
+    int32_t Count(tRefList List) override {
+        switch (List) {
+            case tRefList::Macros: return MacrosList().Count();
+            case tRefList::Encoders: return EncodersList().Count();
+            case tRefList::ChannelMacros: return ChMacrosList().Count();
+            default: return 0;
+        }
+    }
+    tListItem* Item(tRefList List, int32_t Index) override {
+        switch (List) {
+            case tRefList::Macros: return MacrosList().Macro(Index);
+            case tRefList::Encoders: return EncodersList().Encoder(Index);
+            case tRefList::ChannelMacros: return ChMacrosList().ChMacro(Index);
+            default: return nullptr;
+        }
+    }
+    int32_t IndexOf(tRefList List, const tListItem* Item) override {
+        switch (List) {
+            case tRefList::Macros: return MacrosList().IndexOf(dynamic_cast<const tMacroRec*>(Item));
+            case tRefList::Encoders: return EncodersList().IndexOf(dynamic_cast<const tEncoderRec*>(Item));
+            case tRefList::ChannelMacros: return ChMacrosList().IndexOf(dynamic_cast<const tChMacroRec*>(Item));
+            default: return -1;
+        }
+    }
+};
+
+// Builds the trigger index again from the macros' conditions, in list order.
+void RebuildMacroTriggerIndex() {
+    CreateMacroTriggerIndex();
+    for (tMacroRec* m : MacrosList())
+        if (IsConditionalType(m->AssignedType))
+            for (const tMacroTriggerRec* t : *m->TriggerList) AddToMacroTriggerList(m, *t);
+}
+
+class tMacroCallsImpl : public tMacroCalls {
+public:
+    // The lists' own operations for these do nothing.
+    void FaderMacroTriggered(tListItem&, int32_t, int32_t) override {}
+    void MuteMacroTriggered(tListItem&) override {}
+
+    void DeleteMacroTriggersOfChannel(uint16_t ChannelID) override {
+        for (tMacroRec* m : MacrosList()) {
+            tTriggerList& list = *m->TriggerList;
+            for (int32_t i = list.Count() - 1; i >= 0; --i)
+                if (list.Items(i)->ChannelID() == ChannelID) {
+                    RemoveTriggerFromList(*list.Items(i));
+                    list.Delete(i);
+                }
+        }
+        // A key another condition claimed too may have gone with it.
+        RebuildMacroTriggerIndex();
+    }
+
+    void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& NewID) override {
+        for (tMacroRec* m : MacrosList())
+            for (tMacroTriggerRec* t : *m->TriggerList) t->ControlID.SetIDhi(NewID(t->ChannelID()));
+        RebuildMacroTriggerIndex();
+        // The channel index lists channels by ID.
+        CreateChMacroChannelsIndex();
+        RebuildChMacroChannelsIndex();
+    }
+
+    void MapMacroColours(const std::function<uint32_t(uint32_t)>& NewColour) override {
+        for (tMacroRec* m : MacrosList()) m->Colour = NewColour(m->Colour);
+    }
+
+    void ClearDefaultEncoderAssignments() override { EncodersList().ClearDefaultAssignment(nullptr); }
+};
+
+tMacroListServices& ListServices() {
+    static tMacroListServices s;
+    return s;
+}
+
+tMacroCallsImpl& Calls() {
+    static tMacroCallsImpl c;
+    return c;
+}
+
+} // namespace
+
+void RegisterMacroSectionOwners() {
+    RegisterSectionOwner(MacrosListObjectID, {LoadMacrosSection, StoreMacrosSection, {}});
+    // Both lists always exist.
+    RegisterSectionOwner(EncodersListObjectID, {LoadEncodersSection, StoreEncodersSection, [] { return true; }});
+    RegisterSectionOwner(ChMacrosListObjectID, {LoadChMacrosSection, StoreChMacrosSection, [] { return true; }});
+}
+
+void RegisterMacroServices() {
+    for (tRefList l : {tRefList::Macros, tRefList::Encoders, tRefList::ChannelMacros})
+        RegisterListServices(l, &ListServices());
+    tUpward<tMacroCalls>::Register(&Calls());
+}
+
+} // namespace zx
