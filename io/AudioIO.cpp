@@ -6,36 +6,14 @@
 #include "foundation/UpwardCalls.h"
 #include "io/ChannelNames.h"
 #include "io/CopyAudio.h"
+#include "io/IOCalls.h"
 #include "session/Filing.h"
 #include "snapshots/Presets.h"
 
 namespace zx {
 
-namespace {
-
-// The console's socket groups and loads keep the copy-audio presets in step.
-class tAudioIOCalls : public tIOCalls {
-public:
-    void ClearCopyAudioPresets() override { CopyAudioPresetsList().Clear(); }
-    void CopyAudioAddSockets(uint8_t Port) override {
-        if (tCopyAudioPresetsList* l = FindCopyAudioPresetsList()) l->AddSockets(Port);
-    }
-    void CopyAudioRemoveSockets(uint8_t Port) override {
-        if (tCopyAudioPresetsList* l = FindCopyAudioPresetsList()) l->RemoveSockets(Port);
-    }
-    // The I/O screens that would show the change are not part of the converter.
-    void CopyAudioControllerTally(tRTControl& /*Control*/) override {}
-};
-
-tAudioIOCalls& AudioIOCalls() {
-    static tAudioIOCalls calls;
-    return calls;
-}
-
-} // namespace
-
 void RegisterPresetSectionOwners() {
-    tUpward<tIOCalls>::Register(&AudioIOCalls());
+    RegisterIOCalls();
     RegisterListServices(tRefList::Presets, &PresetListServices());
 
     tSectionOwner presets;

@@ -207,7 +207,7 @@ struct tSectionOwner {
     std::function<void(tPXStream&)> Store;
     // Whether a save writes the section (the catalogue's "written when"); empty: as the
     // catalogue row's condition is Always or AutomationOn.
-    std::function<bool()> Written;
+    std::function<bool()> Written = {};
     // A load whose file lacks the section keeps the running session's data: called, before
     // the file's sections are read, with the state the load replaces (Session() is the fresh
     // one). Empty: the fresh state starts without the data.

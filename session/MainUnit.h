@@ -243,13 +243,9 @@ void AddBussToBussMatrixes();
 void CreateTheatreFaderModules();
 // The number of surface fader sections of the destination.
 void SetSurfaceSectionCount();
-// Bank and macro LCD colours between the two colour palettes.
+// Bank and macro LCD colours between the two colour palettes (the macros through their
+// library's MapMacroColours).
 void ConvertLCDColours(uint8_t oldConsoleType);
-// The macros live above the session: their owner registers how every macro's colour is
-// mapped when the palette changes (NewColour of its old colour). Unregistered, the macros
-// keep theirs and the log says so once. Returns the mapper before.
-using tMacroColourMapper = std::function<void(const std::function<uint32_t(uint32_t)>& NewColour)>;
-tMacroColourMapper RegisterMacroColourMapper(tMacroColourMapper Mapper);
 // The highest index 25..1 whose colour in the palette (1 or 2) is the value; 0 when none is.
 int32_t LCDColourIndex(int32_t Palette, uint32_t Colour);
 uint32_t LCDPaletteColour(int32_t Palette, int32_t Index);

@@ -60,13 +60,6 @@ constexpr std::array<std::array<uint32_t, 26>, 2> LCDPalettes = {{
 
 bool UsesSecondPalette(uint8_t ConsoleType) { return IsIn(ConsoleType, {23, 25, 26}); }
 
-tMacroColourMapper& MacroColourMapper() {
-    static tMacroColourMapper mapper;
-    return mapper;
-}
-
-void ResetMacroColourMapper() { MacroColourMapper() = nullptr; }
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MacroColourMapper", &ResetMacroColourMapper);
 
 template <class F> void ForMasterMeters(F&& Apply) {
     tConsole* console = Console();
@@ -80,10 +73,6 @@ template <class F> void ForMasterMeters(F&& Apply) {
 }
 
 } // namespace
-
-tMacroColourMapper RegisterMacroColourMapper(tMacroColourMapper Mapper) {
-    return std::exchange(MacroColourMapper(), std::move(Mapper));
-}
 
 int32_t SetInsertSendType(int32_t Value, uint8_t DestConsoleType) {
     const uint32_t v = static_cast<uint32_t>(Value);
@@ -188,8 +177,7 @@ void ConvertLCDColours(uint8_t oldConsoleType) {
     if (tChannelBanks* banks = ChannelBanks())
         for (tChannelBankRec* bank : *banks) bank->LCDColour = map(bank->LCDColour);
     if (second == UsesSecondPalette(oldConsoleType)) return;
-    if (const tMacroColourMapper& mapper = MacroColourMapper()) mapper(map);
-    else NoteUnregisteredCall("Macros.MapMacroColours");
+    MacroCalls().MapMacroColours(map);
 }
 
 bool IsMeterOverMenu() {

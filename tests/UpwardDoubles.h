@@ -352,6 +352,10 @@ struct tMacroCallsDouble : tMacroCalls {
     tUpwardOverride<tMacroCalls> Registered{this};
     std::function<void(tChannel*)> OnSetEncoderChannel;
     void SetEncoderChannel(tChannel* Channel) override { Call(OnSetEncoderChannel, Channel); }
+    std::function<void(const std::function<uint32_t(uint32_t)>&)> OnMapMacroColours;
+    void MapMacroColours(const std::function<uint32_t(uint32_t)>& NewColour) override {
+        Call(OnMapMacroColours, NewColour);
+    }
     std::function<void(uint16_t)> OnSetChannelMacroChannel;
     void SetChannelMacroChannel(uint16_t ChannelID) override { Call(OnSetChannelMacroChannel, ChannelID); }
     std::function<void(int32_t, bool)> OnFireMacro;

@@ -296,8 +296,8 @@ TEST_F(FilingWriteTest, OneListOfSectionsWithoutOwnerForReaderAndWriter) {
 }
 
 TEST_F(FilingWriteTest, RegisteredOwnersReadAndWriteTheirSectionsInCatalogueOrder) {
-    EXPECT_THROW(RegisterSectionOwner(201, {[](tPXStream&) {}, [](tPXStream&) {}}), std::logic_error);
-    EXPECT_THROW(RegisterSectionOwner(202, {[](tPXStream&) {}, [](tPXStream&) {}}), std::logic_error);
+    EXPECT_THROW(RegisterSectionOwner(201, {[](tPXStream&) {}, [](tPXStream&) {}, {}}), std::logic_error);
+    EXPECT_THROW(RegisterSectionOwner(202, {[](tPXStream&) {}, [](tPXStream&) {}, {}}), std::logic_error);
 
     // Notes (247, after the banks) and gang scope (208, near the end, written only when its
     // owner says so).

@@ -321,9 +321,8 @@ TEST_F(ConvertHardwareSteps, BankAndMacroColoursChangePalette) {
     const uint32_t colours[] = {0x0000C0, 0xB4A100, 0x123456};
     for (uint32_t colour : colours) banks.CreateBank(nullptr)->LCDColour = colour;
     std::vector<uint32_t> macroColours;
-    tMacroColourMapper previous = RegisterMacroColourMapper([&](const std::function<uint32_t(uint32_t)>& Map) {
-        macroColours.push_back(Map(0x00B400));
-    });
+    testsupport::tMacroCallsDouble macros;
+    macros.OnMapMacroColours = [&](const std::function<uint32_t(uint32_t)>& Map) { macroColours.push_back(Map(0x00B400)); };
     Destination(16);
     ConvertLCDColours(23);
     std::vector<uint32_t> after;
@@ -336,7 +335,6 @@ TEST_F(ConvertHardwareSteps, BankAndMacroColoursChangePalette) {
     Destination(16);
     ConvertLCDColours(14);
     EXPECT_TRUE(macroColours.empty());
-    RegisterMacroColourMapper(std::move(previous));
 }
 
 TEST_F(ConvertHardwareSteps, TheatreFadersStartAtTheChannelsFaderLevel) {

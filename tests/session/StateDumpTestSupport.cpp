@@ -307,7 +307,7 @@ const std::vector<std::string>& CoveredUnits() {
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
-        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils", "MacroColourMapper",
+        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils",
         // the devices the engine reports and the device manager's switches, which no load touches
         "IODevices", "IODeviceManagers",
         "FXPresetList", "FXProgramResources",
