@@ -646,9 +646,9 @@ TEST_F(ChannelGridTamblorTest, ALoadedSessionGetsItsTamblorBackWhenAChannelIsKep
     const uint16_t id = 256 + 34 + 2;
     EXPECT_EQ(Total(), 8);
     EXPECT_TRUE(grid->CheckLegal());
-    // Legal and chosen, but saving is not available yet.
+    // Legal and chosen: the session can be saved.
     EXPECT_TRUE(main->SaveValid);
-    EXPECT_FALSE(main->SaveSessionButton->Enabled());
+    EXPECT_TRUE(main->SaveSessionButton->Enabled());
 
     grid->ToggleDeletion(Ch(id), true, false);
     EXPECT_EQ(PreAmp(id), 0.0f);

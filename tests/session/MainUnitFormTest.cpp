@@ -202,15 +202,20 @@ TEST_F(MainUnitForm, DestinationChoiceSetsColumnThresholdAndSaveValid) {
         EXPECT_EQ(MainUnit().DestVariantColumn, c.Column) << int(c.Type) << "/" << int(c.Ext);
         EXPECT_EQ(grid->StereoThreshold, c.Threshold) << int(c.Type) << "/" << int(c.Ext);
         EXPECT_TRUE(f.SaveValid);
-        // Only the chosen button is on; "Save Session" stays disabled whatever the grid says.
+        // Only the chosen button is on.
         EXPECT_EQ(std::count_if(f.ConsoleButtons().begin(), f.ConsoleButtons().end(),
                                 [](tPXButton32* x) { return x->Value() != 0; }),
                   1);
-        EXPECT_FALSE(f.SaveSessionButton->Enabled());
     }
+    // Every section has its owner in the wired program: "Save Session" follows the grid.
+    EXPECT_TRUE(SectionsWithoutOwner().empty());
     f.SetSaveSessionEnabled(true);
+    EXPECT_TRUE(f.SaveSessionButton->Enabled());
+    f.SetSaveSessionEnabled(false);
     EXPECT_FALSE(f.SaveSessionButton->Enabled());
-    EXPECT_FALSE(SaveSessionAllowed(true, true));
+    EXPECT_TRUE(SaveSessionAllowed(true, true));
+    EXPECT_FALSE(SaveSessionAllowed(false, true));
+    EXPECT_FALSE(SaveSessionAllowed(true, false));
 }
 
 TEST_F(MainUnitForm, ClickingTheChosenButtonAgainKeepsItChosen) {
