@@ -149,6 +149,12 @@ tEngineHeader tFXModule::HeaderWith(const tControlID& ControlID, uint8_t Paramet
     return h;
 }
 
+tEngineHeader tFXModule::HeaderMoving(const tControlID& ControlID, int32_t Signal, uint8_t From, uint8_t To) const {
+    tEngineHeader h = tFXModule::GetEngineHeader(ControlID, Signal);
+    if (h.Parameter == From) h.Parameter = To;
+    return h;
+}
+
 tEngineHeader tFXModule::GetEngineHeader(const tControlID& ControlID, int32_t nSignal) const {
     tEngineHeader h = tGraphicEQModule::GetEngineHeader(ControlID, nSignal);
     if (!HasEngineChannel() || EngineHeaderEmpty(h)) return h;
@@ -551,9 +557,7 @@ void tFXEnhancerModule::ListenUpdate() {
 // ==== Chorus and pitch ====
 
 tEngineHeader tFXChorusModule::GetEngineHeader(const tControlID& ControlID, int32_t nSignal) const {
-    tEngineHeader h = tFXModule::GetEngineHeader(ControlID, nSignal);
-    if (h.Parameter == 3) h.Parameter = 5;
-    return h;
+    return HeaderMoving(ControlID, nSignal, 3, 5);
 }
 
 void tFXChorusModule::ProcessOutput(tController& Controller) {
@@ -568,9 +572,7 @@ void tFXChorusModule::ProcessOutput(tController& Controller) {
 }
 
 tEngineHeader tFXPitchModule::GetEngineHeader(const tControlID& ControlID, int32_t nSignal) const {
-    tEngineHeader h = tFXModule::GetEngineHeader(ControlID, nSignal);
-    if (h.Parameter == 11) h.Parameter = 5;
-    return h;
+    return HeaderMoving(ControlID, nSignal, 11, 5);
 }
 
 void tFXPitchModule::ProcessOutput(tController& Controller) {

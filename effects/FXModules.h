@@ -44,6 +44,9 @@ protected:
     void Send(const tEngineHeader& Header, float Value) const;
     // Header for signal 0 with Parameter replaced.
     tEngineHeader HeaderWith(const tControlID& ID, uint8_t Parameter, int32_t Signal = 0) const;
+    // This module's header, with engine parameter From sent as To (a program that keeps one
+    // parameter at another place).
+    tEngineHeader HeaderMoving(const tControlID& ID, int32_t Signal, uint8_t From, uint8_t To) const;
 
 private:
     struct tClaim {

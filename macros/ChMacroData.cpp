@@ -33,17 +33,10 @@ void tChMacroCommandRec::SetStringValue(const std::string& v) {
     SetTextAt(20, v);
 }
 
-std::unique_ptr<tChMacroCommandList> tChMacroCommandList::Load(tPXStream& S) {
-    auto list = std::make_unique<tChMacroCommandList>(0, "ChMacroCommands");
-    list->tPXListBase::Load(S);
-    return list;
-}
+std::unique_ptr<tChMacroCommandList> tChMacroCommandList::Load(tPXStream& S) { return LoadRecordList<tChMacroCommandList>(S, "ChMacroCommands"); }
 
 tChMacroCommandRec* tChMacroCommandList::CreateItem(int32_t AfterIndex, const tChMacroCommandRec* CommandRec) {
-    auto rec = CommandRec ? std::make_unique<tChMacroCommandRec>(*CommandRec) : std::make_unique<tChMacroCommandRec>();
-    tChMacroCommandRec* p = rec.get();
-    Insert(std::clamp(AfterIndex, 0, Count()), std::move(rec));
-    return p;
+    return InsertRecordCopy(*this, AfterIndex, CommandRec);
 }
 
 std::unique_ptr<tChMacroCommandRec> tChMacroCommandList::LoadItem(tPXStream& S) {

@@ -17,24 +17,14 @@ class tChannel;
 inline constexpr uint16_t ChMacrosListObjectID = 254;
 
 // One command of a channel macro (26 bytes when made; a text value makes it longer).
-class tChMacroCommandRec : public tCommandBlock {
+class tChMacroCommandRec : public tChannelCommandBlock {
 public:
     static constexpr uint16_t HeaderSize = 20;
     static constexpr uint16_t MinSize = 26;
 
-    explicit tChMacroCommandRec(uint16_t aSize = MinSize) : tCommandBlock(MinSize, aSize) {}
+    explicit tChMacroCommandRec(uint16_t aSize = MinSize) : tChannelCommandBlock(MinSize, aSize) {}
     static std::unique_ptr<tChMacroCommandRec> Read(tPXStream& S);
 
-    uint16_t CommandGroup() const { return U16(2); }
-    void SetCommandGroup(uint16_t v) { SetU16(2, v); }
-    tControlID ControlID() const { return ControlIDAt(4); }
-    void SetControlID(const tControlID& v) { SetControlIDAt(4, v); }
-    uint16_t ChannelCount() const { return U16(9); }
-    void SetChannelCount(uint16_t v) { SetU16(9, v); }
-    uint16_t MinSubType() const { return U16(11); }
-    void SetMinSubType(uint16_t v) { SetU16(11, v); }
-    uint16_t MaxSubType() const { return U16(13); }
-    void SetMaxSubType(uint16_t v) { SetU16(13, v); }
     int32_t Index() const { return I32(15); }
     void SetIndex(int32_t v) { SetI32(15, v); }
     uint8_t DataType() const { return U8(19); }
@@ -48,7 +38,7 @@ public:
     void SetStringValue(const std::string& v);
 
 private:
-    explicit tChMacroCommandRec(std::vector<uint8_t> Block) : tCommandBlock(std::move(Block)) {}
+    explicit tChMacroCommandRec(std::vector<uint8_t> Block) : tChannelCommandBlock(std::move(Block)) {}
 };
 
 class tChMacroCommandList : public tPXList<tChMacroCommandRec> {

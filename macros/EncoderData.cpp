@@ -29,17 +29,10 @@ std::unique_ptr<tEncoderCommandRec> tEncoderCommandRec::Read(tPXStream& S) {
         new tEncoderCommandRec(ReadBlock(S, HeaderSize, MinSize, "encoder command")));
 }
 
-std::unique_ptr<tEncoderCommandList> tEncoderCommandList::Load(tPXStream& S) {
-    auto list = std::make_unique<tEncoderCommandList>(0, "EncoderCommands");
-    list->tPXListBase::Load(S);
-    return list;
-}
+std::unique_ptr<tEncoderCommandList> tEncoderCommandList::Load(tPXStream& S) { return LoadRecordList<tEncoderCommandList>(S, "EncoderCommands"); }
 
 tEncoderCommandRec* tEncoderCommandList::CreateItem(int32_t AfterIndex, const tEncoderCommandRec* CommandRec) {
-    auto rec = CommandRec ? std::make_unique<tEncoderCommandRec>(*CommandRec) : std::make_unique<tEncoderCommandRec>();
-    tEncoderCommandRec* p = rec.get();
-    Insert(std::clamp(AfterIndex, 0, Count()), std::move(rec));
-    return p;
+    return InsertRecordCopy(*this, AfterIndex, CommandRec);
 }
 
 std::unique_ptr<tEncoderCommandRec> tEncoderCommandList::LoadItem(tPXStream& S) { return tEncoderCommandRec::Read(S); }

@@ -16,27 +16,16 @@ class tController;
 inline constexpr uint16_t EncodersListObjectID = 253;
 
 // One command of an encoder (16 bytes when made).
-class tEncoderCommandRec : public tCommandBlock {
+class tEncoderCommandRec : public tChannelCommandBlock {
 public:
     static constexpr uint16_t HeaderSize = 15;
     static constexpr uint16_t MinSize = 16;
 
-    explicit tEncoderCommandRec(uint16_t aSize = MinSize) : tCommandBlock(MinSize, aSize) {}
+    explicit tEncoderCommandRec(uint16_t aSize = MinSize) : tChannelCommandBlock(MinSize, aSize) {}
     static std::unique_ptr<tEncoderCommandRec> Read(tPXStream& S);
 
-    uint16_t CommandGroup() const { return U16(2); }
-    void SetCommandGroup(uint16_t v) { SetU16(2, v); }
-    tControlID ControlID() const { return ControlIDAt(4); }
-    void SetControlID(const tControlID& v) { SetControlIDAt(4, v); }
-    uint16_t ChannelCount() const { return U16(9); }
-    void SetChannelCount(uint16_t v) { SetU16(9, v); }
-    uint16_t MinSubType() const { return U16(11); }
-    void SetMinSubType(uint16_t v) { SetU16(11, v); }
-    uint16_t MaxSubType() const { return U16(13); }
-    void SetMaxSubType(uint16_t v) { SetU16(13, v); }
-
 private:
-    explicit tEncoderCommandRec(std::vector<uint8_t> Block) : tCommandBlock(std::move(Block)) {}
+    explicit tEncoderCommandRec(std::vector<uint8_t> Block) : tChannelCommandBlock(std::move(Block)) {}
 };
 
 class tEncoderCommandList : public tPXList<tEncoderCommandRec> {

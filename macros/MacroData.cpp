@@ -26,8 +26,6 @@ bool KeepsChannelMacros(uint8_t t) {
 // Channel types whose channel 0 asks the group's first channel for its fader.
 bool AsksFirstChannel(uint8_t t) { return t == 1 || t == 5 || t == 6 || t == 10 || t == 11 || t == 16 || t == 18; }
 
-template <class T> std::unique_ptr<T> Copied(const T& From) { return std::make_unique<T>(From); }
-
 } // namespace
 
 // ==== Command blocks ====
@@ -135,17 +133,10 @@ void tMacroCommandRec::SetStringValue(const std::string& v) {
     SetTextAt(14, v);
 }
 
-std::unique_ptr<tMacroCommandList> tMacroCommandList::Load(tPXStream& S) {
-    auto list = std::make_unique<tMacroCommandList>(0, "MacroCommands");
-    list->tPXListBase::Load(S);
-    return list;
-}
+std::unique_ptr<tMacroCommandList> tMacroCommandList::Load(tPXStream& S) { return LoadRecordList<tMacroCommandList>(S, "MacroCommands"); }
 
 tMacroCommandRec* tMacroCommandList::CreateItem(int32_t AfterIndex, const tMacroCommandRec* CommandRec) {
-    auto rec = CommandRec ? Copied(*CommandRec) : std::make_unique<tMacroCommandRec>();
-    tMacroCommandRec* p = rec.get();
-    Insert(std::clamp(AfterIndex, 0, Count()), std::move(rec));
-    return p;
+    return InsertRecordCopy(*this, AfterIndex, CommandRec);
 }
 
 std::unique_ptr<tMacroCommandRec> tMacroCommandList::LoadItem(tPXStream& S) {
@@ -208,17 +199,10 @@ std::unique_ptr<tMacroTriggerRec> tMacroTriggerRec::Read(tPXStream& S) {
     return std::make_unique<tMacroTriggerRec>(FromBytes(block.data()));
 }
 
-std::unique_ptr<tTriggerList> tTriggerList::Load(tPXStream& S) {
-    auto list = std::make_unique<tTriggerList>(0, "MacroTriggers");
-    list->tPXListBase::Load(S);
-    return list;
-}
+std::unique_ptr<tTriggerList> tTriggerList::Load(tPXStream& S) { return LoadRecordList<tTriggerList>(S, "MacroTriggers"); }
 
 tMacroTriggerRec* tTriggerList::CreateItem(int32_t AfterIndex, const tMacroTriggerRec* TriggerRec) {
-    auto rec = TriggerRec ? Copied(*TriggerRec) : std::make_unique<tMacroTriggerRec>();
-    tMacroTriggerRec* p = rec.get();
-    Insert(std::clamp(AfterIndex, 0, Count()), std::move(rec));
-    return p;
+    return InsertRecordCopy(*this, AfterIndex, TriggerRec);
 }
 
 std::unique_ptr<tMacroTriggerRec> tTriggerList::LoadItem(tPXStream& S) { return tMacroTriggerRec::Read(S); }

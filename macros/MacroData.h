@@ -2,6 +2,7 @@
 // The macro store: macro records with their commands and trigger conditions, the session's
 // macro list (section 248), the trigger index and the list operations that create, copy,
 // move and delete macros.
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -49,6 +50,12 @@ public:
     // Sum of the Size bytes, unsigned.
     uint32_t ByteSum() const;
 
+    // Every command record starts alike: the size, the command group and the controller.
+    uint16_t CommandGroup() const { return U16(2); }
+    void SetCommandGroup(uint16_t v) { SetU16(2, v); }
+    tControlID ControlID() const { return ControlIDAt(4); }
+    void SetControlID(const tControlID& v) { SetControlIDAt(4, v); }
+
 protected:
     explicit tCommandBlock(std::vector<uint8_t> Block) : FBlock(std::move(Block)) {}
     uint8_t U8(size_t At) const { return FBlock[At]; }
@@ -68,6 +75,35 @@ protected:
 
     std::vector<uint8_t> FBlock;
 };
+
+// A command over a range of channels (encoders and channel macros): after the controller,
+// the channel count and the sub-type range.
+class tChannelCommandBlock : public tCommandBlock {
+public:
+    using tCommandBlock::tCommandBlock;
+    uint16_t ChannelCount() const { return U16(9); }
+    void SetChannelCount(uint16_t v) { SetU16(9, v); }
+    uint16_t MinSubType() const { return U16(11); }
+    void SetMinSubType(uint16_t v) { SetU16(11, v); }
+    uint16_t MaxSubType() const { return U16(13); }
+    void SetMaxSubType(uint16_t v) { SetU16(13, v); }
+};
+
+// A record list read from the stream, named for its damaged-file messages.
+template <class L> std::unique_ptr<L> LoadRecordList(tPXStream& S, const std::string& Description) {
+    auto list = std::make_unique<L>(0, Description);
+    list->tPXListBase::Load(S);
+    return list;
+}
+
+// Puts a copy of From (a fresh record when there is none) after AfterIndex, kept within the
+// list; returns it.
+template <class Rec, class L> Rec* InsertRecordCopy(L& List, int32_t AfterIndex, const Rec* From) {
+    auto rec = From ? std::make_unique<Rec>(*From) : std::make_unique<Rec>();
+    Rec* p = rec.get();
+    List.Insert(std::clamp(AfterIndex, 0, List.Count()), std::move(rec));
+    return p;
+}
 
 // The version conversions that commands of sessions before 900 and 967 need (controller
 // commands only); Value points at the command's 4 value bytes.
@@ -92,10 +128,6 @@ public:
     explicit tMacroCommandRec(uint16_t aSize = MinSize) : tCommandBlock(MinSize, aSize) {}
     static std::unique_ptr<tMacroCommandRec> Read(tPXStream& S);
 
-    uint16_t CommandGroup() const { return U16(2); }
-    void SetCommandGroup(uint16_t v) { SetU16(2, v); }
-    tControlID ControlID() const { return ControlIDAt(4); }
-    void SetControlID(const tControlID& v) { SetControlIDAt(4, v); }
     int32_t Index() const { return I32(9); }
     void SetIndex(int32_t v) { SetI32(9, v); }
     uint8_t DataType() const { return U8(13); }

@@ -12,6 +12,7 @@
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/automation/TransportModules.h"
 
 namespace zx {
 
@@ -174,7 +175,10 @@ void ChaseAutomation(int32_t T) {
     const uint16_t flags = TransportState().Flags;
     const bool chasing = (flags & tfChase) != 0;
     if (!chasing) FlushAutomationInput();
-    if (chasing && !(flags & tfLocated) && !PlayGlobals().LocatePending) {
+    // While the transport module has a locate it has not finished, the time code jumps.
+    const tTransportModule* transport = FindTransportModule();
+    const bool locatePending = transport && transport->LocatePending != 0;
+    if (chasing && !(flags & tfLocated) && !locatePending) {
         // Continuous time code: play on.
         PlayAutomation(T);
         return;

@@ -15,8 +15,6 @@ inline constexpr uint16_t tfChase = 0x3000;
 
 // What playback keeps beside the store, program-wide.
 struct tAutomationPlayGlobals {
-    // The transport module has a locate it has not finished.
-    bool LocatePending = false;
     // The snapshot lane was recorded over (read and cleared by the editor).
     bool SnapshotLaneChanged = false;
 };

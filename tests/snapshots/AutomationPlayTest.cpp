@@ -3,6 +3,7 @@
 
 #include "foundation/CommandManager.h"
 #include "snapshots/AutomationPlay.h"
+#include "snapshots/automation/TransportModules.h"
 #include "tests/snapshots/AutomationTestSupport.h"
 
 namespace zx::autotest {
@@ -156,6 +157,22 @@ TEST_F(Play, AChaseSetsEveryControllerToItsValueAtTheTime) {
     TransportState().Flags = tfChase;   // located done: continuous play
     ChaseAutomation(320);
     EXPECT_EQ(b.NextDBValue, 2.0f);
+}
+
+// A locate the transport module has not finished makes the time code jump: the chase sets
+// every controller to its value at the new time instead of playing on.
+TEST_F(Play, AChaseWhileTheTransportLocatesSetsTheValuesAtTheNewTime) {
+    RecordPass();
+    tController& b = InputController(1);
+    TransportState().Flags = tfChase | tfLocated;
+    ChaseAutomation(320);
+    TransportState().Flags = tfChase;
+    TransportModule().LocatePending = tcLocateTo;
+    ChaseAutomation(50);
+    float level;
+    L().GetControllerLevel(50, &b, level);
+    EXPECT_EQ(b.NextDBValue, level);
+    EXPECT_LT(L().PlayEvent->Timecode, 50);
 }
 
 TEST_F(Play, ChasingBeforeAControllersFirstEventGivesItsDefault) {
