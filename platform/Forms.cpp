@@ -11,6 +11,7 @@
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
 #include "platform/QtBridge_p.h"
+#include "platform/UnitState.h"
 
 namespace zx {
 
@@ -349,6 +350,19 @@ TApplication& Application() {
     }
     return *gApplication;
 }
+
+namespace {
+// A form a test left open would own what the next test's forms open (the first form made is
+// the main form).
+[[maybe_unused]] const bool ApplicationResetRegistered = RegisterUnitReset(
+    "Application",
+    [] {
+        if (!gApplication) return;
+        gApplication->DestroyComponents();
+        gApplication->SetMainForm(nullptr);
+    },
+    tResetPhase::Windows);
+} // namespace
 
 void TApplication::Initialize() {
     if (FInitialized) return;

@@ -26,7 +26,7 @@ bool RegisterUnitReset(const char* Unit, tUnitReset Reset, tResetPhase Phase) {
 
 void ResetAllUnits() {
     // By index: a reset may register a unit that it uses for the first time.
-    for (tResetPhase phase : {tResetPhase::Objects, tResetPhase::Values})
+    for (tResetPhase phase : {tResetPhase::Windows, tResetPhase::Objects, tResetPhase::Values})
         for (size_t i = 0; i < Units().size(); ++i)
             if (Units()[i].Phase == phase) Units()[i].Reset();
 }

@@ -10,9 +10,10 @@ namespace zx {
 
 using tUnitReset = void (*)();
 
-// Objects: state holding objects that refer to other units' state (the session's console
-// tree), ended first while what they refer to is still there. Values: everything else.
-enum class tResetPhase : uint8_t { Objects, Values };
+// Windows: the forms the application owns, freed first while everything they show is still
+// there. Objects: state holding objects that refer to other units' state (the session's
+// console tree), ended while what they refer to is still there. Values: everything else.
+enum class tResetPhase : uint8_t { Windows, Objects, Values };
 
 // Registers a unit's reset. Returns true, so that a unit registers while its statics are
 // initialised:  const bool ResetRegistered = RegisterUnitReset("Globals", &ResetGlobals);
