@@ -33,14 +33,19 @@ void RegisterExternalSectionOwners() {
     RegisterSectionOwner(SoftCommandsObjectID, {&LoadSoftCommandsSection, &StoreSoftCommandsSection, {}});
     RegisterSectionOwner(WavesRackTableSectionID, {&LoadWavesRackTableSection, &StoreWavesRackTableSection,
                                                    [] { return WavesLink().WavesEnabled; }});
-    RegisterSectionOwner(FourierPluginMapObjectID,
-                         {&LoadFourierPluginMapSection, &StoreFourierPluginMapSection, [] { return true; }});
-    RegisterSectionOwner(FourierSnapshotListObjectID, {&LoadFourierSnapshotSection, &StoreFourierSnapshotSection,
-                                                       [] { return TransformData().SnapshotCues != nullptr; }});
+    // The engine's lists are kept only while they hold something: the file's directory has room
+    // for 38 sections, fewer than the catalogue has, and an absent list loads as an empty one.
+    RegisterSectionOwner(FourierPluginMapObjectID, {&LoadFourierPluginMapSection, &StoreFourierPluginMapSection,
+                                                    [] { return TransformData().PluginMap.Count() > 0; }});
+    RegisterSectionOwner(FourierSnapshotListObjectID,
+                         {&LoadFourierSnapshotSection, &StoreFourierSnapshotSection, [] {
+                              const auto& cues = TransformData().SnapshotCues;
+                              return cues && cues->Count() > 0;
+                          }});
     RegisterSectionOwner(FourierShowUuidSectionID, {&LoadFourierShowUuidSection, &StoreFourierShowUuidSection,
                                                     [] { return TransformData().FourierShowUuid.IsSet(); }});
-    RegisterSectionOwner(FourierRackListObjectID,
-                         {&LoadFourierRackSection, &StoreFourierRackSection, [] { return true; }});
+    RegisterSectionOwner(FourierRackListObjectID, {&LoadFourierRackSection, &StoreFourierRackSection,
+                                                   [] { return TransformData().Racks.Count() > 0; }});
 }
 
 void WireExternalControl() {

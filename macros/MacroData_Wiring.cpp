@@ -100,9 +100,12 @@ tMacroCallsImpl& Calls() {
 
 void RegisterMacroSectionOwners() {
     RegisterSectionOwner(MacrosListObjectID, {LoadMacrosSection, StoreMacrosSection, {}});
-    // Both lists always exist.
+    // The encoders list always exists and carries the default assignments even without an
+    // encoder; channel macros are kept while there are any (the file's directory has room for
+    // 38 sections, fewer than the catalogue has, and an absent list loads as an empty one).
     RegisterSectionOwner(EncodersListObjectID, {LoadEncodersSection, StoreEncodersSection, [] { return true; }});
-    RegisterSectionOwner(ChMacrosListObjectID, {LoadChMacrosSection, StoreChMacrosSection, [] { return true; }});
+    RegisterSectionOwner(ChMacrosListObjectID,
+                         {LoadChMacrosSection, StoreChMacrosSection, [] { return ChMacrosList().Count() > 0; }});
 }
 
 void RegisterMacroServices() {

@@ -238,6 +238,10 @@ std::span<const uint8_t> HandledSectionIDs();
 
 // A save that failed without an error number of its own.
 inline constexpr int32_t frNotWritten = 103;
+// The load of a file whose console description counts more channels than any model holds.
+inline constexpr const char* DamagedChannelCountsMessage = "Damaged file: the console has more channels than any model";
+// The save of a session that needs more sections than the directory has room for.
+inline constexpr const char* DirectoryFullMessage = "Too many sections for the file directory";
 
 // Stores the running console as a console file (kind 1) or a session (kind 2): the header,
 // the name strings and the catalogue's sections in catalogue order, each through its owner;

@@ -116,6 +116,24 @@ void ConvertRecordBeforeTree(tConsoleRec& R, uint16_t V) {
     if (R.BussingMode >= 4 && !ConsoleTypeIs(14) && !ConsoleTypeIs(19)) R.BussingMode = ConsoleTypeIs(17) ? 8 : 4;
 }
 
+// The channel counts of the file's console description build the tree's modules (every input
+// gets a send to every aux): a count beyond what any model of the family holds is damage, and
+// refused before anything is made.
+void CheckChannelCounts(const tConsoleRec& R) {
+    const struct {
+        const tModeCounts& Counts;
+        int32_t Kind;
+    } kinds[] = {{R.nInputs, 4}, {R.nAuxes, 5}, {R.nGroups, 6}};
+    for (const auto& k : kinds) {
+        uint32_t most = 0;
+        for (const tChannelLimitEntry& e : *ChannelLimitRow(k.Kind))
+            most = std::max<uint32_t>(most, std::max(e.Variant[0], e.Variant[1]));
+        uint32_t total = 0;
+        for (uint16_t n : k.Counts) total += n;
+        if (total > most) throw EInOutError(DamagedChannelCountsMessage);
+    }
+}
+
 // Appends a channel to the group; its modules are made when the console's already are.
 void AppendChannel(tGroup& G, uint16_t ChannelID, bool WithModules) {
     auto ch = std::make_unique<tChannel>(&G, 1, 0, ChannelID);
@@ -289,6 +307,7 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
         ++j;
     }
 
+    CheckChannelCounts(FileRec);
     tConsoleMapGlobals& cg = ConsoleMapGlobals();
     cg.ConsoleRec = FileRec;
     cg.TheatreFlag = FileRec.ExtensionsUsed & extTheatre;

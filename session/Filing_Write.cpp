@@ -211,7 +211,7 @@ tSectionDirectory::~tSectionDirectory() { WState().Directory = FOuter; }
 void tSectionDirectory::Register(uint8_t ObjectID) {
     // The end marker must find a place within the directory.
     const uint16_t limit = ObjectID == 0 ? DirectoryEntries : DirectoryEntries - 1;
-    if (FCount >= limit) throw EInOutError("Too many sections for the file directory");
+    if (FCount >= limit) throw EInOutError(DirectoryFullMessage);
     FHeader.ObjectIDs[FCount] = ObjectID;
     FHeader.ObjectAddresses[FCount] = static_cast<int32_t>(FStream.Position());
     ++FCount;

@@ -3,17 +3,28 @@
 // members shared by two snapshots, for several console types; some also hold the I/O
 // device list, the surface bank settings, spill sets, live security, gang scope and console
 // settings sections. A seed is the running console type's selector byte followed by the
-// session file (see SessionHeaderFuzz.cpp).
+// session file (see SessionHeaderFuzz.cpp). Each seed that loads is also saved again with
+// every setting on that keeps a section (automation, notes, the plug-in rack link, players,
+// the transform identifier), so the corpus holds every section of the catalogue.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/WireProgram.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "expanded_forms/Players.h"
+#include "external/TransformData.h"
+#include "external/WavesLink.h"
 #include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
+#include "foundation/Utils.h"
+#include "platform/Files.h"
+#include "session/SessionNotes.h"
 #include "macros/ChMacroData.h"
 #include "macros/EncoderData.h"
 #include "macros/MacroData.h"
@@ -56,7 +67,7 @@ constexpr tSeed Seeds[] = {
     {"solvane8-using-pool", 26, 26, false, tSession211::UsingPool},
     {"zx7-monitoring", 14, 14, false, tSession211::OwnValues, true},
     {"zx7-devices-and-settings", 14, 14, false, tSession211::Written, false, true},
-    {"zx7-devices-and-settings-on-solvane3", 23, 14, false, tSession211::Written, false, true},
+    {"zx7-devices-and-settings-on-zx7sv", 21, 14, false, tSession211::Written, false, true},
     {"zx7-macros", 14, 14, false, tSession211::Written, false, false, true},
 };
 
@@ -85,6 +96,7 @@ void AddMonitoringSections(tSessionBuilder& B) {
                    " 02 00 01 00"));
     B.Add(236, Hex("ec 00 00 00 00 00"));
     B.Add(237, Hex("ed 00 01 00 00 00 e7 00 01 00 00 00 " + MonoLegHex() + " 01 00 00 00"));
+}
 
 // Two devices (two inputs and one output on MADI port 0, none on the local port).
 constexpr const char* DevicesHex = "fc 00 02 00 00 00 fb 00 0c 00 02 00 00 00 01 00 00 00 0a 00 00 02 15 16 21"
@@ -168,6 +180,8 @@ std::vector<uint8_t> CopyAudioSection() {
     const uint8_t last[4] = {0, 0, 0, 0};
     S.WriteLen(last, 4);
     return S.Bytes();
+}
+
 // A conditional macro on input 2 with a float command, an encoder and a channel macro on
 // input 1's slots, and the default encoders on the rotaries.
 void SetUpMacros() {
@@ -254,6 +268,29 @@ std::vector<uint8_t> SessionBytes(const tSeed& Seed) {
     return b.Bytes();
 }
 
+// The session just loaded, saved with the conditional sections switched on (automation,
+// notes, players, the rack link, the transform identifier: with the seeds' own sections as
+// many as the directory holds); the selector byte asks the fuzz target for automation and
+// the rack link.
+std::vector<uint8_t> SavedWithEverySection(const tSeed& Seed, const std::filesystem::path& Folder) {
+    Shared().NoAutomation = false;
+    WavesLink().WavesEnabled = true;
+    SessionNotesText() = "Band call 14:00\r\nDoors 19:30";
+    TransformData().FourierShowUuid = TUuid{0x0123456789abcdefull, 0xfedcba9876543210ull};
+    if (!PlayersList()) ReplacePlayersList(std::make_unique<tPlayersList>());
+    const std::string file = (Folder / "saving.tmp").string();
+    std::vector<uint8_t> bytes;
+    if (SaveSessionFile(file, fkSession) == 0) {
+        bytes.push_back(static_cast<uint8_t>(Seed.Running - 14 + 14 * 3));
+        const std::vector<uint8_t> saved = ReadFileBytes(file);
+        bytes.insert(bytes.end(), saved.begin(), saved.end());
+    }
+    std::filesystem::remove(file);
+    Shared().NoAutomation = true;
+    WavesLink().WavesEnabled = false;
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -261,12 +298,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s folder\n", argv[0]);
         return 2;
     }
-    SetMessageProc([](const std::string&) {});
-    // The sections above the session library have their owners, as in the fuzz target.
-    RegisterMacroSectionOwners();
-    RegisterMacroServices();
+    SetMessageProc([](const std::string& Text) { std::fprintf(stderr, "  %s\n", Text.c_str()); });
+    // Every section has its owner, as in the fuzz target.
+    WireProgram();
+    std::string versionText;
+    GetFileVersionText("", Shared().ProgramBuild, versionText);
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
+    // The program's folder while the seeds load and save: what a save leaves beside its file
+    // stays out of the corpus.
+    const std::filesystem::path work = std::filesystem::temp_directory_path() / "zx-fuzz-seeds-work";
+    std::filesystem::create_directories(work);
     int result = 0;
     for (const tSeed& seed : Seeds) {
         std::vector<uint8_t> bytes{static_cast<uint8_t>(seed.Running - 14)};
@@ -274,14 +316,24 @@ int main(int argc, char** argv) {
         bytes.insert(bytes.end(), session.begin(), session.end());
         WriteBytes((folder / (std::string(seed.Name) + ".seed")).string(), bytes);
         // A seed that does not load would only test the way out.
-        Session().ConsoleType = seed.Running;
+        SetConsoleFolder(seed.Running, work.string());
         tPXStream S(session);
-        if (LoadSessionStream(S, seed.Name, fkDetect, false) != frLoaded || SnapshotList().Count() != 2 ||
-            SnapshotList().Pool->Count() != 9) {
-            std::fprintf(stderr, "%s: the session and its snapshots do not load\n", seed.Name);
+        const int32_t loaded = LoadSessionStream(S, seed.Name, fkDetect, false);
+        if (loaded != frLoaded || SnapshotList().Count() != 2) {
+            std::fprintf(stderr, "%s: the session and its snapshots do not load (%d, %d snapshots)\n", seed.Name,
+                         int(loaded), int(SnapshotList().Count()));
             result = 1;
+            continue;
         }
+        const std::vector<uint8_t> saved = SavedWithEverySection(seed, work);
+        if (saved.empty()) {
+            std::fprintf(stderr, "%s: the loaded session does not save\n", seed.Name);
+            result = 1;
+            continue;
+        }
+        WriteBytes((folder / (std::string(seed.Name) + "-saved.seed")).string(), saved);
     }
     ResetSession();
+    std::filesystem::remove_all(work);
     return result;
 }

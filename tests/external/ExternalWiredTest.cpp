@@ -118,6 +118,14 @@ TEST_F(ExternalWired, WrittenWhenTheirConditionsHold) {
     EXPECT_EQ(sections.count(238), 0u);
     EXPECT_EQ(sections.count(114), 0u);
     for (uint8_t id : {225, 112, 111, 113}) EXPECT_EQ(sections.count(id), 1u) << int(id);
+
+    // The engine's lists are left out while empty: the directory has room for 38 sections.
+    ClearTransformEngineData();
+    const std::string empty = Folder + "/conditions-empty.ses";
+    ASSERT_EQ(SaveSessionFile(empty, fkSession), 0);
+    const auto left = SavedSections(empty);
+    for (uint8_t id : {112, 111, 113, 114}) EXPECT_EQ(left.count(id), 0u) << int(id);
+    EXPECT_EQ(left.count(225), 1u);
 }
 
 TEST_F(ExternalWired, ConversionKeepsTheEngineDataOnlyForModelsThatHaveIt) {
@@ -138,10 +146,8 @@ TEST_F(ExternalWired, ConversionKeepsTheEngineDataOnlyForModelsThatHaveIt) {
             for (uint8_t id : {112, 111, 114, 113})
                 EXPECT_EQ(ToHex(sections.at(id)), ToHex(Hex(Sections.at(id)))) << int(c.Dest) << " " << int(id);
         } else {
-            EXPECT_EQ(sections.count(114), 0u);
-            EXPECT_EQ(ToHex(sections.at(111)), "6f 00 00 00 00 00");
-            EXPECT_EQ(ToHex(sections.at(112)), "70 00 04 00 00 00 00 00");
-            EXPECT_EQ(ToHex(sections.at(113)), "71 00 04 00 00 00 00 00");
+            // Emptied by the conversion, so left out.
+            for (uint8_t id : {112, 111, 114, 113}) EXPECT_EQ(sections.count(id), 0u) << int(id);
         }
         Form->Free();
         Form = nullptr;

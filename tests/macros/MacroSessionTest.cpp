@@ -138,6 +138,25 @@ TEST_F(MacroSession, ReferencesFollowTheirChannelsThroughAConversion) {
         for (const tEncoderRec* r : surface) EXPECT_EQ(r, nullptr);
 }
 
+// Channel macros are saved while there are any: the directory has room for 38 sections only.
+TEST_F(MacroSession, TheChannelMacroSectionIsSavedWhileThereAreChannelMacros) {
+    TMainForm& f = MakeForm();
+    f.LoadSession(WriteMacroSession("chmacros.ses"));
+    ASSERT_NE(Console(), nullptr);
+    auto saved = [&](const std::string& Name) {
+        const std::string file = Folder + "/" + Name;
+        EXPECT_EQ(SaveSessionFile(file, fkSession), 0);
+        uint8_t kind = fkDetect, type = 0;
+        tFileHeader h;
+        std::string title;
+        EXPECT_EQ(ReadSessionHeader(file, kind, type, h, title), frLoaded);
+        return FindSection(ChMacrosListObjectID, h) > 0;
+    };
+    EXPECT_TRUE(saved("with.ses"));
+    while (ChMacrosList().Count() > 0) ChMacrosList().DeleteChMacro(0);
+    EXPECT_FALSE(saved("without.ses"));
+}
+
 TEST_F(MacroSession, ADamagedMacroSectionLeavesThePreviousSessionLoaded) {
     TMainForm& f = MakeForm();
     const std::string good = WriteMacroSession("good.ses");

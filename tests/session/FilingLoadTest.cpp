@@ -169,6 +169,16 @@ TEST_F(FilingLoadTest, FailedLoadsLeaveTheRunningSessionAsItWas) {
         v[at(layout)] = static_cast<uint8_t>((807 + 4) & 0xFF);
         v[at(layout) + 1] = static_cast<uint8_t>((807 + 4) >> 8);
     });
+    changed("more auxes than any model has", -1, [](std::vector<uint8_t>& v) {
+        // The console description's stereo-mode-5 aux count: 65535 (each input would get a
+        // send to every one of them).
+        v[hoConsoleRec + 18 + 8] = 0xFF;
+        v[hoConsoleRec + 18 + 9] = 0xFF;
+    });
+    changed("inputs one beyond the largest model", -1, [](std::vector<uint8_t>& v) {
+        v[hoConsoleRec + 2] = 0x00;   // 512 mono inputs
+        v[hoConsoleRec + 3] = 0x02;
+    });
     changed("console section cut short", -1, [&](std::vector<uint8_t>& v) {
         // Half the console section goes; the directory is moved to fit.
         const size_t keep = (at(console + 1) - at(console)) / 2;
@@ -195,6 +205,9 @@ TEST_F(FilingLoadTest, FailedLoadsLeaveTheRunningSessionAsItWas) {
         }
         if (r != 13 && r != 14) {
             ASSERT_FALSE(Messages.empty());
+            if (std::string(c.Name).find("than any model") != std::string::npos ||
+                std::string(c.Name).find("largest model") != std::string::npos)
+                EXPECT_EQ(Messages.front(), DamagedChannelCountsMessage);
             if (r == 1201) {
                 EXPECT_EQ(Messages.front().rfind("Invalid Console object: 202 read instead of 201 at position ", 0), 0u);
             }
