@@ -17,6 +17,7 @@
 #include "session/MixFiles.h"
 #include "settings/ConsoleSettings.h"
 #include "surfaces/SpillSets.h"
+#include "ui/DateTime.h"
 #include "ui/KeyPad.h"
 #include "ui/ProgressForms.h"
 
@@ -55,6 +56,7 @@ void WireProgram() {
     RegisterPlayersList();
     RegisterLoadProgress(&ProgressFormDisplay());
     RegisterKeyPads();
+    RegisterDateTimeCommands();
     WireExternalControl();
     RegisterCueSectionOwners();
     RegisterIOCalls();
