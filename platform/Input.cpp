@@ -198,9 +198,11 @@ void PostKeyDown(TWinControl& Target, uint16_t Key, TShiftState Shift) {
     MainThreadQueue().Post([Window = Target.Handle(), Key, Shift] {
         TWinControl* c = FindControl(Window);
         if (!c) return;
+        // Shift is held in the keyboard state only: a modifier in the event itself would stay
+        // in the application's idea of the keyboard after the key has been handled.
         const bool hold = (Shift & ssShift) != 0;
         if (hold) ++HeldShiftKeys();
-        SimulateKey(*c, Key, 0, Shift);
+        SimulateKey(*c, Key, 0, Shift & ~ssShift);
         if (hold) --HeldShiftKeys();
     });
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Grids.h"
 #include "platform/StdCtrls.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/KeyPad.h"
@@ -304,6 +305,62 @@ TEST_F(KeyPads, KeysDoNothingWithoutAnEditor) {
     Flush();
     EXPECT_EQ(editor->Text(), "same");
     EXPECT_FALSE(pad->RepeatKey);
+}
+
+TEST_F(KeyPads, NextGoesOnToTheNextLabelAndShiftedNextBack) {
+    tPXLabel32* first = AddLabel(Main, 100, 300, false, "one");
+    tPXLabel32* second = AddLabel(Main, 300, 300, false, "two");
+    first->Edit();
+    TKeyPadForm* pad = OnlyPad();
+    ASSERT_NE(pad, nullptr);
+    TapKey(*pad, pad->NextButton);
+    Flush();
+    EXPECT_EQ(Indicators32Globals().EditingLabel, second);
+    ASSERT_EQ(OnlyPad(), pad);   // the same keypad goes along
+    EXPECT_EQ(pad->Editor(), second->Editor);
+    // Shift holds for the posted Tab, so the search runs backwards.
+    TapKey(*pad, pad->ShiftRButton);
+    TapKey(*pad, pad->NextButton);
+    Flush();
+    EXPECT_EQ(Indicators32Globals().EditingLabel, first);
+    EXPECT_EQ(pad->Editor(), first->Editor);
+    EXPECT_FALSE(ShiftKeyDown());
+}
+
+TEST_F(KeyPads, AGridsCellEditorGetsEnterThroughTheGridAndShiftTabMovesUp) {
+    auto* grid = Make<TStringGrid>(Main);
+    grid->SetParent(Main);
+    grid->SetBounds(100, 100, 400, 300);
+    auto* cell = Make<tPXEdit32>(grid);
+    cell->SetParent(grid);
+    cell->SetBounds(10, 30, 100, 20);
+    std::vector<uint16_t> keys;
+    std::string chars;
+    grid->OnKeyDown = [&](TObject*, uint16_t& Key, TShiftState) {
+        keys.push_back(Key);
+        Key = 0;
+    };
+    grid->OnKeyPress = [&](TObject*, char& C) {
+        chars += C;
+        C = 0;
+    };
+    ShowKeyPadForEdit(cell, cell->BoundsRect(), false);
+    TKeyPadForm* pad = OnlyPad();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->DataType, kpAlphanumeric);
+    // Backwards out of the cell: the grid moves up at the touch, nothing is posted.
+    TapKey(*pad, pad->ShiftLButton);
+    TapKey(*pad, pad->NextButton);
+    Flush();
+    EXPECT_EQ(keys, std::vector<uint16_t>{VK_UP});
+    EXPECT_TRUE(chars.empty());
+    // OK reaches the grid as a character, once the posted message is handled.
+    TapKey(*pad, pad->ReturnButton);
+    EXPECT_TRUE(chars.empty());
+    Flush();
+    EXPECT_EQ(chars, "\r");
+    EXPECT_EQ(keys.size(), 1u);
+    pad->EditorExit(cell);
 }
 
 // ---- Placement, reuse and modes ----
