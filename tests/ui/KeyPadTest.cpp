@@ -363,6 +363,32 @@ TEST_F(KeyPads, AGridsCellEditorGetsEnterThroughTheGridAndShiftTabMovesUp) {
     pad->EditorExit(cell);
 }
 
+TEST_F(KeyPads, AKeypadOfItsOwnOpensBelowAFormAndTypesIntoAMemo) {
+    auto* form = CreateForm<TForm>(nullptr);
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(50, 40, 300, 200);
+    form->Show();
+    auto* notes = Make<TMemo>(form);
+    notes->SetParent(form);
+    notes->SetBounds(10, 10, 280, 180);
+    TKeyPadForm* pad = ShowKeyPadForm(form, notes);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->Owner(), &Application());
+    EXPECT_EQ(pad->Editor(), notes);
+    const TMonitorInfo monitor = Monitor(MonitorIndexAt({50, 40}));
+    // At the form's left, moved left to fit the monitor's right edge.
+    EXPECT_EQ(pad->Left(), 50 + 800 > monitor.Bounds.Right ? monitor.Bounds.Right - 800 : 50);
+    EXPECT_EQ(pad->Top(), 240 + 280 > monitor.Bounds.Bottom ? 40 - 280 : 240);
+    EXPECT_EQ(pad->Width(), 800);
+    Type(*pad, "hi");
+    TapKey(*pad, pad->SpaceButton);
+    Type(*pad, "5");
+    TapKey(*pad, pad->DelLeftButton);
+    EXPECT_EQ(notes->Text(), "hi \r\n");
+    pad->Free();
+    form->Free();
+}
+
 // ---- Placement, reuse and modes ----
 
 TEST_F(KeyPads, ANumericFieldInANarrowStripGetsItsPadCentredBelowOrAbove) {
