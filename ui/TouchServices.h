@@ -6,12 +6,14 @@
 // and the pop-ups' display time Globals().MessagePopupTime.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "foundation/UpwardCalls.h"
 
 namespace zx {
 
 class TComponent;
+class TControl;
 class TCustomForm;
 class tPXEdit32;
 struct TRect;
@@ -35,6 +37,8 @@ struct tTouchServices {
     std::array<TCustomForm*, 4> SurfaceScreenForms{};
     // Pixels per inch of the expanded forms' scaling; 96, which nothing changes.
     int32_t PixelsPerInch = 96;
+    // Console setting: 1 is the screen layout with the fader scale labels.
+    uint8_t ScreenLayoutFlag = 0;
 };
 tTouchServices& TouchServices();
 
@@ -55,6 +59,19 @@ public:
         NoteUnregisteredCall("Touch.ShowTextKeypad");
     }
     virtual void HideTextKeypad(tPXEdit32* /*Editor*/) { NoteUnregisteredCall("Touch.HideTextKeypad"); }
+    // The touch-turn encoder: the on-screen control it drives (none), handing it a control
+    // touched in TouchArea, and the four lines of its display.
+    virtual TControl* TouchTurnerControl() {
+        NoteUnregisteredCall("Touch.TouchTurnerControl");
+        return nullptr;
+    }
+    virtual void TouchTurnerAssign(TControl* /*Control*/, TControl* /*TouchArea*/) {
+        NoteUnregisteredCall("Touch.TouchTurnerAssign");
+    }
+    virtual void TouchTurnerSetLCD(const std::string& /*Title*/, const std::string& /*Name*/,
+                                   const std::string& /*Line3*/, const std::string& /*Line4*/) {
+        NoteUnregisteredCall("Touch.TouchTurnerSetLCD");
+    }
 };
 inline tTouchCalls& TouchCalls() { return tUpward<tTouchCalls>::Get(); }
 

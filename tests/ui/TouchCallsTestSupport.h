@@ -2,6 +2,8 @@
 // A recording double of the touch toolkit's calls into the keypads and the touch-turn
 // encoder, registered while it lives.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/UpwardDoubles.h"
 #include "ui/TouchServices.h"
@@ -14,6 +16,11 @@ struct tTouchCallsDouble : zx::tTouchCalls {
     std::function<void(zx::TComponent*)> OnTouchTurnerRelease;
     std::function<void(zx::tPXEdit32*, const zx::TRect&, int32_t)> OnShowTextKeypad;
     std::function<void(zx::tPXEdit32*)> OnHideTextKeypad;
+    // The encoder: the control it drives is kept here; Assign and SetLCD are recorded.
+    zx::TControl* TurnerControl = nullptr;
+    zx::TControl* TurnerArea = nullptr;
+    int AssignCount = 0;
+    std::vector<std::string> LCD;
 
     void CloseKeyPads(zx::TCustomForm* f) override { Call(OnCloseKeyPads, f); }
     void TouchTurnerRelease(zx::TComponent* f) override { Call(OnTouchTurnerRelease, f); }
@@ -21,6 +28,16 @@ struct tTouchCallsDouble : zx::tTouchCalls {
         Call(OnShowTextKeypad, e, r, Flags);
     }
     void HideTextKeypad(zx::tPXEdit32* e) override { Call(OnHideTextKeypad, e); }
+    zx::TControl* TouchTurnerControl() override { return TurnerControl; }
+    void TouchTurnerAssign(zx::TControl* Control, zx::TControl* Area) override {
+        TurnerControl = Control;
+        TurnerArea = Area;
+        ++AssignCount;
+    }
+    void TouchTurnerSetLCD(const std::string& Title, const std::string& Name, const std::string& Line3,
+                           const std::string& Line4) override {
+        LCD = {Title, Name, Line3, Line4};
+    }
 };
 
 } // namespace testsupport
