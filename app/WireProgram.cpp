@@ -17,6 +17,7 @@
 #include "session/MixFiles.h"
 #include "settings/ConsoleSettings.h"
 #include "surfaces/SpillSets.h"
+#include "ui/KeyPad.h"
 #include "ui/ProgressForms.h"
 
 namespace zx {
@@ -53,6 +54,7 @@ void WireProgram() {
     RegisterEffects();
     RegisterPlayersList();
     RegisterLoadProgress(&ProgressFormDisplay());
+    RegisterKeyPads();
     WireExternalControl();
     RegisterCueSectionOwners();
     RegisterIOCalls();

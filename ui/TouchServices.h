@@ -37,7 +37,8 @@ struct tTouchServices {
     std::array<TCustomForm*, 4> SurfaceScreenForms{};
     // Pixels per inch of the expanded forms' scaling; 96, which nothing changes.
     int32_t PixelsPerInch = 96;
-    // Console setting: 1 is the screen layout with the fader scale labels.
+    // Console setting: 1 when the screens are laid out taller than the monitor (forms then
+    // keep themselves inside the screen's height, the keypad does not look at the monitor, fader strips show their dB scale).
     uint8_t ScreenLayoutFlag = 0;
 };
 tTouchServices& TouchServices();
