@@ -38,7 +38,8 @@ struct tTouchServices {
     // Pixels per inch of the expanded forms' scaling; 96, which nothing changes.
     int32_t PixelsPerInch = 96;
     // Console setting: 1 when the screens are laid out taller than the monitor (forms then
-    // keep themselves inside the screen's height, the keypad does not look at the monitor, fader strips show their dB scale).
+    // keep themselves inside the screen's height, the keypad does not look at the monitor,
+    // fader strips show their dB scale).
     uint8_t ScreenLayoutFlag = 0;
 };
 tTouchServices& TouchServices();
