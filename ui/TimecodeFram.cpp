@@ -82,7 +82,6 @@ TTimecodeFrame::TTimecodeFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
         label->SetNumeric(true);
         label->SetGlobalEditor(true);
         label->SetEditable(false);
-        label->MaxLength = 2;
         label->SetCurveMax(float(Maxima[i]));
         label->SetCaption("00");
         label->OnChange = [this, h = Changes[i]](TObject* S) { (this->*h)(S); };

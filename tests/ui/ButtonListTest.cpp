@@ -26,24 +26,40 @@ public:
     TButtonListFrame* List;
 };
 
+// The captions of the visible buttons, top down.
+std::vector<std::string> Shown(const TButtonListFrame& L) {
+    std::vector<std::string> out;
+    for (int32_t r = 0; r < L.ButtonCount; ++r)
+        if (L.SelectButtons[size_t(r)]->Visible()) out.push_back(L.SelectButtons[size_t(r)]->Caption());
+    return out;
+}
+std::vector<std::string> Items(int32_t From, int32_t To) {
+    std::vector<std::string> out;
+    for (int32_t i = From; i <= To; ++i) out.push_back("Item " + std::to_string(i));
+    return out;
+}
+void AddItems(TButtonListFrame& L, int32_t Items) {
+    for (int32_t i = 0; i < Items; ++i) L.AddToList("Item " + std::to_string(i), 100 + i);
+}
+
+// A list frame on its own, for what needs no touches and no owner.
+class ButtonListAlone : public ::testing::Test {
+protected:
+    void SetUp() override { Application().Initialize(); }
+    static TOwned<TButtonListFrame> MakeList(int32_t Items) {
+        auto l = MakeOwned<TButtonListFrame>(nullptr);
+        l->Loaded();
+        AddItems(*l, Items);
+        return l;
+    }
+};
+
 class ButtonList : public TouchFixture {
 protected:
     PickForm* MakeForm(int32_t Items) {
         auto* f = CreateForm<PickForm>(Main);
-        for (int32_t i = 0; i < Items; ++i) f->List->AddToList("Item " + std::to_string(i), 100 + i);
+        AddItems(*f->List, Items);
         return f;
-    }
-    // The captions of the visible buttons, top down.
-    static std::vector<std::string> Shown(const TButtonListFrame& L) {
-        std::vector<std::string> out;
-        for (int32_t r = 0; r < L.ButtonCount; ++r)
-            if (L.SelectButtons[size_t(r)]->Visible()) out.push_back(L.SelectButtons[size_t(r)]->Caption());
-        return out;
-    }
-    static std::vector<std::string> Items(int32_t From, int32_t To) {
-        std::vector<std::string> out;
-        for (int32_t i = From; i <= To; ++i) out.push_back("Item " + std::to_string(i));
-        return out;
     }
     // A real touch on row R of the list.
     static void TouchRow(PickForm& F, int32_t R) {
@@ -52,9 +68,9 @@ protected:
     }
 };
 
-TEST_F(ButtonList, TwentyItemsInTheDesignedHeightKeepSixButtons) {
-    auto* f = MakeForm(20);
-    TButtonListFrame& l = *f->List;
+TEST_F(ButtonListAlone, TwentyItemsInTheDesignedHeightKeepSixButtons) {
+    auto list = MakeList(20);
+    TButtonListFrame& l = *list;
     EXPECT_EQ(l.ButtonCount, 6);
     l.SetList(-1, nullptr);
     EXPECT_EQ(l.SelectScroller->PageSize(), 6);
@@ -68,18 +84,17 @@ TEST_F(ButtonList, TwentyItemsInTheDesignedHeightKeepSixButtons) {
         EXPECT_EQ(l.SelectButtons[size_t(r)]->MessageHeader, uint32_t(r));
         EXPECT_EQ(l.SelectButtons[size_t(r)]->CRchar, NoLineBreak);
     }
-    f->Free();
 }
 
-TEST_F(ButtonList, OptimiseHeightShowsAWholeNumberOfRows) {
+TEST_F(ButtonListAlone, OptimiseHeightShowsAWholeNumberOfRows) {
     // Items, minimum, maximum -> rows (frame height = 24 x rows + 4) and buttons.
     struct Case {
         int32_t Items, Min, Max, Rows, Buttons;
     };
     const Case cases[] = {{20, 1, 10, 10, 10}, {3, 1, 10, 3, 6}, {3, 8, 10, 8, 6}, {12, 1, 8, 8, 8}, {30, 12, 4, 4, 6}};
     for (const Case& c : cases) {
-        auto* f = MakeForm(c.Items);
-        TButtonListFrame& l = *f->List;
+        auto list = MakeList(c.Items);
+        TButtonListFrame& l = *list;
         l.OptimiseHeight(c.Min, c.Max);
         l.SetList(-1, nullptr);
         EXPECT_EQ(l.Height(), 24 * c.Rows + 4) << c.Items << "/" << c.Max;
@@ -89,7 +104,6 @@ TEST_F(ButtonList, OptimiseHeightShowsAWholeNumberOfRows) {
             EXPECT_TRUE(l.SelectButtons[size_t(r)]->Visible());
             EXPECT_EQ(l.SelectButtons[size_t(r)]->Caption(), "Item " + std::to_string(r));
         }
-        f->Free();
     }
 }
 
@@ -122,19 +136,18 @@ TEST_F(ButtonList, AListTooLowForItsOwnerMovesUp) {
     f->Free();
 }
 
-TEST_F(ButtonList, ItemsAddedToATallFrameGetAButtonEachWhileThereIsRoom) {
-    auto* f = CreateForm<PickForm>(Main);
-    TButtonListFrame& l = *f->List;
+TEST_F(ButtonListAlone, ItemsAddedToATallFrameGetAButtonEachWhileThereIsRoom) {
+    auto list = MakeList(0);
+    TButtonListFrame& l = *list;
     l.SetHeight(200);
     for (int32_t i = 0; i < 12; ++i) l.AddToList("Item " + std::to_string(i), i);
     // Rows end at 4 + 24 x 8 = 196: eight buttons in 200 pixels.
     EXPECT_EQ(l.ButtonCount, 8);
-    f->Free();
 }
 
-TEST_F(ButtonList, SetListScrollsTheSelectedItemIntoView) {
-    auto* f = MakeForm(20);
-    TButtonListFrame& l = *f->List;
+TEST_F(ButtonListAlone, SetListScrollsTheSelectedItemIntoView) {
+    auto list = MakeList(20);
+    TButtonListFrame& l = *list;
     int changes = 0;
     l.SetList(115, [&](TObject*) { ++changes; });
     EXPECT_EQ(l.SelectIndex, 15);
@@ -154,12 +167,11 @@ TEST_F(ButtonList, SetListScrollsTheSelectedItemIntoView) {
     EXPECT_EQ(l.SelectedID(), 0);
     l.SetList("Item 99", nullptr);
     EXPECT_EQ(l.SelectIndex, -1);
-    f->Free();
 }
 
-TEST_F(ButtonList, FewerItemsThanAPageScrollBackToTheTop) {
-    auto* f = MakeForm(20);
-    TButtonListFrame& l = *f->List;
+TEST_F(ButtonListAlone, FewerItemsThanAPageScrollBackToTheTop) {
+    auto list = MakeList(20);
+    TButtonListFrame& l = *list;
     l.SetList(119, nullptr);
     EXPECT_EQ(l.SelectScroller->Value(), 14);
     l.ClearList();
@@ -175,18 +187,16 @@ TEST_F(ButtonList, FewerItemsThanAPageScrollBackToTheTop) {
     l.RefreshList();
     EXPECT_EQ(l.SelectScroller->Value(), 1);
     EXPECT_EQ(Shown(l), Items(1, 6));
-    f->Free();
 }
 
-TEST_F(ButtonList, ALowerPageThanTheDesignedButtonsShowsNoRowPastTheEnd) {
-    auto* f = MakeForm(20);
-    TButtonListFrame& l = *f->List;
+TEST_F(ButtonListAlone, ALowerPageThanTheDesignedButtonsShowsNoRowPastTheEnd) {
+    auto list = MakeList(20);
+    TButtonListFrame& l = *list;
     l.OptimiseHeight(1, 3);
     l.SetList(119, nullptr);
     EXPECT_EQ(l.SelectScroller->Value(), 17);
     // Rows 3 to 5 lie outside the page and past the list's end: hidden, not read.
     EXPECT_EQ(Shown(l), Items(17, 19));
-    f->Free();
 }
 
 TEST_F(ButtonList, TouchingARowSelectsItsItemAndTellsTheForm) {
@@ -279,9 +289,9 @@ TEST_F(ButtonList, MultiSelectTogglesItemsUpTo255) {
     f->Free();
 }
 
-TEST_F(ButtonList, RenameChangesTheItemAndItsButton) {
-    auto* f = MakeForm(20);
-    TButtonListFrame& l = *f->List;
+TEST_F(ButtonListAlone, RenameChangesTheItemAndItsButton) {
+    auto list = MakeList(20);
+    TButtonListFrame& l = *list;
     l.SetList(-1, nullptr);
     l.RenameButton("Second", 101);
     EXPECT_EQ(l.SelectList[1].Text, "Second");
@@ -295,7 +305,6 @@ TEST_F(ButtonList, RenameChangesTheItemAndItsButton) {
     l.RenameButton("Third", 102, 10);
     EXPECT_EQ(l.SelectList[2].Text, "Third");
     EXPECT_EQ(Shown(l), (std::vector<std::string>{"Item 10", "Item 11", "Twelfth", "Item 13", "Item 14", "Item 15"}));
-    f->Free();
 }
 
 } // namespace

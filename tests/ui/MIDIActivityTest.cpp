@@ -11,8 +11,10 @@ using namespace zx::testing;
 
 namespace {
 
-class MIDIActivity : public TouchFixture {
+// No screen of its own: the frames are made without a form unless the test draws one.
+class MIDIActivity : public ::testing::Test {
 protected:
+    void SetUp() override { Application().Initialize(); }
     // Lit lamps as a 2 x 3 picture: receive A B C, transmit A B C.
     static std::vector<int32_t> Lamps(const TMIDIActivityFrame& F) {
         std::vector<int32_t> v;
@@ -97,8 +99,7 @@ TEST_F(MIDIActivity, ActivityReachesEveryFrameThatExists) {
 }
 
 TEST_F(MIDIActivity, ALitLampIsDrawnInItsColour) {
-    auto* form = CreateForm<TForm>(Main);
-    form->SetParent(Main);
+    auto* form = CreateForm<TForm>(nullptr);
     form->SetBorderStyle(bsNone);
     form->SetBounds(10, 10, 120, 80);
     auto* frame = Make<TMIDIActivityFrame>(form);

@@ -29,6 +29,27 @@ public:
     TTimecodeFrame* Frame;
 };
 
+std::string Shown(const TTimecodeFrame& F) {
+    return F.HoursLabel->Caption() + ":" + F.MinutesLabel->Caption() + ":" + F.SecondsLabel->Caption() +
+           F.DecimalPointLabel->Caption() + F.FramesLabel->Caption();
+}
+
+// The frame on its own, for what needs no touches.
+class TimecodeFields : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application().Initialize();
+        Frame = MakeOwned<TTimecodeFrame>(nullptr);
+        F = Frame.get();
+        Frame->Loaded();
+        F->OnChange = [this](TObject*) { ++Changes; };
+    }
+    std::string Shown() const { return ::Shown(*F); }
+    TOwned<TTimecodeFrame> Frame;
+    TTimecodeFrame* F = nullptr;
+    int Changes = 0;
+};
+
 class TimecodeFrame : public TouchFixture {
 protected:
     void SetUp() override {
@@ -42,10 +63,7 @@ protected:
         Form->Free();
         TouchFixture::TearDown();
     }
-    std::string Shown() const {
-        return F->HoursLabel->Caption() + ":" + F->MinutesLabel->Caption() + ":" + F->SecondsLabel->Caption() +
-               F->DecimalPointLabel->Caption() + F->FramesLabel->Caption();
-    }
+    std::string Shown() const { return ::Shown(*F); }
     // A real touch on a field of the frame.
     void TapField(const TControl& Field) {
         Tap(*Form, F->Left() + Centre(Field).X, F->Top() + Centre(Field).Y);
@@ -55,7 +73,7 @@ protected:
     int Changes = 0;
 };
 
-TEST_F(TimecodeFrame, TheValueIsShownAsFourFieldsAndHeldWithinADay) {
+TEST_F(TimecodeFields, TheValueIsShownAsFourFieldsAndHeldWithinADay) {
     struct Case {
         int32_t Fps;
         int64_t Set;
@@ -85,9 +103,9 @@ TEST_F(TimecodeFrame, TheValueIsShownAsFourFieldsAndHeldWithinADay) {
     EXPECT_EQ(Changes, 0);
 }
 
-TEST_F(TimecodeFrame, DecimalShowsHundredthsAndKeepsTheCount) {
-    tPXLabel32* header = Make<tPXLabel32>(Form);
-    F->FramesHeaderLabel = header;
+TEST_F(TimecodeFields, DecimalShowsHundredthsAndKeepsTheCount) {
+    auto header = MakeOwned<tPXLabel32>(nullptr);
+    F->FramesHeaderLabel = header.get();
     F->SetValue(360050);   // one hour and 12.5 frames
     EXPECT_EQ(Shown(), "01:00:00:12");
     F->SetDecimal(true);
@@ -109,7 +127,7 @@ TEST_F(TimecodeFrame, DecimalShowsHundredthsAndKeepsTheCount) {
     EXPECT_EQ(F->FramesLabel->CurveMax(), 29);
 }
 
-TEST_F(TimecodeFrame, AnEditedFieldStoresANumberInItsRangeOnly) {
+TEST_F(TimecodeFields, AnEditedFieldStoresANumberInItsRangeOnly) {
     struct Case {
         int Field;            // 0 hours .. 3 frames
         const char* Text;
@@ -170,7 +188,7 @@ TEST_F(TimecodeFrame, TypingOnTheKeypadEditsAField) {
     EXPECT_EQ(Changes, 1);
 }
 
-TEST_F(TimecodeFrame, TheEncoderTurnsAFieldWithinItsRange) {
+TEST_F(TimecodeFields, TheEncoderTurnsAFieldWithinItsRange) {
     ::testsupport::tTouchCallsDouble turner;
     F->SetValue(372316);
     // The encoder sets a field's value; the field shows and stores it.

@@ -78,7 +78,13 @@ TEST_F(TouchFrames, ATouchOnAFrameReachesItsControlAsATouchOnTheFormWould) {
     f->Free();
 }
 
-TEST_F(TouchFrames, AFrameWithoutAParentPassesNothing) {
+// Frames made without a form.
+class LooseFrames : public ::testing::Test {
+protected:
+    void SetUp() override { Application().Initialize(); }
+};
+
+TEST_F(LooseFrames, AFrameWithoutAParentPassesNothing) {
     auto frame = MakeOwned<TTouchFrame>(nullptr);
     EXPECT_EQ(frame->Perform(WM_POINTERDOWN, 1, 0), 0);
     EXPECT_EQ(frame->Width(), 320);
@@ -212,7 +218,7 @@ TEST_F(FaderStrip, OnTheOtherLayoutOnlyOffIsShown) {
     }
 }
 
-TEST_F(FaderStrip, AHiddenScaleLabelGetsNoScale) {
+TEST_F(LooseFrames, AHiddenScaleLabelGetsNoScale) {
     TouchServices().ScreenLayoutFlag = 1;
     auto frame = MakeOwned<TFaderMuteFrame>(nullptr);
     frame->GradLabel->SetVisible(false);
@@ -220,7 +226,7 @@ TEST_F(FaderStrip, AHiddenScaleLabelGetsNoScale) {
     EXPECT_EQ(frame->GradLabels[1], nullptr);
 }
 
-TEST_F(FaderStrip, MetersFollowTheChannelWidth) {
+TEST_F(LooseFrames, MetersFollowTheChannelWidth) {
     // Mode, then the offsets of meters 1.. from the input meter's address.
     const std::vector<std::pair<int32_t, std::vector<uint32_t>>> table = {
         {1, {}}, {2, {4}}, {3, {2, 4}}, {4, {4, 2, 5}}, {5, {4, 2, 7, 5, 6}}, {8, {4, 2, 7, 5, 6}}};
@@ -241,7 +247,7 @@ TEST_F(FaderStrip, MetersFollowTheChannelWidth) {
     }
 }
 
-TEST_F(FaderStrip, MetersOnceMadeStayWhenTheWidthShrinks) {
+TEST_F(LooseFrames, MetersOnceMadeStayWhenTheWidthShrinks) {
     auto frame = MakeOwned<TFaderMuteFrame>(nullptr);
     frame->SetStereoMode(2);
     tVMeter32* first = frame->Meters[1];
