@@ -13,6 +13,7 @@
 #include "platform/Exceptions.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
+#include "ui/MIDIActivity.h"
 
 namespace zx {
 
@@ -310,6 +311,8 @@ public:
     void DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send) override {
         zx::DeleteAllPlayers(SubID, Value, Data, Send);
     }
+    // The one registered set of form calls also lights the MIDI activity lamps.
+    void ShowMIDIActivity(int32_t Port, bool Transmit) override { zx::ShowMIDIActivity(Port, Transmit); }
 };
 
 tPlayerFormCalls& PlayerFormCalls() {

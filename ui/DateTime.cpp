@@ -352,7 +352,7 @@ void TDateTimeForm::FieldIndicatorTouch(int Field) {
 
 void TDateTimeForm::FieldMouseMove(int Field) {
     tPXLabel32* field = FieldLabel(Field);
-    tIndicator32* driven = TouchCalls().TouchTurnerControl();
+    TControl* driven = TouchCalls().TouchTurnerControl();
     if (driven && driven != field) AssignTouchTurn(field, FieldIndicator(Field));
 }
 

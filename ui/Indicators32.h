@@ -32,6 +32,9 @@ constexpr uint8_t ctlScroller = 14;
 constexpr uint8_t ctlJoystick = 21;
 constexpr uint8_t ctlGraph = 22;
 
+// Scale and colour positions of meters and sliders: raw positions 0..255, one per character.
+constexpr size_t NumberStringCapacity = 15;
+
 // The line-break character that means "no line breaks".
 constexpr char NoLineBreak = char(255);
 

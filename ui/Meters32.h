@@ -12,7 +12,6 @@ namespace zx {
 
 // Raw positions 0..255, one per character, at most 15.
 using tNumberString = std::string;
-constexpr size_t NumberStringCapacity = 15;
 
 // Vertical bar meter.
 class tVMeter32 : public tIndicator32 {

@@ -14,7 +14,6 @@
 namespace zx {
 
 // Raw positions 0..255 at which scale marks are drawn; at most 15.
-constexpr size_t NumberStringCapacity = 15;
 using tNumberString = std::string;
 
 class tVSlider32 : public tIndicator32 {

@@ -19,8 +19,10 @@
 #include "modules/SoloModule.h"
 #include "modules/VantleModules.h"
 #include "platform/ShortString.h"
+#include "snapshots/MIDImessages.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
+#include "ui/MIDIActivity.h"
 #include "ui/ProgressForms.h"
 #include "ui/TouchServices.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -77,6 +79,14 @@ TEST(WireProgram, RegistersEveryImplementationInTheTree) {
     for (const tWiring& w : kWiring) EXPECT_FALSE(w.IsSet()) << w.Name << " set before the wiring";
     WireProgram();
     for (const tWiring& w : kWiring) EXPECT_EQ(w.IsSet(), w.Implemented) << w.Name;
+}
+
+TEST(WireProgram, AMIDIMessageSentLightsTheActivityLamps) {
+    WireProgram();
+    auto frame = MakeOwned<TMIDIActivityFrame>(nullptr);
+    SendSurfaceMIDIMessage(2, std::string("\xB0\x07\x05", 3));
+    EXPECT_EQ(frame->XmtBIndicator->Value(), 1);
+    EXPECT_EQ(frame->RcvBIndicator->Value(), 0);
 }
 
 // The module types a channel of the loaded console has in module order, from the

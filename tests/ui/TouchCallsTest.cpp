@@ -17,13 +17,13 @@ TEST(TouchCallsTest, UnregisteredTheyDoNothingAndLogOnceByName) {
         TouchCalls().TouchTurnerRelease(nullptr);
         TouchCalls().ShowTextKeypad(nullptr, TRect{}, 0);
         TouchCalls().HideTextKeypad(nullptr);
-        TouchCalls().TouchTurnerAssign(nullptr, nullptr);
-        TouchCalls().TouchTurnerSetLCD("T", "N", "", "");
         EXPECT_EQ(TouchCalls().TouchTurnerControl(), nullptr);
+        TouchCalls().TouchTurnerAssign(nullptr, nullptr);
+        TouchCalls().TouchTurnerSetLCD("", "", "", "");
     }
     for (const char* name : {"Touch.CloseKeyPads", "Touch.TouchTurnerRelease", "Touch.ShowTextKeypad",
-                             "Touch.HideTextKeypad", "Touch.TouchTurnerAssign", "Touch.TouchTurnerSetLCD",
-                             "Touch.TouchTurnerControl"})
+                             "Touch.HideTextKeypad", "Touch.TouchTurnerControl", "Touch.TouchTurnerAssign",
+                             "Touch.TouchTurnerSetLCD"})
         EXPECT_EQ(log.UnregisteredNotes(name), 1u) << name;
     int closed = 0;
     {

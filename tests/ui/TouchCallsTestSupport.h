@@ -16,11 +16,11 @@ struct tTouchCallsDouble : zx::tTouchCalls {
     std::function<void(zx::TComponent*)> OnTouchTurnerRelease;
     std::function<void(zx::tPXEdit32*, const zx::TRect&, int32_t)> OnShowTextKeypad;
     std::function<void(zx::tPXEdit32*)> OnHideTextKeypad;
-    // The encoder: the control it was last handed (what TouchTurnerControl answers) and the
-    // last display written.
-    zx::tIndicator32* TurnerControl = nullptr;
-    zx::tIndicator32* TurnerArea = nullptr;
-    std::vector<std::string> TurnerLCD;
+    // The encoder: the control it drives is kept here; Assign and SetLCD are recorded.
+    zx::TControl* TurnerControl = nullptr;
+    zx::TControl* TurnerArea = nullptr;
+    int AssignCount = 0;
+    std::vector<std::string> LCD;
 
     void CloseKeyPads(zx::TCustomForm* f) override { Call(OnCloseKeyPads, f); }
     void TouchTurnerRelease(zx::TComponent* f) override { Call(OnTouchTurnerRelease, f); }
@@ -28,15 +28,16 @@ struct tTouchCallsDouble : zx::tTouchCalls {
         Call(OnShowTextKeypad, e, r, Flags);
     }
     void HideTextKeypad(zx::tPXEdit32* e) override { Call(OnHideTextKeypad, e); }
-    void TouchTurnerAssign(zx::tIndicator32* Control, zx::tIndicator32* Area) override {
+    zx::TControl* TouchTurnerControl() override { return TurnerControl; }
+    void TouchTurnerAssign(zx::TControl* Control, zx::TControl* Area) override {
         TurnerControl = Control;
         TurnerArea = Area;
+        ++AssignCount;
     }
     void TouchTurnerSetLCD(const std::string& Title, const std::string& Name, const std::string& Line3,
                            const std::string& Line4) override {
-        TurnerLCD = {Title, Name, Line3, Line4};
+        LCD = {Title, Name, Line3, Line4};
     }
-    zx::tIndicator32* TouchTurnerControl() override { return TurnerControl; }
 };
 
 } // namespace testsupport
