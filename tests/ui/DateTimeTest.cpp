@@ -218,15 +218,15 @@ TEST_F(DateTimePanel, TheEncoderIsHandedToATouchedFieldAndASecondTouchEditsIt) {
     Tap(form, form.HoursIndicator->Left() + 3, Centre(*form.HoursIndicator).Y);
     EXPECT_EQ(turner.TurnerControl, form.HoursLabel);
     EXPECT_EQ(turner.TurnerArea, form.HoursIndicator);
-    EXPECT_EQ(turner.TurnerLCD, (std::vector<std::string>{"DATE/TIME", "HOURS", "", ""}));
+    EXPECT_EQ(turner.LCD, (std::vector<std::string>{"DATE/TIME", "HOURS", "", ""}));
     EXPECT_FALSE(form.HoursLabel->Editable());
     Tap(form, form.HoursIndicator->Left() + 3, Centre(*form.HoursIndicator).Y);
     EXPECT_TRUE(form.HoursLabel->Editable());
     // Moving over another field takes the encoder along.
     form.FieldMouseMove(TDateTimeForm::fdMinutes);
     EXPECT_EQ(turner.TurnerControl, form.MinutesLabel);
-    ASSERT_EQ(turner.TurnerLCD.size(), 4u);
-    EXPECT_EQ(turner.TurnerLCD[1], "MINUTES");
+    ASSERT_EQ(turner.LCD.size(), 4u);
+    EXPECT_EQ(turner.LCD[1], "MINUTES");
     // Turning it sets the field's value: the caption and the edited time follow.
     form.MinutesLabel->SetValue(7);
     EXPECT_EQ(form.MinutesLabel->Caption(), "07");
