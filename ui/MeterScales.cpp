@@ -159,55 +159,66 @@ int32_t tMeterScale::ValueToPixels(int32_t v) {
     return Height() - Origin - ((v * (Height() - 2 * Origin) + 127) >> 8) - 1;
 }
 
+std::vector<tScaleMark> tMeterScale::ScaleMarks() {
+    std::vector<tScaleMark> marks;
+    if (!MeterSpec) return marks;
+    const tMeterSpec& spec = *MeterSpec;
+    const bool right = Alignment() == taRightJustify;
+    const tResponseSeed& seed = spec.ResponseSeed;
+    const int32_t first = std::clamp(seed.ResponsePoints[0].Posn, 0, 255);
+    const int32_t last = std::clamp(seed.ResponsePoints[seed.nPoints - 1].Posn, 0, 255);
+    size_t g = 0, n = 0;
+    for (int32_t r = first; r <= last && g < spec.GradationLevels.size(); ++r) {
+        const float level = spec.GradationLevels[g];
+        if (float(RoundHalfEven(double(spec.ResponseCurve[size_t(r)]) * 10)) < level * 10) continue;
+        tScaleMark mark;
+        mark.Position = r;
+        mark.Y = ValueToPixels(r);
+        mark.Length = GradSize;
+        mark.Red = level == spec.RedLevel;
+        if (n >= spec.NumberLevels.size() || level != spec.NumberLevels[n]) {
+            if (GradSize > 3) mark.Length -= 2;
+        } else {
+            const int32_t number = RoundHalfEven(level);
+            if (NoSigns) mark.Label = std::to_string(std::abs(number));
+            else if (number <= 0) mark.Label = std::to_string(number);
+            else mark.Label = "+" + std::to_string(number);
+            if (spec.Test0dB && number == 0) mark.Label = right ? "T 0" : "0 T";
+            ++n;
+        }
+        marks.push_back(mark);
+        ++g;
+    }
+    return marks;
+}
+
 void tMeterScale::Paint() {
     if (!Canvas || !IsVisible() || !MeterSpec) return;
-    const tMeterSpec& spec = *MeterSpec;
     const bool right = Alignment() == taRightJustify;
     TCanvas& c = *Canvas;
     c.Brush.Style = bsClear;
     c.Font = Font();
     c.Font.SetColor(Color());
     const int32_t x0 = Left(), y0 = Top();
-
-    const tResponseSeed& seed = spec.ResponseSeed;
-    const int32_t first = std::clamp(seed.ResponsePoints[0].Posn, 0, 255);
-    const int32_t last = std::clamp(seed.ResponsePoints[seed.nPoints - 1].Posn, 0, 255);
-    size_t g = 0, n = 0;
-    for (int32_t r = first; r <= last && g < spec.GradationLevels.size(); ++r) {
-        const float mark = spec.GradationLevels[g];
-        if (float(RoundHalfEven(double(spec.ResponseCurve[size_t(r)]) * 10)) < mark * 10) continue;
-        const int32_t y = ValueToPixels(r);
-        int32_t length = GradSize;
-        if (mark == spec.RedLevel) {
-            const int32_t x = right ? Width() - 1 : 0;
+    for (const tScaleMark& mark : ScaleMarks()) {
+        if (mark.Red) {
+            const int32_t x = x0 + (right ? Width() - 1 : 0);
             c.Pen.Color = 0x0000A0;   // dark red
-            c.MoveTo(x0 + x, y0 + Origin);
-            c.LineTo(x0 + x, y0 + y);
+            c.MoveTo(x, y0 + Origin);
+            c.LineTo(x, y0 + mark.Y);
         }
-        if (n >= spec.NumberLevels.size() || mark != spec.NumberLevels[n]) {
-            if (GradSize > 3) length -= 2;
-        } else {
-            const int32_t number = RoundHalfEven(mark);
-            std::string label;
-            if (NoSigns) label = std::to_string(std::abs(number));
-            else if (number <= 0) label = std::to_string(number);
-            else label = "+" + std::to_string(number);
-            if (spec.Test0dB && number == 0) label = right ? "T 0" : "0 T";
-            const int32_t x = right ? Width() - GradSize - c.TextWidth(label) - (GradSize > 0 ? 1 : 0) : GradSize;
-            c.TextOut(x0 + x, y0 + y - c.TextHeight(label) / 2 + 1, label);
-            ++n;
+        if (!mark.Label.empty()) {
+            const int32_t w = c.TextWidth(mark.Label);
+            const int32_t x = right ? Width() - GradSize - w - (GradSize > 0 ? 1 : 0) : GradSize;
+            // The text's middle on the mark.
+            c.TextOut(x0 + x, y0 + mark.Y - c.TextHeight(mark.Label) / 2 + 1, mark.Label);
         }
-        if (length > 0) {
+        if (mark.Length > 0) {
             c.Pen.Color = Color();
-            if (right) {
-                c.MoveTo(x0 + Width() - length, y0 + y);
-                c.LineTo(x0 + Width(), y0 + y);
-            } else {
-                c.MoveTo(x0, y0 + y);
-                c.LineTo(x0 + length, y0 + y);
-            }
+            const int32_t from = right ? Width() - mark.Length : 0;
+            c.MoveTo(x0 + from, y0 + mark.Y);
+            c.LineTo(x0 + from + mark.Length, y0 + mark.Y);
         }
-        ++g;
     }
 }
 

@@ -4,6 +4,8 @@
 // standard values.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/ResponseCurves.h"
 #include "ui/Indicators32.h"
@@ -30,6 +32,15 @@ struct tMeterSpec {
 // above 8.
 tMeterSpec* MeterSpecOf(int32_t aMeterStandard, bool Tall);
 
+// One mark of a drawn scale.
+struct tScaleMark {
+    int32_t Position = 0;   // the raw position at which the curve reaches the mark
+    int32_t Y = 0;          // in the scale's co-ordinates
+    int32_t Length = 0;     // of the line; 0 none
+    std::string Label;      // empty for a mark without number
+    bool Red = false;       // the red edge runs from the scale's top end down to this mark
+};
+
 class tMeterScale : public tIndicator32 {
 public:
     explicit tMeterScale(TComponent* AOwner);
@@ -43,6 +54,8 @@ public:
     // Standards above 8 are ignored.
     void SwitchMeterStandard(uint8_t aMeterStandard);
     int32_t ValueToPixels(int32_t v) override;
+    // The marks of the record in use, from the bottom up.
+    std::vector<tScaleMark> ScaleMarks();
     void Paint() override;
 };
 
