@@ -38,6 +38,11 @@ float DecibelsOr(float Linear, double ln10_20) {
 
 } // namespace
 
+int32_t EQCurveType(float c1) {
+    if (!(std::fabs(c1) < 1.0e6f)) return -1;
+    return int32_t(std::nearbyint(c1));
+}
+
 tEQCurve::tEQCurve(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t Samples, uint8_t Bands,
                    bool useF6Equations)
     : tCurve(tDeferGenerate{}, x1, y1, x2, y2, Samples) {
@@ -111,7 +116,7 @@ float tEQCurve::ClassicGain(float Frequency) const {
         if (c[2] == 0.0f || (!IgnoreInSwitches && c[0] == 0.0f)) continue;
         const float wb = float(pi2_SampleFrequency * c[2]);
         const float r = w / wb;
-        const int32_t type = int32_t(std::nearbyint(c[1]));
+        const int32_t type = EQCurveType(c[1]);
         // A symmetric cut mirrors the boost of the same size.
         const bool mirrored = type == kBell && c[5] != 0.0f && c[4] < 0.0f;
         const float g = Pow10((mirrored ? std::fabs(c[4]) : c[4]) / 20.0f) - 1.0f;
@@ -168,7 +173,7 @@ float tEQCurve::F6Gain(float Frequency, bool Report) const {
         const float r = w / wb, r2 = r * r;
         const float oneMinus = (1.0f - r2) * (1.0f - r2);
         float T;
-        switch (int32_t(std::nearbyint(c[1]))) {
+        switch (EQCurveType(c[1])) {
             case kLowPass: T = 1.0f / (oneMinus + r2 / (q * q)); break;
             case kHighPass: T = r2 * r2 / (oneMinus + r2 / (q * q)); break;
             case kBell: {

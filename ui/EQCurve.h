@@ -15,6 +15,9 @@ namespace zx {
 using tEQBandCoeffs = std::array<float, 6>;
 using tEQCoeffs = std::array<tEQBandCoeffs, 8>;
 
+// The curve type of a band: c1 rounded, halves to the even type; -1 for what is no type.
+int32_t EQCurveType(float c1);
+
 class tEQCurve : public tCurve {
 public:
     tEQCurve(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t Samples, uint8_t Bands, bool useF6Equations);

@@ -302,7 +302,7 @@ void tEQGraph::DrawFreqPoints(tEQCurve& aCurve) {
     if (!parametric) {
         // A filter's tick sits where its slope begins.
         for (size_t b = 0; b < 2; ++b) {
-            const int32_t type = int32_t(std::nearbyint(coeffs[b][1]));
+            const int32_t type = EQCurveType(coeffs[b][1]);
             if (type == 0) coeffs[b][2] *= 0.8f;
             else if (type == 2) coeffs[b][2] *= 1.25f;
         }
@@ -346,7 +346,8 @@ int32_t tEQGraph::FrequencyToX(float f) const {
 int32_t tEQGraph::dBtoY(float dB) const {
     const tEQCurve* c = ViewCurve();
     if (!c) return 0;
-    return c->YtoView(int32_t(std::nearbyint(std::clamp(dB * 10.0f, -1.0e6f, 1.0e6f))));
+    const float tenths = std::isnan(dB) ? 0.0f : std::clamp(dB * 10.0f, -1.0e6f, 1.0e6f);
+    return c->YtoView(int32_t(std::nearbyint(tenths)));
 }
 
 const tEQCurve* tEQGraph::ViewCurve() const {

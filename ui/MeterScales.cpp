@@ -114,7 +114,11 @@ int32_t LevelShift(int32_t aMeterStandard) {
     return aMeterStandard == 0 ? 0 : 2 * (MeterScalesGlobals().MeterOperatingLevel - 16);
 }
 
-int32_t RoundHalfEven(double x) { return int32_t(std::nearbyint(x)); }
+// Halves to the even neighbour; what is no number counts as 0, and far values are held.
+int32_t RoundHalfEven(double x) {
+    if (std::isnan(x)) return 0;
+    return int32_t(std::nearbyint(std::clamp(x, -1.0e9, 1.0e9)));
+}
 
 } // namespace
 

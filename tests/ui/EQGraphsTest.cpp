@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,6 +134,22 @@ TEST(EQCurves, AnF6BandWithoutQEndsTheSumAndIsReportedInTheDetailedLog) {
     c->CalculateGain(kAt20);
     EXPECT_EQ(shown.size(), 1u);
     SetMessageProc(previous);
+}
+
+TEST(EQCurves, CoefficientsThatAreNoNumbersLeaveTheResponseFlat) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (bool f6 : {false, true}) {
+        SCOPED_TRACE(f6 ? "F6" : "classic");
+        auto c = CurveOf({{nan, 1000, 1, 6}, {1, nan, 1, 6}, {1, 1000, 1, nan}, {inf, 1000, 1, 6}}, f6);
+        c->Generate();
+        for (int32_t v : c->Data) ASSERT_EQ(v, 0);
+        // A gain beyond any number is held far off the view, not wrapped.
+        auto huge = CurveOf({{1, 1000, 1, 1e30f}}, f6);
+        huge->SetView(kSamples, 100);
+        huge->Generate();
+        EXPECT_EQ(huge->YtoView(huge->Data[170]), 0);
+    }
 }
 
 TEST(EQCurves, ReGenerateYieldsToWaitingCalls) {

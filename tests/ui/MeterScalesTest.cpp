@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ TEST(MeterStandards, RawPositionsAndValuesOfEveryStandard) {
     EXPECT_EQ(MeterStandardRange(9, true), 0.0f);
     EXPECT_EQ(MeterPixelsToValue(200, 9), 0.0f);
     EXPECT_EQ(MeterValueToPixels(-1, 0.0f), 0);
+    EXPECT_EQ(MeterValueToPixels(0, std::numeric_limits<float>::quiet_NaN()), 0);
     SetMeterColourPositions(nullptr, 2);
 }
 
