@@ -70,6 +70,56 @@ TEST(MeterStandards, RawPositionsAndValuesOfEveryStandard) {
     SetMeterColourPositions(nullptr, 2);
 }
 
+// Unused entries hold 100.
+template <size_t N> std::vector<float> Used(const std::array<float, N>& Levels) {
+    std::vector<float> v;
+    for (float l : Levels)
+        if (l != 100) v.push_back(l);
+    return v;
+}
+
+TEST(MeterStandards, ShortAndTallScalesOfEveryStandard) {
+    struct Case {
+        int32_t Standard;
+        std::vector<float> Short;
+        size_t TallMarks;
+        float TallFirst, TallLast;
+        std::vector<float> TallNumbers;
+        float Red;
+        bool Test0dB;
+    } cases[] = {
+        {0, {-60, -45, -30, -15, 0}, 13, -60, 0, {-60, -50, -40, -30, -20, -10, 0}, 100, false},
+        {1, {-60, -45, -30, -15, 0}, 13, -60, 0, {-60, -50, -40, -30, -20, -10, 0}, 100, false},
+        {2, {-50, -40, -30, -20, -10, 5}, 12, -50, 5, {-50, -40, -30, -20, -10, -5, 0, 5}, 0, false},
+        {3, {-36, -24, -12, 0, 12}, 19, -42, 12, {-42, -36, -30, -24, -18, -12, -6, 0, 6, 12}, 6, true},
+        {4, {-12, -4, 4, 12}, 15, -14, 14, {-12, -8, -4, 0, 4, 8, 12}, 100, true},
+        {5, {1, 3, 5, 7}, 7, 1, 7, {1, 2, 3, 4, 5, 6, 7}, 100, false},
+        {6, {-20, -7, -3, 0, 3}, 14, -20, 5, {-20, -10, -7, -5, -3, 0, 3}, 0, false},
+        {7, {-20, -12, -4, 4}, 13, -22, 2, {-20, -16, -12, -8, -4, 0}, 100, false},
+        {8, {-4, 4, 12, 20}, 13, -6, 18, {-4, 0, 4, 8, 12, 16}, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "standard " << c.Standard);
+        const tMeterSpec& shortScale = *MeterSpecOf(c.Standard, false);
+        EXPECT_EQ(Used(shortScale.GradationLevels), c.Short);
+        EXPECT_EQ(Used(shortScale.NumberLevels), c.Short);
+        EXPECT_EQ(shortScale.RedLevel, 100);
+        EXPECT_FALSE(shortScale.Test0dB);
+        const tMeterSpec& tall = *MeterSpecOf(c.Standard, true);
+        const std::vector<float> marks = Used(tall.GradationLevels);
+        ASSERT_EQ(marks.size(), c.TallMarks);
+        EXPECT_EQ(marks.front(), c.TallFirst);
+        EXPECT_EQ(marks.back(), c.TallLast);
+        EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end()));
+        EXPECT_EQ(Used(tall.NumberLevels), c.TallNumbers);
+        EXPECT_EQ(tall.RedLevel, c.Red);
+        EXPECT_EQ(tall.Test0dB, c.Test0dB);
+        EXPECT_EQ(tall.ResponseSeed.CurveType, cv_Lin);
+        EXPECT_EQ(tall.ResponseSeed.UnitDesc.str(), "dB");
+    }
+    EXPECT_EQ(MeterSpecOf(9, true), nullptr);
+}
+
 TEST(MeterStandards, TheOperatingLevelShiftsEveryStandardButTheFirst) {
     auto owned = MakeOwned<tVMeter32>(nullptr);
     tVMeter32& meter = *owned;
