@@ -10,18 +10,17 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t kLastEntry = 255;
-
-void Put(tResponseLUT& Table, int64_t j, double v) {
+void Put(std::span<float> Table, int64_t j, double v) {
     Table[static_cast<size_t>(j)] = static_cast<float>(v);
 }
 
 // One segment from (P0, V0) to (P1, V1), P0 <= P1. Entries outside the table are skipped.
-void CalculateSegment(tCurveType Type, int32_t P0, float V0, int32_t P1, float V1, tResponseLUT& Table) {
+void CalculateSegment(tCurveType Type, int32_t P0, float V0, int32_t P1, float V1, std::span<float> Table) {
+    const int64_t lastEntry = int64_t(Table.size()) - 1;
     const float dV = V1 - V0;
     const int64_t dP = int64_t(P1) - P0;
     const int64_t first = std::max<int64_t>(P0, 0);
-    const int64_t last = std::min<int64_t>(P1, kLastEntry);
+    const int64_t last = std::min<int64_t>(P1, lastEntry);
 
     switch (Type) {
     case cv_Lin:
@@ -37,7 +36,7 @@ void CalculateSegment(tCurveType Type, int32_t P0, float V0, int32_t P1, float V
         // A symmetric range -X..+X gets a true zero in its middle.
         if (V1 == -V0 && V1 != 0.0f) {
             for (int64_t j : {dP / 2, dP / 2 + 1})
-                if (j <= kLastEntry) Table[size_t(j)] = 0.0f;
+                if (j <= lastEntry) Table[size_t(j)] = 0.0f;
         }
         break;
     }
@@ -101,6 +100,11 @@ void CalculateSegment(tCurveType Type, int32_t P0, float V0, int32_t P1, float V
 } // namespace
 
 void CalculateResponseLUT(const tResponseSeed& Seed, tResponseLUT& Table) {
+    CalculateResponseLUT(Seed, std::span<float>(Table));
+}
+
+void CalculateResponseLUT(const tResponseSeed& Seed, std::span<float> Table) {
+    if (Table.empty()) return;
     if (Seed.nPoints < 2 || !Seed.ResponsePoints) return;
     for (uint32_t i = 1; i < Seed.nPoints; ++i) {
         const tResponsePoint& a = Seed.ResponsePoints[i - 1];
@@ -111,7 +115,12 @@ void CalculateResponseLUT(const tResponseSeed& Seed, tResponseLUT& Table) {
 }
 
 int32_t ResponseLUTIndex(const tResponseLUT& Table, int32_t Last, float Value) {
-    Last = std::clamp(Last, 0, kLastEntry);
+    return ResponseLUTIndex(std::span<const float>(Table), Last, Value);
+}
+
+int32_t ResponseLUTIndex(std::span<const float> Table, int32_t Last, float Value) {
+    if (Table.empty()) return 0;
+    Last = std::clamp(Last, 0, int32_t(Table.size()) - 1);
     const double F = Table[0];
     const double L = Table[size_t(Last)];
     if (F == L || std::isnan(Value)) return 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/ShortString.h"
@@ -46,9 +47,13 @@ using pResponseLUT = tResponseLUT*;
 
 // Fills the entries that the seed's segments cover; the others keep their values.
 void CalculateResponseLUT(const tResponseSeed& Seed, tResponseLUT& Table);
+// The same over a table of any length (the graphs' frequency tables); positions beyond its
+// end are left out.
+void CalculateResponseLUT(const tResponseSeed& Seed, std::span<float> Table);
 
 // Index 0..Last of the entry of Table[0..Last] nearest to Value.
 int32_t ResponseLUTIndex(const tResponseLUT& Table, int32_t Last, float Value);
+int32_t ResponseLUTIndex(std::span<const float> Table, int32_t Last, float Value);
 
 // The 32-bit checksum of a seed: a quick first test of the cache, never its key.
 uint32_t ResponseSeedCheckSum(const tResponseSeed& Seed);
