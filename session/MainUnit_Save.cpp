@@ -161,6 +161,10 @@ std::unique_ptr<tSessionState> SwapInFreshCopy() {
     cg.TheatreFlag = og.TheatreFlag;
     cg.BroadcastFlag = og.BroadcastFlag;
     cg.ModelExtensionFlag = og.ModelExtensionFlag;
+    // The copy's recalled values are processed first, as the loaded session's were after its
+    // load: compared half-way, values that follow others (a pan's position button) would
+    // look changed, and taking them over would act on them.
+    ProcessInputQueue();
     if (original->Console && copy.Console) TakeChangedControllerValues(*original->Console, *copy.Console);
     ProcessInputQueue();
     return original;

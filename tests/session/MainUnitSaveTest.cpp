@@ -162,6 +162,35 @@ TEST_F(MainUnitSave, ControllerChangesOnTheLoadedSessionReachTheConvertedOne) {
     EXPECT_EQ(Console()->FindChannelID(0x0100)->FindController(26, 0, 2)->NextValue, switched);
 }
 
+// A pan away from the centre is no press of the pan position button: the converted session
+// keeps every input's pan as the loaded one had it.
+TEST_F(MainUnitSave, PansAreKeptAsLoaded) {
+    const float pans[] = {-1.0f, -0.3f, 0.0f, 0.4f, 1.0f};
+    const tConsoleRec rec = RecFor(14, 0, 1);
+    ConsoleMapGlobals().ConsoleRec = rec;
+    tConsole& c = sessiontest::BuildConsole(14, rec);
+    for (size_t i = 0; i < std::size(pans); ++i)
+        c.FindChannelID(uint16_t(0x0100 + i))->FindController(mtPanner, 0, 35)->SetFromSurfaceNow(false, pans[i]);
+    sessiontest::tSessionBuilder b;
+    b.ConsoleType = 14;
+    b.ConsoleRec = rec;
+    b.AddRunningSession();
+    const std::string file = b.Write(Folder + "/pans.ses");
+    ResetSession();
+    ResetSnapshotGlobals();
+    Session().ConsoleType = 0;
+
+    TMainForm& f = LoadFor(file, 16, 0);
+    auto pan = [](size_t i) { return Console()->FindChannelID(uint16_t(0x0100 + i))->FindController(mtPanner, 0, 35)->OutputValue; };
+    for (size_t i = 0; i < std::size(pans); ++i) ASSERT_EQ(pan(i), pans[i]) << "as loaded, input " << i;
+    const std::string target = Folder + "/pans-zx9.ses";
+    f.SaveSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    for (size_t i = 0; i < std::size(pans); ++i) EXPECT_EQ(pan(i), pans[i]) << "converted, input " << i;
+    f.LoadSession(target);
+    for (size_t i = 0; i < std::size(pans); ++i) EXPECT_EQ(pan(i), pans[i]) << "saved, input " << i;
+}
+
 TEST(MainUnitSaveRules, BridgeScreenBrightnessDoublesInsideTheByte) {
     const struct {
         uint8_t Value, Expected;

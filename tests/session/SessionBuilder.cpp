@@ -90,6 +90,33 @@ tSessionBuilder& tSessionBuilder::AddRunningSession() {
     return AddLayout();
 }
 
+tSessionBuilder& tSessionBuilder::AddEverySection() {
+    for (const tSectionInfo& info : SectionCatalogue()) {
+        switch (info.ID) {
+            case 246: AddRackTable(); continue;
+            case 201: AddConsole(); continue;
+            case 210: AddSnapshotList(); continue;
+            case 211: AddSessionSnapshot(); continue;
+            case 243: AddBanks(); continue;
+            case 212: AddLayout(); continue;
+            case 207:
+                Add(207, Stored(Version, [](tPXStream& S) {
+                        S.WriteObjectID(207);
+                        if (const tDataList* list = SocketMapState().HDSDIList.get()) list->Store(S);
+                        else tDataList(16, "HDSDI list").Store(S);
+                    }));
+                continue;
+            default: break;
+        }
+        const tSectionOwner* owner = FindSectionOwner(info.ID);
+        if (!owner) continue;
+        const bool written = owner->Written ? owner->Written()
+                                            : info.WrittenWhen == tSectionCondition::Always || !Shared().NoAutomation;
+        if (written) Add(info.ID, Stored(Version, [owner](tPXStream& S) { owner->Store(S); }));
+    }
+    return *this;
+}
+
 tFileHeader tSessionBuilder::Header() const {
     static constexpr tHeaderKind TemplateOf[5] = {hkConsole, hkConsole, hkSession, hkLibrary, hkMix};
     tFileHeader h;

@@ -44,6 +44,10 @@ public:
     tSessionBuilder& AddLayout();
     // Rack table, console, snapshot list, session snapshot, banks and layout, in catalogue order.
     tSessionBuilder& AddRunningSession();
+    // Every section the session writer would store for the running session now, in catalogue
+    // order: the ones above as above, every other one through its owner's store (the owners
+    // must be registered) when its condition holds.
+    tSessionBuilder& AddEverySection();
 
     tFileHeader Header() const;
     std::vector<uint8_t> Bytes() const;
@@ -53,6 +57,14 @@ public:
 
 // A console of the type built from the record in the running session state.
 tConsole& BuildConsole(uint8_t ConsoleType, const tConsoleRec& Rec);
+
+// Non-default content in the running session's sections outside the console tree and the
+// snapshots (test_session only): each is read through its registered owner from bytes written
+// out here: monitor toggles, audio sources, solo mix matrix, I/O devices, copy-audio presets,
+// channel names, session notes, surface bank settings, spill sets, live security, gang scope,
+// console settings, plug-in rack link (switched on), transform.engine identifier; and the MIDI
+// device table's first name.
+void FillSections();
 
 // Groups and channels as text lines: a console tree to compare before and after.
 std::vector<std::string> Describe(const tConsole& C);
