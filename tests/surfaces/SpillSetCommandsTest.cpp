@@ -17,8 +17,8 @@ namespace {
 
 class SpillSetCommandsTest : public ::testing::Test {
 protected:
+    // Every unit starts fresh before each test; the doubles register as members.
     void SetUp() override {
-        ResetAllUnits();
         RegisterSpillSetCommands();
         Surfaces.OnSetSpilled = [this] { return Spilled; };
         Surfaces.OnCGSpilled = [this] { return SpilledCG; };
@@ -51,9 +51,9 @@ protected:
     }
     void TearDown() override { ResetAllUnits(); }
 
-    tSurfaceCallsDouble Surfaces;
-    tLinkCallsDouble Links;
-    tExternalCallsDouble External;
+    ::testsupport::tSurfaceCallsDouble Surfaces;
+    ::testsupport::tLinkCallsDouble Links;
+    ::testsupport::tExternalCallsDouble External;
     int32_t Spilled = -1;
     int32_t SpilledCG = -1;
     std::vector<std::string> Calls;

@@ -51,7 +51,7 @@ protected:
         Tap(F, G.Left() + G.BorderWidth() + (r.Left + r.Right) / 2, G.Top() + G.BorderWidth() + (r.Top + r.Bottom) / 2);
     }
 
-    tSurfaceCallsDouble Surfaces;
+    ::testsupport::tSurfaceCallsDouble Surfaces;
     int32_t Spilled = -1;
 };
 
@@ -74,15 +74,16 @@ TEST_F(SpillSetsFormTest, TouchesEditMembershipNamesAndSpills) {
     ChannelSetTable().Sets[0].Name = "Drums";
     TSpillSetsForm& f = Open();
     // A header row per listed type, folded.
-    ASSERT_EQ(f.Rows->Count(), 2);
+    ASSERT_EQ(f.Rows->Count(), 3);
     EXPECT_EQ(f.RowHeaderType(1), ctInputs);
     EXPECT_EQ(f.RowHeaderType(2), ctAuxOutputs);
+    EXPECT_EQ(f.RowHeaderType(3), ctTalkbackInput);
     EXPECT_EQ(f.HeadingGrid->Cells(1, 0), "Drums");
     EXPECT_EQ(f.HeadingGrid->Cells(3, 1), "[1]");
 
     // The inputs' header unfolds them.
     TapCell(f, *f.Grid, 1, 1);
-    ASSERT_EQ(f.Rows->Count(), 6);
+    ASSERT_EQ(f.Rows->Count(), 7);
     EXPECT_EQ(f.RowChannel(3), &Input(1));
     EXPECT_TRUE(SpillSetsUnfoldedTypes() & (1u << ctInputs));
 
