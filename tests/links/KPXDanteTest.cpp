@@ -57,8 +57,8 @@ private:
 // A Dante card in KPX slot 0 with its devices in both lists.
 class KPXDanteTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAllUnits(); }
-    void TearDown() override { ResetAllUnits(); }
+    // Every unit starts fresh before each test; the cards go with the messenger they name.
+    void TearDown() override { Clean(); }
     // Between the cases of one test: no cards, no devices.
     static void Clean() {
         for (auto& card : KPXCards()) card.reset();
