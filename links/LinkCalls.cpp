@@ -19,6 +19,9 @@ tLinksCalls& Calls() {
 
 } // namespace
 
-void RegisterLinkCalls() { tUpward<tLinkCalls>::Register(&Calls()); }
+// An implementation registered before the wiring (a recording double) keeps its place.
+void RegisterLinkCalls() {
+    if (!tUpward<tLinkCalls>::IsRegistered()) tUpward<tLinkCalls>::Register(&Calls());
+}
 
 } // namespace zx
