@@ -8,6 +8,7 @@
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
 #include "links/IODevices.h"
+#include "links/LinkCalls.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
@@ -64,7 +65,9 @@ void WireProgram() {
     RegisterAutomationSectionOwners();
     RegisterPresetSectionOwners();
     RegisterIODeviceSectionOwner();
+    RegisterLinkCalls();
     RegisterSurfaceSectionOwners();
+    RegisterSpillSetCommands();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();
     RegisterMacroServices();

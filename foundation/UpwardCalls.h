@@ -160,6 +160,15 @@ public:
         return -1;
     }
     virtual void SpillControlGroup(int32_t /*ControlGroup*/) { NoteUnregisteredCall("Surfaces.SpillControlGroup"); }
+    // The channel set spilled now (0-based); negative when none.
+    virtual int32_t SetSpilled() {
+        NoteUnregisteredCall("Surfaces.SetSpilled");
+        return -1;
+    }
+    // Spills the set's channels (0-based) onto the surfaces, clearing another spill first; or
+    // clears the active spill.
+    virtual void SpillSet(int32_t /*Set*/) { NoteUnregisteredCall("Surfaces.SpillSet"); }
+    virtual void ClearSpill() { NoteUnregisteredCall("Surfaces.ClearSpill"); }
     virtual void AssignMasterSurfaceControls() { NoteUnregisteredCall("Surfaces.AssignMasterSurfaceControls"); }
     // Every unfolded view of the channel goes back to the current bank.
     virtual void FoldChannelViews(tChannel& /*Channel*/) { NoteUnregisteredCall("Surfaces.FoldChannelViews"); }
@@ -454,6 +463,9 @@ public:
     virtual void SendRemoteCommand(int32_t /*Command*/, int32_t /*SubID*/, int32_t /*Value*/, int32_t /*Extra*/) {
         NoteUnregisteredCall("Links.SendRemoteCommand");
     }
+    // The session device of rack 1..49, made with its kind's default sockets (nothing for
+    // another index).
+    virtual void RackIODevice(int32_t /*RackIndex*/) { NoteUnregisteredCall("Links.RackIODevice"); }
     // The rack on the link hears that the console started.
     virtual void RackNotify(int32_t /*nRack*/) { NoteUnregisteredCall("Links.RackNotify"); }
     // The engine's sample rate in Hz (unregistered: the console record's).
@@ -656,6 +668,10 @@ public:
     }
     // The remote-control interface, when loaded, switches the active bank of a surface.
     virtual void RemoteSwitchActiveBank(int32_t /*Surface*/) { NoteUnregisteredCall("External.RemoteSwitchActiveBank"); }
+    // The remote-control interface hears that the surface layout changed, and why.
+    virtual void MarkRemoteLayoutChanged(const std::string& /*Reason*/) {
+        NoteUnregisteredCall("External.MarkRemoteLayoutChanged");
+    }
     // The remote-control interface, while it is loaded and connected, reports the meter to
     // its clients.
     virtual void ReportRemoteMeter(tController& /*Meter*/) { NoteUnregisteredCall("External.ReportRemoteMeter"); }

@@ -8,6 +8,7 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRacks.h"
+#include "foundation/EngineServices.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
@@ -21,6 +22,7 @@ namespace {
 struct tManagerState {
     tIODeviceManager Manager;
     tEngineChatSender* Sender = nullptr;
+    tRackControlReports* Reports = nullptr;
 };
 
 tManagerState& State() {
@@ -34,6 +36,15 @@ void ResetManager() { State() = tManagerState{}; }
 constexpr uint8_t MADIPortType = 2;
 constexpr uint8_t RemoteBoxKind = 10;
 constexpr uint8_t ConsoleLinkKind = 26;
+constexpr uint8_t KPXPortType = 5;
+constexpr uint8_t DanteKind = 51;
+constexpr uint8_t Dante64Kind = 79;
+constexpr uint8_t SlotParameter = 140;
+constexpr uint8_t Switch2Parameter = 131;
+constexpr uint8_t Switch1Parameter = 137;
+constexpr uint8_t DanteCardType = 31;
+constexpr uint8_t LocalDanteCardType = 38;
+constexpr uint8_t SocketModule = 11;
 constexpr uint8_t GainParameter = 134;
 constexpr uint8_t InvertedParameter = 144;
 constexpr size_t OnlineWordOffset = 108;
@@ -172,6 +183,10 @@ void HandleControlMessage(uint8_t EnginePortID, std::span<const uint8_t> Data) {
 
 tEngineChatSender* RegisterEngineChatSender(tEngineChatSender* Sender) { return std::exchange(State().Sender, Sender); }
 
+tRackControlReports* RegisterRackControlReports(tRackControlReports* Reports) {
+    return std::exchange(State().Reports, Reports);
+}
+
 tIODeviceManager& IODeviceManager() { return State().Manager; }
 
 tIODevice* CreateIODevice(tIODeviceList& List, uint8_t DeviceType, uint8_t PortNumber, uint8_t PortType) {
@@ -261,6 +276,113 @@ void SendDeviceControl(uint8_t PortType, uint8_t PortNumber, float Value, uint16
     else r.IntValue = static_cast<int32_t>(std::nearbyint(Value));
     if (d->OutputQueue) d->OutputQueue->QueueControlMessage(r);
     else SendPortMessage(d->EnginePortID(), ControlMessage, r.ToBytes());
+}
+
+void SendIODeviceControl(uint8_t PortType, uint8_t PortNumber, float Value, uint16_t SocketNumber, uint8_t ParameterID) {
+    if (PortType == KPXPortType) SendKPXDeviceControl(PortNumber, ParameterID, Value, SocketNumber);
+    else SendDeviceControl(PortType, PortNumber, Value, SocketNumber, ParameterID);
+}
+
+// ---- Dante cards in the KPX slots ----
+
+void SendKPXDeviceControl(uint8_t PortNumber, uint8_t ParameterID, float Value, uint16_t SocketNumber) {
+    if (PortNumber >= KPXSlotCount) return;
+    if (!SessionIODeviceList().IODeviceOnPort(KPXPortType, PortNumber)) return;
+    tIODevice* d = DiscoveredIODeviceList().IODeviceOnPort(KPXPortType, PortNumber);
+    if (!d || (d->DeviceType() != DanteKind && d->DeviceType() != Dante64Kind)) return;
+    tKPXCard* card = KPXCard(PortNumber);
+    if (!card) return;
+    const bool on = std::trunc(Value) != 0.0f;
+    if (ParameterID == Switch2Parameter) RackSetSlotSwitch2(*card, SocketNumber, on);
+    else if (ParameterID == GainParameter) RackSetSlotGain(*card, SocketNumber, Value);
+    else if (ParameterID == Switch1Parameter) RackSetSlotSwitch1(*card, SocketNumber, on);
+    else return;
+    if (!RackSlotRecord(*card, SocketNumber)) return;
+    tIODeviceControlRec r;
+    r.ParameterID = SlotParameter;
+    r.SocketNumber = SocketNumber;
+    r.IntValue = static_cast<int32_t>(std::nearbyint(Value));
+    if (d->OutputQueue) d->OutputQueue->QueueControlMessage(r);
+    else SendKPXSlotControl(PortNumber, r);
+}
+
+void SendKPXSlotControl(uint8_t PortNumber, const tIODeviceControlRec& Record) {
+    tKPXCard* card = KPXCard(PortNumber);
+    if (!card || (card->CardType != DanteCardType && card->CardType != LocalDanteCardType)) return;
+    if (Record.ParameterID == SlotParameter) RackSendDanteSlot(*card, Record.SocketNumber);
+}
+
+void SetIODeviceSocketType(uint8_t PortNumber, uint16_t SocketNumber, const KPXSlotRec& Record, bool NewType,
+                           bool FromDevice) {
+    if (PortNumber >= KPXSlotCount) return;
+    tKPXCard* card = KPXCard(PortNumber);
+    KPXSlotRec* slot = card ? RackSlotRecord(*card, SocketNumber) : nullptr;
+    if (!slot) return;
+    // The record may be the slot itself: take its type before anything changes.
+    const uint32_t type = Record.SocketType;
+    const tIODevice* session = SessionIODeviceList().IODeviceOnPort(KPXPortType, PortNumber);
+    const tIODevice* discovered = DiscoveredIODevice(static_cast<uint8_t>(KPXFirstPortID + PortNumber), DanteKind);
+    const bool matches = session && discovered && session->GetInputSocketType(SocketNumber) == type;
+    if (NewType) {
+        slot->SocketType = type;
+        SetDiscoveredKPXSocketType(PortNumber, SocketNumber, static_cast<uint8_t>(type));
+    }
+    if (FromDevice && NewType) {
+        if (matches) {
+            slot->Changed = 1;
+            SendKPXSocketTallies(PortNumber, SocketNumber);
+        } else {
+            CopySlotValues(*slot, Record);
+        }
+    } else if (FromDevice) {
+        if (!matches) return;
+        CopySlotValues(*slot, Record);
+        ReportKPXSlotControls(*slot, PortNumber, SocketNumber);
+    } else if (NewType) {
+        CopySlotValues(*slot, Record);
+        if (!matches) return;
+        ReportKPXSlotControls(*slot, PortNumber, SocketNumber);
+        slot->Changed = 0;
+    } else if (slot->SocketType == type && matches) {
+        CopySlotValues(*slot, Record);
+        ReportKPXSlotControls(*slot, PortNumber, SocketNumber);
+    }
+}
+
+void ReportKPXSlotControls(const KPXSlotRec& Slot, uint8_t PortNumber, uint16_t SocketNumber) {
+    const tIODevice* d = SessionIODeviceList().IODeviceOnPort(KPXPortType, PortNumber);
+    if (!d) return;
+    const std::pair<uint8_t, uint32_t> reports[] = {
+        {GainParameter, std::bit_cast<uint32_t>(Slot.Gain)},
+        {Switch1Parameter, Slot.Switch1},
+        {Switch2Parameter, Slot.Switch2},
+    };
+    for (auto [parameter, value] : reports) {
+        tEngineHeader h;
+        InitEngineHeaderBytes(parameter, SocketModule, d->EnginePortID(), h, 0, SocketNumber);
+        if (tRackControlReports* r = State().Reports) r->HandleRackControlReport(h, value);
+        else NoteUnregisteredCall("Links.HandleRackControlReport");
+    }
+}
+
+void SendKPXSocketTallies(uint8_t PortNumber, uint16_t SocketNumber) {
+    const tIODevice* d = SessionIODeviceList().IODeviceOnPort(KPXPortType, PortNumber);
+    tConsole* console = Console();
+    if (!d || !console) return;
+    const int32_t r = FindRackOfPort(d->EnginePortID());
+    if (r == 0) return;
+    const auto id = static_cast<uint16_t>((r + LocalInputPort) * 256 + SocketNumber);
+    if (tChannel* socket = console->FindChannelID(id)) SendInputSocketTallys(*console, *socket);
+}
+
+void CopySlotValues(KPXSlotRec& Destination, const KPXSlotRec& Source) {
+    Destination.Gain = Source.Gain;
+    Destination.Switch1 = Source.Switch1;
+    Destination.Switch2 = Source.Switch2;
+}
+
+void SetDiscoveredKPXSocketType(uint8_t PortNumber, uint16_t SocketNumber, uint8_t SocketType) {
+    DiscoveredIODevice(static_cast<uint8_t>(KPXFirstPortID + PortNumber), DanteKind)->SetInputSocketType(SocketNumber, SocketType);
 }
 
 } // namespace zx

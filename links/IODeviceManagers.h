@@ -6,7 +6,9 @@
 #include <span>
 #include <string>
 
+#include "foundation/Globals_ControlIDs.h"
 #include "links/IODevices.h"
+#include "links/KPXCards.h"
 
 namespace zx {
 
@@ -22,6 +24,16 @@ public:
 };
 // Not owned; returns the sender before.
 tEngineChatSender* RegisterEngineChatSender(tEngineChatSender* Sender);
+
+// The engine link's handler of the socket control values a device reports: the console's
+// socket controllers take them. Unregistered, reports go nowhere and the log says so once.
+class tRackControlReports {
+public:
+    virtual ~tRackControlReports() = default;
+    virtual void HandleRackControlReport(const tEngineHeader& Header, uint32_t Value) = 0;
+};
+// Not owned; returns the handler before.
+tRackControlReports* RegisterRackControlReports(tRackControlReports* Reports);
 
 struct tIODeviceManager {
     // Every port message sent or received goes to the message procedure.
@@ -51,5 +63,28 @@ void SendDiscoveryReply(uint8_t EnginePortID, uint8_t Answer);
 // has a queue); nothing unless the device is on line. Parameter 134 goes as the single's
 // bits, 144 as 1 - round(Value), others as round(Value).
 void SendDeviceControl(uint8_t PortType, uint8_t PortNumber, float Value, uint16_t SocketNumber, uint8_t ParameterID);
+// The KPX card slots (port type 5) by their Dante socket table, every other port as above.
+void SendIODeviceControl(uint8_t PortType, uint8_t PortNumber, float Value, uint16_t SocketNumber, uint8_t ParameterID);
+
+// ---- Dante cards in the KPX slots (port type 5, numbers 0 and 1) ----
+// Parameters 131, 134 and 137 go into the socket's record of the card in the slot, then the
+// socket's record goes to the card (queued when the slot's discovered device has a queue);
+// only when both device lists hold a device on the slot and the discovered one is of kind 51
+// or 79.
+void SendKPXDeviceControl(uint8_t PortNumber, uint8_t ParameterID, float Value, uint16_t SocketNumber);
+// A parameter-140 record sends its socket's record to a Dante card (card types 31 and 38).
+void SendKPXSlotControl(uint8_t PortNumber, const tIODeviceControlRec& Record);
+// A socket's type and values, reported by the card (FromDevice) or chosen on the console,
+// against the slot's record: the console's socket controllers take the values where the
+// session's device agrees on the socket type.
+void SetIODeviceSocketType(uint8_t PortNumber, uint16_t SocketNumber, const KPXSlotRec& Record, bool NewType,
+                           bool FromDevice);
+// The record's gain and switches reported to the socket controllers as though the engine had
+// reported them (parameters 134, 137, 131).
+void ReportKPXSlotControls(const KPXSlotRec& Slot, uint8_t PortNumber, uint16_t SocketNumber);
+void SendKPXSocketTallies(uint8_t PortNumber, uint16_t SocketNumber);
+// Gain and switches; not the socket type nor the changed mark.
+void CopySlotValues(KPXSlotRec& Destination, const KPXSlotRec& Source);
+void SetDiscoveredKPXSocketType(uint8_t PortNumber, uint16_t SocketNumber, uint8_t SocketType);
 
 } // namespace zx

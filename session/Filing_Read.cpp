@@ -23,6 +23,7 @@
 #include "platform/MessageProc.h"
 #include "platform/Streams.h"
 #include "session/Filing.h"
+#include "session/MainUnit_Convert.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
@@ -41,6 +42,7 @@ constexpr uint16_t RackTableObjectID = 246;
 constexpr uint16_t ConsoleObjectID = 201;
 constexpr uint16_t HDSDIObjectID = 207;
 constexpr uint16_t LayoutObjectID = 212;
+constexpr uint8_t DanteRackKind = 51;
 
 // ---- Unit state ----
 
@@ -156,7 +158,7 @@ void RemoveDuplicateGroups(tConsole& C) {
     }
 }
 
-void ConvertRecordAfterTree(tConsole& C, tConsoleRec& R, uint16_t V) {
+void ConvertRecordAfterTree(tConsole& C, tConsoleRec& R, uint16_t V, uint8_t FileType) {
     if (V < 456) {
         R.ExtraOptions = 0;
         if (R.ExternalOptions & 256) R.FaderDetents = 65536;
@@ -184,8 +186,18 @@ void ConvertRecordAfterTree(tConsole& C, tConsoleRec& R, uint16_t V) {
     }
     if (V < 550) R.OffLineFilters = 28;
     RemoveDuplicateGroups(C);
-    // Below 706 the console settings block takes two console record bytes and below 712 they
-    // are cleared: that block's reader is not built yet, so both wait for it.
+    if (V < 706) {
+        // The primary sync source was kept in the console record; its numbering follows the
+        // running console when only one of the two is a type 21.
+        tConsoleOptionsRec& o = ConsoleMapGlobals().ConsoleOptions;
+        o.PrimarySyncSource = static_cast<uint16_t>(R.SocketListenSoloChoice | R.Selected4AuxAssignment << 8);
+        if ((FileType == 21) != (Session().ConsoleType == 21))
+            RemapSyncSources(o.PrimarySyncSource, o.BackupSyncSource, HasVantleProcessing(Session().ConsoleType));
+    }
+    if (V < 712) {
+        R.SocketListenSoloChoice = 0;
+        R.Selected4AuxAssignment = 0;
+    }
 }
 
 // ---- After the sections ----
@@ -213,6 +225,13 @@ void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
             if (tGroup* g = c->FindGroup(ctGroupOutputs)) g->SetStereoDynamicsLinks();
             if (tGroup* g = c->FindGroup(ctAuxOutputs)) g->SetStereoDynamicsLinks();
         }
+        // Racks of kind 51 in files older than 1250 had no device of their own.
+        if (V < 1250 && Session().IODevices)
+            for (int32_t r = 0; r < RackCount; ++r) {
+                const tRackRec& rack = Rack(r);
+                if (rack.Kind == DanteRackKind && !Session().IODevices->IODeviceOnPort(rack.PortClassByte, rack.PortIndexByte))
+                    LinkCalls().RackIODevice(r);
+            }
         if (V < 1400 && (rec.ExtraOptions & 4))
             if (tGroup* g = c->FindGroup(ctControlGroups)) g->SetCGAuxSends();
     }
@@ -323,7 +342,7 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
     EndSection(S, H, j);
     ReportLoadProgress(S);
 
-    ConvertRecordAfterTree(*Session().Console, cg.ConsoleRec, V);
+    ConvertRecordAfterTree(*Session().Console, cg.ConsoleRec, V, S.Context.FileConsoleType);
     Session().Console->CreateModules();
     LoadSessionSections(S, H, SessionSnapshot);
 }

@@ -6,6 +6,7 @@
 #include "foundation/PXLists.h"
 #include "session/Filing.h"
 #include "session/MainUnit_Convert.h"
+#include "ui/TouchServices.h"
 
 namespace zx {
 
@@ -26,12 +27,12 @@ tConsoleSettingsState& ConsoleSettingsState() { return Session().Part<tConsoleSe
 void LoadLiveSecuritySection(tPXStream& S) {
     std::array<uint8_t, LiveSecurityBlockSize> b{};
     S.ReadLen(b.data(), static_cast<uint16_t>(b.size()));
-    ConsoleSettingsState().LiveSecuritySections = tPXStream::FromLE<uint32_t>(b.data());
+    LiveSecurityState().Sections = tPXStream::FromLE<uint32_t>(b.data());
 }
 
 void StoreLiveSecuritySection(tPXStream& S) {
     std::array<uint8_t, LiveSecurityBlockSize> b{};
-    tPXStream::ToLE(ConsoleSettingsState().LiveSecuritySections, b.data());
+    tPXStream::ToLE(LiveSecurityState().Sections, b.data());
     S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
 }
 

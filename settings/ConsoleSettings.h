@@ -1,6 +1,7 @@
 #pragma once
-// The console settings kept with the session: the live security block, the gang scope
-// block and the console options record, with their load-time rules.
+// The console settings kept with the session: the live security block (the set the console
+// lock reads, LiveSecurityState), the gang scope block and the console options record, with
+// their load-time rules.
 #include <array>
 #include <cstdint>
 
@@ -20,8 +21,6 @@ inline constexpr uint16_t ConsoleSettings21Version = 2219;
 
 // The blocks of one session.
 struct tConsoleSettingsState : tSessionPart {
-    // The sections 0..31 that live security protects (bit s = section s).
-    uint32_t LiveSecuritySections = 0;
     // Per channel type 1..24 (index type - 1) its gang scope word.
     std::array<uint16_t, 24> GangScope{};
 };

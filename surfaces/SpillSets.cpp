@@ -10,7 +10,12 @@
 #include "foundation/Group.h"
 #include "foundation/PXLists.h"
 #include "modules/ControlGroup.h"
+#include "foundation/CommandManager.h"
+#include "foundation/UpwardCalls.h"
+#include "platform/Forms.h"
 #include "session/Filing.h"
+#include "session/MainUnit.h"
+#include "surfaces/SpillSetsForm.h"
 
 namespace zx {
 
@@ -42,9 +47,66 @@ void tChannelSetTable::FromBytes(const std::array<uint8_t, Size>& b) {
 
 tChannelSetTable& ChannelSetTable() { return Session().Part<tChannelSetTable>(); }
 
-void RenameSetCommand(int32_t Index, const std::string& Text) {
+void RenameSetCommand(int32_t Index, const std::string& Text, bool ToNetwork) {
     if (Index < 0 || Index >= SpillSetsInUse) return;
-    ChannelSetTable().Sets[static_cast<size_t>(Index)].Name = Text;
+    tSpillSetRec& set = ChannelSetTable().Sets[static_cast<size_t>(Index)];
+    set.Name = Text;
+    if (TSpillSetsForm* form = SpillSetsForm()) form->GetValues();
+    if (ToNetwork) LinkCalls().NetBroadcastCommandText(ChannelSetCommandSection, RenameSetSubID, Index, set.Name.str());
+}
+
+void SpillSetCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    if (Value != 0 && (Index < 0 || Index > SpillSetsInUse)) return;
+    if (Index == 0) Value = 0;
+    if (Value == -1) Value = SurfaceCalls().SetSpilled() + 1 == Index ? 0 : 1;
+    if (Value != 0) {
+        if (SurfaceCalls().CGSpilled() >= 0) {
+            EnsureCommandList();
+            CommandList().Execute(SpillControlGroupCommandSection, 0, 0, 0, false);
+        }
+        SurfaceCalls().SpillSet(Index - 1);
+    } else if (SurfaceCalls().SetSpilled() >= 0) {
+        SurfaceCalls().ClearSpill();
+    }
+    if (TSpillSetsForm* form = SpillSetsForm()) form->DisplaySpilledSet(SurfaceCalls().SetSpilled());
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(ChannelSetCommandSection, SpillSetSubID, Index, false, Value);
+    ExternalCalls().MarkRemoteLayoutChanged("ChannelSetSpill");
+}
+
+void SpillSetsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    TSpillSetsForm* form = SpillSetsForm();
+    if (Value == -1) Value = form ? 0 : 1;
+    if (Value == 1 && !form) {
+        form = CreateForm<TSpillSetsForm>(MainUnit().MainForm);
+        form->Show();
+    } else if (Value == 2 && form) {
+        if (form->IsOnTop()) form->Close();
+        else form->BringToFront();
+    } else if (Value == 0 && form) {
+        form->Close();
+    }
+    if (ToNetwork)
+        LinkCalls().NetBroadcastMirrorCommand(SpillSetsPanelCommandSection, 0, Index, false, Value);
+}
+
+void RegisterSpillSetCommands() {
+    EnsureCommandList();
+    tCommandList& list = CommandList();
+    if (list.Find(SpillSetsPanelCommandSection, 0)) return;
+    list.CreateItem(SpillSetsPanelCommandSection, 0, "Set Spill panel", SpillSetsMacroGroup,
+                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                        SpillSetsPanelCommand(Index, Value, ToNetwork);
+                    },
+                    0, 1);
+    list.CreateHiddenTextItem(ChannelSetCommandSection, RenameSetSubID, "Rename Set", SpillSetsMacroGroup,
+                              [](tCommandList*, uint16_t, int32_t Index, const std::string& Text, bool ToNetwork) {
+                                  RenameSetCommand(Index, Text, ToNetwork);
+                              });
+    list.CreateItem(ChannelSetCommandSection, SpillSetSubID, "Spill Set", SpillSetsMacroGroup,
+                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                        SpillSetCommand(Index, Value, ToNetwork);
+                    },
+                    -1, 1);
 }
 
 void SendChannelSetsToControllers(tChannel& Channel) {
@@ -54,6 +116,11 @@ void SendChannelSetsToControllers(tChannel& Channel) {
         c->SetFromSurface(false, std::bit_cast<float>(sets & 0x00FFFFFFu));
     if (tController* c = Channel.FindController(module, 1, ChannelSetsParameter))
         c->SetFromSurface(false, std::bit_cast<float>(sets >> 24));
+}
+
+bool HasChannelSetControllers(tChannel& Channel) {
+    const uint8_t module = FaderModuleOf(static_cast<uint8_t>(Channel.DataRec.ID >> 8));
+    return Channel.FindController(module, 0, ChannelSetsParameter) || Channel.FindController(module, 1, ChannelSetsParameter);
 }
 
 void AddControlGroupToSet(int32_t Set, int32_t Index) {

@@ -28,12 +28,31 @@ struct tChannelSetTable : tSessionPart {
 };
 tChannelSetTable& ChannelSetTable();
 
+// The commands: 1910/200 renames a set, 1910/220 spills or clears a set, 1720/0 opens and
+// closes the spill sets form.
+inline constexpr uint16_t ChannelSetCommandSection = 1910;
+inline constexpr uint16_t RenameSetSubID = 200;
+inline constexpr uint16_t SpillSetSubID = 220;
+inline constexpr uint16_t SpillSetsPanelCommandSection = 1720;
+inline constexpr uint16_t SpillSetsMacroGroup = 202;
+// The control-group spill, cleared before a set is spilled.
+inline constexpr uint16_t SpillControlGroupCommandSection = 1920;
+
 // 1910/200: names set Index (0-based, within the sets in use) with the text's first 15
-// characters; nothing for another index.
-void RenameSetCommand(int32_t Index, const std::string& Text);
+// characters and refreshes the open spill sets form; nothing for another index. ToNetwork
+// passes the new name to the networked consoles.
+void RenameSetCommand(int32_t Index, const std::string& Text, bool ToNetwork = false);
+// 1910/220: Index is the set from 1 (0: none); Value 1 spills it, 0 clears the set spill, -1
+// toggles. The spill itself is the surfaces' (tSurfaceCalls).
+void SpillSetCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// 1720/0: Value -1 toggles, 0 closes, 1 opens, 2 brings the open form to the front (closes it
+// when it already is).
+void SpillSetsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork);
+void RegisterSpillSetCommands();
 // Copies the channel's set membership into its two channel-set controllers (band 0 bits
 // 0..23, band 1 bits 24..31, as raw bit patterns).
 void SendChannelSetsToControllers(tChannel& Channel);
+bool HasChannelSetControllers(tChannel& Channel);
 // Puts every member of the Index-th control group into the set (0-based; 32 and up: none).
 void AddControlGroupToSet(int32_t Set, int32_t Index);
 

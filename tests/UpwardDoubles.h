@@ -71,6 +71,12 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     void AssignSurfaceChannelSwitches(int32_t s) override { Call(OnAssignSurfaceChannelSwitches, s); }
     int32_t CGSpilled() override { return Answer<int32_t>(OnCGSpilled, -1); }
     void SpillControlGroup(int32_t g) override { Call(OnSpillControlGroup, g); }
+    std::function<int32_t()> OnSetSpilled;
+    std::function<void(int32_t)> OnSpillSet;
+    std::function<void()> OnClearSpill;
+    int32_t SetSpilled() override { return Answer<int32_t>(OnSetSpilled, -1); }
+    void SpillSet(int32_t Set) override { Call(OnSpillSet, Set); }
+    void ClearSpill() override { Call(OnClearSpill); }
     void AssignMasterSurfaceControls() override { Call(OnAssignMasterSurfaceControls); }
     std::function<void(tChannel&)> OnFoldChannelViews;
     void FoldChannelViews(tChannel& Channel) override { Call(OnFoldChannelViews, Channel); }
@@ -389,6 +395,8 @@ struct tExternalCallsDouble : tExternalCalls {
     void SendLISASelection(uint8_t Kind, int32_t Number) override { Call(OnSendLISASelection, Kind, Number); }
     std::function<void(int32_t)> OnRemoteSwitchActiveBank;
     void RemoteSwitchActiveBank(int32_t Surface) override { Call(OnRemoteSwitchActiveBank, Surface); }
+    std::function<void(const std::string&)> OnMarkRemoteLayoutChanged;
+    void MarkRemoteLayoutChanged(const std::string& Reason) override { Call(OnMarkRemoteLayoutChanged, Reason); }
     std::function<void()> OnClearTransformEngineData;
     void ClearTransformEngineData() override { Call(OnClearTransformEngineData); }
 };

@@ -10,6 +10,8 @@ tTouchServices& TouchServices() {
     return s;
 }
 
+tLiveSecurityState& LiveSecurityState() { return Session().Part<tLiveSecurityState>(); }
+
 void ResetTouchServices() {
     TouchServices() = tTouchServices{};
 }

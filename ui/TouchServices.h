@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/SessionState.h"
 #include "foundation/UpwardCalls.h"
 
 namespace zx {
@@ -27,8 +28,6 @@ constexpr uint8_t LockLocked = 2;
 struct tTouchServices {
     // Console option: the touch forms read "stylesheet.ini" (else the built-in defaults).
     bool StyleSheetOption = false;
-    // The sections 0..31 that may not be changed in the live security state (bit s = section s).
-    uint32_t LiveSecuritySections = 0;
     // The console's main screen form, or none (not owned), and its flags that say a synthetic
     // left button down or up was sent.
     TCustomForm* MainScreenForm = nullptr;
@@ -44,6 +43,13 @@ struct tTouchServices {
     uint8_t ScreenLayoutFlag = 0;
 };
 tTouchServices& TouchServices();
+
+// The sections 0..31 that may not be changed in the live security state (bit s = section s).
+// They are the session's live security block: each load replaces them.
+struct tLiveSecurityState : tSessionPart {
+    uint32_t Sections = 0;
+};
+tLiveSecurityState& LiveSecurityState();
 
 // Calls into the keypads and the touch-turn encoder above the touch toolkit. Unregistered,
 // they do nothing and the log says so once (tUpward in UpwardCalls.h).

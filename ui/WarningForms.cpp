@@ -191,7 +191,7 @@ bool LiveSecurityAllows(uint8_t Section) {
     if (ControllerSettings().ConsoleLockState != LockLiveSecurity) return true;
     if (Section == 0) return false;
     if (Section == 255) return true;
-    if (Section <= 31) return (TouchServices().LiveSecuritySections & (1u << Section)) == 0;
+    if (Section <= 31) return (LiveSecurityState().Sections & (1u << Section)) == 0;
     return true;
 }
 

@@ -64,7 +64,7 @@ const tWiring kWiring[] = {
     {"tSurfaceCalls", &tUpward<tSurfaceCalls>::IsRegistered, false},
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
-    {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, false},
+    {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, true},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, true},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},

@@ -352,15 +352,6 @@ std::string HexByte(uint8_t b) {
     return buf;
 }
 
-// A console section written out by hand: no socket groups, then an empty "FX" group and an
-// empty group of internal socket inputs. Below version 900 group types are stored in the old
-// numbering (FX 12, internal socket inputs 40).
-std::vector<uint8_t> TinyConsoleSection(uint16_t Version) {
-    const bool old = Version < 900;
-    auto group = [](uint8_t Type) { return "ca 00  6c 00 " + HexByte(Type) + Zeros(107) + "00 00 00 00 "; };
-    return Hex("c9 00  00 00 00 00  00 00 00 00  02 00 00 00 " + group(old ? 12 : 14) + group(old ? 40 : 27));
-}
-
 // A layout block of the oldest form written out by hand: 8 banks of 43 bytes, then the master
 // bytes with the locked master bridge row at 353.
 std::vector<uint8_t> OldLayoutSection(uint16_t Row) {

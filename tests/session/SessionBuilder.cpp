@@ -165,6 +165,21 @@ tConsole& BuildConsole(uint8_t ConsoleType, const tConsoleRec& Rec) {
     return *Session().Console;
 }
 
+std::vector<uint8_t> TinyConsoleSection(uint16_t Version) {
+    const bool old = Version < 900;
+    auto group = [](uint8_t Type) {
+        std::vector<uint8_t> g = {0xca, 0x00, 0x6c, 0x00, Type};
+        g.resize(g.size() + 107 + 4, 0);
+        return g;
+    };
+    std::vector<uint8_t> b = {0xc9, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 0x00, 0x00};
+    for (uint8_t t : {uint8_t(old ? 12 : 14), uint8_t(old ? 40 : 27)}) {
+        const std::vector<uint8_t> g = group(t);
+        b.insert(b.end(), g.begin(), g.end());
+    }
+    return b;
+}
+
 std::vector<std::string> Describe(const tConsole& C) {
     std::vector<std::string> out;
     for (const tGroup* g : C) {

@@ -55,6 +55,11 @@ public:
     std::string Write(const std::string& FileName) const;
 };
 
+// A console section written out by hand: no socket groups, then an empty "FX" group and an
+// empty group of internal socket inputs. Below version 900 group types are stored in the old
+// numbering (FX 12, internal socket inputs 40).
+std::vector<uint8_t> TinyConsoleSection(uint16_t Version);
+
 // A console of the type built from the record in the running session state.
 tConsole& BuildConsole(uint8_t ConsoleType, const tConsoleRec& Rec);
 

@@ -12,6 +12,7 @@
 #include "surfaces/SpillSets.h"
 #include "tests/TestHex.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "ui/TouchServices.h"
 
 using namespace zx;
 using namespace zx::mainunittest;
@@ -93,7 +94,7 @@ TEST_F(SettingsSectionsLoad, TheSectionsLoadAndSaveByteForByte) {
     EXPECT_EQ(Session().SurfaceLayerBlock[383], 0x22);
     EXPECT_EQ(ChannelSetTable().Sets[0].Name.str(), "Drums");
     EXPECT_EQ(ChannelSetTable().Sets[0].Colour, 0x0000FFu);
-    EXPECT_EQ(ConsoleSettingsState().LiveSecuritySections, 0x40000002u);
+    EXPECT_EQ(LiveSecurityState().Sections, 0x40000002u);
     EXPECT_EQ(ConsoleSettingsState().GangScope[0], 0x8001);
     EXPECT_EQ(ConsoleSettingsState().GangScope[23], 0x0018);
     EXPECT_EQ(ConsoleMapGlobals().ConsoleOptions.PrimarySyncSource, 3);

@@ -312,8 +312,11 @@ const std::vector<std::string>& CoveredUnits() {
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
         "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils",
-        // the devices the engine reports and the device manager's switches, which no load touches
-        "IODevices", "IODeviceManagers",
+        // the devices the engine reports, the device manager's switches and the KPX card
+        // objects, which no load touches
+        "IODevices", "IODeviceManagers", "KPXCards",
+        // the open spill sets form and the channel types it lists unfolded, which no load touches
+        "SpillSetsForm",
         "FXPresetList", "FXProgramResources",
         // which unregistered calls were logged already
         "UpwardCalls",

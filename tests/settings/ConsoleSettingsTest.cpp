@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "settings/ConsoleSettings.h"
 #include "tests/TestHex.h"
+#include "ui/TouchServices.h"
+#include "ui/WarningForms.h"
 
 using namespace zx;
 
@@ -44,8 +47,21 @@ protected:
 TEST_F(ConsoleSettingsTest, TheLiveSecurityBlockIsTheSetOfProtectedSections) {
     auto S = In("04 00 09 00 00 80", 2219);
     LoadLiveSecuritySection(*S);
-    EXPECT_EQ(ConsoleSettingsState().LiveSecuritySections, (1u << 0) | (1u << 3) | (1u << 31));
+    EXPECT_EQ(LiveSecurityState().Sections, (1u << 0) | (1u << 3) | (1u << 31));
     EXPECT_EQ(Out(StoreLiveSecuritySection), "04 00 09 00 00 80");
+}
+
+// The console lock refuses what the loaded block protects, and only while the session holding
+// it is loaded.
+TEST_F(ConsoleSettingsTest, TheConsoleLockReadsTheLoadedLiveSecurityBlock) {
+    ControllerSettings().ConsoleLockState = LockLiveSecurity;
+    auto S = In("04 00 08 00 00 00", 2219);
+    LoadLiveSecuritySection(*S);
+    EXPECT_FALSE(LiveSecurityAllows(3));
+    EXPECT_TRUE(LiveSecurityAllows(4));
+    ResetSession();
+    EXPECT_TRUE(LiveSecurityAllows(3));
+    ControllerSettings().ConsoleLockState = LockSetup;
 }
 
 TEST_F(ConsoleSettingsTest, TheGangScopeBlockHoldsOneWordPerChannelType) {

@@ -144,7 +144,7 @@ TEST_F(PopUps, LiveSecurityRefusesProtectedSectionsWithOnePopUp) {
     EXPECT_TRUE(LiveSecurityAllows(3));
 
     ControllerSettings().ConsoleLockState = LockLiveSecurity;
-    TouchServices().LiveSecuritySections = (1u << 3) | (1u << 31);
+    LiveSecurityState().Sections = (1u << 3) | (1u << 31);
     struct Case {
         uint8_t Section;
         bool Allowed;

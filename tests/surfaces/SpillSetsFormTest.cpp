@@ -1,0 +1,157 @@
+// The spill sets form, driven by touches and keys as the user gives them: opened by its
+// command, folding a channel type open, membership toggled in the grid, a set named in the
+// heading, a set spilled and a set cleared after its confirmation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/Group.h"
+#include "foundation/SessionState.h"
+#include "surfaces/SpillSets.h"
+#include "surfaces/SpillSetsForm.h"
+#include "tests/TestConsole.h"
+#include "tests/UpwardDoubles.h"
+#include "tests/ui/TouchTestSupport.h"
+
+using namespace zx;
+using namespace zx::testing;
+
+namespace {
+
+class SpillSetsFormTest : public TouchFixture {
+protected:
+    void SetUp() override {
+        TouchFixture::SetUp();
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {4}, .Auxes = {2}}));
+        RegisterSpillSetCommands();
+        Surfaces.OnSetSpilled = [this] { return Spilled; };
+        Surfaces.OnSpillSet = [this](int32_t Set) { Spilled = Set; };
+        Surfaces.OnClearSpill = [this] { Spilled = -1; };
+    }
+    void TearDown() override {
+        if (SpillSetsForm()) SpillSetsForm()->Free();
+        TouchFixture::TearDown();
+    }
+
+    TSpillSetsForm& Open() {
+        CommandList().Execute(SpillSetsPanelCommandSection, 0, 0, -1, false);
+        TSpillSetsForm* f = SpillSetsForm();
+        EXPECT_NE(f, nullptr);
+        return *f;
+    }
+    tChannel& Input(int32_t n) { return *Console()->FindGroup(ctInputs)->Items(n); }
+
+    // A touch in the middle of a cell of one of the form's grids.
+    static void TapCell(TSpillSetsForm& F, TStringGrid& G, int32_t Col, int32_t Row) {
+        const TRect r = G.CellRect(Col, Row);
+        ASSERT_FALSE(r.IsEmpty()) << Col << " " << Row;
+        Tap(F, G.Left() + G.BorderWidth() + (r.Left + r.Right) / 2, G.Top() + G.BorderWidth() + (r.Top + r.Bottom) / 2);
+    }
+
+    ::testsupport::tSurfaceCallsDouble Surfaces;
+    int32_t Spilled = -1;
+};
+
+TEST_F(SpillSetsFormTest, TheCommandOpensAndClosesTheForm) {
+    TSpillSetsForm& f = Open();
+    EXPECT_EQ(f.Left(), 0);
+    EXPECT_EQ(f.Top(), 120);
+    EXPECT_EQ(f.HeadingGrid->Cells(0, 0), "Set Name:");
+    EXPECT_EQ(f.HeadingGrid->Cells(0, 3), "Assign Macro:");
+    EXPECT_EQ(f.Grid->Cells(1, 0), "Clear:");
+    EXPECT_EQ(f.Grid->Cells(25, 0), "clear 24");
+    EXPECT_EQ(f.Grid->ColCount(), 26);
+    CommandList().Execute(SpillSetsPanelCommandSection, 0, 0, -1, false);
+    Flush();
+    EXPECT_EQ(SpillSetsForm(), nullptr);
+}
+
+TEST_F(SpillSetsFormTest, TouchesEditMembershipNamesAndSpills) {
+    Input(1).DataRec.ChannelSets = 1u << 2;
+    ChannelSetTable().Sets[0].Name = "Drums";
+    TSpillSetsForm& f = Open();
+    // A header row per listed type, folded.
+    ASSERT_EQ(f.Rows->Count(), 3);
+    EXPECT_EQ(f.RowHeaderType(1), ctInputs);
+    EXPECT_EQ(f.RowHeaderType(2), ctAuxOutputs);
+    EXPECT_EQ(f.RowHeaderType(3), ctTalkbackInput);
+    EXPECT_EQ(f.HeadingGrid->Cells(1, 0), "Drums");
+    EXPECT_EQ(f.HeadingGrid->Cells(3, 1), "[1]");
+
+    // The inputs' header unfolds them.
+    TapCell(f, *f.Grid, 1, 1);
+    ASSERT_EQ(f.Rows->Count(), 7);
+    EXPECT_EQ(f.RowChannel(3), &Input(1));
+    EXPECT_TRUE(SpillSetsUnfoldedTypes() & (1u << ctInputs));
+
+    // Set 1 of input 2, then set 3 of it again off.
+    TapCell(f, *f.Grid, 2, 3);
+    TapCell(f, *f.Grid, 4, 3);
+    EXPECT_EQ(Input(1).DataRec.ChannelSets, 1u);
+    EXPECT_EQ(f.HeadingGrid->Cells(1, 1), "[1]");
+    EXPECT_EQ(f.HeadingGrid->Cells(3, 1), "");
+
+    // Naming set 2 in the heading: typed over the old name, committed with Enter.
+    TapCell(f, *f.HeadingGrid, 2, 0);
+    ASSERT_TRUE(f.HeadingGrid->EditorShown());
+    TEdit& editor = *f.HeadingGrid->InplaceEditor();
+    SimulateKey(editor, 'K', 'K');
+    SimulateKey(editor, 'E', 'e');
+    SimulateKey(editor, 'Y', 'y');
+    SimulateKey(editor, VK_RETURN);
+    EXPECT_FALSE(f.HeadingGrid->EditorShown());
+    EXPECT_EQ(ChannelSetTable().Sets[1].Name.str(), "Key");
+    EXPECT_EQ(f.HeadingGrid->Cells(2, 0), "Key");
+    // Escape drops an edit.
+    TapCell(f, *f.HeadingGrid, 1, 0);
+    SimulateKey(*f.HeadingGrid->InplaceEditor(), 'X', 'x');
+    SimulateKey(*f.HeadingGrid->InplaceEditor(), VK_ESCAPE);
+    EXPECT_EQ(ChannelSetTable().Sets[0].Name.str(), "Drums");
+    EXPECT_EQ(f.HeadingGrid->Cells(1, 0), "Drums");
+
+    // The spill cell spills set 1, and a second touch clears it.
+    TapCell(f, *f.HeadingGrid, 1, 1);
+    EXPECT_EQ(Spilled, 0);
+    EXPECT_EQ(f.CurrentSpillSet, 0);
+    TapCell(f, *f.HeadingGrid, 1, 1);
+    EXPECT_EQ(Spilled, -1);
+    EXPECT_EQ(f.CurrentSpillSet, -1);
+}
+
+TEST_F(SpillSetsFormTest, ClearingASpilledSetAfterItsConfirmation) {
+    for (int32_t i : {0, 3}) Input(i).DataRec.ChannelSets = (1u << 4) | 1u;
+    Spilled = 4;
+    TSpillSetsForm& f = Open();
+    EXPECT_EQ(f.CurrentSpillSet, 4);
+    TapCell(f, *f.Grid, 6, 0);
+    tConfirmForm* confirm = f.ClearSetConfirmForm;
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->MessageMemo->Lines(), std::vector<std::string>{"Clear set 5?"});
+    TapControl(*confirm, *confirm->YesButton);
+    Flush();
+    EXPECT_EQ(Spilled, -1);
+    EXPECT_EQ(Input(0).DataRec.ChannelSets, 1u);
+    EXPECT_EQ(Input(3).DataRec.ChannelSets, 1u);
+    EXPECT_EQ(f.HeadingGrid->Cells(5, 1), "");
+    EXPECT_EQ(f.HeadingGrid->Cells(1, 1), "[2]");
+}
+
+TEST_F(SpillSetsFormTest, SwatchesShowTheSetColour) {
+    ChannelSetTable().Sets[2].Colour = 0x0000FF;
+    TBitmap32 b;
+    b.SetSize(20, 26);
+    b.Clear(clWhite32);
+    TCanvas& canvas = b.Canvas();
+    canvas.Brush.Color = clWhite;
+    DrawSetSwatch(canvas, TRect{0, 0, 20, 26}, 2);
+    // 10 x 16 from (0, 5): black edges, the set's colour inside.
+    EXPECT_EQ(b.Pixel(4, 12), Color32(0xFF, 0x00, 0x00));
+    EXPECT_EQ(b.Pixel(0, 12), clBlack32);
+    EXPECT_EQ(b.Pixel(4, 4), clWhite32);
+    EXPECT_EQ(b.Pixel(12, 12), clWhite32);
+}
+
+} // namespace
