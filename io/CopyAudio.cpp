@@ -341,12 +341,12 @@ void RegisterCopyAudioPresetCommands() {
     L.CreateItem(S, 204, "Update Copy Audio Preset", 208,
                  [](tCommandList*, uint16_t, int32_t Index, int32_t, bool Local) { UpdateCopyAudioPresetCommand(Index, Local); },
                  0, 999);
-    // The new name comes as a text; a command without one names the preset with nothing.
-    L.CreateHiddenItem(S, 206, "Rename Copy Audio Preset", 208,
-                       [](tCommandList*, uint16_t, int32_t Index, int32_t, bool Local) {
-                           RenameCopyAudioPresetCommand(Index, std::string(), Local);
-                       },
-                       0, 999);
+    // The new name comes as the command's text.
+    pCommandRec rename = L.CreateHiddenTextItem(S, 206, "Rename Copy Audio Preset", 208,
+                                                [](tCommandList*, uint16_t, int32_t Index, const std::string& Text,
+                                                   bool Local) { RenameCopyAudioPresetCommand(Index, Text, Local); });
+    rename->MinValue = 0;
+    rename->MaxValue = 999;
     L.CreateItem(S, 208, "Clear All Copied Audio", 0,
                  [](tCommandList*, uint16_t, int32_t, int32_t, bool) { ClearAllCopiedAudioCommand(); }, 0, 0);
     L.CreateItem(S, 209, "Delete Copy Audio Preset", 0,

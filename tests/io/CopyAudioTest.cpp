@@ -219,6 +219,35 @@ TEST_F(CopyAudio, TheCommandsKeepTheLastRecalledIndex) {
     EXPECT_EQ(presets.Items(0)->Name.str(), std::string(31, 'n'));
 }
 
+TEST_F(CopyAudio, TheRenameCommandTakesItsText) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnNetBroadcastCommandText = [&](uint16_t Section, uint16_t SubID, int32_t Index, const std::string& Text) {
+        sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " + Text);
+    };
+    RegisterCopyAudioPresetCommands();
+    tCommandList& L = CommandList();
+    const pCommandRec c = L.Find(2012, 206);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->MacroHidden);
+    EXPECT_EQ(c->DataType, 4);
+    EXPECT_EQ(c->MacroGroup, 208);
+    EXPECT_EQ(c->MaxValue, 999);
+    CopyAudioPresetsList().CreatePreset();
+    SetSessionModified(false);
+    L.ExecuteText(2012, 206, 1, "nobody", true);   // no such preset: nothing at all
+    EXPECT_FALSE(GlobalTables().SessionModified);
+    const std::string forty = "Stage left monitors after the interval 4";
+    ASSERT_EQ(forty.size(), 40u);
+    L.ExecuteText(2012, 206, 0, forty, true);
+    EXPECT_EQ(CopyAudioPresetsList().Items(0)->Name.str(), forty.substr(0, 31));
+    EXPECT_TRUE(GlobalTables().SessionModified);
+    L.ExecuteText(2012, 206, 0, "Encore", false);
+    EXPECT_EQ(CopyAudioPresetsList().Items(0)->Name.str(), "Encore");
+    // The whole text is passed on; each peer cuts it itself.
+    EXPECT_EQ(sent, std::vector<std::string>{"2012/206 0 " + forty});
+}
+
 TEST_F(CopyAudio, AddedAndRemovedPortsReachEveryPreset) {
     tCopyAudioPresetsList& presets = CopyAudioPresetsList();
     presets.CreatePreset();
