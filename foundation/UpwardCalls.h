@@ -391,6 +391,15 @@ public:
         NoteUnregisteredCall("IO.ClearSpeakerRoutes");
         return false;
     }
+    // The route commands of the monitor sources (1601/4; Data the source index × 65536 + leg)
+    // and of the speaker sets (1602/Kind, Kind 4, 5, 6 or 15; Data the set index × 65536 +
+    // leg); the control room follows. ToNetwork passes them on.
+    virtual void SourceRouteCommand(int32_t /*Data*/, int32_t /*Route*/, bool /*ToNetwork*/) {
+        NoteUnregisteredCall("IO.SourceRouteCommand");
+    }
+    virtual void SpeakerRouteCommand(uint16_t /*Kind*/, int32_t /*Data*/, int32_t /*Route*/, bool /*ToNetwork*/) {
+        NoteUnregisteredCall("IO.SpeakerRouteCommand");
+    }
     // The console's live relay outputs (two sets); none: all off.
     virtual std::array<uint32_t, 2> RelayOutputs() {
         NoteUnregisteredCall("IO.RelayOutputs");

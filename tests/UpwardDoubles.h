@@ -240,6 +240,14 @@ struct tIOCallsDouble : tIOCalls {
     bool ClearSpeakerRoutes(uint16_t ChannelID) override {
         return Answer<bool>(OnClearSpeakerRoutes, false, ChannelID);
     }
+    std::function<void(int32_t, int32_t, bool)> OnSourceRouteCommand;
+    void SourceRouteCommand(int32_t Data, int32_t Route, bool ToNetwork) override {
+        Call(OnSourceRouteCommand, Data, Route, ToNetwork);
+    }
+    std::function<void(uint16_t, int32_t, int32_t, bool)> OnSpeakerRouteCommand;
+    void SpeakerRouteCommand(uint16_t Kind, int32_t Data, int32_t Route, bool ToNetwork) override {
+        Call(OnSpeakerRouteCommand, Kind, Data, Route, ToNetwork);
+    }
     std::function<std::array<uint32_t, 2>()> OnRelayOutputs;
     std::array<uint32_t, 2> RelayOutputs() override { return Answer<std::array<uint32_t, 2>>(OnRelayOutputs, {}); }
     std::function<void(const std::array<uint32_t, 2>&)> OnSetRelayOutputs;
