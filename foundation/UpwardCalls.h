@@ -355,6 +355,12 @@ public:
     virtual void ClearCopyAudioPresets() { NoteUnregisteredCall("IO.ClearCopyAudioPresets"); }
     virtual void CopyAudioAddSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioAddSockets"); }
     virtual void CopyAudioRemoveSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioRemoveSockets"); }
+    // A copy of an input socket onto an output socket received from a networked console
+    // (section 2010: sub-ID the mode, index the output socket, value the input socket): applied
+    // as a local one and not passed on again.
+    virtual void ReceiveCopyChannelAudio(uint16_t /*Mode*/, int32_t /*OutputSocketID*/, int32_t /*InputSocketID*/) {
+        NoteUnregisteredCall("IO.ReceiveCopyChannelAudio");
+    }
     // The rack's device on a KPX or Optocore port: initialised with a state, or reset.
     virtual void InitOptocoreDevice(int32_t /*nRack*/, uint8_t /*State*/) {
         NoteUnregisteredCall("IO.InitOptocoreDevice");

@@ -111,6 +111,12 @@ void CopyChannelAudio(uint16_t Mode, uint16_t OutputSocketID, uint16_t InputSock
     if (Local) LinkCalls().NetBroadcastCommand(CopyAudioCommandSection, Mode, OutputSocketID, InputSocketID);
 }
 
+void ReceiveCopyChannelAudio(uint16_t Mode, int32_t OutputSocketID, int32_t InputSocketID) {
+    if (Mode != caCopy && Mode != caCopyAsListenSource) return;
+    if (OutputSocketID < 1 || OutputSocketID > 0xFFFF || InputSocketID < 0 || InputSocketID > 0xFFFF) return;
+    CopyChannelAudio(Mode, static_cast<uint16_t>(OutputSocketID), static_cast<uint16_t>(InputSocketID), false);
+}
+
 // ==== Preset ====
 
 std::unique_ptr<tCopyAudioPreset> tCopyAudioPreset::Create() {

@@ -19,6 +19,10 @@ void tIOSubsystemCalls::CopyAudioRemoveSockets(uint8_t Port) {
     if (tCopyAudioPresetsList* l = FindCopyAudioPresetsList()) l->RemoveSockets(Port);
 }
 
+void tIOSubsystemCalls::ReceiveCopyChannelAudio(uint16_t Mode, int32_t OutputSocketID, int32_t InputSocketID) {
+    zx::ReceiveCopyChannelAudio(Mode, OutputSocketID, InputSocketID);
+}
+
 bool tIOSubsystemCalls::ClearSourceRoutes(uint16_t ChannelID) { return MonitorSources().ClearRoutes(ChannelID); }
 
 bool tIOSubsystemCalls::ClearSpeakerRoutes(uint16_t ChannelID) { return SpeakerSets().ClearRoutes(ChannelID); }

@@ -204,6 +204,10 @@ struct tIOCallsDouble : tIOCalls {
     void SelectSyncSource() override { Call(OnSelectSyncSource); }
     std::function<void()> OnClearCopyAudioPresets;
     void ClearCopyAudioPresets() override { Call(OnClearCopyAudioPresets); }
+    std::function<void(uint16_t, int32_t, int32_t)> OnReceiveCopyChannelAudio;
+    void ReceiveCopyChannelAudio(uint16_t Mode, int32_t OutputSocketID, int32_t InputSocketID) override {
+        Call(OnReceiveCopyChannelAudio, Mode, OutputSocketID, InputSocketID);
+    }
     std::function<void(uint8_t)> OnCopyAudioAddSockets;
     void CopyAudioAddSockets(uint8_t Port) override { Call(OnCopyAudioAddSockets, Port); }
     std::function<void(uint8_t)> OnCopyAudioRemoveSockets;
