@@ -17,6 +17,8 @@
 #include "session/MixFiles.h"
 #include "settings/ConsoleSettings.h"
 #include "surfaces/SpillSets.h"
+#include "ui/DateTime.h"
+#include "ui/KeyPad.h"
 #include "ui/ProgressForms.h"
 
 namespace zx {
@@ -53,6 +55,8 @@ void WireProgram() {
     RegisterEffects();
     RegisterPlayersList();
     RegisterLoadProgress(&ProgressFormDisplay());
+    RegisterKeyPads();
+    RegisterDateTimeCommands();
     WireExternalControl();
     RegisterCueSectionOwners();
     RegisterIOCalls();

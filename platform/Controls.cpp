@@ -161,9 +161,14 @@ void CancelMousePress() {
     pressed->MouseUp(s.PressButton, 0, s.PressPoint.X, s.PressPoint.Y);
 }
 
+int& HeldShiftKeys() {
+    static int held = 0;
+    return held;
+}
+
 bool ShiftKeyDown() {
     EnsureQtApplication();
-    return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+    return HeldShiftKeys() > 0 || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
 }
 
 TWinControl* TopLevelOf(TControl* C) {

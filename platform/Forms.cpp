@@ -126,6 +126,13 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
     if (Control && Control != this && Active() && Control->CanFocus() && !Control->Focused()) Control->SetFocus();
 }
 
+void TCustomForm::SetNoActivate(bool Value) {
+    if (Value == FNoActivate) return;
+    FNoActivate = Value;
+    if (QWidget* w = TWidgetBridge::WidgetOf(*this)) w->setAttribute(Qt::WA_ShowWithoutActivating, Value);
+    ApplyWindowFlags();
+}
+
 void TCustomForm::ApplyWindowFlags() {
     QWidget* w = TWidgetBridge::WidgetOf(*this);
     if (!w || !IsTopLevel()) return;
@@ -157,6 +164,7 @@ void TCustomForm::ApplyWindowFlags() {
         }
     }
     if (FFormStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    if (FNoActivate) flags |= Qt::WindowDoesNotAcceptFocus;
     // Qt adds hints of its own to what it is given, so compare with what was last asked for.
     const uint32_t asked = uint32_t(flags.toInt());
     if (!FFlagsApplied || FAppliedFlags != asked || w->parentWidget() || !w->isWindow()) {

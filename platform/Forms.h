@@ -55,6 +55,9 @@ public:
     void SetActiveControl(TWinControl* Control);
     TFormStyle FormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle Value);
+    // A window that never takes the activation or the keyboard focus, also when shown.
+    bool NoActivate() const { return FNoActivate; }
+    void SetNoActivate(bool Value);
     TPosition Position = poDesigned;
     bool AlphaBlend() const { return FAlphaBlend; }
     void SetAlphaBlend(bool Value);
@@ -109,6 +112,7 @@ private:
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TFormStyle FFormStyle = fsNormal;
+    bool FNoActivate = false;
     bool FAlphaBlend = false;
     uint8_t FAlphaBlendValue = 255;
     int32_t FModalResult = mrNone;

@@ -6,6 +6,7 @@
 #include <QPointingDevice>
 #include <QTouchEvent>
 
+#include "platform/MainThread.h"
 #include "platform/QtBridge_p.h"
 
 namespace zx {
@@ -175,6 +176,35 @@ void SimulateKey(TWinControl& Target, uint16_t Key, char Char, TShiftState Shift
     QString text = Char && uint8_t(Char) >= 0x20 ? ToQString(std::string(1, Char)) : QString();
     QKeyEvent ev(QEvent::KeyPress, qtKey, ModifiersOf(Shift), text);
     QCoreApplication::sendEvent(w, &ev);
+}
+
+void SendCharMessage(TWinControl& Target, char Char) {
+    QWidget* w = TWidgetBridge::WidgetOf(Target);
+    if (!w) return;
+    // A character message carries no key of its own, only the backspace has one.
+    const bool back = Char == char(VK_BACK);
+    QString text = back ? QString(QChar(8)) : ToQString(std::string(1, Char));
+    QKeyEvent ev(QEvent::KeyPress, back ? Qt::Key_Backspace : Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(w, &ev);
+}
+
+void PostCharMessage(TWinControl& Target, char Char) {
+    MainThreadQueue().Post([Window = Target.Handle(), Char] {
+        if (TWinControl* c = FindControl(Window)) SendCharMessage(*c, Char);
+    });
+}
+
+void PostKeyDown(TWinControl& Target, uint16_t Key, TShiftState Shift) {
+    MainThreadQueue().Post([Window = Target.Handle(), Key, Shift] {
+        TWinControl* c = FindControl(Window);
+        if (!c) return;
+        // Shift is held in the keyboard state only: a modifier in the event itself would stay
+        // in the application's idea of the keyboard after the key has been handled.
+        const bool hold = (Shift & ssShift) != 0;
+        if (hold) ++HeldShiftKeys();
+        SimulateKey(*c, Key, 0, Shift & ~ssShift);
+        if (hold) --HeldShiftKeys();
+    });
 }
 
 bool SendMouseInput(TMouseAction Action, TPoint Screen) {

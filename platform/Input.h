@@ -18,6 +18,14 @@ void SimulateMouse(TControl& Target, TMouseAction Action, TMouseButton Button, i
                    TShiftState Shift = 0);
 // A key pressed in a window (Key is a key code, Char the 8-bit character it types, if any).
 void SimulateKey(TWinControl& Target, uint16_t Key, char Char = 0, TShiftState Shift = 0);
+// A typed character for a window, as the keyboard's character message brings it (8 is a
+// backspace): its key-press handlers see it first, then an edit box takes it.
+void SendCharMessage(TWinControl& Target, char Char);
+// The same, queued for the main thread (dropped when the window is gone by then).
+void PostCharMessage(TWinControl& Target, char Char);
+// A key-down queued for a window; with ssShift the keyboard state shows Shift held while the
+// window handles it.
+void PostKeyDown(TWinControl& Target, uint16_t Key, TShiftState Shift = 0);
 // Left-button mouse input at a screen point, to whatever window is there; false when no
 // window is there.
 bool SendMouseInput(TMouseAction Action, TPoint Screen);

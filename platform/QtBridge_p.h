@@ -71,6 +71,9 @@ struct TWidgetBridge {
     static void TextEdited(TWinControl& C);
 };
 
+// Synthetic key-downs that hold Shift while they are handled (ShiftKeyDown answers true).
+int& HeldShiftKeys();
+
 // The widget that accepted the touch that began with this pointer (for the input simulator).
 QWidget* TouchGrabber(uint32_t PointerId);
 

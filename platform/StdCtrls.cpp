@@ -1,5 +1,9 @@
 #include "platform/StdCtrls.h"
 
+#include <algorithm>
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -127,7 +131,84 @@ QTextEdit* TextEditOf(const TWinControl& C) { return static_cast<QTextEdit*>(TWi
 
 } // namespace
 
-TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, TWindowKind::Edit) {
+// ==== Selection and clipboard ====
+
+int32_t TCustomEdit::SelStart() const {
+    if (auto* e = qobject_cast<QLineEdit*>(TWidgetBridge::WidgetOf(*this)))
+        return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+    return TextEditOf(*this)->textCursor().selectionStart();
+}
+
+void TCustomEdit::SetSelStart(int32_t Value) {
+    if (auto* e = qobject_cast<QLineEdit*>(TWidgetBridge::WidgetOf(*this))) {
+        e->deselect();
+        e->setCursorPosition(Value);
+        return;
+    }
+    QTextEdit* t = TextEditOf(*this);
+    QTextCursor c = t->textCursor();
+    c.setPosition(std::clamp(Value, 0, int32_t(t->toPlainText().size())));
+    t->setTextCursor(c);
+}
+
+int32_t TCustomEdit::SelLength() const {
+    if (auto* e = qobject_cast<QLineEdit*>(TWidgetBridge::WidgetOf(*this))) return int32_t(e->selectedText().size());
+    QTextCursor c = TextEditOf(*this)->textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}
+
+void TCustomEdit::SetSelLength(int32_t Value) {
+    const int32_t start = SelStart();
+    if (auto* e = qobject_cast<QLineEdit*>(TWidgetBridge::WidgetOf(*this))) {
+        if (Value > 0) e->setSelection(start, Value);
+        else SetSelStart(start);
+        return;
+    }
+    QTextEdit* t = TextEditOf(*this);
+    const int32_t size = int32_t(t->toPlainText().size());
+    QTextCursor c = t->textCursor();
+    c.setPosition(std::clamp(start, 0, size));
+    if (Value > 0) c.setPosition(std::clamp(start + Value, 0, size), QTextCursor::KeepAnchor);
+    t->setTextCursor(c);
+}
+
+void TCustomEdit::ClearSelection() {
+    if (auto* e = qobject_cast<QLineEdit*>(TWidgetBridge::WidgetOf(*this))) {
+        if (e->hasSelectedText()) e->insert(QString());
+        return;
+    }
+    QTextEdit* t = TextEditOf(*this);
+    QTextCursor c = t->textCursor();
+    c.removeSelectedText();
+    t->setTextCursor(c);
+}
+
+void TCustomEdit::CutToClipboard() {
+    if (auto* e = qobject_cast<QLineEdit*>(TWidgetBridge::WidgetOf(*this))) e->cut();
+    else TextEditOf(*this)->cut();
+}
+
+void TCustomEdit::CopyToClipboard() {
+    if (auto* e = qobject_cast<QLineEdit*>(TWidgetBridge::WidgetOf(*this))) e->copy();
+    else TextEditOf(*this)->copy();
+}
+
+void TCustomEdit::PasteFromClipboard() {
+    if (auto* e = qobject_cast<QLineEdit*>(TWidgetBridge::WidgetOf(*this))) e->paste();
+    else TextEditOf(*this)->paste();
+}
+
+std::string ClipboardText() {
+    EnsureQtApplication();
+    return FromQString(QGuiApplication::clipboard()->text());
+}
+
+void SetClipboardText(const std::string& Text) {
+    EnsureQtApplication();
+    QGuiApplication::clipboard()->setText(ToQString(Text));
+}
+
+TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner, TWindowKind::Edit) {
     SetBounds(0, 0, 121, 21);
     FontChanged();
 }
@@ -171,7 +252,7 @@ void TWidgetBridge::TextEdited(TWinControl& C) {
 
 // ==== Memo ====
 
-TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner, TWindowKind::Memo) {
+TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner, TWindowKind::Memo) {
     SetBounds(0, 0, 185, 89);
     FontChanged();
     SetWordWrap(true);

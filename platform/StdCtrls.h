@@ -65,8 +65,32 @@ private:
     bool FParentColor = true;
 };
 
+// What edit boxes and memos share: the caret, the selection and the clipboard.
+class TCustomEdit : public TWinControl {
+public:
+    // Where the selection starts, or the caret's position when nothing is selected.
+    int32_t SelStart() const;
+    // Moves the caret there; nothing is selected afterwards.
+    void SetSelStart(int32_t Value);
+    int32_t SelLength() const;
+    // Selects Value characters from SelStart (0: none).
+    void SetSelLength(int32_t Value);
+    // Deletes the selected text.
+    void ClearSelection();
+    void CutToClipboard();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+
+protected:
+    TCustomEdit(TComponent* AOwner, TWindowKind Kind) : TWinControl(AOwner, Kind) {}
+};
+
+// The text on the clipboard (8-bit), and setting it.
+std::string ClipboardText();
+void SetClipboardText(const std::string& Text);
+
 // A one-line edit box.
-class TEdit : public TWinControl {
+class TEdit : public TCustomEdit {
 public:
     explicit TEdit(TComponent* AOwner);
 
@@ -95,7 +119,7 @@ private:
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // A multi-line text box; its lines are 8-bit texts.
-class TMemo : public TWinControl {
+class TMemo : public TCustomEdit {
 public:
     explicit TMemo(TComponent* AOwner);
 

@@ -6,6 +6,7 @@
 // and the pop-ups' display time Globals().MessagePopupTime.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "foundation/UpwardCalls.h"
 
@@ -13,6 +14,7 @@ namespace zx {
 
 class TComponent;
 class TCustomForm;
+class tIndicator32;
 class tPXEdit32;
 struct TRect;
 
@@ -35,6 +37,9 @@ struct tTouchServices {
     std::array<TCustomForm*, 4> SurfaceScreenForms{};
     // Pixels per inch of the expanded forms' scaling; 96, which nothing changes.
     int32_t PixelsPerInch = 96;
+    // Console setting: 1 when the screens are laid out taller than the monitor (forms then
+    // keep themselves inside the screen's height, the keypad does not look at the monitor).
+    uint8_t ScreenLayoutFlag = 0;
 };
 tTouchServices& TouchServices();
 
@@ -49,6 +54,20 @@ public:
     // Releases the touch-turn encoder when it drives a control owned by the form or by one of
     // its components.
     virtual void TouchTurnerRelease(TComponent* /*Form*/) { NoteUnregisteredCall("Touch.TouchTurnerRelease"); }
+    // Hands the touch-turn encoder to an on-screen control (Area: the touch area that chose it).
+    virtual void TouchTurnerAssign(tIndicator32* /*Control*/, tIndicator32* /*Area*/) {
+        NoteUnregisteredCall("Touch.TouchTurnerAssign");
+    }
+    // Writes the touch-turn display (texts of at most 31 characters).
+    virtual void TouchTurnerSetLCD(const std::string& /*Title*/, const std::string& /*Name*/,
+                                   const std::string& /*Line3*/, const std::string& /*Line4*/) {
+        NoteUnregisteredCall("Touch.TouchTurnerSetLCD");
+    }
+    // The control the encoder drives now, or none.
+    virtual tIndicator32* TouchTurnerControl() {
+        NoteUnregisteredCall("Touch.TouchTurnerControl");
+        return nullptr;
+    }
     // The keypad that edits label and cell texts: shown for an editor over Bounds (Flags 1:
     // above them), hidden when the editor goes.
     virtual void ShowTextKeypad(tPXEdit32* /*Editor*/, const TRect& /*Bounds*/, int32_t /*Flags*/) {

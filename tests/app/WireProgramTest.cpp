@@ -69,7 +69,7 @@ const tWiring kWiring[] = {
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
-    {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, false},
+    {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
 };
 

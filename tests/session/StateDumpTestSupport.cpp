@@ -53,6 +53,8 @@
 #include "ui/ListForms.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchForms.h"
+#include "ui/DateTime.h"
+#include "ui/KeyPad.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
 
@@ -250,6 +252,8 @@ std::string ProgramStateDump() {
     Unit(d, "Sliders32Globals", Sliders32Globals());
     Unit(d, "TouchFormsGlobals", TouchFormsGlobals());
     Unit(d, "TouchServices", TouchServices());
+    Unit(d, "KeyPadGlobals", KeyPadGlobals());
+    Unit(d, "DateTimeGlobals", DateTimeGlobals());
     Unit(d, "WarningFormsGlobals", WarningFormsGlobals());
     // Which implementation each upward interface calls.
     Registration<tDefinitionCalls>(d, "DefinitionCalls");
@@ -281,7 +285,7 @@ const std::vector<std::string>& CoveredResets() {
         "ResetSnapshotGlobals",
         "ResetChannelGridGlobals", "ResetMainUnit", "ResetConfirmFormsGlobals", "ResetListFormsGlobals",
         "ResetIndicators32Globals", "ResetSliders32Globals",
-        "ResetTouchFormsGlobals", "ResetTouchServices", "ResetWarningFormsGlobals",
+        "ResetTouchFormsGlobals", "ResetTouchServices", "ResetWarningFormsGlobals", "ResetKeyPadGlobals", "ResetDateTimeGlobals",
         // state private to its unit: registrations only (a provider, a progress display, drawing caches)
         "ResetModuleTypes", "ResetFiling", "ResetTrackArcs", "ResetKnobCaps",
         // which unregistered calls were logged already: the log's memory, not the program's state
@@ -304,7 +308,7 @@ const std::vector<std::string>& CoveredUnits() {
         "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall",
         "AutomationPlay", "MixPasses", "MixEditor", "AutoChannels", "Presets", "ChannelNamesForm",
         "ChannelGrid", "MainUnit", "ConfirmForms",
-        "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms",
+        "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms", "KeyPad", "DateTime",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
         "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils",
@@ -319,7 +323,7 @@ const std::vector<std::string>& CoveredUnits() {
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules",
         // platform hooks and the program folder, which no load touches
-        "Dialogs", "Files", "MessageProc",
+        "Dialogs", "Files", "MessageProc", "SysTime",
     };
     return names;
 }

@@ -17,9 +17,13 @@ TEST(TouchCallsTest, UnregisteredTheyDoNothingAndLogOnceByName) {
         TouchCalls().TouchTurnerRelease(nullptr);
         TouchCalls().ShowTextKeypad(nullptr, TRect{}, 0);
         TouchCalls().HideTextKeypad(nullptr);
+        TouchCalls().TouchTurnerAssign(nullptr, nullptr);
+        TouchCalls().TouchTurnerSetLCD("T", "N", "", "");
+        EXPECT_EQ(TouchCalls().TouchTurnerControl(), nullptr);
     }
     for (const char* name : {"Touch.CloseKeyPads", "Touch.TouchTurnerRelease", "Touch.ShowTextKeypad",
-                             "Touch.HideTextKeypad"})
+                             "Touch.HideTextKeypad", "Touch.TouchTurnerAssign", "Touch.TouchTurnerSetLCD",
+                             "Touch.TouchTurnerControl"})
         EXPECT_EQ(log.UnregisteredNotes(name), 1u) << name;
     int closed = 0;
     {

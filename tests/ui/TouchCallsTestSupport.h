@@ -2,6 +2,8 @@
 // A recording double of the touch toolkit's calls into the keypads and the touch-turn
 // encoder, registered while it lives.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/UpwardDoubles.h"
 #include "ui/TouchServices.h"
@@ -14,6 +16,11 @@ struct tTouchCallsDouble : zx::tTouchCalls {
     std::function<void(zx::TComponent*)> OnTouchTurnerRelease;
     std::function<void(zx::tPXEdit32*, const zx::TRect&, int32_t)> OnShowTextKeypad;
     std::function<void(zx::tPXEdit32*)> OnHideTextKeypad;
+    // The encoder: the control it was last handed (what TouchTurnerControl answers) and the
+    // last display written.
+    zx::tIndicator32* TurnerControl = nullptr;
+    zx::tIndicator32* TurnerArea = nullptr;
+    std::vector<std::string> TurnerLCD;
 
     void CloseKeyPads(zx::TCustomForm* f) override { Call(OnCloseKeyPads, f); }
     void TouchTurnerRelease(zx::TComponent* f) override { Call(OnTouchTurnerRelease, f); }
@@ -21,6 +28,15 @@ struct tTouchCallsDouble : zx::tTouchCalls {
         Call(OnShowTextKeypad, e, r, Flags);
     }
     void HideTextKeypad(zx::tPXEdit32* e) override { Call(OnHideTextKeypad, e); }
+    void TouchTurnerAssign(zx::tIndicator32* Control, zx::tIndicator32* Area) override {
+        TurnerControl = Control;
+        TurnerArea = Area;
+    }
+    void TouchTurnerSetLCD(const std::string& Title, const std::string& Name, const std::string& Line3,
+                           const std::string& Line4) override {
+        TurnerLCD = {Title, Name, Line3, Line4};
+    }
+    zx::tIndicator32* TouchTurnerControl() override { return TurnerControl; }
 };
 
 } // namespace testsupport
