@@ -92,6 +92,7 @@ void GroupMatrixChanged(uint16_t ChannelID, const tAudioSource& M) {
     if ((ChannelID >> 8) == ctSolo) {
         for (tModule* solo : ModuleRefs().SoloModules)
             if (solo) solo->UpdateSoloNodes(M.StereoMode);
+        SoloMixMatrixChanged().Announce(M.StereoMode);
         return;
     }
     tChannel* c = Console() ? Console()->FindChannelID(ChannelID) : nullptr;
