@@ -5,6 +5,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/UpwardCalls.h"
 #include "foundation/ConsoleMap.h"
 
 namespace zx {
@@ -19,6 +20,8 @@ int32_t UpgradeRoute(int32_t Route) {
     const uint8_t type = UpgradeChannelType(static_cast<uint8_t>(u >> 24));
     return static_cast<int32_t>((static_cast<uint32_t>(type) << 24) | (u & 0x00FFFFFF));
 }
+
+uint16_t RouteChannel(int32_t Route) { return static_cast<uint16_t>(static_cast<uint32_t>(Route) >> 16); }
 
 // A route survives a load when it is empty or names a channel the console holds; a socket
 // must also have a type.
@@ -62,6 +65,21 @@ void tSourcesList::CheckRoutes() {
             const uint16_t id = static_cast<uint16_t>(static_cast<uint32_t>(f->SignalID) >> 16);
             if (f->SignalID != 0 && (!c || !c->FindChannelID(id))) f->SignalID = 0;
         }
+}
+
+bool tSourcesList::ClearRoutes(uint16_t aSocketID) {
+    bool cleared = false;
+    if (aSocketID == 0) return false;   // an unrouted leg names no channel
+    for (int32_t i = 0; i < Count(); ++i) {
+        const tAudioSource& s = *Items(i);
+        for (int32_t leg = 0; leg < s.Count(); ++leg) {
+            const tFeedMatrix& f = *s.Items(leg);
+            if (RouteChannel(f.SignalID) != aSocketID) continue;
+            IOCalls().SourceRouteCommand(i * 65536 + leg, 0, false);
+            if (RouteChannel(f.SignalID) != aSocketID) cleared = true;
+        }
+    }
+    return cleared;
 }
 
 std::unique_ptr<tAudioSource> tSourcesList::LoadItem(tPXStream& S) {
@@ -228,6 +246,32 @@ bool tSpeakersList::UsingInsertReturn(int32_t aRoute) const {
         for (const tSpeakerRec& r : s->SpeakerData)
             if (r.ReturnRoute == aRoute) return true;
     return false;
+}
+
+bool tSpeakersList::ClearRoutes(uint16_t aSocketID) {
+    bool cleared = false;
+    if (aSocketID == 0) return false;
+    // Per leg in this order: insert send, insert return, output, pre-insert output.
+    constexpr uint16_t kinds[] = {4, 5, 6, 15};
+    for (int32_t i = 0; i < Count(); ++i) {
+        tSpeakers& s = *Items(i);
+        for (size_t leg = 0; leg < s.SpeakerData.size(); ++leg)
+            for (uint16_t kind : kinds) {
+                const auto route = [&]() -> int32_t {
+                    const tSpeakerRec& r = s.SpeakerData[leg];
+                    switch (kind) {
+                        case 4: return r.SendRoute;
+                        case 5: return r.ReturnRoute;
+                        case 6: return r.OutputRoute;
+                        default: return leg < s.PreOutputRoutes.size() ? s.PreOutputRoutes[leg] : 0;
+                    }
+                };
+                if (RouteChannel(route()) != aSocketID) continue;
+                IOCalls().SpeakerRouteCommand(kind, i * 65536 + static_cast<int32_t>(leg), 0, false);
+                if (RouteChannel(route()) != aSocketID) cleared = true;
+            }
+    }
+    return cleared;
 }
 
 // ---- The session's monitoring

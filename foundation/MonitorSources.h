@@ -36,6 +36,9 @@ public:
     tAudioSource* AudioSource(int32_t anIndex) const;
     // Every leg fed from a channel the console does not hold is unrouted.
     void CheckRoutes();
+    // Every leg fed from the channel or socket aSocketID is unrouted through the source route
+    // command of the I/O calls (not passed on); true when any leg was.
+    bool ClearRoutes(uint16_t aSocketID);
     std::unique_ptr<tAudioSource> LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tAudioSource& Item) const override;
     std::string ClassName() const override { return "tSourcesList"; }
@@ -108,6 +111,10 @@ public:
     // The set on speaker button 1..3; null for any other button or when none is assigned.
     tSpeakers* FindAssignedSpeakers(int32_t nSpeakerButton) const;
     bool UsingInsertReturn(int32_t aRoute) const;
+    // Every send, return, output and pre-insert output route to the channel or socket
+    // aSocketID, leg by leg, is cleared through the speaker route commands of the I/O calls
+    // (not passed on); true when any was.
+    bool ClearRoutes(uint16_t aSocketID);
     std::string ClassName() const override { return "tSpeakersList"; }
 };
 

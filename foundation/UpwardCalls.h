@@ -364,6 +364,12 @@ public:
     virtual void ClearCopyAudioPresets() { NoteUnregisteredCall("IO.ClearCopyAudioPresets"); }
     virtual void CopyAudioAddSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioAddSockets"); }
     virtual void CopyAudioRemoveSockets(uint8_t /*Port*/) { NoteUnregisteredCall("IO.CopyAudioRemoveSockets"); }
+    // A copy of an input socket onto an output socket received from a networked console
+    // (section 2010: sub-ID the mode, index the output socket, value the input socket): applied
+    // as a local one and not passed on again.
+    virtual void ReceiveCopyChannelAudio(uint16_t /*Mode*/, int32_t /*OutputSocketID*/, int32_t /*InputSocketID*/) {
+        NoteUnregisteredCall("IO.ReceiveCopyChannelAudio");
+    }
     // The rack's device on a KPX or Optocore port: initialised with a state, or reset.
     virtual void InitOptocoreDevice(int32_t /*nRack*/, uint8_t /*State*/) {
         NoteUnregisteredCall("IO.InitOptocoreDevice");
@@ -399,6 +405,15 @@ public:
     virtual bool ClearSpeakerRoutes(uint16_t /*ChannelID*/) {
         NoteUnregisteredCall("IO.ClearSpeakerRoutes");
         return false;
+    }
+    // The route commands of the monitor sources (1601/4; Data the source index × 65536 + leg)
+    // and of the speaker sets (1602/Kind, Kind 4, 5, 6 or 15; Data the set index × 65536 +
+    // leg); the control room follows. ToNetwork passes them on.
+    virtual void SourceRouteCommand(int32_t /*Data*/, int32_t /*Route*/, bool /*ToNetwork*/) {
+        NoteUnregisteredCall("IO.SourceRouteCommand");
+    }
+    virtual void SpeakerRouteCommand(uint16_t /*Kind*/, int32_t /*Data*/, int32_t /*Route*/, bool /*ToNetwork*/) {
+        NoteUnregisteredCall("IO.SpeakerRouteCommand");
     }
     // The console's live relay outputs (two sets); none: all off.
     virtual std::array<uint32_t, 2> RelayOutputs() {

@@ -144,12 +144,12 @@ void CustomChannelNameCommand(int32_t Line, const std::string& Name, bool Local)
 
 void RegisterChannelNamesCommands() {
     EnsureCommandList();
-    // The name comes as a text; a command without one empties the line.
-    CommandList().CreateItem(ChannelNamesCommandSection, 1, "Custom Channel Name", 0,
-                             [](tCommandList*, uint16_t, int32_t Index, int32_t, bool Local) {
-                                 CustomChannelNameCommand(Index, std::string(), Local);
-                             },
-                             0, 0);
+    // The name comes as the command's text; the index is the line.
+    pCommandRec c = CommandList().CreateTextItem(ChannelNamesCommandSection, 1, "Custom Channel Name", 0,
+                                                 [](tCommandList*, uint16_t, int32_t Index, const std::string& Text,
+                                                    bool Local) { CustomChannelNameCommand(Index, Text, Local); });
+    c->MinValue = 0;
+    c->MaxValue = 0;
 }
 
 // ==== Naming ====

@@ -5,6 +5,8 @@
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/UpwardCalls.h"
+#include "ui/TouchServices.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -86,6 +88,7 @@ TChannelNamesForm::TChannelNamesForm(TComponent* AOwner) : TTouchForm(AOwner) {
 }
 
 TChannelNamesForm::~TChannelNamesForm() {
+    if (CellEditor && EditLine >= 0) TouchCalls().HideTextKeypad(CellEditor);
     auto& forms = ChannelNamesForms().Forms;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
 }
@@ -120,7 +123,13 @@ void TChannelNamesForm::SetName(const std::string& NewName) {
 
 void TChannelNamesForm::CellClick(int32_t Column, int32_t Row) {
     const int32_t line = Column * ChannelNamesRows + Row;
-    if (Editing() || line < 0 || line >= ChannelNamesCount) return;
+    if (line < 0 || line >= ChannelNamesCount) return;
+    if (Editing()) {
+        // The cell left behind keeps what was typed; editing goes on at the touched one.
+        StoreCell();
+        EditCell(line);
+        return;
+    }
     const std::string word = CellText(line);
     if (!FNamer.ClickWord(word)) return;
     FocusedLine = line;
@@ -130,6 +139,7 @@ void TChannelNamesForm::CellClick(int32_t Column, int32_t Row) {
 }
 
 void TChannelNamesForm::CustomButtonChange(TObject*) {
+    EndCellEdit(true);
     ChannelNamesForms().Custom = CustomButton->Value() != 0;
     if (!ChannelNamesForms().Custom && Editing()) EditButton->SetValue(0);
     EditButton->SetEnabled(ChannelNamesForms().Custom);
@@ -153,6 +163,58 @@ void TChannelNamesForm::InitialCapButtonChange(TObject*) {
 
 void TChannelNamesForm::EditButtonChange(TObject*) {
     if (!ChannelNamesForms().Custom) EditButton->SetValue(0);
+    if (Editing()) EditCell(FocusedLine >= 0 ? FocusedLine : 0);
+    else EndCellEdit(true);
+}
+
+void TChannelNamesForm::EditCell(int32_t Line) {
+    if (!Editing() || Line < 0 || Line >= ChannelNamesCount) return;
+    if (!CellEditor) {
+        CellEditor = Make<tPXEdit32>(this);
+        CellEditor->SetName("CellEditor");
+        CellEditor->SetParent(this);
+        CellEditor->SetMaxLength(static_cast<int32_t>(MaxCustomNameLength));
+        CellEditor->OnKeyDown = [this](TObject* S, uint16_t& Key, TShiftState Shift) { CellEditorKeyDown(S, Key, Shift); };
+    }
+    const tPXButton32& cell = *Cells[static_cast<size_t>(Line)];
+    EditLine = Line;
+    FocusedLine = Line;
+    SwitchState = false;
+    CellEditor->SetBounds(cell.Left(), cell.Top(), cell.Width(), cell.Height());
+    CellEditor->SetText(ChannelNamesList().Lines[static_cast<size_t>(Line)]);
+    CellEditor->SetModified(false);
+    CellEditor->Show();
+    CellEditor->SelectAll();
+    FillGrid();
+    TouchCalls().ShowTextKeypad(CellEditor, CellEditor->BoundsRect(), 0);
+}
+
+void TChannelNamesForm::StoreCell() {
+    if (!CellEditor || EditLine < 0) return;
+    const std::string text = CellEditor->Text();
+    // Also when the edit button was just released: the typed text is not lost.
+    if (ChannelNamesForms().Custom && text != ChannelNamesList().Lines[static_cast<size_t>(EditLine)]) {
+        FocusedLine = EditLine;
+        CustomChannelNameCommand(EditLine, text, true);
+    }
+}
+
+void TChannelNamesForm::EndCellEdit(bool Store) {
+    if (!CellEditor || EditLine < 0) return;
+    if (Store) StoreCell();
+    EditLine = -1;
+    TouchCalls().HideTextKeypad(CellEditor);
+    CellEditor->Hide();
+}
+
+void TChannelNamesForm::CellEditorKeyDown(TObject*, uint16_t& Key, TShiftState) {
+    if (Key == VK_RETURN) {
+        Key = 0;
+        EndCellEdit(true);
+    } else if (Key == VK_ESCAPE) {
+        Key = 0;
+        EndCellEdit(false);
+    }
 }
 
 void TChannelNamesForm::KeyButtonChange(TObject* Sender) {
@@ -176,6 +238,7 @@ void TChannelNamesForm::CellEdited(int32_t Column, int32_t Row, const std::strin
 }
 
 void TChannelNamesForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    EndCellEdit(true);
     if (EditButton) EditButton->SetValue(0);
     auto& forms = ChannelNamesForms().Forms;
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());

@@ -29,6 +29,9 @@ public:
     tPXButton32* EditButton = nullptr;        // "edit"
     tPXButton32* ClearButton = nullptr;       // "CLEAR"
     std::array<tPXButton32*, 12> KeyButtons{};   // "0".."9", "L", "R"
+    // The in-place editor of a custom cell, over the cell it edits (made on first use).
+    tPXEdit32* CellEditor = nullptr;
+    int32_t EditLine = -1;   // the line the editor edits; -1 none
 
     // The channel being named and its name controller; the screen whose security it checks.
     tChannel* Channel = nullptr;
@@ -55,12 +58,18 @@ public:
     void ClearButtonChange(TObject* Sender);
     // An edited custom cell: stored through the custom name command (sent on).
     void CellEdited(int32_t Column, int32_t Row, const std::string& Text);
+    // Opens the editor with the on-screen keyboard over a custom cell (edit mode only).
+    void EditCell(int32_t Line);
+    // Ends the cell's editing: its text stored when changed, or the line's text given back.
+    void EndCellEdit(bool Store);
+    void CellEditorKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
     bool Editing() const { return EditButton->Value() != 0; }
 
 private:
     void SetName(const std::string& NewName);
+    void StoreCell();
     tChannelNamer FNamer;
     tSubscription FCustomChanged;
 };

@@ -111,6 +111,12 @@ void CopyChannelAudio(uint16_t Mode, uint16_t OutputSocketID, uint16_t InputSock
     if (Local) LinkCalls().NetBroadcastCommand(CopyAudioCommandSection, Mode, OutputSocketID, InputSocketID);
 }
 
+void ReceiveCopyChannelAudio(uint16_t Mode, int32_t OutputSocketID, int32_t InputSocketID) {
+    if (Mode != caCopy && Mode != caCopyAsListenSource) return;
+    if (OutputSocketID < 1 || OutputSocketID > 0xFFFF || InputSocketID < 0 || InputSocketID > 0xFFFF) return;
+    CopyChannelAudio(Mode, static_cast<uint16_t>(OutputSocketID), static_cast<uint16_t>(InputSocketID), false);
+}
+
 // ==== Preset ====
 
 std::unique_ptr<tCopyAudioPreset> tCopyAudioPreset::Create() {
@@ -341,12 +347,12 @@ void RegisterCopyAudioPresetCommands() {
     L.CreateItem(S, 204, "Update Copy Audio Preset", 208,
                  [](tCommandList*, uint16_t, int32_t Index, int32_t, bool Local) { UpdateCopyAudioPresetCommand(Index, Local); },
                  0, 999);
-    // The new name comes as a text; a command without one names the preset with nothing.
-    L.CreateHiddenItem(S, 206, "Rename Copy Audio Preset", 208,
-                       [](tCommandList*, uint16_t, int32_t Index, int32_t, bool Local) {
-                           RenameCopyAudioPresetCommand(Index, std::string(), Local);
-                       },
-                       0, 999);
+    // The new name comes as the command's text.
+    pCommandRec rename = L.CreateHiddenTextItem(S, 206, "Rename Copy Audio Preset", 208,
+                                                [](tCommandList*, uint16_t, int32_t Index, const std::string& Text,
+                                                   bool Local) { RenameCopyAudioPresetCommand(Index, Text, Local); });
+    rename->MinValue = 0;
+    rename->MaxValue = 999;
     L.CreateItem(S, 208, "Clear All Copied Audio", 0,
                  [](tCommandList*, uint16_t, int32_t, int32_t, bool) { ClearAllCopiedAudioCommand(); }, 0, 0);
     L.CreateItem(S, 209, "Delete Copy Audio Preset", 0,

@@ -108,6 +108,10 @@ std::unique_ptr<tCopyAudioPresetsList> CopyOf(const tCopyAudioPresetsList& List)
 // Sets (InputSocketID not 0) or clears the copy of an input socket onto an output socket; a
 // routed output, or one the console cannot use, takes no copy. Local passes it on.
 void CopyChannelAudio(uint16_t Mode, uint16_t OutputSocketID, uint16_t InputSocketID, bool Local);
+// A copy received from a networked console (section 2010, never in the command list): Mode
+// is the sub-ID, the sockets come as the command's index and value. Applied as a local copy,
+// not passed on; an unknown mode or a socket ID outside 16 bits (an output of 0) is dropped.
+void ReceiveCopyChannelAudio(uint16_t Mode, int32_t OutputSocketID, int32_t InputSocketID);
 
 // The commands of section 2012 (registered by RegisterCopyAudioPresetCommands).
 void RecallCopyAudioPresetCommand(int32_t Index, bool Local);

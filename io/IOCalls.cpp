@@ -1,6 +1,8 @@
 #include "io/IOCalls.h"
 
+#include "foundation/MonitorSources.h"
 #include "io/CopyAudio.h"
+#include "io/MonitorCommands.h"
 #include "io/SoloMatrix.h"
 
 namespace zx {
@@ -15,6 +17,22 @@ void tIOSubsystemCalls::CopyAudioAddSockets(uint8_t Port) {
 
 void tIOSubsystemCalls::CopyAudioRemoveSockets(uint8_t Port) {
     if (tCopyAudioPresetsList* l = FindCopyAudioPresetsList()) l->RemoveSockets(Port);
+}
+
+void tIOSubsystemCalls::ReceiveCopyChannelAudio(uint16_t Mode, int32_t OutputSocketID, int32_t InputSocketID) {
+    zx::ReceiveCopyChannelAudio(Mode, OutputSocketID, InputSocketID);
+}
+
+bool tIOSubsystemCalls::ClearSourceRoutes(uint16_t ChannelID) { return MonitorSources().ClearRoutes(ChannelID); }
+
+bool tIOSubsystemCalls::ClearSpeakerRoutes(uint16_t ChannelID) { return SpeakerSets().ClearRoutes(ChannelID); }
+
+void tIOSubsystemCalls::SourceRouteCommand(int32_t Data, int32_t Route, bool ToNetwork) {
+    zx::SourceRouteCommand(Data, Route, ToNetwork);
+}
+
+void tIOSubsystemCalls::SpeakerRouteCommand(uint16_t Kind, int32_t Data, int32_t Route, bool ToNetwork) {
+    zx::SpeakerRouteCommand(Kind, Data, Route, ToNetwork);
 }
 
 void RegisterIOCalls() {

@@ -11,6 +11,12 @@ public:
     void ClearCopyAudioPresets() override;
     void CopyAudioAddSockets(uint8_t Port) override;
     void CopyAudioRemoveSockets(uint8_t Port) override;
+    void ReceiveCopyChannelAudio(uint16_t Mode, int32_t OutputSocketID, int32_t InputSocketID) override;
+    // The monitor sources and speaker sets let go of a channel or socket that goes away.
+    bool ClearSourceRoutes(uint16_t ChannelID) override;
+    bool ClearSpeakerRoutes(uint16_t ChannelID) override;
+    void SourceRouteCommand(int32_t Data, int32_t Route, bool ToNetwork) override;
+    void SpeakerRouteCommand(uint16_t Kind, int32_t Data, int32_t Route, bool ToNetwork) override;
     // The I/O screens that would show the change are not part of the converter.
     void CopyAudioControllerTally(tRTControl& /*Control*/) override {}
 };

@@ -42,6 +42,11 @@ void tSoloMixMatrix::StoreItem(tPXStream& S, const tAudioSource& Item) const {
 
 tSoloMixMatrix& SoloMixMatrix() { return Session().Part<tSoloMixMatrix>(); }
 
+tListenerList<uint8_t>& SoloMixMatrixChanged() {
+    static tListenerList<uint8_t> changed{"Solo mix matrix"};
+    return changed;
+}
+
 void ReplaceSoloMixMatrix(std::unique_ptr<tSoloMixMatrix> Matrix) {
     Session().Parts.Replace<tSoloMixMatrix>(std::move(Matrix)).reset();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/ChannelServices.h"
+#include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
 
@@ -33,5 +34,9 @@ public:
 tSoloMixMatrix& SoloMixMatrix();
 // Puts a matrix just read in place of the session's.
 void ReplaceSoloMixMatrix(std::unique_ptr<tSoloMixMatrix> Matrix);
+
+// Announced with the stereo mode when the gains of a format changed (the open solo up/down-mix
+// form refreshes when it shows that format).
+tListenerList<uint8_t>& SoloMixMatrixChanged();
 
 } // namespace zx

@@ -32,6 +32,11 @@ void MonitorSourceChanged(const tAudioSource& Source) {
 
 bool IsChannelSource(int32_t CommandSource) { return CommandSource < 0 || CommandSource > 0xFFFF; }
 
+tListenerList<int32_t>& ChangedList() {
+    static tListenerList<int32_t> changed{"Up-mix presets"};
+    return changed;
+}
+
 void Broadcast(int32_t Action, int32_t Data, int32_t Value, bool ToNetwork) {
     if (ToNetwork)
         LinkCalls().NetBroadcastCommand(UpMixPresetCommandSection, static_cast<uint16_t>(Action), Data, Value);
@@ -59,6 +64,8 @@ void tUpMixPresetsList::StoreItem(tPXStream& S, const tAudioSource& Item) const 
     Item.Store(S);
 }
 
+tListenerList<int32_t>& UpMixPresetsChanged() { return ChangedList(); }
+
 tUpMixPresetsList& UpMixPresets() { return Session().Part<tUpMixPresetsList>(); }
 
 void ReplaceUpMixPresets(std::unique_ptr<tUpMixPresetsList> List) {
@@ -85,6 +92,7 @@ void GroupMatrixChanged(uint16_t ChannelID, const tAudioSource& M) {
     if ((ChannelID >> 8) == ctSolo) {
         for (tModule* solo : ModuleRefs().SoloModules)
             if (solo) solo->UpdateSoloNodes(M.StereoMode);
+        SoloMixMatrixChanged().Announce(M.StereoMode);
         return;
     }
     tChannel* c = Console() ? Console()->FindChannelID(ChannelID) : nullptr;
@@ -120,6 +128,7 @@ void UpMixPresetCommand(int32_t Action, int32_t Data, int32_t Value, bool ToNetw
             UpMixPresets().Add(std::move(preset));
             SetSessionModified(true);
             Broadcast(Action, Data, Value, ToNetwork);
+            ChangedList().Announce(Action);
             return;
         }
         case upUpdate: {
@@ -129,6 +138,7 @@ void UpMixPresetCommand(int32_t Action, int32_t Data, int32_t Value, bool ToNetw
             preset->CopyNodesFrom(*source);
             SetSessionModified(true);
             Broadcast(Action, Data, Value, ToNetwork);
+            ChangedList().Announce(Action);
             return;
         }
         case upDelete:
@@ -137,6 +147,7 @@ void UpMixPresetCommand(int32_t Action, int32_t Data, int32_t Value, bool ToNetw
                 // A deleted preset is a change to save, and peers keep the same list.
                 SetSessionModified(true);
                 Broadcast(Action, Data, Value, ToNetwork);
+                ChangedList().Announce(Action);
             }
             return;
         default:
@@ -150,6 +161,7 @@ void UpMixPresetRename(int32_t Data, const std::string& Text, bool ToNetwork) {
     preset->Name = Text;
     SetSessionModified(true);
     if (ToNetwork) LinkCalls().NetBroadcastCommandText(UpMixPresetCommandSection, upRename, Data, Text);
+    ChangedList().Announce(upRename);
 }
 
 } // namespace zx

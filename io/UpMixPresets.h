@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/ChannelServices.h"
+#include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
 
@@ -54,6 +55,9 @@ tAudioSource* CommandAudioSource(int32_t CommandSource, tChannel** Channel = nul
 void UpMixPresetCommand(int32_t Action, int32_t Data, int32_t Value, bool ToNetwork);
 // Action 206: the preset's name becomes the text (its first 15 characters).
 void UpMixPresetRename(int32_t Data, const std::string& Text, bool ToNetwork);
+
+// Announced after actions 201, 204, 206 and 209 changed the list (the open presets form refills).
+tListenerList<int32_t>& UpMixPresetsChanged();
 
 // A changed group-to-group or solo mix matrix M of channel ChannelID reaches the engine: for
 // the solo channel type the solo modules recompute their nodes of M's stereo mode, else the

@@ -210,6 +210,10 @@ struct tIOCallsDouble : tIOCalls {
     void SelectSyncSource() override { Call(OnSelectSyncSource); }
     std::function<void()> OnClearCopyAudioPresets;
     void ClearCopyAudioPresets() override { Call(OnClearCopyAudioPresets); }
+    std::function<void(uint16_t, int32_t, int32_t)> OnReceiveCopyChannelAudio;
+    void ReceiveCopyChannelAudio(uint16_t Mode, int32_t OutputSocketID, int32_t InputSocketID) override {
+        Call(OnReceiveCopyChannelAudio, Mode, OutputSocketID, InputSocketID);
+    }
     std::function<void(uint8_t)> OnCopyAudioAddSockets;
     void CopyAudioAddSockets(uint8_t Port) override { Call(OnCopyAudioAddSockets, Port); }
     std::function<void(uint8_t)> OnCopyAudioRemoveSockets;
@@ -245,6 +249,14 @@ struct tIOCallsDouble : tIOCalls {
     std::function<bool(uint16_t)> OnClearSpeakerRoutes;
     bool ClearSpeakerRoutes(uint16_t ChannelID) override {
         return Answer<bool>(OnClearSpeakerRoutes, false, ChannelID);
+    }
+    std::function<void(int32_t, int32_t, bool)> OnSourceRouteCommand;
+    void SourceRouteCommand(int32_t Data, int32_t Route, bool ToNetwork) override {
+        Call(OnSourceRouteCommand, Data, Route, ToNetwork);
+    }
+    std::function<void(uint16_t, int32_t, int32_t, bool)> OnSpeakerRouteCommand;
+    void SpeakerRouteCommand(uint16_t Kind, int32_t Data, int32_t Route, bool ToNetwork) override {
+        Call(OnSpeakerRouteCommand, Kind, Data, Route, ToNetwork);
     }
     std::function<std::array<uint32_t, 2>()> OnRelayOutputs;
     std::array<uint32_t, 2> RelayOutputs() override { return Answer<std::array<uint32_t, 2>>(OnRelayOutputs, {}); }

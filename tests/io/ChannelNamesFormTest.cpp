@@ -1,10 +1,14 @@
 // The channel names keyboard on a wired console: the grid's words by capitalisation, naming
-// a channel by words and keys, and custom names edited on one keyboard shown on another.
+// a channel by words and keys, custom names edited on one keyboard shown on another, and
+// custom cells edited in place with the on-screen keyboard through touches.
 #include <gtest/gtest.h>
 
 #include "foundation/Channel.h"
 #include "io/ChannelNamesForm.h"
+#include "platform/Input.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "ui/KeyPad.h"
 
 namespace zx {
 namespace {
@@ -91,6 +95,93 @@ TEST_F(ChannelNamesForm, ACustomNameEditedOnOneKeyboardShowsOnAnother) {
     const std::string before = Input->DataRec.Title.str();
     a.CellClick(0, 0);
     EXPECT_EQ(Input->DataRec.Title.str(), before);
+}
+
+// A touch on a drawn control of the form, then its release.
+void TouchOn(TChannelNamesForm& F, const TControl& C) {
+    const int32_t x = C.Left() + C.Width() / 2, y = C.Top() + C.Height() / 2;
+    SimulateTouch(F, TTouchAction::Down, x, y);
+    SimulateTouch(F, TTouchAction::Up, x, y);
+}
+
+// The keyboard's key that types C.
+tPXButton32& KeyFor(TKeyPadForm& Pad, char C) {
+    for (tPXButton32* k : Pad.CharacterKeys)
+        if (uint8_t(k->Tag & 0xFF) == uint8_t(C)) return *k;
+    ADD_FAILURE() << "no key for " << C;
+    return *Pad.CanButton;
+}
+
+TEST_F(ChannelNamesForm, CustomCellsAreEditedInPlaceWithTheOnScreenKeyboard) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnNetBroadcastCommandText = [&](uint16_t Section, uint16_t SubID, int32_t Index, const std::string& Text) {
+        sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " + Text);
+    };
+    TChannelNamesForm& a = Open();
+    TChannelNamesForm& b = Open();
+    a.Show();
+    ChannelNamesList().SetLine(11, "Gtr");
+    TouchOn(a, *a.CustomButton);
+    TouchOn(a, *a.EditButton);
+    ASSERT_TRUE(a.Editing());
+    const auto type = [&](const std::string& Text) {
+        TKeyPadForm* pad = KeyPadForEdit(a.CellEditor);
+        ASSERT_NE(pad, nullptr);
+        for (char c : Text) {
+            tPXButton32& k = KeyFor(*pad, c);
+            const int32_t x = k.Left() + k.Width() / 2, y = k.Top() + k.Height() / 2;
+            SimulateTouch(*pad, TTouchAction::Down, x, y);
+            SimulateTouch(*pad, TTouchAction::Up, x, y);
+        }
+    };
+
+    // The bottom row (the keyboard opens above it): cell (0, 11) is line 11. The editor opens
+    // over it with its text, the keyboard beside it.
+    TouchOn(a, *a.Cells[11]);
+    ASSERT_NE(a.CellEditor, nullptr);
+    EXPECT_EQ(a.EditLine, 11);
+    EXPECT_EQ(a.CellEditor->BoundsRect(), a.Cells[11]->BoundsRect());
+    EXPECT_EQ(a.CellEditor->Text(), "Gtr");
+    a.CellEditor->SetSelStart(3);
+    type("2");
+    EXPECT_EQ(ChannelNamesList().Lines[11], "Gtr");   // nothing stored while typing
+    // Another cell: the first is stored (and sent on), editing goes on at the new one.
+    TouchOn(a, *a.Cells[23]);
+    EXPECT_EQ(ChannelNamesList().Lines[11], "Gtr2");
+    EXPECT_EQ(b.Cells[11]->Caption(), "Gtr2");
+    EXPECT_EQ(a.EditLine, 23);
+    type("bv");
+    // OK on the keyboard stores it and ends the editing.
+    TKeyPadForm* pad = KeyPadForEdit(a.CellEditor);
+    ASSERT_NE(pad, nullptr);
+    TouchOn(a, *a.Cells[23]);   // a touch on the same cell keeps it open
+    type("s");
+    {
+        const int32_t x = pad->ReturnButton->Left() + pad->ReturnButton->Width() / 2;
+        const int32_t y = pad->ReturnButton->Top() + pad->ReturnButton->Height() / 2;
+        SimulateTouch(*pad, TTouchAction::Down, x, y);
+        SimulateTouch(*pad, TTouchAction::Up, x, y);
+    }
+    MainThreadQueue().Drain();   // the key reaches the editor as a posted message
+    EXPECT_EQ(ChannelNamesList().Lines[23], "bvs");
+    EXPECT_EQ(a.EditLine, -1);
+    EXPECT_FALSE(a.CellEditor->Visible());
+
+    // Escape gives the line back.
+    TouchOn(a, *a.Cells[35]);
+    type("xx");
+    SimulateKey(*a.CellEditor, VK_ESCAPE, char(VK_ESCAPE));
+    EXPECT_EQ(ChannelNamesList().Lines[35], "");
+    EXPECT_EQ(a.EditLine, -1);
+    // Releasing "edit" stores what was typed and ends the editing.
+    TouchOn(a, *a.Cells[47]);
+    type("kick");
+    TouchOn(a, *a.EditButton);
+    EXPECT_FALSE(a.Editing());
+    EXPECT_EQ(ChannelNamesList().Lines[47], "kick");
+    EXPECT_EQ(a.EditLine, -1);
+    EXPECT_EQ(sent, (std::vector<std::string>{"130/1 11 Gtr2", "130/1 23 bvs", "130/1 47 kick"}));
 }
 
 } // namespace

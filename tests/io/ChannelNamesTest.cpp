@@ -118,6 +118,31 @@ TEST_F(ChannelNames, TheCommandStoresTheLineTellsTheKeyboardsAndPassesItOn) {
     EXPECT_EQ(c->MaxValue, 0);
 }
 
+TEST_F(ChannelNames, TheRegisteredCommandTakesItsText) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnNetBroadcastCommandText = [&](uint16_t Section, uint16_t SubID, int32_t Index, const std::string& Text) {
+        sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " + Text);
+    };
+    RegisterChannelNamesCommands();
+    tCommandList& L = CommandList();
+    const pCommandRec c = L.Find(130, 1);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->DataType, 4);
+    EXPECT_FALSE(c->MacroHidden);
+    EXPECT_EQ(c->MacroGroup, 0);
+    EXPECT_EQ(c->MinValue, 0);
+    L.ExecuteText(130, 1, 119, "Cr\xE8me", true);   // 8-bit text stays as its bytes
+    L.ExecuteText(130, 1, 0, "Gtr 1", false);
+    L.ExecuteText(130, 1, 120, "outside", true);    // no such line: nothing at all
+    EXPECT_EQ(ChannelNamesList().Lines[119], "Cr\xE8me");
+    EXPECT_EQ(ChannelNamesList().Lines[0], "Gtr 1");
+    EXPECT_EQ(sent, std::vector<std::string>{"130/1 119 Cr\xE8me"});
+    // A number is no name: the line keeps its text.
+    L.Execute(130, 1, 0, 5, false);
+    EXPECT_EQ(ChannelNamesList().Lines[0], "Gtr 1");
+}
+
 TEST_F(ChannelNames, Capitalisation) {
     struct tCase {
         const char* Word;

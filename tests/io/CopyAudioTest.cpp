@@ -12,6 +12,7 @@
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
 #include "modules/OutputSocketModule.h"
+#include "platform/UnitState.h"
 #include "tests/TestHex.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -157,6 +158,38 @@ TEST_F(CopyAudio, ModeTwoMovesTheListenSourceAndThePreviousOutputKeepsTheCopy) {
     EXPECT_EQ(CopiedToBy(P), I);
 }
 
+TEST_F(CopyAudio, AReceivedCopyActsAsALocalOneAndIsNotPassedOnAgain) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnNetBroadcastCommand = [&](uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) {
+        sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " +
+                       std::to_string(Value));
+    };
+    // As the console-network receive side hands it over: (2010, mode, output, input).
+    IOCalls().ReceiveCopyChannelAudio(caCopy, O, I);
+    EXPECT_EQ(CopyTo(I), O);
+    IOCalls().ReceiveCopyChannelAudio(caCopyAsListenSource, P, I);
+    EXPECT_EQ(CopyTo(I), P);
+    EXPECT_EQ(CopiedToBy(O), I);
+    // What no console sends is dropped: an unknown mode, socket IDs beyond 16 bits (which
+    // would name another socket once cut), an output of 0 or below.
+    struct tCase {
+        uint16_t Mode;
+        int32_t Output, Input;
+    } dropped[] = {
+        {0, Q, J}, {3, Q, J}, {caCopy, Q + 0x10000, J}, {caCopy, Q, J + 0x10000}, {caCopy, Q, -1}, {caCopy, 0, J}, {caCopy, -Q, J},
+    };
+    for (const tCase& c : dropped) {
+        IOCalls().ReceiveCopyChannelAudio(c.Mode, c.Output, c.Input);
+        EXPECT_EQ(CopyTo(J), 0) << c.Mode << " " << c.Output << " " << c.Input;
+        EXPECT_EQ(CopiedToBy(Q), 0);
+    }
+    // Received with an input of 0: the output's copy goes.
+    IOCalls().ReceiveCopyChannelAudio(caCopy, O, 0);
+    EXPECT_EQ(CopiedToBy(O), 0);
+    EXPECT_TRUE(sent.empty());
+}
+
 TEST_F(CopyAudio, ARoutedOutputTakesNoCopy) {
     Out(O).SourceRouteControl->SetFromSurfaceNow(false, BitsSingle(0x01000000));
     ASSERT_NE(ControllerRoute(Out(O).SourceRouteControl), 0);
@@ -217,6 +250,42 @@ TEST_F(CopyAudio, TheCommandsKeepTheLastRecalledIndex) {
     EXPECT_EQ(presets.Count(), 1);
     RenameCopyAudioPresetCommand(0, std::string(40, 'n'), false);
     EXPECT_EQ(presets.Items(0)->Name.str(), std::string(31, 'n'));
+}
+
+// The rename command needs no console: a fresh program state is enough.
+class CopyAudioRename : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAllUnits(); }
+    void TearDown() override { ResetAllUnits(); }
+};
+
+TEST_F(CopyAudioRename, TheRenameCommandTakesItsText) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnNetBroadcastCommandText = [&](uint16_t Section, uint16_t SubID, int32_t Index, const std::string& Text) {
+        sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " + Text);
+    };
+    RegisterCopyAudioPresetCommands();
+    tCommandList& L = CommandList();
+    const pCommandRec c = L.Find(2012, 206);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->MacroHidden);
+    EXPECT_EQ(c->DataType, 4);
+    EXPECT_EQ(c->MacroGroup, 208);
+    EXPECT_EQ(c->MaxValue, 999);
+    CopyAudioPresetsList().CreatePreset();
+    SetSessionModified(false);
+    L.ExecuteText(2012, 206, 1, "nobody", true);   // no such preset: nothing at all
+    EXPECT_FALSE(GlobalTables().SessionModified);
+    const std::string forty = "Stage left monitors after the interval 4";
+    ASSERT_EQ(forty.size(), 40u);
+    L.ExecuteText(2012, 206, 0, forty, true);
+    EXPECT_EQ(CopyAudioPresetsList().Items(0)->Name.str(), forty.substr(0, 31));
+    EXPECT_TRUE(GlobalTables().SessionModified);
+    L.ExecuteText(2012, 206, 0, "Encore", false);
+    EXPECT_EQ(CopyAudioPresetsList().Items(0)->Name.str(), "Encore");
+    // The whole text is passed on; each peer cuts it itself.
+    EXPECT_EQ(sent, std::vector<std::string>{"2012/206 0 " + forty});
 }
 
 TEST_F(CopyAudio, AddedAndRemovedPortsReachEveryPreset) {

@@ -1,8 +1,10 @@
 // What the monitoring model does against a console: speaker routes checked when a set is
-// read, source routes to channels that went, and the solo mix matrix the modules look up.
+// read, source and speaker routes to channels that went (through the route commands, with the
+// control room following), and the solo mix matrix the modules look up.
 #include <gtest/gtest.h>
 
 #include "io/IOCalls.h"
+#include "io/MonitorCommands.h"
 #include "io/MonitoringSections.h"
 #include "io/SoloMatrix.h"
 #include "modules/ModuleMachinery.h"
@@ -13,6 +15,7 @@ namespace zx {
 namespace {
 
 using namespace iotest;
+using namespace crtest;
 
 class MonitoringModelTest : public crtest::CRFixture {};
 
@@ -63,6 +66,139 @@ TEST_F(MonitoringModelTest, CheckRoutesUnroutesLegsOfChannelsThatWent) {
     MonitorSources().CheckRoutes();
     EXPECT_EQ(s.Items(0)->SignalID, 0x05000100);
     EXPECT_EQ(s.Items(1)->SignalID, 0);
+}
+
+using Msgs = std::vector<std::string>;
+
+TEST_F(MonitoringModelTest, ClearRoutesGoesThroughTheRouteCommandsLegByLeg) {
+    // The route commands noted, then run.
+    ::testsupport::tIOCallsDouble io;
+    io.OnSourceRouteCommand = [](int32_t Data, int32_t Route, bool ToNetwork) {
+        CallLog().push_back("1601/4 " + std::to_string(Data) + " " + std::to_string(Route) + (ToNetwork ? " net" : ""));
+        SourceRouteCommand(Data, Route, ToNetwork);
+    };
+    io.OnSpeakerRouteCommand = [](uint16_t Kind, int32_t Data, int32_t Route, bool ToNetwork) {
+        CallLog().push_back("1602/" + std::to_string(Kind) + " " + std::to_string(Data) + " " + std::to_string(Route) +
+                            (ToNetwork ? " net" : ""));
+        SpeakerRouteCommand(Kind, Data, Route, ToNetwork);
+    };
+    // Output sockets: the control room keeps speaker routes only to channels it can route.
+    const int32_t gone = OutputSocket(7), kept = OutputSocket(8);
+    tAudioSource& a = AddSource(2, 0, {kept, gone + 0x100});   // the signal within is not compared
+    tAudioSource& b = AddSource(1, 0, {gone});
+    tSpeakers& near = AddSpeakers(2, 0, {kept, gone});
+    near.SpeakerData[0].SendRoute = gone;
+    near.SpeakerData[0].ReturnRoute = gone;
+    near.PreOutputRoutes[0] = gone;
+    near.SpeakerData[1].ReturnRoute = kept;
+    tSpeakers& far = AddSpeakers(1, 0, {});
+    far.PreOutputRoutes[0] = gone;
+    // The commands run (the sockets' switching aside).
+    const auto commands = [this] {
+        Msgs c;
+        for (const std::string& m : Calls())
+            if (m.rfind("160", 0) == 0) c.push_back(m);
+        return c;
+    };
+    Calls();
+
+    EXPECT_TRUE(MonitorSources().ClearRoutes(0x4E07));
+    EXPECT_EQ(commands(), (Msgs{"1601/4 1 0", "1601/4 65536 0"}));
+    EXPECT_EQ(a.Items(0)->SignalID, kept);
+    EXPECT_EQ(a.Items(1)->SignalID, 0);
+    EXPECT_EQ(b.Items(0)->SignalID, 0);
+    EXPECT_TRUE(SpeakerSets().ClearRoutes(0x4E07));
+    // Per leg: send, return, output, pre-insert output.
+    EXPECT_EQ(commands(), (Msgs{"1602/4 0 0", "1602/5 0 0", "1602/15 0 0", "1602/6 1 0", "1602/15 65536 0"}));
+    EXPECT_EQ(near.SpeakerData[0].OutputRoute, kept);
+    EXPECT_EQ(near.SpeakerData[1].ReturnRoute, kept);
+    EXPECT_EQ(near.SpeakerData[0].SendRoute, 0);
+    EXPECT_EQ(near.SpeakerData[0].ReturnRoute, 0);
+    EXPECT_EQ(near.SpeakerData[1].OutputRoute, 0);
+    EXPECT_EQ(near.PreOutputRoutes[0], 0);
+    EXPECT_EQ(far.PreOutputRoutes[0], 0);
+
+    // Nothing left to clear, and no channel 0: nothing runs.
+    EXPECT_FALSE(MonitorSources().ClearRoutes(0x4E07));
+    EXPECT_FALSE(SpeakerSets().ClearRoutes(0x4E07));
+    EXPECT_FALSE(MonitorSources().ClearRoutes(0));
+    EXPECT_FALSE(SpeakerSets().ClearRoutes(0));
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(MonitoringModelTest, ALostSourceRouteReachesTheEngineAndTheSocketIsLetGo) {
+    RegisterIOCalls();
+    Msgs passed;
+    Links.OnNetBroadcastCommand = [&](uint16_t Section, uint16_t SubID, int32_t Data, int32_t Value) {
+        passed.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Data) + " " +
+                         std::to_string(Value));
+    };
+    tAudioSource& s = AddSource(2, 1, {InputSocket(3), InputSocket(4)});
+    Set(*CR().SourceControls[1], 1);
+    Sent();
+    Calls();
+
+    EXPECT_TRUE(IOCalls().ClearSourceRoutes(0x1C03));
+    EXPECT_EQ(s.Items(0)->SignalID, 0);
+    EXPECT_EQ(s.Items(1)->SignalID, InputSocket(4));
+    // Disconnected (each input unrouted, its 16 nodes cleared), then connected again: leg 0
+    // on an all-zero source, leg 1 on local input 4, and the stereo nodes.
+    Msgs expected;
+    for (int n : {1, 2}) {
+        expected.push_back(Unrouted(n));
+        Add(expected, ClearedNodes(n));
+    }
+    expected.push_back(Unrouted(1));
+    expected.push_back(InputRoute(2, "00 00 ce 09 0b 00 04 00"));
+    for (const Msgs& m : {Node(1, 0, Unity), Node(1, 1, Zero), Node(2, 0, Zero), Node(2, 1, Unity)}) Add(expected, m);
+    EXPECT_EQ(Sent(), expected);
+    const auto& uses = InputSocketModule(3).Uses;
+    ASSERT_FALSE(uses.empty());
+    EXPECT_FALSE(uses.back().InUse);
+    EXPECT_TRUE(passed.empty());
+
+    // From a screen: passed on; a route below 1 is stored as 0; a leg or source that does
+    // not exist changes nothing.
+    SourceRouteCommand(1, InputSocket(5), true);
+    EXPECT_EQ(s.Items(1)->SignalID, InputSocket(5));
+    SourceRouteCommand(1, -InputSocket(5), false);
+    EXPECT_EQ(s.Items(1)->SignalID, 0);
+    SourceRouteCommand(2, InputSocket(5), true);
+    SourceRouteCommand(65536, InputSocket(5), true);
+    SourceRouteCommand(-1, InputSocket(5), true);
+    EXPECT_EQ(passed, Msgs{"1601/4 1 " + std::to_string(InputSocket(5))});
+}
+
+TEST_F(MonitoringModelTest, ASpeakerRouteCommandReconnectsTheSet) {
+    Msgs passed;
+    Links.OnNetBroadcastCommand = [&](uint16_t Section, uint16_t SubID, int32_t Data, int32_t Value) {
+        passed.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Data) + " " +
+                         std::to_string(Value));
+    };
+    tSpeakers& a = AddSpeakers(2, 1, {OutputSocket(4), OutputSocket(5)});
+    Set(*CR().SpeakerControls[0], 1);
+    ASSERT_EQ(SourceRouteOf(0x4E05), 0x08000118);
+    Calls();
+
+    SpeakerRouteCommand(spcOutputRoute, 1, OutputSocket(7), true);
+    EXPECT_EQ(a.SpeakerData[1].OutputRoute, OutputSocket(7));
+    // The old output let go, the new one fed from the control room's leg 1.
+    EXPECT_EQ(SourceRouteOf(0x4E05), 0);
+    EXPECT_EQ(SourceRouteOf(0x4E07), 0x08000118);
+    EXPECT_EQ(SourceRouteOf(0x4E04), 0x08000018);
+
+    // Through the console's unrouting, not passed on.
+    RegisterIOCalls();
+    EXPECT_TRUE(IOCalls().ClearSpeakerRoutes(0x4E07));
+    EXPECT_EQ(a.SpeakerData[1].OutputRoute, 0);
+    EXPECT_EQ(SourceRouteOf(0x4E07), 0);
+
+    // No such set, leg or route kind: nothing.
+    SpeakerRouteCommand(spcOutputRoute, 2, OutputSocket(9), true);
+    SpeakerRouteCommand(spcOutputRoute, 65536, OutputSocket(9), true);
+    SpeakerRouteCommand(7, 0, OutputSocket(9), true);
+    EXPECT_EQ(a.SpeakerData[0].OutputRoute, OutputSocket(4));
+    EXPECT_EQ(passed, Msgs{"1602/6 1 " + std::to_string(OutputSocket(7))});
 }
 
 TEST_F(MonitoringModelTest, TheModulesLookUpTheSessionsSoloMixMatrix) {
