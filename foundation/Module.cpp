@@ -330,6 +330,55 @@ uint8_t tModule::GetGangFlag(const tController& Controller) const {
     return result;
 }
 
+namespace {
+
+// Where FindController finds the controller in Module; -1 when it has none.
+int32_t FirstControllerIndex(const tModule& Module, uint8_t Band, uint8_t Parameter) {
+    for (int32_t i = 0; i < Module.Count(); ++i) {
+        const tController* c = Module.Items(i);
+        if (c->ID.Band == Band && c->ID.Parameter == Parameter) return i;
+    }
+    return -1;
+}
+
+// Where the controller of Band and Parameter sits in the members of a gang. A module's
+// controllers are all made with it, from its definition, and keep their order, so members of
+// one definition, type, band and size hold it at the same place: it is searched for once per
+// such kind of member instead of once per member (a large gang would walk every member).
+class tGangPositions {
+public:
+    tGangPositions(uint8_t Band, uint8_t Parameter) : FBand(Band), FParameter(Parameter) {}
+
+    // What the member's FindController finds.
+    tController* Find(const tModule& Member) {
+        const int32_t at = Position(Member);
+        if (at < 0) return nullptr;
+        tController* c = Member.Items(at);
+        if (c->ID.Band == FBand && c->ID.Parameter == FParameter) return c;
+        return Member.FindController(FBand, FParameter);
+    }
+
+private:
+    struct tKind {
+        const tModuleLibrary* Lib;
+        int32_t Count;
+        uint8_t Module, Band;
+        int32_t Position;
+    };
+    int32_t Position(const tModule& M) {
+        for (const tKind& k : FKinds)
+            if (k.Lib == M.Lib && k.Count == M.Count() && k.Module == M.ID.Module && k.Band == M.ID.Band)
+                return k.Position;
+        const int32_t at = FirstControllerIndex(M, FBand, FParameter);
+        FKinds.push_back({M.Lib, M.Count(), M.ID.Module, M.ID.Band, at});
+        return at;
+    }
+    uint8_t FBand, FParameter;
+    std::vector<tKind> FKinds;
+};
+
+} // namespace
+
 void tModule::GangedInput(tController& Controller, float Value) {
     const uint8_t mode = GetGangFlag(Controller);
     if (mode <= 1) {
@@ -346,8 +395,9 @@ void tModule::GangedInput(tController& Controller, float Value) {
     const uint16_t sourceChanges = Controller.Changes;
     // The gang list may not change while the inputs are given.
     std::vector<tModule*> members = ItemsOf(*GangedModules);
+    tGangPositions positions(Controller.ID.Band, Controller.ID.Parameter);
     for (tModule* module : members) {
-        tController* member = module->FindController(Controller.ID.Band, Controller.ID.Parameter);
+        tController* member = positions.Find(*module);
         if (!member) continue;
         const float target = mode == 3 ? member->NextValue + d : Value;
         if (sourceChanges & chgOptionAll) member->Changes |= chgOptionAll;
