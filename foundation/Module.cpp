@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -361,20 +362,23 @@ public:
 private:
     struct tKind {
         const tModuleLibrary* Lib;
-        int32_t Count;
-        uint8_t Module, Band;
-        int32_t Position;
+        uint64_t Shape;   // count, type and band
+        bool operator==(const tKind&) const = default;
+    };
+    struct tKindHash {
+        size_t operator()(const tKind& k) const {
+            return std::hash<const void*>()(k.Lib) ^ (std::hash<uint64_t>()(k.Shape) * 0x9E3779B97F4A7C15ull);
+        }
     };
     int32_t Position(const tModule& M) {
-        for (const tKind& k : FKinds)
-            if (k.Lib == M.Lib && k.Count == M.Count() && k.Module == M.ID.Module && k.Band == M.ID.Band)
-                return k.Position;
-        const int32_t at = FirstControllerIndex(M, FBand, FParameter);
-        FKinds.push_back({M.Lib, M.Count(), M.ID.Module, M.ID.Band, at});
-        return at;
+        const tKind kind{M.Lib, (static_cast<uint64_t>(M.Count()) << 16) | (uint64_t(M.ID.Module) << 8) | M.ID.Band};
+        const auto [it, added] = FKinds.try_emplace(kind, -1);
+        if (added) it->second = FirstControllerIndex(M, FBand, FParameter);
+        return it->second;
     }
     uint8_t FBand, FParameter;
-    std::vector<tKind> FKinds;
+    // Many: a gang list holds every module of its type of every member channel, one per band.
+    std::unordered_map<tKind, int32_t, tKindHash> FKinds;
 };
 
 } // namespace
