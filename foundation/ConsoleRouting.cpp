@@ -1,6 +1,7 @@
 #include "foundation/ConsoleRouting.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -199,8 +200,10 @@ namespace {
 class tChannelModules {
 public:
     tChannelModules(const tChannel& Channel, std::initializer_list<uint8_t> Types) {
+        std::bitset<256> wanted;
+        for (uint8_t t : Types) wanted.set(t);
         for (tModule* m : Channel)
-            if (std::find(Types.begin(), Types.end(), m->ID.Module) != Types.end()) FModules.push_back(m);
+            if (wanted.test(m->ID.Module)) FModules.push_back(m);
     }
     // As tChannel::FindModule.
     tModule* Module(uint8_t Type, uint8_t Band) const {
