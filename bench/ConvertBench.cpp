@@ -1,6 +1,7 @@
 // The converter's main road on the largest session (type 26 with the model extension, a show
 // of 500 snapshots): load, convert and save, against copying the same file's bytes in the
-// same run.
+// same run; and how it grows with the snapshots (100, 250, 500) and the mono inputs (25, 50,
+// 100 % of the model's).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
+#include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
@@ -32,14 +34,14 @@ constexpr int32_t kSnapshots = 500;
 constexpr int kMovesPerSnapshot = 8;
 
 // The session file of the largest console and its show, written once.
-std::string WriteLargestSession(const std::string& Folder) {
+std::string WriteLargestSession(const std::string& Folder, int32_t Snapshots, int32_t InputPercent) {
     PrepareLargestConsole();
-    const tConsoleRec rec = LargestConsoleRec();
+    const tConsoleRec rec = LargestConsoleRec(InputPercent);
     ConsoleMapGlobals().ConsoleRec = rec;
     sessiontest::BuildConsole(kConsoleType, rec);
     ReplaceSnapshotList(nullptr);
     tSnapshotList& L = SnapshotList();
-    AddShow(L, kSnapshots, kMovesPerSnapshot);
+    AddShow(L, Snapshots, kMovesPerSnapshot);
     sessiontest::tSessionBuilder b;
     b.ConsoleType = kConsoleType;
     b.ConsoleRec = rec;
@@ -52,11 +54,14 @@ std::string WriteLargestSession(const std::string& Folder) {
 
 double Seconds(tClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Arguments: snapshots, mono inputs in percent of the model's.
 void BM_LoadConvertSave(benchmark::State& State) {
+    const int32_t snapshots = static_cast<int32_t>(State.range(0));
+    const int32_t inputPercent = static_cast<int32_t>(State.range(1));
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zx_convert_bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const std::string source = WriteLargestSession(dir.string());
+    const std::string source = WriteLargestSession(dir.string(), snapshots, inputPercent);
     const std::string target = (dir / "converted.ses").string();
     const std::string copy = (dir / "copy.ses").string();
     std::vector<std::string> messages;
@@ -82,10 +87,16 @@ void BM_LoadConvertSave(benchmark::State& State) {
             State.SkipWithError(messages.front().c_str());
             break;
         }
-        if (SnapshotList().Count() != kSnapshots) State.SkipWithError("snapshots lost");
+        if (SnapshotList().Count() != snapshots) State.SkipWithError("snapshots lost");
     }
     const double n = static_cast<double>(State.iterations());
     State.counters["bytes"] = static_cast<double>(FileSizeOf(source));
+    int64_t controllers = 0;
+    if (tConsole* console = Console())
+        for (const tGroup* g : *console)
+            for (const tChannel* ch : *g)
+                for (const tModule* m : *ch) controllers += m->Count();
+    State.counters["controllers"] = static_cast<double>(controllers);
     State.counters["copy_ms"] = n > 0 ? copyTime / n * 1000 : 0;
     State.counters["convert_ms"] = n > 0 ? convertTime / n * 1000 : 0;
     State.counters["ratio"] = copyTime > 0 ? convertTime / copyTime : 0;
@@ -99,4 +110,13 @@ void BM_LoadConvertSave(benchmark::State& State) {
 
 } // namespace
 
-BENCHMARK(BM_LoadConvertSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The largest session first, then the growth by snapshots and by inputs.
+BENCHMARK(BM_LoadConvertSave)
+    ->Args({kSnapshots, 100})
+    ->Args({100, 100})
+    ->Args({250, 100})
+    ->Args({kSnapshots, 25})
+    ->Args({kSnapshots, 50})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

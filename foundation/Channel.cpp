@@ -1,6 +1,7 @@
 #include "foundation/Channel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "foundation/ConsoleMap.h"
@@ -647,9 +648,13 @@ tModule* tChannel::FindFirstModule(uint8_t ModuleType) const {
 tController* tChannel::FindController(const tControlID& ID) const {
     if (tModule* m = FindModule(ID.Module, ID.Band))
         if (tController* c = m->FindController(ID.Band, ID.Parameter)) return c;
-    // A controller whose band differs from its module's: search the modules of the type.
-    for (uint16_t band = 0; band <= 255; ++band) {
-        tModule* m = FindModule(ID.Module, static_cast<uint8_t>(band));
+    // A controller whose band differs from its module's: search the modules of the type by
+    // band from 0 up to the first missing band. One pass finds each band's first module, so a
+    // channel with many modules is not walked once per band.
+    std::array<tModule*, 256> byBand{};
+    for (tModule* m : *this)
+        if (m->ID.Module == ID.Module && !byBand[m->ID.Band]) byBand[m->ID.Band] = m;
+    for (tModule* m : byBand) {
         if (!m) break;
         if (tController* c = m->FindController(ID.Band, ID.Parameter)) return c;
     }

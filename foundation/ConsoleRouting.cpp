@@ -1,6 +1,7 @@
 #include "foundation/ConsoleRouting.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -191,6 +192,44 @@ bool UnrouteInputsUsingSolo(tConsole& Console, uint16_t aChannelID) {
 
 // ---- Rerouting ----
 
+namespace {
+
+// The modules of a few types of one channel, found in one walk over its modules: a reroute
+// looks at every channel of the console, and is made once per channel when a whole console
+// is set up.
+class tChannelModules {
+public:
+    tChannelModules(const tChannel& Channel, std::initializer_list<uint8_t> Types) {
+        std::bitset<256> wanted;
+        for (uint8_t t : Types) wanted.set(t);
+        for (tModule* m : Channel)
+            if (wanted.test(m->ID.Module)) FModules.push_back(m);
+    }
+    // As tChannel::FindModule.
+    tModule* Module(uint8_t Type, uint8_t Band) const {
+        for (tModule* m : FModules)
+            if (m->ID.Module == Type && m->ID.Band == Band) return m;
+        return nullptr;
+    }
+    // As tChannel::FindController: the module of the band, else the modules of the type by
+    // band from 0 up to the first missing one.
+    tController* Controller(uint8_t Type, uint8_t Band, uint8_t Parameter) const {
+        if (tModule* m = Module(Type, Band))
+            if (tController* c = m->FindController(Band, Parameter)) return c;
+        for (uint16_t b = 0; b <= 255; ++b) {
+            tModule* m = Module(Type, static_cast<uint8_t>(b));
+            if (!m) break;
+            if (tController* c = m->FindController(Band, Parameter)) return c;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<tModule*> FModules;
+};
+
+} // namespace
+
 void RerouteInputs(tConsole& Console, int32_t aRoute) {
     const uint16_t id = RouteChannelID(aRoute);
     const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
@@ -201,6 +240,7 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
             for (tChannel* ch : *g) channels.emplace_back(g->ID, ch);
 
     for (auto [t, ch] : channels) {
+        const tChannelModules modules(*ch, {InputModule, GateModule, BrandedGateModule, InsertModule});
         const bool stereo = ch->DataRec.StereoMode >= 2;
         // The route is used here (band 1 of a stereo channel also by its second leg).
         auto uses = [&](const tController& C, uint8_t Band) {
@@ -211,7 +251,7 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
         };
         if (OneOf(t, {1, 2, 3, 4, 12, 15})) {
             for (uint8_t band : {0, 1}) {
-                tController* c = ch->FindController(InputModule, band, RouteParameter);
+                tController* c = modules.Controller(InputModule, band, RouteParameter);
                 if (!c || !uses(*c, band) || !c->Parent) continue;
                 if (EngineFirmwareBeforeRerouteFix()) c->Parent->SendInputRoute(0, band == 1);
                 c->Parent->SendInputRoute(RouteOf(*c), band == 1);
@@ -220,14 +260,14 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
         if (OneOf(t, {1, 2, 3, 4, 5, 6, 16})) {
             // The gate is the dynamics module of band 1; the branded gate has band 0.
             for (uint8_t m : {GateModule, BrandedGateModule}) {
-                tModule* gate = ch->FindModule(m, m == GateModule ? 1 : 0);
+                tModule* gate = modules.Module(m, m == GateModule ? 1 : 0);
                 tController* c = gate ? gate->FindController(0, KeyRouteParameter) : nullptr;
                 if (c && uses(*c, 0)) gate->SendKeyRoute(RouteOf(*c));
             }
         }
         if (OneOf(t, {1, 2, 3, 4, 5, 6, 7, 12, 16})) {
             for (uint8_t band : {0, 1}) {
-                tController* c = ch->FindController(InsertModule, band, RouteParameter);
+                tController* c = modules.Controller(InsertModule, band, RouteParameter);
                 if (c && c->Parent && uses(*c, band)) c->Parent->SendReturnRoute();
             }
         }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -330,6 +331,58 @@ uint8_t tModule::GetGangFlag(const tController& Controller) const {
     return result;
 }
 
+namespace {
+
+// Where FindController finds the controller in Module; -1 when it has none.
+int32_t FirstControllerIndex(const tModule& Module, uint8_t Band, uint8_t Parameter) {
+    for (int32_t i = 0; i < Module.Count(); ++i) {
+        const tController* c = Module.Items(i);
+        if (c->ID.Band == Band && c->ID.Parameter == Parameter) return i;
+    }
+    return -1;
+}
+
+// Where the controller of Band and Parameter sits in the members of a gang. A module's
+// controllers are all made with it, from its definition, and keep their order, so members of
+// one definition, type, band and size hold it at the same place: it is searched for once per
+// such kind of member instead of once per member (a large gang would walk every member).
+class tGangPositions {
+public:
+    tGangPositions(uint8_t Band, uint8_t Parameter) : FBand(Band), FParameter(Parameter) {}
+
+    // What the member's FindController finds.
+    tController* Find(const tModule& Member) {
+        const int32_t at = Position(Member);
+        if (at < 0) return nullptr;
+        tController* c = Member.Items(at);
+        if (c->ID.Band == FBand && c->ID.Parameter == FParameter) return c;
+        return Member.FindController(FBand, FParameter);
+    }
+
+private:
+    struct tKind {
+        const tModuleLibrary* Lib;
+        uint64_t Shape;   // count, type and band
+        bool operator==(const tKind&) const = default;
+    };
+    struct tKindHash {
+        size_t operator()(const tKind& k) const {
+            return std::hash<const void*>()(k.Lib) ^ (std::hash<uint64_t>()(k.Shape) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    int32_t Position(const tModule& M) {
+        const tKind kind{M.Lib, (static_cast<uint64_t>(M.Count()) << 16) | (uint64_t(M.ID.Module) << 8) | M.ID.Band};
+        const auto [it, added] = FKinds.try_emplace(kind, -1);
+        if (added) it->second = FirstControllerIndex(M, FBand, FParameter);
+        return it->second;
+    }
+    uint8_t FBand, FParameter;
+    // Many: a gang list holds every module of its type of every member channel, one per band.
+    std::unordered_map<tKind, int32_t, tKindHash> FKinds;
+};
+
+} // namespace
+
 void tModule::GangedInput(tController& Controller, float Value) {
     const uint8_t mode = GetGangFlag(Controller);
     if (mode <= 1) {
@@ -346,8 +399,9 @@ void tModule::GangedInput(tController& Controller, float Value) {
     const uint16_t sourceChanges = Controller.Changes;
     // The gang list may not change while the inputs are given.
     std::vector<tModule*> members = ItemsOf(*GangedModules);
+    tGangPositions positions(Controller.ID.Band, Controller.ID.Parameter);
     for (tModule* module : members) {
-        tController* member = module->FindController(Controller.ID.Band, Controller.ID.Parameter);
+        tController* member = positions.Find(*module);
         if (!member) continue;
         const float target = mode == 3 ? member->NextValue + d : Value;
         if (sourceChanges & chgOptionAll) member->Changes |= chgOptionAll;

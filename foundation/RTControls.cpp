@@ -205,7 +205,6 @@ bool tTallyList::HasSurfaceFader() const {
 // ---- The control ----
 
 tRTControl::tRTControl(tControllerLibrary* aLibrary) : Lib(aLibrary) {
-    Tallys = std::make_unique<tTallyList>();
     EndNullingMode = DefaultEndNullingMode();
     TouchedAutoMode = amOff;
     if (!Lib) return;

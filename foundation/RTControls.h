@@ -112,6 +112,24 @@ public:
     bool HasSurfaceFader() const;
 };
 
+// A control's tally list, made on its first use: most controls are never shown anywhere,
+// and a whole console holds millions of them. An unmade list counts as empty.
+class tTallyListRef {
+public:
+    tTallyList* operator->() const { return &List(); }
+    tTallyList& operator*() const { return List(); }
+    tTallyList& List() const {
+        if (!FList) FList = std::make_unique<tTallyList>();
+        return *FList;
+    }
+    // True once the list is made.
+    explicit operator bool() const { return FList != nullptr; }
+    void reset() { FList.reset(); }
+
+private:
+    mutable std::unique_ptr<tTallyList> FList;
+};
+
 // ---- The control ----
 
 class tRTControl {
@@ -127,7 +145,7 @@ public:
     int16_t EventIndex = -1;
     uint8_t States = 0;
     uint16_t Changes = 0;
-    std::unique_ptr<tTallyList> Tallys;
+    tTallyListRef Tallys;
     float Value = 0, NextValue = 0, DBValue = 0, NextDBValue = 0, PrevOutputValue = 0, OutputValue = 0;
     uint8_t AutoMode = amOff, NextAutoMode = amOff, PrevAutoMode = 0, EndNullingMode = amPlay,
             TouchedAutoMode = amOff, DisplayStyle = 0, FlashLevel = 0;

@@ -361,6 +361,11 @@ void TMainForm::SaveSession(const std::string& aFilename) {
         throw;
     }
 
+    // Nothing rolls back now: the loaded session goes before anything more is built, so that
+    // no more than one session state is ever held aside. The grid lets go of its channels first.
+    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->GetValues();
+    FreeAside(std::move(loaded));
+
     // The converted session is the loaded one now, read back from what was written.
     tSessionState& converted = Session();
     converted.SessionFileName = aFilename;
@@ -374,7 +379,6 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     }
     TakeSessionSnapshot();
     DisplaySession();
-    FreeAside(std::move(loaded));
     SetVantleChannelsAvailable(VantleChannelLimit(converted.ConsoleType));
 }
 

@@ -349,14 +349,24 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::CreateCopy(tSnapshotList* aL
         cs->CurrentPlayer = live->DataRec.CurrentPlayer.Item;
     }
     const bool players = RefListExists(tRefList::Players);
+    // The live modules by type, in channel order within a type: one pass over a channel
+    // rather than one per module snapshot.
+    std::vector<tModule*> byType;
+    if (live && !FullDuplicate) {
+        byType.reserve(static_cast<size_t>(live->Count()));
+        for (tModule* m : *live) byType.push_back(m);
+        std::stable_sort(byType.begin(), byType.end(),
+                         [](const tModule* a, const tModule* b) { return a->ID.Module < b->ID.Module; });
+    }
     for (int i = 0; i < Source.Count(); ++i) {
         tModuleSnapshot* S = Source.Items(i);
         if (!S) continue;
         bool fresh = false;
         std::vector<tModule*> modules;
         if (live && !FullDuplicate && (!players || Source.FindModuleIndex(static_cast<uint8_t>(S->TypeID)) == i)) {
-            for (tModule* m : *live)
-                if (m->ID.Module == S->TypeID) modules.push_back(m);
+            const auto lower = std::lower_bound(byType.begin(), byType.end(), S->TypeID,
+                                                [](const tModule* m, auto Type) { return m->ID.Module < Type; });
+            for (auto it = lower; it != byType.end() && (*it)->ID.Module == S->TypeID; ++it) modules.push_back(*it);
             int32_t pos = 0;
             tRecordIndex index(*S);
             for (const tModule* m : modules)

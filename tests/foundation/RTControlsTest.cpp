@@ -478,6 +478,27 @@ TEST_F(RTTally, ListOperations) {
     EXPECT_FALSE(list.HasSurfaceFader());
 }
 
+// A console holds millions of controls and few are ever shown: the list is made on its
+// first use, and a control without one behaves as one with an empty list.
+TEST_F(RTTally, ListIsMadeOnFirstUse) {
+    tTestControl c(&Lib);
+    EXPECT_FALSE(c.Tallys);
+    c.SetOutputValue(true, false, 3.0f);
+    EXPECT_FALSE(c.Tallys);
+    EXPECT_TRUE(Take(RTControls().FaderTallyQueue).empty());
+    EXPECT_EQ(Take(RTControls().TallyQueue), std::vector<tRTControl*>{&c});
+
+    tDrawnObject drawn;
+    {
+        tTestControl shown(&Lib);
+        shown.Tallys->AddObject(&drawn);
+        ASSERT_TRUE(shown.Tallys);
+        EXPECT_EQ(shown.Tallys->Count(), 1);
+        drawn.Tag = &shown;
+    }
+    EXPECT_EQ(drawn.Tag, nullptr);
+}
+
 TEST_F(RTTally, OutputGoesToTheTallyQueuesAndFadersAlsoToTheirOwn) {
     tSurfaceFader surfaceFader;   // outlive the controls that list them
     tSurfaceObject lamp;
