@@ -336,6 +336,19 @@ struct tLinkCallsDouble : tLinkCalls {
     void LocalIOSetControlLineB(uint8_t Line, bool On) override { Call(OnLocalIOSetControlLineB, Line, On); }
     std::function<bool()> OnPeersHoldMacros;
     bool PeersHoldMacros() override { return Answer<bool>(OnPeersHoldMacros, false); }
+
+    // What is passed on to the networked consoles, as "section/sub index value" (a text value
+    // in quotes).
+    void RecordPassedOn(std::vector<std::string>& Into) {
+        OnNetBroadcastCommand = [&Into](uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) {
+            Into.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " +
+                           std::to_string(Value));
+        };
+        OnNetBroadcastCommandText = [&Into](uint16_t Section, uint16_t SubID, int32_t Index, const std::string& T) {
+            Into.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " \"" +
+                           T + "\"");
+        };
+    }
 };
 
 struct tEffectCallsDouble : tEffectCalls {

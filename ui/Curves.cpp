@@ -20,26 +20,30 @@ size_t SampleCount(int32_t Samples) { return size_t(std::max(Samples, 0)); }
 
 } // namespace
 
-// ==== tCurve ====
+// ==== tCurveView ====
 
-tCurve::tCurve(tDeferGenerate, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t Samples)
-    : xMin(x1), yMin(y1), xMax(x2), yMax(y2), nSamples(std::max(Samples, 0)), Data(SampleCount(Samples)) {}
+tCurveView::tCurveView(int32_t Samples) : nSamples(std::max(Samples, 0)) {}
 
-tCurve::tCurve(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t Samples)
-    : tCurve(tDeferGenerate{}, x1, y1, x2, y2, Samples) {
-    Generate();
-}
-
-void tCurve::SetView(int32_t w, int32_t h) {
+void tCurveView::SetView(int32_t w, int32_t h) {
     rView.Right = rView.Left + w;
     rView.Bottom = rView.Top + h;
     ViewWidth = w;
     ViewHeight = h;
 }
 
-int32_t tCurve::XtoView(int32_t x) const { return MulDivTrunc(x, ViewWidth, nSamples) + rView.Left; }
+int32_t tCurveView::XtoView(int32_t x) const { return MulDivTrunc(x, ViewWidth, nSamples) + rView.Left; }
 
-int32_t tCurve::ViewtoX(int32_t x) const { return MulDivTrunc(int64_t(x) - rView.Left, nSamples, ViewWidth); }
+int32_t tCurveView::ViewtoX(int32_t x) const { return MulDivTrunc(int64_t(x) - rView.Left, nSamples, ViewWidth); }
+
+// ==== tCurve ====
+
+tCurve::tCurve(tDeferGenerate, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t Samples)
+    : tCurveView(Samples), xMin(x1), yMin(y1), xMax(x2), yMax(y2), Data(SampleCount(Samples)) {}
+
+tCurve::tCurve(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t Samples)
+    : tCurve(tDeferGenerate{}, x1, y1, x2, y2, Samples) {
+    Generate();
+}
 
 int32_t tCurve::YtoView(int32_t y) const {
     return rView.Bottom - MulDivTrunc(int64_t(y) - yMin, ViewHeight, int64_t(yMax) - yMin) - 1;
@@ -65,23 +69,12 @@ void tCurve::DrawCurve(TCanvas& Canvas, int32_t x1, int32_t x2) {
 // ==== tFloatCurve ====
 
 tFloatCurve::tFloatCurve(tDeferGenerate, float x1, float y1, float x2, float y2, int32_t Samples)
-    : xMin(x1), yMin(y1), xMax(x2), yMax(y2), nSamples(std::max(Samples, 0)), Data(SampleCount(Samples)) {}
+    : tCurveView(Samples), xMin(x1), yMin(y1), xMax(x2), yMax(y2), Data(SampleCount(Samples)) {}
 
 tFloatCurve::tFloatCurve(float x1, float y1, float x2, float y2, int32_t Samples)
     : tFloatCurve(tDeferGenerate{}, x1, y1, x2, y2, Samples) {
     Generate();
 }
-
-void tFloatCurve::SetView(int32_t w, int32_t h) {
-    rView.Right = rView.Left + w;
-    rView.Bottom = rView.Top + h;
-    ViewWidth = w;
-    ViewHeight = h;
-}
-
-int32_t tFloatCurve::XtoView(int32_t x) const { return MulDivTrunc(x, ViewWidth, nSamples) + rView.Left; }
-
-int32_t tFloatCurve::ViewtoX(int32_t x) const { return MulDivTrunc(int64_t(x) - rView.Left, nSamples, ViewWidth); }
 
 int32_t tFloatCurve::YtoView(float y) const {
     const float range = yMax - yMin;

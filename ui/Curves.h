@@ -16,7 +16,25 @@ namespace zx {
 // Selects the constructor that leaves the samples to the descendant.
 struct tDeferGenerate {};
 
-class tCurve {
+// The samples' place on the canvas, the same for both kinds of curve.
+class tCurveView {
+public:
+    virtual ~tCurveView() = default;
+
+    int32_t nSamples = 0;
+    TRect rView;   // owners move the view by offsetting it
+    int32_t ViewWidth = 0, ViewHeight = 0;
+
+    // rView keeps its top-left corner and takes the size.
+    virtual void SetView(int32_t w, int32_t h);
+    virtual int32_t XtoView(int32_t x) const;
+    virtual int32_t ViewtoX(int32_t x) const;
+
+protected:
+    explicit tCurveView(int32_t Samples);
+};
+
+class tCurve : public tCurveView {
 public:
     // Generates at once: the base's own Yfunction is abstract (EAbstractError).
     tCurve(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t Samples);
@@ -25,17 +43,10 @@ public:
     tCurve& operator=(const tCurve&) = delete;
 
     int32_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    int32_t nSamples = 0;
     std::vector<int32_t> Data;
-    TRect rView;   // owners move the view by offsetting it
-    int32_t ViewWidth = 0, ViewHeight = 0;
 
-    // rView keeps its top-left corner and takes the size.
-    virtual void SetView(int32_t w, int32_t h);
     // Lines through samples x1..x2 (x2 held to the last sample) with the canvas's pen.
     virtual void DrawCurve(TCanvas& Canvas, int32_t x1, int32_t x2);
-    virtual int32_t XtoView(int32_t x) const;
-    virtual int32_t ViewtoX(int32_t x) const;
     virtual int32_t YtoView(int32_t y) const;
     virtual int32_t ViewtoY(int32_t y) const;
     virtual void Generate();
@@ -45,7 +56,7 @@ protected:
     tCurve(tDeferGenerate, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t Samples);
 };
 
-class tFloatCurve {
+class tFloatCurve : public tCurveView {
 public:
     tFloatCurve(float x1, float y1, float x2, float y2, int32_t Samples);
     virtual ~tFloatCurve() = default;
@@ -53,18 +64,12 @@ public:
     tFloatCurve& operator=(const tFloatCurve&) = delete;
 
     float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-    int32_t nSamples = 0;
     std::vector<float> Data;
-    TRect rView;
-    int32_t ViewWidth = 0, ViewHeight = 0;
 
     virtual void DrawCurve(TCanvas& Canvas, int32_t x1, int32_t x2);
     virtual void Generate();
     virtual float Yfunction(int32_t x);
 
-    void SetView(int32_t w, int32_t h);
-    int32_t XtoView(int32_t x) const;
-    int32_t ViewtoX(int32_t x) const;
     int32_t YtoView(float y) const;
     float ViewtoY(int32_t y) const;
 

@@ -18,14 +18,7 @@ class UpMixPresetsTest : public CRFixture {
 protected:
     void SetUp() override {
         CRFixture::SetUp();
-        Links.OnNetBroadcastCommand = [this](uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) {
-            Passed.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " +
-                             std::to_string(Value));
-        };
-        Links.OnNetBroadcastCommandText = [this](uint16_t Section, uint16_t SubID, int32_t Index, const std::string& T) {
-            Passed.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " \"" +
-                             T + "\"");
-        };
+        Links.RecordPassedOn(Passed);
         GlobalTables().SessionModified = false;
     }
     // A source with every node of every leg at Gain.
