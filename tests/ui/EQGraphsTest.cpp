@@ -340,7 +340,7 @@ TEST_F(EQGraphs, AControllerChangeRedrawsTheGraphOnceAfterTheBurst) {
     MainThreadQueue().Drain();
     tController* gain = eq->FindController(1, pGain);
     tController* frequency = eq->FindController(1, pFrequency);
-    ASSERT_NE(gain->Tallys, nullptr);
+    ASSERT_TRUE(gain->Tallys);
     EXPECT_EQ(gain->Tallys->Count(), 1);
 
     // Changes through the tally queue reach the graph as value settings.
