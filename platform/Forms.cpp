@@ -360,14 +360,12 @@ TApplication& Application() {
 }
 
 namespace {
-// A form a test left open would own what the next test's forms open (the first form made is
-// the main form).
+// A form left open from before would stay the main form (the first form made becomes it) and
+// own what the next forms open. Its owner frees it; only the main-form role goes.
 [[maybe_unused]] const bool ApplicationResetRegistered = RegisterUnitReset(
     "Application",
     [] {
-        if (!gApplication) return;
-        gApplication->DestroyComponents();
-        gApplication->SetMainForm(nullptr);
+        if (gApplication) gApplication->SetMainForm(nullptr);
     },
     tResetPhase::Windows);
 } // namespace

@@ -10,8 +10,7 @@ namespace zx {
 
 using tUnitReset = void (*)();
 
-// Windows: the forms the application owns, freed first while everything they show is still
-// there. Objects: state holding objects that refer to other units' state (the session's
+// Windows: the application's choice of main form, dropped first. Objects: state holding objects that refer to other units' state (the session's
 // console tree), ended while what they refer to is still there. Values: everything else.
 enum class tResetPhase : uint8_t { Windows, Objects, Values };
 

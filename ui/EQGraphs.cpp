@@ -163,7 +163,7 @@ void tEQGraph::BeforeDestruction() {
 void tEQGraph::Register(tModule* Module) {
     if (!Module) return;
     for (tController* c : *Module) {
-        if (c->ID.Band > LastBand || !RegisteredParameter(c->ID.Parameter) || !c->Tallys) continue;
+        if (c->ID.Band > LastBand || !RegisteredParameter(c->ID.Parameter)) continue;
         c->Tallys->AddObject(&FTally);
         FRegistered.push_back({c, Module});
     }

@@ -287,7 +287,8 @@ const std::vector<std::string>& CoveredResets() {
         "ResetIndicators32Globals", "ResetSliders32Globals",
         "ResetTouchFormsGlobals", "ResetTouchServices", "ResetWarningFormsGlobals", "ResetKeyPadGlobals", "ResetDateTimeGlobals",
         // state private to its unit: registrations only (a provider, a progress display, drawing caches)
-        "ResetModuleTypes", "ResetFiling", "ResetTrackArcs", "ResetKnobCaps",
+        "ResetModuleTypes", "ResetFiling", "ResetTrackArcs", "ResetKnobCaps", "ResetEQGraphList",
+        "ResetMeterScalesGlobals",
         // which unregistered calls were logged already: the log's memory, not the program's state
         "ResetUnregisteredCallNotes",
         // the program-change memory and the MIDI device table (a session part)
@@ -325,8 +326,9 @@ const std::vector<std::string>& CoveredUnits() {
         "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules",
-        // platform hooks and the program folder, which no load touches
-        "Dialogs", "Files", "MessageProc", "SysTime",
+        // platform hooks, the program folder and the application's main form, which no load
+        // touches
+        "Dialogs", "Files", "MessageProc", "SysTime", "Application",
     };
     return names;
 }
