@@ -645,6 +645,13 @@ public:
     virtual void MapMacroColours(const std::function<uint32_t(uint32_t)>& /*NewColour*/) {
         NoteUnregisteredCall("Macros.MapMacroColours");
     }
+    // The GPI macro mode: set means "ON only" (a GPI input's on-events alternate between its on-
+    // and off-macros), clear means "ON and OFF".
+    virtual bool IgnoreGPIoff() {
+        NoteUnregisteredCall("Macros.IgnoreGPIoff");
+        return false;
+    }
+    virtual void SetIgnoreGPIoff(bool /*Value*/) { NoteUnregisteredCall("Macros.SetIgnoreGPIoff"); }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 

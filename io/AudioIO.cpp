@@ -6,6 +6,7 @@
 #include "foundation/UpwardCalls.h"
 #include "io/ChannelNames.h"
 #include "io/CopyAudio.h"
+#include "io/Relays.h"
 #include "io/IOCalls.h"
 #include "session/Filing.h"
 #include "snapshots/Presets.h"
@@ -50,6 +51,7 @@ void RegisterPresetSectionOwners() {
 
     RegisterCopyAudioPresetCommands();
     RegisterChannelNamesCommands();
+    RegisterRelaysCommands();
 }
 
 } // namespace zx

@@ -12,6 +12,7 @@
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -525,6 +526,16 @@ tMacroData::~tMacroData() {
 }
 
 tMacroData& MacroData() { return Session().Part<tMacroData>(); }
+
+tMacroGlobals& MacroGlobals() {
+    static tMacroGlobals g;
+    return g;
+}
+
+namespace {
+[[maybe_unused]] const bool MacroGlobalsResetRegistered =
+    RegisterUnitReset("MacroGlobals", [] { MacroGlobals() = tMacroGlobals{}; });
+}
 
 tMacrosList& MacrosList() { return *MacroData().MacrosList; }
 

@@ -282,6 +282,14 @@ struct tMacroData : tSessionPart {
 };
 
 tMacroData& MacroData();
+
+// Program-wide macro settings: they belong to the console, not to a session, and a session
+// load leaves them as they are.
+struct tMacroGlobals {
+    // The GPI macro mode "ON only"; off at start.
+    bool IgnoreGPIoff = false;
+};
+tMacroGlobals& MacroGlobals();
 // The session's macro list.
 tMacrosList& MacrosList();
 // Puts a list in place of the session's (the old one is freed).

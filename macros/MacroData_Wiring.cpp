@@ -84,6 +84,9 @@ public:
     }
 
     void ClearDefaultEncoderAssignments() override { EncodersList().ClearDefaultAssignment(nullptr); }
+
+    bool IgnoreGPIoff() override { return MacroGlobals().IgnoreGPIoff; }
+    void SetIgnoreGPIoff(bool Value) override { MacroGlobals().IgnoreGPIoff = Value; }
 };
 
 tMacroListServices& ListServices() {

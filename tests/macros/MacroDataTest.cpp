@@ -9,6 +9,8 @@
 #include "macros/MacroData.h"
 #include "platform/Exceptions.h"
 #include "snapshots/SnapshotData.h"
+#include "foundation/CommandManager.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/macros/MacroTestSupport.h"
 
 namespace zx {
@@ -333,6 +335,39 @@ TEST_F(MacroFixture, TheWiredColourMappingReachesTheMacros) {
     MacroCalls().MapMacroColours([](uint32_t c) { return c == 0xB4A100 ? TColor(0xFFE81A) : TColor(0x808080); });
     EXPECT_EQ(MacrosList().Macro(0)->Colour, 0xFFE81Au);
     EXPECT_EQ(MacrosList().Macro(1)->Colour, 0x808080u);
+}
+
+// The GPI macro mode is the console's, set by the relays command 520/2 as the program wires it;
+// a toggle passes on the mode it set, so the other consoles end in step.
+TEST_F(MacroFixture, TheWiredGPIMacroModeCommandSetsTheMode) {
+    WireProgram();
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnNetBroadcastCommand = [&](uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) {
+        sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " +
+                       std::to_string(Value));
+    };
+    const pCommandRec c = CommandList().Find(520, 2);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Description.str(), "GPI Macro Mode");
+    EXPECT_EQ(c->MacroGroup, 0);
+    EXPECT_FALSE(MacroGlobals().IgnoreGPIoff);   // "ON and OFF" at start
+
+    struct Step { int32_t Value; bool ToNetwork; bool OnOnly; const char* Sent; };
+    const Step steps[] = {
+        {1, true, true, "520/2 0 1"},
+        {-1, false, false, nullptr},
+        {-1, true, true, "520/2 0 1"},
+        {0, true, false, "520/2 0 0"},
+        {0, false, false, nullptr},
+    };
+    for (const Step& s : steps) {
+        sent.clear();
+        CommandList().Execute(520, 2, 0, s.Value, s.ToNetwork);
+        EXPECT_EQ(MacroGlobals().IgnoreGPIoff, s.OnOnly) << s.Value;
+        EXPECT_EQ(MacroCalls().IgnoreGPIoff(), s.OnOnly);
+        EXPECT_EQ(sent, s.Sent ? std::vector<std::string>{s.Sent} : std::vector<std::string>{}) << s.Value;
+    }
 }
 
 } // namespace
