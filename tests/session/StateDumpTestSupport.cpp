@@ -326,6 +326,8 @@ const std::vector<std::string>& CoveredUnits() {
         "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules",
+        // the macro flags of the console settings, which no session section holds
+        "MacroGlobals",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
