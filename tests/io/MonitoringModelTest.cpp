@@ -46,7 +46,14 @@ TEST_F(MonitoringModelTest, SpeakerRoutesToChannelsTheConsoleDoesNotHoldAreDropp
         // Before 900 the aux outputs were type 3.
         {"an aux stored before 900", 899, "00 01 00 03", 0x05000100},
         {"a local input socket", 2219, "00 00 00 1c", SocketType(0x1C00) != 0 ? 0x1C000000 : 0},
+        // Sockets the console holds: kept only when the socket has a type.
+        {"the internal input socket with a type", 2219, "00 00 05 1b", 0x1B050000},
+        {"an internal input socket without a type", 2219, "00 00 01 1b", 0},
     };
+    ASSERT_NE(Session().Console->FindChannelID(0x1B05), nullptr);
+    ASSERT_NE(Session().Console->FindChannelID(0x1B01), nullptr);
+    EXPECT_NE(SocketType(0x1B05), 0);
+    EXPECT_EQ(SocketType(0x1B01), 0);
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.What);
         tHexStream S(StereoSetHex(c.Stored, c.Version < 900 ? "00 00 00 03" : "00 00 00 05"), c.Version);
