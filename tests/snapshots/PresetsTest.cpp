@@ -326,5 +326,109 @@ TEST_F(PresetsConsoleTest, TheRecallScopeChoosesTheModules) {
     EXPECT_NE(Input(2).FindController(mtFader, 0, 33)->NextValue, 5.0f);
 }
 
+
+// ---- Multi-leg outputs and mix presets ----
+
+// A mono, a stereo and an LCR aux (the stereo one's second leg is buss 0708, the LCR one's
+// 0709 and 070a), two groups; inputs and groups send to auxes 0 and 1.
+class PresetsOutputsTest : public PresetsTest {
+protected:
+    void SetUp() override {
+        PresetsTest::SetUp();
+        Factory.Types[1] = std::string("\x01\x02\x02\x04\x04\x0c", 6);
+        Factory.Types[6] = std::string("\x02\x02\x0b\x0c", 4);
+        auto& send = Defs.Controller(3);
+        Defs.Module(2, 0, {&send});
+        Defs.Module(2, 1, {&send});
+        Session().ConsoleType = 14;
+        Session().Console = ::testsupport::NewConsole(
+            ::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {1, 1, 1}, .Groups = {2}}));
+        PresetsGlobals().PresetRecallScope.set(mtFader);
+        PresetsGlobals().PresetRecallScope.set(mtAuxSend);
+    }
+    static tChannel& Ch(uint16_t ID) { return *Console()->FindChannelID(ID); }
+    static tController& Fader(uint16_t ID) { return *Ch(ID).FindController(mtFader, 0, 33); }
+    static tController& Send(uint16_t ID, uint8_t Aux) { return *Ch(ID).FindController(mtAuxSend, Aux, 3); }
+    // Every fader its own value (the channel ID), nothing pending.
+    static void Reset() {
+        for (uint16_t id : {0x0500, 0x0501, 0x0502, 0x0708, 0x0709, 0x070a}) {
+            tController& f = Fader(id);
+            f.Value = f.OutputValue = f.NextValue = static_cast<float>(id);
+        }
+    }
+};
+
+TEST_F(PresetsOutputsTest, MultiLegOutputPresetsKeepTheirSidesOnOtherLayouts) {
+    ASSERT_EQ(GetMultiMember(Ch(0x0501), 1), &Ch(0x0708));
+    ASSERT_EQ(GetMultiMember(Ch(0x0502), 2), &Ch(0x070a));
+    Reset();
+    auto stereo = tPreset::Create(Ch(0x0501), 1, false);
+    auto lcr = tPreset::Create(Ch(0x0502), 1, false);
+    // The aux and its buss legs, in leg order.
+    ASSERT_EQ(stereo->Count(), 2);
+    EXPECT_EQ(stereo->Items(1)->ChannelID, 0x0708);
+    ASSERT_EQ(lcr->Count(), 3);
+
+    const auto fader = [](uint16_t ID) { return static_cast<int>(Fader(ID).NextValue); };
+    struct tCase {
+        const char* What;
+        tPreset* Preset;
+        uint16_t Onto;
+        uint16_t Flags;
+        std::vector<std::pair<uint16_t, int>> Expected;   // fader next values after the recall
+    } cases[] = {
+        {"stereo onto mono: the aux leg only", stereo.get(), 0x0500, 0, {{0x0500, 0x0501}}},
+        {"stereo onto LCR: left and right, nothing in the centre", stereo.get(), 0x0502, 0,
+         {{0x0502, 0x0501}, {0x0709, 0x0709}, {0x070a, 0x0708}}},
+        {"LCR onto stereo: the centre is left out", lcr.get(), 0x0501, 0, {{0x0501, 0x0502}, {0x0708, 0x070a}}},
+        {"stereo onto LCR taken as mono: the aux only", stereo.get(), 0x0502, rfOutputsAsMono,
+         {{0x0502, 0x0501}, {0x0709, 0x0709}, {0x070a, 0x070a}}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Reset();
+        c.Preset->Recall(Ch(c.Onto), true, false, false, c.Flags);
+        for (auto [id, value] : c.Expected) EXPECT_EQ(fader(id), value) << std::hex << id;
+    }
+}
+
+TEST_F(PresetsOutputsTest, AStereoSnapshotWithoutItsBussLegGoesToEveryMember) {
+    Reset();
+    // One channel, stereo by its stored mode, but no buss leg after it.
+    auto p = tPreset::Create(Ch(0x0501), 1, true);
+    ASSERT_EQ(p->Count(), 1);
+    EXPECT_EQ(p->Items(0)->StereoMode, 2);
+    p->Recall(Ch(0x0502), true, false, false, 0);
+    for (uint16_t id : {0x0502, 0x0709, 0x070a}) EXPECT_EQ(Fader(id).NextValue, static_cast<float>(0x0501)) << std::hex << id;
+}
+
+TEST_F(PresetsOutputsTest, AMixPresetHoldsOneAuxsSendsAndRecallsThemOntoAnotherAux) {
+    for (uint16_t id : {0x0100, 0x0101, 0x0600, 0x0601}) {
+        tController& s = Send(id, 1);
+        s.Value = s.OutputValue = s.NextValue = static_cast<float>(id);
+    }
+    tChannel& aux1 = Ch(0x0501);
+    aux1.DataRec.Title = "Monitor wedge number one, left";
+    tPreset* p = PresetsList().CreatePreset(aux1, "Mixes", false, true);
+    EXPECT_TRUE(p->MixPreset);
+    EXPECT_EQ(p->Description.str(), "MixPreset");
+    EXPECT_EQ(p->Name.str(), "Monitor wedge number one, left ");   // " mix" cut at 31
+    EXPECT_EQ(aux1.DataRec.Preset.Item, nullptr);                      // a mix preset is no channel's
+    // Every input, then every group; the groups' buss legs would follow.
+    std::vector<uint16_t> ids;
+    for (const tChannelSnapshot* cs : *p) ids.push_back(cs->ChannelID);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{0x0100, 0x0101, 0x0600, 0x0601}));
+    EXPECT_EQ(p->ChannelCount, 4);
+    EXPECT_TRUE(p->ApplicableChannelType(ctAuxOutputs, true));
+    EXPECT_FALSE(p->ApplicableChannelType(ctAuxOutputs, false));
+
+    // Recalled onto aux 0: the sends to aux 0 take what the sends to aux 1 held.
+    p->Recall(Ch(0x0500), true, false, false, 0);
+    for (uint16_t id : {0x0100, 0x0101, 0x0600, 0x0601}) {
+        EXPECT_EQ(Send(id, 0).NextValue, static_cast<float>(id)) << std::hex << id;
+        EXPECT_EQ(Send(id, 1).NextValue, static_cast<float>(id)) << std::hex << id;
+    }
+}
+
 } // namespace
 } // namespace zx::snaptest
