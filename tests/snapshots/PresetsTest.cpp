@@ -430,5 +430,61 @@ TEST_F(PresetsOutputsTest, AMixPresetHoldsOneAuxsSendsAndRecallsThemOntoAnotherA
     }
 }
 
+// ---- The input module's part of a recall ----
+
+// Inputs whose input module holds the route (0), the gain (1), a trim (128) and the name (255).
+class PresetsInputScopeTest : public PresetsTest {
+protected:
+    void SetUp() override {
+        PresetsTest::SetUp();
+        auto& route = Defs.Controller(0);
+        auto& gain = Defs.Controller(1);
+        auto& trim = Defs.Controller(128);
+        auto& name = Defs.Controller(255);
+        Defs.Module(1, 2, {&route, &gain, &trim, &name});
+        MakeConsole();
+    }
+    static tChannel& Input(int i) { return *Console()->FindGroup(ctInputs)->Items(i); }
+    static tController& Of(tChannel& ch, uint8_t Parameter) { return *ch.FindController(mtInput, 0, Parameter); }
+    static void Put(tChannel& ch, float Route, float Gain, float Trim) {
+        for (auto [p, v] : {std::pair<uint8_t, float>{0, Route}, {1, Gain}, {128, Trim}}) {
+            tController& c = Of(ch, p);
+            c.Value = c.OutputValue = c.NextValue = v;
+        }
+    }
+};
+
+TEST_F(PresetsInputScopeTest, TheRouteBitAndTheGainBitChooseTheInputModulesParameters) {
+    ASSERT_NE(Input(0).LabelControl, nullptr);
+    Input(0).DataRec.Title = "Vox";
+    Put(Input(0), 5, 6, 7);
+    auto p = tPreset::Create(Input(0), 1, false);
+    struct tCase {
+        const char* What;
+        std::vector<size_t> Scope;
+        bool UseScope;
+        float Route, Gain, Trim;
+        const char* Title;
+    } cases[] = {
+        {"the route bit alone: the route and the name", {psInputRoute}, true, 5, 60, 70, "Vox"},
+        {"the input module with the gain bit: gain and trims, no name", {mtInput, psInputGain}, true, 50, 6, 7, "In 3"},
+        {"the input module with both bits: all of it", {mtInput, psInputGain, psInputRoute}, true, 5, 6, 7, "Vox"},
+        {"no scope: neither route nor trims nor name", {mtInput, psInputGain, psInputRoute}, false, 50, 6, 70, "In 3"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        tChannel& target = Input(2);
+        target.DataRec.Title = "In 3";
+        Put(target, 50, 60, 70);
+        PresetsGlobals().PresetRecallScope.reset();
+        for (size_t bit : c.Scope) PresetsGlobals().PresetRecallScope.set(bit);
+        p->Recall(target, c.UseScope, true, false, 0);
+        EXPECT_EQ(Of(target, 0).NextValue, c.Route);
+        EXPECT_EQ(Of(target, 1).NextValue, c.Gain);
+        EXPECT_EQ(Of(target, 128).NextValue, c.Trim);
+        EXPECT_EQ(target.DataRec.Title.str(), c.Title);
+    }
+}
+
 } // namespace
 } // namespace zx::snaptest
