@@ -486,5 +486,27 @@ TEST_F(PresetsInputScopeTest, TheRouteBitAndTheGainBitChooseTheInputModulesParam
     }
 }
 
+// ---- Matrix inputs ----
+
+TEST_F(PresetsTest, ThePresetOfTheFirstMatrixInputHoldsEveryMatrixInput) {
+    Session().ConsoleType = 14;
+    const tConsoleRec rec = ::testsupport::ConsoleRecOf({.Inputs = {2}, .MatrixOutputs = 1, .MatrixInputs = 3});
+    ConsoleMapGlobals().ConsoleRec = rec;
+    Session().Console = ::testsupport::NewConsole(rec);
+    tChannel& first = *Console()->FindChannelID(0x0F00);
+    tChannel& second = *Console()->FindChannelID(0x0F01);
+    tPreset* all = PresetsList().CreatePreset(first, "", false, false);
+    EXPECT_EQ(all->ChannelCount, 3);
+    std::vector<uint16_t> ids;
+    for (const tChannelSnapshot* cs : *all) ids.push_back(cs->ChannelID);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{0x0F00, 0x0F01, 0x0F02}));
+    EXPECT_EQ(first.DataRec.Preset.Item, all);
+    // Any other matrix input is a preset of its own.
+    tPreset* one = PresetsList().CreatePreset(second, "", false, false);
+    EXPECT_EQ(one->ChannelCount, 1);
+    ASSERT_EQ(one->Count(), 1);
+    EXPECT_EQ(one->Items(0)->ChannelID, 0x0F01);
+}
+
 } // namespace
 } // namespace zx::snaptest
