@@ -15,6 +15,7 @@
 #include "foundation/Utils.h"
 #include "platform/UnitState.h"
 #include "surfaces/SpillSets.h"
+#include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/TouchServices.h"
 
@@ -167,6 +168,16 @@ TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
     ScrollBothButton->SetBounds(Scroller->Left(), HorScroller->Top(), ScrollerSize, ScrollerSize);
     ScrollBothButton->OnChange = [this](TObject* S) { ScrollBothButtonChange(S); };
 
+    CGButtonListFrame = Make<TButtonListFrame>(this);
+    CGButtonListFrame->SetName("CGButtonListFrame");
+    CGButtonListFrame->SetParent(this);
+    CGButtonListFrame->Hide();
+    // The vertical scroller also closes the control group list.
+    Scroller->OnChange = [this](TObject* S) {
+        CloseCGList();
+        ScrollerChange(S);
+    };
+
     DrawFold(FoldUpImage, true);
     DrawFold(FoldDownImage, false);
     FoldBufferImage.SetSize(11, 12);
@@ -204,6 +215,7 @@ void TSpillSetsForm::FormCreate(TObject* Sender) {
 
 void TSpillSetsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     CloseClearConfirm();
+    CloseCGList();
     if (EditingSet >= 0) DropNameEdit();
     TListForm::FormClose(Sender, Action);
     Action = caFree;
@@ -287,7 +299,9 @@ bool TSpillSetsForm::CellHighlighted(int32_t, int32_t) { return false; }
 
 void TSpillSetsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     const TRect h = HeadingGrid->BoundsRect();
-    if (State == tsTouch && X >= h.Left && X < h.Right && Y >= h.Top && Y < h.Bottom) {
+    const TRect l = CGButtonListFrame->BoundsRect();
+    const bool onList = CGButtonListFrame->Visible() && X >= l.Left && X < l.Right && Y >= l.Top && Y < l.Bottom;
+    if (State == tsTouch && !onList && X >= h.Left && X < h.Right && Y >= h.Top && Y < h.Bottom) {
         TTouchForm::TouchForm(State, X, Y);
         int32_t col, row;
         const int32_t b = HeadingGrid->BorderWidth();
@@ -302,6 +316,7 @@ void TSpillSetsForm::HeadingTouched(int32_t ACol, int32_t ARow) {
     const int32_t set = ACol - 1;
     if (ARow == NameRow) StartNameEdit(ACol);
     else if (ARow == SpillRow) SpillCellTouched(set);
+    else if (ARow == FromCGRow) CGCellTouched(set);
 }
 
 void TSpillSetsForm::StartNameEdit(int32_t ACol) {
@@ -372,6 +387,45 @@ void TSpillSetsForm::DisplaySpilledSet(int32_t Set) {
     HeadingGrid->Repaint();
 }
 
+void TSpillSetsForm::CGCellTouched(int32_t Set) {
+    if (Set == CurrentSetFromCG) {
+        CloseCGList();
+        return;
+    }
+    TButtonListFrame& list = *CGButtonListFrame;
+    list.ClearList();
+    tConsole* console = Console();
+    if (const tGroup* groups = console ? console->FindGroup(ctControlGroups) : nullptr)
+        for (const tChannel* c : *groups) {
+            const std::string title = c->DataRec.Title.str();
+            list.AddToList(title.empty() ? GetFormattedNumber(*c) : title, c->DataRec.ID);
+        }
+    list.SetList(-1, [this](TObject* S) { CGButtonListChange(S); });
+    TRect r = HeadingGrid->CellRect(Set + 1, FromCGRow);
+    OffsetRect(r, HeadingGrid->Left() + HeadingGrid->BorderWidth(), HeadingGrid->Top() + HeadingGrid->BorderWidth());
+    list.SetBounds((r.Left + r.Right - list.Width()) / 2, r.Bottom + 2, list.Width(), list.Height());
+    list.Show();
+    list.BringToFront();
+    CurrentSetFromCG = Set;
+    HeadingGrid->Invalidate();
+}
+
+void TSpillSetsForm::CGButtonListChange(TObject*) {
+    const int32_t set = CurrentSetFromCG;
+    const int32_t index = CGButtonListFrame->SelectIndex;
+    CloseCGList();
+    if (set < 0 || index < 0) return;
+    AddControlGroupToSet(set, index);
+    GetValues();
+}
+
+void TSpillSetsForm::CloseCGList() {
+    if (!CGButtonListFrame || CurrentSetFromCG < 0) return;
+    CGButtonListFrame->Hide();
+    CurrentSetFromCG = -1;
+    HeadingGrid->Invalidate();
+}
+
 void TSpillSetsForm::SelectHeader(int32_t ACol) {
     if (ACol >= 2 && ACol < SpillSetsInUse + 2) AskClearSet(ACol - 2);
 }
@@ -438,6 +492,7 @@ void TSpillSetsForm::HorScrollerChange(TObject*) {
     Grid->SetLeftCol(2 + first);
     HeadingGrid->SetLeftCol(1 + first);
     CloseClearConfirm();
+    CloseCGList();
 }
 
 void TSpillSetsForm::ScrollBothButtonChange(TObject*) {

@@ -14,6 +14,7 @@ namespace zx {
 
 class tChannel;
 class tConfirmForm;
+class TButtonListFrame;
 class TCanvas;
 
 // A row of the grid: a channel type's header row, or one of its channels.
@@ -46,6 +47,8 @@ public:
     // Per channel type 1..24: its colour scaled by 0.3.
     std::array<TColor, 25> GroupColours{};
     tConfirmForm* ClearSetConfirmForm = nullptr;
+    // The control groups offered under an "Add from CG:" cell; hidden while no set's is open.
+    TButtonListFrame* CGButtonListFrame = nullptr;
     // The rows shown (entry r - 1 on grid row r), named "SpillSetsList".
     std::unique_ptr<tPXList<tSpillSetsRow>> Rows;
     // The set whose name is being edited, -1 none.
@@ -76,6 +79,11 @@ public:
     // "Spill:" cell: spills the set, or clears it when it is the spilled one.
     void SpillCellTouched(int32_t Set);
     void DisplaySpilledSet(int32_t Set);
+    // "Add from CG:" cell: lists the control groups under the cell (a second touch on the same
+    // set closes the list); the one chosen joins the set with its members.
+    void CGCellTouched(int32_t Set);
+    void CGButtonListChange(TObject* Sender);
+    void CloseCGList();
     // Asks "Clear set n?" over the set's heading; confirmed, the set is cleared.
     void AskClearSet(int32_t Set);
     void ClearSet(int32_t Set);
