@@ -1,6 +1,7 @@
 #include "surfaces/SpillSetsForm.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,7 @@ void DrawSetSwatch(TCanvas& Canvas, const TRect& Rect, int32_t Set) {
 // ==== Creation ====
 
 TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
+    SetMacros.fill(-1);
     SetName("SpillSetsForm");
     SetTitle("Set Spill");
     const int32_t gridWidth = 2 + NumberWidth + NameWidth + ShownSets * SetColumnWidth;
@@ -255,8 +257,22 @@ void TSpillSetsForm::GetValues() {
             if (unfolded) Rows->Add(std::make_unique<tSpillSetsRow>(tSpillSetsRow{0, c}));
         }
     }
+    FillSetMacros();
     FillGrid();
     Grid->Invalidate();
+    HeadingGrid->Invalidate();
+}
+
+void TSpillSetsForm::FillSetMacros() {
+    SetMacros.fill(-1);
+    const std::vector<int32_t> macros =
+        MacroCalls().MacrosOfCommand(SpillSetsMacroGroup, ChannelSetCommandSection, SpillSetSubID, SpillSetsInUse);
+    for (size_t s = 0; s < macros.size() && s < SetMacros.size(); ++s) SetMacros[s] = macros[s];
+}
+
+void TSpillSetsForm::RefreshSetMacros() {
+    FillSetMacros();
+    FillHeading();
     HeadingGrid->Invalidate();
 }
 
@@ -265,6 +281,14 @@ void TSpillSetsForm::FillHeading() {
         HeadingGrid->SetCells(s + 1, NameRow, ChannelSetTable().Sets[size_t(s)].Name.str());
         const int32_t n = SetCounts[size_t(s)];
         HeadingGrid->SetCells(s + 1, SpillRow, n > 0 ? "[" + std::to_string(n) + "]" : "");
+        // The key without its " on" or " off": the macro toggles the spill.
+        std::string key = SetMacros[size_t(s)] >= 0 ? MacroCalls().MacroAssignedString(SetMacros[size_t(s)]) : "";
+        for (const char* word : {" off", " on"})
+            if (key.ends_with(word)) {
+                key.resize(key.size() - std::strlen(word));
+                break;
+            }
+        HeadingGrid->SetCells(s + 1, MacroRow, key);
     }
 }
 

@@ -44,6 +44,8 @@ public:
     // Per channel type 1..24: the sets its channels belong to; per set: its channel count.
     std::array<uint32_t, 25> UsedSets{};
     std::array<int32_t, 32> SetCounts{};
+    // Per set: the macro (its list index) that spills it, -1 none.
+    std::array<int32_t, 32> SetMacros{};
     // Per channel type 1..24: its colour scaled by 0.3.
     std::array<TColor, 25> GroupColours{};
     tConfirmForm* ClearSetConfirmForm = nullptr;
@@ -68,6 +70,10 @@ public:
     void SelectRow(int32_t ACol, int32_t ARow) override;
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
 
+    // The macros that spill a set, and the keys they sit on in the heading's "Assign Macro:" row.
+    void FillSetMacros();
+    // Called when the macros changed.
+    void RefreshSetMacros();
     // The heading: its cells' texts, a touch on one of its cells (grid co-ordinates), its keys.
     void FillHeading();
     void HeadingTouched(int32_t ACol, int32_t ARow);

@@ -12,6 +12,7 @@
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "app/WireProgram.h"
+#include "macros/MacroData.h"
 #include "modules/FaderModule.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SpillSetsForm.h"
@@ -212,6 +213,38 @@ TEST_F(SpillSetsFormControlGroups, AControlGroupChosenUnderTheCellJoinsTheSet) {
     EXPECT_FALSE(list.Visible());
     EXPECT_EQ(f.CurrentSetFromCG, -1);
     EXPECT_EQ(Input(1).DataRec.ChannelSets, 0u);
+}
+
+// "Assign Macro:" shows the key of the macro that spills the set, without its " on".
+TEST_F(SpillSetsFormControlGroups, TheMacroRowShowsTheKeyOfTheSetsMacro) {
+    auto spillMacro = [](int32_t Set, uint8_t Type, uint8_t Key) {
+        tMacroRec* m = MacrosList().CreateItem(MacrosList().Count());
+        m->AssignedType = Type;
+        m->AssignedIndex = Key;
+        tMacroCommandRec* c = m->CommandList->CreateItem(0, nullptr);
+        c->SetCommandGroup(SpillSetsMacroGroup);
+        tControlID id;
+        id.Parameter = uint8_t(SpillSetSubID);
+        id.SetIDhi(ChannelSetCommandSection);
+        c->SetControlID(id);
+        c->SetIndex(Set + 1);
+        c->SetIntValue(-1);
+    };
+    spillMacro(2, 3, 23);
+    spillMacro(4, 2, 1);
+    TSpillSetsForm& f = Open();
+    EXPECT_EQ(f.SetMacros[2], 0);
+    EXPECT_EQ(f.SetMacros[4], 1);
+    EXPECT_EQ(f.SetMacros[0], -1);
+    EXPECT_EQ(f.HeadingGrid->Cells(3, 3), "M3-4");
+    EXPECT_EQ(f.HeadingGrid->Cells(5, 3), "GPI 2");
+    EXPECT_EQ(f.HeadingGrid->Cells(1, 3), "");
+
+    // A later macro for set 3 takes its place once the macros are said to have changed.
+    spillMacro(2, 9, 0);
+    f.RefreshSetMacros();
+    EXPECT_EQ(f.SetMacros[2], 2);
+    EXPECT_EQ(f.HeadingGrid->Cells(3, 3), "OSC 1");
 }
 
 TEST_F(SpillSetsFormTest, SwatchesShowTheSetColour) {
