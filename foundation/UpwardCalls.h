@@ -6,6 +6,7 @@
 // registered by the program's
 // composition root. Every method's own body is what happens while nothing is registered: it
 // does nothing, answers the neutral value and says so in the log once (by its name).
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -652,6 +653,18 @@ public:
         return false;
     }
     virtual void SetIgnoreGPIoff(bool /*Value*/) { NoteUnregisteredCall("Macros.SetIgnoreGPIoff"); }
+    // Per index 1..Count of the console command (entry Index - 1): the list index of the last
+    // macro holding the command with that index; -1 where none does.
+    virtual std::vector<int32_t> MacrosOfCommand(uint16_t /*CommandGroup*/, uint16_t /*Command*/, uint16_t /*SubID*/,
+                                                 int32_t Count) {
+        NoteUnregisteredCall("Macros.MacrosOfCommand");
+        return std::vector<int32_t>(static_cast<size_t>(std::max(Count, 0)), -1);
+    }
+    // What triggers the macro of the list index ("M3-4 on", ...); empty for none.
+    virtual std::string MacroAssignedString(int32_t /*Index*/) {
+        NoteUnregisteredCall("Macros.MacroAssignedString");
+        return {};
+    }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 

@@ -283,6 +283,22 @@ void SendIODeviceControl(uint8_t PortType, uint8_t PortNumber, float Value, uint
     else SendDeviceControl(PortType, PortNumber, Value, SocketNumber, ParameterID);
 }
 
+void ServiceIODeviceQueues() {
+    const tIODeviceList& list = DiscoveredIODeviceList();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        tIODevice* d = list.IODevice(i);
+        if (!d || !d->OutputQueue) continue;
+        // A KPX card is reached through its slot, not through the port's discovery; a device
+        // on another port keeps its pending values while it is off line.
+        const bool kpx = d->PortType() == KPXPortType;
+        if (!kpx && !d->OnLine) continue;
+        const tIODeviceControlRec* r = d->OutputQueue->GetNextQueuedMessage();
+        if (!r) continue;
+        if (kpx) SendKPXSlotControl(d->PortNumber(), *r);
+        else SendPortMessage(d->EnginePortID(), ControlMessage, r->ToBytes());
+    }
+}
+
 // ---- Dante cards in the KPX slots ----
 
 void SendKPXDeviceControl(uint8_t PortNumber, uint8_t ParameterID, float Value, uint16_t SocketNumber) {

@@ -66,6 +66,11 @@ void SendDeviceControl(uint8_t PortType, uint8_t PortNumber, float Value, uint16
 // The KPX card slots (port type 5) by their Dante socket table, every other port as above.
 void SendIODeviceControl(uint8_t PortType, uint8_t PortNumber, float Value, uint16_t SocketNumber, uint8_t ParameterID);
 
+// One service tick of the control queues, called by the engine link's service: each on-line
+// discovered device with a queue sends its next pending record (the KPX slots through their
+// Dante socket table, other ports as a control message).
+void ServiceIODeviceQueues();
+
 // ---- Dante cards in the KPX slots (port type 5, numbers 0 and 1) ----
 // Parameters 131, 134 and 137 go into the socket's record of the card in the slot, then the
 // socket's record goes to the card (queued when the slot's discovered device has a queue);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/ConsoleMap.h"
@@ -433,6 +435,41 @@ pMacroRec tMacrosList::FindAssignedMacro(uint8_t aType, uint8_t anIndex) const {
     for (tMacroRec* m : *this)
         if (m->AssignedType == aType && m->AssignedIndex == anIndex) return m;
     return nullptr;
+}
+
+std::string tMacrosList::GetAssignedString(const tMacroRec* aMacro) const {
+    if (!aMacro) return {};
+    const uint8_t type = aMacro->AssignedType;
+    const int32_t index = aMacro->AssignedIndex;
+    const auto onOff = [](uint8_t OnType, uint8_t Type) { return Type == OnType ? " on" : " off"; };
+    std::string text;
+    switch (type) {
+        case matGPIOn:
+        case matGPIOff: text = "GPI " + std::to_string(index + 1) + onOff(matGPIOn, type); break;
+        case matSmartKeyOn:
+        case matSmartKeyOff:
+            text = "M" + std::to_string(index / 10 + 1) + "-" + std::to_string(index % 10 + 1) + onOff(matSmartKeyOn, type);
+            break;
+        case 5: text = "F" + std::to_string(index + 1) + " key"; break;
+        case 6:
+            if (const tChannelBanks* banks = ChannelBanks())
+                if (const tChannelBankRec* bank = banks->Bank(index)) text = "Bank " + bank->Name.str().substr(0, 20);
+            break;
+        case matPrevNext: text = index == 0 ? "prev" : index == 1 ? "next" : ""; break;
+        case 8: text = index == 0 ? "audio mast A" : index == 1 ? "audio mast B" : ""; break;
+        case matOSCOn:
+        case matOSCOff: text = "OSC " + std::to_string(index + 1) + onOff(matOSCOn, type); break;
+        case matSnapshots: text = "snapshot(s)"; break;
+        default:
+            if (IsConditionalType(type)) {
+                if ((aMacro->TriggerList && aMacro->TriggerList->Count() > 0) || index <= 1) text = "advanced";
+            } else if (type >= 128 && type <= 143) {
+                text = "MIDI " + std::to_string(type - 127) + " PC " + std::to_string(index + 1);
+            } else if (type >= 144 && type <= 154) {
+                text = "Zurozu ID " + std::to_string(type - 143) + " Cmd " + std::to_string(index + 1);
+            }
+    }
+    return text.substr(0, 31);
 }
 
 void tMacrosList::ConvertTriggerListToPointers() {

@@ -250,6 +250,9 @@ public:
     // Null outside the list.
     pMacroRec Macro(int32_t Index) const;
     pMacroRec FindAssignedMacro(uint8_t aType, uint8_t anIndex) const;
+    // What triggers the macro, as the editors show it ("M3-4 on", "GPI 2 off", "Bank Drums",
+    // ...); empty for none; at most 31 characters.
+    std::string GetAssignedString(const tMacroRec* aMacro) const;
     // Drops every condition whose channel the console no longer has.
     void ConvertTriggerListToPointers();
     // Kept for their callers; they do nothing.

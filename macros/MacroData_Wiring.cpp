@@ -85,6 +85,25 @@ public:
 
     void ClearDefaultEncoderAssignments() override { EncodersList().ClearDefaultAssignment(nullptr); }
 
+    std::vector<int32_t> MacrosOfCommand(uint16_t CommandGroup, uint16_t Command, uint16_t SubID,
+                                         int32_t Count) override {
+        std::vector<int32_t> out(static_cast<size_t>(std::max(Count, 0)), -1);
+        const tMacrosList& list = MacrosList();
+        for (int32_t m = 0; m < list.Count(); ++m)
+            for (const tMacroCommandRec* c : *list.Items(m)->CommandList) {
+                // A console command's ID holds the sub-ID in its low word, the command in its high one.
+                const tControlID id = c->ControlID();
+                if (c->CommandGroup() == CommandGroup && id.IDhi() == Command && id.IDlo() == SubID && c->Index() >= 1 &&
+                    c->Index() <= Count)
+                    out[static_cast<size_t>(c->Index() - 1)] = m;
+            }
+        return out;
+    }
+    std::string MacroAssignedString(int32_t Index) override {
+        const tMacrosList& list = MacrosList();
+        return list.GetAssignedString(list.Macro(Index));
+    }
+
     bool IgnoreGPIoff() override { return MacroGlobals().IgnoreGPIoff; }
     void SetIgnoreGPIoff(bool Value) override { MacroGlobals().IgnoreGPIoff = Value; }
 };

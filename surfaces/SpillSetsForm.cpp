@@ -1,6 +1,7 @@
 #include "surfaces/SpillSetsForm.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "foundation/Utils.h"
 #include "platform/UnitState.h"
 #include "surfaces/SpillSets.h"
+#include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/TouchServices.h"
 
@@ -111,6 +113,7 @@ void DrawSetSwatch(TCanvas& Canvas, const TRect& Rect, int32_t Set) {
 // ==== Creation ====
 
 TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
+    SetMacros.fill(-1);
     SetName("SpillSetsForm");
     SetTitle("Set Spill");
     const int32_t gridWidth = 2 + NumberWidth + NameWidth + ShownSets * SetColumnWidth;
@@ -167,6 +170,16 @@ TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
     ScrollBothButton->SetBounds(Scroller->Left(), HorScroller->Top(), ScrollerSize, ScrollerSize);
     ScrollBothButton->OnChange = [this](TObject* S) { ScrollBothButtonChange(S); };
 
+    CGButtonListFrame = Make<TButtonListFrame>(this);
+    CGButtonListFrame->SetName("CGButtonListFrame");
+    CGButtonListFrame->SetParent(this);
+    CGButtonListFrame->Hide();
+    // The vertical scroller also closes the control group list.
+    Scroller->OnChange = [this](TObject* S) {
+        CloseCGList();
+        ScrollerChange(S);
+    };
+
     DrawFold(FoldUpImage, true);
     DrawFold(FoldDownImage, false);
     FoldBufferImage.SetSize(11, 12);
@@ -204,6 +217,7 @@ void TSpillSetsForm::FormCreate(TObject* Sender) {
 
 void TSpillSetsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     CloseClearConfirm();
+    CloseCGList();
     if (EditingSet >= 0) DropNameEdit();
     TListForm::FormClose(Sender, Action);
     Action = caFree;
@@ -243,8 +257,22 @@ void TSpillSetsForm::GetValues() {
             if (unfolded) Rows->Add(std::make_unique<tSpillSetsRow>(tSpillSetsRow{0, c}));
         }
     }
+    FillSetMacros();
     FillGrid();
     Grid->Invalidate();
+    HeadingGrid->Invalidate();
+}
+
+void TSpillSetsForm::FillSetMacros() {
+    SetMacros.fill(-1);
+    const std::vector<int32_t> macros =
+        MacroCalls().MacrosOfCommand(SpillSetsMacroGroup, ChannelSetCommandSection, SpillSetSubID, SpillSetsInUse);
+    for (size_t s = 0; s < macros.size() && s < SetMacros.size(); ++s) SetMacros[s] = macros[s];
+}
+
+void TSpillSetsForm::RefreshSetMacros() {
+    FillSetMacros();
+    FillHeading();
     HeadingGrid->Invalidate();
 }
 
@@ -253,6 +281,14 @@ void TSpillSetsForm::FillHeading() {
         HeadingGrid->SetCells(s + 1, NameRow, ChannelSetTable().Sets[size_t(s)].Name.str());
         const int32_t n = SetCounts[size_t(s)];
         HeadingGrid->SetCells(s + 1, SpillRow, n > 0 ? "[" + std::to_string(n) + "]" : "");
+        // The key without its " on" or " off": the macro toggles the spill.
+        std::string key = SetMacros[size_t(s)] >= 0 ? MacroCalls().MacroAssignedString(SetMacros[size_t(s)]) : "";
+        for (const char* word : {" off", " on"})
+            if (key.ends_with(word)) {
+                key.resize(key.size() - std::strlen(word));
+                break;
+            }
+        HeadingGrid->SetCells(s + 1, MacroRow, key);
     }
 }
 
@@ -287,7 +323,9 @@ bool TSpillSetsForm::CellHighlighted(int32_t, int32_t) { return false; }
 
 void TSpillSetsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     const TRect h = HeadingGrid->BoundsRect();
-    if (State == tsTouch && X >= h.Left && X < h.Right && Y >= h.Top && Y < h.Bottom) {
+    const TRect l = CGButtonListFrame->BoundsRect();
+    const bool onList = CGButtonListFrame->Visible() && X >= l.Left && X < l.Right && Y >= l.Top && Y < l.Bottom;
+    if (State == tsTouch && !onList && X >= h.Left && X < h.Right && Y >= h.Top && Y < h.Bottom) {
         TTouchForm::TouchForm(State, X, Y);
         int32_t col, row;
         const int32_t b = HeadingGrid->BorderWidth();
@@ -302,6 +340,7 @@ void TSpillSetsForm::HeadingTouched(int32_t ACol, int32_t ARow) {
     const int32_t set = ACol - 1;
     if (ARow == NameRow) StartNameEdit(ACol);
     else if (ARow == SpillRow) SpillCellTouched(set);
+    else if (ARow == FromCGRow) CGCellTouched(set);
 }
 
 void TSpillSetsForm::StartNameEdit(int32_t ACol) {
@@ -372,6 +411,45 @@ void TSpillSetsForm::DisplaySpilledSet(int32_t Set) {
     HeadingGrid->Repaint();
 }
 
+void TSpillSetsForm::CGCellTouched(int32_t Set) {
+    if (Set == CurrentSetFromCG) {
+        CloseCGList();
+        return;
+    }
+    TButtonListFrame& list = *CGButtonListFrame;
+    list.ClearList();
+    tConsole* console = Console();
+    if (const tGroup* groups = console ? console->FindGroup(ctControlGroups) : nullptr)
+        for (const tChannel* c : *groups) {
+            const std::string title = c->DataRec.Title.str();
+            list.AddToList(title.empty() ? GetFormattedNumber(*c) : title, c->DataRec.ID);
+        }
+    list.SetList(-1, [this](TObject* S) { CGButtonListChange(S); });
+    TRect r = HeadingGrid->CellRect(Set + 1, FromCGRow);
+    OffsetRect(r, HeadingGrid->Left() + HeadingGrid->BorderWidth(), HeadingGrid->Top() + HeadingGrid->BorderWidth());
+    list.SetBounds((r.Left + r.Right - list.Width()) / 2, r.Bottom + 2, list.Width(), list.Height());
+    list.Show();
+    list.BringToFront();
+    CurrentSetFromCG = Set;
+    HeadingGrid->Invalidate();
+}
+
+void TSpillSetsForm::CGButtonListChange(TObject*) {
+    const int32_t set = CurrentSetFromCG;
+    const int32_t index = CGButtonListFrame->SelectIndex;
+    CloseCGList();
+    if (set < 0 || index < 0) return;
+    AddControlGroupToSet(set, index);
+    GetValues();
+}
+
+void TSpillSetsForm::CloseCGList() {
+    if (!CGButtonListFrame || CurrentSetFromCG < 0) return;
+    CGButtonListFrame->Hide();
+    CurrentSetFromCG = -1;
+    HeadingGrid->Invalidate();
+}
+
 void TSpillSetsForm::SelectHeader(int32_t ACol) {
     if (ACol >= 2 && ACol < SpillSetsInUse + 2) AskClearSet(ACol - 2);
 }
@@ -438,6 +516,7 @@ void TSpillSetsForm::HorScrollerChange(TObject*) {
     Grid->SetLeftCol(2 + first);
     HeadingGrid->SetLeftCol(1 + first);
     CloseClearConfirm();
+    CloseCGList();
 }
 
 void TSpillSetsForm::ScrollBothButtonChange(TObject*) {

@@ -14,6 +14,7 @@ namespace zx {
 
 class tChannel;
 class tConfirmForm;
+class TButtonListFrame;
 class TCanvas;
 
 // A row of the grid: a channel type's header row, or one of its channels.
@@ -43,9 +44,13 @@ public:
     // Per channel type 1..24: the sets its channels belong to; per set: its channel count.
     std::array<uint32_t, 25> UsedSets{};
     std::array<int32_t, 32> SetCounts{};
+    // Per set: the macro (its list index) that spills it, -1 none.
+    std::array<int32_t, 32> SetMacros{};
     // Per channel type 1..24: its colour scaled by 0.3.
     std::array<TColor, 25> GroupColours{};
     tConfirmForm* ClearSetConfirmForm = nullptr;
+    // The control groups offered under an "Add from CG:" cell; hidden while no set's is open.
+    TButtonListFrame* CGButtonListFrame = nullptr;
     // The rows shown (entry r - 1 on grid row r), named "SpillSetsList".
     std::unique_ptr<tPXList<tSpillSetsRow>> Rows;
     // The set whose name is being edited, -1 none.
@@ -65,6 +70,10 @@ public:
     void SelectRow(int32_t ACol, int32_t ARow) override;
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
 
+    // The macros that spill a set, and the keys they sit on in the heading's "Assign Macro:" row.
+    void FillSetMacros();
+    // Called when the macros changed.
+    void RefreshSetMacros();
     // The heading: its cells' texts, a touch on one of its cells (grid co-ordinates), its keys.
     void FillHeading();
     void HeadingTouched(int32_t ACol, int32_t ARow);
@@ -76,6 +85,11 @@ public:
     // "Spill:" cell: spills the set, or clears it when it is the spilled one.
     void SpillCellTouched(int32_t Set);
     void DisplaySpilledSet(int32_t Set);
+    // "Add from CG:" cell: lists the control groups under the cell (a second touch on the same
+    // set closes the list); the one chosen joins the set with its members.
+    void CGCellTouched(int32_t Set);
+    void CGButtonListChange(TObject* Sender);
+    void CloseCGList();
     // Asks "Clear set n?" over the set's heading; confirmed, the set is cleared.
     void AskClearSet(int32_t Set);
     void ClearSet(int32_t Set);

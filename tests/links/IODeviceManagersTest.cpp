@@ -170,6 +170,31 @@ TEST_F(IODeviceManagersTest, ControlValuesGoToOnLineDevicesOrTheirQueue) {
     EXPECT_EQ(remote->OutputQueue->Items(0).IntValue, 7);
 }
 
+// Each service tick sends one pending record per on-line device, in socket and parameter
+// order, as a control message from the console; an off-line device keeps its records.
+TEST_F(IODeviceManagersTest, TheServiceTickSendsEachQueuedValueOnce) {
+    tRecordingSender sender;
+    tIODevice* remote = CreateIODevice(DiscoveredIODeviceList(), 10, 1, 2);   // engine port 2
+    tIODevice* other = CreateIODevice(DiscoveredIODeviceList(), 10, 3, 2);    // engine port 4
+    remote->OnLine = other->OnLine = true;
+    SendDeviceControl(2, 1, 7.0f, 9, 140);
+    SendDeviceControl(2, 1, 1.0f, 2, 140);
+    SendDeviceControl(2, 1, 8.0f, 9, 140);   // replaces the 7
+    SendDeviceControl(2, 3, 0.5f, 1, 134);
+    other->OnLine = false;
+    for (int tick = 0; tick < 4; ++tick) ServiceIODeviceQueues();
+    EXPECT_EQ(sender.Sent, (std::vector<std::string>{"2 14: 00 8c 02 00 01 00 00 00", "2 14: 00 8c 09 00 08 00 00 00"}));
+    EXPECT_EQ(other->OutputQueue->Items(0).MessageType, 128);
+
+    // Queued again after it went: sent again; the device back on line sends its own.
+    sender.Sent.clear();
+    SendDeviceControl(2, 1, 3.0f, 2, 140);
+    other->OnLine = true;
+    ServiceIODeviceQueues();
+    ServiceIODeviceQueues();
+    EXPECT_EQ(sender.Sent, (std::vector<std::string>{"2 14: 00 8c 02 00 03 00 00 00", "4 14: 00 86 01 00 00 00 00 3f"}));
+}
+
 TEST_F(IODeviceManagersTest, LoggedMessagesNameTheirKindPortAndBytes) {
     tRecordingSender sender;
     std::vector<std::string> lines;

@@ -179,6 +179,14 @@ TEST_F(KPXDanteTest, AQueuedDeviceTakesTheSlotRecordPending) {
     ASSERT_EQ(d->OutputQueue->Count(), 1);
     const auto b = d->OutputQueue->Items(0).ToBytes();
     EXPECT_EQ(ToHex(std::vector<uint8_t>(b.begin(), b.end())), "80 8c 07 00 03 00 00 00");
+
+    // The service tick sends the socket's record to the card and takes the entry.
+    ServiceIODeviceQueues();
+    ASSERT_EQ(Messenger.Sent.size(), 1u);
+    EXPECT_EQ(Messenger.Sent[0].substr(0, 44), "13 41 00 44 4e 54 45 00 08 00 01 02 20 07 2f");
+    EXPECT_EQ(d->OutputQueue->Items(0).MessageType, 0);
+    ServiceIODeviceQueues();
+    EXPECT_EQ(Messenger.Sent.size(), 1u);
 }
 
 // Other ports keep the device control message of their own.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/WireProgram.h"
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/Group.h"
 #include "foundation/UpwardCalls.h"
@@ -325,6 +326,78 @@ TEST_F(MacroFixture, OldChannelMacroIndexesBecomeConditions) {
     EXPECT_TRUE(in3.DataRec.MuteOffMacro.IsNull());
     EXPECT_TRUE(matrixIn.DataRec.MuteOnMacro.IsNull());
     EXPECT_EQ(MacroData().MacroTriggerIndex->size(), 2u);
+}
+
+TEST_F(MacroFixture, TheAssignedStringNamesTheTrigger) {
+    tChannelBanks& banks = RecreateChannelBanks();
+    banks.CreateBank(nullptr)->Name = "Drums";
+    tMacroRec* m = MacrosList().CreateItem(0);
+    const struct {
+        uint8_t Type, Index;
+        bool Conditions;
+        const char* Text;
+    } cases[] = {
+        {0, 0, false, ""},
+        {1, 0, false, "GPI 1 on"},
+        {2, 4, false, "GPI 5 off"},
+        {3, 23, false, "M3-4 on"},
+        {4, 9, false, "M1-10 off"},
+        {5, 11, false, "F12 key"},
+        {6, 0, false, "Bank Drums"},
+        {6, 7, false, ""},   // no such bank
+        {7, 0, false, "prev"},
+        {7, 1, false, "next"},
+        {8, 1, false, "audio mast B"},
+        {9, 2, false, "OSC 3 on"},
+        {10, 255, false, "OSC 256 off"},
+        {20, 1, false, "advanced"},
+        {40, 5, false, ""},
+        {80, 5, true, "advanced"},
+        {81, 0, false, "snapshot(s)"},
+        {128, 0, false, "MIDI 1 PC 1"},
+        {143, 127, false, "MIDI 16 PC 128"},
+        {144, 2, false, "Zurozu ID 1 Cmd 3"},
+        {154, 0, false, "Zurozu ID 11 Cmd 1"},
+        {155, 0, false, ""},
+        {11, 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        m->AssignedType = c.Type;
+        m->AssignedIndex = c.Index;
+        m->TriggerList->Clear();
+        if (c.Conditions) m->TriggerList->CreateItem(0, nullptr);
+        EXPECT_EQ(MacrosList().GetAssignedString(m), c.Text) << int(c.Type) << " " << int(c.Index);
+    }
+    EXPECT_EQ(MacrosList().GetAssignedString(nullptr), "");
+}
+
+// The macros that hold a console command, per command index: the last in list order wins;
+// other commands, sub-IDs and indexes outside the count are passed over.
+TEST_F(MacroFixture, TheWiredLookUpFindsTheMacrosOfACommand) {
+    WireProgram();
+    auto add = [](uint16_t Group, uint16_t Command, uint16_t SubID, int32_t Index) {
+        tMacroRec* m = MacrosList().CreateItem(MacrosList().Count());
+        tMacroCommandRec* c = m->CommandList->CreateItem(0, nullptr);
+        c->SetCommandGroup(Group);
+        tControlID id;
+        id.Parameter = uint8_t(SubID & 0xFF);
+        id.Module = uint8_t(SubID >> 8);
+        id.SetIDhi(Command);
+        c->SetControlID(id);
+        c->SetIndex(Index);
+    };
+    add(202, 1910, 220, 3);   // 0
+    add(202, 1910, 220, 1);   // 1
+    add(202, 1910, 200, 2);   // 2: another sub-ID
+    add(202, 1920, 220, 2);   // 3: another command
+    add(202, 1910, 220, 3);   // 4: replaces macro 0
+    add(202, 1910, 220, 5);   // 5: beyond the count
+    add(201, 1910, 220, 2);   // 6: another group
+    EXPECT_EQ(MacroCalls().MacrosOfCommand(202, 1910, 220, 4), (std::vector<int32_t>{1, -1, 4, -1}));
+    MacrosList().Macro(4)->AssignedType = 3;
+    MacrosList().Macro(4)->AssignedIndex = 23;
+    EXPECT_EQ(MacroCalls().MacroAssignedString(4), "M3-4 on");
+    EXPECT_EQ(MacroCalls().MacroAssignedString(40), "");
 }
 
 // The conversion's palette step maps the colours of the session's macros.

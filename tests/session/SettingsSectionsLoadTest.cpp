@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "links/IODevices.h"
@@ -39,7 +40,9 @@ const char* ConsoleSettingsHex = "15 00 03 00 10 00 00 02 01 03 a1 a2 05 06 01 a
 class SettingsSectionsLoad : public MainFormFixture {
 protected:
     // A session of a ZX7 holding the sections (252 replaced when given).
-    std::string WriteWith(const std::string& Name, const std::string& Devices = DevicesHex) {
+    // A Damaged block (one of 228, 249, 226, 208, 227) comes last, its length running past the
+    // end of the file.
+    std::string WriteWith(const std::string& Name, const std::string& Devices = DevicesHex, uint8_t Damaged = 0) {
         const tConsoleRec rec = RecFor(14, 0, 1);
         ConsoleMapGlobals().ConsoleRec = rec;
         sessiontest::BuildConsole(14, rec);
@@ -53,11 +56,14 @@ protected:
         b.AddSessionSnapshot();
         b.AddBanks();
         b.AddLayout();
-        b.Add(228, Hex(LayerBlockHex()));
-        b.Add(249, Hex(SpillSetsHex()));
-        b.Add(226, Hex(LiveSecurityHex));
-        b.Add(208, Hex(GangScopeHex()));
-        b.Add(227, Hex(ConsoleSettingsHex));
+        const std::pair<uint8_t, std::string> blocks[] = {{228, LayerBlockHex()},
+                                                          {249, SpillSetsHex()},
+                                                          {226, LiveSecurityHex},
+                                                          {208, GangScopeHex()},
+                                                          {227, ConsoleSettingsHex}};
+        for (const auto& [id, bytes] : blocks)
+            if (id != Damaged) b.Add(id, Hex(bytes));
+        if (Damaged) b.Add(Damaged, Hex("ff ff 01 02 03"));
         const std::string file = b.Write(Folder + "/" + Name);
         ResetSession();
         ResetSnapshotGlobals();
@@ -150,6 +156,27 @@ TEST_F(SettingsSectionsLoad, DamagedDeviceSectionsLeaveTheRunningSessionLoaded) 
         EXPECT_NE(Messages.back().find(c.Message), std::string::npos) << Messages.back();
         EXPECT_EQ(&Session(), running);
         EXPECT_EQ(Session().IODevices->Count(), 1);
+    }
+}
+
+// A block whose stored length runs past the end of the file is refused with the reader's
+// message, and the running session, with its blocks, stays loaded.
+TEST_F(SettingsSectionsLoad, DamagedBlocksLeaveTheRunningSessionLoaded) {
+    for (uint8_t id : {228, 249, 226, 208, 227}) {
+        SCOPED_TRACE(int(id));
+        const std::string file = WriteWith("damaged.ses", DevicesHex, id);
+        ASSERT_EQ(Load(WriteWith("running.ses")), 0);
+        const tSessionState* running = &Session();
+        Messages.clear();
+        EXPECT_NE(Load(file), 0);
+        ASSERT_FALSE(Messages.empty());
+        EXPECT_NE(Messages.back().find("Damaged file: unexpected end of data"), std::string::npos) << Messages.back();
+        EXPECT_EQ(&Session(), running);
+        EXPECT_EQ(Session().SurfaceLayerBlock[0], 0x11);
+        EXPECT_EQ(ChannelSetTable().Sets[0].Name.str(), "Drums");
+        EXPECT_EQ(LiveSecurityState().Sections, 0x40000002u);
+        EXPECT_EQ(ConsoleSettingsState().GangScope[0], 0x8001);
+        EXPECT_EQ(ConsoleMapGlobals().ConsoleOptions.PrimarySyncSource, 3);
     }
 }
 

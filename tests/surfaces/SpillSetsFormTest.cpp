@@ -3,6 +3,7 @@
 // heading, a set spilled and a set cleared after its confirmation.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,15 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
+#include "app/WireProgram.h"
+#include "macros/MacroData.h"
+#include "modules/FaderModule.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SpillSetsForm.h"
 #include "tests/TestConsole.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "ui/ButtonList.h"
 
 using namespace zx;
 using namespace zx::testing;
@@ -137,6 +142,109 @@ TEST_F(SpillSetsFormTest, ClearingASpilledSetAfterItsConfirmation) {
     EXPECT_EQ(Input(3).DataRec.ChannelSets, 1u);
     EXPECT_EQ(f.HeadingGrid->Cells(5, 1), "");
     EXPECT_EQ(f.HeadingGrid->Cells(1, 1), "[2]");
+}
+
+// The processing modules, so that control groups take members.
+class SpillSetsFormControlGroups : public SpillSetsFormTest {
+protected:
+    void SetUp() override {
+        SpillSetsFormTest::SetUp();
+        WireProgram();
+        Session().Console =
+            ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {4}, .Auxes = {2}, .ControlGroups = 2}));
+    }
+    // The input joins the control groups of the bits, as a recall of its membership would.
+    void Join(int32_t n, uint32_t Groups) {
+        auto* f = dynamic_cast<tFaderModule*>(Input(n).FaderModule);
+        ASSERT_NE(f, nullptr);
+        f->ControlGroupsControl[0]->DirectInput(0, std::bit_cast<float>(Groups));
+    }
+    static void TapListRow(TSpillSetsForm& F, int32_t Row) {
+        const TButtonListFrame& l = *F.CGButtonListFrame;
+        const tPXButton32& b = *l.SelectButtons[size_t(Row)];
+        Tap(F, l.Left() + Centre(b).X, l.Top() + Centre(b).Y);
+    }
+};
+
+// "Add from CG:" lists the control groups under the cell; the one chosen puts its members into
+// the set; a second touch on the cell, or scrolling the sets, closes the list.
+TEST_F(SpillSetsFormControlGroups, AControlGroupChosenUnderTheCellJoinsTheSet) {
+    Console()->FindGroup(ctControlGroups)->Items(0)->DataRec.Title = "Brass";
+    // Without a title a group shows its number.
+    Console()->FindGroup(ctControlGroups)->Items(1)->DataRec.Title = "";
+    Join(0, 0b10);
+    Join(2, 0b11);
+    TSpillSetsForm& f = Open();
+    TButtonListFrame& list = *f.CGButtonListFrame;
+    EXPECT_FALSE(list.Visible());
+
+    TapCell(f, *f.HeadingGrid, 3, 2);
+    ASSERT_TRUE(list.Visible());
+    EXPECT_EQ(f.CurrentSetFromCG, 2);
+    ASSERT_EQ(list.SelectList.size(), 2u);
+    EXPECT_EQ(list.SelectList[0].Text, "Brass");
+    EXPECT_EQ(list.SelectList[1].Text, "CG2");
+    EXPECT_EQ(list.SelectList[1].ID, Console()->FindGroup(ctControlGroups)->Items(1)->DataRec.ID);
+    // Centred under the cell, 2 pixels below it.
+    TRect cell = f.HeadingGrid->CellRect(3, 2);
+    OffsetRect(cell, f.HeadingGrid->Left() + f.HeadingGrid->BorderWidth(), f.HeadingGrid->Top() + f.HeadingGrid->BorderWidth());
+    EXPECT_EQ(list.Top(), cell.Bottom + 2);
+    EXPECT_EQ(list.Left() + list.Width() / 2, (cell.Left + cell.Right) / 2);
+
+    TapListRow(f, 1);
+    EXPECT_FALSE(list.Visible());
+    EXPECT_EQ(f.CurrentSetFromCG, -1);
+    EXPECT_EQ(Input(0).DataRec.ChannelSets, 1u << 2);
+    EXPECT_EQ(Input(1).DataRec.ChannelSets, 0u);
+    EXPECT_EQ(Input(2).DataRec.ChannelSets, 1u << 2);
+    EXPECT_EQ(f.HeadingGrid->Cells(3, 1), "[2]");
+
+    // Opened and closed by the same cell; another set's cell moves it; scrolling closes it.
+    TapCell(f, *f.HeadingGrid, 1, 2);
+    EXPECT_TRUE(list.Visible());
+    TapCell(f, *f.HeadingGrid, 1, 2);
+    EXPECT_FALSE(list.Visible());
+    TapCell(f, *f.HeadingGrid, 1, 2);
+    TapCell(f, *f.HeadingGrid, 2, 2);
+    EXPECT_TRUE(list.Visible());
+    EXPECT_EQ(f.CurrentSetFromCG, 1);
+    f.HorScroller->SetValue(3);
+    f.HorScrollerChange(f.HorScroller);
+    EXPECT_FALSE(list.Visible());
+    EXPECT_EQ(f.CurrentSetFromCG, -1);
+    EXPECT_EQ(Input(1).DataRec.ChannelSets, 0u);
+}
+
+// "Assign Macro:" shows the key of the macro that spills the set, without its " on".
+TEST_F(SpillSetsFormControlGroups, TheMacroRowShowsTheKeyOfTheSetsMacro) {
+    auto spillMacro = [](int32_t Set, uint8_t Type, uint8_t Key) {
+        tMacroRec* m = MacrosList().CreateItem(MacrosList().Count());
+        m->AssignedType = Type;
+        m->AssignedIndex = Key;
+        tMacroCommandRec* c = m->CommandList->CreateItem(0, nullptr);
+        c->SetCommandGroup(SpillSetsMacroGroup);
+        tControlID id;
+        id.Parameter = uint8_t(SpillSetSubID);
+        id.SetIDhi(ChannelSetCommandSection);
+        c->SetControlID(id);
+        c->SetIndex(Set + 1);
+        c->SetIntValue(-1);
+    };
+    spillMacro(2, 3, 23);
+    spillMacro(4, 2, 1);
+    TSpillSetsForm& f = Open();
+    EXPECT_EQ(f.SetMacros[2], 0);
+    EXPECT_EQ(f.SetMacros[4], 1);
+    EXPECT_EQ(f.SetMacros[0], -1);
+    EXPECT_EQ(f.HeadingGrid->Cells(3, 3), "M3-4");
+    EXPECT_EQ(f.HeadingGrid->Cells(5, 3), "GPI 2");
+    EXPECT_EQ(f.HeadingGrid->Cells(1, 3), "");
+
+    // A later macro for set 3 takes its place once the macros are said to have changed.
+    spillMacro(2, 9, 0);
+    f.RefreshSetMacros();
+    EXPECT_EQ(f.SetMacros[2], 2);
+    EXPECT_EQ(f.HeadingGrid->Cells(3, 3), "OSC 1");
 }
 
 TEST_F(SpillSetsFormTest, SwatchesShowTheSetColour) {
