@@ -1,9 +1,11 @@
 // The automation rows: their order and kinds, the mode and lamp tables, the Safe button,
 // mode indications from the automation input, channel copy, shifting and undo.
+#include "foundation/CommandManager.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/MixPasses.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/snapshots/AutomationTestSupport.h"
 
 namespace zx::autotest {
@@ -188,6 +190,36 @@ TEST_F(AutoRows, TheUndoCommandStoresAndReloadsTheUndoMix) {
     AutomationUndoCommand(0, false);
     EXPECT_EQ(files.Calls, (std::vector<std::string>{"save /Shows/Gala.000", "load 0 Loading Mix"}));
     EXPECT_FALSE(AutomationUndo().WholeMix);
+}
+
+// The channel copy panel reaches both operations by their command numbers; given locally
+// they are passed on to the networked consoles with the same arguments.
+TEST_F(AutoRows, TheCopyAndUndoCommandsRunByTheirNumbers) {
+    RegisterAutomationCommands();
+    tMixFilesDouble files;
+    tUpwardOverride<tMixFileCalls> use(&files);
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> passedOn;
+    links.RecordPassedOn(passedOn);
+    Session().SessionFileName = "/Shows/Gala.ses";
+    tController &src = InputController(0), &dst = InputController(3);
+    L().CreateEvent(0, &src, 1.0f, 0, false);
+    L().CreateEvent(100, &src, 2.0f, 0, false);
+
+    CommandList().Execute(AutomationCommandSection, AutomationUndoItem, 0, 1, true);
+    CommandList().Execute(AutomationCommandSection, CopyChannelAutomationItem, dst.ID.IDhi(), src.ID.IDhi(), true);
+    EXPECT_EQ(L().GetEventCount(&dst), 2);
+    EXPECT_EQ(L().GetEventCount(&src), 2);
+    // From the network: done here, not passed on again.
+    CommandList().Execute(AutomationCommandSection, CopyChannelAutomationItem, InputController(2).ID.IDhi(),
+                          src.ID.IDhi(), false);
+    EXPECT_EQ(L().GetEventCount(&InputController(2)), 2);
+    // A channel word out of range does nothing.
+    CommandList().Execute(AutomationCommandSection, CopyChannelAutomationItem, 0x10000, src.ID.IDhi(), true);
+    CommandList().Execute(AutomationCommandSection, AutomationUndoItem, 0, 0, true);
+    EXPECT_EQ(files.Calls, (std::vector<std::string>{"save /Shows/Gala.000", "load 0 Loading Mix"}));
+    const std::string copy = "1100/902 " + std::to_string(dst.ID.IDhi()) + " " + std::to_string(src.ID.IDhi());
+    EXPECT_EQ(passedOn, (std::vector<std::string>{"1100/219 0 1", copy, "1100/219 0 0"}));
 }
 
 } // namespace
