@@ -120,6 +120,73 @@ TEST_F(AutoRows, SettingAControllerSafeRefreshesItsRowsSummary) {
     EXPECT_FALSE(g.AutoSafe());
 }
 
+// The Safe buttons of a fader row, a heading, the snapshot lane and a row of two controllers,
+// and the summaries of the heading and the console that follow them.
+TEST_F(AutoRows, ASafeButtonTogglesWhatItsRowStandsForAndTheSummariesFollow) {
+    tAutoChannels& rows = AutoChannels();
+    tController &fader = InputController(0), &mute = InputController(0, 34), &other = InputController(1);
+    const int32_t row = fader.AutoChannel;
+    tGroup* inputs = fader.GetChannel() ? dynamic_cast<tGroup*>(fader.GetChannel()->Parent) : nullptr;
+    ASSERT_NE(inputs, nullptr);
+    tAutoChannelRec* heading = rows.AutoChannel(inputs->AutoChannel);
+    ASSERT_NE(heading, nullptr);
+
+    rows.SafeButtonTouch(row);
+    EXPECT_TRUE(fader.AutoSafe());
+    EXPECT_TRUE(mute.AutoSafe());
+    EXPECT_FALSE(other.AutoSafe());
+    EXPECT_EQ(rows.AutoChannel(row)->SafeValue, 2);   // all safe
+    EXPECT_EQ(heading->SafeValue, 1);                  // partly
+    EXPECT_EQ(rows.ConsoleSafeValue, 1);
+    // Shown all safe: pressed again, nothing of the row is safe.
+    rows.SafeButtonTouch(row);
+    EXPECT_FALSE(fader.AutoSafe());
+    EXPECT_EQ(rows.AutoChannel(row)->SafeValue, 0);
+    EXPECT_EQ(heading->SafeValue, 0);
+
+    // The heading makes every input safe, except a controller recording.
+    other.AutoMode = amWrite;
+    rows.SafeButtonTouch(inputs->AutoChannel);
+    EXPECT_TRUE(fader.AutoSafe());
+    EXPECT_TRUE(InputController(3, 34).AutoSafe());
+    EXPECT_FALSE(other.AutoSafe());
+    EXPECT_EQ(heading->SafeValue, 1);
+    other.AutoMode = amOff;
+    rows.SafeButtonTouch(inputs->AutoChannel);
+    EXPECT_TRUE(other.AutoSafe());
+    EXPECT_EQ(heading->SafeValue, 2);
+    EXPECT_EQ(rows.ConsoleSafeValue, 2);
+    // A group outside the safe scope is left alone.
+    for (const tAutoChannelRec* r : rows)
+        if (r->AutoViewType == avHeading && r->Group && r->Group->ID == ctAuxOutputs) {
+            rows.SafeButtonTouch(r->Group->AutoChannel);
+            EXPECT_EQ(r->SafeValue, 0);
+        }
+
+    // The snapshot lane in Off or Play: its safety and the snapshot list's toggle together.
+    tRTControl* lane = L().SnapshotAutomationControl();
+    lane->AutoMode = amPlay;
+    rows.SafeButtonTouch(0);
+    EXPECT_TRUE(lane->AutoSafe());
+    EXPECT_TRUE(SnapshotList().AutoSafe);
+    EXPECT_EQ(rows.AutoChannel(0)->SafeValue, 2);
+    lane->AutoMode = amWrite;
+    rows.SafeButtonTouch(0);
+    EXPECT_TRUE(SnapshotList().AutoSafe);
+
+    // A row of two controllers: both safe become both not safe, anything else both safe.
+    tController &a = InputController(2), &b = InputController(2, 34);
+    const int32_t pair = rows.AddItem(MakeControlID(1, a.ID.Channel, 0, 12, 40), a.Parent, 1, false, 0, 0, &b, &a,
+                                      "pair", avPanner);
+    rows.Index_Controllers();
+    a.SwitchAutoSafe(true);
+    b.SwitchAutoSafe(false);
+    rows.SafeButtonTouch(pair);
+    EXPECT_TRUE(a.AutoSafe() && b.AutoSafe());
+    rows.SafeButtonTouch(pair);
+    EXPECT_FALSE(a.AutoSafe() || b.AutoSafe());
+}
+
 TEST_F(AutoRows, CopyingAChannelsAutomationReplacesTheDestinations) {
     tController &src = InputController(0), &srcMute = InputController(0, 34), &dst = InputController(2);
     L().CreateEvent(0, &src, 1.0f, 0, false);
