@@ -144,6 +144,48 @@ TEST_F(MixFileTest, APassFileLoadsIntoAClearedStore) {
     EXPECT_EQ(passes.LastMixLoaded, 1);
 }
 
+std::string Zeros(size_t N) {
+    std::string s;
+    for (size_t i = 0; i < N; ++i) s += "00 ";
+    return s;
+}
+
+// Sections 204 and 205: a 16-bit length 96 and the 24 module words of the channel types.
+TEST_F(MixFileTest, TheScopeRecordsAreTheirNinetySixBytesBehindTheirLength) {
+    const tSectionOwner* automation = FindSectionOwner(204);
+    const tSectionOwner* safe = FindSectionOwner(205);
+    ASSERT_NE(automation, nullptr);
+    ASSERT_NE(safe, nullptr);
+    // A new session's safe scope holds 1 and 16 in its first two bytes.
+    {
+        tPXStream S;
+        safe->Store(S);
+        EXPECT_EQ(ToHex(S.Bytes()), ToHex(Hex("60 00 01 10 00 00 " + Zeros(92))));
+    }
+
+    // Inputs 0x00001001, aux outputs (type 5) 0x00401000, the last type (24) 0x80000001.
+    const std::string stored = "60 00 01 10 00 00 " + Zeros(12) + "00 10 40 00 " + Zeros(72) + "01 00 00 80";
+    tPXStream In(Hex(stored));
+    automation->Load(In);
+    EXPECT_EQ(ModuleRefs().AutomationScope.Get(1), 0x1001u);
+    EXPECT_EQ(ModuleRefs().AutomationScope.Get(5), 0x00401000u);
+    EXPECT_EQ(ModuleRefs().AutomationScope.Get(24), 0x80000001u);
+    tPXStream Out;
+    automation->Store(Out);
+    EXPECT_EQ(ToHex(Out.Bytes()), ToHex(Hex(stored)));
+
+    // A shorter record leaves the rest zero; a longer one is read to its end.
+    tPXStream Short(Hex("08 00 00 10 00 00 ff 00 00 00"));
+    safe->Load(Short);
+    EXPECT_EQ(SafeScope().Get(1), 0x1000u);
+    EXPECT_EQ(SafeScope().Get(2), 0xFFu);
+    EXPECT_EQ(SafeScope().Get(3), 0u);
+    tPXStream Long(Hex("62 00 " + Zeros(20) + "07 00 00 00 " + Zeros(72) + "aa bb cc"));
+    safe->Load(Long);
+    EXPECT_EQ(SafeScope().Get(6), 7u);
+    EXPECT_EQ(Long.Remaining(), 1u);
+}
+
 TEST_F(MixFileTest, ASessionCarriesItsAutomationOnlyWhileAutomationIsOn) {
     EventsList().CreateEvent(0, &Fader(0), -10.0f, 0, false);
     EventsList().CreateEvent(40, &Fader(0), -5.0f, 0, false);
