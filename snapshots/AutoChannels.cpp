@@ -584,15 +584,28 @@ void ClearAutomationUndo() { UndoState() = {}; }
 
 // ---- The session's rows ----
 
+void tAutoChannels::FollowSnapshotLane() {
+    // Clearing the events makes a new snapshot lane control; the row takes the store's.
+    if (Count() > 0 && Items(0)->AutoViewType == avSnapshots) {
+        tRTControl* lane = EventsList().SnapshotAutomationControl();
+        Items(0)->Controls[0] = lane;
+        if (lane) lane->AutoChannel = 0;
+    }
+}
+
 tAutoChannels& AutoChannels() {
     auto& part = Session().Part<tAutoChannelsPart>();
     if (!part.Rows) part.Rows = std::make_unique<tAutoChannels>();
+    else part.Rows->FollowSnapshotLane();
     return *part.Rows;
 }
 
 void RebuildAutoChannels() {
     auto& part = Session().Part<tAutoChannelsPart>();
-    if (part.Rows) part.Rows->ReleaseReferences();
+    if (part.Rows) {
+        part.Rows->FollowSnapshotLane();
+        part.Rows->ReleaseReferences();
+    }
     part.Rows.reset();
     part.Rows = std::make_unique<tAutoChannels>();
     RepaintTimeline();

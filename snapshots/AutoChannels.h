@@ -71,6 +71,8 @@ public:
     void Flash(bool On);
     // The row's back references go (before the rows or the console go).
     void ReleaseReferences();
+    // Row 0 takes the store's present snapshot lane control.
+    void FollowSnapshotLane();
 
     std::string ClassName() const override { return "tAutoChannels"; }
 };

@@ -5,6 +5,7 @@
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/MixPasses.h"
+#include "tests/TestConsole.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/snapshots/AutomationTestSupport.h"
 
@@ -67,6 +68,63 @@ TEST_F(AutoRows, TheSnapshotLaneComesFirstThenEachGroupsHeadingBeforeItsRows) {
     const int32_t before = rows.Count();
     EXPECT_EQ(rows.AddItem(fader->ID, nullptr, 0, false, 0, 0, nullptr, nullptr, "again", avMember), f.AutoChannel);
     EXPECT_EQ(rows.Count(), before);
+}
+
+// A mix load clears the store, which makes a new snapshot lane control: the lane's row and
+// playback go on with the new one, in the snapshot list's mode and safe state.
+TEST_F(AutoRows, AfterTheEventsAreClearedTheLaneRowFollowsTheNewLaneControl) {
+    SnapshotList().CurrentAutoMode = amPlay;
+    SnapshotList().AutoSafe = true;
+    L().ClearEvents();
+    tRTControl* lane = L().SnapshotAutomationControl();
+    EXPECT_EQ(lane->AutoMode, amPlay);
+    EXPECT_TRUE(lane->AutoSafe());
+    tAutoChannels& rows = AutoChannels();
+    EXPECT_EQ(rows.AutoChannel(0)->Controls[0], lane);
+    rows.IndicateMode(0, amRecord);
+    EXPECT_EQ(lane->AutoMode, amRecord);
+    RebuildAutoChannels();
+    EXPECT_EQ(AutoChannels().AutoChannel(0)->Controls[0], lane);
+    EXPECT_EQ(lane->AutoChannel, 0);
+}
+
+// A multi-channel aux shown with its members: each member's fader row follows the aux's,
+// numbered by its leg; a member not marked for the view has none.
+TEST_F(AutoRows, AMultiChannelAuxsMembersFollowItsRow) {
+    // The busses (the members) get a fader module too.
+    Factory.Types[ctBusses] = std::string("\x0b\x0c", 2);
+    L().ClearEvents();
+    std::unique_ptr<tConsole> previous = std::exchange(
+        Session().Console, ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {1}, .Auxes = {0, 0, 1}})));
+    // The old rows let go of the old console's controllers while it is still there.
+    RebuildAutoChannels();
+    previous.reset();
+    tChannel* aux = nullptr;
+    for (tGroup* g : *Console())
+        if (g->ID == ctAuxOutputs && g->Count() > 0) aux = g->Items(0);
+    ASSERT_NE(aux, nullptr);
+    ASSERT_EQ(aux->DataRec.StereoMode, 3);
+    const std::vector<tChannel*> members = MemberChannels(*aux);
+    ASSERT_EQ(members.size(), 2u);
+    aux->DataRec.AutomationView = 0x82;
+    members[1]->DataRec.AutomationView = 0x80;
+    RebuildAutoChannels();
+    tAutoChannels& rows = AutoChannels();
+    tModule* auxFader = aux->FindFirstModule(mtFader);
+    tModule* memberFader = members[1]->FindFirstModule(mtFader);
+    ASSERT_TRUE(auxFader && memberFader);
+    const int32_t row = auxFader->FindController(0, 33)->AutoChannel;
+    const tAutoChannelRec* main = rows.AutoChannel(row);
+    const tAutoChannelRec* member = rows.AutoChannel(row + 1);
+    ASSERT_TRUE(main && member);
+    EXPECT_EQ(main->AutoViewType, avMember);
+    EXPECT_EQ(main->ID.Module, 1);
+    EXPECT_EQ(member->AutoViewType, avMember);
+    EXPECT_EQ(member->Indent, 1);
+    EXPECT_EQ(member->ID.Module, 3);   // the third leg
+    EXPECT_EQ(member->Controls[0], memberFader->FindController(0, 33));
+    EXPECT_EQ(memberFader->FindController(0, 33)->AutoChannel, row + 1);
+    EXPECT_EQ(members[0]->FindFirstModule(mtFader)->FindController(0, 33)->AutoChannel, -1);
 }
 
 TEST_F(AutoRows, ASafeControllersModeComesBackUnchangedAndIsShown) {
