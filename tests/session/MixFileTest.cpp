@@ -7,6 +7,7 @@
 #include "app/WireProgram.h"
 #include "foundation/Banks.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
@@ -142,6 +143,21 @@ TEST_F(MixFileTest, APassFileLoadsIntoAClearedStore) {
     EXPECT_EQ(EventsList().GetEventCount(&Fader(0)), 1);
     EXPECT_EQ(Fader(0).NextDBValue, -3.0f);   // chased to the current time
     EXPECT_EQ(passes.LastMixLoaded, 1);
+}
+
+// The wired program has the editor's transport commands and the two automation commands the
+// channel copy panel executes.
+TEST_F(MixFileTest, TheAutomationCommandsAreWired) {
+    for (const auto& [section, item] : std::vector<std::pair<uint16_t, uint16_t>>{
+             {TransportCommandSection, 0}, {TransportCommandSection, 5}, {AutomationCommandSection, AutomationUndoItem},
+             {AutomationCommandSection, CopyChannelAutomationItem}})
+        EXPECT_NE(CommandList().Find(section, item), nullptr) << section << "/" << item;
+    EventsList().CreateEvent(0, &Fader(0), -4.0f, 0, false);
+    CommandList().Execute(AutomationCommandSection, CopyChannelAutomationItem, Fader(1).ID.IDhi(), Fader(0).ID.IDhi(),
+                          true);
+    float level;
+    EventsList().GetControllerLevel(0, &Fader(1), level);
+    EXPECT_EQ(level, -4.0f);
 }
 
 std::string Zeros(size_t N) {
