@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
@@ -11,6 +12,7 @@
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/MixEditor.h"
@@ -123,6 +125,19 @@ tAutoChannels::tAutoChannels() : tPXList<tAutoChannelRec>(0, "AutoChannels") {
                     const bool stereoBus = ch->DataRec.StereoMode == 1 && id >= 1280 && id <= 1791;
                     const uint8_t kind = stereoBus || (view & 0x80) ? avMember : avFader;
                     AddItem(key, m, 0, false, 0, 0, m->FindController(0, 34), m->FindController(0, 33), name, kind);
+                    // The members of a multi-channel follow its row, numbered by their leg.
+                    if (kind == avMember && ch->DataRec.StereoMode >= 2) {
+                        uint8_t leg = 1;
+                        for (tChannel* member : MemberChannels(*ch)) {
+                            ++leg;
+                            tModule* fader = member->FindFirstModule(mtFader);
+                            if (!(member->DataRec.AutomationView & 0x80) || !fader) continue;
+                            tControlID memberKey = key;
+                            memberKey.Module = leg;
+                            AddItem(memberKey, fader, 1, false, 0, 0, fader->FindController(0, 34),
+                                    fader->FindController(0, 33), member->DataRec.Title.str(), avMember);
+                        }
+                    }
                 } else if (type == mtPanner && view >= 192) {
                     tControlID key = m->ID;
                     auto row = [&](uint8_t Parameter, tRTControl* c2, uint8_t s2, tRTControl* c1, uint8_t s1,
@@ -308,31 +323,139 @@ void AutoChannelModeChange(tRTControl* Controller, uint8_t NewMode, uint8_t Indi
     UpdateWriteButtons();
 }
 
-uint8_t RowSafeSummary(const tAutoChannelRec& Rec) {
-    const tControllerScope& scope = SafeScope();
+namespace {
+
+// A controller's part of a safe summary.
+void AddSafeFlags(uint8_t& Flags, const tRTControl* C, bool ModuleInScope) {
+    if (ModuleInScope && ControllerInScope(ScopedID(C), SafeScope())) Flags |= C->AutoSafe() ? 2 : 1;
+    else if (C->AutoSafe()) Flags |= 4;
+}
+
+// Fader modules count as in the safe scope also by the channel type's fader flag.
+bool ModuleInSafeScope(const tChannel& Channel, const tModule& Module) {
+    const uint32_t set = SafeScope().Get(static_cast<uint8_t>(Channel.DataRec.ID >> 8));
+    const uint8_t type = Module.ID.Module;
+    return type <= 31 && (((set >> type) & 1) != 0 || ((type == mtFader || type == mtControlGroup) && (set & 1)));
+}
+
+bool GroupInSafeScope(const tGroup& Group) { return SafeScope().Get(Group.ID) != 0; }
+
+// A heading's Safe button value read back as summary bits.
+constexpr uint8_t SafeValueBits[6] = {1, 3, 2, 5, 7, 6};
+
+// The rows' modules belong to channels of the groups; the group of a row's channel.
+tGroup* GroupOfChannel(const tChannel* Channel) { return Channel ? dynamic_cast<tGroup*>(Channel->Parent) : nullptr; }
+
+} // namespace
+
+uint8_t ChannelSafeSummary(const tChannel& Channel) {
     uint8_t flags = 0;
-    auto add = [&](const tRTControl* c, bool moduleInScope) {
-        const bool in = moduleInScope && ControllerInScope(ScopedID(c), scope);
-        if (in) flags |= c->AutoSafe() ? 2 : 1;
-        else if (c->AutoSafe()) flags |= 4;
-    };
+    for (const tModule* m : Channel) {
+        const bool moduleIn = ModuleInSafeScope(Channel, *m);
+        for (const tController* c : *m) {
+            if (c->AutoMode == 0) continue;
+            AddSafeFlags(flags, c, moduleIn);
+            if (flags == 7) return flags;
+        }
+    }
+    return flags;
+}
+
+std::vector<tChannel*> MemberChannels(const tChannel& Channel) {
+    std::vector<tChannel*> members;
+    const uint8_t ct = static_cast<uint8_t>(Channel.DataRec.ID >> 8);
+    if (ct != ctAuxOutputs && ct != ctGroupOutputs) return members;
+    const tConsole* con = Console();
+    for (int32_t leg = 2; con && leg <= Channel.DataRec.StereoMode; ++leg)
+        if (tChannel* m = con->FindChannelID(static_cast<uint16_t>(Channel.DataRec.BussID + leg - 2))) members.push_back(m);
+    return members;
+}
+
+uint8_t RowSafeSummary(const tAutoChannelRec& Rec) {
+    uint8_t flags = 0;
     if (Rec.AutoViewType == avFader && Rec.Module) {
-        if (const tChannel* ch = Rec.Module->Channel())
-            for (const tModule* m : *ch) {
-                const uint32_t set = scope.Get(static_cast<uint8_t>(ch->DataRec.ID >> 8));
-                const bool moduleIn = m->ID.Module <= 31 && (((set >> m->ID.Module) & 1) != 0 ||
-                                                             ((m->ID.Module == mtFader || m->ID.Module == mtControlGroup) && (set & 1)));
-                for (const tController* c : *m) {
-                    if (c->AutoMode == 0) continue;
-                    add(c, moduleIn);
-                    if (flags == 7) return flags;
-                }
-            }
+        if (const tChannel* ch = Rec.Module->Channel()) flags = ChannelSafeSummary(*ch);
         return flags;
     }
     for (const tRTControl* c : Rec.Controls)
-        if (c) add(c, true);
+        if (c) AddSafeFlags(flags, c, true);
     return flags;
+}
+
+void tAutoChannels::RefreshGroupSafe(const tGroup& Group) {
+    uint8_t heading = 0;
+    for (const tChannel* ch : Group) {
+        if (tAutoChannelRec* r = AutoChannel(ch->AutoChannel); r && r->AutoViewType == avFader)
+            r->SafeValue = SafeButtonValue(ChannelSafeSummary(*ch), true);
+        if (heading != 7) heading |= ChannelSafeSummary(*ch);
+    }
+    for (tAutoChannelRec* r : *this)
+        if (r->AutoViewType != avHeading && r->AutoViewType != avFader && r->Module &&
+            GroupOfChannel(r->Module->Channel()) == &Group)
+            r->SafeValue = SafeButtonValue(RowSafeSummary(*r), false);
+    if (tAutoChannelRec* r = AutoChannel(Group.AutoChannel); r && r->AutoViewType == avHeading)
+        r->SafeValue = SafeButtonValue(heading, true);
+    RefreshConsoleSafe();
+}
+
+void tAutoChannels::RefreshConsoleSafe() {
+    uint8_t flags = 0;
+    for (const tAutoChannelRec* r : *this) {
+        if (r->AutoViewType != avHeading || !r->Group || !HeadingGroup(r->Group->ID) || !GroupInSafeScope(*r->Group))
+            continue;
+        flags |= SafeValueBits[std::min<uint8_t>(r->SafeValue, 5)];
+        if (flags == 7) break;
+    }
+    ConsoleSafeValue = SafeButtonValue(flags, true);
+}
+
+void tAutoChannels::SafeButtonTouch(int32_t Index) {
+    tAutoChannelRec* r = AutoChannel(Index);
+    if (!r) return;
+    tChannel* channel = r->Module ? r->Module->Channel() : nullptr;
+    if (r->AutoViewType == avHeading || r->AutoViewType == avFader) {
+        // Shown all safe: everything becomes not safe; otherwise everything becomes safe.
+        const bool safe = r->SafeValue != 2 && r->SafeValue != 5;
+        std::vector<tChannel*> channels;
+        tGroup* group = nullptr;
+        if (r->AutoViewType == avHeading) {
+            group = r->Group;
+            if (!group || !GroupInSafeScope(*group)) return;
+            for (tChannel* ch : *group) channels.push_back(ch);
+        } else {
+            if (!channel) return;
+            group = GroupOfChannel(channel);
+            channels.push_back(channel);
+            for (tChannel* m : MemberChannels(*channel))
+                if (m->AutoModule) channels.push_back(m);
+        }
+        for (tChannel* ch : channels)
+            for (tModule* m : *ch) {
+                if (!ModuleInSafeScope(*ch, *m)) continue;
+                for (tController* c : *m) SetControllerSafe(c, safe, true, true);
+            }
+        if (group) RefreshGroupSafe(*group);
+        return;
+    }
+    if (r->AutoViewType == avSnapshots) {
+        tRTControl* lane = r->Controls[0];
+        if (!lane || (lane->AutoMode != amOff && lane->AutoMode != amPlay)) return;
+        lane->SwitchAutoSafe(!lane->AutoSafe());
+        SnapshotList().AutoSafe = lane->AutoSafe();
+        r->SafeValue = lane->AutoSafe() ? 2 : 0;
+        RefreshChannel(Index);
+        return;
+    }
+    tRTControl* a = r->Controls[0];
+    tRTControl* b = r->Controls[1];
+    if (a && b) {
+        const bool safe = !(a->AutoSafe() && b->AutoSafe());
+        SetControllerSafe(a, safe, false, true);
+        SetControllerSafe(b, safe, false, true);
+    } else if (tRTControl* c = a ? a : b) {
+        SetControllerSafe(c, !c->AutoSafe(), false, true);
+    }
+    if (tGroup* group = GroupOfChannel(channel)) RefreshGroupSafe(*group);
 }
 
 void SetControllerSafe(tRTControl* Controller, bool Safe, bool ScopeOnly, bool Broadcast) {
@@ -374,7 +497,6 @@ tCopyList CollectChannelEvents(uint16_t ChannelID) {
 }
 
 void CopyChannelAutomation(uint16_t SourceChannelID, bool Broadcast, uint16_t DestChannelID) {
-    (void)Broadcast;   // no peers on this console
     tEventsList& L = EventsList();
     const uint8_t srcType = static_cast<uint8_t>(SourceChannelID >> 8), dstType = static_cast<uint8_t>(DestChannelID >> 8);
     const uint8_t delta = srcType == dstType ? 0 : dstType;
@@ -394,6 +516,21 @@ void CopyChannelAutomation(uint16_t SourceChannelID, bool Broadcast, uint16_t De
     for (const tCopyRec& r : list)
         if (r.Controller && r.Controller->ID.IDhi() == DestChannelID)
             L.CreateEvent(r.Timecode, r.Controller, r.Value, 0, false);
+    if (Broadcast)
+        LinkCalls().NetBroadcastCommand(AutomationCommandSection, CopyChannelAutomationItem, DestChannelID,
+                                        SourceChannelID);
+}
+
+void RegisterAutoChannelCommands() {
+    EnsureCommandList();
+    // The value is the source channel, the index the destination it applies to.
+    CommandList().CreateHiddenItem(
+        AutomationCommandSection, CopyChannelAutomationItem, "Copy Channel Automation", 0,
+        [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+            if (Index < 0 || Index > 0xFFFF || Value < 0 || Value > 0xFFFF) return;
+            CopyChannelAutomation(static_cast<uint16_t>(Value), ToNetwork, static_cast<uint16_t>(Index));
+        },
+        0, 0xFFFF);
 }
 
 void ShiftEvents(int32_t FromTime, int32_t Offset, uint8_t Flags, uint16_t Channel) {
@@ -447,15 +584,28 @@ void ClearAutomationUndo() { UndoState() = {}; }
 
 // ---- The session's rows ----
 
+void tAutoChannels::FollowSnapshotLane() {
+    // Clearing the events makes a new snapshot lane control; the row takes the store's.
+    if (Count() > 0 && Items(0)->AutoViewType == avSnapshots) {
+        tRTControl* lane = EventsList().SnapshotAutomationControl();
+        Items(0)->Controls[0] = lane;
+        if (lane) lane->AutoChannel = 0;
+    }
+}
+
 tAutoChannels& AutoChannels() {
     auto& part = Session().Part<tAutoChannelsPart>();
     if (!part.Rows) part.Rows = std::make_unique<tAutoChannels>();
+    else part.Rows->FollowSnapshotLane();
     return *part.Rows;
 }
 
 void RebuildAutoChannels() {
     auto& part = Session().Part<tAutoChannelsPart>();
-    if (part.Rows) part.Rows->ReleaseReferences();
+    if (part.Rows) {
+        part.Rows->FollowSnapshotLane();
+        part.Rows->ReleaseReferences();
+    }
     part.Rows.reset();
     part.Rows = std::make_unique<tAutoChannels>();
     RepaintTimeline();

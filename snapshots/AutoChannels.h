@@ -60,10 +60,19 @@ public:
     static int32_t FirstControllerIndex(const tAutoChannelRec& Rec);
 
     void SwitchMode(int32_t Index, int32_t Button);
+    // The row's Safe button pressed: toggles the safety of what the row stands for.
+    void SafeButtonTouch(int32_t Index);
+    // The Safe buttons of a group's heading and channel rows and of the console.
+    void RefreshGroupSafe(const tGroup& Group);
+    void RefreshConsoleSafe();
+    // The console's Safe button (0..5), the union over the headings in the safe scope.
+    uint8_t ConsoleSafeValue = 0;
     void IndicateMode(int32_t Index, uint8_t Mode);
     void Flash(bool On);
     // The row's back references go (before the rows or the console go).
     void ReleaseReferences();
+    // Row 0 takes the store's present snapshot lane control.
+    void FollowSnapshotLane();
 
     std::string ClassName() const override { return "tAutoChannels"; }
 };
@@ -83,9 +92,21 @@ void SetControllerSafe(tRTControl* Controller, bool Safe, bool ScopeOnly, bool B
 // The safe summary of a row's controllers (bit 0 in scope and not safe, bit 1 in scope and
 // safe, bit 2 outside the scope and safe).
 uint8_t RowSafeSummary(const tAutoChannelRec& Rec);
+// The summary of every automated controller of the channel's modules (a fader row's).
+uint8_t ChannelSafeSummary(const class tChannel& Channel);
+// The members of a multi-channel aux or group (legs 2 and up); empty for other channels.
+std::vector<class tChannel*> MemberChannels(const class tChannel& Channel);
 
-// Console command 1100: replaces the destination channel's automation with the source's.
+// The automation's console commands.
+inline constexpr uint16_t AutomationCommandSection = 1100;
+inline constexpr uint16_t AutomationUndoItem = 219;
+inline constexpr uint16_t CopyChannelAutomationItem = 902;
+
+// Console command 1100/902: replaces the destination channel's automation with the source's;
+// Broadcast passes the command on to the networked consoles.
 void CopyChannelAutomation(uint16_t SourceChannelID, bool Broadcast, uint16_t DestChannelID);
+// Registers command 1100/902 (value: the source channel; index: the destination).
+void RegisterAutoChannelCommands();
 // Moves events from FromTime on by Offset (Flags bit 0: only the channel's; bit 1: not the
 // safe ones; bit 2: only those in play).
 void ShiftEvents(int32_t FromTime, int32_t Offset, uint8_t Flags, uint16_t Channel);

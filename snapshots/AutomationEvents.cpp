@@ -9,6 +9,7 @@
 #include "foundation/Globals_Formats.h"
 #include "foundation/RTControls.h"
 #include "platform/UnitState.h"
+#include "snapshots/SnapshotData.h"
 
 namespace zx {
 
@@ -221,6 +222,13 @@ void tEventsList::ClearEvents() {
     Renumbering = false;
     Add(std::make_unique<tEventIndex>(0, nullptr));
     Add(std::make_unique<tEventIndex>(1, nullptr));
+    // The new snapshot lane keeps following the snapshot list's mode and safe state.
+    if (const tSnapshotList* snapshots = Session().FindPart<tSnapshotList>()) {
+        tRTControl* lane = Items(0)->Controller;
+        if (snapshots->CurrentAutoMode >= amOff && snapshots->CurrentAutoMode <= amNulling)
+            lane->AutoMode = static_cast<uint8_t>(snapshots->CurrentAutoMode);
+        lane->SwitchAutoSafe(snapshots->AutoSafe);
+    }
     FHead = tEvent{};
     FTail = tEvent{};
     FTail.Timecode = EndOfTimeline();

@@ -9,6 +9,7 @@
 #include "foundation/PXLists.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationEvents.h"
@@ -219,7 +220,6 @@ void RepaintTimeline() {
 // ---- Commands ----
 
 void AutomationUndoCommand(int32_t Value, bool Broadcast) {
-    (void)Broadcast;   // this console has no peers to tell
     if (Value == 1) {
         EditorState().UndoMixPresent = false;
         MixFileCalls().SaveMixFile(MixPassFileName(CurrentMixSessionName(), 0));
@@ -229,6 +229,7 @@ void AutomationUndoCommand(int32_t Value, bool Broadcast) {
         RepaintTimeline();
     }
     EnableUndoButtons();
+    if (Broadcast) LinkCalls().NetBroadcastCommand(AutomationCommandSection, AutomationUndoItem, 0, Value);
 }
 
 namespace {
@@ -254,6 +255,13 @@ void RegisterAutomationCommands() {
     for (uint8_t i = 1; i <= 5; ++i)
         list.CreateItem(s, i, names[i - 1], 255,
                         [i](tCommandList*, uint16_t, int32_t, int32_t, bool) { PressTransport(i); }, 0, 0);
+    // Stored before and undone after a channel copy that includes automation.
+    list.CreateHiddenItem(AutomationCommandSection, AutomationUndoItem, "Automation Undo", 0,
+                          [](tCommandList*, uint16_t, int32_t, int32_t Value, bool ToNetwork) {
+                              AutomationUndoCommand(Value, ToNetwork);
+                          },
+                          0, 1);
+    RegisterAutoChannelCommands();
 }
 
 std::string SurfaceLCDCaption(const std::string& Caption) {

@@ -88,7 +88,8 @@ void RepaintTimeline();
 // ---- Commands ----
 // Console command 1100 of the editor: Value 1 stores the undo mix, 0 undoes.
 void AutomationUndoCommand(int32_t Value, bool Broadcast);
-// The transport commands of section 255 (registered at start-up).
+// The transport commands of section 255 and the automation commands 1100/219 and 1100/902
+// (registered at start-up).
 void RegisterAutomationCommands();
 inline constexpr uint16_t TransportCommandSection = 255;
 

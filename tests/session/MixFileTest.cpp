@@ -7,6 +7,7 @@
 #include "app/WireProgram.h"
 #include "foundation/Banks.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
@@ -142,6 +143,63 @@ TEST_F(MixFileTest, APassFileLoadsIntoAClearedStore) {
     EXPECT_EQ(EventsList().GetEventCount(&Fader(0)), 1);
     EXPECT_EQ(Fader(0).NextDBValue, -3.0f);   // chased to the current time
     EXPECT_EQ(passes.LastMixLoaded, 1);
+}
+
+// The wired program has the editor's transport commands and the two automation commands the
+// channel copy panel executes.
+TEST_F(MixFileTest, TheAutomationCommandsAreWired) {
+    for (const auto& [section, item] : std::vector<std::pair<uint16_t, uint16_t>>{
+             {TransportCommandSection, 0}, {TransportCommandSection, 5}, {AutomationCommandSection, AutomationUndoItem},
+             {AutomationCommandSection, CopyChannelAutomationItem}})
+        EXPECT_NE(CommandList().Find(section, item), nullptr) << section << "/" << item;
+    EventsList().CreateEvent(0, &Fader(0), -4.0f, 0, false);
+    CommandList().Execute(AutomationCommandSection, CopyChannelAutomationItem, Fader(1).ID.IDhi(), Fader(0).ID.IDhi(),
+                          true);
+    float level;
+    EventsList().GetControllerLevel(0, &Fader(1), level);
+    EXPECT_EQ(level, -4.0f);
+}
+
+std::string Zeros(size_t N) {
+    std::string s;
+    for (size_t i = 0; i < N; ++i) s += "00 ";
+    return s;
+}
+
+// Sections 204 and 205: a 16-bit length 96 and the 24 module words of the channel types.
+TEST_F(MixFileTest, TheScopeRecordsAreTheirNinetySixBytesBehindTheirLength) {
+    const tSectionOwner* automation = FindSectionOwner(204);
+    const tSectionOwner* safe = FindSectionOwner(205);
+    ASSERT_NE(automation, nullptr);
+    ASSERT_NE(safe, nullptr);
+    // A new session's safe scope holds 1 and 16 in its first two bytes.
+    {
+        tPXStream S;
+        safe->Store(S);
+        EXPECT_EQ(ToHex(S.Bytes()), ToHex(Hex("60 00 01 10 00 00 " + Zeros(92))));
+    }
+
+    // Inputs 0x00001001, aux outputs (type 5) 0x00401000, the last type (24) 0x80000001.
+    const std::string stored = "60 00 01 10 00 00 " + Zeros(12) + "00 10 40 00 " + Zeros(72) + "01 00 00 80";
+    tPXStream In(Hex(stored));
+    automation->Load(In);
+    EXPECT_EQ(ModuleRefs().AutomationScope.Get(1), 0x1001u);
+    EXPECT_EQ(ModuleRefs().AutomationScope.Get(5), 0x00401000u);
+    EXPECT_EQ(ModuleRefs().AutomationScope.Get(24), 0x80000001u);
+    tPXStream Out;
+    automation->Store(Out);
+    EXPECT_EQ(ToHex(Out.Bytes()), ToHex(Hex(stored)));
+
+    // A shorter record leaves the rest zero; a longer one is read to its end.
+    tPXStream Short(Hex("08 00 00 10 00 00 ff 00 00 00"));
+    safe->Load(Short);
+    EXPECT_EQ(SafeScope().Get(1), 0x1000u);
+    EXPECT_EQ(SafeScope().Get(2), 0xFFu);
+    EXPECT_EQ(SafeScope().Get(3), 0u);
+    tPXStream Long(Hex("62 00 " + Zeros(20) + "07 00 00 00 " + Zeros(72) + "aa bb cc"));
+    safe->Load(Long);
+    EXPECT_EQ(SafeScope().Get(6), 7u);
+    EXPECT_EQ(Long.Remaining(), 1u);
 }
 
 TEST_F(MixFileTest, ASessionCarriesItsAutomationOnlyWhileAutomationIsOn) {

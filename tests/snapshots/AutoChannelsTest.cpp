@@ -1,9 +1,12 @@
 // The automation rows: their order and kinds, the mode and lamp tables, the Safe button,
 // mode indications from the automation input, channel copy, shifting and undo.
+#include "foundation/CommandManager.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/MixPasses.h"
+#include "tests/TestConsole.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/snapshots/AutomationTestSupport.h"
 
 namespace zx::autotest {
@@ -67,6 +70,63 @@ TEST_F(AutoRows, TheSnapshotLaneComesFirstThenEachGroupsHeadingBeforeItsRows) {
     EXPECT_EQ(rows.Count(), before);
 }
 
+// A mix load clears the store, which makes a new snapshot lane control: the lane's row and
+// playback go on with the new one, in the snapshot list's mode and safe state.
+TEST_F(AutoRows, AfterTheEventsAreClearedTheLaneRowFollowsTheNewLaneControl) {
+    SnapshotList().CurrentAutoMode = amPlay;
+    SnapshotList().AutoSafe = true;
+    L().ClearEvents();
+    tRTControl* lane = L().SnapshotAutomationControl();
+    EXPECT_EQ(lane->AutoMode, amPlay);
+    EXPECT_TRUE(lane->AutoSafe());
+    tAutoChannels& rows = AutoChannels();
+    EXPECT_EQ(rows.AutoChannel(0)->Controls[0], lane);
+    rows.IndicateMode(0, amRecord);
+    EXPECT_EQ(lane->AutoMode, amRecord);
+    RebuildAutoChannels();
+    EXPECT_EQ(AutoChannels().AutoChannel(0)->Controls[0], lane);
+    EXPECT_EQ(lane->AutoChannel, 0);
+}
+
+// A multi-channel aux shown with its members: each member's fader row follows the aux's,
+// numbered by its leg; a member not marked for the view has none.
+TEST_F(AutoRows, AMultiChannelAuxsMembersFollowItsRow) {
+    // The busses (the members) get a fader module too.
+    Factory.Types[ctBusses] = std::string("\x0b\x0c", 2);
+    L().ClearEvents();
+    std::unique_ptr<tConsole> previous = std::exchange(
+        Session().Console, ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {1}, .Auxes = {0, 0, 1}})));
+    // The old rows let go of the old console's controllers while it is still there.
+    RebuildAutoChannels();
+    previous.reset();
+    tChannel* aux = nullptr;
+    for (tGroup* g : *Console())
+        if (g->ID == ctAuxOutputs && g->Count() > 0) aux = g->Items(0);
+    ASSERT_NE(aux, nullptr);
+    ASSERT_EQ(aux->DataRec.StereoMode, 3);
+    const std::vector<tChannel*> members = MemberChannels(*aux);
+    ASSERT_EQ(members.size(), 2u);
+    aux->DataRec.AutomationView = 0x82;
+    members[1]->DataRec.AutomationView = 0x80;
+    RebuildAutoChannels();
+    tAutoChannels& rows = AutoChannels();
+    tModule* auxFader = aux->FindFirstModule(mtFader);
+    tModule* memberFader = members[1]->FindFirstModule(mtFader);
+    ASSERT_TRUE(auxFader && memberFader);
+    const int32_t row = auxFader->FindController(0, 33)->AutoChannel;
+    const tAutoChannelRec* main = rows.AutoChannel(row);
+    const tAutoChannelRec* member = rows.AutoChannel(row + 1);
+    ASSERT_TRUE(main && member);
+    EXPECT_EQ(main->AutoViewType, avMember);
+    EXPECT_EQ(main->ID.Module, 1);
+    EXPECT_EQ(member->AutoViewType, avMember);
+    EXPECT_EQ(member->Indent, 1);
+    EXPECT_EQ(member->ID.Module, 3);   // the third leg
+    EXPECT_EQ(member->Controls[0], memberFader->FindController(0, 33));
+    EXPECT_EQ(memberFader->FindController(0, 33)->AutoChannel, row + 1);
+    EXPECT_EQ(members[0]->FindFirstModule(mtFader)->FindController(0, 33)->AutoChannel, -1);
+}
+
 TEST_F(AutoRows, ASafeControllersModeComesBackUnchangedAndIsShown) {
     tController& f = InputController(0);
     f.AutoMode = amPlay;
@@ -116,6 +176,73 @@ TEST_F(AutoRows, SettingAControllerSafeRefreshesItsRowsSummary) {
     g.AutoMode = amRecord;
     SetControllerSafe(&g, true, false, false);
     EXPECT_FALSE(g.AutoSafe());
+}
+
+// The Safe buttons of a fader row, a heading, the snapshot lane and a row of two controllers,
+// and the summaries of the heading and the console that follow them.
+TEST_F(AutoRows, ASafeButtonTogglesWhatItsRowStandsForAndTheSummariesFollow) {
+    tAutoChannels& rows = AutoChannels();
+    tController &fader = InputController(0), &mute = InputController(0, 34), &other = InputController(1);
+    const int32_t row = fader.AutoChannel;
+    tGroup* inputs = fader.GetChannel() ? dynamic_cast<tGroup*>(fader.GetChannel()->Parent) : nullptr;
+    ASSERT_NE(inputs, nullptr);
+    tAutoChannelRec* heading = rows.AutoChannel(inputs->AutoChannel);
+    ASSERT_NE(heading, nullptr);
+
+    rows.SafeButtonTouch(row);
+    EXPECT_TRUE(fader.AutoSafe());
+    EXPECT_TRUE(mute.AutoSafe());
+    EXPECT_FALSE(other.AutoSafe());
+    EXPECT_EQ(rows.AutoChannel(row)->SafeValue, 2);   // all safe
+    EXPECT_EQ(heading->SafeValue, 1);                  // partly
+    EXPECT_EQ(rows.ConsoleSafeValue, 1);
+    // Shown all safe: pressed again, nothing of the row is safe.
+    rows.SafeButtonTouch(row);
+    EXPECT_FALSE(fader.AutoSafe());
+    EXPECT_EQ(rows.AutoChannel(row)->SafeValue, 0);
+    EXPECT_EQ(heading->SafeValue, 0);
+
+    // The heading makes every input safe, except a controller recording.
+    other.AutoMode = amWrite;
+    rows.SafeButtonTouch(inputs->AutoChannel);
+    EXPECT_TRUE(fader.AutoSafe());
+    EXPECT_TRUE(InputController(3, 34).AutoSafe());
+    EXPECT_FALSE(other.AutoSafe());
+    EXPECT_EQ(heading->SafeValue, 1);
+    other.AutoMode = amOff;
+    rows.SafeButtonTouch(inputs->AutoChannel);
+    EXPECT_TRUE(other.AutoSafe());
+    EXPECT_EQ(heading->SafeValue, 2);
+    EXPECT_EQ(rows.ConsoleSafeValue, 2);
+    // A group outside the safe scope is left alone.
+    for (const tAutoChannelRec* r : rows)
+        if (r->AutoViewType == avHeading && r->Group && r->Group->ID == ctAuxOutputs) {
+            rows.SafeButtonTouch(r->Group->AutoChannel);
+            EXPECT_EQ(r->SafeValue, 0);
+        }
+
+    // The snapshot lane in Off or Play: its safety and the snapshot list's toggle together.
+    tRTControl* lane = L().SnapshotAutomationControl();
+    lane->AutoMode = amPlay;
+    rows.SafeButtonTouch(0);
+    EXPECT_TRUE(lane->AutoSafe());
+    EXPECT_TRUE(SnapshotList().AutoSafe);
+    EXPECT_EQ(rows.AutoChannel(0)->SafeValue, 2);
+    lane->AutoMode = amWrite;
+    rows.SafeButtonTouch(0);
+    EXPECT_TRUE(SnapshotList().AutoSafe);
+
+    // A row of two controllers: both safe become both not safe, anything else both safe.
+    tController &a = InputController(2), &b = InputController(2, 34);
+    const int32_t pair = rows.AddItem(MakeControlID(1, a.ID.Channel, 0, 12, 40), a.Parent, 1, false, 0, 0, &b, &a,
+                                      "pair", avPanner);
+    rows.Index_Controllers();
+    a.SwitchAutoSafe(true);
+    b.SwitchAutoSafe(false);
+    rows.SafeButtonTouch(pair);
+    EXPECT_TRUE(a.AutoSafe() && b.AutoSafe());
+    rows.SafeButtonTouch(pair);
+    EXPECT_FALSE(a.AutoSafe() || b.AutoSafe());
 }
 
 TEST_F(AutoRows, CopyingAChannelsAutomationReplacesTheDestinations) {
@@ -188,6 +315,36 @@ TEST_F(AutoRows, TheUndoCommandStoresAndReloadsTheUndoMix) {
     AutomationUndoCommand(0, false);
     EXPECT_EQ(files.Calls, (std::vector<std::string>{"save /Shows/Gala.000", "load 0 Loading Mix"}));
     EXPECT_FALSE(AutomationUndo().WholeMix);
+}
+
+// The channel copy panel reaches both operations by their command numbers; given locally
+// they are passed on to the networked consoles with the same arguments.
+TEST_F(AutoRows, TheCopyAndUndoCommandsRunByTheirNumbers) {
+    RegisterAutomationCommands();
+    tMixFilesDouble files;
+    tUpwardOverride<tMixFileCalls> use(&files);
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> passedOn;
+    links.RecordPassedOn(passedOn);
+    Session().SessionFileName = "/Shows/Gala.ses";
+    tController &src = InputController(0), &dst = InputController(3);
+    L().CreateEvent(0, &src, 1.0f, 0, false);
+    L().CreateEvent(100, &src, 2.0f, 0, false);
+
+    CommandList().Execute(AutomationCommandSection, AutomationUndoItem, 0, 1, true);
+    CommandList().Execute(AutomationCommandSection, CopyChannelAutomationItem, dst.ID.IDhi(), src.ID.IDhi(), true);
+    EXPECT_EQ(L().GetEventCount(&dst), 2);
+    EXPECT_EQ(L().GetEventCount(&src), 2);
+    // From the network: done here, not passed on again.
+    CommandList().Execute(AutomationCommandSection, CopyChannelAutomationItem, InputController(2).ID.IDhi(),
+                          src.ID.IDhi(), false);
+    EXPECT_EQ(L().GetEventCount(&InputController(2)), 2);
+    // A channel word out of range does nothing.
+    CommandList().Execute(AutomationCommandSection, CopyChannelAutomationItem, 0x10000, src.ID.IDhi(), true);
+    CommandList().Execute(AutomationCommandSection, AutomationUndoItem, 0, 0, true);
+    EXPECT_EQ(files.Calls, (std::vector<std::string>{"save /Shows/Gala.000", "load 0 Loading Mix"}));
+    const std::string copy = "1100/902 " + std::to_string(dst.ID.IDhi()) + " " + std::to_string(src.ID.IDhi());
+    EXPECT_EQ(passedOn, (std::vector<std::string>{"1100/219 0 1", copy, "1100/219 0 0"}));
 }
 
 } // namespace

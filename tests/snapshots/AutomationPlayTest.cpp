@@ -70,6 +70,61 @@ TEST_F(Play, PlayingForwardReproducesTheRecordedValuesOnce) {
     EXPECT_EQ(a.NextDBValue, 99.0f);
 }
 
+// A pass recorded the way a user records it: a fader in record mode moved while the time code
+// runs; kept, then played back with the clock stepped forwards, backwards and chased into.
+TEST_F(Play, APassRecordedFromTheFaderPlaysBackItsValuesAtTheirTimes) {
+    tController& a = InputController(0);
+    const std::string start = Num(a.OutputValue);
+    a.ModeInput(amWrite);
+    ProcessInputQueue();
+    ASSERT_EQ(a.AutoMode, amWrite);
+    TransportState().Playing = true;
+    const struct {
+        int32_t T;
+        float V;
+    } moves[] = {{40, -12.0f}, {120, -6.0f}, {200, -3.0f}, {360, -9.0f}};
+    for (const auto& m : moves) {
+        TransportState().Timecode = m.T;
+        a.SurfaceInput(m.T, m.V);
+        ProcessInputQueue();
+        while (ProcessAutomationInput()) {
+        }
+    }
+    for (const tEvent* e = L().FirstEvent->next; e != L().LastEvent; e = e->next)
+        EXPECT_TRUE(e->EventData.Flags & efPending) << e->Timecode;
+    SettleMixPass(true, true, true);
+    // Writing starts with the fader's level at the start of the pass.
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"0:" + start, "40:-12", "120:-6", "200:-3", "360:-9"}));
+
+    a.ModeInput(amPlay);
+    ProcessInputQueue();
+    while (ProcessAutomationInput()) {
+    }
+    TransportState().Playing = false;
+    TransportState().Flags = tfLocated;
+    ChaseAutomation(0);
+    TransportState().Flags = 0;
+    TransportState().Playing = true;
+    for (const auto& m : moves) {
+        Run(m.T, false);
+        EXPECT_EQ(a.NextDBValue, m.V) << m.T;
+        Run(m.T + 30, false);
+        EXPECT_EQ(a.NextDBValue, m.V) << m.T + 30;
+    }
+    // Backwards: just before each move the value before it.
+    for (int32_t i = 3; i >= 1; --i) {
+        Run(moves[i].T - 1, true);
+        EXPECT_EQ(a.NextDBValue, moves[i - 1].V) << moves[i].T - 1;
+    }
+    // Chased into the middle of the pass.
+    TransportState().Flags = tfChase | tfLocated;
+    ChaseAutomation(250);
+    EXPECT_EQ(a.NextDBValue, -3.0f);
+    TransportState().Flags = tfChase;
+    ChaseAutomation(400);
+    EXPECT_EQ(a.NextDBValue, -9.0f);
+}
+
 TEST_F(Play, SteppingTheClockBackAndForthGivesTheSameValues) {
     RecordPass();
     tController &a = InputController(0), &b = InputController(1);
