@@ -1,19 +1,23 @@
 #include "effects/EffectPresets.h"
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <utility>
 
 #include "effects/FXPrograms.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
+#include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -48,7 +52,89 @@ int32_t TakeTrailingNumber(std::string& Text) {
     return n;
 }
 
+// The session's preset list.
+class tSessionPresets : public tFXPresetList {
+public:
+    int32_t Count() override { return PresetsList().Count(); }
+    uint16_t FXResource(int32_t Index) override {
+        const tPreset* p = PresetsList().Preset(Index);
+        return p ? p->FXResource : 0;
+    }
+    uint8_t LockFlag(int32_t Index) override {
+        const tPreset* p = PresetsList().Preset(Index);
+        return p ? p->LockFlag : 0;
+    }
+    std::string Name(int32_t Index) override {
+        const tPreset* p = PresetsList().Preset(Index);
+        return p ? p->Name.str() : std::string();
+    }
+    void PutPreset(int32_t Index, tChannel& Source, const tFXPresetFields& Fields) override {
+        std::unique_ptr<tPreset> p = tPreset::Create(Source, 1, true);
+        p->Name = Fields.Name;
+        p->GroupName = Fields.GroupName;
+        p->FXResource = Fields.FXResource;
+        p->LockFlag = Fields.LockFlag;
+        p->TimeStored = Fields.TimeStored;
+        if (p->Count() > 0) {
+            tChannelSnapshot& cs = *p->First();
+            cs.ChannelTitle = Source.DataRec.Title.str();
+            // The preset holds the program in its "fx resource" value.
+            const tControlID resource = MakeControlID(ctFX, static_cast<uint8_t>(Source.DataRec.ID & 0xFF), 0, mtFX, 128);
+            for (tModuleSnapshot* m : cs)
+                if (m && m->TypeID == mtFX) m->SetControllerValue(resource, static_cast<float>(Fields.FXResource), false);
+        }
+        tPresetsList& list = PresetsList();
+        tPreset* old = list.Preset(Index);
+        if (!old) {
+            list.Add(std::move(p));
+            return;
+        }
+        // The new preset takes the old one's place; nothing keeps referring to the old one.
+        list.Insert(Index, std::move(p));
+        ForgetPreset(old);
+        list.FreeItem(old);
+    }
+    bool RecallFXPreset(int32_t Index, tChannel& Channel) override {
+        tPreset* p = PresetsList().Preset(Index);
+        if (!p) return false;
+        std::bitset<256>& scope = PresetsGlobals().PresetRecallScope;
+        scope.reset();
+        scope.set(mtFX);
+        Recall(*p, Channel);
+        return true;
+    }
+    int32_t RackType(int32_t Index) override {
+        const tPreset* p = PresetsList().Preset(Index);
+        if (!p || p->Count() == 0) return -1;
+        const tChannelSnapshot& cs = *p->First();
+        const int m = cs.FindModuleIndex(mtCargoRack);
+        const tModuleSnapshot* ms = m >= 0 ? cs.Items(m) : nullptr;
+        const int32_t i = ms ? ms->FindControllerIndex(0, mtCargoRack, 128) : -1;
+        if (i < 0) return -1;
+        return RoundValue(ms->Data[static_cast<size_t>(i)].Value);
+    }
+    bool RecallPreset(int32_t Index, tChannel& Channel) override {
+        tPreset* p = PresetsList().Preset(Index);
+        if (!p) return false;
+        Recall(*p, Channel);
+        return true;
+    }
+
+private:
+    // As the general preset recall does it; the preset becomes the channel's.
+    static void Recall(tPreset& Preset, tChannel& Channel) {
+        Preset.Recall(Channel, true, true, true, 0);
+        Channel.DataRec.Preset = tItemRef{};
+        Channel.DataRec.Preset.Item = &Preset;
+    }
+};
+
 } // namespace
+
+tFXPresetList& SessionFXPresetList() {
+    static tSessionPresets list;
+    return list;
+}
 
 tFXPresetList* RegisterFXPresetList(tFXPresetList* aList) { return std::exchange(Registered(), aList); }
 
