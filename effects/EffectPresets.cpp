@@ -15,6 +15,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
+#include "foundation/RTControls.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 #include "snapshots/Presets.h"
@@ -211,13 +212,18 @@ void RecallFXPresetCommand(int32_t PresetIndex, int32_t Data, bool Send) {
     tChannel* ch = Console() ? Console()->FindChannelID(channelID) : nullptr;
     if (!ch) return;
     list->RecallFXPreset(PresetIndex, *ch);
-    if (changed) EffectCalls().ClearEffectsDisplay();
+    // The effects list and the macro editor that would show the new effect are not built.
+    // The snapshots being edited together all take the channel.
+    if (SnapshotCalls().SnapshotEditorOpen() && SnapshotCalls().SnapshotEditorRangeEdit()) {
+        ProcessInputQueue();
+        SnapshotCalls().AddChannelToSnapshots(*ch);
+    }
     if (Send) LinkCalls().NetBroadcastCommand(cmdRecallFXPreset, 200, PresetIndex, Data);
 }
 
 void DeleteFXCommand(int32_t Data, bool Send) {
-    FreeFXChannel(static_cast<uint16_t>(Data & 0xFFFF), false);
-    EffectCalls().ClearEffectsDisplay();
+    const uint16_t channelID = static_cast<uint16_t>(Data & 0xFFFF);
+    FreeFXChannel(channelID, false);
     if (Send) LinkCalls().NetBroadcastCommand(cmdDeleteFX, 0, 0, Data);
 }
 

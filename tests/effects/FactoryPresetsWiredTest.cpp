@@ -17,6 +17,7 @@
 #include "foundation/RTControls.h"
 #include "snapshots/Presets.h"
 #include "tests/TestHex.h"
+#include "tests/UpwardDoubles.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 using namespace zx;
@@ -141,6 +142,26 @@ TEST_F(FactoryPresetsWiredTest, RecallFXPresetMakesTheChannelRunTheProgram) {
     // Delete FX takes the channel away.
     CommandList().Execute(440, 0, 0, FXChannel(3), false);
     EXPECT_EQ(Console()->FindChannelID(FXChannel(3)), nullptr);
+}
+
+TEST_F(FactoryPresetsWiredTest, RecallFXPresetGivesTheSnapshotsBeingEditedTogetherTheChannel) {
+    Build();
+    std::vector<std::string> told;
+    testsupport::tSnapshotCallsDouble snapshots;
+    bool rangeEdit = false;
+    snapshots.OnSnapshotEditorOpen = [] { return true; };
+    snapshots.OnSnapshotEditorRangeEdit = [&] { return rangeEdit; };
+    snapshots.OnAddChannelToSnapshots = [&](tChannel& c) {
+        // The recalled values are in place before the snapshots take the channel.
+        const tController* resource = c.Count() > 0 ? c.Items(0)->FindController(0, 128) : nullptr;
+        told.push_back(std::to_string(c.DataRec.ID) + " " + std::to_string(resource ? resource->OutputValue : 0));
+    };
+    const int32_t id = FXChannel(5);
+    CommandList().Execute(439, 200, 14, id + (2 << 16), false);
+    EXPECT_TRUE(told.empty());
+    rangeEdit = true;
+    CommandList().Execute(439, 200, 0, id + (2 << 16), false);
+    EXPECT_EQ(told, std::vector<std::string>{std::to_string(id) + " 20255.000000"});
 }
 
 TEST_F(FactoryPresetsWiredTest, RackTypeOfARealPreset) {
