@@ -16,6 +16,7 @@
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
 #include "snapshots/Presets.h"
+#include "snapshots/SnapshotData.h"
 #include "tests/TestHex.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -142,6 +143,18 @@ TEST_F(FactoryPresetsWiredTest, RecallFXPresetMakesTheChannelRunTheProgram) {
     // Delete FX takes the channel away.
     CommandList().Execute(440, 0, 0, FXChannel(3), false);
     EXPECT_EQ(Console()->FindChannelID(FXChannel(3)), nullptr);
+}
+
+TEST_F(FactoryPresetsWiredTest, RecallFXPresetWithEveryFXChannelInUseRecallsNothing) {
+    Build();
+    tGroup& fx = *Console()->FindGroup(ctFX);
+    for (int32_t k = 0; k < MaxFXChannels; ++k)
+        fx.Add(std::make_unique<tChannel>(&fx, 1, 0, FXChannel(static_cast<uint8_t>(k))));
+    const int32_t before = PresetsList().Count();
+    CommandList().Execute(439, 200, 3, FXChannel(70) + (2 << 16), false);
+    EXPECT_EQ(Console()->FindChannelID(FXChannel(70)), nullptr);
+    EXPECT_EQ(fx.Count(), MaxFXChannels);
+    EXPECT_EQ(PresetsList().Count(), before);
 }
 
 TEST_F(FactoryPresetsWiredTest, RecallFXPresetGivesTheSnapshotsBeingEditedTogetherTheChannel) {
