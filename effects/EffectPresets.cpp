@@ -166,12 +166,9 @@ void CreateFactoryFXPresets(tGroup& FXGroup, bool OnCreation) {
         id.Band = static_cast<uint8_t>(program.ID - FXProgramBase);
         id.Channel = 0;
         id.ChannelType = ctFX;
-        if (std::unique_ptr<tModule> m = CreateModule(scratch, id)) {
-            // The preset holds the program in its "fx resource" value.
-            if (tController* resource = m->FindController(0, 128))
-                resource->SetOutputValueBase(true, true, static_cast<float>(program.ID));
-            scratch.Add(std::move(m));
-        }
+        // The module only lends its controllers' defaults: its program is never loaded, so
+        // nothing reaches the engine. The preset gets the program in its "fx resource" value.
+        if (std::unique_ptr<tModule> m = CreateModule(scratch, id)) scratch.Add(std::move(m));
         scratch.DataRec.Title = program.Name.str();
         tFXPresetFields f;
         f.Name = program.Name.str();
