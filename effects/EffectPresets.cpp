@@ -205,11 +205,12 @@ void RecallFXPresetCommand(int32_t PresetIndex, int32_t Data, bool Send) {
     if (!list || PresetIndex < 0 || PresetIndex >= list->Count()) return;
     const uint16_t channelID = static_cast<uint16_t>(Data & 0xFFFF);
     const uint8_t stereo = static_cast<uint8_t>(static_cast<uint32_t>(Data) >> 16);
-    const bool changed = RecallFXChannel(channelID, list->FXResource(PresetIndex), stereo);
+    // Whether the effect changed matters only to the effects list and the macro editor's FX
+    // commands, which have no calls to hear it yet.
+    RecallFXChannel(channelID, list->FXResource(PresetIndex), stereo);
     tChannel* ch = Console() ? Console()->FindChannelID(channelID) : nullptr;
     if (!ch) return;
     list->RecallFXPreset(PresetIndex, *ch);
-    // The effects list and the macro editor that would show the new effect are not built.
     // The snapshots being edited together all take the channel.
     if (SnapshotCalls().SnapshotEditorOpen() && SnapshotCalls().SnapshotEditorRangeEdit()) {
         ProcessInputQueue();

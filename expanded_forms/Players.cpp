@@ -258,7 +258,7 @@ bool DeletePlayer(uint16_t SubID, int32_t Position, int32_t Refresh, bool Send) 
     } catch (const std::exception& e) {
         WriteLogLine(std::string("Delete player: ") + e.what());
     }
-    // The options form, which would read the list again too, is not built.
+    // The options form, which shows whether there are players, has no call to hear it yet.
     if (Refresh != 0) SnapshotServiceCalls().RefreshSnapshotDisplays();
     SetSessionModified(true);
     if (Send) LinkCalls().NetBroadcastCommand(DeletePlayersCommand, SubID, Position, Refresh);
