@@ -1,15 +1,22 @@
 #include "effects/CargoRackPresets.h"
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "effects/CargoRackAllocator.h"
 #include "effects/EffectPresets.h"
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/Group.h"
+#include "foundation/LogFile.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
+#include "snapshots/Presets.h"
 
 namespace zx {
 
@@ -24,6 +31,58 @@ template <class T> T ReadLE(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+std::vector<uint8_t>& ResourceBlock() {
+    static std::vector<uint8_t> block;
+    return block;
+}
+const bool ResourceResetRegistered = RegisterUnitReset("CargoRackPresetResource", [] { ResourceBlock().clear(); });
+
+constexpr uint16_t ScratchRackChannelID = ctCargoRack * 256;
+constexpr uint8_t ctlRackType = 128;
+
+// The temporary rack channel of one merge, made on first use: every new factory preset of the
+// merge is taken from it. It is no channel of the session: the engine channel it took is
+// given back to whoever held it before.
+class tMergeSource {
+public:
+    explicit tMergeSource(tGroup& Group) : FGroup(Group) {}
+    ~tMergeSource() {
+        if (!FChannel) return;
+        FChannel.reset();
+        CargoRackAllocator() = FAllocator;
+    }
+    tChannel& Channel() {
+        if (!FChannel) {
+            FAllocator = CargoRackAllocator();
+            FChannel = std::make_unique<tChannel>(&FGroup, 1, 0, ScratchRackChannelID);
+        }
+        return *FChannel;
+    }
+
+private:
+    tGroup& FGroup;
+    std::unique_ptr<tChannel> FChannel;
+    tCargoRackAllocator FAllocator;
+};
+
+// A new factory preset of the rack module's defaults at Index (the preset there is freed), or
+// appended when Index is beyond the list.
+tPreset& ReplaceCargoRackPreset(int32_t Index, tMergeSource& Source) {
+    std::unique_ptr<tPreset> p = tPreset::Create(Source.Channel(), 1, true);
+    p->LockFlag = plProtected;
+    tPreset& made = *p;
+    tPresetsList& list = PresetsList();
+    tPreset* old = list.Preset(Index);
+    if (!old) {
+        list.Add(std::move(p));
+        return made;
+    }
+    list.Insert(Index, std::move(p));
+    ForgetPreset(old);
+    list.FreeItem(old);
+    return made;
 }
 
 } // namespace
@@ -52,9 +111,12 @@ tCargoRackPresetsArray ParseCargoRackPresetRecords(std::span<const uint8_t> Bloc
     return records;
 }
 
+void SetCargoRackPresetResource(std::vector<uint8_t> Block) { ResourceBlock() = std::move(Block); }
+
 void LoadCargoRackPresetRecords(tCargoRackPresetsArray& Records) {
-    // The program carries no resource of factory records: the records stay as they are.
-    (void)Records;
+    // The program carries no block of factory records: the records stay as they are.
+    if (ResourceBlock().empty()) return;
+    Records = ParseCargoRackPresetRecords(ResourceBlock());
 }
 
 int32_t FindCargoRackPresetRecord(const tCargoRackPresetsArray& Records, const std::string& Name) {
@@ -63,11 +125,53 @@ int32_t FindCargoRackPresetRecord(const tCargoRackPresetsArray& Records, const s
     return -1;
 }
 
-void MergeCargoRackFactoryPresets(tGroup& /*Group*/) {
+bool ApplyCargoRackPresetRecord(tPreset& Preset, const tCargoRackPresetRec& Record) {
+    Preset.Name = Record.Name.str();
+    Preset.TimeStored = Record.TimeStored;
+    tModuleSnapshot* m = Preset.Count() > 0 && Preset.First()->Count() > 0 ? Preset.First()->Items(0) : nullptr;
+    if (!m || m->nControls() != Record.ControllerCount ||
+        Record.ControllerData.size() != static_cast<size_t>(Record.ControllerCount))
+        return false;
+    bool result = true;
+    for (size_t i = 0; i < Record.ControllerData.size(); ++i) {
+        const tControllerSnapshotEntry& r = Record.ControllerData[i];
+        tControllerSnapshot& e = m->Data[i];
+        if (r.BandID != e.BandID || r.ParameterID != e.ParameterID) {
+            result = false;
+            continue;
+        }
+        e.Value = r.Value;
+        if (e.ParameterID == ctlRackType && std::lround(e.Value) == 0) Preset.GroupName = CargoRackTypeNameOf(0);
+    }
+    return result;
+}
+
+void MergeCargoRackFactoryPresets(tGroup& Group) {
     tCargoRackPresetsArray records;
-    LoadCargoRackPresetRecords(records);
+    try {
+        LoadCargoRackPresetRecords(records);
+    } catch (const std::exception& e) {
+        // A damaged block of the program's own changes no preset.
+        WriteLogLine(std::string("Insert-rack factory presets not merged: ") + e.what());
+        return;
+    }
     // Without records the presets list stays as it is.
     if (records.empty()) return;
+    tMergeSource source(Group);
+    tPresetsList& list = PresetsList();
+    const int32_t count = list.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        tPreset* p = list.Preset(i);
+        if (!p || p->GetChannelType() != ctCargoRack || p->LockFlag != plProtected) continue;
+        const int32_t k = FindCargoRackPresetRecord(records, p->Name.str());
+        if (k < 0) continue;
+        tCargoRackPresetRec& r = records[static_cast<size_t>(k)];
+        if (!ApplyCargoRackPresetRecord(*p, r)) ApplyCargoRackPresetRecord(ReplaceCargoRackPreset(i, source), r);
+        // Taken: the record ends empty.
+        r = tCargoRackPresetRec{};
+    }
+    for (const tCargoRackPresetRec& r : records)
+        if (r.ControllerCount != 0) ApplyCargoRackPresetRecord(ReplaceCargoRackPreset(list.Count(), source), r);
 }
 
 void RecallCargoRackPresetCommand(uint16_t SubID, int32_t Index, bool Local, int32_t Value) {

@@ -1,19 +1,24 @@
 #include "effects/EffectPresets.h"
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <utility>
 
 #include "effects/FXPrograms.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
+#include "foundation/RTControls.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
+#include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -48,7 +53,89 @@ int32_t TakeTrailingNumber(std::string& Text) {
     return n;
 }
 
+// The session's preset list.
+class tSessionPresets : public tFXPresetList {
+public:
+    int32_t Count() override { return PresetsList().Count(); }
+    uint16_t FXResource(int32_t Index) override {
+        const tPreset* p = PresetsList().Preset(Index);
+        return p ? p->FXResource : 0;
+    }
+    uint8_t LockFlag(int32_t Index) override {
+        const tPreset* p = PresetsList().Preset(Index);
+        return p ? p->LockFlag : 0;
+    }
+    std::string Name(int32_t Index) override {
+        const tPreset* p = PresetsList().Preset(Index);
+        return p ? p->Name.str() : std::string();
+    }
+    void PutPreset(int32_t Index, tChannel& Source, const tFXPresetFields& Fields) override {
+        std::unique_ptr<tPreset> p = tPreset::Create(Source, 1, true);
+        p->Name = Fields.Name;
+        p->GroupName = Fields.GroupName;
+        p->FXResource = Fields.FXResource;
+        p->LockFlag = Fields.LockFlag;
+        p->TimeStored = Fields.TimeStored;
+        if (p->Count() > 0) {
+            tChannelSnapshot& cs = *p->First();
+            cs.ChannelTitle = Source.DataRec.Title.str();
+            // The preset holds the program in its "fx resource" value.
+            const tControlID resource = MakeControlID(ctFX, static_cast<uint8_t>(Source.DataRec.ID & 0xFF), 0, mtFX, 128);
+            for (tModuleSnapshot* m : cs)
+                if (m && m->TypeID == mtFX) m->SetControllerValue(resource, static_cast<float>(Fields.FXResource), false);
+        }
+        tPresetsList& list = PresetsList();
+        tPreset* old = list.Preset(Index);
+        if (!old) {
+            list.Add(std::move(p));
+            return;
+        }
+        // The new preset takes the old one's place; nothing keeps referring to the old one.
+        list.Insert(Index, std::move(p));
+        ForgetPreset(old);
+        list.FreeItem(old);
+    }
+    bool RecallFXPreset(int32_t Index, tChannel& Channel) override {
+        tPreset* p = PresetsList().Preset(Index);
+        if (!p) return false;
+        std::bitset<256>& scope = PresetsGlobals().PresetRecallScope;
+        scope.reset();
+        scope.set(mtFX);
+        Recall(*p, Channel);
+        return true;
+    }
+    int32_t RackType(int32_t Index) override {
+        const tPreset* p = PresetsList().Preset(Index);
+        if (!p || p->Count() == 0) return -1;
+        const tChannelSnapshot& cs = *p->First();
+        const int m = cs.FindModuleIndex(mtCargoRack);
+        const tModuleSnapshot* ms = m >= 0 ? cs.Items(m) : nullptr;
+        const int32_t i = ms ? ms->FindControllerIndex(0, mtCargoRack, 128) : -1;
+        if (i < 0) return -1;
+        return RoundValue(ms->Data[static_cast<size_t>(i)].Value);
+    }
+    bool RecallPreset(int32_t Index, tChannel& Channel) override {
+        tPreset* p = PresetsList().Preset(Index);
+        if (!p) return false;
+        Recall(*p, Channel);
+        return true;
+    }
+
+private:
+    // As the general preset recall does it; the preset becomes the channel's.
+    static void Recall(tPreset& Preset, tChannel& Channel) {
+        Preset.Recall(Channel, true, true, true, 0);
+        Channel.DataRec.Preset = tItemRef{};
+        Channel.DataRec.Preset.Item = &Preset;
+    }
+};
+
 } // namespace
+
+tFXPresetList& SessionFXPresetList() {
+    static tSessionPresets list;
+    return list;
+}
 
 tFXPresetList* RegisterFXPresetList(tFXPresetList* aList) { return std::exchange(Registered(), aList); }
 
@@ -79,12 +166,9 @@ void CreateFactoryFXPresets(tGroup& FXGroup, bool OnCreation) {
         id.Band = static_cast<uint8_t>(program.ID - FXProgramBase);
         id.Channel = 0;
         id.ChannelType = ctFX;
-        if (std::unique_ptr<tModule> m = CreateModule(scratch, id)) {
-            // The preset holds the program in its "fx resource" value.
-            if (tController* resource = m->FindController(0, 128))
-                resource->SetOutputValueBase(true, true, static_cast<float>(program.ID));
-            scratch.Add(std::move(m));
-        }
+        // The module only lends its controllers' defaults: its program is never loaded, so
+        // nothing reaches the engine. The preset gets the program in its "fx resource" value.
+        if (std::unique_ptr<tModule> m = CreateModule(scratch, id)) scratch.Add(std::move(m));
         scratch.DataRec.Title = program.Name.str();
         tFXPresetFields f;
         f.Name = program.Name.str();
@@ -121,17 +205,23 @@ void RecallFXPresetCommand(int32_t PresetIndex, int32_t Data, bool Send) {
     if (!list || PresetIndex < 0 || PresetIndex >= list->Count()) return;
     const uint16_t channelID = static_cast<uint16_t>(Data & 0xFFFF);
     const uint8_t stereo = static_cast<uint8_t>(static_cast<uint32_t>(Data) >> 16);
-    const bool changed = RecallFXChannel(channelID, list->FXResource(PresetIndex), stereo);
+    // Whether the effect changed matters only to the effects list and the macro editor's FX
+    // commands, which have no calls to hear it yet.
+    RecallFXChannel(channelID, list->FXResource(PresetIndex), stereo);
     tChannel* ch = Console() ? Console()->FindChannelID(channelID) : nullptr;
     if (!ch) return;
     list->RecallFXPreset(PresetIndex, *ch);
-    if (changed) EffectCalls().ClearEffectsDisplay();
+    // The snapshots being edited together all take the channel.
+    if (SnapshotCalls().SnapshotEditorOpen() && SnapshotCalls().SnapshotEditorRangeEdit()) {
+        ProcessInputQueue();
+        SnapshotCalls().AddChannelToSnapshots(*ch);
+    }
     if (Send) LinkCalls().NetBroadcastCommand(cmdRecallFXPreset, 200, PresetIndex, Data);
 }
 
 void DeleteFXCommand(int32_t Data, bool Send) {
-    FreeFXChannel(static_cast<uint16_t>(Data & 0xFFFF), false);
-    EffectCalls().ClearEffectsDisplay();
+    const uint16_t channelID = static_cast<uint16_t>(Data & 0xFFFF);
+    FreeFXChannel(channelID, false);
     if (Send) LinkCalls().NetBroadcastCommand(cmdDeleteFX, 0, 0, Data);
 }
 

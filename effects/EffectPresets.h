@@ -48,6 +48,9 @@ public:
 tFXPresetList* RegisterFXPresetList(tFXPresetList* List);
 // The registered list; null when none.
 tFXPresetList* FXPresetList();
+// The presets of the running session (its section 219) as the effect presets use them; the
+// composition root registers it.
+tFXPresetList& SessionFXPresetList();
 
 // The group of a program's factory preset; empty for a program without one.
 std::string FXPresetGroupName(uint16_t ProgramID);

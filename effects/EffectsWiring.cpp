@@ -42,6 +42,7 @@ tCargoRackChannels& RackChannels() {
 void RegisterEffects() {
     tUpward<tEffectCalls>::Register(&Effects());
     RegisterCargoRackServices(&RackChannels());
+    RegisterFXPresetList(&SessionFXPresetList());
     RegisterFXPresetCommands();
     RegisterCargoRackPresetCommand();
 }

@@ -246,6 +246,11 @@ bool DeletePlayer(uint16_t SubID, int32_t Position, int32_t Refresh, bool Send) 
         if (ch && ch->DataRec.CurrentPlayer.Item == player) {
             ch->DataRec.CurrentPlayer = tItemRef{};
             SnapshotList().SetCurrentPlayer(*ch);
+            // The channel's open forms (its input setup) show that it has none.
+            if (ch->ChannelForms)
+                for (int32_t i = 0; i < ch->ChannelForms->Count(); ++i)
+                    if (auto* view = dynamic_cast<tCurrentPlayerView*>(ch->ChannelForms->Items(i)))
+                        view->UpdateCurrentPlayer();
         }
         SnapshotList().DeletePlayerSnapshots(player, player->ChannelID);
         ForgetPlayer(player);
@@ -253,7 +258,8 @@ bool DeletePlayer(uint16_t SubID, int32_t Position, int32_t Refresh, bool Send) 
     } catch (const std::exception& e) {
         WriteLogLine(std::string("Delete player: ") + e.what());
     }
-    (void)Refresh;   // no snapshot list view or options form is open in this program
+    // The options form, which shows whether there are players, has no call to hear it yet.
+    if (Refresh != 0) SnapshotServiceCalls().RefreshSnapshotDisplays();
     SetSessionModified(true);
     if (Send) LinkCalls().NetBroadcastCommand(DeletePlayersCommand, SubID, Position, Refresh);
     return true;

@@ -78,6 +78,14 @@ public:
     void ResolveReferences();
 };
 
+// A form showing a channel that shows its current player (the input setup): told when the
+// channel's current player was deleted.
+class tCurrentPlayerView {
+public:
+    virtual ~tCurrentPlayerView() = default;
+    virtual void UpdateCurrentPlayer() = 0;
+};
+
 // The session's players list; null until a session brings one.
 tPlayersList* PlayersList();
 // Puts a list in place (null: none); returns the one before.

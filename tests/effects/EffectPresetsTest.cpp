@@ -61,13 +61,16 @@ TEST_F(EffectPresetsTest, AnFXGroupMadeWithNoPresetsGetsTheFactoryPresets) {
         EXPECT_EQ(p.Fields.Name, r.Name) << r.Index;
         EXPECT_EQ(p.Title, r.Name) << r.Index;
         EXPECT_EQ(p.Fields.FXResource, r.ID) << r.Index;
-        EXPECT_EQ(p.ResourceValue, static_cast<float>(r.ID)) << r.Index;
+        // The scratch module lends its defaults and never loads the program.
+        EXPECT_EQ(p.ResourceValue, 0.0f) << r.Index;
         EXPECT_EQ(p.Fields.GroupName, r.Group) << r.Index;
         EXPECT_EQ(p.Fields.LockFlag, 2) << r.Index;
         EXPECT_EQ(p.Fields.TimeStored, 0.0) << r.Index;
         EXPECT_EQ(p.ModuleClass, r.Class) << r.Index;
         EXPECT_EQ(p.Controllers, r.Controllers) << r.Index;
     }
+    // Nothing went to the engine for the scratch channel's programs.
+    EXPECT_EQ(Sent(), Msgs{});
     // The scratch channel gave back every engine channel and account.
     for (int32_t s = 0; s < 256; ++s) EXPECT_FALSE(FXResources().Used[static_cast<size_t>(s)]) << s;
     for (int32_t t = 0; t <= 69; ++t) EXPECT_EQ(FXAccounts().FXTypeUsage[static_cast<size_t>(t)], 0) << t;

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "expanded_forms/Players.h"
+#include "foundation/Channel.h"
 #include "foundation/Globals_Names.h"
+#include "snapshots/SnapshotData.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/expanded_forms/PlayersTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -140,6 +142,41 @@ TEST_F(PlayersSessionTest, DeleteAllPlayersClearsEveryCurrentPlayer) {
     EXPECT_EQ(CurrentPlayer(0x0100), nullptr);
     EXPECT_EQ(CurrentPlayer(0x0101), nullptr);
     EXPECT_TRUE(GlobalTables().SessionModified);
+}
+
+// A form showing a channel that counts how often it was told to show the current player.
+class tPlayerView : public tChannelView, public tCurrentPlayerView {
+public:
+    explicit tPlayerView(tChannel& Channel) : FChannel(Channel) { FChannel.ChannelForms->Add(this); }
+    ~tPlayerView() override { FChannel.ChannelForms->Extract(this); }
+    void CloseForm() override { FChannel.ChannelForms->Extract(this); }
+    void UpdateCurrentPlayer() override { ++Updates; }
+    int Updates = 0;
+
+private:
+    tChannel& FChannel;
+};
+
+struct tSnapshotDisplays : tSnapshotServiceCalls {
+    tUpwardOverride<tSnapshotServiceCalls> Registered{this};
+    int Refreshed = 0;
+    void RefreshSnapshotDisplays() override { ++Refreshed; }
+};
+
+TEST_F(PlayersSessionTest, DeletingShowsTheChannelsFormsAndRefreshesTheViewsWhenAsked) {
+    Load(WriteTheatreSession("t.ses"));
+    tPlayerView anna(*Console()->FindChannelID(0x0100));
+    tPlayerView bo(*Console()->FindChannelID(0x0101));
+    tSnapshotDisplays displays;
+    // Bo is nobody's current player: no form hears of it, and without refresh no view either.
+    EXPECT_TRUE(DeletePlayer(1, 1, 0, false));
+    EXPECT_EQ(bo.Updates, 0);
+    EXPECT_EQ(displays.Refreshed, 0);
+    // Anna is 0100's current player: its form shows the change; the views are refreshed.
+    EXPECT_TRUE(DeletePlayer(1, 0, 1, false));
+    EXPECT_EQ(anna.Updates, 1);
+    EXPECT_EQ(bo.Updates, 0);
+    EXPECT_EQ(displays.Refreshed, 1);
 }
 
 } // namespace

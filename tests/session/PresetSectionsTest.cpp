@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Globals_Models.h"
+#include "foundation/Group.h"
 #include "foundation/SharedState.h"
 #include "io/ChannelNames.h"
 #include "io/CopyAudio.h"
@@ -82,6 +83,9 @@ protected:
         const tConsoleRec rec = RecFor(14, 0, 1);
         ConsoleMapGlobals().ConsoleRec = rec;
         sessiontest::BuildConsole(14, rec);
+        // Without an FX group: loading one rebuilds the factory effect presets, which are not
+        // what these sections are about.
+        if (tGroup* fx = Console()->FindGroup(ctFX)) Console()->FreeItem(fx);
         sessiontest::tSessionBuilder b;
         b.ConsoleType = 14;
         b.ConsoleRec = rec;

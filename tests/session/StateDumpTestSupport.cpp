@@ -318,7 +318,7 @@ const std::vector<std::string>& CoveredUnits() {
         "IODevices", "IODeviceManagers", "KPXCards",
         // the open spill sets form and the channel types it lists unfolded, which no load touches
         "SpillSetsForm",
-        "FXPresetList", "FXProgramResources",
+        "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
         // which unregistered calls were logged already
         "UpwardCalls",
         // the outside libraries, their links and the bridge's connections, which no load
