@@ -285,8 +285,9 @@ struct tModuleRefs {
     // The control groups by channel number (0..35); each enters itself when made and leaves
     // when it goes; null where no group exists.
     std::array<tModule*, 36> ControlGroups{};
-    // Which controllers follow automation mode changes.
-    tControllerScope AutomationScope;
+    // Which controllers follow automation mode changes; a new session starts with the
+    // inputs' first two module bits (4097).
+    tControllerScope AutomationScope{{4097}};
 };
 // The running session's references (they live in the session state).
 tModuleRefs& ModuleRefs();

@@ -172,10 +172,10 @@ TEST_F(MixFileTest, TheScopeRecordsAreTheirNinetySixBytesBehindTheirLength) {
     const tSectionOwner* safe = FindSectionOwner(205);
     ASSERT_NE(automation, nullptr);
     ASSERT_NE(safe, nullptr);
-    // A new session's safe scope holds 1 and 16 in its first two bytes.
-    {
+    // A new session's scopes hold 1 and 16 in their first two bytes.
+    for (const tSectionOwner* owner : {automation, safe}) {
         tPXStream S;
-        safe->Store(S);
+        owner->Store(S);
         EXPECT_EQ(ToHex(S.Bytes()), ToHex(Hex("60 00 01 10 00 00 " + Zeros(92))));
     }
 
