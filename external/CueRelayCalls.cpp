@@ -92,6 +92,64 @@ bool BridgeCommandEnabled(const tControlID& ID, int32_t Group) {
     return false;
 }
 
+void DisableAllBridgeCommands() {
+    if (auto* f = Entry<cuerelay::tNoArguments>("DisableAllBridgeCommands")) f();
+}
+
+bool ImportBridgeCommands(const std::string& FilePath) {
+    if (auto* f = Entry<cuerelay::tImportBridgeCommands>("ImportBridgeCommands")) return f(FilePath.c_str()) != 0;
+    return false;
+}
+
+void OpenConnections() {
+    if (auto* f = Entry<cuerelay::tNoArguments>("OpenConnections")) f();
+}
+
+void CloseConnections() {
+    if (auto* f = Entry<cuerelay::tNoArguments>("CloseConnections")) f();
+}
+
+void WriteCommandFromConsole(const tControlID& ID, int32_t Group, const std::array<uint8_t, 4>& Value,
+                             const std::string& Text, uint8_t Flag) {
+    if (auto* f = Entry<cuerelay::tWriteCommandFromConsole>("WriteCommandFromConsole")) {
+        const auto id = ID.ToBytes();
+        f(id.data(), Group, 0, Value.data(), Cut255(Text).c_str(), Flag);
+    }
+}
+
+void WriteOSCCommandFromConsole(const tControlID& ID, int32_t Group, int32_t Index, const std::string& TypeTags,
+                                std::span<const uint8_t> Arguments) {
+    if (auto* f = Entry<cuerelay::tWriteOSCCommandFromConsole>("WriteOSCCommandFromConsole")) {
+        const auto id = ID.ToBytes();
+        f(id.data(), Group, Index, TypeTags.c_str(), static_cast<int32_t>(TypeTags.size()), Arguments.data(),
+          static_cast<int32_t>(Arguments.size()));
+    }
+}
+
+void WriteOSCCommandFromConsoleToConnection(const tControlID& ID, int32_t Group, int32_t Index,
+                                            const std::string& TypeTags, std::span<const uint8_t> Arguments,
+                                            int32_t Connection) {
+    if (auto* f = Entry<cuerelay::tWriteOSCCommandFromConsoleToConnection>("WriteOSCCommandFromConsoleToConnection")) {
+        const auto id = ID.ToBytes();
+        f(id.data(), Group, Index, TypeTags.c_str(), static_cast<int32_t>(TypeTags.size()), Arguments.data(),
+          static_cast<int32_t>(Arguments.size()), Connection);
+    }
+}
+
+void SendOSCToConnection(int32_t Connection, const std::string& Message) {
+    if (auto* f = Entry<cuerelay::tSendOSCToConnection>("SendOSCToConnection")) f(Connection, Message.c_str());
+}
+
+bool IsZurozuTLSSystemEnabled() {
+    if (auto* f = Entry<cuerelay::tNoArguments>("IsZurozuTLSSystemEnabled")) return f() != 0;
+    return false;
+}
+
+bool IsSSLLibraryLoaded() {
+    if (auto* f = Entry<cuerelay::tNoArguments>("IsSSLLibraryLoaded")) return f() != 0;
+    return false;
+}
+
 [[maybe_unused]] const bool BridgeResetRegistered = RegisterUnitReset("CueRelayCalls", &ResetBridge);
 
 } // namespace zx

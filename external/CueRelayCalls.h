@@ -3,7 +3,9 @@
 // the bridge commands that tie console addresses to OSC, MIDI, HUI and Ross messages. Its
 // presence is checked once (the file exists and its build is 2232 or more); every call here
 // does nothing while it is absent or lacks the entry.
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "foundation/Globals_ControlIDs.h"
@@ -24,6 +26,16 @@ using tStoreBridgeCommand = int32_t(const uint8_t* ID, int32_t Group, int32_t St
                                     int32_t DataType, float Min, float Max, int32_t Flags, int32_t ProtocolType,
                                     const char* Send, const char* Receive);
 using tBridgeCommandEnabled = int32_t(const uint8_t* ID, int32_t Group);
+using tNoArguments = int32_t();
+using tImportBridgeCommands = int32_t(const char* FilePath);
+using tWriteCommandFromConsole = int32_t(const uint8_t* ID, int32_t Group, int32_t Reserved, const uint8_t* Value,
+                                         const char* Text, uint8_t Flag);
+using tWriteOSCCommandFromConsole = int32_t(const uint8_t* ID, int32_t Group, int32_t Index, const char* TypeTags,
+                                            int32_t TypeTagLength, const uint8_t* Arguments, int32_t ArgumentLength);
+using tWriteOSCCommandFromConsoleToConnection =
+    int32_t(const uint8_t* ID, int32_t Group, int32_t Index, const char* TypeTags, int32_t TypeTagLength,
+            const uint8_t* Arguments, int32_t ArgumentLength, int32_t Connection);
+using tSendOSCToConnection = int32_t(int32_t Connection, const char* Message);
 } // namespace cuerelay
 
 // Checks the library once (again after CheckCueRelayPresent); true when it may be used.
@@ -38,5 +50,26 @@ void StoreBridgeCommand(const tControlID& ID, int32_t Group, int32_t StartChanne
                         int32_t DataType, float Min, float Max, int32_t Flags, int32_t ProtocolType,
                         const std::string& Send, const std::string& Receive);
 bool BridgeCommandEnabled(const tControlID& ID, int32_t Group);
+void DisableAllBridgeCommands();
+// True when the library read the command file.
+bool ImportBridgeCommands(const std::string& FilePath);
+void OpenConnections();
+void CloseConnections();
+// A console change to the connections whose command is enabled: the value's 4 bytes and its
+// text.
+void WriteCommandFromConsole(const tControlID& ID, int32_t Group, const std::array<uint8_t, 4>& Value,
+                             const std::string& Text, uint8_t Flag);
+// An OSC message with its type tags and argument block (integers as 4-byte words, texts
+// NUL-terminated and padded to 4 bytes); to every connection, or to the one at Connection in
+// the connection list.
+void WriteOSCCommandFromConsole(const tControlID& ID, int32_t Group, int32_t Index, const std::string& TypeTags,
+                                std::span<const uint8_t> Arguments);
+void WriteOSCCommandFromConsoleToConnection(const tControlID& ID, int32_t Group, int32_t Index,
+                                            const std::string& TypeTags, std::span<const uint8_t> Arguments,
+                                            int32_t Connection);
+void SendOSCToConnection(int32_t Connection, const std::string& Message);
+// False while the library is absent.
+bool IsZurozuTLSSystemEnabled();
+bool IsSSLLibraryLoaded();
 
 } // namespace zx

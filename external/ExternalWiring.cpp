@@ -1,5 +1,6 @@
 #include "external/ExternalWiring.h"
 
+#include "external/ExternalModules.h"
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
@@ -20,6 +21,9 @@ public:
         if (WavesLink().LinkUp) Waves_RecallSnapshot(ListIndex);
     }
     void ClearTransformEngineData() override { zx::ClearTransformEngineData(); }
+    std::unique_ptr<tModule> CreateExternalModule(tChannel& Channel, const tControlID& ID) override {
+        return std::make_unique<tExternalModule>(&Channel, ID);
+    }
 };
 
 tExternalControlCalls& ExternalControlCalls() {

@@ -4,7 +4,12 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRouting.h"
 #include "foundation/EngineServices.h"
+#include "foundation/Group.h"
+#include "foundation/SocketMap.h"
 #include "foundation/LogFile.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/Files.h"
@@ -503,6 +508,24 @@ void WavesLog(const std::string& Line) {
     const std::string cut = Line.substr(0, 255);
     WriteLogLine(cut, "WavesLink");
     if (LinkState().WavesLogging) CallMessageProc(cut);
+}
+
+void UnrouteWavesRack() {
+    tConsole* console = Console();
+    if (!console) return;
+    for (int32_t r = 1; r < RackCount; ++r) {
+        if (Rack(r).Kind != WavesRackKind) continue;
+        const auto unroute = [console](int32_t Type, bool Inputs) {
+            tGroup* g = console->FindGroup(static_cast<uint8_t>(Type));
+            if (!g) return;
+            std::vector<uint16_t> ids;
+            for (const tChannel* ch : *g) ids.push_back(ch->DataRec.ID);
+            for (uint16_t id : ids) UnrouteAllUsing(*console, id, Inputs, !Inputs, false, false);
+        };
+        unroute(r + 28, true);
+        unroute(r + 78, false);
+        return;
+    }
 }
 
 void WavesChannelRenamed(uint16_t /*ChannelID*/) {}

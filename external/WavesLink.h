@@ -28,6 +28,8 @@ inline constexpr uint8_t WavesRackTableSectionID = 238;
 inline constexpr size_t WavesRackTableSize = 5892;
 inline constexpr size_t WavesRackEntrySize = 92;
 inline constexpr int32_t WavesRackEntries = 64;
+// Rack kind of the plug-in card.
+inline constexpr uint8_t WavesRackKind = 28;
 
 struct tWavesRackTable : tSessionPart {
     tWavesRackTable();
@@ -152,6 +154,9 @@ bool IsWavesMirrorID(const std::string& Text);
 bool WavesMirrorModeOn();
 // The debug output, and the message procedure while logging is on.
 void WavesLog(const std::string& Line);
+// Every route that uses a channel of the plug-in card's rack (the first rack of kind 28): its
+// input group's channels as inputs, its output group's as outputs.
+void UnrouteWavesRack();
 // Hooks of channel renames and output connections on the plug-in card: nothing to do.
 void WavesChannelRenamed(uint16_t ChannelID);
 void WavesOutputConnected(int32_t SocketNumber, int32_t Width);

@@ -50,4 +50,9 @@ std::unique_ptr<tModule> tEffectCalls::CreateFXModule(tChannel& /*Channel*/, con
     return nullptr;
 }
 
+std::unique_ptr<tModule> tExternalCalls::CreateExternalModule(tChannel& /*Channel*/, const tControlID& /*ID*/) {
+    NoteUnregisteredCall("External.CreateExternalModule");
+    return nullptr;
+}
+
 } // namespace zx

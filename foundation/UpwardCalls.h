@@ -238,6 +238,10 @@ inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 class tFormCalls {
 public:
     virtual ~tFormCalls() = default;
+    // The open strip forms of the channel (last to first) show or hide their external frames.
+    virtual void ShowExternalFrames(tChannel& /*Channel*/, bool /*Visible*/) {
+        NoteUnregisteredCall("Forms.ShowExternalFrames");
+    }
     // Every player of the session is deleted (a conversion away from Theatre).
     virtual void DeleteAllPlayers(uint16_t /*SubID*/, int32_t /*Value*/, int32_t /*Data*/, bool /*Send*/) {
         NoteUnregisteredCall("Forms.DeleteAllPlayers");
@@ -634,6 +638,11 @@ public:
         NoteUnregisteredCall("Macros.FaderMacroTriggered");
     }
     virtual void MuteMacroTriggered(tListItem& /*Macro*/) { NoteUnregisteredCall("Macros.MuteMacroTriggered"); }
+    // Executes one macro command record (its bytes) and marks the change source (0 macro, 3
+    // external-control protocol, 8 remote-control interface) on the controllers it changes.
+    virtual void ExecuteMacroCommand(std::span<const uint8_t> /*Command*/, int32_t /*Source*/) {
+        NoteUnregisteredCall("Macros.ExecuteMacroCommand");
+    }
     // A channel goes: every macro trigger that names its ID goes with it.
     virtual void DeleteMacroTriggersOfChannel(uint16_t /*ChannelID*/) {
         NoteUnregisteredCall("Macros.DeleteMacroTriggersOfChannel");
@@ -714,6 +723,9 @@ public:
     // cleared, the session identifier zeroed, the word-to-identifier dictionary and the
     // transform rack list emptied.
     virtual void ClearTransformEngineData() { NoteUnregisteredCall("External.ClearTransformEngineData"); }
+    // The external control module of a channel (module types 19 and 20); null while external
+    // control is not registered: the factory then makes a plain module.
+    virtual std::unique_ptr<tModule> CreateExternalModule(tChannel& Channel, const tControlID& ID);
 };
 inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
 

@@ -52,6 +52,12 @@ std::unique_ptr<tModule> MakeFX(tChannel& Channel, const tControlID& ID) {
     return std::make_unique<tModule>(&Channel, ID);
 }
 
+// The external control modules live with external control.
+std::unique_ptr<tModule> MakeExternal(tChannel& Channel, const tControlID& ID) {
+    if (std::unique_ptr<tModule> m = ExternalCalls().CreateExternalModule(Channel, ID)) return m;
+    return std::make_unique<tModule>(&Channel, ID);
+}
+
 using enum tMakerCase;
 
 // The module classes by module type. A row whose class is not built yet makes a plain
@@ -79,8 +85,8 @@ constexpr tModuleMakerRow kMakers[] = {
     {18, AMMRackMaster, "tAMMMasterSocketModule", Make<tAMMMasterSocketModule>},
     {18, AMMRack, "tAMMOutputSocketModule", Make<tAMMOutputSocketModule>},
     {18, Always, "tOutputSocketModule", Make<tOutputSocketModule>},
-    {19, Always, "tExternalModule", Make<tModule>},
-    {20, Always, "tExternalModule", Make<tModule>},
+    {19, Always, "tExternalModule", MakeExternal},
+    {20, Always, "tExternalModule", MakeExternal},
     {21, Always, "tFXModule", MakeFX},   // the effects' module of the program number
     {22, Always, "tTheatreFaderModule", Make<tTheatreFaderModule>},
     {23, Always, "tSoloModule", Make<tSoloModule>},

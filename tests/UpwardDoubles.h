@@ -126,6 +126,8 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
 
 struct tFormCallsDouble : tFormCalls {
     tUpwardOverride<tFormCalls> Registered{this};
+    std::function<void(tChannel&, bool)> OnShowExternalFrames;
+    void ShowExternalFrames(tChannel& Channel, bool Visible) override { Call(OnShowExternalFrames, Channel, Visible); }
     std::function<void(tDrawnControl&, tController&)> OnChangeSocketLabel;
     std::function<void()> OnRefreshRoutings, OnChangedInputResources, OnRefreshChannelSetMembers,
         OnFillOscillatorGroups;
@@ -404,6 +406,10 @@ struct tMacroCallsDouble : tMacroCalls {
     std::function<void(const std::function<uint16_t(uint16_t)>&)> OnRemapMacroTriggers;
     void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& NewID) override {
         Call(OnRemapMacroTriggers, NewID);
+    }
+    std::function<void(std::span<const uint8_t>, int32_t)> OnExecuteMacroCommand;
+    void ExecuteMacroCommand(std::span<const uint8_t> Command, int32_t Source) override {
+        Call(OnExecuteMacroCommand, Command, Source);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "external/ExternalModules.h"
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
@@ -91,6 +92,21 @@ TEST_F(ExternalWired, OwnsItsSectionsAndCommand) {
     const tCommandRec* c = CommandList().Find(560, 1);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Description.str(), "Soft Channel program");
+}
+
+TEST_F(ExternalWired, ChannelsCarryTheExternalModule) {
+    const std::string file = WriteWithExternalSections("modules.ses", 21);
+    ASSERT_EQ(Load(file), 0) << (Messages.empty() ? "" : Messages.back());
+    tChannel* input = Console()->FindChannelID(0x0100);
+    ASSERT_NE(input, nullptr);
+    auto* ext = dynamic_cast<tExternalModule*>(input->FindFirstModule(19));
+    ASSERT_NE(ext, nullptr);
+    ASSERT_NE(ext->ChannelNumberControl, nullptr);
+    ext->ChannelNumberControl->SetFromSurfaceNow(false, 11);
+    EXPECT_EQ(ExternalChannels().ReturnChannelOfExtChannel(11), input);
+    // A load starts the map afresh for its own console.
+    ASSERT_EQ(Load(file), 0);
+    EXPECT_EQ(ExternalChannels().Count(), 0);
 }
 
 TEST_F(ExternalWired, ASessionLoadsAndSavesItsSectionsByteForByte) {

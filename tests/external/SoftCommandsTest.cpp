@@ -310,5 +310,46 @@ TEST(SoftCommandBridge, PresentOnlyFromBuild2232) {
     EXPECT_FALSE(CueRelayPresent());
 }
 
+TEST(CueRelayCalls, EveryEntryWithItsArgumentsOrNothingWithoutTheLibrary) {
+    const tControlID id = ID(1, 2, 11);
+    const uint8_t args[] = {0, 0, 0, 5, 'a', 'b', 0, 0};
+    auto callAll = [&]() {
+        DisableAllBridgeCommands();
+        const bool imported = ImportBridgeCommands("/show/osc.cmd");
+        OpenConnections();
+        CloseConnections();
+        WriteCommandFromConsole(id, 550, {1, 2, 3, 4}, "on", 1);
+        WriteOSCCommandFromConsole(id, 206, 3, ",is", args);
+        WriteOSCCommandFromConsoleToConnection(id, 206, 3, ",is", args, 2);
+        SendOSCToConnection(1, "/resend");
+        const bool tls = IsZurozuTLSSystemEnabled();
+        const bool ssl = IsSSLLibraryLoaded();
+        return std::to_string(imported) + std::to_string(tls) + std::to_string(ssl);
+    };
+    {
+        tStandIns standins;
+        standins.Put("CueRelay", "1.0.0.2232");
+        CheckCueRelayPresent();
+        EXPECT_EQ(callAll(), "111");
+        EXPECT_EQ(standins.Calls("CueRelay"),
+                  "DisableAllBridgeCommands\n"
+                  "ImportBridgeCommands \"/show/osc.cmd\"\n"
+                  "OpenConnections\n"
+                  "CloseConnections\n"
+                  "WriteCommandFromConsole 0b 13 00 02 01 550 0 01020304 \"on\" 1\n"
+                  "WriteOSCCommandFromConsole 0b 13 00 02 01 206 3 \",is\" 3 0000000561620000\n"
+                  "WriteOSCCommandFromConsoleToConnection 0b 13 00 02 01 206 3 \",is\" 3 0000000561620000 2\n"
+                  "SendOSCToConnection 1 \"/resend\"\n"
+                  "IsZurozuTLSSystemEnabled\n"
+                  "IsSSLLibraryLoaded\n");
+        standins.SetResult("CueRelay", 0);
+        EXPECT_EQ(callAll(), "000");
+    }
+    // Absent: the answers are false and nothing is called.
+    CheckCueRelayPresent();
+    ASSERT_FALSE(CueRelayPresent());
+    EXPECT_EQ(callAll(), "000");
+}
+
 } // namespace
 } // namespace zx

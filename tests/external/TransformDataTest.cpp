@@ -2,6 +2,7 @@
 // the list operations the link relies on.
 #include <gtest/gtest.h>
 
+#include "external/FourierRemoteLib.h"
 #include "external/TransformData.h"
 #include "tests/external/ExternalTestSupport.h"
 
@@ -167,6 +168,31 @@ TEST(TransformData, ClearingEmptiesAllFour) {
     EXPECT_EQ(TransformData().PluginMap.Count(), 0u);
     EXPECT_EQ(TransformData().Racks.Count(), 0);
     EXPECT_FALSE(TransformData().FourierShowUuid.IsSet());
+}
+
+} // namespace
+} // namespace zx
+
+namespace zx {
+namespace {
+
+int32_t FakeCreateUuid(int32_t, TUuid* Fresh) {
+    *Fresh = {1, 2};
+    return 0;
+}
+
+TEST(FourierRemoteLib, IdleUntilABindingLoadsItWithAHandle) {
+    tCorvexFourierRemoteLib& lib = CorvexFourierRemoteLib();
+    EXPECT_EQ(lib.Connect, nullptr);
+    EXPECT_EQ(lib.CreateUuid, nullptr);
+    EXPECT_FALSE(lib.Usable(lib.CreateUuid));
+    lib.CreateUuid = &FakeCreateUuid;
+    EXPECT_FALSE(lib.Usable(lib.CreateUuid));
+    lib.Loaded = true;
+    EXPECT_FALSE(lib.Usable(lib.CreateUuid));
+    lib.Handle = 7;
+    EXPECT_TRUE(lib.Usable(lib.CreateUuid));
+    EXPECT_FALSE(lib.Usable(lib.Connect));
 }
 
 } // namespace

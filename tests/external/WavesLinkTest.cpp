@@ -5,7 +5,13 @@
 #include <fstream>
 
 #include "external/WavesLink.h"
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
+#include "foundation/Group.h"
+#include "foundation/SessionState.h"
+#include "foundation/SocketMap.h"
+#include "tests/TestConsole.h"
 #include "platform/MessageProc.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/UpwardDoubles.h"
@@ -227,6 +233,32 @@ TEST(WavesLinkNames, SessionNamesAndMirrorIDs) {
                  {"192.168.1.20", false},
                  {"", false}};
     for (const auto& c : cases) EXPECT_EQ(IsWavesMirrorID(c.Text), c.Accepted) << c.Text;
+}
+
+TEST(WavesRack, UnroutingTakesTheChannelsOfThePluginCardsRack) {
+    ::testsupport::tRecCounts counts;
+    counts.Inputs = {2};
+    Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(counts));
+    std::vector<uint16_t> asked;
+    ::testsupport::tIOCallsDouble io;
+    io.OnClearSourceRoutes = [&](uint16_t id) {
+        asked.push_back(id);
+        return false;
+    };
+    // No rack of the card: nothing.
+    UnrouteWavesRack();
+    EXPECT_TRUE(asked.empty());
+    // The first rack of the card only: its input group (rack + 28) and its output group (rack + 78).
+    Rack(2).Kind = WavesRackKind;
+    Rack(4).Kind = WavesRackKind;
+    std::vector<uint16_t> expected;
+    for (uint8_t type : {30, 80})
+        if (const tGroup* g = Console()->FindGroup(type))
+            for (const tChannel* ch : *g) expected.push_back(ch->DataRec.ID);
+    ASSERT_FALSE(expected.empty());
+    UnrouteWavesRack();
+    EXPECT_EQ(asked, expected);
+    Session().Console.reset();
 }
 
 } // namespace

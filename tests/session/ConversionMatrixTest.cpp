@@ -294,6 +294,9 @@ protected:
         b.ConsoleRec = rec;
         b.AddEverySection();
         const std::string file = b.Write(Folder + "/" + Name);
+        // External control's sections are all in the file.
+        const std::set<int> written = SectionIDs(file);
+        for (int id : {225, 238, 112, 111, 114, 113}) EXPECT_TRUE(written.count(id)) << id;
         ResetSession();
         ResetSnapshotGlobals();
         Session().ConsoleType = 0;
@@ -394,10 +397,11 @@ protected:
                 for (uint16_t id : bank->ChannelIDs)
                     if (id != 0) EXPECT_NE(Console()->FindChannelID(id), nullptr) << bank->Name.str() << " " << id;
 
-        // The sections: those of the source, but the transform.engine identifier only on the
+        // The sections: those of the source, but the transform.engine's four only on the
         // branded-processing models.
         std::set<int> expected = sourceSections;
-        if (!HasVantleProcessing(d.Type)) expected.erase(114);
+        if (!HasVantleProcessing(d.Type))
+            for (int id : {111, 112, 113, 114}) expected.erase(id);
         EXPECT_EQ(SectionIDs(Target), expected) << int(sourceType);
     }
 };

@@ -70,6 +70,10 @@ void FillSections() {
     WavesLink().WavesEnabled = true;
     LoadThroughOwner(238, RawRecord(5892, {1, 2, 3, 4}));
     LoadThroughOwner(114, RawRecord(16, {0x10, 0x32, 0x54, 0x76, 0x98, 0xba, 0xdc, 0xfe, 1, 2, 3, 4, 5, 6, 7, 8}));
+    // The transform.engine's plug-in map (channel 7), snapshot cue and rack.
+    LoadThroughOwner(112, Hex("70 00 04 00 01 00 00 00 02 00 07 00 10 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10"));
+    LoadThroughOwner(111, Hex("6f 00 01 00 00 00 10 00 11 12 13 14 15 16 17 18 19 1a 1b 1c 1d 1e 1f 20"));
+    LoadThroughOwner(113, Hex("71 00 04 00 01 00 00 00 04 00 03 0e 00 00"));
     MIDIDeviceTable()[0].Name = "Desk";
 }
 

@@ -323,7 +323,7 @@ const std::vector<std::string>& CoveredUnits() {
         "UpwardCalls",
         // the outside libraries, their links and the bridge's connections, which no load
         // touches; the external channel map follows the external modules' values
-        "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules",
+        "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules", "FourierRemoteLib",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules",
         // the macro flags of the console settings, which no session section holds

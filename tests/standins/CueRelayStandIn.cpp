@@ -46,4 +46,45 @@ extern "C" int32_t BridgeCommandEnabled(const uint8_t* ID5, int32_t Group) {
     return Note("BridgeCommandEnabled " + ID(ID5) + " " + Num(Group));
 }
 
+extern "C" int32_t DisableAllBridgeCommands() { return Note("DisableAllBridgeCommands"); }
+extern "C" int32_t ImportBridgeCommands(const char* Path) { return Note("ImportBridgeCommands " + Text(Path)); }
+extern "C" int32_t OpenConnections() { return Note("OpenConnections"); }
+extern "C" int32_t CloseConnections() { return Note("CloseConnections"); }
+
+namespace {
+
+std::string Bytes(const uint8_t* b, int32_t n) {
+    std::string s;
+    char t[4];
+    for (int32_t i = 0; i < n; ++i) {
+        std::snprintf(t, sizeof t, "%02x", b[i]);
+        s += t;
+    }
+    return s;
+}
+
+} // namespace
+
+extern "C" int32_t WriteCommandFromConsole(const uint8_t* ID5, int32_t Group, int32_t Reserved, const uint8_t* Value,
+                                           const char* ValueText, uint8_t Flag) {
+    return Note("WriteCommandFromConsole " + ID(ID5) + " " + Num(Group) + " " + Num(Reserved) + " " + Bytes(Value, 4) +
+                " " + Text(ValueText) + " " + Num(Flag));
+}
+extern "C" int32_t WriteOSCCommandFromConsole(const uint8_t* ID5, int32_t Group, int32_t Index, const char* Tags,
+                                              int32_t TagLength, const uint8_t* Args, int32_t ArgLength) {
+    return Note("WriteOSCCommandFromConsole " + ID(ID5) + " " + Num(Group) + " " + Num(Index) + " " + Text(Tags) + " " +
+                Num(TagLength) + " " + Bytes(Args, ArgLength));
+}
+extern "C" int32_t WriteOSCCommandFromConsoleToConnection(const uint8_t* ID5, int32_t Group, int32_t Index,
+                                                          const char* Tags, int32_t TagLength, const uint8_t* Args,
+                                                          int32_t ArgLength, int32_t Connection) {
+    return Note("WriteOSCCommandFromConsoleToConnection " + ID(ID5) + " " + Num(Group) + " " + Num(Index) + " " +
+                Text(Tags) + " " + Num(TagLength) + " " + Bytes(Args, ArgLength) + " " + Num(Connection));
+}
+extern "C" int32_t SendOSCToConnection(int32_t Connection, const char* Message) {
+    return Note("SendOSCToConnection " + Num(Connection) + " " + Text(Message));
+}
+extern "C" int32_t IsZurozuTLSSystemEnabled() { return Note("IsZurozuTLSSystemEnabled"); }
+extern "C" int32_t IsSSLLibraryLoaded() { return Note("IsSSLLibraryLoaded"); }
+
 STANDIN_TEST_ENTRIES
