@@ -6,6 +6,7 @@
 #include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 #include "session/MainUnit.h"
+#include "ui/KeyPad.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -135,6 +136,24 @@ TSessionNotesForm::TSessionNotesForm(TComponent* AOwner) : TTouchForm(AOwner) {
     ClearNotesButton->Anchors = akRight | akBottom;
     ClearNotesButton->OnChange = [this](TObject* S) { ClearNotesButtonChange(S); };
 
+    KeyboardButton = Make<tPXButton32>(this);
+    KeyboardButton->SetName("KeyboardButton");
+    KeyboardButton->SetParent(this);
+    KeyboardButton->SetBounds(1, 220, 50, 30);
+    KeyboardButton->SetLatching(true);
+    KeyboardButton->Anchors = akLeft | akBottom;
+    KeyboardButton->OnChange = [this](TObject* S) { KeyboardButtonChange(S); };
+
+    KeyboardButtonDark = Make<tPXButton32>(this);
+    KeyboardButtonDark->SetName("KeyboardButtonDark");
+    KeyboardButtonDark->SetParent(this);
+    KeyboardButtonDark->SetBounds(1, 220, 50, 30);
+    KeyboardButtonDark->SetVisible(false);
+
+    NotesMemo->OnEnter = [this](TObject* S) { NotesMemoEnter(S); };
+    NotesMemo->OnKeyPress = [this](TObject* S, char& Key) { KeyPadKeyPress(S, Key); };
+    SessionTitleLabel->OnRelease = [this](TObject* S) { SessionTitleLabelRelease(S); };
+
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
 }
 
@@ -144,6 +163,8 @@ void TSessionNotesForm::FormCreate(TObject* Sender) {
         const TPoint at = main->ClientToScreen(TPoint{0, 1});
         SetBounds(at.X, at.Y, Width(), Height());
     }
+    // The keyboard glyph sits in the corner on a type 26 console, at the very left otherwise.
+    if (Session().ConsoleType == 26) KeyboardButton->SetBounds(6, 8, KeyboardButton->Width(), KeyboardButton->Height());
     GetValues();
 }
 
@@ -164,6 +185,7 @@ void TSessionNotesForm::CheckNotesStored() {
 
 void TSessionNotesForm::FormClose(TObject* Sender, TCloseAction& Action) {
     CheckNotesStored();
+    CloseKeyPad();
     TTouchForm::FormClose(Sender, Action);
     if (NotesForm() == this) NotesForm() = nullptr;
 }
@@ -187,6 +209,51 @@ void TSessionNotesForm::SessionTitleLabelChange(TObject*) {
         Session().SessionTitle = title;
         SetSessionModified(true);
     }
+}
+
+void TSessionNotesForm::KeyboardButtonChange(TObject*) {
+    if (KeyboardButton->Value() == 0) {
+        CloseKeyPad();
+        return;
+    }
+    if (KeyPad) return;
+    TCustomEdit* edit = NotesMemo;
+    if (!NotesMemo->Focused() && SessionTitleLabel->Editor) edit = SessionTitleLabel->Editor;
+    KeyPad = ShowKeyPadForm(this, edit);
+    // The keypad forgets itself here when it closes on its own.
+    if (KeyPad) KeyPad->SetVarPointer(&KeyPad);
+}
+
+void TSessionNotesForm::CloseKeyPad() {
+    KeyboardButton->SetValue(0);
+    TKeyPadForm* pad = std::exchange(KeyPad, nullptr);
+    if (!pad) return;
+    pad->SetVarPointer<TKeyPadForm>(nullptr);
+    // It serves no edit from now on, though it is freed only later.
+    pad->EditorExit(pad->Editor());
+    pad->Close();
+}
+
+void TSessionNotesForm::KeyPadKeyPress(TObject*, char& Key) {
+    if (Key != char(VK_ESCAPE) || !KeyPad) return;
+    CloseKeyPad();
+    Key = 0;
+}
+
+void TSessionNotesForm::NotesMemoEnter(TObject*) {
+    if (KeyPad) KeyPad->EditorEnter(NotesMemo);
+}
+
+void TSessionNotesForm::SessionTitleLabelRelease(TObject*) {
+    if (!KeyPad || !SessionTitleLabel->Enabled()) return;
+    if (!SessionTitleLabel->Editor) SessionTitleLabel->Edit();
+    tPXEdit32* editor = SessionTitleLabel->Editor;
+    if (!editor) return;
+    KeyPad->EditorEnter(editor);
+    editor->OnKeyPress = [this](TObject* S, char& Key) {
+        KeyPadKeyPress(S, Key);
+        if (Key != 0) SessionTitleLabel->KeyPress(S, Key);
+    };
 }
 
 void TSessionNotesForm::CloseButtonChange(TObject*) {

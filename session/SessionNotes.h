@@ -11,6 +11,7 @@
 namespace zx {
 
 class tPXStream;
+class TKeyPadForm;
 
 inline constexpr uint16_t SessionNotesCommandSection = 114;
 inline constexpr uint16_t snPanel = 0;
@@ -38,6 +39,9 @@ public:
     tPXLabel32* SessionTitleLabel = nullptr;   // editable
     TMemo* NotesMemo = nullptr;
     tPXButton32* ClearNotesButton = nullptr;   // "CLEAR"
+    tPXButton32* KeyboardButton = nullptr;
+    tPXButton32* KeyboardButtonDark = nullptr; // hidden: the glyph the pressed keyboard button shows
+    TKeyPadForm* KeyPad = nullptr;             // the open on-screen keypad; null when none
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -50,6 +54,15 @@ public:
     void ClearNotesButtonChange(TObject* Sender);
     void SessionTitleLabelChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);
+    // Pressed: the keypad opens for the title being edited, else for the notes; released: it closes.
+    void KeyboardButtonChange(TObject* Sender);
+    void CloseKeyPad();
+    // Escape in the edited control closes an open keypad and goes no further.
+    void KeyPadKeyPress(TObject* Sender, char& Key);
+    // Entering the notes moves an open keypad to them.
+    void NotesMemoEnter(TObject* Sender);
+    // A touched title is edited, with an open keypad moved to its editor.
+    void SessionTitleLabelRelease(TObject* Sender);
 
 private:
     std::string FStoredText;   // the text as last shown or stored
