@@ -1,5 +1,8 @@
 #include "session/SessionNotes.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/PXLists.h"
@@ -32,6 +35,12 @@ TSessionNotesForm*& NotesForm() {
 }
 
 void ResetSessionNotesForm() { NotesForm() = nullptr; }
+
+// The keypad still exists (each one leaves the list when it is freed).
+bool KeyPadExists(const TKeyPadForm* Pad) {
+    const std::vector<TKeyPadForm*>& pads = KeyPadGlobals().KeyPads;
+    return Pad && std::find(pads.begin(), pads.end(), Pad) != pads.end();
+}
 
 } // namespace
 
@@ -157,6 +166,11 @@ TSessionNotesForm::TSessionNotesForm(TComponent* AOwner) : TTouchForm(AOwner) {
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
 }
 
+TSessionNotesForm::~TSessionNotesForm() {
+    // A keypad that outlives the panel must not clear a field of it.
+    if (KeyPadExists(KeyPad)) KeyPad->SetVarPointer<TKeyPadForm>(nullptr);
+}
+
 void TSessionNotesForm::FormCreate(TObject* Sender) {
     TTouchForm::FormCreate(Sender);
     if (TCustomForm* main = MainUnit().MainForm) {
@@ -211,6 +225,30 @@ void TSessionNotesForm::SessionTitleLabelChange(TObject*) {
     }
 }
 
+void TSessionNotesForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
+    TTouchForm::TouchForm(State, X, Y);
+    if (TouchSizing) {
+        NotesMemo->SetFocus();
+        return;
+    }
+    switch (State) {
+        case tsTouch:
+            LastScrollTouchY = Y;
+            FScrolling = NotesMemo->BoundsRect().Contains(TPoint{X, Y});
+            if (!FScrolling) break;
+            NotesMemo->SetFocus();
+            NotesMemo->SetSelStart(NotesMemo->CharAtPoint(TPoint{X - NotesMemo->Left(), Y - NotesMemo->Top()}));
+            break;
+        case tsSlide:
+            // Small movements of the finger do not scroll.
+            if (!FScrolling || std::abs(LastScrollTouchY - Y) < 5) break;
+            NotesMemo->ScrollLines((LastScrollTouchY - Y) / 4);
+            LastScrollTouchY = Y;
+            break;
+        default: FScrolling = false; break;
+    }
+}
+
 void TSessionNotesForm::KeyboardButtonChange(TObject*) {
     if (KeyboardButton->Value() == 0) {
         CloseKeyPad();
@@ -227,7 +265,7 @@ void TSessionNotesForm::KeyboardButtonChange(TObject*) {
 void TSessionNotesForm::CloseKeyPad() {
     KeyboardButton->SetValue(0);
     TKeyPadForm* pad = std::exchange(KeyPad, nullptr);
-    if (!pad) return;
+    if (!KeyPadExists(pad)) return;
     pad->SetVarPointer<TKeyPadForm>(nullptr);
     // It serves no edit from now on, though it is freed only later.
     pad->EditorExit(pad->Editor());

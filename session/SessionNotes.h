@@ -34,6 +34,7 @@ void StoreSessionNotesSection(tPXStream& S);
 class TSessionNotesForm : public TTouchForm {
 public:
     explicit TSessionNotesForm(TComponent* AOwner);
+    ~TSessionNotesForm() override;
 
     tPXLabel32* Label1 = nullptr;              // "session title"
     tPXLabel32* SessionTitleLabel = nullptr;   // editable
@@ -42,11 +43,15 @@ public:
     tPXButton32* KeyboardButton = nullptr;
     tPXButton32* KeyboardButtonDark = nullptr; // hidden: the glyph the pressed keyboard button shows
     TKeyPadForm* KeyPad = nullptr;             // the open on-screen keypad; null when none
+    int32_t LastScrollTouchY = 0;              // where the last touch-down or scroll step was
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void FormDeactivate(TObject* Sender);
     void GetValues() override;
+    // Touches on the notes: a touch puts the caret under it, a slide scrolls the text; while the
+    // panel is resized by touch the notes keep the focus.
+    void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
     // Stores typed notes (command 114/1) when they changed and the console lock allows it;
     // either way the text on screen counts as stored afterwards.
     void CheckNotesStored();
@@ -66,6 +71,7 @@ public:
 
 private:
     std::string FStoredText;   // the text as last shown or stored
+    bool FScrolling = false;   // the touch began on the notes
 };
 
 // Command 114/0: -1 toggles, 2 counts as 0; opens the panel (1) or closes it (0).

@@ -314,6 +314,43 @@ TEST_F(SessionNotesPanel, TheKeyboardButtonOpensTheKeypadForTheNotesOrTheTitle) 
     EXPECT_TRUE(KeyPadGlobals().KeyPads.empty());
 }
 
+TEST_F(SessionNotesPanel, TouchesPutTheCaretAndSlidesScrollTheNotes) {
+    std::string notes;
+    for (int i = 0; i < 60; ++i) notes += "line " + std::to_string(i) + "\r\n";
+    SessionNotesText() = notes;
+    CommandList().Execute(114, 0, 0, 1, false);
+    TSessionNotesForm* form = SessionNotesForm();
+    ASSERT_NE(form, nullptr);
+    form->Show();
+    Application().ProcessMessages();
+    TMemo& memo = *form->NotesMemo;
+    const int32_t x = memo.Left() + 4, y = memo.Top() + 4;
+    // A touch on the first line puts the caret at its start.
+    memo.SetSelStart(20);
+    form->TouchForm(tsTouch, x, y + 100);
+    form->TouchForm(tsRelease, x, y + 100);
+    EXPECT_EQ(form->LastScrollTouchY, y + 100);
+    EXPECT_TRUE(memo.Focused());
+    form->TouchForm(tsTouch, x, y);
+    EXPECT_EQ(memo.SelStart(), 0);
+    // 4 pixels do not scroll; 40 pixels upwards scroll 10 lines towards the end, and back.
+    form->TouchForm(tsSlide, x, y - 4);
+    EXPECT_EQ(memo.TopLine(), 0);
+    EXPECT_EQ(form->LastScrollTouchY, y);
+    form->TouchForm(tsSlide, x, y - 40);
+    EXPECT_EQ(memo.TopLine(), 10);
+    EXPECT_EQ(form->LastScrollTouchY, y - 40);
+    form->TouchForm(tsSlide, x, y - 20);
+    EXPECT_EQ(memo.TopLine(), 5);
+    form->TouchForm(tsRelease, x, y - 20);
+    // A slide that began outside the notes does not scroll them.
+    form->TouchForm(tsTouch, 2, 2);
+    form->TouchForm(tsSlide, 2, 200);
+    EXPECT_EQ(memo.TopLine(), 5);
+    form->TouchForm(tsRelease, 2, 200);
+    CommandList().Execute(114, 0, 0, 0, false);
+}
+
 TEST_F(SessionNotesPanel, OnAType26ConsoleTheKeyboardButtonSitsInTheCorner) {
     Session().ConsoleType = 26;
     CommandList().Execute(114, 0, 0, 1, false);
