@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -344,6 +345,28 @@ void TMemo::ApplyAlignment() {
 void TMemo::SetBorderStyle(TFormBorderStyle Value) {
     FBorderStyle = Value;
     TextEditOf(*this)->setFrameStyle(Value == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
+namespace {
+
+int32_t LineStep(const QTextEdit& E) { return std::max(1, E.fontMetrics().lineSpacing()); }
+
+} // namespace
+
+int32_t TMemo::TopLine() const {
+    const QTextEdit* e = TextEditOf(*this);
+    return e->verticalScrollBar()->value() / LineStep(*e);
+}
+
+void TMemo::ScrollLines(int32_t Count) {
+    QTextEdit* e = TextEditOf(*this);
+    QScrollBar* bar = e->verticalScrollBar();
+    bar->setValue(bar->value() + Count * LineStep(*e));
+}
+
+int32_t TMemo::CharAtPoint(TPoint P) const {
+    const QTextEdit* e = TextEditOf(*this);
+    return e->cursorForPosition(e->viewport()->mapFrom(e, QPoint(P.X, P.Y))).position();
 }
 
 // ==== Rich edit ====

@@ -142,6 +142,12 @@ public:
     void SetAlignment(TAlignment Value);
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle Value);
+    // The first line shown (lines as laid out, wrapped parts counting).
+    int32_t TopLine() const;
+    // Scrolls by whole lines, towards the end for positive counts, stopping at either end.
+    void ScrollLines(int32_t Count);
+    // The character position under a client point.
+    int32_t CharAtPoint(TPoint P) const;
 
 private:
     void ApplyAlignment();

@@ -1,11 +1,15 @@
 #include "session/SessionNotes.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/PXLists.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 #include "session/MainUnit.h"
+#include "ui/KeyPad.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -31,6 +35,12 @@ TSessionNotesForm*& NotesForm() {
 }
 
 void ResetSessionNotesForm() { NotesForm() = nullptr; }
+
+// The keypad still exists (each one leaves the list when it is freed).
+bool KeyPadExists(const TKeyPadForm* Pad) {
+    const std::vector<TKeyPadForm*>& pads = KeyPadGlobals().KeyPads;
+    return Pad && std::find(pads.begin(), pads.end(), Pad) != pads.end();
+}
 
 } // namespace
 
@@ -135,7 +145,30 @@ TSessionNotesForm::TSessionNotesForm(TComponent* AOwner) : TTouchForm(AOwner) {
     ClearNotesButton->Anchors = akRight | akBottom;
     ClearNotesButton->OnChange = [this](TObject* S) { ClearNotesButtonChange(S); };
 
+    KeyboardButton = Make<tPXButton32>(this);
+    KeyboardButton->SetName("KeyboardButton");
+    KeyboardButton->SetParent(this);
+    KeyboardButton->SetBounds(1, 220, 50, 30);
+    KeyboardButton->SetLatching(true);
+    KeyboardButton->Anchors = akLeft | akBottom;
+    KeyboardButton->OnChange = [this](TObject* S) { KeyboardButtonChange(S); };
+
+    KeyboardButtonDark = Make<tPXButton32>(this);
+    KeyboardButtonDark->SetName("KeyboardButtonDark");
+    KeyboardButtonDark->SetParent(this);
+    KeyboardButtonDark->SetBounds(1, 220, 50, 30);
+    KeyboardButtonDark->SetVisible(false);
+
+    NotesMemo->OnEnter = [this](TObject* S) { NotesMemoEnter(S); };
+    NotesMemo->OnKeyPress = [this](TObject* S, char& Key) { KeyPadKeyPress(S, Key); };
+    SessionTitleLabel->OnRelease = [this](TObject* S) { SessionTitleLabelRelease(S); };
+
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
+}
+
+TSessionNotesForm::~TSessionNotesForm() {
+    // A keypad that outlives the panel must not clear a field of it.
+    if (KeyPadExists(KeyPad)) KeyPad->SetVarPointer<TKeyPadForm>(nullptr);
 }
 
 void TSessionNotesForm::FormCreate(TObject* Sender) {
@@ -144,6 +177,8 @@ void TSessionNotesForm::FormCreate(TObject* Sender) {
         const TPoint at = main->ClientToScreen(TPoint{0, 1});
         SetBounds(at.X, at.Y, Width(), Height());
     }
+    // The keyboard glyph sits in the corner on a type 26 console, at the very left otherwise.
+    if (Session().ConsoleType == 26) KeyboardButton->SetBounds(6, 8, KeyboardButton->Width(), KeyboardButton->Height());
     GetValues();
 }
 
@@ -164,6 +199,7 @@ void TSessionNotesForm::CheckNotesStored() {
 
 void TSessionNotesForm::FormClose(TObject* Sender, TCloseAction& Action) {
     CheckNotesStored();
+    CloseKeyPad();
     TTouchForm::FormClose(Sender, Action);
     if (NotesForm() == this) NotesForm() = nullptr;
 }
@@ -187,6 +223,75 @@ void TSessionNotesForm::SessionTitleLabelChange(TObject*) {
         Session().SessionTitle = title;
         SetSessionModified(true);
     }
+}
+
+void TSessionNotesForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
+    TTouchForm::TouchForm(State, X, Y);
+    if (TouchSizing) {
+        NotesMemo->SetFocus();
+        return;
+    }
+    switch (State) {
+        case tsTouch:
+            LastScrollTouchY = Y;
+            FScrolling = NotesMemo->BoundsRect().Contains(TPoint{X, Y});
+            if (!FScrolling) break;
+            NotesMemo->SetFocus();
+            NotesMemo->SetSelStart(NotesMemo->CharAtPoint(TPoint{X - NotesMemo->Left(), Y - NotesMemo->Top()}));
+            break;
+        case tsSlide:
+            // Small movements of the finger do not scroll.
+            if (!FScrolling || std::abs(LastScrollTouchY - Y) < 5) break;
+            NotesMemo->ScrollLines((LastScrollTouchY - Y) / 4);
+            LastScrollTouchY = Y;
+            break;
+        default: FScrolling = false; break;
+    }
+}
+
+void TSessionNotesForm::KeyboardButtonChange(TObject*) {
+    if (KeyboardButton->Value() == 0) {
+        CloseKeyPad();
+        return;
+    }
+    if (KeyPad) return;
+    TCustomEdit* edit = NotesMemo;
+    if (!NotesMemo->Focused() && SessionTitleLabel->Editor) edit = SessionTitleLabel->Editor;
+    KeyPad = ShowKeyPadForm(this, edit);
+    // The keypad forgets itself here when it closes on its own.
+    if (KeyPad) KeyPad->SetVarPointer(&KeyPad);
+}
+
+void TSessionNotesForm::CloseKeyPad() {
+    KeyboardButton->SetValue(0);
+    TKeyPadForm* pad = std::exchange(KeyPad, nullptr);
+    if (!KeyPadExists(pad)) return;
+    pad->SetVarPointer<TKeyPadForm>(nullptr);
+    // It serves no edit from now on, though it is freed only later.
+    pad->EditorExit(pad->Editor());
+    pad->Close();
+}
+
+void TSessionNotesForm::KeyPadKeyPress(TObject*, char& Key) {
+    if (Key != char(VK_ESCAPE) || !KeyPad) return;
+    CloseKeyPad();
+    Key = 0;
+}
+
+void TSessionNotesForm::NotesMemoEnter(TObject*) {
+    if (KeyPad) KeyPad->EditorEnter(NotesMemo);
+}
+
+void TSessionNotesForm::SessionTitleLabelRelease(TObject*) {
+    if (!KeyPad || !SessionTitleLabel->Enabled()) return;
+    if (!SessionTitleLabel->Editor) SessionTitleLabel->Edit();
+    tPXEdit32* editor = SessionTitleLabel->Editor;
+    if (!editor) return;
+    KeyPad->EditorEnter(editor);
+    editor->OnKeyPress = [this](TObject* S, char& Key) {
+        KeyPadKeyPress(S, Key);
+        if (Key != 0) SessionTitleLabel->KeyPress(S, Key);
+    };
 }
 
 void TSessionNotesForm::CloseButtonChange(TObject*) {

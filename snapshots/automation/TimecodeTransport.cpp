@@ -88,6 +88,8 @@ void TimecodeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value
         }
         default: return;
     }
+    // Only an open panel listens; with none, nobody needs telling.
+    if (!TimecodeSettingsChanged().Empty()) TimecodeSettingsChanged().Announce();
     Pass(SubID, Index, Value, ToNetwork);
 }
 
@@ -96,6 +98,11 @@ void TimecodeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value
 tTimecodeGlobals& TimecodeGlobals() {
     static tTimecodeGlobals g;
     return g;
+}
+
+tListenerList<>& TimecodeSettingsChanged() {
+    static tListenerList<> list{"Timecode settings"};
+    return list;
 }
 
 void ResetTimecodeGlobals() { TimecodeGlobals() = tTimecodeGlobals{}; }

@@ -4,6 +4,8 @@
 // applied to the local I/O board; changed through the commands of section 1300.
 #include <cstdint>
 
+#include "foundation/Listeners.h"
+
 namespace zx {
 
 inline constexpr uint16_t TimecodeCommandSection = 1300;
@@ -41,6 +43,9 @@ void ApplyTimecodeControlLines();
 void ApplyTimecodeSettings();
 // At the close of a console session: the machine-control lines off.
 void TimecodeOptionsOff();
+
+// Told after every settings command (items 1..7), so that an open panel shows the settings.
+tListenerList<>& TimecodeSettingsChanged();
 
 // Registers items 1..7 of section 1300 (once).
 void RegisterTimecodeTransportCommands();

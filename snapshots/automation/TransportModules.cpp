@@ -13,6 +13,7 @@
 #include "foundation/UpwardCalls.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
+#include "snapshots/MixEditor.h"
 
 namespace zx {
 
@@ -182,11 +183,13 @@ void tTransportModule::ProcessOutput(tController& Controller) {
                 Looping = false;
                 LoopLocates = {0, 0};
             }
+            LoopChanged(Looping);
             break;
         default:
             if (!IsLocateButton(id)) break;
             if (RecordControl && RecordControl->Touched()) {
-                Controller.SetOutputValueBase(false, true, TransportState().Playing ? 1.0f : 0.0f);
+                // The lamp shows that the transport is not running.
+                Controller.SetOutputValueBase(false, true, TransportState().Playing ? 0.0f : 1.0f);
                 RecordLocate(&Controller, CurrentTimecode());
                 LocateHeld = nullptr;
             } else if (LoopHeldStatus != 0) {
@@ -232,6 +235,7 @@ void tTransportModule::SetLoopMarker(uint8_t ID) {
     if (settingEnd && LoopLocates[0] != 0 && LoopLocates[1] != 0 &&
         LocateTime(LoopLocates[1]) < LocateTime(LoopLocates[0]))
         std::swap(LoopLocates[0], LoopLocates[1]);
+    if (Looping) LoopChanged(true);
 }
 
 void tTransportModule::FireLocate(tController* Controller) {

@@ -7,6 +7,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/SharedState.h"
 #include "platform/Exceptions.h"
+#include "platform/Input.h"
 #include "session/SessionNotes.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
@@ -16,6 +17,7 @@
 #include "tests/TestHex.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "ui/KeyPad.h"
 
 using namespace zx;
 using namespace zx::mainunittest;
@@ -266,6 +268,95 @@ TEST_F(SessionNotesPanel, ClearEmptiesAndStoresTheNotesAtOnce) {
     form->ClearNotesButtonChange(form->ClearNotesButton);
     EXPECT_EQ(SessionNotesText(), "");
     EXPECT_EQ(Shown(*form), "");
+    CommandList().Execute(114, 0, 0, 0, false);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SessionNotesPanel, TheKeyboardButtonOpensTheKeypadForTheNotesOrTheTitle) {
+    CommandList().Execute(114, 0, 0, 1, false);
+    TSessionNotesForm* form = SessionNotesForm();
+    ASSERT_NE(form, nullptr);
+    form->Show();
+    EXPECT_EQ(form->KeyboardButton->Left(), 1);
+    auto press = [](tPXLabel32& B) {
+        SimulateMouse(B, TMouseAction::Down, mbLeft, B.Width() / 2, B.Height() / 2);
+        SimulateMouse(B, TMouseAction::Up, mbLeft, B.Width() / 2, B.Height() / 2);
+    };
+    // Pressed: a keypad for the notes; pressed again: it closes.
+    press(*form->KeyboardButton);
+    ASSERT_NE(form->KeyPad, nullptr);
+    EXPECT_EQ(KeyPadForEdit(form->NotesMemo), form->KeyPad);
+    press(*form->KeyboardButton);
+    EXPECT_EQ(form->KeyPad, nullptr);
+    EXPECT_EQ(KeyPadForEdit(form->NotesMemo), nullptr);
+
+    // Escape in the notes closes the keypad and types nothing.
+    press(*form->KeyboardButton);
+    ASSERT_NE(form->KeyPad, nullptr);
+    const std::string before = form->NotesMemo->Text();
+    SimulateKey(*form->NotesMemo, VK_ESCAPE, char(VK_ESCAPE));
+    EXPECT_EQ(form->KeyPad, nullptr);
+    EXPECT_EQ(form->KeyboardButton->Value(), 0);
+    EXPECT_EQ(form->NotesMemo->Text(), before);
+
+    // With the keypad open, a touched title is edited and the keypad serves its editor.
+    press(*form->KeyboardButton);
+    ASSERT_NE(form->KeyPad, nullptr);
+    press(*form->SessionTitleLabel);
+    ASSERT_NE(form->SessionTitleLabel->Editor, nullptr);
+    EXPECT_EQ(KeyPadForEdit(form->SessionTitleLabel->Editor), form->KeyPad);
+    // Closing the panel closes its keypad.
+    CommandList().Execute(114, 0, 0, 0, false);
+    Application().ProcessMessages();
+    EXPECT_TRUE(KeyPadGlobals().KeyPads.empty());
+}
+
+TEST_F(SessionNotesPanel, TouchesPutTheCaretAndSlidesScrollTheNotes) {
+    std::string notes;
+    for (int i = 0; i < 60; ++i) notes += "line " + std::to_string(i) + "\r\n";
+    SessionNotesText() = notes;
+    CommandList().Execute(114, 0, 0, 1, false);
+    TSessionNotesForm* form = SessionNotesForm();
+    ASSERT_NE(form, nullptr);
+    form->Show();
+    Application().ProcessMessages();
+    TMemo& memo = *form->NotesMemo;
+    const int32_t x = memo.Left() + 4, y = memo.Top() + 4;
+    // A touch on the first line puts the caret at its start.
+    memo.SetSelStart(20);
+    form->TouchForm(tsTouch, x, y + 100);
+    form->TouchForm(tsRelease, x, y + 100);
+    EXPECT_EQ(form->LastScrollTouchY, y + 100);
+    EXPECT_TRUE(memo.Focused());
+    form->TouchForm(tsTouch, x, y);
+    EXPECT_EQ(memo.SelStart(), 0);
+    // 4 pixels do not scroll; 40 pixels upwards scroll 10 lines towards the end, and back.
+    form->TouchForm(tsSlide, x, y - 4);
+    EXPECT_EQ(memo.TopLine(), 0);
+    EXPECT_EQ(form->LastScrollTouchY, y);
+    form->TouchForm(tsSlide, x, y - 40);
+    EXPECT_EQ(memo.TopLine(), 10);
+    EXPECT_EQ(form->LastScrollTouchY, y - 40);
+    form->TouchForm(tsSlide, x, y - 20);
+    EXPECT_EQ(memo.TopLine(), 5);
+    form->TouchForm(tsRelease, x, y - 20);
+    // A slide that began outside the notes does not scroll them.
+    form->TouchForm(tsTouch, 2, 2);
+    form->TouchForm(tsSlide, 2, 200);
+    EXPECT_EQ(memo.TopLine(), 5);
+    form->TouchForm(tsRelease, 2, 200);
+    CommandList().Execute(114, 0, 0, 0, false);
+}
+
+TEST_F(SessionNotesPanel, OnAType26ConsoleTheKeyboardButtonSitsInTheCorner) {
+    Session().ConsoleType = 26;
+    CommandList().Execute(114, 0, 0, 1, false);
+    ASSERT_NE(SessionNotesForm(), nullptr);
+    EXPECT_EQ(SessionNotesForm()->KeyboardButton->Left(), 6);
+    EXPECT_EQ(SessionNotesForm()->KeyboardButton->Top(), 8);
     CommandList().Execute(114, 0, 0, 0, false);
 }
 

@@ -34,6 +34,7 @@
 #include "session/ChannelGrid.h"
 #include "session/MainUnit.h"
 #include "session/SessionNotes.h"
+#include "session/TimecodeTransportForm.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/Setlists.h"
@@ -193,6 +194,8 @@ std::string ProgramStateDump() {
     Unit(d, "TimecodeGlobals", TimecodeGlobals());
     d.Name("SessionNotesForm");
     d.Address(SessionNotesForm());
+    d.Name("TimecodeTransportForm");
+    d.Address(TimecodeTransportForm());
     d.Name("TransportModule");
     if (const tTransportModule* t = FindTransportModule()) {
         d.Address(t);
@@ -325,7 +328,7 @@ const std::vector<std::string>& CoveredUnits() {
         // touches; the external channel map follows the external modules' values
         "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules", "FourierRemoteLib",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
-        "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules",
+        "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",
         // platform hooks, the program folder and the application's main form, which no load

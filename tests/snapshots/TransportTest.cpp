@@ -10,6 +10,7 @@
 #include "modules/ModuleFactory.h"
 #include "platform/Exceptions.h"
 #include "platform/MainThread.h"
+#include "snapshots/MixEditor.h"
 #include "snapshots/automation/Locates.h"
 #include "snapshots/automation/TimecodeTransport.h"
 #include "snapshots/automation/TransportModules.h"
@@ -87,10 +88,16 @@ TEST_F(TransportTest, ALocateButtonPressedWhileRecordIsHeldStoresTheTime) {
     EXPECT_EQ(T->LastRecordedLocate, &C(12));
     EXPECT_EQ(Drained(), std::vector<std::string>{"post 1303 12 500"});
     EXPECT_TRUE(Board.Transport.empty());
-    // Another button recorded puts the first one's lamp out.
-    C(12).SetOutputValueBase(false, true, 1);
+    // Stopped, the recorded button lights; another button recorded puts the first one's lamp out.
+    EXPECT_EQ(C(12).OutputValue, 1);
     T->ProcessOutput(C(13));
     EXPECT_EQ(C(12).OutputValue, 0);
+    EXPECT_EQ(C(13).OutputValue, 1);
+    // While running the recorded button's lamp stays dark.
+    T->Check_Running(true);
+    T->ProcessOutput(C(14));
+    EXPECT_EQ(C(14).OutputValue, 0);
+    EXPECT_EQ(T->LocateTime(14), 500);
 }
 
 TEST_F(TransportTest, ALocateCompletesInTheSameFrameWhateverTheQuarterFrame) {
@@ -125,14 +132,17 @@ TEST_F(TransportTest, LocateLampsLightWithinTenFramesOfTheirTime) {
 TEST_F(TransportTest, LoopPointsAreChosenAroundTheCurrentTime) {
     const int32_t times[] = {0, 300, 600, 600, 900, 0, 0};
     for (uint8_t id = 10; id <= 16; ++id) T->LocateTime(id) = times[id - 10];
+    MixEditor().Open = true;   // the automation editor shows the loop
     Now(450);
     C(tcLoop).OutputValue = 1;
     T->ProcessOutput(C(tcLoop));
     EXPECT_TRUE(T->Looping);
+    EXPECT_TRUE(MixEditor().LoopButton);
     EXPECT_EQ(T->LoopLocates, (std::array<uint8_t, 2>{11, 12}));   // 600 twice: the lower ID
     C(tcLoop).OutputValue = 0;
     T->ProcessOutput(C(tcLoop));
     EXPECT_FALSE(T->Looping);
+    EXPECT_FALSE(MixEditor().LoopButton);
     EXPECT_EQ(T->LoopLocates, (std::array<uint8_t, 2>{0, 0}));
     // Nothing after the current time: no loop, and its lamp goes out.
     Now(1000);
@@ -151,6 +161,13 @@ TEST_F(TransportTest, LoopPointsSetByHandInTheWrongOrderAreSwapped) {
     EXPECT_EQ(T->LoopLocates, (std::array<uint8_t, 2>{12, 11}));
     EXPECT_EQ(T->LoopHeldStatus, 1);
     EXPECT_TRUE(Board.Transport.empty());
+    // While looping, a marker set by hand redraws the automation editor's timeline.
+    MixEditor().Open = true;
+    T->Looping = true;
+    const int32_t repaints = MixEditor().TimelineRepaints;
+    T->ProcessOutput(C(13));
+    EXPECT_EQ(T->LoopLocates[0], 13);
+    EXPECT_EQ(MixEditor().TimelineRepaints, repaints + 1);
 }
 
 TEST_F(TransportTest, CrossingTheLoopEndLocatesToItsStartAndPlays) {
