@@ -368,18 +368,31 @@ protected:
                 std::string at = key;
                 if (key == "22/0/33" && d.Extension != 2) continue;
                 const bool theatreFader = k.ChannelType <= 7 || k.ChannelType == 16;
-                // Open: the buss sends of channel type 12 of a session saved as broadcast from
-                // another extension can come back with other values; left out until mended.
-                if (k.ChannelType == 12 && !sourceBroadcast && d.Extension == 3 &&
-                    (key.starts_with("3/") || key.starts_with("6/")))
-                    continue;
                 if (key == "12/0/33" && d.Extension == 2 && theatreFader) {
                     if (sourceTheatre) continue;
                     at = "22/0/33";
                 }
+                // Made broadcast, the outputs' talk levels are the ones that keep the talkback
+                // input's sends to them (as talk level less talk dim, to a few bits).
+                const bool madeBroadcast = !sourceBroadcast && d.Extension == 3;
+                if (key == "12/0/30" && madeBroadcast && (k.ChannelType == 6 || k.ChannelType == 7 || k.ChannelType == 16))
+                    continue;
+                const bool talkbackSend =
+                    madeBroadcast && k.ChannelType == 12 && (key.starts_with("3/") || key.starts_with("6/"));
+                // Leaving theatre, the faders take the theatre faders' levels.
+                float expected = value;
+                if (key == "12/0/33" && sourceTheatre && d.Extension != 2 && theatreFader) {
+                    const auto t = k.Values.find("22/0/33");
+                    if (t != k.Values.end()) expected = t->second;
+                }
                 const auto v = it->second.Values.find(at);
-                if (v == it->second.Values.end()) ADD_FAILURE() << at << " lost";
-                else EXPECT_EQ(v->second, value) << at;
+                if (v == it->second.Values.end()) {
+                    ADD_FAILURE() << at << " lost";
+                } else if (talkbackSend) {
+                    EXPECT_NEAR(v->second, expected, 1e-4) << at;
+                } else {
+                    EXPECT_EQ(v->second, expected) << at;
+                }
             }
             EXPECT_EQ(it->second.Routes, k.Routes);
         }
