@@ -8,7 +8,8 @@
 // chains instead: each saved session, loaded back for the checks, is the source of the next
 // pair, so every button's session is also a source. Each chain starts from a session of the
 // test builder, one per model, with custom channel names, changed processing values, sends, a
-// key route, snapshots, a macro and non-default content in the other sections.
+// key route, snapshots, a setlist, a channel preset, a macro and non-default content in the
+// other sections.
 #include <bit>
 #include <map>
 #include <set>
@@ -24,6 +25,9 @@
 #include "foundation/Module.h"
 #include "macros/MacroData.h"
 #include "session/MainUnit_Convert.h"
+#include "snapshots/Presets.h"
+#include "snapshots/Setlists.h"
+#include "snapshots/SnapshotData.h"
 #include "platform/Streams.h"
 #include "tests/session/MainUnitTestSupport.h"
 
@@ -162,6 +166,7 @@ struct tKept {
     uint8_t StereoMode = 0;
     std::map<std::string, float> Values;   // "module/band/parameter"
     std::map<std::string, std::string> Routes;
+    std::string Preset;   // the channel's preset by name
 };
 
 // The channels with custom names (all but the grid's marked ones when a grid is given).
@@ -175,6 +180,7 @@ std::map<std::string, tKept> KeptChannels(const tConsole& C, const TChannelGridF
             tKept& k = out[Title(*ch)];
             k.ChannelType = g->ID;
             k.StereoMode = ch->DataRec.StereoMode;
+            if (const auto* p = dynamic_cast<const tPreset*>(ch->DataRec.Preset.Item)) k.Preset = p->Name.str();
             for (const tModule* m : *ch)
                 for (const tController* c : *m) {
                     const std::string key = std::to_string(c->ID.Module) + "/" + BandName(C, *c) + "/" +
@@ -219,6 +225,61 @@ std::vector<std::string> MisnamedSnapshotChannels(const tConsole& C) {
             const tChannel* ch = C.FindChannelID(cs->ChannelID);
             if (CustomName(name) && ch && Title(*ch) != name)
                 out.push_back(s->Name.str() + ": " + name + " names " + Title(*ch));
+        }
+    return out;
+}
+
+// The EQ values every snapshot holds for the custom-named channels, by snapshot and channel
+// name.
+std::map<std::string, float> SnapshotEQValues(const std::map<std::string, tKept>& Kept) {
+    std::map<std::string, float> out;
+    for (const tConsoleSnapshot* s : SnapshotList())
+        for (const tChannelSnapshot* cs : *s) {
+            const std::string name = cs->ChannelTitle.str();
+            if (!Kept.contains(name)) continue;
+            for (const tModuleSnapshot* m : *cs)
+                if (m->TypeID == mtEQ)
+                    for (const tControllerSnapshot& c : m->Data)
+                        out[s->Name.str() + "/" + name + "/" + std::to_string(c.BandID) + "/" +
+                            std::to_string(c.ParameterID)] = c.Value;
+        }
+    return out;
+}
+
+// The setlists with their entries by snapshot name.
+std::vector<std::string> Setlists() {
+    std::vector<std::string> out;
+    for (const tSetlistRec* r : SnapshotSetList()) {
+        std::string line = r->Name.str() + ":";
+        for (const tSetlistEntryRec* e : *r->snapshotIndexList)
+            line += " " + (e->snapshotData ? e->snapshotData->Name.str() : "none");
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The presets by name and channel type.
+std::vector<std::string> Presets() {
+    std::vector<std::string> out;
+    for (const tPreset* p : PresetsList()) out.push_back(p->Name.str() + " " + std::to_string(p->GetChannelType()));
+    return out;
+}
+
+// The bank strips by the names of the custom-named channels they hold (others and deleted
+// ones blank); banks without such a strip are left out.
+std::vector<std::string> BankStrips(const tConsole& C, const TChannelGridForm* Grid) {
+    std::vector<std::string> out;
+    if (const tChannelBanks* banks = ChannelBanks())
+        for (const tChannelBankRec* bank : *banks) {
+            std::string line = bank->Name.str() + ":";
+            bool any = false;
+            for (uint16_t id : bank->ChannelIDs) {
+                const tChannel* ch = id != 0 ? C.FindChannelID(id) : nullptr;
+                const bool kept = ch && CustomName(Title(*ch)) && !(Grid && Grid->DeletingChannel(ch));
+                line += " " + (kept ? Title(*ch) : std::string("-"));
+                any = any || kept;
+            }
+            if (any) out.push_back(line);
         }
     return out;
 }
@@ -287,6 +348,13 @@ protected:
             s->Name = "cue " + std::to_string(n);
             SnapshotList().Add(std::move(s));
         }
+        // A setlist of the two cues in reverse order.
+        tSetlistRec* act = SnapshotSetList().CreateItem(-1);
+        act->Name = "act 1";
+        act->snapshotIndexList->AppendEntry(1, SnapshotList().Items(1));
+        act->snapshotIndexList->AppendEntry(0, SnapshotList().Items(0));
+        // Input 1's processing as its preset.
+        if (tChannel* in1 = c.FindChannelID(0x0100)) PresetsList().CreatePreset(*in1, "mx", false, false)->Name = "mx preset";
         sessiontest::FillSections();
 
         sessiontest::tSessionBuilder b;
@@ -323,6 +391,12 @@ protected:
         const std::map<std::string, tKept> kept = KeptChannels(*Console(), grid);
         const std::vector<std::string> triggers = MacroTriggers(*Console());
         const std::vector<std::string> snapshots = SnapshotNames();
+        const std::map<std::string, float> snapshotEQ = SnapshotEQValues(kept);
+        const std::vector<std::string> setlists = Setlists();
+        const std::vector<std::string> presets = Presets();
+        // Banks are rebuilt for other hardware, else kept with the deleted channels' strips cleared.
+        const bool banksKept = d.Type == sourceType || SameHardware(sourceType, d.Type);
+        const std::vector<std::string> banks = BankStrips(*Console(), grid);
 
         f.SaveSession(Target);
         ASSERT_TRUE(Messages.empty()) << Messages.front();
@@ -395,11 +469,16 @@ protected:
                 }
             }
             EXPECT_EQ(it->second.Routes, k.Routes);
+            EXPECT_EQ(it->second.Preset, k.Preset);
         }
         EXPECT_EQ(now.size(), kept.size());
         EXPECT_EQ(MacroTriggers(*Console()), triggers);
         EXPECT_EQ(SnapshotNames(), snapshots);
         EXPECT_EQ(MisnamedSnapshotChannels(*Console()), std::vector<std::string>{});
+        EXPECT_EQ(SnapshotEQValues(kept), snapshotEQ);
+        EXPECT_EQ(Setlists(), setlists);
+        EXPECT_EQ(Presets(), presets);
+        if (banksKept) EXPECT_EQ(BankStrips(*Console(), nullptr), banks);
 
         // Every bank strip names a channel of the console.
         if (const tChannelBanks* banks = ChannelBanks())
