@@ -28,6 +28,7 @@
 #include "snapshots/Presets.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/automation/Locates.h"
 #include "platform/Streams.h"
 #include "tests/session/MainUnitTestSupport.h"
 
@@ -292,6 +293,22 @@ std::set<int> SectionIDs(const std::string& File) {
     return ids;
 }
 
+// A file's sections by ID.
+std::map<int, std::vector<uint8_t>> SectionBytes(const std::string& File) {
+    const std::vector<uint8_t> b = sessiontest::ReadBytes(File);
+    std::map<int, std::vector<uint8_t>> out;
+    auto address = [&b](size_t i) {
+        uint32_t a = 0;
+        for (size_t k = 0; k < 4; ++k) a |= uint32_t(b[256 + 4 * i + k]) << (8 * k);
+        return size_t(a);
+    };
+    for (size_t i = 1; i < 39 && 416 + i < b.size() && b[416 + i] != 0; ++i) {
+        const size_t from = address(i), to = address(i + 1);
+        if (from <= to && to <= b.size()) out[b[416 + i]].assign(b.begin() + std::ptrdiff_t(from), b.begin() + std::ptrdiff_t(to));
+    }
+    return out;
+}
+
 // ---- The test ----
 
 class ConversionMatrix : public MainFormFixture {
@@ -355,6 +372,7 @@ protected:
         act->snapshotIndexList->AppendEntry(0, SnapshotList().Items(0));
         // Input 1's processing as its preset.
         if (tChannel* in1 = c.FindChannelID(0x0100)) PresetsList().CreatePreset(*in1, "mx", false, false)->Name = "mx preset";
+        LocatesList().CreateLocatePoint(90000, 10);
         sessiontest::FillSections();
 
         sessiontest::tSessionBuilder b;
@@ -377,6 +395,7 @@ protected:
         const bool sourceBroadcast = ConsoleMapGlobals().BroadcastFlag;
         SCOPED_TRACE("from " + SourceConsoleText(sourceType, sourceRec.ExtensionsUsed, sourceRec.BussingMode));
         const std::set<int> sourceSections = SectionIDs(Session().SessionFileName);
+        const std::map<int, std::vector<uint8_t>> sourceBytes = SectionBytes(Session().SessionFileName);
         Click(*static_cast<tPXButton32*>(f.FindComponent(d.Name)));
         Click(V.At96 ? *f.SR96Button : *f.SR48Button);
         if (V.BusMode == 4) f.BusModeButtonChange(f.BusMode4Button);
@@ -491,6 +510,16 @@ protected:
         std::set<int> expected = sourceSections;
         if (!HasVantleProcessing(d.Type)) expected.erase(114);
         EXPECT_EQ(SectionIDs(Target), expected) << int(sourceType);
+        // The sections that no step of the conversion rewrites come out byte for byte: all but
+        // the rack table, console, snapshots, session snapshot, layout, banks, surface bank
+        // settings (layer names), console settings (sync sources), macros (triggers, colours)
+        // and encoders (default assignment).
+        const std::set<int> rewritten = {246, 201, 210, 211, 243, 212, 228, 227, 248, 253};
+        const std::map<int, std::vector<uint8_t>> targetBytes = SectionBytes(Target);
+        for (const auto& [id, bytes] : sourceBytes) {
+            const auto t = targetBytes.find(id);
+            if (!rewritten.contains(id) && t != targetBytes.end()) EXPECT_TRUE(t->second == bytes) << "section " << id;
+        }
     }
 };
 
