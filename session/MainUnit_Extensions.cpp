@@ -2,8 +2,8 @@
 // sections, LCD colours and floating meters.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
