@@ -241,6 +241,13 @@ void ConvertInsertSends();
 void AddBussToBussMatrixes();
 // A theatre fader module on every channel that can have one (theatre destinations).
 void CreateTheatreFaderModules();
+// On a broadcast console the talkback input's sends to the groups and matrix outputs follow
+// the outputs' talk level less their talk dim: a session made broadcast gives each output the
+// talk level that keeps its send where it was.
+void KeepTalkbackSendLevels();
+// A theatre session's levels are on its theatre faders: a session leaving theatre puts them
+// on the channel faders before the theatre faders go.
+void KeepTheatreFaderLevels();
 // The number of surface fader sections of the destination.
 void SetSurfaceSectionCount();
 // Bank and macro LCD colours between the two colour palettes (the macros through their

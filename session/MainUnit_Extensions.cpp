@@ -1,7 +1,9 @@
 // The conversion steps for insert sends, the broadcast and theatre extensions, the surface
 // sections, LCD colours and floating meters.
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -143,6 +145,74 @@ void CreateTheatreFaderModules() {
             const auto* fader = dynamic_cast<const tFaderModule*>(ch->FindModule(mtFader, 0));
             if (theatre && theatre->FaderControl && fader && fader->FaderControl)
                 theatre->FaderControl->SetOutputValue(true, false, fader->FaderControl->OutputValue);
+        }
+    }
+}
+
+namespace {
+
+// The talkback input's send level to an output channel (a buss leg sends through its buss),
+// as the broadcast fader module finds it; null where the output takes no talkback.
+tController* TalkbackSendLevel(const tChannel& Talkback, const tChannel& Output) {
+    const uint16_t id = Output.DataRec.ID >> 8 == ctBusses ? Output.DataRec.BussID : Output.DataRec.ID;
+    const uint8_t kind = static_cast<uint8_t>(id >> 8), n = static_cast<uint8_t>(id & 0xFF);
+    if (kind == ctGroupOutputs) {
+        const tModule* send = Talkback.FindFirstModule(mtGroupSend);
+        return send ? send->FindController(n, 36) : nullptr;
+    }
+    if (kind == ctMatrixOutputs && ConsoleMapGlobals().ConsoleRec.nMatrixInputs < 32)
+        if (const tModule* send = Talkback.FindModule(mtMatrixSend, n))
+            for (tController* c : *send)
+                if (c->Lib && c->Lib->Name.view() == "send level") return c;
+    return nullptr;
+}
+
+// The talk level whose difference with the dim is the send level, to the last bit where the
+// talk level's range allows.
+float TalkLevelFor(const tController& Level, float Send, float Dim) {
+    float lo = -150.0f, hi = 10.0f;
+    if (Level.Lib && Level.Lib->ResponseLUT) {
+        lo = std::min((*Level.Lib->ResponseLUT)[0], (*Level.Lib->ResponseLUT)[255]);
+        hi = std::max((*Level.Lib->ResponseLUT)[0], (*Level.Lib->ResponseLUT)[255]);
+    }
+    float v = std::clamp(Send + Dim, lo, hi);
+    for (int i = 0; i < 4 && v - Dim != Send; ++i) {
+        const float next = std::nextafter(v, v - Dim < Send ? hi : lo);
+        if (next < lo || next > hi) break;
+        v = next;
+    }
+    return v;
+}
+
+} // namespace
+
+void KeepTalkbackSendLevels() {
+    tConsole* console = Console();
+    const tGroup* tb = console ? console->FindGroup(ctTalkbackInput) : nullptr;
+    const tChannel* talkback = tb && tb->Count() > 0 ? tb->Items(0) : nullptr;
+    if (!talkback) return;
+    for (tGroup* g : *console) {
+        if (g->ID != ctGroupOutputs && g->ID != ctBusses && g->ID != ctMatrixOutputs) continue;
+        for (tChannel* ch : *g) {
+            auto* fader = dynamic_cast<tFaderModule*>(ch->FaderModule);
+            const tController* send = TalkbackSendLevel(*talkback, *ch);
+            if (!fader || !fader->TalkLevelControl || !send) continue;
+            const float dim = fader->TalkDimControl ? fader->TalkDimControl->OutputValue : 0.0f;
+            fader->TalkLevelControl->SetOutputValue(true, false, TalkLevelFor(*fader->TalkLevelControl, send->OutputValue, dim));
+        }
+    }
+}
+
+void KeepTheatreFaderLevels() {
+    tConsole* console = Console();
+    if (!console) return;
+    for (tGroup* g : *console) {
+        if (!((g->ID >= 1 && g->ID <= 7) || g->ID == 16)) continue;
+        for (tChannel* ch : *g) {
+            const auto* theatre = dynamic_cast<const tTheatreFaderModule*>(ch->FindFirstModule(mtTheatreFader));
+            const auto* fader = dynamic_cast<const tFaderModule*>(ch->FindModule(mtFader, 0));
+            if (theatre && theatre->FaderControl && fader && fader->FaderControl)
+                fader->FaderControl->SetOutputValue(true, false, theatre->FaderControl->OutputValue);
         }
     }
 }

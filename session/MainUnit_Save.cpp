@@ -224,13 +224,17 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
     ConvertSyncSources();
     Progress.Position(50);
 
-    if (!cg.BroadcastFlag && mu.DestExtension == 3) AddBussToBussMatrixes();
+    if (!cg.BroadcastFlag && mu.DestExtension == 3) {
+        AddBussToBussMatrixes();
+        KeepTalkbackSendLevels();
+    }
     if (!cg.TheatreFlag && mu.DestExtension == 2) {
         cg.TheatreFlag = true;
         CreateTheatreFaderModules();
         SnapshotList().ConvertToTheatreFaderModules();
     } else if (cg.TheatreFlag && mu.DestExtension != 2) {
         deleteMask = TheatreFaderModuleTypes;
+        KeepTheatreFaderLevels();
         if (RefListExists(tRefList::Players)) FormCalls().DeleteAllPlayers(10, 0, 0, false);
         cg.TheatreFlag = false;
     }

@@ -8,7 +8,8 @@
 // chains instead: each saved session, loaded back for the checks, is the source of the next
 // pair, so every button's session is also a source. Each chain starts from a session of the
 // test builder, one per model, with custom channel names, changed processing values, sends, a
-// key route, snapshots, a macro and non-default content in the other sections.
+// key route, snapshots, a setlist, a channel preset, a macro and non-default content in the
+// other sections.
 #include <bit>
 #include <map>
 #include <set>
@@ -24,6 +25,10 @@
 #include "foundation/Module.h"
 #include "macros/MacroData.h"
 #include "session/MainUnit_Convert.h"
+#include "snapshots/Presets.h"
+#include "snapshots/Setlists.h"
+#include "snapshots/SnapshotData.h"
+#include "snapshots/automation/Locates.h"
 #include "platform/Streams.h"
 #include "tests/session/MainUnitTestSupport.h"
 
@@ -162,6 +167,7 @@ struct tKept {
     uint8_t StereoMode = 0;
     std::map<std::string, float> Values;   // "module/band/parameter"
     std::map<std::string, std::string> Routes;
+    std::string Preset;   // the channel's preset by name
 };
 
 // The channels with custom names (all but the grid's marked ones when a grid is given).
@@ -175,6 +181,7 @@ std::map<std::string, tKept> KeptChannels(const tConsole& C, const TChannelGridF
             tKept& k = out[Title(*ch)];
             k.ChannelType = g->ID;
             k.StereoMode = ch->DataRec.StereoMode;
+            if (const auto* p = dynamic_cast<const tPreset*>(ch->DataRec.Preset.Item)) k.Preset = p->Name.str();
             for (const tModule* m : *ch)
                 for (const tController* c : *m) {
                     const std::string key = std::to_string(c->ID.Module) + "/" + BandName(C, *c) + "/" +
@@ -223,12 +230,83 @@ std::vector<std::string> MisnamedSnapshotChannels(const tConsole& C) {
     return out;
 }
 
+// The EQ values every snapshot holds for the custom-named channels, by snapshot and channel
+// name.
+std::map<std::string, float> SnapshotEQValues(const std::map<std::string, tKept>& Kept) {
+    std::map<std::string, float> out;
+    for (const tConsoleSnapshot* s : SnapshotList())
+        for (const tChannelSnapshot* cs : *s) {
+            const std::string name = cs->ChannelTitle.str();
+            if (!Kept.contains(name)) continue;
+            for (const tModuleSnapshot* m : *cs)
+                if (m->TypeID == mtEQ)
+                    for (const tControllerSnapshot& c : m->Data)
+                        out[s->Name.str() + "/" + name + "/" + std::to_string(c.BandID) + "/" +
+                            std::to_string(c.ParameterID)] = c.Value;
+        }
+    return out;
+}
+
+// The setlists with their entries by snapshot name.
+std::vector<std::string> Setlists() {
+    std::vector<std::string> out;
+    for (const tSetlistRec* r : SnapshotSetList()) {
+        std::string line = r->Name.str() + ":";
+        for (const tSetlistEntryRec* e : *r->snapshotIndexList)
+            line += " " + (e->snapshotData ? e->snapshotData->Name.str() : "none");
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The presets by name and channel type.
+std::vector<std::string> Presets() {
+    std::vector<std::string> out;
+    for (const tPreset* p : PresetsList()) out.push_back(p->Name.str() + " " + std::to_string(p->GetChannelType()));
+    return out;
+}
+
+// The bank strips by the names of the custom-named channels they hold (others and deleted
+// ones blank); banks without such a strip are left out.
+std::vector<std::string> BankStrips(const tConsole& C, const TChannelGridForm* Grid) {
+    std::vector<std::string> out;
+    if (const tChannelBanks* banks = ChannelBanks())
+        for (const tChannelBankRec* bank : *banks) {
+            std::string line = bank->Name.str() + ":";
+            bool any = false;
+            for (uint16_t id : bank->ChannelIDs) {
+                const tChannel* ch = id != 0 ? C.FindChannelID(id) : nullptr;
+                const bool kept = ch && CustomName(Title(*ch)) && !(Grid && Grid->DeletingChannel(ch));
+                line += " " + (kept ? Title(*ch) : std::string("-"));
+                any = any || kept;
+            }
+            if (any) out.push_back(line);
+        }
+    return out;
+}
+
 // The section IDs in a file's directory.
 std::set<int> SectionIDs(const std::string& File) {
     const std::vector<uint8_t> b = sessiontest::ReadBytes(File);
     std::set<int> ids;
     for (size_t i = 1; i < 40 && 416 + i < b.size() && b[416 + i] != 0; ++i) ids.insert(b[416 + i]);
     return ids;
+}
+
+// A file's sections by ID.
+std::map<int, std::vector<uint8_t>> SectionBytes(const std::string& File) {
+    const std::vector<uint8_t> b = sessiontest::ReadBytes(File);
+    std::map<int, std::vector<uint8_t>> out;
+    auto address = [&b](size_t i) {
+        uint32_t a = 0;
+        for (size_t k = 0; k < 4; ++k) a |= uint32_t(b[256 + 4 * i + k]) << (8 * k);
+        return size_t(a);
+    };
+    for (size_t i = 1; i < 39 && 416 + i < b.size() && b[416 + i] != 0; ++i) {
+        const size_t from = address(i), to = address(i + 1);
+        if (from <= to && to <= b.size()) out[b[416 + i]].assign(b.begin() + std::ptrdiff_t(from), b.begin() + std::ptrdiff_t(to));
+    }
+    return out;
 }
 
 // ---- The test ----
@@ -287,6 +365,14 @@ protected:
             s->Name = "cue " + std::to_string(n);
             SnapshotList().Add(std::move(s));
         }
+        // A setlist of the two cues in reverse order.
+        tSetlistRec* act = SnapshotSetList().CreateItem(-1);
+        act->Name = "act 1";
+        act->snapshotIndexList->AppendEntry(1, SnapshotList().Items(1));
+        act->snapshotIndexList->AppendEntry(0, SnapshotList().Items(0));
+        // Input 1's processing as its preset.
+        if (tChannel* in1 = c.FindChannelID(0x0100)) PresetsList().CreatePreset(*in1, "mx", false, false)->Name = "mx preset";
+        LocatesList().CreateLocatePoint(90000, 10);
         sessiontest::FillSections();
 
         sessiontest::tSessionBuilder b;
@@ -312,6 +398,7 @@ protected:
         const bool sourceBroadcast = ConsoleMapGlobals().BroadcastFlag;
         SCOPED_TRACE("from " + SourceConsoleText(sourceType, sourceRec.ExtensionsUsed, sourceRec.BussingMode));
         const std::set<int> sourceSections = SectionIDs(Session().SessionFileName);
+        const std::map<int, std::vector<uint8_t>> sourceBytes = SectionBytes(Session().SessionFileName);
         Click(*static_cast<tPXButton32*>(f.FindComponent(d.Name)));
         Click(V.At96 ? *f.SR96Button : *f.SR48Button);
         if (V.BusMode == 4) f.BusModeButtonChange(f.BusMode4Button);
@@ -326,6 +413,12 @@ protected:
         const std::map<std::string, tKept> kept = KeptChannels(*Console(), grid);
         const std::vector<std::string> triggers = MacroTriggers(*Console());
         const std::vector<std::string> snapshots = SnapshotNames();
+        const std::map<std::string, float> snapshotEQ = SnapshotEQValues(kept);
+        const std::vector<std::string> setlists = Setlists();
+        const std::vector<std::string> presets = Presets();
+        // Banks are rebuilt for other hardware, else kept with the deleted channels' strips cleared.
+        const bool banksKept = d.Type == sourceType || SameHardware(sourceType, d.Type);
+        const std::vector<std::string> banks = BankStrips(*Console(), grid);
 
         f.SaveSession(Target);
         ASSERT_TRUE(Messages.empty()) << Messages.front();
@@ -371,25 +464,43 @@ protected:
                 std::string at = key;
                 if (key == "22/0/33" && d.Extension != 2) continue;
                 const bool theatreFader = k.ChannelType <= 7 || k.ChannelType == 16;
-                // Open: the buss sends of channel type 12 of a session saved as broadcast from
-                // another extension can come back with other values; left out until mended.
-                if (k.ChannelType == 12 && !sourceBroadcast && d.Extension == 3 &&
-                    (key.starts_with("3/") || key.starts_with("6/")))
-                    continue;
                 if (key == "12/0/33" && d.Extension == 2 && theatreFader) {
                     if (sourceTheatre) continue;
                     at = "22/0/33";
                 }
+                // Made broadcast, the outputs' talk levels are the ones that keep the talkback
+                // input's sends to them (as talk level less talk dim, to a few bits).
+                const bool madeBroadcast = !sourceBroadcast && d.Extension == 3;
+                if (key == "12/0/30" && madeBroadcast && (k.ChannelType == 6 || k.ChannelType == 7 || k.ChannelType == 16))
+                    continue;
+                const bool talkbackSend =
+                    madeBroadcast && k.ChannelType == 12 && (key.starts_with("3/") || key.starts_with("6/"));
+                // Leaving theatre, the faders take the theatre faders' levels.
+                float expected = value;
+                if (key == "12/0/33" && sourceTheatre && d.Extension != 2 && theatreFader) {
+                    const auto t = k.Values.find("22/0/33");
+                    if (t != k.Values.end()) expected = t->second;
+                }
                 const auto v = it->second.Values.find(at);
-                if (v == it->second.Values.end()) ADD_FAILURE() << at << " lost";
-                else EXPECT_EQ(v->second, value) << at;
+                if (v == it->second.Values.end()) {
+                    ADD_FAILURE() << at << " lost";
+                } else if (talkbackSend) {
+                    EXPECT_NEAR(v->second, expected, 1e-4) << at;
+                } else {
+                    EXPECT_EQ(v->second, expected) << at;
+                }
             }
             EXPECT_EQ(it->second.Routes, k.Routes);
+            EXPECT_EQ(it->second.Preset, k.Preset);
         }
         EXPECT_EQ(now.size(), kept.size());
         EXPECT_EQ(MacroTriggers(*Console()), triggers);
         EXPECT_EQ(SnapshotNames(), snapshots);
         EXPECT_EQ(MisnamedSnapshotChannels(*Console()), std::vector<std::string>{});
+        EXPECT_EQ(SnapshotEQValues(kept), snapshotEQ);
+        EXPECT_EQ(Setlists(), setlists);
+        EXPECT_EQ(Presets(), presets);
+        if (banksKept) EXPECT_EQ(BankStrips(*Console(), nullptr), banks);
 
         // Every bank strip names a channel of the console.
         if (const tChannelBanks* banks = ChannelBanks())
@@ -403,6 +514,16 @@ protected:
         if (!HasVantleProcessing(d.Type))
             for (int id : {111, 112, 113, 114}) expected.erase(id);
         EXPECT_EQ(SectionIDs(Target), expected) << int(sourceType);
+        // The sections that no step of the conversion rewrites come out byte for byte: all but
+        // the rack table, console, snapshots, session snapshot, layout, banks, surface bank
+        // settings (layer names), console settings (sync sources), macros (triggers, colours)
+        // and encoders (default assignment).
+        const std::set<int> rewritten = {246, 201, 210, 211, 243, 212, 228, 227, 248, 253};
+        const std::map<int, std::vector<uint8_t>> targetBytes = SectionBytes(Target);
+        for (const auto& [id, bytes] : sourceBytes) {
+            const auto t = targetBytes.find(id);
+            if (!rewritten.contains(id) && t != targetBytes.end()) EXPECT_TRUE(t->second == bytes) << "section " << id;
+        }
     }
 };
 

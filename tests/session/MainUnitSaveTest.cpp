@@ -191,6 +191,101 @@ TEST_F(MainUnitSave, PansAreKeptAsLoaded) {
     for (size_t i = 0; i < std::size(pans); ++i) EXPECT_EQ(pan(i), pans[i]) << "saved, input " << i;
 }
 
+// Writes the running console as a session of the type and leaves no session loaded.
+std::string WriteBuilt(const std::string& File, uint8_t Type, const tConsoleRec& Rec) {
+    sessiontest::tSessionBuilder b;
+    b.ConsoleType = Type;
+    b.ConsoleRec = Rec;
+    b.AddRunningSession();
+    b.Write(File);
+    ResetSession();
+    ResetSnapshotGlobals();
+    Session().ConsoleType = 0;
+    return File;
+}
+
+// A theatre session's levels are its theatre faders' (its channel faders load at their floor):
+// saved for a standard model, the channel faders carry them, in the converted session and in
+// the saved file.
+TEST_F(MainUnitSave, LeavingTheatreKeepsTheTheatreFaderLevelsOnTheFaders) {
+    const tConsoleRec rec = RecFor(14, extTheatre, 1);
+    ConsoleMapGlobals().ConsoleRec = rec;
+    ConsoleMapGlobals().TheatreFlag = true;
+    tConsole& c = sessiontest::BuildConsole(14, rec);
+    const struct {
+        uint16_t ID;
+        float Level;
+    } levels[] = {{0x0100, -12.0f}, {0x0103, 0.0f}, {0x0500, -30.0f}, {0x0600, 5.0f}, {0x1000, -150.0f}};
+    for (const auto& l : levels) {
+        tChannel* ch = c.FindChannelID(l.ID);
+        ASSERT_NE(ch, nullptr) << l.ID;
+        ch->FindController(mtFader, 0, 33)->SetFromSurfaceNow(false, -40.0f);
+        ASSERT_NE(ch->FindController(mtTheatreFader, 0, 33), nullptr) << l.ID;
+        ch->FindController(mtTheatreFader, 0, 33)->SetFromSurfaceNow(false, l.Level);
+    }
+    TMainForm& f = LoadFor(WriteBuilt(Folder + "/theatre.ses", 14, rec), 14, 0);
+    const std::string target = Folder + "/standard.ses";
+    f.SaveSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    auto fader = [](uint16_t ID) { return Console()->FindChannelID(ID)->FindController(mtFader, 0, 33)->OutputValue; };
+    for (const auto& l : levels) EXPECT_EQ(fader(l.ID), l.Level) << "converted " << l.ID;
+    f.LoadSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_FALSE(ConsoleMapGlobals().TheatreFlag);
+    for (const auto& l : levels) {
+        EXPECT_EQ(fader(l.ID), l.Level) << "saved " << l.ID;
+        EXPECT_EQ(Console()->FindChannelID(l.ID)->FindController(mtTheatreFader, 0, 33), nullptr) << l.ID;
+    }
+}
+
+// On a broadcast console the talkback input's sends to the groups (and their buss legs) and
+// to the matrix outputs follow the outputs' talk level less talk dim. A session made broadcast
+// keeps the talkback send levels it had: the outputs get the talk levels that give them.
+TEST_F(MainUnitSave, ASessionMadeBroadcastKeepsItsTalkbackSendLevels) {
+    const tConsoleRec rec = RecFor(14, 0, 1);
+    ConsoleMapGlobals().ConsoleRec = rec;
+    tConsole& c = sessiontest::BuildConsole(14, rec);
+    tChannel* talkback = c.FindChannelID(ctTalkbackInput * 256);
+    ASSERT_NE(talkback, nullptr);
+    const struct {
+        uint16_t Output;
+        uint8_t Module, Band;
+        float Send, Dim;
+    } cases[] = {
+        {0x0600, mtGroupSend, 0, -12.5f, -6.0f},   // mono group
+        {0x0604, mtGroupSend, 4, 3.3f, -20.0f},    // stereo group with its buss legs
+        {0x1000, mtMatrixSend, 0, -40.0f, -1.7f},
+        {0x1003, mtMatrixSend, 3, 8.0f, 0.0f},
+    };
+    auto send = [](tChannel& Talkback, uint8_t Module, uint8_t Band) {
+        tModule* m = Module == mtGroupSend ? Talkback.FindFirstModule(mtGroupSend) : Talkback.FindModule(mtMatrixSend, Band);
+        return m ? m->FindController(Band, 36) : nullptr;
+    };
+    for (const auto& k : cases) {
+        tController* s = send(*talkback, k.Module, k.Band);
+        ASSERT_NE(s, nullptr) << k.Output;
+        s->SetFromSurfaceNow(false, k.Send);
+        tChannel* out = c.FindChannelID(k.Output);
+        ASSERT_NE(out, nullptr) << k.Output;
+        out->FindController(mtFader, 0, 32)->SetFromSurfaceNow(false, k.Dim);
+    }
+    TMainForm& f = LoadFor(WriteBuilt(Folder + "/standard.ses", 14, rec), 14, 3);
+    const std::string target = Folder + "/broadcast.ses";
+    f.SaveSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    f.LoadSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    ASSERT_TRUE(ConsoleMapGlobals().BroadcastFlag);
+    tChannel* loaded = Console()->FindChannelID(ctTalkbackInput * 256);
+    ASSERT_NE(loaded, nullptr);
+    for (const auto& k : cases) {
+        EXPECT_EQ(send(*loaded, k.Module, k.Band)->OutputValue, k.Send) << k.Output;
+        const tChannel* out = Console()->FindChannelID(k.Output);
+        EXPECT_EQ(out->FindController(mtFader, 0, 32)->OutputValue, k.Dim) << k.Output;
+        EXPECT_FLOAT_EQ(out->FindController(mtFader, 0, 30)->OutputValue, k.Send + k.Dim) << k.Output;
+    }
+}
+
 TEST(MainUnitSaveRules, BridgeScreenBrightnessDoublesInsideTheByte) {
     const struct {
         uint8_t Value, Expected;
@@ -227,6 +322,8 @@ TEST(MainUnitSaveRules, StepsWithoutAConsoleLeaveTheStateAsItWas) {
         {"insert sends", ConvertInsertSends},
         {"buss-to-buss matrixes", AddBussToBussMatrixes},
         {"theatre fader modules", CreateTheatreFaderModules},
+        {"talkback send levels", KeepTalkbackSendLevels},
+        {"theatre fader levels", KeepTheatreFaderLevels},
         {"surface sections", SetSurfaceSectionCount},
         {"LCD colours", [] { ConvertLCDColours(14); }},
         {"meters for the largest model", MoveMasterFloatingMetersForSv8},
