@@ -199,11 +199,15 @@ namespace {
 // is set up.
 class tChannelModules {
 public:
-    tChannelModules(const tChannel& Channel, std::initializer_list<uint8_t> Types) {
-        std::bitset<256> wanted;
-        for (uint8_t t : Types) wanted.set(t);
+    explicit tChannelModules(std::initializer_list<uint8_t> Types) {
+        for (uint8_t t : Types) FWanted.set(t);
+    }
+    // Takes the modules of Channel; the buffer is kept from one channel to the next, as a
+    // reroute walks every channel of the console.
+    void Take(const tChannel& Channel) {
+        FModules.clear();
         for (tModule* m : Channel)
-            if (wanted.test(m->ID.Module)) FModules.push_back(m);
+            if (FWanted.test(m->ID.Module)) FModules.push_back(m);
     }
     // As tChannel::FindModule.
     tModule* Module(uint8_t Type, uint8_t Band) const {
@@ -225,6 +229,7 @@ public:
     }
 
 private:
+    std::bitset<256> FWanted;
     std::vector<tModule*> FModules;
 };
 
@@ -239,8 +244,9 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
         if (OneOf(g->ID, {1, 2, 3, 4, 5, 6, 7, 12, 15, 16}))
             for (tChannel* ch : *g) channels.emplace_back(g->ID, ch);
 
+    tChannelModules modules({InputModule, GateModule, BrandedGateModule, InsertModule});
     for (auto [t, ch] : channels) {
-        const tChannelModules modules(*ch, {InputModule, GateModule, BrandedGateModule, InsertModule});
+        modules.Take(*ch);
         const bool stereo = ch->DataRec.StereoMode >= 2;
         // The route is used here (band 1 of a stereo channel also by its second leg).
         auto uses = [&](const tController& C, uint8_t Band) {
