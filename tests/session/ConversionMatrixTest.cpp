@@ -517,8 +517,10 @@ protected:
         // The sections that no step of the conversion rewrites come out byte for byte: all but
         // the rack table, console, snapshots, session snapshot, layout, banks, surface bank
         // settings (layer names), console settings (sync sources), macros (triggers, colours)
-        // and encoders (default assignment).
-        const std::set<int> rewritten = {246, 201, 210, 211, 243, 212, 228, 227, 248, 253};
+        // and encoders (default assignment); and the presets, whose factory effect presets are
+        // made anew on every load (their snapshots carry the time they were made), the user's
+        // presets being compared by name above.
+        const std::set<int> rewritten = {246, 201, 210, 211, 243, 212, 228, 227, 248, 253, 219};
         const std::map<int, std::vector<uint8_t>> targetBytes = SectionBytes(Target);
         for (const auto& [id, bytes] : sourceBytes) {
             const auto t = targetBytes.find(id);

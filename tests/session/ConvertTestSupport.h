@@ -5,17 +5,20 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/WireProgram.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
+#include "foundation/SocketMap.h"
 #include "platform/Forms.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "session/ChannelGrid.h"
 #include "session/MainUnit.h"
+#include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
 namespace zx::converttest {
@@ -80,5 +83,15 @@ protected:
 
     TMainForm* Form = nullptr;
 };
+
+// Card slot codes of a rack record: the bytes at 2 + 6k (inputs 0..7), then at 50 + 6k
+// (outputs 0..7).
+inline std::string RackSlotCodes(int32_t nRack) {
+    const auto b = Rack(nRack).ToBytes();
+    std::vector<uint8_t> v;
+    for (size_t k = 0; k < 8; ++k) v.push_back(b[2 + 6 * k]);
+    for (size_t k = 0; k < 8; ++k) v.push_back(b[50 + 6 * k]);
+    return ToHex(v);
+}
 
 } // namespace zx::converttest

@@ -15,6 +15,7 @@
 #include "foundation/Group.h"
 #include "foundation/SocketMap.h"
 #include "tests/TestHex.h"
+#include "tests/session/ConvertTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 using namespace zx;
@@ -60,14 +61,7 @@ protected:
             for (const tChannel* ch : *g) v.push_back(ch->DataRec.Title.str());
         return v;
     }
-    // Card slot codes of a rack record: inputs 0..7, then outputs 0..7.
-    static std::string Slots(int32_t nRack) {
-        const auto b = Rack(nRack).ToBytes();
-        std::vector<uint8_t> v;
-        for (size_t k = 0; k < 8; ++k) v.push_back(b[2 + 6 * k]);
-        for (size_t k = 0; k < 8; ++k) v.push_back(b[50 + 6 * k]);
-        return ToHex(v);
-    }
+    static std::string Slots(int32_t nRack) { return converttest::RackSlotCodes(nRack); }
     static uint32_t InputRoute(uint16_t ChannelID) {
         const tChannel* ch = Console()->FindChannelID(ChannelID);
         const tController* route = ch ? ch->FindController(1, 0, 0) : nullptr;

@@ -59,14 +59,7 @@ protected:
         for (const tChannel* ch : G) v.push_back(ch->DataRec.Title.str());
         return v;
     }
-    // Bytes of the local rack record at the card slot offsets 2 + 6k and 50 + 6k.
-    static std::string Slots(int32_t nRack) {
-        const auto b = Rack(nRack).ToBytes();
-        std::vector<uint8_t> v;
-        for (size_t k = 0; k < 8; ++k) v.push_back(b[2 + 6 * k]);
-        for (size_t k = 0; k < 8; ++k) v.push_back(b[50 + 6 * k]);
-        return ToHex(v);
-    }
+    static std::string Slots(int32_t nRack) { return converttest::RackSlotCodes(nRack); }
     static float Bits(uint32_t Route) { return std::bit_cast<float>(Route); }
 };
 
