@@ -205,12 +205,16 @@ void RecallFXPresetCommand(int32_t PresetIndex, int32_t Data, bool Send) {
     if (!list || PresetIndex < 0 || PresetIndex >= list->Count()) return;
     const uint16_t channelID = static_cast<uint16_t>(Data & 0xFFFF);
     const uint8_t stereo = static_cast<uint8_t>(static_cast<uint32_t>(Data) >> 16);
-    // Whether the effect changed matters only to the effects list and the macro editor's FX
-    // commands, which have no calls to hear it yet.
-    RecallFXChannel(channelID, list->FXResource(PresetIndex), stereo);
+    const bool effectChanged = RecallFXChannel(channelID, list->FXResource(PresetIndex), stereo);
     tChannel* ch = Console() ? Console()->FindChannelID(channelID) : nullptr;
     if (!ch) return;
     list->RecallFXPreset(PresetIndex, *ch);
+    // The same effect again shows nothing new; another one changes the panels and the FX
+    // commands the macro editor offers.
+    if (effectChanged) {
+        EffectCalls().DisplayEffects();
+        MacroCalls().FXChanged();
+    }
     // The snapshots being edited together all take the channel.
     if (SnapshotCalls().SnapshotEditorOpen() && SnapshotCalls().SnapshotEditorRangeEdit()) {
         ProcessInputQueue();
@@ -222,6 +226,10 @@ void RecallFXPresetCommand(int32_t PresetIndex, int32_t Data, bool Send) {
 void DeleteFXCommand(int32_t Data, bool Send) {
     const uint16_t channelID = static_cast<uint16_t>(Data & 0xFFFF);
     FreeFXChannel(channelID, false);
+    // The snapshots being edited together lose the channel as well.
+    if (SnapshotCalls().SnapshotEditorOpen() && SnapshotCalls().SnapshotEditorRangeEdit())
+        SnapshotCalls().RemoveChannelFromSnapshots(channelID);
+    EffectCalls().DisplayEffects();
     if (Send) LinkCalls().NetBroadcastCommand(cmdDeleteFX, 0, 0, Data);
 }
 

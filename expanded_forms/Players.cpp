@@ -258,8 +258,11 @@ bool DeletePlayer(uint16_t SubID, int32_t Position, int32_t Refresh, bool Send) 
     } catch (const std::exception& e) {
         WriteLogLine(std::string("Delete player: ") + e.what());
     }
-    // The options form, which shows whether there are players, has no call to hear it yet.
-    if (Refresh != 0) SnapshotServiceCalls().RefreshSnapshotDisplays();
+    // The options form shows whether there are players.
+    if (Refresh != 0) {
+        SnapshotServiceCalls().RefreshSnapshotDisplays();
+        SessionCalls().RefreshOptionsForm();
+    }
     SetSessionModified(true);
     if (Send) LinkCalls().NetBroadcastCommand(DeletePlayersCommand, SubID, Position, Refresh);
     return true;

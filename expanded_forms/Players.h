@@ -91,8 +91,9 @@ tPlayersList* PlayersList();
 // Puts a list in place (null: none); returns the one before.
 std::unique_ptr<tPlayersList> ReplacePlayersList(std::unique_ptr<tPlayersList> List);
 
-// Deletes the player at Position: it leaves its channel and the snapshots, the session is
-// marked modified and, with Send, the command goes to the networked consoles. A position
+// Deletes the player at Position: it leaves its channel and the snapshots, with Refresh the
+// snapshot views and the options form read their values again, the session is marked
+// modified and, with Send, the command goes to the networked consoles. A position
 // outside the list deletes nothing, changes nothing and is logged; returns whether a player
 // went.
 bool DeletePlayer(uint16_t SubID, int32_t Position, int32_t Refresh, bool Send);

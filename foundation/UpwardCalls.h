@@ -595,6 +595,9 @@ public:
     }
     // The effects display is cleared while FX channels change.
     virtual void ClearEffectsDisplay() { NoteUnregisteredCall("Effects.ClearEffectsDisplay"); }
+    // The effects list, when open, shows its panels again (an FX channel came, went or
+    // changed its effect).
+    virtual void DisplayEffects() { NoteUnregisteredCall("Effects.DisplayEffects"); }
     // A new FX module re-routes the console inputs that depend on it.
     virtual void ReprocessOtherInputs(tModule& /*FXModule*/) { NoteUnregisteredCall("Effects.ReprocessOtherInputs"); }
     // An insert-rack channel recalled from a snapshot gets engine channels for the rack code
@@ -674,6 +677,9 @@ public:
         NoteUnregisteredCall("Macros.MacroAssignedString");
         return {};
     }
+    // The macro editor, when open, lists the FX commands again (an FX channel changed its
+    // effect).
+    virtual void FXChanged() { NoteUnregisteredCall("Macros.FXChanged"); }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 
@@ -820,6 +826,11 @@ public:
     virtual void AddChannelToSnapshots(tChannel& /*Channel*/) {
         NoteUnregisteredCall("Snapshots.AddChannelToSnapshots");
     }
+    // In the range-edit action: every snapshot drops the channel, and the editor stores its
+    // edit-undo copies.
+    virtual void RemoveChannelFromSnapshots(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("Snapshots.RemoveChannelFromSnapshots");
+    }
 };
 inline tSnapshotCalls& SnapshotCalls() { return tUpward<tSnapshotCalls>::Get(); }
 
@@ -860,6 +871,8 @@ public:
         NoteUnregisteredCall("Session.ProgramExitCode");
         return 0;
     }
+    // The options form, when it exists, reads its values again.
+    virtual void RefreshOptionsForm() { NoteUnregisteredCall("Session.RefreshOptionsForm"); }
 };
 inline tSessionCalls& SessionCalls() { return tUpward<tSessionCalls>::Get(); }
 

@@ -367,6 +367,8 @@ struct tEffectCallsDouble : tEffectCalls {
     }
     std::function<void()> OnClearEffectsDisplay;
     void ClearEffectsDisplay() override { Call(OnClearEffectsDisplay); }
+    std::function<void()> OnDisplayEffects;
+    void DisplayEffects() override { Call(OnDisplayEffects); }
     std::function<void(tModule&)> OnReprocessOtherInputs;
     void ReprocessOtherInputs(tModule& FXModule) override { Call(OnReprocessOtherInputs, FXModule); }
     std::function<void(tChannel&, uint8_t, uint8_t)> OnRecallCargoRack;
@@ -411,6 +413,8 @@ struct tMacroCallsDouble : tMacroCalls {
     void ExecuteMacroCommand(std::span<const uint8_t> Command, int32_t Source) override {
         Call(OnExecuteMacroCommand, Command, Source);
     }
+    std::function<void()> OnFXChanged;
+    void FXChanged() override { Call(OnFXChanged); }
 };
 
 struct tExternalCallsDouble : tExternalCalls {
@@ -481,6 +485,8 @@ struct tSnapshotCallsDouble : tSnapshotCalls {
     void MergeNodalAllocations(std::vector<int32_t>& Map) override { Call(OnMergeNodalAllocations, Map); }
     std::function<void(tChannel&)> OnAddChannelToSnapshots;
     void AddChannelToSnapshots(tChannel& Channel) override { Call(OnAddChannelToSnapshots, Channel); }
+    std::function<void(uint16_t)> OnRemoveChannelFromSnapshots;
+    void RemoveChannelFromSnapshots(uint16_t ChannelID) override { Call(OnRemoveChannelFromSnapshots, ChannelID); }
 };
 
 struct tSessionCallsDouble : tSessionCalls {
@@ -504,6 +510,8 @@ struct tSessionCallsDouble : tSessionCalls {
     void StopDiagnosticLogging() override { Call(OnStopDiagnosticLogging); }
     std::function<int32_t()> OnProgramExitCode;
     int32_t ProgramExitCode() override { return Answer<int32_t>(OnProgramExitCode, 0); }
+    std::function<void()> OnRefreshOptionsForm;
+    void RefreshOptionsForm() override { Call(OnRefreshOptionsForm); }
 };
 
 } // namespace testsupport

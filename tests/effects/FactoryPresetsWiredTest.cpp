@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "effects/CargoRackAllocator.h"
 #include "effects/EffectPresets.h"
@@ -175,6 +178,97 @@ TEST_F(FactoryPresetsWiredTest, RecallFXPresetGivesTheSnapshotsBeingEditedTogeth
     rangeEdit = true;
     CommandList().Execute(439, 200, 0, id + (2 << 16), false);
     EXPECT_EQ(told, std::vector<std::string>{std::to_string(id) + " 20255.000000"});
+}
+
+// The wired effects, with the effects list's redisplays recorded by the double.
+struct tEffectsListDouble : testsupport::tEffectCallsDouble {
+    explicit tEffectsListDouble(tEffectCalls& Effects) : Wired(Effects) {}
+    int32_t EffectDSP(uint16_t EffectType, int32_t Count) override { return Wired.EffectDSP(EffectType, Count); }
+    void ReprocessOtherInputs(tModule& FXModule) override { Wired.ReprocessOtherInputs(FXModule); }
+    std::unique_ptr<tModule> CreateFXModule(tChannel& Channel, const tControlID& ID) override {
+        return Wired.CreateFXModule(Channel, ID);
+    }
+    tModuleLibrary* FXTypeDefinition(uint8_t ProgramNumber) override { return Wired.FXTypeDefinition(ProgramNumber); }
+    void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override {
+        Wired.CreateFactoryFXPresets(Group, OnCreation);
+    }
+    void UpdateFactoryRackPresets(tGroup& Group) override { Wired.UpdateFactoryRackPresets(Group); }
+    tEffectCalls& Wired;
+};
+
+TEST_F(FactoryPresetsWiredTest, RecallFXPresetRedisplaysTheEffectsOnlyWhenTheEffectChanged) {
+    Build();
+    std::vector<std::string> told;
+    tEffectsListDouble effects(EffectCalls());
+    testsupport::tMacroCallsDouble macros;
+    effects.OnDisplayEffects = [&] {
+        // The preset is recalled before the panels show it.
+        const tChannel* ch = Console()->FindChannelID(FXChannel(3));
+        told.push_back(std::string("effects ") + (ch && ch->DataRec.Preset.Item ? "recalled" : "not recalled"));
+    };
+    macros.OnFXChanged = [&] { told.push_back("macros"); };
+    const int32_t data = FXChannel(3) + (2 << 16);
+    const struct {
+        const char* What;
+        int32_t Index;
+        std::vector<std::string> Told;
+    } rows[] = {
+        {"a new FX channel", 14, {"effects recalled", "macros"}},
+        {"the same effect again", 14, {}},
+        {"another effect", 0, {"effects recalled", "macros"}},
+        {"a preset beyond the list", 34, {}},
+    };
+    for (const auto& r : rows) {
+        told.clear();
+        CommandList().Execute(439, 200, r.Index, data, false);
+        ProcessInputQueue();
+        EXPECT_EQ(told, r.Told) << r.What;
+    }
+    ASSERT_EQ(dynamic_cast<tFXModule*>(Console()->FindChannelID(FXChannel(3))->Items(0))->ResourceID, 20255);
+    // Every FX channel in use: no channel, no recall, nothing to show.
+    tGroup& fx = *Console()->FindGroup(ctFX);
+    for (int32_t k = 4; fx.Count() < MaxFXChannels; ++k)
+        fx.Add(std::make_unique<tChannel>(&fx, 1, 0, FXChannel(static_cast<uint8_t>(k))));
+    told.clear();
+    CommandList().Execute(439, 200, 14, FXChannel(200) + (2 << 16), false);
+    EXPECT_EQ(Console()->FindChannelID(FXChannel(200)), nullptr);
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(FactoryPresetsWiredTest, DeleteFXTakesTheChannelFromTheSnapshotsBeingEditedAndRedisplaysTheEffects) {
+    Build();
+    std::vector<std::string> told;
+    tEffectsListDouble effects(EffectCalls());
+    testsupport::tSnapshotCallsDouble snapshots;
+    bool open = false, rangeEdit = false;
+    snapshots.OnSnapshotEditorOpen = [&] { return open; };
+    snapshots.OnSnapshotEditorRangeEdit = [&] { return rangeEdit; };
+    snapshots.OnRemoveChannelFromSnapshots = [&](uint16_t ID) {
+        // The channel is gone from the console first.
+        told.push_back("snapshots " + std::to_string(ID) + (Console()->FindChannelID(ID) ? " still there" : ""));
+    };
+    effects.OnDisplayEffects = [&] { told.push_back("effects"); };
+    const struct {
+        const char* What;
+        bool Open, RangeEdit;
+        uint8_t Channel;
+        std::vector<std::string> Told;
+    } rows[] = {
+        {"no snapshot editor", false, false, 1, {"effects"}},
+        {"the editor in another action", true, false, 2, {"effects"}},
+        {"the editor editing a range", true, true, 3, {"snapshots " + std::to_string(FXChannel(3)), "effects"}},
+        // Snapshots may hold a channel the console no longer has.
+        {"a channel that is not there", true, true, 9, {"snapshots " + std::to_string(FXChannel(9)), "effects"}},
+    };
+    for (const auto& r : rows) {
+        if (r.Channel != 9) CommandList().Execute(439, 200, 0, FXChannel(r.Channel) + (1 << 16), false);
+        open = r.Open;
+        rangeEdit = r.RangeEdit;
+        told.clear();
+        CommandList().Execute(440, 0, 0, FXChannel(r.Channel), false);
+        EXPECT_EQ(Console()->FindChannelID(FXChannel(r.Channel)), nullptr) << r.What;
+        EXPECT_EQ(told, r.Told) << r.What;
+    }
 }
 
 TEST_F(FactoryPresetsWiredTest, RackTypeOfARealPreset) {

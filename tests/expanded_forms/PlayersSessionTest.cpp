@@ -168,15 +168,38 @@ TEST_F(PlayersSessionTest, DeletingShowsTheChannelsFormsAndRefreshesTheViewsWhen
     tPlayerView anna(*Console()->FindChannelID(0x0100));
     tPlayerView bo(*Console()->FindChannelID(0x0101));
     tSnapshotDisplays displays;
+    testsupport::tSessionCallsDouble session;
+    int optionsRefreshed = 0;
+    session.OnRefreshOptionsForm = [&] {
+        // The options form reads a list that no longer holds the player.
+        EXPECT_EQ(PlayersList()->Count(), 0);
+        ++optionsRefreshed;
+    };
     // Bo is nobody's current player: no form hears of it, and without refresh no view either.
     EXPECT_TRUE(DeletePlayer(1, 1, 0, false));
     EXPECT_EQ(bo.Updates, 0);
     EXPECT_EQ(displays.Refreshed, 0);
-    // Anna is 0100's current player: its form shows the change; the views are refreshed.
+    EXPECT_EQ(optionsRefreshed, 0);
+    // Nobody at position 3: nothing to refresh, even when asked.
+    EXPECT_FALSE(DeletePlayer(1, 3, 1, false));
+    EXPECT_EQ(displays.Refreshed, 0);
+    EXPECT_EQ(optionsRefreshed, 0);
+    // Anna is 0100's current player: its form shows the change; the views and the options
+    // form are refreshed.
     EXPECT_TRUE(DeletePlayer(1, 0, 1, false));
     EXPECT_EQ(anna.Updates, 1);
     EXPECT_EQ(bo.Updates, 0);
     EXPECT_EQ(displays.Refreshed, 1);
+    EXPECT_EQ(optionsRefreshed, 1);
+}
+
+TEST_F(PlayersSessionTest, DeleteAllPlayersRefreshesTheOptionsFormOnceAtTheEnd) {
+    Load(WriteTheatreSession("t.ses"));
+    testsupport::tSessionCallsDouble session;
+    std::vector<int32_t> countsSeen;
+    session.OnRefreshOptionsForm = [&] { countsSeen.push_back(PlayersList()->Count()); };
+    DeleteAllPlayers(10, 0, 0, false);
+    EXPECT_EQ(countsSeen, std::vector<int32_t>{0});
 }
 
 } // namespace

@@ -55,6 +55,11 @@ TEST(UpwardCallsTest, EveryInterfaceUnregisteredDoesNothingAndLogsOnce) {
         {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
         {"Links.WaitEngineAcknowledgeAny", [] { LinkCalls().WaitEngineAcknowledgeAny(20); }},
         {"Surfaces.RefreshInfoBars", [] { SurfaceCalls().RefreshInfoBars(); }},
+        // The views that follow FX channels and players.
+        {"Effects.DisplayEffects", [] { EffectCalls().DisplayEffects(); }},
+        {"Macros.FXChanged", [] { MacroCalls().FXChanged(); }},
+        {"Snapshots.RemoveChannelFromSnapshots", [] { SnapshotCalls().RemoveChannelFromSnapshots(0x0E03); }},
+        {"Session.RefreshOptionsForm", [] { SessionCalls().RefreshOptionsForm(); }},
     };
     for (const tCase& k : cases) {
         k.Call();
