@@ -130,11 +130,18 @@ void AddBussToBussMatrixes() {
         if (!ch->BussToBussMatrix) ch->BussToBussMatrix = std::make_unique<tAudioSource>(ch->DataRec.StereoMode);
 }
 
+namespace {
+
+// The channel kinds that carry a theatre fader: the inputs and outputs of kinds 1..7 and 16.
+bool HasTheatreFader(uint8_t Kind) { return (Kind >= 1 && Kind <= 7) || Kind == 16; }
+
+} // namespace
+
 void CreateTheatreFaderModules() {
     tConsole* console = Console();
     if (!console) return;
     for (tGroup* g : *console) {
-        if (!((g->ID >= 1 && g->ID <= 7) || g->ID == 16)) continue;
+        if (!HasTheatreFader(g->ID)) continue;
         for (tChannel* ch : *g) {
             const uint16_t id = ch->DataRec.ID;
             std::unique_ptr<tModule> m = CreateModule(
@@ -207,7 +214,7 @@ void KeepTheatreFaderLevels() {
     tConsole* console = Console();
     if (!console) return;
     for (tGroup* g : *console) {
-        if (!((g->ID >= 1 && g->ID <= 7) || g->ID == 16)) continue;
+        if (!HasTheatreFader(g->ID)) continue;
         for (tChannel* ch : *g) {
             const auto* theatre = dynamic_cast<const tTheatreFaderModule*>(ch->FindFirstModule(mtTheatreFader));
             const auto* fader = dynamic_cast<const tFaderModule*>(ch->FindModule(mtFader, 0));
