@@ -27,6 +27,7 @@
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/automation/Locates.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -452,6 +453,9 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
         return LoadErrorCode(e);
     }
     previous.reset();
+    // The transport outlives sessions: it takes the loaded points only now, so a failed load
+    // leaves it as it was.
+    if (kind == fkSession) ApplyLocateButtonTimes();
     return frLoaded;
 }
 

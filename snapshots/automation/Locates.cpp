@@ -29,7 +29,6 @@ std::unique_ptr<tLocateRec> tLocatesList::LoadItem(tPXStream& S) {
     S.ReadLen(b, sizeof b);
     r->Timecode = tPXStream::FromLE<int32_t>(b);
     r->ncButton = b[4];
-    if (AssignableID(r->ncButton)) TransportModule().LocateTime(r->ncButton) = r->Timecode;
     return r;
 }
 
@@ -79,6 +78,11 @@ void ReplaceLocatesList(std::unique_ptr<tLocatesList> Fresh) {
 void LoadLocatesSection(tPXStream& S) {
     S.CheckObjectID(LocatesObjectID, "LocatesList");
     ReplaceLocatesList(tLocatesList::Load(S));
+}
+
+void ApplyLocateButtonTimes() {
+    for (const tLocateRec* r : LocatesList())
+        if (AssignableID(r->ncButton)) TransportModule().LocateTime(r->ncButton) = r->Timecode;
 }
 
 void StoreLocatesSection(tPXStream& S) {

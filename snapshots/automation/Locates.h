@@ -26,8 +26,8 @@ struct tLocateRec {
 class tLocatesList : public tSortedList<tLocateRec, int32_t>, public tSessionPart {
 public:
     tLocatesList();
-    // Reads the section body (after its object ID) into a new list. Points assigned to a
-    // locate ID set the transport's locate time.
+    // Reads the section body (after its object ID) into a new list. The transport takes the
+    // points' times only once the whole load succeeded (ApplyLocateButtonTimes).
     static std::unique_ptr<tLocatesList> Load(tPXStream& S);
 
     uint8_t Filler = 0;   // stored after the points
@@ -52,6 +52,8 @@ void ReplaceLocatesList(std::unique_ptr<tLocatesList> Fresh);
 
 // The section: object ID 221, then the list (checked with "LocatesList").
 void LoadLocatesSection(tPXStream& S);
+// The transport's locate IDs take the times of the running session's points assigned to them.
+void ApplyLocateButtonTimes();
 void StoreLocatesSection(tPXStream& S);
 
 } // namespace zx

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/WireProgram.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/Globals_Limits.h"
@@ -21,6 +22,8 @@
 #include "platform/UnitState.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/automation/Locates.h"
+#include "snapshots/automation/TransportModules.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/SessionBuilder.h"
@@ -230,6 +233,29 @@ TEST_F(FilingLoadTest, FailedLoadsLeaveTheRunningSessionAsItWas) {
     // And the good file still loads.
     EXPECT_EQ(LoadSessionFile(Folder + "/running.ses", fkDetect, false), 0);
     EXPECT_NE(Console(), runningConsole);
+}
+
+TEST_F(FilingLoadTest, TheTransportTakesTheLoadedLocateTimesOnlyWhenTheLoadSucceeds) {
+    WireProgram();   // the locate points' owner
+    tSessionBuilder b;
+    BuildConsole(14, treetest::SmallRec());
+    LocatesList().CreateLocatePoint(777, 12);
+    b.AddRunningSession();
+    b.Add(221, [] {
+        tPXStream S;
+        StoreLocatesSection(S);
+        return S.Bytes();
+    }());
+    const std::vector<uint8_t> hd = HDSDISection();
+    std::vector<uint8_t> good = b.Bytes();
+    b.Add(207, std::vector<uint8_t>(hd.begin(), hd.begin() + 4));   // the HD-SDI list cut short
+    const std::vector<uint8_t> bad = b.Bytes();
+
+    TransportModule().LocateTime(12) = 5;
+    EXPECT_NE(LoadSessionFile(Save("bad.ses", bad), fkDetect, false), 0);
+    EXPECT_EQ(TransportModule().LocateTime(12), 5);   // the failed load read the points, then went
+    ASSERT_EQ(LoadSessionFile(Save("good.ses", good), fkDetect, false), 0) << (Messages.empty() ? "" : Messages.front());
+    EXPECT_EQ(TransportModule().LocateTime(12), 777);
 }
 
 TEST_F(FilingLoadTest, ProgressMessages) {

@@ -261,6 +261,8 @@ TEST_F(TransportTest, TheLocatesSectionIsWrittenAndReadAsItsBytes) {
     ASSERT_EQ(LocatesList().Count(), 2);
     EXPECT_EQ(LocatesList().LocatePoint(0)->Name.str(), "Intro");
     EXPECT_EQ(LocatesList().LocatePoint(1)->Timecode, 300);
+    EXPECT_EQ(TransportModule().LocateTime(12), 0);     // not before the load is taken
+    ApplyLocateButtonTimes();
     EXPECT_EQ(TransportModule().LocateTime(12), 100);   // the point's button takes its time
     EXPECT_EQ(TransportModule().LocateTime(10), 0);
     EXPECT_EQ(Written(StoreLocatesSection), ToHex(Hex(kTwoPoints)));
@@ -273,6 +275,7 @@ TEST_F(TransportTest, LocateRecordsOfOtherLengthsAndDamagedPoints) {
     LoadLocatesSection(in);
     EXPECT_TRUE(in.Finished());
     EXPECT_EQ(LocatesList().LocatePoint(0)->ncButton, 14);
+    ApplyLocateButtonTimes();
     EXPECT_EQ(TransportModule().LocateTime(14), 10);
     EXPECT_EQ(LocatesList().LocatePoint(1)->Timecode, 20);
     EXPECT_EQ(LocatesList().LocatePoint(1)->ncButton, 0);
