@@ -5,6 +5,7 @@
 #include <map>
 
 #include "external/SoftCommands.h"
+#include "modules/FaderModule.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleLimits.h"
@@ -436,10 +437,7 @@ void tExternalModule::CheckFaderStarts(uint8_t ParameterID, int32_t OldPos, int3
     const tChannelRec& r = ch->DataRec;
     auto& macros = MacroCalls();
     if (ParameterID == 33) {
-        if (r.FaderUpMacro.Item && OldPos < Upper && Upper <= NewPos)
-            macros.FaderMacroTriggered(*r.FaderUpMacro.Item, Lower, Upper);
-        else if (r.FaderDownMacro.Item && NewPos <= Lower && Lower < OldPos)
-            macros.FaderMacroTriggered(*r.FaderDownMacro.Item, Lower, Upper);
+        CheckFaderLimitMacros(r, OldPos, NewPos, Lower, Upper);
     } else if (ParameterID == 34) {
         if (NewPos == 0) {
             if (r.MuteOffMacro.Item) macros.MuteMacroTriggered(*r.MuteOffMacro.Item);

@@ -182,6 +182,10 @@ uint16_t PanPointCode(int32_t Width, int32_t Signal);
 // null when it does not exist.
 tModule* ControlGroupModule(int32_t Index);
 
+// A channel's fader-up macro fires when the fader crosses Upper going up, its fader-down macro
+// when it crosses Lower going down (fader and external fader modules alike).
+void CheckFaderLimitMacros(const tChannelRec& R, int32_t OldPos, int32_t NewPos, int32_t Lower, int32_t Upper);
+
 // Settings back to their start-up values (tests).
 void ResetFaderModuleServices();
 

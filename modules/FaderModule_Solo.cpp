@@ -263,6 +263,13 @@ void tFaderModule::CheckFaderStarts(uint8_t ParameterID, int32_t OldPos, int32_t
         CheckBackstopPFL(OldPos, NewPos);
 }
 
+void CheckFaderLimitMacros(const tChannelRec& R, int32_t OldPos, int32_t NewPos, int32_t Lower, int32_t Upper) {
+    if (R.FaderUpMacro.Item && OldPos < Upper && Upper <= NewPos)
+        MacroCalls().FaderMacroTriggered(*R.FaderUpMacro.Item, Lower, Upper);
+    else if (R.FaderDownMacro.Item && NewPos <= Lower && Lower < OldPos)
+        MacroCalls().FaderMacroTriggered(*R.FaderDownMacro.Item, Lower, Upper);
+}
+
 void tFaderModule::CheckMacros(uint8_t ParameterID, int32_t OldPos, int32_t NewPos, int32_t Lower, int32_t Upper) {
     const tChannel* ch = Channel();
     if (!ch) return;
@@ -275,10 +282,7 @@ void tFaderModule::CheckMacros(uint8_t ParameterID, int32_t OldPos, int32_t NewP
     const tChannelRec& r = ch->DataRec;
     auto& macros = MacroCalls();
     if (ParameterID == 33) {
-        if (r.FaderUpMacro.Item && OldPos < Upper && Upper <= NewPos)
-            macros.FaderMacroTriggered(*r.FaderUpMacro.Item, Lower, Upper);
-        else if (r.FaderDownMacro.Item && NewPos <= Lower && Lower < OldPos)
-            macros.FaderMacroTriggered(*r.FaderDownMacro.Item, Lower, Upper);
+        CheckFaderLimitMacros(r, OldPos, NewPos, Lower, Upper);
     } else if (ParameterID == 34 && ChannelMuteControl) {
         const bool muted = ChannelMuteControl->NextValue != 0;
         if (r.MuteOffMacro.Item && !muted) macros.MuteMacroTriggered(*r.MuteOffMacro.Item);
