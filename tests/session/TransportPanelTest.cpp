@@ -2,6 +2,7 @@
 // buttons clicked with the mouse pressing the transport module's keys, and the lamps it shows.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,13 @@ protected:
                            std::to_string(v));
         };
         Links.OnLocalIOSendTransportCommand = [this](uint8_t c) { Board.push_back(c); };
-        External.OnMarkRemoteLayoutChanged = [this](const std::string& Reason) { Layouts.push_back(Reason); };
+        // After the wiring, which registers the program's own.
+        External.emplace();
+        External->OnMarkRemoteLayoutChanged = [this](const std::string& Reason) { Layouts.push_back(Reason); };
     }
     void TearDown() override {
         if (TransportForm()) TransportForm()->Free();
+        External.reset();
         MainFormFixture::TearDown();
     }
     static void Panel(int32_t Value, bool ToNetwork = false, int32_t Index = 0) {
@@ -52,7 +56,7 @@ protected:
     }
 
     testsupport::tLinkCallsDouble Links;
-    testsupport::tExternalCallsDouble External;
+    std::optional<testsupport::tExternalCallsDouble> External;
     std::vector<std::string> Sent, Layouts;
     std::vector<int> Board;
 };
@@ -83,7 +87,7 @@ TEST_F(TransportPanel, TheCommandShowsHidesAndTogglesThePanel) {
     Panel(1);
     EXPECT_EQ(TransportForm(), form);
     // Each show or hide marks the layout; a value outside the command's does not.
-    EXPECT_EQ(Layouts.size(), 9u);
+    EXPECT_EQ(Layouts, std::vector<std::string>(9, "TransportPanel"));
     EXPECT_TRUE(Sent.empty());   // none was given locally
 
     Panel(-1, true, 3);
@@ -93,9 +97,8 @@ TEST_F(TransportPanel, TheCommandShowsHidesAndTogglesThePanel) {
 
     // The close button hides the panel through the command, passed on.
     Sent.clear();
-    form->SetBounds(0, 0, form->Width(), form->Height());
     ASSERT_NE(form->CloseButton, nullptr);
-    MouseClick(*form->CloseButton);
+    Click(*form->CloseButton);
     MainThreadQueue().Drain();
     EXPECT_FALSE(Shown());
     EXPECT_EQ(TransportForm(), form);
@@ -120,9 +123,10 @@ TEST_F(TransportPanel, ClickedButtonsPressTheTransportAndShowItsLamps) {
         Settle();
         EXPECT_EQ(Board, std::vector<int>{command}) << button->Name();
     }
-    // A click does not light a button by itself: the lamps stay as the transport stands.
+    // A click does not light a button by itself: the lamps show what the module makes of it.
+    // Stop flashes until the machine confirms it.
     EXPECT_EQ(f.RecordButton->Value(), 0);
-    EXPECT_EQ(f.StopButton->Value(), 1);
+    EXPECT_EQ(f.StopButton->Value(), static_cast<int32_t>(lampFlash));
 
     TransportModule().SetTransportState(tsPlay | tsRecord | tsPlayConfirmed);
     Settle();
