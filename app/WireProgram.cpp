@@ -18,6 +18,7 @@
 #include "session/MixFiles.h"
 #include "settings/ConsoleSettings.h"
 #include "surfaces/SpillSets.h"
+#include "surfaces/Surfaces.h"
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
 #include "ui/ProgressForms.h"
@@ -68,6 +69,7 @@ void WireProgram() {
     RegisterLinkCalls();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetCommands();
+    RegisterSurfaceCalls();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();
     RegisterMacroServices();

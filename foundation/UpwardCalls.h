@@ -231,6 +231,11 @@ public:
         NoteUnregisteredCall("Surfaces.ScreenUpdateOptionOn");
         return false;
     }
+    // The master sections' macro keys 0..4 take the transport panel's buttons (On), or go back
+    // to the macros.
+    virtual void AssignAutomationMacroKeys(bool /*On*/) { NoteUnregisteredCall("Surfaces.AssignAutomationMacroKeys"); }
+    // The master sections show the automation editor's write times and switches again.
+    virtual void DisplayAutomationWriteTimes() { NoteUnregisteredCall("Surfaces.DisplayAutomationWriteTimes"); }
 };
 inline tSurfaceCalls& SurfaceCalls() { return tUpward<tSurfaceCalls>::Get(); }
 
@@ -680,6 +685,11 @@ public:
     // The macro editor, when open, lists the FX commands again (an FX channel changed its
     // effect).
     virtual void FXChanged() { NoteUnregisteredCall("Macros.FXChanged"); }
+    // A macro key (0..9) of a surface's master section went down or up while the macros own
+    // the keys.
+    virtual void MacroSwitchReceived(int32_t /*Surface*/, int32_t /*Key*/, bool /*Down*/) {
+        NoteUnregisteredCall("Macros.MacroSwitchReceived");
+    }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 

@@ -248,7 +248,7 @@ void RegisterAutomationCommands() {
     EnsureCommandList();
     tCommandList& list = CommandList();
     const uint16_t s = TransportCommandSection;
-    // The transport panel is a form this program does not have.
+    // The transport panel lives above this library; it gives the item its handler.
     list.CreateItem(s, 0, "Transport panel", 255, [](tCommandList*, uint16_t, int32_t, int32_t, bool) {}, 0, 0);
     const char* names[] = {"Transport Stop", "Transport Play", "Transport Record", "Transport FForward",
                            "Transport Rewind"};

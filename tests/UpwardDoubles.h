@@ -118,6 +118,10 @@ struct tSurfaceCallsDouble : tSurfaceCalls {
     void RestoreFadersFromControlGroupJoin() override { Call(OnRestoreFadersFromControlGroupJoin); }
     std::function<bool()> OnScreenUpdateOptionOn;
     bool ScreenUpdateOptionOn() override { return Answer<bool>(OnScreenUpdateOptionOn, false); }
+    std::function<void(bool)> OnAssignAutomationMacroKeys;
+    void AssignAutomationMacroKeys(bool On) override { Call(OnAssignAutomationMacroKeys, On); }
+    std::function<void()> OnDisplayAutomationWriteTimes;
+    void DisplayAutomationWriteTimes() override { Call(OnDisplayAutomationWriteTimes); }
     std::function<void()> OnClearActiveSpill;
     void ClearActiveSpill() override { Call(OnClearActiveSpill); }
     std::function<void(const tConsoleLayoutRec&)> OnApplyRecalledLayout;
@@ -415,6 +419,10 @@ struct tMacroCallsDouble : tMacroCalls {
     }
     std::function<void()> OnFXChanged;
     void FXChanged() override { Call(OnFXChanged); }
+    std::function<void(int32_t, int32_t, bool)> OnMacroSwitchReceived;
+    void MacroSwitchReceived(int32_t Surface, int32_t Key, bool Down) override {
+        Call(OnMacroSwitchReceived, Surface, Key, Down);
+    }
 };
 
 struct tExternalCallsDouble : tExternalCalls {

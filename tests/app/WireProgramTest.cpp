@@ -61,7 +61,7 @@ const tWiring kWiring[] = {
     {"presets, copy-audio and channel names sections",
      [] { return FindSectionOwner(219) && FindSectionOwner(229) && FindSectionOwner(235); }, true},
     {"engine services", [] { return Holds(&RegisterEngineServices); }, false},
-    {"tSurfaceCalls", &tUpward<tSurfaceCalls>::IsRegistered, false},
+    {"tSurfaceCalls", &tUpward<tSurfaceCalls>::IsRegistered, true},
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, true},

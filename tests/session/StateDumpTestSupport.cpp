@@ -35,6 +35,7 @@
 #include "session/MainUnit.h"
 #include "session/SessionNotes.h"
 #include "session/TimecodeTransportForm.h"
+#include "session/TransportForm.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/Setlists.h"
@@ -48,6 +49,7 @@
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
 #include "io/ChannelNamesForm.h"
+#include "surfaces/Surfaces.h"
 #include "tests/StateDump.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
@@ -196,6 +198,10 @@ std::string ProgramStateDump() {
     d.Address(SessionNotesForm());
     d.Name("TimecodeTransportForm");
     d.Address(TimecodeTransportForm());
+    d.Name("TransportForm");
+    d.Address(TransportForm());
+    d.Name("Surfaces");
+    d.Word(std::to_string(Surfaces().size()));
     d.Name("TransportModule");
     if (const tTransportModule* t = FindTransportModule()) {
         d.Address(t);
@@ -329,6 +335,8 @@ const std::vector<std::string>& CoveredUnits() {
         "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules", "FourierRemoteLib",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
+        // the transport panel and the connected surfaces, which no load touches
+        "TransportForm", "Surfaces",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",
         // platform hooks, the program folder and the application's main form, which no load

@@ -1,0 +1,162 @@
+#pragma once
+// The control surfaces as the automation and the macros use them: a surface's master section
+// with its ten macro keys and their LCDs and its Rec-to-Start and Rec-to-End keys and LCDs; the
+// surface LCD as the console draws it (picture, colours, up to three text lines); and the
+// assigner that binds a surface key to an on-screen button, releases it, or gives the macro
+// keys back to the macros.
+//
+// The surfaces are connected hardware: the list is program-wide and stays empty while none is
+// connected (the converter connects none).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+
+namespace zx {
+
+class tIndicator32;
+class TTransportForm;
+
+inline constexpr int32_t MacroKeyCount = 10;
+inline constexpr int32_t MaxLCDLines = 3;
+inline constexpr size_t MaxLCDLineLength = 31;
+// ClearLCD's context: nothing shown.
+inline constexpr uint8_t lcdContextClear = 18;
+inline constexpr int32_t NoLCDPicture = -1;
+
+// One line of text drawn on an LCD's picture, centred on x = 18 (left-aligned at x = -1 when
+// wider than the 37 pixels the picture has).
+struct tLCDLine {
+    std::string Text;
+    int32_t Y = 0;
+    int32_t FontSize = 7;
+    bool operator==(const tLCDLine&) const = default;
+};
+
+class tSurfaceLCD {
+public:
+    int32_t Picture = NoLCDPicture;   // a stored surface picture; NoLCDPicture for none
+    std::vector<tLCDLine> Lines;      // drawn text (replaces the picture)
+    uint8_t BorderColourIndex = 0;    // LCD palette 0..26
+    uint8_t BackgroundColourIndex = 0;
+    uint8_t Context = lcdContextClear;
+    bool Blank() const { return Picture == NoLCDPicture && Lines.empty(); }
+};
+
+// The LCD shows the stored picture (its text goes).
+void SetLCDPicture(tSurfaceLCD* LCD, int32_t Picture);
+// Blanks the LCD: no picture, no text, border and background colour 0.
+void ClearLCD(tSurfaceLCD* LCD);
+// Draws Text split at its first two commas into up to three lines (the third keeps any further
+// commas), each cut to 31 characters: three lines at y -1, 8 and 17 (the third in font 6), two at
+// 2 and 12, one at 7.
+void DrawCommaSeparatedLCD(tSurfaceLCD* LCD, const std::string& Text);
+// Sets the border and/or the background colour index, as the flags ask.
+void SetLCDColourIndex(tSurfaceLCD* LCD, uint8_t Index, bool Border, bool Background);
+
+class tSurface;
+
+// A key of a surface. The surface reports it going down and up; what it does is what its
+// assignment made its OnChange.
+class tSurfaceSwitch {
+public:
+    tSurfaceSwitch(tSurface& Surface, int32_t Index, tSurfaceLCD* LCD);
+    ~tSurfaceSwitch();
+    tSurfaceSwitch(const tSurfaceSwitch&) = delete;
+    tSurfaceSwitch& operator=(const tSurfaceSwitch&) = delete;
+
+    tSurface& Surface;
+    const int32_t Index;
+    tSurfaceLCD* const LCD;   // the key's own LCD (not owned); null for none
+    bool Down = false;
+    bool LED = false;
+    // The LCD colour index (border and background) while the bound button is on; 0: the LCD's
+    // colour does not follow the button.
+    uint8_t LitColourIndex = 0;
+    std::function<void(tSurfaceSwitch&)> OnChange;
+
+    // The surface reports the key.
+    void Received(bool IsDown);
+    // The on-screen button the key is bound to; null when none or when it is gone.
+    tIndicator32* Indicator() const;
+    // The key (and its LCD colour) shows the bound button's value.
+    void ShowIndicatorValue();
+
+private:
+    friend class tSurfaceAssigner;
+    tIndicator32* FIndicator = nullptr;
+    std::weak_ptr<bool> FIndicatorAlive;
+    TNotifyEvent FPreviousValueChange;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+class tMasterSection {
+public:
+    explicit tMasterSection(tSurface& Surface);
+    // Null outside 0..9.
+    tSurfaceSwitch* GetMacroSwitch(int32_t Index) const;
+    tSurfaceLCD* GetMacroLCD(int32_t Index) const;
+
+    tSurfaceLCD RecToStartLCD, RecToEndLCD;
+    tSurfaceSwitch RecToStartSwitch, RecToEndSwitch;
+
+private:
+    std::array<std::unique_ptr<tSurfaceLCD>, MacroKeyCount> FMacroLCDs;
+    std::array<std::unique_ptr<tSurfaceSwitch>, MacroKeyCount> FMacroSwitches;
+};
+
+class tSurface {
+public:
+    explicit tSurface(int32_t Index, bool WithMasterSection = true);
+    const int32_t Index;
+    // Null for a surface without one.
+    tMasterSection* MasterSection() const { return FMasterSection.get(); }
+
+private:
+    std::unique_ptr<tMasterSection> FMasterSection;
+};
+
+// The connected surfaces (owned), in the order they were connected.
+std::vector<std::unique_ptr<tSurface>>& Surfaces();
+// Connects a surface: it takes the macro keys for the macros and shows the write times.
+tSurface& AddSurface(std::unique_ptr<tSurface> Surface);
+
+class tSurfaceAssigner {
+public:
+    // A press of the key touches the button and its release releases it; the key's lamp (and,
+    // with a LitColourIndex, its LCD colour) shows the button's value. A key bound before is
+    // released first. The button must outlive the binding or the key ignores it once it is gone.
+    static void AssignSwitch(tSurfaceSwitch& Switch, tIndicator32* Indicator);
+    static void UnassignSwitch(tSurfaceSwitch& Switch);
+    // The master section's macro keys go to the macros again.
+    static void AssignMacroControls(tSurface& Surface);
+};
+
+// The LCD pictures of the transport keys.
+inline constexpr int32_t lcdPictureRecord = 2, lcdPicturePlay = 3, lcdPictureStop = 4, lcdPictureFForward = 5,
+                         lcdPictureRewind = 6;
+inline constexpr uint8_t TransportKeyLitColourIndex = 21;
+inline constexpr uint8_t TimecodeLCDColourIndex = 20;
+inline constexpr int32_t TransportKeyCount = 5;
+
+// On: macro keys 0..4 of every master section take the panel's Rewind, FForward, Play, Stop
+// and Record buttons with their pictures, lit in colour 21 while the button is on; macro LCDs
+// 5..9 are blanked. Off: keys 0..4 are released and blanked and the macro keys go back to the
+// macros. The panel keeps the state; nothing without a panel.
+void AssignAutomationMacroKeys(TTransportForm* TransportPanel, bool On);
+// A time code text on an LCD in two lines (the frames below, after "fr "), colour index 20.
+void WriteSurfaceLCDCaption(tSurfaceLCD* LCD, const std::string& Caption);
+// While the console automation option "write to Start/End_on STOP" is on, every master section
+// shows the automation editor's "Write to Start" and "Write to End" times on its Rec-to-Start and
+// Rec-to-End LCDs and their switches on the two keys; otherwise those LCDs are blank and the
+// keys dark.
+void DisplayAutomationWriteTimes();
+
+// The surfaces' side of the model's calls into them.
+void RegisterSurfaceCalls();
+
+} // namespace zx
