@@ -251,6 +251,13 @@ public:
     virtual void DeleteAllPlayers(uint16_t /*SubID*/, int32_t /*Value*/, int32_t /*Data*/, bool /*Send*/) {
         NoteUnregisteredCall("Forms.DeleteAllPlayers");
     }
+    // A conversion's deletion of a channel takes the channel's players with it (called while
+    // the channel is still there).
+    virtual void DeletePlayersOfChannel(uint16_t /*ChannelID*/) { NoteUnregisteredCall("Forms.DeletePlayersOfChannel"); }
+    // A conversion's renumbering: every player follows its channel to the ID NewID gives.
+    virtual void RemapPlayerChannels(const std::function<uint16_t(uint16_t)>& /*NewID*/) {
+        NoteUnregisteredCall("Forms.RemapPlayerChannels");
+    }
 
     // A socket button of a routing view shows the label of the controller's route.
     virtual void ChangeSocketLabel(tDrawnControl& /*Button*/, tController& /*Controller*/) {

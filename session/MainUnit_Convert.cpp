@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/Channel.h"
+#include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
@@ -124,6 +125,8 @@ void TMainForm::DeleteChannels() {
                         if (tGroup* parent = member->Group()) parent->Delete(parent->IndexOf(member));
                     }
                 DeleteMacroTriggersOfChannel(id);
+                // Left behind, a player would name whichever input takes the number next.
+                if (RefListExists(tRefList::Players)) FormCalls().DeletePlayersOfChannel(id);
                 // The multi it belongs to goes when the multis' turn comes.
                 if (ch->DataRec.MultiChannelID != 0)
                     grid.DeletionSets[size_t(ctMultis - 1)].set(ch->DataRec.MultiChannelID & 0xFF);

@@ -11,6 +11,7 @@
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
@@ -123,6 +124,7 @@ private:
     void RemapModuleSnapshotPool() const;
     void RemapMacroTriggers() const;
     void RemapBanks() const;
+    void RemapPlayers() const;
     void RemapSourcesList() const;
     void RemapSpeakersList() const;
     // A matrix output band of a send (stored or live) moved to its output's new number.
@@ -392,6 +394,15 @@ void tIDConversion::RemapMacroTriggers() const {
     });
 }
 
+void tIDConversion::RemapPlayers() const {
+    // The players of deleted inputs went with them; the others follow their input.
+    if (!RefListExists(tRefList::Players)) return;
+    FormCalls().RemapPlayerChannels([this](uint16_t aChannelID) {
+        const uint16_t to = Renumbered(static_cast<uint8_t>(aChannelID >> 8)) ? Mapped(aChannelID) : 0;
+        return to != 0 ? to : aChannelID;
+    });
+}
+
 void tIDConversion::RemapBanks() const {
     tChannelBanks* banks = Session().ChannelBanks.get();
     if (!banks) return;
@@ -442,6 +453,7 @@ void tIDConversion::Run() {
     for (int32_t s = 0; s < list.Count(); ++s) list.Items(s)->SynchroniseChannels(false);
     RemapModuleSnapshotPool();
     RemapMacroTriggers();
+    RemapPlayers();
     RemapBanks();
     RemapSourcesList();
     RemapSpeakersList();

@@ -23,7 +23,18 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
+#include "expanded_forms/Players.h"
+#include "external/ProtocolLists.h"
+#include "external/SoftCommands.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/MonitorSources.h"
+#include "foundation/SharedState.h"
+#include "foundation/SocketMap.h"
+#include "io/UpMixPresets.h"
+#include "macros/ChMacroData.h"
+#include "macros/EncoderData.h"
 #include "macros/MacroData.h"
+#include "snapshots/AutoChannels.h"
 #include "session/MainUnit_Convert.h"
 #include "snapshots/Presets.h"
 #include "snapshots/Setlists.h"
@@ -168,7 +179,17 @@ struct tKept {
     std::map<std::string, float> Values;   // "module/band/parameter"
     std::map<std::string, std::string> Routes;
     std::string Preset;   // the channel's preset by name
+    // The encoders and channel macros in the channel's slots, and its current player, by name.
+    std::string Slots;
+    std::string Player;
 };
+
+std::string ItemName(const tItemRef& R) {
+    if (const auto* e = dynamic_cast<const tEncoderRec*>(R.Item)) return e->Name.str();
+    if (const auto* m = dynamic_cast<const tChMacroRec*>(R.Item)) return m->Name.str();
+    if (const auto* p = dynamic_cast<const tPlayerRec*>(R.Item)) return p->Name.str();
+    return R.Item ? "?" : R.Stored ? "unresolved" : "-";
+}
 
 // The channels with custom names (all but the grid's marked ones when a grid is given).
 std::map<std::string, tKept> KeptChannels(const tConsole& C, const TChannelGridForm* Grid) {
@@ -182,6 +203,12 @@ std::map<std::string, tKept> KeptChannels(const tConsole& C, const TChannelGridF
             k.ChannelType = g->ID;
             k.StereoMode = ch->DataRec.StereoMode;
             if (const auto* p = dynamic_cast<const tPreset*>(ch->DataRec.Preset.Item)) k.Preset = p->Name.str();
+            for (const tItemRef& r : ch->DataRec.EncoderMacros) k.Slots += " " + ItemName(r);
+            k.Slots += " |";
+            for (const tItemRef& r : ch->DataRec.ButtonMacros) k.Slots += " " + ItemName(r);
+            // A stored 0 is no player (the players of a session without any stay unresolved).
+            const tItemRef& player = ch->DataRec.CurrentPlayer;
+            k.Player = player.Item || player.Stored.value_or(0) != 0 ? ItemName(player) : "-";
             for (const tModule* m : *ch)
                 for (const tController* c : *m) {
                     const std::string key = std::to_string(c->ID.Module) + "/" + BandName(C, *c) + "/" +
@@ -309,6 +336,157 @@ std::map<int, std::vector<uint8_t>> SectionBytes(const std::string& File) {
     return out;
 }
 
+
+// The automation sections, which the converter never writes.
+const std::set<int> kAutomationSections = {240, 204, 205, 214, 242, 241};
+
+// A route word naming socket N of a socket group type.
+int32_t SocketRoute(uint8_t GroupType, uint8_t N) { return int32_t(uint32_t(GroupType * 256 + N) << 16); }
+
+// Every route of every speaker set, by set name, leg and kind.
+std::map<std::string, int32_t> SpeakerRoutes() {
+    std::map<std::string, int32_t> out;
+    for (const tSpeakers* s : SpeakerSets())
+        for (size_t leg = 0; leg < s->SpeakerData.size(); ++leg) {
+            const std::string at = s->Name.str() + "/" + std::to_string(leg) + "/";
+            out[at + "output"] = s->SpeakerData[leg].OutputRoute;
+            out[at + "send"] = s->SpeakerData[leg].SendRoute;
+            out[at + "return"] = s->SpeakerData[leg].ReturnRoute;
+            if (leg < s->PreOutputRoutes.size()) out[at + "pre-output"] = s->PreOutputRoutes[leg];
+        }
+    return out;
+}
+
+// The names of the lists that name no channel: up-mix presets, encoders, channel macros and
+// soft commands.
+std::vector<std::string> ListNames() {
+    std::vector<std::string> out;
+    for (const tAudioSource* p : UpMixPresets()) out.push_back("up-mix " + p->Name.str());
+    for (const tEncoderRec* e : EncodersList()) out.push_back("encoder " + e->Name.str());
+    for (const tChMacroRec* m : ChMacrosList()) out.push_back("channel macro " + m->Name.str());
+    for (const tSoftCommandRec* c : SoftCommandList()) out.push_back("soft command " + c->Name.str());
+    return out;
+}
+
+// The players with the titles of their channels (those of channels the grid deletes left
+// out), or "none" without a players list.
+std::vector<std::string> Players(const tConsole& C, const TChannelGridForm* Grid) {
+    const tPlayersList* list = PlayersList();
+    if (!list) return {"none"};
+    std::vector<std::string> out;
+    for (const tPlayerRec* p : *list) {
+        const tChannel* ch = C.FindChannelID(p->ChannelID);
+        if (Grid && ch && Grid->DeletingChannel(ch)) continue;
+        out.push_back(p->Name.str() + " of " + (ch ? Title(*ch) : "missing") + " order " + std::to_string(p->Order) +
+                      " sets " + std::to_string(p->PlayerSets));
+    }
+    out.push_back("set 1 " + list->PlayerSetName(1));
+    return out;
+}
+
+// Where the bank layouts hold the user's banks (custom names), and the master flip.
+std::vector<std::string> UserBankLayout() {
+    std::vector<std::string> out;
+    const tChannelBanks* banks = ChannelBanks();
+    const tConsoleLayoutRec& layout = Session().ConsoleLayout;
+    for (size_t l = 0; l < layout.BankLayouts.size(); ++l)
+        for (size_t r = 0; r < layout.BankLayouts[l].Rows.size(); ++r)
+            for (size_t p = 0; p < 6; ++p) {
+                const int16_t b = layout.BankLayouts[l].Rows[r][p];
+                const tChannelBankRec* bank = banks && b >= 0 ? banks->Bank(b) : nullptr;
+                if (bank && CustomName(bank->Name.str()))
+                    out.push_back(std::to_string(l) + "/" + std::to_string(r) + "/" + std::to_string(p) + " " +
+                                  bank->Name.str());
+            }
+    out.push_back(layout.MasterFlipped ? "master flipped" : "master not flipped");
+    return out;
+}
+
+// Content in the sections that the builder's session state leaves default: speaker sets
+// routed to local outputs (one that every model has, one that the smallest lack), an up-mix
+// preset, an HD-SDI record, a soft command, an encoder on input 2 and a channel macro on
+// input 1, players of inputs 1 and 2 on a theatre session, a user bank placed on the first
+// surface's layout, the master faders flipped, and the automation scopes.
+void FillOtherSections(tConsole& C) {
+    tChannel* in1 = C.FindChannelID(0x0100);
+    tChannel* in2 = C.FindChannelID(0x0101);
+
+    auto speakers = std::make_unique<tSpeakers>(uint8_t(2));
+    speakers->Name = "mx speakers";
+    speakers->AssignedButton = 1;
+    speakers->OnFlags = sfDelayOn;
+    speakers->SpeakerData[0].OutputRoute = SocketRoute(ctLocalSocketOutputs, 3);
+    speakers->SpeakerData[1].OutputRoute = SocketRoute(ctLocalSocketOutputs, 11);
+    speakers->SpeakerData[1].TrimLevel = -3.5f;
+    speakers->SpeakerDelays[0] = 0.002f;
+    SpeakerSets().Add(std::move(speakers));
+
+    auto upMix = std::make_unique<tAudioSource>(uint8_t(2));
+    upMix->Name = "mx up-mix";
+    upMix->Items(0)->Nodes[1] = 0.5f;
+    UpMixPresets().Add(std::move(upMix));
+
+    if (!SocketMapState().HDSDIList) SocketMapState().HDSDIList = std::make_unique<tDataList>(16, "HDSDI list");
+    SocketMapState().HDSDIList->CreateItem(tHDSDIrec::StoredSize, 0x0102)->Data()[0] = 0x5A;
+
+    tControlID soft;
+    soft.ChannelType = ctSoftChannels;
+    soft.Module = 20;
+    soft.Parameter = 10;
+    SoftCommandList().UpdateCommand(soft, "mx soft", ptOSC, 0, "/mx/soft", "", 0, 1, 0.25f, false, false);
+
+    tEncodersList& encoders = EncodersList();
+    tEncoderRec* e = encoders.CreateItem(encoders.Count() - 1);
+    e->Name = "mx encoder";
+    e->CommandList->CreateItem(0, nullptr);
+    if (in2) encoders.AssignToChannel(encoders.IndexOf(e), in2, 1);
+    tChMacroRec* m = ChMacrosList().CreateItem(ChMacrosList().Count() - 1, 0, false);
+    m->Name = "mx channel macro";
+    m->CommandList->CreateItem(0, nullptr)->SetIndex(-1);
+    if (in1) in1->DataRec.ButtonMacros[2].Item = m;
+
+    if (ConsoleMapGlobals().TheatreFlag) {
+        ReplacePlayersList(std::make_unique<tPlayersList>());
+        tPlayersList& players = *PlayersList();
+        players.PlayerSets[0].Name = "mx set";
+        struct tNew {
+            uint16_t Channel, Order;
+            uint32_t Sets;
+            const char* Name;
+        };
+        for (const tNew& n : {tNew{0x0101, 0, 1, "mx player A"}, tNew{0x0101, 1, 5, "mx player B"},
+                              tNew{0x0100, 0, 2, "mx player C"}}) {
+            auto p = std::make_unique<tPlayerRec>();
+            p->ChannelID = n.Channel;
+            p->Order = n.Order;
+            p->PlayerSets = n.Sets;
+            p->Name = n.Name;
+            players.AddPlayer(std::move(p));
+        }
+        if (in2) in2->DataRec.CurrentPlayer = tItemRef{players.Player(1), std::nullopt};
+    }
+
+    if (tChannelBanks* banks = ChannelBanks()) {
+        tChannelBankRec* b = banks->CreateBank(nullptr);
+        b->Name = "mx bank";
+        b->BankLocked = 0;
+        b->ChannelIDs[0] = 0x0101;
+        b->ChannelIDs[1] = 0x0100;
+        const int16_t index = int16_t(banks->IndexOf(b));
+        bool placed = false;
+        for (auto& row : Session().ConsoleLayout.BankLayouts[2].Rows)
+            for (int16_t& at : row)
+                if (!placed && at < 0) {
+                    at = index;
+                    placed = true;
+                }
+    }
+    Session().ConsoleLayout.MasterFlipped = true;
+
+    ModuleRefs().AutomationScope.Set(ctInputs, 0x1005);
+    SafeScope().Set(ctAuxOutputs, 0x3);
+}
+
 // ---- The test ----
 
 class ConversionMatrix : public MainFormFixture {
@@ -373,16 +551,28 @@ protected:
         // Input 1's processing as its preset.
         if (tChannel* in1 = c.FindChannelID(0x0100)) PresetsList().CreatePreset(*in1, "mx", false, false)->Name = "mx preset";
         LocatesList().CreateLocatePoint(90000, 10);
+        FillOtherSections(c);
         sessiontest::FillSections();
 
+        // Every other model's session carries the automation sections instead of the
+        // transform.engine's lists: a file holds at most 38 sections.
+        const bool automation = H.Type % 2 == 1;
         sessiontest::tSessionBuilder b;
         b.ConsoleType = H.Type;
         b.ConsoleRec = rec;
+        Shared().NoAutomation = !automation;
         b.AddEverySection();
+        Shared().NoAutomation = true;
+        if (automation)
+            std::erase_if(b.Sections, [](const sessiontest::tBuiltSection& S) { return S.ID >= 111 && S.ID <= 114; });
         const std::string file = b.Write(Folder + "/" + Name);
-        // External control's sections are all in the file.
+        // Every section of the catalogue that the session can hold is in the file.
         const std::set<int> written = SectionIDs(file);
-        for (int id : {225, 238, 112, 111, 114, 113}) EXPECT_TRUE(written.count(id)) << id;
+        std::set<int> expected;
+        for (const tSectionInfo& info : SectionCatalogue()) expected.insert(info.ID);
+        for (int id : automation ? std::set<int>{111, 112, 113, 114} : kAutomationSections) expected.erase(id);
+        if (!ConsoleMapGlobals().TheatreFlag) expected.erase(206);
+        EXPECT_EQ(written, expected);
         ResetSession();
         ResetSnapshotGlobals();
         Session().ConsoleType = 0;
@@ -419,6 +609,11 @@ protected:
         // Banks are rebuilt for other hardware, else kept with the deleted channels' strips cleared.
         const bool banksKept = d.Type == sourceType || SameHardware(sourceType, d.Type);
         const std::vector<std::string> banks = BankStrips(*Console(), grid);
+        const std::vector<std::string> bankLayout = UserBankLayout();
+        const std::map<std::string, int32_t> speakerRoutes = SpeakerRoutes();
+        const std::vector<std::string> listNames = ListNames();
+        const std::vector<std::string> players = Players(*Console(), grid);
+        const bool hadPlayers = PlayersList() != nullptr;
 
         f.SaveSession(Target);
         ASSERT_TRUE(Messages.empty()) << Messages.front();
@@ -492,6 +687,9 @@ protected:
             }
             EXPECT_EQ(it->second.Routes, k.Routes);
             EXPECT_EQ(it->second.Preset, k.Preset);
+            EXPECT_EQ(it->second.Slots, k.Slots);
+            // Leaving theatre, the channels lose their players with the players.
+            EXPECT_EQ(it->second.Player, d.Extension == 2 ? k.Player : "-");
         }
         EXPECT_EQ(now.size(), kept.size());
         EXPECT_EQ(MacroTriggers(*Console()), triggers);
@@ -500,19 +698,46 @@ protected:
         EXPECT_EQ(SnapshotEQValues(kept), snapshotEQ);
         EXPECT_EQ(Setlists(), setlists);
         EXPECT_EQ(Presets(), presets);
-        if (banksKept) EXPECT_EQ(BankStrips(*Console(), nullptr), banks);
+        if (banksKept) {
+            EXPECT_EQ(BankStrips(*Console(), nullptr), banks);
+            EXPECT_EQ(UserBankLayout(), bankLayout);
+        }
+        // Speaker sets keep their routes to the sockets the destination has; the others go.
+        std::map<std::string, int32_t> routes;
+        for (const auto& [key, route] : speakerRoutes)
+            routes[key] = route != 0 && Console()->FindChannelID(uint16_t(uint32_t(route) >> 16)) ? route : 0;
+        EXPECT_EQ(SpeakerRoutes(), routes);
+        EXPECT_EQ(ListNames(), listNames);
+        // A theatre destination keeps the players with their channels; only a theatre
+        // session's players are read.
+        if (d.Extension == 2) {
+            EXPECT_EQ(Players(*Console(), nullptr), players);
+        } else {
+            EXPECT_EQ(PlayersList(), nullptr);
+        }
 
         // Every bank strip names a channel of the console.
         if (const tChannelBanks* banks = ChannelBanks())
             for (const tChannelBankRec* bank : *banks)
                 for (uint16_t id : bank->ChannelIDs)
-                    if (id != 0) EXPECT_NE(Console()->FindChannelID(id), nullptr) << bank->Name.str() << " " << id;
+                    if (id != 0) {
+                        EXPECT_NE(Console()->FindChannelID(id), nullptr) << bank->Name.str() << " " << id;
+                    }
 
         // The sections: those of the source, but the transform.engine's four only on the
         // branded-processing models.
         std::set<int> expected = sourceSections;
         if (!HasVantleProcessing(d.Type))
             for (int id : {111, 112, 113, 114}) expected.erase(id);
+        // The converter saves without automation.
+        for (int id : kAutomationSections) expected.erase(id);
+        // The players' section goes with the session's players list, which leaving theatre
+        // empties but keeps.
+        if (hadPlayers) {
+            expected.insert(206);
+        } else {
+            expected.erase(206);
+        }
         EXPECT_EQ(SectionIDs(Target), expected) << int(sourceType);
         // The sections that no step of the conversion rewrites come out byte for byte: all but
         // the rack table, console, snapshots, session snapshot, layout, banks, surface bank
@@ -520,11 +745,23 @@ protected:
         // and encoders (default assignment); and the presets, whose factory effect presets are
         // made anew on every load (their snapshots carry the time they were made), the user's
         // presets being compared by name above.
-        const std::set<int> rewritten = {246, 201, 210, 211, 243, 212, 228, 227, 248, 253, 219};
         const std::map<int, std::vector<uint8_t>> targetBytes = SectionBytes(Target);
+        std::set<int> rewritten = {246, 201, 210, 211, 243, 212, 228, 227, 248, 253, 219};
+        // Other hardware's local outputs: the speaker routes to sockets it lacks go.
+        if (!banksKept) rewritten.insert(234);
+        // Leaving theatre deletes every player.
+        if (d.Extension != 2) {
+            rewritten.insert(206);
+            if (const auto t = targetBytes.find(206); t != targetBytes.end()) {
+                ASSERT_GE(t->second.size(), 6u);
+                EXPECT_EQ(t->second[2] | t->second[3] | t->second[4] | t->second[5], 0) << "players left";
+            }
+        }
         for (const auto& [id, bytes] : sourceBytes) {
             const auto t = targetBytes.find(id);
-            if (!rewritten.contains(id) && t != targetBytes.end()) EXPECT_TRUE(t->second == bytes) << "section " << id;
+            if (!rewritten.contains(id) && t != targetBytes.end()) {
+                EXPECT_TRUE(t->second == bytes) << "section " << id;
+            }
         }
     }
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "expanded_forms/Players.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
@@ -236,6 +237,75 @@ TEST_F(MainUnitSave, LeavingTheatreKeepsTheTheatreFaderLevelsOnTheFaders) {
         EXPECT_EQ(fader(l.ID), l.Level) << "saved " << l.ID;
         EXPECT_EQ(Console()->FindChannelID(l.ID)->FindController(mtTheatreFader, 0, 33), nullptr) << l.ID;
     }
+}
+
+// A theatre session saved for a theatre model keeps its players on their named inputs when
+// the inputs before them are deleted and the rest renumbered; the players of a deleted input
+// go with it.
+TEST_F(MainUnitSave, PlayersFollowTheirInputsThroughTheRenumbering) {
+    const tConsoleRec rec = RecFor(14, extTheatre, 1);
+    ConsoleMapGlobals().ConsoleRec = rec;
+    ConsoleMapGlobals().TheatreFlag = true;
+    tConsole& c = sessiontest::BuildConsole(14, rec);
+    for (uint16_t id : {0x0100, 0x0101, 0x0102, 0x0103}) {
+        ASSERT_NE(c.FindChannelID(id), nullptr) << id;
+        c.FindChannelID(id)->DataRec.Title = "in " + std::to_string(id & 0xFF);
+    }
+    ReplacePlayersList(std::make_unique<tPlayersList>());
+    const struct {
+        uint16_t Channel, Order;
+        const char* Name;
+    } players[] = {{0x0100, 0, "gone"}, {0x0101, 0, "two a"}, {0x0101, 1, "two b"}, {0x0103, 0, "four"}};
+    for (const auto& n : players) {
+        auto p = std::make_unique<tPlayerRec>();
+        p->ChannelID = n.Channel;
+        p->Order = n.Order;
+        p->Name = n.Name;
+        PlayersList()->AddPlayer(std::move(p));
+    }
+    c.FindChannelID(0x0103)->DataRec.CurrentPlayer = tItemRef{PlayersList()->Player(3), std::nullopt};
+    sessiontest::tSessionBuilder b;
+    b.ConsoleType = 14;
+    b.ConsoleRec = rec;
+    b.AddRunningSession();
+    tPXStream section;
+    FindSectionOwner(PlayersListObjectID)->Store(section);
+    b.Add(PlayersListObjectID, section.Bytes());
+    b.Write(Folder + "/players.ses");
+    ResetSession();
+    ResetSnapshotGlobals();
+    Session().ConsoleType = 0;
+
+    TMainForm& f = LoadFor(Folder + "/players.ses", 14, 2);
+    ASSERT_NE(PlayersList(), nullptr);
+    ASSERT_EQ(PlayersList()->Count(), 4);
+    // Inputs 1 and 3 deleted: input 2 becomes input 1, input 4 input 2.
+    for (uint16_t id : {0x0100, 0x0102}) {
+        MainUnit().ChannelGridForm->DeleteChannel(Console()->FindChannelID(id));
+        ASSERT_TRUE(MainUnit().ChannelGridForm->DeletingChannel(Console()->FindChannelID(id))) << id;
+    }
+    const std::string target = Folder + "/renumbered.ses";
+    f.SaveSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    auto describe = [] {
+        std::vector<std::string> out;
+        for (const tPlayerRec* p : *PlayersList()) {
+            const tChannel* ch = Console()->FindChannelID(p->ChannelID);
+            out.push_back(p->Name.str() + " on " + (ch ? ch->DataRec.Title.str() : "none"));
+        }
+        return out;
+    };
+    const std::vector<std::string> expected = {"two a on in 1", "two b on in 1", "four on in 3"};
+    EXPECT_EQ(describe(), expected) << "converted";
+    f.LoadSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    ASSERT_NE(PlayersList(), nullptr);
+    EXPECT_EQ(describe(), expected) << "saved";
+    const tChannel* four = Console()->FindChannelID(0x0101);
+    ASSERT_NE(four, nullptr);
+    EXPECT_EQ(four->DataRec.Title.str(), "in 3");
+    ASSERT_NE(four->DataRec.CurrentPlayer.Item, nullptr);
+    EXPECT_EQ(static_cast<const tPlayerRec*>(four->DataRec.CurrentPlayer.Item)->Name.str(), "four");
 }
 
 // On a broadcast console the talkback input's sends to the groups (and their buss legs) and
