@@ -234,6 +234,7 @@ void TMixEditorForm::SyncRows() {
 void TMixEditorForm::RebuildRows() {
     // The old panels may be the ones whose button rebuilt the rows: they go once it returns.
     for (tAutoNamePanel* p : NamePanels) {
+        p->AutoRec = nullptr;
         p->SetVisible(false);
         p->FreeLater();
     }
@@ -260,7 +261,7 @@ void TMixEditorForm::Layout() {
     // The names column's minimum: what the widest row needs.
     int32_t need = MinNamesWidthFloor;
     for (const tAutoNamePanel* p : NamePanels) {
-        int32_t w = 3 * layout.ButtonSize + MinNameLabelWidth + (p->AutoRec ? p->AutoRec->Indent * 8 : 0);
+        int32_t w = 3 * layout.ButtonSize + MinNameLabelWidth + p->Indent * 8;
         if (p->FoldButton) w += layout.ButtonSize;
         if (p->ChannelNumberLabel) w += layout.NumberWidth;
         need = std::max(need, w);

@@ -59,7 +59,10 @@ public:
     tAutoNamePanel(TComponent* AOwner, int32_t PictureOffset, int32_t VerticalOffset, int32_t RowIndex);
 
     int32_t RowIndex = 0;
-    pAutoChannelRec AutoRec = nullptr;       // the row (not owned; valid while the rows are)
+    // The row (not owned): valid while the rows are; the editor drops it when they go.
+    pAutoChannelRec AutoRec = nullptr;
+    bool ThickLine = false;
+    uint8_t Indent = 0;
     int32_t PictureOffset = 0;
     // 0 small, 1 medium, 2 large pictures of the buttons.
     int32_t PictureSize = 0;

@@ -137,6 +137,10 @@ tAutoNamePanel::tAutoNamePanel(TComponent* AOwner, int32_t aPictureOffset, int32
     SetColor(RowColour);
     tAutoChannels& rows = AutoChannels();
     AutoRec = rows.AutoChannel(aRowIndex);
+    if (AutoRec) {
+        ThickLine = AutoRec->ThickLine;
+        Indent = AutoRec->Indent;
+    }
     const int32_t h = MixEditorView().RowHeight;
     SetBounds(0, VerticalOffset, 100, h);
     PictureSize = h < 16 ? 0 : h <= 29 ? 1 : 2;
@@ -240,7 +244,7 @@ void tAutoNamePanel::FoldButtonChange(TObject*) {
 
 void tAutoNamePanel::Paint() {
     TPanel::Paint();
-    if (AutoRec && AutoRec->ThickLine) {
+    if (ThickLine) {
         TCanvas& c = Canvas();
         c.Brush.Color = clSilver;
         c.Brush.Style = bsSolid;
@@ -259,7 +263,7 @@ void tAutoNamePanel::Resize() {
         right -= b;
         x->SetBounds(right, top, b, b);
     }
-    int32_t left = (AutoRec ? AutoRec->Indent : 0) * 8;
+    int32_t left = Indent * 8;
     if (FoldButton) {
         FoldButton->SetBounds(left, top, b, b);
         left += b;

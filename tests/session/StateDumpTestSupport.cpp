@@ -34,6 +34,7 @@
 #include "session/ChannelGrid.h"
 #include "session/MainUnit.h"
 #include "session/SessionNotes.h"
+#include "session/MixEditorForm.h"
 #include "session/TimecodeTransportForm.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
@@ -196,6 +197,8 @@ std::string ProgramStateDump() {
     d.Address(SessionNotesForm());
     d.Name("TimecodeTransportForm");
     d.Address(TimecodeTransportForm());
+    d.Name("MixEditorForm");
+    d.Address(MixEditorForm());
     d.Name("TransportModule");
     if (const tTransportModule* t = FindTransportModule()) {
         d.Address(t);
@@ -329,6 +332,7 @@ const std::vector<std::string>& CoveredUnits() {
         "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules", "FourierRemoteLib",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
+        "MixEditorForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",
         // platform hooks, the program folder and the application's main form, which no load
