@@ -122,14 +122,6 @@ protected:
         SimulateMouse(C, TMouseAction::Down, mbLeft, C.Width() / 2, C.Height() / 2);
         SimulateMouse(C, TMouseAction::Up, mbLeft, C.Width() / 2, C.Height() / 2);
     }
-    // The automation takes the pending mode changes.
-    static void Settle() {
-        while (ProcessAutomationInput()) {
-        }
-        ProcessInputQueue();
-        while (ProcessAutomationInput()) {
-        }
-    }
 };
 
 TEST_F(MixEditorWindow, OpeningAndClosingMarkTheEditorAndItFollowsTheNotifications) {
@@ -298,54 +290,66 @@ TEST_F(MixEditorWindow, ZoomAndScrollKeepToTheirLimits) {
 
 TEST_F(MixEditorWindow, RecPlayAndSafeClickedOnARowChangeItsAutomationAndShowTheLamps) {
     TMixEditorForm& f = Opened();
+    // The snapshot lane: its buttons step the lane's mode by the tables.
+    tAutoNamePanel& lane = *f.NamePanels[0];
+    ASSERT_LE(SnapshotList().CurrentAutoMode, amOff);   // none yet counts as Off
+    const struct {
+        bool Rec;
+        int32_t Mode, RecLamp, PlayLamp;
+    } steps[] = {
+        {false, amPlay, 0, 1},    // Play: Off -> Play
+        {true, amRecord, 1, 1},   // Rec: Play -> Ready, which the lane takes as record and play
+        {true, amWrite, 1, 0},    // Rec: -> Write
+        {false, amPlay, 0, 1},    // Play: Write -> Play
+    };
+    for (const auto& s : steps) {
+        MouseClick(s.Rec ? *lane.RecButton : *lane.PlayButton);
+        EXPECT_EQ(SnapshotList().CurrentAutoMode, s.Mode);
+        EXPECT_EQ(EventsList().SnapshotAutomationControl()->AutoMode, s.Mode);
+        EXPECT_EQ(lane.RecButton->Value(), s.RecLamp) << s.Mode;
+        EXPECT_EQ(lane.PlayButton->Value(), s.PlayLamp) << s.Mode;
+    }
+    // Safe in Play: the lane is safe and its mode stays.
+    MouseClick(*lane.SafeButton);
+    EXPECT_TRUE(SnapshotList().AutoSafe);
+    EXPECT_EQ(lane.SafeButton->Value(), 2);
+    MouseClick(*lane.RecButton);
+    EXPECT_EQ(SnapshotList().CurrentAutoMode, amPlay);
+    EXPECT_EQ(lane.RecButton->Value(), 0);
+    MouseClick(*lane.SafeButton);
+    EXPECT_FALSE(SnapshotList().AutoSafe);
+    EXPECT_EQ(lane.SafeButton->Value(), 0);
+
+    // A fader row's Safe button makes the whole channel safe; the heading and the console's
+    // button show the group partly safe.
     tController& fader = Fader(0);
     tController& mute = Fader(0, 34);
+    fader.AutoMode = mute.AutoMode = amPlay;
     const int32_t row = Input(0).AutoChannel;
     ASSERT_GE(row, 0);
     tAutoNamePanel& p = *f.NamePanels[size_t(row)];
-
-    // Play, then Rec: Off -> Play -> Nulling... as the tables say, shown on the row.
-    MouseClick(*p.PlayButton);
-    Settle();
-    EXPECT_EQ(Input(0).NominalAutoMode, amPlay);
-    EXPECT_EQ(p.PlayButton->Value(), 1);
-    EXPECT_EQ(p.RecButton->Value(), 0);
-    MouseClick(*p.RecButton);
-    Settle();
-    EXPECT_EQ(Input(0).NominalAutoMode, NextAutoMode(btRec, amPlay));
-    const auto lamps = AutoModeLamps(NextAutoMode(btRec, amPlay));
-    EXPECT_EQ(p.RecButton->Value(), lamps[0]);
-    EXPECT_EQ(p.PlayButton->Value(), lamps[1]);
-    // A flashing lamp goes off and on with the editor's flash timer.
-    if (lamps[0] == 3) {
-        f.FlashTimer->Fire();
-        const int32_t a = p.RecButton->Value();
-        f.FlashTimer->Fire();
-        EXPECT_NE(p.RecButton->Value(), a);
-    }
-    // Back to Play, then Off: safe works in Off and Play only.
-    while (Input(0).NominalAutoMode != amOff) {
-        MouseClick(*p.PlayButton);
-        Settle();
-        if (Input(0).NominalAutoMode == amOff) break;
-        MouseClick(*p.RecButton);
-        Settle();
-    }
-    EXPECT_EQ(p.RecButton->Value(), 0);
-    EXPECT_EQ(p.PlayButton->Value(), 0);
-
     MouseClick(*p.SafeButton);
     EXPECT_TRUE(fader.AutoSafe());
     EXPECT_TRUE(mute.AutoSafe());
     EXPECT_EQ(p.SafeButton->Value(), 2);
     EXPECT_EQ(p.SafeButton->FillColour(), p.SafeButton->OnColour);
-    // The heading shows its group partly safe, and so does the console's button.
     const tAutoNamePanel& heading = *f.NamePanels[size_t(dynamic_cast<tGroup*>(Input(0).Parent)->AutoChannel)];
     EXPECT_EQ(heading.SafeButton->Value(), 1);
     EXPECT_EQ(f.GlobalSafeButton->Value(), AutoChannels().ConsoleSafeValue);
+    EXPECT_NE(f.GlobalSafeButton->Value(), 0);
     MouseClick(*p.SafeButton);
     EXPECT_FALSE(fader.AutoSafe());
     EXPECT_EQ(p.SafeButton->Value(), 0);
+
+    // A row armed to record flashes its Rec lamp with the editor's flash timer.
+    AutoChannels().IndicateMode(row, amReady);
+    EXPECT_EQ(p.RecButton->Value(), 3);
+    f.FlashTimer->Fire();
+    const int32_t first = p.RecButton->Value();
+    f.FlashTimer->Fire();
+    EXPECT_NE(p.RecButton->Value(), first);
+    EXPECT_EQ(first + p.RecButton->Value(), 3);
+    EXPECT_EQ(p.PlayButton->Value(), 1);
 }
 
 TEST_F(MixEditorWindow, ARowRendersItsLitButtons) {
@@ -354,12 +358,11 @@ TEST_F(MixEditorWindow, ARowRendersItsLitButtons) {
     AutoChannels().IndicateMode(row, amWrite);   // Rec lit, Play off
     tAutoNamePanel& p = *f.NamePanels[size_t(row)];
     ASSERT_EQ(p.RecButton->Value(), 1);
-    TBitmap32 image = p.Snapshot();
-    auto at = [&](const tPXButton32& b) {
-        return image.Pixel(b.Left() + b.Width() / 2 + 6, b.Top() + b.Height() - 4) & 0xFFFFFF;
-    };
-    EXPECT_EQ(at(*p.RecButton), Color32(clRed) & 0xFFFFFF);
-    EXPECT_NE(at(*p.PlayButton), Color32(clLime) & 0xFFFFFF);
+    Form->Show();   // the editor lies on the main form
+    p.PaintNow();
+    auto at = [&](const tPXButton32& b) { return p.Canvas().Pixel(b.Left() + b.Width() / 2 + 6, b.Top() + b.Height() - 4); };
+    EXPECT_EQ(at(*p.RecButton), clRed);
+    EXPECT_EQ(at(*p.PlayButton), 0x505050u);
 }
 
 } // namespace
