@@ -75,6 +75,23 @@ protected:
             c.MoveTo(x, 0);
             c.LineTo(x, h);
         };
+        // The events of the rows shown, a tick each (the second controller of a row in aqua).
+        const tEventsList& events = EventsList();
+        const int32_t last = v.FirstRow + (v.RowHeight > 0 ? h / v.RowHeight : 0);
+        for (const tEvent* e = events.FirstEvent ? events.FirstEvent->next : nullptr; e && e != events.LastEvent;
+             e = e->next) {
+            if (e->Timecode < from) continue;
+            if (e->Timecode > to) break;
+            const tRTControl* ctl = e->EventData.Controller;
+            if (!ctl || ctl->AutoChannel < v.FirstRow || ctl->AutoChannel > last) continue;
+            const tAutoChannelRec* r = rows.AutoChannel(ctl->AutoChannel);
+            if (!r) continue;
+            const int32_t x = TimeToPixel(e->Timecode) - v.ScrollX;
+            const int32_t y = (ctl->AutoChannel - v.FirstRow) * v.RowHeight;
+            c.Pen.Color = tAutoChannels::ControllerIndex(*r, ctl) == 2 ? clAqua : clWhite;
+            c.MoveTo(x, y + v.RowHeight / 4);
+            c.LineTo(x, y + v.RowHeight * 3 / 4);
+        }
         if (v.WriteToStartOn) mark(v.WriteToStartTime, clYellow);
         if (v.WriteToEndOn) mark(v.WriteToEndTime, clYellow);
         mark(TransportState().Timecode, clRed);
