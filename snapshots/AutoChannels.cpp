@@ -287,6 +287,7 @@ void tAutoChannels::IndicateMode(int32_t Index, uint8_t Mode) {
     r->RecLamp = lamps[0];
     r->PlayLamp = lamps[1];
     r->Flash = static_cast<uint8_t>((lamps[0] == 3 ? 1 : 0) + (lamps[1] == 3 ? 2 : 0));
+    AnnounceAutoRowChanged(Index);
 }
 
 void tAutoChannels::Flash(bool On) {
@@ -294,6 +295,38 @@ void tAutoChannels::Flash(bool On) {
         if (r->Flash & 1) r->RecLamp = On ? 3 : 0;
         if (r->Flash & 2) r->PlayLamp = On ? 3 : 0;
     }
+    AnnounceAutoRowChanged(-1);
+}
+
+uint8_t tAutoChannels::RowMode(int32_t Index) const {
+    const tAutoChannelRec* r = AutoChannel(Index);
+    if (!r) return amOff;
+    const tChannel* ch = r->Module ? r->Module->Channel() : nullptr;
+    switch (r->AutoViewType) {
+        case avHeading: return r->Group ? r->Group->NominalAutoMode : amOff;
+        case avFader: return ch ? ch->NominalAutoMode : amOff;
+        case avSnapshots: return r->Controls[0] ? r->Controls[0]->AutoMode : amOff;
+        default: {
+            uint8_t mode = 0;
+            for (const tRTControl* c : r->Controls)
+                if (c) mode = std::max(mode, c->AutoMode);
+            return mode ? mode : amOff;
+        }
+    }
+}
+
+void tAutoChannels::RefreshRowSafe(int32_t Index) {
+    tAutoChannelRec* r = AutoChannel(Index);
+    if (!r) return;
+    if (r->AutoViewType == avSnapshots) {
+        r->SafeValue = r->Controls[0] && r->Controls[0]->AutoSafe() ? 2 : 0;
+    } else if (r->AutoViewType == avHeading) {
+        if (r->Group) RefreshGroupSafe(*r->Group);
+    } else {
+        const bool scopeOnly = r->AutoViewType == avFader;
+        r->SafeValue = SafeButtonValue(RowSafeSummary(*r), scopeOnly);
+    }
+    AnnounceAutoRowChanged(Index);
 }
 
 // ---- Modes and safety of controllers ----
@@ -407,6 +440,7 @@ void tAutoChannels::RefreshConsoleSafe() {
         if (flags == 7) break;
     }
     ConsoleSafeValue = SafeButtonValue(flags, true);
+    AnnounceAutoRowChanged(-1);
 }
 
 void tAutoChannels::SafeButtonTouch(int32_t Index) {
@@ -444,6 +478,7 @@ void tAutoChannels::SafeButtonTouch(int32_t Index) {
         SnapshotList().AutoSafe = lane->AutoSafe();
         r->SafeValue = lane->AutoSafe() ? 2 : 0;
         RefreshChannel(Index);
+        AnnounceAutoRowChanged(Index);
         return;
     }
     tRTControl* a = r->Controls[0];
@@ -468,6 +503,7 @@ void SetControllerSafe(tRTControl* Controller, bool Safe, bool ScopeOnly, bool B
         const bool scopeOnly = r->AutoViewType == avHeading || r->AutoViewType == avFader;
         r->SafeValue = SafeButtonValue(RowSafeSummary(*r), scopeOnly);
         RefreshChannel(Controller->AutoChannel);
+        AnnounceAutoRowChanged(Controller->AutoChannel);
     }
 }
 
@@ -609,6 +645,53 @@ void RebuildAutoChannels() {
     part.Rows.reset();
     part.Rows = std::make_unique<tAutoChannels>();
     RepaintTimeline();
+}
+
+namespace {
+
+// The channels a fold button shows or hides, and the view flag that shows them.
+std::vector<tChannel*> FoldChannels(const tAutoChannelRec& Rec, uint8_t& Flag) {
+    std::vector<tChannel*> channels;
+    if (Rec.AutoViewType == avHeading && Rec.Group) {
+        Flag = 0x02;
+        for (tChannel* ch : *Rec.Group) channels.push_back(ch);
+    } else if (Rec.AutoViewType == avMember && Rec.Indent == 0 && Rec.Module) {
+        Flag = 0x80;
+        if (const tChannel* ch = Rec.Module->Channel()) channels = MemberChannels(*ch);
+    }
+    return channels;
+}
+
+} // namespace
+
+bool AutoRowHasFold(const tAutoChannelRec& Rec) {
+    if (Rec.AutoViewType == avHeading) return Rec.Group != nullptr;
+    if (Rec.AutoViewType != avMember || Rec.Indent != 0 || !Rec.Module) return false;
+    const tChannel* ch = Rec.Module->Channel();
+    if (!ch || ch->DataRec.StereoMode < 1) return false;
+    const uint8_t ct = static_cast<uint8_t>(ch->DataRec.ID >> 8);
+    return ct == ctAuxOutputs || ct == ctGroupOutputs;
+}
+
+bool AutoRowFolded(const tAutoChannelRec& Rec) {
+    uint8_t flag = 0;
+    for (const tChannel* ch : FoldChannels(Rec, flag))
+        if (ch->DataRec.AutomationView & flag) return false;
+    return true;
+}
+
+void FoldAutoRow(int32_t Index) {
+    const tAutoChannelRec* r = AutoChannels().AutoChannel(Index);
+    if (!r || !AutoRowHasFold(*r)) return;
+    const bool show = AutoRowFolded(*r);
+    uint8_t flag = 0;
+    const std::vector<tChannel*> channels = FoldChannels(*r, flag);
+    if (channels.empty()) return;
+    for (tChannel* ch : channels) {
+        uint8_t& view = ch->DataRec.AutomationView;
+        view = show ? static_cast<uint8_t>(view | flag) : static_cast<uint8_t>(view & ~flag);
+    }
+    RebuildAutoChannels();
 }
 
 tControllerScope& SafeScope() { return Session().Part<tAutoChannelsPart>().Safe; }

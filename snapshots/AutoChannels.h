@@ -68,6 +68,11 @@ public:
     // The console's Safe button (0..5), the union over the headings in the safe scope.
     uint8_t ConsoleSafeValue = 0;
     void IndicateMode(int32_t Index, uint8_t Mode);
+    // The mode a row starts in: a heading's group mode, a fader row's channel mode, the
+    // snapshot lane's mode, else the higher mode of the row's controllers.
+    uint8_t RowMode(int32_t Index) const;
+    // The row's Safe button from its controllers (a heading: its group's summaries).
+    void RefreshRowSafe(int32_t Index);
     void Flash(bool On);
     // The row's back references go (before the rows or the console go).
     void ReleaseReferences();
@@ -151,6 +156,11 @@ tCopyList CollectChannelEvents(uint16_t ChannelID);
 // The session's rows (built on first use) and their rebuild.
 tAutoChannels& AutoChannels();
 void RebuildAutoChannels();
+// Fold buttons: a heading shows or hides its group's channels, a multi-channel aux or group
+// its members (their automation view flags); the rows are rebuilt.
+bool AutoRowHasFold(const tAutoChannelRec& Rec);
+bool AutoRowFolded(const tAutoChannelRec& Rec);
+void FoldAutoRow(int32_t Index);
 
 // The safe scope (section 205); the automation scope (section 204) is the module references'.
 tControllerScope& SafeScope();

@@ -4,6 +4,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Controller.h"
 #include "foundation/Module.h"
 #include "foundation/PXLists.h"
@@ -15,6 +16,7 @@
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/MixPasses.h"
+#include "snapshots/automation/TransportModules.h"
 
 namespace zx {
 
@@ -33,7 +35,26 @@ tMixEditorState& EditorState() {
     return s;
 }
 
-void ResetEditor() { EditorState() = {}; }
+tListenerList<>& EditorChanged() {
+    static tListenerList<> l("Automation editor");
+    return l;
+}
+
+tListenerList<int32_t>& RowChanged() {
+    static tListenerList<int32_t> l("Automation editor rows");
+    return l;
+}
+
+void ResetEditor() {
+    EditorState() = {};
+    EditorChanged().Clear();
+    RowChanged().Clear();
+}
+
+// The open editor shows the state again.
+void AnnounceEditor() {
+    if (EditorState().Open && !EditorChanged().Empty()) EditorChanged().Announce();
+}
 
 int32_t StartTime() {
     const tEventsList* L = Session().FindPart<tEventsList>();
@@ -135,6 +156,16 @@ int32_t ScrollStep(int32_t Zoom, int32_t FramesPerSecond) {
     return Zoom / 128 * 30 * second;
 }
 
+int32_t DayPixels(int32_t Zoom) {
+    const int64_t zoom = std::max<int64_t>(Zoom, 1);
+    return ClampToInt((int64_t(Globals().QuarterFramesPerDay) * 4 + zoom - 1) / zoom);
+}
+
+int32_t MaxFirstRow(int32_t RowCount, int32_t RowHeight, int32_t AreaHeight) {
+    const int32_t fit = RowHeight > 0 ? std::max(AreaHeight, 0) / RowHeight : 0;
+    return std::max(0, RowCount - fit);
+}
+
 tRowLayout RowLayout(int32_t RowHeight) {
     tRowLayout r{};
     if (RowHeight < 15) r = {5, 22, 0, 0, 0};
@@ -164,6 +195,7 @@ void RefreshChannel(int32_t Row) {
     rec->PaintT1 = PixelToTime(0);
     rec->PaintT2 = PixelToTime(e.Width);
     rec->Erase = true;
+    AnnounceAutoRowChanged(Row);
 }
 
 void NotifyRecordedEvent(tRTControl* Controller, int32_t T, uint8_t Flags) {
@@ -178,6 +210,7 @@ void NotifyRecordedEvent(tRTControl* Controller, int32_t T, uint8_t Flags) {
 void EnableUndoButtons() {
     if (!EditorState().Open) return;
     EditorState().UndoEnabled = AutomationUndo().Pending();
+    AnnounceEditor();
 }
 
 void ResetEditState() {
@@ -189,6 +222,7 @@ void ResetEditState() {
     RepaintTimeline();
     e.EventsText = std::to_string(EventsList().EventsCount) + " events";
     AutomationPlayGlobals().SnapshotLaneChanged = false;
+    AnnounceEditor();
 }
 
 void UpdateWriteButtons() {
@@ -196,6 +230,7 @@ void UpdateWriteButtons() {
     if (!e.Open) return;
     if (ConsoleMapGlobals().ConsoleRec.AutomationOptions & aoWriteToStartEndOnStop) {
         e.WriteToStartEnabled = e.WriteToEndEnabled = true;
+        AnnounceEditor();
         return;
     }
     const tConsole* con = Console();
@@ -204,6 +239,7 @@ void UpdateWriteButtons() {
     const tMixEditorView& v = MixEditorView();
     e.WriteToStartEnabled = recording && v.WriteToStartTime < now;
     e.WriteToEndEnabled = recording && v.WriteToEndTime > now;
+    AnnounceEditor();
 }
 
 void LoopChanged(bool Looping) {
@@ -211,10 +247,24 @@ void LoopChanged(bool Looping) {
     if (!e.Open) return;
     RepaintTimeline();
     e.LoopButton = Looping;
+    const auto& points = TransportModule().LoopLocates;
+    auto isPoint = [&](uint8_t ID) { return Looping && (points[0] == ID || points[1] == ID); };
+    e.WriteToStartSilver = isPoint(15);
+    e.WriteToEndSilver = isPoint(16);
+    AnnounceEditor();
 }
 
 void RepaintTimeline() {
-    if (EditorState().Open) ++EditorState().TimelineRepaints;
+    if (!EditorState().Open) return;
+    ++EditorState().TimelineRepaints;
+    AnnounceEditor();
+}
+
+tListenerList<>& MixEditorChanged() { return EditorChanged(); }
+tListenerList<int32_t>& AutoRowChanged() { return RowChanged(); }
+
+void AnnounceAutoRowChanged(int32_t Row) {
+    if (EditorState().Open && !RowChanged().Empty()) RowChanged().Announce(Row);
 }
 
 // ---- Commands ----

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/Listeners.h"
+
 namespace zx {
 
 class tRTControl;
@@ -50,6 +52,8 @@ struct tMixEditorState {
     bool UndoEnabled = false;
     bool WriteToStartEnabled = false, WriteToEndEnabled = false;
     bool LoopButton = false;
+    // The write time labels show silver while their locate is a point of the running loop.
+    bool WriteToStartSilver = false, WriteToEndSilver = false;
     std::string EventsText;        // "<count> events"
     int32_t TimelineRepaints = 0;
 };
@@ -63,6 +67,17 @@ int32_t WidthToDuration(int32_t W);
 std::string SpanText(int32_t WidthPixels, int32_t Zoom);
 // One horizontal scroll step in sub-frames at a zoom.
 int32_t ScrollStep(int32_t Zoom, int32_t FramesPerSecond);
+
+// ---- Limits of the view ----
+inline constexpr int32_t MinZoom = 1, MaxZoom = 16384;
+inline constexpr int32_t MinRowHeight = 14;
+inline bool CanZoomIn(int32_t Zoom) { return Zoom > MinZoom; }
+inline bool CanZoomOut(int32_t Zoom) { return Zoom < MaxZoom; }
+inline bool CanRowsZoomOut(int32_t RowHeight) { return RowHeight > MinRowHeight; }
+// The whole day in pixels at a zoom.
+int32_t DayPixels(int32_t Zoom);
+// The first row shown is limited to the rows that do not fit.
+int32_t MaxFirstRow(int32_t RowCount, int32_t RowHeight, int32_t AreaHeight);
 
 // ---- Row layout by row height ----
 struct tRowLayout {
@@ -84,6 +99,13 @@ void EnableUndoButtons();
 void UpdateWriteButtons();
 void LoopChanged(bool Looping);
 void RepaintTimeline();
+
+// The open editor follows these. The editor's state changed (buttons, texts, timeline):
+tListenerList<>& MixEditorChanged();
+// A row's buttons changed (its index; -1 every row and the console's Safe button).
+tListenerList<int32_t>& AutoRowChanged();
+// Announced only while an editor is open and listens.
+void AnnounceAutoRowChanged(int32_t Row);
 
 // ---- Commands ----
 // Console command 1100 of the editor: Value 1 stores the undo mix, 0 undoes.

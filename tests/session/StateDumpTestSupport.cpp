@@ -34,6 +34,7 @@
 #include "session/ChannelGrid.h"
 #include "session/MainUnit.h"
 #include "session/SessionNotes.h"
+#include "session/MixEditorForm.h"
 #include "session/TimecodeTransportForm.h"
 #include "session/TransportForm.h"
 #include "snapshots/MIDIDevices.h"
@@ -202,6 +203,8 @@ std::string ProgramStateDump() {
     d.Address(TransportForm());
     d.Name("Surfaces");
     d.Word(std::to_string(Surfaces().size()));
+    d.Name("MixEditorForm");
+    d.Address(MixEditorForm());
     d.Name("TransportModule");
     if (const tTransportModule* t = FindTransportModule()) {
         d.Address(t);
@@ -337,6 +340,7 @@ const std::vector<std::string>& CoveredUnits() {
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
         // the transport panel and the connected surfaces, which no load touches
         "TransportForm", "Surfaces",
+        "MixEditorForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",
         // platform hooks, the program folder and the application's main form, which no load

@@ -347,5 +347,43 @@ TEST_F(AutoRows, TheCopyAndUndoCommandsRunByTheirNumbers) {
     EXPECT_EQ(passedOn, (std::vector<std::string>{"1100/219 0 1", copy, "1100/219 0 0"}));
 }
 
+// Each row starts in its mode and safe state; a heading's fold button hides and shows its
+// group's channels.
+TEST_F(AutoRows, RowsStartInTheirModeAndHeadingsFoldTheirChannels) {
+    tAutoChannels& rows = AutoChannels();
+    tController& f = InputController(0);
+    tChannel* ch = f.GetChannel();
+    auto* inputs = dynamic_cast<tGroup*>(ch->Parent);
+    ASSERT_NE(inputs, nullptr);
+    ch->NominalAutoMode = amWrite;
+    inputs->NominalAutoMode = amPlay;
+    SnapshotList().CurrentAutoMode = amPlay;
+    RebuildAutoChannels();
+    tAutoChannels& r = AutoChannels();
+    EXPECT_EQ(r.RowMode(f.AutoChannel), amWrite);
+    EXPECT_EQ(r.RowMode(inputs->AutoChannel), amPlay);
+    EXPECT_EQ(r.RowMode(0), amPlay);
+    EXPECT_EQ(r.RowMode(-1), amOff);
+    // The lane's Safe button from its control.
+    L().SnapshotAutomationControl()->SwitchAutoSafe(true);
+    r.RefreshRowSafe(0);
+    EXPECT_EQ(r.AutoChannel(0)->SafeValue, 2);
+    (void)rows;
+
+    const tAutoChannelRec& heading = *r.AutoChannel(inputs->AutoChannel);
+    ASSERT_TRUE(AutoRowHasFold(heading));
+    EXPECT_FALSE(AutoRowFolded(heading));
+    EXPECT_FALSE(AutoRowHasFold(*r.AutoChannel(0)));
+    const int32_t before = r.Count();
+    FoldAutoRow(inputs->AutoChannel);
+    EXPECT_EQ(ch->AutoChannel, -1);
+    EXPECT_EQ(ch->DataRec.AutomationView & 2, 0);
+    EXPECT_EQ(AutoChannels().Count(), before - inputs->Count());
+    EXPECT_TRUE(AutoRowFolded(*AutoChannels().AutoChannel(inputs->AutoChannel)));
+    FoldAutoRow(inputs->AutoChannel);
+    EXPECT_EQ(AutoChannels().Count(), before);
+    EXPECT_NE(ch->AutoChannel, -1);
+}
+
 } // namespace
 } // namespace zx::autotest

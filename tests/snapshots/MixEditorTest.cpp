@@ -2,6 +2,8 @@
 // caption and the notifications it takes while open.
 #include "snapshots/AutoChannels.h"
 #include "snapshots/MixEditor.h"
+#include "snapshots/automation/TransportModules.h"
+#include "foundation/Globals_Models.h"
 #include "tests/snapshots/AutomationTestSupport.h"
 
 namespace zx::autotest {
@@ -93,6 +95,51 @@ TEST(MixEditorLayout, SpansStepsAndRowsFollowTheirTables) {
     EXPECT_EQ(RescaleNamesWidth(212, 121, 150), 223);
     EXPECT_EQ(RescaleNamesWidth(272, 121, 150), 272);
     EXPECT_EQ(RescaleNamesWidth(121, 121, 150), 150);
+}
+
+TEST(MixEditorLayout, ZoomAndScrollLimits) {
+    EXPECT_FALSE(CanZoomIn(1));
+    EXPECT_TRUE(CanZoomIn(2));
+    EXPECT_TRUE(CanZoomOut(8192));
+    EXPECT_FALSE(CanZoomOut(16384));
+    EXPECT_FALSE(CanRowsZoomOut(14));
+    EXPECT_TRUE(CanRowsZoomOut(15));
+    // The day in pixels: quarter frames times 4 per zoom, rounded up.
+    const int32_t day = Globals().QuarterFramesPerDay;
+    EXPECT_EQ(DayPixels(4), day);
+    EXPECT_EQ(DayPixels(1), day * 4);
+    EXPECT_EQ(DayPixels(16384), (int64_t(day) * 4 + 16383) / 16384);
+    // Whole rows; the first shown is limited to those that do not fit.
+    const struct {
+        int32_t Rows, Height, Area, Max;
+    } rows[] = {{10, 35, 350, 0}, {10, 35, 349, 1}, {10, 35, 0, 10}, {3, 35, 1000, 0}, {5, 0, 100, 5}};
+    for (const auto& r : rows) EXPECT_EQ(MaxFirstRow(r.Rows, r.Height, r.Area), r.Max) << r.Area;
+}
+
+// The open editor hears the changes of its state and of the rows; a closed one hears nothing.
+TEST_F(MixEditorTest, AnOpenEditorHearsItsStateAndItsRows) {
+    int states = 0;
+    std::vector<int32_t> rows;
+    tSubscription a = MixEditorChanged().Subscribe([&] { ++states; });
+    tSubscription b = AutoRowChanged().Subscribe([&](int32_t Row) { rows.push_back(Row); });
+    AutoChannels().IndicateMode(0, amPlay);
+    EnableUndoButtons();
+    EXPECT_EQ(states, 0);
+    EXPECT_TRUE(rows.empty());
+    MixEditor().Open = true;
+    AutoChannels().IndicateMode(0, amWrite);
+    AutoChannels().Flash(true);
+    EnableUndoButtons();
+    RepaintTimeline();
+    EXPECT_EQ(states, 2);
+    EXPECT_EQ(rows, (std::vector<int32_t>{0, -1}));
+    // Looping with locate 15 as a loop point shows the "Write to Start" time silver.
+    TransportModule().LoopLocates = {15, 12};
+    LoopChanged(true);
+    EXPECT_TRUE(MixEditor().WriteToStartSilver);
+    EXPECT_FALSE(MixEditor().WriteToEndSilver);
+    LoopChanged(false);
+    EXPECT_FALSE(MixEditor().WriteToStartSilver);
 }
 
 TEST(MixEditorLayout, ATimecodeCaptionPutsTheFramesOnTheSecondLine) {
