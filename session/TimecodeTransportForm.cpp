@@ -294,6 +294,7 @@ void TimecodeTransportPanelCommand(int32_t Index, int32_t Value, bool ToNetwork)
             break;
         default: return;
     }
+    ExternalCalls().MarkRemoteLayoutChanged("TimecodeTransportPanel");
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(TimecodeCommandSection, ttPanel, Index, false, Value);
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/Module.h"
 #include "platform/Input.h"
 #include "session/MixEditorForm.h"
+#include "surfaces/Surfaces.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/AutomationPlay.h"
@@ -155,8 +156,11 @@ TEST_F(MixEditorWindow, OpeningAndClosingMarkTheEditorAndItFollowsTheNotificatio
     UpdateWriteButtons();
     EXPECT_TRUE(f.WriteToStartButton->Enabled());
     EXPECT_TRUE(f.WriteToEndButton->Enabled());
+    tMasterSection& master = *AddSurface(std::make_unique<tSurface>(0)).MasterSection();
     MouseClick(*f.WriteToEndButton);
     EXPECT_EQ(MixEditorView().WriteToEndOn, 1);
+    EXPECT_TRUE(master.RecToEndSwitch.LED);   // the master section's key follows the switch
+    Surfaces().clear();
     ConsoleMapGlobals().ConsoleRec.AutomationOptions = 0;
     UpdateWriteButtons();
     EXPECT_FALSE(f.WriteToStartButton->Enabled());

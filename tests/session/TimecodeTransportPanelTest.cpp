@@ -59,6 +59,13 @@ protected:
 };
 
 TEST_F(TimecodeTransportPanel, TheCommandOpensClosesAndRaisesThePanel) {
+    // After the wiring, which registers the program's own.
+    testsupport::tExternalCallsDouble external;
+    int32_t layouts = 0;
+    external.OnMarkRemoteLayoutChanged = [&](const std::string& Reason) {
+        EXPECT_EQ(Reason, "TimecodeTransportPanel");
+        ++layouts;
+    };
     tCommandList& c = CommandList();
     ASSERT_NE(c.Find(1300, 0), nullptr);
     EXPECT_EQ(c.Find(1300, 0)->Description.str(), "Timecode & Transport panel");
@@ -80,6 +87,9 @@ TEST_F(TimecodeTransportPanel, TheCommandOpensClosesAndRaisesThePanel) {
     Click(*TimecodeTransportForm()->CloseButton);
     EXPECT_EQ(TimecodeTransportForm(), nullptr);
     EXPECT_EQ(Sent, (std::vector<std::string>{"1300/0 0 1", "1300/0 0 -1", "1300/0 5 -1", "1300/0 0 0"}));
+    EXPECT_EQ(layouts, 6);   // every open, close or raise marks the panel layout changed
+    c.Execute(1300, 0, 0, 7, false);   // not a panel value: nothing
+    EXPECT_EQ(layouts, 6);
 }
 
 TEST_F(TimecodeTransportPanel, ButtonsPressedWithTheMouseChangeTheSettingsAndThePanelFollows) {
