@@ -1,5 +1,7 @@
 #include "foundation/PXLists.h"
 
+#include <atomic>
+
 #include "platform/Files.h"
 
 namespace zx {
@@ -74,6 +76,11 @@ void tPXStream::CheckObjectID(uint16_t ObjectID, const std::string& Description)
 bool tPXStream::Finished() { return Position() == Size(); }
 
 // --- tPXListBase
+
+uint64_t tPXListBase::NextChangeStamp() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 tPXListBase::tPXListBase(int aCapacity, const std::string& aDescription) : Description(aDescription) {
     (void)aCapacity;
