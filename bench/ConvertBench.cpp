@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench/BenchSupport.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
@@ -58,7 +60,10 @@ double Seconds(tClock::duration d) { return std::chrono::duration<double>(d).cou
 void BM_LoadConvertSave(benchmark::State& State) {
     const int32_t snapshots = static_cast<int32_t>(State.range(0));
     const int32_t inputPercent = static_cast<int32_t>(State.range(1));
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zx_convert_bench";
+    // A folder of this process's own: two benchmark runs side by side must not remove each
+    // other's files.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zx_convert_bench_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string source = WriteLargestSession(dir.string(), snapshots, inputPercent);

@@ -634,9 +634,30 @@ void tChannel::ChildModeChanged(uint8_t OldMode, uint8_t NewMode) {
 tGroup* tChannel::Group() const { return dynamic_cast<tGroup*>(Parent); }
 
 tModule* tChannel::FindModule(uint8_t ModuleType, uint8_t Band) const {
-    for (tModule* m : *this)
-        if (m->ID.Module == ModuleType && m->ID.Band == Band) return m;
-    return nullptr;
+    const uint64_t stamp = ChangeStamp();
+    if (FModuleIndexStamp != stamp) {
+        if (FModuleWalkStamp != stamp || Count() < 8) {
+            FModuleWalkStamp = stamp;
+            for (tModule* m : *this)
+                if (m->ID.Module == ModuleType && m->ID.Band == Band) return m;
+            return nullptr;
+        }
+        FModuleIndex.clear();
+        FModuleIndex.reserve(static_cast<size_t>(Count()));
+        for (tModule* m : *this)
+            FModuleIndex.push_back({static_cast<uint16_t>(m->ID.Module << 8 | m->ID.Band), m});
+        // The first module of a type and band in list order is the one found.
+        std::stable_sort(FModuleIndex.begin(), FModuleIndex.end(),
+                         [](const tModuleKey& a, const tModuleKey& b) { return a.Key < b.Key; });
+        FModuleIndex.erase(std::unique(FModuleIndex.begin(), FModuleIndex.end(),
+                                       [](const tModuleKey& a, const tModuleKey& b) { return a.Key == b.Key; }),
+                           FModuleIndex.end());
+        FModuleIndexStamp = stamp;
+    }
+    const uint16_t key = static_cast<uint16_t>(ModuleType << 8 | Band);
+    auto it = std::lower_bound(FModuleIndex.begin(), FModuleIndex.end(), key,
+                               [](const tModuleKey& a, uint16_t k) { return a.Key < k; });
+    return it != FModuleIndex.end() && it->Key == key ? it->Module : nullptr;
 }
 
 tModule* tChannel::FindFirstModule(uint8_t ModuleType) const {

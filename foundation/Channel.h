@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleList.h"
@@ -88,6 +90,21 @@ struct tChannelRec {
     void FromBytes(const tBytes& b);
 };
 
+// The route controllers of a channel that a console-wide reroute looks at (input route
+// bands 0/1, gate and branded gate key routes, insert return route bands 0/1). Found once
+// per module structure: good while the channel's module list and the controller lists of
+// the modules they were looked up among keep the stamps noted here.
+struct tChannelRoutes {
+    uint64_t Stamp = 0;   // the channel's module list; 0 before the first look-up
+    std::vector<std::pair<const tModule*, uint64_t>> Modules;
+    std::array<tController*, 2> InputRoute{};
+    tModule* Gate = nullptr;
+    tController* GateKeyRoute = nullptr;
+    tModule* BrandedGate = nullptr;
+    tController* BrandedGateKeyRoute = nullptr;
+    std::array<tController*, 2> InsertReturnRoute{};
+};
+
 // The forms showing a channel (not owned).
 using tChannelFormList = tPXList<tChannelView, tChannelView*>;
 
@@ -122,6 +139,8 @@ public:
     bool NodalSoloActive = false;
     // Output socket routes (32-bit route words).
     std::unique_ptr<tIntegerList> OutputSockets;
+    // Kept by the console-wide reroute (ConsoleRouting).
+    mutable tChannelRoutes Routes;
 
     tGroup* Group() const;
 
@@ -170,6 +189,16 @@ private:
     // The session state whose pools and counts this channel uses; a channel of a state
     // that is no longer the running one gives nothing back on destruction.
     tSessionState* FSession = nullptr;
+
+    // FindModule's index: the first module of each type and band, sorted by both; made on
+    // the second look-up at one stamp of the module list (a channel being built is walked).
+    struct tModuleKey {
+        uint16_t Key;
+        tModule* Module;
+    };
+    mutable std::vector<tModuleKey> FModuleIndex;
+    mutable uint64_t FModuleIndexStamp = 0;
+    mutable uint64_t FModuleWalkStamp = 0;
 };
 
 // The engine's buss (output) count of a console type and bus mode.

@@ -1,6 +1,7 @@
 #include "foundation/ConsoleRouting.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cmath>
 #include <initializer_list>
@@ -194,21 +195,18 @@ bool UnrouteInputsUsingSolo(tConsole& Console, uint16_t aChannelID) {
 
 namespace {
 
-// The modules of a few types of one channel, found in one walk over its modules: a reroute
-// looks at every channel of the console, and is made once per channel when a whole console
-// is set up.
+// The modules of a few types of one channel, found in one walk over its modules.
 class tChannelModules {
 public:
     explicit tChannelModules(std::initializer_list<uint8_t> Types) {
         for (uint8_t t : Types) FWanted.set(t);
     }
-    // Takes the modules of Channel; the buffer is kept from one channel to the next, as a
-    // reroute walks every channel of the console.
     void Take(const tChannel& Channel) {
         FModules.clear();
         for (tModule* m : Channel)
             if (FWanted.test(m->ID.Module)) FModules.push_back(m);
     }
+    const std::vector<tModule*>& Modules() const { return FModules; }
     // As tChannel::FindModule.
     tModule* Module(uint8_t Type, uint8_t Band) const {
         for (tModule* m : FModules)
@@ -233,6 +231,33 @@ private:
     std::vector<tModule*> FModules;
 };
 
+// The route controllers of the channel. A reroute looks at every channel of the console and
+// is made once per channel when a whole console is set up, so they are looked up again only
+// when the channel's module list or the controllers of its route modules changed (the
+// stamps): a module or controller taken away changes them, so nothing freed is kept.
+const tChannelRoutes& RoutesOf(const tChannel& Ch) {
+    tChannelRoutes& r = Ch.Routes;
+    if (r.Stamp == Ch.ChangeStamp() &&
+        std::all_of(r.Modules.begin(), r.Modules.end(),
+                    [](const std::pair<const tModule*, uint64_t>& m) { return m.first->ChangeStamp() == m.second; }))
+        return r;
+    tChannelModules modules({InputModule, GateModule, BrandedGateModule, InsertModule});
+    modules.Take(Ch);
+    r = tChannelRoutes{};
+    r.Stamp = Ch.ChangeStamp();
+    for (const tModule* m : modules.Modules()) r.Modules.emplace_back(m, m->ChangeStamp());
+    for (uint8_t band : {0, 1}) {
+        r.InputRoute[band] = modules.Controller(InputModule, band, RouteParameter);
+        r.InsertReturnRoute[band] = modules.Controller(InsertModule, band, RouteParameter);
+    }
+    // The gate is the dynamics module of band 1; the branded gate has band 0.
+    r.Gate = modules.Module(GateModule, 1);
+    r.GateKeyRoute = r.Gate ? r.Gate->FindController(0, KeyRouteParameter) : nullptr;
+    r.BrandedGate = modules.Module(BrandedGateModule, 0);
+    r.BrandedGateKeyRoute = r.BrandedGate ? r.BrandedGate->FindController(0, KeyRouteParameter) : nullptr;
+    return r;
+}
+
 } // namespace
 
 void RerouteInputs(tConsole& Console, int32_t aRoute) {
@@ -244,9 +269,12 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
         if (OneOf(g->ID, {1, 2, 3, 4, 5, 6, 7, 12, 15, 16}))
             for (tChannel* ch : *g) channels.emplace_back(g->ID, ch);
 
-    tChannelModules modules({InputModule, GateModule, BrandedGateModule, InsertModule});
     for (auto [t, ch] : channels) {
-        modules.Take(*ch);
+        // A copy: what is sent below may look the routes of this channel up again.
+        const tChannelRoutes& found = RoutesOf(*ch);
+        const std::array<tController*, 2> inputRoute = found.InputRoute, insertReturn = found.InsertReturnRoute;
+        const std::array<std::pair<tModule*, tController*>, 2> keyRoutes{
+            {{found.Gate, found.GateKeyRoute}, {found.BrandedGate, found.BrandedGateKeyRoute}}};
         const bool stereo = ch->DataRec.StereoMode >= 2;
         // The route is used here (band 1 of a stereo channel also by its second leg).
         auto uses = [&](const tController& C, uint8_t Band) {
@@ -257,23 +285,19 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
         };
         if (OneOf(t, {1, 2, 3, 4, 12, 15})) {
             for (uint8_t band : {0, 1}) {
-                tController* c = modules.Controller(InputModule, band, RouteParameter);
+                tController* c = inputRoute[band];
                 if (!c || !uses(*c, band) || !c->Parent) continue;
                 if (EngineFirmwareBeforeRerouteFix()) c->Parent->SendInputRoute(0, band == 1);
                 c->Parent->SendInputRoute(RouteOf(*c), band == 1);
             }
         }
         if (OneOf(t, {1, 2, 3, 4, 5, 6, 16})) {
-            // The gate is the dynamics module of band 1; the branded gate has band 0.
-            for (uint8_t m : {GateModule, BrandedGateModule}) {
-                tModule* gate = modules.Module(m, m == GateModule ? 1 : 0);
-                tController* c = gate ? gate->FindController(0, KeyRouteParameter) : nullptr;
+            for (auto [gate, c] : keyRoutes)
                 if (c && uses(*c, 0)) gate->SendKeyRoute(RouteOf(*c));
-            }
         }
         if (OneOf(t, {1, 2, 3, 4, 5, 6, 7, 12, 16})) {
             for (uint8_t band : {0, 1}) {
-                tController* c = modules.Controller(InsertModule, band, RouteParameter);
+                tController* c = insertReturn[band];
                 if (c && c->Parent && uses(*c, band)) c->Parent->SendReturnRoute();
             }
         }

@@ -1,5 +1,7 @@
 #include "foundation/PXLists.h"
 
+#include <atomic>
+
 #include "platform/Files.h"
 
 namespace zx {
@@ -74,6 +76,19 @@ void tPXStream::CheckObjectID(uint16_t ObjectID, const std::string& Description)
 bool tPXStream::Finished() { return Position() == Size(); }
 
 // --- tPXListBase
+
+uint64_t tPXListBase::NextChangeStamp() {
+    // Each thread takes its stamps in blocks: a console of millions of controllers stamps a
+    // list per item added, and one shared counter per stamp showed in the load's profile.
+    constexpr uint64_t Block = 4096;
+    static std::atomic<uint64_t> nextBlock{1};
+    thread_local uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = nextBlock.fetch_add(Block, std::memory_order_relaxed);
+        end = next + Block;
+    }
+    return next++;
+}
 
 tPXListBase::tPXListBase(int aCapacity, const std::string& aDescription) : Description(aDescription) {
     (void)aCapacity;

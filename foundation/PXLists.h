@@ -125,10 +125,22 @@ public:
     [[noreturn]] virtual void Error(const std::string& Msg, int Data) const;
     virtual std::string ClassName() const { return "tPXList"; }
 
+    // Differs after every change of the items (added, removed, moved, replaced) and is never
+    // the same for two lists, nor for a list and one freed before it at the same address: a
+    // lookup kept beside the list is good while the stamp it was made at is the list's.
+    uint64_t ChangeStamp() const { return FChangeStamp; }
+    // For changes the list does not see: items replaced through FItems, or an item's key
+    // (what lookups find it by) changed in place.
+    void MarkChanged() { FChangeStamp = NextChangeStamp(); }
+
 protected:
     virtual void StoreItemAt(tPXStream& S, int index) const = 0;
     virtual void LoadAndAppendItem(tPXStream& S) = 0;
     virtual void SetCapacity(int aCapacity) = 0;
+
+private:
+    static uint64_t NextChangeStamp();
+    uint64_t FChangeStamp = NextChangeStamp();
 };
 
 // A persistent list of items of type T. Holder is std::unique_ptr<T> for a list that owns
@@ -157,11 +169,13 @@ public:
     // Appends; returns the index.
     int Add(Holder item) {
         FItems.push_back(std::move(item));
+        MarkChanged();
         return Count() - 1;
     }
     void Insert(int index, Holder item) {
         if (index < 0 || index > Count()) Error(SListIndexError, index);
         FItems.insert(FItems.begin() + index, std::move(item));
+        MarkChanged();
     }
     int IndexOf(const T* item) const {
         for (size_t i = 0; i < FItems.size(); ++i)
@@ -174,6 +188,7 @@ public:
         if (i < 0) return Holder();
         Holder h = std::move(FItems[static_cast<size_t>(i)]);
         FItems.erase(FItems.begin() + i);
+        MarkChanged();
         return h;
     }
     void Move(int curIndex, int newIndex) {
@@ -182,6 +197,7 @@ public:
         Holder h = std::move(FItems[static_cast<size_t>(curIndex)]);
         FItems.erase(FItems.begin() + curIndex);
         FItems.insert(FItems.begin() + newIndex, std::move(h));
+        MarkChanged();
     }
     void Delete(int index) { FreeItem(Items(index)); }
     // Removes, in one pass, every item Pred holds for (freeing those the list owns); the
@@ -189,13 +205,17 @@ public:
     template <class Pred> void RemoveIf(Pred Remove) {
         FItems.erase(std::remove_if(FItems.begin(), FItems.end(), [&](const Holder& h) { return Remove(Get(h)); }),
                      FItems.end());
+        MarkChanged();
     }
 
     // Removes the first occurrence of the item and frees it when the list owns it.
     // An override must also remove the item (Clear relies on it).
     virtual void FreeItem(T* Item) {
         int i = IndexOf(Item);
-        if (i >= 0) FItems.erase(FItems.begin() + i);   // an owning holder frees it here
+        if (i >= 0) {
+            FItems.erase(FItems.begin() + i);   // an owning holder frees it here
+            MarkChanged();
+        }
     }
     void Clear() override {
         while (Count() > 0) {
@@ -204,6 +224,7 @@ public:
             if (Count() == before) FItems.erase(FItems.begin());   // never loop on a faulty override
         }
         FItems.clear();
+        MarkChanged();
     }
     // Appends every item pointer, in order, to a list that refers to them.
     void CopyTo(tPXList<T, T*>& aList) const {
@@ -266,7 +287,10 @@ protected:
         else return h;
     }
     void StoreItemAt(tPXStream& S, int index) const override { StoreItem(S, *Items(index)); }
-    void LoadAndAppendItem(tPXStream& S) override { FItems.push_back(LoadItem(S)); }
+    void LoadAndAppendItem(tPXStream& S) override {
+        FItems.push_back(LoadItem(S));
+        MarkChanged();
+    }
     void SetCapacity(int aCapacity) override { FItems.reserve(static_cast<size_t>(std::max(aCapacity, 0))); }
 
     std::vector<Holder> FItems;

@@ -416,6 +416,7 @@ void tMacrosList::MoveMacro(int32_t FromIndex, int32_t ToIndex) {
     FItems.erase(FItems.begin() + FromIndex);
     ToIndex = std::clamp(ToIndex, 0, Count());
     FItems.insert(FItems.begin() + ToIndex, std::move(m));
+    MarkChanged();
     // Every index takes part: with more than 256 macros a snapshot must still fire its own.
     tSnapshotList& snapshots = SnapshotList();
     for (int32_t s = 0; s < snapshots.Count(); ++s) {

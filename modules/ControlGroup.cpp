@@ -115,12 +115,17 @@ std::vector<tModule*> tGroupMembers::Present() const {
     return list;
 }
 
-void tGroupMembers::SetItem(int32_t Index, tModule* Member) { FItems.at(static_cast<size_t>(Index)) = Member; }
+void tGroupMembers::SetItem(int32_t Index, tModule* Member) {
+    FItems.at(static_cast<size_t>(Index)) = Member;
+    MarkChanged();
+}
 
 void tGroupMembers::InsertAt(int32_t Index, tModule* Member) { Insert(Index, Member); }
 
 void tGroupMembers::RemoveAt(int32_t Index) {
-    if (Index >= 0 && Index < Count()) FItems.erase(FItems.begin() + Index);
+    if (Index < 0 || Index >= Count()) return;
+    FItems.erase(FItems.begin() + Index);
+    MarkChanged();
 }
 
 void tGroupMembers::ChangeFaderTouch(bool Touched) {

@@ -280,6 +280,9 @@ void tIDConversion::RemapMatrixSends(tChannel& Channel) const {
         if (!RemapMatrixBand(band)) continue;
         m->ID.Band = band;
         for (tController* c : *m) c->ID.Band = band;
+        // The band is what look-ups find them by.
+        m->MarkChanged();
+        Channel.MarkChanged();
     }
 }
 

@@ -286,6 +286,7 @@ void tChannelSnapshot::AppendShared(tModuleSnapshot* M) {
 void tChannelSnapshot::SetModuleSnapshot(int Index, tModuleSnapshotRef M) {
     if (Index < 0 || Index >= Count()) Error(SListIndexError, Index);
     FItems[static_cast<size_t>(Index)] = std::move(M);
+    MarkChanged();
 }
 
 std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Create(tSnapshotList* aList, tConsoleSnapshot* anOwner,
@@ -568,13 +569,16 @@ void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool Include
     SortChannelSnapshots();
 }
 
-void tConsoleSnapshot::AppendChannelSnapshot(std::unique_ptr<tChannelSnapshot> Item) { FItems.push_back(std::move(Item)); }
+void tConsoleSnapshot::AppendChannelSnapshot(std::unique_ptr<tChannelSnapshot> Item) {
+    FItems.push_back(std::move(Item));
+    MarkChanged();
+}
 
 void tConsoleSnapshot::SortChannelSnapshots() {
     std::stable_sort(FItems.begin(), FItems.end(),
                      [](const std::unique_ptr<tChannelSnapshot>& a, const std::unique_ptr<tChannelSnapshot>& b) {
                          return a->ChannelID < b->ChannelID;
-                     });
+                     });    MarkChanged();
 }
 
 // ==== Pool ====
@@ -615,6 +619,7 @@ void tModuleSnapshotList::FreeItem(tModuleSnapshot* Item) {
         if (FItems[i].get() == Item) {
             std::shared_ptr<tModuleSnapshot> gone = std::move(FItems[i]);
             FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
+            MarkChanged();
             gone->Pool = nullptr;
             return;
         }
@@ -628,6 +633,7 @@ void tModuleSnapshotList::RemoveUnused() {
         else if (*it) gone.push_back(std::move(*it));
     }
     FItems.erase(keep, FItems.end());
+    MarkChanged();
     for (auto& m : gone) m->Pool = nullptr;
     gone.clear();
 }
@@ -711,6 +717,7 @@ void tSnapshotList::Clear() {
     // Members are freed in one pass at the end rather than searched for one by one.
     Pool->DeferFrees = true;
     FItems.clear();
+    MarkChanged();
     Aliases->Clear();
     Pool->DeferFrees = false;
     Pool->RemoveUnused();

@@ -277,6 +277,7 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshot
     auto& items = cs->FItems;
     items.erase(std::remove_if(items.begin(), items.end(), [](const tModuleSnapshotRef& r) { return !r; }),
                 items.end());
+    cs->MarkChanged();
     cs->ChannelPreset = preset != -1 ? RefListItem(tRefList::Presets, preset) : nullptr;
 
     if (cs->Count() > 0 && Console()) {

@@ -347,6 +347,7 @@ void tChannelSnapshot::CopyFrom(tChannelSnapshot& aChannelSnapshot) {
     std::vector<tModuleSnapshotRef> kept;
     std::vector<tModuleSnapshotRef> old = std::move(FItems);
     FItems.clear();
+    MarkChanged();
     for (tModuleSnapshotRef& r : old)
         if (r && r->TypeID == 12) kept.push_back(std::move(r));
     old.clear();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "foundation/Channel.h"
@@ -534,6 +535,83 @@ TEST_F(ChannelTest, FindControllerFallsBackToOtherBandsOfTheModuleType) {
     EXPECT_EQ(ch->FindModule(12, 1), ch->Items(1));
     EXPECT_EQ(ch->FindModule(12, 2), nullptr);
     EXPECT_EQ(ch->FindFirstModule(5), ch->Items(2));
+}
+
+// FindModule answers from an index once a channel's modules stand still; the index must follow
+// every change of the module list, and of a module's band changed in place and marked.
+TEST_F(ChannelTest, FindModuleFollowsEveryChangeOfTheModuleList) {
+    Factory.Types[ctInputs] = std::string("\x01\x05\x05\x05\x0b\x0b\x0c\x0c\x0c", 9);
+    tGroup* inputs = AddGroup(ctInputs);
+    tChannel* ch = AddChannel(inputs, 1, 256);
+    ASSERT_EQ(ch->Count(), 9);
+    // What a walk of the list finds: the first module of the type and band.
+    auto walked = [ch](uint8_t Type, uint8_t Band) -> tModule* {
+        for (tModule* m : *ch)
+            if (m->ID.Module == Type && m->ID.Band == Band) return m;
+        return nullptr;
+    };
+    auto expectAsWalked = [&](const char* When) {
+        // Twice: the first look-up at a new stamp walks, the next ones use the index.
+        for (int pass = 0; pass < 2; ++pass)
+            for (uint8_t type : {1, 5, 11, 12, 30})
+                for (uint8_t band = 0; band < 4; ++band)
+                    EXPECT_EQ(ch->FindModule(type, band), walked(type, band))
+                        << When << " type " << int(type) << " band " << int(band);
+    };
+    expectAsWalked("built");
+    ASSERT_EQ(ch->FindModule(12, 2), ch->Items(8));
+
+    // Added, inserted ahead (a second module of one type and band: the first in the list wins),
+    // moved, replaced, removed.
+    ch->Add(std::make_unique<tModule>(ch, MakeControlID(ctInputs, 0, 0, 30, 0)));
+    expectAsWalked("added");
+    EXPECT_EQ(ch->FindModule(30, 0), ch->Last());
+    ch->Insert(0, std::make_unique<tModule>(ch, MakeControlID(ctInputs, 0, 2, 12, 0)));
+    expectAsWalked("inserted");
+    EXPECT_EQ(ch->FindModule(12, 2), ch->Items(0));
+    ch->Move(0, ch->Count() - 1);
+    expectAsWalked("moved");
+    EXPECT_EQ(ch->FindModule(12, 2), ch->Items(8));
+    ch->Delete(8);
+    expectAsWalked("deleted");
+    EXPECT_EQ(ch->FindModule(12, 2), ch->Last());
+    std::unique_ptr<tModule> out = ch->Extract(ch->FindModule(5, 1));
+    expectAsWalked("extracted");
+    EXPECT_EQ(ch->FindModule(5, 1), nullptr);
+    ch->RemoveIf([](const tModule* m) { return m->ID.Module == 11; });
+    expectAsWalked("removed");
+    EXPECT_EQ(ch->FindModule(11, 0), nullptr);
+
+    // A band renumbered in place is found under its new band once marked.
+    tModule* gate = ch->FindModule(5, 2);
+    ASSERT_NE(gate, nullptr);
+    gate->ID.Band = 1;
+    ch->MarkChanged();
+    expectAsWalked("renumbered");
+    EXPECT_EQ(ch->FindModule(5, 1), gate);
+    EXPECT_EQ(ch->FindModule(5, 2), nullptr);
+    ch->Clear();
+    expectAsWalked("cleared");
+}
+
+// Every change of a list gives it a stamp no list had before, a new list included.
+TEST_F(ChannelTest, ListStampsChangeWithTheListAndAreNeverReused) {
+    tGroup* inputs = AddGroup(ctInputs);
+    std::set<uint64_t> seen;
+    auto fresh = [&seen](uint64_t Stamp) { return seen.insert(Stamp).second; };
+    EXPECT_TRUE(fresh(inputs->ChangeStamp()));
+    tChannel* ch = AddChannel(inputs, 1, 256);
+    EXPECT_TRUE(fresh(inputs->ChangeStamp()));
+    EXPECT_TRUE(fresh(ch->ChangeStamp()));
+    const uint64_t still = ch->ChangeStamp();
+    EXPECT_EQ(ch->FindModule(1, 0), nullptr);
+    EXPECT_EQ(ch->ChangeStamp(), still);   // looking changes nothing
+    inputs->Delete(0);
+    EXPECT_TRUE(fresh(inputs->ChangeStamp()));
+    // A channel made where the freed one was does not take its stamp.
+    EXPECT_TRUE(fresh(AddChannel(inputs, 1, 256)->ChangeStamp()));
+    inputs->Move(0, 0);
+    EXPECT_TRUE(fresh(inputs->ChangeStamp()));
 }
 
 TEST_F(ChannelTest, DefaultNamesFollowTheChannelType) {

@@ -250,6 +250,55 @@ TEST_F(ConsoleRoutingTest, RerouteInputsResendsTheRoutesOfTheSocket) {
     EXPECT_EQ(AllRoutes(C), before);
 }
 
+// A reroute keeps each channel's route controllers between calls; a module added, removed or
+// replaced, or a controller replaced in a route module, must be seen by the next reroute: the
+// new controller reached, the freed one never touched (the sanitizer build reports that).
+TEST_F(ConsoleRoutingTest, RerouteFollowsModulesAddedRemovedAndReplaced) {
+    tConsole& C = Create();
+    ConsoleRoutingState().EngineFirmwareDate = 0x24200914;
+    const int32_t socket = Route(Rack1In + 4), other = Route(Rack1In + 6);
+    auto reroute = [&](int32_t R) {
+        Calls.clear();
+        RerouteInputs(C, R);
+        std::vector<std::string> v = Calls;
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto text = [](const std::string& What, int32_t R) { return What + " " + std::to_string(R); };
+    SetRoute(Ctl(256, 1, 0, 0), socket);
+    SetRoute(*Ch(258).FindModule(5, 1)->FindController(0, 22), socket);
+    SetRoute(Ctl(259, 8, 1, 0), socket);
+    EXPECT_EQ(reroute(socket), (std::vector<std::string>{text("input 256", socket), text("key 5 258", socket),
+                                                         "return 259 1"}));
+
+    // The input module of 256 replaced by a new one routed elsewhere.
+    tChannel& in = Ch(256);
+    const tControlID inputID = in.FindModule(1, 0)->ID;
+    in.FreeItem(in.FindModule(1, 0));
+    in.Insert(0, Factory.CreateModule(in, inputID));
+    SetRoute(Ctl(256, 1, 0, 0), other);
+    // The gate of 258 removed; a branded gate added to 260.
+    Ch(258).FreeItem(Ch(258).FindModule(5, 1));
+    tChannel& branded = Ch(260);
+    branded.Add(Factory.CreateModule(branded, MakeControlID(ctInputs, 4, 0, 30, 0)));
+    SetRoute(*branded.FindModule(30, 0)->FindController(0, 22), socket);
+    // The return route controller of 259's insert band 1 replaced within its module.
+    tModule& insert = *Ch(259).FindModule(8, 1);
+    tController* oldReturn = insert.FindController(1, 0);
+    tControllerLibrary* returnDef = oldReturn->Lib;
+    insert.FreeItem(oldReturn);
+    insert.Add(std::make_unique<tController>(&insert, returnDef));
+    EXPECT_EQ(reroute(socket), (std::vector<std::string>{text("key 30 260", socket)}));
+    SetRoute(*insert.FindController(1, 0), socket);
+    EXPECT_EQ(reroute(socket), (std::vector<std::string>{text("key 30 260", socket), "return 259 1"}));
+    EXPECT_EQ(reroute(other), (std::vector<std::string>{text("input 256", other)}));
+
+    // A whole channel taken away.
+    tGroup& inputs = *C.FindGroup(ctInputs);
+    inputs.FreeItem(&Ch(260));
+    EXPECT_EQ(reroute(socket), (std::vector<std::string>{"return 259 1"}));
+}
+
 TEST_F(ConsoleRoutingTest, FirmwareDateOfTheRerouteRule) {
     struct Case {
         uint32_t Date;   // day, month, century, year from the low byte
