@@ -7,10 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "bench/BenchSupport.h"
 #include "foundation/Channel.h"
@@ -60,10 +59,10 @@ double Seconds(tClock::duration d) { return std::chrono::duration<double>(d).cou
 void BM_LoadConvertSave(benchmark::State& State) {
     const int32_t snapshots = static_cast<int32_t>(State.range(0));
     const int32_t inputPercent = static_cast<int32_t>(State.range(1));
-    // A folder of this process's own: two benchmark runs side by side must not remove each
+    // A folder of this run's own: two benchmark runs side by side must not remove each
     // other's files.
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("zx_convert_bench_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("zx_convert_bench_" + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string source = WriteLargestSession(dir.string(), snapshots, inputPercent);
