@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "platform/Forms.h"
+#include "platform/Input.h"
 #include "platform/MainThread.h"
 #include "session/ChannelGrid.h"
 #include "session/Filing.h"
@@ -112,6 +113,14 @@ protected:
                              uint8_t BussingMode = 1) {
         return WriteSession(Name, Type, RecFor(Type, ExtensionsUsed, BussingMode));
     }
+
+    // A left click at a point of a control, or in its middle: press and release, as the window
+    // system sends them.
+    static void ClickAt(TControl& C, int32_t X, int32_t Y) {
+        SimulateMouse(C, TMouseAction::Down, mbLeft, X, Y);
+        SimulateMouse(C, TMouseAction::Up, mbLeft, X, Y);
+    }
+    static void MouseClick(TControl& C) { ClickAt(C, C.Width() / 2, C.Height() / 2); }
 
     // A click on a drawn button: the touch and its release.
     static void Click(tPXButton32& B) {

@@ -41,12 +41,6 @@ protected:
     }
     TChannelGridForm& Grid() { return *MainUnit().ChannelGridForm; }
 
-    // A left click at a point of a control: press and release, as the window system sends them.
-    static void ClickAt(TControl& C, int32_t X, int32_t Y) {
-        SimulateMouse(C, TMouseAction::Down, mbLeft, X, Y);
-        SimulateMouse(C, TMouseAction::Up, mbLeft, X, Y);
-    }
-    static void MouseClick(TControl& C) { ClickAt(C, C.Width() / 2, C.Height() / 2); }
     void ClickCell(int32_t Col, int32_t Row) {
         const TRect r = Grid().Grid->CellRect(Col, Row);
         ASSERT_FALSE(r.IsEmpty()) << "cell " << Col << "," << Row << " is not shown";

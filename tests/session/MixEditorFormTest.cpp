@@ -119,10 +119,6 @@ protected:
         if (!c) throw std::logic_error("no fader");
         return *c;
     }
-    static void MouseClick(TControl& C) {
-        SimulateMouse(C, TMouseAction::Down, mbLeft, C.Width() / 2, C.Height() / 2);
-        SimulateMouse(C, TMouseAction::Up, mbLeft, C.Width() / 2, C.Height() / 2);
-    }
 };
 
 TEST_F(MixEditorWindow, OpeningAndClosingMarkTheEditorAndItFollowsTheNotifications) {

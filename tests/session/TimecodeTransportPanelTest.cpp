@@ -49,11 +49,6 @@ protected:
         EXPECT_NE(TimecodeTransportForm(), nullptr);
         return *TimecodeTransportForm();
     }
-    // A left click in the middle of a button, as the window system delivers it.
-    static void MouseClick(TControl& C) {
-        SimulateMouse(C, TMouseAction::Down, mbLeft, C.Width() / 2, C.Height() / 2);
-        SimulateMouse(C, TMouseAction::Up, mbLeft, C.Width() / 2, C.Height() / 2);
-    }
     testsupport::tLinkCallsDouble Links;
     std::vector<std::string> Sent, Board;
 };
