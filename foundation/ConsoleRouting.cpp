@@ -198,13 +198,11 @@ namespace {
 // The modules of a few types of one channel, found in one walk over its modules.
 class tChannelModules {
 public:
-    explicit tChannelModules(std::initializer_list<uint8_t> Types) {
-        for (uint8_t t : Types) FWanted.set(t);
-    }
-    void Take(const tChannel& Channel) {
-        FModules.clear();
+    tChannelModules(const tChannel& Channel, std::initializer_list<uint8_t> Types) {
+        std::bitset<256> wanted;
+        for (uint8_t t : Types) wanted.set(t);
         for (tModule* m : Channel)
-            if (FWanted.test(m->ID.Module)) FModules.push_back(m);
+            if (wanted.test(m->ID.Module)) FModules.push_back(m);
     }
     const std::vector<tModule*>& Modules() const { return FModules; }
     // As tChannel::FindModule.
@@ -227,7 +225,6 @@ public:
     }
 
 private:
-    std::bitset<256> FWanted;
     std::vector<tModule*> FModules;
 };
 
@@ -241,8 +238,7 @@ const tChannelRoutes& RoutesOf(const tChannel& Ch) {
         std::all_of(r.Modules.begin(), r.Modules.end(),
                     [](const std::pair<const tModule*, uint64_t>& m) { return m.first->ChangeStamp() == m.second; }))
         return r;
-    tChannelModules modules({InputModule, GateModule, BrandedGateModule, InsertModule});
-    modules.Take(Ch);
+    const tChannelModules modules(Ch, {InputModule, GateModule, BrandedGateModule, InsertModule});
     r = tChannelRoutes{};
     r.Stamp = Ch.ChangeStamp();
     for (const tModule* m : modules.Modules()) r.Modules.emplace_back(m, m->ChangeStamp());

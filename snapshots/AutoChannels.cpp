@@ -478,7 +478,6 @@ void tAutoChannels::SafeButtonTouch(int32_t Index) {
         SnapshotList().AutoSafe = lane->AutoSafe();
         r->SafeValue = lane->AutoSafe() ? 2 : 0;
         RefreshChannel(Index);
-        AnnounceAutoRowChanged(Index);
         return;
     }
     tRTControl* a = r->Controls[0];
@@ -503,7 +502,6 @@ void SetControllerSafe(tRTControl* Controller, bool Safe, bool ScopeOnly, bool B
         const bool scopeOnly = r->AutoViewType == avHeading || r->AutoViewType == avFader;
         r->SafeValue = SafeButtonValue(RowSafeSummary(*r), scopeOnly);
         RefreshChannel(Controller->AutoChannel);
-        AnnounceAutoRowChanged(Controller->AutoChannel);
     }
 }
 

@@ -578,7 +578,8 @@ void tConsoleSnapshot::SortChannelSnapshots() {
     std::stable_sort(FItems.begin(), FItems.end(),
                      [](const std::unique_ptr<tChannelSnapshot>& a, const std::unique_ptr<tChannelSnapshot>& b) {
                          return a->ChannelID < b->ChannelID;
-                     });    MarkChanged();
+                     });
+    MarkChanged();
 }
 
 // ==== Pool ====
