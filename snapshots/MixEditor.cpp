@@ -23,8 +23,6 @@ namespace zx {
 namespace {
 
 constexpr uint16_t MixEditorObjectID = 240;
-// Automation option: the write times and switches go to the surface on STOP.
-constexpr uint16_t aoWriteToStartEndOnStop = 0x0008;
 
 struct tMixEditorPart : tSessionPart {
     tMixEditorView View;

@@ -36,6 +36,10 @@ struct tMixEditorView {
     static tMixEditorView FromBytes(const std::array<uint8_t, StoredSize>& b);
 };
 
+// Console automation option "write to Start/End_on STOP": the write times and switches go to
+// the surface master section.
+inline constexpr uint16_t aoWriteToStartEndOnStop = 0x0008;
+
 inline constexpr int32_t MaxNamesWidth = 272;
 inline constexpr int32_t MinNamesWidthFloor = 121;
 

@@ -14,9 +14,6 @@ namespace zx {
 
 namespace {
 
-// Automation option: the write times and switches go to the surface on STOP.
-constexpr uint16_t aoWriteToStartEndOnStop = 0x0008;
-
 void ResetSurfaces() { Surfaces().clear(); }
 
 // Which button of the panel each of the macro keys 0..4 takes, and the key's picture.
