@@ -14,7 +14,7 @@
 #include "platform/Display.h"
 #include "platform/Forms.h"
 #include "session/Filing.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "session/MixFiles.h"
 #include "settings/ConsoleSettings.h"
 #include "surfaces/SpillSets.h"

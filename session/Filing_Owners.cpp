@@ -1,8 +1,8 @@
 // The owners of the cue and notes sections: setlists, the MIDI device table, locate points and
 // the session notes, with the commands and services that go with them.
 #include "session/Filing.h"
-#include "session/SessionNotes.h"
-#include "session/TimecodeTransportForm.h"
+#include "session/forms/SessionNotesForm.h"
+#include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/Setlists.h"

@@ -12,7 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
 #include "session/Filing.h"
-#include "session/TransportForm.h"
+#include "snapshots/forms/TransportForm.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/AutomationPlay.h"

@@ -14,8 +14,8 @@
 #include "foundation/UpwardCalls.h"
 #include "platform/Forms.h"
 #include "session/Filing.h"
-#include "session/MainUnit.h"
-#include "surfaces/SpillSetsForm.h"
+#include "session/forms/MainUnit.h"
+#include "surfaces/forms/SpillSetsForm.h"
 
 namespace zx {
 

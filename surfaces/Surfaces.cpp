@@ -6,7 +6,7 @@
 #include "foundation/Globals_Formats.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
-#include "session/TransportForm.h"
+#include "snapshots/forms/TransportForm.h"
 #include "snapshots/MixEditor.h"
 #include "ui/Indicators32.h"
 

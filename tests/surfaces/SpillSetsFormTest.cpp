@@ -15,7 +15,7 @@
 #include "macros/MacroData.h"
 #include "modules/FaderModule.h"
 #include "surfaces/SpillSets.h"
-#include "surfaces/SpillSetsForm.h"
+#include "surfaces/forms/SpillSetsForm.h"
 #include "tests/TestConsole.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/ui/TouchTestSupport.h"

@@ -15,7 +15,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/RTControls.h"
-#include "session/TransportForm.h"
+#include "snapshots/forms/TransportForm.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/automation/TransportModules.h"
 #include "surfaces/Surfaces.h"

@@ -18,8 +18,8 @@
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "foundation/UpwardCalls.h"
-#include "session/ChannelGrid.h"
-#include "session/MainUnit.h"
+#include "session/forms/ChannelGrid.h"
+#include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
 #include "snapshots/SnapshotData.h"
 

@@ -1,4 +1,4 @@
-#include "surfaces/SpillSetsForm.h"
+#include "surfaces/forms/SpillSetsForm.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "session/SessionNotes.h"
+#include "session/forms/SessionNotesForm.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "foundation/PXLists.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "ui/KeyPad.h"
 #include "ui/WarningForms.h"
 

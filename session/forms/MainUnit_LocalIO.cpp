@@ -13,7 +13,7 @@
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
 
 namespace zx {
