@@ -1,8 +1,7 @@
 // The owners of the cue and notes sections: setlists, the MIDI device table, locate points and
 // the session notes, with the commands and services that go with them.
 #include "session/Filing.h"
-#include "session/forms/SessionNotesForm.h"
-#include "snapshots/forms/TimecodeTransportForm.h"
+#include "session/SessionNotes.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/Setlists.h"
@@ -26,7 +25,6 @@ void RegisterCueSectionOwners() {
     RegisterSetlistServices();
     RegisterMIDIMessageCommands();
     RegisterTimecodeTransportCommands();
-    RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesCommands();
 }
 

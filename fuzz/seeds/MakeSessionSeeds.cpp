@@ -24,7 +24,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/Utils.h"
 #include "platform/Files.h"
-#include "session/forms/SessionNotesForm.h"
+#include "session/SessionNotes.h"
 #include "macros/ChMacroData.h"
 #include "macros/EncoderData.h"
 #include "macros/MacroData.h"

@@ -25,14 +25,6 @@
 
 namespace zx {
 
-bool HasVantleProcessing(uint8_t aConsoleType) { return aConsoleType == 21 || (aConsoleType >= 23 && aConsoleType <= 27); }
-
-bool InConsoleFamilyA(uint8_t aConsoleType) {
-    for (uint8_t t : {14, 17, 19, 20, 21, 23, 24, 25, 27})
-        if (aConsoleType == t) return true;
-    return false;
-}
-
 bool MarkedForDeletion(uint16_t aChannelID) {
     const uint8_t t = static_cast<uint8_t>(aChannelID >> 8);
     if (t < 1 || t > GridChannelTypes) return false;

@@ -18,7 +18,6 @@ namespace {
 
 // The console lock's section of session-wide settings.
 constexpr uint8_t NotesSecuritySection = 1;
-constexpr size_t MaxStoredNotes = 65535;
 // The session name command of the save commands.
 constexpr uint16_t SessionNameCommand = 145;
 
@@ -44,25 +43,6 @@ bool KeyPadExists(const TKeyPadForm* Pad) {
 
 } // namespace
 
-std::string& SessionNotesText() { return Session().Part<tSessionNotes>().SessionNotesText; }
-
-void LoadSessionNotesSection(tPXStream& S) {
-    const int64_t at = S.Position();
-    const uint16_t n = S.ReadValue<uint16_t>();
-    if (n == 0) return;
-    if (n > S.Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(at));
-    std::string text(n, '\0');
-    S.ReadBytes(text.data(), n);
-    SessionNotesText() = std::move(text);
-}
-
-void StoreSessionNotesSection(tPXStream& S) {
-    const std::string& text = SessionNotesText();
-    const size_t n = std::min(text.size(), MaxStoredNotes);
-    S.WriteValue<uint16_t>(static_cast<uint16_t>(n));
-    S.WriteBytes(text.data(), n);
-}
-
 TSessionNotesForm* SessionNotesForm() { return NotesForm(); }
 
 void SessionNotesPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
@@ -82,14 +62,7 @@ void SessionNotesPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(SessionNotesCommandSection, snPanel, Index, false, want ? 1 : 0);
 }
 
-void SessionNotesTextCommand(int32_t Index, const std::string& Text, bool ToNetwork, const TSessionNotesForm* Sender) {
-    SessionNotesText() = Text;
-    if (TSessionNotesForm* form = NotesForm(); form && form != Sender) form->GetValues();
-    SetSessionModified(true);
-    if (ToNetwork) LinkCalls().NetBroadcastCommandText(SessionNotesCommandSection, snText, Index, Text);
-}
-
-void RegisterSessionNotesCommands() {
+void RegisterSessionNotesPanelCommand() {
     tCommandList& list = CommandList();
     if (list.Find(SessionNotesCommandSection, snPanel)) return;
     list.CreateItem(SessionNotesCommandSection, snPanel, "Session Notes panel", 203,
@@ -97,10 +70,6 @@ void RegisterSessionNotesCommands() {
                         SessionNotesPanelCommand(Index, Value, ToNetwork);
                     },
                     0, 1);
-    list.CreateHiddenTextItem(SessionNotesCommandSection, snText, "Session Notes text", 0,
-                              [](tCommandList*, uint16_t, int32_t Index, const std::string& Text, bool ToNetwork) {
-                                  SessionNotesTextCommand(Index, Text, ToNetwork);
-                              });
 }
 
 // ==== The panel ====
@@ -164,6 +133,10 @@ TSessionNotesForm::TSessionNotesForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SessionTitleLabel->OnRelease = [this](TObject* S) { SessionTitleLabelRelease(S); };
 
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
+    // Notes changed elsewhere (a macro, a networked console) are shown; the panel's own are on it already.
+    FNotesChanged = SessionNotesChanged().Subscribe([this](const void* Sender) {
+        if (Sender != this) GetValues();
+    });
 }
 
 TSessionNotesForm::~TSessionNotesForm() {

@@ -1,34 +1,18 @@
 #pragma once
-// Session notes: the free-text notes every session carries beside its title, stored with the
-// session and edited in the "Session Notes" panel; edits pass on to networked consoles.
+// The "Session Notes" panel, where the session's title and notes are edited.
 #include <cstdint>
 #include <string>
 
-#include "foundation/SessionState.h"
+#include "foundation/Listeners.h"
 #include "platform/StdCtrls.h"
+#include "session/SessionNotes.h"
 #include "ui/TouchForms.h"
 
 namespace zx {
 
-class tPXStream;
 class TKeyPadForm;
 
-inline constexpr uint16_t SessionNotesCommandSection = 114;
-inline constexpr uint16_t snPanel = 0;
-inline constexpr uint16_t snText = 1;
-inline constexpr uint8_t SessionNotesObjectID = 247;
 inline constexpr const char* NotesNotStoredText = "Live Security\r\nReturn to Setup state to store these changes";
-
-// The running session's notes (lines separated by CR LF); empty: none.
-struct tSessionNotes : tSessionPart {
-    std::string SessionNotesText;
-};
-std::string& SessionNotesText();
-
-// The section (no object ID): a 2-byte length and the text. A stored length of 0 leaves the
-// notes as they are; the section is written only when there are notes.
-void LoadSessionNotesSection(tPXStream& S);
-void StoreSessionNotesSection(tPXStream& S);
 
 // The "Session Notes" panel: the session title and the notes.
 class TSessionNotesForm : public TTouchForm {
@@ -72,15 +56,13 @@ public:
 private:
     std::string FStoredText;   // the text as last shown or stored
     bool FScrolling = false;   // the touch began on the notes
+    tSubscription FNotesChanged;
 };
 
 // Command 114/0: -1 toggles, 2 counts as 0; opens the panel (1) or closes it (0).
 void SessionNotesPanelCommand(int32_t Index, int32_t Value, bool ToNetwork);
-// Command 114/1: the notes become the text. Sender, when given, is the panel that sent it.
-void SessionNotesTextCommand(int32_t Index, const std::string& Text, bool ToNetwork,
-                             const TSessionNotesForm* Sender = nullptr);
 // The open panel; null when none.
 TSessionNotesForm* SessionNotesForm();
-void RegisterSessionNotesCommands();
+void RegisterSessionNotesPanelCommand();
 
 } // namespace zx

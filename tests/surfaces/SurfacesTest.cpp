@@ -19,6 +19,7 @@
 #include "snapshots/MixEditor.h"
 #include "snapshots/automation/TransportModules.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceKeys.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/ui/TouchTestSupport.h"
 
