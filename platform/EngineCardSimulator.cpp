@@ -67,7 +67,9 @@ uint16_t TEngineCardSimulator::ReadRegister(uint8_t Register) {
         advance(2);
         return v;
     }
-    return Registers.count(Register) ? Registers[Register] : 0;
+    const uint16_t v = Registers.count(Register) ? Registers[Register] : 0;
+    if (Register == 26 && IsaPresent) return static_cast<uint16_t>(~v);
+    return v;
 }
 
 void TEngineCardSimulator::WriteRegister(uint8_t Register, uint16_t Value, bool Wide) {
@@ -87,6 +89,13 @@ void TEngineCardSimulator::WriteRegister(uint8_t Register, uint16_t Value, bool 
         advance(2);
     } else {
         Registers[Register] = Wide ? Value : static_cast<uint8_t>(Value);
+    }
+    if (Register == 4) {
+        FMessageWords.push_back(Value);
+        const size_t n = FMessageWords.size();
+        if (Echoes && n >= 4 && FMessageWords[n - 4] == static_cast<uint16_t>(EngineEchoCommand) &&
+            FMessageWords[n - 3] == static_cast<uint16_t>(EngineEchoCommand >> 16) && FMessageWords[n - 1] == 0)
+            Registers[4] = FMessageWords[n - 2];
     }
 }
 

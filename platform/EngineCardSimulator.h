@@ -41,6 +41,8 @@ public:
     std::map<uint32_t, uint32_t> FailCodes;    // request code -> error returned (every time)
     std::map<uint8_t, uint16_t> Registers;     // port 1
     std::map<uint32_t, uint8_t> Nvram;         // by byte address
+    bool IsaPresent = true;                    // register 26 answers the complement of what was written
+    bool Echoes = true;                        // the engine answers the echo request
     uint32_t ControlFlags = 0;
     uint32_t EventFlags = 0;
     uint32_t EngineFifoSpace = 0xFFFF, EngineHpFifoSpace = 0xFFFF, TimeCodeFifoSpace = 0xFFFF;
@@ -59,6 +61,7 @@ public:
 private:
     TEngineDeviceBackend* FPrevious;
     bool FOpen = false;
+    std::vector<uint16_t> FMessageWords;
     uint16_t ReadRegister(uint8_t Register);
     void WriteRegister(uint8_t Register, uint16_t Value, bool Wide);
 };

@@ -111,4 +111,22 @@ void EngineCloseEvent(uintptr_t Event) {
 
 int EngineOpenEventCount() { return OpenEvents.load(); }
 
+namespace {
+std::atomic<TEngineWindowReceiver> WindowReceiver{nullptr};
+}
+
+TEngineWindowReceiver SetEngineWindowReceiver(TEngineWindowReceiver Receiver) { return WindowReceiver.exchange(Receiver); }
+
+void EngineSendWindowMessage(uintptr_t Window, uint32_t Message, uintptr_t WParam, uintptr_t LParam) {
+    if (TEngineWindowReceiver receiver = WindowReceiver.load()) receiver(Window, Message, WParam, LParam);
+}
+
+std::string EngineProgramFolder() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "./";
+    std::string folder(path, static_cast<size_t>(n));
+    return folder.substr(0, folder.rfind('/') + 1);
+}
+
 } // namespace zx

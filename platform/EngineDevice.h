@@ -30,6 +30,11 @@ struct TEngineRing {
     uint32_t ElementWidth;
 };
 
+// The engine card's own values: the ISA card's presence pattern (the card answers its
+// complement) and the command word of the echo request.
+constexpr uint16_t EngineIsaTestPattern = 0x5AA5;
+constexpr uint32_t EngineEchoCommand = 0x00FE0001;
+
 struct TEngineDeviceSettings {
     std::string DevicePath = "/dev/w5ddev";
 };
@@ -51,6 +56,15 @@ public:
 TEngineDeviceBackend& EngineDevice();
 // Puts Backend in place (null: the device node's again); returns the one it replaces.
 TEngineDeviceBackend* SetEngineDevice(TEngineDeviceBackend* Backend);
+
+// Window messages from the engine libraries (an error text to the window that opened the
+// engine): delivered synchronously to the receiver set here; lost while none is set.
+using TEngineWindowReceiver = void (*)(uintptr_t Window, uint32_t Message, uintptr_t WParam, uintptr_t LParam);
+TEngineWindowReceiver SetEngineWindowReceiver(TEngineWindowReceiver Receiver);
+void EngineSendWindowMessage(uintptr_t Window, uint32_t Message, uintptr_t WParam, uintptr_t LParam);
+
+// The folder of the running program's executable, with a trailing separator.
+std::string EngineProgramFolder();
 
 // Auto-reset events for the rings the driver fills; 0 when none could be made.
 uintptr_t EngineCreateEvent();
