@@ -80,12 +80,17 @@ void TEngineCardSimulator::WriteRegister(uint8_t Register, uint16_t Value, bool 
         Registers[RegOffset] = static_cast<uint16_t>(next);
         Registers[RegPage] = static_cast<uint16_t>(next >> 16);
     };
+    auto store = [&](uint32_t a, uint8_t v) {
+        for (auto [from, to] : DeadNvram)
+            if (a >= from && a < to) return;
+        Nvram[a] = v;
+    };
     if (Register == RegData8) {
-        Nvram[at] = static_cast<uint8_t>(Value);
+        store(at, static_cast<uint8_t>(Value));
         advance(1);
     } else if (Register == RegData16) {
-        Nvram[at] = static_cast<uint8_t>(Value);
-        Nvram[at + 1] = static_cast<uint8_t>(Value >> 8);
+        store(at, static_cast<uint8_t>(Value));
+        store(at + 1, static_cast<uint8_t>(Value >> 8));
         advance(2);
     } else {
         Registers[Register] = Wide ? Value : static_cast<uint8_t>(Value);
@@ -171,7 +176,9 @@ uint32_t TEngineCardSimulator::Control(TEngineHandle Handle, uint32_t Code, cons
         if (!need(Code == 0x9C402450 ? 16 : 8, 0)) { result = EngineErrorInvalidParameter; break; }
         if (fail) break;
         const uint32_t key = Code == 0x9C402450 ? Code + Get32(in + 8) * 0x100 : Code;
-        Rings[key] = reinterpret_cast<TEngineRing*>(static_cast<uintptr_t>(Get64(in)));
+        TEngineRing* ring = reinterpret_cast<TEngineRing*>(static_cast<uintptr_t>(Get64(in)));
+        ring->WrapCount = ring->Size; // the driver's choice: the whole buffer
+        Rings[key] = ring;
         break;
     }
     case 0x9C402454: logged.Data = logged.In; break;

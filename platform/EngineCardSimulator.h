@@ -41,6 +41,7 @@ public:
     std::map<uint32_t, uint32_t> FailCodes;    // request code -> error returned (every time)
     std::map<uint8_t, uint16_t> Registers;     // port 1
     std::map<uint32_t, uint8_t> Nvram;         // by byte address
+    std::vector<std::pair<uint32_t, uint32_t>> DeadNvram; // [from, to) ranges that keep no write
     bool IsaPresent = true;                    // register 26 answers the complement of what was written
     bool Echoes = true;                        // the engine answers the echo request
     uint32_t ControlFlags = 0;

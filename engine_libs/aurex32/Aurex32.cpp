@@ -153,6 +153,10 @@ void Engine_Close() {
     if (HandleValid()) W5D_CloseDriver(&Handle());
     Handle() = EngineInvalidHandle;
     e.OutputFiFo.reset();
+    // The driver is closed and no longer signals the stream ring: release its event, or every
+    // open and close of the engine leaks one.
+    EngineCloseEvent(e.IsaRing.Event);
+    e.IsaRing = TW5DRing{};
 }
 
 uint8_t Engine_FiFoSpaceUsed() {
