@@ -168,7 +168,7 @@ TEST_F(Aurex32Test, ResetReadsWaitsAndWritesTwo) {
     const auto start = std::chrono::steady_clock::now();
     W(Engine_Reset)();
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(110));
+    EXPECT_GE(waited, std::chrono::milliseconds(109));   // a millisecond tick counter
     ASSERT_EQ(Card.Log.size(), 2u);
     EXPECT_EQ(Card.Log[0].Code, 0x9C402410u);
     EXPECT_EQ(ToHex(Card.Log[0].In), "01 00 00 00 0a 00 00 00");
