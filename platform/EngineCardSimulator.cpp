@@ -67,6 +67,11 @@ uint16_t TEngineCardSimulator::ReadRegister(uint8_t Register) {
         advance(2);
         return v;
     }
+    if (Register == 4 && !MessageReads.empty()) {
+        const uint16_t answer = MessageReads.front();
+        MessageReads.pop_front();
+        return answer;
+    }
     const uint16_t v = Registers.count(Register) ? Registers[Register] : 0;
     if (Register == 26 && IsaPresent) return static_cast<uint16_t>(~v);
     return v;

@@ -4,6 +4,7 @@
 // flags, engine FIFO space (scriptable), DMA start/poll/stop, rings in the caller's memory,
 // and a log of every request with its code and bytes.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -43,6 +44,7 @@ public:
     std::map<uint32_t, uint8_t> Nvram;         // by byte address
     std::vector<std::pair<uint32_t, uint32_t>> DeadNvram; // [from, to) ranges that keep no write
     bool IsaPresent = true;                    // register 26 answers the complement of what was written
+    std::deque<uint16_t> MessageReads;         // answers of the message register, before its value
     bool Echoes = true;                        // the engine answers the echo request
     uint32_t ControlFlags = 0;
     uint32_t EventFlags = 0;

@@ -15,6 +15,8 @@ AUREX_EXPORT uint8_t Engine_FiFoSpaceUsed();
 AUREX_EXPORT bool Engine_Open_DMA(uint16_t LengthInWords);
 AUREX_EXPORT void Engine_Close_DMA();
 AUREX_EXPORT bool Engine_Get_DMA(uint32_t Value, bool Restart);
+AUREX_EXPORT int32_t Engine_ExecuteScript(const uint8_t* Line, bool* InComment);
+AUREX_EXPORT int32_t Engine_ExecuteScriptFile(const uint8_t* FileName, uint32_t* Lines);
 AUREX_EXPORT void Engine_StartISA();
 AUREX_EXPORT bool Engine_ISArunning();
 AUREX_EXPORT bool Engine_Running();
