@@ -338,8 +338,9 @@ protected:
         Factory.Types[1] = std::string("\x01\x02\x02\x04\x04\x0c", 6);
         Factory.Types[6] = std::string("\x02\x02\x0b\x0c", 4);
         auto& send = Defs.Controller(3);
-        Defs.Module(2, 0, {&send});
-        Defs.Module(2, 1, {&send});
+        auto& eight = Defs.Controller(8);
+        Defs.Module(2, 0, {&send, &eight});
+        Defs.Module(2, 1, {&send, &eight});
         Session().ConsoleType = 14;
         Session().Console = ::testsupport::NewConsole(
             ::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {1, 1, 1}, .Groups = {2}}));
@@ -348,7 +349,9 @@ protected:
     }
     static tChannel& Ch(uint16_t ID) { return *Console()->FindChannelID(ID); }
     static tController& Fader(uint16_t ID) { return *Ch(ID).FindController(mtFader, 0, 33); }
-    static tController& Send(uint16_t ID, uint8_t Aux) { return *Ch(ID).FindController(mtAuxSend, Aux, 3); }
+    static tController& Send(uint16_t ID, uint8_t Aux, uint8_t Parameter = 3) {
+        return *Ch(ID).FindController(mtAuxSend, Aux, Parameter);
+    }
     // Every fader its own value (the channel ID), nothing pending.
     static void Reset() {
         for (uint16_t id : {0x0500, 0x0501, 0x0502, 0x0708, 0x0709, 0x070a}) {
@@ -427,6 +430,30 @@ TEST_F(PresetsOutputsTest, AMixPresetHoldsOneAuxsSendsAndRecallsThemOntoAnotherA
     for (uint16_t id : {0x0100, 0x0101, 0x0600, 0x0601}) {
         EXPECT_EQ(Send(id, 0).NextValue, static_cast<float>(id)) << std::hex << id;
         EXPECT_EQ(Send(id, 1).NextValue, static_cast<float>(id)) << std::hex << id;
+    }
+}
+
+TEST_F(PresetsOutputsTest, ASendsParameter8IsLeftAsItWasByEveryRecall) {
+    const auto put = [](tController& c, float v) { c.Value = c.OutputValue = c.NextValue = v; };
+    for (uint16_t id : {0x0100, 0x0101, 0x0600}) {
+        for (uint8_t aux : {0, 1}) {
+            put(Send(id, aux), static_cast<float>(id + aux));
+            put(Send(id, aux, 8), static_cast<float>(id + aux + 0x1000));
+        }
+    }
+    // A channel preset of input 0100 onto input 0101, and a mix preset of aux 1 onto aux 0:
+    // parameter 3 of the sends moves, parameter 8 keeps what the target held.
+    auto channel = tPreset::Create(Ch(0x0100), 1, false);
+    auto mix = tPreset::CreateMix(mtAuxSend, 1);
+    channel->Recall(Ch(0x0101), true, false, false, 0);
+    for (uint8_t aux : {0, 1}) {
+        EXPECT_EQ(Send(0x0101, aux).NextValue, static_cast<float>(0x0100 + aux)) << int(aux);
+        EXPECT_EQ(Send(0x0101, aux, 8).NextValue, static_cast<float>(0x0101 + aux + 0x1000)) << int(aux);
+    }
+    mix->Recall(Ch(0x0500), true, false, false, 0);
+    for (uint16_t id : {0x0100, 0x0600}) {
+        EXPECT_EQ(Send(id, 0).NextValue, static_cast<float>(id + 1)) << std::hex << id;
+        EXPECT_EQ(Send(id, 0, 8).NextValue, static_cast<float>(id + 0x1000)) << std::hex << id;
     }
 }
 
