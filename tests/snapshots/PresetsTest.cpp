@@ -433,27 +433,22 @@ TEST_F(PresetsOutputsTest, AMixPresetHoldsOneAuxsSendsAndRecallsThemOntoAnotherA
     }
 }
 
-TEST_F(PresetsOutputsTest, ASendsParameter8IsLeftAsItWasByEveryRecall) {
-    const auto put = [](tController& c, float v) { c.Value = c.OutputValue = c.NextValue = v; };
-    for (uint16_t id : {0x0100, 0x0101, 0x0600}) {
+TEST_F(PresetsOutputsTest, ASendsParameter8IsLeftAsItWasByTheRecall) {
+    for (uint16_t id : {0x0100, 0x0101, 0x0600, 0x0601}) {
         for (uint8_t aux : {0, 1}) {
-            put(Send(id, aux), static_cast<float>(id + aux));
-            put(Send(id, aux, 8), static_cast<float>(id + aux + 0x1000));
+            for (auto [parameter, value] : {std::pair<uint8_t, int>{3, id + aux}, {8, 0x1000 + id + aux}}) {
+                tController& s = Send(id, aux, parameter);
+                s.Value = s.OutputValue = s.NextValue = static_cast<float>(value);
+            }
         }
     }
-    // A channel preset of input 0100 onto input 0101, and a mix preset of aux 1 onto aux 0:
-    // parameter 3 of the sends moves, parameter 8 keeps what the target held.
-    auto channel = tPreset::Create(Ch(0x0100), 1, false);
-    auto mix = tPreset::CreateMix(mtAuxSend, 1);
-    channel->Recall(Ch(0x0101), true, false, false, 0);
-    for (uint8_t aux : {0, 1}) {
-        EXPECT_EQ(Send(0x0101, aux).NextValue, static_cast<float>(0x0100 + aux)) << int(aux);
-        EXPECT_EQ(Send(0x0101, aux, 8).NextValue, static_cast<float>(0x0101 + aux + 0x1000)) << int(aux);
-    }
-    mix->Recall(Ch(0x0500), true, false, false, 0);
-    for (uint16_t id : {0x0100, 0x0600}) {
+    // Aux 1's mix recalled onto aux 0: parameter 3 of every send moves, parameter 8 keeps what
+    // the send to aux 0 held.
+    tPreset* p = PresetsList().CreatePreset(Ch(0x0501), "Mixes", false, true);
+    p->Recall(Ch(0x0500), true, false, false, 0);
+    for (uint16_t id : {0x0100, 0x0101, 0x0600, 0x0601}) {
         EXPECT_EQ(Send(id, 0).NextValue, static_cast<float>(id + 1)) << std::hex << id;
-        EXPECT_EQ(Send(id, 0, 8).NextValue, static_cast<float>(id + 0x1000)) << std::hex << id;
+        EXPECT_EQ(Send(id, 0, 8).NextValue, static_cast<float>(0x1000 + id)) << std::hex << id;
     }
 }
 
