@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,6 +34,11 @@ speed_t SpeedOf(uint32_t Baud) {
 }
 
 } // namespace
+
+bool DeviceExists(const std::string& Path) {
+    struct stat st;
+    return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
 
 int32_t SerialErrorCode(int Errno) {
     switch (Errno) {
@@ -135,6 +141,8 @@ tSerialDevice::tWaitResult tSerialDevice::Wait(bool WantWrite, bool WantRead, in
     pollfd fds[2] = {{FWake, POLLIN, 0}, {FHandle, 0, 0}};
     if (WantRead) fds[1].events |= POLLIN;
     if (WantWrite) fds[1].events |= POLLOUT;
+    // A hung-up line would end every wait at once: leave it out unless asked about.
+    if (!WantRead && !WantWrite) fds[1].fd = -1;
     int n = ::poll(fds, 2, TimeoutMs);
     if (n <= 0) return r;
     if (fds[0].revents & POLLIN) {

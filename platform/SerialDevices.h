@@ -54,6 +54,8 @@ private:
     int32_t FLastError = 0;
 };
 
+// A character device (a serial line) is at Path.
+bool DeviceExists(const std::string& Path);
 // The Windows error number for a system error number of a serial device.
 int32_t SerialErrorCode(int Errno);
 

@@ -170,10 +170,12 @@ int32_t tTcpSocket::Send(const void* Buffer, int32_t Count, int32_t TimeoutMs) {
         ssize_t n = ::send(FHandle, Buffer, static_cast<size_t>(Count), MSG_NOSIGNAL);
         if (n >= 0) return static_cast<int32_t>(n);
         if (errno == EINTR) continue;
-        if (errno != EAGAIN || !PollOne(FHandle, POLLOUT, TimeoutMs)) {
-            FLastError = SocketErrorCode(errno == EAGAIN ? ETIMEDOUT : errno);
+        if (errno != EAGAIN) {
+            FLastError = SocketErrorCode(errno);
             return -1;
         }
+        // A peer that does not read: nothing leaves this time.
+        if (!PollOne(FHandle, POLLOUT, TimeoutMs)) return 0;
     }
 }
 

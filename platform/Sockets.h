@@ -43,7 +43,7 @@ public:
     // TCP no-delay, address reuse, no lingering.
     void SetStreamOptions();
 
-    // Bytes sent, waiting up to TimeoutMs for room; -1 with LastError.
+    // Bytes sent, waiting up to TimeoutMs for room (0 when none came); -1 with LastError.
     int32_t Send(const void* Buffer, int32_t Count, int32_t TimeoutMs);
     // Bytes read; 0 when the peer closed; -1 with LastError (WSAEWOULDBLOCK when nothing
     // came within TimeoutMs).
