@@ -35,6 +35,15 @@ public:
     tTcpSocket(const tTcpSocket&) = delete;
     tTcpSocket& operator=(const tTcpSocket&) = delete;
     tTcpSocket(tTcpSocket&& o) noexcept : FHandle(o.FHandle), FLastError(o.FLastError) { o.FHandle = -1; }
+    tTcpSocket& operator=(tTcpSocket&& o) noexcept {
+        if (this != &o) {
+            Close();
+            FHandle = o.FHandle;
+            FLastError = o.FLastError;
+            o.FHandle = -1;
+        }
+        return *this;
+    }
 
     // Connects within TimeoutMs; false with LastError.
     bool Connect(const std::string& Address, uint16_t Port, int32_t TimeoutMs);
