@@ -119,7 +119,7 @@ int32_t tSerialDevice::InputWaiting() const {
 }
 
 void tSerialDevice::CancelIO() {
-    if (FHandle >= 0) ::tcflush(FHandle, TCIOFLUSH);
+    if (FHandle >= 0) ::tcflush(FHandle, TCOFLUSH);
 }
 
 void tSerialDevice::SetDTR(bool High) {

@@ -28,7 +28,7 @@ public:
     int32_t Write(const void* Buffer, int32_t Count);
     // Bytes the driver holds received.
     int32_t InputWaiting() const;
-    // Drops what the driver holds in both directions.
+    // Drops output the driver has not sent yet; received bytes stay.
     void CancelIO();
     void SetDTR(bool High);
     void SetRTS(bool High);
