@@ -220,12 +220,12 @@ bool tServerSocket::Open(const std::string& Interface, uint16_t Port) {
     Close();
     if (!FListener.Listen(Interface, Port)) return false;
     *FListening = true;
-    FAcceptThread.Start([this] {
+    FAcceptThread.Start([this, allowed = AllowedPeer] {
         while (!FAcceptThread.Terminated()) {
             std::string peer;
             tTcpSocket s = FListener.Accept(20, &peer);
             if (!s.Active()) continue;
-            if (!AllowedPeer.empty() && peer != AllowedPeer) continue;   // closed on leaving
+            if (!allowed.empty() && peer != allowed) continue;   // closed on leaving
             auto client = std::make_shared<std::unique_ptr<tServerThread>>(std::make_unique<tServerThread>(std::move(s)));
             (*client)->SetPeerAddress(peer);
             (*client)->Start(FListening);

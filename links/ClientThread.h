@@ -125,7 +125,7 @@ private:
 
 // A listening socket on one interface that serves every accepted connection with a
 // tServerThread it owns. A connection from an address other than AllowedPeer (when set) is
-// closed at once.
+// closed at once (AllowedPeer is read when the socket opens).
 class tServerSocket {
 public:
     tServerSocket() = default;

@@ -166,6 +166,7 @@ TEST(ServerThread, OnlyTheAllowedPeerIsServedAndCloseEndsEveryConnection) {
     EXPECT_EQ(connects, 0);
 
     server.AllowedPeer.clear();
+    ASSERT_TRUE(server.Open("", 0));   // the peer rule is taken at opening
     tTcpSocket d;
     ASSERT_TRUE(d.Connect("127.0.0.1", server.LocalPort(), 1000));
     ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
