@@ -207,6 +207,8 @@ constexpr bool AddressSanitizer = false;
 TEST_F(OutOfMemoryLoad, UnderAnAddressSpaceLimitAFailedLoadKeepsTheRunningSession) {
     // The sanitizer reserves far more address space than any limit would leave.
     if (AddressSanitizer) GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    // Without a display the window would only be drawn off screen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::string running = WriteSession("running.ses", 14);
     const std::string other = WriteSession("other.ses", 21);
     std::vector<std::string> args = {ProgramFileName(), LimitedLoadFlag, running, other};
