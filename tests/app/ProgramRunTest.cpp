@@ -30,7 +30,7 @@
 #include "platform/Forms.h"
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "tests/TestMain.h"
 #include "tests/session/MainUnitTestSupport.h"
 
