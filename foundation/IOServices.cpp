@@ -313,13 +313,64 @@ bool tIODeviceList::SameAs(const tIODeviceList& aList) const {
     return true;
 }
 
+size_t tRackVoltages::Entry(uint8_t aPortType, uint8_t aPortNumber) {
+    for (size_t i = 0; i < FData.size(); ++i)
+        if (FData[i].PortType == aPortType && FData[i].PortNumber == aPortNumber) return i;
+    tRackVoltageRec r;
+    r.PortType = aPortType;
+    r.PortNumber = aPortNumber;
+    FData.push_back(r);
+    FReported.push_back(0);
+    return FData.size() - 1;
+}
+
+namespace {
+// Supply 0/1 at 5, 7, 15 or -15 V: index PSU + 0, 2, 4, 6; -1 for anything else.
+int32_t VoltageIndex(int32_t PSU, int8_t NominalVolts) {
+    if (PSU != 0 && PSU != 1) return -1;
+    switch (NominalVolts) {
+    case 5: return PSU;
+    case 7: return PSU + 2;
+    case 15: return PSU + 4;
+    case -15: return PSU + 6;
+    default: return -1;
+    }
+}
+} // namespace
+
 void tRackVoltages::UpdateVoltages(uint8_t PortClass, uint8_t PortIndex, std::span<const uint8_t> Voltages) {
-    FPorts[static_cast<uint16_t>(PortClass * 256 + PortIndex)].assign(Voltages.begin(), Voltages.end());
+    const size_t e = Entry(PortClass, PortIndex);
+    const size_t n = std::min(Voltages.size(), FData[e].Voltages.size());
+    FData[e].Voltages = {};
+    std::copy_n(Voltages.begin(), n, FData[e].Voltages.begin());
+    FReported[e] = static_cast<uint8_t>(n);
 }
 
 std::vector<uint8_t> tRackVoltages::Voltages(uint8_t PortClass, uint8_t PortIndex) const {
-    auto it = FPorts.find(static_cast<uint16_t>(PortClass * 256 + PortIndex));
-    return it == FPorts.end() ? std::vector<uint8_t>{} : it->second;
+    for (size_t i = 0; i < FData.size(); ++i)
+        if (FData[i].PortType == PortClass && FData[i].PortNumber == PortIndex)
+            return std::vector<uint8_t>(FData[i].Voltages.begin(), FData[i].Voltages.begin() + FReported[i]);
+    return {};
+}
+
+void tRackVoltages::UpdateVoltage(uint8_t aPortType, uint8_t aPortNumber, int32_t PSU, int8_t NominalVolts,
+                                  int32_t ActualVolts) {
+    const size_t e = Entry(aPortType, aPortNumber);
+    const int32_t i = VoltageIndex(PSU, NominalVolts);
+    if (i < 0) return;
+    FData[e].Voltages[static_cast<size_t>(i)] = static_cast<uint8_t>(ActualVolts & 0xFF);
+    FReported[e] = 8;
+}
+
+float tRackVoltages::GetVoltage(uint8_t aPortType, uint8_t aPortNumber, int32_t PSU, int8_t NominalVolts) {
+    const size_t e = Entry(aPortType, aPortNumber);
+    const int32_t i = VoltageIndex(PSU, NominalVolts);
+    return i < 0 ? 0.0f : FData[e].Voltages[static_cast<size_t>(i)] / 10.0f;
+}
+
+void tRackVoltages::ClearVoltages(uint8_t aPortType, uint8_t aPortNumber) {
+    const size_t e = Entry(aPortType, aPortNumber);
+    FData[e].Voltages = {};
 }
 
 // ---- State ----

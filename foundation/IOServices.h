@@ -164,15 +164,38 @@ public:
 inline constexpr uint16_t IODeviceListObjectID = 252;
 inline constexpr uint16_t IODeviceObjectID = 251;
 
-// The voltage bytes of the last status of each rack port.
+// The supply voltages racks and cards report, per device port: two supplies, each at its
+// +5, +7, +15 and -15 V rails, in tenths of a volt.
+using tRackVoltageArray = std::array<uint8_t, 8>;
+
+struct tRackVoltageRec {
+    uint8_t PortType = 0;
+    uint8_t PortNumber = 0;
+    tRackVoltageArray Voltages{};   // 5 V supply 1, 5 V supply 2, 7 V ..., 15 V ..., -15 V ...
+    static constexpr size_t StoredSize = 10;
+};
+
 class tRackVoltages {
 public:
+    // The voltage bytes of a status report (at most eight are kept).
     void UpdateVoltages(uint8_t PortClass, uint8_t PortIndex, std::span<const uint8_t> Voltages);
-    // Empty when the port has reported none.
+    // The bytes the port last reported; empty when it has reported none.
     std::vector<uint8_t> Voltages(uint8_t PortClass, uint8_t PortIndex) const;
+    // One reading: supply 0 or 1 at the 5, 7, 15 or -15 V rail; nothing for another rail.
+    void UpdateVoltage(uint8_t aPortType, uint8_t aPortNumber, int32_t PSU, int8_t NominalVolts, int32_t ActualVolts);
+    // The reading in volts; 0 for another supply or rail.
+    float GetVoltage(uint8_t aPortType, uint8_t aPortNumber, int32_t PSU, int8_t NominalVolts);
+    void ClearVoltages(uint8_t aPortType, uint8_t aPortNumber);
+    // The ports in the order they were first mentioned.
+    const std::vector<tRackVoltageRec>& VoltageData() const { return FData; }
 
 private:
-    std::map<uint16_t, std::vector<uint8_t>> FPorts;
+    // The entry of the port, appended with zero readings when missing.
+    size_t Entry(uint8_t aPortType, uint8_t aPortNumber);
+
+    std::vector<tRackVoltageRec> FData;
+    // How many bytes each entry's last status report carried.
+    std::vector<uint8_t> FReported;
 };
 
 // ---- Optocore loops ----

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/SocketMap.h"
+#include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -14,8 +16,14 @@ std::array<std::unique_ptr<tKPXCard>, KPXSlotCount>& Cards() {
     return c;
 }
 
+tKPXState& State() {
+    static tKPXState s;
+    return s;
+}
+
 void ResetKPXCards() {
     for (auto& c : Cards()) c.reset();
+    State() = tKPXState{};
 }
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("KPXCards", &ResetKPXCards);
 
@@ -70,7 +78,9 @@ void RackSetSlotSwitch2(tKPXCard& Card, int32_t Socket, uint8_t Value) {
 }
 
 void RackSendMessage(tKPXCard& Card, std::span<const uint8_t> Payload) {
-    if (!Card.Messenger || Payload.size() > MaxPayload) return;
+    if (Payload.empty() || Payload.size() > MaxPayload) return;
+    if (State().LogKPXMessages) RackLogMessage(Card, "  to", Payload);
+    if (!Card.Messenger) return;
     std::vector<uint8_t> m;
     m.reserve(Payload.size() + 2);
     m.push_back(static_cast<uint8_t>(Payload.size() + 1));
@@ -98,6 +108,195 @@ void RackSendDanteSlot(tKPXCard& Card, int32_t Socket) {
     payload.insert(payload.end(), frame.begin(), frame.end());
     RackSendMessage(Card, payload);
     s->Changed = 0;
+}
+
+tKPXState& KPXState() { return State(); }
+
+uint16_t RackMessageID(const tEngineHeader& Header) {
+    const uint16_t type = Header.IDlo();
+    const uint16_t ch = Header.Channel;
+    auto plus = [ch](uint16_t base) { return static_cast<uint16_t>(base + ch); };
+    if (type >= 3008 && type <= 3018) return static_cast<uint16_t>(type - 3008 + 0x2020);
+    switch (type) {
+    case 2837: return 0x2003;
+    case 2843: return 0x21C0;
+    case 2846: return 0x202E;
+    case 2853: return 0x2D5A;
+    case 2856: return plus(0x2101);
+    case 2863: return 0x200F;
+    case 2875: return 0x201B;
+    case 2876: return 0x201C;
+    case 2877: return 0x201A;
+    case 2878: return 0x2018;
+    case 2879: return 0x2019;
+    case 2945: return plus(0x4201);
+    case 2946: return plus(0x4301);
+    case 2947: return plus(0x4401);
+    case 2948: return plus(0x4701);
+    case 2950: return plus(0x4801);
+    case 2954: return plus(0x4C01);
+    case 2955: return 0x4D00;
+    case 2960: return plus(0x4601);
+    case 2963: return plus(0x6201);
+    case 2964: return plus(0x6301);
+    case 2965: return plus(0x6401);
+    case 2972: return plus(0x6A01);
+    default: return 0;
+    }
+}
+
+uint16_t RackFrameChecksum(std::span<const uint16_t> Words) {
+    uint16_t sum = 0;
+    for (uint16_t w : Words) sum = static_cast<uint16_t>(sum + w);
+    return sum;
+}
+
+bool BuildRackFrame(uint16_t ID, std::span<const uint8_t> Data, std::vector<uint16_t>& Words) {
+    Words.clear();
+    if (ID == 0 || Data.size() > RackFrameMaxData) return false;
+    const size_t n = Data.size() / 2;
+    Words.push_back(ID);
+    Words.push_back(static_cast<uint16_t>(n + 2));
+    for (size_t i = 0; i < n; ++i) Words.push_back(static_cast<uint16_t>(Data[2 * i] | (Data[2 * i + 1] << 8)));
+    Words.push_back(RackFrameChecksum(Words));
+    return true;
+}
+
+std::vector<uint8_t> BuildRackFrameString(const tEngineHeader& Header, std::span<const uint8_t> Data) {
+    std::vector<uint16_t> words;
+    std::vector<uint8_t> out;
+    if (!BuildRackFrame(RackMessageID(Header), Data, words)) return out;
+    for (uint16_t w : words) {
+        out.push_back(static_cast<uint8_t>(w & 0xFF));
+        out.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    return out;
+}
+
+uint8_t RackMessageChecksum(std::span<const uint8_t> Bytes) {
+    uint8_t sum = 0;
+    for (uint8_t b : Bytes) sum = static_cast<uint8_t>(sum + b);
+    return sum;
+}
+
+std::string RackMessageName(uint8_t Code) {
+    switch (Code) {
+    case 2: return "Message Error";
+    case 6: return "Reset Defaults";
+    case 30: return "KPX Status";
+    case 31: return "Corvex Control";
+    case 33: return "Sync Source";
+    case 35: return "MADI Mode";
+    case 36: return "MADI Connection";
+    case 37: return "Input SR";
+    case 38: return "Card Status";
+    case 39: return "Update FPGA";
+    case 40: return "Rack Type";
+    case 41: return "Rack Slot";
+    case 42: return "Rack Code";
+    case 43: return "Rack Voltage";
+    case 44: return "Control via Audio";
+    case 45: return "Input SRC";
+    case 50: return "ClearToSend";
+    case 51: return "Clock Locked";
+    case 52: return "BackPlane SR";
+    case 53: return "MADI Port Mode";
+    case 55: return "MADI SMUX";
+    case 56: return "Skein ID";
+    case 58: return "Optocore Channel Count";
+    case 60: return "Mic Gain";
+    case 61: return "Mic Phantom";
+    case 62: return "DX Write Message";
+    case 63: return "DX Read Message";
+    case 65: return "Dante Message";
+    case 70: return "AMM Weight";
+    case 71: return "AMM Group";
+    case 72: return "AMM Meter";
+    case 73: return "AMM Mute";
+    case 74: return "AMM Bypass";
+    case 75: return "AMM Floor";
+    case 76: return "AMM Mix Enable";
+    case 77: return "AMM Mix Level";
+    case 78: return "AMM Monitor Filters";
+    case 81: return "AVB Sample Rate";
+    case 82: return "AVB Network Mode";
+    case 96: return "Klang IP Address";
+    case 97: return "Klang Serial Number";
+    case 98: return "Klang Device Name";
+    case 99: return "Klang Version";
+    case 100: return "Klang Write Log";
+    case 101: return "Klang External Control Port";
+    default: return std::to_string(Code) + "?";
+    }
+}
+
+void RackLogMessage(const tKPXCard& Card, const std::string& Prefix, std::span<const uint8_t> Payload) {
+    if (Payload.empty()) return;
+    std::string line = Prefix + " KPX " + std::to_string(Card.PortIndex + 1) + ": " + RackMessageName(Payload[0]);
+    for (size_t i = 1; i < Payload.size(); ++i) line += " " + std::to_string(Payload[i]);
+    CallMessageProc(line);
+}
+
+void RackSendEngineMessage(const tEngineHeader& Header, std::span<const uint8_t> Data) {
+    const uint16_t port = Header.Band;
+    if (port != KPXFirstPortID && port != KPXFirstPortID + 1) return;
+    tKPXCard* card = KPXCard(port - KPXFirstPortID);
+    if (!card) return;
+    if (Header.IDlo() == 2843) {
+        if (!Data.empty()) RackSetSyncMode(*card, Data[0]);
+        return;
+    }
+    std::vector<uint8_t> frame = BuildRackFrameString(Header, Data);
+    if (frame.empty()) return;
+    std::vector<uint8_t> payload = {KPXCorvexControl, 0};
+    payload.insert(payload.end(), frame.begin(), frame.end());
+    RackSendMessage(*card, payload);
+}
+
+void RackSendStatusRequest(tKPXCard& Card) {
+    const uint8_t p[] = {38, 0};
+    RackSendMessage(Card, p);
+}
+
+void RackSetSyncMaster(tKPXCard& Card, bool Flag) {
+    Card.SyncMaster = Flag;
+    const uint8_t on[] = {33, 1, 0};
+    const uint8_t off[] = {33, 0, 255};
+    RackSendMessage(Card, Flag ? std::span<const uint8_t>(on) : std::span<const uint8_t>(off));
+}
+
+void RackSetSyncSource(uint8_t SyncPortID) {
+    for (auto& c : Cards())
+        if (c) RackSetSyncMaster(*c, SyncPortID == KPXFirstPortID + c->PortIndex);
+}
+
+void RackSendMADIMode(tKPXCard& Card, uint8_t Type) {
+    if (Card.RackIndex < 1 || Card.RackIndex > 49) return;
+    uint8_t v = Rack(Card.RackIndex).StreamCode;
+    if (Type == 3) v = static_cast<uint8_t>(v / 2 + 128);
+    for (uint8_t p = 0; p < 2; ++p) {
+        const uint8_t m[] = {35, p, 0, v};
+        RackSendMessage(Card, m);
+    }
+}
+
+void RackSendInputSRC(tKPXCard& Card, bool Flag) {
+    const uint8_t m[] = {45, 0, static_cast<uint8_t>(Flag ? 1 : 0)};
+    RackSendMessage(Card, m);
+}
+
+void RackSendMADISMUX(tKPXCard& Card, bool Flag) {
+    for (uint8_t p = 0; p < 2; ++p) {
+        const uint8_t m[] = {55, p, static_cast<uint8_t>(Flag ? 1 : 0)};
+        RackSendMessage(Card, m);
+    }
+}
+
+void RackSetSyncMode(tKPXCard& Card, uint8_t Type) {
+    Card.SyncType = Type;
+    RackSendMADIMode(Card, Type);
+    RackSendInputSRC(Card, Type != 1);
+    RackSendMADISMUX(Card, Type == 1 ? State().ConsoleSampleFrequency >= 80000 : Type == 2);
 }
 
 } // namespace zx

@@ -7,6 +7,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "foundation/Globals_ControlIDs.h"
 
 namespace zx {
 
@@ -40,6 +43,9 @@ struct tKPXSlotTable {
 struct tKPXCard {
     uint8_t PortIndex = 0;   // engine port 32 + PortIndex
     uint8_t CardType = 0;    // 0 = no card
+    bool SyncMaster = false;  // this card is the console's sync source
+    uint8_t SyncType = 0;     // the last sync mode set
+    int32_t RackIndex = -1;   // the card's rack, 1..49, or -1
     tKPXCardMessenger* Messenger = nullptr;   // not owned
     std::unique_ptr<tKPXSlotTable> SlotTable;   // made on first use
 };
@@ -63,5 +69,47 @@ void RackSendMessage(tKPXCard& Card, std::span<const uint8_t> Payload);
 // The socket's type, gain and switches to a Dante card (code 65), then the socket counts as
 // sent; nothing for a socket without a record.
 void RackSendDanteSlot(tKPXCard& Card, int32_t Socket);
+
+// ---- Rack control frames and card messages ----
+
+struct tKPXState {
+    // Every card message is logged.
+    bool LogKPXMessages = false;
+    // Card rates are not published.
+    bool HoldSampleRates = false;
+    // The console's sample frequency, for the MADI multiplexing of sync mode 1.
+    uint32_t ConsoleSampleFrequency = 48000;
+};
+tKPXState& KPXState();
+
+inline constexpr size_t RackFrameMaxData = 240;
+inline constexpr uint8_t KPXCorvexControl = 31;
+
+// The frame ID of an engine message for a KPX card; 0 for a type that has none.
+uint16_t RackMessageID(const tEngineHeader& Header);
+// The 16-bit sum of the frame's first Count words.
+uint16_t RackFrameChecksum(std::span<const uint16_t> Words);
+// ID, count (data words + 2), the data words (an odd last byte is not carried) and the
+// checksum; false (no frame) for ID 0 or more than 240 data bytes.
+bool BuildRackFrame(uint16_t ID, std::span<const uint8_t> Data, std::vector<uint16_t>& Words);
+// The frame of the header's message as little-endian bytes; empty when there is none.
+std::vector<uint8_t> BuildRackFrameString(const tEngineHeader& Header, std::span<const uint8_t> Data);
+// The 8-bit sum of the bytes.
+uint8_t RackMessageChecksum(std::span<const uint8_t> Bytes);
+// The name of a card message code; another code as its number and "?".
+std::string RackMessageName(uint8_t Code);
+// "<prefix> KPX <slot + 1>: <code name> <data bytes>" to the global message procedure.
+void RackLogMessage(const tKPXCard& Card, const std::string& Prefix, std::span<const uint8_t> Payload);
+// An engine message for engine port 32 or 33: a sync mode (type 2843) or a control frame
+// carried as card message 31.
+void RackSendEngineMessage(const tEngineHeader& Header, std::span<const uint8_t> Data);
+
+void RackSendStatusRequest(tKPXCard& Card);
+void RackSetSyncMaster(tKPXCard& Card, bool Flag);
+void RackSetSyncSource(uint8_t SyncPortID);
+void RackSendMADIMode(tKPXCard& Card, uint8_t Type);
+void RackSendInputSRC(tKPXCard& Card, bool Flag);
+void RackSendMADISMUX(tKPXCard& Card, bool Flag);
+void RackSetSyncMode(tKPXCard& Card, uint8_t Type);
 
 } // namespace zx

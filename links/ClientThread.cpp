@@ -1,0 +1,267 @@
+#include "links/ClientThread.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/MainThread.h"
+#include "platform/SysTime.h"
+
+namespace zx {
+
+// ---- Buffers and slices ----
+
+tSocketBuffers::tSocketBuffers() : FIn(SocketBufferSize), FOut(SocketBufferSize) {
+    FInSize = SocketBufferSize;
+    FOutSize = SocketBufferSize;
+}
+
+void tSocketBuffers::Send(const void* Buffer, int32_t Count) {
+    if (Count <= 0) return;
+    std::lock_guard lock(FOutLock);
+    int32_t index = FOutIndex.load();
+    if (static_cast<size_t>(index) + static_cast<size_t>(Count) > FOut.size()) {
+        FOut.resize(FOut.size() + static_cast<size_t>(std::max(Count, 16384)));
+        FOutSize = static_cast<int32_t>(FOut.size());
+    }
+    std::memcpy(FOut.data() + index, Buffer, static_cast<size_t>(Count));
+    FOutIndex = index + Count;
+}
+
+int32_t tSocketBuffers::Receive(void* Buffer, int32_t Count, bool Wait) {
+    if (FInIndex.load() == 0 || Count <= 0) return 0;
+    std::unique_lock lock(FInLock, std::defer_lock);
+    if (Wait) lock.lock();
+    else if (!lock.try_lock()) return 0;
+    int32_t index = FInIndex.load();
+    int32_t n = std::min(Count, index);
+    std::memcpy(Buffer, FIn.data(), static_cast<size_t>(n));
+    std::memmove(FIn.data(), FIn.data() + n, static_cast<size_t>(index - n));
+    FInIndex = index - n;
+    return n;
+}
+
+void tSocketBuffers::ClearOutputQueue() {
+    std::lock_guard lock(FOutLock);
+    FOutIndex = 0;
+}
+
+bool tSocketBuffers::ReadSlice(tTcpSocket& Socket, bool GrowInput, int32_t& Error) {
+    uint32_t start = GetTickCountMs();
+    for (;;) {
+        int32_t n;
+        {
+            std::lock_guard lock(FInLock);
+            int32_t index = FInIndex.load();
+            int32_t room = static_cast<int32_t>(FIn.size()) - index;
+            if (GrowInput && room < 4096) {
+                FIn.resize(FIn.size() + 4096);
+                FInSize = static_cast<int32_t>(FIn.size());
+                room += 4096;
+            }
+            // A full server buffer leaves the data waiting in the socket.
+            if (room <= 0) return true;
+            n = Socket.Receive(FIn.data() + index, GrowInput ? std::min(room, 4096) : room, 0);
+            if (n > 0) {
+                FInIndex = index + n;
+                RxCount += n;
+            }
+        }
+        if (n == 0) return false;   // the peer closed
+        if (n < 0) {
+            if (Socket.LastError() == WSAEWOULDBLOCK) return true;
+            Error = Socket.LastError();
+            return false;
+        }
+        if (GetTickCountMs() - start > SocketSliceMs || !Socket.WaitReadable(1)) return true;
+    }
+}
+
+bool tSocketBuffers::WriteSlice(tTcpSocket& Socket, int32_t PacketSize, int32_t& Error) {
+    std::lock_guard lock(FOutLock);
+    uint32_t start = GetTickCountMs();
+    while (FOutIndex.load() > 0) {
+        int32_t index = FOutIndex.load();
+        int32_t sent = Socket.Send(FOut.data(), std::min(PacketSize, index), static_cast<int32_t>(SocketSliceMs));
+        if (sent < 0) {
+            Error = Socket.LastError();
+            return false;
+        }
+        std::memmove(FOut.data(), FOut.data() + sent, static_cast<size_t>(index - sent));
+        FOutIndex = index - sent;
+        TxCount += sent;
+        if (sent == 0 || GetTickCountMs() - start > SocketSliceMs) break;
+    }
+    return true;
+}
+
+// ---- Client ----
+
+namespace {
+enum { evConnected, evDisconnected };
+}
+
+tClientThread::tClientThread(const std::string& anIPAddress, uint16_t aPort, int32_t SendPacketSize)
+    : FAddress(anIPAddress), FPort(aPort), fSendPacketSize(SendPacketSize > 0 ? SendPacketSize : ServerPacketSize) {}
+
+tClientThread::~tClientThread() {
+    Stop();
+    *FAlive = false;
+}
+
+void tClientThread::Start() {
+    FThread.Start([this] { Execute(); });
+}
+
+void tClientThread::Stop() {
+    FThread.Terminate();
+    FThread.WaitFor();
+}
+
+void tClientThread::PostEvent(int Kind) {
+    MainThreadQueue().Post([alive = FAlive, this, Kind] {
+        if (!*alive) return;
+        // A copy: the handler may free this thread.
+        auto handler = Kind == evConnected ? OnConnected : OnDisconnected;
+        if (handler) handler(*this);
+    });
+}
+
+void tClientThread::ReportError(TErrorEvent Event, int32_t Code) {
+    FLastErrorEvent = Event;
+    FLastErrorCode = Code;
+    MainThreadQueue().Post([alive = FAlive, this, Event, Code] {
+        if (!*alive || !OnSocketError) return;
+        int32_t code = Code;
+        auto handler = OnSocketError;
+        handler(*this, Event, code);
+    });
+}
+
+void tClientThread::Execute() {
+    tTcpSocket socket;
+    if (!socket.Connect(FAddress, FPort, 10000)) {
+        ReportError(TErrorEvent::eeConnect, socket.LastError());
+        FFinished = true;
+        return;
+    }
+    socket.SetStreamOptions();
+    FActive = true;
+    PostEvent(evConnected);
+    int32_t error = 0;
+    TErrorEvent kind = TErrorEvent::eeGeneral;
+    while (!FThread.Terminated() && socket.Active()) {
+        if (OutQueueCount() > 0 && !WriteSlice(socket, fSendPacketSize, error)) {
+            kind = TErrorEvent::eeSend;
+            break;
+        }
+        if (socket.WaitReadable(10) && !ReadSlice(socket, true, error)) {
+            kind = TErrorEvent::eeReceive;
+            break;
+        }
+    }
+    // Output queued before the end still leaves while the socket is up.
+    if (error == 0 && OutQueueCount() > 0) WriteSlice(socket, fSendPacketSize, error);
+    socket.Close();
+    FActive = false;
+    if (error != 0) ReportError(kind, error);
+    PostEvent(evDisconnected);
+    FFinished = true;
+}
+
+// ---- Server connection ----
+
+tServerThread::tServerThread(tTcpSocket&& aClient) : FClient(std::move(aClient)) {}
+
+tServerThread::~tServerThread() {
+    Stop();
+    *FAlive = false;
+}
+
+void tServerThread::Start(std::shared_ptr<std::atomic<bool>> ListenerActive) {
+    FThread.Start([this, ListenerActive] { Execute(ListenerActive); });
+}
+
+void tServerThread::Stop() {
+    FThread.Terminate();
+    FThread.WaitFor();
+}
+
+void tServerThread::Execute(std::shared_ptr<std::atomic<bool>> ListenerActive) {
+    FClient.SetStreamOptions();
+    int32_t error = 0;
+    while (!FThread.Terminated() && ListenerActive->load() && FClient.Active()) {
+        if (OutQueueCount() > 0 && !WriteSlice(FClient, ServerPacketSize, error)) break;
+        if (InQueueCount() >= InQueueSize()) {
+            // Full: the data waits in the socket until the owner takes bytes out.
+            FThread.Sleep(10);
+            continue;
+        }
+        if (FClient.WaitReadable(10) && !ReadSlice(FClient, false, error)) break;
+    }
+    if (error == 0 && OutQueueCount() > 0) WriteSlice(FClient, ServerPacketSize, error);
+    FClient.Close();
+    FConnected = false;
+    FFinished = true;
+    MainThreadQueue().Post([alive = FAlive, this] {
+        if (!*alive || !OnTerminate) return;
+        auto handler = OnTerminate;   // the owner may free this connection in it
+        handler(*this);
+    });
+}
+
+// ---- Listening socket ----
+
+tServerSocket::~tServerSocket() {
+    Close();
+    *FAlive = false;
+}
+
+bool tServerSocket::Open(const std::string& Interface, uint16_t Port) {
+    Close();
+    if (!FListener.Listen(Interface, Port)) return false;
+    *FListening = true;
+    FAcceptThread.Start([this, allowed = AllowedPeer] {
+        while (!FAcceptThread.Terminated()) {
+            std::string peer;
+            tTcpSocket s = FListener.Accept(20, &peer);
+            if (!s.Active()) continue;
+            if (!allowed.empty() && peer != allowed) continue;   // closed on leaving
+            auto client = std::make_shared<std::unique_ptr<tServerThread>>(std::make_unique<tServerThread>(std::move(s)));
+            (*client)->SetPeerAddress(peer);
+            (*client)->Start(FListening);
+            MainThreadQueue().Post([alive = FAlive, this, client] {
+                if (*alive && *FListening) Accepted(std::move(*client));
+            });
+        }
+    });
+    return true;
+}
+
+void tServerSocket::Close() {
+    *FListening = false;
+    FAcceptThread.Terminate();
+    FAcceptThread.WaitFor();
+    FListener.Close();
+    for (auto& c : FClients) c->Stop();
+    FClients.clear();
+}
+
+void tServerSocket::Accepted(std::unique_ptr<tServerThread> Client) {
+    tServerThread* c = Client.get();
+    c->OnTerminate = [this](tServerThread& t) { Ended(&t); };
+    FClients.push_back(std::move(Client));
+    if (OnClientConnect) OnClientConnect(*c);
+    // A connection that ended before it was taken in is let go now.
+    if (c->Finished()) Ended(c);
+}
+
+void tServerSocket::Ended(tServerThread* Client) {
+    auto it = std::find_if(FClients.begin(), FClients.end(), [&](auto& p) { return p.get() == Client; });
+    if (it == FClients.end()) return;
+    if (OnClientDisconnect) OnClientDisconnect(*Client);
+    // The item may be removed by the handler's own call chain; look again.
+    it = std::find_if(FClients.begin(), FClients.end(), [&](auto& p) { return p.get() == Client; });
+    if (it != FClients.end()) FClients.erase(it);
+}
+
+} // namespace zx

@@ -1,0 +1,163 @@
+#pragma once
+// TCP connections of the links, one thread each: the thread alone talks to the socket, in
+// slices of at most 20 ms per direction; the owner on the main thread appends to the output
+// buffer and takes from the input buffer. Connection events reach the owner on the main
+// thread through the main-thread queue. A thread starts when asked and is joined when it is
+// stopped or destroyed.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Sockets.h"
+#include "platform/Threads.h"
+
+namespace zx {
+
+inline constexpr int32_t SocketBufferSize = 65536;
+inline constexpr int32_t ServerPacketSize = 1408;
+inline constexpr uint32_t SocketSliceMs = 20;
+
+// Error event kinds of a socket.
+enum class TErrorEvent : uint8_t { eeGeneral, eeSend, eeReceive, eeConnect, eeDisconnect, eeAccept, eeLookup };
+
+// The two buffers of a connection and their locks.
+class tSocketBuffers {
+public:
+    tSocketBuffers();
+    // Appends; grows the buffer by the larger of Count and 16384 when it is too small.
+    void Send(const void* Buffer, int32_t Count);
+    // Takes up to Count bytes from the front; with Wait false gives up (0) when the reader
+    // holds the lock.
+    int32_t Receive(void* Buffer, int32_t Count, bool Wait);
+    void ClearOutputQueue();
+    int32_t InQueueSize() const { return FInSize.load(); }
+    int32_t OutQueueSize() const { return FOutSize.load(); }
+    int32_t InQueueCount() const { return FInIndex.load(); }
+    int32_t OutQueueCount() const { return FOutIndex.load(); }
+    std::atomic<int64_t> RxCount{0};
+    std::atomic<int64_t> TxCount{0};
+
+    // The connection thread's slices. The read slice returns false when the peer closed or
+    // the read failed; GrowInput lets the input buffer grow (client) or keeps it (server).
+    bool ReadSlice(tTcpSocket& Socket, bool GrowInput, int32_t& Error);
+    bool WriteSlice(tTcpSocket& Socket, int32_t PacketSize, int32_t& Error);
+
+private:
+    mutable std::mutex FInLock, FOutLock;
+    std::vector<uint8_t> FIn, FOut;
+    std::atomic<int32_t> FInIndex{0}, FOutIndex{0};
+    std::atomic<int32_t> FInSize{0}, FOutSize{0};
+};
+
+class tClientThread : public tSocketBuffers {
+public:
+    using TSocketNotifyEvent = std::function<void(tClientThread& Sender)>;
+    using TSocketErrorEvent = std::function<void(tClientThread& Sender, TErrorEvent ErrorEvent, int32_t& ErrorCode)>;
+
+    tClientThread(const std::string& anIPAddress, uint16_t aPort, int32_t SendPacketSize);
+    ~tClientThread();
+    tClientThread(const tClientThread&) = delete;
+    tClientThread& operator=(const tClientThread&) = delete;
+
+    TSocketNotifyEvent OnConnected;
+    TSocketNotifyEvent OnDisconnected;
+    TSocketErrorEvent OnSocketError;
+
+    void Start();
+    // Asks the thread to end and joins it (output waiting then gets one last write).
+    void Stop();
+    int32_t Receive(void* Buffer, int32_t Count) { return tSocketBuffers::Receive(Buffer, Count, false); }
+    // The socket is connected and the thread runs.
+    bool Active() const { return FActive.load(); }
+    bool Finished() const { return FFinished.load(); }
+    int32_t LastErrorCode() const { return FLastErrorCode.load(); }
+    TErrorEvent LastErrorEvent() const { return FLastErrorEvent.load(); }
+
+private:
+    void Execute();
+    void ReportError(TErrorEvent Event, int32_t Code);
+    void PostEvent(int Kind);
+
+    std::string FAddress;
+    uint16_t FPort;
+    int32_t fSendPacketSize;
+    tThread FThread;
+    std::atomic<bool> FActive{false}, FFinished{false};
+    std::atomic<int32_t> FLastErrorCode{0};
+    std::atomic<TErrorEvent> FLastErrorEvent{TErrorEvent::eeGeneral};
+    // Cleared when the object goes, so that events posted before are dropped.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+class tServerThread : public tSocketBuffers {
+public:
+    // Takes the accepted connection; its buffers exist from here on.
+    explicit tServerThread(tTcpSocket&& aClient);
+    ~tServerThread();
+    tServerThread(const tServerThread&) = delete;
+    tServerThread& operator=(const tServerThread&) = delete;
+
+    // Called on the main thread when the connection is over.
+    std::function<void(tServerThread& Sender)> OnTerminate;
+
+    // Starts serving; ListenerActive is read on every pass (the listening socket is up).
+    void Start(std::shared_ptr<std::atomic<bool>> ListenerActive);
+    void Stop();
+    int32_t Receive(void* Buffer, int32_t Count) { return tSocketBuffers::Receive(Buffer, Count, true); }
+    bool Connected() const { return FConnected.load(); }
+    bool Finished() const { return FFinished.load(); }
+    const std::string& PeerAddress() const { return FPeer; }
+    void SetPeerAddress(const std::string& a) { FPeer = a; }
+
+private:
+    void Execute(std::shared_ptr<std::atomic<bool>> ListenerActive);
+
+    tTcpSocket FClient;
+    tThread FThread;
+    std::string FPeer;
+    std::atomic<bool> FConnected{true}, FFinished{false};
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+// A listening socket on one interface that serves every accepted connection with a
+// tServerThread it owns. A connection from an address other than AllowedPeer (when set) is
+// closed at once (AllowedPeer is read when the socket opens).
+class tServerSocket {
+public:
+    tServerSocket() = default;
+    ~tServerSocket();
+    tServerSocket(const tServerSocket&) = delete;
+    tServerSocket& operator=(const tServerSocket&) = delete;
+
+    std::function<void(tServerThread& Client)> OnClientConnect;
+    std::function<void(tServerThread& Client)> OnClientDisconnect;
+    std::string AllowedPeer;
+
+    // Binds to Interface (an address of this machine; "" is every interface) and starts
+    // accepting; false with LastError.
+    bool Open(const std::string& Interface, uint16_t Port);
+    // Stops accepting, ends and joins every connection.
+    void Close();
+    bool Active() const { return FListener.Active(); }
+    uint16_t LocalPort() const { return FListener.LocalPort(); }
+    std::string LocalAddress() const { return FListener.LocalAddress(); }
+    int32_t LastError() const { return FListener.LastError(); }
+    // The connections being served (owned here).
+    const std::vector<std::unique_ptr<tServerThread>>& Clients() const { return FClients; }
+
+private:
+    void Accepted(std::unique_ptr<tServerThread> Client);
+    void Ended(tServerThread* Client);
+
+    tTcpListener FListener;
+    tThread FAcceptThread;
+    std::shared_ptr<std::atomic<bool>> FListening = std::make_shared<std::atomic<bool>>(false);
+    std::vector<std::unique_ptr<tServerThread>> FClients;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+} // namespace zx

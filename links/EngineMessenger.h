@@ -1,0 +1,68 @@
+#pragma once
+// The engine word link: engine messages travel to and from the audio engine as a plain
+// stream of little-endian 32-bit words over one TCP connection. Received words collect in a
+// buffer from which complete, valid messages are taken; anything else is skipped and logged.
+// The meter update rate follows how far the console lags behind the stream.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "links/ClientThread.h"
+
+namespace zx {
+
+class tEngineMessenger {
+public:
+    tEngineMessenger() = default;
+    ~tEngineMessenger();
+
+    // "LogCheckBox": every received block goes to the log lines.
+    bool LogReceived = false;
+    // "LogMemo": the log lines shown in the link's window.
+    std::vector<std::string> LogMemo;
+    std::function<void(const std::string&)> OnLog;
+    std::unique_ptr<tClientThread> ClientThread;
+    std::vector<uint32_t> WordBuffer;
+    int32_t WordCount = 0;
+
+    // Makes the connection (a new client thread); the old one is stopped first.
+    void Connect(const std::string& Address, uint16_t Port);
+    void Disconnect();
+};
+
+// The link object; null until made.
+tEngineMessenger* EngineMessenger();
+tEngineMessenger& MakeEngineMessenger();
+void FreeEngineMessenger();
+
+void SendEngineWord(uint32_t Word);
+// The words of one message in one append.
+void SendEngineWords(std::span<const uint32_t> Words);
+void ReadEngineWords();
+// Copies the next complete, valid message to Destination; its length in words (N + 1), or 0.
+int32_t TakeEngineMessage(std::array<uint32_t, 256>& Destination);
+bool EngineMessengerConnected();
+void EngineMessengerQueueCounts(int32_t& In, int32_t& Out);
+uint8_t EngineMessengerOutLoad();
+void EngineMessengerLog(const std::string& Text);
+void EngineMessengerReport(const std::string& Text);
+
+struct tMeterRateState {
+    float Rate = 0.033f;
+    int32_t PreviousBacklog = 0;
+    int32_t LagLevel = 0;
+};
+tMeterRateState& MeterRateState();
+void UpdateMeterRate(bool Found);
+
+// The engine host link's entry points for the engine poll.
+void PollEngineHost();
+void RequestEngineHostReset();
+
+void ResetEngineMessenger();
+
+} // namespace zx

@@ -1,0 +1,220 @@
+// Engine messages and the engine word link against an engine peer on 127.0.0.1: words
+// checked against bytes written out by hand, both ways.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "links/EngineMessages.h"
+#include "links/EngineMessenger.h"
+#include "links/KPXCards.h"
+#include "platform/Sockets.h"
+#include "tests/LogCaptureSupport.h"
+#include "tests/TestHex.h"
+#include "tests/links/LinkTestSupport.h"
+
+namespace zx {
+namespace {
+
+using testsupport::WaitUntil;
+
+struct tEngineFixture : ::testing::Test {
+    tTcpListener Peer;
+    tTcpSocket Engine;
+    tEngineMessageServices Services;
+    tEngineServices* OldServices = nullptr;
+    testsupport::tMessageLines Lines;
+
+    void SetUp() override {
+        OldServices = RegisterEngineServices(&Services);
+        ASSERT_TRUE(Peer.Listen("127.0.0.1", 0));
+        MakeEngineMessenger().Connect("127.0.0.1", Peer.LocalPort());
+        Engine = Peer.Accept(2000);
+        ASSERT_TRUE(Engine.Active());
+        ASSERT_TRUE(WaitUntil([] { return EngineMessengerConnected(); }));
+    }
+    void TearDown() override {
+        FreeEngineMessenger();
+        RegisterEngineServices(OldServices);
+    }
+    std::string EngineReads(size_t Count) {
+        std::vector<uint8_t> out;
+        uint8_t buf[4096];
+        WaitUntil([&] {
+            if (Engine.WaitReadable(5)) {
+                int32_t n = Engine.Receive(buf, static_cast<int32_t>(std::min(sizeof buf, Count - out.size())), 0);
+                if (n > 0) out.insert(out.end(), buf, buf + n);
+            }
+            return out.size() >= Count;
+        });
+        return ToHex(out);
+    }
+    bool NothingMore() { return !Engine.WaitReadable(30); }
+    void EngineSends(const std::string& HexBytes) {
+        auto b = Hex(HexBytes);
+        ASSERT_EQ(Engine.Send(b.data(), static_cast<int32_t>(b.size()), 1000), static_cast<int32_t>(b.size()));
+    }
+    tEngineHeader Header(uint16_t Type, uint16_t Band, uint16_t Channel = 0) {
+        tEngineHeader h;
+        InitEngineHeaderAddress(Type, Band, Channel, h, 0);
+        return h;
+    }
+};
+
+TEST_F(tEngineFixture, AMessageLeavesAsFiveNumberedWords) {
+    SendEngineMessage(Header(33, 5), 1);
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 01 00 21 00 05 00 00 00 01 00 00 00 0b 00 c6 ff");
+    SendEngineMessageFloat(Header(16 * 256 + 33, 3, 2), 1.0f);   // fader, 1.0 as its bits
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 02 00 21 10 03 00 02 00 00 00 80 3f 09 00 48 4f");
+}
+
+TEST_F(tEngineFixture, SequenceNumbersSkipZeroAndResyncRestartsThem) {
+    EngineMessageState().EngineSequence = 65535;
+    SendEngineMessage(Header(33, 5), 1);
+    EXPECT_EQ(EngineReads(20).substr(12, 11), "01 00 21 00");
+    ResyncEngineMessages();
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 00 00 15 00 00 00 00 00 01 00 00 00 05 00 ba ff");
+    EXPECT_TRUE(EngineMessageState().ResyncSent);
+    SendEngineMessage(Header(33, 5), 1);
+    EXPECT_EQ(EngineReads(20).substr(12, 11), "01 00 21 00");
+}
+
+TEST_F(tEngineFixture, HoldDataLengthsAndChat) {
+    EngineState().EngineMessagesHeld = true;
+    SendEngineMessage(Header(16 * 256 + 33, 1), 7);   // a fader: held back
+    SendEngineMessage(Header(12 * 256 + 9, 1), 7);    // a meter: passes
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 01 00 09 0c 01 00 00 00 07 00 00 00 0d 00 ae 0b");
+    EngineState().EngineMessagesHeld = false;
+
+    const uint8_t nine[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    SendEngineData(Header(0x0B05, 1), nine, false);
+    EXPECT_EQ(EngineReads(28), "06 00 a5 ff 02 00 05 0b 01 00 00 00 01 02 03 04 05 06 07 08 09 00 00 00 "
+                               "18 08 b4 16");
+    std::vector<uint8_t> big(501, 1);
+    SendEngineData(Header(0x0B05, 1), big, false);
+    EXPECT_TRUE(Lines.Has("Illegal engine message data length = 501"));
+
+    SendEngineChatMessage(7, 2, "0123456789");   // P = 16, N = 13
+    std::string chat = EngineReads(56);
+    EXPECT_EQ(chat.substr(0, 47), "0d 00 a5 ff 03 00 2f 0b 07 00 00 00 02 00 0a 00");
+    EXPECT_EQ(chat.substr(48, 47), "30 31 32 33 34 35 36 37 38 39 00 00 00 00 00 00");
+    EXPECT_TRUE(NothingMore());
+}
+
+struct tRecordingMessenger : tKPXCardMessenger {
+    std::vector<std::vector<uint8_t>> Sent;
+    void MessengerSend(std::span<const uint8_t> Bytes) override { Sent.emplace_back(Bytes.begin(), Bytes.end()); }
+};
+
+TEST_F(tEngineFixture, MessagesToTheLocalRacksGoToTheCardAndTakeNoNumber) {
+    tRecordingMessenger card;
+    KPXCards()[1] = std::make_unique<tKPXCard>();
+    KPXCards()[1]->PortIndex = 1;
+    KPXCards()[1]->Messenger = &card;
+    const uint8_t data[] = {1, 0, 2, 0};
+    SendEngineData(Header(2947, 33, 5), data, false);
+    ASSERT_EQ(card.Sent.size(), 1u);
+    EXPECT_EQ(ToHex(card.Sent[0]), "0d 1f 00 06 44 04 00 01 00 02 00 0d 44 ce");
+    EXPECT_EQ(EngineMessageState().EngineSequence, 0);
+    // Type 3009 without data: the frame 0x2021, 2, 0x2023.
+    EXPECT_EQ(ToHex(BuildRackFrameString(Header(3009, 33), {})), "21 20 02 00 23 20");
+    EXPECT_TRUE(NothingMore());
+}
+
+TEST_F(tEngineFixture, ReceivedWordsAreTakenMessageByMessage) {
+    // Two messages in one write.
+    EngineSends("04 00 a5 ff 01 00 21 00 05 00 00 00 01 00 00 00 0b 00 c6 ff "
+                "04 00 a5 ff 02 00 21 00 05 00 00 00 01 00 00 00 0c 00 c6 ff");
+    std::array<uint32_t, 256> m{};
+    ASSERT_TRUE(WaitUntil([&] { return TakeEngineMessage(m) == 5; }));
+    EXPECT_EQ(m[1], 0x00210001u);
+    EXPECT_EQ(TakeEngineMessage(m), 5);
+    EXPECT_EQ(m[1], 0x00210002u);
+    EXPECT_EQ(TakeEngineMessage(m), 0);
+
+    // Three stray words, then a message whose last half comes later.
+    testsupport::tLogCapture log;
+    EngineSends("01 00 00 00 02 00 00 00 03 00 00 00 04 00 a5 ff 01 00 21 00 05");
+    WaitUntil([] {
+        ReadEngineWords();
+        return EngineMessenger()->WordCount == 5;
+    }, 1000);
+    EXPECT_EQ(EngineMessenger()->WordCount, 5);   // a partial word stays in the connection
+    EXPECT_EQ(TakeEngineMessage(m), 0);
+    EngineSends("00 00 00 01 00 00 00 0b 00 c6 ff");
+    ASSERT_TRUE(WaitUntil([&] { return TakeEngineMessage(m) == 5; }));
+    EXPECT_EQ(log.LinesEndingWith("Engine Rx data error: discarded first 3 words of 8").size(), 1u);
+    EXPECT_EQ(EngineMessenger()->WordCount, 0);
+
+    // A damaged message is never taken; the next good one is.
+    EngineSends("04 00 a5 ff 01 00 21 00 05 00 00 00 01 00 00 00 0c 00 c6 ff "
+                "04 00 a5 ff 01 00 21 00 05 00 00 00 01 00 00 00 0b 00 c6 ff");
+    ASSERT_TRUE(WaitUntil([&] { return TakeEngineMessage(m) == 5; }));
+    EXPECT_EQ(m[4], 0xFFC6000Bu);
+    EXPECT_EQ(log.LinesEndingWith("discarded first 5 words of 10").size(), 1u);
+}
+
+TEST_F(tEngineFixture, TheMeterRateFollowsTheBacklog) {
+    auto& r = MeterRateState();
+    UpdateMeterRate(false);   // nothing waiting: 0.04
+    EXPECT_FLOAT_EQ(r.Rate, 0.04f);
+    EXPECT_EQ(EngineReads(20).substr(0, 35), "04 00 a5 ff 01 00 10 0c 00 00 00 00");
+    r.LagLevel = 9;
+    r.PreviousBacklog = 1;
+    tEngineMessenger& m = *EngineMessenger();
+    m.WordBuffer.resize(8);
+    m.WordCount = 5;
+    UpdateMeterRate(true);
+    EXPECT_EQ(r.LagLevel, 10);
+    EXPECT_FLOAT_EQ(r.Rate, 0.08f);
+    EXPECT_EQ(EngineReads(20).substr(36, 11), "0a d7 a3 3d");
+    m.WordCount = 2;
+    UpdateMeterRate(false);
+    EXPECT_EQ(r.LagLevel, 9);
+    EXPECT_FLOAT_EQ(r.Rate, 0.08f);
+    EXPECT_TRUE(NothingMore());
+}
+
+TEST_F(tEngineFixture, AnEngineThatSendsGarbageAndGoesAwayLeavesALinkThatCloses) {
+    EngineSends("de ad be ef 00 11 22 33 44 55 66 77 88 99 aa");
+    std::array<uint32_t, 256> m{};
+    WaitUntil([] {
+        ReadEngineWords();
+        return EngineMessenger()->WordCount >= 3;
+    }, 1000);
+    EXPECT_EQ(TakeEngineMessage(m), 0);
+    Engine.Close();
+    ASSERT_TRUE(WaitUntil([] { return !EngineMessengerConnected(); }));
+    SendEngineMessage(Header(33, 5), 1);   // goes nowhere, harmlessly
+    int32_t in = 0, out = 0;
+    EngineMessengerQueueCounts(in, out);
+    EXPECT_EQ(in, 3);
+}
+
+TEST(EngineMessageLog, LinesAndRules) {
+    auto m = BuildEngineMessage([] {
+        tEngineHeader h;
+        InitEngineHeaderAddress(16 * 256 + 33, 3, 2, h, 0);
+        h.Sequence = 1;
+        return h;
+    }(), std::array<uint32_t, 1>{0x3F800000u});
+    m[4] = EngineMessageChecksum(m);
+    EXPECT_EQ(EngineMessageLogLine("  To Eng: ", m),
+              "  To Eng: 04  00  10210001 00020003   3f800000  1.000000  (4f480008)   fader module, fader");
+    auto& s = EngineMessageState();
+    EXPECT_FALSE(EngineMessageLogSelected(m, true));
+    s.LogEngineMessages = true;
+    EXPECT_TRUE(EngineMessageLogSelected(m, true));
+    tEngineHeader meter;
+    InitEngineHeader(3081, meter);
+    auto mm = BuildEngineMessage(meter, std::array<uint32_t, 1>{1});
+    EXPECT_FALSE(EngineMessageLogSelected(mm, true));
+    s.LogEngineMeters = true;
+    EXPECT_TRUE(EngineMessageLogSelected(mm, true));
+    tEngineHeader addr;
+    addr.Band = 5 + 2 * 4096;
+    SetEngineHeaderAddress(addr, 4095);
+    EXPECT_EQ(addr.Band, 12287);
+}
+
+} // namespace
+} // namespace zx
