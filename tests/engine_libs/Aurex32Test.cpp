@@ -133,6 +133,15 @@ TEST_F(Aurex32Test, OpenChecksTheMemoryAndSetsUpTheIsaStream) {
     EXPECT_EQ(EngineOpenEventCount(), events);   // the stream ring's event released with the driver
 }
 
+TEST_F(Aurex32Test, OpenBootsAnIsaCardThatDoesNotAnswer) {
+    Card.IsaPresent = false;
+    ASSERT_EQ(Open(), 0);
+    // No bit file beside the test program: nothing to load, reported to the window.
+    ASSERT_GE(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Text, "Unable to start ISA card\r\n- neither isa2.bit nor isa8.bit found");
+    for (const auto& r : Card.Log) EXPECT_NE(r.Code, 0x9C40A40Cu);   // no block of a load
+}
+
 TEST_F(Aurex32Test, AFailedOpenStopsThereWithTheDriversText) {
     Card.Present = false;
     EXPECT_EQ(Open(), 1);
