@@ -22,6 +22,7 @@
 #include "modules/VantleModules.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/LongJob.h"
 #include "platform/MessageProc.h"
 #include "session/ChannelGrid.h"
 #include "session/Filing.h"
@@ -334,6 +335,8 @@ uint8_t Sv8BridgeScreenBrightness(uint8_t Value) {
 }
 
 void TMainForm::SaveSession(const std::string& aFilename) {
+    // The window keeps painting (the progress form with it) while the session is converted.
+    const TLongJob job;
     tSaveProgressForm progress(aFilename);
     const tProgramStateBefore before;
     std::unique_ptr<tSessionState> loaded;
