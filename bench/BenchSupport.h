@@ -23,7 +23,9 @@ namespace benchsupport {
 inline constexpr uint8_t kConsoleType = 26;
 
 // The model's limits; an output kind holds at most one bank of 256 channels (the channel
-// byte of a channel ID). InputPercent scales the mono inputs.
+// byte of a channel ID). InputPercent scales the mono inputs; at 100 the input paths (a
+// stereo input takes two) fill the model's limit, no more: the session is one its own model
+// can save.
 inline zx::tConsoleRec LargestConsoleRec(int32_t InputPercent = 100) {
     using namespace zx;
     const int32_t v = Session().ConsoleVariant;
@@ -33,7 +35,7 @@ inline zx::tConsoleRec LargestConsoleRec(int32_t InputPercent = 100) {
     };
     tConsoleRec r;
     r.ExtensionsUsed = extModelExtension;
-    r.nInputs[0] = static_cast<uint16_t>((limit(4) - 4) * InputPercent / 100);
+    r.nInputs[0] = static_cast<uint16_t>((limit(4) - 8) * InputPercent / 100);
     r.nInputs[1] = 4;
     r.nAuxes[0] = static_cast<uint16_t>(limit(5) - 3);
     r.nAuxes[1] = 2;
