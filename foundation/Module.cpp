@@ -245,6 +245,9 @@ tEngineHeader tModule::ResultSignalID() const {
 }
 
 void tModule::ProcessOutput(tController& Controller) {
+    // Nothing here but engine messages: with no engine connected (the converter) there is
+    // nothing to work out.
+    if (!EngineServices()) return;
     const tControllerLibrary* def = Controller.Lib;
     for (int32_t s = 0; s < nSignals; ++s) {
         const tEngineHeader h = GetEngineHeader(Controller.ID, s);
