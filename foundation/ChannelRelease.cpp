@@ -1,14 +1,18 @@
 #include "foundation/ChannelRelease.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/Gangs.h"
+#include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
+#include "platform/LongJob.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -64,6 +68,29 @@ void ReleaseChannelsTogether(std::span<tChannel* const> Channels) {
 
     ModulesReleased().Announce(going);
     Released().insert(going.begin(), going.end());
+}
+
+void FreeChannelsStepwise(tConsole& Console) {
+    std::vector<tChannel*> channels;
+    for (tGroup* g : Console)
+        for (tChannel* ch : *g) channels.push_back(ch);
+    ReleaseChannelsTogether(channels);
+    // In the order the console's destructor frees its groups: inputs, then the outputs they
+    // send to, then the rest.
+    auto freeTypes = [&Console](auto Takes) {
+        for (tGroup* g : Console)
+            if (Takes(g->ID))
+                while (g->Count() > 0) {
+                    g->Delete(g->Count() - 1);
+                    KeepWindowsAlive();
+                }
+    };
+    auto oneOf = [](uint8_t Type, std::initializer_list<uint8_t> Types) {
+        return std::find(Types.begin(), Types.end(), Type) != Types.end();
+    };
+    freeTypes([&](uint8_t t) { return oneOf(t, {1, 2, 3, 4, 27}); });
+    freeTypes([&](uint8_t t) { return oneOf(t, {5, 6, 16}); });
+    freeTypes([](uint8_t) { return true; });
 }
 
 bool ModuleReleased(const tModule& Module) {

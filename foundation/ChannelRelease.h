@@ -10,6 +10,7 @@
 namespace zx {
 
 class tChannel;
+class tConsole;
 class tModule;
 
 using tModuleSet = std::unordered_set<const tModule*>;
@@ -18,6 +19,11 @@ using tModuleSet = std::unordered_set<const tModule*>;
 // the lists of the higher layers (solo modules, held-back messages, timed lists). Their
 // modules are marked released until they are freed; the caller frees the channels next.
 void ReleaseChannelsTogether(std::span<tChannel* const> Channels);
+
+// Frees the channels of a console that is not the running one (a session state replaced by a
+// load), a channel at a time with passes of the event loop between them; the groups stay,
+// empty, for the console's own destructor.
+void FreeChannelsStepwise(tConsole& Console);
 
 // Whether the module was let go of by ReleaseChannelsTogether (its destructor then leaves the
 // shared lists alone), and the mark dropped by the module's destructor.

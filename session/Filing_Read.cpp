@@ -6,6 +6,7 @@
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Limits.h"
@@ -20,6 +21,7 @@
 #include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/LongJob.h"
 #include "platform/MessageProc.h"
 #include "platform/Streams.h"
 #include "session/Filing.h"
@@ -452,6 +454,8 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
         failed.reset();
         return LoadErrorCode(e);
     }
+    // A large console takes a while to free: the window keeps painting meanwhile.
+    if (TLongJob::Running() && previous->Console) FreeChannelsStepwise(*previous->Console);
     previous.reset();
     // The transport outlives sessions: it takes the loaded points only now, so a failed load
     // leaves it as it was.

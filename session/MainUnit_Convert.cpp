@@ -278,6 +278,7 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
         for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs}) list.AddTamblorModules(t);
 
     for (int32_t s = 0; s < list.Count(); ++s) {
+        KeepWindowsAlive();
         tConsoleSnapshot& snapshot = *list.Items(s);
         snapshot.SynchroniseChannels(false);
         if (InConsoleFamilyA(dest) && !InConsoleFamilyA(source))

@@ -22,6 +22,7 @@
 #include "foundation/MonitorSources.h"
 #include "foundation/SessionState.h"
 #include "foundation/UpwardCalls.h"
+#include "platform/LongJob.h"
 #include "session/ChannelGrid.h"
 #include "session/MainUnit.h"
 #include "session/MainUnit_Convert.h"
@@ -446,6 +447,7 @@ void tIDConversion::Run() {
             RemapChannelReferences(*ch);
             RemapMatrixSends(*ch);
             RemapMemberships(*ch);
+            KeepWindowsAlive();
         }
     RemapMultiMemberships(*console);
     RemapChannelSnapshots();
@@ -453,7 +455,10 @@ void tIDConversion::Run() {
         for (tChannel* ch : *talkback)
             if (tController* c = ch->FindController(mtInput, 0, pRoute)) c->SetFromSurfaceNow(false, 0);
     tSnapshotList& list = SnapshotList();
-    for (int32_t s = 0; s < list.Count(); ++s) list.Items(s)->SynchroniseChannels(false);
+    for (int32_t s = 0; s < list.Count(); ++s) {
+        list.Items(s)->SynchroniseChannels(false);
+        KeepWindowsAlive();
+    }
     RemapModuleSnapshotPool();
     RemapMacroTriggers();
     RemapPlayers();
