@@ -39,7 +39,10 @@ void ReleaseChannelsTogether(std::span<tChannel* const> Channels) {
     std::vector<tModule*> modules;
     std::vector<tRTControl*> controls;
     std::vector<tGangList*> lists;
-    for (tChannel* ch : Channels)
+    // The real-time queues are walked per channel: only queued controls make a walk, and
+    // the windows get their passes between channels.
+    for (tChannel* ch : Channels) {
+        controls.clear();
         for (tModule* m : *ch) {
             going.insert(m);
             modules.push_back(m);
@@ -47,7 +50,9 @@ void ReleaseChannelsTogether(std::span<tChannel* const> Channels) {
             if (m->GangedModules && std::find(lists.begin(), lists.end(), m->GangedModules) == lists.end())
                 lists.push_back(m->GangedModules);
         }
-    ForgetControls(controls);
+        ForgetControls(controls);
+        KeepWindowsAlive();
+    }
 
     // A channel of the running session leaves its gang (the gang goes when it is empty then).
     std::vector<std::pair<tChannel*, tModuleGangs*>> members;

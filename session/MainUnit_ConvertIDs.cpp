@@ -351,6 +351,7 @@ void tIDConversion::RemapChannelSnapshots() const {
         if (moved) snapshot.SortChannelSnapshots();
         // The nodal processors a snapshot binds carry their source channel too.
         for (int32_t& route : snapshot.NodalProcessorAllocation) RemapRoutingWord(route);
+        KeepWindowsAlive();
     }
 }
 
@@ -385,6 +386,7 @@ void tIDConversion::RemapModuleSnapshotPool() const {
         if (module == mtMatrixSend)
             for (tControllerSnapshot& c : ms.Data) RemapMatrixBand(c.BandID);
         if (module == mtFader) RemapSnapshotControlGroups(ms);
+        KeepWindowsAlive();
     }
 }
 

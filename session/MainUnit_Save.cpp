@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/Banks.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
@@ -117,6 +118,7 @@ void TakeChangedControllerValues(const tConsole& From, tConsole& To) {
                     tController* target = copy->FindController(c->ID);
                     if (target && target->NextValue != c->NextValue) target->NonSurfaceInputToAll(0, c->NextValue);
                 }
+            KeepWindowsAlive();
         }
 }
 
@@ -292,6 +294,8 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
 // the loaded session's nor the converted one's.
 void FreeAside(std::unique_ptr<tSessionState> State) {
     std::unique_ptr<tSessionState> running = SwapSession(nullptr);
+    // A channel at a time: a large console takes a while to free.
+    if (State && State->Console) FreeChannelsStepwise(*State->Console);
     State.reset();
     SwapSession(std::move(running));
 }

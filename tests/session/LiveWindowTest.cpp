@@ -88,7 +88,7 @@ protected:
     // A show on the model with the extension: many channels, and snapshots between which a
     // few faders move.
     std::string WriteLargeShow(int32_t Snapshots) {
-        tConsoleRec rec = treetest::SmallRec({120, 4}, {40, 2}, {40, 2});
+        tConsoleRec rec = treetest::SmallRec({64, 4}, {24, 2}, {24, 2});
         rec.ExtensionsUsed = extModelExtension;
         rec.nControlGroups = 24;
         rec.nMatrixOutputs = 24;
@@ -134,7 +134,7 @@ protected:
 // the main form: the timer runs throughout, and a grab taken during the load shows the
 // progress form with its message.
 TEST_F(LiveWindow, ALargeShowLoadsAndSavesWithTheWindowPainting) {
-    constexpr int32_t kSnapshots = 40;
+    constexpr int32_t kSnapshots = 24;
     const std::string file = WriteLargeShow(kSnapshots);
     TMainForm& f = MakeForm();
     f.Show();

@@ -251,7 +251,7 @@ TEST_F(ConvertDelete, ManyDeletedChannelsLeaveEverySharedListInOnePass) {
         tController* fader = ch->FindController(mtFader, 0, 1);
         ASSERT_NE(fader, nullptr);
         ModuleMachinery().DeferredList.Add(fader);
-        fader->NonSurfaceInput(0, -10.0f);
+        fader->NonSurfaceInput(0, -12.5f);
     }
     tModule* fader0 = inputs.front()->FindFirstModule(mtFader);
     ASSERT_NE(fader0->GangedModules, nullptr);
@@ -301,7 +301,7 @@ TEST_F(ConvertDelete, ManyDeletedChannelsLeaveEverySharedListInOnePass) {
     for (const tController* c : ModuleMachinery().DeferredList) EXPECT_TRUE(kept.count(c->Parent));
     // The queued changes of the channels gone are dropped; the kept ones still arrive.
     ProcessInputQueue();
-    for (const tChannel* ch : *C().FindGroup(ctInputs)) EXPECT_EQ(ch->FindController(mtFader, 0, 1)->Value, -10.0f);
+    for (const tChannel* ch : *C().FindGroup(ctInputs)) EXPECT_EQ(ch->FindController(mtFader, 0, 1)->Value, -12.5f);
 }
 
 // ==== Nodal processors and the Cargo rack ====
