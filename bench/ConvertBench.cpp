@@ -70,13 +70,10 @@ void CopyThroughCommittedStream(const std::string& Source, const std::string& Ta
     out.Commit();
 }
 
-// The first channel kind the grid finds over its destination's limits; 0 when none.
-int32_t IllegalKind() {
+// Whether the grid lets the session be saved for its destination, as the Save button does.
+bool SaveAllowed() {
     TChannelGridForm* grid = MainUnit().ChannelGridForm;
-    if (!grid) return -1;
-    for (uint8_t t = 1; t <= GridChannelTypes; ++t)
-        if (!grid->LegalChannelCount(t)) return t;
-    return 0;
+    return grid && grid->CheckLegal();
 }
 
 // Arguments: snapshots, mono inputs in percent of the model's.
@@ -102,14 +99,14 @@ void BM_LoadConvertSave(benchmark::State& State) {
         const auto t0 = tClock::now();
         form->LoadSession(source);
         // Legal for its own model, as the real window requires before it saves.
-        if (const int32_t kind = IllegalKind(); kind != 0) {
-            State.SkipWithError(("the loaded session is over its model's limits, kind " + std::to_string(kind)).c_str());
+        if (!SaveAllowed()) {
+            State.SkipWithError("the loaded session is over its model's limits");
             break;
         }
         form->SetDestConsoleType(kConsoleType, kDestExtension);
         form->DefaultDeletionsButtonChange(nullptr);
-        if (const int32_t kind = IllegalKind(); kind != 0) {
-            State.SkipWithError(("Default Deletion leaves kind " + std::to_string(kind) + " over the limits").c_str());
+        if (!SaveAllowed()) {
+            State.SkipWithError("Default Deletion leaves the session over the destination's limits");
             break;
         }
         form->SaveSession(target);
