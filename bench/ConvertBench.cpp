@@ -22,8 +22,8 @@
 #include "platform/Forms.h"
 #include "platform/MessageProc.h"
 #include "platform/nonbuf_filestream.h"
-#include "session/ChannelGrid.h"
-#include "session/MainUnit.h"
+#include "session/forms/ChannelGrid.h"
+#include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/session/SessionBuilder.h"
 
