@@ -16,6 +16,7 @@
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
+#include "platform/LongJob.h"
 #include "platform/MessageProc.h"
 #include "platform/SysTime.h"
 
@@ -321,6 +322,8 @@ void tConsole::CreateModules() {
         for (tChannel* ch : *g) {
             ch->Parent = g;
             if (ch->Count() == 0) ch->CreateModules();
+            // Most of a large console's controllers are made here.
+            KeepWindowsAlive();
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/Utils.h"
 #include "platform/Exceptions.h"
+#include "platform/LongJob.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 
@@ -106,7 +107,10 @@ void ApplyRecord(const tInputRecord& R) {
 
 void ProcessQueuedControls(tRTControlsGlobals& g) {
     tRTControl* c = nullptr;
-    while (g.InputQueue.Retrieve(c)) c->ProcessInput();
+    while (g.InputQueue.Retrieve(c)) {
+        c->ProcessInput();
+        KeepWindowsAlive();
+    }
 }
 
 // The points of the digital line from (x0, y0) towards (x1, y1), the end point excluded.

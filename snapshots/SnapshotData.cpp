@@ -16,6 +16,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/UpwardCalls.h"
 #include "foundation/SessionState.h"
+#include "platform/LongJob.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
 
@@ -564,8 +565,10 @@ void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool Include
     if (!Console()) return;
     // Appended and sorted once: inserting each in order would be quadratic in channels.
     for (tGroup* g : *Console())
-        for (tChannel* ch : *g)
+        for (tChannel* ch : *g) {
             AppendChannelSnapshot(tChannelSnapshot::Create(List, this, *ch, OwnModuleSnapshots, IncludeSystem, false));
+            KeepWindowsAlive();
+        }
     SortChannelSnapshots();
 }
 

@@ -26,6 +26,7 @@
 #include "modules/CargoRackModule.h"
 #include "modules/InputModules.h"
 #include "modules/NodalProcessors.h"
+#include "platform/LongJob.h"
 #include "platform/UnitState.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotData.h"
@@ -582,6 +583,7 @@ void tConsoleSnapshot::Recall() {
             const uint8_t t = TypeOfID(C->ChannelID);
             if (sockets ? (t < 27 || t > 134) : t > 24) continue;
             if (tChannel* ch = console->FindChannelID(C->ChannelID)) C->Recall(*ch, ControllerScope);
+            KeepWindowsAlive();
         }
 
     const int32_t index = IndexInList();

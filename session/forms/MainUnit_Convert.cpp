@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
@@ -18,6 +21,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "foundation/UpwardCalls.h"
+#include "platform/LongJob.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
@@ -101,6 +105,18 @@ void TMainForm::DeleteChannels() {
         // The Solvane 8 keeps its four input banks in one group.
         tGroup* group = console->FindGroup((source == 26 && t >= 2 && t <= 4) ? ctInputs : t);
         std::array<int32_t, 8> counts{};
+        // The channels of the kind that go, with the legs of wide busses, are gathered first:
+        // the routes that use them and the lists they share with the rest of the console let
+        // go of all of them in one walk, not one walk per channel.
+        std::vector<tChannel*> going;
+        std::vector<uint16_t> goingIDs;
+        std::vector<uint16_t> marked;
+        std::unordered_set<const tChannel*> goingSet;
+        auto take = [&](tChannel* Ch) {
+            if (!goingSet.insert(Ch).second) return;
+            going.push_back(Ch);
+            goingIDs.push_back(Ch->DataRec.ID);
+        };
         if (group)
             for (int32_t i = group->Count() - 1; i >= 0; --i) {
                 tChannel* ch = group->Items(i);
@@ -108,22 +124,30 @@ void TMainForm::DeleteChannels() {
                 if (!MarkedForDeletion(id)) continue;
                 const uint8_t mode = ch->DataRec.StereoMode;
                 if (mode >= 1 && mode <= 8) ++counts[size_t(mode - 1)];
-                UnrouteAllUsing(*console, id, true, true, false, false);
+                take(ch);
+                marked.push_back(id);
                 if ((t == ctAuxOutputs || t == ctGroupOutputs) && mode > 1)
-                    for (int32_t m = GetMultiCount(*ch) - 1; m >= 1; --m) {
-                        tChannel* member = GetMultiMember(*ch, m);
-                        if (!member || member == ch) continue;
-                        UnrouteAllUsing(*console, member->DataRec.ID, true, true, false, false);
-                        if (tGroup* parent = member->Group()) parent->Delete(parent->IndexOf(member));
-                    }
-                DeleteMacroTriggersOfChannel(id);
-                // Left behind, a player would name whichever input takes the number next.
-                if (RefListExists(tRefList::Players)) FormCalls().DeletePlayersOfChannel(id);
+                    for (int32_t m = GetMultiCount(*ch) - 1; m >= 1; --m)
+                        if (tChannel* member = GetMultiMember(*ch, m); member && member != ch && member->Group())
+                            take(member);
                 // The multi it belongs to goes when the multis' turn comes.
                 if (ch->DataRec.MultiChannelID != 0)
                     grid.DeletionSets[size_t(ctMultis - 1)].set(ch->DataRec.MultiChannelID & 0xFF);
-                group->Delete(i);
             }
+        if (!going.empty()) {
+            UnrouteAllUsingAny(*console, goingIDs, goingSet);
+            for (uint16_t id : marked) {
+                DeleteMacroTriggersOfChannel(id);
+                // Left behind, a player would name whichever input takes the number next.
+                if (RefListExists(tRefList::Players)) FormCalls().DeletePlayersOfChannel(id);
+            }
+            ReleaseChannelsTogether(going);
+            for (tChannel* ch : going) {
+                tGroup* parent = ch->Group();
+                parent->Delete(parent->IndexOf(ch));
+                KeepWindowsAlive();
+            }
+        }
 
         if (t == ctInputs || (source == 26 && t <= 4)) Lower(rec.nInputs[0], counts[0] + counts[1]);
         switch (t) {
@@ -246,6 +270,7 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
         for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs}) list.AddTamblorModules(t);
 
     for (int32_t s = 0; s < list.Count(); ++s) {
+        KeepWindowsAlive();
         tConsoleSnapshot& snapshot = *list.Items(s);
         snapshot.SynchroniseChannels(false);
         if (InConsoleFamilyA(dest) && !InConsoleFamilyA(source))

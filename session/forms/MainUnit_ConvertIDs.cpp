@@ -22,6 +22,7 @@
 #include "foundation/MonitorSources.h"
 #include "foundation/SessionState.h"
 #include "foundation/UpwardCalls.h"
+#include "platform/LongJob.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
@@ -350,6 +351,7 @@ void tIDConversion::RemapChannelSnapshots() const {
         if (moved) snapshot.SortChannelSnapshots();
         // The nodal processors a snapshot binds carry their source channel too.
         for (int32_t& route : snapshot.NodalProcessorAllocation) RemapRoutingWord(route);
+        KeepWindowsAlive();
     }
 }
 
@@ -384,6 +386,7 @@ void tIDConversion::RemapModuleSnapshotPool() const {
         if (module == mtMatrixSend)
             for (tControllerSnapshot& c : ms.Data) RemapMatrixBand(c.BandID);
         if (module == mtFader) RemapSnapshotControlGroups(ms);
+        KeepWindowsAlive();
     }
 }
 
@@ -446,6 +449,7 @@ void tIDConversion::Run() {
             RemapChannelReferences(*ch);
             RemapMatrixSends(*ch);
             RemapMemberships(*ch);
+            KeepWindowsAlive();
         }
     RemapMultiMemberships(*console);
     RemapChannelSnapshots();
@@ -453,7 +457,10 @@ void tIDConversion::Run() {
         for (tChannel* ch : *talkback)
             if (tController* c = ch->FindController(mtInput, 0, pRoute)) c->SetFromSurfaceNow(false, 0);
     tSnapshotList& list = SnapshotList();
-    for (int32_t s = 0; s < list.Count(); ++s) list.Items(s)->SynchroniseChannels(false);
+    for (int32_t s = 0; s < list.Count(); ++s) {
+        list.Items(s)->SynchroniseChannels(false);
+        KeepWindowsAlive();
+    }
     RemapModuleSnapshotPool();
     RemapMacroTriggers();
     RemapPlayers();

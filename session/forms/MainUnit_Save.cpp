@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/Banks.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
@@ -22,6 +23,7 @@
 #include "modules/VantleModules.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/LongJob.h"
 #include "platform/MessageProc.h"
 #include "platform/TextCodec.h"
 #include "session/forms/ChannelGrid.h"
@@ -117,6 +119,7 @@ void TakeChangedControllerValues(const tConsole& From, tConsole& To) {
                     tController* target = copy->FindController(c->ID);
                     if (target && target->NextValue != c->NextValue) target->NonSurfaceInputToAll(0, c->NextValue);
                 }
+            KeepWindowsAlive();
         }
 }
 
@@ -292,6 +295,8 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
 // the loaded session's nor the converted one's.
 void FreeAside(std::unique_ptr<tSessionState> State) {
     std::unique_ptr<tSessionState> running = SwapSession(nullptr);
+    // A channel at a time: a large console takes a while to free.
+    if (State && State->Console) FreeChannelsStepwise(*State->Console);
     State.reset();
     SwapSession(std::move(running));
 }
@@ -336,6 +341,8 @@ uint8_t Sv8BridgeScreenBrightness(uint8_t Value) {
 }
 
 void TMainForm::SaveSession(const std::string& aFilename) {
+    // The window keeps painting (the progress form with it) while the session is converted.
+    const TLongJob job;
     tSaveProgressForm progress(aFilename);
     const tProgramStateBefore before;
     std::unique_ptr<tSessionState> loaded;

@@ -324,7 +324,9 @@ const std::vector<std::string>& CoveredUnits() {
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms", "KeyPad", "DateTime",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
-        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils",
+        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils", "ModuleRelease",
+        // the marks of modules let go of with their channels, held only until they are freed
+        "ChannelRelease",
         // the devices the engine reports, the device manager's switches and the KPX card
         // objects, which no load touches
         "IODevices", "IODeviceManagers", "KPXCards",
