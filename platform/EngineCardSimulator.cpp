@@ -72,6 +72,21 @@ uint16_t TEngineCardSimulator::ReadRegister(uint8_t Register) {
         MessageReads.pop_front();
         return answer;
     }
+    if (Register == 4 && JudgesDownloads) {
+        // Four header words (parameter, length in words), then the words and their checksum.
+        const size_t n = FMessageWords.size();
+        if (n == 4) return 0x8001;
+        if (n > 4) {
+            const uint32_t length = FMessageWords[2] | static_cast<uint32_t>(FMessageWords[3]) << 16;
+            if (n == 4 + length + 1) {
+                uint16_t sum = 0;
+                for (size_t i = 0; i + 1 < n; ++i) sum = static_cast<uint16_t>(sum + FMessageWords[i]);
+                const bool good = sum == FMessageWords.back();
+                FMessageWords.clear();
+                return good ? 0x8002 : 0x8003;
+            }
+        }
+    }
     const uint16_t v = Registers.count(Register) ? Registers[Register] : 0;
     if (Register == 26 && IsaPresent) return static_cast<uint16_t>(~v);
     return v;

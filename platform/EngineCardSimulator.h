@@ -45,6 +45,7 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> DeadNvram; // [from, to) ranges that keep no write
     bool IsaPresent = true;                    // register 26 answers the complement of what was written
     std::deque<uint16_t> MessageReads;         // answers of the message register, before its value
+    bool JudgesDownloads = false;              // answers a download: ready, then its checksum judged
     bool Echoes = true;                        // the engine answers the echo request
     uint32_t ControlFlags = 0;
     uint32_t EventFlags = 0;

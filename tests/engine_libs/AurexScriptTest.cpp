@@ -168,6 +168,24 @@ TEST_F(AurexScriptTest, ADownloadSendsHeaderBlocksAndChecksum) {
     }
 }
 
+TEST_F(AurexScriptTest, TheCardJudgesTheChecksumOfABlockLargerThanOne) {
+    // 40000 bytes: two blocks (32768 and 7232 bytes), the checksum over every word.
+    std::vector<uint8_t> bytes(40000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    const std::string path = Write("big.bin", bytes);
+    Card.JudgesDownloads = true;
+    EXPECT_EQ(Run("0 D 0x10 " + path), 0);
+    size_t blocks = 0;
+    for (const auto& r : Card.Log) blocks += r.Code == 0x9C40A41C;
+    EXPECT_EQ(blocks, 2u);
+    EXPECT_EQ(Run("0 D 0x11 " + path), 0);   // and the next one
+    // The same card, told to take a corrupted checksum: rejected.
+    Card.Log.clear();
+    Card.RegisterWrites.clear();
+    Card.MessageReads.assign({0x8001, 0x8003});
+    EXPECT_EQ(Run("0 D 0x10 " + path), 6);
+}
+
 TEST_F(AurexScriptTest, ADownloadWithoutItsFileOrReadyWordFails) {
     EXPECT_EQ(Run("0 D 1 " + Folder + "missing.bin"), 2);
     EXPECT_TRUE(Card.Log.empty());
