@@ -4,11 +4,20 @@
 #include "foundation/ConsoleMap.h"
 #include "platform/UnitState.h"
 
+#include <utility>
+
 namespace zx {
 
+namespace {
+// The state whose teardown runs, or null.
+tSessionState* gTearingDown = nullptr;
+} // namespace
+
 tSessionState::~tSessionState() {
+    tSessionState* const outer = std::exchange(gTearingDown, this);
     Console.reset();
     Parts.Clear();
+    gTearingDown = outer;
 }
 
 void tSessionParts::Clear() {
@@ -38,7 +47,7 @@ std::unique_ptr<tSessionState>& Current() {
 }
 } // namespace
 
-tSessionState& Session() { return *Current(); }
+tSessionState& Session() { return gTearingDown ? *gTearingDown : *Current(); }
 
 std::unique_ptr<tSessionState> SwapSession(std::unique_ptr<tSessionState> Fresh) {
     if (!Fresh) Fresh = std::make_unique<tSessionState>();

@@ -28,6 +28,7 @@
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/automation/Locates.h"
+#include "snapshots/automation/TimecodeTransport.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -456,6 +457,8 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
     // The transport outlives sessions: it takes the loaded points only now, so a failed load
     // leaves it as it was.
     if (kind == fkSession) ApplyLocateButtonTimes();
+    // The loaded console record's timecode source and frame rate take effect.
+    ApplyTimecodeSettings();
     return frLoaded;
 }
 

@@ -72,6 +72,11 @@ template <> inline constexpr size_t MemberCount<tModuleGangs> = 4;
 template <> inline constexpr size_t MemberCount<tSocketMapState> = 4;
 template <> inline constexpr size_t MemberCount<tModuleMachinery> = 11;
 template <> inline constexpr size_t MemberCount<tVantleChannelAllocator> = 4;
+// Session parts: all their members are their own.
+template <> inline constexpr size_t MemberCount<tSnapshotGlobals> = 4;
+template <> inline constexpr size_t MemberCount<tRecallState> = 6;
+template <> inline constexpr size_t MemberCount<tAutomationUndo> = 6;
+template <> inline constexpr size_t MemberCount<tChannelGridMarks> = 3;
 
 // Events: how many, their ends and the next one to play.
 template <> struct tDumpOf<tAutomationEvents> {
@@ -128,6 +133,11 @@ template <> struct tDumpOf<tSessionParts> {
             if (const auto* store = dynamic_cast<const tSnapshotList*>(p)) d.Visit(*store);
             if (const auto* notes = dynamic_cast<const tSessionNotes*>(p)) d.Visit(notes->SessionNotesText);
             if (const auto* devices = dynamic_cast<const tMIDIDevices*>(p)) d.Visit(devices->Table);
+            if (const auto* g = dynamic_cast<const tSnapshotGlobals*>(p)) d.Visit(*g);
+            if (const auto* r = dynamic_cast<const tRecallState*>(p)) d.Visit(*r);
+            if (const auto* u = dynamic_cast<const tAutomationUndo*>(p)) d.Visit(*u);
+            if (const auto* pool = dynamic_cast<const tVantleChannelAllocator*>(p)) d.Visit(*pool);
+            if (const auto* marks = dynamic_cast<const tChannelGridMarks*>(p)) d.Visit(*marks);
             if (const auto* setlists = dynamic_cast<const tSnapshotSetList*>(p)) {
                 d.Visit(setlists->CurrentSetlistIndex);
                 for (const tSetlistRec* r : *setlists) {
@@ -247,12 +257,9 @@ std::string ProgramStateDump() {
     Unit(d, "JoinGroupState", JoinGroupState());
     Unit(d, "ProcessingModuleFactory", ProcessingModuleFactory());
     Unit(d, "ModuleMachinery", ModuleMachinery());
-    Unit(d, "VantleChannelAllocator", VantleChannelAllocator());
-    Unit(d, "SnapshotGlobals", SnapshotGlobals());
-    Unit(d, "RecallState", RecallState());
+    Unit(d, "SnapshotSettings", SnapshotSettings());
     Unit(d, "AutomationPlayGlobals", AutomationPlayGlobals());
     Unit(d, "MixEditorState", MixEditor());
-    Unit(d, "AutomationUndo", AutomationUndo());
     Unit(d, "LastMixLoadResult", LastMixLoadResult());
     Unit(d, "PresetsGlobals", PresetsGlobals());
     Unit(d, "ChannelNamesForms", ChannelNamesForms());
