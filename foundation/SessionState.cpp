@@ -15,6 +15,9 @@ tSessionState* gTearingDown = nullptr;
 
 tSessionState::~tSessionState() {
     tSessionState* const outer = std::exchange(gTearingDown, this);
+    // Its tree is not the running console: it leaves the program-wide state (the tally
+    // queue, the channel forms) to the running one.
+    ConsoleMap.Console = nullptr;
     Console.reset();
     Parts.Clear();
     gTearingDown = outer;

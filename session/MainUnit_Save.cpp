@@ -142,8 +142,8 @@ void TakeControllerValues(const std::vector<float>& Values, tConsole& To) {
 }
 
 // Rebuilds the loaded session from its file's bytes, kept by the failed conversion's state,
-// puts it in place with what the user had changed, and frees the failed state. False (and
-// the failed state stays) when the bytes no longer load.
+// puts it in place of that state with what the user had changed. False (and the failed
+// state stays) when the bytes no longer load.
 bool RebuildLoadedSession(tUserChanges& Changes) {
     tSessionState& failed = Session();
     tSessionSourcePart* source = failed.FindPart<tSessionSourcePart>();
@@ -160,21 +160,17 @@ bool RebuildLoadedSession(tUserChanges& Changes) {
         }
     }
 
-    // The reader takes the running state's options and the model it runs as: it gets a
-    // stand-in with the loaded session's, and the failed state stays aside.
-    auto standIn = std::make_unique<tSessionState>();
-    standIn->ConsoleType = Changes.ConsoleType;
-    standIn->ConsoleVariant = Changes.ConsoleVariant;
-    standIn->ConsoleVariantFlags = Changes.ConsoleVariantFlags;
-    standIn->ConsoleMap.ConsoleOptions = Changes.ConsoleOptions;
-    // A file without the MIDI device table keeps the loaded session's.
-    if (const auto* devices = failed.FindPart<tMIDIDevices>()) standIn->Part<tMIDIDevices>().Table = devices->Table;
-    std::unique_ptr<tSessionState> converted = SwapSession(std::move(standIn));
+    // The reader takes over from the running state what the file lacks, its options and the
+    // model it runs as: the failed state gets back the loaded session's before it goes.
+    failed.ConsoleType = Changes.ConsoleType;
+    failed.ConsoleVariant = Changes.ConsoleVariant;
+    failed.ConsoleVariantFlags = Changes.ConsoleVariantFlags;
+    failed.ConsoleMap.ConsoleOptions = Changes.ConsoleOptions;
+    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->ReleaseChannels();
     tPXStream S(bytes);
     S.Context.ConsoleType = Changes.ConsoleType;
     S.Context.ConsoleVariant = Changes.ConsoleVariant;
     if (LoadSessionStream(S, Changes.SessionFileName, kind, false) != frLoaded) {
-        SwapSession(std::move(converted));
         if (source) source->Bytes = std::move(bytes);
         return false;
     }
@@ -202,9 +198,7 @@ bool RebuildLoadedSession(tUserChanges& Changes) {
     ChannelGridMarks() = Changes.Marks;
     if (rebuilt.Console) TakeControllerValues(Changes.Values, *rebuilt.Console);
     ProcessInputQueue();
-    // The grid shows the rebuilt session's channels before the failed state's go.
     if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->GetValues();
-    converted.reset();
     return true;
 }
 

@@ -586,8 +586,8 @@ TEST_F(MainUnitSave, ASaveIntoAReadOnlyFolderChangesNothing) {
     ProcessInputQueue();
     TChannelGridForm* grid = MainUnit().ChannelGridForm;
     ASSERT_NE(grid, nullptr);
-    grid->ToggleDeletion(Console()->FindChannelID(0x0101), true, false);
-    ASSERT_TRUE(ChannelGridMarks().DeletionSets[0].test(1));
+    ChannelGridMarks().DeletionSets[size_t(ctAuxOutputs - 1)].set(1);
+    grid->GetValues();
     const std::vector<std::string> tree = sessiontest::Describe(*Console());
     const std::string shown = f.SourceConsoleLabel->Caption();
     const int32_t rows = grid->GridList->Count();
@@ -609,7 +609,7 @@ TEST_F(MainUnitSave, ASaveIntoAReadOnlyFolderChangesNothing) {
     EXPECT_EQ(Session().ConsoleType, 21);
     EXPECT_EQ(Session().SessionFileName, source);
     EXPECT_EQ(Console()->FindChannelID(0x0100)->FindController(26, 0, 2)->NextValue, switched);
-    EXPECT_TRUE(ChannelGridMarks().DeletionSets[0].test(1));
+    EXPECT_TRUE(ChannelGridMarks().DeletionSets[size_t(ctAuxOutputs - 1)].test(1));
     EXPECT_EQ(grid->GridList->Count(), rows);
     for (int32_t r = 0; r < rows; ++r)
         if (const tChannel* ch = grid->EntryChannel(r)) EXPECT_EQ(Console()->FindChannelID(ch->DataRec.ID), ch);

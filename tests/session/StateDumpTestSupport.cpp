@@ -1,6 +1,9 @@
 // Every unit's state, dumped through its accessor.
 #include "tests/session/StateDumpTestSupport.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "foundation/AutomationServices.h"
 #include "foundation/Banks.h"
 #include "foundation/ChannelQueries.h"
@@ -125,11 +128,15 @@ template <> struct tDumpOf<tProcessingModuleFactory> {
 
 // The parts by their class and address, and the snapshot store by its stored bytes.
 template <> struct tDumpOf<tSessionParts> {
-    static void Dump(tDumper& d, const tSessionParts& Parts) {
+    static void Dump(tDumper& out, const tSessionParts& Parts) {
+        // By class: the order in which a load happened to make them is no state of the session.
+        std::vector<std::pair<std::string, std::string>> parts;
         for (size_t i = 0; i < Parts.Count(); ++i) {
             const tSessionPart* p = Parts.At(i);
+            if (!p) continue;
+            tDumper d;
             d.Address(p);
-            if (p) d.Word(typeid(*p).name());
+            d.Word(typeid(*p).name());
             if (const auto* store = dynamic_cast<const tSnapshotList*>(p)) d.Visit(*store);
             if (const auto* notes = dynamic_cast<const tSessionNotes*>(p)) d.Visit(notes->SessionNotesText);
             if (const auto* devices = dynamic_cast<const tMIDIDevices*>(p)) d.Visit(devices->Table);
@@ -152,7 +159,10 @@ template <> struct tDumpOf<tSessionParts> {
                     d.Visit(l->Name);
                 }
             d.Word(";");
+            parts.emplace_back(typeid(*p).name(), d.Text());
         }
+        std::sort(parts.begin(), parts.end());
+        for (const auto& [name, text] : parts) out.Word(text);
     }
 };
 
