@@ -11,7 +11,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "platform/Input.h"
-#include "session/MixEditorForm.h"
+#include "snapshots/forms/MixEditorForm.h"
 #include "surfaces/Surfaces.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationEvents.h"

@@ -1,4 +1,4 @@
-#include "session/MixEditorForm.h"
+#include "snapshots/forms/MixEditorForm.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,7 +11,7 @@
 #include "foundation/UpwardCalls.h"
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/MixEditor.h"
