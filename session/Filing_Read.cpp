@@ -7,7 +7,6 @@
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
-#include "foundation/ChannelRelease.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Limits.h"
@@ -22,7 +21,6 @@
 #include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
-#include "platform/LongJob.h"
 #include "platform/MessageProc.h"
 #include "platform/Streams.h"
 #include "session/Filing.h"
@@ -31,6 +29,7 @@
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/automation/Locates.h"
+#include "snapshots/automation/TimecodeTransport.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -458,12 +457,12 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
         CallMessageProc(dynamic_cast<const std::bad_alloc*>(&e) ? OutOfMemoryMessage : e.what());
         return LoadErrorCode(e);
     }
-    // A large console takes a while to free: the window keeps painting meanwhile.
-    if (TLongJob::Running() && previous->Console) FreeChannelsStepwise(*previous->Console);
     previous.reset();
     // The transport outlives sessions: it takes the loaded points only now, so a failed load
     // leaves it as it was.
     if (kind == fkSession) ApplyLocateButtonTimes();
+    // The loaded console record's timecode source and frame rate take effect.
+    ApplyTimecodeSettings();
     return frLoaded;
 }
 

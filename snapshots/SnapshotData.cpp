@@ -513,8 +513,8 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
             s->SetDefaultControllerScope();
             uint16_t misc = TheatreConsole() ? msControlGroups : 0;
             const bool plain = !IncludeSystem && !OwnModuleSnapshots;
-            if (SnapshotGlobals().PluginRackIntegration && plain) misc |= msPluginRacks;
-            if (SnapshotGlobals().TransformEngineSnapshotControl && plain) misc |= msTransformEngine;
+            if (SnapshotSettings().PluginRackIntegration && plain) misc |= msPluginRacks;
+            if (SnapshotSettings().TransformEngineSnapshotControl && plain) misc |= msTransformEngine;
             s->MiscScope = misc;
         }
         s->CrossFadeTime = 0;
@@ -750,16 +750,17 @@ std::unique_ptr<tSnapshotList> ReplaceSnapshotList(std::unique_ptr<tSnapshotList
 
 // ==== Unit state ====
 
-namespace {
-tSnapshotGlobals& GlobalsInstance() {
-    static tSnapshotGlobals g;
-    return g;
+tSnapshotGlobals& SnapshotGlobals() { return Session().Part<tSnapshotGlobals>(); }
+
+tSnapshotSettings& SnapshotSettings() {
+    static tSnapshotSettings s;
+    return s;
 }
-} // namespace
 
-tSnapshotGlobals& SnapshotGlobals() { return GlobalsInstance(); }
-
-void ResetSnapshotGlobals() { GlobalsInstance() = tSnapshotGlobals(); }
+void ResetSnapshotGlobals() {
+    if (tSnapshotGlobals* g = Session().FindPart<tSnapshotGlobals>()) *g = tSnapshotGlobals();
+    SnapshotSettings() = tSnapshotSettings();
+}
 
 tListenerList<int64_t>& SnapshotLoadProgress() {
     static tListenerList<int64_t> list("Snapshot load progress");

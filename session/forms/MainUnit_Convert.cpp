@@ -32,13 +32,13 @@ namespace zx {
 bool MarkedForDeletion(uint16_t aChannelID) {
     const uint8_t t = static_cast<uint8_t>(aChannelID >> 8);
     if (t < 1 || t > GridChannelTypes) return false;
-    return ChannelGridGlobals().DeletionSets[size_t(t - 1)].test(aChannelID & 0xFF);
+    return ChannelGridMarks().DeletionSets[size_t(t - 1)].test(aChannelID & 0xFF);
 }
 
 namespace {
 
 bool Marked(uint8_t acType, uint8_t aNumber) {
-    return acType >= 1 && acType <= GridChannelTypes && ChannelGridGlobals().DeletionSets[size_t(acType - 1)].test(aNumber);
+    return acType >= 1 && acType <= GridChannelTypes && ChannelGridMarks().DeletionSets[size_t(acType - 1)].test(aNumber);
 }
 
 // A count of the console record lowered, never below 0 (a record that counts fewer
@@ -96,7 +96,7 @@ void TMainForm::DeleteGroupSendControllers(uint8_t acType) {
 void TMainForm::DeleteChannels() {
     tConsole* console = Console();
     if (!console) return;
-    tChannelGridGlobals& grid = ChannelGridGlobals();
+    tChannelGridMarks& grid = ChannelGridMarks();
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     const uint8_t source = Session().ConsoleType;
 
@@ -258,7 +258,7 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
     const uint8_t dest = mu.DestConsoleType;
     tSnapshotList& list = SnapshotList();
     tConsole* console = Console();
-    const auto& nodalSet = ChannelGridGlobals().DeletionSets[size_t(ctNodal - 1)];
+    const auto& nodalSet = ChannelGridMarks().DeletionSets[size_t(ctNodal - 1)];
     const bool fewerTamblorPaths = TamblorAllowance(dest, mu.DestVariantColumn) <
                                    TamblorAllowance(source, ConsoleMapGlobals().ModelExtensionFlag ? 1 : 0);
     TChannelGridForm* grid = mu.ChannelGridForm;
@@ -291,7 +291,7 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
             if (!((type >= 1 && type <= 6) || type == ctMatrixOutputs)) continue;
             tChannel* ch = console->FindChannelID(id);
             if (!ch || grid->VantleOn(ch)) continue;
-            if (ChannelGridGlobals().TamblorState[size_t(type - 1) * 256 + (id & 0xFF)] == 0) continue;
+            if (ChannelGridMarks().TamblorState[size_t(type - 1) * 256 + (id & 0xFF)] == 0) continue;
             for (int32_t m = 0; m < channelSnapshot.Count(); ++m) {
                 tModuleSnapshot& ms = *channelSnapshot.Items(m);
                 if (ms.TypeID < mtTamblorPreAmp || ms.TypeID > mtTamblorDyn2) continue;

@@ -88,7 +88,7 @@ class tIDConversion {
 public:
     tIDConversion() {
         const tMainUnitGlobals& mu = MainUnit();
-        const tChannelGridGlobals& grid = ChannelGridGlobals();
+        const tChannelGridMarks& grid = ChannelGridMarks();
         FDest = mu.DestConsoleType;
         for (uint8_t t : {1, 2, 3, 4, 10, 15, 16, 17, 18}) S.set(t);
         if (FDest != 26) S.set(ctVideoLink);
@@ -180,7 +180,7 @@ bool tIDConversion::RemapRoutingWord(int32_t& Word) const {
 }
 
 std::bitset<48> tIDConversion::RemapControlGroupBits(const std::bitset<48>& Set) const {
-    const auto& marked = ChannelGridGlobals().DeletionSets[size_t(ctControlGroups - 1)];
+    const auto& marked = ChannelGridMarks().DeletionSets[size_t(ctControlGroups - 1)];
     std::bitset<48> fresh;
     for (size_t i = 0; i < 36; ++i) {
         if (!Set.test(i) || marked.test(i)) continue;
@@ -194,7 +194,7 @@ std::bitset<48> tIDConversion::RemapControlGroupBits(const std::bitset<48>& Set)
 }
 
 bool tIDConversion::RemapMatrixBand(uint8_t& Band) const {
-    if (ChannelGridGlobals().DeletionSets[size_t(ctMatrixOutputs - 1)].test(Band)) return false;
+    if (ChannelGridMarks().DeletionSets[size_t(ctMatrixOutputs - 1)].test(Band)) return false;
     const uint16_t to = Mapped(static_cast<uint16_t>(MatrixOutputBase + Band));
     if (to == 0 || static_cast<uint8_t>(to & 0xFF) == Band) return false;
     Band = static_cast<uint8_t>(to & 0xFF);
@@ -313,7 +313,7 @@ void tIDConversion::RemapMemberships(tChannel& Channel) const {
 void tIDConversion::RemapMultiMemberships(tConsole& Console) const {
     tGroup* inputs = Console.FindGroup(ctInputs);
     if (!inputs) return;
-    const auto& marked = ChannelGridGlobals().DeletionSets[size_t(ctMultis - 1)];
+    const auto& marked = ChannelGridMarks().DeletionSets[size_t(ctMultis - 1)];
     for (tChannel* ch : *inputs) {
         const uint16_t multi = ch->DataRec.MultiChannelID;
         if (multi == 0) continue;
