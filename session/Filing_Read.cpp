@@ -163,7 +163,8 @@ void AppendChannel(tGroup& G, uint16_t ChannelID, bool WithModules) {
     auto ch = std::make_unique<tChannel>(&G, 1, 0, ChannelID);
     tChannel* added = ch.get();
     G.Add(std::move(ch));
-    if (WithModules) added->CreateModules();
+    // A new channel makes its modules itself; a second set would double its controllers.
+    if (WithModules && added->Count() == 0) added->CreateModules();
 }
 
 // Socket groups (types above 27) are kept once, in their first place.

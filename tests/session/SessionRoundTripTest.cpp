@@ -88,15 +88,10 @@ protected:
         return file;
     }
 
-    // Reads the file as the model its header gives and writes it again, without a conversion.
+    // Loads the file as the converter does and writes it again as it is, without a conversion.
     std::vector<uint8_t> ReadAndWrite(const std::string& File, const std::string& Written, const char* Load) {
-        uint8_t kind = fkDetect, type = 0;
-        tFileHeader header;
-        std::string title;
-        EXPECT_EQ(ReadSessionHeader(File, kind, type, header, title), frLoaded);
-        tLoadContext context;
-        EXPECT_TRUE((Form ? *Form : MakeForm()).IdentifiedConsole(header, context));
-        EXPECT_EQ(LoadSessionFile(File, fkDetect, false, context), frLoaded);
+        (Form ? *Form : MakeForm()).LoadSession(File);
+        EXPECT_TRUE(Messages.empty()) << Messages.front();
         if (Load) ExpectRecordAgreesWithTree(Load);
         EXPECT_EQ(SaveSessionFile(Folder + "/" + Written, fkSession), 0);
         EXPECT_TRUE(Messages.empty()) << Messages.front();
@@ -195,13 +190,9 @@ TEST_F(SessionRoundTrip, LoadAndSaveReachAFixedPointForEveryModel) {
         // A ZX5CS session carries the ZX5's code and is read as a ZX5.
         if (type == 20) continue;
         SCOPED_TRACE(int(type));
-        // The first save converts the builder's session to what the model holds (its channel
-        // limits); from then on a load and a save give back what was read.
-        LoadAndSave(WriteSession("m.ses", type), "converted.ses", "first load");
+        const std::vector<uint8_t> first = ReadAndWrite(WriteSession("m.ses", type), "first.ses", "first load");
         ASSERT_EQ(Session().ConsoleType, type);
-        ExpectRecordAgreesWithTree("first save");
-        const std::vector<uint8_t> first = ReadAndWrite(Folder + "/converted.ses", "first.ses", "second load");
-        const std::vector<uint8_t> second = ReadAndWrite(Folder + "/first.ses", "second.ses", "third load");
+        const std::vector<uint8_t> second = ReadAndWrite(Folder + "/first.ses", "second.ses", "second load");
         // Section by section, so that a failure names the section that moved.
         for (const tSectionInfo& info : SectionCatalogue())
             EXPECT_EQ(SectionOf(first, info.ID), SectionOf(second, info.ID)) << "section " << int(info.ID);
