@@ -1,6 +1,7 @@
 #include "app/WireProgram.h"
 
 #include "external/ExternalWiring.h"
+#include "external/WavesLink.h"
 #include "effects/EffectsWiring.h"
 #include "expanded_forms/Players.h"
 #include "foundation/SessionState.h"
@@ -14,13 +15,18 @@
 #include "platform/Display.h"
 #include "platform/Forms.h"
 #include "session/Filing.h"
-#include "session/MainUnit.h"
 #include "session/MixFiles.h"
+#include "session/forms/MainUnit.h"
+#include "session/forms/SessionNotesForm.h"
 #include "settings/ConsoleSettings.h"
+#include "snapshots/forms/TimecodeTransportForm.h"
+#include "snapshots/forms/TransportForm.h"
 #include "surfaces/SpillSets.h"
-#include "surfaces/Surfaces.h"
+#include "surfaces/forms/SpillSetsForm.h"
+#include "surfaces/forms/SurfaceKeys.h"
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
+#include "ui/MIDIActivity.h"
 #include "ui/ProgressForms.h"
 
 namespace zx {
@@ -50,24 +56,50 @@ tProgressFormDisplay& ProgressFormDisplay() {
     return display;
 }
 
+// The Waves host's progress on its own progress form; the form clears FForm when it closes.
+class tWavesProgressForm : public tWavesProgressCalls {
+public:
+    void ShowWavesProgress(const std::string& Text) override {
+        if (FForm) FForm->Close();
+        ShowProgressForm(FForm, Text, 101);
+    }
+
+private:
+    TProgressForm* FForm = nullptr;
+};
+
+// The players list's form calls, and the MIDI activity lamps that the windows show.
+class tProgramFormCalls : public tPlayerFormCalls {
+public:
+    void ShowMIDIActivity(int32_t Port, bool Transmit) override { zx::ShowMIDIActivity(Port, Transmit); }
+};
+
 } // namespace
 
 void WireProgram() {
     RegisterProcessingModules();
     RegisterEffects();
     RegisterPlayersList();
+    static tProgramFormCalls formCalls;
+    tUpward<tFormCalls>::Register(&formCalls);
+    static tWavesProgressForm wavesProgress;
+    tUpward<tWavesProgressCalls>::Register(&wavesProgress);
     RegisterLoadProgress(&ProgressFormDisplay());
     RegisterKeyPads();
     RegisterDateTimeCommands();
     WireExternalControl();
     RegisterCueSectionOwners();
+    RegisterTimecodeTransportPanelCommand();
+    RegisterSessionNotesPanelCommand();
     RegisterIOCalls();
     RegisterMonitoringSectionOwners();
     RegisterAutomationSectionOwners();
+    RegisterTransportPanelCommand();
     RegisterPresetSectionOwners();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterSurfaceSectionOwners();
+    RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
     RegisterSurfaceCalls();
     RegisterSettingsSectionOwners();

@@ -13,7 +13,6 @@
 #include "platform/Exceptions.h"
 #include "session/Filing.h"
 #include "snapshots/SnapshotData.h"
-#include "ui/MIDIActivity.h"
 
 namespace zx {
 
@@ -315,29 +314,6 @@ tPlayersListServices& ListServices() {
     return s;
 }
 
-class tPlayerFormCalls : public tFormCalls {
-public:
-    void DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send) override {
-        zx::DeleteAllPlayers(SubID, Value, Data, Send);
-    }
-    void DeletePlayersOfChannel(uint16_t ChannelID) override {
-        if (tPlayersList* list = PlayersList())
-            for (int32_t i = list->Count() - 1; i >= 0; --i)
-                if (list->Player(i)->ChannelID == ChannelID) DeletePlayer(9, i, 0, false);
-    }
-    // The renumbering keeps the inputs in their order, so the list stays sorted.
-    void RemapPlayerChannels(const std::function<uint16_t(uint16_t)>& NewID) override {
-        if (tPlayersList* list = PlayersList())
-            for (tPlayerRec* p : *list) p->ChannelID = NewID(p->ChannelID);
-    }
-    // The one registered set of form calls also lights the MIDI activity lamps.
-    void ShowMIDIActivity(int32_t Port, bool Transmit) override { zx::ShowMIDIActivity(Port, Transmit); }
-};
-
-tPlayerFormCalls& PlayerFormCalls() {
-    static tPlayerFormCalls f;
-    return f;
-}
 
 void LoadPlayersSection(tPXStream& S) {
     // Only a Theatre session's players are read.
@@ -354,6 +330,27 @@ void StorePlayersSection(tPXStream& S) {
 }
 
 } // namespace
+
+void tPlayerFormCalls::DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send) {
+    zx::DeleteAllPlayers(SubID, Value, Data, Send);
+}
+
+void tPlayerFormCalls::DeletePlayersOfChannel(uint16_t ChannelID) {
+    if (tPlayersList* list = PlayersList())
+        for (int32_t i = list->Count() - 1; i >= 0; --i)
+            if (list->Player(i)->ChannelID == ChannelID) DeletePlayer(9, i, 0, false);
+}
+
+// The renumbering keeps the inputs in their order, so the list stays sorted.
+void tPlayerFormCalls::RemapPlayerChannels(const std::function<uint16_t(uint16_t)>& NewID) {
+    if (tPlayersList* list = PlayersList())
+        for (tPlayerRec* p : *list) p->ChannelID = NewID(p->ChannelID);
+}
+
+tPlayerFormCalls& PlayerFormCalls() {
+    static tPlayerFormCalls f;
+    return f;
+}
 
 void RegisterPlayersList() {
     tPlayersListServices& services = ListServices();

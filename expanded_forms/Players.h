@@ -10,6 +10,7 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
+#include "foundation/UpwardCalls.h"
 #include "platform/ShortString.h"
 
 namespace zx {
@@ -99,6 +100,16 @@ std::unique_ptr<tPlayersList> ReplacePlayersList(std::unique_ptr<tPlayersList> L
 bool DeletePlayer(uint16_t SubID, int32_t Position, int32_t Refresh, bool Send);
 // Deletes every player, the channels' current players last.
 void DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send);
+
+// The form calls that the players list answers: deleting players and following the channels'
+// renumbering. The composition root registers a derived set that also reaches the windows.
+class tPlayerFormCalls : public tFormCalls {
+public:
+    void DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send) override;
+    void DeletePlayersOfChannel(uint16_t ChannelID) override;
+    void RemapPlayerChannels(const std::function<uint16_t(uint16_t)>& NewID) override;
+};
+tPlayerFormCalls& PlayerFormCalls();
 
 // Section 206's owner, the players list of the channel records and the conversion's
 // deletion (called by the composition root).

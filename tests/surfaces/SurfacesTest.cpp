@@ -15,10 +15,11 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/RTControls.h"
-#include "session/TransportForm.h"
+#include "snapshots/forms/TransportForm.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/automation/TransportModules.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceKeys.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/ui/TouchTestSupport.h"
 

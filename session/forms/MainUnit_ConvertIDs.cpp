@@ -22,8 +22,8 @@
 #include "foundation/MonitorSources.h"
 #include "foundation/SessionState.h"
 #include "foundation/UpwardCalls.h"
-#include "session/ChannelGrid.h"
-#include "session/MainUnit.h"
+#include "session/forms/ChannelGrid.h"
+#include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
 #include "snapshots/SnapshotData.h"
 

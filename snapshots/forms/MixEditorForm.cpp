@@ -1,4 +1,4 @@
-#include "session/MixEditorForm.h"
+#include "snapshots/forms/MixEditorForm.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +10,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/MixEditor.h"
