@@ -16,7 +16,7 @@
 #include "foundation/SocketMap.h"
 #include "platform/SysTime.h"
 #include "session/Filing.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/TestHex.h"
 #include "tests/session/MainUnitTestSupport.h"
