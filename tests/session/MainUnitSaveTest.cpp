@@ -491,6 +491,13 @@ protected:
             f.LoadSession(source);
             ASSERT_TRUE(Messages.empty()) << Messages.front();
             Click(*static_cast<tPXButton32*>(f.FindComponent(d.Button)));
+            // Save is enabled only for what the destination holds: more channels than it takes
+            // (the graphic EQs a Solvane 7 session is topped up with on loading) are deleted
+            // first, as the user does.
+            TChannelGridForm* grid = MainUnit().ChannelGridForm;
+            ASSERT_NE(grid, nullptr);
+            if (!grid->CheckLegal()) f.DefaultDeletionsButtonChange(f.DefaultDeletionsButton);
+            ASSERT_TRUE(grid->CheckLegal());
             const std::string target = Folder + "/" + d.Button + ".ses";
             f.SaveSession(target);
             ASSERT_TRUE(Messages.empty()) << Messages.front();
