@@ -310,7 +310,9 @@ TEST_F(VantleTest, TheRunGoesBackWhenTheChannelGoes) {
     Set(PreAmp(Input0).OnControl, 1);
     Set(PreAmp(StereoInput).OnControl, 1);
     EXPECT_EQ(VantleChannelAllocator().ChannelsAvailable, 77);
-    FreeConsole();
+    // The pool is the session's: only the console goes, the session stays.
+    ResetRTControls();
+    Session().Console.reset();
     EXPECT_EQ(VantleChannelAllocator().ChannelsAvailable, 80);
     EXPECT_EQ(VantleChannelAllocator().ChannelUsage.count(), 176u);
 }
