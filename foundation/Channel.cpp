@@ -344,6 +344,8 @@ void tChannel::Store(tPXStream& S) const {
 
 bool tChannel::OfRunningSession() const { return FSession == &Session(); }
 
+bool tChannel::OfSwappedInSession() const { return FSession == &SwappedInSession(); }
+
 tChannel::~tChannel() {
     const bool running = OfRunningSession();
     if (running && DataRec.GangMember != 0) LeaveGang(*this);
@@ -450,7 +452,8 @@ int32_t tChannel::HeldEngineChannels() const {
 void tChannel::ReleaseAudioChannel() {
     if (nAudioChannel == -1 || DataRec.ID >= 6400) return;
     if (ChannelGroup() == ctCargoRack) {
-        CargoRackUnAssignEngineChannels(*this);
+        // The engine channels of a replaced state's racks are the running racks' now.
+        if (OfSwappedInSession()) CargoRackUnAssignEngineChannels(*this);
         return;
     }
     // What SetAudioChannel claimed goes back: outputs and their busses hold one engine buss

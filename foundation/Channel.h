@@ -171,6 +171,9 @@ public:
     // Whether the channel belongs to the running session state (a channel of a state that
     // was swapped out gives nothing back to the running one).
     bool OfRunningSession() const;
+    // Whether the channel belongs to the state swapped in: the engine channels its racks hold
+    // are given back only by that one's channels, also while a replaced state frees its own.
+    bool OfSwappedInSession() const;
 
     std::string ClassName() const override { return "tChannel"; }
 

@@ -63,6 +63,8 @@ std::unique_ptr<tSessionState>& Current() {
 
 tSessionState& Session() { return gTearingDown ? *gTearingDown : *Current(); }
 
+tSessionState& SwappedInSession() { return *Current(); }
+
 std::unique_ptr<tSessionState> SwapSession(std::unique_ptr<tSessionState> Fresh) {
     if (!Fresh) Fresh = std::make_unique<tSessionState>();
     Current().swap(Fresh);

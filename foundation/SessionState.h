@@ -175,6 +175,8 @@ struct tSessionState {
 // The running session state; while a state that is not running frees its console tree and
 // parts, that state (its tree gives back what it took from its own session).
 tSessionState& Session();
+// The state swapped in, also while another one is being freed (when Session() is that one).
+tSessionState& SwappedInSession();
 // Puts a fresh state in place (a new empty one when null) and returns the old one.
 std::unique_ptr<tSessionState> SwapSession(std::unique_ptr<tSessionState> Fresh);
 // A fresh, empty state (used by tests).

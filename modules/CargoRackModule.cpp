@@ -66,7 +66,7 @@ tCargoRackModule::~tCargoRackModule() {
     // A channel of a session state that was swapped out keeps its engine channels: the
     // running session's racks hold them now.
     tChannel* ch = Channel();
-    if (ch && ch->nAudioChannel != -1 && ch->OfRunningSession()) CargoRackUnAssignEngineChannels(*ch);
+    if (ch && ch->nAudioChannel != -1 && ch->OfSwappedInSession()) CargoRackUnAssignEngineChannels(*ch);
 }
 
 void tCargoRackModule::BuildAttackReleaseCurve(tController& Controller) {

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include "platform/MainThread.h"
+
 namespace zx {
 
 namespace {
@@ -17,11 +19,20 @@ thread_local tClock::time_point tlLastPass;
 
 } // namespace
 
-TLongJob::TLongJob() {
-    if (tlDepth++ == 0) tlLastPass = tClock::now();
+static bool OnEventLoopThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread();
 }
 
-TLongJob::~TLongJob() { --tlDepth; }
+TLongJob::TLongJob() : FHolds(OnEventLoopThread()) {
+    if (tlDepth++ == 0) tlLastPass = tClock::now();
+    if (FHolds) MainThreadQueue().Hold();
+}
+
+TLongJob::~TLongJob() {
+    --tlDepth;
+    if (FHolds) MainThreadQueue().Release();
+}
 
 bool TLongJob::Running() { return tlDepth > 0; }
 

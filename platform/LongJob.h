@@ -19,6 +19,10 @@ public:
     TLongJob& operator=(const TLongJob&) = delete;
 
     static bool Running();
+
+private:
+    // Whether this job holds the main-thread queue (it runs on the event loop's thread).
+    const bool FHolds;
 };
 
 // Cheap when no job runs or the last pass is recent: call it as often as the work allows.

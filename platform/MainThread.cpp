@@ -30,7 +30,7 @@ int TMainThreadQueue::Drain() {
         std::function<void()> item;
         {
             std::lock_guard lock(FLock);
-            if (FItems.empty()) break;
+            if (FItems.empty() || FHeld > 0) break;
             item = std::move(FItems.front());
             FItems.pop_front();
         }
@@ -48,6 +48,20 @@ size_t TMainThreadQueue::Pending() const {
 void TMainThreadQueue::Clear() {
     std::lock_guard lock(FLock);
     FItems.clear();
+}
+
+void TMainThreadQueue::Hold() {
+    std::lock_guard lock(FLock);
+    ++FHeld;
+}
+
+void TMainThreadQueue::Release() {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(FLock);
+        if (FHeld > 0 && --FHeld == 0 && !FItems.empty()) wake = FWakeup;
+    }
+    if (wake) wake();
 }
 
 void TMainThreadQueue::SetMessageHandler(TMessageHandler handler) {

@@ -20,6 +20,11 @@ public:
     int Drain();
     size_t Pending() const;
     void Clear();
+    // While held (a long job on the main thread passing through the event loop), Drain runs
+    // nothing: a call must not reach a console tree that is half built or half converted.
+    // The last release wakes the loop for what waited.
+    void Hold();
+    void Release();
 
     // The main window's message handler; messages drained without one are dropped.
     void SetMessageHandler(TMessageHandler handler);
@@ -31,6 +36,7 @@ private:
     std::deque<std::function<void()>> FItems;
     TMessageHandler FHandler;
     std::function<void()> FWakeup;
+    int FHeld = 0;
 };
 
 TMainThreadQueue& MainThreadQueue();
