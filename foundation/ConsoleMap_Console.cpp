@@ -1,6 +1,7 @@
 #include "foundation/ConsoleMap.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_set>
 
 #include "foundation/Banks.h"
@@ -218,7 +219,8 @@ void tConsole::CreateGroup(uint8_t TypeID, int32_t Count, const std::string& Mod
 
 void tConsole::LeaveGangsTogether() {
     // One module at a time would walk its whole gang list per module, which grows with the
-    // square of a large console's ganged modules.
+    // square of a large console's ganged modules. Everything it needs is allocated before any
+    // gang changes, so that running out of memory leaves the gangs as they were.
     std::unordered_set<const tModule*> leaving;
     std::vector<tModule*> ganged;
     std::vector<tGangList*> lists;
@@ -247,16 +249,24 @@ tConsole::~tConsole() {
     const bool current = Console() == this;
     if (current) CloseChannelForms();
     if (current) RTControls().TallyQueue.Clear();
-    {
-        // One pass over the real-time queues for the whole tree instead of one per controller.
+    // One pass over the real-time queues for the whole tree instead of one per controller. A
+    // console freed because memory ran out (a load half done) may find no memory for the pass:
+    // then every controller takes itself out of the queues as it goes, and nothing is thrown
+    // out of here.
+    try {
         std::vector<tRTControl*> controls;
         for (tGroup* g : *this)
             for (tChannel* ch : *g)
                 for (tModule* m : *ch)
                     for (tController* c : *m) controls.push_back(c);
         ForgetControls(controls);
+    } catch (const std::bad_alloc&) {
     }
-    LeaveGangsTogether();
+    // The same for the gangs: without memory for the pass each module leaves its own gang.
+    try {
+        LeaveGangsTogether();
+    } catch (const std::bad_alloc&) {
+    }
     auto freeTypes = [this](std::initializer_list<uint8_t> types) {
         for (int32_t i = 0; i < Count();) {
             const uint8_t t = Items(i)->ID;

@@ -119,7 +119,14 @@ tModule::tModule(tChannel* aChannel, const tControlID& aID)
     nSignals = CountSignals();
     GangedModules = nullptr;
     GangFlag = 3;
-    tModule::CreateControllers();
+    try {
+        tModule::CreateControllers();
+    } catch (...) {
+        // Out of memory half way: the controllers made so far go while this is still a module,
+        // as they reach their channel through it.
+        Clear();
+        throw;
+    }
 }
 
 tModule::~tModule() {

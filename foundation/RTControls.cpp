@@ -750,13 +750,13 @@ void tAutomationOutputFiFo::FilterOut(const tControlSet& Controls) {
 void ForgetControls(std::span<tRTControl* const> Controls) {
     if (!gRTAlive || Controls.empty()) return;
     auto& g = RTControls();
-    tControlSet set;
-    set.reserve(Controls.size());
+    // The set is made before anything changes: when there is no memory for it, it throws and
+    // every control is still marked, so that its own destructor filters it.
+    tControlSet set(Controls.begin(), Controls.end());
     bool queued = false, flashing = false;
     // The marks go first: a control queued from now on (from any thread) is marked again
     // and filtered by its own destructor.
     for (tRTControl* c : Controls) {
-        set.insert(c);
         queued |= c->FMaybeQueued.exchange(false);
         flashing |= c->FFlashListed;
         c->FFlashListed = false;

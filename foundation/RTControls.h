@@ -400,7 +400,8 @@ bool OnRTMainThread();
 
 // Takes the controls out of every queue and list of the unit, one pass over each, so that
 // freeing them afterwards walks none of them (a whole console goes in linear time). A
-// control queued again after this is filtered out by its own destructor as usual.
+// control queued again after this is filtered out by its own destructor as usual. Without
+// memory for its set it throws std::bad_alloc having changed nothing.
 void ForgetControls(std::span<tRTControl* const> Controls);
 
 // Replays the records of link-thread inputs and processes every control of the input

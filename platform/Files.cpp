@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
 #include "platform/Exceptions.h"
+#include "platform/TextCodec.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -187,6 +189,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
 
 namespace {
 
+// A failed file call's message: what failed, the system's reason, and the file as the user
+// knows it. The reason comes first: a message is cut after 255 characters, and a long name
+// would take it away.
+EInOutError FileError(const char* What, const std::string& Name, int Code) {
+    return EInOutError(std::string(What) + "(" + std::strerror(Code) + ") " + FileNameToText(Name), 0, Code);
+}
+
 // The file a name stands for: the end of its chain of symbolic links, or the name itself
 // when it is no link. The last link may name a file that does not exist yet.
 std::string FollowLinks(const std::string& name) {
@@ -199,7 +208,7 @@ std::string FollowLinks(const std::string& name) {
         if (ec) return path;
         path = target.is_absolute() ? target.string() : (fs::path(path).parent_path() / target).string();
     }
-    throw EInOutError("Cannot write file " + name, 0, ELOOP);
+    throw FileError("Cannot write file ", name, ELOOP);
 }
 
 } // namespace
@@ -214,12 +223,12 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
     std::vector<char> tmp(tmpl.begin(), tmpl.end());
     tmp.push_back(0);
     int fd = ::mkstemp(tmp.data());
-    if (fd < 0) throw EInOutError("Cannot create file " + name, 0, errno);
+    if (fd < 0) throw FileError("Cannot create file ", name, errno);
     std::string tmpName(tmp.data());
     auto fail = [&](const char* what, int code) {
         ::close(fd);
         ::unlink(tmpName.c_str());
-        throw EInOutError(std::string(what) + name, 0, code);
+        throw FileError(what, name, code);
     };
     struct stat old;
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -246,12 +255,12 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(tmpName.c_str());
-        throw EInOutError("Error writing file " + name, 0, code);
+        throw FileError("Error writing file ", name, code);
     }
     if (::rename(tmpName.c_str(), target.c_str()) != 0) {
         const int code = errno;
         ::unlink(tmpName.c_str());
-        throw EInOutError("Cannot write file " + name, 0, code);
+        throw FileError("Cannot write file ", name, code);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <csignal>
 
 #include "platform/Dialogs.h"
 #include "platform/MainThread.h"
@@ -373,6 +374,9 @@ namespace {
 void TApplication::Initialize() {
     if (FInitialized) return;
     FInitialized = true;
+    // A file that outgrows the process's size limit fails its write (EFBIG), which the writer
+    // reports and cleans up after, instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     EnsureQtApplication();
     MainThreadQueue().SetWakeup([] {
         QMetaObject::invokeMethod(qApp, [] { MainThreadQueue().Drain(); }, Qt::QueuedConnection);

@@ -296,7 +296,20 @@ void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
 }
 
 void TCanvas::TextRect(const TRect& R, int32_t X, int32_t Y, const std::string& Text) {
-    if (!FTarget || Text.empty()) return;
+    if (!Text.empty()) DrawText(R, X, Y, ToQString(Text));
+}
+
+void TCanvas::FileNameOut(int32_t X, int32_t Y, const std::string& FileName) {
+    if (!FileName.empty()) DrawText({}, X, Y, FileNameToQString(FileName));
+    PenPos = {X + FileNameWidth(FileName), Y};
+}
+
+int32_t TCanvas::FileNameWidth(const std::string& FileName) {
+    return QFontMetrics(ToQFont(Font)).horizontalAdvance(FileNameToQString(FileName));
+}
+
+void TCanvas::DrawText(const TRect& R, int32_t X, int32_t Y, const QString& Text) {
+    if (!FTarget) return;
     TRect clip = EffectiveClip();
     if (!R.IsEmpty()) {
         TRect r = R;
@@ -305,9 +318,8 @@ void TCanvas::TextRect(const TRect& R, int32_t X, int32_t Y, const std::string& 
     }
     QFont font = ToQFont(Font);
     QFontMetrics fm(font);
-    QString text = ToQString(Text);
     int32_t x = X + FOrigin.X, y = Y + FOrigin.Y;
-    TRect cell = Bounds(x, y, fm.horizontalAdvance(text), fm.height());
+    TRect cell = Bounds(x, y, fm.horizontalAdvance(Text), fm.height());
     if (!R.IsEmpty() && Brush.Style != bsClear) {
         TRect r = R;
         OffsetRect(r, FOrigin.X, FOrigin.Y);
@@ -318,7 +330,7 @@ void TCanvas::TextRect(const TRect& R, int32_t X, int32_t Y, const std::string& 
             p.fillRect(QRect(cell.Left, cell.Top, cell.Width(), cell.Height()), ToQColor(Brush.Color));
         p.setFont(font);
         p.setPen(ToQColor(Font.Color()));
-        p.drawText(QPoint(x, y + fm.ascent()), text);
+        p.drawText(QPoint(x, y + fm.ascent()), Text);
     });
     TRect changed;
     if (IntersectRect(changed, cell, clip)) Changed(changed);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QString;
+
 namespace zx {
 
 class TBitmap32;
@@ -210,6 +212,10 @@ public:
     void TextRect(const TRect& R, int32_t X, int32_t Y, const std::string& Text);
     int32_t TextWidth(const std::string& Text);
     int32_t TextHeight(const std::string& Text);
+    // A file name as the file system gives it, not as 8-bit text: every character of it shows,
+    // also those that Windows-1252 lacks.
+    void FileNameOut(int32_t X, int32_t Y, const std::string& FileName);
+    int32_t FileNameWidth(const std::string& FileName);
 
     uint32_t Pixel(int32_t X, int32_t Y) const;    // clNone outside the target
     void SetPixel(int32_t X, int32_t Y, uint32_t Color);
@@ -220,6 +226,7 @@ public:
     void StretchDraw(const TRect& Dest, const TBitmap32& Bitmap);
 
 private:
+    void DrawText(const TRect& R, int32_t X, int32_t Y, const QString& Text);
     TRect EffectiveClip() const;   // target co-ordinates
     void Changed(const TRect& R);
     void HLine(int32_t X1, int32_t X2, int32_t Y, uint32_t Color32, const TRect& Clip);

@@ -441,7 +441,14 @@ TGridRect TStringGrid::Selection() const {
     return r;
 }
 
+bool TStringGrid::SelectedRow(int32_t ARow) const {
+    const TGridRect sel = Selection();
+    return (ARow >= sel.Top && ARow <= sel.Bottom) ||
+           std::binary_search(FAddedRows.begin(), FAddedRows.end(), ARow);
+}
+
 void TStringGrid::SetSelection(const TGridRect& Value) {
+    FAddedRows.clear();
     auto clampCol = [this](int32_t c) { return std::max(FFixedCols, std::min(c, FColCount - 1)); };
     auto clampRow = [this](int32_t r) { return std::max(FFixedRows, std::min(r, FRowCount - 1)); };
     FAnchorCol = clampCol(Value.Left);
@@ -472,7 +479,8 @@ void TStringGrid::Paint() {
             state |= gdFixed;
         } else {
             bool current = col == FCol && row == FRow;
-            bool inSel = col >= sel.Left && col <= sel.Right && row >= sel.Top && row <= sel.Bottom;
+            bool inSel = (col >= sel.Left && col <= sel.Right && row >= sel.Top && row <= sel.Bottom) ||
+                         std::binary_search(FAddedRows.begin(), FAddedRows.end(), row);
             if (inSel && (!current || (FOptions & (goDrawFocusSelected | goRowSelect)))) state |= gdSelected;
             if (current && focused) state |= gdFocused;
         }
@@ -543,8 +551,19 @@ void TStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, i
             int32_t col, row;
             if (MouseToCell(X, Y, col, row) && col >= FFixedCols && row >= FFixedRows) {
                 bool extend = (Shift & ssShift) && (FOptions & goRangeSelect);
+                // Ctrl+click keeps what was selected and starts a new block at the cell.
+                const bool add = (Shift & ssCtrl) && !extend && (FOptions & goRangeSelect);
+                std::vector<int32_t> added;
+                if (add) {
+                    added = FAddedRows;
+                    const TGridRect sel = Selection();
+                    for (int32_t r = sel.Top; r <= sel.Bottom; ++r) added.push_back(r);
+                    std::sort(added.begin(), added.end());
+                    added.erase(std::unique(added.begin(), added.end()), added.end());
+                }
                 TControl* pressHolder = GetCaptureControl();
                 if (FocusCell(col, row, !extend) && alive.lock()) {
+                    if (!extend) FAddedRows = std::move(added);
                     // A box opened by the move has ended the press (it takes the release):
                     // no drag follows, or the moves after it would still select.
                     const bool pressEnded = pressHolder == this && GetCaptureControl() != this;
@@ -628,7 +647,7 @@ void TStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     const bool extend = (Shift & ssShift) && (FOptions & goRangeSelect) && Key != VK_TAB;
     const int32_t page = std::max(1, VisibleRowCount());
     auto moveTo = [&](int32_t col, int32_t row) {
-        FocusCell(col, row, !extend);
+        if (FocusCell(col, row, !extend) && alive.lock() && !extend) FAddedRows.clear();
         Key = 0;
     };
     switch (Key) {

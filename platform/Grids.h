@@ -1,6 +1,6 @@
 #pragma once
 // A grid of text cells: fixed header rows and columns, per-column widths and per-row heights,
-// cell and whole-row selection with ranges, owner-drawn cells, scrolling by keys and wheel,
+// cell and whole-row selection with ranges (and rows added by Ctrl+click), owner-drawn cells, scrolling by keys and wheel,
 // column sizing by dragging a header line, and an in-place editor. The string grid of the
 // list forms.
 #include <cstdint>
@@ -108,8 +108,14 @@ public:
     void SetRow(int32_t Value);
     // Moves the current cell there (OnSelectCell may refuse); true when it moved.
     bool FocusCell(int32_t ACol, int32_t ARow, bool MoveAnchor = true);
+    // The block between the anchor and the current cell. With range selection, Shift+click and
+    // dragging extend it, and Ctrl+click starts a new block while the rows selected before stay
+    // selected (SelectedRow).
     TGridRect Selection() const;
+    // Sets the block; rows added by Ctrl+click are no longer selected.
     void SetSelection(const TGridRect& Value);
+    // The row lies in the block or was added to the selection by Ctrl+click.
+    bool SelectedRow(int32_t ARow) const;
     // The first scrollable row (column) shown.
     int32_t TopRow() const { return FTopRow; }
     int32_t LeftCol() const { return FLeftCol; }
@@ -200,6 +206,7 @@ private:
     int32_t FTopRow = 1;
     int32_t FLeftCol = 1;
     bool FSelecting = false;           // a left-button drag extends the selection
+    std::vector<int32_t> FAddedRows;   // selected by Ctrl+click besides the block, in order
     int32_t FSizingCol = -1;
     int32_t FSizingStartX = 0;
     int32_t FSizingStartWidth = 0;

@@ -18,6 +18,8 @@ QString ToQString(const std::string& Text) { return QString::fromStdString(Win12
 
 std::string FromQString(const QString& Text) { return Utf8ToWin1252(Text.toStdString()); }
 
+QString FileNameToQString(const std::string& FileName) { return QFile::decodeName(QByteArray::fromStdString(FileName)); }
+
 QColor ToQColor(uint32_t WinColor) {
     uint32_t c = ColorToRGB(WinColor);
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));

@@ -25,6 +25,8 @@ namespace zx {
 // 8-bit (Windows-1252) text to and from Qt's strings.
 QString ToQString(const std::string& Text);
 std::string FromQString(const QString& Text);
+// A file name as the file system gives it (its bytes, UTF-8 as a rule).
+QString FileNameToQString(const std::string& FileName);
 QColor ToQColor(uint32_t WinColor);
 QFont ToQFont(const TFont& Font);
 

@@ -2,6 +2,7 @@
 // loop and the repairs of older file versions.
 #include <bitset>
 #include <functional>
+#include <new>
 #include <utility>
 
 #include "foundation/Banks.h"
@@ -39,6 +40,8 @@ namespace {
 // Read by the load before the section loop (246, 201) or in it.
 constexpr uint8_t HandledSections[] = {246, 201, 207, 210, 211, 212, 243};
 
+// What a load that ran out of memory reports.
+constexpr const char* OutOfMemoryMessage = "Out of memory";
 constexpr uint16_t RackTableObjectID = 246;
 constexpr uint16_t ConsoleObjectID = 201;
 constexpr uint16_t HDSDIObjectID = 207;
@@ -446,10 +449,11 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
         LoadBody(S, header, fileRec, sessionSnapshot);
         AfterSections(sessionSnapshot);
     } catch (const std::exception& e) {
-        CallMessageProc(e.what());
-        // The half-built state goes; the running one comes back untouched.
+        // The half-built state goes first, which gives back its memory when it ran out; the
+        // running one comes back untouched.
         std::unique_ptr<tSessionState> failed = SwapSession(std::move(previous));
         failed.reset();
+        CallMessageProc(dynamic_cast<const std::bad_alloc*>(&e) ? OutOfMemoryMessage : e.what());
         return LoadErrorCode(e);
     }
     previous.reset();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/Forms.h"
+#include "platform/TextCodec.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -398,10 +399,22 @@ void tIndicator32::DrawGlyph() {
     Canvas->Draw(Left() + fGlyphPosition.X, Top() + fGlyphPosition.Y, *fBackBuffer);
 }
 
+void tIndicator32::SetCaption(const std::string& Value) {
+    fCaptionFileName.clear();
+    TControl::SetCaption(Value);
+}
+
+void tIndicator32::SetFileNameCaption(const std::string& FileName) {
+    SetCaption(FileNameToText(FileName));
+    fCaptionFileName = FileName;
+    if (IsVisible()) Repaint();
+}
+
 void tIndicator32::DrawCaption() {
     if (!IsVisible() || Caption().empty() || !Canvas) return;
+    const bool fileName = !fCaptionFileName.empty();
     std::string text = Caption().substr(0, 255);
-    if (ValueAltersText) {
+    if (ValueAltersText && !fileName) {
         auto alternatives = SplitAt(text, '|');
         int32_t index = std::clamp<int32_t>(fValue, 0, int32_t(alternatives.size()) - 1);
         text = alternatives[size_t(index)];
@@ -411,7 +424,9 @@ void tIndicator32::DrawCaption() {
     if ((fVisuallyDisabled || !Enabled()) && fDisabledColour != clNone) c.Font.SetColor(fDisabledColour);
     c.Brush.Style = bsClear;
 
-    std::vector<std::string> lines = CRchar == NoLineBreak ? std::vector<std::string>{text} : SplitAt(text, CRchar);
+    // A file name is one line, whatever characters it holds.
+    std::vector<std::string> lines =
+        CRchar == NoLineBreak || fileName ? std::vector<std::string>{text} : SplitAt(text, CRchar);
     int32_t n = int32_t(lines.size());
     int32_t border = fBorderSize;
     auto xOf = [&](int32_t w) {
@@ -437,7 +452,8 @@ void tIndicator32::DrawCaption() {
     if (n == 1) {
         int32_t a = Height() - 2 * border;
         int32_t y = Top() + border + TextTop() + (h < a ? (a - h) / 2 + 1 : 0);
-        c.TextOut(xOf(c.TextWidth(text)), y, text);
+        if (fileName) c.FileNameOut(xOf(c.FileNameWidth(fCaptionFileName)), y, fCaptionFileName);
+        else c.TextOut(xOf(c.TextWidth(text)), y, text);
         return;
     }
     if (h * n < Height() / 2 && Font().Size() > 5) h -= 2;

@@ -117,6 +117,10 @@ public:
     void SetCurveType(tCurveType Value);
     float CurveValue() const { return FindCurveValue(fValue); }
     void SetCurveValue(float Value);
+    void SetCaption(const std::string& Value) override;
+    // Shows a file name: the caption is its 8-bit text, and the screen shows the name as the
+    // file system gives it, with the characters Windows-1252 lacks, until the caption is set.
+    void SetFileNameCaption(const std::string& FileName);
     pResponseLUT ResponseLUT() const { return fResponseLUT; }
 
     virtual void ShareGlyph();
@@ -173,6 +177,7 @@ protected:
     uint16_t fGlyphIndex = 0;
     int32_t fValue = 0;
     std::unique_ptr<std::vector<std::string>> fCommands;
+    std::string fCaptionFileName;   // the file name the caption shows, as the file system gives it
     float fCurveMin = 0;
     float fCurveMax = 0;
     tCurveType fCurveType = cv_Int;

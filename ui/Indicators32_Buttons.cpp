@@ -61,7 +61,8 @@ void tPXLabel32::BeforeDestruction() {
 }
 
 void tPXLabel32::SetCaption(const std::string& aText) {
-    if (aText == Caption()) return;
+    // The same text no longer shows a file name's own characters.
+    if (aText == Caption() && fCaptionFileName.empty()) return;
     tPXBevel32::SetCaption(aText);
     if (Editor) Editor->SetText(aText);
     if (IsVisible()) Repaint();

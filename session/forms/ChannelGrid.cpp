@@ -582,7 +582,9 @@ void TChannelGridForm::FormCreate(TObject* Sender) {
     GridList = std::make_unique<tPXList<tChannelGridEntry>>(256, "ChannelGridList");
     List = GridList.get();
     ChannelGridGlobals().RowSelection[2] = 1;
-    Grid->SetOptions(Grid->Options() | goRowSelect);
+    // Dragging over the names, Shift+click and Ctrl+click select several rows, whose keep and
+    // Tamblor cells then act on all of them.
+    Grid->SetOptions(Grid->Options() | goRowSelect | goRangeSelect);
     // The designed columns; the base remembers them as the widths to reset to.
     static constexpr std::array<int32_t, 7> Widths = {50, 160, 48, 168, 50, 80, 2};
     Grid->SetColCount(int32_t(Widths.size()));

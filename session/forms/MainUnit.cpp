@@ -466,28 +466,32 @@ void TMainForm::LoadSession(const std::string& aFilename) {
     // Nothing is changed before the load succeeded: the reader builds the session in a fresh
     // state and swaps it in only then, so a failed load leaves everything as it was.
     uint8_t kind = fkDetect;
-    uint8_t fileType = 0;
-    tFileHeader header;
-    std::string title;
-    tLoadContext context;
-    int32_t result = ReadSessionHeader(aFilename, kind, fileType, header, title);
-    if (result == frLoaded || result == frIncompatible)
-        result = IdentifiedConsole(header, context) ? frLoaded : frNotSessionFile;
     // The file's bytes stay with the loaded session: a save converts a fresh copy of them.
     std::vector<uint8_t> bytes;
-    if (result == frLoaded) {
-        try {
+    int32_t result = frCannotOpen;
+    // Also running out of memory ends here, with the running session as it was.
+    try {
+        uint8_t fileType = 0;
+        tFileHeader header;
+        std::string title;
+        tLoadContext context;
+        result = ReadSessionHeader(aFilename, kind, fileType, header, title);
+        if (result == frLoaded || result == frIncompatible)
+            result = IdentifiedConsole(header, context) ? frLoaded : frNotSessionFile;
+        if (result == frLoaded) {
             bytes = ReadFileBytes(aFilename);
             tPXStream S(bytes);
             S.Context = context;
             result = LoadSessionStream(S, aFilename, kind, true);
-        } catch (const std::exception&) {
-            result = frCannotOpen;
         }
+    } catch (const std::exception&) {
+        result = frCannotOpen;
     }
     if (result != frLoaded) {
+        // The window keeps showing the session that stays, with its destination: what Save
+        // writes.
+        std::vector<uint8_t>().swap(bytes);
         MessageProc("Cannot load file " + FileNameToText(aFilename));
-        ClearConsoleButtons(nullptr);
         return;
     }
 
@@ -498,8 +502,9 @@ void TMainForm::LoadSession(const std::string& aFilename) {
     // A type-21 session has no model extension.
     if (type == 21) ConsoleMapGlobals().ModelExtensionFlag = false;
     SetVantleChannelsAvailable(VantleChannelLimit(type));
-    // Every load starts without a destination.
+    // Every load starts without a destination, and Save waits for one to be chosen.
     MainUnit().DestConsoleType = 0;
+    SaveValid = false;
 
     CheckMasterGroup();
     Session().SessionFileName = aFilename;
@@ -520,8 +525,9 @@ void TMainForm::DisplaySession() {
     const uint8_t type = Session().ConsoleType;
 
     NoSessionLoadedLabel->SetVisible(false);
-    // The name is kept as the file system gives it; the label shows 8-bit text.
-    FilenameLabel->SetCaption(FileNameToText(Session().SessionFileName));
+    // The name is kept as the file system gives it, and shown so: its 8-bit text would turn
+    // the characters Windows-1252 lacks into "?".
+    FilenameLabel->SetFileNameCaption(Session().SessionFileName);
     DescriptionLabel->SetCaption(Session().SessionTitle);
     SourceConsoleLabel->SetCaption(SourceConsoleText(type, rec.ExtensionsUsed, rec.BussingMode));
 

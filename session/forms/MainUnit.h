@@ -100,7 +100,8 @@ public:
     ~TMainForm() override;
     void BeforeDestruction() override;
 
-    // Set when the user has chosen a destination console; nothing clears it again.
+    // Set when the user has chosen a destination console for the loaded session; a new load
+    // clears it, as it turns every console button off.
     bool SaveValid = false;
 
     // Controls, named as designed.

@@ -23,6 +23,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
+#include "platform/TextCodec.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/Filing.h"
 #include "session/forms/MainUnit.h"
@@ -70,7 +71,7 @@ public:
             NoteUnregisteredCall("ShowProgressForm");
             return;
         }
-        FDisplay->ShowProgressForm(SavingMessage + aFilename, ProgressRange);
+        FDisplay->ShowProgressForm(SavingMessage + FileNameToText(aFilename), ProgressRange);
     }
     ~tSaveProgressForm() {
         if (FDisplay) FDisplay->CloseProgressForm();
@@ -149,7 +150,7 @@ std::unique_ptr<tSessionState> SwapInFreshCopy() {
     const int32_t result = LoadSessionStream(S, original->SessionFileName, kind, false);
     if (result != frLoaded) {
         SwapSession(std::move(original));
-        throw EInOutError("Cannot load file " + Session().SessionFileName);
+        throw EInOutError("Cannot load file " + FileNameToText(Session().SessionFileName));
     }
 
     tSessionState& copy = Session();
@@ -295,14 +296,15 @@ void FreeAside(std::unique_ptr<tSessionState> State) {
     SwapSession(std::move(running));
 }
 
-// The writer with the converter's file name (at most 255 characters) as a session. Its own
-// message about a failure becomes the reason the save reports; other messages are shown.
+// The writer on exactly the file name chosen, as a session: a name the file system cannot
+// take fails with its reason, and nothing is written elsewhere. The writer's own message about
+// a failure becomes the reason the save reports; other messages are shown.
 int32_t WriteSessionFile(const std::string& aFilename, std::string& Reason) {
     std::vector<std::string> shown;
     TMessageProcedure previous = SetMessageProc([&shown](const std::string& Text) { shown.push_back(Text); });
     int32_t result = frNotWritten;
     try {
-        result = SaveSessionFile(aFilename.substr(0, 255), fkSession);
+        result = SaveSessionFile(aFilename, fkSession);
     } catch (...) {
         SetMessageProc(std::move(previous));
         throw;
@@ -310,7 +312,7 @@ int32_t WriteSessionFile(const std::string& aFilename, std::string& Reason) {
     SetMessageProc(std::move(previous));
     if (result != 0) {
         if (shown.empty()) {
-            Reason = "error " + std::to_string(result) + " writing " + aFilename;
+            Reason = "error " + std::to_string(result) + " writing " + FileNameToText(aFilename);
         } else {
             Reason = shown.back();
             shown.pop_back();

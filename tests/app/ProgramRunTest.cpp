@@ -5,12 +5,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -23,6 +29,8 @@
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/MainThread.h"
+#include "platform/MessageProc.h"
+#include "session/forms/MainUnit.h"
 #include "tests/TestMain.h"
 #include "tests/session/MainUnitTestSupport.h"
 
@@ -50,6 +58,35 @@ int RunProgramUntilShown(int argc, char** argv) {
 
 [[maybe_unused]] const bool ChildMainRegistered = testsupport::RegisterChildMain(ProgramFlag, &RunProgramUntilShown);
 
+constexpr const char* LimitedSaveFlag = "--save-under-file-size-limit";
+
+// The program under a file-size limit of 4 KiB, started with the session in argv[2]: once its
+// window shows, the user chooses the session's own model and saves to argv[3]. Messages go to
+// the standard error.
+int SaveUnderFileSizeLimit(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const struct rlimit limit = {4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+    const std::string target = argv[3];
+    std::function<void()> saveOnceShown = [&] {
+        TMainForm* form = MainUnit().MainForm;
+        if (!form || !form->Visible()) {
+            MainThreadQueue().Post(saveOnceShown);
+            return;
+        }
+        SetMessageProc([](const std::string& Text) { std::fprintf(stderr, "message: %s\n", Text.c_str()); });
+        form->ZX7Button->Touch(1, 1);
+        form->ZX7Button->Release();
+        form->SaveSession(target);
+        form->Close();
+    };
+    MainThreadQueue().Post(saveOnceShown);
+    char* programArgs[] = {argv[0], argv[2], nullptr};
+    return RunProgram(2, programArgs);
+}
+
+[[maybe_unused]] const bool LimitedSaveRegistered = testsupport::RegisterChildMain(LimitedSaveFlag, &SaveUnderFileSizeLimit);
+
 struct tRun {
     std::optional<int> ExitStatus;   // none: killed by a signal or stopped after the time limit
     int Signal = 0;
@@ -57,8 +94,9 @@ struct tRun {
 };
 
 // This executable started as the program with Arguments.
-tRun RunProgramProcess(const std::vector<std::string>& Arguments, const std::string& ErrorsFile) {
-    std::vector<std::string> args = {ProgramFileName(), ProgramFlag};
+tRun RunProgramProcess(const std::vector<std::string>& Arguments, const std::string& ErrorsFile,
+                       const char* Flag = ProgramFlag) {
+    std::vector<std::string> args = {ProgramFileName(), Flag};
     args.insert(args.end(), Arguments.begin(), Arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -111,6 +149,30 @@ TEST_F(ProgramRun, ClosingTheMainWindowEndsTheProgramCleanlyWithAndWithoutASessi
         EXPECT_EQ(run.Errors.find("Sanitizer"), std::string::npos) << run.Errors;
         EXPECT_EQ(run.Errors.find("runtime error"), std::string::npos) << run.Errors;
     }
+}
+
+TEST_F(ProgramRun, ASaveThatOutgrowsTheFileSizeLimitFailsWithItsReasonAndKeepsTheOldFile) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string session = WriteSession("big.ses", 14);
+    ASSERT_GT(std::filesystem::file_size(session), 4096u);
+    const std::string target = Folder + "/kept.ses";
+    const std::string old = "the old file";
+    std::ofstream(target) << old;
+
+    const tRun run = RunProgramProcess({session, target}, Folder + "/errors.txt", LimitedSaveFlag);
+    ASSERT_TRUE(run.ExitStatus.has_value()) << "signal " << run.Signal << "\n" << run.Errors;
+    EXPECT_EQ(*run.ExitStatus, 0) << run.Errors;
+    EXPECT_NE(run.Errors.find("message: Error saving session : Error writing file (" + std::string(std::strerror(EFBIG)) +
+                              ") " + target),
+              std::string::npos)
+        << run.Errors;
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), old);
+    // No temporary is left beside it.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(Folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"big.ses", "errors.txt", "kept.ses"}));
 }
 
 // Environment variables unset for the scope of a test, set again as they were at its end.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -450,7 +451,8 @@ TEST_F(FilingWriteTest, FailedSavesKeepTheOldFileAndLeaveNothingBeside) {
         EXPECT_EQ(FolderNames(Out), std::vector<std::string>{"keep.ses"});
         EXPECT_EQ(Messages.size(), c.Message ? 1u : 0u);
     }
-    EXPECT_EQ(Messages.front(), "Error writing file " + file);
+    // The system's reason comes with the file's name.
+    EXPECT_EQ(Messages.front(), "Error writing file (" + std::string(std::strerror(EFBIG)) + ") " + file);
 }
 
 TEST_F(FilingWriteTest, SaveIntoAReadOnlyFolderReturnsTheError) {

@@ -2,6 +2,9 @@
 // Session".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -591,6 +594,49 @@ TEST_F(MainUnitSave, ASaveIntoAReadOnlyFolderChangesNothing) {
     f.SaveSession(Folder + "/elsewhere.ses");
     ASSERT_TRUE(Messages.empty()) << Messages.front();
     EXPECT_EQ(Session().ConsoleType, 16);
+}
+
+TEST_F(MainUnitSave, ALongPathIsWrittenExactlyAndANameTooLongIsRefusedWithItsReason) {
+    const std::string file = WriteSession("source.ses", 14);
+    TMainForm& f = LoadFor(file, 14, 0);
+    // Files under Folder, by their whole paths.
+    auto filesUnder = [&] {
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(Folder))
+            if (e.is_regular_file()) files.push_back(e.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+
+    // Over 255 characters in folders the file system takes.
+    std::string deep = Folder;
+    for (char c : {'a', 'b', 'c', 'd', 'e'}) deep += "/" + std::string(60, c);
+    const std::string target = deep + "/long session.ses";
+    ASSERT_GT(target.size(), 300u);
+    f.SaveSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(filesUnder(), (std::vector<std::string>{target, file}));
+    EXPECT_EQ(Session().SessionFileName, target);
+    EXPECT_EQ(f.FilenameLabel->Caption(), target);
+    uint8_t kind = fkDetect, fileType = 0;
+    tFileHeader header;
+    std::string title;
+    EXPECT_EQ(ReadSessionHeader(target, kind, fileType, header, title), frLoaded);
+
+    // A name longer than the file system takes: refused, nothing written anywhere.
+    const std::string tooLong = Folder + "/" + std::string(300, 'n') + ".ses";
+    const std::vector<std::string> before = filesUnder();
+    f.LoadSession(file);
+    Click(*f.ZX7Button);
+    Messages.clear();
+    f.SaveSession(tooLong);
+    ASSERT_EQ(Messages.size(), 1u);
+    // The reason shows, however long the name (a message is cut after 255 characters).
+    EXPECT_EQ(Messages.back(), ("Error saving session : Cannot write file (" + std::string(std::strerror(ENAMETOOLONG)) +
+                                ") " + tooLong)
+                                   .substr(0, 255));
+    EXPECT_EQ(filesUnder(), before);
+    EXPECT_EQ(Session().SessionFileName, file);
 }
 
 // ---- Through the window ----

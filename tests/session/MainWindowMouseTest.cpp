@@ -3,15 +3,19 @@
 // the main form make of them together is what is tested.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "platform/Bitmap32.h"
 #include "platform/Dialogs.h"
+#include "platform/Grids.h"
 #include "platform/Input.h"
 #include "platform/TextCodec.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -129,6 +133,77 @@ TEST_F(MainWindowMouse, AClickInTheKeepColumnTogglesTheChannelsMarkExactlyOnce) 
     }
 }
 
+TEST_F(MainWindowMouse, RowsSelectedByDragShiftAndCtrlClickOrShiftArrowsAreMarkedTogether) {
+    ShownWithSession();
+    ClickCell(1, HeaderRow(ctAuxOutputs));
+    ASSERT_GE(Console()->FindGroup(ctAuxOutputs)->Count(), 5);
+    auto aux = [](int32_t i) { return ChannelOf(ctAuxOutputs, i); };
+    auto at = [&](int32_t i) {
+        const TRect r = Grid().Grid->CellRect(1, ChannelRow(aux(i)));
+        return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    };
+    auto press = [&](int32_t i, TShiftState Shift) {
+        SimulateMouse(*Grid().Grid, TMouseAction::Down, mbLeft, at(i).X, at(i).Y, Shift);
+    };
+    auto release = [&](int32_t i, TShiftState Shift) {
+        SimulateMouse(*Grid().Grid, TMouseAction::Up, mbLeft, at(i).X, at(i).Y, Shift);
+    };
+    auto clickName = [&](int32_t i, TShiftState Shift) {
+        press(i, Shift);
+        release(i, Shift);
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Select;
+        std::vector<bool> Marked;   // auxes 0..4 after a click in the keep column of aux 2
+    } cases[] = {
+        {"dragged over the names",
+         [&] {
+             press(1, 0);
+             SimulateMouse(*Grid().Grid, TMouseAction::Move, mbLeft, at(2).X, at(2).Y);
+             SimulateMouse(*Grid().Grid, TMouseAction::Move, mbLeft, at(3).X, at(3).Y);
+             release(3, 0);
+         },
+         {false, true, true, true, false}},
+        {"Shift+click",
+         [&] {
+             clickName(3, 0);
+             clickName(1, ssShift);
+         },
+         {false, true, true, true, false}},
+        {"Ctrl+click",
+         [&] {
+             clickName(0, 0);
+             clickName(2, ssCtrl);
+             clickName(4, ssCtrl);
+         },
+         {true, false, true, false, true}},
+        {"Shift+Down from the keyboard",
+         [&] {
+             clickName(2, 0);
+             for (int i = 0; i < 2; ++i) SimulateKey(*Grid().Grid, VK_DOWN, 0, ssShift);
+         },
+         {false, false, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Select();
+        // The window system draws the selection before the next click.
+        Application().ProcessMessages();
+        ClickCell(3, ChannelRow(aux(2)));
+        for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Grid().DeletingChannel(aux(i)), c.Marked[size_t(i)]) << "aux " << i;
+        MouseClick(*Form->KeepAllButton);
+        for (int32_t i = 0; i < 5; ++i) ASSERT_FALSE(Grid().DeletingChannel(aux(i)));
+    }
+    // A plain click after a range selection marks only its own channel.
+    clickName(1, 0);
+    clickName(3, ssShift);
+    clickName(4, 0);
+    Application().ProcessMessages();
+    ClickCell(3, ChannelRow(aux(4)));
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(Grid().DeletingChannel(aux(i)), i == 4) << "aux " << i;
+}
+
 TEST_F(MainWindowMouse, ClosingTheChannelListHidesItAndHelpShowsItAgain) {
     const struct {
         const char* Name;
@@ -242,6 +317,67 @@ TEST_F(MainWindowMouse, LoadSessionGoesOffWhenTheDialogThatTookTheReleaseCloses)
     }
 }
 
+TEST_F(MainWindowMouse, AfterALoadTheWindowShowsTheDestinationSaveWrites) {
+    const std::string good = WriteSession("good.ses", 14);
+    const std::string other = WriteSession("other.ses", 19);
+    const std::string bad = Folder + "/bad.ses";
+    sessiontest::WriteBytes(bad, {0x43, 0x6F, 0x72});
+    TMainForm& f = MakeForm();
+    f.Show();
+    std::string chosen;
+    SetFileDialogHook([&](TOpenDialog& D) {
+        D.FileName = chosen;
+        return true;
+    });
+    auto load = [&](const std::string& File) {
+        chosen = File;
+        Messages.clear();
+        MouseClick(*f.LoadSessionButton);
+    };
+    auto lit = [&] {
+        std::vector<std::string> captions;
+        for (tPXButton32* b : f.ConsoleButtons())
+            if (b->Value() != 0) captions.push_back(b->Caption());
+        return captions;
+    };
+
+    // A failed first load: nothing to save.
+    load(bad);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(lit().empty());
+    EXPECT_FALSE(f.SaveSessionButton->Enabled());
+
+    load(good);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_TRUE(lit().empty());
+    EXPECT_FALSE(f.SaveSessionButton->Enabled());
+    MouseClick(*f.ZX9TButton);
+    EXPECT_EQ(lit(), std::vector<std::string>{"ZX9T"});
+    ASSERT_TRUE(f.SaveSessionButton->Enabled());
+
+    // A failed load keeps the session and the destination shown, and Save writes that.
+    load(bad);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages.back(), "Cannot load file " + bad);
+    EXPECT_EQ(lit(), std::vector<std::string>{"ZX9T"});
+    EXPECT_TRUE(f.SaveSessionButton->Enabled());
+    chosen = Folder + "/saved.ses";
+    Messages.clear();
+    MouseClick(*f.SaveSessionButton);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Session().ConsoleType, 16);
+    EXPECT_TRUE(ConsoleMapGlobals().TheatreFlag);
+    EXPECT_EQ(f.FilenameLabel->Caption(), chosen);
+
+    // A new session has no destination until one is chosen for it.
+    load(other);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Session().ConsoleType, 19);
+    EXPECT_TRUE(lit().empty());
+    EXPECT_FALSE(f.SaveSessionButton->Enabled());
+    SetFileDialogHook(nullptr);
+}
+
 // ---- File names ----
 
 TEST_F(MainWindowMouse, AFileNameWithANonAsciiLetterShowsAsTheFileSystemNamesIt) {
@@ -274,6 +410,50 @@ TEST_F(MainWindowMouse, AFileNameWithANonAsciiLetterShowsAsTheFileSystemNamesIt)
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Win1252ToUtf8(Messages.front()), "Cannot load file " + bad);
     SetFileDialogHook(nullptr);
+}
+
+TEST_F(MainWindowMouse, AFileNameWithLettersWindows1252LacksShowsThemAndNotQuestionMarks) {
+    // "\u0416\u042F.ses" as the file system gives it: two Cyrillic letters, which have no
+    // Windows-1252 code.
+    WriteSession("\xD0\x96\xD0\xAF.ses", 21);
+    // Loaded from its folder, so that the whole name fits the label.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(Folder);
+    struct tBack {
+        std::filesystem::path Path;
+        ~tBack() { std::filesystem::current_path(Path); }
+    } const back{before};
+    const std::string file = "\xD0\x96\xD0\xAF.ses";
+    TMainForm& f = MakeForm();
+    f.Show();
+    SetFileDialogHook([&](TOpenDialog& D) {
+        D.FileName = file;
+        return true;
+    });
+    MouseClick(*f.LoadSessionButton);
+    SetFileDialogHook(nullptr);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Session().SessionFileName, file);
+    // The caption is the name's 8-bit text, where the letters have no code.
+    EXPECT_EQ(f.FilenameLabel->Caption(), FileNameToText(file));
+    ASSERT_EQ(f.FilenameLabel->Caption(), "??.ses");
+
+    tPXLabel32& label = *f.FilenameLabel;
+    auto drawn = [&] {
+        std::vector<uint32_t> pixels;
+        const TRect b = label.BoundsRect();
+        TBitmap32 shot = f.Snapshot();
+        for (int32_t y = b.Top; y < b.Bottom; ++y)
+            for (int32_t x = b.Left; x < b.Right; ++x) pixels.push_back(shot.Pixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> shown = drawn();
+    // The same caption as 8-bit text draws question marks: something else.
+    label.SetCaption(label.Caption());
+    const std::vector<uint32_t> questionMarks = drawn();
+    EXPECT_NE(shown, questionMarks);
+    label.SetFileNameCaption(file);
+    EXPECT_EQ(drawn(), shown);
 }
 
 } // namespace

@@ -1,0 +1,240 @@
+// A load that runs out of memory: it reports the failure and the running session stays as it
+// was. Memory runs out at many points of the load, also while the half-built console is freed
+// (its teardown finds no memory either), once through a limit on the memory this executable's
+// allocations may hold, and, where the address space can be limited (no sanitizer reserving
+// it), under a real limit in a process of its own.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "foundation/ConsoleMap.h"
+#include "foundation/SessionState.h"
+#include "platform/Files.h"
+#include "platform/MessageProc.h"
+#include "tests/TestMain.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/session/StateDumpTestSupport.h"
+
+extern char** environ;
+
+// ---- The allocation limit ----
+// Every allocation through operator new of this executable counts; while a limit is set, one
+// that would hold more than the limit fails with std::bad_alloc, as when the address space is
+// used up. What is freed can be allocated again.
+
+namespace {
+
+std::atomic<int64_t> gHeld{0};
+std::atomic<int64_t> gLimit{-1};   // -1: none
+
+void* Allocate(std::size_t Size, std::size_t Alignment) {
+    const int64_t limit = gLimit.load(std::memory_order_relaxed);
+    if (limit >= 0 && gHeld.load(std::memory_order_relaxed) + int64_t(Size) > limit) throw std::bad_alloc();
+    void* p = Alignment > alignof(std::max_align_t)
+                  ? std::aligned_alloc(Alignment, (Size + Alignment - 1) / Alignment * Alignment)
+                  : std::malloc(Size ? Size : 1);
+    if (!p) throw std::bad_alloc();
+    gHeld.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+
+void Release(void* P) noexcept {
+    if (!P) return;
+    gHeld.fetch_sub(int64_t(malloc_usable_size(P)), std::memory_order_relaxed);
+    std::free(P);
+}
+
+} // namespace
+
+void* operator new(std::size_t Size) { return Allocate(Size, 0); }
+void* operator new[](std::size_t Size) { return Allocate(Size, 0); }
+void* operator new(std::size_t Size, std::align_val_t A) { return Allocate(Size, std::size_t(A)); }
+void* operator new[](std::size_t Size, std::align_val_t A) { return Allocate(Size, std::size_t(A)); }
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(Size, 0);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(Size, 0);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* P) noexcept { Release(P); }
+void operator delete[](void* P) noexcept { Release(P); }
+void operator delete(void* P, std::size_t) noexcept { Release(P); }
+void operator delete[](void* P, std::size_t) noexcept { Release(P); }
+void operator delete(void* P, std::align_val_t) noexcept { Release(P); }
+void operator delete[](void* P, std::align_val_t) noexcept { Release(P); }
+void operator delete(void* P, std::size_t, std::align_val_t) noexcept { Release(P); }
+void operator delete[](void* P, std::size_t, std::align_val_t) noexcept { Release(P); }
+void operator delete(void* P, const std::nothrow_t&) noexcept { Release(P); }
+void operator delete[](void* P, const std::nothrow_t&) noexcept { Release(P); }
+
+namespace zx {
+namespace {
+
+// While it lives, the allocations may hold Room bytes more than they hold now.
+class tMemoryLimit {
+public:
+    explicit tMemoryLimit(int64_t Room) { gLimit.store(gHeld.load() + Room); }
+    ~tMemoryLimit() { gLimit.store(-1); }
+    tMemoryLimit(const tMemoryLimit&) = delete;
+    tMemoryLimit& operator=(const tMemoryLimit&) = delete;
+};
+
+class OutOfMemoryLoad : public mainunittest::MainFormFixture {};
+
+// The program state without where the real-time queues are written and read: a failed load's
+// controllers pass through them.
+std::string StateDump() {
+    static const std::regex positions("q[0-9]+/[0-9]+/");
+    return std::regex_replace(statedump::ProgramStateDump(), positions, "q");
+}
+
+TEST_F(OutOfMemoryLoad, ALoadThatRunsOutOfMemoryReportsItAndKeepsTheRunningSession) {
+    TMainForm& f = MakeForm();
+    const std::string running = WriteSession("running.ses", 14);
+    const std::string other = WriteSession("other.ses", 21);
+    // Each model's computed tables are made once for the run, by its first load.
+    f.LoadSession(other);
+    f.LoadSession(running);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    Click(*f.ZX9Button);
+    const tConsole* console = Console();
+    const std::string state = StateDump();
+
+    // The room doubles from a little (what the failure's message takes) until the load fits.
+    int32_t failures = 0;
+    bool loaded = false;
+    for (int64_t room = 16384; !loaded && room < (int64_t(1) << 32); room *= 2) {
+        SCOPED_TRACE(room);
+        Messages.clear();
+        {
+            const tMemoryLimit limit(room);
+            f.LoadSession(other);
+        }
+        loaded = Messages.empty();
+        if (loaded) break;
+        ++failures;
+        EXPECT_EQ(Messages.back(), "Cannot load file " + other);
+        EXPECT_EQ(Console(), console);
+        EXPECT_EQ(Session().SessionFileName, running);
+        EXPECT_EQ(f.FilenameLabel->Caption(), running);
+        EXPECT_EQ(f.ZX9Button->Value(), 1);
+        ASSERT_TRUE(statedump::SameState(state, StateDump()));
+    }
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(Session().ConsoleType, 21);
+    // Memory ran out at many points: in the header, in the console, in the later sections.
+    EXPECT_GE(failures, 8);
+}
+
+// ---- Under a real limit ----
+
+constexpr const char* LimitedLoadFlag = "--load-under-address-space-limit";
+
+// Loads argv[3] into the program that holds argv[2], with the address space limited to what
+// the process holds now and a little more, the room growing until the load fits. Prints how
+// many loads failed and whether the running session stayed each time.
+int LoadUnderAddressSpaceLimit(int argc, char** argv) {
+    if (argc < 4) return 2;
+    TApplication application;
+    WireProgram();
+    application.Initialize();
+    std::vector<std::string> messages;
+    SetMessageProc([&](const std::string& Text) { messages.push_back(Text); });
+    TMainForm* form = CreateForm<TMainForm>(nullptr);
+    form->LoadSession(argv[2]);
+    if (!messages.empty() || !Console()) return 3;
+    const tConsole* console = Console();
+    struct rlimit unlimited;
+    ::getrlimit(RLIMIT_AS, &unlimited);
+    int failures = 0, kept = 0;
+    for (rlim_t room = 1 << 20; room < (rlim_t(1) << 34); room *= 2) {
+        std::ifstream statm("/proc/self/statm");
+        rlim_t pages = 0;
+        statm >> pages;
+        const struct rlimit limited = {pages * rlim_t(::sysconf(_SC_PAGESIZE)) + room, unlimited.rlim_max};
+        messages.clear();
+        ::setrlimit(RLIMIT_AS, &limited);
+        form->LoadSession(argv[3]);
+        ::setrlimit(RLIMIT_AS, &unlimited);
+        if (messages.empty()) break;
+        ++failures;
+        if (Console() == console && Session().SessionFileName == argv[2]) ++kept;
+    }
+    std::printf("failed %d kept %d loaded %s\n", failures, kept, Session().SessionFileName.c_str());
+    form->Free();
+    SwapSession(nullptr);
+    return 0;
+}
+
+[[maybe_unused]] const bool LimitedLoadRegistered =
+    testsupport::RegisterChildMain(LimitedLoadFlag, &LoadUnderAddressSpaceLimit);
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizer = true;
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
+TEST_F(OutOfMemoryLoad, UnderAnAddressSpaceLimitAFailedLoadKeepsTheRunningSession) {
+    // The sanitizer reserves far more address space than any limit would leave.
+    if (AddressSanitizer) GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    // Without a display the window would only be drawn off screen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string running = WriteSession("running.ses", 14);
+    const std::string other = WriteSession("other.ses", 21);
+    std::vector<std::string> args = {ProgramFileName(), LimitedLoadFlag, running, other};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string output = Folder + "/output.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream in(output);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << printed;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << printed;
+    int failures = -1, kept = -1;
+    char loaded[4096] = {};
+    ASSERT_EQ(std::sscanf(printed.c_str(), "failed %d kept %d loaded %4095s", &failures, &kept, loaded), 3) << printed;
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(kept, failures);
+    EXPECT_EQ(std::string(loaded), other);
+}
+
+} // namespace
+} // namespace zx
