@@ -99,8 +99,6 @@ void WireProgram() {
     RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesPanelCommand();
     RegisterIOCalls();
-    static tProgramIOCalls ioCalls;
-    tUpward<tIOCalls>::Register(&ioCalls);
     RegisterMonitoringSectionOwners();
     RegisterAutomationSectionOwners();
     RegisterTransportPanelCommand();
@@ -114,6 +112,9 @@ void WireProgram() {
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();
     RegisterMacroServices();
+    // Last: the I/O subsystem's own registration runs again from its section owners.
+    static tProgramIOCalls ioCalls;
+    tUpward<tIOCalls>::Register(&ioCalls);
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

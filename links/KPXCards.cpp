@@ -1,5 +1,6 @@
 #include "links/KPXCards.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -413,7 +414,7 @@ void RackUpdateStatus(tKPXCard& Card, uint8_t CardType, uint8_t Status, uint32_t
         const int32_t partner = FindPairedRack(Card.RackIndex);
         if (partner > 0) Rack(partner).State = rack->State;
     }
-    if ((newBits ^ oldBits) & rsPresent && Card.OnStatusChanged) Card.OnStatusChanged(Card.RackIndex);
+    if (((newBits ^ oldBits) & rsPresent) && Card.OnStatusChanged) Card.OnStatusChanged(Card.RackIndex);
 }
 
 void RackSendDefaults(tKPXCard& Card) {

@@ -249,11 +249,11 @@ struct tRecordingEngine : tEngineServices {
 TEST(KPXBoxNames, ANameRequestIsAnsweredWithTheOutputSocketNames) {
     tRecordingEngine engine;
     tEngineServices* old = RegisterEngineServices(&engine);
+    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
     Rack(3).Kind = 9;   // box offset 1: indices 56..111
     Rack(3).PortCode = 40;
     Rack(3).State = rsPresent;
     Rack(3).OutputCards[0].CardType = 21;
-    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
     Globals().ConsoleDisplayName = "ZX7";
     tGroup* outs = Console()->FindGroup(OutputPortOfRack(3));
     ASSERT_NE(outs, nullptr);
