@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Limits.h"
 #include "foundation/Globals_Models.h"
@@ -23,7 +24,9 @@ namespace benchsupport {
 inline constexpr uint8_t kConsoleType = 26;
 
 // The model's limits; an output kind holds at most one bank of 256 channels (the channel
-// byte of a channel ID). InputPercent scales the mono inputs.
+// byte of a channel ID). InputPercent scales the mono inputs; at 100 the input paths (a
+// stereo input takes two) fill the model's limit, no more: the session is one its own model
+// can save.
 inline zx::tConsoleRec LargestConsoleRec(int32_t InputPercent = 100) {
     using namespace zx;
     const int32_t v = Session().ConsoleVariant;
@@ -33,12 +36,16 @@ inline zx::tConsoleRec LargestConsoleRec(int32_t InputPercent = 100) {
     };
     tConsoleRec r;
     r.ExtensionsUsed = extModelExtension;
-    r.nInputs[0] = static_cast<uint16_t>((limit(4) - 4) * InputPercent / 100);
+    r.nInputs[0] = static_cast<uint16_t>((limit(4) - 8) * InputPercent / 100);
     r.nInputs[1] = 4;
-    r.nAuxes[0] = static_cast<uint16_t>(limit(5) - 3);
+    // Auxes and group busses share the model's busses: each kind takes half, less the legs of
+    // its stereo and 5.1 busses (2 × 2 + 6).
+    const int32_t busses = std::min<int32_t>(ChannelLimit(5, kConsoleType, v), ConsoleBussLimit(kConsoleType) + 6);
+    const auto mono = static_cast<uint16_t>(std::min(limit(5) - 3, busses / 2 - 10));
+    r.nAuxes[0] = mono;
     r.nAuxes[1] = 2;
     r.nAuxes[5] = 1;
-    r.nGroups[0] = static_cast<uint16_t>(limit(6) - 3);
+    r.nGroups[0] = mono;
     r.nGroups[1] = 2;
     r.nGroups[5] = 1;
     r.MasterGroupID = 255;

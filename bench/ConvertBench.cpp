@@ -1,7 +1,8 @@
 // The converter's main road on the largest session (type 26 with the model extension, a show
-// of 500 snapshots): load, convert and save, against copying the same file's bytes in the
-// same run; and how it grows with the snapshots (100, 250, 500) and the mono inputs (25, 50,
-// 100 % of the model's).
+// of 500 snapshots), as the user takes it: load, the smaller standard model of the same
+// console as destination with "Default Deletion", save; against copying the same file's
+// bytes through the committed stream in the same run. Also how it grows with the snapshots
+// (100, 250, 500) and the mono inputs (25, 50, 100 % of the model's).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +21,8 @@
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/MessageProc.h"
+#include "platform/nonbuf_filestream.h"
+#include "session/forms/ChannelGrid.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/session/SessionBuilder.h"
@@ -55,6 +58,24 @@ std::string WriteLargestSession(const std::string& Folder, int32_t Snapshots, in
 
 double Seconds(tClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The destination: the model's standard variant, which has fewer channels of most kinds.
+constexpr uint8_t kDestExtension = 0;
+
+// The plain copy: the file read into one buffer, written through the stream a save commits
+// with (temporary file, flush, rename).
+void CopyThroughCommittedStream(const std::string& Source, const std::string& Target) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(Source);
+    TNonBufferedFileStreamViaMem out(Target, fmCreate);
+    out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    out.Commit();
+}
+
+// Whether the grid lets the session be saved for its destination, as the Save button does.
+bool SaveAllowed() {
+    TChannelGridForm* grid = MainUnit().ChannelGridForm;
+    return grid && grid->CheckLegal();
+}
+
 // Arguments: snapshots, mono inputs in percent of the model's.
 void BM_LoadConvertSave(benchmark::State& State) {
     const int32_t snapshots = static_cast<int32_t>(State.range(0));
@@ -77,12 +98,20 @@ void BM_LoadConvertSave(benchmark::State& State) {
     for (auto _ : State) {
         const auto t0 = tClock::now();
         form->LoadSession(source);
-        form->SetDestConsoleType(kConsoleType, 0);
+        // Legal for its own model, as the real window requires before it saves.
+        if (!SaveAllowed()) {
+            State.SkipWithError("the loaded session is over its model's limits");
+            break;
+        }
+        form->SetDestConsoleType(kConsoleType, kDestExtension);
+        form->DefaultDeletionsButtonChange(nullptr);
+        if (!SaveAllowed()) {
+            State.SkipWithError("Default Deletion leaves the session over the destination's limits");
+            break;
+        }
         form->SaveSession(target);
         const auto t1 = tClock::now();
-        // The same bytes, copied.
-        const std::vector<uint8_t> bytes = ReadFileBytes(source);
-        WriteFileAtomic(copy, bytes.data(), bytes.size());
+        CopyThroughCommittedStream(source, copy);
         const auto t2 = tClock::now();
         State.SetIterationTime(Seconds(t1 - t0));
         convertTime += Seconds(t1 - t0);

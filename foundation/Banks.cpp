@@ -172,7 +172,7 @@ namespace {
 template <class F> bool ForUsedPositions(int32_t aSurface, int32_t aLayer, F Test) {
     if (aSurface < -1 || aSurface >= BankLayoutCount - 1 || aLayer < 0 || aLayer >= BankLayoutRows) return false;
     const auto& row = Session().ConsoleLayout.Layout(aSurface).Rows[static_cast<size_t>(aLayer)];
-    const int32_t used = std::clamp(Globals().BankRowCount, 0, BankLayoutPositions);
+    const int32_t used = std::clamp(Session().BankRowCount, 0, BankLayoutPositions);
     for (int32_t p = 0; p < used; ++p) Test(row[static_cast<size_t>(p)]);
     return true;
 }
@@ -318,9 +318,9 @@ std::unique_ptr<tChannelBanks> LoadChannelBanksSection(tPXStream& S) {
 
 void SetBankRows(uint8_t ConsoleType) {
     switch (ConsoleType) {
-        case 14: case 21: case 26: Globals().BankRowCount = 6; break;
-        case 19: case 20: case 24: Globals().BankRowCount = 5; break;
-        default: Globals().BankRowCount = 4; break;
+        case 14: case 21: case 26: Session().BankRowCount = 6; break;
+        case 19: case 20: case 24: Session().BankRowCount = 5; break;
+        default: Session().BankRowCount = 4; break;
     }
 }
 

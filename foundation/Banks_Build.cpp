@@ -167,8 +167,8 @@ void tChannelBanks::CheckClearedBanks() {
 
 void tConsole::BuildBanks() {
     const uint8_t type = Session().ConsoleType;
-    const int32_t P = std::clamp(Globals().BankRowCount, 1, BankLayoutPositions);
-    int32_t R = std::clamp(Globals().HighestFixedBankRow, 0, BankLayoutRows - 1);
+    const int32_t P = std::clamp(Session().BankRowCount, 1, BankLayoutPositions);
+    int32_t R = std::clamp(Session().HighestFixedBankRow, 0, BankLayoutRows - 1);
     const bool vertical = SessionServices().RebuildBanksVertical;
     // Surfaces are bank layouts 1..6.
     const int32_t N = std::clamp<int32_t>(Session().nSurfaces, 1, BankLayoutCount - 2);

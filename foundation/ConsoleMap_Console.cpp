@@ -16,6 +16,7 @@
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
+#include "platform/LongJob.h"
 #include "platform/MessageProc.h"
 #include "platform/SysTime.h"
 
@@ -321,6 +322,8 @@ void tConsole::CreateModules() {
         for (tChannel* ch : *g) {
             ch->Parent = g;
             if (ch->Count() == 0) ch->CreateModules();
+            // Most of a large console's controllers are made here.
+            KeepWindowsAlive();
         }
     }
 }
@@ -338,8 +341,9 @@ void tConsole::CloseChannelForms() {
 
 void tConsole::AddCargoRack(int32_t nChannels) {
     constexpr uint32_t CargoRackSocketID = 6144;
+    // The default lists already hold the entry; it is added only where it is missing.
     for (tSocketGroupList* list : {&InputSocketGroups(), &OutputSocketGroups()})
-        list->Insert(std::min(3, list->Count()), "Cargo Rack", CargoRackSocketID);
+        if (list->IndexOf("Cargo Rack") < 0) list->Insert(std::min(3, list->Count()), "Cargo Rack", CargoRackSocketID);
     auto g = std::make_unique<tGroup>(this, "", std::vector<uint16_t>{}, nChannels, ctCargoRack);
     const tGroup* fx = FindGroup(ctFX);
     if (fx)

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
+#include "platform/LongJob.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -76,12 +78,17 @@ void SetRoute(tController& C, int32_t Route, bool FromSnapshot) {
     else C.SetFromSurfaceNow(false, v);
 }
 
-// The input routes of one channel that use the ID are set to 0.
-bool UnrouteInputs(tChannel& Ch, uint16_t ChannelID, bool FromSnapshot) {
+// The input routes of one channel that use a channel ID Uses holds are set to 0; Unrouted
+// hears each ID whose route went.
+template <class U, class R>
+bool UnrouteInputsOf(tChannel& Ch, U&& Uses, R&& Unrouted, bool FromSnapshot) {
     bool unrouted = false;
     auto unroute = [&](tController* C) {
-        if (C && RouteMatches(RouteOf(*C), ChannelID)) {
+        if (!C) return;
+        const int32_t route = RouteOf(*C);
+        if (route != 0 && Uses(RouteChannelID(route))) {
             SetRoute(*C, 0, FromSnapshot);
+            Unrouted(RouteChannelID(route));
             unrouted = true;
         }
     };
@@ -93,11 +100,14 @@ bool UnrouteInputs(tChannel& Ch, uint16_t ChannelID, bool FromSnapshot) {
     return unrouted;
 }
 
-bool UnrouteOutputs(tChannel& Ch, uint16_t ChannelID, bool FromSnapshot) {
+template <class U, class R>
+bool UnrouteOutputsOf(tChannel& Ch, U&& Uses, R&& Unrouted, bool FromSnapshot) {
     bool unrouted = false;
+    auto matches = [&](int32_t Route) { return Route != 0 && Uses(RouteChannelID(Route)); };
     for (uint8_t band : {0, 1}) {
         tController* send = Ch.FindController(InsertModule, band, OutputRouteParameter);
-        if (send && RouteMatches(RouteOf(*send), ChannelID)) {
+        if (send && matches(RouteOf(*send))) {
+            Unrouted(RouteChannelID(RouteOf(*send)));
             SetRoute(*send, 0, FromSnapshot);
             unrouted = true;
         }
@@ -109,12 +119,23 @@ bool UnrouteOutputs(tChannel& Ch, uint16_t ChannelID, bool FromSnapshot) {
     std::vector<int32_t> routes;
     for (int i = 0; i < Ch.OutputSockets->Count(); ++i) routes.push_back(Ch.OutputSockets->Items(i));
     for (int32_t r : routes)
-        if (RouteMatches(r, ChannelID)) {
+        if (matches(r)) {
             // A negative route removes that output route.
             SetRoute(*removal, -r, FromSnapshot);
+            Unrouted(RouteChannelID(r));
             unrouted = true;
         }
     return unrouted;
+}
+
+bool UnrouteInputs(tChannel& Ch, uint16_t ChannelID, bool FromSnapshot) {
+    return UnrouteInputsOf(
+        Ch, [ChannelID](uint16_t ID) { return ID == ChannelID; }, [](uint16_t) {}, FromSnapshot);
+}
+
+bool UnrouteOutputs(tChannel& Ch, uint16_t ChannelID, bool FromSnapshot) {
+    return UnrouteOutputsOf(
+        Ch, [ChannelID](uint16_t ID) { return ID == ChannelID; }, [](uint16_t) {}, FromSnapshot);
 }
 
 bool UnrouteCopies(tConsole& Console, uint16_t ChannelID) {
@@ -181,6 +202,24 @@ bool UnrouteAllUsing(tConsole& Console, uint16_t aChannelID, bool IncludeInputs,
         if (!unrouted) unrouted = IOCalls().ClearSpeakerRoutes(aChannelID);
     }
     return unrouted;
+}
+
+void UnrouteAllUsingAny(tConsole& Console, std::span<const uint16_t> ChannelIDs,
+                        const std::unordered_set<const tChannel*>& Skipped) {
+    auto ids = std::make_unique<std::bitset<65536>>();
+    for (uint16_t id : ChannelIDs) ids->set(id);
+    auto unroutedIDs = std::make_unique<std::bitset<65536>>();
+    auto uses = [&ids](uint16_t ID) { return ids->test(ID); };
+    auto unrouted = [&unroutedIDs](uint16_t ID) { unroutedIDs->set(ID); };
+    for (tChannel* ch : ChannelsOf(Console)) {
+        if (ch->Count() == 0 || Skipped.count(ch)) continue;
+        UnrouteInputsOf(*ch, uses, unrouted, false);
+        UnrouteOutputsOf(*ch, uses, unrouted, false);
+        KeepWindowsAlive();
+    }
+    // As UnrouteAllUsing: the monitoring's own routes only of the IDs nothing else used.
+    for (uint16_t id : ChannelIDs)
+        if (!unroutedIDs->test(id) && !IOCalls().ClearSourceRoutes(id)) IOCalls().ClearSpeakerRoutes(id);
 }
 
 bool UnrouteInputsUsingSolo(tConsole& Console, uint16_t aChannelID) {

@@ -6,10 +6,13 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <unordered_set>
 
 namespace zx {
 
+class tChannel;
 class tConsole;
 class tListItem;
 class tModule;
@@ -35,6 +38,10 @@ bool EngineFirmwareBeforeRerouteFix();
 // Removes every route that uses the channel or socket; true when anything was unrouted.
 bool UnrouteAllUsing(tConsole& Console, uint16_t aChannelID, bool IncludeInputs, bool IncludeOutputs,
                      bool IncludeCopies, bool FromSnapshot);
+// UnrouteAllUsing (inputs and outputs, no copies, not from a snapshot) for many channel IDs
+// at once, in one walk over the console; the Skipped channels (about to go) keep theirs.
+void UnrouteAllUsingAny(tConsole& Console, std::span<const uint16_t> ChannelIDs,
+                        const std::unordered_set<const tChannel*>& Skipped);
 bool UnrouteInputsUsingSolo(tConsole& Console, uint16_t aChannelID);
 // Re-sends every route that uses the socket of the route's top 16 bits.
 void RerouteInputs(tConsole& Console, int32_t aRoute);

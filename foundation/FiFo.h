@@ -4,8 +4,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace zx {
 
@@ -54,6 +56,24 @@ protected:
     bool StoreLocked(const void* E);
     bool RetrieveLocked(void* E);
     uint8_t* Slot(int32_t Pos) { return FBuffer.get() + Pos; }
+    const uint8_t* Slot(int32_t Pos) const { return FBuffer.get() + Pos; }
+
+    // Takes out every element that Drop (given the element's bytes) names, in one pass; the
+    // others keep their order. Taken out, not blanked: a queue that freed objects left behind
+    // holds no more than before (the caller holds Lock).
+    template <class F> void RemoveLocked(F Drop) {
+        const int32_t in = FInPos.load(std::memory_order_relaxed);
+        int32_t to = FOutPos.load(std::memory_order_relaxed);
+        int32_t kept = 0;
+        for (int32_t pos = to; pos != in; pos = (pos + FElementSize) & FSizeMask) {
+            if (Drop(static_cast<const uint8_t*>(Slot(pos)))) continue;
+            if (to != pos) std::memcpy(Slot(to), Slot(pos), size_t(FElementSize));
+            to = (to + FElementSize) & FSizeMask;
+            ++kept;
+        }
+        FInPos.store(to, std::memory_order_release);
+        FCount.store(kept, std::memory_order_release);
+    }
 
     mutable std::mutex Lock;
 
@@ -96,7 +116,7 @@ protected:
 // of two; 0 (refused by tFiFo) when it does not fit.
 int32_t FiFoBufferSize(int32_t Entries, int32_t ElementSize);
 
-// Non-owning pointers to T. A pointer whose object goes away while queued is nulled by
+// Non-owning pointers to T. A pointer whose object goes away while queued is taken out by
 // FilterOut, and Retrieve skips null entries.
 template <class T>
 class tPointerFiFo : public tFiFo {
@@ -121,17 +141,25 @@ public:
         return false;
     }
 
-    // Nulls every queued entry equal to P.
+    // Takes out every queued entry equal to P.
     virtual void FilterOut(const T* P) {
         std::lock_guard guard(Lock);
-        for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask()) {
-            T* q;
-            MoveVar(Slot(pos), &q);
-            if (q == P) {
-                T* null = nullptr;
-                MoveVar(&null, Slot(pos));
-            }
-        }
+        RemoveLocked([P](const uint8_t* E) { return Entry(E) == P; });
+    }
+
+    // The queued pointers, oldest first (a snapshot).
+    std::vector<T*> Items() const {
+        std::lock_guard guard(Lock);
+        std::vector<T*> items;
+        for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask()) items.push_back(Entry(Slot(pos)));
+        return items;
+    }
+
+protected:
+    static T* Entry(const uint8_t* E) {
+        T* q;
+        std::memcpy(&q, E, sizeof q);
+        return q;
     }
 };
 

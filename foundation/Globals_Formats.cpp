@@ -11,6 +11,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Utils.h"
+#include "foundation/SessionState.h"
 #include "platform/MainThread.h"
 #include "platform/SysTime.h"
 
@@ -40,7 +41,7 @@ std::string Format31(const char* fmt, ...) {
 
 // The global frame rate; 0 when it is not a usable divisor.
 uint32_t Fps() {
-    const int32_t fps = Globals().FramesPerSecond;
+    const int32_t fps = Session().FramesPerSecond;
     return fps > 0 ? static_cast<uint32_t>(fps) : 0;
 }
 

@@ -68,8 +68,6 @@ struct tGlobals {
     std::array<tHeaderTemplate, 4> HeaderTemplates = InitialHeaderTemplates();
 
     double DBFactor = 0.11512925464970229;   // ln(10) / 20
-    int32_t FramesPerSecond = 25;
-    int32_t QuarterFramesPerDay = 25 * 4 * 86400;
 
     // Options kept in the model's settings file under these keys.
     uint8_t MessagePopupTime = 2;   // "MessagePopupTime", seconds
@@ -87,11 +85,6 @@ struct tGlobals {
     // Tenths of a second until the next automatic save (see SetAutoSaveCountdown).
     uint32_t AutoSaveCountdown = 0;
 
-    // Bank placement: the highest row for fixed banks and the positions per bank row.
-    int32_t HighestFixedBankRow = 5;
-    int32_t BankRowCount = 6;
-    // The control-surface sections of the default bank layout.
-    int32_t SurfaceSectionCount = 3;
     // Set until the start-up completion has run once.
     bool StartingUp = true;
 };

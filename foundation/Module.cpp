@@ -10,6 +10,7 @@
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Formats.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
 #include "foundation/UpwardCalls.h"
@@ -139,9 +140,12 @@ tModule::~tModule() {
     }
     for (auto& solo : ModuleRefs().SoloModules)
         if (solo == this) solo = nullptr;
-    // The solo busses keep no solo controller of a module that goes.
-    for (tModule* solo : ModuleRefs().SoloModules)
-        if (solo) solo->ForgetModule(*this);
+    // The solo busses keep no solo controller of a module that goes; one let go of with the
+    // rest of its channels is in no list any more.
+    const bool released = ModuleReleased(*this);
+    if (!released)
+        for (tModule* solo : ModuleRefs().SoloModules)
+            if (solo) solo->ForgetModule(*this);
     if (ID.Module == 25 && ModuleRefs().VideoLinkModules[ID.Channel] == this)
         ModuleRefs().VideoLinkModules[ID.Channel] = nullptr;
     tController* const auxMasters = ModuleRefs().AuxSendsToMastersController;
@@ -159,6 +163,7 @@ tModule::~tModule() {
     }
     // The controllers go while this is still a module: they reach their channel through it.
     Clear();
+    if (released) ForgetReleasedModule(*this);
 }
 
 tChannel* tModule::Channel() const { return dynamic_cast<tChannel*>(Parent); }
@@ -247,6 +252,9 @@ tEngineHeader tModule::ResultSignalID() const {
 }
 
 void tModule::ProcessOutput(tController& Controller) {
+    // Nothing here but engine messages: with no engine connected (the converter) there is
+    // nothing to work out.
+    if (!EngineServices()) return;
     const tControllerLibrary* def = Controller.Lib;
     for (int32_t s = 0; s < nSignals; ++s) {
         const tEngineHeader h = GetEngineHeader(Controller.ID, s);

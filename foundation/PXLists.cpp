@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/Files.h"
+#include "platform/LongJob.h"
 
 namespace zx {
 
@@ -97,7 +98,11 @@ tPXListBase::tPXListBase(int aCapacity, const std::string& aDescription) : Descr
 void tPXListBase::Store(tPXStream& S) const {
     int n = Count();
     S.WriteValue<int32_t>(n);
-    for (int i = 0; i < n; ++i) StoreItemAt(S, i);
+    for (int i = 0; i < n; ++i) {
+        StoreItemAt(S, i);
+        // Lists are what a session's bytes are mostly made of: the windows stay drawn.
+        KeepWindowsAlive();
+    }
 }
 
 void tPXListBase::Load(tPXStream& S) {
@@ -106,7 +111,10 @@ void tPXListBase::Load(tPXStream& S) {
     // Every item takes at least one byte: a count beyond the data is damage, not a size.
     if (n < 0 || static_cast<uint64_t>(n) > S.Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(at));
     SetCapacity(n);
-    for (int32_t i = 0; i < n; ++i) LoadAndAppendItem(S);
+    for (int32_t i = 0; i < n; ++i) {
+        LoadAndAppendItem(S);
+        KeepWindowsAlive();
+    }
 }
 
 void tPXListBase::Error(const std::string& Msg, int Data) const {

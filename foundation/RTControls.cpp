@@ -12,7 +12,9 @@
 #include "foundation/LogFile.h"
 #include "foundation/SharedState.h"
 #include "foundation/Utils.h"
+#include "foundation/SessionState.h"
 #include "platform/Exceptions.h"
+#include "platform/LongJob.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 
@@ -106,7 +108,10 @@ void ApplyRecord(const tInputRecord& R) {
 
 void ProcessQueuedControls(tRTControlsGlobals& g) {
     tRTControl* c = nullptr;
-    while (g.InputQueue.Retrieve(c)) c->ProcessInput();
+    while (g.InputQueue.Retrieve(c)) {
+        c->ProcessInput();
+        KeepWindowsAlive();
+    }
 }
 
 // The points of the digital line from (x0, y0) towards (x1, y1), the end point excluded.
@@ -148,7 +153,7 @@ int32_t AddTime(int32_t a, int64_t b) {
 }
 
 int32_t FramesPerSecond() {
-    return Globals().FramesPerSecond > 0 ? Globals().FramesPerSecond : 25;
+    return Session().FramesPerSecond > 0 ? Session().FramesPerSecond : 25;
 }
 
 // Round to nearest, halves to even.
@@ -655,6 +660,22 @@ void tAutoNulls::CancelCrossfade() {
 
 // ---- Record queues ----
 
+namespace {
+
+// The control of a queued record.
+const tRTControl* RecordControl(const uint8_t* E) {
+    tInputRecord r;
+    std::memcpy(&r, E, sizeof r);
+    return r.Control;
+}
+const tRTControl* OutputControl(const uint8_t* E) {
+    tAutomationOutputRec r;
+    std::memcpy(&r, E, sizeof r);
+    return r.EventData.Controller;
+}
+
+} // namespace
+
 tInputRecordFiFo::tInputRecordFiFo(int32_t Entries)
     : tFiFo(sizeof(tInputRecord), FiFoBufferSize(Entries, sizeof(tInputRecord))) {}
 
@@ -671,38 +692,23 @@ bool tInputRecordFiFo::Retrieve(void* E) {
 
 void tInputRecordFiFo::FilterOut(const tRTControl* P) {
     std::lock_guard guard(Lock);
-    for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask()) {
-        tInputRecord r;
-        std::memcpy(&r, Slot(pos), sizeof r);
-        if (r.Control == P) {
-            r.Control = nullptr;
-            std::memcpy(Slot(pos), &r, sizeof r);
-        }
-    }
+    RemoveLocked([P](const uint8_t* E) { return RecordControl(E) == P; });
 }
 
 void tInputRecordFiFo::FilterOut(const tControlSet& Controls) {
     std::lock_guard guard(Lock);
-    for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask()) {
-        tInputRecord r;
-        std::memcpy(&r, Slot(pos), sizeof r);
-        if (r.Control && Controls.contains(r.Control)) {
-            r.Control = nullptr;
-            std::memcpy(Slot(pos), &r, sizeof r);
-        }
-    }
+    RemoveLocked([&Controls](const uint8_t* E) {
+        const tRTControl* c = RecordControl(E);
+        return c && Controls.contains(c);
+    });
 }
 
 void tControlFiFo::FilterOut(const tControlSet& Controls) {
     std::lock_guard guard(Lock);
-    for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask()) {
-        tRTControl* q = nullptr;
-        std::memcpy(&q, Slot(pos), sizeof q);
-        if (q && Controls.contains(q)) {
-            q = nullptr;
-            std::memcpy(Slot(pos), &q, sizeof q);
-        }
-    }
+    RemoveLocked([&Controls](const uint8_t* E) {
+        tRTControl* c = Entry(E);
+        return c && Controls.contains(c);
+    });
 }
 
 void tFlashControlsList::Remove(const tControlSet& Controls) {
@@ -725,26 +731,15 @@ bool tAutomationOutputFiFo::Retrieve(void* E) {
 
 void tAutomationOutputFiFo::FilterOut(const tRTControl* P) {
     std::lock_guard guard(Lock);
-    for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask()) {
-        tAutomationOutputRec r;
-        std::memcpy(&r, Slot(pos), sizeof r);
-        if (r.EventData.Controller == P) {
-            r.EventData.Controller = nullptr;
-            std::memcpy(Slot(pos), &r, sizeof r);
-        }
-    }
+    RemoveLocked([P](const uint8_t* E) { return OutputControl(E) == P; });
 }
 
 void tAutomationOutputFiFo::FilterOut(const tControlSet& Controls) {
     std::lock_guard guard(Lock);
-    for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask()) {
-        tAutomationOutputRec r;
-        std::memcpy(&r, Slot(pos), sizeof r);
-        if (r.EventData.Controller && Controls.contains(r.EventData.Controller)) {
-            r.EventData.Controller = nullptr;
-            std::memcpy(Slot(pos), &r, sizeof r);
-        }
-    }
+    RemoveLocked([&Controls](const uint8_t* E) {
+        const tRTControl* c = OutputControl(E);
+        return c && Controls.contains(c);
+    });
 }
 
 void ForgetControls(std::span<tRTControl* const> Controls) {

@@ -1,14 +1,37 @@
 #include "foundation/SessionState.h"
 
 #include "foundation/Banks.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleMap.h"
+#include "platform/LongJob.h"
 #include "platform/UnitState.h"
+
+#include <new>
+#include <utility>
 
 namespace zx {
 
+namespace {
+// The state whose teardown runs, or null.
+tSessionState* gTearingDown = nullptr;
+} // namespace
+
 tSessionState::~tSessionState() {
+    tSessionState* const outer = std::exchange(gTearingDown, this);
+    // Its tree is not the running console: it leaves the program-wide state (the tally
+    // queue, the channel forms) to the running one.
+    ConsoleMap.Console = nullptr;
+    // A large console takes a while to free: during a load or save the window keeps painting.
+    if (Console && TLongJob::Running()) {
+        try {
+            FreeChannelsStepwise(*Console);
+        } catch (const std::bad_alloc&) {
+            // Nothing was taken apart yet: the console frees itself below.
+        }
+    }
     Console.reset();
     Parts.Clear();
+    gTearingDown = outer;
 }
 
 void tSessionParts::Clear() {
@@ -38,7 +61,7 @@ std::unique_ptr<tSessionState>& Current() {
 }
 } // namespace
 
-tSessionState& Session() { return *Current(); }
+tSessionState& Session() { return gTearingDown ? *gTearingDown : *Current(); }
 
 std::unique_ptr<tSessionState> SwapSession(std::unique_ptr<tSessionState> Fresh) {
     if (!Fresh) Fresh = std::make_unique<tSessionState>();

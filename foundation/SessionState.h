@@ -97,6 +97,14 @@ struct tSessionState {
     std::optional<bool> VantleProcessing;
     // The variant states 2, 3 and 4 of the console model.
     std::array<bool, 3> ConsoleVariantFlags{};
+    // Bank placement of the model: the highest row for fixed banks and the positions per bank
+    // row; the control-surface sections of the default bank layout.
+    int32_t HighestFixedBankRow = 5;
+    int32_t BankRowCount = 6;
+    int32_t SurfaceSectionCount = 3;
+    // The timecode frame rate of the console record, as the timecode settings last applied it.
+    int32_t FramesPerSecond = 25;
+    int32_t QuarterFramesPerDay = 25 * 4 * 86400;
 
     // ---- The loaded file ----
     // Full name of the session file.
@@ -164,7 +172,8 @@ struct tSessionState {
     template <class T> T* FindPart() const { return Parts.Find<T>(); }
 };
 
-// The running session state.
+// The running session state; while a state that is not running frees its console tree and
+// parts, that state (its tree gives back what it took from its own session).
 tSessionState& Session();
 // Puts a fresh state in place (a new empty one when null) and returns the old one.
 std::unique_ptr<tSessionState> SwapSession(std::unique_ptr<tSessionState> Fresh);

@@ -480,13 +480,20 @@ void tFaderModule::SendTalkToBussParameters(tController& Controller) {
         level = byName(send, "send level");
         on = byName(send, "send on");
     }
+    // With no engine connected (the converter) only the talkback input's sends are kept in
+    // step, and only when they differ (a loaded session has them in step already); the fader's
+    // level is sent again for the engine alone.
+    const bool engine = EngineServices() != nullptr;
+    auto follow = [engine](tController* Send, float Value) {
+        if (Send && (engine || Send->NextValue != Value)) Send->SetFromSurface(false, Value);
+    };
     const uint8_t p = Controller.ID.Parameter;
     if (p == 30 || p == 32) {
-        if (level) level->SetFromSurface(false, OutputOf(TalkLevelControl) - OutputOf(TalkDimControl));
-        if (On(TalkOnControl) && FaderControl) ProcessOutput(*FaderControl);
+        follow(level, OutputOf(TalkLevelControl) - OutputOf(TalkDimControl));
+        if (engine && On(TalkOnControl) && FaderControl) ProcessOutput(*FaderControl);
     } else if (p == 31) {
-        if (on) on->SetFromSurface(false, OutputOf(TalkOnControl));
-        if (FaderControl) ProcessOutput(*FaderControl);
+        follow(on, OutputOf(TalkOnControl));
+        if (engine && FaderControl) ProcessOutput(*FaderControl);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "modules/TheatreFaderModule.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/ModuleRelease.h"
 #include "modules/ModuleTypes.h"
 #include "modules/PannerModule.h"
 #include "modules/SendModules.h"
@@ -161,6 +162,7 @@ tProcessingModuleFactory& ProcessingModuleFactory() {
 
 void RegisterProcessingModules() {
     RegisterModuleTypeDefinitions();
+    RegisterModuleRelease();
     RegisterModuleFactory(&ProcessingModuleFactory());
     SetupModuleResponseSeeds(1);
     RegisterNodalProcessorCommands();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/AutomationServices.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/EngineServices.h"
 #include "foundation/SessionServices.h"
 #include "foundation/UpwardCalls.h"
@@ -171,6 +172,8 @@ void SendDeferredEngineMessages(bool Force) {
 }
 
 void ForgetModuleReferences(const tModule& Module) {
+    // Let go of already, with the other modules of its channels.
+    if (ModuleReleased(Module)) return;
     tModuleMachinery& M = ModuleMachinery();
     while (M.TimedBackStopFaders.Extract(&Module)) {
     }

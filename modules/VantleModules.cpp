@@ -17,6 +17,7 @@
 #include "foundation/UpwardCalls.h"
 #include "modules/FaderModule.h"
 #include "modules/VantleModules_p.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -92,12 +93,11 @@ void tVantleChannelAllocator::VantleWarningClosed(int32_t Screen) {
     if (Screen >= 0 && Screen < VantleWarningScreens) VantleWarningForm[static_cast<size_t>(Screen)] = false;
 }
 
-tVantleChannelAllocator& VantleChannelAllocator() {
-    static tVantleChannelAllocator a;
-    return a;
-}
+tVantleChannelAllocator& VantleChannelAllocator() { return Session().Part<tVantleChannelAllocator>(); }
 
-void ResetVantleModules() { VantleChannelAllocator() = tVantleChannelAllocator(); }
+void ResetVantleModules() {
+    if (auto* pool = Session().FindPart<tVantleChannelAllocator>()) *pool = tVantleChannelAllocator();
+}
 
 namespace {
 

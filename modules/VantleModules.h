@@ -10,6 +10,7 @@
 
 #include "foundation/Controller.h"
 #include "foundation/Module.h"
+#include "foundation/SessionState.h"
 
 namespace zx {
 
@@ -21,7 +22,8 @@ inline constexpr int32_t VantleChannelSlots = 256;
 // One pool-exhausted pop-up per screen.
 inline constexpr int32_t VantleWarningScreens = 4;
 
-class tVantleChannelAllocator {
+// A session part: the channels its console's modules hold.
+class tVantleChannelAllocator : public tSessionPart {
 public:
     // Holds ChannelLimit free channels; the channels from the limit on count as used.
     explicit tVantleChannelAllocator(int32_t aChannelLimit = 0);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
@@ -21,7 +22,19 @@ uint32_t GetTickCountMs() {
 
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+namespace {
+
+TLocalTimeNowProc& LocalTimeNowHook() {
+    static TLocalTimeNowProc proc;
+    return proc;
+}
+
+} // namespace
+
+TLocalTimeNowProc SetLocalTimeNowProc(TLocalTimeNowProc Proc) { return std::exchange(LocalTimeNowHook(), std::move(Proc)); }
+
 TLocalTime LocalTimeNow() {
+    if (const TLocalTimeNowProc& hook = LocalTimeNowHook()) return hook();
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     tm lt{};
@@ -62,7 +75,10 @@ TSetLocalTimeProc& SetLocalTimeHook() {
     return proc;
 }
 
-void ResetSysTime() { SetLocalTimeHook() = nullptr; }
+void ResetSysTime() {
+    SetLocalTimeHook() = nullptr;
+    LocalTimeNowHook() = nullptr;
+}
 
 } // namespace
 

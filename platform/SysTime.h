@@ -15,6 +15,10 @@ struct TLocalTime {
     int Year, Month, Day, Hour, Minute, Second, Millisecond;
 };
 TLocalTime LocalTimeNow();
+// What LocalTimeNow reads; replaced by tests that need a fixed time. Returns the one before; an
+// empty one restores the system's clock.
+using TLocalTimeNowProc = std::function<TLocalTime()>;
+TLocalTimeNowProc SetLocalTimeNowProc(TLocalTimeNowProc Proc);
 // Sets the computer's clock to a local time (its milliseconds ignored). 0 when the clock was
 // set, else the system's error number: a time that does not exist is refused (EINVAL), and the
 // clock is set only where the program has the right to set it (EPERM otherwise).

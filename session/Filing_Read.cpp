@@ -1,5 +1,6 @@
 // The session reader: header look-ups, whole loads into a fresh session state, the section
 // loop and the repairs of older file versions.
+#include <algorithm>
 #include <bitset>
 #include <functional>
 #include <new>
@@ -29,6 +30,7 @@
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/automation/Locates.h"
+#include "snapshots/automation/TimecodeTransport.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -112,6 +114,26 @@ void EndSection(tPXStream& S, const tFileHeader& H, int32_t i) {
     if (S.Position() > end) RaiseUnexpectedEnd(static_cast<uint64_t>(end));
 }
 
+// ---- Section 210 ----
+
+// Whether the list's own object ID follows the section marker. A file with the marker alone
+// goes on with the pool's 4-byte count, whose low word may also read 210; a count read after
+// that word would then be at least $DA0000 (the pool's first item ID 218 in its high word),
+// more members than the bytes left could hold.
+bool SecondSnapshotListMarker(tPXStream& S) {
+    constexpr uint64_t SmallestPoolMember = 2 + 2 + 58 + 12;
+    const int64_t at = S.Position();
+    const uint64_t left = S.Remaining();
+    uint8_t b[6] = {};
+    S.ReadBytes(b, std::min<uint64_t>(left, sizeof b));
+    S.SetPosition(at);
+    if (left < 2 || tPXStream::FromLE<uint16_t>(b) != SnapshotListObjectID) return false;
+    // Too short for either form: read as the current one, which reports where the data ends.
+    if (left < sizeof b) return true;
+    const uint64_t count = tPXStream::FromLE<uint32_t>(b + 2);
+    return count <= (left - sizeof b) / SmallestPoolMember;
+}
+
 // ---- Console record conversions ----
 
 bool ConsoleTypeIs(uint8_t Type) { return Session().ConsoleType == Type; }
@@ -145,7 +167,8 @@ void AppendChannel(tGroup& G, uint16_t ChannelID, bool WithModules) {
     auto ch = std::make_unique<tChannel>(&G, 1, 0, ChannelID);
     tChannel* added = ch.get();
     G.Add(std::move(ch));
-    if (WithModules) added->CreateModules();
+    // A new channel makes its modules itself; a second set would double its controllers.
+    if (WithModules && added->Count() == 0) added->CreateModules();
 }
 
 // Socket groups (types above 27) are kept once, in their first place.
@@ -211,6 +234,8 @@ void TopUpGraphicEQs(tConsole& C) {
     if (!g) return;
     const int32_t limit = ChannelLimit(ctGraphicEQs, 21, Session().ConsoleVariant);
     for (int32_t n = g->Count(); n < limit; ++n) AppendChannel(*g, static_cast<uint16_t>(4352 + n), true);
+    // The console record counts what the tree holds, so that a save and the next load agree.
+    ConsoleMapGlobals().ConsoleRec.nGraphicEQs = static_cast<uint8_t>(std::min(g->Count(), 255));
 }
 
 void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
@@ -460,6 +485,8 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
     // The transport outlives sessions: it takes the loaded points only now, so a failed load
     // leaves it as it was.
     if (kind == fkSession) ApplyLocateButtonTimes();
+    // The loaded console record's timecode source and frame rate take effect.
+    ApplyTimecodeSettings();
     return frLoaded;
 }
 
@@ -477,7 +504,10 @@ void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tCo
                 SocketMapState().HDSDIList->Description = "HDSDI list";
                 break;
             case SnapshotListObjectID: {
-                // The list checks its own object ID.
+                S.CheckObjectID(SnapshotListObjectID, "SnapshotList");
+                // The list checks its own object ID next; files of earlier builds of this
+                // program hold the ID once, and then the one just read is the list's.
+                if (!SecondSnapshotListMarker(S)) S.SetPosition(S.Position() - 2);
                 std::unique_ptr<tSnapshotList> list = tSnapshotList::Load(S);
                 // A session snapshot read before holds members of the list that goes now.
                 SessionSnapshot.reset();

@@ -128,7 +128,8 @@ public:
                 Console()->Store(S);
                 break;
             case SnapshotListObjectID:
-                // Its own object ID comes with it.
+                // The section marker, then the list, which writes the same ID again itself.
+                S.WriteObjectID(SnapshotListObjectID);
                 SnapshotList().Store(S);
                 break;
             case ConsoleSnapshotObjectID:
@@ -249,8 +250,9 @@ int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind) {
     try {
         tPXStream S(FileName, fmCreate);
         tFileHeader header = NewHeader(FileKind == fkSession ? hkSession : hkConsole);
-        // What the stores write follows the version the header gives.
-        S.Context.FileVersion = header.SoftwareVersion;
+        // The stores size their blocks by the version of the session read last (0 when none
+        // was), not by the build that writes: a rewritten older session keeps its block sizes.
+        S.Context.FileVersion = Session().SessionFileVersion;
         S.Context.FileKind = FileKind;
         S.Context.FileConsoleType = Session().ConsoleType;
         WriteSessionBody(S, FileKind, header);

@@ -36,12 +36,11 @@ struct tAutoChannelsPart : tSessionPart {
 
 bool HeadingGroup(uint8_t ID) { return (ID >= 1 && ID <= 6) || ID == 16; }
 
-tAutomationUndo& UndoState() {
-    static tAutomationUndo u;
-    return u;
-}
+tAutomationUndo& UndoState() { return Session().Part<tAutomationUndo>(); }
 
-void ResetAutoChannelsUnit() { UndoState() = {}; }
+void ResetAutoChannelsUnit() {
+    if (tAutomationUndo* u = Session().FindPart<tAutomationUndo>()) *u = {};
+}
 
 tChannel* ChannelOfControl(const tRTControl* C) {
     const auto* c = dynamic_cast<const tController*>(C);

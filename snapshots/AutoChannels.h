@@ -11,6 +11,7 @@
 
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/PXLists.h"
+#include "foundation/SessionState.h"
 
 namespace zx {
 
@@ -134,8 +135,9 @@ struct tShiftRec {
     uint16_t Channel = 0;
 };
 
-// What the last automation edit can be undone from.
-struct tAutomationUndo {
+// What the last automation edit can be undone from; a session part (its events name the
+// session's controllers).
+struct tAutomationUndo : tSessionPart {
     tCopyList Inserted;      // events the edit made
     tCopyList AfterFirst;    // re-created after the first shift is undone
     tCopyList AfterSecond;   // re-created after the second shift is undone

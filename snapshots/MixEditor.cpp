@@ -156,7 +156,7 @@ int32_t ScrollStep(int32_t Zoom, int32_t FramesPerSecond) {
 
 int32_t DayPixels(int32_t Zoom) {
     const int64_t zoom = std::max<int64_t>(Zoom, 1);
-    return ClampToInt((int64_t(Globals().QuarterFramesPerDay) * 4 + zoom - 1) / zoom);
+    return ClampToInt((int64_t(Session().QuarterFramesPerDay) * 4 + zoom - 1) / zoom);
 }
 
 int32_t MaxFirstRow(int32_t RowCount, int32_t RowHeight, int32_t AreaHeight) {

@@ -16,6 +16,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/UpwardCalls.h"
 #include "foundation/SessionState.h"
+#include "platform/LongJob.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
 
@@ -512,8 +513,8 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
             s->SetDefaultControllerScope();
             uint16_t misc = TheatreConsole() ? msControlGroups : 0;
             const bool plain = !IncludeSystem && !OwnModuleSnapshots;
-            if (SnapshotGlobals().PluginRackIntegration && plain) misc |= msPluginRacks;
-            if (SnapshotGlobals().TransformEngineSnapshotControl && plain) misc |= msTransformEngine;
+            if (SnapshotSettings().PluginRackIntegration && plain) misc |= msPluginRacks;
+            if (SnapshotSettings().TransformEngineSnapshotControl && plain) misc |= msTransformEngine;
             s->MiscScope = misc;
         }
         s->CrossFadeTime = 0;
@@ -564,8 +565,10 @@ void tConsoleSnapshot::GetChannelSnapshots(bool OwnModuleSnapshots, bool Include
     if (!Console()) return;
     // Appended and sorted once: inserting each in order would be quadratic in channels.
     for (tGroup* g : *Console())
-        for (tChannel* ch : *g)
+        for (tChannel* ch : *g) {
             AppendChannelSnapshot(tChannelSnapshot::Create(List, this, *ch, OwnModuleSnapshots, IncludeSystem, false));
+            KeepWindowsAlive();
+        }
     SortChannelSnapshots();
 }
 
@@ -747,16 +750,17 @@ std::unique_ptr<tSnapshotList> ReplaceSnapshotList(std::unique_ptr<tSnapshotList
 
 // ==== Unit state ====
 
-namespace {
-tSnapshotGlobals& GlobalsInstance() {
-    static tSnapshotGlobals g;
-    return g;
+tSnapshotGlobals& SnapshotGlobals() { return Session().Part<tSnapshotGlobals>(); }
+
+tSnapshotSettings& SnapshotSettings() {
+    static tSnapshotSettings s;
+    return s;
 }
-} // namespace
 
-tSnapshotGlobals& SnapshotGlobals() { return GlobalsInstance(); }
-
-void ResetSnapshotGlobals() { GlobalsInstance() = tSnapshotGlobals(); }
+void ResetSnapshotGlobals() {
+    if (tSnapshotGlobals* g = Session().FindPart<tSnapshotGlobals>()) *g = tSnapshotGlobals();
+    SnapshotSettings() = tSnapshotSettings();
+}
 
 tListenerList<int64_t>& SnapshotLoadProgress() {
     static tListenerList<int64_t> list("Snapshot load progress");

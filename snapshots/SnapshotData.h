@@ -771,7 +771,8 @@ std::unique_ptr<tSnapshotList> ReplaceSnapshotList(std::unique_ptr<tSnapshotList
 
 // ---- Unit state and the calls into later or higher subsystems ----
 
-struct tSnapshotGlobals {
+// The running session's snapshot switches (a session part: each load starts with its own).
+struct tSnapshotGlobals : tSessionPart {
     // The snapshot auto-update switch and its pending request.
     bool SnapshotAutoUpdate = false;
     bool SnapshotAutoUpdateRequest = false;
@@ -779,15 +780,20 @@ struct tSnapshotGlobals {
     bool TheatreAutoUpdateOption = false;
     // Changes not yet stored.
     bool SnapshotsModified = false;
-    // Integration switches read when a snapshot is created.
+};
+
+// The integration switches read when a snapshot is created or recalled: they follow the
+// links and options of the program, not the session.
+struct tSnapshotSettings {
     bool PluginRackIntegration = false;
     bool TransformEngineSnapshotControl = false;   // enabled, with session and snapshot control, no sync error
     // Module crossfades run through the controllers' response tables during recall.
     bool ResponseTableCrossfades = true;
 };
 
-// What a recall keeps while it runs; a program-wide unit state.
-struct tRecallState {
+// What a recall keeps while it runs; a session part, since it points into the session's
+// snapshots.
+struct tRecallState : tSessionPart {
     // The console snapshot being recalled (not owned); null outside a console recall.
     const tConsoleSnapshot* RecallSnapshot = nullptr;
     // True while a console or channel recall runs: module recall then sets values instead of
@@ -803,8 +809,9 @@ struct tRecallState {
 };
 
 tSnapshotGlobals& SnapshotGlobals();
+tSnapshotSettings& SnapshotSettings();
 tRecallState& RecallState();
-// Start-up values (used by tests).
+// Start-up values of the switches and settings (used by tests).
 void ResetSnapshotGlobals();
 
 // Calls from the snapshot store into the setlists above it.

@@ -23,9 +23,11 @@
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "foundation/UpwardCalls.h"
+#include "foundation/SessionState.h"
 #include "modules/CargoRackModule.h"
 #include "modules/InputModules.h"
 #include "modules/NodalProcessors.h"
+#include "platform/LongJob.h"
 #include "platform/UnitState.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotData.h"
@@ -210,7 +212,7 @@ void CancelAutoNull(tController& C) {
 
 // Automation clock and frame rate of the timing of a recall.
 uint32_t AutomationClock() { return Shared().ConsoleTickCounter.load(); }
-double FrameRate() { return Globals().FramesPerSecond > 0 ? Globals().FramesPerSecond : 25; }
+double FrameRate() { return Session().FramesPerSecond > 0 ? Session().FramesPerSecond : 25; }
 int32_t ClockUnits(double Frames) { return static_cast<int32_t>(std::nearbyint(Frames * 25.0 / FrameRate())); }
 
 // The rack module of an insert-rack channel; null when it has none.
@@ -236,10 +238,7 @@ void FreeRackEngineChannels(tChannel& Channel) {
 
 } // namespace
 
-tRecallState& RecallState() {
-    static tRecallState s;
-    return s;
-}
+tRecallState& RecallState() { return Session().Part<tRecallState>(); }
 
 // ==== FX channels ====
 
@@ -377,7 +376,7 @@ void tModuleSnapshot::RecallController(tController& aController, float aValue) {
     if (snapshotType == 4) return;
 
     const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
-    const bool immediate = CrossfadeTime == 0 || !SnapshotGlobals().ResponseTableCrossfades || !c.Lib ||
+    const bool immediate = CrossfadeTime == 0 || !SnapshotSettings().ResponseTableCrossfades || !c.Lib ||
                            !c.Lib->ResponseLUT ||
                            ((rec.ExternalOptions & 16) && c.ID.Module == 19 && c.ID.Parameter == 16);
     const uint8_t m = c.ID.Module, p = c.ID.Parameter;
@@ -582,10 +581,11 @@ void tConsoleSnapshot::Recall() {
             const uint8_t t = TypeOfID(C->ChannelID);
             if (sockets ? (t < 27 || t > 134) : t > 24) continue;
             if (tChannel* ch = console->FindChannelID(C->ChannelID)) C->Recall(*ch, ControllerScope);
+            KeepWindowsAlive();
         }
 
     const int32_t index = IndexInList();
-    const tSnapshotGlobals& g = SnapshotGlobals();
+    const tSnapshotSettings& g = SnapshotSettings();
     if (g.PluginRackIntegration && !L.WavesSafe && (MiscScope & msPluginRacks))
         ExternalCalls().RecallPluginRackSnapshot(index);
     if (g.TransformEngineSnapshotControl && (MiscScope & msTransformEngine) && !L.FourierSafe)
@@ -779,7 +779,7 @@ void tSnapshotList::RecallUndoSnapshot() {
     ChangedSinceSnapshot = UndoChangedSinceSnapshot;
     UndoSnapshot.reset();
     if (const tConsoleSnapshot* current = Snapshot(CurrentSnapshotIndex)) {
-        const tSnapshotGlobals& g = SnapshotGlobals();
+        const tSnapshotSettings& g = SnapshotSettings();
         if (g.PluginRackIntegration && !WavesSafe && (current->MiscScope & msPluginRacks))
             ExternalCalls().RecallPluginRackSnapshot(CurrentSnapshotIndex);
         if (g.TransformEngineSnapshotControl && (current->MiscScope & msTransformEngine) && !FourierSafe)
@@ -805,7 +805,8 @@ void tSnapshotList::UpdateChangedSinceSnapshot(tController& aController) {
 }
 
 [[maybe_unused]] const bool RecallResetRegistered = RegisterUnitReset("SnapshotRecall", [] {
-    RecallState() = tRecallState{};
+    // The recall state is the session's; only a running recall's may need clearing.
+    if (tRecallState* r = Session().FindPart<tRecallState>()) *r = tRecallState{};
 });
 
 } // namespace zx

@@ -128,8 +128,14 @@ public:
         } else if constexpr (requires { typename U::rep; typename U::period; v.count(); }) {
             Visit(v.count());
         } else if constexpr (requires { v.InPos(); v.OutPos(); v.ElementSize(); }) {
-            // A queue: where it is written and read.
-            FOut << "q" << v.InPos() << "/" << v.OutPos() << "/" << v.ElementSize();
+            // A queue: how many entries it holds (blanked ones too) and, where they are
+            // pointers, what they point at; not where in its ring they lie.
+            FOut << "q" << v.Count() << "/" << v.ElementSize();
+            if constexpr (requires { v.Items(); }) {
+                FOut << "[";
+                for (const auto* x : v.Items()) Address(x), FOut << ",";
+                FOut << "]";
+            }
         } else if constexpr (requires { U::Owning; v.begin(); } && !requires { requires U::Owning; }) {
             // A list that only refers: its items by address.
             FOut << "[";

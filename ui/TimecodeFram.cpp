@@ -5,6 +5,7 @@
 
 #include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/SessionState.h"
 #include "platform/Exceptions.h"
 #include "ui/TouchServices.h"
 
@@ -108,7 +109,7 @@ TTimecodeFrame::TTimecodeFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
 
 void TTimecodeFrame::SetValue(int64_t aValue) {
     // A day's last quarter frame is the largest timecode: one more would show as 00:00:00:00.
-    const int64_t last = std::max<int64_t>(0, int64_t(Globals().QuarterFramesPerDay) - 1);
+    const int64_t last = std::max<int64_t>(0, int64_t(Session().QuarterFramesPerDay) - 1);
     Timecode = uint32_t(std::clamp<int64_t>(aValue, 0, last));
     const tTimecodeFields t = FramesToTime(Timecode, fDecimal);
     Hours = t.Hours;
@@ -132,7 +133,7 @@ int32_t TTimecodeFrame::FieldMaximum(int32_t Index) const {
     case 0: return 23;
     case 1:
     case 2: return 59;
-    default: return fDecimal ? 99 : std::max(0, Globals().FramesPerSecond - 1);
+    default: return fDecimal ? 99 : std::max(0, Session().FramesPerSecond - 1);
     }
 }
 

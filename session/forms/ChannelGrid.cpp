@@ -104,12 +104,17 @@ TColor32 Opaque(TColor c) { return Color32(static_cast<uint32_t>(c)); }
 
 // ==== State ====
 
+tChannelGridMarks& ChannelGridMarks() { return Session().Part<tChannelGridMarks>(); }
+
 tChannelGridGlobals& ChannelGridGlobals() {
     static tChannelGridGlobals g;
     return g;
 }
 
-void ResetChannelGridGlobals() { ChannelGridGlobals() = tChannelGridGlobals{}; }
+void ResetChannelGridGlobals() {
+    ChannelGridGlobals() = tChannelGridGlobals{};
+    if (tChannelGridMarks* marks = Session().FindPart<tChannelGridMarks>()) *marks = tChannelGridMarks{};
+}
 
 // ==== Destination limits ====
 
@@ -186,14 +191,14 @@ bool TChannelGridForm::DeletingChannel(const tChannel* aChannel) const {
     if (!aChannel) return false;
     const uint8_t t = TypeOfChannel(aChannel);
     if (t < 1 || t > GridChannelTypes) return false;
-    return ChannelGridGlobals().DeletionSets[size_t(t - 1)].test(NumberOfID(aChannel->DataRec.ID));
+    return ChannelGridMarks().DeletionSets[size_t(t - 1)].test(NumberOfID(aChannel->DataRec.ID));
 }
 
 void TChannelGridForm::SetMark(const tChannel* aChannel, bool Marked) {
     if (!aChannel) return;
     const uint8_t t = TypeOfChannel(aChannel);
     if (t < 1 || t > GridChannelTypes) return;
-    ChannelGridGlobals().DeletionSets[size_t(t - 1)].set(NumberOfID(aChannel->DataRec.ID), Marked);
+    ChannelGridMarks().DeletionSets[size_t(t - 1)].set(NumberOfID(aChannel->DataRec.ID), Marked);
 }
 
 int32_t TChannelGridForm::GetKeepPathCount(uint8_t acType) const {
@@ -266,7 +271,7 @@ bool TChannelGridForm::CheckLegal() {
             legal = false;
             break;
         }
-    if (legal) legal = ChannelGridGlobals().TamblorPathCounts[0] <= Allowance();
+    if (legal) legal = ChannelGridMarks().TamblorPathCounts[0] <= Allowance();
     if (TMainForm* main = MainUnit().MainForm) main->SetSaveSessionEnabled(legal);
     return legal;
 }
@@ -384,7 +389,7 @@ namespace {
 uint8_t* TamblorStateOf(const tChannel* aChannel) {
     const uint8_t t = TypeOfChannel(aChannel);
     if (t < 1 || t > TamblorChannelTypes) return nullptr;
-    return &ChannelGridGlobals().TamblorState[size_t(t - 1) * 256 + NumberOfID(aChannel->DataRec.ID)];
+    return &ChannelGridMarks().TamblorState[size_t(t - 1) * 256 + NumberOfID(aChannel->DataRec.ID)];
 }
 
 } // namespace
@@ -425,7 +430,7 @@ bool TChannelGridForm::SwitchController(tChannel* aChannel, uint8_t aBandID, uin
 }
 
 void TChannelGridForm::ChangeTamblorCount(const tChannel* aChannel, int32_t Delta) {
-    tChannelGridGlobals& g = ChannelGridGlobals();
+    tChannelGridMarks& g = ChannelGridMarks();
     g.TamblorPathCounts[0] += Delta;
     const uint8_t t = aChannel->ChannelGroup();
     if (t >= 1 && t <= GridChannelTypes) g.TamblorPathCounts[t] += Delta;
@@ -440,7 +445,7 @@ void TChannelGridForm::ClearVantle(tChannel* aChannel) {
 void TChannelGridForm::RestoreVantle(tChannel* aChannel) {
     if (!aChannel) return;
     const uint8_t* state = TamblorStateOf(aChannel);
-    if (ChannelGridGlobals().TamblorPathCounts[0] >= Allowance() || !state || *state == 0) return;
+    if (ChannelGridMarks().TamblorPathCounts[0] >= Allowance() || !state || *state == 0) return;
     bool switched = false;
     for (const tTamblorSwitch& s : TamblorSwitches)
         if (*state & (1u << s.Bit)) switched |= SwitchController(aChannel, s.Band, s.Module, s.Parameter, 1.0f);
@@ -495,12 +500,12 @@ void TChannelGridForm::SetDefaultLimits(uint8_t acType) {
         if (c && !DeletingChannel(c) && !IsMasterGroupBuss(c)) DeleteChannel(c);
     }
     if (HasTamblorColumn(acType))
-        for (int32_t i = g->Count() - 1; i >= 0 && ChannelGridGlobals().TamblorPathCounts[0] > Allowance(); --i)
+        for (int32_t i = g->Count() - 1; i >= 0 && ChannelGridMarks().TamblorPathCounts[0] > Allowance(); --i)
             ClearVantle(g->Items(i));
 }
 
 void TChannelGridForm::ClearDeletions(bool IncludingVantle) {
-    tChannelGridGlobals& g = ChannelGridGlobals();
+    tChannelGridMarks& g = ChannelGridMarks();
     for (auto& set : g.DeletionSets) set.reset();
     if (IncludingVantle)
         for (uint8_t t : {uint8_t(1), ctAux, ctGroupBuss, ctMatrixOut})
@@ -511,11 +516,18 @@ void TChannelGridForm::ClearDeletions(bool IncludingVantle) {
 
 // ==== List and rows ====
 
-void TChannelGridForm::GetValues() {
-    tChannelGridGlobals& g = ChannelGridGlobals();
+void TChannelGridForm::ReleaseChannels() {
     if (!GridList) return;
     GridList->Clear();
-    g.TamblorPathCounts.fill(0);
+    FillGrid();
+}
+
+void TChannelGridForm::GetValues() {
+    const tChannelGridGlobals& g = ChannelGridGlobals();
+    tChannelGridMarks& marks = ChannelGridMarks();
+    if (!GridList) return;
+    GridList->Clear();
+    marks.TamblorPathCounts.fill(0);
     for (uint8_t t : RowTypeOrder) {
         tGroup* group = GroupOfType(t);
         if (!group || group->Count() == 0) continue;
@@ -529,8 +541,8 @@ void TChannelGridForm::GetValues() {
             if (HasTamblorColumn(t) && VantleOn(c)) paths += c->DataRec.StereoMode;
         }
         if (HasTamblorColumn(t)) {
-            g.TamblorPathCounts[t] = paths;
-            g.TamblorPathCounts[0] += paths;
+            marks.TamblorPathCounts[t] = paths;
+            marks.TamblorPathCounts[0] += paths;
         }
     }
     FillGrid();
@@ -558,7 +570,7 @@ void TChannelGridForm::FillRow(int32_t aRow) {
     Grid->SetCells(3, aRow, kept + " (max " + std::to_string(GetChannelLimit(t)) + ")");
     if (VantleProcessingEnabled() && HasTamblorColumn(t))
         Grid->SetCells(TamblorColumn, aRow,
-                       std::to_string(ChannelGridGlobals().TamblorPathCounts[t]) + " (" + std::to_string(Allowance()) +
+                       std::to_string(ChannelGridMarks().TamblorPathCounts[t]) + " (" + std::to_string(Allowance()) +
                            ")");
 }
 
@@ -696,7 +708,7 @@ void TChannelGridForm::SetCellFont(TFont& aFont, int32_t aCol, int32_t aRow) {
     aFont.SetColor(TextColour);
     const uint8_t t = RowType(aRow);
     if (!t) return;
-    const tChannelGridGlobals& g = ChannelGridGlobals();
+    const tChannelGridMarks& g = ChannelGridMarks();
     if (aCol == KeepColumn && !LegalChannelCount(t)) aFont.SetColor(IllegalTextColour);
     if (aCol == TamblorColumn && g.TamblorPathCounts[t] > 0 && g.TamblorPathCounts[0] > Allowance())
         aFont.SetColor(IllegalTextColour);
@@ -756,7 +768,7 @@ void TChannelGridForm::GridDrawCell(TObject*, int32_t ACol, int32_t ARow, const 
     if (channel && ACol == TamblorColumn && HasTamblorColumn(TypeOfChannel(channel))) {
         const uint8_t* state = TamblorStateOf(channel);
         if (VantleOn(channel))
-            DrawImageCentred(canvas, Rect, g.TamblorPathCounts[0] > Allowance() ? RedTickImage : GreenTickImage);
+            DrawImageCentred(canvas, Rect, ChannelGridMarks().TamblorPathCounts[0] > Allowance() ? RedTickImage : GreenTickImage);
         else if (state && *state != 0)
             DrawImageCentred(canvas, Rect, CrossImage);
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/PXLists.h"
+#include "foundation/SessionState.h"
 #include "platform/Bitmap32.h"
 #include "ui/ListForms.h"
 
@@ -23,7 +24,9 @@ inline constexpr int32_t GridChannelTypes = 24;      // deletion sets: channel t
 inline constexpr int32_t TamblorChannelTypes = 16;   // Tamblor state bytes: channel types 1..16
 inline constexpr int32_t GridSelectionRows = 10001;  // multi-row selection marks: rows 1..10001
 
-struct tChannelGridGlobals {
+// The user's marks on the loaded session's channels: a session part, so that a load starts
+// without marks and a failed load keeps the running session's.
+struct tChannelGridMarks : tSessionPart {
     // Bit n of DeletionSets[t - 1]: channel t × 256 + n is marked for deletion.
     std::array<std::bitset<256>, GridChannelTypes> DeletionSets{};
     // Per channel of types 1..16 at (type - 1) × 256 + number: bit (m - 24) the Tamblor module
@@ -31,6 +34,12 @@ struct tChannelGridGlobals {
     std::array<uint8_t, TamblorChannelTypes * 256> TamblorState{};
     // Paths of channels with Tamblor processing on, by channel type; index 0 the total.
     std::array<int32_t, GridChannelTypes + 1> TamblorPathCounts{};
+};
+
+tChannelGridMarks& ChannelGridMarks();
+
+// The grid's view, the same for every session.
+struct tChannelGridGlobals {
     // Channel types whose group is shown unfolded (bit t); kept across loads.
     uint32_t ExpandedKinds = 0;
     // Rows (1..10001) that belong to the current multi-row selection.
@@ -40,7 +49,7 @@ struct tChannelGridGlobals {
 };
 
 tChannelGridGlobals& ChannelGridGlobals();
-// Start-up state (used by tests).
+// Start-up state of the view and the running session's marks (used by tests).
 void ResetChannelGridGlobals();
 
 // ---- Limits of the destination chosen on the main form ----
@@ -87,6 +96,9 @@ public:
     void FormResize(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void GetValues() override;
+    // The rows let go of the console's channels (the tree is about to change); GetValues reads
+    // them again.
+    void ReleaseChannels();
     void FillGrid() override;
     void FillRow(int32_t aRow) override;
     void SetCellFont(TFont& aFont, int32_t aCol, int32_t aRow) override;

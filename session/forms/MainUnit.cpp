@@ -17,6 +17,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/Utils.h"
 #include "platform/Files.h"
+#include "platform/LongJob.h"
 #include "platform/MainThread.h"
 #include "platform/TextCodec.h"
 #include "session/forms/ChannelGrid.h"
@@ -463,6 +464,8 @@ bool TMainForm::IdentifiedConsole(const tFileHeader& aHeader, tLoadContext& Cont
 }
 
 void TMainForm::LoadSession(const std::string& aFilename) {
+    // The window keeps painting (the progress form with it) while the file is read.
+    const TLongJob job;
     // Nothing is changed before the load succeeded: the reader builds the session in a fresh
     // state and swaps it in only then, so a failed load leaves everything as it was.
     uint8_t kind = fkDetect;

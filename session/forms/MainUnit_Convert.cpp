@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
@@ -18,6 +21,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "foundation/UpwardCalls.h"
+#include "platform/LongJob.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
@@ -28,13 +32,13 @@ namespace zx {
 bool MarkedForDeletion(uint16_t aChannelID) {
     const uint8_t t = static_cast<uint8_t>(aChannelID >> 8);
     if (t < 1 || t > GridChannelTypes) return false;
-    return ChannelGridGlobals().DeletionSets[size_t(t - 1)].test(aChannelID & 0xFF);
+    return ChannelGridMarks().DeletionSets[size_t(t - 1)].test(aChannelID & 0xFF);
 }
 
 namespace {
 
 bool Marked(uint8_t acType, uint8_t aNumber) {
-    return acType >= 1 && acType <= GridChannelTypes && ChannelGridGlobals().DeletionSets[size_t(acType - 1)].test(aNumber);
+    return acType >= 1 && acType <= GridChannelTypes && ChannelGridMarks().DeletionSets[size_t(acType - 1)].test(aNumber);
 }
 
 // A count of the console record lowered, never below 0 (a record that counts fewer
@@ -92,7 +96,7 @@ void TMainForm::DeleteGroupSendControllers(uint8_t acType) {
 void TMainForm::DeleteChannels() {
     tConsole* console = Console();
     if (!console) return;
-    tChannelGridGlobals& grid = ChannelGridGlobals();
+    tChannelGridMarks& grid = ChannelGridMarks();
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     const uint8_t source = Session().ConsoleType;
 
@@ -101,6 +105,18 @@ void TMainForm::DeleteChannels() {
         // The Solvane 8 keeps its four input banks in one group.
         tGroup* group = console->FindGroup((source == 26 && t >= 2 && t <= 4) ? ctInputs : t);
         std::array<int32_t, 8> counts{};
+        // The channels of the kind that go, with the legs of wide busses, are gathered first:
+        // the routes that use them and the lists they share with the rest of the console let
+        // go of all of them in one walk, not one walk per channel.
+        std::vector<tChannel*> going;
+        std::vector<uint16_t> goingIDs;
+        std::vector<uint16_t> marked;
+        std::unordered_set<const tChannel*> goingSet;
+        auto take = [&](tChannel* Ch) {
+            if (!goingSet.insert(Ch).second) return;
+            going.push_back(Ch);
+            goingIDs.push_back(Ch->DataRec.ID);
+        };
         if (group)
             for (int32_t i = group->Count() - 1; i >= 0; --i) {
                 tChannel* ch = group->Items(i);
@@ -108,22 +124,30 @@ void TMainForm::DeleteChannels() {
                 if (!MarkedForDeletion(id)) continue;
                 const uint8_t mode = ch->DataRec.StereoMode;
                 if (mode >= 1 && mode <= 8) ++counts[size_t(mode - 1)];
-                UnrouteAllUsing(*console, id, true, true, false, false);
+                take(ch);
+                marked.push_back(id);
                 if ((t == ctAuxOutputs || t == ctGroupOutputs) && mode > 1)
-                    for (int32_t m = GetMultiCount(*ch) - 1; m >= 1; --m) {
-                        tChannel* member = GetMultiMember(*ch, m);
-                        if (!member || member == ch) continue;
-                        UnrouteAllUsing(*console, member->DataRec.ID, true, true, false, false);
-                        if (tGroup* parent = member->Group()) parent->Delete(parent->IndexOf(member));
-                    }
-                DeleteMacroTriggersOfChannel(id);
-                // Left behind, a player would name whichever input takes the number next.
-                if (RefListExists(tRefList::Players)) FormCalls().DeletePlayersOfChannel(id);
+                    for (int32_t m = GetMultiCount(*ch) - 1; m >= 1; --m)
+                        if (tChannel* member = GetMultiMember(*ch, m); member && member != ch && member->Group())
+                            take(member);
                 // The multi it belongs to goes when the multis' turn comes.
                 if (ch->DataRec.MultiChannelID != 0)
                     grid.DeletionSets[size_t(ctMultis - 1)].set(ch->DataRec.MultiChannelID & 0xFF);
-                group->Delete(i);
             }
+        if (!going.empty()) {
+            UnrouteAllUsingAny(*console, goingIDs, goingSet);
+            for (uint16_t id : marked) {
+                DeleteMacroTriggersOfChannel(id);
+                // Left behind, a player would name whichever input takes the number next.
+                if (RefListExists(tRefList::Players)) FormCalls().DeletePlayersOfChannel(id);
+            }
+            ReleaseChannelsTogether(going);
+            for (tChannel* ch : going) {
+                tGroup* parent = ch->Group();
+                parent->Delete(parent->IndexOf(ch));
+                KeepWindowsAlive();
+            }
+        }
 
         if (t == ctInputs || (source == 26 && t <= 4)) Lower(rec.nInputs[0], counts[0] + counts[1]);
         switch (t) {
@@ -234,7 +258,7 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
     const uint8_t dest = mu.DestConsoleType;
     tSnapshotList& list = SnapshotList();
     tConsole* console = Console();
-    const auto& nodalSet = ChannelGridGlobals().DeletionSets[size_t(ctNodal - 1)];
+    const auto& nodalSet = ChannelGridMarks().DeletionSets[size_t(ctNodal - 1)];
     const bool fewerTamblorPaths = TamblorAllowance(dest, mu.DestVariantColumn) <
                                    TamblorAllowance(source, ConsoleMapGlobals().ModelExtensionFlag ? 1 : 0);
     TChannelGridForm* grid = mu.ChannelGridForm;
@@ -246,6 +270,7 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
         for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs}) list.AddTamblorModules(t);
 
     for (int32_t s = 0; s < list.Count(); ++s) {
+        KeepWindowsAlive();
         tConsoleSnapshot& snapshot = *list.Items(s);
         snapshot.SynchroniseChannels(false);
         if (InConsoleFamilyA(dest) && !InConsoleFamilyA(source))
@@ -266,7 +291,7 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
             if (!((type >= 1 && type <= 6) || type == ctMatrixOutputs)) continue;
             tChannel* ch = console->FindChannelID(id);
             if (!ch || grid->VantleOn(ch)) continue;
-            if (ChannelGridGlobals().TamblorState[size_t(type - 1) * 256 + (id & 0xFF)] == 0) continue;
+            if (ChannelGridMarks().TamblorState[size_t(type - 1) * 256 + (id & 0xFF)] == 0) continue;
             for (int32_t m = 0; m < channelSnapshot.Count(); ++m) {
                 tModuleSnapshot& ms = *channelSnapshot.Items(m);
                 if (ms.TypeID < mtTamblorPreAmp || ms.TypeID > mtTamblorDyn2) continue;

@@ -22,6 +22,7 @@
 #include "foundation/MonitorSources.h"
 #include "foundation/SessionState.h"
 #include "foundation/UpwardCalls.h"
+#include "platform/LongJob.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
@@ -87,7 +88,7 @@ class tIDConversion {
 public:
     tIDConversion() {
         const tMainUnitGlobals& mu = MainUnit();
-        const tChannelGridGlobals& grid = ChannelGridGlobals();
+        const tChannelGridMarks& grid = ChannelGridMarks();
         FDest = mu.DestConsoleType;
         for (uint8_t t : {1, 2, 3, 4, 10, 15, 16, 17, 18}) S.set(t);
         if (FDest != 26) S.set(ctVideoLink);
@@ -179,7 +180,7 @@ bool tIDConversion::RemapRoutingWord(int32_t& Word) const {
 }
 
 std::bitset<48> tIDConversion::RemapControlGroupBits(const std::bitset<48>& Set) const {
-    const auto& marked = ChannelGridGlobals().DeletionSets[size_t(ctControlGroups - 1)];
+    const auto& marked = ChannelGridMarks().DeletionSets[size_t(ctControlGroups - 1)];
     std::bitset<48> fresh;
     for (size_t i = 0; i < 36; ++i) {
         if (!Set.test(i) || marked.test(i)) continue;
@@ -193,7 +194,7 @@ std::bitset<48> tIDConversion::RemapControlGroupBits(const std::bitset<48>& Set)
 }
 
 bool tIDConversion::RemapMatrixBand(uint8_t& Band) const {
-    if (ChannelGridGlobals().DeletionSets[size_t(ctMatrixOutputs - 1)].test(Band)) return false;
+    if (ChannelGridMarks().DeletionSets[size_t(ctMatrixOutputs - 1)].test(Band)) return false;
     const uint16_t to = Mapped(static_cast<uint16_t>(MatrixOutputBase + Band));
     if (to == 0 || static_cast<uint8_t>(to & 0xFF) == Band) return false;
     Band = static_cast<uint8_t>(to & 0xFF);
@@ -312,7 +313,7 @@ void tIDConversion::RemapMemberships(tChannel& Channel) const {
 void tIDConversion::RemapMultiMemberships(tConsole& Console) const {
     tGroup* inputs = Console.FindGroup(ctInputs);
     if (!inputs) return;
-    const auto& marked = ChannelGridGlobals().DeletionSets[size_t(ctMultis - 1)];
+    const auto& marked = ChannelGridMarks().DeletionSets[size_t(ctMultis - 1)];
     for (tChannel* ch : *inputs) {
         const uint16_t multi = ch->DataRec.MultiChannelID;
         if (multi == 0) continue;
@@ -350,6 +351,7 @@ void tIDConversion::RemapChannelSnapshots() const {
         if (moved) snapshot.SortChannelSnapshots();
         // The nodal processors a snapshot binds carry their source channel too.
         for (int32_t& route : snapshot.NodalProcessorAllocation) RemapRoutingWord(route);
+        KeepWindowsAlive();
     }
 }
 
@@ -384,6 +386,7 @@ void tIDConversion::RemapModuleSnapshotPool() const {
         if (module == mtMatrixSend)
             for (tControllerSnapshot& c : ms.Data) RemapMatrixBand(c.BandID);
         if (module == mtFader) RemapSnapshotControlGroups(ms);
+        KeepWindowsAlive();
     }
 }
 
@@ -446,6 +449,7 @@ void tIDConversion::Run() {
             RemapChannelReferences(*ch);
             RemapMatrixSends(*ch);
             RemapMemberships(*ch);
+            KeepWindowsAlive();
         }
     RemapMultiMemberships(*console);
     RemapChannelSnapshots();
@@ -453,7 +457,10 @@ void tIDConversion::Run() {
         for (tChannel* ch : *talkback)
             if (tController* c = ch->FindController(mtInput, 0, pRoute)) c->SetFromSurfaceNow(false, 0);
     tSnapshotList& list = SnapshotList();
-    for (int32_t s = 0; s < list.Count(); ++s) list.Items(s)->SynchroniseChannels(false);
+    for (int32_t s = 0; s < list.Count(); ++s) {
+        list.Items(s)->SynchroniseChannels(false);
+        KeepWindowsAlive();
+    }
     RemapModuleSnapshotPool();
     RemapMacroTriggers();
     RemapPlayers();

@@ -226,7 +226,7 @@ void KeepTheatreFaderLevels() {
 
 void SetSurfaceSectionCount() {
     const uint8_t dest = MainUnit().DestConsoleType;
-    int32_t& n = Globals().SurfaceSectionCount;
+    int32_t& n = Session().SurfaceSectionCount;
     if (IsIn(dest, {14, 16, 21, 22})) n = 2;
     else if (dest == 18) n = 1;
     else if (IsIn(dest, {15, 17, 19, 20, 23, 24, 25, 26})) n = 3;

@@ -1,13 +1,16 @@
-// The converter's save: a fresh copy of the loaded session is converted for the chosen
-// destination, step by step in a fixed order, and stored with the session writer. Only a
-// successful save puts the converted session in place; a failed one leaves the loaded
-// session, and everything else the conversion touched, as it was.
+// The converter's save: the loaded session is converted in place for the chosen destination,
+// step by step in a fixed order, and stored with the session writer. A failed save rebuilds
+// the loaded session from its file's kept bytes and swaps it in: everything the conversion
+// touched is the session's, so the swap puts it all back.
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/Banks.h"
+#include "foundation/ChannelRelease.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
@@ -22,6 +25,7 @@
 #include "modules/VantleModules.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/LongJob.h"
 #include "platform/MessageProc.h"
 #include "platform/TextCodec.h"
 #include "session/forms/ChannelGrid.h"
@@ -87,88 +91,119 @@ private:
     tLoadProgress* FDisplay;
 };
 
-// What a conversion changes outside the session state: the model's program globals, the
-// snapshot switches, the grid's marks and the branded-processing pool. A failed save puts
-// them back.
-struct tProgramStateBefore {
-    tGlobals Program = Globals();
-    tSnapshotGlobals Snapshots = SnapshotGlobals();
-    tChannelGridGlobals Grid = ChannelGridGlobals();
-    tVantleChannelAllocator Pool = VantleChannelAllocator();
-
-    void Restore() const {
-        Globals() = Program;
-        SnapshotGlobals() = Snapshots;
-        ChannelGridGlobals() = Grid;
-        VantleChannelAllocator() = Pool;
-    }
+// What the user changed on the loaded session since its load, taken over by a session rebuilt
+// from the same bytes: the records and flags the load set, the grid's marks and every
+// controller's value (in the order of the console tree, which the same bytes build again).
+struct tUserChanges {
+    std::string SessionFileName;
+    uint8_t ConsoleType = 0;
+    uint8_t ConsoleVariant = 0;
+    std::array<bool, 3> ConsoleVariantFlags{};
+    tConsoleRec ConsoleRec;
+    tConsoleOptionsRec ConsoleOptions;
+    bool TheatreFlag = false, BroadcastFlag = false, ModelExtensionFlag = false;
+    tChannelGridMarks Marks;
+    std::vector<float> Values;
 };
 
-// The controller values that differ between two consoles read from the same file: what
-// the user changed on the loaded one (the grid's Tamblor switches). They reach the copy
-// the way they reached the original.
-void TakeChangedControllerValues(const tConsole& From, tConsole& To) {
-    for (const tGroup* g : From)
-        for (const tChannel* ch : *g) {
-            tChannel* copy = To.FindChannelID(ch->DataRec.ID);
-            if (!copy) continue;
-            for (const tModule* m : *ch)
-                for (const tController* c : *m) {
-                    tController* target = copy->FindController(c->ID);
-                    if (target && target->NextValue != c->NextValue) target->NonSurfaceInputToAll(0, c->NextValue);
-                }
+template <class F> void ForEachController(tConsole& C, F Visit) {
+    for (tGroup* g : C)
+        for (tChannel* ch : *g) {
+            for (tModule* m : *ch)
+                for (tController* c : *m) Visit(*c);
+            KeepWindowsAlive();
         }
 }
 
-// Reads a fresh copy of the loaded session from its file's bytes into a new session state
-// and puts it in place; returns the loaded one. The copy takes over what the loaded one got
-// after its load: its file name, records and flags, and the user's controller changes.
-std::unique_ptr<tSessionState> SwapInFreshCopy() {
-    tSessionState& loaded = Session();
+tUserChanges TakeUserChanges() {
+    const tSessionState& s = Session();
+    tUserChanges u;
+    u.SessionFileName = s.SessionFileName;
+    u.ConsoleType = s.ConsoleType;
+    u.ConsoleVariant = s.ConsoleVariant;
+    u.ConsoleVariantFlags = s.ConsoleVariantFlags;
+    u.ConsoleRec = s.ConsoleMap.ConsoleRec;
+    u.ConsoleOptions = s.ConsoleMap.ConsoleOptions;
+    u.TheatreFlag = s.ConsoleMap.TheatreFlag;
+    u.BroadcastFlag = s.ConsoleMap.BroadcastFlag;
+    u.ModelExtensionFlag = s.ConsoleMap.ModelExtensionFlag;
+    u.Marks = ChannelGridMarks();
+    if (s.Console) ForEachController(*s.Console, [&u](const tController& c) { u.Values.push_back(c.NextValue); });
+    return u;
+}
+
+// The values that differ reach the rebuilt console the way the user's reached the loaded one.
+// A tree of another shape is not the one the values came from: it takes none.
+void TakeControllerValues(const std::vector<float>& Values, tConsole& To) {
+    size_t n = 0;
+    ForEachController(To, [&n](const tController&) { ++n; });
+    if (n != Values.size()) return;
+    size_t i = 0;
+    ForEachController(To, [&](tController& c) {
+        const float v = Values[i++];
+        if (c.NextValue != v) c.NonSurfaceInputToAll(0, v);
+    });
+}
+
+// Rebuilds the loaded session from its file's bytes, kept by the failed conversion's state,
+// puts it in place of that state with what the user had changed. False (and the failed
+// state stays) when the bytes no longer load.
+bool RebuildLoadedSession(tUserChanges& Changes) {
+    tSessionState& failed = Session();
+    tSessionSourcePart* source = failed.FindPart<tSessionSourcePart>();
     std::vector<uint8_t> bytes;
     uint8_t kind = fkDetect;
-    if (const auto* source = loaded.FindPart<tSessionSourcePart>(); source && !source->Bytes.empty()) {
-        bytes = source->Bytes;
+    if (source && !source->Bytes.empty()) {
+        bytes = std::move(source->Bytes);
         kind = source->FileKind;
     } else {
-        bytes = ReadFileBytes(loaded.SessionFileName);
-    }
-    tPXStream S(std::move(bytes));
-    S.Context.ConsoleType = loaded.ConsoleType;
-    S.Context.ConsoleVariant = loaded.ConsoleVariant;
-
-    // The reader frees the state it replaces: it gets a stand-in with what it takes over, and
-    // the loaded state stays aside, untouched.
-    auto standIn = std::make_unique<tSessionState>();
-    standIn->ConsoleType = loaded.ConsoleType;
-    standIn->ConsoleVariant = loaded.ConsoleVariant;
-    standIn->ConsoleVariantFlags = loaded.ConsoleVariantFlags;
-    standIn->ConsoleMap.ConsoleOptions = loaded.ConsoleMap.ConsoleOptions;
-    // A file without the MIDI device table keeps the loaded session's.
-    if (const auto* devices = loaded.FindPart<tMIDIDevices>()) standIn->Part<tMIDIDevices>().Table = devices->Table;
-    std::unique_ptr<tSessionState> original = SwapSession(std::move(standIn));
-    const int32_t result = LoadSessionStream(S, original->SessionFileName, kind, false);
-    if (result != frLoaded) {
-        SwapSession(std::move(original));
-        throw EInOutError("Cannot load file " + FileNameToText(Session().SessionFileName));
+        try {
+            bytes = ReadFileBytes(Changes.SessionFileName);
+        } catch (const Exception&) {
+            return false;
+        }
     }
 
-    tSessionState& copy = Session();
-    copy.SessionFileName = original->SessionFileName;
-    tConsoleMapGlobals& cg = copy.ConsoleMap;
-    const tConsoleMapGlobals& og = original->ConsoleMap;
-    cg.ConsoleRec = og.ConsoleRec;
-    cg.ConsoleOptions = og.ConsoleOptions;
-    cg.TheatreFlag = og.TheatreFlag;
-    cg.BroadcastFlag = og.BroadcastFlag;
-    cg.ModelExtensionFlag = og.ModelExtensionFlag;
-    // The copy's recalled values are processed first, as the loaded session's were after its
-    // load: compared half-way, values that follow others (a pan's position button) would
-    // look changed, and taking them over would act on them.
+    // The reader takes over from the running state what the file lacks, its options and the
+    // model it runs as: the failed state gets back the loaded session's before it goes.
+    failed.ConsoleType = Changes.ConsoleType;
+    failed.ConsoleVariant = Changes.ConsoleVariant;
+    failed.ConsoleVariantFlags = Changes.ConsoleVariantFlags;
+    failed.ConsoleMap.ConsoleOptions = Changes.ConsoleOptions;
+    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->ReleaseChannels();
+    tPXStream S(bytes);
+    S.Context.ConsoleType = Changes.ConsoleType;
+    S.Context.ConsoleVariant = Changes.ConsoleVariant;
+    if (LoadSessionStream(S, Changes.SessionFileName, kind, false) != frLoaded) {
+        if (source) source->Bytes = std::move(bytes);
+        return false;
+    }
+
+    // What the load of the session set after its read.
+    tSessionState& rebuilt = Session();
+    rebuilt.SessionFileName = Changes.SessionFileName;
+    tConsoleMapGlobals& cg = rebuilt.ConsoleMap;
+    cg.ConsoleRec = Changes.ConsoleRec;
+    cg.ConsoleOptions = Changes.ConsoleOptions;
+    cg.TheatreFlag = Changes.TheatreFlag;
+    cg.BroadcastFlag = Changes.BroadcastFlag;
+    cg.ModelExtensionFlag = Changes.ModelExtensionFlag;
+    SetConsoleFolder(Changes.ConsoleType, "");
+    // The converter writes no settings file.
+    Globals().SettingsFile.clear();
+    SetVantleChannelsAvailable(VantleChannelLimit(Changes.ConsoleType));
+    tSessionSourcePart& kept = rebuilt.Part<tSessionSourcePart>();
+    kept.Bytes = std::move(bytes);
+    kept.FileKind = kind;
     ProcessInputQueue();
-    if (original->Console && copy.Console) TakeChangedControllerValues(*original->Console, *copy.Console);
+    TakeSessionSnapshot();
+
+    // Then what the user changed.
+    ChannelGridMarks() = Changes.Marks;
+    if (rebuilt.Console) TakeControllerValues(Changes.Values, *rebuilt.Console);
     ProcessInputQueue();
-    return original;
+    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->GetValues();
+    return true;
 }
 
 // The conversion of the running session for the destination chosen on the form, in place.
@@ -187,12 +222,12 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
     uint32_t deleteMask = 0;
 
     Session().VantleProcessing = destVantle;
-    Globals().HighestFixedBankRow = HighestFixedBankRowFor(dest);
+    Session().HighestFixedBankRow = HighestFixedBankRowFor(dest);
 
     if (differentHardware) ConvertLocalIO();
 
     if (!destVantle) {
-        for (uint8_t t : VantleOnlyChannelTypes) ChannelGridGlobals().DeletionSets[size_t(t - 1)].set();
+        for (uint8_t t : VantleOnlyChannelTypes) ChannelGridMarks().DeletionSets[size_t(t - 1)].set();
         for (tSocketGroupList* list : {&InputSocketGroups(), &OutputSocketGroups()})
             if (const int32_t i = list->IndexOf(CargoRackSocketGroup); i >= 0) list->Delete(i);
     }
@@ -287,15 +322,6 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
     Progress.Position(80);
 }
 
-// Frees a session state that is not the running one with an empty state in place: the
-// teardown of its tree looks up the running session's references, which must be neither
-// the loaded session's nor the converted one's.
-void FreeAside(std::unique_ptr<tSessionState> State) {
-    std::unique_ptr<tSessionState> running = SwapSession(nullptr);
-    State.reset();
-    SwapSession(std::move(running));
-}
-
 // The writer on exactly the file name chosen, as a session: a name the file system cannot
 // take fails with its reason, and nothing is written elsewhere. The writer's own message about
 // a failure becomes the reason the save reports; other messages are shown.
@@ -336,24 +362,19 @@ uint8_t Sv8BridgeScreenBrightness(uint8_t Value) {
 }
 
 void TMainForm::SaveSession(const std::string& aFilename) {
+    // The window keeps painting (the progress form with it) while the session is converted.
+    const TLongJob job;
     tSaveProgressForm progress(aFilename);
-    const tProgramStateBefore before;
-    std::unique_ptr<tSessionState> loaded;
-    // Puts the loaded session and the program state back unless the save succeeded.
+    tUserChanges changes = TakeUserChanges();
+    // The conversion changes the tree under the grid: its rows let go of the channels until
+    // they are read again.
+    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->ReleaseChannels();
+    // Unless the save succeeded, the loaded session comes back from its bytes.
     auto rollBack = [&] {
-        if (!loaded) {
-            before.Restore();
-            return;
-        }
-        std::unique_ptr<tSessionState> failed = SwapSession(std::move(loaded));
-        before.Restore();
-        // The grid lets go of the failed copy's channels before they go.
-        if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->GetValues();
-        FreeAside(std::move(failed));
-        before.Restore();
+        if (!RebuildLoadedSession(changes)) MessageProc("Cannot load file " + FileNameToText(changes.SessionFileName));
     };
     try {
-        loaded = SwapInFreshCopy();
+        ProcessInputQueue();
         ConvertSession(*this, progress);
         std::string reason;
         if (const int32_t result = WriteSessionFile(aFilename, reason); result != 0) throw EInOutError(reason);
@@ -366,11 +387,6 @@ void TMainForm::SaveSession(const std::string& aFilename) {
         rollBack();
         throw;
     }
-
-    // Nothing rolls back now: the loaded session goes before anything more is built, so that
-    // no more than one session state is ever held aside. The grid lets go of its channels first.
-    if (TChannelGridForm* grid = MainUnit().ChannelGridForm) grid->GetValues();
-    FreeAside(std::move(loaded));
 
     // The converted session is the loaded one now, read back from what was written.
     tSessionState& converted = Session();
@@ -387,6 +403,5 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     DisplaySession();
     SetVantleChannelsAvailable(VantleChannelLimit(converted.ConsoleType));
 }
-
 
 } // namespace zx

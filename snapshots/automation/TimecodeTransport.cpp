@@ -5,6 +5,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/UpwardCalls.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -33,8 +34,8 @@ void SetFrameRate(int32_t V) {
     tConsoleRec& r = Rec();
     if (V != r.FrameRateIndex) SetSessionModified(true);
     r.FrameRateIndex = static_cast<uint8_t>(V);
-    Globals().FramesPerSecond = FramesPerSecondOf(r.FrameRateIndex);
-    Globals().QuarterFramesPerDay = Globals().FramesPerSecond * 345600;
+    Session().FramesPerSecond = FramesPerSecondOf(r.FrameRateIndex);
+    Session().QuarterFramesPerDay = Session().FramesPerSecond * 345600;
     TimecodeGlobals().ReceivedFrameRateIndex = r.FrameRateIndex;
     ApplyFrameRate();
 }

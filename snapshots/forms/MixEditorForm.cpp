@@ -9,6 +9,7 @@
 #include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/UpwardCalls.h"
+#include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/AutoChannels.h"
@@ -60,7 +61,7 @@ protected:
             c.LineTo(w, y + v.RowHeight - 1);
         }
         // A line at every scroll step.
-        const int32_t step = ScrollStep(v.Zoom, Globals().FramesPerSecond);
+        const int32_t step = ScrollStep(v.Zoom, Session().FramesPerSecond);
         const int32_t from = PixelToTime(0), to = PixelToTime(w);
         c.Pen.Color = 0x383838;
         if (step > 0)
@@ -227,7 +228,7 @@ void TMixEditorForm::GetValues() {
 
 int32_t TMixEditorForm::ScrollStepPixels() const {
     const tMixEditorView& v = MixEditorView();
-    const int64_t step = ScrollStep(v.Zoom, Globals().FramesPerSecond);
+    const int64_t step = ScrollStep(v.Zoom, Session().FramesPerSecond);
     const int64_t zoom = std::max<int64_t>(v.Zoom, 1);
     return int32_t(std::clamp<int64_t>((step * 4 + zoom - 1) / zoom, 1, INT32_MAX));
 }

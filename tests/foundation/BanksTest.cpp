@@ -126,8 +126,8 @@ TEST_F(BanksTest, ClearedRecordIsReusedWithItsKey) {
 }
 
 TEST_F(BanksTest, HorizontalPlacementOnModel19) {
-    Globals().BankRowCount = 5;
-    Globals().HighestFixedBankRow = 2;
+    Session().BankRowCount = 5;
+    Session().HighestFixedBankRow = 2;
     SessionServices().RebuildBanksVertical = false;
     Create(19, SmallRec({72}));
     const int expected[6][3] = {{1, 0, 1}, {2, 0, 1}, {1, 0, 2}, {2, 0, 2}, {1, 0, 3}, {2, 0, 3}};
@@ -137,7 +137,7 @@ TEST_F(BanksTest, HorizontalPlacementOnModel19) {
 }
 
 TEST_F(BanksTest, HorizontalPlacementOnModel14MovesTheOutputsToTheNextRow) {
-    Globals().BankRowCount = 6;
+    Session().BankRowCount = 6;
     SessionServices().RebuildBanksVertical = false;
     Session().nSurfaces = 2;
     Create(14, SmallRec({36}));
@@ -151,7 +151,7 @@ TEST_F(BanksTest, HorizontalPlacementOnModel14MovesTheOutputsToTheNextRow) {
 }
 
 TEST_F(BanksTest, VerticalPlacementFillsALayoutRowFirst) {
-    Globals().BankRowCount = 6;
+    Session().BankRowCount = 6;
     SessionServices().RebuildBanksVertical = true;
     Session().nSurfaces = 2;
     Create(14, SmallRec({36}));
@@ -469,7 +469,7 @@ TEST_F(BanksTest, FindNextChannelStripPassesOverStripsWithoutAChannelOfTheirOwn)
 }
 
 TEST_F(BanksTest, CurrentBankLayersAndSpillBanksComeFromTheLayouts) {
-    Globals().BankRowCount = 6;
+    Session().BankRowCount = 6;
     Session().nSurfaces = 2;
     Create(14, SmallRec({30}));
     tBankLayout& l1 = Session().ConsoleLayout.Layout(1);
@@ -489,7 +489,7 @@ TEST_F(BanksTest, CurrentBankLayersAndSpillBanksComeFromTheLayouts) {
     EXPECT_TRUE(Banks().LayerEmpty(2, 3));
     EXPECT_TRUE(Banks().LayerEmpty(9, 0));
     EXPECT_FALSE(Banks().LayerFull(9, 0));
-    Globals().BankRowCount = 2;   // only the used positions count
+    Session().BankRowCount = 2;   // only the used positions count
     EXPECT_TRUE(Banks().LayerFull(2, 0));
     Banks().ClearBank(7);
     EXPECT_FALSE(Banks().LayerFull(2, 0));
@@ -507,7 +507,7 @@ TEST_F(BanksTest, BankRowSettingsByConsoleType) {
     for (uint8_t t = 14; t <= 27; ++t) {
         SetBankRows(t);
         const int32_t rows = (t == 14 || t == 21 || t == 26) ? 6 : (t == 19 || t == 20 || t == 24) ? 5 : 4;
-        EXPECT_EQ(Globals().BankRowCount, rows) << int(t);
+        EXPECT_EQ(Session().BankRowCount, rows) << int(t);
         EXPECT_EQ(HighestFixedBankRowFor(t), (t == 21 || t == 26) ? 5 : 2) << int(t);
     }
 }
@@ -554,7 +554,7 @@ protected:
     // one bank per output group.
     void Build(uint8_t Type, bool Vertical, uint8_t Surfaces = 2) {
         SetBankRows(Type);
-        Globals().HighestFixedBankRow = HighestFixedBankRowFor(Type);
+        Session().HighestFixedBankRow = HighestFixedBankRowFor(Type);
         SessionServices().RebuildBanksVertical = Vertical;
         Session().nSurfaces = Surfaces;
         Create(Type, SmallRec({30}));
@@ -623,7 +623,7 @@ TEST_F(BankPlacementTest, EveryModelPlacesItsFixedBanksOncePerWalk) {
             ResetGlobals();
             ResetSessionServices();
             Build(type, vertical);
-            const int32_t R = Globals().HighestFixedBankRow;
+            const int32_t R = Session().HighestFixedBankRow;
             const int32_t fixed = Banks().LastFixedBankIndex + 1;
             ASSERT_GE(fixed, 6);
             int32_t firstOutput = -1;
@@ -641,7 +641,7 @@ TEST_F(BankPlacementTest, EveryModelPlacesItsFixedBanksOncePerWalk) {
                         if (b < fixed) {
                             EXPECT_LE(r, R) << "bank " << b;
                         }
-                        EXPECT_LE(p, Globals().BankRowCount) << "bank " << b;
+                        EXPECT_LE(p, Session().BankRowCount) << "bank " << b;
                     }
             for (size_t b = 0; b < seen.size(); ++b) EXPECT_LE(seen[b], 1) << "bank " << b;
 
@@ -664,7 +664,7 @@ TEST_F(BankPlacementTest, EveryModelPlacesItsFixedBanksOncePerWalk) {
 TEST_F(BankPlacementTest, InputBanksBeyondTheirWalkStayOffTheOutputLayout) {
     // 25 input banks; the walk over layouts 2 and 1 holds 2 × 3 rows × 4 = 24 of them.
     SetBankRows(15);
-    Globals().HighestFixedBankRow = HighestFixedBankRowFor(15);
+    Session().HighestFixedBankRow = HighestFixedBankRowFor(15);
     Create(15, SmallRec({300}));
     ASSERT_EQ(Banks().Bank(24)->Name.str(), "Ch289-300");
     EXPECT_EQ(PlacesOf(23), (std::vector<tPlace>{{1, 2, 4}}));

@@ -288,16 +288,28 @@ TEST_F(ConsoleTest, CreateModulesFillsChannelsWithoutModules) {
 
 TEST_F(ConsoleTest, AddCargoRackGoesBehindFX) {
     tConsole& c = Create(14, SmallRec());
+    // The default lists hold the socket group already: it stays once. A list without it gets
+    // it at index 3.
     const int32_t before = InputSocketGroups().Count();
+    ASSERT_EQ(InputSocketGroups().IndexOf("Cargo Rack"), 3);
+    OutputSocketGroups().Delete(OutputSocketGroups().IndexOf("Cargo Rack"));
+    const int32_t outputsBefore = OutputSocketGroups().Count();
     c.AddCargoRack(8);
     tGroup* rack = c.FindGroup(ctCargoRack);
     ASSERT_NE(rack, nullptr);
     EXPECT_EQ(rack->Count(), 8);
     EXPECT_EQ(c.IndexOf(rack), c.IndexOf(c.FindGroup(ctFX)) + 1);
-    ASSERT_EQ(InputSocketGroups().Count(), before + 1);
+    ASSERT_EQ(InputSocketGroups().Count(), before);
     EXPECT_EQ(InputSocketGroups().Strings(3), "Cargo Rack");
     EXPECT_EQ(InputSocketGroups().Objects(3), 6144u);
+    ASSERT_EQ(OutputSocketGroups().Count(), outputsBefore + 1);
     EXPECT_EQ(OutputSocketGroups().Strings(3), "Cargo Rack");
+    EXPECT_EQ(OutputSocketGroups().Objects(3), 6144u);
+    for (const tSocketGroupList* L : {&InputSocketGroups(), &OutputSocketGroups()}) {
+        int32_t n = 0;
+        for (int32_t i = 0; i < L->Count(); ++i) n += L->Strings(i) == "Cargo Rack";
+        EXPECT_EQ(n, 1);
+    }
 }
 
 TEST_F(ConsoleTest, DiagnosticListings) {

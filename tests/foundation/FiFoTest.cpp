@@ -119,14 +119,17 @@ TEST(FiFo, StoreBufferStopsWhenFull) {
     EXPECT_FALSE(fifo.Retrieve(v));
 }
 
-TEST(PointerFiFo, FilterOutClearsEveryCopyAndRetrieveSkipsThem) {
-    int a = 1, b = 2;
+TEST(PointerFiFo, FilterOutTakesOutEveryCopyAndKeepsTheOrder) {
+    int a = 1, b = 2, c = 3;
     tPointerFiFo<int> fifo(8);
     fifo.Store(&a);
     fifo.Store(&b);
     fifo.Store(&a);
     fifo.FilterOut(&a);
-    EXPECT_EQ(fifo.Count(), 3); // nulled, not removed
+    // Taken out, not blanked: the slots of a freed object stay free.
+    EXPECT_EQ(fifo.Count(), 1);
+    EXPECT_EQ(fifo.Items(), std::vector<int*>{&b});
+    EXPECT_EQ(fifo.SpaceFree(), 6);
     int* p = nullptr;
     ASSERT_TRUE(fifo.Retrieve(p));
     EXPECT_EQ(p, &b);
@@ -134,12 +137,29 @@ TEST(PointerFiFo, FilterOutClearsEveryCopyAndRetrieveSkipsThem) {
     EXPECT_EQ(p, &b); // untouched when nothing is left
     EXPECT_TRUE(fifo.Empty());
 
-    // With nothing else queued the reader gets nothing.
-    fifo.Store(&a);
-    fifo.Store(&a);
+    // Across the end of the ring: the kept entries close up in their order.
+    for (int i = 0; i < 5; ++i) {
+        fifo.Store(&c);
+        ASSERT_TRUE(fifo.Retrieve(p));
+    }
+    const std::vector<int*> stored = {&a, &b, &a, &c, &a, &b, &a};
+    for (int* x : stored) ASSERT_TRUE(fifo.Store(x));
+    EXPECT_TRUE(fifo.Full());
+    const int32_t out = fifo.OutPos();
     fifo.FilterOut(&a);
-    EXPECT_FALSE(fifo.Retrieve(p));
+    EXPECT_EQ(fifo.Items(), (std::vector<int*>{&b, &c, &b}));
+    EXPECT_EQ(fifo.Count(), 3);
+    EXPECT_EQ(fifo.OutPos(), out);
+    EXPECT_EQ(fifo.InPos(), (out + 3 * int32_t(sizeof(int*))) & fifo.SizeMask());
+    for (int* x : {&a, &a, &a, &a}) EXPECT_TRUE(fifo.Store(x));
+    EXPECT_TRUE(fifo.Full());
+    fifo.FilterOut(&a);
+    for (int* want : {&b, &c, &b}) {
+        ASSERT_TRUE(fifo.Retrieve(p));
+        EXPECT_EQ(p, want);
+    }
     EXPECT_TRUE(fifo.Empty());
+    EXPECT_EQ(fifo.Count(), 0);
 }
 
 namespace {

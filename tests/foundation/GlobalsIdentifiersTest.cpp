@@ -12,6 +12,7 @@
 #include "foundation/Globals_MIDI.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/SessionState.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
@@ -492,7 +493,7 @@ TEST_F(GlobalsIdentifiers, TimecodeSplitsAndJoins) {
 }
 
 TEST_F(GlobalsIdentifiers, TimecodeFollowsTheGlobalFrameRate) {
-    Globals().FramesPerSecond = 30;
+    Session().FramesPerSecond = 30;
     EXPECT_EQ(TimeToFrames(0, 0, 1, 0, false), 120u);
     const auto t = FramesToTime(120 + 29 * 4, false);
     EXPECT_EQ(t.Seconds, 1);

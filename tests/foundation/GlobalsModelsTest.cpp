@@ -243,8 +243,6 @@ TEST_F(GlobalsModels, ModelWithoutSettingsFileNamesNone) {
 TEST_F(GlobalsModels, StartupDefaults) {
     const tGlobals& g = Globals();
     EXPECT_DOUBLE_EQ(g.DBFactor, std::log(10.0) / 20.0);
-    EXPECT_EQ(g.FramesPerSecond, 25);
-    EXPECT_EQ(g.QuarterFramesPerDay, 8640000);
     EXPECT_EQ(g.MessagePopupTime, 2);
     EXPECT_EQ(g.ModulePopupTime, 2);
     EXPECT_EQ(g.AutoCancelTime, 10);
@@ -254,10 +252,15 @@ TEST_F(GlobalsModels, StartupDefaults) {
     EXPECT_TRUE(g.LoadStartup);
     EXPECT_EQ(g.OptocoreVersion, 221);
     EXPECT_EQ(g.SnapshotWord, "Snapshot");
-    EXPECT_EQ(g.HighestFixedBankRow, 5);
-    EXPECT_EQ(g.BankRowCount, 6);
     EXPECT_TRUE(g.StartingUp);
-    EXPECT_EQ(Session().ConsoleType, 0);
+    // The model's own values come with every fresh session.
+    const tSessionState& s = Session();
+    EXPECT_EQ(s.ConsoleType, 0);
+    EXPECT_EQ(s.FramesPerSecond, 25);
+    EXPECT_EQ(s.QuarterFramesPerDay, 8640000);
+    EXPECT_EQ(s.HighestFixedBankRow, 5);
+    EXPECT_EQ(s.BankRowCount, 6);
+    EXPECT_EQ(s.SurfaceSectionCount, 3);
 
     const tConsoleOptionsRec& o = ConsoleMapGlobals().ConsoleOptions;
     EXPECT_EQ(o.LEDBarBrightness, 255);

@@ -18,6 +18,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/ResponseCurves.h"
 #include "foundation/SharedState.h"
+#include "foundation/SessionState.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 
@@ -747,7 +748,7 @@ TEST_F(RTAutoNull, CrossFadeStepsWithTheTickCount) {
 TEST_F(RTAutoNull, CrossFadeOfNoLengthStillTakesOneFrame) {
     for (int32_t fps : {25, 30, 24}) {
         SCOPED_TRACE(fps);
-        Globals().FramesPerSecond = fps;
+        Session().FramesPerSecond = fps;
         tTestControl c(&Lib);
         Shared().ConsoleTickCounter = 500;
         RTControls().AutoNulls.Generate_CrossFade(&c, 0, 6.0f, 0);

@@ -82,4 +82,33 @@ TEST(SessionParts, TheSessionStateFreesItsPartsWithIt) {
     EXPECT_EQ(Freed(), std::vector<std::string>{"part4"});
 }
 
+// A part that gives back, when freed, what it took from its own session's pool.
+struct tPool : tSessionPart {
+    int32_t Taken = 0;
+};
+struct tTaking : tSessionPart {
+    ~tTaking() override { --Session().Part<tPool>().Taken; }
+};
+
+TEST(SessionParts, AStateBeingFreedIsTheSessionItsTeardownSees) {
+    ResetSession();
+    Session().Part<tPool>().Taken = 5;
+    auto aside = std::make_unique<tSessionState>();
+    aside->Part<tPool>().Taken = 1;
+    aside->Part<tTaking>();
+    // Freed aside: it gives back to its own pool, and the running session keeps its count.
+    aside.reset();
+    EXPECT_EQ(Session().Part<tPool>().Taken, 5);
+
+    // Freed after a swap put another in its place, too.
+    Session().Part<tTaking>();
+    tSessionState* first = &Session();
+    std::unique_ptr<tSessionState> old = SwapSession(nullptr);
+    ASSERT_EQ(old.get(), first);
+    Session().Part<tPool>().Taken = 7;
+    old.reset();
+    EXPECT_EQ(Session().Part<tPool>().Taken, 7);
+    ResetSession();
+}
+
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(MacroSession, ReferencesFollowTheirChannelsThroughAConversion) {
               (std::vector<uint16_t>{259, 262}));
 
     // Input 259 goes; the inputs after it move down one.
-    ChannelGridGlobals().DeletionSets[0].set(3);
+    ChannelGridMarks().DeletionSets[0].set(3);
     tPXButton32* dest = f.ConsoleButton(16, 0);
     ASSERT_NE(dest, nullptr);
     Click(*dest);

@@ -521,7 +521,7 @@ protected:
         ProcessInputQueue();
     }
     float PreAmp(uint16_t ID) { return Ch(ID)->FindController(26, 0, 2)->NextValue; }
-    int32_t Total() { return ChannelGridGlobals().TamblorPathCounts[0]; }
+    int32_t Total() { return ChannelGridMarks().TamblorPathCounts[0]; }
     // A source with 4 stereo Tamblor inputs written to Folder as a session and loaded anew
     // through a main form, from a clean session.
     TMainForm* LoadTamblorSession(const std::string& Folder) {
@@ -545,7 +545,7 @@ TEST_F(ChannelGridTamblorTest, PathsOverTheAllowanceShowRedAndAreIllegal) {
     Destination(27, 0, 0);
     Expand(1);
     EXPECT_EQ(Total(), 24);
-    EXPECT_EQ(ChannelGridGlobals().TamblorPathCounts[1], 24);
+    EXPECT_EQ(ChannelGridMarks().TamblorPathCounts[1], 24);
     EXPECT_EQ(HeaderCell(1, 4), "24 (20)");
     EXPECT_EQ(HeaderCell(5, 4), "0 (20)");
     EXPECT_EQ(HeaderCell(10, 4), "");
@@ -591,7 +591,7 @@ TEST_F(ChannelGridTamblorTest, MarkingAChannelSwitchesItsTamblorOffAndRemembersI
     Grid().ToggleDeletion(Ch(id), true, false);
     EXPECT_EQ(PreAmp(id), 0.0f);
     EXPECT_EQ(Total(), 6);
-    EXPECT_EQ(ChannelGridGlobals().TamblorState[34 + 3], 0x04);   // bit 26 - 24
+    EXPECT_EQ(ChannelGridMarks().TamblorState[34 + 3], 0x04);   // bit 26 - 24
     // Without a session snapshot that held it on, keeping it again cannot switch it back on.
     Grid().ToggleDeletion(Ch(id), false, false);
     EXPECT_FALSE(Marked(id));
@@ -624,7 +624,7 @@ TEST_F(ChannelGridTamblorTest, TheTamblorColumnTogglesOnlyInputsToMatrixOutputs)
     tChannel* eq = Session().Console->FindGroup(17)->Items(0);
     EXPECT_FALSE(Grid().VantleOn(eq));
     Grid().ToggleVantle(eq, 4, false, false);
-    EXPECT_EQ(ChannelGridGlobals().TamblorState[16 * 256 - 1], 0);
+    EXPECT_EQ(ChannelGridMarks().TamblorState[16 * 256 - 1], 0);
 }
 
 TEST_F(ChannelGridTamblorTest, ALoadedSessionGetsItsTamblorBackWhenAChannelIsKeptAgain) {

@@ -58,7 +58,7 @@ protected:
     }
     // Marks for deletion in the grid's sets, by channel ID.
     static void Mark(std::initializer_list<uint16_t> IDs) {
-        for (uint16_t id : IDs) ChannelGridGlobals().DeletionSets[size_t((id >> 8) - 1)].set(id & 0xFF);
+        for (uint16_t id : IDs) ChannelGridMarks().DeletionSets[size_t((id >> 8) - 1)].set(id & 0xFF);
     }
 
     tConsole& C() { return *Session().Console; }

@@ -218,7 +218,15 @@ TEST_F(FilingWriteTest, DirectoryListsTheSectionsInCatalogueOrder) {
         S.WriteObjectID(201);
         Console()->Store(S);
     });
-    const std::vector<uint8_t> snapshots = stored([](tPXStream& S) { SnapshotList().Store(S); });
+    // The section marker, then the list's own ID; its blocks are sized by the version of the
+    // session read last (none here).
+    const std::vector<uint8_t> snapshots = [] {
+        tPXStream S;
+        S.Context.FileVersion = Session().SessionFileVersion;
+        S.WriteObjectID(210);
+        SnapshotList().Store(S);
+        return S.Bytes();
+    }();
     const std::vector<uint8_t> banks = stored([](tPXStream& S) { StoreChannelBanksSection(S, *ChannelBanks()); });
     const std::vector<uint8_t> hd = stored([](tPXStream& S) {
         S.WriteObjectID(207);
@@ -231,7 +239,7 @@ TEST_F(FilingWriteTest, DirectoryListsTheSectionsInCatalogueOrder) {
     const std::vector<tRow> rows = {
         {246, "f6 00 04 29", {}, 2 + 2 + 10500},
         {201, "c9 00", console, console.size()},
-        {210, "d2 00", snapshots, snapshots.size()},
+        {210, "d2 00 d2 00", snapshots, snapshots.size()},
         {211, "d3 00", {}, sessionSnapshot.size()},
         {243, "f3 00 01 00 00 00", banks, banks.size()},
         {212, "27 03", stored([&](tPXStream& S) { StoreConsoleLayoutRec(S, layout); }), 2 + 807},

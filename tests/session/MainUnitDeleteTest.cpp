@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "foundation/ChannelQueries.h"
 #include "foundation/Controller.h"
+#include "foundation/ChannelRelease.h"
+#include "foundation/Gangs.h"
 #include "foundation/Globals_Limits.h"
+#include "foundation/Module.h"
+#include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
+#include "modules/ModuleMachinery.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/session/ConvertTestSupport.h"
 
@@ -212,6 +221,87 @@ TEST_F(ConvertDelete, EveryDeletedChannelLosesItsMacroTriggers) {
     Form->DeleteChannels();
     std::sort(deleted.begin(), deleted.end());
     EXPECT_EQ(deleted, (std::vector<uint16_t>{257, 1281, 3841}));
+}
+
+// ==== Many channels at once ====
+
+// Stands in a solo module's place and counts the modules handed to it one at a time.
+class tCountingSolo : public tModule {
+public:
+    tCountingSolo() : tModule(nullptr, tControlID{}) {}
+    void ForgetModule(const tModule&) override { ++PerModule; }
+    int PerModule = 0;
+};
+
+// Most inputs of one gang go, with controllers queued and fader messages held back: the
+// lists they shared let go of all of them, each in one pass, and the inputs kept stay filed.
+TEST_F(ConvertDelete, ManyDeletedChannelsLeaveEverySharedListInOnePass) {
+    constexpr int kInputs = 48, kKept = 4;
+    BuildModelConsole(14, false, [](tConsoleRec& r) {
+        r.nInputs[0] = kInputs;
+        r.nInputs[1] = 0;
+    });
+    Destination(14);
+    std::vector<tChannel*> inputs;
+    for (tChannel* ch : *C().FindGroup(ctInputs)) inputs.push_back(ch);
+    ASSERT_EQ(inputs.size(), size_t(kInputs));
+    for (tChannel* ch : inputs) {
+        SetGangMember(*ch, 1);
+        // A fader message held back, and a change waiting in the input queue.
+        tController* fader = ch->FindController(mtFader, 0, 1);
+        ASSERT_NE(fader, nullptr);
+        ModuleMachinery().DeferredList.Add(fader);
+        fader->NonSurfaceInput(0, -12.5f);
+    }
+    tModule* fader0 = inputs.front()->FindFirstModule(mtFader);
+    ASSERT_NE(fader0->GangedModules, nullptr);
+    ASSERT_EQ(fader0->GangedModules->Count(), kInputs);
+    // A kept member led by a controller of one that goes.
+    inputs.front()->FindFirstModule(mtFader)->GangController = inputs.back()->FindController(mtFader, 0, 1);
+
+    tCountingSolo counting;
+    tModule* const solo = std::exchange(ModuleRefs().SoloModules[0], &counting);
+    int passes = 0;
+    size_t handed = 0;
+    const tSubscription listening = ModulesReleased().Subscribe([&](const tModuleSet& Going) {
+        ++passes;
+        handed += Going.size();
+    });
+    for (int i = kKept; i < kInputs; ++i) Mark({inputs[size_t(i)]->DataRec.ID});
+    size_t goingModules = 0;
+    for (int i = kKept; i < kInputs; ++i) goingModules += size_t(inputs[size_t(i)]->Count());
+    Form->DeleteChannels();
+    ModuleRefs().SoloModules[0] = solo;
+
+    // One pass for the lot, none per module.
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(handed, goingModules);
+    EXPECT_EQ(counting.PerModule, 0);
+
+    ASSERT_EQ(Count(ctInputs), kKept);
+    std::set<const tModule*> kept;
+    for (const tChannel* ch : *C().FindGroup(ctInputs))
+        for (const tModule* m : *ch) kept.insert(m);
+    // The gang lists hold the kept modules and only them, and each knows its list.
+    std::map<const tGangList*, int> members;
+    for (const tModule* m : kept)
+        if (m->GangedModules) {
+            ++members[m->GangedModules];
+            EXPECT_GE(m->GangedModules->IndexOf(const_cast<tModule*>(m)), 0);
+        }
+    ASSERT_FALSE(members.empty());
+    for (const auto& [list, n] : members) {
+        EXPECT_EQ(list->Count(), n);
+        for (const tModule* m : *list) EXPECT_TRUE(kept.count(m));
+    }
+    EXPECT_EQ(C().FindGroup(ctInputs)->Items(0)->FindFirstModule(mtFader)->GangController, nullptr);
+    EXPECT_TRUE(ModuleGangs().GangExists(1));
+    // The held-back messages of the channels gone went with them.
+    EXPECT_EQ(ModuleMachinery().DeferredList.Count(), kKept);
+    for (const tController* c : ModuleMachinery().DeferredList) EXPECT_TRUE(kept.count(c->Parent));
+    // The queued changes of the channels gone are dropped; the kept ones still arrive.
+    ProcessInputQueue();
+    for (const tChannel* ch : *C().FindGroup(ctInputs)) EXPECT_EQ(ch->FindController(mtFader, 0, 1)->Value, -12.5f);
 }
 
 // ==== Nodal processors and the Cargo rack ====

@@ -8,7 +8,10 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
+#include "foundation/RTControls.h"
 #include "foundation/SharedState.h"
+#include "snapshots/Setlists.h"
+#include "snapshots/SnapshotData.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
 
@@ -281,6 +284,84 @@ TEST_F(MainUnitLoad, ABadFileIsRefusedAndThePreviousSessionStays) {
     EXPECT_EQ(Messages.back(), "Cannot load file " + Folder + "/none.ses");
     EXPECT_EQ(Console(), console);
     EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
+}
+
+// Loads that fail deep in the file, after the console and its controllers were built: the
+// discarded console leaves nothing behind in the program's queues, pools or session parts.
+TEST_F(MainUnitLoad, LoadsThatFailAfterTheConsoleWasBuiltLeaveTheWholeProgramAsItWas) {
+    TMainForm& f = MakeForm();
+    tConsoleRec rec = RecFor(14, extTheatre, 1);
+    rec.FrameRateIndex = 1;   // 24 frames
+    {
+        // A session with snapshots, a setlist and a session snapshot: sections 201, 210, 115, 211.
+        ConsoleMapGlobals().ConsoleRec = rec;
+        ConsoleMapGlobals().TheatreFlag = true;
+        sessiontest::BuildConsole(14, rec);
+        for (int32_t n = 1; n <= 2; ++n) {
+            auto s = tConsoleSnapshot::Create(&SnapshotList(), nullptr, n * 100, false, false, false, false);
+            s->Name = "cue " + std::to_string(n);
+            SnapshotList().Add(std::move(s));
+        }
+        tSetlistRec* act = SnapshotSetList().CreateItem(-1);
+        act->Name = "act 1";
+        act->snapshotIndexList->AppendEntry(0, SnapshotList().Items(0));
+        sessiontest::tSessionBuilder b;
+        b.ConsoleType = 14;
+        b.ConsoleRec = rec;
+        b.AddEverySection();
+        b.Write(Folder + "/good.ses");
+        ResetSession();
+        ResetSnapshotGlobals();
+    }
+    const std::string good = Folder + "/good.ses";
+    const std::vector<uint8_t> bytes = sessiontest::ReadBytes(good);
+    tFileHeader header;
+    {
+        tFileHeader::tBytes h{};
+        std::copy_n(bytes.begin(), h.size(), h.begin());
+        header = tFileHeader::FromBytes(h);
+    }
+    auto at = [&](int32_t i) { return static_cast<size_t>(header.ObjectAddresses[static_cast<size_t>(i)]); };
+    auto end = [&](int32_t i) { return i + 1 < DirectoryEntries && at(i + 1) != 0 ? at(i + 1) : bytes.size(); };
+
+    struct tCase {
+        std::string Name;
+        std::vector<uint8_t> Bytes;
+    };
+    std::vector<tCase> cases;
+    for (uint8_t id : {uint8_t(201), uint8_t(210), uint8_t(115), uint8_t(211)}) {
+        const int32_t i = FindSection(id, header);
+        ASSERT_GT(i, 0) << "no section " << int(id);
+        // The file ends half-way through the section.
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at(i) + (end(i) - at(i)) / 2));
+        cases.push_back({"cut in " + std::to_string(id), cut});
+    }
+    for (uint8_t id : {uint8_t(210), uint8_t(211)}) {
+        std::vector<uint8_t> flipped = bytes;
+        flipped[at(FindSection(id, header))] ^= 0xFF;   // the section's object ID
+        cases.push_back({"flipped object ID of " + std::to_string(id), flipped});
+    }
+
+    f.LoadSession(good);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    // The loaded record's timecode settings are in force.
+    EXPECT_EQ(Session().FramesPerSecond, 24);
+    EXPECT_EQ(Session().QuarterFramesPerDay, 24 * 345600);
+    const tConsole* console = Console();
+    const int32_t tallies = RTControls().TallyQueue.Count();
+    const std::string state = statedump::ProgramStateDump();
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string name = Folder + "/bad.ses";
+        sessiontest::WriteBytes(name, c.Bytes);
+        Messages.clear();
+        f.LoadSession(name);
+        ASSERT_FALSE(Messages.empty());
+        EXPECT_EQ(Messages.back(), "Cannot load file " + name);
+        EXPECT_EQ(Console(), console);
+        EXPECT_EQ(RTControls().TallyQueue.Count(), tallies);
+        EXPECT_TRUE(statedump::SameState(state, statedump::ProgramStateDump()));
+    }
 }
 
 TEST_F(MainUnitLoad, AFailedFirstLoadLeavesNoSessionShown) {

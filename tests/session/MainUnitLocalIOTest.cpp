@@ -14,6 +14,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/SocketMap.h"
+#include "foundation/SessionState.h"
 #include "session/MainUnit_Convert.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/TestHex.h"
@@ -371,10 +372,10 @@ TEST_F(ConvertHardwareSteps, SurfaceSectionsByDestination) {
     } cases[] = {{14, 2}, {16, 2}, {21, 2}, {22, 2}, {18, 1}, {15, 3}, {17, 3}, {19, 3}, {20, 3},
                  {23, 3}, {24, 3}, {25, 3}, {26, 3}, {27, 7}};
     for (const auto& c : cases) {
-        Globals().SurfaceSectionCount = 7;
+        Session().SurfaceSectionCount = 7;
         Destination(c.Dest);
         SetSurfaceSectionCount();
-        EXPECT_EQ(Globals().SurfaceSectionCount, c.Sections) << int(c.Dest);
+        EXPECT_EQ(Session().SurfaceSectionCount, c.Sections) << int(c.Dest);
     }
 }
 

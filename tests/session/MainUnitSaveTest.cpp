@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -151,7 +152,8 @@ TEST_F(MainUnitSave, LocalIOIsConvertedOnlyForOtherHardware) {
     }
 }
 
-// What the user switched on the loaded session reaches the converted copy.
+// What the user switched on the loaded session stays in the converted one: the loaded session
+// is converted in place.
 TEST_F(MainUnitSave, ControllerChangesOnTheLoadedSessionReachTheConvertedOne) {
     TMainForm& f = LoadFor(WriteSession("tamblor.ses", 21), 21, 0);
     tController* preAmp = Console()->FindChannelID(0x0100)->FindController(26, 0, 2);
@@ -162,7 +164,7 @@ TEST_F(MainUnitSave, ControllerChangesOnTheLoadedSessionReachTheConvertedOne) {
     const tConsole* loaded = Console();
     f.SaveSession(Folder + "/tamblor-saved.ses");
     ASSERT_TRUE(Messages.empty()) << Messages.front();
-    ASSERT_NE(Console(), loaded);
+    EXPECT_EQ(Console(), loaded);
     EXPECT_EQ(Console()->FindChannelID(0x0100)->FindController(26, 0, 2)->NextValue, switched);
 }
 
@@ -489,6 +491,13 @@ protected:
             f.LoadSession(source);
             ASSERT_TRUE(Messages.empty()) << Messages.front();
             Click(*static_cast<tPXButton32*>(f.FindComponent(d.Button)));
+            // Save is enabled only for what the destination holds: more channels than it takes
+            // (the graphic EQs a Solvane 7 session is topped up with on loading) are deleted
+            // first, as the user does.
+            TChannelGridForm* grid = MainUnit().ChannelGridForm;
+            ASSERT_NE(grid, nullptr);
+            if (!grid->CheckLegal()) f.DefaultDeletionsButtonChange(f.DefaultDeletionsButton);
+            ASSERT_TRUE(grid->CheckLegal());
             const std::string target = Folder + "/" + d.Button + ".ses";
             f.SaveSession(target);
             ASSERT_TRUE(Messages.empty()) << Messages.front();
@@ -547,11 +556,22 @@ TEST_F(MainUnitSave, TheConvertedSessionSavesAgainForAnotherDestination) {
 
 // ---- A save that fails ----
 
-// The program state without where the real-time queues are written and read: they move on
-// as the copy's controllers come and go, and what they hold of the loaded session stays.
+// The program state with its addresses numbered in the order they first appear: a session
+// rebuilt from the same bytes holds the same objects in other places.
 std::string StateDump() {
-    static const std::regex positions("q[0-9]+/[0-9]+/");
-    return std::regex_replace(statedump::ProgramStateDump(), positions, "q");
+    const std::string dump = statedump::ProgramStateDump();
+    static const std::regex address("@([0-9]+)");
+    std::map<std::string, size_t> numbers;
+    std::string out;
+    auto from = dump.cbegin();
+    for (std::sregex_iterator i(dump.begin(), dump.end(), address), e; i != e; ++i) {
+        out.append(from, (*i)[0].first);
+        const std::string a = (*i)[1].str();
+        out += a == "0" ? "@null" : "@#" + std::to_string(numbers.emplace(a, numbers.size()).first->second);
+        from = (*i)[0].second;
+    }
+    out.append(from, dump.cend());
+    return out;
 }
 
 TEST_F(MainUnitSave, ASaveIntoAReadOnlyFolderChangesNothing) {
@@ -568,8 +588,19 @@ TEST_F(MainUnitSave, ASaveIntoAReadOnlyFolderChangesNothing) {
     const std::vector<uint8_t> existing = {'S', 'E', 'S', 0x00, 0xFF, 0x7F};
     sessiontest::WriteBytes(target, existing);
 
-    const tConsole* console = Console();
+    // What the user changed in the grid: a Tamblor pre-amp switched, a channel marked.
+    tController* preAmp = Console()->FindChannelID(0x0100)->FindController(26, 0, 2);
+    ASSERT_NE(preAmp, nullptr);
+    const float switched = preAmp->NextValue == 0 ? 1.0f : 0.0f;
+    preAmp->NonSurfaceInputToAll(0, switched);
+    ProcessInputQueue();
+    TChannelGridForm* grid = MainUnit().ChannelGridForm;
+    ASSERT_NE(grid, nullptr);
+    ChannelGridMarks().DeletionSets[size_t(ctAuxOutputs - 1)].set(1);
+    grid->GetValues();
+    const std::vector<std::string> tree = sessiontest::Describe(*Console());
     const std::string shown = f.SourceConsoleLabel->Caption();
+    const int32_t rows = grid->GridList->Count();
     const std::string state = StateDump();
     {
         tReadOnlyFolder readOnly(locked);
@@ -581,11 +612,17 @@ TEST_F(MainUnitSave, ASaveIntoAReadOnlyFolderChangesNothing) {
     EXPECT_GT(Messages.back().size(), prefix.size()) << "no reason given";
     EXPECT_EQ(sessiontest::ReadBytes(target), existing);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), std::filesystem::directory_iterator()), 1);
-    // The loaded session is the one loaded, as it was.
+    // The loaded session is the one loaded, as the user left it: nothing anywhere in the
+    // program tells the rebuilt session from it.
     EXPECT_TRUE(statedump::SameState(state, StateDump()));
-    EXPECT_EQ(Console(), console);
+    EXPECT_EQ(sessiontest::Describe(*Console()), tree);
     EXPECT_EQ(Session().ConsoleType, 21);
     EXPECT_EQ(Session().SessionFileName, source);
+    EXPECT_EQ(Console()->FindChannelID(0x0100)->FindController(26, 0, 2)->NextValue, switched);
+    EXPECT_TRUE(ChannelGridMarks().DeletionSets[size_t(ctAuxOutputs - 1)].test(1));
+    EXPECT_EQ(grid->GridList->Count(), rows);
+    for (int32_t r = 0; r < rows; ++r)
+        if (const tChannel* ch = grid->EntryChannel(r)) EXPECT_EQ(Console()->FindChannelID(ch->DataRec.ID), ch);
     EXPECT_EQ(f.FilenameLabel->Caption(), source);
     EXPECT_EQ(f.SourceConsoleLabel->Caption(), shown);
 

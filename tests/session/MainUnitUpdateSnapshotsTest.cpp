@@ -81,7 +81,7 @@ TEST_F(ConvertSnapshots, TamblorSwitchedOffForASmallerAllowanceIsOffInTheSnapsho
     tConsoleSnapshot& s = TakeSnapshot();
     // The grid switched both off; only the first was remembered as on.
     for (uint16_t id : {256, 257}) Ch(id)->FindController(mtTamblorPreAmp, 0, 2)->SetOutputValue(true, true, 0.0f);
-    ChannelGridGlobals().TamblorState[0] = 0x04;
+    ChannelGridMarks().TamblorState[0] = 0x04;
     const tControlID on = MakeControlID(1, 0, 0, mtTamblorPreAmp, 2);
     const struct {
         uint8_t Dest;

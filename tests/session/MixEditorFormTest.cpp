@@ -9,6 +9,7 @@
 #include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Module.h"
+#include "foundation/SessionState.h"
 #include "platform/Input.h"
 #include "snapshots/forms/MixEditorForm.h"
 #include "surfaces/Surfaces.h"
@@ -258,7 +259,7 @@ TEST_F(MixEditorWindow, ZoomAndScrollKeepToTheirLimits) {
     v.Zoom = 64;
     f.Layout();
     const int32_t stepPx = f.ScrollStepPixels();
-    EXPECT_EQ(stepPx, (ScrollStep(64, Globals().FramesPerSecond) * 4 + 63) / 64);
+    EXPECT_EQ(stepPx, (ScrollStep(64, Session().FramesPerSecond) * 4 + 63) / 64);
     EXPECT_EQ(f.HScroller->MaxValue() * stepPx + f.HScroller->PageSize() * stepPx >= DayPixels(64) - stepPx, true);
     f.HScroller->SetValue(3);
     f.HScrollerChange(f.HScroller);

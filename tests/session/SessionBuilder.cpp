@@ -61,7 +61,10 @@ tSessionBuilder& tSessionBuilder::AddConsole() {
 }
 
 tSessionBuilder& tSessionBuilder::AddSnapshotList() {
-    return Add(210, Stored(Version, [](tPXStream& S) { SnapshotList().Store(S); }));
+    return Add(210, Stored(Version, [](tPXStream& S) {
+                   S.WriteObjectID(210);
+                   SnapshotList().Store(S);
+               }));
 }
 
 tSessionBuilder& tSessionBuilder::AddSessionSnapshot() {

@@ -57,8 +57,10 @@ protected:
         return b;
     }
 
+    // The section as the writer stores it: the marker, then the list with its own ID.
     static std::vector<uint8_t> StoredStore() {
         tPXStream S;
+        S.WriteObjectID(SnapshotListObjectID);
         SnapshotList().Store(S);
         return S.Bytes();
     }

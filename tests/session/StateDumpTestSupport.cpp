@@ -1,6 +1,9 @@
 // Every unit's state, dumped through its accessor.
 #include "tests/session/StateDumpTestSupport.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "foundation/AutomationServices.h"
 #include "foundation/Banks.h"
 #include "foundation/ChannelQueries.h"
@@ -72,6 +75,11 @@ template <> inline constexpr size_t MemberCount<tModuleGangs> = 4;
 template <> inline constexpr size_t MemberCount<tSocketMapState> = 4;
 template <> inline constexpr size_t MemberCount<tModuleMachinery> = 11;
 template <> inline constexpr size_t MemberCount<tVantleChannelAllocator> = 4;
+// Session parts: all their members are their own.
+template <> inline constexpr size_t MemberCount<tSnapshotGlobals> = 4;
+template <> inline constexpr size_t MemberCount<tRecallState> = 6;
+template <> inline constexpr size_t MemberCount<tAutomationUndo> = 6;
+template <> inline constexpr size_t MemberCount<tChannelGridMarks> = 3;
 
 // Events: how many, their ends and the next one to play.
 template <> struct tDumpOf<tAutomationEvents> {
@@ -120,14 +128,23 @@ template <> struct tDumpOf<tProcessingModuleFactory> {
 
 // The parts by their class and address, and the snapshot store by its stored bytes.
 template <> struct tDumpOf<tSessionParts> {
-    static void Dump(tDumper& d, const tSessionParts& Parts) {
+    static void Dump(tDumper& out, const tSessionParts& Parts) {
+        // By class: the order in which a load happened to make them is no state of the session.
+        std::vector<std::pair<std::string, std::string>> parts;
         for (size_t i = 0; i < Parts.Count(); ++i) {
             const tSessionPart* p = Parts.At(i);
+            if (!p) continue;
+            tDumper d;
             d.Address(p);
-            if (p) d.Word(typeid(*p).name());
+            d.Word(typeid(*p).name());
             if (const auto* store = dynamic_cast<const tSnapshotList*>(p)) d.Visit(*store);
             if (const auto* notes = dynamic_cast<const tSessionNotes*>(p)) d.Visit(notes->SessionNotesText);
             if (const auto* devices = dynamic_cast<const tMIDIDevices*>(p)) d.Visit(devices->Table);
+            if (const auto* g = dynamic_cast<const tSnapshotGlobals*>(p)) d.Visit(*g);
+            if (const auto* r = dynamic_cast<const tRecallState*>(p)) d.Visit(*r);
+            if (const auto* u = dynamic_cast<const tAutomationUndo*>(p)) d.Visit(*u);
+            if (const auto* pool = dynamic_cast<const tVantleChannelAllocator*>(p)) d.Visit(*pool);
+            if (const auto* marks = dynamic_cast<const tChannelGridMarks*>(p)) d.Visit(*marks);
             if (const auto* setlists = dynamic_cast<const tSnapshotSetList*>(p)) {
                 d.Visit(setlists->CurrentSetlistIndex);
                 for (const tSetlistRec* r : *setlists) {
@@ -142,7 +159,10 @@ template <> struct tDumpOf<tSessionParts> {
                     d.Visit(l->Name);
                 }
             d.Word(";");
+            parts.emplace_back(typeid(*p).name(), d.Text());
         }
+        std::sort(parts.begin(), parts.end());
+        for (const auto& [name, text] : parts) out.Word(text);
     }
 };
 
@@ -247,12 +267,9 @@ std::string ProgramStateDump() {
     Unit(d, "JoinGroupState", JoinGroupState());
     Unit(d, "ProcessingModuleFactory", ProcessingModuleFactory());
     Unit(d, "ModuleMachinery", ModuleMachinery());
-    Unit(d, "VantleChannelAllocator", VantleChannelAllocator());
-    Unit(d, "SnapshotGlobals", SnapshotGlobals());
-    Unit(d, "RecallState", RecallState());
+    Unit(d, "SnapshotSettings", SnapshotSettings());
     Unit(d, "AutomationPlayGlobals", AutomationPlayGlobals());
     Unit(d, "MixEditorState", MixEditor());
-    Unit(d, "AutomationUndo", AutomationUndo());
     Unit(d, "LastMixLoadResult", LastMixLoadResult());
     Unit(d, "PresetsGlobals", PresetsGlobals());
     Unit(d, "ChannelNamesForms", ChannelNamesForms());
@@ -324,7 +341,9 @@ const std::vector<std::string>& CoveredUnits() {
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms", "KeyPad", "DateTime",
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
-        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils",
+        "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils", "ModuleRelease",
+        // the marks of modules let go of with their channels, held only until they are freed
+        "ChannelRelease",
         // the devices the engine reports, the device manager's switches and the KPX card
         // objects, which no load touches
         "IODevices", "IODeviceManagers", "KPXCards",

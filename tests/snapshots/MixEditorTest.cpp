@@ -4,6 +4,7 @@
 #include "snapshots/MixEditor.h"
 #include "snapshots/automation/TransportModules.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/SessionState.h"
 #include "tests/snapshots/AutomationTestSupport.h"
 
 namespace zx::autotest {
@@ -105,7 +106,7 @@ TEST(MixEditorLayout, ZoomAndScrollLimits) {
     EXPECT_FALSE(CanRowsZoomOut(14));
     EXPECT_TRUE(CanRowsZoomOut(15));
     // The day in pixels: quarter frames times 4 per zoom, rounded up.
-    const int32_t day = Globals().QuarterFramesPerDay;
+    const int32_t day = Session().QuarterFramesPerDay;
     EXPECT_EQ(DayPixels(4), day);
     EXPECT_EQ(DayPixels(1), day * 4);
     EXPECT_EQ(DayPixels(16384), (int64_t(day) * 4 + 16383) / 16384);

@@ -13,6 +13,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SharedState.h"
+#include "foundation/SessionState.h"
 #include "modules/InputModules.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
@@ -198,7 +199,7 @@ TEST_P(RecallFades, SetOrFadeTheValue) {
     tConsoleSnapshot* S = Take(nullptr, 100);
     gain.Value = gain.OutputValue = gain.NextValue = 50.0f;
     ModuleOf(*S, In1, 4)->CrossfadeTime = f.CrossfadeTime;
-    SnapshotGlobals().ResponseTableCrossfades = f.TableCrossfades;
+    SnapshotSettings().ResponseTableCrossfades = f.TableCrossfades;
     S->Recall();
     if (f.Fades) {
         ASSERT_NE(gain.AutoNullRec, nullptr);
@@ -524,7 +525,7 @@ TEST_F(RecallSnapshotTest, TimedSnapshotsAndCrossfadesRunOnTheAutomationClock) {
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.FramesPerSecond);
-        Globals().FramesPerSecond = c.FramesPerSecond;
+        Session().FramesPerSecond = c.FramesPerSecond;
         S->MiscScope = c.MiscScope;
         Services.Calls.clear();
         S->Recall();
@@ -569,8 +570,8 @@ TEST_F(RecallSnapshotTest, TheLayoutAndTheIntegrationsFollowTheirBitsAndSafes) {
     testsupport::tExternalCallsDouble external;
     external.OnRecallPluginRackSnapshot = [&](int32_t i) { calls.push_back("racks " + std::to_string(i)); };
     external.OnRecallTransformEngineCue = [&](int32_t i) { calls.push_back("cue " + std::to_string(i)); };
-    SnapshotGlobals().PluginRackIntegration = true;
-    SnapshotGlobals().TransformEngineSnapshotControl = true;
+    SnapshotSettings().PluginRackIntegration = true;
+    SnapshotSettings().TransformEngineSnapshotControl = true;
     tConsoleSnapshot* S = L().Items(2);
     S->MiscScope = msLayout | msPluginRacks | msTransformEngine;
     S->Recall();

@@ -7,6 +7,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Exceptions.h"
 #include "platform/MainThread.h"
@@ -101,7 +102,7 @@ TEST_F(TransportTest, ALocateButtonPressedWhileRecordIsHeldStoresTheTime) {
 }
 
 TEST_F(TransportTest, ALocateCompletesInTheSameFrameWhateverTheQuarterFrame) {
-    Globals().FramesPerSecond = 25;
+    Session().FramesPerSecond = 25;
     T->LocateTo(1000);   // 0:00:10:00
     EXPECT_EQ(Board.Transport, std::vector<std::string>{"locate 00 00 0a 00"});
     EXPECT_EQ(T->LocatePending, tcLocateTo);
@@ -333,8 +334,8 @@ TEST_F(TimecodeTransportTest, TheFrameRateGoesToTheBoardAndTheArithmetic) {
     Do(ttFrameRate, 0, 4);   // 29.97 drop frame
     EXPECT_EQ(R().FrameRateIndex, 4);
     EXPECT_EQ(Lines, std::vector<std::string>{"rate 29 on"});
-    EXPECT_EQ(Globals().FramesPerSecond, 30);
-    EXPECT_EQ(Globals().QuarterFramesPerDay, 30 * 345600);
+    EXPECT_EQ(Session().FramesPerSecond, 30);
+    EXPECT_EQ(Session().QuarterFramesPerDay, 30 * 345600);
     EXPECT_EQ(TimecodeGlobals().ReceivedFrameRateIndex, 4);
     EXPECT_TRUE(GlobalTables().SessionModified);
     Lines.clear();
@@ -344,7 +345,7 @@ TEST_F(TimecodeTransportTest, TheFrameRateGoesToTheBoardAndTheArithmetic) {
     EXPECT_EQ(R().FrameRateIndex, 4);
     Do(ttFrameRate, 0, 1);
     EXPECT_EQ(Lines, std::vector<std::string>{"rate 24 off"});
-    EXPECT_EQ(Globals().FramesPerSecond, 24);
+    EXPECT_EQ(Session().FramesPerSecond, 24);
 }
 
 TEST_F(TimecodeTransportTest, ChoosingSMPTEAsSourceSwitchesTheSMPTEOutputOff) {

@@ -15,6 +15,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "snapshots/forms/TransportForm.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/automation/TransportModules.h"
@@ -245,7 +246,7 @@ TEST_F(SurfaceWriteTimes, TheRecToStartAndEndLCDsShowTheWriteTimesWhileTheOption
     v.WriteToEndTime = 10 * 25 * 4;
     v.WriteToStartOn = 1;
     v.WriteToEndOn = 0;
-    Globals().FramesPerSecond = 25;
+    Session().FramesPerSecond = 25;
 
     ConsoleMapGlobals().ConsoleRec.AutomationOptions = 0x0004;   // another option
     DisplayAutomationWriteTimes();

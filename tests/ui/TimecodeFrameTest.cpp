@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Globals_Models.h"
+#include "foundation/SessionState.h"
 #include "tests/ui/TouchCallsTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/KeyPad.h"
@@ -94,8 +95,8 @@ TEST_F(TimecodeFields, TheValueIsShownAsFourFieldsAndHeldWithinADay) {
         {30, 10368000, 10367999, "23:59:59:29"},
     };
     for (const Case& c : cases) {
-        Globals().FramesPerSecond = c.Fps;
-        Globals().QuarterFramesPerDay = c.Fps * 345600;
+        Session().FramesPerSecond = c.Fps;
+        Session().QuarterFramesPerDay = c.Fps * 345600;
         F->SetValue(c.Set);
         EXPECT_EQ(F->Value(), c.Kept) << c.Set;
         EXPECT_EQ(Shown(), c.Shown) << c.Set;
@@ -122,7 +123,7 @@ TEST_F(TimecodeFields, DecimalShowsHundredthsAndKeepsTheCount) {
     EXPECT_EQ(Shown(), "01:00:00:24");
     EXPECT_EQ(F->FramesLabel->CurveMax(), 24);
     EXPECT_EQ(header->Caption(), "frames");
-    Globals().FramesPerSecond = 30;
+    Session().FramesPerSecond = 30;
     F->SetDecimal(false);
     EXPECT_EQ(F->FramesLabel->CurveMax(), 29);
 }

@@ -1,0 +1,36 @@
+#pragma once
+// Channels about to be freed, many at once (the converter's deletions): they leave every list
+// they share with the rest of the console in one walk over each list, instead of one walk per
+// module from the destructors, which grows with the square of the channels that go.
+#include <span>
+#include <unordered_set>
+
+#include "foundation/Listeners.h"
+
+namespace zx {
+
+class tChannel;
+class tConsole;
+class tModule;
+
+using tModuleSet = std::unordered_set<const tModule*>;
+
+// Takes the channels out of the real-time queues, the gangs and, through ModulesReleased,
+// the lists of the higher layers (solo modules, held-back messages, timed lists). Their
+// modules are marked released until they are freed; the caller frees the channels next.
+void ReleaseChannelsTogether(std::span<tChannel* const> Channels);
+
+// Frees the channels of a console that is not the running one (a session state replaced by a
+// load), a channel at a time with passes of the event loop between them; the groups stay,
+// empty, for the console's own destructor.
+void FreeChannelsStepwise(tConsole& Console);
+
+// Whether the module was let go of by ReleaseChannelsTogether (its destructor then leaves the
+// shared lists alone), and the mark dropped by the module's destructor.
+bool ModuleReleased(const tModule& Module);
+void ForgetReleasedModule(const tModule& Module);
+
+// Announced with the modules that go, before they go.
+tListenerList<const tModuleSet&>& ModulesReleased();
+
+} // namespace zx

@@ -1,0 +1,45 @@
+#include "modules/ModuleRelease.h"
+
+#include "foundation/ChannelRelease.h"
+#include "foundation/Module.h"
+#include "modules/ModuleMachinery.h"
+#include "modules/SoloModule.h"
+#include "platform/UnitState.h"
+
+namespace zx {
+
+namespace {
+
+tSubscription& Listening() {
+    static tSubscription s;
+    return s;
+}
+
+void ForgetModules(const tModuleSet& Going) {
+    auto goes = [&Going](const tModule* m) { return Going.count(m) != 0; };
+    tModuleMachinery& M = ModuleMachinery();
+    M.TimedBackStopFaders.RemoveIf(goes);
+    M.GateModesChanged.RemoveIf(goes);
+    M.DeferredList.RemoveIf([&](const tController* c) { return goes(c->Parent); });
+    for (tModule* m : ModuleRefs().SoloModules) {
+        auto* solo = dynamic_cast<tSoloModule*>(m);
+        if (!solo || goes(solo)) continue;
+        solo->ActiveSolos.RemoveIf([&](const tController* c) { return goes(c->Parent); });
+        if (solo->LastOutputSoloControl && goes(solo->LastOutputSoloControl->Parent))
+            solo->LastOutputSoloControl = nullptr;
+        if (tChannel* socket = solo->ListenSocket)
+            for (const tModule* sm : *socket)
+                if (goes(sm)) {
+                    solo->ListenSocket = nullptr;
+                    break;
+                }
+    }
+}
+
+} // namespace
+
+void RegisterModuleRelease() { Listening() = ModulesReleased().Subscribe(&ForgetModules); }
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ModuleRelease", [] { Listening().Reset(); });
+
+} // namespace zx
