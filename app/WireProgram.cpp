@@ -9,6 +9,7 @@
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
 #include "links/IODevices.h"
+#include "links/KPX.h"
 #include "links/LinkCalls.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
@@ -74,6 +75,12 @@ public:
     void ShowMIDIActivity(int32_t Port, bool Transmit) override { zx::ShowMIDIActivity(Port, Transmit); }
 };
 
+// The I/O subsystem's answers, with the card settings of the KPX racks carried by the links.
+class tProgramIOCalls : public tIOSubsystemCalls {
+public:
+    void SendKPXBoxMessage(int32_t nRack, std::span<const uint8_t> Bytes) override { SendRackBoxMessage(nRack, Bytes); }
+};
+
 } // namespace
 
 void WireProgram() {
@@ -105,6 +112,9 @@ void WireProgram() {
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();
     RegisterMacroServices();
+    // Last: the I/O subsystem's own registration runs again from its section owners.
+    static tProgramIOCalls ioCalls;
+    tUpward<tIOCalls>::Register(&ioCalls);
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

@@ -1,4 +1,5 @@
 #include "links/IODeviceManagers.h"
+#include "links/KPXCards.h"
 
 #include <bit>
 #include <cmath>
@@ -110,13 +111,6 @@ void DefaultSockets(tIODevice& D) {
     }
 }
 
-// The rack 1..49 on the engine port; 0 when none.
-int32_t FindRackOfPort(uint8_t EnginePortID) {
-    for (int32_t r = 1; r < RackCount; ++r)
-        if (Rack(r).Kind != 0 && Rack(r).PortCode == EnginePortID) return r;
-    return 0;
-}
-
 void LogPortMessage(uint8_t MessageType, const std::string& PortText, std::span<const uint8_t> Data) {
     if (!IODeviceManager().LogMessages) return;
     std::string line = "IODeviceManager ";
@@ -153,7 +147,7 @@ void HandleDeviceReport(tIODevice& D, std::span<const uint8_t> Data) {
     SetRackDeviceOnline(D, true);
     if (wasOnLine) return;
     const int32_t r = FindRackOfPort(D.EnginePortID());
-    if (r == 0) return;
+    if (r <= 0) return;
     if (Rack(r).ConnectMode == 1) SendDiscoveryReply(D.EnginePortID(), 2);
     else if (Rack(r).ConnectMode == 2)
         if (tConsole* console = Console()) SendRackTallys(*console, r);
@@ -223,7 +217,7 @@ tIODevice* DiscoveredIODevice(uint8_t EnginePortID, uint8_t DeviceType) {
 
 void SetRackDeviceOnline(const tIODevice& Device, bool OnLine) {
     const int32_t r = FindRackOfPort(Device.EnginePortID());
-    if (r == 0) return;
+    if (r <= 0) return;
     tRackRec& rack = Rack(r);
     if (OnLine) {
         rack.State |= rsLinked | rsPresent;
@@ -386,7 +380,7 @@ void SendKPXSocketTallies(uint8_t PortNumber, uint16_t SocketNumber) {
     tConsole* console = Console();
     if (!d || !console) return;
     const int32_t r = FindRackOfPort(d->EnginePortID());
-    if (r == 0) return;
+    if (r <= 0) return;
     const auto id = static_cast<uint16_t>((r + LocalInputPort) * 256 + SocketNumber);
     if (tChannel* socket = console->FindChannelID(id)) SendInputSocketTallys(*console, *socket);
 }

@@ -1,6 +1,16 @@
 #include "links/KPX.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
+#include "foundation/Controller.h"
+#include "foundation/ControllerTexts.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Group.h"
+#include "foundation/UpwardCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Globals_Ports.h"
@@ -40,7 +50,13 @@ tKPXCard* SlotCardOfRack(int32_t Rack) {
 
 // ---- The queue ----
 
-tKPXBoxSendFiFo::tKPXBoxSendFiFo(int32_t anRack) : tFiFo(1, BoxQueueSize), nRack(anRack) {}
+void tAudioIOPanelCalls::GetCardValues() { NoteUnregisteredCall("AudioIO.GetCardValues"); }
+
+tKPXBoxSendFiFo::tKPXBoxSendFiFo(int32_t anRack) : tFiFo(1, BoxQueueSize), nRack(anRack) {
+    AckTimer = std::make_unique<TTimer>(nullptr);
+    AckTimer->SetInterval(BoxAckTickMs);
+    AckTimer->OnTimer = [this](TObject*) { AcknowledgeTimer(); };
+}
 
 void tKPXBoxSendFiFo::Clear() {
     tFiFo::Clear();
@@ -182,6 +198,7 @@ void ReceiveRackBoxMessage(int32_t Rack, std::span<const uint8_t> Message) {
         KPXSetChannelName(id, std::string(Message.begin() + 3, Message.end() - 1));
         break;
     }
+    case BoxNameRequest: KPXSendGroupChannelNames(Rack); break;
     case BoxAcknowledge:
         if (tKPXBoxSendFiFo* q = RackBoxSendFiFo(Rack)) q->ReceiveAcknowledge();
         break;
@@ -189,6 +206,39 @@ void ReceiveRackBoxMessage(int32_t Rack, std::span<const uint8_t> Message) {
         if (Message.size() >= 4) SetRackCardValue(Rack, Message[2]);
         break;
     default: break;
+    }
+}
+
+void KPXSendChannelName(const tChannel& Channel) {
+    const uint16_t id = Channel.DataRec.ID;
+    const uint8_t port = SocketPort(id);
+    if (port <= LocalInputPort || port == InternalOutputPort || port == LocalOutputPort || port > LocalOutputPort + MaxRackNumber)
+        return;   // not a rack's socket channel
+    const int32_t rack = RackOfPort(port);
+    std::string name = Channel.DataRec.Title.str();
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (const size_t at = lower.find("skein"); at != std::string::npos)
+        name.replace(at, 5, Globals().ConsoleDisplayName);
+    if (const tController* c = Channel.FindController(18, 0, 0)) {
+        const float v = c->OutputValue;
+        if (std::isnan(v) || v > 0) name += ": " + GetStringValue(*c, false, v).str();
+    }
+    std::vector<uint8_t> m = {BoxChannelName, static_cast<uint8_t>((id & 0xFF) + BoxSockets * BoxSlotOffset(rack))};
+    m.insert(m.end(), name.begin(), name.end());
+    SendRackBoxMessage(rack, m);
+}
+
+void KPXSendGroupChannelNames(int32_t Rack) {
+    tConsole* console = Console();
+    if (!console || Rack < 1 || Rack > MaxRackNumber) return;
+    const tGroup* g = console->FindGroup(OutputPortOfRack(Rack));
+    if (!g) return;
+    const tRackRec& r = zx::Rack(Rack);
+    for (int32_t i = 0; i < g->Count(); ++i) {
+        const tChannel& c = *g->Items(i);
+        const uint8_t card = SocketCard(c.DataRec.ID);
+        if (card < r.OutputCards.size() && r.OutputCards[card].CardType != 0) KPXSendChannelName(c);
     }
 }
 
@@ -227,6 +277,7 @@ void KPXSetChannelName(uint16_t ChannelID, const std::string& Name) {
 void SetRackCardValue(int32_t Rack, uint8_t Value) {
     if (Rack < 0 || Rack >= RackCount) return;
     zx::Rack(Rack).Reserved[0] = Value;   // rack byte 6
+    tUpward<tAudioIOPanelCalls>::Get().GetCardValues();
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("KPX", &ResetKPXBoxQueues, tResetPhase::Objects);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/FiFo.h"
+#include "platform/Timers.h"
 
 namespace zx {
 
@@ -22,6 +23,15 @@ inline constexpr int32_t BoxQueueSize = 8192;
 inline constexpr size_t BoxMessageMax = 224;
 inline constexpr int32_t BoxSockets = 56;
 
+inline constexpr uint32_t BoxAckTickMs = 500;
+
+// The Audio I/O panel, when it is open, re-reads the racks' card values.
+class tAudioIOPanelCalls {
+public:
+    virtual ~tAudioIOPanelCalls() = default;
+    virtual void GetCardValues();
+};
+
 class tKPXBoxSendFiFo : public tFiFo {
 public:
     explicit tKPXBoxSendFiFo(int32_t anRack);
@@ -32,6 +42,8 @@ public:
     bool AckTimeOut = false;
     // The message sent last: length byte, code, data, checksum.
     std::vector<uint8_t> CurrentMessage;
+    // Drives AcknowledgeTimer: a resend after two ticks without an acknowledgement.
+    std::unique_ptr<TTimer> AckTimer;
 
     void Clear() override;
     // Sends at once when nothing waits for an acknowledgement, else queues the message
@@ -57,6 +69,12 @@ void SendRackBoxMessage(int32_t Rack, std::span<const uint8_t> Message);
 // A message from a rack: length byte, code, data, checksum.
 void ReceiveRackBoxMessage(int32_t Rack, std::span<const uint8_t> Message);
 
+class tChannel;
+// The socket channel's name (with "skein" replaced by the model's name and the value of its
+// controller 18/0 when above 0) to its rack's box.
+void KPXSendChannelName(const tChannel& Channel);
+// The names of every socket channel with a socket type on the rack's outputs.
+void KPXSendGroupChannelNames(int32_t Rack);
 void KPXSendNameRequest(int32_t Rack);
 void KPXSelectSource(int32_t Rack, uint8_t Source);
 void KPXRequestCardValues(int32_t Rack);

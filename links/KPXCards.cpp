@@ -1,9 +1,13 @@
 #include "links/KPXCards.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "foundation/Globals_Ports.h"
+#include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
+#include "links/EngineMessages.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 
@@ -297,6 +301,196 @@ void RackSetSyncMode(tKPXCard& Card, uint8_t Type) {
     RackSendMADIMode(Card, Type);
     RackSendInputSRC(Card, Type != 1);
     RackSendMADISMUX(Card, Type == 1 ? State().ConsoleSampleFrequency >= 80000 : Type == 2);
+}
+
+// ---- Racks, requests and card state ----
+
+int32_t FindRackOfPort(uint8_t Port) {
+    for (int32_t r = 1; r <= 49; ++r)
+        if (Rack(r).Kind != 0 && Rack(r).PortCode == Port) return r;
+    return -1;
+}
+
+int32_t FindPairedRack(int32_t aRack) {
+    if (aRack < 1 || aRack > 49) return -1;
+    for (int32_t r = 1; r <= 49; ++r)
+        if (r != aRack && Rack(r).Kind != 0 && Rack(r).PortCode == Rack(aRack).PortCode) return r;
+    return -1;
+}
+
+void RackAttach(tKPXCard& Card) {
+    Card.RackIndex = FindRackOfPort(static_cast<uint8_t>(KPXFirstPortID + Card.PortIndex));
+    const uint8_t m[] = {6, 0};
+    RackSendMessage(Card, m);
+}
+
+void RackSendInitMessages(tKPXCard& Card) {
+    const std::vector<std::vector<uint8_t>> requests = {{96, 0, 0}, {97, 0}, {98, 0}, {99, 0}, {101, 0}};
+    for (const auto& m : requests) RackSendMessage(Card, m);
+}
+
+void RackSendName(tKPXCard& Card, uint8_t Index, std::span<const uint8_t, 14> Bytes) {
+    std::vector<uint8_t> m = {96, Index};
+    m.insert(m.end(), Bytes.begin(), Bytes.end());
+    RackSendMessage(Card, m);
+}
+
+void RackSendText(tKPXCard& Card, const std::string& Text) {
+    std::vector<uint8_t> m = {98, 2};
+    m.insert(m.end(), Text.begin(), Text.begin() + static_cast<ptrdiff_t>(std::min(Text.size(), MaxPayload - 2)));
+    RackSendMessage(Card, m);
+}
+
+void RackSendWordPair(tKPXCard& Card, uint16_t A, uint16_t B) {
+    const uint8_t m[] = {101, 2, 1, uint8_t(A >> 8), uint8_t(A & 0xFF), uint8_t(B >> 8), uint8_t(B & 0xFF)};
+    RackSendMessage(Card, m);
+}
+
+void RackSetQ(tKPXCard& Card, uint8_t Value) {
+    Card.AVBRateSetting = Value;
+    const uint8_t m[] = {81, Value};
+    RackSendMessage(Card, m);
+    RackSendStatusRequest(Card);
+}
+
+void RackSetR(tKPXCard& Card, uint8_t Value) {
+    Card.AVBModeSetting = Value;
+    const uint8_t m[] = {82, Value};
+    RackSendMessage(Card, m);
+    RackSendStatusRequest(Card);
+}
+
+void RackSendDanteConfig(tKPXCard& Card) {
+    if (State().DanteNetworkEnabled) {
+        const uint8_t n[] = {66, 1};
+        RackSendMessage(Card, n);
+    }
+    const uint8_t body[] = {DanteVersion, 39, 0, 0};
+    std::vector<uint8_t> m = {DanteMessageCode, 0};
+    const std::vector<uint8_t> f = DanteFrame(body);
+    m.insert(m.end(), f.begin(), f.end());
+    RackSendMessage(Card, m);
+}
+
+void RackUpdateStatus(tKPXCard& Card, uint8_t CardType, uint8_t Status, uint32_t StatusWord, const std::string& Name,
+                      uint8_t Status2) {
+    if (CardType == 28 || CardType == 32 || CardType == 35) CardType = 0;
+    const bool hasRack = Card.RackIndex >= 1 && Card.RackIndex <= 49;
+    tRackRec* rack = hasRack ? &Rack(Card.RackIndex) : nullptr;
+    const uint8_t oldBits = rack ? rack->State & (rsLinked | rsPresent) : 0;
+    const uint8_t oldType = Card.CardType;
+    if (CardType != Card.CardType) {
+        Card.CardType = CardType;
+        // The I/O screens' rules read the slot's card from the I/O state.
+        if (Card.PortIndex < KPXSlotCount) IOServices().KPXCardCode[Card.PortIndex] = CardType;
+        RackSendStatusRequest(Card);
+        RackClearReadings(Card);
+        RackClearBlock(Card);
+        RackClearDanteData(Card);
+    }
+    Card.Status = Status;
+    Card.Status2 = Status2;
+    Card.CardName = Name.substr(0, KPXCardNameLength);
+    Card.StatusWord = StatusWord;
+    const bool madi = CardType == 20 || CardType == 24;
+    if (CardType != 0) {
+        if (rack) {
+            const uint8_t k = rack->Kind;
+            const bool waitsForRate = (k == 25 || k == 33 || k == 47 || k == 49 || k == 51) &&
+                                      State().PortSampleRates[rack->PortCode] == 0;
+            if (!waitsForRate) rack->State |= rsLinked;
+            const bool online = k == 15 || (k >= 41 && k <= 43) || (k >= 45 && k <= 47) || k == 50 || k == 51 ||
+                                k == 53 || k == 54 || k == 56 || k == 57 || ((k == 25 || k == 33) && madi);
+            if (online) rack->State |= rsPresent;
+        }
+    } else {
+        if (rack) rack->State &= static_cast<uint8_t>(~rsPresent);
+        Card.SampleRates.fill(0);
+        if (oldType == 20 || oldType == 24) RackPublishSampleRate(Card);
+    }
+    if (!rack) return;
+    const uint8_t newBits = rack->State & (rsLinked | rsPresent);
+    if (newBits != oldBits && (rack->Kind == 51 || rack->Kind == 79)) {
+        const int32_t partner = FindPairedRack(Card.RackIndex);
+        if (partner > 0) Rack(partner).State = rack->State;
+    }
+    if (((newBits ^ oldBits) & rsPresent) && Card.OnStatusChanged) Card.OnStatusChanged(Card.RackIndex);
+}
+
+void RackSendDefaults(tKPXCard& Card) {
+    RackUpdateStatus(Card, 0, 0, 0, std::string(KPXCardNameLength, ' '), 0);
+    RackClearReadings(Card);
+    RackClearBlock(Card);
+    RackClearDanteData(Card);
+    RackResetLink(Card);
+}
+
+void RackClearReadings(tKPXCard& Card) {
+    Card.ReadingsValid = 1;
+    Card.Readings.fill(0);
+    if (IOServices().RackVoltages) IOServices().RackVoltages->ClearVoltages(5, Card.PortIndex);
+}
+
+void RackClearBlock(tKPXCard& Card) {
+    if (!Card.Block) return;
+    Card.Block->fill(0);
+    if (Card.OnDataCleared) Card.OnDataCleared(Card.RackIndex, 0, 0);
+}
+
+void RackClearDanteData(tKPXCard& Card) {
+    if (!Card.SlotTable) return;
+    // Every record zeroed, as the card's table is, and the name after them.
+    for (auto& s : Card.SlotTable->Slots) s = KPXSlotRec{0, 0.0f, 0, 0, 0, 0};
+    Card.SlotTable->CardName.clear();
+    if (State().LogKPXMessages) CallMessageProc("Clearing Dante6496 Data");
+}
+
+void RackResetLink(tKPXCard& Card) {
+    Card.NeedsRefresh = 1;
+    Card.VersionText.clear();
+    if (Card.Messenger) Card.Messenger->ClearQueues();
+}
+
+void RackPublishSampleRate(tKPXCard& Card) {
+    uint8_t index = Card.RateIndex;
+    if (index > 7) index = (Card.CardType == 20 || Card.CardType == 24) && Card.SampleRates[0] < 30000 ? 1 : 0;
+    if (!State().HoldSampleRates)
+        State().PortSampleRates[KPXFirstPortID + Card.PortIndex] = Card.SampleRates[index];
+}
+
+void RackNotify(tKPXCard& Card, int32_t Value) {
+    if (Card.OnNotify) Card.OnNotify(Value, Card.Readings);
+}
+
+bool RackIsAlive(const tKPXCard& Card) {
+    if (EngineMessageState().OffLineMode) return true;
+    return (Card.CardType == 20 || Card.CardType == 24) && Card.Status > 150;
+}
+
+uint8_t RackCardSocketType(const tKPXCard& Card) {
+    uint8_t kind = 0;
+    if (Card.RackIndex > 0 && Card.RackIndex <= 49 && RackCardAccepts(Card.PortIndex, Rack(Card.RackIndex).Kind))
+        kind = Rack(Card.RackIndex).Kind;
+    else if (Card.CardType == 38)
+        kind = 15;
+    else if (Card.CardType != 0)
+        kind = static_cast<uint8_t>(Card.CardType + 20);
+    if (Card.CardType != 20 && Card.CardType != 24) return kind;
+    const uint8_t mode = Card.ConnectionMode[0] ? Card.ConnectionMode[0] : Card.ConnectionMode[1];
+    switch (mode) {
+        case 1: kind = CanonicalRackKind(Card.ConnectedKind); break;
+        case 2: kind = 26; break;
+        case 3:
+            kind = Card.StreamKind == 56 || Card.StreamKind == 57 || (Card.StreamKind == 28 && Card.StreamFlag) ? 25 : 33;
+            break;
+        default: kind = 0; break;
+    }
+    return kind == 0 ? 33 : kind;
+}
+
+std::string RackSlotName(tKPXCard& Card) {
+    if (!Card.SlotTable) Card.SlotTable = std::make_unique<tKPXSlotTable>();
+    return Card.SlotTable->CardName;
 }
 
 } // namespace zx

@@ -4,6 +4,7 @@
 // records with the card message that sends one of them.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -33,6 +34,8 @@ class tKPXCardMessenger {
 public:
     virtual ~tKPXCardMessenger() = default;
     virtual void MessengerSend(std::span<const uint8_t> Bytes) = 0;
+    // Drops whatever waits in the transmit and receive queues.
+    virtual void ClearQueues() {}
 };
 
 struct tKPXSlotTable {
@@ -40,14 +43,39 @@ struct tKPXSlotTable {
     std::string CardName;
 };
 
+inline constexpr size_t KPXCardNameLength = 10;
+inline constexpr size_t KPXReadingsSize = 40;
+inline constexpr size_t KPXBlockSize = 126;
+
 struct tKPXCard {
     uint8_t PortIndex = 0;   // engine port 32 + PortIndex
     uint8_t CardType = 0;    // 0 = no card
+    uint8_t Status = 0;
+    uint8_t Status2 = 0;
+    std::string CardName;    // at most 10 characters
+    uint32_t StatusWord = 0;
+    std::array<uint32_t, 8> SampleRates{};
+    uint8_t RateIndex = 0;
     bool SyncMaster = false;  // this card is the console's sync source
-    uint8_t SyncType = 0;     // the last sync mode set
-    int32_t RackIndex = -1;   // the card's rack, 1..49, or -1
+    // The MADI connection: stream kind and flag, two connection modes, the connected rack's kind.
+    uint8_t StreamKind = 0;
+    uint8_t StreamFlag = 0;
+    std::array<uint8_t, 2> ConnectionMode{};
+    uint8_t ConnectedKind = 0;
+    uint8_t ReadingsValid = 0;
+    std::array<uint8_t, KPXReadingsSize> Readings{};   // supply voltages and temperatures
+    std::unique_ptr<std::array<uint8_t, KPXBlockSize>> Block;
+    uint8_t AVBRateSetting = 0;
+    uint8_t AVBModeSetting = 0;
     tKPXCardMessenger* Messenger = nullptr;   // not owned
+    uint8_t NeedsRefresh = 0;
+    std::string VersionText;
+    int32_t RackIndex = -1;   // the card's rack, 1..49, or -1
+    uint8_t SyncType = 0;     // the last sync mode set
     std::unique_ptr<tKPXSlotTable> SlotTable;   // made on first use
+    std::function<void(int32_t RackIndex)> OnStatusChanged;
+    std::function<void(int32_t Value, const std::array<uint8_t, KPXReadingsSize>& Readings)> OnNotify;
+    std::function<void(int32_t RackIndex, int32_t, int32_t)> OnDataCleared;
 };
 
 // Slot 0 and 1; an empty entry is no card object.
@@ -79,6 +107,10 @@ struct tKPXState {
     bool HoldSampleRates = false;
     // The console's sample frequency, for the MADI multiplexing of sync mode 1.
     uint32_t ConsoleSampleFrequency = 48000;
+    // A Dante configuration request is preceded by the network request.
+    uint8_t DanteNetworkEnabled = 0;
+    // The sample rate per engine port ID, as the cards publish it.
+    std::array<uint32_t, 256> PortSampleRates{};
 };
 tKPXState& KPXState();
 
@@ -111,5 +143,38 @@ void RackSendMADIMode(tKPXCard& Card, uint8_t Type);
 void RackSendInputSRC(tKPXCard& Card, bool Flag);
 void RackSendMADISMUX(tKPXCard& Card, bool Flag);
 void RackSetSyncMode(tKPXCard& Card, uint8_t Type);
+
+// The rack (1..49) in use on an engine port; -1 when none.
+int32_t FindRackOfPort(uint8_t Port);
+// Another rack in use on the same port as Rack; -1 when none.
+int32_t FindPairedRack(int32_t Rack);
+
+// Links the card to the rack on its port and asks it to reset to its defaults.
+void RackAttach(tKPXCard& Card);
+// The KLANG address, serial number, name, version and external control port requests.
+void RackSendInitMessages(tKPXCard& Card);
+void RackSendName(tKPXCard& Card, uint8_t Index, std::span<const uint8_t, 14> Bytes);
+void RackSendText(tKPXCard& Card, const std::string& Text);
+// Two 16-bit values, most significant byte first.
+void RackSendWordPair(tKPXCard& Card, uint16_t A, uint16_t B);
+// The AVB sample rate and network mode; each is followed by a status request.
+void RackSetQ(tKPXCard& Card, uint8_t Value);
+void RackSetR(tKPXCard& Card, uint8_t Value);
+void RackSendDanteConfig(tKPXCard& Card);
+
+void RackUpdateStatus(tKPXCard& Card, uint8_t CardType, uint8_t Status, uint32_t StatusWord,
+                      const std::string& Name, uint8_t Status2);
+void RackSendDefaults(tKPXCard& Card);
+void RackClearReadings(tKPXCard& Card);
+void RackClearBlock(tKPXCard& Card);
+void RackClearDanteData(tKPXCard& Card);
+void RackResetLink(tKPXCard& Card);
+void RackPublishSampleRate(tKPXCard& Card);
+void RackNotify(tKPXCard& Card, int32_t Value);
+bool RackIsAlive(const tKPXCard& Card);
+// The rack kind the card's sockets stand for; a MADI card's from its connection.
+uint8_t RackCardSocketType(const tKPXCard& Card);
+// The card name stored after the socket records (the table is made when missing).
+std::string RackSlotName(tKPXCard& Card);
 
 } // namespace zx

@@ -48,6 +48,10 @@ public:
     void MessengerError(const std::string& Text);
     bool Send(std::span<const uint8_t> Message);
     void MessengerSend(std::span<const uint8_t> Bytes) override { Send(Bytes); }
+    void ClearQueues() override {
+        TxQueue.Clear();
+        RxQueue.Clear();
+    }
     bool ServiceTransmit();
     // Takes received bytes and hands each complete, checked message to OnMessage.
     void ServiceReceive();

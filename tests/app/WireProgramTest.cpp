@@ -15,6 +15,7 @@
 #include "foundation/MonitorMatrix.h"
 #include "foundation/RTControls.h"
 #include "foundation/UpwardCalls.h"
+#include "links/KPX.h"
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleTypes.h"
@@ -71,6 +72,7 @@ const tWiring kWiring[] = {
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, false},
+    {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
