@@ -347,6 +347,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the devices the engine reports, the device manager's switches and the KPX card
         // objects, which no load touches
         "IODevices", "IODeviceManagers", "KPXCards",
+        // the links: serial ports, the engine host and word links, engine message numbering,
+        // the rack box queues, which no load touches
+        "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX",
         // the open spill sets form and the channel types it lists unfolded, which no load touches
         "SpillSetsForm",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
