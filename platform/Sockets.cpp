@@ -106,6 +106,22 @@ bool ParseIPv4(const std::string& Text, uint32_t& NetworkOrder) {
     return true;
 }
 
+namespace {
+
+// A socket of the type for the address (10049 when the address is none), or -1 with the
+// error code set.
+int OpenSocket(const std::string& Address, uint16_t Port, int Type, sockaddr_in& a, int32_t& Error) {
+    if (!MakeAddress(Address, Port, a)) {
+        Error = 10049;
+        return -1;
+    }
+    const int handle = ::socket(AF_INET, Type, 0);
+    if (handle < 0) Error = SocketErrorCode(errno);
+    return handle;
+}
+
+} // namespace
+
 // ---- TCP stream ----
 
 tTcpSocket::~tTcpSocket() { Close(); }
@@ -118,15 +134,8 @@ void tTcpSocket::Close() {
 bool tTcpSocket::Connect(const std::string& Address, uint16_t Port, int32_t TimeoutMs) {
     Close();
     sockaddr_in a;
-    if (!MakeAddress(Address, Port, a)) {
-        FLastError = 10049;
-        return false;
-    }
-    FHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (FHandle < 0) {
-        FLastError = SocketErrorCode(errno);
-        return false;
-    }
+    FHandle = OpenSocket(Address, Port, SOCK_STREAM | SOCK_CLOEXEC, a, FLastError);
+    if (FHandle < 0) return false;
     SetNonBlocking(FHandle);
     int rc = ::connect(FHandle, reinterpret_cast<sockaddr*>(&a), sizeof a);
     if (rc != 0 && errno != EINPROGRESS) {
@@ -223,15 +232,8 @@ void tTcpListener::Close() {
 bool tTcpListener::Listen(const std::string& Interface, uint16_t Port) {
     Close();
     sockaddr_in a;
-    if (!MakeAddress(Interface, Port, a)) {
-        FLastError = 10049;
-        return false;
-    }
-    FHandle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (FHandle < 0) {
-        FLastError = SocketErrorCode(errno);
-        return false;
-    }
+    FHandle = OpenSocket(Interface, Port, SOCK_STREAM | SOCK_CLOEXEC, a, FLastError);
+    if (FHandle < 0) return false;
     int one = 1;
     ::setsockopt(FHandle, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (::bind(FHandle, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FHandle, 8) != 0) {
@@ -288,15 +290,8 @@ void tUdpSocket::Close() {
 bool tUdpSocket::Open(const std::string& Interface, uint16_t Port, bool SendOnly) {
     Close();
     sockaddr_in a;
-    if (!MakeAddress(Interface, Port, a)) {
-        FLastError = 10049;
-        return false;
-    }
-    FHandle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (FHandle < 0) {
-        FLastError = SocketErrorCode(errno);
-        return false;
-    }
+    FHandle = OpenSocket(Interface, Port, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, a, FLastError);
+    if (FHandle < 0) return false;
     if (!SendOnly && ::bind(FHandle, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         FLastError = SocketErrorCode(errno);
         Close();
