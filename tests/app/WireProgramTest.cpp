@@ -16,6 +16,9 @@
 #include "foundation/RTControls.h"
 #include "foundation/UpwardCalls.h"
 #include "links/KPX.h"
+#include "links/MeterDisplayCalls.h"
+#include "links/MeterMacroCalls.h"
+#include "links/MeterRemoteCalls.h"
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleTypes.h"
@@ -78,6 +81,10 @@ const tWiring kWiring[] = {
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
+    {"tMeterDisplayCalls", &tUpward<tMeterDisplayCalls>::IsRegistered, true},
+    {"tMeterMacroCalls", &tUpward<tMeterMacroCalls>::IsRegistered, false},
+    {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
+    {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {
