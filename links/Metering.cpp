@@ -614,6 +614,23 @@ void tBridgeList::CheckNeedSending() {
     if (NeedSending) Send();
 }
 
+void SendRemoteDLLMeters() {
+    tDMAList& list = DMAList();
+    std::vector<uint32_t> words;
+    for (int32_t i = 0; i < list.MeterIndex.Count(); ++i) {
+        const tController& c = *list.Meter(list.MeterIndex.Items(i));
+        uint32_t level = static_cast<uint8_t>(Rounded(c.OutputValue)), peak = static_cast<uint8_t>(Rounded(c.RestoreValue));
+        const int32_t kind = tDMAList::MeterKind(c);
+        if (kind == 9) std::swap(level, peak);
+        if (kind == 11) {
+            level = c.OutputValue != 0 ? 255 : 0;
+            peak = 0;
+        }
+        words.push_back(static_cast<uint32_t>(i) * 65536u + peak * 256u + level);
+    }
+    MeterRemoteCalls().RemoteReceiveMeterDataBlock(words);
+}
+
 tDMAList& DMAList() {
     auto& l = DMAListObject();
     if (!l) l = std::make_unique<tDMAList>();

@@ -157,6 +157,9 @@ private:
     tSubscription FGoing;
 };
 
+// The current level of every indexed meter to the remote-control library, in one block.
+void SendRemoteDLLMeters();
+
 // The unit's lists; made at first use, fresh after a unit reset.
 tDMAList& DMAList();
 tBridgeList& BridgeList();

@@ -9,8 +9,12 @@
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/EngineServices.h"
+#include "foundation/Globals_Names.h"
+#include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "links/MeterDisplayCalls.h"
+#include "links/MeterMacroCalls.h"
+#include "links/MeterRemoteCalls.h"
 #include "links/Metering.h"
 #include "links/NetMessages.h"
 #include "links/UDPMeterUnit.h"
@@ -331,6 +335,109 @@ TEST_F(MeteringFixture, AMultiMeterShowsTheLoudestMemberAndForgetsMembersThatGo)
     bridge.DeleteMultiMeter(0, 3);
     EXPECT_FALSE(bridge.IsMultiMeter(5));
     EXPECT_FALSE(a.Tallys->Count() > 0);
+}
+
+TEST_F(MeteringFixture, TheTestSweepFeedsRisingLevelsFrom135) {
+    auto m = StartedFour();
+    DMAList().SetCycleMeters(true);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(DMAList().Processed());   // no wait for the engine
+    EXPECT_EQ(m[0]->OutputValue, 143.0f);   // 135, 139, 143
+    EXPECT_EQ(m[3]->RestoreValue, 143.0f);
+    for (int i = 0; i < 28; ++i) DMAList().Processed();
+    EXPECT_EQ(m[0]->OutputValue, 255.0f);   // beyond 251 once, then back down
+    DMAList().Processed();
+    EXPECT_EQ(m[0]->OutputValue, 251.0f);
+}
+
+struct tRemoteLibrary : tMeterRemoteCalls {
+    tUpwardOverride<tMeterRemoteCalls> Registered{this};
+    std::vector<std::string> Calls;
+    bool RemoteLibraryPresent() override { return true; }
+    bool RemoteLibraryLoaded() override { return true; }
+    void RemoteStartMeterMapping() override { Calls.push_back("start"); }
+    void MapRemoteChannelMeters(tController& Meter, int32_t Index) override {
+        Calls.push_back("map " + std::to_string(Meter.ID.Parameter) + " " + std::to_string(Index));
+    }
+    void RemoteFinishMeterMapping() override { Calls.push_back("finish"); }
+    void RemoteReceiveMeterDataBlock(std::span<const uint32_t> Words) override {
+        std::string line = "block";
+        for (uint32_t w : Words) line += FormatText(" %.8x", w);
+        Calls.push_back(line);
+    }
+    void RemoteSendMeters() override { Calls.push_back("send"); }
+};
+
+TEST_F(MeteringFixture, TheRemoteControlLibraryGetsTheMappingAndTheMeterWords) {
+    tRemoteLibrary library;
+    tController &a = Meter(33), &b = Meter(34), &c = Meter(32);   // kinds 9, 11, 0
+    DMAListChangeMeter(a, InputSignal(1));
+    DMAListChangeMeter(b, InputSignal(2));
+    DMAListChangeMeter(c, InputSignal(3));
+    DMAList().Start();
+    EXPECT_EQ(library.Calls, (std::vector<std::string>{"start", "map 33 0", "map 34 1", "map 32 2", "finish"}));
+    library.Calls.clear();
+    DMAList().ReceiveMeterCountAck(3);
+    const std::array<uint32_t, 1> block{0x0002C8B4u};
+    DMAList().StreamerBlock(block, 0, 1);
+    EXPECT_EQ(library.Calls, (std::vector<std::string>{"block 0002c8b4"}));
+    // Kind 9 shows the level as the peak; kind 11 is 255 or 0 with no peak.
+    a.OutputValue = 10;
+    a.RestoreValue = 90;
+    b.OutputValue = 1;
+    b.RestoreValue = 70;
+    library.Calls.clear();
+    SendRemoteDLLMeters();
+    EXPECT_EQ(library.Calls, (std::vector<std::string>{"block 00000a5a 000100ff 0002c8b4"}));
+    // Meters from the network are collected for the library.
+    library.Calls.clear();
+    DMAList().UpdateMeterFromNetwork(c, 0x1F0, 0x1A0);
+    DMAList().FinishUpdatingMetersFromNetwork();
+    EXPECT_EQ(library.Calls, (std::vector<std::string>{"block 0002a0f0"}));
+    EXPECT_EQ(DMAList().DllNetworkMeterBufferIndex, 0u);
+}
+
+struct tMacroTriggers : tMeterMacroCalls {
+    tUpwardOverride<tMeterMacroCalls> Registered{this};
+    std::vector<std::pair<float, float>> Fired;
+    bool MacrosExist() override { return true; }
+    void ProcessMacroTriggers(tController&, float Previous, float Level) override { Fired.emplace_back(Previous, Level); }
+};
+
+TEST_F(MeteringFixture, MacroTriggersHearLevelChangesOfAnActiveListOnTheAudioMaster) {
+    tMacroTriggers macros;
+    auto m = StartedFour();
+    const struct {
+        bool Networked, AudioMaster;
+        size_t Fired;
+    } cases[] = {{false, false, 1}, {true, false, 0}, {true, true, 1}};
+    float level = 150;
+    for (const auto& c : cases) {
+        macros.Fired.clear();
+        GlobalTables().ConsoleNetworkActive = c.Networked;
+        IOServices().AudioMaster = c.AudioMaster;
+        DMAList().UpdatedMeter(*m[0], static_cast<int32_t>(level), false, 0);
+        EXPECT_EQ(macros.Fired.size(), c.Fired) << c.Networked << c.AudioMaster;
+        level += 10;
+    }
+    ASSERT_EQ(macros.Fired.size(), 1u);
+    EXPECT_EQ(macros.Fired[0], std::make_pair(160.0f, 170.0f));
+    DMAList().Stop();
+    macros.Fired.clear();
+    DMAList().UpdatedMeter(*m[0], 200, false, 0);
+    EXPECT_TRUE(macros.Fired.empty());
+}
+
+TEST_F(MeteringFixture, TheReportListsMetersAndTheIndex) {
+    tController& m = Meter();
+    DMAListChangeMeter(m, InputSignal(100));
+    DMAList().BuildMeterIndex();
+    Lines.Lines.clear();
+    DMAList().Report();
+    ASSERT_EQ(Lines.Lines.size(), 5u);
+    EXPECT_EQ(Lines.Lines[0], "indx G  CtrlID   Channel ID     Audio IDs     Meter Name");
+    EXPECT_EQ(Lines.Lines[2], "   0  1 05000C20            01C90000 00640000 ");
+    EXPECT_EQ(Lines.Lines[3], "Index");
+    EXPECT_EQ(Lines.Lines[4], Lines.Lines[2]);
 }
 
 // A real UDP receiver on 127.0.0.1.
