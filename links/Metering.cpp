@@ -377,11 +377,12 @@ bool tDMAList::UpdatedMeter(tController& C, int32_t vLevel, bool NetworkTally, i
 void tDMAList::ClearMeter(tController& Controller) {
     int32_t level = 0;
     if (MeterKind(Controller) == 4) {
-        level = Controller.ID.Module == 31 ? 219 : 255;
-    } else if (Controller.ID.Parameter == 13 && Controller.Parent && Controller.Parent->ID.Module == 31) {
-        // The branded-processing gate's meter rests by the gate's mode.
-        const tController* mode = Controller.Parent->FindController(Controller.ID.Band, 11);
-        level = mode && Rounded(mode->OutputValue) == 2 ? 255 : 0;
+        level = Controller.ID.Module == mtCargoRack ? 219 : 255;
+    } else if (Controller.ID.Parameter == 13 && Controller.Parent && Controller.Parent->ID.Module == mtTamblorDyn2) {
+        // The gate's meter rests by the gate's mode (2: MSE).
+        const auto& gate = *Controller.Parent;
+        const auto mode = std::find_if(gate.begin(), gate.end(), [](const tController* c) { return c->ID.Parameter == 11; });
+        level = mode != gate.end() && Rounded((*mode)->OutputValue) == 2 ? 255 : 0;
     }
     UpdatedMeter(Controller, level, false, 0);
 }

@@ -440,6 +440,30 @@ TEST_F(MeteringFixture, TheReportListsMetersAndTheIndex) {
     EXPECT_EQ(Lines.Lines[4], Lines.Lines[2]);
 }
 
+TEST_F(MeteringFixture, ClearedMetersRestByKindAndModule) {
+    Defs.Module(mtCargoRack, 0, {&Defs.Controller(35, 0, 3, 4.0f)});
+    Defs.Module(mtTamblorDyn2, 0, {&Defs.Controller(11, 0, 0, 0.0f), &Defs.Controller(13, 0, 3, 0.0f)});
+    auto module = [this](uint8_t Type) -> tModule& {
+        return *Modules.emplace_back(std::make_unique<tModule>(nullptr, MakeControlID(1, 5, 0, Type, 0)));
+    };
+    tModule& gate = module(mtTamblorDyn2);
+    const struct {
+        tController* Meter;
+        float GateMode, Rest;
+    } cases[] = {
+        {&Meter(35), 0, 255},                                  // kind 4
+        {module(mtCargoRack).FindController(0, 35), 0, 219},
+        {gate.FindController(0, 13), 2, 255},                  // the gate in its mode 2
+        {gate.FindController(0, 13), 1, 0},
+    };
+    for (const auto& c : cases) {
+        gate.FindController(0, 11)->OutputValue = c.GateMode;
+        c.Meter->OutputValue = 100;
+        DMAList().ClearMeter(*c.Meter);
+        EXPECT_EQ(c.Meter->OutputValue, c.Rest) << int(c.Meter->ID.Module);
+    }
+}
+
 // A real UDP receiver on 127.0.0.1.
 struct tUdpReceiver {
     tUdpSocket Socket;

@@ -350,6 +350,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the links: serial ports, the engine host and word links, engine message numbering,
         // the rack box queues, which no load touches
         "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX",
+        // the meter lists, which only refer to the console's meters (a meter that goes with its
+        // console leaves them), and the console network's peers and meter buffer
+        "Metering", "NetMessages",
         // the open spill sets form and the channel types it lists unfolded, which no load touches
         "SpillSetsForm",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
