@@ -40,11 +40,9 @@ struct tEngineWindow : ::testing::Test {
 
     void SetUp() override {
         WireProgram();
-        ASSERT_TRUE(Peer.Listen("127.0.0.1", 0));
-        MakeEngineMessenger().Connect("127.0.0.1", Peer.LocalPort());
-        Engine = Peer.Accept(2000);
+        Engine = testsupport::ConnectEnginePeer(Peer);
         ASSERT_TRUE(Engine.Active());
-        ASSERT_TRUE(WaitUntil([] { return EngineMessengerConnected(); }));
+        ASSERT_TRUE(EngineMessengerConnected());
     }
     void TearDown() override {
         FreeEngineMessenger();
@@ -156,17 +154,7 @@ struct tCardWindow : ::testing::Test {
         Application().ProcessMessages();
     }
     std::string CardReads(size_t Count) {
-        std::vector<uint8_t> out;
-        uint8_t buf[256];
-        WaitUntil([&] {
-            Link->ServiceTransmit();
-            if (Card.WaitReadable(5)) {
-                int32_t n = Card.Receive(buf, sizeof buf, 0);
-                if (n > 0) out.insert(out.end(), buf, buf + n);
-            }
-            return out.size() >= Count;
-        });
-        return ToHex(out);
+        return testsupport::PeerReads(Card, Count, [&] { Link->ServiceTransmit(); });
     }
 };
 
