@@ -64,8 +64,8 @@ int32_t TakeEngineMessage(std::array<uint32_t, 256>& Destination);
 bool EngineMessengerConnected();
 void EngineMessengerQueueCounts(int32_t& In, int32_t& Out);
 uint8_t EngineMessengerOutLoad();
-// Shows or hides the link's window (the engine message log setting follows it); nothing
-// without a link object.
+// Shows or hides the link's window (the engine message log setting is passed here when it
+// changes); nothing without a link object.
 void ShowEngineMessenger(bool Show);
 void EngineMessengerLog(const std::string& Text);
 void EngineMessengerReport(const std::string& Text);

@@ -83,6 +83,22 @@ TEST(CardMessenger, AFullQueueWithoutACardRefusesAfterTheGrace) {
     EXPECT_EQ(m.MessageList.back(), "** KPX2 Tx queue overflow");
 }
 
+TEST(CardMessenger, AListThatKeepsGrowingDropsItsOldestLines) {
+    tCardMessenger m;
+    m.LinkName = "KPX1";
+    m.MessageList.assign(CardMessageListLimit - 1, "old");
+    m.MessageList.front() = "first";
+    m.MessengerError("one");
+    EXPECT_EQ(m.MessageList.size(), CardMessageListLimit);
+    EXPECT_EQ(m.MessageList.front(), "first");
+    m.MessengerError("two");
+    EXPECT_EQ(m.MessageList.size(), CardMessageListLimit);
+    EXPECT_EQ(m.MessageList.front(), "old");
+    EXPECT_EQ(m.MessageList.back(), "** KPX1 two");
+    m.ClearMessageList();
+    EXPECT_TRUE(m.MessageList.empty());
+}
+
 struct tUpdaterFixture : ::testing::Test {
     std::string File = "/tmp/zx_tiva_" + std::to_string(::getpid()) + ".bin";
     std::vector<std::vector<uint8_t>> Sent;
