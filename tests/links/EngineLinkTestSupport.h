@@ -1,11 +1,10 @@
 #pragma once
-// An engine peer on 127.0.0.1 for the engine word link: the link connects to it in SetUp,
-// and the test reads what the console sent and writes what the engine sends, as hex bytes.
+// An engine peer on 127.0.0.1 for the engine word link, with the message layer as the console
+// model's engine link: the link connects to it in SetUp, and the test reads what the console
+// sent and writes what the engine sends, as hex bytes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "foundation/EngineServices.h"
 #include "links/EngineMessages.h"
@@ -25,28 +24,15 @@ struct tEngineFixture : ::testing::Test {
 
     void SetUp() override {
         OldServices = zx::RegisterEngineServices(&Services);
-        ASSERT_TRUE(Peer.Listen("127.0.0.1", 0));
-        zx::MakeEngineMessenger().Connect("127.0.0.1", Peer.LocalPort());
-        Engine = Peer.Accept(2000);
+        Engine = ConnectEnginePeer(Peer);
         ASSERT_TRUE(Engine.Active());
-        ASSERT_TRUE(WaitUntil([] { return zx::EngineMessengerConnected(); }));
+        ASSERT_TRUE(zx::EngineMessengerConnected());
     }
     void TearDown() override {
         zx::FreeEngineMessenger();
         zx::RegisterEngineServices(OldServices);
     }
-    std::string EngineReads(size_t Count) {
-        std::vector<uint8_t> out;
-        uint8_t buf[4096];
-        WaitUntil([&] {
-            if (Engine.WaitReadable(5)) {
-                int32_t n = Engine.Receive(buf, static_cast<int32_t>(std::min(sizeof buf, Count - out.size())), 0);
-                if (n > 0) out.insert(out.end(), buf, buf + n);
-            }
-            return out.size() >= Count;
-        });
-        return ToHex(out);
-    }
+    std::string EngineReads(size_t Count) { return PeerReads(Engine, Count); }
     bool NothingMore() { return !Engine.WaitReadable(30); }
     void EngineSends(const std::string& HexBytes) {
         auto b = Hex(HexBytes);

@@ -522,17 +522,7 @@ struct tNetPeerConsole {
         net.PeerList->ConnectedCount = 1;
         net.NetworkEnabled = net.NetMirrored = net.NetMetersWanted = true;
     }
-    std::vector<uint8_t> Reads(size_t Count) {
-        std::vector<uint8_t> out(Count);
-        size_t got = 0;
-        while (got < Count && Socket.WaitReadable(1000)) {
-            const int32_t n = Socket.Receive(out.data() + got, static_cast<int32_t>(Count - got), 0);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        out.resize(got);
-        return out;
-    }
+    std::string Reads(size_t Count) { return testsupport::PeerReads(Socket, Count); }
 };
 
 TEST_F(MeteringFixture, ChangedMetersGoToThePeersAndTheUDPReceiver) {
@@ -551,7 +541,7 @@ TEST_F(MeteringFixture, ChangedMetersGoToThePeersAndTheUDPReceiver) {
     DMAList().RequestAllNetworkMeters();
     DMAList().ServiceNetworkMeters();
     // Type 9, code 1, one entry: the control ID, three zeros, peak 200 and level 180.
-    EXPECT_EQ(ToHex(peer.Reads(30)), "1e 00 00 00 00 00 09 01 00 00 00 00 00 00 00 00 "
+    EXPECT_EQ(peer.Reads(30), "1e 00 00 00 00 00 09 01 00 00 00 00 00 00 00 00 "
                                      "20 0c 00 05 01 00 00 00 c8 00 b4 00 d6 01");
     EXPECT_EQ(udp.Next(), "00 00 20 0c 00 06 01 c8 b4");   // input 5 is the sixth
     EXPECT_EQ(NetListItem(0)->Flags, npMirrored | npWantsMeters);
@@ -564,7 +554,7 @@ TEST_F(MeteringFixture, ChangedMetersGoToThePeersAndTheUDPReceiver) {
     DMAList().ServiceNetworkMeters();
     EXPECT_EQ(udp.Next(), "00 00 20 0c 00 06 01 c8 be");
     EXPECT_TRUE(udp.Silent());
-    EXPECT_TRUE(peer.Reads(1).empty());
+    EXPECT_FALSE(peer.Socket.WaitReadable(30));
 }
 
 TEST_F(MeteringFixture, AMeterMessageCarriesAtMost508Entries) {
@@ -576,17 +566,17 @@ TEST_F(MeteringFixture, AMeterMessageCarriesAtMost508Entries) {
     DMAList().Start();
     DMAList().RequestAllNetworkMeters();
     DMAList().ServiceNetworkMeters();
-    auto first = peer.Reads(508 * 12 + 18);
-    ASSERT_EQ(first.size(), 508u * 12 + 18);
-    EXPECT_EQ(ToHex(std::vector<uint8_t>(first.begin(), first.begin() + 8)), "e2 17 00 00 00 00 09 01");
+    const std::string first = peer.Reads(508 * 12 + 18);
+    ASSERT_EQ(first.size(), (508u * 12 + 18) * 3 - 1);
+    EXPECT_EQ(first.substr(0, 23), "e2 17 00 00 00 00 09 01");
     EXPECT_EQ(DMAList().NetworkMeterIndex, 508u);
     // The rest with the peer's next request.
     NetState().SendAllMeters = true;
     NetListItem(0)->Flags |= npMetersRequested;
     DMAList().ServiceNetworkMeters();
-    auto rest = peer.Reads(92 * 12 + 18);
-    ASSERT_EQ(rest.size(), 92u * 12 + 18);
-    EXPECT_EQ(ToHex(std::vector<uint8_t>(rest.begin(), rest.begin() + 4)), "62 04 00 00");
+    const std::string rest = peer.Reads(92 * 12 + 18);
+    ASSERT_EQ(rest.size(), (92u * 12 + 18) * 3 - 1);
+    EXPECT_EQ(rest.substr(0, 11), "62 04 00 00");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/FiFo.h"
 #include "links/NetMessages.h"
 #include "tests/TestHex.h"
+#include "tests/links/LinkTestSupport.h"
 
 namespace zx {
 namespace {
@@ -50,17 +51,7 @@ struct NetPeers : ::testing::Test {
         net.PeerList->Peers.push_back(std::move(peer));
         return *net.PeerList->Peers.back();
     }
-    std::string Reads(size_t Peer, size_t Count) {
-        std::vector<uint8_t> out(Count);
-        size_t got = 0;
-        while (got < Count && Far[Peer].WaitReadable(1000)) {
-            const int32_t n = Far[Peer].Receive(out.data() + got, static_cast<int32_t>(Count - got), 0);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        out.resize(got);
-        return ToHex(out);
-    }
+    std::string Reads(size_t Peer, size_t Count) { return testsupport::PeerReads(Far[Peer], Count); }
     bool Silent(size_t Peer) { return !Far[Peer].WaitReadable(30); }
     static pNetMessage Value(uint8_t Type, uint16_t Code7, uint32_t B) {
         auto m = NewNetMessage(Type, 4);
@@ -85,7 +76,8 @@ TEST_F(NetPeers, BroadcastsReachTheConnectedPeersThatAcceptThem) {
     // Without a peer list nothing happens (the peers see their connections close).
     NetState().PeerList.reset();
     NetSendMessage(Value(0, 3, 1), 0);
-    EXPECT_EQ(Reads(0, 1), "");
+    uint8_t byte = 0;
+    EXPECT_EQ(Far[0].Receive(&byte, 1, 1000), 0);
 }
 
 TEST_F(NetPeers, AQueuedPeerKeepsItsOrderAndAFailedWriteDisconnects) {
