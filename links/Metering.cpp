@@ -381,7 +381,9 @@ void tDMAList::ClearMeter(tController& Controller) {
     } else if (Controller.ID.Parameter == 13 && Controller.Parent && Controller.Parent->ID.Module == mtTamblorDyn2) {
         // The gate's meter rests by the gate's mode (2: MSE).
         const auto& gate = *Controller.Parent;
-        const auto mode = std::find_if(gate.begin(), gate.end(), [](const tController* c) { return c->ID.Parameter == 11; });
+        // A module that frees its controllers may hold an empty slot meanwhile.
+        const auto mode =
+            std::find_if(gate.begin(), gate.end(), [](const tController* c) { return c && c->ID.Parameter == 11; });
         level = mode != gate.end() && Rounded((*mode)->OutputValue) == 2 ? 255 : 0;
     }
     UpdatedMeter(Controller, level, false, 0);

@@ -442,7 +442,8 @@ TEST_F(MeteringFixture, TheReportListsMetersAndTheIndex) {
 
 TEST_F(MeteringFixture, ClearedMetersRestByKindAndModule) {
     Defs.Module(mtCargoRack, 0, {&Defs.Controller(35, 0, 3, 4.0f)});
-    Defs.Module(mtTamblorDyn2, 0, {&Defs.Controller(11, 0, 0, 0.0f), &Defs.Controller(13, 0, 3, 0.0f)});
+    Defs.Module(mtTamblorDyn2, 0,
+                {&Defs.Controller(11, 0, 0, 0.0f), &Defs.Controller(13, 0, 3, 0.0f), &Defs.Controller(14, 0, 1, 0.0f)});
     auto module = [this](uint8_t Type) -> tModule& {
         return *Modules.emplace_back(std::make_unique<tModule>(nullptr, MakeControlID(1, 5, 0, Type, 0)));
     };
@@ -462,6 +463,11 @@ TEST_F(MeteringFixture, ClearedMetersRestByKindAndModule) {
         DMAList().ClearMeter(*c.Meter);
         EXPECT_EQ(c.Meter->OutputValue, c.Rest) << int(c.Meter->ID.Module);
     }
+    // A listed gate meter that goes with its module is cleared while the module frees its
+    // controllers one by one.
+    DMAListChangeMeter(*gate.FindController(0, 13), InputSignal(9));
+    Modules.erase(Modules.begin());
+    EXPECT_EQ(DMAList().Count(), 0);
 }
 
 // A real UDP receiver on 127.0.0.1.
