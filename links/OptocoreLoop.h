@@ -1,0 +1,37 @@
+#pragma once
+// Optocore loop management: the device table kept current from signatures and status
+// reports, the audio-master side of a redundant engine pair, the application-running
+// reports between the computers on a loop and the polling timeslice handed round them.
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace zx {
+
+struct tOptocoreLoopState {
+    // 1 this console holds the polling timeslice; 2 it handed it on and waits for the
+    // acknowledgement; 0 neither.
+    uint8_t OptocorePollState = 0;
+    // The position of the last hand-over.
+    uint8_t OptocorePollLoop = 0;
+    uint8_t OptocorePollIndex = 0;
+    bool OptocoreTimesliceStarted = false;
+    // Consecutive hand-overs that found another computer's timeslice running.
+    uint8_t OptocoreTimesliceWaits = 0;
+    // A partner mode switch waits for the timeslice, per loop.
+    std::array<bool, 2> OptocorePartnerSwitchPending{};
+    // Per loop, bit = device index: maps to read again; map requests outstanding; mode
+    // requests or commands outstanding.
+    std::array<uint32_t, 2> OptocoreUpdateMarks{};
+    std::array<uint32_t, 2> OptocorePendingRequests{};
+    std::array<uint32_t, 2> OptocoreModeRequests{};
+    // Status replies received while requests were outstanding.
+    uint8_t OptocoreRequestRounds = 0;
+};
+tOptocoreLoopState& OptocoreLoopState();
+void ResetOptocoreLoop();
+
+// Loop or 255 (both), index or 255 (all 24 devices).
+void OptocoreMarkForUpdate(uint8_t Loop, uint8_t Index);
+
+} // namespace zx
