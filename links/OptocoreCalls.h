@@ -1,6 +1,9 @@
 #pragma once
-// What the Optocore link asks of the Audio I/O windows. Implemented by the forms that show
-// them; while nothing is registered each call does nothing and logs once.
+// What the Optocore link asks of the Audio I/O subsystem and the diagnostics window.
+// Implemented by the subsystems that own them; while nothing is registered each call does
+// nothing and logs once.
+#include <cstdint>
+
 #include "foundation/UpwardCalls.h"
 
 namespace zx {
@@ -12,6 +15,15 @@ public:
     virtual void AudioIOGetValues() { NoteUnregisteredCall("Optocore.AudioIOGetValues"); }
     // The Optocore conform form re-reads its values, when it exists.
     virtual void ConformOptocoreGetValues() { NoteUnregisteredCall("Optocore.ConformOptocoreGetValues"); }
+    // The "Lock Optocore engine" command for engine loop × 256 + index with the value (1 lock,
+    // 0 release), shared over the console network.
+    virtual void LockOptocoreEngine(uint16_t Engine, uint8_t Value) {
+        (void)Engine;
+        (void)Value;
+        NoteUnregisteredCall("Optocore.LockOptocoreEngine");
+    }
+    // The diagnostics window's Optocore view re-reads the polling state, when it exists.
+    virtual void ShowOptocoreNetCommander() { NoteUnregisteredCall("Optocore.ShowOptocoreNetCommander"); }
 };
 
 inline tOptocoreCalls& OptocoreCalls() { return tUpward<tOptocoreCalls>::Get(); }

@@ -31,7 +31,21 @@ struct tOptocoreLoopState {
 tOptocoreLoopState& OptocoreLoopState();
 void ResetOptocoreLoop();
 
+// Application-running reports (engine chat kind 4): to computer Index (255: every present
+// computer of the loop) with Running 0 (stopped) or 1; the own record follows.
+void SendApplicationRunning(uint8_t Loop, uint8_t Index, uint8_t Running);
+// A report from computer Index of Loop; Value 0 stop, 1 run, 2..4 the sender's timeslice.
+void ReceiveApplicationRunning(uint8_t Loop, uint8_t Index, uint8_t Value);
+// Another computer runs a polling timeslice.
+bool TimesliceExists();
+// Hands the polling timeslice to the next running computer (engine chat kind 5).
+void OptocorePollModes();
+// The timeslice handed to this console, or (Acknowledgement) the receiver's answer.
+void ReceivePollingTimeslice(uint8_t Loop, uint8_t Index, bool Acknowledgement);
+
 // Loop or 255 (both), index or 255 (all 24 devices).
 void OptocoreMarkForUpdate(uint8_t Loop, uint8_t Index);
+// Rebuilds the loops in use and asks the marked devices for their maps.
+void OptocoreRefreshMarked();
 
 } // namespace zx

@@ -4,19 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/EngineServices.h"
 #include "links/EngineMessages.h"
 #include "links/EngineMessenger.h"
+#include "links/Optocore.h"
 #include "platform/Sockets.h"
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
 
 namespace zx {
 
-struct tEngineFixture : ::testing::Test {
+struct tEngineLinkFixture : ::testing::Test {
     tTcpListener Peer;
     tTcpSocket Engine;
     tEngineMessageServices Services;
@@ -56,6 +59,21 @@ struct tEngineFixture : ::testing::Test {
         tEngineHeader h;
         InitEngineHeaderAddress(Type, Band, Channel, h, 0);
         return h;
+    }
+};
+
+// Optocore frames from the engine: the data bytes of the engine's next message are handed
+// over as the engine dispatch does with message 2816 from address 14 (or engine chat kind 6).
+struct tOptocoreLinkFixture : tEngineLinkFixture {
+    testsupport::tDebugLines Debug;
+    void EngineSendsOptocore(const std::string& Words, bool ViaChat = false, uint16_t Source = 0) {
+        EngineSends(Words);
+        std::array<uint32_t, 256> m{};
+        int32_t n = 0;
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return (n = TakeEngineMessage(m)) > 0; }));
+        std::vector<uint8_t> bytes(static_cast<size_t>(n - 4) * 4);
+        std::memcpy(bytes.data(), &m[3], bytes.size());
+        OptocoreReceiveMessage(Source, bytes, ViaChat);
     }
 };
 

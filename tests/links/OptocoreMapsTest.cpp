@@ -3,8 +3,6 @@
 // read back through the engine word link on 127.0.0.1 (bytes written out by hand).
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SocketMap.h"
@@ -15,8 +13,6 @@
 
 namespace zx {
 namespace {
-
-using testsupport::WaitUntil;
 
 void SetRate(float Hz) { ConsoleMapGlobals().ConsoleRec.SampleFrequency = Hz; }
 
@@ -179,17 +175,7 @@ TEST(OptocoreMaps, AMismatchIsReportedOncePerLoopUntilTheLoopIsRefreshed) {
     EXPECT_EQ(shown.size(), 3u);
 }
 
-struct OptocoreMapsLink : tEngineFixture {
-    void EngineSendsOptocore(const std::string& Words) {
-        EngineSends(Words);
-        std::array<uint32_t, 256> m{};
-        int32_t n = 0;
-        ASSERT_TRUE(WaitUntil([&] { return (n = TakeEngineMessage(m)) > 0; }));
-        std::vector<uint8_t> bytes(static_cast<size_t>(n - 4) * 4);
-        std::memcpy(bytes.data(), &m[3], bytes.size());
-        OptocoreReceiveMessage(0, bytes, false);
-    }
-};
+using OptocoreMapsLink = tOptocoreLinkFixture;
 
 TEST_F(OptocoreMapsLink, ARefreshSendsThePlanAndTheRepliesAreComparedWithIt) {
     testsupport::tFormCallsDouble forms;

@@ -2,8 +2,6 @@
 // the console sends and what it takes in, checked against bytes written out by hand.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "foundation/Globals_Models.h"
 #include "foundation/SocketMap.h"
 #include "links/Optocore.h"
@@ -13,22 +11,7 @@
 namespace zx {
 namespace {
 
-using testsupport::WaitUntil;
-
-struct OptocoreLink : tEngineFixture {
-    testsupport::tDebugLines Debug;
-    // Takes the engine's next message off the link and hands its data bytes over as the
-    // engine dispatch does with message 2816 from address 14.
-    void EngineSendsOptocore(const std::string& Words, bool ViaChat = false, uint16_t Source = 0) {
-        EngineSends(Words);
-        std::array<uint32_t, 256> m{};
-        int32_t n = 0;
-        ASSERT_TRUE(WaitUntil([&] { return (n = TakeEngineMessage(m)) > 0; }));
-        std::vector<uint8_t> bytes(static_cast<size_t>(n - 4) * 4);
-        std::memcpy(bytes.data(), &m[3], bytes.size());
-        OptocoreReceiveMessage(Source, bytes, ViaChat);
-    }
-};
+using OptocoreLink = tOptocoreLinkFixture;
 
 TEST_F(OptocoreLink, RequestsAndCommandsLeaveInsideEngineMessage2816ToAddress14) {
     OptocoreRequest(240, 0, 255);   // 04 f0 00 ff, checksum f3
