@@ -56,13 +56,19 @@ bool ErrorsLogged() { return OptocoreState().LogOptocore || EngineMessageState()
 uint8_t AESSocket(uint8_t Variant) { return Variant == 0 ? 4 : Variant == 5 ? 3 : 0; }
 
 void Dispatch(std::span<uint8_t> m, bool ViaChat) {
-    (void)ViaChat;
     switch (m[1]) {
+    case 130: OptocoreHandleDevMode(m); return;
     case 133: OptocoreHandlePortSettings(m); return;
     case 160:
     case 161: CheckFibreChannels(m); return;
     case 224: OptocoreHandleSystemSetup(m); return;
     case 228: OptocoreCheckInputMap(m); return;
+    case 240:
+        OptocoreHandleSignature(m);
+        if (!ViaChat && m[3] != OptocoreOwnIndex) OptocoreRelayMessage(m);
+        return;
+    case 241: OptocoreHandleStatus(m); return;
+    case 242: OptocoreHandleOldStatus(m); return;
     default: return;   // acknowledgements of commands, 192
     }
 }

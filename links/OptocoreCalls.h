@@ -3,6 +3,7 @@
 // Implemented by the subsystems that own them; while nothing is registered each call does
 // nothing and logs once.
 #include <cstdint>
+#include <string>
 
 #include "foundation/UpwardCalls.h"
 
@@ -21,6 +22,25 @@ public:
         (void)Engine;
         (void)Value;
         NoteUnregisteredCall("Optocore.LockOptocoreEngine");
+    }
+    // The Audio I/O panel's "Remap Optocore" button follows the computers present, when it is open.
+    virtual void CheckRemapOptocoreEnabled() { NoteUnregisteredCall("Optocore.CheckRemapOptocoreEnabled"); }
+    // The Audio I/O panel's port buttons, when it is open.
+    virtual void SetPortButtons(int32_t Port) {
+        (void)Port;
+        NoteUnregisteredCall("Optocore.SetPortButtons");
+    }
+    // The chat window's console buttons, when it exists.
+    virtual void BuildConsoleButtons() { NoteUnregisteredCall("Optocore.BuildConsoleButtons"); }
+    // The console's audio-master switch (the console network panel's command).
+    virtual void SwitchAudioMaster(uint8_t Master, uint8_t Announce, uint8_t Share, const std::string& Reason,
+                                   bool Quiet) {
+        (void)Master;
+        (void)Announce;
+        (void)Share;
+        (void)Reason;
+        (void)Quiet;
+        NoteUnregisteredCall("Optocore.SwitchAudioMaster");
     }
     // The diagnostics window's Optocore view re-reads the polling state, when it exists.
     virtual void ShowOptocoreNetCommander() { NoteUnregisteredCall("Optocore.ShowOptocoreNetCommander"); }

@@ -1,5 +1,7 @@
 #include "links/OptocoreLoop.h"
 
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
 #include "foundation/Utils.h"
 #include "links/EngineMessages.h"
@@ -15,7 +17,8 @@ namespace zx {
 
 namespace {
 
-constexpr uint8_t fPresent = 0x01, fRunning = 0x10, fTimeslice = 0x20;
+constexpr uint8_t fPresent = 0x01, fUnreported = 0x02, fStandby = 0x04, fMasterSide = 0x08, fRunning = 0x10,
+                  fTimeslice = 0x20;
 
 tIOServices& IO() { return IOServices(); }
 
@@ -44,6 +47,17 @@ void ReapplyOwnLock(uint8_t Loop) {
 
 void SendChat(uint8_t Loop, uint8_t Index, uint16_t Kind, std::initializer_list<uint8_t> Bytes) {
     SendEngineChatMessage(OptocoreDeviceID(Loop, Index), Kind, std::string(Bytes.begin(), Bytes.end()));
+}
+
+// The identity words arrive most significant byte first; stored least significant first.
+void StoreIdentityWords(tOptocoreDeviceRec& r) {
+    for (size_t k : {0, 2, 6}) std::swap(r.IdentityBytes[k], r.IdentityBytes[k + 1]);
+}
+
+bool Bit(std::span<const uint8_t> Map, uint8_t Index) { return (Map[Index / 8] >> (Index % 8)) & 1; }
+
+void SetFlag(uint8_t& Flags, uint8_t Flag, bool On) {
+    Flags = On ? static_cast<uint8_t>(Flags | Flag) : static_cast<uint8_t>(Flags & ~Flag);
 }
 
 } // namespace
@@ -174,6 +188,193 @@ void ReceivePollingTimeslice(uint8_t Loop, uint8_t Index, bool Acknowledgement) 
                         ", Ack = " + (Acknowledgement ? "1" : "0") + ", poll = " + std::to_string(s.OptocorePollState) +
                         " at " + TimeText() + " modesreq = " + ModeRequestsText());
     OptocoreCalls().ShowOptocoreNetCommander();
+}
+
+void OptocoreHandleSignature(std::span<const uint8_t> m) {
+    const uint8_t l = m[0], loop = m[2], index = m[3];
+    if (index == OptocoreOwnIndex) {
+        // The console's own interface, for both loops.
+        for (uint8_t k = 0; k < 2; ++k)
+            if (tOptocoreDeviceRec* r = OptocoreDevice(k, OptocoreOwnIndex)) {
+                r->DeviceCode = m[4];
+                std::copy(m.begin() + 5, m.begin() + 13, r->IdentityBytes.begin());
+                StoreIdentityWords(*r);
+            }
+        if (const tOptocoreDeviceRec* r = OptocoreDevice(0, OptocoreOwnIndex)) Globals().OptocoreVersion = r->ProtocolWord();
+        for (uint8_t k = 0; k < 2; ++k) {
+            const tOptocoreDeviceRec* r = OptocoreDevice(k, OptocoreOwnIndex);
+            OptocoreRequest(r && r->ProtocolWord() == OptocoreFirstProtocol ? 242 : 241, k, OptocoreOwnIndex);
+        }
+        const bool dual = OptocoreState().OptocoreDualLoop, remap = EngineMessageState().OptocoreIDRemap;
+        if (!FirstStatusSeen(0) && (dual || !remap)) SendApplicationRunning(0, OptocoreOwnIndex, 1);
+        if (!FirstStatusSeen(1) && (dual || remap)) SendApplicationRunning(1, OptocoreOwnIndex, 1);
+        return;
+    }
+    tOptocoreDeviceRec* r = OptocoreDevice(loop, index);
+    if (!r) return;
+    if (l == 15) {
+        uint8_t code = m[4];
+        const bool family = code == 146 || code == 149;
+        if ((code >= 144 && code <= 146) || code == 148 || code == 149) {
+            const uint8_t sub = m[5] == 5 ? 32 : m[5] == 6 ? 36 : m[5] == 7 ? 34 : 0;
+            if (sub) code = static_cast<uint8_t>(sub + (family ? 1 : 0));
+        }
+        r->DeviceCode = code;
+        std::copy(m.begin() + 7, m.begin() + 15, r->IdentityBytes.begin());
+    } else {
+        r->DeviceCode = m[4];
+        std::copy(m.begin() + 5, m.begin() + 13, r->IdentityBytes.begin());
+    }
+    StoreIdentityWords(*r);
+    const uint8_t code = r->DeviceCode;
+    if (index >= 10 && index < OptocoreLoopDevices && code != 0 && !(code >= 48 && code <= 67) && code != 255)
+        OptocoreRequest(133, loop, index);
+    OptocoreCalls().BuildConsoleButtons();
+}
+
+void OptocoreRelayMessage(std::span<const uint8_t> m) {
+    const uint8_t loop = m[2];
+    if (loop > 1) return;
+    const std::string text(m.begin(), m.begin() + m[0] + 1);
+    const uint8_t own = IO().OptocoreOwnID[loop];
+    for (uint8_t i = 0; i < ComputerCount(); ++i)
+        if (i != own && (IO().OptocoreDevices[loop][i].Flags & fPresent))
+            SendEngineChatMessage(OptocoreDeviceID(loop, i), 6, text);
+}
+
+void OptocoreHandleStatus(std::span<const uint8_t> m) {
+    auto& s = OptocoreLoopState();
+    const uint8_t loop = m[2];
+    if (loop > 1) return;
+    const std::span<const uint8_t> present = m.subspan(4, 3), second = m.subspan(7, 3);
+    const uint8_t own = IO().OptocoreOwnID[loop];
+    const bool remapPending = OptocoreState().OptocoreRemapPending;
+    for (uint8_t i = 0; i < OptocoreLoopDevices; ++i) {
+        tOptocoreDeviceRec& r = IO().OptocoreDevices[loop][i];
+        const uint8_t old = r.Flags;
+        const uint32_t bit = 1u << i;
+        if (Bit(present, i) || i == own) {
+            if (Bit(present, i)) r.Flags |= fPresent;
+            if (i == own || (i < 10 && s.OptocorePollState == 1 && !remapPending)) {
+                if (OptocoreMirrorPresent(loop, i) && s.OptocorePartnerSwitchPending[loop]) {
+                    s.OptocorePartnerSwitchPending[loop] = false;
+                    const uint8_t master = IO().AudioMaster ? 1 : 0;
+                    if (((r.Flags & fMasterSide) != 0) == (master != 0)) {
+                        OptocoreSendDevMode(loop, i, static_cast<uint8_t>((master ^ 1) * 4 + 1));
+                        s.OptocoreModeRequests[loop] |= bit;
+                    }
+                } else {
+                    OptocoreRequest(130, loop, i);
+                    s.OptocoreModeRequests[loop] |= bit;
+                }
+            }
+            const bool anyMarks = s.OptocoreUpdateMarks[0] || s.OptocoreUpdateMarks[1];
+            if (anyMarks && i == own) {
+                const bool polling = s.OptocorePollState == 1 && !remapPending;
+                if (!polling && (s.OptocoreUpdateMarks[loop] & bit)) {
+                    OptocoreBuildInputMap(loop);
+                    OptocoreRequestMaps(loop, OptocoreOwnIndex);
+                }
+                if (polling) OptocoreRefreshMarked();
+            }
+            if (!(old & fPresent) && i != own) {
+                OptocoreMarkForUpdate(loop, i);
+                if (i < 10) {
+                    SendApplicationRunning(loop, i, 1);
+                    ReapplyOwnLock(loop);
+                }
+            }
+        } else {
+            if (i < 10 && (old & fPresent) && ((OptocoreState().OptocoreLockBits[loop] >> i) & 1))
+                OptocoreCalls().LockOptocoreEngine(static_cast<uint16_t>(loop * 256 + i), 0);
+            r.Flags &= static_cast<uint8_t>(~(fPresent | fRunning | fTimeslice));
+        }
+        if (i < 10 && ((old ^ r.Flags) & fPresent)) OptocoreCalls().CheckRemapOptocoreEnabled();
+        SetFlag(r.Flags, fUnreported, Bit(present, i) && !Bit(second, i));
+    }
+    if (s.OptocorePendingRequests[0] || s.OptocorePendingRequests[1] || s.OptocoreModeRequests[0] ||
+        s.OptocoreModeRequests[1]) {
+        if (++s.OptocoreRequestRounds == 50) {
+            // The outstanding requests are given up.
+            s.OptocorePendingRequests = {};
+            s.OptocoreModeRequests = {};
+        }
+    }
+    tOptocoreSetup& setup = IO().OptocoreSystemSetup[loop];
+    if (!setup[5]) {
+        setup[5] = 1;
+        const float f = ConsoleMapGlobals().ConsoleRec.SampleFrequency;
+        setup[1] = f == 192000 ? 2 : f >= 96000 ? 1 : 0;
+        setup[8] = static_cast<uint8_t>(63 * (setup[0] + 1));
+        OptocoreBuildInputMap(loop);
+        OptocoreRequestMaps(loop, OptocoreOwnIndex);
+    }
+}
+
+void OptocoreHandleOldStatus(std::span<const uint8_t> m) {
+    const uint8_t loop = m[2];
+    if (loop > 1) return;
+    const uint8_t own = IO().OptocoreOwnID[loop];
+    const uint8_t mirror = own ^ 1;
+    bool ownChanged = false, mirrorChanged = false;
+    uint8_t ownOld = 0, mirrorOld = 0;
+    for (uint8_t i = 0; i < 8; ++i) {
+        tOptocoreDeviceRec& r = IO().OptocoreDevices[loop][i];
+        const uint8_t old = r.Flags;
+        auto b = [&](uint8_t Byte) { return ((m[4 + Byte] >> i) & 1) != 0; };
+        SetFlag(r.Flags, fPresent, b(0));
+        SetFlag(r.Flags, fUnreported, b(0) && !b(1));
+        SetFlag(r.Flags, fStandby, b(0) && b(2));
+        SetFlag(r.Flags, fMasterSide, i <= 3 && b(0) && !b(3));
+        if (r.Flags != old) {
+            if (b(0)) {
+                r.Loop = loop;
+                if (i <= 3) {
+                    r.ID = i;
+                    if (i != own) r.DeviceCode = 65;
+                } else {
+                    r.ID = static_cast<uint8_t>(i + 44);
+                    r.DeviceCode = 48;
+                }
+            } else {
+                r.DeviceCode = 0;
+            }
+            if (i == mirror) {
+                mirrorChanged = true;
+                mirrorOld = old;
+            }
+            OptocoreCalls().BuildConsoleButtons();
+        }
+        if (i == own) {
+            ownChanged = r.Flags != old;
+            ownOld = old;
+        }
+    }
+    if ((ownChanged || mirrorChanged) && EngineMessageState().LogEngineMessages) {
+        auto flags = [&](uint8_t i) { return WordToBinaryText(IO().OptocoreDevices[loop][i].Flags); };
+        if (own < 8)
+            CallMessageProc("Our Optocore Status: old=" + WordToBinaryText(ownOld) + " new=" + flags(own));
+        if (mirrorChanged)
+            CallMessageProc("Mirror Optocore Status: old=" + WordToBinaryText(mirrorOld) + " new=" + flags(mirror));
+    }
+}
+
+void OptocoreHandleDevMode(std::span<const uint8_t> m) {
+    const uint8_t loop = m[2], index = m[3], mode = m[4];
+    tOptocoreDeviceRec* r = OptocoreDevice(loop, index);
+    if (!r || loop > 1) return;
+    const uint8_t old = r->Flags;
+    SetFlag(r->Flags, fStandby, !(mode & 1));
+    SetFlag(r->Flags, fMasterSide, mode & 4);
+    const uint8_t t = index == OptocoreOwnIndex ? IO().OptocoreOwnID[loop] : index;
+    if (t < 32) OptocoreLoopState().OptocoreModeRequests[loop] &= ~(1u << t);
+    if (r->Flags == old) return;
+    const bool side = r->Flags & fMasterSide;
+    if (loop == 0 && index == IO().OptocoreOwnID[0] && !(r->Flags & fStandby) && ((old ^ r->Flags) & fMasterSide) &&
+        side != IO().AudioMaster)
+        OptocoreCalls().SwitchAudioMaster(side ? 1 : 0, 1, 0, "optocore: switched by other engine", true);
+    OptocoreCalls().SetPortButtons(0);
+    OptocoreCalls().BuildConsoleButtons();
 }
 
 void OptocoreMarkForUpdate(uint8_t Loop, uint8_t Index) {

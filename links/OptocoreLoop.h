@@ -43,6 +43,14 @@ void OptocorePollModes();
 // The timeslice handed to this console, or (Acknowledgement) the receiver's answer.
 void ReceivePollingTimeslice(uint8_t Loop, uint8_t Index, bool Acknowledgement);
 
+// Replies (checked frames of L + 1 bytes).
+void OptocoreHandleSignature(std::span<const uint8_t> Message);
+void OptocoreHandleStatus(std::span<const uint8_t> Message);
+void OptocoreHandleOldStatus(std::span<const uint8_t> Message);
+void OptocoreHandleDevMode(std::span<const uint8_t> Message);
+// A device signature to the other present computers of its loop (engine chat kind 6).
+void OptocoreRelayMessage(std::span<const uint8_t> Message);
+
 // Loop or 255 (both), index or 255 (all 24 devices).
 void OptocoreMarkForUpdate(uint8_t Loop, uint8_t Index);
 // Rebuilds the loops in use and asks the marked devices for their maps.
