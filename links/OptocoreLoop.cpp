@@ -1,6 +1,7 @@
 #include "links/OptocoreLoop.h"
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/EngineServices.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
 #include "foundation/Utils.h"
@@ -291,6 +292,7 @@ void OptocoreHandleStatus(std::span<const uint8_t> m) {
         }
         if (i < 10 && ((old ^ r.Flags) & fPresent)) OptocoreCalls().CheckRemapOptocoreEnabled();
         SetFlag(r.Flags, fUnreported, Bit(present, i) && !Bit(second, i));
+        if (r.Flags != old && OptocoreMirrorPresent(loop, i)) OptocoreDecideAudioMaster(r, old);
     }
     if (s.OptocorePendingRequests[0] || s.OptocorePendingRequests[1] || s.OptocoreModeRequests[0] ||
         s.OptocoreModeRequests[1]) {
@@ -357,6 +359,104 @@ void OptocoreHandleOldStatus(std::span<const uint8_t> m) {
         if (mirrorChanged)
             CallMessageProc("Mirror Optocore Status: old=" + WordToBinaryText(mirrorOld) + " new=" + flags(mirror));
     }
+    if ((ownChanged || mirrorChanged) && own < OptocoreLoopDevices)
+        OptocoreDecideAudioMaster(IO().OptocoreDevices[loop][own], ownOld);
+}
+
+namespace {
+
+size_t IndexOf(const tOptocoreDeviceRec& r) {
+    return static_cast<size_t>(&r - IO().OptocoreDevices[r.Loop > 1 ? 0 : r.Loop].data());
+}
+
+// The other engine of the record's pair; null when there is none.
+tOptocoreDeviceRec* PartnerOf(const tOptocoreDeviceRec& r) {
+    const size_t partner = IndexOf(r) ^ 1;
+    return r.Loop <= 1 && partner < OptocoreLoopDevices ? &IO().OptocoreDevices[r.Loop][partner] : nullptr;
+}
+
+} // namespace
+
+void OptocoreSendModeQuery() {
+    tEngineHeader h;
+    InitEngineHeaderAddress(2817, 14, 0, h, 0);
+    SendEngineMessage(h, 3);
+}
+
+void OptocoreModeCheck(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
+    if (OptocoreProtocol() <= OptocoreFirstProtocol && IndexOf(r) > 1) return;
+    const tOptocoreDeviceRec* p = PartnerOf(r);
+    OptocoreSendModeQuery();
+    if (!p || !OptocoreFlagsActive(r.Flags) || !OptocoreFlagsActive(p->Flags)) return;
+    if ((r.Flags & (fStandby | fMasterSide)) == (OldFlags & (fStandby | fMasterSide))) return;
+    if (OptocoreIsActiveOfPair(r) != IO().AudioMaster && OptocoreCalls().NetConnected())
+        OptocoreCalls().RefreshPeerAudioMaster();
+}
+
+void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
+    auto& calls = OptocoreCalls();
+    if (!calls.NetMirrored() || calls.PartnerPeerUnmirrored()) {
+        if (calls.SwitcherMissesAComputer())
+            calls.SwitchAudioMaster(1, 1, 1, "optocore: only 1 computer connected to switcher", true);
+        return;
+    }
+    OptocoreModeCheck(r, OldFlags);
+    const tOptocoreDeviceRec* p = PartnerOf(r);
+    if (!p) return;
+    const uint8_t loop = r.Loop;
+    const tOptocoreDeviceRec* own = OptocoreDevice(loop, OptocoreOwnIndex);
+    uint8_t master = IO().AudioMaster ? 1 : 0;
+    if (IO().AudioMaster && OptocoreFlagsActive(OldFlags) && OptocoreFlagsActive(p->Flags) && !(r.Flags & fPresent)) {
+        if (&r == own) master = 0;
+    } else if (!OptocorePartnerPresent(loop) && !IO().AudioMaster && own && own->DeviceCode != 0) {
+        calls.SwitchAudioMaster(1, 1, 1, "optocore: mirror device not detected", false);
+        master = 1;
+    } else if (IO().AudioMaster && !(r.Flags & fPresent) && !(p->Flags & fPresent)) {
+        calls.SwitchAudioMaster(0, 1, 1, "optocore: self not detected", false);
+        master = 0;
+    }
+    if ((IO().AudioMaster ? 1 : 0) != master) {
+        if (calls.NetConnected()) calls.RefreshPeerAudioMaster();
+        OptocoreSwitchLoopMaster(loop, master);
+    } else if (master == 1 && (r.Flags & fStandby) && (p->Flags & fStandby)) {
+        OptocoreSwitchLoopMaster(loop, 1);
+    }
+}
+
+void OptocoreSwitchLoopMaster(uint8_t Loop, uint8_t Master) {
+    if (Loop > 1) return;
+    const uint8_t own = IO().OptocoreOwnID[Loop];
+    const bool first = OptocoreProtocol() <= OptocoreFirstProtocol;
+    if (first && own > 1) return;
+    tOptocoreDeviceRec* r = OptocoreDevice(Loop, OptocoreOwnIndex);
+    if (!r) return;
+    if (first) {
+        if (r->Flags & fStandby) OptocoreSendActive(Loop, 0);
+        uint8_t m[6] = {5, 3, Loop, OptocoreOwnIndex, static_cast<uint8_t>((Master ^ 1) + 1), 0};
+        Optocore_SendMessage(m);
+    } else {
+        OptocoreSendDevMode(Loop, OptocoreOwnIndex, static_cast<uint8_t>(Master * 4 + 1));
+        const uint8_t partner = own ^ 1;
+        if (partner < OptocoreLoopDevices && (IO().OptocoreDevices[Loop][partner].Flags & fPresent)) {
+            auto& s = OptocoreLoopState();
+            if (s.OptocorePollState == 1) {
+                OptocoreSendDevMode(Loop, partner, static_cast<uint8_t>((Master ^ 1) * 4 + 1));
+                s.OptocoreModeRequests[Loop] |= 1u << partner;
+            } else {
+                s.OptocorePartnerSwitchPending[Loop] = true;
+            }
+        }
+    }
+    OptocoreModeCheck(*r, r->Flags);
+}
+
+void OptocoreSendActive(uint8_t Loop, uint8_t Standby) {
+    if (Loop > 1) return;
+    tOptocoreDeviceRec* r = OptocoreDevice(Loop, OptocoreOwnIndex);
+    if (!r) return;
+    const bool first = OptocoreProtocol() <= OptocoreFirstProtocol;
+    OptocoreSendDevMode(Loop, first ? OptocoreOwnIndex : IO().OptocoreOwnID[Loop], static_cast<uint8_t>(Standby ^ 1));
+    OptocoreModeCheck(*r, r->Flags);
 }
 
 void OptocoreHandleDevMode(std::span<const uint8_t> m) {

@@ -8,6 +8,8 @@
 
 namespace zx {
 
+struct tOptocoreDeviceRec;
+
 struct tOptocoreLoopState {
     // 1 this console holds the polling timeslice; 2 it handed it on and waits for the
     // acknowledgement; 0 neither.
@@ -50,6 +52,15 @@ void OptocoreHandleOldStatus(std::span<const uint8_t> Message);
 void OptocoreHandleDevMode(std::span<const uint8_t> Message);
 // A device signature to the other present computers of its loop (engine chat kind 6).
 void OptocoreRelayMessage(std::span<const uint8_t> Message);
+
+// The audio-master side of the console's engine pair.
+void OptocoreModeCheck(const tOptocoreDeviceRec& Record, uint8_t OldFlags);
+void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& Record, uint8_t OldFlags);
+// Puts the own device (and the partner engine, when present) on the side Master.
+void OptocoreSwitchLoopMaster(uint8_t Loop, uint8_t Master);
+void OptocoreSendActive(uint8_t Loop, uint8_t Standby);
+// Engine message 2817 to address 14 with the value 3.
+void OptocoreSendModeQuery();
 
 // Loop or 255 (both), index or 255 (all 24 devices).
 void OptocoreMarkForUpdate(uint8_t Loop, uint8_t Index);

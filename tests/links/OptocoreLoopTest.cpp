@@ -19,6 +19,11 @@ struct tRecordingOptocoreCalls : tOptocoreCalls {
     int32_t NetCommanderShown = 0;
     void LockOptocoreEngine(uint16_t Engine, uint8_t Value) override { Locks.emplace_back(Engine, Value); }
     void ShowOptocoreNetCommander() override { ++NetCommanderShown; }
+    bool Mirrored = false, Unmirrored = false, SwitcherMisses = false;
+    bool NetMirrored() override { return Mirrored; }
+    bool PartnerPeerUnmirrored() override { return Unmirrored; }
+    bool NetConnected() override { return false; }
+    bool SwitcherMissesAComputer() override { return SwitcherMisses; }
     std::vector<std::string> Switches;
     void SwitchAudioMaster(uint8_t Master, uint8_t Announce, uint8_t Share, const std::string& Reason, bool Quiet) override {
         Switches.push_back(std::to_string(Master) + std::to_string(Announce) + std::to_string(Share) + " " + Reason +
@@ -178,6 +183,60 @@ TEST_F(OptocoreRepliesLink, ASignatureNamesTheDeviceAsksForItsPortsAndIsRelayed)
     EXPECT_EQ(IOServices().OptocoreDevices[1][13].DeviceCode, 37);
     EXPECT_EQ(ToHex(IOServices().OptocoreDevices[1][13].IdentityBytes), "02 01 dd 00 05 06 08 07");
     EXPECT_EQ(EngineReads(24).substr(36, 11), "04 85 01 0d");
+    EXPECT_TRUE(NothingMore());
+}
+
+TEST_F(OptocoreRepliesLink, TheLoopMasterSwitchMovesBothEnginesOfThePair) {
+    IOServices().OptocoreOwnID = {2, 2};
+    IOServices().OptocoreSystemSetup[0][5] = 1;
+    Loop0[3].Flags = 1;   // the partner engine
+    auto& s = OptocoreLoopState();
+    s.OptocorePollState = 1;
+    OptocoreSwitchLoopMaster(0, 1);
+    // The own device to the master side, the partner to the other, then the mode query.
+    EXPECT_EQ(EngineReads(68), "05 00 a5 ff 01 00 00 0b 0e 00 00 00 05 02 00 ff 05 0b 00 00 1e 0d a5 09 "
+                               "05 00 a5 ff 02 00 00 0b 0e 00 00 00 05 02 00 03 01 0b 00 00 1b 0d a5 0d "
+                               "04 00 a5 ff 03 00 01 0b 0e 00 00 00 03 00 00 00 18 00 a6 0a");
+    EXPECT_EQ(s.OptocoreModeRequests[0], 1u << 3);
+    EXPECT_TRUE(NothingMore());
+
+    // Without the timeslice the partner's switch waits for the next status that shows it.
+    s.OptocorePollState = 0;
+    s.OptocoreModeRequests[0] = 0;
+    OptocoreSwitchLoopMaster(0, 0);
+    EngineReads(44);
+    EXPECT_TRUE(s.OptocorePartnerSwitchPending[0]);
+    EXPECT_TRUE(NothingMore());
+    s.OptocorePollState = 1;
+    const uint8_t status[] = {10, 241, 0, 255, 0x0C, 0, 0, 0x0C, 0, 0, 0x12};
+    OptocoreReceiveMessage(0, status, false);
+    EXPECT_FALSE(s.OptocorePartnerSwitchPending[0]);
+    EXPECT_EQ(EngineReads(24).substr(36, 11), "04 82 00 02");   // the own mode asked for
+    EXPECT_EQ(EngineReads(24).substr(36, 14), "05 02 00 03 05");   // the partner to the master side
+    EXPECT_EQ(s.OptocoreModeRequests[0], (1u << 2) | (1u << 3));
+    EXPECT_TRUE(NothingMore());
+}
+
+TEST_F(OptocoreRepliesLink, AMirroredConsoleWithoutItsPartnerTakesTheAudioMaster) {
+    IOServices().OptocoreOwnID = {2, 2};
+    auto& own = Loop0[2];
+    own.DeviceCode = 65;
+    own.Flags = 1;
+    // Not mirrored over the network: only the switcher's report counts.
+    Calls.SwitcherMisses = true;
+    OptocoreDecideAudioMaster(own, 1);
+    ASSERT_EQ(Calls.Switches.size(), 1u);
+    EXPECT_EQ(Calls.Switches[0], "111 optocore: only 1 computer connected to switcher quiet");
+    EXPECT_TRUE(NothingMore());
+
+    Calls.Mirrored = true;
+    OptocoreDecideAudioMaster(own, 1);
+    ASSERT_EQ(Calls.Switches.size(), 2u);
+    EXPECT_EQ(Calls.Switches[1], "111 optocore: mirror device not detected");
+    // The mode query, the own device to the master side, the mode query again.
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 01 00 01 0b 0e 00 00 00 03 00 00 00 16 00 a6 0a");
+    EXPECT_EQ(EngineReads(24), "05 00 a5 ff 02 00 00 0b 0e 00 00 00 05 02 00 ff 05 0b 00 00 1f 0d a5 09");
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 03 00 01 0b 0e 00 00 00 03 00 00 00 18 00 a6 0a");
     EXPECT_TRUE(NothingMore());
 }
 
