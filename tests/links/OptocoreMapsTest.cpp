@@ -7,6 +7,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/SocketMap.h"
 #include "links/Optocore.h"
+#include "links/OptocoreLoop.h"
 #include "links/OptocoreMaps.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/links/EngineLinkSupport.h"
@@ -225,6 +226,34 @@ TEST_F(OptocoreMapsLink, ARefreshSendsThePlanAndTheRepliesAreComparedWithIt) {
     EXPECT_EQ(shown[1], "Remap Optocore Required\r\nOptocore configuration does not match the Audio I/O for this "
                         "session.\r\nPlease press Remap All Optocore on the Audio I/O panel to reconfigure all "
                         "optically connected devices.");
+}
+
+TEST_F(OptocoreMapsLink, ARacksMapsAreAskedForCardByCard) {
+    SetRate(48000);
+    IOServices().OptocoreOwnID = {0, 0};
+    MakeRack(1, 140, 2, {0}, 0, 24);   // index 12: two microphone cards, one output card
+    Rack(1).ConnectMode = 1;
+    IOServices().OptocoreDevices[0][12].DeviceCode = 33;
+    OptocoreRequestMaps(0, 12);
+    // Signature, input map, the output card's entry 0 (8 channels), port settings, the
+    // analogue settings of channels 0..15, system setup.
+    EXPECT_EQ(EngineReads(24 * 6), "05 00 a5 ff 01 00 00 0b 0e 00 00 00 04 f0 00 0c 00 00 00 00 18 f0 a5 16 "
+                                   "05 00 a5 ff 02 00 00 0b 0e 00 00 00 04 e4 00 0c f4 00 00 00 0d e5 a5 16 "
+                                   "05 00 a5 ff 03 00 00 0b 0e 00 00 00 07 a0 00 0c 00 00 08 bb 1d a0 ad d1 "
+                                   "05 00 a5 ff 04 00 00 0b 0e 00 00 00 04 85 00 0c 95 00 00 00 b0 85 a5 16 "
+                                   "05 00 a5 ff 05 00 00 0b 0e 00 00 00 07 90 00 0c 80 00 10 33 9f 90 b5 49 "
+                                   "05 00 a5 ff 06 00 00 0b 0e 00 00 00 04 e0 00 0c f0 00 00 00 0d e1 a5 16");
+    EXPECT_TRUE(NothingMore());
+    EXPECT_EQ(OptocoreLoopState().OptocorePendingRequests[0], 1u << 12);
+
+    // Tally mode 2 on the audio master: the console owns the microphone gains instead.
+    Rack(1).ConnectMode = 2;
+    IOServices().AudioMaster = true;
+    OptocoreRequestMaps(0, 12);
+    EngineReads(24 * 5);
+    EXPECT_TRUE(NothingMore());
+    EXPECT_EQ(Rack(1).Card(1).Flags & 0x40, 0x40);
+    EXPECT_EQ(Rack(1).Card(2).Flags & 0x40, 0x40);
 }
 
 TEST(OptocoreMaps, PortSettingsDescribeTheRacksCards) {
