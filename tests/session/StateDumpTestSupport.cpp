@@ -351,6 +351,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the rack box queues, the Optocore loops' status, maps and polling, which no load touches
         "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX", "Optocore", "OptocoreMaps",
         "OptocoreLoop",
+        // the links' open message windows, which no load touches
+        "LinkWindows",
         // the open spill sets form and the channel types it lists unfolded, which no load touches
         "SpillSetsForm",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
