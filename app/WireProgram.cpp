@@ -11,6 +11,7 @@
 #include "links/IODevices.h"
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
+#include "links/LocalIOInterface.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
@@ -23,6 +24,7 @@
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "surfaces/SpillSets.h"
+#include "surfaces/SurfaceMessenger.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/SurfaceKeys.h"
 #include "ui/DateTime.h"
@@ -79,6 +81,7 @@ public:
 class tProgramIOCalls : public tIOSubsystemCalls {
 public:
     void SendKPXBoxMessage(int32_t nRack, std::span<const uint8_t> Bytes) override { SendRackBoxMessage(nRack, Bytes); }
+    void LocalIOSwitchTallying() override { zx::LocalIOSwitchTallying(LocalIOBoard()); }
 };
 
 } // namespace
@@ -109,6 +112,7 @@ void WireProgram() {
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
     RegisterSurfaceCalls();
+    RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();
     RegisterMacroServices();
