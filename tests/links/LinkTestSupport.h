@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/MainThread.h"
-#include "platform/MessageProc.h"
+#include "tests/MessageLines.h"
 
 namespace testsupport {
 
@@ -22,21 +22,5 @@ inline bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 2000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
-
-// The lines shown through the global message procedure while it lives.
-class tMessageLines {
-public:
-    tMessageLines() : FOld(zx::SetMessageProc([this](const std::string& s) { Lines.push_back(s); })) {}
-    ~tMessageLines() { zx::SetMessageProc(FOld); }
-    bool Has(const std::string& Part) const {
-        for (const auto& l : Lines)
-            if (l.find(Part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> Lines;
-
-private:
-    zx::TMessageProcedure FOld;
-};
 
 } // namespace testsupport
