@@ -16,6 +16,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/UpwardCalls.h"
 #include "links/KPX.h"
+#include "links/SurfaceLinkCalls.h"
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleTypes.h"
@@ -68,6 +69,7 @@ const tWiring kWiring[] = {
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, true},
+    {"tSurfaceLinkCalls", &tUpward<tSurfaceLinkCalls>::IsRegistered, true},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, true},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},
