@@ -129,7 +129,12 @@ TEST_F(tBoardFixture, TheBoardCountsAsConnectedWhileItAnswersTheKeepAlive) {
     EXPECT_TRUE(b.Connected);
     EXPECT_EQ(M->HardwareName(), "Sv8 Local IO");
     EXPECT_EQ(M->FirmwareVersionString(), "2.7");
-    for (int i = 0; i < AYTCredit; ++i) M->ServiceAYT();
+    std::string asked;
+    for (int i = 0; i < AYTCredit; ++i) {
+        M->ServiceAYT();
+        asked += Unit.Read(7);
+    }
+    EXPECT_EQ(asked.size(), AYTCredit * 20u);
     LocalIOService(b);
     EXPECT_FALSE(b.Connected);
     LocalIOClose(b);
