@@ -348,8 +348,8 @@ const std::vector<std::string>& CoveredUnits() {
         // objects, which no load touches
         "IODevices", "IODeviceManagers", "KPXCards",
         // the links: serial ports, the engine host and word links, engine message numbering,
-        // the rack box queues, which no load touches
-        "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX",
+        // the rack box queues, the local I/O board and the switchers, which no load touches
+        "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX", "LocalIOInterface", "DualSwitchers",
         // the open spill sets form and the channel types it lists unfolded, which no load touches
         "SpillSetsForm",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
@@ -360,8 +360,8 @@ const std::vector<std::string>& CoveredUnits() {
         "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules", "FourierRemoteLib",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
-        // the transport panel and the connected surfaces, which no load touches
-        "TransportForm", "Surfaces",
+        // the transport panel, the connected surfaces and their links, which no load touches
+        "TransportForm", "Surfaces", "SurfaceMessenger",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",
