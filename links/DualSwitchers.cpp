@@ -28,8 +28,7 @@ void SendIfConnected(tDualSwitcher* S, const tSurfaceMessage& m) {
 }
 
 void Refuse(tDualSwitcher& S, const tSurfaceMessage& m, const char* Why) {
-    S.Messenger->LogMessage("switcher report " + std::to_string(m[0]) + " of " + std::to_string(m.size()) +
-                            " bytes refused: " + Why);
+    RefuseSurfaceReport(*S.Messenger, "switcher", m, Why);
 }
 
 } // namespace
@@ -78,11 +77,7 @@ void DualSwitcherSwitchAB(tDualSwitcher* Switcher, bool ThisEngine, bool ToHardw
 
 void DualSwitcherService(tDualSwitcher& Switcher) {
     if (!Switcher.Messenger) return;
-    for (tSurfaceMessage m;;) {
-        Switcher.Messenger->ReceiveMessage(m);
-        if (m.empty()) break;
-        DualSwitcherReceive(Switcher, m);
-    }
+    DrainSurfaceLink(*Switcher.Messenger, [&Switcher](const tSurfaceMessage& m) { DualSwitcherReceive(Switcher, m); });
     Switcher.Connected = Switcher.Messenger->PortOK();
 }
 

@@ -40,8 +40,7 @@ bool TransportStateOf(uint8_t Command, uint16_t& State) {
 }
 
 void Refuse(tLocalIOBoard& B, const tSurfaceMessage& m, const char* Why) {
-    B.Messenger->LogMessage("local I/O report " + std::to_string(m[0]) + " of " + std::to_string(m.size()) +
-                            " bytes refused: " + Why);
+    RefuseSurfaceReport(*B.Messenger, "local I/O", m, Why);
 }
 
 } // namespace
@@ -109,11 +108,7 @@ void LocalIOClose(tLocalIOBoard& Board) {
 
 void LocalIOService(tLocalIOBoard& Board) {
     if (!Board.Messenger) return;
-    for (tSurfaceMessage m;;) {
-        Board.Messenger->ReceiveMessage(m);
-        if (m.empty()) break;
-        LocalIOReceive(Board, m);
-    }
+    DrainSurfaceLink(*Board.Messenger, [&Board](const tSurfaceMessage& m) { LocalIOReceive(Board, m); });
     Board.Connected = Board.Messenger->PortOK();
 }
 

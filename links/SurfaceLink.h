@@ -3,6 +3,7 @@
 // switchers talk to their units through it. The surfaces' messenger implements it; whoever
 // connects a board or a switcher hands it one.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,11 @@ public:
 
 // False for no link.
 inline bool PortOK(const tSurfaceLink* Link) { return Link && Link->PortOK(); }
+
+// Hands every message waiting on the link to Handle, in order.
+void DrainSurfaceLink(tSurfaceLink& Link, const std::function<void(const tSurfaceMessage&)>& Handle);
+// Logs on the link that a report from Unit does not fit its layout (and so changed nothing).
+void RefuseSurfaceReport(tSurfaceLink& Link, const std::string& Unit, const tSurfaceMessage& aMessage,
+                         const std::string& Why);
 
 } // namespace zx

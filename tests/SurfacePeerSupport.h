@@ -34,6 +34,8 @@ public:
         }
         return ToHex(got);
     }
+    // As many bytes as Wire (hex) holds.
+    std::string ReadLike(const std::string& Wire) { return Read(Hex(Wire).size()); }
     // Nothing arrives within Ms.
     bool Quiet(int32_t Ms = 50) {
         uint8_t b;

@@ -53,8 +53,7 @@ TEST_F(tSwitcherFixture, CommandsGoOutOnlyOnceTheSwitcherHasAnswered) {
     };
     for (auto& c : cases) {
         c.Send();
-        std::string wire = c.Wire;
-        EXPECT_EQ(Unit.Read((wire.size() + 1) / 3), wire) << c.What;
+        EXPECT_EQ(Unit.ReadLike(c.Wire), c.Wire) << c.What;
     }
     DualSwitcherClose(S, true);
     EXPECT_EQ(S->Messenger, nullptr);

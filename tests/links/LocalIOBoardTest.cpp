@@ -50,8 +50,7 @@ TEST_F(tBoardFixture, CommandsLeaveAsFramedSurfaceMessages) {
     };
     for (auto& c : cases) {
         c.Send();
-        std::string wire = c.Wire;
-        EXPECT_EQ(Unit.Read((wire.size() + 1) / 3), wire) << c.What;
+        EXPECT_EQ(Unit.ReadLike(c.Wire), c.Wire) << c.What;
     }
     // With a board, the machine control state is the board's.
     EXPECT_EQ(b.LocatePosition, 0u);
@@ -91,27 +90,20 @@ TEST_F(tBoardFixture, ReportsThatDoNotFitTheirLayoutAreRefusedWithALogLine) {
     tConnectionLog log;
     ASSERT_TRUE(BoardSends("05 1b 05 00 80 a5 03 1a 18 35 03 52 68 bd"));
     LocalIOService(b);
-    const tLocalIOBoard before = [&] {
-        tLocalIOBoard c;
-        c.SupplyReadings = b.SupplyReadings;
-        c.StateBits = b.StateBits;
-        c.GPIStates = b.GPIStates;
-        c.RelayCount = b.RelayCount;
-        c.LinkState1 = b.LinkState1;
-        c.LinkState2 = b.LinkState2;
-        return c;
-    }();
-    // Voltages one byte short, 33 relays, an unknown link bit, no input states.
-    ASSERT_TRUE(BoardSends("0a 53 01 02 03 04 05 06 07 08 81  03 1a 21 3e  03 52 80 d5  02 1b 1d"));
+    // Voltages one byte short, state bits past the supplies, 33 relays, an unknown link bit,
+    // no input states.
+    ASSERT_TRUE(BoardSends("0a 53 01 02 03 04 05 06 07 08 81  0b 53 01 02 03 04 05 06 07 08 20 a2  "
+                           "03 1a 21 3e  03 52 80 d5  02 1b 1d"));
     LocalIOService(b);
-    EXPECT_EQ(b.SupplyReadings, before.SupplyReadings);
-    EXPECT_EQ(b.StateBits, before.StateBits);
-    EXPECT_EQ(b.GPIStates, before.GPIStates);
-    EXPECT_EQ(b.RelayCount, before.RelayCount);
-    EXPECT_EQ(b.LinkState1, before.LinkState1);
-    EXPECT_EQ(b.LinkState2, before.LinkState2);
+    EXPECT_EQ(b.SupplyReadings, (tLocalIOBoard().SupplyReadings));
+    EXPECT_EQ(b.StateBits, 0);
+    EXPECT_EQ(b.GPIStates, (std::vector<uint8_t>{5, 0, 128}));
+    EXPECT_EQ(b.RelayCount, 24);
+    EXPECT_EQ(b.LinkState1, 1);
+    EXPECT_EQ(b.LinkState2, 1);
     const std::vector<std::string> expected = {
         " local I/O report 83 of 9 bytes refused: 10 bytes expected",
+        " local I/O report 83 of 10 bytes refused: state bits above 4",
         " local I/O report 26 of 2 bytes refused: more than 32 relays",
         " local I/O report 82 of 2 bytes refused: unknown link bit",
         " local I/O report 27 of 1 bytes refused: no input states",

@@ -47,8 +47,7 @@ TEST_F(tMessengerFixture, MessagesLeaveFramedWithLengthAndChecksum) {
     };
     for (auto& c : cases) {
         c.Send(*M);
-        std::string wire = c.Wire;
-        EXPECT_EQ(Unit.Read((wire.size() + 1) / 3), wire) << c.What;
+        EXPECT_EQ(Unit.ReadLike(c.Wire), c.Wire) << c.What;
     }
 }
 
