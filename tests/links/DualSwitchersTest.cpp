@@ -29,6 +29,8 @@ struct tSwitcherFixture : ::testing::Test {
         ASSERT_NE(M->GetComPort(), nullptr);
         S->Messenger = std::move(m);
     }
+    // The link goes before its line does.
+    void TearDown() override { DualSwitcherClose(DualSwitcher1().get(), false); }
     bool SwitcherSends(const std::string& HexText) { return Unit.Write(HexText, M->GetComPort()); }
 };
 

@@ -23,6 +23,8 @@ struct tBoardFixture : ::testing::Test {
         ASSERT_NE(M->GetComPort(), nullptr);
         LocalIOBoard().Messenger = std::move(m);
     }
+    // The link goes before its line does.
+    void TearDown() override { LocalIOClose(LocalIOBoard()); }
     bool BoardSends(const std::string& HexText) { return Unit.Write(HexText, M->GetComPort()); }
 };
 
