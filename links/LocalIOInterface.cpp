@@ -31,12 +31,11 @@ void SetLine(uint8_t& Lines, uint8_t Line, bool On) {
     else Lines = static_cast<uint8_t>(Lines & ~(1u << Line));
 }
 
-// The transport state word a command leaves while no board runs the machine.
-bool TransportStateOf(uint8_t Command, uint16_t& State) {
+// The transport state word a command leaves while no board runs the machine; an unknown
+// command leaves it as it is.
+void KeepTransportState(uint8_t Command, uint16_t& State) {
     static const uint16_t states[] = {0, 32, 1, 3, 4, 8, 1025};
-    if (Command >= std::size(states)) return false;
-    State = states[Command];
-    return true;
+    if (Command < std::size(states)) State = states[Command];
 }
 
 void Refuse(tLocalIOBoard& B, const tSurfaceMessage& m, const char* Why) {
@@ -88,7 +87,7 @@ void LocalIOSetRelays(tLocalIOBoard& Board, uint32_t Bits) {
 }
 
 void LocalIOSendTransportCommand(tLocalIOBoard& Board, uint8_t Command) {
-    if (!Send(Board, {29, Command})) TransportStateOf(Command, Board.TransportState);
+    if (!Send(Board, {29, Command})) KeepTransportState(Command, Board.TransportState);
 }
 
 void LocalIOSendMIDI(tLocalIOBoard& Board, int32_t Port, const std::string& Bytes) {
