@@ -12,6 +12,7 @@
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
 #include "links/LocalIOInterface.h"
+#include "links/forms/LinkWindows.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
@@ -108,6 +109,7 @@ void WireProgram() {
     RegisterPresetSectionOwners();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
+    RegisterLinkWindows();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();

@@ -16,6 +16,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/UpwardCalls.h"
 #include "links/KPX.h"
+#include "links/LinkWindowCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
@@ -80,6 +81,7 @@ const tWiring kWiring[] = {
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
+    {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {
