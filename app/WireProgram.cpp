@@ -12,6 +12,7 @@
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
 #include "links/MeterDisplayCalls.h"
+#include "links/LocalIOInterface.h"
 #include "links/forms/LinkWindows.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
@@ -25,6 +26,7 @@
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "surfaces/SpillSets.h"
+#include "surfaces/SurfaceMessenger.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/SurfaceKeys.h"
 #include "ui/DateTime.h"
@@ -82,6 +84,7 @@ public:
 class tProgramIOCalls : public tIOSubsystemCalls {
 public:
     void SendKPXBoxMessage(int32_t nRack, std::span<const uint8_t> Bytes) override { SendRackBoxMessage(nRack, Bytes); }
+    void LocalIOSwitchTallying() override { zx::LocalIOSwitchTallying(LocalIOBoard()); }
 };
 
 // The meter list reads the meter standard the screens show.
@@ -121,6 +124,7 @@ void WireProgram() {
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
     RegisterSurfaceCalls();
+    RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();
     RegisterMacroServices();

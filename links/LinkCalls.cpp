@@ -3,6 +3,7 @@
 #include "foundation/UpwardCalls.h"
 #include "links/IODeviceManagers.h"
 #include "links/Metering.h"
+#include "links/LocalIOInterface.h"
 
 namespace zx {
 
@@ -12,6 +13,26 @@ class tLinksCalls : public tLinkCalls {
 public:
     void RackIODevice(int32_t RackIndex) override { zx::RackIODevice(RackIndex); }
     void SendRemoteDLLMeterMapping() override { DMAList().SendRemoteDLLMeterMapping(); }
+
+    // The console's local I/O board; without a link it keeps the machine control state.
+    void LocalIOSendMIDI(int32_t Port, const std::string& Bytes) override {
+        zx::LocalIOSendMIDI(LocalIOBoard(), Port, Bytes);
+    }
+    void LocalIOSendTransportCommand(uint8_t Command) override {
+        zx::LocalIOSendTransportCommand(LocalIOBoard(), Command);
+    }
+    // Hours go first, as the least significant byte.
+    void LocalIOSendTransportState(const std::array<uint8_t, 4>& Time) override {
+        zx::LocalIOSendTransportState(LocalIOBoard(), static_cast<uint32_t>(Time[0]) | static_cast<uint32_t>(Time[1]) << 8 |
+                                                          static_cast<uint32_t>(Time[2]) << 16 |
+                                                          static_cast<uint32_t>(Time[3]) << 24);
+    }
+    void LocalIOSetTimecodeMode(uint8_t Source) override { zx::LocalIOSetTimecodeMode(LocalIOBoard(), Source); }
+    void LocalIOSetFrameRate(uint8_t FramesPerSecond, bool DropFrame) override {
+        zx::LocalIOSetFrameRate(LocalIOBoard(), FramesPerSecond, DropFrame);
+    }
+    void LocalIOSetControlLineA(uint8_t Line, bool On) override { zx::LocalIOSetControlLineA(LocalIOBoard(), Line, On); }
+    void LocalIOSetControlLineB(uint8_t Line, bool On) override { zx::LocalIOSetControlLineB(LocalIOBoard(), Line, On); }
 };
 
 tLinksCalls& Calls() {

@@ -20,6 +20,7 @@
 #include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
 #include "links/LinkWindowCalls.h"
+#include "links/SurfaceLinkCalls.h"
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleTypes.h"
@@ -72,6 +73,7 @@ const tWiring kWiring[] = {
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, true},
+    {"tSurfaceLinkCalls", &tUpward<tSurfaceLinkCalls>::IsRegistered, true},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, true},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},

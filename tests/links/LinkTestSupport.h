@@ -11,8 +11,8 @@
 #include "foundation/RTControls.h"
 #include "links/EngineMessenger.h"
 #include "platform/MainThread.h"
-#include "platform/MessageProc.h"
 #include "platform/Sockets.h"
+#include "tests/MessageLines.h"
 #include "tests/TestHex.h"
 
 namespace testsupport {
@@ -53,22 +53,6 @@ inline zx::tTcpSocket ConnectEnginePeer(zx::tTcpListener& Listener) {
     if (engine.Active()) WaitUntil([] { return zx::EngineMessengerConnected(); });
     return engine;
 }
-
-// The lines shown through the global message procedure while it lives.
-class tMessageLines {
-public:
-    tMessageLines() : FOld(zx::SetMessageProc([this](const std::string& s) { Lines.push_back(s); })) {}
-    ~tMessageLines() { zx::SetMessageProc(FOld); }
-    bool Has(const std::string& Part) const {
-        for (const auto& l : Lines)
-            if (l.find(Part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> Lines;
-
-private:
-    zx::TMessageProcedure FOld;
-};
 
 // The lines sent to the main window's debug display while it lives.
 class tDebugLines {

@@ -348,9 +348,10 @@ const std::vector<std::string>& CoveredUnits() {
         // objects, which no load touches
         "IODevices", "IODeviceManagers", "KPXCards",
         // the links: serial ports, the engine host and word links, engine message numbering,
-        // the rack box queues, the Optocore loops' status, maps and polling, which no load touches
+        // the rack box queues, the Optocore loops' status, maps and polling, the local I/O board and
+        // the switchers, which no load touches
         "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX", "Optocore", "OptocoreMaps",
-        "OptocoreLoop",
+        "OptocoreLoop", "LocalIOInterface", "DualSwitchers",
         // the meter lists, which only refer to the console's meters (a meter that goes with its
         // console leaves them), and the console network's peers and meter buffer
         "Metering", "NetMessages",
@@ -366,8 +367,8 @@ const std::vector<std::string>& CoveredUnits() {
         "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules", "FourierRemoteLib",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
-        // the transport panel and the connected surfaces, which no load touches
-        "TransportForm", "Surfaces",
+        // the transport panel, the connected surfaces and their links, which no load touches
+        "TransportForm", "Surfaces", "SurfaceMessenger",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",
