@@ -17,11 +17,15 @@
 #include "session/MainUnit.h"
 #include "session/MixFiles.h"
 #include "settings/ConsoleSettings.h"
+#include "snapshots/MIDImessages.h"
+#include "snapshots/SnapshotWiring.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/Surfaces.h"
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
+#include "ui/MIDIActivity.h"
 #include "ui/ProgressForms.h"
+#include "ui/WarningForms.h"
 
 namespace zx {
 
@@ -56,7 +60,7 @@ void WireProgram() {
     RegisterProcessingModules();
     RegisterEffects();
     RegisterPlayersList();
-    RegisterLoadProgress(&ProgressFormDisplay());
+    tUpward<tLoadProgress>::Register(&ProgressFormDisplay());
     RegisterKeyPads();
     RegisterDateTimeCommands();
     WireExternalControl();
@@ -73,6 +77,11 @@ void WireProgram() {
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();
     RegisterMacroServices();
+    RegisterSnapshotCalls();
+    RegisterConsoleLockCalls();
+    // The MIDI activity frames light their lamps for every message sent.
+    static tSubscription midiLamps;
+    midiLamps = MIDIActivity().Subscribe([](int32_t Port, bool Transmit) { ShowMIDIActivity(Port, Transmit); });
 }
 
 tProgram::tProgram(const std::vector<std::string>& Arguments) : FApplication(std::make_unique<TApplication>()) {

@@ -8,12 +8,13 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 #include "session/Filing.h"
+#include "session/PlayerCalls.h"
 #include "snapshots/SnapshotData.h"
-#include "ui/MIDIActivity.h"
 
 namespace zx {
 
@@ -260,13 +261,20 @@ bool DeletePlayer(uint16_t SubID, int32_t Position, int32_t Refresh, bool Send) 
     }
     // The options form shows whether there are players.
     if (Refresh != 0) {
-        SnapshotServiceCalls().RefreshSnapshotDisplays();
-        SessionCalls().RefreshOptionsForm();
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
+        PlayerDeleted().Announce();
     }
     SetSessionModified(true);
     if (Send) LinkCalls().NetBroadcastCommand(DeletePlayersCommand, SubID, Position, Refresh);
     return true;
 }
+
+tListenerList<>& PlayerDeleted() {
+    static tListenerList<> list("Players.PlayerDeleted");
+    return list;
+}
+
+[[maybe_unused]] const bool PlayerDeletedReset = RegisterUnitReset("PlayerDeleted", [] { PlayerDeleted().Clear(); });
 
 void DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send) {
     if (tPlayersList* list = PlayersList()) {
@@ -315,7 +323,7 @@ tPlayersListServices& ListServices() {
     return s;
 }
 
-class tPlayerFormCalls : public tFormCalls {
+class tPlayerCallsImpl : public tPlayerCalls {
 public:
     void DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send) override {
         zx::DeleteAllPlayers(SubID, Value, Data, Send);
@@ -330,12 +338,10 @@ public:
         if (tPlayersList* list = PlayersList())
             for (tPlayerRec* p : *list) p->ChannelID = NewID(p->ChannelID);
     }
-    // The one registered set of form calls also lights the MIDI activity lamps.
-    void ShowMIDIActivity(int32_t Port, bool Transmit) override { zx::ShowMIDIActivity(Port, Transmit); }
 };
 
-tPlayerFormCalls& PlayerFormCalls() {
-    static tPlayerFormCalls f;
+tPlayerCallsImpl& PlayerCallsImpl() {
+    static tPlayerCallsImpl f;
     return f;
 }
 
@@ -358,9 +364,9 @@ void StorePlayersSection(tPXStream& S) {
 void RegisterPlayersList() {
     tPlayersListServices& services = ListServices();
     // Wired again: the chain stays as it is.
-    tListServices* before = RegisterListServices(&services);
+    tListServices* before = tUpward<tListServices>::Register(&services);
     if (before != &services) services.Next = before;
-    tUpward<tFormCalls>::Register(&PlayerFormCalls());
+    tUpward<tPlayerCalls>::Register(&PlayerCallsImpl());
     RegisterSectionOwner(PlayersListObjectID,
                          {LoadPlayersSection, StorePlayersSection, [] { return PlayersList() != nullptr; }});
 }

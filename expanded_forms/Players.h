@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/ChannelServices.h"
+#include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
 #include "platform/ShortString.h"
@@ -91,8 +92,12 @@ tPlayersList* PlayersList();
 // Puts a list in place (null: none); returns the one before.
 std::unique_ptr<tPlayersList> ReplacePlayersList(std::unique_ptr<tPlayersList> List);
 
+// A player was deleted (with Refresh): whatever shows whether there are players (the options
+// form) reads it again.
+tListenerList<>& PlayerDeleted();
+
 // Deletes the player at Position: it leaves its channel and the snapshots, with Refresh the
-// snapshot views and the options form read their values again, the session is marked
+// snapshot views read their values again and PlayerDeleted is announced, the session is marked
 // modified and, with Send, the command goes to the networked consoles. A position
 // outside the list deletes nothing, changes nothing and is logged; returns whether a player
 // went.

@@ -15,13 +15,15 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Controller.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/IOCalls.h"
 #include "foundation/Module.h"
+#include "foundation/SessionCalls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {

@@ -1,8 +1,9 @@
 #include "modules/ModuleFactory.h"
 
+#include "foundation/EffectCalls.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/DelayModule.h"
 #include "modules/DynamicsModules.h"
 #include "modules/FiltersModule.h"
@@ -161,7 +162,7 @@ tProcessingModuleFactory& ProcessingModuleFactory() {
 
 void RegisterProcessingModules() {
     RegisterModuleTypeDefinitions();
-    RegisterModuleFactory(&ProcessingModuleFactory());
+    tUpward<tModuleFactory>::Register(&ProcessingModuleFactory());
     SetupModuleResponseSeeds(1);
     RegisterNodalProcessorCommands();
     RegisterVantleAllocator();

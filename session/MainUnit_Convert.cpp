@@ -12,15 +12,17 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Limits.h"
 #include "foundation/Group.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
 #include "session/ChannelGrid.h"
 #include "session/MainUnit.h"
 #include "session/MainUnit_Convert.h"
+#include "session/PlayerCalls.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -126,7 +128,7 @@ void TMainForm::DeleteChannels() {
                     }
                 DeleteMacroTriggersOfChannel(id);
                 // Left behind, a player would name whichever input takes the number next.
-                if (RefListExists(tRefList::Players)) FormCalls().DeletePlayersOfChannel(id);
+                if (RefListExists(tRefList::Players)) PlayerCalls().DeletePlayersOfChannel(id);
                 // The multi it belongs to goes when the multis' turn comes.
                 if (ch->DataRec.MultiChannelID != 0)
                     grid.DeletionSets[size_t(ctMultis - 1)].set(ch->DataRec.MultiChannelID & 0xFF);

@@ -13,11 +13,11 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/RTControls.h"
 #include "foundation/Controller.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "foundation/Utils.h"
 #include "modules/VantleModules.h"
 #include "platform/Exceptions.h"
@@ -28,6 +28,7 @@
 #include "session/MainUnit.h"
 #include "session/MainUnit_Convert.h"
 #include "session/MainUnit_p.h"
+#include "session/PlayerCalls.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/SnapshotData.h"
 
@@ -235,7 +236,7 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
     } else if (cg.TheatreFlag && mu.DestExtension != 2) {
         deleteMask = TheatreFaderModuleTypes;
         KeepTheatreFaderLevels();
-        if (RefListExists(tRefList::Players)) FormCalls().DeleteAllPlayers(10, 0, 0, false);
+        if (RefListExists(tRefList::Players)) PlayerCalls().DeleteAllPlayers(10, 0, 0, false);
         cg.TheatreFlag = false;
     }
     if (wasVantle && !destVantle) deleteMask |= TamblorModuleTypes;

@@ -4,7 +4,8 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Formats.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/MacroCalls.h"
+#include "foundation/SurfaceCalls.h"
 #include "platform/UnitState.h"
 #include "session/TransportForm.h"
 #include "snapshots/MixEditor.h"
@@ -32,7 +33,6 @@ constexpr std::array<tTransportKey, TransportKeyCount> TransportKeys{{
 class tSurfaceServices : public tSurfaceCalls {
 public:
     void AssignAutomationMacroKeys(bool On) override { zx::AssignAutomationMacroKeys(TransportForm(), On); }
-    void DisplayAutomationWriteTimes() override { zx::DisplayAutomationWriteTimes(); }
 };
 
 } // namespace
@@ -249,6 +249,8 @@ void DisplayAutomationWriteTimes() {
 void RegisterSurfaceCalls() {
     static tSurfaceServices services;
     tUpward<tSurfaceCalls>::Register(&services);
+    static tSubscription writeTimes;
+    writeTimes = WriteTimesChanged().Subscribe([] { DisplayAutomationWriteTimes(); });
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Surfaces", &ResetSurfaces);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 

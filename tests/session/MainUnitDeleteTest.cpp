@@ -8,8 +8,8 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_Limits.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/session/ConvertTestSupport.h"
+#include "tests/upward/MacroCallsDouble.h"
 
 using namespace zx;
 using namespace zx::converttest;

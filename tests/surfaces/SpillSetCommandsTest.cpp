@@ -9,7 +9,9 @@
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "surfaces/SpillSets.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/ExternalCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 using namespace zx;
 
