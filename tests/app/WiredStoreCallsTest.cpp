@@ -93,16 +93,22 @@ TEST_F(WiredStoreCalls, TheSnapshotStoreAnswersTheConsoleTree) {
          }},
         {"Snapshots.DefaultPreset",
          [] {
+             tChannel& input = *Console()->FindChannelID(0x0100);
              tController& fader = Fader(0x0100);
-             const float start = fader.OutputValue;
-             fader.DirectInput(0, OtherLevel(start));
-             ProcessInputQueue();
-             ASSERT_NE(fader.OutputValue, start);
              std::bitset<256> scope;
              scope.set(mtFader);
-             SnapshotRecallCalls().DefaultPreset(*Console()->FindChannelID(0x0100), scope);
+             SnapshotRecallCalls().DefaultPreset(input, scope);
              ProcessInputQueue();
-             EXPECT_EQ(fader.OutputValue, start);
+             const float byDefault = fader.OutputValue;
+             Press(&fader, OtherLevel(byDefault));
+             ASSERT_NE(fader.OutputValue, byDefault);
+             // Out of scope the fader keeps its level; in scope it goes back to its default.
+             SnapshotRecallCalls().DefaultPreset(input, std::bitset<256>{});
+             ProcessInputQueue();
+             EXPECT_NE(fader.OutputValue, byDefault);
+             SnapshotRecallCalls().DefaultPreset(input, scope);
+             ProcessInputQueue();
+             EXPECT_EQ(fader.OutputValue, byDefault);
          }},
     };
     for (const tCase& c : cases) {

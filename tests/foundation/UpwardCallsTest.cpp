@@ -13,11 +13,10 @@
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
+#include "foundation/RecoveryCalls.h"
 #include "foundation/SessionCalls.h"
 #include "foundation/SnapshotCalls.h"
 #include "foundation/SurfaceCalls.h"
-#include "modules/SnapshotEditorCalls.h"
-#include "modules/SnapshotRecallCalls.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
@@ -46,10 +45,9 @@ TEST(UpwardCallsTest, EveryInterfaceUnregisteredDoesNothingAndLogsOnce) {
     tUpwardOverride<tMacroCalls> m(nullptr);
     tUpwardOverride<tExternalCalls> x(nullptr);
     tUpwardOverride<tSnapshotCalls> n(nullptr);
-    tUpwardOverride<tSnapshotRecallCalls> nr(nullptr);
-    tUpwardOverride<tSnapshotEditorCalls> ne(nullptr);
     tUpwardOverride<tSessionCalls> c(nullptr);
     tUpwardOverride<tConsoleLockCalls> cl(nullptr);
+    tUpwardOverride<tRecoveryCalls> rc(nullptr);
     struct tCase {
         const char* Name;
         std::function<void()> Call;
@@ -65,13 +63,11 @@ TEST(UpwardCallsTest, EveryInterfaceUnregisteredDoesNothingAndLogsOnce) {
         {"External.SendResendAllOSC", [] { ExternalCalls().SendResendAllOSC(); }},
         {"Snapshots.SnapshotGroupOptions", [] { EXPECT_EQ(SnapshotCalls().SnapshotGroupOptions(), 0u); }},
         {"Session.CheckLiveSecurity", [] { EXPECT_FALSE(ConsoleLockCalls().CheckLiveSecurity(nullptr, 0, 0)); }},
-        // The control room's calls: no held snapshot, a running program, no wait.
-        {"Snapshots.TakeConsoleSnapshot", [] { EXPECT_EQ(SnapshotRecallCalls().TakeConsoleSnapshot(), nullptr); }},
-        {"Snapshots.CurrentSnapshotIndex", [] { EXPECT_EQ(SnapshotRecallCalls().CurrentSnapshotIndex(), -1); }},
+        // The control room's calls: a running program, no wait.
         {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
         {"Links.WaitEngineAcknowledgeAny", [] { LinkCalls().WaitEngineAcknowledgeAny(20); }},
-        // The views that follow FX channels and players.
-        {"Snapshots.RemoveChannelFromSnapshots", [] { SnapshotEditorCalls().RemoveChannelFromSnapshots(0x0E03); }},
+        // The recovery store of a console front end.
+        {"Session.ClearRecovery", [] { RecoveryCalls().ClearRecovery(); }},
     };
     for (const tCase& k : cases) {
         k.Call();
