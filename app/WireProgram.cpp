@@ -1,6 +1,7 @@
 #include "app/WireProgram.h"
 
 #include "external/ExternalWiring.h"
+#include "external/WavesLink.h"
 #include "effects/EffectsWiring.h"
 #include "expanded_forms/Players.h"
 #include "foundation/SessionState.h"
@@ -14,13 +15,17 @@
 #include "platform/Display.h"
 #include "platform/Forms.h"
 #include "session/Filing.h"
-#include "session/MainUnit.h"
 #include "session/MixFiles.h"
+#include "session/forms/MainUnit.h"
+#include "session/forms/SessionNotesForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotWiring.h"
+#include "snapshots/forms/TimecodeTransportForm.h"
+#include "snapshots/forms/TransportForm.h"
 #include "surfaces/SpillSets.h"
-#include "surfaces/Surfaces.h"
+#include "surfaces/forms/SpillSetsForm.h"
+#include "surfaces/forms/SurfaceKeys.h"
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
 #include "ui/MIDIActivity.h"
@@ -54,24 +59,42 @@ tProgressFormDisplay& ProgressFormDisplay() {
     return display;
 }
 
+// The Waves host's progress on its own progress form; the form clears FForm when it closes.
+class tWavesProgressForm : public tWavesProgressCalls {
+public:
+    void ShowWavesProgress(const std::string& Text) override {
+        if (FForm) FForm->Close();
+        ShowProgressForm(FForm, Text, 101);
+    }
+
+private:
+    TProgressForm* FForm = nullptr;
+};
+
 } // namespace
 
 void WireProgram() {
     RegisterProcessingModules();
     RegisterEffects();
     RegisterPlayersList();
+    static tWavesProgressForm wavesProgress;
+    tUpward<tWavesProgressCalls>::Register(&wavesProgress);
     tUpward<tLoadProgress>::Register(&ProgressFormDisplay());
     RegisterKeyPads();
     RegisterDateTimeCommands();
     WireExternalControl();
     RegisterCueSectionOwners();
+    RegisterTimecodeTransportPanelCommand();
+    RegisterSessionNotesPanelCommand();
     RegisterIOCalls();
     RegisterMonitoringSectionOwners();
     RegisterAutomationSectionOwners();
+    RegisterTransportPanelCommand();
     RegisterPresetSectionOwners();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterSurfaceSectionOwners();
+    RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
     RegisterSurfaceCalls();
     RegisterSettingsSectionOwners();

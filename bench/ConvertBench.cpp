@@ -20,7 +20,7 @@
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/MessageProc.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/session/SessionBuilder.h"
 

@@ -18,7 +18,6 @@
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
 #include "snapshots/SnapshotData.h"
-#include "ui/ProgressForms.h"
 
 namespace zx {
 
@@ -89,11 +88,6 @@ tLibraries& Libraries() {
     return l;
 }
 
-TProgressForm*& WavesProgress() {
-    static TProgressForm* form = nullptr;
-    return form;
-}
-
 const TSharedLibrary* OpenOnce(std::unique_ptr<TSharedLibrary>& Library, bool& Tried, const char* Name) {
     if (!Tried) {
         Tried = true;
@@ -146,11 +140,7 @@ std::array<uint8_t, 72> SnapshotRecord(int32_t Index, const std::string& Name) {
     return r;
 }
 
-void ShowWavesProgress(const std::string& Text) {
-    TProgressForm*& form = WavesProgress();
-    if (form) form->Close();
-    ShowProgressForm(form, Text, 101);
-}
+void ShowWavesProgress(const std::string& Text) { tUpward<tWavesProgressCalls>::Get().ShowWavesProgress(Text); }
 
 // The name of a load: the host's file, with the other extension when that file is missing.
 std::string LoadName(const std::string& FileName) {
@@ -168,7 +158,6 @@ uint32_t Now() {
 void ResetWavesLink() {
     LinkState() = tWavesLinkState{};
     Libraries() = tLibraries{};
-    WavesProgress() = nullptr;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 
@@ -160,5 +161,13 @@ void UnrouteWavesRack();
 // Hooks of channel renames and output connections on the plug-in card: nothing to do.
 void WavesChannelRenamed(uint16_t ChannelID);
 void WavesOutputConnected(int32_t SocketNumber, int32_t Width);
+
+// The host's progress on the screen ("Loading Waves session ..."), shown by the forms: a new
+// text closes the one shown before.
+class tWavesProgressCalls {
+public:
+    virtual ~tWavesProgressCalls() = default;
+    virtual void ShowWavesProgress(const std::string& /*Text*/) { NoteUnregisteredCall("Forms.ShowWavesProgress"); }
+};
 
 } // namespace zx

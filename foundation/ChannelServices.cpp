@@ -12,47 +12,54 @@
 
 namespace zx {
 
+namespace {
+
+tModuleFactory* Factory() { return tUpward<tModuleFactory>::Current(); }
+tCargoRackServices* CargoRack() { return tUpward<tCargoRackServices>::Current(); }
+tVantleServices* Vantle() { return tUpward<tVantleServices>::Current(); }
+
+} // namespace
 
 // ---- Module factory
 
 std::string ChannelModuleTypes(uint8_t ChannelType) {
-    if (!tUpward<tModuleFactory>::Current()) {
+    if (!Factory()) {
         NoteUnregisteredCall("module factory");
         return {};
     }
-    return tUpward<tModuleFactory>::Current()->ChannelModuleTypes(ChannelType);
+    return Factory()->ChannelModuleTypes(ChannelType);
 }
 
 std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) {
-    if (!tUpward<tModuleFactory>::Current()) {
+    if (!Factory()) {
         NoteUnregisteredCall("module factory");
         return nullptr;
     }
-    return tUpward<tModuleFactory>::Current()->CreateModule(Channel, ID);
+    return Factory()->CreateModule(Channel, ID);
 }
 
 // ---- Insert racks, branded processing
 
 std::string CargoRackTypeName(uint8_t RackType) {
-    if (tUpward<tCargoRackServices>::Current()) return tUpward<tCargoRackServices>::Current()->RackTypeName(RackType);
+    if (CargoRack()) return CargoRack()->RackTypeName(RackType);
     NoteUnregisteredCall("insert-rack services");
     return {};
 }
 
 int32_t CargoRackObtainEngineChannels(tChannel& Channel, bool Stereo, uint8_t RackType) {
-    if (tUpward<tCargoRackServices>::Current()) return tUpward<tCargoRackServices>::Current()->ObtainEngineChannels(Channel, Stereo, RackType);
+    if (CargoRack()) return CargoRack()->ObtainEngineChannels(Channel, Stereo, RackType);
     NoteUnregisteredCall("insert-rack services");
     return -1;
 }
 
 void CargoRackAssignEngineChannel(tChannel& Channel, int32_t EngineChannel) {
-    if (tUpward<tCargoRackServices>::Current()) tUpward<tCargoRackServices>::Current()->AssignEngineChannel(Channel, EngineChannel);
+    if (CargoRack()) CargoRack()->AssignEngineChannel(Channel, EngineChannel);
     else NoteUnregisteredCall("insert-rack services");
 }
 
 void CargoRackUnAssignEngineChannels(tChannel& Channel) {
-    if (tUpward<tCargoRackServices>::Current()) {
-        tUpward<tCargoRackServices>::Current()->UnAssignEngineChannels(Channel);
+    if (CargoRack()) {
+        CargoRack()->UnAssignEngineChannels(Channel);
         return;
     }
     NoteUnregisteredCall("insert-rack services");
@@ -66,12 +73,12 @@ bool VantleProcessingEnabled() {
 }
 
 void VantleAssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width) {
-    if (tUpward<tVantleServices>::Current()) tUpward<tVantleServices>::Current()->AssignChannel(Channel, VantleChannel, Width);
+    if (Vantle()) Vantle()->AssignChannel(Channel, VantleChannel, Width);
     else NoteUnregisteredCall("branded-processing allocator");
 }
 
 void VantleSetChannelsAvailable(int32_t n) {
-    if (tUpward<tVantleServices>::Current()) tUpward<tVantleServices>::Current()->SetChannelsAvailable(n);
+    if (Vantle()) Vantle()->SetChannelsAvailable(n);
     else NoteUnregisteredCall("branded-processing allocator");
 }
 

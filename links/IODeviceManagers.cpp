@@ -239,7 +239,8 @@ bool IODeviceMatchesSession(uint8_t PortType, uint8_t PortNumber) {
 
 void SendPortMessage(uint8_t EnginePortID, uint8_t MessageType, std::span<const uint8_t> Data) {
     if (Data.size() > 255) Data = Data.first(255);
-    if (tEngineChatSender* sender = tUpward<tEngineChatSender>::Current()) sender->SendEngineChatMessage(EnginePortID, MessageType, Data);
+    if (tEngineChatSender* sender = tUpward<tEngineChatSender>::Current())
+        sender->SendEngineChatMessage(EnginePortID, MessageType, Data);
     else NoteUnregisteredCall("Links.SendEngineChatMessage");
     LogPortMessage(MessageType, "to port " + std::to_string(EnginePortID), Data);
 }

@@ -26,7 +26,8 @@ public:
 };
 
 // The engine link's handler of the socket control values a device reports: the console's
-// socket controllers take them (registered as tUpward<tRackControlReports>). Unregistered, reports go nowhere and the log says so once.
+// socket controllers take them (registered as tUpward<tRackControlReports>). Unregistered,
+// reports go nowhere and the log says so once.
 class tRackControlReports {
 public:
     virtual ~tRackControlReports() = default;

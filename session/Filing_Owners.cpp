@@ -2,7 +2,6 @@
 // the session notes, with the commands and services that go with them.
 #include "session/Filing.h"
 #include "session/SessionNotes.h"
-#include "session/TimecodeTransportForm.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/Setlists.h"
@@ -26,7 +25,6 @@ void RegisterCueSectionOwners() {
     RegisterSetlistServices();
     RegisterMIDIMessageCommands();
     RegisterTimecodeTransportCommands();
-    RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesCommands();
 }
 

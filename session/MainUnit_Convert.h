@@ -1,5 +1,5 @@
 #pragma once
-// What the converter's steps ask of the destination and the grid's marks.
+// What the converter's steps and the session readers ask of a console model.
 #include <cstdint>
 
 namespace zx {
@@ -12,7 +12,5 @@ bool InConsoleFamilyA(uint8_t aConsoleType);
 // Translates the primary and backup sync-source codes below 256 between the ZX and the
 // Vantle numbering (towards the Vantle numbering when TowardsVantle); 256 and above stay.
 void RemapSyncSources(uint16_t& Primary, uint16_t& Backup, bool TowardsVantle);
-// Whether the grid marks the channel for deletion (by its ID as it was loaded).
-bool MarkedForDeletion(uint16_t aChannelID);
 
 } // namespace zx

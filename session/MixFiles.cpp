@@ -12,7 +12,6 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
 #include "session/Filing.h"
-#include "session/TransportForm.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/AutomationPlay.h"
@@ -134,7 +133,6 @@ int32_t LoadMixPassFile(uint16_t Number, const std::string& Caption) {
 void RegisterAutomationSectionOwners() {
     tUpward<tMixFileCalls>::Register(&MixFiles());
     RegisterAutomationCommands();
-    RegisterTransportPanelCommand();
 
     RegisterSectionOwner(MixEditorSectionID, {LoadMixEditorSection, StoreMixEditorSection, {}});
     RegisterSectionOwner(AutomationScopeSectionID, {[](tPXStream& S) { LoadScope(S, ModuleRefs().AutomationScope); },

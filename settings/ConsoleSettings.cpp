@@ -3,10 +3,10 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/IOServices.h"
+#include "foundation/LiveSecurity.h"
 #include "foundation/PXLists.h"
 #include "session/Filing.h"
 #include "session/MainUnit_Convert.h"
-#include "ui/TouchServices.h"
 
 namespace zx {
 

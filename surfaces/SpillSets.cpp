@@ -14,10 +14,7 @@
 #include "foundation/SurfaceCalls.h"
 #include "modules/ControlGroup.h"
 #include "foundation/CommandManager.h"
-#include "platform/Forms.h"
 #include "session/Filing.h"
-#include "session/MainUnit.h"
-#include "surfaces/SpillSetsForm.h"
 
 namespace zx {
 
@@ -53,7 +50,7 @@ void RenameSetCommand(int32_t Index, const std::string& Text, bool ToNetwork) {
     if (Index < 0 || Index >= SpillSetsInUse) return;
     tSpillSetRec& set = ChannelSetTable().Sets[static_cast<size_t>(Index)];
     set.Name = Text;
-    if (TSpillSetsForm* form = SpillSetsForm()) form->GetValues();
+    if (!ChannelSetsChanged().Empty()) ChannelSetsChanged().Announce();
     if (ToNetwork) LinkCalls().NetBroadcastCommandText(ChannelSetCommandSection, RenameSetSubID, Index, set.Name.str());
 }
 
@@ -70,36 +67,25 @@ void SpillSetCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     } else if (SurfaceCalls().SetSpilled() >= 0) {
         SurfaceCalls().ClearSpill();
     }
-    if (TSpillSetsForm* form = SpillSetsForm()) form->DisplaySpilledSet(SurfaceCalls().SetSpilled());
+    if (!SetSpillChanged().Empty()) SetSpillChanged().Announce(SurfaceCalls().SetSpilled());
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(ChannelSetCommandSection, SpillSetSubID, Index, false, Value);
     ExternalCalls().MarkRemoteLayoutChanged("ChannelSetSpill");
 }
 
-void SpillSetsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    TSpillSetsForm* form = SpillSetsForm();
-    if (Value == -1) Value = form ? 0 : 1;
-    if (Value == 1 && !form) {
-        form = CreateForm<TSpillSetsForm>(MainUnit().MainForm);
-        form->Show();
-    } else if (Value == 2 && form) {
-        if (form->IsOnTop()) form->Close();
-        else form->BringToFront();
-    } else if (Value == 0 && form) {
-        form->Close();
-    }
-    if (ToNetwork)
-        LinkCalls().NetBroadcastMirrorCommand(SpillSetsPanelCommandSection, 0, Index, false, Value);
+tListenerList<>& ChannelSetsChanged() {
+    static tListenerList<> list{"Channel sets"};
+    return list;
+}
+
+tListenerList<int32_t>& SetSpillChanged() {
+    static tListenerList<int32_t> list{"Set spill"};
+    return list;
 }
 
 void RegisterSpillSetCommands() {
     EnsureCommandList();
     tCommandList& list = CommandList();
-    if (list.Find(SpillSetsPanelCommandSection, 0)) return;
-    list.CreateItem(SpillSetsPanelCommandSection, 0, "Set Spill panel", SpillSetsMacroGroup,
-                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
-                        SpillSetsPanelCommand(Index, Value, ToNetwork);
-                    },
-                    0, 1);
+    if (list.Find(ChannelSetCommandSection, RenameSetSubID)) return;
     list.CreateHiddenTextItem(ChannelSetCommandSection, RenameSetSubID, "Rename Set", SpillSetsMacroGroup,
                               [](tCommandList*, uint16_t, int32_t Index, const std::string& Text, bool ToNetwork) {
                                   RenameSetCommand(Index, Text, ToNetwork);

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/SessionState.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/Listeners.h"
+#include "foundation/SessionState.h"
 
 namespace zx {
 
@@ -39,15 +40,16 @@ inline constexpr uint16_t SpillSetsMacroGroup = 202;
 inline constexpr uint16_t SpillControlGroupCommandSection = 1920;
 
 // 1910/200: names set Index (0-based, within the sets in use) with the text's first 15
-// characters and refreshes the open spill sets form; nothing for another index. ToNetwork
+// characters and announces it on ChannelSetsChanged; nothing for another index. ToNetwork
 // passes the new name to the networked consoles.
 void RenameSetCommand(int32_t Index, const std::string& Text, bool ToNetwork = false);
 // 1910/220: Index is the set from 1 (0: none); Value 1 spills it, 0 clears the set spill, -1
-// toggles. The spill itself is the surfaces' (tSurfaceCalls).
+// toggles. The spill itself is the surfaces' (tSurfaceCalls); SetSpillChanged hears the set
+// spilled afterwards (-1: none).
 void SpillSetCommand(int32_t Index, int32_t Value, bool ToNetwork);
-// 1720/0: Value -1 toggles, 0 closes, 1 opens, 2 brings the open form to the front (closes it
-// when it already is).
-void SpillSetsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork);
+tListenerList<>& ChannelSetsChanged();
+tListenerList<int32_t>& SetSpillChanged();
+// 1910/200 and 1910/220; the panel's 1720/0 belongs to the spill sets form.
 void RegisterSpillSetCommands();
 // Copies the channel's set membership into its two channel-set controllers (band 0 bits
 // 0..23, band 1 bits 24..31, as raw bit patterns).

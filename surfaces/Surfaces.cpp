@@ -5,35 +5,14 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/MacroCalls.h"
-#include "foundation/SurfaceCalls.h"
 #include "platform/UnitState.h"
-#include "session/TransportForm.h"
 #include "snapshots/MixEditor.h"
-#include "ui/Indicators32.h"
 
 namespace zx {
 
 namespace {
 
 void ResetSurfaces() { Surfaces().clear(); }
-
-// Which button of the panel each of the macro keys 0..4 takes, and the key's picture.
-struct tTransportKey {
-    tPXButton32* TTransportForm::*Button;
-    int32_t Picture;
-};
-constexpr std::array<tTransportKey, TransportKeyCount> TransportKeys{{
-    {&TTransportForm::RewindButton, lcdPictureRewind},
-    {&TTransportForm::FForwardButton, lcdPictureFForward},
-    {&TTransportForm::PlayButton, lcdPicturePlay},
-    {&TTransportForm::StopButton, lcdPictureStop},
-    {&TTransportForm::RecordButton, lcdPictureRecord},
-}};
-
-class tSurfaceServices : public tSurfaceCalls {
-public:
-    void AssignAutomationMacroKeys(bool On) override { zx::AssignAutomationMacroKeys(TransportForm(), On); }
-};
 
 } // namespace
 
@@ -98,44 +77,18 @@ void tSurfaceSwitch::Received(bool IsDown) {
 tIndicator32* tSurfaceSwitch::Indicator() const { return FIndicatorAlive.expired() ? nullptr : FIndicator; }
 
 void tSurfaceSwitch::ShowIndicatorValue() {
-    tIndicator32* b = Indicator();
-    if (!b) return;
-    const bool on = b->Value() != 0;
+    if (!Indicator() || !FIndicatorOn) return;
+    const bool on = FIndicatorOn();
     LED = on;
     if (LitColourIndex != 0) SetLCDColourIndex(LCD, on ? LitColourIndex : 0, true, true);
 }
 
-void tSurfaceAssigner::AssignSwitch(tSurfaceSwitch& Switch, tIndicator32* Indicator) {
-    UnassignSwitch(Switch);
-    if (!Indicator) return;
-    Switch.FIndicator = Indicator;
-    Switch.FIndicatorAlive = Indicator->AliveToken();
-    Switch.FPreviousValueChange = Indicator->OnValueChange;
-    // The button's own value handler keeps running; the key follows after it, while it lives.
-    Indicator->OnValueChange = [previous = Indicator->OnValueChange, alive = std::weak_ptr<bool>(Switch.FAlive),
-                                key = &Switch](TObject* Sender) {
-        if (previous) previous(Sender);
-        if (!alive.expired()) key->ShowIndicatorValue();
-    };
-    Switch.OnChange = [](tSurfaceSwitch& Key) {
-        tIndicator32* b = Key.Indicator();
-        if (!b) return;
-        if (Key.Down) b->Touch(0, 0);
-        else b->Release();
-        Key.ShowIndicatorValue();
-    };
-    Switch.ShowIndicatorValue();
-}
-
 void tSurfaceAssigner::UnassignSwitch(tSurfaceSwitch& Switch) {
-    if (tIndicator32* b = Switch.Indicator()) {
-        // A key held down lets the button go.
-        if (Switch.Down && b->TouchCount > 0) b->Release();
-        b->OnValueChange = std::move(Switch.FPreviousValueChange);
-    }
+    if (Switch.Indicator() && Switch.FUnbind) Switch.FUnbind(Switch);
     Switch.FIndicator = nullptr;
     Switch.FIndicatorAlive.reset();
-    Switch.FPreviousValueChange = nullptr;
+    Switch.FIndicatorOn = nullptr;
+    Switch.FUnbind = nullptr;
     Switch.OnChange = nullptr;
     Switch.LitColourIndex = 0;
     Switch.LED = false;
@@ -189,38 +142,6 @@ tSurface& AddSurface(std::unique_ptr<tSurface> Surface) {
     return s;
 }
 
-// ---- Automation on the master section ----
-
-void AssignAutomationMacroKeys(TTransportForm* TransportPanel, bool On) {
-    if (!TransportPanel) return;
-    TransportPanel->MacroKeysOn = On;
-    // Released in the reverse order of binding: each key puts back the button handler it found.
-    std::vector<tSurface*> order;
-    for (const auto& surface : Surfaces()) order.push_back(surface.get());
-    if (!On) std::reverse(order.begin(), order.end());
-    for (tSurface* surface : order) {
-        tMasterSection* m = surface->MasterSection();
-        if (!m) continue;
-        if (On) {
-            for (int32_t i = 0; i < TransportKeyCount; ++i) {
-                const tTransportKey& k = TransportKeys[static_cast<size_t>(i)];
-                tSurfaceSwitch* key = m->GetMacroSwitch(i);
-                SetLCDPicture(m->GetMacroLCD(i), k.Picture);
-                tSurfaceAssigner::AssignSwitch(*key, TransportPanel->*k.Button);
-                key->LitColourIndex = TransportKeyLitColourIndex;
-                key->ShowIndicatorValue();
-            }
-            for (int32_t i = TransportKeyCount; i < MacroKeyCount; ++i) ClearLCD(m->GetMacroLCD(i));
-        } else {
-            for (int32_t i = TransportKeyCount - 1; i >= 0; --i) {
-                tSurfaceAssigner::UnassignSwitch(*m->GetMacroSwitch(i));
-                ClearLCD(m->GetMacroLCD(i));
-            }
-            tSurfaceAssigner::AssignMacroControls(*surface);
-        }
-    }
-}
-
 void WriteSurfaceLCDCaption(tSurfaceLCD* LCD, const std::string& Caption) {
     DrawCommaSeparatedLCD(LCD, SurfaceLCDCaption(Caption));
     SetLCDColourIndex(LCD, TimecodeLCDColourIndex, true, true);
@@ -244,13 +165,6 @@ void DisplayAutomationWriteTimes() {
         m->RecToStartSwitch.LED = shown && v.WriteToStartOn != 0;
         m->RecToEndSwitch.LED = shown && v.WriteToEndOn != 0;
     }
-}
-
-void RegisterSurfaceCalls() {
-    static tSurfaceServices services;
-    tUpward<tSurfaceCalls>::Register(&services);
-    static tSubscription writeTimes;
-    writeTimes = WriteTimesChanged().Subscribe([] { DisplayAutomationWriteTimes(); });
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Surfaces", &ResetSurfaces);

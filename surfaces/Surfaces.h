@@ -19,7 +19,6 @@
 namespace zx {
 
 class tIndicator32;
-class TTransportForm;
 
 inline constexpr int32_t MacroKeyCount = 10;
 inline constexpr int32_t MaxLCDLines = 3;
@@ -90,7 +89,9 @@ private:
     friend class tSurfaceAssigner;
     tIndicator32* FIndicator = nullptr;
     std::weak_ptr<bool> FIndicatorAlive;
-    TNotifyEvent FPreviousValueChange;
+    // Set by the binding: the button's value, and what puts the button back as it was found.
+    std::function<bool()> FIndicatorOn;
+    std::function<void(tSurfaceSwitch&)> FUnbind;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
@@ -130,6 +131,7 @@ public:
     // A press of the key touches the button and its release releases it; the key's lamp (and,
     // with a LitColourIndex, its LCD colour) shows the button's value. A key bound before is
     // released first. The button must outlive the binding or the key ignores it once it is gone.
+    // Defined with the windows (surfaces/forms/SurfaceKeys.cpp): only they know the buttons.
     static void AssignSwitch(tSurfaceSwitch& Switch, tIndicator32* Indicator);
     static void UnassignSwitch(tSurfaceSwitch& Switch);
     // The master section's macro keys go to the macros again.
@@ -143,11 +145,6 @@ inline constexpr uint8_t TransportKeyLitColourIndex = 21;
 inline constexpr uint8_t TimecodeLCDColourIndex = 20;
 inline constexpr int32_t TransportKeyCount = 5;
 
-// On: macro keys 0..4 of every master section take the panel's Rewind, FForward, Play, Stop
-// and Record buttons with their pictures, lit in colour 21 while the button is on; macro LCDs
-// 5..9 are blanked. Off: keys 0..4 are released and blanked and the macro keys go back to the
-// macros. The panel keeps the state; nothing without a panel.
-void AssignAutomationMacroKeys(TTransportForm* TransportPanel, bool On);
 // A time code text on an LCD in two lines (the frames below, after "fr "), colour index 20.
 void WriteSurfaceLCDCaption(tSurfaceLCD* LCD, const std::string& Caption);
 // While the console automation option "write to Start/End_on STOP" is on, every master section
@@ -155,8 +152,5 @@ void WriteSurfaceLCDCaption(tSurfaceLCD* LCD, const std::string& Caption);
 // Rec-to-End LCDs and their switches on the two keys; otherwise those LCDs are blank and the
 // keys dark.
 void DisplayAutomationWriteTimes();
-
-// The surfaces' side of the model's calls into them.
-void RegisterSurfaceCalls();
 
 } // namespace zx

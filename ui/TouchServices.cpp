@@ -10,8 +10,6 @@ tTouchServices& TouchServices() {
     return s;
 }
 
-tLiveSecurityState& LiveSecurityState() { return Session().Part<tLiveSecurityState>(); }
-
 void ResetTouchServices() {
     TouchServices() = tTouchServices{};
 }

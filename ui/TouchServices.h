@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/LiveSecurity.h"
 #include "foundation/SessionState.h"
 #include "foundation/Upward.h"
 
@@ -43,13 +44,6 @@ struct tTouchServices {
     uint8_t ScreenLayoutFlag = 0;
 };
 tTouchServices& TouchServices();
-
-// The sections 0..31 that may not be changed in the live security state (bit s = section s).
-// They are the session's live security block: each load replaces them.
-struct tLiveSecurityState : tSessionPart {
-    uint32_t Sections = 0;
-};
-tLiveSecurityState& LiveSecurityState();
 
 // Calls into the keypads and the touch-turn encoder above the touch toolkit. Unregistered,
 // they do nothing and the log says so once (tUpward in UpwardCalls.h).

@@ -8,6 +8,8 @@
 
 #include "app/WireProgram.h"
 #include "effects/EffectPresets.h"
+#include "external/WavesLink.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/DefinitionCalls.h"
@@ -110,12 +112,31 @@ const tWiring kWiring[] = {
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
+    {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {
     for (const tWiring& w : kWiring) EXPECT_FALSE(w.IsSet()) << w.Name << " set before the wiring";
     WireProgram();
     for (const tWiring& w : kWiring) EXPECT_EQ(w.IsSet(), w.Implemented) << w.Name;
+}
+
+// The panels' commands belong to the windows, which the models do not know: only the wiring
+// gives them to the command list (the transport panel's item is the automation's, which the
+// transport panel gives its handler; its own tests run wired).
+TEST(WireProgram, RegistersThePanelCommandsOfTheWindows) {
+    const struct {
+        uint16_t Section, SubID;
+        const char* Name;
+    } panels[] = {{1300, 0, "Timecode & Transport panel"}, {114, 0, "Session Notes panel"}, {1720, 0, "Set Spill panel"}};
+    EnsureCommandList();
+    for (const auto& p : panels) EXPECT_EQ(CommandList().Find(p.Section, p.SubID), nullptr) << p.Name;
+    WireProgram();
+    for (const auto& p : panels) {
+        const tCommandRec* r = CommandList().Find(p.Section, p.SubID);
+        ASSERT_NE(r, nullptr) << p.Name;
+        EXPECT_EQ(r->Description.str(), p.Name);
+    }
 }
 
 TEST(WireProgram, AMIDIMessageSentLightsTheActivityLamps) {

@@ -395,7 +395,7 @@ TEST_F(ConsoleQueriesTest, LastAssignedChannels) {
     surfaces.OnSetAuxSendDisplayAux = [&](tChannel* c) { auxes.push_back(c); };
     forms.OnSetSnapshotChannel = [&](tChannel* c) { popups.push_back(c); };
     macros.OnSetEncoderChannel = [&](tChannel* c) { encoders.push_back(c); };
-    const tSubscription encoders = SurfaceEncodersChanged().Subscribe([&](int32_t n) { refreshed.push_back(n); });
+    const tSubscription encoderDisplays = SurfaceEncodersChanged().Subscribe([&](int32_t n) { refreshed.push_back(n); });
 
     in.DataRec.ExternalControllers = 0x04;
     Con->SetLastAssignedChannel(&in, 2);

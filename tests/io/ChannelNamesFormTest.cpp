@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Channel.h"
-#include "io/ChannelNamesForm.h"
+#include "io/forms/ChannelNamesForm.h"
 #include "platform/Input.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "io/SoloMatrix.h"
-#include "io/SoloMatrixForm.h"
+#include "io/forms/SoloMatrixForm.h"
 #include "tests/ui/TouchTestSupport.h"
 
 namespace zx {

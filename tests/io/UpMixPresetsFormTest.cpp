@@ -4,7 +4,7 @@
 
 #include "foundation/MonitorSources.h"
 #include "io/UpMixPresets.h"
-#include "io/UpMixPresetsForm.h"
+#include "io/forms/UpMixPresetsForm.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 

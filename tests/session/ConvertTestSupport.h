@@ -16,8 +16,8 @@
 #include "platform/Forms.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
-#include "session/ChannelGrid.h"
-#include "session/MainUnit.h"
+#include "session/forms/ChannelGrid.h"
+#include "session/forms/MainUnit.h"
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 

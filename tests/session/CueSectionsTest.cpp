@@ -8,7 +8,7 @@
 #include "foundation/SharedState.h"
 #include "platform/Exceptions.h"
 #include "platform/Input.h"
-#include "session/SessionNotes.h"
+#include "session/forms/SessionNotesForm.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/Setlists.h"

@@ -10,7 +10,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/Module.h"
 #include "platform/Input.h"
-#include "session/MixEditorForm.h"
+#include "snapshots/forms/MixEditorForm.h"
 #include "surfaces/Surfaces.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationEvents.h"

@@ -14,7 +14,7 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/UnitState.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/session/StateDumpTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "platform/Input.h"
-#include "session/TimecodeTransportForm.h"
+#include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/automation/TimecodeTransport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/ExternalCallsDouble.h"

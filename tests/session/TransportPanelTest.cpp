@@ -10,7 +10,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/RTControls.h"
 #include "platform/Input.h"
-#include "session/TransportForm.h"
+#include "snapshots/forms/TransportForm.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/automation/TransportModules.h"
 #include "tests/session/MainUnitTestSupport.h"

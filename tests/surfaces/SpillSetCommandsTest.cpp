@@ -9,6 +9,7 @@
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "surfaces/SpillSets.h"
+#include "surfaces/forms/SpillSetsForm.h"
 #include "tests/upward/ExternalCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "tests/upward/SurfaceCallsDouble.h"
@@ -21,6 +22,7 @@ class SpillSetCommandsTest : public ::testing::Test {
 protected:
     // Every unit starts fresh before each test; the doubles register as members.
     void SetUp() override {
+        RegisterSpillSetsPanelCommand();
         RegisterSpillSetCommands();
         Surfaces.OnSetSpilled = [this] { return Spilled; };
         Surfaces.OnCGSpilled = [this] { return SpilledCG; };

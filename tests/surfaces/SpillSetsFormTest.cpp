@@ -15,7 +15,7 @@
 #include "macros/MacroData.h"
 #include "modules/FaderModule.h"
 #include "surfaces/SpillSets.h"
-#include "surfaces/SpillSetsForm.h"
+#include "surfaces/forms/SpillSetsForm.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/SurfaceCallsDouble.h"
@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         TouchFixture::SetUp();
         Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {4}, .Auxes = {2}}));
+        RegisterSpillSetsPanelCommand();
         RegisterSpillSetCommands();
         Surfaces.OnSetSpilled = [this] { return Spilled; };
         Surfaces.OnSpillSet = [this](int32_t Set) { Spilled = Set; };
@@ -123,6 +124,19 @@ TEST_F(SpillSetsFormTest, TouchesEditMembershipNamesAndSpills) {
     EXPECT_EQ(f.CurrentSpillSet, 0);
     TapCell(f, *f.HeadingGrid, 1, 1);
     EXPECT_EQ(Spilled, -1);
+    EXPECT_EQ(f.CurrentSpillSet, -1);
+}
+
+// A rename or a spill that arrives as a command (a macro, a networked console) shows on the
+// open form, which hears the sets change without the commands knowing it.
+TEST_F(SpillSetsFormTest, CommandsFromElsewhereShowOnTheOpenForm) {
+    TSpillSetsForm& f = Open();
+    CommandList().ExecuteText(ChannelSetCommandSection, RenameSetSubID, 2, "Horns", false);
+    EXPECT_EQ(f.HeadingGrid->Cells(3, 0), "Horns");
+    CommandList().Execute(ChannelSetCommandSection, SpillSetSubID, 3, 1, false);
+    EXPECT_EQ(Spilled, 2);
+    EXPECT_EQ(f.CurrentSpillSet, 2);
+    CommandList().Execute(ChannelSetCommandSection, SpillSetSubID, 0, 0, false);
     EXPECT_EQ(f.CurrentSpillSet, -1);
 }
 

@@ -8,7 +8,7 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
-#include "session/MixEditorForm.h"
+#include "snapshots/forms/MixEditorForm.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/MixEditor.h"
 

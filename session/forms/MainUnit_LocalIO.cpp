@@ -13,7 +13,7 @@
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
 
 namespace zx {
@@ -104,23 +104,7 @@ void ConvertLocalSide(tConsole& Console, const tLocalSide& Side) {
     RenameLocalSockets(*g);
 }
 
-// Index 0..20 (ZX numbering) -> Vantle numbering; 0..33 the other way.
-constexpr std::array<uint8_t, 21> ZXToVantleSync = {0, 12, 10, 13, 14, 0, 0, 0, 0, 0, 0,
-                                                    0, 0, 0, 0, 15, 32, 33, 0, 0, 20};
-constexpr std::array<uint8_t, 34> VantleToZXSync = {0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 2, 0,  1,  3, 4, 15, 0,
-                                                    0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 17};
-
-template <size_t N> uint16_t MapSync(const std::array<uint8_t, N>& Table, uint16_t Code) {
-    // Codes beyond the table (and every code from 256 on) are kept.
-    return Code < Table.size() ? Table[Code] : Code;
-}
-
 } // namespace
-
-void RemapSyncSources(uint16_t& Primary, uint16_t& Backup, bool TowardsVantle) {
-    for (uint16_t* code : {&Primary, &Backup})
-        *code = TowardsVantle ? MapSync(ZXToVantleSync, *code) : MapSync(VantleToZXSync, *code);
-}
 
 void RemoveSocket(tChannel* aSocket) {
     tGroup* g = aSocket ? aSocket->Group() : nullptr;

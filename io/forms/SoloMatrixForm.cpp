@@ -1,5 +1,5 @@
 // The solo up/down-mix form.
-#include "io/SoloMatrixForm.h"
+#include "io/forms/SoloMatrixForm.h"
 
 #include "io/SoloMatrix.h"
 #include "platform/UnitState.h"

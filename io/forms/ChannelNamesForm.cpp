@@ -1,5 +1,5 @@
 // The channel names keyboard.
-#include "io/ChannelNamesForm.h"
+#include "io/forms/ChannelNamesForm.h"
 
 #include <algorithm>
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "platform/Bitmap32.h"
 #include "ui/ListForms.h"
@@ -102,10 +103,15 @@ public:
 
 private:
     void CloseClearConfirm();
+    tSubscription FSetsChanged, FSpillChanged;
 };
 
 // The open spill sets form, or null.
 TSpillSetsForm* SpillSetsForm();
+// 1720/0: Value -1 toggles, 0 closes, 1 opens, 2 brings the open form to the front (closes it
+// when it already is).
+void SpillSetsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork);
+void RegisterSpillSetsPanelCommand();
 // The channel types whose channels the form lists (bit t); kept while the form is closed.
 uint32_t& SpillSetsUnfoldedTypes();
 

@@ -1,4 +1,4 @@
-#include "session/TransportForm.h"
+#include "snapshots/forms/TransportForm.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/SurfaceCalls.h"
 #include "platform/UnitState.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/automation/TransportModules.h"
 

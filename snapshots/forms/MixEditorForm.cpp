@@ -1,4 +1,4 @@
-#include "session/MixEditorForm.h"
+#include "snapshots/forms/MixEditorForm.h"
 
 #include <algorithm>
 #include <climits>
@@ -9,7 +9,7 @@
 #include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Models.h"
 #include "platform/UnitState.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/MixEditor.h"

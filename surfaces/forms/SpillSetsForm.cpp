@@ -1,4 +1,4 @@
-#include "surfaces/SpillSetsForm.h"
+#include "surfaces/forms/SpillSetsForm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,10 +12,13 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/SurfaceCalls.h"
 #include "foundation/Utils.h"
+#include "platform/Forms.h"
 #include "platform/UnitState.h"
+#include "session/forms/MainUnit.h"
 #include "surfaces/SpillSets.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
@@ -97,6 +100,33 @@ void CentredText(TCanvas& Canvas, const TRect& R, const std::string& Text, int32
 } // namespace
 
 TSpillSetsForm* SpillSetsForm() { return Globals().Form; }
+
+void SpillSetsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    TSpillSetsForm* form = SpillSetsForm();
+    if (Value == -1) Value = form ? 0 : 1;
+    if (Value == 1 && !form) {
+        form = CreateForm<TSpillSetsForm>(MainUnit().MainForm);
+        form->Show();
+    } else if (Value == 2 && form) {
+        if (form->IsOnTop()) form->Close();
+        else form->BringToFront();
+    } else if (Value == 0 && form) {
+        form->Close();
+    }
+    if (ToNetwork)
+        LinkCalls().NetBroadcastMirrorCommand(SpillSetsPanelCommandSection, 0, Index, false, Value);
+}
+
+void RegisterSpillSetsPanelCommand() {
+    EnsureCommandList();
+    tCommandList& list = CommandList();
+    if (list.Find(SpillSetsPanelCommandSection, 0)) return;
+    list.CreateItem(SpillSetsPanelCommandSection, 0, "Set Spill panel", SpillSetsMacroGroup,
+                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                        SpillSetsPanelCommand(Index, Value, ToNetwork);
+                    },
+                    0, 1);
+}
 uint32_t& SpillSetsUnfoldedTypes() { return Globals().UnfoldedTypes; }
 
 void DrawSetSwatch(TCanvas& Canvas, const TRect& Rect, int32_t Set) {
@@ -185,6 +215,13 @@ TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
     DrawFold(FoldDownImage, false);
     FoldBufferImage.SetSize(11, 12);
     DrawTick(TickImage);
+    // Only the open form follows the sets.
+    FSetsChanged = ChannelSetsChanged().Subscribe([this] {
+        if (SpillSetsForm() == this) GetValues();
+    });
+    FSpillChanged = SetSpillChanged().Subscribe([this](int32_t Set) {
+        if (SpillSetsForm() == this) DisplaySpilledSet(Set);
+    });
 }
 
 TSpillSetsForm::~TSpillSetsForm() {

@@ -1,6 +1,6 @@
 // The converter's main window: its controls, the session load and identification, the display
 // of a loaded session and the destination choice.
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 
 #include <algorithm>
 
@@ -19,9 +19,9 @@
 #include "platform/Files.h"
 #include "platform/MainThread.h"
 #include "platform/TextCodec.h"
-#include "session/ChannelGrid.h"
+#include "session/forms/ChannelGrid.h"
 #include "session/Filing.h"
-#include "session/MainUnit_p.h"
+#include "session/forms/MainUnit_p.h"
 #include "snapshots/SnapshotData.h"
 #include "platform/UnitState.h"
 

@@ -69,6 +69,9 @@ uint8_t Sv8BridgeScreenBrightness(uint8_t Value);
 // treat equal types as the same hardware before asking.
 bool SameHardware(uint8_t aConsoleType, uint8_t bConsoleType);
 
+// Whether the grid marks the channel for deletion (by its ID as it was loaded).
+bool MarkedForDeletion(uint16_t aChannelID);
+
 // Column of the two-column per-model tables for a destination and extension.
 uint8_t VariantColumnFor(uint8_t aConsoleType, uint8_t anExtension);
 

@@ -1,4 +1,4 @@
-#include "session/TimecodeTransportForm.h"
+#include "snapshots/forms/TimecodeTransportForm.h"
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -7,7 +7,7 @@
 #include "foundation/SessionState.h"
 #include "foundation/Utils.h"
 #include "platform/UnitState.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "snapshots/automation/TimecodeTransport.h"
 #include "ui/WarningForms.h"
 

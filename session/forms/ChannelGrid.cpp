@@ -1,4 +1,4 @@
-#include "session/ChannelGrid.h"
+#include "session/forms/ChannelGrid.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +17,7 @@
 #include "foundation/Utils.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageProc.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
 #include "platform/UnitState.h"
 

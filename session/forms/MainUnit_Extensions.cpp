@@ -21,7 +21,7 @@
 #include "modules/FaderModule.h"
 #include "modules/TheatreFaderModule.h"
 #include "platform/UnitState.h"
-#include "session/MainUnit.h"
+#include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
 #include "snapshots/SnapshotData.h"
 

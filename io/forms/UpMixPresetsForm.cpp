@@ -1,5 +1,5 @@
 // The up-mix presets list form.
-#include "io/UpMixPresetsForm.h"
+#include "io/forms/UpMixPresetsForm.h"
 
 #include "foundation/Globals_Names.h"
 #include "io/UpMixPresets.h"

@@ -1,0 +1,7 @@
+#include "foundation/LiveSecurity.h"
+
+namespace zx {
+
+tLiveSecurityState& LiveSecurityState() { return Session().Part<tLiveSecurityState>(); }
+
+} // namespace zx
