@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -281,20 +282,29 @@ TEST_F(PostMessageOnceTest, CodesAreIndependent) {
 }
 
 TEST_F(PostMessageOnceTest, RacingThreadsPostOneMessage) {
+    // The same threads race in every round: starting eight threads a round cost more than the
+    // race itself. The barrier lets them all go at once and waits until every one has posted.
     constexpr int kThreads = 8;
-    for (int round = 0; round < 200; ++round) {
-        std::atomic<int> ready{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t) {
-            threads.emplace_back([&, t] {
-                ready.fetch_add(1);
-                while (ready.load() < kThreads) std::this_thread::yield();
+    constexpr int kRounds = 200;
+    std::barrier sync(kThreads + 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                sync.arrive_and_wait();
                 PostMessageOnce(131, t);
-            });
-        }
-        for (auto& t : threads) t.join();
-        ASSERT_EQ(MainThreadQueue().Pending(), 1u) << "round " << round;
+                sync.arrive_and_wait();
+            }
+        });
+    }
+    int failedRound = -1;
+    for (int round = 0; round < kRounds; ++round) {
+        sync.arrive_and_wait();
+        sync.arrive_and_wait();
+        if (failedRound < 0 && MainThreadQueue().Pending() != 1u) failedRound = round;
         MainThreadQueue().Clear();
         ClearMessageOnce(131);
     }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failedRound, -1) << "a round posted other than one message";
 }

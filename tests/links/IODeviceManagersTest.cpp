@@ -214,10 +214,17 @@ TEST_F(IODeviceManagersTest, TheSessionAndDiscoveredDevicesAreCompared) {
     EXPECT_TRUE(IODeviceMatchesSession(5, 0));
     found->SetInputSocketType(3, 12);
     EXPECT_FALSE(IODeviceMatchesSession(5, 0));
-    // Another kind on the port replaces the device.
-    EXPECT_NE(DiscoveredIODevice(32, 47), found);
-    EXPECT_EQ(DiscoveredIODeviceList().Count(), 1);
-    EXPECT_EQ(DiscoveredIODeviceList().IODevice(0)->DeviceType(), 47);
+    // The same kind on the port keeps the device and what was set on it.
+    EXPECT_EQ(DiscoveredIODevice(32, 51), found);
+    // Another kind on the port replaces the device with one of that kind and its default sockets
+    // (the old one is freed, so only what outlives it is compared).
+    const tIODevice* replaced = DiscoveredIODevice(32, 43);
+    ASSERT_EQ(DiscoveredIODeviceList().Count(), 1);
+    EXPECT_EQ(DiscoveredIODeviceList().IODevice(0), replaced);
+    EXPECT_EQ(replaced->DeviceType(), 43);
+    EXPECT_EQ(replaced->InputCount(), 16);
+    EXPECT_EQ(replaced->GetInputSocketType(3), 7);
+    EXPECT_FALSE(IODeviceMatchesSession(5, 0));
 }
 
 } // namespace

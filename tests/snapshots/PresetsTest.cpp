@@ -338,8 +338,9 @@ protected:
         Factory.Types[1] = std::string("\x01\x02\x02\x04\x04\x0c", 6);
         Factory.Types[6] = std::string("\x02\x02\x0b\x0c", 4);
         auto& send = Defs.Controller(3);
-        Defs.Module(2, 0, {&send});
-        Defs.Module(2, 1, {&send});
+        auto& eight = Defs.Controller(8);
+        Defs.Module(2, 0, {&send, &eight});
+        Defs.Module(2, 1, {&send, &eight});
         Session().ConsoleType = 14;
         Session().Console = ::testsupport::NewConsole(
             ::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {1, 1, 1}, .Groups = {2}}));
@@ -348,7 +349,9 @@ protected:
     }
     static tChannel& Ch(uint16_t ID) { return *Console()->FindChannelID(ID); }
     static tController& Fader(uint16_t ID) { return *Ch(ID).FindController(mtFader, 0, 33); }
-    static tController& Send(uint16_t ID, uint8_t Aux) { return *Ch(ID).FindController(mtAuxSend, Aux, 3); }
+    static tController& Send(uint16_t ID, uint8_t Aux, uint8_t Parameter = 3) {
+        return *Ch(ID).FindController(mtAuxSend, Aux, Parameter);
+    }
     // Every fader its own value (the channel ID), nothing pending.
     static void Reset() {
         for (uint16_t id : {0x0500, 0x0501, 0x0502, 0x0708, 0x0709, 0x070a}) {
@@ -427,6 +430,25 @@ TEST_F(PresetsOutputsTest, AMixPresetHoldsOneAuxsSendsAndRecallsThemOntoAnotherA
     for (uint16_t id : {0x0100, 0x0101, 0x0600, 0x0601}) {
         EXPECT_EQ(Send(id, 0).NextValue, static_cast<float>(id)) << std::hex << id;
         EXPECT_EQ(Send(id, 1).NextValue, static_cast<float>(id)) << std::hex << id;
+    }
+}
+
+TEST_F(PresetsOutputsTest, ASendsParameter8IsLeftAsItWasByTheRecall) {
+    for (uint16_t id : {0x0100, 0x0101, 0x0600, 0x0601}) {
+        for (uint8_t aux : {0, 1}) {
+            for (auto [parameter, value] : {std::pair<uint8_t, int>{3, id + aux}, {8, 0x1000 + id + aux}}) {
+                tController& s = Send(id, aux, parameter);
+                s.Value = s.OutputValue = s.NextValue = static_cast<float>(value);
+            }
+        }
+    }
+    // Aux 1's mix recalled onto aux 0: parameter 3 of every send moves, parameter 8 keeps what
+    // the send to aux 0 held.
+    tPreset* p = PresetsList().CreatePreset(Ch(0x0501), "Mixes", false, true);
+    p->Recall(Ch(0x0500), true, false, false, 0);
+    for (uint16_t id : {0x0100, 0x0101, 0x0600, 0x0601}) {
+        EXPECT_EQ(Send(id, 0).NextValue, static_cast<float>(id + 1)) << std::hex << id;
+        EXPECT_EQ(Send(id, 0, 8).NextValue, static_cast<float>(0x1000 + id)) << std::hex << id;
     }
 }
 

@@ -273,6 +273,36 @@ TEST_F(SetlistsTest, RemovingAndMovingEntriesKeepThePositionsAndTheMap) {
     EXPECT_EQ(Entries(*r), (std::vector<tConsoleSnapshot*>{S[1], S[2], S[3]}));
 }
 
+TEST_F(SetlistsTest, DeletedSnapshotsLeaveEverySetlistsMapInStepWithItsEntries) {
+    tSetlistRec* a = Make("A", {0, 1, 2, 3});
+    tSetlistRec* b = Make("B", {3, 2, 1, 0});
+    // The map's position of each of the four snapshots (-1: no key).
+    const auto mapped = [&](const tSetlistRec& r) {
+        std::vector<int32_t> v;
+        for (const tConsoleSnapshot* s : S) v.push_back(r.snapshotIndexList->GetSubsetIndexes(s));
+        return v;
+    };
+    using tSnaps = std::vector<tConsoleSnapshot*>;
+    const struct {
+        int Deleted;
+        tSnaps A, B;
+        std::vector<int32_t> MapA, MapB;
+    } steps[] = {
+        {0, {S[1], S[2], S[3]}, {S[3], S[2], S[1]}, {-1, 0, 1, 2}, {-1, 2, 1, 0}},
+        // Each removal finds its entry through the map the one before left.
+        {2, {S[1], S[3]}, {S[3], S[1]}, {-1, 0, -1, 1}, {-1, 1, -1, 0}},
+        {3, {S[1]}, {S[1]}, {-1, 0, -1, -1}, {-1, 0, -1, -1}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE("snapshot " + std::to_string(step.Deleted) + " deleted");
+        L().RemoveSnapshotFromAllSetlist(S[size_t(step.Deleted)]);
+        EXPECT_EQ(Entries(*a), step.A);
+        EXPECT_EQ(Entries(*b), step.B);
+        EXPECT_EQ(mapped(*a), step.MapA);
+        EXPECT_EQ(mapped(*b), step.MapB);
+    }
+}
+
 TEST_F(SetlistsTest, SteppingSkipsSnapshotsMarkedToBeSkipped) {
     tSetlistRec* r = Make("A", {3, 2, 1, 0});
     EXPECT_EQ(L().GetRecallSnapshotIndexInMainList(1), -1);
