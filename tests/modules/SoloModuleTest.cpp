@@ -573,6 +573,7 @@ TEST_F(SoloModuleTest, WithoutMonitorMatrixOrSurfacesASoloStillReachesTheEngine)
     Matrix.reset();
     ASSERT_EQ(MonitorMatrix(), nullptr);
     tUpwardOverride<tSurfaceCalls> noSurfaces(nullptr);
+    tUpwardOverride<tModuleSurfaceCalls> noSurfaceForms(nullptr);
     PressSolo(InputA, 1);
     PressSolo(InputA, 0);
     PressSolo(InputA, 1);
