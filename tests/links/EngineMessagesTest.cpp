@@ -25,7 +25,7 @@ struct tEngineFixture : ::testing::Test {
     testsupport::tMessageLines Lines;
 
     void SetUp() override {
-        OldServices = RegisterEngineServices(&Services);
+        OldServices = tUpward<tEngineServices>::Register(&Services);
         ASSERT_TRUE(Peer.Listen("127.0.0.1", 0));
         MakeEngineMessenger().Connect("127.0.0.1", Peer.LocalPort());
         Engine = Peer.Accept(2000);
@@ -34,7 +34,7 @@ struct tEngineFixture : ::testing::Test {
     }
     void TearDown() override {
         FreeEngineMessenger();
-        RegisterEngineServices(OldServices);
+        tUpward<tEngineServices>::Register(OldServices);
     }
     std::string EngineReads(size_t Count) {
         std::vector<uint8_t> out;
