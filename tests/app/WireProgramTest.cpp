@@ -30,6 +30,7 @@
 #include "foundation/SurfaceCalls.h"
 #include "links/IODeviceManagers.h"
 #include "links/KPX.h"
+#include "links/LinkWindowCalls.h"
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleFormCalls.h"
@@ -116,6 +117,7 @@ const tWiring kWiring[] = {
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
+    {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

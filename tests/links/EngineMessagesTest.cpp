@@ -26,28 +26,15 @@ struct tEngineFixture : ::testing::Test {
 
     void SetUp() override {
         OldServices = tUpward<tEngineServices>::Register(&Services);
-        ASSERT_TRUE(Peer.Listen("127.0.0.1", 0));
-        MakeEngineMessenger().Connect("127.0.0.1", Peer.LocalPort());
-        Engine = Peer.Accept(2000);
+        Engine = testsupport::ConnectEnginePeer(Peer);
         ASSERT_TRUE(Engine.Active());
-        ASSERT_TRUE(WaitUntil([] { return EngineMessengerConnected(); }));
+        ASSERT_TRUE(EngineMessengerConnected());
     }
     void TearDown() override {
         FreeEngineMessenger();
         tUpward<tEngineServices>::Register(OldServices);
     }
-    std::string EngineReads(size_t Count) {
-        std::vector<uint8_t> out;
-        uint8_t buf[4096];
-        WaitUntil([&] {
-            if (Engine.WaitReadable(5)) {
-                int32_t n = Engine.Receive(buf, static_cast<int32_t>(std::min(sizeof buf, Count - out.size())), 0);
-                if (n > 0) out.insert(out.end(), buf, buf + n);
-            }
-            return out.size() >= Count;
-        });
-        return ToHex(out);
-    }
+    std::string EngineReads(size_t Count) { return testsupport::PeerReads(Engine, Count); }
     bool NothingMore() { return !Engine.WaitReadable(30); }
     void EngineSends(const std::string& HexBytes) {
         auto b = Hex(HexBytes);
