@@ -23,6 +23,8 @@
 #include "session/forms/MainUnit.h"
 #include "session/forms/SessionNotesForm.h"
 #include "settings/ConsoleSettings.h"
+#include "snapshots/MIDImessages.h"
+#include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "surfaces/SpillSets.h"
@@ -34,6 +36,7 @@
 #include "ui/MIDIActivity.h"
 #include "ui/MeterScales.h"
 #include "ui/ProgressForms.h"
+#include "ui/WarningForms.h"
 
 namespace zx {
 
@@ -74,12 +77,6 @@ private:
     TProgressForm* FForm = nullptr;
 };
 
-// The players list's form calls, and the MIDI activity lamps that the windows show.
-class tProgramFormCalls : public tPlayerFormCalls {
-public:
-    void ShowMIDIActivity(int32_t Port, bool Transmit) override { zx::ShowMIDIActivity(Port, Transmit); }
-};
-
 // The I/O subsystem's answers, with the card settings of the KPX racks carried by the links.
 class tProgramIOCalls : public tIOSubsystemCalls {
 public:
@@ -99,11 +96,9 @@ void WireProgram() {
     RegisterProcessingModules();
     RegisterEffects();
     RegisterPlayersList();
-    static tProgramFormCalls formCalls;
-    tUpward<tFormCalls>::Register(&formCalls);
     static tWavesProgressForm wavesProgress;
     tUpward<tWavesProgressCalls>::Register(&wavesProgress);
-    RegisterLoadProgress(&ProgressFormDisplay());
+    tUpward<tLoadProgress>::Register(&ProgressFormDisplay());
     RegisterKeyPads();
     RegisterDateTimeCommands();
     WireExternalControl();
@@ -128,6 +123,11 @@ void WireProgram() {
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();
     RegisterMacroServices();
+    RegisterSnapshotCalls();
+    RegisterConsoleLockCalls();
+    // The MIDI activity frames light their lamps for every message sent.
+    static tSubscription midiLamps;
+    midiLamps = MIDIActivity().Subscribe([](int32_t Port, bool Transmit) { ShowMIDIActivity(Port, Transmit); });
     // Last: the I/O subsystem's own registration runs again from its section owners.
     static tProgramIOCalls ioCalls;
     tUpward<tIOCalls>::Register(&ioCalls);

@@ -68,7 +68,7 @@ void Report(benchmark::State& state, const std::vector<Clock::time_point>& Sent,
 
 void BM_EngineMessagesOverLoopback(benchmark::State& state) {
     zx::tEngineMessageServices services;
-    zx::tEngineServices* old = zx::RegisterEngineServices(&services);
+    zx::tEngineServices* old = zx::tUpward<zx::tEngineServices>::Register(&services);
     for (auto _ : state) {
         tPeer peer;
         const uint16_t port = peer.Listen();
@@ -89,7 +89,7 @@ void BM_EngineMessagesOverLoopback(benchmark::State& state) {
         zx::MainThreadQueue().Drain();
         Report(state, sent, peer.Arrived, seconds);
     }
-    zx::RegisterEngineServices(old);
+    zx::tUpward<zx::tEngineServices>::Register(old);
 }
 BENCHMARK(BM_EngineMessagesOverLoopback)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -14,9 +14,10 @@
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
-#include "foundation/UpwardCalls.h"
+#include "modules/SnapshotEditorCalls.h"
 #include "platform/UnitState.h"
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
@@ -25,15 +26,10 @@ namespace zx {
 
 namespace {
 
-tFXPresetList*& Registered() {
-    static tFXPresetList* list = nullptr;
-    return list;
-}
-const bool PresetListResetRegistered = RegisterUnitReset("FXPresetList", [] { Registered() = nullptr; });
-
 tFXPresetList* List() {
-    if (!Registered()) NoteUnregisteredCall("effect presets list");
-    return Registered();
+    tFXPresetList* list = tUpward<tFXPresetList>::Current();
+    if (!list) NoteUnregisteredCall("effect presets list");
+    return list;
 }
 
 constexpr uint16_t ScratchFXChannelID = ctFX * 256;
@@ -137,8 +133,6 @@ tFXPresetList& SessionFXPresetList() {
     return list;
 }
 
-tFXPresetList* RegisterFXPresetList(tFXPresetList* aList) { return std::exchange(Registered(), aList); }
-
 tFXPresetList* FXPresetList() { return List(); }
 
 std::string FXPresetGroupName(uint16_t ProgramID) {
@@ -212,13 +206,13 @@ void RecallFXPresetCommand(int32_t PresetIndex, int32_t Data, bool Send) {
     // The same effect again shows nothing new; another one changes the panels and the FX
     // commands the macro editor offers.
     if (effectChanged) {
-        EffectCalls().DisplayEffects();
-        MacroCalls().FXChanged();
+        FXListeners().ChannelsChanged.Announce();
+        FXListeners().EffectChanged.Announce();
     }
     // The snapshots being edited together all take the channel.
-    if (SnapshotCalls().SnapshotEditorOpen() && SnapshotCalls().SnapshotEditorRangeEdit()) {
+    if (SnapshotEditorCalls().SnapshotEditorOpen() && SnapshotEditorCalls().SnapshotEditorRangeEdit()) {
         ProcessInputQueue();
-        SnapshotCalls().AddChannelToSnapshots(*ch);
+        SnapshotEditorCalls().AddChannelToSnapshots(*ch);
     }
     if (Send) LinkCalls().NetBroadcastCommand(cmdRecallFXPreset, 200, PresetIndex, Data);
 }
@@ -227,9 +221,9 @@ void DeleteFXCommand(int32_t Data, bool Send) {
     const uint16_t channelID = static_cast<uint16_t>(Data & 0xFFFF);
     FreeFXChannel(channelID, false);
     // The snapshots being edited together lose the channel as well.
-    if (SnapshotCalls().SnapshotEditorOpen() && SnapshotCalls().SnapshotEditorRangeEdit())
-        SnapshotCalls().RemoveChannelFromSnapshots(channelID);
-    EffectCalls().DisplayEffects();
+    if (SnapshotEditorCalls().SnapshotEditorOpen() && SnapshotEditorCalls().SnapshotEditorRangeEdit())
+        SnapshotEditorCalls().RemoveChannelFromSnapshots(channelID);
+    FXListeners().ChannelsChanged.Announce();
     if (Send) LinkCalls().NetBroadcastCommand(cmdDeleteFX, 0, 0, Data);
 }
 
@@ -245,6 +239,11 @@ void RegisterFXPresetCommands() {
         commands.CreateItem(cmdDeleteFX, 0, "Delete FX", 0,
                             [](tCommandList*, uint16_t, int32_t, int32_t Value, bool Send) { DeleteFXCommand(Value, Send); },
                             0, 0);
+}
+
+tFXListeners& FXListeners() {
+    static tFXListeners listeners;
+    return listeners;
 }
 
 } // namespace zx

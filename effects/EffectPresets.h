@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/Listeners.h"
+#include "foundation/Upward.h"
+
 namespace zx {
 
 class tChannel;
@@ -43,10 +46,8 @@ public:
     // makes it the channel's preset; false for an index outside the list.
     virtual bool RecallPreset(int32_t Index, tChannel& Channel) = 0;
 };
-// Not owned; null unregisters. Returns the list before. Unregistered, the effect presets do
-// nothing (the log says so once).
-tFXPresetList* RegisterFXPresetList(tFXPresetList* List);
-// The registered list; null when none.
+// The list registered as tUpward<tFXPresetList>; null when none (the effect presets then do
+// nothing and the log says so once).
 tFXPresetList* FXPresetList();
 // The presets of the running session (its section 219) as the effect presets use them; the
 // composition root registers it.
@@ -66,5 +67,14 @@ std::string NextFXPresetName(const std::string& Title);
 void RecallFXPresetCommand(int32_t PresetIndex, int32_t Data, bool Send);
 void DeleteFXCommand(int32_t Data, bool Send);
 void RegisterFXPresetCommands();
+
+// Changes of the FX channels that several views follow.
+struct tFXListeners {
+    // An FX channel came, went or changed its effect: the effects list shows its panels again.
+    tListenerList<> ChannelsChanged{"Effects.ChannelsChanged"};
+    // An FX channel changed its effect: the macro editor lists the FX commands again.
+    tListenerList<> EffectChanged{"Effects.EffectChanged"};
+};
+tFXListeners& FXListeners();
 
 } // namespace zx

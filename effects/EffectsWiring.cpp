@@ -6,8 +6,8 @@
 #include "effects/FXModules.h"
 #include "effects/FXPrograms.h"
 #include "effects/SharcFXResources.h"
+#include "foundation/EffectCalls.h"
 #include "foundation/Module.h"
-#include "foundation/UpwardCalls.h"
 
 namespace zx {
 
@@ -41,8 +41,8 @@ tCargoRackChannels& RackChannels() {
 
 void RegisterEffects() {
     tUpward<tEffectCalls>::Register(&Effects());
-    RegisterCargoRackServices(&RackChannels());
-    RegisterFXPresetList(&SessionFXPresetList());
+    tUpward<tCargoRackServices>::Register(&RackChannels());
+    tUpward<tFXPresetList>::Register(&SessionFXPresetList());
     RegisterFXPresetCommands();
     RegisterCargoRackPresetCommand();
 }

@@ -8,10 +8,12 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 #include "session/Filing.h"
+#include "session/PlayerCalls.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -259,13 +261,20 @@ bool DeletePlayer(uint16_t SubID, int32_t Position, int32_t Refresh, bool Send) 
     }
     // The options form shows whether there are players.
     if (Refresh != 0) {
-        SnapshotServiceCalls().RefreshSnapshotDisplays();
-        SessionCalls().RefreshOptionsForm();
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
+        PlayerDeleted().Announce();
     }
     SetSessionModified(true);
     if (Send) LinkCalls().NetBroadcastCommand(DeletePlayersCommand, SubID, Position, Refresh);
     return true;
 }
+
+tListenerList<>& PlayerDeleted() {
+    static tListenerList<> list("Players.PlayerDeleted");
+    return list;
+}
+
+[[maybe_unused]] const bool PlayerDeletedReset = RegisterUnitReset("PlayerDeleted", [] { PlayerDeleted().Clear(); });
 
 void DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send) {
     if (tPlayersList* list = PlayersList()) {
@@ -314,6 +323,27 @@ tPlayersListServices& ListServices() {
     return s;
 }
 
+class tPlayerCallsImpl : public tPlayerCalls {
+public:
+    void DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send) override {
+        zx::DeleteAllPlayers(SubID, Value, Data, Send);
+    }
+    void DeletePlayersOfChannel(uint16_t ChannelID) override {
+        if (tPlayersList* list = PlayersList())
+            for (int32_t i = list->Count() - 1; i >= 0; --i)
+                if (list->Player(i)->ChannelID == ChannelID) DeletePlayer(9, i, 0, false);
+    }
+    // The renumbering keeps the inputs in their order, so the list stays sorted.
+    void RemapPlayerChannels(const std::function<uint16_t(uint16_t)>& NewID) override {
+        if (tPlayersList* list = PlayersList())
+            for (tPlayerRec* p : *list) p->ChannelID = NewID(p->ChannelID);
+    }
+};
+
+tPlayerCallsImpl& PlayerCallsImpl() {
+    static tPlayerCallsImpl f;
+    return f;
+}
 
 void LoadPlayersSection(tPXStream& S) {
     // Only a Theatre session's players are read.
@@ -331,33 +361,12 @@ void StorePlayersSection(tPXStream& S) {
 
 } // namespace
 
-void tPlayerFormCalls::DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send) {
-    zx::DeleteAllPlayers(SubID, Value, Data, Send);
-}
-
-void tPlayerFormCalls::DeletePlayersOfChannel(uint16_t ChannelID) {
-    if (tPlayersList* list = PlayersList())
-        for (int32_t i = list->Count() - 1; i >= 0; --i)
-            if (list->Player(i)->ChannelID == ChannelID) DeletePlayer(9, i, 0, false);
-}
-
-// The renumbering keeps the inputs in their order, so the list stays sorted.
-void tPlayerFormCalls::RemapPlayerChannels(const std::function<uint16_t(uint16_t)>& NewID) {
-    if (tPlayersList* list = PlayersList())
-        for (tPlayerRec* p : *list) p->ChannelID = NewID(p->ChannelID);
-}
-
-tPlayerFormCalls& PlayerFormCalls() {
-    static tPlayerFormCalls f;
-    return f;
-}
-
 void RegisterPlayersList() {
     tPlayersListServices& services = ListServices();
     // Wired again: the chain stays as it is.
-    tListServices* before = RegisterListServices(&services);
+    tListServices* before = tUpward<tListServices>::Register(&services);
     if (before != &services) services.Next = before;
-    tUpward<tFormCalls>::Register(&PlayerFormCalls());
+    tUpward<tPlayerCalls>::Register(&PlayerCallsImpl());
     RegisterSectionOwner(PlayersListObjectID,
                          {LoadPlayersSection, StorePlayersSection, [] { return PlayersList() != nullptr; }});
 }

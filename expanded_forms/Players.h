@@ -8,9 +8,9 @@
 #include <string>
 
 #include "foundation/ChannelServices.h"
+#include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/ShortString.h"
 
 namespace zx {
@@ -92,24 +92,18 @@ tPlayersList* PlayersList();
 // Puts a list in place (null: none); returns the one before.
 std::unique_ptr<tPlayersList> ReplacePlayersList(std::unique_ptr<tPlayersList> List);
 
+// A player was deleted (with Refresh): whatever shows whether there are players (the options
+// form) reads it again.
+tListenerList<>& PlayerDeleted();
+
 // Deletes the player at Position: it leaves its channel and the snapshots, with Refresh the
-// snapshot views and the options form read their values again, the session is marked
+// snapshot views read their values again and PlayerDeleted is announced, the session is marked
 // modified and, with Send, the command goes to the networked consoles. A position
 // outside the list deletes nothing, changes nothing and is logged; returns whether a player
 // went.
 bool DeletePlayer(uint16_t SubID, int32_t Position, int32_t Refresh, bool Send);
 // Deletes every player, the channels' current players last.
 void DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send);
-
-// The form calls that the players list answers: deleting players and following the channels'
-// renumbering. The composition root registers a derived set that also reaches the windows.
-class tPlayerFormCalls : public tFormCalls {
-public:
-    void DeleteAllPlayers(uint16_t SubID, int32_t Value, int32_t Data, bool Send) override;
-    void DeletePlayersOfChannel(uint16_t ChannelID) override;
-    void RemapPlayerChannels(const std::function<uint16_t(uint16_t)>& NewID) override;
-};
-tPlayerFormCalls& PlayerFormCalls();
 
 // Section 206's owner, the players list of the channel records and the conversion's
 // deletion (called by the composition root).

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "external/SoftCommands.h"
+#include "foundation/FormCalls.h"
+#include "foundation/MacroCalls.h"
 #include "modules/FaderModule.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
@@ -13,7 +15,6 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Names.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {

@@ -4,7 +4,7 @@
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/ExternalCalls.h"
 #include "session/Filing.h"
 
 namespace zx {

@@ -7,9 +7,9 @@
 #include "external/CueRelayCalls.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "foundation/ResponseCurves.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 
 namespace zx {

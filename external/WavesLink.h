@@ -14,7 +14,7 @@
 
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Models.h"
@@ -11,7 +12,6 @@
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/Bytes.h"
 #include "platform/Exceptions.h"
 

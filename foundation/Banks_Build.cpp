@@ -2,13 +2,13 @@
 
 #include "foundation/Banks.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
 
 namespace zx {
 

@@ -9,13 +9,15 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/DefinitionCalls.h"
 #include "foundation/EngineServices.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/SurfaceCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -27,8 +29,14 @@ tChannelQuerySettings& ChannelQuerySettings() {
     return settings;
 }
 
+tListenerList<tChannel&>& ChannelRenamed() {
+    static tListenerList<tChannel&> list("Channels.ChannelRenamed");
+    return list;
+}
+
 void ResetChannelQueryServices() {
     ChannelQuerySettings() = tChannelQuerySettings{};
+    ChannelRenamed().Clear();
 }
 
 int32_t RoundValue(float Value) {
@@ -485,15 +493,11 @@ void SetChannelName(tChannel& Channel, const std::string& Name, bool FromSnapsho
     }
 
     ChannelQuerySettings().NamesChanged = true;
-    if (t == ctAuxOutputs) SurfaceCalls().AuxSendNameChanged(Channel, title);
 
     const uint8_t g = Channel.ChannelGroup();
     if (g == ctInputs || g == ctAuxOutputs || g == ctGroupOutputs)
         DefinitionCalls().NodalPoolChannelRenamed(Channel);
-    if (ConsoleMapGlobals().TheatreFlag) {
-        FormCalls().RefreshChannelAliases(&Channel);
-        FormCalls().RefreshSnapshotList();
-    }
+    ChannelRenamed().Announce(Channel);
 
     // Whatever shows a route to this channel refreshes; inputs named after it follow.
     std::vector<tChannel*> followers;
@@ -551,8 +555,6 @@ void SetChannelName(tChannel& Channel, const std::string& Name, bool FromSnapsho
                            OptionActive, RemoteChange);
         }
     }
-
-    if (R.ID >= 256 && R.ID <= 1279) FormCalls().RefreshInputChannelList();
 }
 
 void ChangePlugInName(tChannel& Channel, const std::string& Name) {

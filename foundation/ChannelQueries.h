@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Listeners.h"
 
 namespace zx {
 
@@ -68,6 +69,10 @@ void JoinMultiChannel(tChannel& Channel, uint16_t ChannelID, int32_t Index);
 std::string GetStatus(const tChannel& Channel);
 void SetChannelName(tChannel& Channel, const std::string& Name, bool FromSnapshot = false, bool OptionActive = false,
                     bool RemoteChange = false);
+// A channel took a new name (announced once per channel, its legs and the inputs that follow
+// it each on their own): the surfaces' aux-send rows, the alias and snapshot lists of a
+// Theatre console and the input channel list read it again.
+tListenerList<tChannel&>& ChannelRenamed();
 // Renames the channel and its linked plug-in channel.
 void ChangePlugInName(tChannel& Channel, const std::string& Name);
 // Colour 0 computes the colour from the channel's state.

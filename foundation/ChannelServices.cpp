@@ -7,84 +7,64 @@
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 #include "platform/MessageProc.h"
-#include "platform/UnitState.h"
 
 namespace zx {
 
 namespace {
 
-struct tHooks {
-    tModuleFactory* Factory = nullptr;
-    tCargoRackServices* CargoRack = nullptr;
-    tVantleServices* Vantle = nullptr;
-    tListServices* Lists = nullptr;
-    // One list's own services, asked before Lists.
-    std::array<tListServices*, 5> ListOf{};
-    tPresetServices* Presets = nullptr;
-};
-
-tHooks& Hooks() {
-    static tHooks h;
-    return h;
-}
+tModuleFactory* Factory() { return tUpward<tModuleFactory>::Current(); }
+tCargoRackServices* CargoRack() { return tUpward<tCargoRackServices>::Current(); }
+tVantleServices* Vantle() { return tUpward<tVantleServices>::Current(); }
 
 } // namespace
 
-void ResetChannelServices() { Hooks() = tHooks(); }
-
 // ---- Module factory
 
-tModuleFactory* RegisterModuleFactory(tModuleFactory* Factory) { return std::exchange(Hooks().Factory, Factory); }
-
 std::string ChannelModuleTypes(uint8_t ChannelType) {
-    if (!Hooks().Factory) {
+    if (!Factory()) {
         NoteUnregisteredCall("module factory");
         return {};
     }
-    return Hooks().Factory->ChannelModuleTypes(ChannelType);
+    return Factory()->ChannelModuleTypes(ChannelType);
 }
 
 std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) {
-    if (!Hooks().Factory) {
+    if (!Factory()) {
         NoteUnregisteredCall("module factory");
         return nullptr;
     }
-    return Hooks().Factory->CreateModule(Channel, ID);
+    return Factory()->CreateModule(Channel, ID);
 }
 
 // ---- Insert racks, branded processing
 
-tCargoRackServices* RegisterCargoRackServices(tCargoRackServices* Services) { return std::exchange(Hooks().CargoRack, Services); }
-
 std::string CargoRackTypeName(uint8_t RackType) {
-    if (Hooks().CargoRack) return Hooks().CargoRack->RackTypeName(RackType);
+    if (CargoRack()) return CargoRack()->RackTypeName(RackType);
     NoteUnregisteredCall("insert-rack services");
     return {};
 }
 
 int32_t CargoRackObtainEngineChannels(tChannel& Channel, bool Stereo, uint8_t RackType) {
-    if (Hooks().CargoRack) return Hooks().CargoRack->ObtainEngineChannels(Channel, Stereo, RackType);
+    if (CargoRack()) return CargoRack()->ObtainEngineChannels(Channel, Stereo, RackType);
     NoteUnregisteredCall("insert-rack services");
     return -1;
 }
 
 void CargoRackAssignEngineChannel(tChannel& Channel, int32_t EngineChannel) {
-    if (Hooks().CargoRack) Hooks().CargoRack->AssignEngineChannel(Channel, EngineChannel);
+    if (CargoRack()) CargoRack()->AssignEngineChannel(Channel, EngineChannel);
     else NoteUnregisteredCall("insert-rack services");
 }
 
 void CargoRackUnAssignEngineChannels(tChannel& Channel) {
-    if (Hooks().CargoRack) {
-        Hooks().CargoRack->UnAssignEngineChannels(Channel);
+    if (CargoRack()) {
+        CargoRack()->UnAssignEngineChannels(Channel);
         return;
     }
     NoteUnregisteredCall("insert-rack services");
     Channel.nAudioChannel = -1;
 }
-
-tVantleServices* RegisterVantleServices(tVantleServices* Services) { return std::exchange(Hooks().Vantle, Services); }
 
 bool VantleProcessingEnabled() {
     if (Session().VantleProcessing) return *Session().VantleProcessing;
@@ -93,28 +73,29 @@ bool VantleProcessingEnabled() {
 }
 
 void VantleAssignChannel(tChannel& Channel, int32_t VantleChannel, int32_t Width) {
-    if (Hooks().Vantle) Hooks().Vantle->AssignChannel(Channel, VantleChannel, Width);
+    if (Vantle()) Vantle()->AssignChannel(Channel, VantleChannel, Width);
     else NoteUnregisteredCall("branded-processing allocator");
 }
 
 void VantleSetChannelsAvailable(int32_t n) {
-    if (Hooks().Vantle) Hooks().Vantle->SetChannelsAvailable(n);
+    if (Vantle()) Vantle()->SetChannelsAvailable(n);
     else NoteUnregisteredCall("branded-processing allocator");
 }
 
 // ---- Lists
 
-tListServices* RegisterListServices(tListServices* Services) { return std::exchange(Hooks().Lists, Services); }
-
-tListServices* RegisterListServices(tRefList List, tListServices* Services) {
-    return std::exchange(Hooks().ListOf[static_cast<size_t>(List)], Services);
-}
-
 namespace {
 
 tListServices* ListServicesOf(tRefList List) {
-    if (tListServices* own = Hooks().ListOf[static_cast<size_t>(List)]) return own;
-    return Hooks().Lists;
+    tListServices* own = nullptr;
+    switch (List) {
+    case tRefList::Presets: own = tListServicesOf<tRefList::Presets>::Current(); break;
+    case tRefList::Players: own = tListServicesOf<tRefList::Players>::Current(); break;
+    case tRefList::Macros: own = tListServicesOf<tRefList::Macros>::Current(); break;
+    case tRefList::Encoders: own = tListServicesOf<tRefList::Encoders>::Current(); break;
+    case tRefList::ChannelMacros: own = tListServicesOf<tRefList::ChannelMacros>::Current(); break;
+    }
+    return own ? own : tUpward<tListServices>::Current();
 }
 
 } // namespace
@@ -136,10 +117,8 @@ int32_t RefListIndexOf(tRefList List, const tListItem* Item) {
 
 // ---- Presets
 
-tPresetServices* RegisterPresetServices(tPresetServices* Services) { return std::exchange(Hooks().Presets, Services); }
-
 std::unique_ptr<tChannelPreset> TakeChannelPreset(tChannel& Channel) {
-    if (Hooks().Presets) return Hooks().Presets->TakePreset(Channel);
+    if (tUpward<tPresetServices>::Current()) return tUpward<tPresetServices>::Current()->TakePreset(Channel);
     NoteUnregisteredCall("preset services");
     return nullptr;
 }
@@ -182,7 +161,5 @@ int32_t AllocateBusses(int32_t n) {
     CallMessageProc("Buss Allocation Failure");
     return -1;
 }
-
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelServices", &ResetChannelServices);
 
 } // namespace zx

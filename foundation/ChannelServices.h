@@ -3,9 +3,8 @@
 // of a group output, the insert-rack and branded-processing allocators, the console-wide
 // lists its record refers to, presets and the forms showing it; and the console-wide state
 // of the channels (busses of multi-leg outputs, engine-channel markers).
-// The higher subsystems register their implementations here (each registration returns the
-// one before); while none is registered a hook does its documented default and the log says
-// so once.
+// The higher subsystems register their implementations through tUpward (foundation/Upward.h);
+// while none is registered a hook does its documented default and the log says so once.
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -15,6 +14,7 @@
 
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/PXLists.h"
+#include "foundation/Upward.h"
 #include "platform/ShortString.h"
 
 namespace zx {
@@ -34,8 +34,6 @@ public:
     // The module of the control ID for Channel (the caller appends it).
     virtual std::unique_ptr<tModule> CreateModule(tChannel& Channel, const tControlID& ID) = 0;
 };
-// Not owned; null unregisters. Returns the factory before.
-tModuleFactory* RegisterModuleFactory(tModuleFactory* Factory);
 // Empty while no factory is registered.
 std::string ChannelModuleTypes(uint8_t ChannelType);
 // Null while no factory is registered.
@@ -142,7 +140,6 @@ public:
     // partner's) to -1.
     virtual void UnAssignEngineChannels(tChannel& Channel) = 0;
 };
-tCargoRackServices* RegisterCargoRackServices(tCargoRackServices* Services);
 // Unregistered: empty name; no engine channel (-1); nothing assigned; unassigning only
 // clears the channel's own nAudioChannel.
 std::string CargoRackTypeName(uint8_t RackType);
@@ -158,7 +155,6 @@ public:
     // The pool's limit and its available count both become n.
     virtual void SetChannelsAvailable(int32_t n) = 0;
 };
-tVantleServices* RegisterVantleServices(tVantleServices* Services);
 // Whether the console offers the branded processing (console types 21 and 23 to 27, or what a
 // running conversion set for its destination).
 bool VantleProcessingEnabled();
@@ -195,10 +191,9 @@ public:
     // -1 when the item is not in the list.
     virtual int32_t IndexOf(tRefList List, const tListItem* Item) = 0;
 };
-// Unregistered: no list exists.
-tListServices* RegisterListServices(tListServices* Services);
-// The services of one list alone, asked before those above; returns the previous ones.
-tListServices* RegisterListServices(tRefList List, tListServices* Services);
+// Registered as tUpward<tListServices> for every list; unregistered, no list exists. The
+// services of one list alone, asked before those, are registered in the list's own slot.
+template <tRefList List> using tListServicesOf = tUpward<tListServices, List>;
 bool RefListExists(tRefList List);
 int32_t RefListCount(tRefList List);
 tListItem* RefListItem(tRefList List, int32_t Index);
@@ -219,7 +214,6 @@ public:
     virtual ~tPresetServices() = default;
     virtual std::unique_ptr<tChannelPreset> TakePreset(tChannel& Channel) = 0;
 };
-tPresetServices* RegisterPresetServices(tPresetServices* Services);
 // Null while no preset service is registered.
 std::unique_ptr<tChannelPreset> TakeChannelPreset(tChannel& Channel);
 
@@ -261,8 +255,5 @@ tChannelAllocation& ChannelAllocation();
 // The first index of a run of n free busses within 0..255, added to the allocated set;
 // -1 with "Buss Allocation Failure" shown when there is none.
 int32_t AllocateBusses(int32_t n);
-
-// Unregisters every hook of this unit (used by tests).
-void ResetChannelServices();
 
 } // namespace zx

@@ -12,12 +12,13 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Gangs.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
+#include "foundation/SnapshotCalls.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {

@@ -7,15 +7,17 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/EffectCalls.h"
 #include "foundation/EngineServices.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Formats.h"
+#include "foundation/IOCalls.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {

@@ -209,7 +209,15 @@ tConsoleOptionsRec tConsoleOptionsRec::FromBytes(std::span<const uint8_t> b) {
 
 tConsoleMapGlobals& ConsoleMapGlobals() { return Session().ConsoleMap; }
 
-void ResetConsoleMapGlobals() { ConsoleMapGlobals() = tConsoleMapGlobals{}; }
+tListenerList<int32_t>& SurfaceEncodersChanged() {
+    static tListenerList<int32_t> list("Surfaces.EncodersChanged");
+    return list;
+}
+
+void ResetConsoleMapGlobals() {
+    ConsoleMapGlobals() = tConsoleMapGlobals{};
+    SurfaceEncodersChanged().Clear();
+}
 
 tConsole* Console() { return ConsoleMapGlobals().Console; }
 

@@ -10,6 +10,7 @@
 
 #include "foundation/ConsoleList.h"
 #include "foundation/Group.h"
+#include "foundation/Listeners.h"
 #include "platform/Bytes.h"
 
 namespace zx {
@@ -168,6 +169,9 @@ tConsoleMapGlobals& ConsoleMapGlobals();
 void ResetConsoleMapGlobals();
 // The current console, or null.
 tConsole* Console();
+// What the encoders of surface screen n control changed (a channel selected on it, an
+// encoder assignment): the surface's encoder displays read it again.
+tListenerList<int32_t>& SurfaceEncodersChanged();
 
 // The console: the root of the tree, its groups in console order.
 class tConsole : public tConsoleListOf<tGroup> {

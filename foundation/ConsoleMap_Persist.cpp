@@ -3,11 +3,11 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Ports.h"
+#include "foundation/IOCalls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 
 namespace zx {

@@ -5,15 +5,20 @@
 
 #include "foundation/ChannelQueries.h"
 #include "foundation/Controller.h"
+#include "foundation/ExternalCalls.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/IOCalls.h"
 #include "foundation/IOServices.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/SurfaceCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/ShortString.h"
 
@@ -362,7 +367,7 @@ void tConsole::SetLastAssignedChannel(tChannel* aChannel, int32_t nWS) {
         FormCalls().ShowChannelAuxNodes(*onTop);
 
     if (g != ctControlGroups) FormCalls().SetSnapshotChannel(aChannel);
-    SurfaceCalls().RefreshSurfaceEncoders(nWS);
+    SurfaceEncodersChanged().Announce(nWS);
     if (g != ctFX) {
         MacroCalls().SetEncoderChannel(aChannel);
         MacroCalls().SetChannelMacroChannel(aChannel ? aChannel->DataRec.ID : uint16_t{0});

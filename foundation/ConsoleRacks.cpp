@@ -13,16 +13,18 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/Group.h"
+#include "foundation/IOCalls.h"
 #include "foundation/IOServices.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -149,8 +151,14 @@ tConsoleRackSettings& ConsoleRackSettings() {
     return s;
 }
 
+tListenerList<tChannel&>& SignalOverChanged() {
+    static tListenerList<tChannel&> list("Sockets.SignalOverChanged");
+    return list;
+}
+
 void ResetConsoleRacks() {
     ConsoleRackSettings() = tConsoleRackSettings{};
+    SignalOverChanged().Clear();
 }
 
 // ---- Socket groups ----
@@ -421,7 +429,7 @@ void SignalOver(tChannel& Socket, bool IsOver) {
     if (IsOver && ConsoleRackSettings().OpenSignalsOverOnOver && IOServices().OverHoldOff == 0 &&
         !Globals().StartingUp && !forms.ShowsSignalOvers())
         forms.ShowSignalOvers();
-    forms.RefreshAuxSendOvers();
+    SignalOverChanged().Announce(Socket);
     if (forms.ShowsSignalOvers()) forms.UpdateSignalOver(Socket);
 }
 

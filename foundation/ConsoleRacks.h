@@ -5,6 +5,8 @@
 // The default socket groups and the plain connection-mode write are in SocketMap.h.
 #include <cstdint>
 
+#include "foundation/Listeners.h"
+
 namespace zx {
 
 class tChannel;
@@ -49,6 +51,8 @@ void SwitchRackTallying(tConsole& Console, int32_t nRack, bool IsOn);
 // NewState: 0 not in use, 1 connected, 2 connected and driven by this console.
 void SwitchRackConnectState(tConsole& Console, int32_t nRack, uint8_t NewState);
 void SignalOver(tChannel& Socket, bool IsOver);
+// A socket's signal went over or back: the aux sends' over displays read theirs again.
+tListenerList<tChannel&>& SignalOverChanged();
 void NotifyKPXAMMOnline(tConsole& Console, int32_t nRack);
 
 } // namespace zx

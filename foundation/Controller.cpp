@@ -11,9 +11,11 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Module.h"
+#include "foundation/RecoveryCalls.h"
 #include "foundation/RelativeChanges.h"
 #include "foundation/SessionServices.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/SnapshotCalls.h"
+#include "foundation/SnapshotFormCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -146,7 +148,7 @@ void tController::AfterChange(bool Changed, float aValue) {
     const uint8_t st = Lib ? Lib->SnapshotType : 0;
     const uint8_t ct = ID.ChannelType;
     if (st == 1 && ct != ctTalkbackOutputs && ct != ctTalkbackInput && !ControllerSettings().BulkUpdate)
-        SnapshotCalls().SnapshotControllerChanged(*this, aValue);
+        SnapshotFormCalls().SnapshotControllerChanged(*this, aValue);
     if (st != 0) SetSessionModified(true);
 }
 
@@ -221,7 +223,7 @@ void tController::SetFromSurfaceNow(bool UpdateOptionActive, float aValue) {
     const uint8_t ct = ID.ChannelType;
     if (changed && Lib && Lib->SnapshotType == 1 && ct != ctMonitoring && ct != ctTalkbackOutputs && ct != ctSolo &&
         ct != ctTalkbackInput && !fromSnapshot && !ControllerSettings().BulkUpdate) {
-        if (SnapshotCalls().SnapshotControllerChanged(*this, aValue)) SetSessionModified(true);
+        if (SnapshotFormCalls().SnapshotControllerChanged(*this, aValue)) SetSessionModified(true);
     }
 }
 
@@ -379,7 +381,7 @@ void tController::SetMeterID() {
 void tController::NVRstore() {
     if (!Console() || !Lib) return;
     const uint8_t st = Lib->SnapshotType, m = ID.Module;
-    if (st == 1 || st == 2 || (ID.Parameter == 251 && (m == 17 || m == 18))) SessionCalls().NVRUpdateController(*this);
+    if (st == 1 || st == 2 || (ID.Parameter == 251 && (m == 17 || m == 18))) RecoveryCalls().NVRUpdateController(*this);
 }
 
 bool tController::SecurityCheck(int32_t nWS) {

@@ -4,16 +4,22 @@
 
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
+#include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerTexts.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Gangs.h"
+#include "foundation/IOCalls.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/RecoveryCalls.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionCalls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/SurfaceCalls.h"
 #include "foundation/Utils.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
@@ -112,14 +118,15 @@ void NotifyFollowers(tRTControl& C) {
     const uint8_t m = C.ID.Module, p = C.ID.Parameter, ct = C.ID.ChannelType;
     const bool faderModule = InSet(m, {12, 16, 20});
 
-    if (p == 0 || p == 226 || p == 254 || (m == 11 && p == 2)) F.RefreshRoutings();
+    tControlFollowers& followers = ControlFollowers();
+    if (p == 0 || p == 226 || p == 254 || (m == 11 && p == 2)) followers.RoutingsChanged.Announce();
     if (ct > ctInternalSocketOutputs && ControllerChangeState().PluginRackIntegration &&
         SocketType(C.ID.IDhi()) == 28)
         ControllerChangeState().PluginRackChanged = true;
-    if (m == 12 && p == 225) F.ChangedInputResources();
+    if (m == 12 && p == 225) followers.InputResourcesChanged.Announce();
     if (ct >= ctInternalSocketInputs || p == 255) IOCalls().CopyAudioControllerTally(C);
     if (faderModule && p == 239) {
-        F.RefreshChannelSetMembers();
+        followers.ChannelSetMembersChanged.Announce();
         if (F.ShowsSpillSets() || F.ShowsGroupJoins()) SetRedraw();
     }
     if (m == 3 && F.ShowsGroupJoins()) SetRedraw();
@@ -127,7 +134,7 @@ void NotifyFollowers(tRTControl& C) {
     if ((faderModule && (p == 5 || p == 240)) || m == 3 || (ct >= 20 && ct <= 23 && (p == 244 || p == 245))) {
         if (F.ShowsChannelSelection() || F.ShowsSpillSets()) SetRedraw();
     }
-    if (m == 11 && p == 56) F.FillOscillatorGroups();
+    if (m == 11 && p == 56) followers.OscillatorGroupsChanged.Announce();
     if (m == 16 && p == 31) {
         const int32_t spilled = SurfaceCalls().CGSpilled();
         if (spilled >= 0 && spilled == C.ID.IDhi()) {
@@ -143,7 +150,7 @@ void CompleteStartUp(tConsole& Console) {
     auto& S = ControllerChangeState();
     S.StartUp = false;
     SurfaceCalls().AssignMasterSurfaceControls();
-    SessionCalls().ClearRecovery();
+    RecoveryCalls().ClearRecovery();
     SessionCalls().EndInitialising();
     for (int32_t n = 1; n < RackCount; ++n) {
         tRackRec& r = Rack(n);
@@ -152,7 +159,7 @@ void CompleteStartUp(tConsole& Console) {
         if (r.PortCode == 32 || r.PortCode == 33) LinkCalls().RackNotify(n);
     }
     if (RackPresent(0) && (S.EngineLinkOn || Session().ConsoleType != 14)) SendRackTallys(Console, 0);
-    if (ConsoleMapGlobals().ConsoleRec.MiscOptions & 0x0200) SessionCalls().SetSecurityModeStart();
+    if (ConsoleMapGlobals().ConsoleRec.MiscOptions & 0x0200) ConsoleLockCalls().SetSecurityModeStart();
 }
 
 // The aux node, peer-mark and recovery steps of a control taken from the tally queue.
@@ -212,10 +219,19 @@ tListenerList<const tControllerChange&>& ControllerChangeListeners() {
     return list;
 }
 
+tControlFollowers& ControlFollowers() {
+    static tControlFollowers followers;
+    return followers;
+}
+
 void ResetControllerChanges() {
     SurfaceSelectionState() = tSurfaceSelectionState{};
     ControllerChangeState() = tControllerChangeState{};
     ControllerChangeListeners().Clear();
+    tControlFollowers& f = ControlFollowers();
+    for (tListenerList<>* l : {&f.RoutingsChanged, &f.InputResourcesChanged, &f.ChannelSetMembersChanged,
+                               &f.OscillatorGroupsChanged})
+        l->Clear();
 }
 
 // ==== Processing ====

@@ -9,7 +9,7 @@
 //
 // The queues are filled from any thread; everything here runs on the main thread only.
 // The screens, surfaces and services live above this library: they are called through their
-// interfaces (UpwardCalls.h), subscribe to ControllerChangeListeners() and derive their tally
+// interfaces, subscribe to ControllerChangeListeners() and derive their tally
 // objects from the classes below.
 #include <array>
 #include <cstdint>
@@ -113,6 +113,16 @@ struct tControllerChange {
 // The external control bridge, the console network, the remote-control interface and its
 // clients and the macro editors subscribe.
 tListenerList<const tControllerChange&>& ControllerChangeListeners();
+
+// What shows routes, the input resources, the channel-set members or the oscillator groups
+// reads them again when a control they depend on changed.
+struct tControlFollowers {
+    tListenerList<> RoutingsChanged{"Controls.RoutingsChanged"};
+    tListenerList<> InputResourcesChanged{"Controls.InputResourcesChanged"};
+    tListenerList<> ChannelSetMembersChanged{"Controls.ChannelSetMembersChanged"};
+    tListenerList<> OscillatorGroupsChanged{"Controls.OscillatorGroupsChanged"};
+};
+tControlFollowers& ControlFollowers();
 
 // State back to program start (used by tests).
 void ResetControllerChanges();

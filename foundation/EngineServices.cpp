@@ -13,14 +13,9 @@ namespace zx {
 
 namespace {
 
-tEngineServices*& Registered() {
-    static tEngineServices* services = nullptr;
-    return services;
-}
-
 // The link to use, or null after noting its absence in the log (once per run).
 tEngineServices* Link() {
-    tEngineServices* s = Registered();
+    tEngineServices* s = tUpward<tEngineServices>::Current();
     if (!s && !EngineState().UnregisteredLogged) {
         EngineState().UnregisteredLogged = true;
         WriteLogLine("No engine link: engine messages, meters and network sends are not sent");
@@ -35,8 +30,7 @@ bool PassesHold(const tEngineHeader& Header) {
 
 } // namespace
 
-tEngineServices* RegisterEngineServices(tEngineServices* Services) { return std::exchange(Registered(), Services); }
-tEngineServices* EngineServices() { return Registered(); }
+tEngineServices* EngineServices() { return tUpward<tEngineServices>::Current(); }
 
 tEngineState& EngineState() {
     static tEngineState state;
@@ -44,7 +38,6 @@ tEngineState& EngineState() {
 }
 
 void ResetEngineServices() {
-    Registered() = nullptr;
     EngineState() = tEngineState{};
 }
 

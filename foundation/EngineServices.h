@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 
@@ -47,9 +48,7 @@ public:
     virtual void NetSendRTControlValue(tRTControl& Control, uint8_t AutoMode) = 0;
 };
 
-// Registers the running implementation (not owned; it must outlive its registration).
-// Null unregisters. Returns the implementation before.
-tEngineServices* RegisterEngineServices(tEngineServices* Services);
+// The running implementation, registered as tUpward<tEngineServices>; null when none.
 tEngineServices* EngineServices();
 
 struct tEngineState {
@@ -68,7 +67,7 @@ struct tEngineState {
     uint16_t EngineType = 0;
 };
 tEngineState& EngineState();
-// Unregisters the link and clears the state (used by tests).
+// Clears the state (used by tests).
 void ResetEngineServices();
 
 // ---- Engine header builders (Sequence is always left 0) ----

@@ -7,6 +7,8 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/DefinitionCalls.h"
+#include "foundation/EffectCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Module.h"
@@ -14,7 +16,6 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 
 namespace zx {
 

@@ -9,11 +9,11 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Ports.h"
+#include "foundation/IOCalls.h"
 #include "platform/Exceptions.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {

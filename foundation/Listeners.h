@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Channel.h"
+#include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
@@ -13,7 +14,6 @@
 #include "foundation/ChannelRelease.h"
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
-#include "foundation/UpwardCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/AutomationServices.h"
 #include "foundation/SocketMap.h"
@@ -573,7 +573,7 @@ bool tModule::SecurityCheck(const tControlID& ControlID, int32_t nWS) const {
         }
     }
     if (!refused) return true;
-    return SessionCalls().CheckLiveSecurity(nullptr, 0, nWS);
+    return ConsoleLockCalls().CheckLiveSecurity(nullptr, 0, nWS);
 }
 
 // ==== Channel gangs ====

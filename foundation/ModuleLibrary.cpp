@@ -1,6 +1,6 @@
 #include "foundation/ModuleLibrary.h"
 
-#include "foundation/UpwardCalls.h"
+#include "foundation/DefinitionCalls.h"
 
 namespace zx {
 

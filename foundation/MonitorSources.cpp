@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/IOCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "foundation/ConsoleMap.h"
 
 namespace zx {

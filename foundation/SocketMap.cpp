@@ -7,9 +7,9 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Ports.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/Bytes.h"
 #include "platform/Exceptions.h"
 

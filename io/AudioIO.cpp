@@ -3,7 +3,6 @@
 
 #include "foundation/ChannelServices.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
 #include "io/ChannelNames.h"
 #include "io/CopyAudio.h"
 #include "io/Relays.h"
@@ -15,7 +14,7 @@ namespace zx {
 
 void RegisterPresetSectionOwners() {
     RegisterIOCalls();
-    RegisterListServices(tRefList::Presets, &PresetListServices());
+    tListServicesOf<tRefList::Presets>::Register(&PresetListServices());
 
     tSectionOwner presets;
     presets.Load = [](tPXStream& S) { LoadPresetsSection(S); };

@@ -10,7 +10,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/LinkCalls.h"
 #include "platform/Exceptions.h"
 #include "session/Filing.h"
 

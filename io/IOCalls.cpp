@@ -1,5 +1,6 @@
 #include "io/IOCalls.h"
 
+#include "foundation/IOCalls.h"
 #include "foundation/MonitorSources.h"
 #include "io/CopyAudio.h"
 #include "io/MonitorCommands.h"

@@ -1,6 +1,6 @@
 #pragma once
 // What the console model asks of the audio I/O subsystem (tIOCalls), answered here.
-#include "foundation/UpwardCalls.h"
+#include "foundation/IOCalls.h"
 
 namespace zx {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/LinkCalls.h"
 #include "foundation/MonitorSources.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/CRModule.h"
 
 namespace zx {

@@ -1,7 +1,8 @@
 #include "io/Relays.h"
 
 #include "foundation/CommandManager.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/MacroCalls.h"
 
 namespace zx {
 

@@ -4,9 +4,9 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
 #include "foundation/MonitorSources.h"
-#include "foundation/UpwardCalls.h"
 #include "io/SoloMatrix.h"
 #include "modules/CRModule.h"
 

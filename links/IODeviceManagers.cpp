@@ -12,7 +12,7 @@
 #include "foundation/EngineServices.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 
@@ -22,8 +22,6 @@ namespace {
 
 struct tManagerState {
     tIODeviceManager Manager;
-    tEngineChatSender* Sender = nullptr;
-    tRackControlReports* Reports = nullptr;
 };
 
 tManagerState& State() {
@@ -175,12 +173,6 @@ void HandleControlMessage(uint8_t EnginePortID, std::span<const uint8_t> Data) {
 
 } // namespace
 
-tEngineChatSender* RegisterEngineChatSender(tEngineChatSender* Sender) { return std::exchange(State().Sender, Sender); }
-
-tRackControlReports* RegisterRackControlReports(tRackControlReports* Reports) {
-    return std::exchange(State().Reports, Reports);
-}
-
 tIODeviceManager& IODeviceManager() { return State().Manager; }
 
 tIODevice* CreateIODevice(tIODeviceList& List, uint8_t DeviceType, uint8_t PortNumber, uint8_t PortType) {
@@ -241,7 +233,8 @@ bool IODeviceMatchesSession(uint8_t PortType, uint8_t PortNumber) {
 
 void SendPortMessage(uint8_t EnginePortID, uint8_t MessageType, std::span<const uint8_t> Data) {
     if (Data.size() > 255) Data = Data.first(255);
-    if (tEngineChatSender* sender = State().Sender) sender->SendEngineChatMessage(EnginePortID, MessageType, Data);
+    if (tEngineChatSender* sender = tUpward<tEngineChatSender>::Current())
+        sender->SendEngineChatMessage(EnginePortID, MessageType, Data);
     else NoteUnregisteredCall("Links.SendEngineChatMessage");
     LogPortMessage(MessageType, "to port " + std::to_string(EnginePortID), Data);
 }
@@ -370,7 +363,7 @@ void ReportKPXSlotControls(const KPXSlotRec& Slot, uint8_t PortNumber, uint16_t 
     for (auto [parameter, value] : reports) {
         tEngineHeader h;
         InitEngineHeaderBytes(parameter, SocketModule, d->EnginePortID(), h, 0, SocketNumber);
-        if (tRackControlReports* r = State().Reports) r->HandleRackControlReport(h, value);
+        if (tRackControlReports* r = tUpward<tRackControlReports>::Current()) r->HandleRackControlReport(h, value);
         else NoteUnregisteredCall("Links.HandleRackControlReport");
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Upward.h"
 #include "links/IODevices.h"
 #include "links/KPXCards.h"
 
@@ -15,25 +16,23 @@ namespace zx {
 inline constexpr uint8_t DiscoveryMessage = 13;
 inline constexpr uint8_t ControlMessage = 14;
 
-// Sends a chat message of the engine to a port. The engine link registers it; unregistered,
+// Sends a chat message of the engine to a port. The engine link registers it as
+// tUpward<tEngineChatSender>; unregistered,
 // messages go nowhere and the log says so once.
 class tEngineChatSender {
 public:
     virtual ~tEngineChatSender() = default;
     virtual void SendEngineChatMessage(uint8_t EnginePortID, uint8_t ChatType, std::span<const uint8_t> Data) = 0;
 };
-// Not owned; returns the sender before.
-tEngineChatSender* RegisterEngineChatSender(tEngineChatSender* Sender);
 
 // The engine link's handler of the socket control values a device reports: the console's
-// socket controllers take them. Unregistered, reports go nowhere and the log says so once.
+// socket controllers take them (registered as tUpward<tRackControlReports>). Unregistered,
+// reports go nowhere and the log says so once.
 class tRackControlReports {
 public:
     virtual ~tRackControlReports() = default;
     virtual void HandleRackControlReport(const tEngineHeader& Header, uint32_t Value) = 0;
 };
-// Not owned; returns the handler before.
-tRackControlReports* RegisterRackControlReports(tRackControlReports* Reports);
 
 struct tIODeviceManager {
     // Every port message sent or received goes to the message procedure.

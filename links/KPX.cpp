@@ -10,7 +10,7 @@
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Globals_Ports.h"

@@ -1,6 +1,6 @@
 #include "links/LinkCalls.h"
 
-#include "foundation/UpwardCalls.h"
+#include "foundation/LinkCalls.h"
 #include "links/IODeviceManagers.h"
 #include "links/Metering.h"
 #include "links/LocalIOInterface.h"

@@ -2,7 +2,7 @@
 // The links' message windows: a link shows or hides its window through this call, which the
 // links' forms answer. A link that goes hides its window first, so that no window outlives
 // the link it shows.
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 

@@ -5,7 +5,6 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
-#include "foundation/UpwardCalls.h"
 
 namespace zx {
 
@@ -183,7 +182,7 @@ void tEncodersList::AssignDefault(int32_t EncoderIndex, int32_t SurfaceIndex, in
     surface[static_cast<size_t>(RotaryIndex)] = e;
     for (size_t r = 0; r < surface.size(); ++r)
         if (static_cast<int32_t>(r) != RotaryIndex && surface[r] == e) surface[r] = nullptr;
-    SurfaceCalls().RefreshSurfaceEncoders(SurfaceIndex);
+    SurfaceEncodersChanged().Announce(SurfaceIndex);
 }
 
 void tEncodersList::AssignInfinity(int32_t EncoderIndex) { InfinityAssignment = Encoder(EncoderIndex); }

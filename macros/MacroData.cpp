@@ -10,7 +10,6 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
 #include "foundation/ResponseCurves.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
 #include "platform/Exceptions.h"
@@ -605,7 +604,7 @@ void SetSnapshotMacroIndex(int32_t SnapshotIndex, int32_t MacroIndex, bool /*ToN
     tSnapshotList& list = SnapshotList();
     if (SnapshotIndex < 0 || SnapshotIndex >= list.Count()) return;
     list.Items(SnapshotIndex)->MacroIndex = MacroIndex;
-    FormCalls().RefreshSnapshotList();
+    SnapshotChanged().Announce(SnapshotIndex);
 }
 
 } // namespace zx

@@ -2,7 +2,7 @@
 // refer to and the calls the lower libraries make into them.
 #include <algorithm>
 
-#include "foundation/UpwardCalls.h"
+#include "foundation/MacroCalls.h"
 #include "macros/ChMacroData.h"
 #include "macros/EncoderData.h"
 #include "macros/MacroData.h"
@@ -131,8 +131,9 @@ void RegisterMacroSectionOwners() {
 }
 
 void RegisterMacroServices() {
-    for (tRefList l : {tRefList::Macros, tRefList::Encoders, tRefList::ChannelMacros})
-        RegisterListServices(l, &ListServices());
+    tListServicesOf<tRefList::Macros>::Register(&ListServices());
+    tListServicesOf<tRefList::Encoders>::Register(&ListServices());
+    tListServicesOf<tRefList::ChannelMacros>::Register(&ListServices());
     tUpward<tMacroCalls>::Register(&Calls());
 }
 

@@ -11,9 +11,12 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/SessionCalls.h"
 #include "foundation/SessionServices.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/SnapshotRecallCalls.h"
 
 namespace zx {
 
@@ -306,9 +309,9 @@ void tCRModule::ProcessSurfaceOffline(tController& Controller) {
     EngineState().EngineMessagesHeld = offline;
     if (offline) {
         Controller.SetFlashing(true);
-        FOfflineSnapshot = SnapshotCalls().TakeConsoleSnapshot();
-        FOfflineSnapshotIndex = SnapshotCalls().CurrentSnapshotIndex();
-        FOfflineSetlistIndex = SnapshotCalls().SetlistCurrentSnapshotIndex();
+        FOfflineSnapshot = SnapshotRecallCalls().TakeConsoleSnapshot();
+        FOfflineSnapshotIndex = SnapshotRecallCalls().CurrentSnapshotIndex();
+        FOfflineSetlistIndex = SnapshotRecallCalls().SetlistCurrentSnapshotIndex();
     } else {
         Controller.SetFlashing(false);
         FOfflineSnapshot.reset();
@@ -320,7 +323,7 @@ void tCRModule::ProcessSurfaceOffline(tController& Controller) {
         }
     }
     if (ReturnToAudioControl) ReturnToAudioControl->SetOutputValue(true, true, 0.0f);
-    SurfaceCalls().RefreshInfoBars();
+    EngineOfflineChanged().Announce();
 }
 
 void tCRModule::ProcessReturnToAudio(tController& Controller) {
@@ -328,19 +331,19 @@ void tCRModule::ProcessReturnToAudio(tController& Controller) {
     if (EngineState().EngineMessagesHeld && FOfflineSnapshot) {
         SendDeferredEngineMessages(true);
         // Recalled while the messages are still held: the engine never lost this state.
-        SnapshotCalls().RecallConsoleSnapshot(*FOfflineSnapshot);
+        SnapshotRecallCalls().RecallConsoleSnapshot(*FOfflineSnapshot);
         FOfflineSnapshot.reset();
         if (EngineOfflineControl) {
             EngineOfflineControl->SetOutputValue(true, true, 0.0f);
             EngineOfflineControl->SetFlashing(false);
         }
-        if (SnapshotCalls().CurrentSnapshotIndex() != FOfflineSnapshotIndex) {
-            SnapshotCalls().RestoreCurrentSnapshotIndex(FOfflineSnapshotIndex, FOfflineSetlistIndex);
+        if (SnapshotRecallCalls().CurrentSnapshotIndex() != FOfflineSnapshotIndex) {
+            SnapshotRecallCalls().RestoreCurrentSnapshotIndex(FOfflineSnapshotIndex, FOfflineSetlistIndex);
             CommandList().Execute(cmdSnapshots, cmdChangeSurfaceSnapshot, FOfflineSnapshotIndex, 0, false);
         }
         EngineState().EngineMessagesHeld = false;
     }
-    SurfaceCalls().RefreshInfoBars();
+    EngineOfflineChanged().Announce();
 }
 
 void tCRModule::ProcessSpeakerLevel(const tController& Controller) {
@@ -740,6 +743,11 @@ void tCRModule::ExecuteToggle(int32_t n) {
         const uint8_t a = row[q];
         if (a == 1 || (a == 3 && (!repeat || !on(q))) || (a == 4 && repeat && !on(q))) request(q, 1.0f);
     }
+}
+
+tListenerList<>& EngineOfflineChanged() {
+    static tListenerList<> list("ControlRoom.EngineOfflineChanged");
+    return list;
 }
 
 } // namespace zx

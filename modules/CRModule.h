@@ -12,10 +12,11 @@
 #include <string>
 
 #include "foundation/Controller.h"
+#include "foundation/Listeners.h"
 #include "foundation/Module.h"
 #include "foundation/MonitorMatrix.h"
 #include "foundation/MonitorSources.h"
-#include "foundation/UpwardCalls.h"
+#include "modules/SnapshotRecallCalls.h"
 
 namespace zx {
 
@@ -137,5 +138,8 @@ private:
     // One speaker destination takes the control room's route R (Active: the current set).
     void ConnectDestination(int32_t& Destination, int32_t R, bool Active);
 };
+
+// The engine went offline or back to audio: the info bars show their values again.
+tListenerList<>& EngineOfflineChanged();
 
 } // namespace zx

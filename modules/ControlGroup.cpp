@@ -5,12 +5,14 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
+#include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Gangs.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/FaderModule.h"
+#include "modules/ModuleSurfaceCalls.h"
 
 namespace zx {
 
@@ -71,7 +73,7 @@ uint8_t KindOf(const tModule& m) {
 }
 
 // The update option: some screen has it on while the console's option-all setting is on.
-bool UpdateOptionActive() { return ControllerSettings().OptionAll && SurfaceCalls().ScreenUpdateOptionOn(); }
+bool UpdateOptionActive() { return ControllerSettings().OptionAll && ModuleSurfaceCalls().ScreenUpdateOptionOn(); }
 uint16_t UpdateOptionBits() { return UpdateOptionActive() ? chUpdateOption : 0; }
 
 // A surface input to a member control that is not being touched, with the given change bits.
@@ -90,7 +92,7 @@ tController* AuxOnFaders() {
 // The console lock allows the control-group selection; a refusal shows its warning.
 bool SelectionAllowed(tController& Controller) {
     if (ControllerSettings().ConsoleLockState != LockLiveSecurity) return true;
-    return SessionCalls().CheckLiveSecurity(&Controller, JoinLeaveSection, ControllerSettings().WarningScreenIndex);
+    return ConsoleLockCalls().CheckLiveSecurity(&Controller, JoinLeaveSection, ControllerSettings().WarningScreenIndex);
 }
 
 // A counter that readers of the group compare: the next value plus one, as a 16-bit word.
@@ -621,11 +623,11 @@ void tControlGroup::ProcessJoinLeave(tController& Controller) {
         if (tModule* before = ControlGroupModule(selected))
             if (tController* other = Control(before, 23); other && other != &c) other->SetOutputValue(true, true, 0.0f);
         selected = group;
-        SurfaceCalls().SwitchFadersToControlGroupJoin();
+        ModuleSurfaceCalls().SwitchFadersToControlGroupJoin();
     } else {
         v = 0;
         if (selected == group) selected = NoControlGroupSelected;
-        SurfaceCalls().RestoreFadersFromControlGroupJoin();
+        ModuleSurfaceCalls().RestoreFadersFromControlGroupJoin();
     }
     c.Value = c.NextValue = c.OutputValue = v;
 }

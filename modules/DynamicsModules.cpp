@@ -10,7 +10,7 @@
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Formats.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/LinkCalls.h"
 #include "modules/DynamicsModules_p.h"
 #include "modules/InputModules.h"
 #include "modules/ResponseSeeds.h"

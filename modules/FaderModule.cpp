@@ -10,6 +10,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Formats.h"
 #include "modules/FaderModule_p.h"
+#include "modules/ModuleFormCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -263,10 +264,10 @@ void tFaderModule::ProcessOutput(tController& Controller) {
             break;
         case 231: SetMultiChannel(); break;
         case 238:
-            if (ch && FormCalls().ShowsChannelCopy()) {
+            if (ch && ModuleFormCalls().ShowsChannelCopy()) {
                 const bool second = RoundValue(c.OutputValue) == 2;
                 c.SetOutputValue(true, true, 0.0f);
-                FormCalls().SelectChannelToCopy(*ch, second);
+                ModuleFormCalls().SelectChannelToCopy(*ch, second);
             }
             break;
         case 239:

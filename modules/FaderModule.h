@@ -13,6 +13,7 @@
 
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
+#include "foundation/Listeners.h"
 #include "foundation/Module.h"
 #include "modules/ModuleMachinery.h"
 
@@ -188,5 +189,9 @@ void CheckFaderLimitMacros(const tChannelRec& R, int32_t OldPos, int32_t NewPos,
 
 // Settings back to their start-up values (tests).
 void ResetFaderModuleServices();
+
+// The aux sends went onto the faders or came off them: the master faders show their
+// assignment again.
+tListenerList<>& MasterFaderAssignmentChanged();
 
 } // namespace zx

@@ -9,6 +9,7 @@
 #include "foundation/Globals_Names.h"
 #include "modules/FaderModule.h"
 #include "modules/FaderModule_p.h"
+#include "modules/ModuleFormCalls.h"
 
 namespace zx {
 
@@ -273,7 +274,7 @@ void tFaderModule::AssignAuxSendsToFaders(tController& AssignController) {
         c.SurfaceInput(Now(), 0.0f);
         current = nullptr;
     }
-    SurfaceCalls().RefreshMasterFaderAssignment();
+    MasterFaderAssignmentChanged().Announce();
 }
 
 void tFaderModule::AssignAuxSendsToMasters(tController& AssignController) {
@@ -283,13 +284,18 @@ void tFaderModule::AssignAuxSendsToMasters(tController& AssignController) {
         // Only another assignment is switched off; this one stays on.
         if (current && current != &c) {
             current->SurfaceInput(Now(), 0.0f);
-            FormCalls().ShowAuxToMasters(nullptr);
+            ModuleFormCalls().ShowAuxToMasters(nullptr);
         }
         current = &c;
     } else if (current == &c) {
         current = nullptr;
     }
-    if (!current || current == &c) FormCalls().ShowAuxToMasters(current);
+    if (!current || current == &c) ModuleFormCalls().ShowAuxToMasters(current);
+}
+
+tListenerList<>& MasterFaderAssignmentChanged() {
+    static tListenerList<> list("Faders.MasterFaderAssignmentChanged");
+    return list;
 }
 
 } // namespace zx

@@ -7,10 +7,12 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/EngineServices.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/MonitorMatrix.h"
 #include "foundation/SessionState.h"
 #include "modules/FaderModule.h"
 #include "modules/FaderModule_p.h"
+#include "modules/ModuleSurfaceCalls.h"
 
 namespace zx {
 
@@ -244,9 +246,9 @@ void tFaderModule::SetSoloSafe() {
     const int32_t A = SoloSafeControl ? RoundValue(SoloSafeControl->OutputValue) : 0;
     for (int32_t k = 0; k < 2; ++k) {
         tModule* solo = SoloModule(k);
-        if (!solo || !SurfaceCalls().HasAutoSoloList(*solo)) continue;
+        if (!solo || !ModuleSurfaceCalls().HasAutoSoloList(*solo)) continue;
         const bool listed = k == 0 ? ((C == 0 || C == 2) && (A == 1 || A == 3)) : ((C == 1 || C == 2) && (A == 2 || A == 3));
-        SurfaceCalls().SetAutoSoloListed(*solo, *ch, listed);
+        ModuleSurfaceCalls().SetAutoSoloListed(*solo, *ch, listed);
     }
 }
 

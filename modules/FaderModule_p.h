@@ -10,7 +10,6 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "modules/FaderModule.h"
-#include "foundation/UpwardCalls.h"
 
 namespace zx::fader {
 

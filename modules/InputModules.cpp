@@ -12,7 +12,7 @@
 #include "foundation/Group.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
+#include "modules/ModuleSurfaceCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -849,7 +849,7 @@ void tInputModule::ActivateJoinGroup() {
     const bool another = J.Groups.count() > (J.Groups.test(n) ? 1u : 0u);
     J.Name = another ? std::string("Grps") : ch->GetDefaultChannelName();
     J.Groups.set(n);
-    SurfaceCalls().SwitchSurfacesToJoin();
+    ModuleSurfaceCalls().SwitchSurfacesToJoin();
     RefreshGroupSendJoinSelects();
 }
 
@@ -870,7 +870,7 @@ void tInputModule::DeactivateJoinGroup() {
             console ? console->FindChannelID(static_cast<uint16_t>(ctGroupOutputs * 256 + lowest)) : nullptr;
         J.Name = group ? group->GetDefaultChannelName() : std::string();
     }
-    SurfaceCalls().RestoreSurfaceFaderFunctions(remaining > 0);
+    ModuleSurfaceCalls().RestoreSurfaceFaderFunctions(remaining > 0);
     RefreshGroupSendJoinSelects();
 }
 

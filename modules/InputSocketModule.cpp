@@ -10,13 +10,14 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/EngineServices.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
+#include "foundation/IOCalls.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/InputModules.h"
 
 namespace zx {

@@ -1,8 +1,9 @@
 #include "modules/ModuleFactory.h"
 
+#include "foundation/EffectCalls.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/DelayModule.h"
 #include "modules/DynamicsModules.h"
 #include "modules/FiltersModule.h"
@@ -163,7 +164,7 @@ tProcessingModuleFactory& ProcessingModuleFactory() {
 void RegisterProcessingModules() {
     RegisterModuleTypeDefinitions();
     RegisterModuleRelease();
-    RegisterModuleFactory(&ProcessingModuleFactory());
+    tUpward<tModuleFactory>::Register(&ProcessingModuleFactory());
     SetupModuleResponseSeeds(1);
     RegisterNodalProcessorCommands();
     RegisterVantleAllocator();

@@ -7,8 +7,8 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/ChannelRelease.h"
 #include "foundation/EngineServices.h"
+#include "foundation/IOCalls.h"
 #include "foundation/SessionServices.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "foundation/ChannelServices.h"
+#include "foundation/DefinitionCalls.h"
+#include "foundation/EffectCalls.h"
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/ModuleDefinitions.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/NodalProcessors.h"

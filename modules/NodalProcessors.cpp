@@ -7,11 +7,13 @@
 #include "foundation/ChannelWidth.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/SendModules.h"
+#include "modules/SnapshotEditorCalls.h"
 
 namespace zx {
 
@@ -59,7 +61,7 @@ tChannel& AppendNode(tNodalProcessors& Pool, int32_t Index, uint8_t StereoMode) 
     auto node = std::make_unique<tChannel>(&Pool, StereoMode, 0, static_cast<uint16_t>(FirstNodalProcessorID + Index));
     tChannel& ref = *node;
     Pool.Add(std::move(node));
-    if (SnapshotCalls().SnapshotEditorOpen()) SnapshotCalls().AddChannelToSnapshots(ref);
+    if (SnapshotEditorCalls().SnapshotEditorOpen()) SnapshotEditorCalls().AddChannelToSnapshots(ref);
     return ref;
 }
 
@@ -173,15 +175,15 @@ uint16_t CreateProcessor(tAuxSendModule& anAuxSendModule) {
     }
     const int32_t route = NodalRoute(anAuxSendModule);
     int32_t index = -1;
-    if (SnapshotCalls().SnapshotEditorOpen()) {
+    if (SnapshotEditorCalls().SnapshotEditorOpen()) {
         // The slot any snapshot gives this send, else one free in every snapshot, so that
         // the snapshots' references to node i stay valid.
         tNodalProcessorAllocation map = GetAllocation();
-        SnapshotCalls().ReserveNodalAllocation(map, anAuxSendModule);
+        SnapshotEditorCalls().ReserveNodalAllocation(map, anAuxSendModule);
         auto it = std::find(map.begin(), map.end(), route);
         if (it == map.end()) {
-            if (SnapshotCalls().SnapshotEditorRangeEdit()) SnapshotCalls().StoreEditUndoSnapshots();
-            SnapshotCalls().MergeNodalAllocations(map);
+            if (SnapshotEditorCalls().SnapshotEditorRangeEdit()) SnapshotEditorCalls().StoreEditUndoSnapshots();
+            SnapshotEditorCalls().MergeNodalAllocations(map);
             it = std::find(map.begin(), map.end(), 0);
         }
         index = static_cast<int32_t>(it - map.begin());
@@ -205,7 +207,7 @@ void AddProcessor(tAuxSendModule& anAuxSendModule) {
     const uint16_t id = CreateProcessor(anAuxSendModule);
     if (id == 0) return;
     anAuxSendModule.SetNodalProcessor(id);
-    if (SnapshotCalls().SnapshotEditorOpen()) SnapshotCalls().NodalProcessorAdded(id, anAuxSendModule);
+    if (SnapshotEditorCalls().SnapshotEditorOpen()) SnapshotEditorCalls().NodalProcessorAdded(id, anAuxSendModule);
 }
 
 void RemoveProcessor(tAuxSendModule& anAuxSendModule) {
@@ -213,7 +215,7 @@ void RemoveProcessor(tAuxSendModule& anAuxSendModule) {
     if (id == 0) return;
     if (tChannel* node = FindProcessor(id)) DeAllocateProcessor(*node);
     anAuxSendModule.SetNodalProcessor(0);
-    if (SnapshotCalls().SnapshotEditorOpen()) SnapshotCalls().NodalProcessorRemoved(id, anAuxSendModule);
+    if (SnapshotEditorCalls().SnapshotEditorOpen()) SnapshotEditorCalls().NodalProcessorRemoved(id, anAuxSendModule);
 }
 
 tNodalProcessorAllocation GetAllocation() {

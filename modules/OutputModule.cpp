@@ -11,12 +11,13 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/EngineServices.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Formats.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleMachinery.h"
 
@@ -448,7 +449,7 @@ void tOutputModule::ResendPostFadeOutputs() {
         DMAListChangeMeter(*meter, meter->AudioID);
     }
     tChannel* ch = Channel();
-    if (ch && SurfaceCalls().MasterFormShowsChannel(*ch)) SurfaceCalls().RefreshMasterBridgeMeters();
+    if (ch) OutputMetersChanged().Announce(*ch);
     if (tConsole* console = OwnConsole(); console && ch) zx::RerouteInputs(*console, RouteBack(ch->DataRec.ID, 0));
 }
 
@@ -506,6 +507,11 @@ void tOutputModule::SendMixMinusNode(bool IsActive) {
         SendEngineMessage(h, value);
         h.Channel = static_cast<uint16_t>(h.Channel + 1);
     }
+}
+
+tListenerList<tChannel&>& OutputMetersChanged() {
+    static tListenerList<tChannel&> list("Outputs.MetersChanged");
+    return list;
 }
 
 } // namespace zx

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/Controller.h"
+#include "foundation/Listeners.h"
 #include "foundation/Module.h"
 
 namespace zx {
@@ -92,5 +93,9 @@ private:
     void MirrorSocketControl(tController& Controller);
     void TellPluginRack(int32_t aRoute, bool FromSnapshot);
 };
+
+// The output meters of a channel read another signal: the meter bridge of a master form that
+// shows the channel takes its sources again.
+tListenerList<tChannel&>& OutputMetersChanged();
 
 } // namespace zx

@@ -11,11 +11,13 @@
 #include "foundation/ConsoleRouting.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/IOCalls.h"
 #include "foundation/MonitorMatrix.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/ModuleSurfaceCalls.h"
+#include "modules/SnapshotRecallCalls.h"
 
 namespace zx {
 
@@ -360,7 +362,7 @@ void tSoloModule::SoloSwitchedOff(tController& S, bool& ResendMutes) {
 
 void tSoloModule::ActivateSoloSafe() {
     const int32_t bit = SoloIndex() == 0 ? 1 : 2;
-    for (tChannel* ch : SurfaceCalls().AutoSoloListChannels(*this)) {
+    for (tChannel* ch : ModuleSurfaceCalls().AutoSoloListChannels(*this)) {
         tFaderModule* f = FaderOf(ch);
         if (!f || !f->SoloControl || !f->SoloSafeControl) continue;
         if ((RoundValue(f->SoloSafeControl->OutputValue) & bit) == 0 || f->SoloControl->OutputValue != 0) continue;
@@ -371,7 +373,7 @@ void tSoloModule::ActivateSoloSafe() {
 
 bool tSoloModule::AutoSoloListed(const tChannel* Channel) const {
     if (!Channel) return false;
-    const std::vector<tChannel*> listed = SurfaceCalls().AutoSoloListChannels(*this);
+    const std::vector<tChannel*> listed = ModuleSurfaceCalls().AutoSoloListChannels(*this);
     return std::find(listed.begin(), listed.end(), Channel) != listed.end();
 }
 
@@ -487,7 +489,7 @@ void tSoloModule::ProcessSoloInPlace(tController& Controller) {
         if (tModule* cr = ModuleRefs().ControlRoomModule) cr->SwitchMatrixUsage(false);
         SoloState().MatrixSwitchedToSolo = false;
     }
-    FormCalls().RefreshSoloMeters();
+    SoloListeners().SoloInPlaceChanged.Announce();
 }
 
 void tSoloModule::ProcessDelaySwitch(tController& Controller) {
@@ -505,7 +507,7 @@ void tSoloModule::ProcessDelaySwitch(tController& Controller) {
 void tSoloModule::ProcessOvraSolo() {
     if (!On(OvraSoloOnControl) || OvraSoloBussID() != 0) ActivateOvraSolo(On(OvraSoloOnControl));
     else OvraSoloOnControl->SetOutputValue(true, false, 0.0f);
-    SurfaceCalls().UpdateSessionStatus();
+    SoloListeners().OvraSoloChanged.Announce();
 }
 
 // ==== AFL/PFL and width ====
@@ -523,7 +525,7 @@ void tSoloModule::SetSoloAFL() {
         if (t != ctBusses) f->SetSoloCoefficients(k, pfl);
         if (f->SoloControl) f->SoloControl->StoreTallyOutput(false);
     });
-    if (dual) SurfaceCalls().RefreshStripRowSwitches();
+    if (dual) SoloListeners().SoloAFLChanged.Announce();
 }
 
 void tSoloModule::SwitchMonoStereo() {
@@ -745,7 +747,7 @@ void tSoloModule::ActivateOvraSolo(bool IsActive) {
     if (VantleProcessingEnabled())
         for (uint8_t m = mtTamblorPreAmp; m <= mtTamblorDyn2; ++m) scope.set(m);
     if (!IsActive) {
-        SnapshotCalls().DefaultPreset(*ch, scope);
+        SnapshotRecallCalls().DefaultPreset(*ch, scope);
         return;
     }
     tConsole* console = Console();
@@ -756,6 +758,11 @@ void tSoloModule::ActivateOvraSolo(bool IsActive) {
     tController* mine = ch->FindController(mtEQ, 0, ctlOvraCopied);
     const tController* theirs = buss->FindController(mtEQ, 0, ctlOvraCopied);
     if (mine && theirs) mine->SurfaceInput(Now(), theirs->OutputValue);
+}
+
+tSoloListeners& SoloListeners() {
+    static tSoloListeners listeners;
+    return listeners;
 }
 
 } // namespace zx

@@ -13,6 +13,7 @@
 
 #include "foundation/ChannelServices.h"
 #include "foundation/Controller.h"
+#include "foundation/Listeners.h"
 #include "foundation/Module.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
@@ -159,5 +160,17 @@ tSoloModule* SoloModuleAt(int32_t k);
 int32_t SoloMaxSignals(int32_t k, int32_t B, int32_t SoloEngineBuss, int32_t FirstEngineChannel);
 // The width a solo mode is applied as: 0 as 2, limited to 1..6.
 int32_t SoloWidthOf(float SoloMode);
+
+// Changes of the solo busses that several views follow.
+struct tSoloListeners {
+    // Solo in place switched: the solo channel forms and the floating solo meters show their
+    // meters again.
+    tListenerList<> SoloInPlaceChanged{"Solo.SoloInPlaceChanged"};
+    // The ovra solo went on or off: the info bars show the session status again.
+    tListenerList<> OvraSoloChanged{"Solo.OvraSoloChanged"};
+    // AFL/PFL changed on a console with dual AFL/PFL: the strips show their row switches again.
+    tListenerList<> SoloAFLChanged{"Solo.SoloAFLChanged"};
+};
+tSoloListeners& SoloListeners();
 
 } // namespace zx

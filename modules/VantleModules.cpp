@@ -12,9 +12,9 @@
 #include "foundation/ChannelWidth.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/FaderModule.h"
 #include "modules/VantleModules_p.h"
 #include "foundation/SessionState.h"
@@ -115,7 +115,7 @@ public:
 
 void RegisterVantleAllocator() {
     static tVantleAllocatorServices services;
-    RegisterVantleServices(&services);
+    tUpward<tVantleServices>::Register(&services);
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("VantleModules", &ResetVantleModules);

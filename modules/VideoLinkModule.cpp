@@ -6,13 +6,13 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals.h"
 #include "foundation/IOServices.h"
 #include "foundation/LogFile.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/InputModules.h"
 
 namespace zx {

@@ -15,6 +15,7 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/PXLists.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 
@@ -142,10 +143,8 @@ public:
     virtual void CloseProgressForm() = 0;
 };
 
-// Not owned; null: no progress display (a load that asks for one says so in the log once).
-// Returns the display before.
-tLoadProgress* RegisterLoadProgress(tLoadProgress* Progress);
-// The registered display; null when none.
+// The display registered as tUpward<tLoadProgress>; null when none (a load that asks for one
+// says so in the log once).
 tLoadProgress* RegisteredLoadProgress();
 
 // Looks at a file without loading it: the header check and the title (the session title of
@@ -288,9 +287,8 @@ public:
     virtual ~tSaveProgress() = default;
     virtual void UpdateProgress(double Percent) = 0;
 };
-// Not owned; null: none. Returns the one before.
-tSaveProgress* RegisterSaveProgress(tSaveProgress* Progress);
-// Adds Percent to the running save's progress; nothing when no save reports progress.
+// Adds Percent to the running save's progress through the tUpward<tSaveProgress> registered;
+// nothing when none is. Adds Percent to the running save's progress; nothing when no save reports progress.
 void ReportSaveProgress(double Percent);
 
 } // namespace zx

@@ -14,12 +14,12 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
@@ -53,7 +53,6 @@ constexpr uint8_t DanteRackKind = 51;
 // ---- Unit state ----
 
 struct tFilingState {
-    tLoadProgress* Progress = nullptr;
     bool ProgressOpen = false;
     // The running state while a load builds its replacement (not owned).
     tSessionState* Replacing = nullptr;
@@ -71,7 +70,7 @@ public:
     ~tProgressScope() {
         FSnapshotProgress.Reset();
         tFilingState& st = State();
-        if (st.ProgressOpen && st.Progress) st.Progress->CloseProgressForm();
+        if (tLoadProgress* p = RegisteredLoadProgress(); st.ProgressOpen && p) p->CloseProgressForm();
         st.ProgressOpen = false;
     }
     tProgressScope(const tProgressScope&) = delete;
@@ -79,11 +78,12 @@ public:
 
     void Open(const std::string& Message, int64_t Range, tPXStream& S) {
         tFilingState& st = State();
-        if (!st.Progress) {
+        tLoadProgress* p = RegisteredLoadProgress();
+        if (!p) {
             NoteUnregisteredCall("ShowProgressForm");
             return;
         }
-        st.Progress->ShowProgressForm(Message, Range);
+        p->ShowProgressForm(Message, Range);
         st.ProgressOpen = true;
         // The snapshot list reports its position while its many snapshots are read.
         FSnapshotProgress = SnapshotLoadProgress().Subscribe([&S](int64_t) { ReportLoadProgress(S); });
@@ -382,8 +382,7 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
 
 void ResetFiling() { State() = tFilingState{}; }
 
-tLoadProgress* RegisterLoadProgress(tLoadProgress* Progress) { return std::exchange(State().Progress, Progress); }
-tLoadProgress* RegisteredLoadProgress() { return State().Progress; }
+tLoadProgress* RegisteredLoadProgress() { return tUpward<tLoadProgress>::Current(); }
 
 tSessionState* SessionBeingReplaced() { return State().Replacing; }
 
@@ -391,7 +390,7 @@ std::span<const uint8_t> HandledSectionIDs() { return HandledSections; }
 
 void ReportLoadProgress(tPXStream& S) {
     tFilingState& st = State();
-    if (st.ProgressOpen && st.Progress) st.Progress->UpdatePosition(S.Position());
+    if (tLoadProgress* p = RegisteredLoadProgress(); st.ProgressOpen && p) p->UpdatePosition(S.Position());
 }
 
 // ---- Header look-up ----

@@ -16,7 +16,7 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
@@ -39,18 +39,12 @@ constexpr int32_t SilentErrorCode = 6;
 // ---- Unit state ----
 
 struct tWriterState {
-    tSaveProgress* Progress = nullptr;
     tSectionDirectory* Directory = nullptr;   // the innermost file being written
 };
 
 tWriterState& WState() {
     static tWriterState s;
     return s;
-}
-
-void ResetWriter() {
-    tWriterState& s = WState();
-    s.Progress = nullptr;
 }
 
 // ---- Errors ----
@@ -226,10 +220,8 @@ void RegisterSection(uint8_t ObjectID) {
 
 // ---- Progress ----
 
-tSaveProgress* RegisterSaveProgress(tSaveProgress* Progress) { return std::exchange(WState().Progress, Progress); }
-
 void ReportSaveProgress(double Percent) {
-    if (tSaveProgress* p = WState().Progress) p->UpdateProgress(Percent);
+    if (tSaveProgress* p = tUpward<tSaveProgress>::Current()) p->UpdateProgress(Percent);
 }
 
 // ---- Presets ----
@@ -286,7 +278,5 @@ int32_t SavePresetsFile(const std::string& FileName) {
     }
     return 0;
 }
-
-[[maybe_unused]] const bool WriterResetRegistered = RegisterUnitReset("Filing", &ResetWriter);
 
 } // namespace zx

@@ -8,7 +8,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
 #include "session/Filing.h"

@@ -4,8 +4,8 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/PXLists.h"
-#include "foundation/UpwardCalls.h"
 
 namespace zx {
 

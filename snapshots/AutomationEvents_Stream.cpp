@@ -12,7 +12,6 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
-#include "foundation/UpwardCalls.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/SnapshotData.h"
 

@@ -4,7 +4,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/Utils.h"
 #include "platform/UnitState.h"
 #include "snapshots/MIDIDevices.h"
@@ -59,7 +59,7 @@ void InsertCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::stri
         s->MiscScope |= msSendMIDI;
     }
     s->MIDIlist->Insert(MessageOf(Index), Text);
-    SnapshotServiceCalls().RefreshSnapshotRow(SnapshotOf(Index));
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, SnapshotOf(Index));
     SetSnapshotsChanged();
     BroadcastText(SnapshotMIDICommandSection, SubID, Index, Text, ToNetwork);
 }
@@ -68,7 +68,7 @@ void ChangeCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::stri
     tConsoleSnapshot* s = CommandSnapshot(SnapshotOf(Index));
     if (!s || !s->MIDIlist || Text.empty()) return;
     s->MIDIlist->Replace(MessageOf(Index), Text);
-    SnapshotServiceCalls().RefreshSnapshotRow(SnapshotOf(Index));
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, SnapshotOf(Index));
     SetSnapshotsChanged();
     BroadcastText(SnapshotMIDICommandSection, SubID, Index, Text, ToNetwork);
 }
@@ -88,7 +88,7 @@ void DeleteCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
         s->MIDIlist.reset();
         s->MiscScope &= static_cast<uint16_t>(~msSendMIDI);
     }
-    SnapshotServiceCalls().RefreshSnapshotRow(Index);
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, Index);
     SetSnapshotsChanged();
     Broadcast(SubID, Index, Value, ToNetwork);
 }
@@ -143,6 +143,12 @@ tLastProgramSent& LastProgramSent() { return ProgramMemory(); }
 
 void ResetMIDIProgramMemory() {
     for (auto& port : ProgramMemory()) port.fill(255);
+    MIDIActivity().Clear();
+}
+
+tListenerList<int32_t, bool>& MIDIActivity() {
+    static tListenerList<int32_t, bool> list("MIDI activity");
+    return list;
 }
 
 void SendSurfaceMIDIMessage(int32_t Port, const std::string& Msg) {
@@ -160,7 +166,7 @@ void SendSurfaceMIDIMessage(int32_t Port, const std::string& Msg) {
     // (or this port on it) nothing is sent, and a later change must not be held back.
     const bool sent = Port <= LinkCalls().LocalIOMIDIPortCount();
     if (sent) LinkCalls().LocalIOSendMIDI(Port, Msg);
-    FormCalls().ShowMIDIActivity(Port, true);
+    MIDIActivity().Announce(Port, true);
     if (programChange && sent) last = static_cast<uint8_t>(Msg[1]);
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/Listeners.h"
+
 namespace zx {
 
 inline constexpr uint16_t SnapshotMIDICommandSection = 3400;
@@ -35,6 +37,9 @@ std::string HexToMIDIBytes(const std::string& Text);
 using tLastProgramSent = std::array<std::array<uint8_t, 16>, 3>;
 tLastProgramSent& LastProgramSent();
 void ResetMIDIProgramMemory();
+// A MIDI message went out of (Transmit) or came in at a port: the MIDI activity frames flash
+// its lamp.
+tListenerList<int32_t, bool>& MIDIActivity();
 
 // Registers the commands of sections 3400 and 3420 (once).
 void RegisterMIDIMessageCommands();

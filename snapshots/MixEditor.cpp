@@ -6,11 +6,11 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Controller.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/Module.h"
 #include "foundation/PXLists.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationEvents.h"
@@ -43,10 +43,16 @@ tListenerList<int32_t>& RowChanged() {
     return l;
 }
 
+tListenerList<>& WriteTimes() {
+    static tListenerList<> l("Automation write times");
+    return l;
+}
+
 void ResetEditor() {
     EditorState() = {};
     EditorChanged().Clear();
     RowChanged().Clear();
+    WriteTimes().Clear();
 }
 
 // The open editor shows the state again.
@@ -259,6 +265,7 @@ void RepaintTimeline() {
 }
 
 tListenerList<>& MixEditorChanged() { return EditorChanged(); }
+tListenerList<>& WriteTimesChanged() { return WriteTimes(); }
 tListenerList<int32_t>& AutoRowChanged() { return RowChanged(); }
 
 void AnnounceAutoRowChanged(int32_t Row) {

@@ -110,6 +110,9 @@ tListenerList<>& MixEditorChanged();
 tListenerList<int32_t>& AutoRowChanged();
 // Announced only while an editor is open and listens.
 void AnnounceAutoRowChanged(int32_t Row);
+// The write-to-start or write-to-end switch changed: the master sections show the write times
+// and switches again.
+tListenerList<>& WriteTimesChanged();
 
 // ---- Commands ----
 // Console command 1100 of the editor: Value 1 stores the undo mix, 0 undoes.

@@ -7,7 +7,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/LogFile.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 #include "platform/Files.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"

@@ -16,6 +16,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/Group.h"
+#include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "modules/CRModule.h"
 #include "platform/UnitState.h"
@@ -547,6 +548,58 @@ void CountPreset(const tPreset& aPreset, tPresetCounts& Counts) {
         case ctFX: ++Counts.Effects; break;
         default: break;
     }
+}
+
+// ==== Default preset ====
+
+std::bitset<256> InputModuleParameterSet(const std::bitset<256>& Scope) {
+    std::bitset<256> set;
+    const auto gain = [&set](bool On) {
+        set.set(1, On);
+        for (size_t p = 128; p <= 137; ++p) set.set(p, On);
+    };
+    if (Scope.test(mtInput)) {
+        set.set();
+        if (!Scope.test(psInputRoute)) set.reset(0);
+        if (!Scope.test(psInputGain)) gain(false);
+    } else {
+        if (Scope.test(psInputRoute)) set.set(0);
+        if (Scope.test(psInputGain)) gain(true);
+    }
+    return set;
+}
+
+namespace {
+
+void DefaultModulesInScope(tChannel& aChannel, const std::bitset<256>& Scope) {
+    std::bitset<256> all;
+    all.set();
+    for (tModule* m : aChannel)
+        if (Scope.test(m->ID.Module)) m->FireDefaults(all);
+}
+
+} // namespace
+
+void DefaultChannelPreset(tChannel& aChannel, const std::bitset<256>& Scope) {
+    std::bitset<256> all;
+    all.set();
+    std::bitset<256> rack = all;
+    for (size_t p : {0, 63, 220, 240}) rack.reset(p);
+    const std::bitset<256> input = InputModuleParameterSet(Scope);
+    for (tModule* m : aChannel) {
+        if (m->ID.Module == mtInput) m->FireDefaults(input);
+        else if (m->ID.Module == mtCargoRack) m->FireDefaults(rack);
+        else if (Scope.test(m->ID.Module)) m->FireDefaults(all);
+    }
+    aChannel.DataRec.Preset = tItemRef{};
+    // The buss legs of a multi-leg aux or group output.
+    const uint8_t type = aChannel.ChannelGroup();
+    const uint8_t legs = aChannel.DataRec.StereoMode;
+    tConsole* console = Console();
+    if (console && (type == ctAuxOutputs || type == ctGroupOutputs) && legs > 1)
+        for (int32_t k = 0; k <= legs - 2; ++k)
+            if (tChannel* buss = console->FindChannelID(static_cast<uint16_t>(aChannel.DataRec.BussID + k)))
+                DefaultModulesInScope(*buss, Scope);
 }
 
 } // namespace zx

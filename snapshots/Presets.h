@@ -147,4 +147,11 @@ struct tPresetCounts {
 };
 void CountPreset(const tPreset& aPreset, tPresetCounts& Counts);
 
+// The input-module parameters a default or recall with the scope may touch.
+std::bitset<256> InputModuleParameterSet(const std::bitset<256>& Scope);
+// The "Default Preset" of one channel: its modules in Scope (the input module by the scope's
+// input bits, an insert-rack module always) back to their defaults, and its preset reference
+// cleared; an aux or group output's buss legs as well.
+void DefaultChannelPreset(tChannel& aChannel, const std::bitset<256>& Scope);
+
 } // namespace zx

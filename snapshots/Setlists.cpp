@@ -4,9 +4,10 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
-#include "foundation/UpwardCalls.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/automation/TransportModules.h"
 
@@ -319,7 +320,7 @@ int32_t tSnapshotSetList::AddSnapshotEntry(int32_t afterIndex, int32_t snapshoti
         if (r->SelectedSnapshotIndex == -1) ChangeSurfaceSnapshot(0);
         else if (r->SelectedSnapshotIndex > afterIndex) ++r->SelectedSnapshotIndex;
     }
-    if (entries.Count() == 1) SnapshotServiceCalls().RefreshSnapshotDisplays();
+    if (entries.Count() == 1) AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
     SetSessionModified(true);
     return 0;
 }
@@ -340,8 +341,8 @@ void tSnapshotSetList::RemoveEntryOf(tSetlistRec& R, int32_t Index) {
         if (R.SelectedSnapshotIndex > Index) --R.SelectedSnapshotIndex;
     }
     if (isCurrent) {
-        SnapshotServiceCalls().RepaintSnapshotRow(oldSelection);
-        SnapshotServiceCalls().RepaintSnapshotRow(R.SelectedSnapshotIndex);
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, oldSelection);
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, R.SelectedSnapshotIndex);
     }
     SetSessionModified(true);
 }
@@ -384,8 +385,8 @@ void tSnapshotSetList::UpdateSetlistIndexes() {
     else selected = 0;
     r->SelectedSnapshotIndex = selected;
     if (selected != remembered) {
-        SnapshotServiceCalls().RepaintSnapshotRow(remembered);
-        SnapshotServiceCalls().RepaintSnapshotRow(selected);
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, remembered);
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, selected);
     }
     const tConsoleSnapshot* current = snapshots.Snapshot(snapshots.CurrentSnapshotIndex);
     r->CurrentSnapshotIndex = current ? entries.GetSubsetIndexes(current) : -1;
@@ -453,8 +454,8 @@ void ChangeSurfaceSnapshot(int32_t Position) {
         if (!snapshots.Snapshot(Position)) return;
         snapshots.SurfaceSnapshotIndex = Position;
     }
-    SnapshotServiceCalls().RepaintSnapshotRow(Position);
-    SnapshotServiceCalls().ScrollSnapshotIntoView(Position);
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, Position);
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Scroll, Position);
 }
 
 // ==== Commands ====
@@ -500,19 +501,19 @@ void SetlistSelectionCommand(tCommandList*, uint16_t SubID, int32_t Index, int32
     tSnapshotSetList& list = SnapshotSetList();
     list.CurrentSetlistIndex = list.SetList(Value) ? Value : -1;
     list.UpdateSetlistIndexes();
-    SnapshotServiceCalls().RefreshSnapshotDisplays();
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
     if (ToNetwork) LinkCalls().NetBroadcastCommand(SnapshotCommandSection, SubID, Index, Value);
 }
 
 void SetlistAddEntryCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     if (SnapshotSetList().AddSnapshotEntry(-1, Index) != 0) return;
-    SnapshotServiceCalls().RefreshSnapshotDisplays();
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
     if (ToNetwork) LinkCalls().NetBroadcastCommand(SnapshotCommandSection, SubID, Index, Value);
 }
 
 void SetlistRemoveEntryCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     SnapshotSetList().RemoveSnapshotEntry(Index);
-    SnapshotServiceCalls().RefreshSnapshotDisplays();
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
     if (ToNetwork) LinkCalls().NetBroadcastCommand(SnapshotCommandSection, SubID, Index, Value);
 }
 

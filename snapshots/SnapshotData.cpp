@@ -11,10 +11,10 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_Formats.h"
+#include "foundation/IOCalls.h"
 #include "foundation/Module.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
-#include "foundation/UpwardCalls.h"
 #include "foundation/SessionState.h"
 #include "platform/LongJob.h"
 #include "platform/SysTime.h"
@@ -731,7 +731,7 @@ void tSnapshotList::Clear() {
     ScrollIndex = 0;
     ChangedSinceSnapshot = 0;
     UndoRenumberValid = false;
-    FormCalls().SnapshotTimersOff();
+    SnapshotListCleared().Announce();
     CurrentDuration = 0;
     DurationSnapshotIndex = -1;
     SnapshotNextTime = -1;
@@ -762,6 +762,30 @@ void ResetSnapshotGlobals() {
     SnapshotSettings() = tSnapshotSettings();
 }
 
+tListenerList<const tSnapshotDisplayChange&>& SnapshotDisplayChanges() {
+    static tListenerList<const tSnapshotDisplayChange&> list("Snapshots.DisplayChanges");
+    return list;
+}
+
+void AnnounceSnapshotDisplay(tSnapshotDisplayChange::tKind Kind, int32_t Index) {
+    SnapshotDisplayChanges().Announce(tSnapshotDisplayChange{Kind, Index});
+}
+
+tListenerList<>& SnapshotListCleared() {
+    static tListenerList<> list("Snapshots.ListCleared");
+    return list;
+}
+
+tListenerList<int32_t>& SnapshotChanged() {
+    static tListenerList<int32_t> list("Snapshots.SnapshotChanged");
+    return list;
+}
+
+tListenerList<>& FXChannelsChanging() {
+    static tListenerList<> list("Snapshots.FXChannelsChanging");
+    return list;
+}
+
 tListenerList<int64_t>& SnapshotLoadProgress() {
     static tListenerList<int64_t> list("Snapshot load progress");
     return list;
@@ -775,6 +799,10 @@ tListenerList<double>& SnapshotSaveProgress() {
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotData", [] {
     ResetSnapshotGlobals();
     SnapshotLoadProgress().Clear();
+    SnapshotListCleared().Clear();
+    SnapshotDisplayChanges().Clear();
+    SnapshotChanged().Clear();
+    FXChannelsChanging().Clear();
     SnapshotSaveProgress().Clear();
 });
 

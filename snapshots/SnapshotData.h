@@ -32,7 +32,7 @@
 #include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 #include "platform/ShortString.h"
 
 namespace zx {
@@ -761,6 +761,8 @@ inline constexpr int32_t MaxFXChannels = 64;
 bool RecallFXChannel(uint16_t ChannelID, int32_t FXResource, uint8_t StereoMode);
 // Unroutes and deletes the FX channel when it exists.
 void FreeFXChannel(uint16_t ChannelID, bool FromSnapshot);
+// Announced before a recall or a deletion changes an FX channel: the effects display clears.
+tListenerList<>& FXChannelsChanging();
 
 // ---- The running store ----
 
@@ -831,26 +833,9 @@ public:
     virtual int32_t SetlistCurrentIndex() { return -1; }
     virtual int32_t SetlistSelectedIndex() { return -1; }
 
-    // ---- What a recall asks of the snapshot displays, the setlists and the transport ----
-    // The displays repaint, refresh (values read again) or scroll to a list row (-1: none).
-    virtual void RepaintSnapshotRow(int32_t /*Index*/) { NoteUnregisteredCall("SnapshotServices.RepaintSnapshotRow"); }
-    virtual void RefreshSnapshotRow(int32_t /*Index*/) { NoteUnregisteredCall("SnapshotServices.RefreshSnapshotRow"); }
-    virtual void ScrollSnapshotIntoView(int32_t /*Index*/) {
-        NoteUnregisteredCall("SnapshotServices.ScrollSnapshotIntoView");
-    }
-    // Every display reads its values again.
-    virtual void RefreshSnapshotDisplays() { NoteUnregisteredCall("SnapshotServices.RefreshSnapshotDisplays"); }
+    // ---- What a recall asks of the setlists and the transport ----
     // The selected setlist follows the current and surface snapshots.
     virtual void UpdateSetlistIndexes() { NoteUnregisteredCall("SnapshotServices.UpdateSetlistIndexes"); }
-    // The timer buttons of the displays on or off, and the duration meters shown again.
-    virtual void SetSnapshotTimerButtons(bool /*Active*/) {
-        NoteUnregisteredCall("SnapshotServices.SetSnapshotTimerButtons");
-    }
-    virtual void UpdateDurationMeters() { NoteUnregisteredCall("SnapshotServices.UpdateDurationMeters"); }
-    // The snapshot list form, when it exists, hears of a controller a preset recall changed.
-    virtual void SnapshotFormControllerChanged(tController& /*Controller*/, float /*Value*/) {
-        NoteUnregisteredCall("SnapshotServices.SnapshotFormControllerChanged");
-    }
     // The transport: locate, arm the automatic stop (WaitForLocate: after the locate), the
     // locate time after an automatic stop, and its play and stop controls pressed.
     virtual void TransportLocateTo(int32_t /*Time*/) { NoteUnregisteredCall("SnapshotServices.TransportLocateTo"); }
@@ -865,9 +850,25 @@ public:
 };
 inline tSnapshotServiceCalls& SnapshotServiceCalls() { return tUpward<tSnapshotServiceCalls>::Get(); }
 
+// What the snapshot displays (list, overview, setlist views) show again after a change of the
+// store: one row repainted, one row's values read again, one row scrolled into view, every
+// display read again, the timer buttons on or off, the duration meters.
+struct tSnapshotDisplayChange {
+    enum tKind : uint8_t { Repaint, Refresh, Scroll, RefreshAll, TimersOn, TimersOff, DurationMeters };
+    tKind Kind = RefreshAll;
+    int32_t Index = -1;   // the list row; -1 none
+};
+tListenerList<const tSnapshotDisplayChange&>& SnapshotDisplayChanges();
+void AnnounceSnapshotDisplay(tSnapshotDisplayChange::tKind Kind, int32_t Index = -1);
+
 // The snapshot list's progress while it is read (the stream position after each snapshot)
 // and written (the percent each snapshot adds); the load and save progress displays listen.
 tListenerList<int64_t>& SnapshotLoadProgress();
+// The list was cleared: the snapshot displays switch their timer buttons off.
+tListenerList<>& SnapshotListCleared();
+// A field of the snapshot at a list position changed outside the snapshot commands (its
+// macro): the snapshot list shows it again.
+tListenerList<int32_t>& SnapshotChanged();
 tListenerList<double>& SnapshotSaveProgress();
 
 

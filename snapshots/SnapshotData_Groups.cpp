@@ -3,7 +3,6 @@
 
 #include "foundation/SessionServices.h"
 #include "foundation/Utils.h"
-#include "foundation/UpwardCalls.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotData.h"
 

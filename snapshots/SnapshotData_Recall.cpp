@@ -13,16 +13,23 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
+#include "foundation/EffectCalls.h"
+#include "foundation/ExternalCalls.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
+#include "foundation/IOCalls.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/Module.h"
+#include "foundation/RecoveryCalls.h"
 #include "foundation/RTControls.h"
 #include "foundation/SharedState.h"
+#include "foundation/SnapshotFormCalls.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "foundation/SessionState.h"
 #include "modules/CargoRackModule.h"
 #include "modules/InputModules.h"
@@ -31,6 +38,7 @@
 #include "platform/UnitState.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotSurfaceCalls.h"
 
 namespace zx {
 
@@ -250,7 +258,7 @@ bool RecallFXChannel(uint16_t ChannelID, int32_t FXResource, uint8_t StereoMode)
         tModule* first = ch->Count() > 0 ? ch->Items(0) : nullptr;
         const tController* resource = first ? first->FindController(0, 128) : nullptr;
         if (resource && Rounded(resource->OutputValue) == FXResource) return false;
-        EffectCalls().ClearEffectsDisplay();
+        FXChannelsChanging().Announce();
         if (first) ch->FreeItem(first);
         return true;
     }
@@ -267,7 +275,7 @@ bool RecallFXChannel(uint16_t ChannelID, int32_t FXResource, uint8_t StereoMode)
         }
         return false;
     }
-    EffectCalls().ClearEffectsDisplay();
+    FXChannelsChanging().Announce();
     std::array<bool, 257> used{};
     for (const tChannel* c : *fx)
         if (c->DataRec.nLogicalChannel <= 256) used[c->DataRec.nLogicalChannel] = true;
@@ -286,7 +294,7 @@ void FreeFXChannel(uint16_t ChannelID, bool FromSnapshot) {
     tConsole* console = Console();
     tChannel* ch = console ? console->FindChannelID(ChannelID) : nullptr;
     if (!ch) return;
-    EffectCalls().ClearEffectsDisplay();
+    FXChannelsChanging().Announce();
     UnrouteAllUsing(*console, ChannelID, true, true, true, FromSnapshot);
     if (tGroup* g = ch->Group()) g->FreeItem(ch);
 }
@@ -355,7 +363,7 @@ void tModuleSnapshot::Recall(tChannel& aChannel, tSnapshotControllerScope Contro
                 c->SurfaceInput(TransportState().Timecode, R.Value);
             }
         }
-        if (channelType == ctFX && !rs.RecallInProgress) SnapshotServiceCalls().SnapshotFormControllerChanged(*c, c->NextValue);
+        if (channelType == ctFX && !rs.RecallInProgress) SnapshotFormCalls().SnapshotControllerChanged(*c, c->NextValue);
     }
 }
 
@@ -592,8 +600,8 @@ void tConsoleSnapshot::Recall() {
         ExternalCalls().RecallTransformEngineCue(index);
 
     if (MiscScope & msLayout) {
-        SurfaceCalls().ClearActiveSpill();
-        SurfaceCalls().ApplyRecalledLayout(LayoutSnapshot);
+        SnapshotSurfaceCalls().ClearActiveSpill();
+        SnapshotSurfaceCalls().ApplyRecalledLayout(LayoutSnapshot);
     }
     RecallTiming(L, index);
     RecallTransport();
@@ -675,18 +683,17 @@ void tConsoleSnapshot::RecallFXChannels() {
 }
 
 void tConsoleSnapshot::RecallTiming(tSnapshotList& L, int32_t Index) {
-    auto& services = SnapshotServiceCalls();
     if (MiscScope & msTimed) {
-        services.SetSnapshotTimerButtons(true);
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::TimersOn);
         L.DurationSnapshotIndex = Index;
         L.CurrentDuration = ClockUnits(Duration);
         L.SnapshotNextTime = static_cast<int32_t>(AutomationClock() + static_cast<uint32_t>(L.CurrentDuration));
     } else {
-        services.SetSnapshotTimerButtons(false);
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::TimersOff);
         L.CurrentDuration = 0;
         L.SnapshotNextTime = -1;
     }
-    services.UpdateDurationMeters();
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::DurationMeters);
 
     tRecallState& rs = RecallState();
     if (CrossFadeTime > 0) {
@@ -731,19 +738,18 @@ void tSnapshotList::RecallSnapshot(int32_t Index) {
         ChangedSinceSnapshot = 0;
         changedRow = CurrentSnapshotIndex;
     }
-    auto& displays = SnapshotServiceCalls();
-    displays.RepaintSnapshotRow(CurrentSnapshotIndex);
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, CurrentSnapshotIndex);
     CurrentSnapshotIndex = Index;
     if (!S->SkipPrevNext) {
-        displays.RepaintSnapshotRow(SurfaceSnapshotIndex);
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, SurfaceSnapshotIndex);
         SurfaceSnapshotIndex = Index;
     }
-    displays.UpdateSetlistIndexes();
-    displays.RepaintSnapshotRow(Index);
-    displays.ScrollSnapshotIntoView(Index);
-    if (changedRow >= 0) displays.RefreshSnapshotRow(changedRow);
+    SnapshotServiceCalls().UpdateSetlistIndexes();
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, Index);
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Scroll, Index);
+    if (changedRow >= 0) AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, changedRow);
 
-    SessionCalls().UpdateRecoverySnapshotIndex(Index);
+    RecoveryCalls().UpdateRecoverySnapshotIndex(Index);
     MacroCalls().AnnounceCurrentSnapshot();
     if (!RecallState().RoutingConflictMessage.empty()) FormCalls().ShowInformation(RecallState().RoutingConflictMessage, 0);
     LogTiming("RecallSnapshot");
@@ -773,8 +779,7 @@ void tSnapshotList::StoreUndoSnapshot(int32_t BeforeIndex) {
 void tSnapshotList::RecallUndoSnapshot() {
     if (!UndoEnabled || !UndoSnapshot) return;
     UndoSnapshot->Recall();
-    auto& displays = SnapshotServiceCalls();
-    displays.RepaintSnapshotRow(CurrentSnapshotIndex);
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, CurrentSnapshotIndex);
     CurrentSnapshotIndex = SurfaceSnapshotIndex = UndoSnapshotIndex;
     ChangedSinceSnapshot = UndoChangedSinceSnapshot;
     UndoSnapshot.reset();
@@ -785,9 +790,9 @@ void tSnapshotList::RecallUndoSnapshot() {
         if (g.TransformEngineSnapshotControl && (current->MiscScope & msTransformEngine) && !FourierSafe)
             ExternalCalls().RecallTransformEngineCue(CurrentSnapshotIndex);
     }
-    displays.ScrollSnapshotIntoView(CurrentSnapshotIndex);
-    displays.RepaintSnapshotRow(CurrentSnapshotIndex);
-    displays.RefreshSnapshotDisplays();
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Scroll, CurrentSnapshotIndex);
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, CurrentSnapshotIndex);
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
 }
 
 void tSnapshotList::DiscardUndoSnapshot() { UndoSnapshot.reset(); }
@@ -799,7 +804,7 @@ void tSnapshotList::UpdateChangedSinceSnapshot(tController& aController) {
     if (n <= 31) {
         const uint32_t before = ChangedSinceSnapshot;
         ChangedSinceSnapshot |= 1u << n;
-        if (before == 0) SnapshotServiceCalls().RefreshSnapshotRow(CurrentSnapshotIndex);
+        if (before == 0) AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, CurrentSnapshotIndex);
     }
     if (aController.Parent) aController.Parent->ChangedSinceSnapshot = true;
 }

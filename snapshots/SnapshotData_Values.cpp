@@ -11,7 +11,6 @@
 #include "foundation/Module.h"
 #include "foundation/SessionServices.h"
 #include "foundation/Utils.h"
-#include "foundation/UpwardCalls.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {

@@ -6,12 +6,14 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/PXLists.h"
+#include "foundation/SurfaceCalls.h"
 #include "modules/ControlGroup.h"
 #include "foundation/CommandManager.h"
-#include "foundation/UpwardCalls.h"
 #include "session/Filing.h"
 
 namespace zx {

@@ -4,7 +4,7 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Formats.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/MacroCalls.h"
 #include "platform/UnitState.h"
 #include "snapshots/MixEditor.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/Globals.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 
 namespace testsupport {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "foundation/CommandManager.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
-#include "foundation/UpwardCalls.h"
 #include "foundation/Utils.h"
 #include "platform/Exceptions.h"
 #include "platform/Forms.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "foundation/Upward.h"
 #include "platform/Forms.h"
 #include "platform/Grids.h"
 #include "platform/Input.h"

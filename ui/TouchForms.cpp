@@ -10,7 +10,6 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/LogFile.h"
 #include "foundation/SessionServices.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
 #include "platform/Grids.h"

@@ -10,7 +10,7 @@
 
 #include "foundation/LiveSecurity.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 

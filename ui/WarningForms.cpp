@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/ConsoleLockCalls.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
 #include "ui/TouchServices.h"
@@ -204,6 +205,26 @@ bool CheckLiveSecurity(tIndicator32* Control, uint8_t Section, int32_t Screen) {
     }
     if (Control) Control->SetValue(0);
     return false;
+}
+
+namespace {
+
+class tConsoleLock : public tConsoleLockCalls {
+public:
+    void SetSecurityModeStart() override { ControllerSettings().ConsoleLockState = LockLiveSecurity; }
+    bool CheckLiveSecurity(tController* Control, int32_t Section, int32_t Screen) override {
+        if (zx::CheckLiveSecurity(nullptr, static_cast<uint8_t>(Section), Screen)) return true;
+        // A refused control goes back to 0 on this console only.
+        if (Control) Control->SetOutputValue(true, true, 0.0f);
+        return false;
+    }
+};
+
+} // namespace
+
+void RegisterConsoleLockCalls() {
+    static tConsoleLock lock;
+    tUpward<tConsoleLockCalls>::Register(&lock);
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("WarningForms", &ResetWarningFormsGlobals);

@@ -40,6 +40,8 @@ TWarningForm* ShowWarning(const std::string& Message, int32_t Screen);
 // False (after one pop-up and a reset of the control) when live security refuses the section.
 bool CheckLiveSecurity(tIndicator32* Control, uint8_t Section, int32_t Screen);
 bool LiveSecurityAllows(uint8_t Section);
+// The console lock as the console model asks it (tConsoleLockCalls), for the composition root.
+void RegisterConsoleLockCalls();
 
 struct tWarningFormsGlobals {
     // The live-security pop-up that is open (cleared when it closes).

@@ -5,7 +5,6 @@
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
-#include "foundation/UpwardCalls.h"
 #include "ui/TouchServices.h"
 #include "platform/UnitState.h"
 

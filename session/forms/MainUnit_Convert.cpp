@@ -15,16 +15,18 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Limits.h"
 #include "foundation/Group.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/LongJob.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
+#include "session/PlayerCalls.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -139,7 +141,7 @@ void TMainForm::DeleteChannels() {
             for (uint16_t id : marked) {
                 DeleteMacroTriggersOfChannel(id);
                 // Left behind, a player would name whichever input takes the number next.
-                if (RefListExists(tRefList::Players)) FormCalls().DeletePlayersOfChannel(id);
+                if (RefListExists(tRefList::Players)) PlayerCalls().DeletePlayersOfChannel(id);
             }
             ReleaseChannelsTogether(going);
             for (tChannel* ch : going) {

@@ -18,14 +18,15 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/Module.h"
 #include "foundation/MonitorSources.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/LongJob.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
+#include "session/PlayerCalls.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -403,7 +404,7 @@ void tIDConversion::RemapMacroTriggers() const {
 void tIDConversion::RemapPlayers() const {
     // The players of deleted inputs went with them; the others follow their input.
     if (!RefListExists(tRefList::Players)) return;
-    FormCalls().RemapPlayerChannels([this](uint16_t aChannelID) {
+    PlayerCalls().RemapPlayerChannels([this](uint16_t aChannelID) {
         const uint16_t to = Renumbered(static_cast<uint8_t>(aChannelID >> 8)) ? Mapped(aChannelID) : 0;
         return to != 0 ? to : aChannelID;
     });

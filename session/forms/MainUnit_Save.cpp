@@ -16,11 +16,11 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/RTControls.h"
 #include "foundation/Controller.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "foundation/Utils.h"
 #include "modules/VantleModules.h"
 #include "platform/Exceptions.h"
@@ -33,6 +33,7 @@
 #include "session/forms/MainUnit.h"
 #include "session/MainUnit_Convert.h"
 #include "session/forms/MainUnit_p.h"
+#include "session/PlayerCalls.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/SnapshotData.h"
 
@@ -271,7 +272,7 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
     } else if (cg.TheatreFlag && mu.DestExtension != 2) {
         deleteMask = TheatreFaderModuleTypes;
         KeepTheatreFaderLevels();
-        if (RefListExists(tRefList::Players)) FormCalls().DeleteAllPlayers(10, 0, 0, false);
+        if (RefListExists(tRefList::Players)) PlayerCalls().DeleteAllPlayers(10, 0, 0, false);
         cg.TheatreFlag = false;
     }
     if (wasVantle && !destVantle) deleteMask |= TamblorModuleTypes;

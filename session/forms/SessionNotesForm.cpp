@@ -4,9 +4,10 @@
 #include <cstdlib>
 
 #include "foundation/CommandManager.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/PXLists.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "ui/KeyPad.h"

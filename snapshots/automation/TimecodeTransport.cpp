@@ -4,7 +4,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 

@@ -8,7 +8,6 @@
 #include "foundation/Controller.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Models.h"
-#include "foundation/UpwardCalls.h"
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -429,14 +428,14 @@ void TMixEditorForm::UndoButtonChange(TObject*) {
 void TMixEditorForm::WriteToStartButtonChange(TObject*) {
     MixEditorView().WriteToStartOn = WriteToStartButton->Value() != 0 ? 1 : 0;
     // The master section's Rec-to-Start key shows the switch too.
-    SurfaceCalls().DisplayAutomationWriteTimes();
+    WriteTimesChanged().Announce();
     ShowState();
 }
 
 void TMixEditorForm::WriteToEndButtonChange(TObject*) {
     MixEditorView().WriteToEndOn = WriteToEndButton->Value() != 0 ? 1 : 0;
     // The master section's Rec-to-End key shows the switch too.
-    SurfaceCalls().DisplayAutomationWriteTimes();
+    WriteTimesChanged().Announce();
     ShowState();
 }
 

@@ -2,8 +2,9 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ExternalCalls.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
 #include "foundation/Utils.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"

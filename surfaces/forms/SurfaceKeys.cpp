@@ -4,7 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "foundation/UpwardCalls.h"
+#include "foundation/SurfaceCalls.h"
+#include "snapshots/MixEditor.h"
 #include "snapshots/forms/TransportForm.h"
 #include "ui/Indicators32.h"
 
@@ -28,7 +29,6 @@ constexpr std::array<tTransportKey, TransportKeyCount> TransportKeys{{
 class tSurfaceServices : public tSurfaceCalls {
 public:
     void AssignAutomationMacroKeys(bool On) override { zx::AssignAutomationMacroKeys(TransportForm(), On); }
-    void DisplayAutomationWriteTimes() override { zx::DisplayAutomationWriteTimes(); }
 };
 
 } // namespace
@@ -93,6 +93,8 @@ void AssignAutomationMacroKeys(TTransportForm* TransportPanel, bool On) {
 void RegisterSurfaceCalls() {
     static tSurfaceServices services;
     tUpward<tSurfaceCalls>::Register(&services);
+    static tSubscription writeTimes;
+    writeTimes = WriteTimesChanged().Subscribe([] { DisplayAutomationWriteTimes(); });
 }
 
 } // namespace zx

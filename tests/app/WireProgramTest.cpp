@@ -7,14 +7,28 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "effects/EffectPresets.h"
 #include "external/WavesLink.h"
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleRouting.h"
+#include "foundation/DefinitionCalls.h"
+#include "foundation/EffectCalls.h"
 #include "foundation/EngineServices.h"
+#include "foundation/ExternalCalls.h"
+#include "foundation/FormCalls.h"
+#include "foundation/IOCalls.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/MonitorMatrix.h"
+#include "foundation/RecoveryCalls.h"
 #include "foundation/RTControls.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/SessionCalls.h"
+#include "foundation/SnapshotCalls.h"
+#include "foundation/SnapshotFormCalls.h"
+#include "foundation/SurfaceCalls.h"
+#include "links/IODeviceManagers.h"
 #include "links/KPX.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/MeterMacroCalls.h"
@@ -23,13 +37,20 @@
 #include "links/SurfaceLinkCalls.h"
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
+#include "modules/ModuleFormCalls.h"
+#include "modules/ModuleSurfaceCalls.h"
 #include "modules/ModuleTypes.h"
+#include "modules/SnapshotEditorCalls.h"
+#include "modules/SnapshotRecallCalls.h"
 #include "modules/SoloModule.h"
 #include "modules/VantleModules.h"
 #include "platform/ShortString.h"
+#include "session/Filing.h"
+#include "session/PlayerCalls.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotSurfaceCalls.h"
 #include "ui/MIDIActivity.h"
 #include "ui/ProgressForms.h"
 #include "ui/TouchServices.h"
@@ -37,13 +58,6 @@
 
 namespace zx {
 namespace {
-
-// Whether a registration that returns the one before holds something (it is put back).
-template <class T> bool Holds(T* (*Register)(T*)) {
-    T* held = Register(nullptr);
-    Register(held);
-    return held != nullptr;
-}
 
 struct tWiring {
     const char* Name;
@@ -55,31 +69,55 @@ struct tWiring {
 };
 
 const tWiring kWiring[] = {
-    {"module factory", [] { return Holds(&RegisterModuleFactory); }, true},
+    {"module factory", &tUpward<tModuleFactory>::IsRegistered, true},
     {"tDefinitionCalls", &tUpward<tDefinitionCalls>::IsRegistered, true},
-    {"branded-processing allocator", [] { return Holds(&RegisterVantleServices); }, true},
-    {"load progress", [] { return Holds(&RegisterLoadProgress); }, true},
-    {"preset list services",
-     [] {
-         tListServices* held = RegisterListServices(tRefList::Presets, nullptr);
-         RegisterListServices(tRefList::Presets, held);
-         return held != nullptr;
-     },
-     true},
+    {"branded-processing allocator", &tUpward<tVantleServices>::IsRegistered, true},
+    {"load progress", &tUpward<tLoadProgress>::IsRegistered, true},
+    {"preset list services", &tListServicesOf<tRefList::Presets>::IsRegistered, true},
     {"presets, copy-audio and channel names sections",
      [] { return FindSectionOwner(219) && FindSectionOwner(229) && FindSectionOwner(235); }, true},
-    {"engine services", [] { return Holds(&RegisterEngineServices); }, false},
+    {"engine services", &tUpward<tEngineServices>::IsRegistered, false},
     {"tSurfaceCalls", &tUpward<tSurfaceCalls>::IsRegistered, true},
-    {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
+    {"tPlayerCalls", &tUpward<tPlayerCalls>::IsRegistered, true},
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, true},
     {"tSurfaceLinkCalls", &tUpward<tSurfaceLinkCalls>::IsRegistered, true},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, true},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},
-    {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, false},
+    {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
+    {"tSnapshotRecallCalls", &tUpward<tSnapshotRecallCalls>::IsRegistered, true},
+    {"tConsoleLockCalls", &tUpward<tConsoleLockCalls>::IsRegistered, true},
+    {"insert-rack services", &tUpward<tCargoRackServices>::IsRegistered, true},
+    {"effect presets list", &tUpward<tFXPresetList>::IsRegistered, true},
+    {"players list services", &tUpward<tListServices>::IsRegistered, true},
+    {"macro list services",
+     [] {
+         return tListServicesOf<tRefList::Macros>::IsRegistered() && tListServicesOf<tRefList::Encoders>::IsRegistered() &&
+                tListServicesOf<tRefList::ChannelMacros>::IsRegistered();
+     },
+     true},
+    // Rightly unregistered in the converter: it shows no snapshots panel and opens no snapshot
+    // list editor, keeps no crash-recovery store (that needs the engine host), is no console
+    // front end (start-up, diagnostic logging, exit codes), and has no engine link to chat
+    // through or report rack controls, no save progress display and no channel presets
+    // service (nothing in the tree implements one yet).
+    {"tSnapshotFormCalls", &tUpward<tSnapshotFormCalls>::IsRegistered, false},
+    // Nor has it the channel forms, pop-ups and surface forms these ask of (their calls answer
+    // that nothing is shown).
+    {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, false},
+    {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
+    {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, false},
+    {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},
+    {"tSnapshotEditorCalls", &tUpward<tSnapshotEditorCalls>::IsRegistered, false},
+    {"tRecoveryCalls", &tUpward<tRecoveryCalls>::IsRegistered, false},
+    // Nor has it the audio I/O panel that shows a KPX rack's card values.
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
+    {"engine chat sender", &tUpward<tEngineChatSender>::IsRegistered, false},
+    {"rack control reports", &tUpward<tRackControlReports>::IsRegistered, false},
+    {"save progress", &tUpward<tSaveProgress>::IsRegistered, false},
+    {"channel presets", &tUpward<tPresetServices>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},

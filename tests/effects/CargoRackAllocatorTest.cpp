@@ -110,7 +110,11 @@ TEST_F(CargoRackAllocatorTest, AnotherChannelsEngineChannelIsNotFreed) {
 
 #include "effects/CargoRackPresets.h"
 #include "foundation/CommandManager.h"
+#include "foundation/FormCalls.h"
+#include "foundation/LinkCalls.h"
 #include "platform/Exceptions.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace {
 
@@ -158,7 +162,7 @@ class CargoRackRecallTest : public EffectsFixture {
 protected:
     void SetUp() override {
         EffectsFixture::SetUp();
-        Previous = RegisterFXPresetList(&Presets);
+        Previous = tUpward<tFXPresetList>::Register(&Presets);
         ::testsupport::tRecCounts counts;
         counts.Inputs = {2};
         Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(counts));
@@ -180,7 +184,7 @@ protected:
                                  0, 0);
     }
     void TearDown() override {
-        RegisterFXPresetList(Previous);
+        tUpward<tFXPresetList>::Register(Previous);
         EffectsFixture::TearDown();
     }
     void AddRackPreset(int32_t Type) {

@@ -16,10 +16,10 @@ class EffectPresetsTest : public EffectsFixture {
 protected:
     void SetUp() override {
         EffectsFixture::SetUp();
-        Previous = RegisterFXPresetList(&Presets);
+        Previous = tUpward<tFXPresetList>::Register(&Presets);
     }
     void TearDown() override {
-        RegisterFXPresetList(Previous);
+        tUpward<tFXPresetList>::Register(Previous);
         EffectsFixture::TearDown();
     }
     // The FX group; made with an empty list it builds the factory presets.

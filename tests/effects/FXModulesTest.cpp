@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/EffectCalls.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/SharedState.h"
 #include "tests/effects/EffectsTestSupport.h"
+#include "tests/upward/EffectCallsDouble.h"
 
 using namespace zx;
 using namespace zx::effectstest;

@@ -21,8 +21,8 @@
 #include "snapshots/Presets.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/SnapshotCallsDouble.h"
 
 using namespace zx;
 
@@ -180,33 +180,15 @@ TEST_F(FactoryPresetsWiredTest, RecallFXPresetGivesTheSnapshotsBeingEditedTogeth
     EXPECT_EQ(told, std::vector<std::string>{std::to_string(id) + " 20255.000000"});
 }
 
-// The wired effects, with the effects list's redisplays recorded by the double.
-struct tEffectsListDouble : testsupport::tEffectCallsDouble {
-    explicit tEffectsListDouble(tEffectCalls& Effects) : Wired(Effects) {}
-    int32_t EffectDSP(uint16_t EffectType, int32_t Count) override { return Wired.EffectDSP(EffectType, Count); }
-    void ReprocessOtherInputs(tModule& FXModule) override { Wired.ReprocessOtherInputs(FXModule); }
-    std::unique_ptr<tModule> CreateFXModule(tChannel& Channel, const tControlID& ID) override {
-        return Wired.CreateFXModule(Channel, ID);
-    }
-    tModuleLibrary* FXTypeDefinition(uint8_t ProgramNumber) override { return Wired.FXTypeDefinition(ProgramNumber); }
-    void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override {
-        Wired.CreateFactoryFXPresets(Group, OnCreation);
-    }
-    void UpdateFactoryRackPresets(tGroup& Group) override { Wired.UpdateFactoryRackPresets(Group); }
-    tEffectCalls& Wired;
-};
-
 TEST_F(FactoryPresetsWiredTest, RecallFXPresetRedisplaysTheEffectsOnlyWhenTheEffectChanged) {
     Build();
     std::vector<std::string> told;
-    tEffectsListDouble effects(EffectCalls());
-    testsupport::tMacroCallsDouble macros;
-    effects.OnDisplayEffects = [&] {
+    const tSubscription effects = FXListeners().ChannelsChanged.Subscribe([&] {
         // The preset is recalled before the panels show it.
         const tChannel* ch = Console()->FindChannelID(FXChannel(3));
         told.push_back(std::string("effects ") + (ch && ch->DataRec.Preset.Item ? "recalled" : "not recalled"));
-    };
-    macros.OnFXChanged = [&] { told.push_back("macros"); };
+    });
+    const tSubscription macros = FXListeners().EffectChanged.Subscribe([&] { told.push_back("macros"); });
     const int32_t data = FXChannel(3) + (2 << 16);
     const struct {
         const char* What;
@@ -238,7 +220,6 @@ TEST_F(FactoryPresetsWiredTest, RecallFXPresetRedisplaysTheEffectsOnlyWhenTheEff
 TEST_F(FactoryPresetsWiredTest, DeleteFXTakesTheChannelFromTheSnapshotsBeingEditedAndRedisplaysTheEffects) {
     Build();
     std::vector<std::string> told;
-    tEffectsListDouble effects(EffectCalls());
     testsupport::tSnapshotCallsDouble snapshots;
     bool open = false, rangeEdit = false;
     snapshots.OnSnapshotEditorOpen = [&] { return open; };
@@ -247,7 +228,7 @@ TEST_F(FactoryPresetsWiredTest, DeleteFXTakesTheChannelFromTheSnapshotsBeingEdit
         // The channel is gone from the console first.
         told.push_back("snapshots " + std::to_string(ID) + (Console()->FindChannelID(ID) ? " still there" : ""));
     };
-    effects.OnDisplayEffects = [&] { told.push_back("effects"); };
+    const tSubscription effects = FXListeners().ChannelsChanged.Subscribe([&] { told.push_back("effects"); });
     const struct {
         const char* What;
         bool Open, RangeEdit;

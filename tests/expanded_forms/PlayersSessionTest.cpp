@@ -7,10 +7,11 @@
 #include "expanded_forms/Players.h"
 #include "foundation/Channel.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/LinkCalls.h"
 #include "snapshots/SnapshotData.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/expanded_forms/PlayersTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 using namespace zx;
 using namespace zx::playerstest;
@@ -157,10 +158,11 @@ private:
     tChannel& FChannel;
 };
 
-struct tSnapshotDisplays : tSnapshotServiceCalls {
-    tUpwardOverride<tSnapshotServiceCalls> Registered{this};
+struct tSnapshotDisplays {
     int Refreshed = 0;
-    void RefreshSnapshotDisplays() override { ++Refreshed; }
+    const tSubscription Listening = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& c) {
+        if (c.Kind == tSnapshotDisplayChange::RefreshAll) ++Refreshed;
+    });
 };
 
 TEST_F(PlayersSessionTest, DeletingShowsTheChannelsFormsAndRefreshesTheViewsWhenAsked) {
@@ -168,13 +170,12 @@ TEST_F(PlayersSessionTest, DeletingShowsTheChannelsFormsAndRefreshesTheViewsWhen
     tPlayerView anna(*Console()->FindChannelID(0x0100));
     tPlayerView bo(*Console()->FindChannelID(0x0101));
     tSnapshotDisplays displays;
-    testsupport::tSessionCallsDouble session;
     int optionsRefreshed = 0;
-    session.OnRefreshOptionsForm = [&] {
+    const tSubscription options = PlayerDeleted().Subscribe([&] {
         // The options form reads a list that no longer holds the player.
         EXPECT_EQ(PlayersList()->Count(), 0);
         ++optionsRefreshed;
-    };
+    });
     // Bo is nobody's current player: no form hears of it, and without refresh no view either.
     EXPECT_TRUE(DeletePlayer(1, 1, 0, false));
     EXPECT_EQ(bo.Updates, 0);
@@ -195,9 +196,8 @@ TEST_F(PlayersSessionTest, DeletingShowsTheChannelsFormsAndRefreshesTheViewsWhen
 
 TEST_F(PlayersSessionTest, DeleteAllPlayersRefreshesTheOptionsFormOnceAtTheEnd) {
     Load(WriteTheatreSession("t.ses"));
-    testsupport::tSessionCallsDouble session;
     std::vector<int32_t> countsSeen;
-    session.OnRefreshOptionsForm = [&] { countsSeen.push_back(PlayersList()->Count()); };
+    const tSubscription options = PlayerDeleted().Subscribe([&] { countsSeen.push_back(PlayersList()->Count()); });
     DeleteAllPlayers(10, 0, 0, false);
     EXPECT_EQ(countsSeen, std::vector<int32_t>{0});
 }

@@ -14,7 +14,8 @@
 #include "foundation/SessionState.h"
 #include "modules/ModuleTypes.h"
 #include "tests/TestConsole.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/MacroCallsDouble.h"
 
 namespace zx {
 namespace {
@@ -28,7 +29,7 @@ protected:
     void SetUp() override {
         RegisterModuleTypeDefinitions();
         Factory.Types = {{ctInputs, "\x13"}, {ctGroupOutputs, "\x13"}, {ctSoftChannels, "\x14"}};
-        Before = RegisterModuleFactory(&Factory);
+        Before = tUpward<tModuleFactory>::Register(&Factory);
         ::testsupport::tRecCounts counts;
         counts.Inputs = {2, 1};
         counts.Groups = {1};
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override {
         Session().Console.reset();
-        RegisterModuleFactory(Before);
+        tUpward<tModuleFactory>::Register(Before);
         ResetModuleTypes();
         ConsoleMapGlobals().ConsoleRec.ExternalOptions = 0;
     }

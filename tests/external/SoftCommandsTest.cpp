@@ -5,8 +5,8 @@
 #include "external/CueRelayCalls.h"
 #include "external/SoftCommands.h"
 #include "foundation/ConsoleMap.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/external/ExternalTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx {
 namespace {

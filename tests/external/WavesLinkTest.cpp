@@ -14,8 +14,9 @@
 #include "tests/TestConsole.h"
 #include "platform/MessageProc.h"
 #include "tests/LogCaptureSupport.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/external/ExternalTestSupport.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/IOCallsDouble.h"
 
 namespace zx {
 namespace {

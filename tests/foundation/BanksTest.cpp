@@ -4,7 +4,7 @@
 #include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/FormCallsDouble.h"
 
 using namespace zx;
 using namespace zx::treetest;

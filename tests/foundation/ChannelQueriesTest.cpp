@@ -1,11 +1,14 @@
 // The queries of a channel: numbers and classes, routes and signals, names and status,
 // multi-channels, snapshot safety and nodal solos.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "foundation/EngineServices.h"
 #include "tests/foundation/ChannelQueriesTestSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/DefinitionCallsDouble.h"
+#include "tests/upward/ExternalCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 namespace zx {
 namespace {
@@ -363,17 +366,14 @@ TEST_F(ChannelQueriesTest, RenamingAStereoAuxRenamesItsLeg) {
     tController* label = Aux2->LabelControl;
     ASSERT_NE(label, nullptr);
     const float before = label->NextValue;
-    std::vector<std::string> auxNames;
-    ::testsupport::tSurfaceCallsDouble surfaces;
-    surfaces.OnAuxSendNameChanged = [&](tChannel& c, const std::string& n) {
-        EXPECT_EQ(&c, Aux2);
-        auxNames.push_back(n);
-    };
+    std::vector<std::string> renamed;
+    const tSubscription listening =
+        ChannelRenamed().Subscribe([&](tChannel& c) { renamed.push_back(c.DataRec.Title.str()); });
     ChannelQuerySettings().NamesChanged = false;
     SetChannelName(*Aux2, "Kit", false, false, true);
     EXPECT_EQ(Aux2->DataRec.Title.str(), "Kit");
     EXPECT_EQ(Leg->DataRec.Title.str(), "Kit R");
-    EXPECT_EQ(auxNames, std::vector<std::string>{"Kit"});
+    EXPECT_EQ(renamed, (std::vector<std::string>{"Kit", "Kit R"}));   // the aux, then its leg
     EXPECT_TRUE(ChannelQuerySettings().NamesChanged);
     // The label value toggles bit 0 on every rename; a remote change is marked.
     EXPECT_EQ(label->NextValue, static_cast<float>(RoundValue(before) ^ 1));
@@ -411,13 +411,14 @@ TEST_F(ChannelQueriesTest, RenamingPassesToRoutesSocketPairsAndForms) {
     tController* socketStatus = Ch(0x1C07).StatusControl;
     ASSERT_NE(socketStatus, nullptr);
     DrainTallies();
-    int inputListRefreshes = 0;
-    ::testsupport::tFormCallsDouble forms;
-    forms.OnRefreshInputChannelList = [&] { ++inputListRefreshes; };
+    std::vector<uint16_t> renamedIDs;
+    const tSubscription listening = ChannelRenamed().Subscribe([&](tChannel& c) { renamedIDs.push_back(c.DataRec.ID); });
     SetChannelName(Ch(0x1C07), "Lead");
     EXPECT_EQ(fed.DataRec.Title.str(), "Lead");
     EXPECT_EQ(other.DataRec.Title.str(), "Bass");
-    EXPECT_EQ(inputListRefreshes, 1);   // the follower is an input
+    // The socket and the input that follows it, each once.
+    std::sort(renamedIDs.begin(), renamedIDs.end());
+    EXPECT_EQ(renamedIDs, (std::vector<uint16_t>{0x100, 0x1C07}));
     const auto tallies = DrainTallies();
     EXPECT_TRUE(Holds(tallies, fed.FindController(1, 0, 0)));
     EXPECT_TRUE(Holds(tallies, other.FindController(1, 0, 0)));
@@ -463,22 +464,18 @@ TEST_F(ChannelQueriesTest, ControlGroupRenameRefreshesItsMembersReadout) {
 }
 
 TEST_F(ChannelQueriesTest, RenameCallsByKindAndTheatre) {
-    int pool = 0, alias = 0, snapshots = 0;
+    int pool = 0, renamed = 0;
     ::testsupport::tDefinitionCallsDouble definitions;
-    ::testsupport::tFormCallsDouble forms;
     definitions.OnNodalPoolChannelRenamed = [&](tChannel&) { ++pool; };
-    forms.OnRefreshChannelAliases = [&](tChannel*) { ++alias; };
-    forms.OnRefreshSnapshotList = [&] { ++snapshots; };
+    const tSubscription listening = ChannelRenamed().Subscribe([&](tChannel&) { ++renamed; });
     SetChannelName(Ch(0x0F00), "Matrix in");
     EXPECT_EQ(pool, 0);
     SetChannelName(Ch(0x600), "Drums");
     EXPECT_EQ(pool, 1);
-    EXPECT_EQ(alias + snapshots, 0);
     ConsoleMapGlobals().TheatreFlag = true;
     SetChannelName(Ch(0x100), "Vox");
     EXPECT_EQ(pool, 2);
-    EXPECT_EQ(alias, 1);
-    EXPECT_EQ(snapshots, 1);
+    EXPECT_EQ(renamed, 3);
 }
 
 TEST_F(ChannelQueriesTest, PlugInNamesReachTheLinkedSocket) {

@@ -100,7 +100,7 @@ class QueryFixture : public moduletest::ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        RegisterModuleFactory(&Queries);
+        tUpward<tModuleFactory>::Register(&Queries);
         DefineModules();
         Session().ConsoleType = 14;
     }

@@ -17,9 +17,9 @@
 #include "foundation/SocketMap.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/TestHex.h"
 #include "tests/TestConsole.h"
+#include "tests/upward/DefinitionCallsDouble.h"
 
 using namespace zx;
 
@@ -66,7 +66,7 @@ protected:
     // The module definitions this fixture builds from.
     std::optional<testsupport::tDefinitionCallsDouble> DefinitionsDouble;
     void SetUp() override {
-        RegisterModuleFactory(&Factory);
+        tUpward<tModuleFactory>::Register(&Factory);
         DefinitionsDouble.emplace();
         DefinitionsDouble->OnModuleTypeDefinition = [this](uint8_t t, uint8_t) { return Definitions.Find(t); };
         SetMessageProc([this](const std::string& s) { Messages.push_back(s); });
@@ -498,12 +498,12 @@ TEST_F(ChannelTest, ModulesFollowTheModuleTypeList) {
 
 TEST_F(ChannelTest, WithoutAModuleFactoryAChannelHasNoModules) {
     Factory.Types[ctInputs] = std::string("\x01\x0c", 2);
-    RegisterModuleFactory(nullptr);
+    tUpward<tModuleFactory>::Register(nullptr);
     tGroup* inputs = AddGroup(ctInputs);
     tChannel* ch = AddChannel(inputs, 2, 256);
     EXPECT_EQ(ch->Count(), 0);
     EXPECT_EQ(ch->FaderModule, nullptr);
-    RegisterModuleFactory(&Factory);
+    tUpward<tModuleFactory>::Register(&Factory);
     ch->CreateModules();
     EXPECT_EQ(ch->Count(), 2);
 }
@@ -934,7 +934,7 @@ TEST_F(ChannelTest, ReferencesAreStoredAsListIndexesWhereTheListsExist) {
     lists.Fill(tRefList::Encoders, 2);
     lists.Fill(tRefList::Players, 1);
     lists.Fill(tRefList::Macros, 4);
-    tListServices* const before = RegisterListServices(&lists);
+    tListServices* const before = tUpward<tListServices>::Register(&lists);
     tGroup* inputs = AddGroup(ctInputs);
     tChannel* ch = AddChannel(inputs, 1, 256);
     ch->DataRec.Preset.Item = lists.Item(tRefList::Presets, 2);
@@ -955,7 +955,7 @@ TEST_F(ChannelTest, ReferencesAreStoredAsListIndexesWhereTheListsExist) {
     EXPECT_EQ(back.DataRec.Preset.Item, lists.Item(tRefList::Presets, 2));
     EXPECT_FALSE(back.DataRec.Preset.Stored.has_value());
     EXPECT_EQ(back.DataRec.EncoderMacros[0].Stored, 1);
-    RegisterListServices(before);
+    tUpward<tListServices>::Register(before);
 }
 
 // ---- Forms
@@ -1038,7 +1038,7 @@ TEST_F(ChannelTest, CopyBussSettingsRecallsAPresetOntoEveryLegAndNamesIt) {
     EXPECT_EQ(busses->Items(3)->FindController(12, 0, 12)->OutputValue, 2.0f);
 
     tFakePresets presets;
-    tPresetServices* const before = RegisterPresetServices(&presets);
+    tPresetServices* const before = tUpward<tPresetServices>::Register(&presets);
     g->DataRec.Title = "Stage";
     tController* mute = g->FindController(12, 0, 5);
     ASSERT_NE(mute, nullptr);
@@ -1052,7 +1052,7 @@ TEST_F(ChannelTest, CopyBussSettingsRecallsAPresetOntoEveryLegAndNamesIt) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(busses->Items(i)->DataRec.Title.str(), std::string("Stage ") + legs[i]);
     EXPECT_EQ(busses->Items(2)->DataRec.MultiLinked, 2);
     EXPECT_EQ(busses->Items(0)->FindController(12, 0, 5)->NextValue, 1.0f);
-    RegisterPresetServices(before);
+    tUpward<tPresetServices>::Register(before);
 
     // Without a preset service the legs are still named; a mono output has nothing to copy.
     g->DataRec.Title = "Band";
@@ -1098,7 +1098,7 @@ public:
 
 TEST_F(ChannelTest, InsertRackChannelsUseTheRackAllocator) {
     tFakeRacks racks;
-    tCargoRackServices* const before = RegisterCargoRackServices(&racks);
+    tCargoRackServices* const before = tUpward<tCargoRackServices>::Register(&racks);
     tGroup* cargo = AddGroup(ctCargoRack);
     tChannel* even = AddChannel(cargo, 1, 0x1800);
     EXPECT_EQ(even->DataRec.Title.str(), "Rack type 0");
@@ -1120,7 +1120,7 @@ TEST_F(ChannelTest, InsertRackChannelsUseTheRackAllocator) {
     racks.Log.clear();
     cargo->Clear();
     EXPECT_EQ(racks.Log, (std::vector<std::string>{"unassign 0", "unassign 1"}));
-    RegisterCargoRackServices(before);
+    tUpward<tCargoRackServices>::Register(before);
 
     // Without an allocator an insert-rack channel has no engine channel.
     tChannel* none = AddChannel(cargo, 1, 0x1802);
@@ -1130,7 +1130,7 @@ TEST_F(ChannelTest, InsertRackChannelsUseTheRackAllocator) {
 
 TEST_F(ChannelTest, RecoveryLoadGivesBackTheBrandedProcessingChannel) {
     tFakeVantle vantle;
-    tVantleServices* const before = RegisterVantleServices(&vantle);
+    tVantleServices* const before = tUpward<tVantleServices>::Register(&vantle);
     for (bool recovering : {false, true}) {
         for (uint16_t id : {uint16_t{0x0100}, uint16_t{0x0500}}) {
             std::vector<uint8_t> rec(121, 0);
@@ -1145,5 +1145,5 @@ TEST_F(ChannelTest, RecoveryLoadGivesBackTheBrandedProcessingChannel) {
         }
     }
     EXPECT_EQ(vantle.Log, (std::vector<std::string>{"256:7x2", "1280:7x1"}));
-    RegisterVantleServices(before);
+    tUpward<tVantleServices>::Register(before);
 }

@@ -8,8 +8,9 @@
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/TestConsole.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/SnapshotCallsDouble.h"
 
 namespace zx {
 namespace {
@@ -106,8 +107,8 @@ class ChannelWidthTest : public ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        RegisterEngineServices(&PathEngine);
-        RegisterModuleFactory(&RouteFactory);
+        tUpward<tEngineServices>::Register(&PathEngine);
+        tUpward<tModuleFactory>::Register(&RouteFactory);
         Calls().clear();
         auto route = [this](uint8_t p, uint8_t band = 0) { return &Defs.Controller(p, band, 2); };
         auto value = [this](uint8_t p, uint8_t band = 0) { return &Defs.Controller(p, band, 1); };

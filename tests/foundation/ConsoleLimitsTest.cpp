@@ -6,7 +6,9 @@
 #include "foundation/ConsoleLimits.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/EffectCallsDouble.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/IOCallsDouble.h"
 
 using namespace zx;
 using namespace zx::moduletest;
@@ -89,9 +91,9 @@ TEST_F(ConsoleLimitsTest, VantleChannelsAvailableReachTheAllocator) {
         void AssignChannel(tChannel&, int32_t, int32_t) override {}
         void SetChannelsAvailable(int32_t n) override { Given = n; }
     } pool;
-    tVantleServices* const before = RegisterVantleServices(&pool);
+    tVantleServices* const before = tUpward<tVantleServices>::Register(&pool);
     SetVantleChannelsAvailable(VantleChannelLimit(27));
-    RegisterVantleServices(before);
+    tUpward<tVantleServices>::Register(before);
     EXPECT_EQ(pool.Given, 20);
 }
 

@@ -5,7 +5,12 @@
 
 #include "foundation/SessionState.h"
 #include "tests/foundation/ChannelQueriesTestSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/ExternalCallsDouble.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/IOCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/MacroCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 namespace zx {
 namespace {
@@ -390,7 +395,7 @@ TEST_F(ConsoleQueriesTest, LastAssignedChannels) {
     surfaces.OnSetAuxSendDisplayAux = [&](tChannel* c) { auxes.push_back(c); };
     forms.OnSetSnapshotChannel = [&](tChannel* c) { popups.push_back(c); };
     macros.OnSetEncoderChannel = [&](tChannel* c) { encoders.push_back(c); };
-    surfaces.OnRefreshSurfaceEncoders = [&](int32_t n) { refreshed.push_back(n); };
+    const tSubscription encoderDisplays = SurfaceEncodersChanged().Subscribe([&](int32_t n) { refreshed.push_back(n); });
 
     in.DataRec.ExternalControllers = 0x04;
     Con->SetLastAssignedChannel(&in, 2);

@@ -3,7 +3,9 @@
 
 #include "foundation/SessionState.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/IOCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 using namespace zx;
 using namespace zx::rackstest;
@@ -509,7 +511,7 @@ TEST_F(ConsoleRacksTest, SignalOverOpensTheFormOnlyWhenAllowed) {
     std::vector<uint16_t> updated;
     Forms.OnShowsSignalOvers = [&] { return formOpen; };
     Forms.OnShowSignalOvers = [&] { ++opened; };
-    Forms.OnRefreshAuxSendOvers = [&] { ++refreshed; };
+    const tSubscription overs = SignalOverChanged().Subscribe([&](tChannel&) { ++refreshed; });
     Forms.OnUpdateSignalOver = [&](tChannel& s) { updated.push_back(s.DataRec.ID); };
     tChannel& socket = Ch(29 * 256 + 1);
 

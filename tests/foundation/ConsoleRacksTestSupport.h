@@ -35,9 +35,9 @@
 #include "foundation/SocketMap.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/upward/DefinitionCallsDouble.h"
 
 namespace zx::rackstest {
 
@@ -120,8 +120,8 @@ protected:
         const auto dir = std::filesystem::temp_directory_path() / "zx_racks_tests";
         std::filesystem::create_directories(dir);
         Globals().ProgramFolder = dir.string();
-        RegisterEngineServices(&Engine);
-        RegisterModuleFactory(&Factory);
+        tUpward<tEngineServices>::Register(&Engine);
+        tUpward<tModuleFactory>::Register(&Factory);
         DefinitionsDouble.emplace();
         DefinitionsDouble->OnModuleTypeDefinition = [this](uint8_t t, uint8_t v) { return Defs.Find(t, v); };
         SetMessageProc([this](const std::string& s) { Shown.push_back(s); });

@@ -10,9 +10,9 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionState.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
+#include "tests/upward/DefinitionCallsDouble.h"
 
 using namespace zx;
 using namespace zx::treetest;
@@ -150,7 +150,7 @@ protected:
         Factory.Types[5] = Factory.Types[6] = Factory.Types[16] = std::string("\x0b\x0c\x0e", 3);
         Factory.Types[11] = std::string("\x17", 1);
         for (uint8_t t : {8, 9, 10, 12, 13, 14, 15, 17, 18, 19, 20, 24}) Factory.Types[t] = std::string("\x0c", 1);
-        RegisterModuleFactory(&Factory);
+        tUpward<tModuleFactory>::Register(&Factory);
         DefinitionsDouble.emplace();
         DefinitionsDouble->OnModuleTypeDefinition = [this](uint8_t t, uint8_t) { return Definitions.Find(t); };
         // The default stage racks are marked as shared: only the audio master keeps them

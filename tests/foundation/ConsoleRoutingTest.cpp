@@ -1,6 +1,9 @@
 // Routes removed, re-sent and console-wide resets.
 #include "tests/foundation/ConsoleRacksTestSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/IOCallsDouble.h"
+#include "tests/upward/SessionCallsDouble.h"
+#include "tests/upward/SnapshotCallsDouble.h"
 
 using namespace zx;
 using namespace zx::rackstest;

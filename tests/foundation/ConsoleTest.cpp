@@ -8,7 +8,7 @@
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/TestConsole.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/DefinitionCallsDouble.h"
 
 using namespace zx;
 using namespace zx::treetest;
@@ -273,7 +273,7 @@ TEST_F(ConsoleTest, ASwappedOutSessionLeavesTheRunningOneAlone) {
 TEST_F(ConsoleTest, CreateModulesFillsChannelsWithoutModules) {
     tPlainFactory factory;
     factory.Types[ctMatrixOutputs] = std::string("\x0b\x0c\x0e", 3);
-    tModuleFactory* const factoryBefore = RegisterModuleFactory(&factory);
+    tModuleFactory* const factoryBefore = tUpward<tModuleFactory>::Register(&factory);
     tConsole& c = Create(14, SmallRec());
     tGroup* m = c.FindGroup(ctMatrixOutputs);
     ASSERT_EQ(m->Items(0)->Count(), 3);
@@ -283,7 +283,7 @@ TEST_F(ConsoleTest, CreateModulesFillsChannelsWithoutModules) {
     EXPECT_EQ(m->Items(1)->Count(), 3);
     EXPECT_EQ(m->Items(0)->Count(), 3);
     EXPECT_EQ(m->Items(1)->Parent, m);
-    RegisterModuleFactory(factoryBefore);
+    tUpward<tModuleFactory>::Register(factoryBefore);
 }
 
 TEST_F(ConsoleTest, AddCargoRackGoesBehindFX) {
@@ -386,7 +386,7 @@ TEST_F(ConsoleTest, FindControllerTakesTheChannelTheIDNames) {
     definitions.OnModuleTypeDefinition = [&](uint8_t t, uint8_t) { return t == 12 ? &faderModule : nullptr; };
     tPlainFactory factory;
     factory.Types[ctInputs] = std::string("\x0c", 1);
-    tModuleFactory* const factoryBefore = RegisterModuleFactory(&factory);
+    tModuleFactory* const factoryBefore = tUpward<tModuleFactory>::Register(&factory);
     tConsole& c = Create(14, SmallRec({8}));
     for (uint8_t ch : {0, 1, 7}) {
         tController* k = c.FindController(MakeControlID(1, ch, 0, 12, 3));
@@ -396,7 +396,7 @@ TEST_F(ConsoleTest, FindControllerTakesTheChannelTheIDNames) {
     EXPECT_EQ(c.FindController(MakeControlID(1, 8, 0, 12, 3)), nullptr);
     EXPECT_EQ(c.FindController(MakeControlID(1, 0, 0, 12, 4)), nullptr);
     Session().Console.reset();
-    RegisterModuleFactory(factoryBefore);
+    tUpward<tModuleFactory>::Register(factoryBefore);
 }
 
 TEST_F(ConsoleTest, BussAllocationFailureLeavesTheOutputWithoutBusses) {

@@ -7,13 +7,17 @@
 
 #include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
-#include "foundation/UpwardCalls.h"
 #include "foundation/SessionState.h"
+#include "foundation/SurfaceCalls.h"
 #include "platform/UnitState.h"
 #include "tests/LogCaptureSupport.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/IOCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/SessionCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 namespace zx {
 namespace {
@@ -438,11 +442,12 @@ TEST_F(ControllerChangesTest, KPXOutputSocketsSendTheirChannelName) {
 TEST_F(ControllerChangesTest, FollowersOfParticularControls) {
     std::vector<std::string> called;
     auto note = [&](const char* n) { return [&called, n] { called.push_back(n); }; };
-    Forms.OnRefreshRoutings = note("routing");
-    Forms.OnChangedInputResources = note("structure");
+    tControlFollowers& followers = ControlFollowers();
+    const tSubscription routing = followers.RoutingsChanged.Subscribe(note("routing"));
+    const tSubscription structure = followers.InputResourcesChanged.Subscribe(note("structure"));
     IO.OnCopyAudioControllerTally = [&](tRTControl&) { called.push_back("copy audio"); };
-    Forms.OnRefreshChannelSetMembers = note("channel sets");
-    Forms.OnFillOscillatorGroups = note("oscillator");
+    const tSubscription sets = followers.ChannelSetMembersChanged.Subscribe(note("channel sets"));
+    const tSubscription oscillator = followers.OscillatorGroupsChanged.Subscribe(note("oscillator"));
     Surfaces.OnSpillControlGroup = [&](int32_t g) { called.push_back("spill " + std::to_string(g)); };
     Surfaces.OnCGSpilled = [] { return 0x0A02; };
     bool formsOpen = true;

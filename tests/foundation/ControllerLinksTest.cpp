@@ -6,7 +6,7 @@
 #include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/SessionCallsDouble.h"
 
 namespace zx {
 namespace {

@@ -6,7 +6,8 @@
 #include "foundation/Gangs.h"
 #include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/SessionCallsDouble.h"
+#include "tests/upward/SnapshotCallsDouble.h"
 
 namespace zx {
 namespace {

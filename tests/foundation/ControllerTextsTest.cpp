@@ -11,7 +11,8 @@
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/EffectCallsDouble.h"
+#include "tests/upward/FormCallsDouble.h"
 
 namespace zx {
 namespace {

@@ -43,7 +43,7 @@ protected:
         const auto dir = std::filesystem::temp_directory_path() / "zx_engine_services_test";
         std::filesystem::create_directories(dir);
         Globals().ProgramFolder = dir.string();
-        RegisterEngineServices(&Engine);
+        tUpward<tEngineServices>::Register(&Engine);
         SetMessageProc([this](const std::string& s) { Messages.push_back(s); });
     }
     void TearDown() override {
@@ -127,7 +127,7 @@ TEST_F(EngineServicesTest, DataIsPaddedToWordsAndLimitedTo500Bytes) {
 }
 
 TEST_F(EngineServicesTest, WithoutLinkNothingIsSentAndTheLogSaysSoOnce) {
-    RegisterEngineServices(nullptr);
+    tUpward<tEngineServices>::Register(nullptr);
     tEngineHeader h;
     InitEngineHeader(9, h);
     EXPECT_FALSE(EngineState().UnregisteredLogged);

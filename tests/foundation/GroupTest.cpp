@@ -6,7 +6,7 @@
 #include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/DefinitionCallsDouble.h"
 
 using namespace zx;
 using namespace zx::treetest;
@@ -305,7 +305,7 @@ TEST_F(GroupTest, BuildingStepsSetTheirControllers) {
     factory.Types[ctTalkbackInput] = std::string("\x01\x0c", 2);
     factory.Types[ctSolo] = std::string("\x17", 1);
     factory.Types[ctControlGroups] = std::string("\x10", 1);
-    tModuleFactory* const factoryBefore = RegisterModuleFactory(&factory);
+    tModuleFactory* const factoryBefore = tUpward<tModuleFactory>::Register(&factory);
 
     tConsole& c = Create(14, SmallRec({8}, {1, 1}, {2, 2}));
     // The talkback input listens to the talk mic.
@@ -330,5 +330,5 @@ TEST_F(GroupTest, BuildingStepsSetTheirControllers) {
     EXPECT_EQ(c.FindGroup(ctControlGroups)->Items(3)->FindController(16, 0, 29)->OutputValue, 1.0f);
 
     Session().Console.reset();
-    RegisterModuleFactory(factoryBefore);
+    tUpward<tModuleFactory>::Register(factoryBefore);
 }

@@ -10,9 +10,9 @@
 
 #include "foundation/EngineServices.h"
 #include "foundation/Globals.h"
+#include "foundation/IOCalls.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ModuleTestSupport.h"
@@ -99,7 +99,7 @@ public:
 
 TEST_F(KPXMessagesTest, TheMeterListIsReKeyedOnlyFromAnAddressToAnother) {
     tRekeyRecorder engine;
-    RegisterEngineServices(&engine);
+    tUpward<tEngineServices>::Register(&engine);
     tEngineHeader a, b;
     InitEngineHeaderBytes(206, 9, 11, a, 0, 3);
     InitEngineHeaderBytes(206, 9, 1, b, 0, 2);
@@ -107,7 +107,7 @@ TEST_F(KPXMessagesTest, TheMeterListIsReKeyedOnlyFromAnAddressToAnother) {
     DMAListChangeAudioID(a, a);
     DMAListChangeAudioID(tEngineHeader{}, b);
     EXPECT_EQ(engine.Rekeyed, std::vector<std::string>{"00 00 ce 09 0b 00 03 00 -> 00 00 ce 09 01 00 02 00"});
-    RegisterEngineServices(nullptr);
+    tUpward<tEngineServices>::Register(nullptr);
     DMAListChangeAudioID(a, b);   // no link: nothing, no fault
 }
 

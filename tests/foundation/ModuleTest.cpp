@@ -8,7 +8,7 @@
 #include "foundation/SocketMap.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/SessionCallsDouble.h"
 
 namespace zx {
 namespace {
@@ -388,7 +388,7 @@ TEST_F(ModuleGangTest, PanGangFollowsTheFirstPanner) {
         }
     } factory;
     factory.Types = Factory.Types;
-    RegisterModuleFactory(&factory);
+    tUpward<tModuleFactory>::Register(&factory);
     auto group = MakeGroup(1, 3);
     auto panner = [&](int i) { return static_cast<tPanner*>(group->Items(i)->FindModule(13, 0)); };
     SetGangMember(*group->Items(0), 2);
@@ -404,7 +404,7 @@ TEST_F(ModuleGangTest, PanGangFollowsTheFirstPanner) {
     EXPECT_EQ(panner(2)->Items(0)->OutputValue, 0.0f);
     SetGangMember(*group->Items(0), 0);
     SetGangMember(*group->Items(1), 0);
-    RegisterModuleFactory(&Factory);
+    tUpward<tModuleFactory>::Register(&Factory);
 }
 
 TEST_F(ModuleGangTest, TouchLeadsTheGangUntilReleased) {

@@ -32,8 +32,8 @@
 #include "foundation/SharedState.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/TestConsole.h"
+#include "tests/upward/DefinitionCallsDouble.h"
 
 namespace zx::moduletest {
 
@@ -211,8 +211,8 @@ protected:
         const auto dir = std::filesystem::temp_directory_path() / "zx_module_tests";
         std::filesystem::create_directories(dir);
         Globals().ProgramFolder = dir.string();
-        RegisterEngineServices(&Engine);
-        RegisterModuleFactory(&Factory);
+        tUpward<tEngineServices>::Register(&Engine);
+        tUpward<tModuleFactory>::Register(&Factory);
         DefinitionsDouble.emplace();
         DefinitionsDouble->OnModuleTypeDefinition = [this](uint8_t t, uint8_t v) { return Defs.Find(t, v); };
         SetMessageProc([this](const std::string& s) { Shown.push_back(s); });

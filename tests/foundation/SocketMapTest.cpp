@@ -12,7 +12,7 @@
 #include "foundation/SocketMap.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 using namespace zx;
 

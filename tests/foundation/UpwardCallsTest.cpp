@@ -4,9 +4,21 @@
 #include <array>
 #include <functional>
 
-#include "foundation/UpwardCalls.h"
+#include "foundation/ChannelServices.h"
+#include "foundation/ConsoleLockCalls.h"
+#include "foundation/DefinitionCalls.h"
+#include "foundation/EffectCalls.h"
+#include "foundation/ExternalCalls.h"
+#include "foundation/FormCalls.h"
+#include "foundation/IOCalls.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/MacroCalls.h"
+#include "foundation/RecoveryCalls.h"
+#include "foundation/SessionCalls.h"
+#include "foundation/SnapshotCalls.h"
+#include "foundation/SurfaceCalls.h"
 #include "tests/LogCaptureSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx {
 namespace {
@@ -34,13 +46,15 @@ TEST(UpwardCallsTest, EveryInterfaceUnregisteredDoesNothingAndLogsOnce) {
     tUpwardOverride<tExternalCalls> x(nullptr);
     tUpwardOverride<tSnapshotCalls> n(nullptr);
     tUpwardOverride<tSessionCalls> c(nullptr);
+    tUpwardOverride<tConsoleLockCalls> cl(nullptr);
+    tUpwardOverride<tRecoveryCalls> rc(nullptr);
     struct tCase {
         const char* Name;
         std::function<void()> Call;
     };
     const tCase cases[] = {
         {"Definitions.BuildGroupSendModule", [] { DefinitionCalls().BuildGroupSendModule({0x600}); }},
-        {"Surfaces.RefreshMasterFaderAssignment", [] { SurfaceCalls().RefreshMasterFaderAssignment(); }},
+        {"Surfaces.SetSpilled", [] { EXPECT_EQ(SurfaceCalls().SetSpilled(), -1); }},
         {"Forms.Confirm", [] { EXPECT_FALSE(FormCalls().Confirm("?")); }},
         {"IO.RelayOutputs", [] { EXPECT_EQ(IOCalls().RelayOutputs(), (std::array<uint32_t, 2>{})); }},
         {"Links.RackRateSetting", [] { EXPECT_EQ(LinkCalls().RackRateSetting(1, false), 0u); }},
@@ -48,18 +62,12 @@ TEST(UpwardCallsTest, EveryInterfaceUnregisteredDoesNothingAndLogsOnce) {
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
         {"External.SendResendAllOSC", [] { ExternalCalls().SendResendAllOSC(); }},
         {"Snapshots.SnapshotGroupOptions", [] { EXPECT_EQ(SnapshotCalls().SnapshotGroupOptions(), 0u); }},
-        {"Session.CheckLiveSecurity", [] { EXPECT_FALSE(SessionCalls().CheckLiveSecurity(nullptr, 0, 0)); }},
-        // The control room's calls: no held snapshot, a running program, no wait.
-        {"Snapshots.TakeConsoleSnapshot", [] { EXPECT_EQ(SnapshotCalls().TakeConsoleSnapshot(), nullptr); }},
-        {"Snapshots.CurrentSnapshotIndex", [] { EXPECT_EQ(SnapshotCalls().CurrentSnapshotIndex(), -1); }},
+        {"Session.CheckLiveSecurity", [] { EXPECT_FALSE(ConsoleLockCalls().CheckLiveSecurity(nullptr, 0, 0)); }},
+        // The control room's calls: a running program, no wait.
         {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
         {"Links.WaitEngineAcknowledgeAny", [] { LinkCalls().WaitEngineAcknowledgeAny(20); }},
-        {"Surfaces.RefreshInfoBars", [] { SurfaceCalls().RefreshInfoBars(); }},
-        // The views that follow FX channels and players.
-        {"Effects.DisplayEffects", [] { EffectCalls().DisplayEffects(); }},
-        {"Macros.FXChanged", [] { MacroCalls().FXChanged(); }},
-        {"Snapshots.RemoveChannelFromSnapshots", [] { SnapshotCalls().RemoveChannelFromSnapshots(0x0E03); }},
-        {"Session.RefreshOptionsForm", [] { SessionCalls().RefreshOptionsForm(); }},
+        // The recovery store of a console front end.
+        {"Session.ClearRecovery", [] { RecoveryCalls().ClearRecovery(); }},
     };
     for (const tCase& k : cases) {
         k.Call();
@@ -89,6 +97,27 @@ TEST(UpwardCallsTest, ARegisteredImplementationIsCalledUntilItsOverrideEnds) {
     LinkCalls().RackNotify(5);
     EXPECT_EQ(told, 7);
     EXPECT_EQ(log.UnregisteredNotes("Links.RackNotify"), 1u);
+}
+
+// Two slots of one interface are registered apart: a list's own services do not stand in for
+// the general ones, nor the other way round.
+TEST(UpwardCallsTest, SlotsOfOneInterfaceAreRegisteredApart) {
+    struct tServices : tListServices {
+        bool Exists(tRefList) override { return true; }
+        int32_t Count(tRefList) override { return 0; }
+        tListItem* Item(tRefList, int32_t) override { return nullptr; }
+        int32_t IndexOf(tRefList, const tListItem*) override { return -1; }
+    } presets;
+    tUpwardOverride<tListServices> general(nullptr);
+    {
+        tUpwardOverride<tListServices, tRefList::Presets> own(&presets);
+        EXPECT_FALSE(tUpward<tListServices>::IsRegistered());
+        EXPECT_EQ(tListServicesOf<tRefList::Presets>::Current(), &presets);
+        EXPECT_EQ(tListServicesOf<tRefList::Macros>::Current(), nullptr);
+        EXPECT_TRUE(RefListExists(tRefList::Presets));
+        EXPECT_FALSE(RefListExists(tRefList::Macros));
+    }
+    EXPECT_FALSE(RefListExists(tRefList::Presets));
 }
 
 } // namespace

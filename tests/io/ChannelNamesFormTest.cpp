@@ -6,8 +6,8 @@
 #include "foundation/Channel.h"
 #include "io/forms/ChannelNamesForm.h"
 #include "platform/Input.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 #include "ui/KeyPad.h"
 
 namespace zx {

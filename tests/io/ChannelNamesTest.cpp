@@ -7,7 +7,7 @@
 #include "io/ChannelNames.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx {
 namespace {

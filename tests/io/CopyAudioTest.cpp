@@ -7,6 +7,7 @@
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/IOCalls.h"
 #include "foundation/SocketMap.h"
 #include "io/CopyAudio.h"
 #include "modules/InputModules.h"
@@ -14,8 +15,8 @@
 #include "modules/OutputSocketModule.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx {
 namespace {

@@ -3,6 +3,7 @@
 // control room following), and the solo mix matrix the modules look up.
 #include <gtest/gtest.h>
 
+#include "foundation/IOCalls.h"
 #include "io/IOCalls.h"
 #include "io/MonitorCommands.h"
 #include "io/MonitoringSections.h"
@@ -10,6 +11,7 @@
 #include "modules/ModuleMachinery.h"
 #include "tests/io/MonitoringTestSupport.h"
 #include "tests/modules/CRModuleTestSupport.h"
+#include "tests/upward/IOCallsDouble.h"
 
 namespace zx {
 namespace {

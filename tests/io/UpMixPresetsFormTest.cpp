@@ -5,8 +5,8 @@
 #include "foundation/MonitorSources.h"
 #include "io/UpMixPresets.h"
 #include "io/forms/UpMixPresetsForm.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx {
 namespace {

@@ -20,8 +20,8 @@ namespace {
 // Records what would go to the engine: port, chat type, data.
 class tRecordingSender : public tEngineChatSender {
 public:
-    tRecordingSender() : FPrevious(RegisterEngineChatSender(this)) {}
-    ~tRecordingSender() override { RegisterEngineChatSender(FPrevious); }
+    tRecordingSender() : FPrevious(tUpward<tEngineChatSender>::Register(this)) {}
+    ~tRecordingSender() override { tUpward<tEngineChatSender>::Register(FPrevious); }
     void SendEngineChatMessage(uint8_t EnginePortID, uint8_t ChatType, std::span<const uint8_t> Data) override {
         Sent.push_back(std::to_string(EnginePortID) + " " + std::to_string(ChatType) + ": " +
                        ToHex(std::vector<uint8_t>(Data.begin(), Data.end())));

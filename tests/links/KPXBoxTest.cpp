@@ -39,12 +39,12 @@ struct tBoxFixture : ::testing::Test {
     tRecordingEngine Engine;
     tEngineServices* Old = nullptr;
     void SetUp() override {
-        Old = RegisterEngineServices(&Engine);
+        Old = tUpward<tEngineServices>::Register(&Engine);
         Rack(3).Kind = 9;
         Rack(3).PortCode = 40;
         Rack(3).State = rsPresent;
     }
-    void TearDown() override { RegisterEngineServices(Old); }
+    void TearDown() override { tUpward<tEngineServices>::Register(Old); }
 };
 
 TEST_F(tBoxFixture, OneMessageAtATimeEachAcknowledged) {
@@ -154,7 +154,7 @@ TEST_F(tBoxFixture, RacksOnAKPXSlotPortGetCardMessages) {
 
 TEST(KPXBoxOverTheWordLink, TheBoxMessageLeavesInEngineMessage2955) {
     tEngineMessageServices services;
-    tEngineServices* old = RegisterEngineServices(&services);
+    tEngineServices* old = tUpward<tEngineServices>::Register(&services);
     tTcpListener peer;
     tTcpSocket engine = testsupport::ConnectEnginePeer(peer);
     ASSERT_TRUE(engine.Active());
@@ -163,7 +163,7 @@ TEST(KPXBoxOverTheWordLink, TheBoxMessageLeavesInEngineMessage2955) {
     KPXSendNameRequest(3);
     EXPECT_EQ(testsupport::PeerReads(engine, 20), "04 00 a5 ff 01 00 8b 0b 28 00 00 00 02 81 83 00 2f 81 b3 0b");
     FreeEngineMessenger();
-    RegisterEngineServices(old);
+    tUpward<tEngineServices>::Register(old);
 }
 
 } // namespace

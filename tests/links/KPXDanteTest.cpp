@@ -28,8 +28,8 @@ public:
 // Header bytes and value of each report.
 class tRecordingReports : public tRackControlReports {
 public:
-    tRecordingReports() : FPrevious(RegisterRackControlReports(this)) {}
-    ~tRecordingReports() override { RegisterRackControlReports(FPrevious); }
+    tRecordingReports() : FPrevious(tUpward<tRackControlReports>::Register(this)) {}
+    ~tRecordingReports() override { tUpward<tRackControlReports>::Register(FPrevious); }
     void HandleRackControlReport(const tEngineHeader& Header, uint32_t Value) override {
         const auto b = Header.IDbytes();
         Seen.push_back(ToHex(std::vector<uint8_t>(b.begin(), b.end())) + " = " + std::to_string(Value));
@@ -42,8 +42,8 @@ private:
 
 class tRecordingSender : public tEngineChatSender {
 public:
-    tRecordingSender() : FPrevious(RegisterEngineChatSender(this)) {}
-    ~tRecordingSender() override { RegisterEngineChatSender(FPrevious); }
+    tRecordingSender() : FPrevious(tUpward<tEngineChatSender>::Register(this)) {}
+    ~tRecordingSender() override { tUpward<tEngineChatSender>::Register(FPrevious); }
     void SendEngineChatMessage(uint8_t EnginePortID, uint8_t ChatType, std::span<const uint8_t> Data) override {
         Sent.push_back(std::to_string(EnginePortID) + " " + std::to_string(ChatType) + ": " +
                        ToHex(std::vector<uint8_t>(Data.begin(), Data.end())));

@@ -10,7 +10,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 #include "links/EngineMessages.h"
 #include "links/KPX.h"
 #include "links/KPXCards.h"
@@ -248,7 +248,7 @@ struct tRecordingEngine : tEngineServices {
 
 TEST(KPXBoxNames, ANameRequestIsAnsweredWithTheOutputSocketNames) {
     tRecordingEngine engine;
-    tEngineServices* old = RegisterEngineServices(&engine);
+    tEngineServices* old = tUpward<tEngineServices>::Register(&engine);
     Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
     Rack(3).Kind = 9;   // box offset 1: indices 56..111
     Rack(3).PortCode = 40;
@@ -279,7 +279,7 @@ TEST(KPXBoxNames, ANameRequestIsAnsweredWithTheOutputSocketNames) {
     ASSERT_EQ(engine.Sent.size(), 3u);
     EXPECT_EQ(engine.Sent[2], engine.Sent[1]);
     EXPECT_EQ(q.Retries, 1);
-    RegisterEngineServices(old);
+    tUpward<tEngineServices>::Register(old);
 }
 
 struct tRecordingPanel : tAudioIOPanelCalls {

@@ -6,13 +6,13 @@
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/Group.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/MacroCalls.h"
 #include "macros/MacroData.h"
 #include "platform/Exceptions.h"
 #include "snapshots/SnapshotData.h"
 #include "foundation/CommandManager.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/macros/MacroTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx {
 namespace {

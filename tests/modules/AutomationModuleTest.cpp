@@ -50,7 +50,7 @@ class AutomationModuleTest : public ProcessingModulesFixture {
 protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
-        RegisterModuleFactory(&Factory);
+        tUpward<tModuleFactory>::Register(&Factory);
         ModesGiven().clear();
     }
     void TearDown() override {

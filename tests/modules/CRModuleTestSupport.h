@@ -20,13 +20,16 @@
 #include "foundation/Gangs.h"
 #include "foundation/MonitorMatrix.h"
 #include "foundation/MonitorSources.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/CRModule.h"
+#include "modules/SnapshotRecallCalls.h"
 #include "tests/TestConsole.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/modules/RoutingTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/SessionCallsDouble.h"
+#include "tests/upward/SnapshotCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 namespace zx::crtest {
 
@@ -86,8 +89,8 @@ protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
         CallLog().clear();
-        RegisterEngineServices(&Rec);
-        RegisterModuleFactory(&Factory);
+        tUpward<tEngineServices>::Register(&Rec);
+        tUpward<tModuleFactory>::Register(&Factory);
         Snapshots.OnTakeConsoleSnapshot = [] {
             CallLog().push_back("take snapshot");
             return std::make_unique<tHeldSnapshot>();
@@ -102,7 +105,7 @@ protected:
             SetlistCurrentSnapshot = SetlistIndex;
             CallLog().push_back("restore index " + std::to_string(Index) + " " + std::to_string(SetlistIndex));
         };
-        Surfaces.OnRefreshInfoBars = [] { CallLog().push_back("info bars"); };
+        InfoBars = EngineOfflineChanged().Subscribe([] { CallLog().push_back("info bars"); });
         Links.OnWaitEngineAcknowledgeAny = [](uint32_t ms) { CallLog().push_back("wait " + std::to_string(ms)); };
         SessionCallsDouble.OnProgramExitCode = [this] { return ExitCode; };
         ChooseModel(21, false);
@@ -129,8 +132,8 @@ protected:
     }
     void TearDown() override {
         ProcessingModulesFixture::TearDown();
-        RegisterEngineServices(nullptr);
-        RegisterModuleFactory(nullptr);
+        tUpward<tEngineServices>::Register(nullptr);
+        tUpward<tModuleFactory>::Register(nullptr);
         CallLog().clear();
     }
 
@@ -192,6 +195,7 @@ protected:
     ::testsupport::tSurfaceCallsDouble Surfaces;
     ::testsupport::tLinkCallsDouble Links;
     ::testsupport::tSessionCallsDouble SessionCallsDouble;
+    tSubscription InfoBars;
     // What the snapshot and session doubles answer.
     int32_t CurrentSnapshot = -1, SetlistCurrentSnapshot = -1;
     int32_t ExitCode = 0;

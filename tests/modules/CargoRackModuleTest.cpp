@@ -54,11 +54,11 @@ class CargoRackTest : public FaderFixture {
 protected:
     void SetUp() override {
         FaderFixture::SetUp();
-        RegisterCargoRackServices(&Allocator);
-        RegisterEngineServices(&Bytes);
+        tUpward<tCargoRackServices>::Register(&Allocator);
+        tUpward<tEngineServices>::Register(&Bytes);
         Factory.Recorded = RecordedTypes();
         Factory.TextLog = &Calls;
-        RegisterModuleFactory(&Factory);
+        tUpward<tModuleFactory>::Register(&Factory);
         FreeConsole();
         // Besides the fader fixture's channels a 5.1 aux output.
         BuildConsole([](tConsoleRec& r) { r.nAuxes[5] = 1; });
@@ -78,7 +78,7 @@ protected:
     void TearDown() override {
         tTestSocketModule::Refuse = false;
         FreeConsole();
-        RegisterCargoRackServices(nullptr);
+        tUpward<tCargoRackServices>::Register(nullptr);
         FaderFixture::TearDown();
     }
 
@@ -611,11 +611,11 @@ class CargoRackEveryModel : public factorytest::ProcessingModulesFixture, public
 protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
-        RegisterCargoRackServices(&Allocator);
+        tUpward<tCargoRackServices>::Register(&Allocator);
     }
     void TearDown() override {
         FreeConsole();
-        RegisterCargoRackServices(nullptr);
+        tUpward<tCargoRackServices>::Register(nullptr);
         GlobalTables().PendingGangNumbers.fill(0);
         ProcessingModulesFixture::TearDown();
     }

@@ -51,16 +51,16 @@ protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
         routingtest::tTestSocketModule::Refuse = false;
-        RegisterEngineServices(&Rec);
-        RegisterModuleFactory(&Factory);
+        tUpward<tEngineServices>::Register(&Rec);
+        tUpward<tModuleFactory>::Register(&Factory);
         BuildConsole();
         Rec.Clear();
     }
     void TearDown() override {
         ProcessingModulesFixture::TearDown();
         routingtest::tTestSocketModule::Refuse = false;
-        RegisterEngineServices(nullptr);
-        RegisterModuleFactory(nullptr);
+        tUpward<tEngineServices>::Register(nullptr);
+        tUpward<tModuleFactory>::Register(nullptr);
     }
 
     void BuildConsole() {

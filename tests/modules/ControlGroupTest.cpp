@@ -10,10 +10,10 @@
 
 #include "foundation/ControllerChanges.h"
 #include "foundation/RTControls.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/ControlGroup.h"
 #include "modules/FaderModule.h"
 #include "tests/modules/FaderModuleTestSupport.h"
+#include "tests/upward/SessionCallsDouble.h"
 
 using namespace zx;
 using namespace zx::fadertest;

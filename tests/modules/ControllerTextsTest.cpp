@@ -10,7 +10,6 @@
 #include "modules/ModuleDefinitions.h"
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
-#include "tests/UpwardDoubles.h"
 
 namespace zx {
 namespace {

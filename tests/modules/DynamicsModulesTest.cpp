@@ -4,7 +4,7 @@
 // module kind 3, band word, engine channel), then the value or the 8 route bytes.
 #include <gtest/gtest.h>
 
-#include "foundation/UpwardCalls.h"
+#include "foundation/LinkCalls.h"
 #include "tests/modules/DynamicsModulesTestSupport.h"
 
 using namespace zx;

@@ -41,15 +41,15 @@ protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
         factorytest::tTestSocketModule::Refuse = false;
-        RegisterEngineServices(&Rec);
-        RegisterModuleFactory(&TestFactory);
+        tUpward<tEngineServices>::Register(&Rec);
+        tUpward<tModuleFactory>::Register(&TestFactory);
         BuildConsole();
         Rec.Clear();
     }
     void TearDown() override {
         ProcessingModulesFixture::TearDown();
         factorytest::tTestSocketModule::Refuse = false;
-        RegisterEngineServices(nullptr);
+        tUpward<tEngineServices>::Register(nullptr);
     }
 
     // Four mono and two stereo inputs, two mono auxes and a stereo one, two mono groups.

@@ -423,8 +423,8 @@ public:
 
 // Puts the fixture's engine link back however the test ends.
 struct tEngineSwap {
-    tEngineSwap(tEngineServices& Test, tEngineServices& Fixture) : Back(Fixture) { RegisterEngineServices(&Test); }
-    ~tEngineSwap() { RegisterEngineServices(&Back); }
+    tEngineSwap(tEngineServices& Test, tEngineServices& Fixture) : Back(Fixture) { tUpward<tEngineServices>::Register(&Test); }
+    ~tEngineSwap() { tUpward<tEngineServices>::Register(&Back); }
     tEngineServices& Back;
 };
 
@@ -436,10 +436,10 @@ tController* FirstWithParameter(const tModule& m, uint8_t Parameter) {
 
 TEST_F(EQModuleTest, OrderSwitchRebuildsThePathAndResendsUnusedKeys) {
     tKeyGateFactory gates;
-    RegisterModuleFactory(&gates);
+    tUpward<tModuleFactory>::Register(&gates);
     FreeConsole();
     BuildConsole();
-    RegisterModuleFactory(&ProcessingModuleFactory());
+    tUpward<tModuleFactory>::Register(&ProcessingModuleFactory());
     tPathRecorder paths;
     tEngineSwap swap(paths, Engine);
 

@@ -18,9 +18,12 @@
 #include "modules/OutputModule.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/IOCallsDouble.h"
+#include "tests/upward/MacroCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 namespace zx::fadertest {
 
@@ -76,7 +79,7 @@ protected:
         ProcessingModulesFixture::SetUp();
         RegisterRecorders();
         TestFactory.Recorded = RecordedTypes();
-        RegisterModuleFactory(&TestFactory);
+        tUpward<tModuleFactory>::Register(&TestFactory);
         BuildConsole();
         ConsoleMapGlobals().TheatreFlag = false;
         ConsoleMapGlobals().BroadcastFlag = false;
@@ -116,7 +119,7 @@ protected:
             Calls.push_back("AutoSolo " + Hex4(m.Channel()->DataRec.ID) + " " + Hex4(ch.DataRec.ID) + " " +
                             std::to_string(listed));
         };
-        Surfaces.OnRefreshMasterFaderAssignment = [this] { Calls.push_back("RefreshMasterFaderAssignment"); };
+        MasterFaders = MasterFaderAssignmentChanged().Subscribe([this] { Calls.push_back("RefreshMasterFaderAssignment"); });
         Forms.OnShowAuxToMasters = [this](tController* c) {
             Calls.push_back(std::string("ShowAuxToMasters ") + (c ? Hex4(c->ID.ChannelType * 256 + c->ID.Channel) : "null"));
         };
@@ -211,6 +214,7 @@ protected:
     ::testsupport::tIOCallsDouble IO;
     ::testsupport::tMacroCallsDouble Macros;
     std::vector<std::string> Calls;
+    tSubscription MasterFaders;
     tFaderTestFactory TestFactory{Calls};
     bool CopyFormOpen = false;
 };

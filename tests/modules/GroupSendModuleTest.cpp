@@ -289,7 +289,7 @@ TEST_F(MatrixSendTest, WithAllMatrixInputsTheTalkbackInputSendsNothing) {
 
 TEST_F(MatrixSendTest, ResendConnectsTheTalkbackInputAndSendsAllButTheDelay) {
     tRouteEngine routes;
-    RegisterEngineServices(&routes);
+    tUpward<tEngineServices>::Register(&routes);
     tMatrixSendModule& s = MatrixSend(TalkbackInput, 0);
     Hold(*s.GainControl, 0);
     Hold(*s.OnControl, 1);
@@ -309,7 +309,7 @@ TEST_F(MatrixSendTest, ResendConnectsTheTalkbackInputAndSendsAllButTheDelay) {
     EXPECT_EQ(sent, (Msgs{"00 00 24 07 00 00 1f 00 00 00 80 3f", "00 00 25 07 00 00 1f 00 00 00 00 00",
                           "00 00 08 07 00 00 1f 00 00 00 00 3f"}));
     EXPECT_FALSE(s.Resending);
-    RegisterEngineServices(&Engine);
+    tUpward<tEngineServices>::Register(&Engine);
 }
 
 } // namespace

@@ -24,7 +24,7 @@
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 using namespace zx;
 using namespace zx::factorytest;
@@ -38,8 +38,8 @@ protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
         tTestSocketModule::Refuse = false;
-        RegisterEngineServices(&Rec);
-        RegisterModuleFactory(&TestFactory);
+        tUpward<tEngineServices>::Register(&Rec);
+        tUpward<tModuleFactory>::Register(&TestFactory);
     }
     void TearDown() override {
         ProcessingModulesFixture::TearDown();

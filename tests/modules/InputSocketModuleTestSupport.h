@@ -16,10 +16,11 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/EngineServices.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Gangs.h"
+#include "foundation/IOCalls.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
 #include "tests/TestConsole.h"
@@ -103,8 +104,8 @@ class SocketFixture : public factorytest::ProcessingModulesFixture {
 protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
-        RegisterEngineServices(&Rec);
-        RegisterModuleFactory(&SocketFactory);
+        tUpward<tEngineServices>::Register(&Rec);
+        tUpward<tModuleFactory>::Register(&SocketFactory);
         ChooseModel(21, false);
         Session().Console = ::testsupport::NewConsole(
             ::testsupport::ConsoleRecOf({.Inputs = {4, 2}, .Auxes = {2}, .Groups = {2}, .MatrixOutputs = 2}));
@@ -113,8 +114,8 @@ protected:
     }
     void TearDown() override {
         ProcessingModulesFixture::TearDown();
-        RegisterEngineServices(nullptr);
-        RegisterModuleFactory(nullptr);
+        tUpward<tEngineServices>::Register(nullptr);
+        tUpward<tModuleFactory>::Register(nullptr);
     }
 
     tChannel& Ch(uint16_t ID) {

@@ -13,7 +13,9 @@
 
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleRacks.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Group.h"
+#include "foundation/IOCalls.h"
 #include "modules/DynamicsModules.h"
 #include "modules/InsertModule.h"
 #include "tests/modules/InputSocketModuleTestSupport.h"

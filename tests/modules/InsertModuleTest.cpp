@@ -8,9 +8,9 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
+#include "foundation/EffectCalls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
-#include "foundation/UpwardCalls.h"
 #include "tests/modules/ChannelChainTestSupport.h"
 
 using namespace zx;

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
+#include "foundation/DefinitionCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
-#include "foundation/UpwardCalls.h"
 
 using namespace zx;
 using namespace zx::factorytest;

@@ -8,7 +8,7 @@
 #include "foundation/AutomationServices.h"
 #include "tests/TestHex.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/IOCallsDouble.h"
 
 using namespace zx;
 using namespace zx::factorytest;

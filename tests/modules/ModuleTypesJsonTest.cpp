@@ -21,7 +21,6 @@
 #include "modules/ResponseSeeds.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 
 using namespace zx;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/DefinitionCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Module.h"
@@ -17,10 +18,9 @@
 #include "modules/ModuleDefinitions.h"
 #include "modules/ModuleTypes.h"
 #include "modules/ResponseSeeds.h"
-#include "foundation/UpwardCalls.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/EffectCallsDouble.h"
 
 using namespace zx;
 

@@ -11,6 +11,8 @@
 #include "modules/NodalProcessors.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/modules/SendModulesTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/SnapshotCallsDouble.h"
 
 using namespace zx;
 using namespace zx::sendtest;

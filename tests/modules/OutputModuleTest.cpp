@@ -15,9 +15,12 @@
 
 #include "foundation/ChannelQueries.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Gangs.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "foundation/SurfaceCalls.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleTypes.h"
 #include "modules/ModuleMachinery.h"
@@ -520,7 +523,6 @@ TEST_F(UpwardCallsTest, PostFadeOutputsAreResentOnlyFromThePostTap) {
     Sent();
     Socket(LocalOut0 + 4).Routes.clear();
     Engine.MetersAdded.clear();
-    Up.ShowsChannel = true;
     out.ResendPostFadeOutputs();
     EXPECT_EQ(Socket(LocalOut0 + 4).Routes, (std::vector<int32_t>{0, 0x01040000}));
     EXPECT_EQ(Sent(), (Msgs{Gain(4, Unity), Gain(5, Unity)}));
@@ -528,7 +530,7 @@ TEST_F(UpwardCallsTest, PostFadeOutputsAreResentOnlyFromThePostTap) {
     EXPECT_EQ(HeaderHex(out.Meters[0]->AudioID), "00 00 ce 0a 00 00 04 00");
     EXPECT_EQ(HeaderHex(out.Meters[4]->AudioID), "00 00 ce 0a 00 00 05 00");
     EXPECT_EQ(std::count(Engine.MetersAdded.begin(), Engine.MetersAdded.end(), out.Meters[0]), 1);
-    EXPECT_EQ(Up.Take(), (Msgs{"MasterFormShowsChannel 260", "RefreshMasterBridgeMeters"}));
+    EXPECT_EQ(Up.Take(), (Msgs{"OutputMetersChanged 260"}));
 
     Set(*out.PrePostControl, 1);
     Up.Take();
@@ -620,13 +622,10 @@ TEST_F(OutputModuleTest, UnregisteredUpwardCallsAreLoggedOnce) {
         for (std::string l; std::getline(in, l);) n += l.find("No handler registered for " + Name) != std::string::npos;
         return n;
     };
-    const char* names[] = {"Surfaces.MasterFormShowsChannel", "Surfaces.RefreshMasterBridgeMeters",
-                           "Links.SendRemoteDLLMeterMapping", "External.WavesOutputConnected"};
+    const char* names[] = {"Links.SendRemoteDLLMeterMapping", "External.WavesOutputConnected"};
     std::vector<int> before;
     for (const char* n : names) before.push_back(count(n));
     for (int k = 0; k < 2; ++k) {
-        EXPECT_FALSE(SurfaceCalls().MasterFormShowsChannel(Ch(MonoInput)));
-        SurfaceCalls().RefreshMasterBridgeMeters();
         LinkCalls().SendRemoteDLLMeterMapping();
         ExternalCalls().WavesOutputConnected(1, 2);
     }

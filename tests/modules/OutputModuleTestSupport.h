@@ -12,7 +12,9 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/ExternalCalls.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/SurfaceCalls.h"
 #include "modules/AutomationModule.h"
 #include "modules/InputModules.h"
 #include "modules/OutputModule.h"
@@ -87,12 +89,8 @@ public:
 class tRecordingUpwardCalls : public tSurfaceCalls, public tLinkCalls, public tExternalCalls {
 public:
     std::vector<std::string> Calls;
-    bool ShowsChannel = false;
-    bool MasterFormShowsChannel(const tChannel& Channel) override {
-        Calls.push_back("MasterFormShowsChannel " + std::to_string(Channel.DataRec.ID));
-        return ShowsChannel;
-    }
-    void RefreshMasterBridgeMeters() override { Calls.push_back("RefreshMasterBridgeMeters"); }
+    const tSubscription Meters = OutputMetersChanged().Subscribe(
+        [this](tChannel& Channel) { Calls.push_back("OutputMetersChanged " + std::to_string(Channel.DataRec.ID)); });
     void SendRemoteDLLMeterMapping() override { Calls.push_back("SendRemoteDLLMeterMapping"); }
     void WavesOutputConnected(int32_t SocketNumber, int32_t Mode) override {
         Calls.push_back("WavesOutputConnected " + std::to_string(SocketNumber) + " " + std::to_string(Mode));
@@ -109,7 +107,7 @@ protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
         tTestOutputSocket::Refuse = false;
-        RegisterModuleFactory(&TestFactory);
+        tUpward<tModuleFactory>::Register(&TestFactory);
     }
     void TearDown() override {
         ProcessingModulesFixture::TearDown();

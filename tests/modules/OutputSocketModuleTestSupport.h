@@ -18,15 +18,15 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/IOCalls.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/OutputSocketModule.h"
 #include "tests/TestConsole.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/modules/RoutingTestSupport.h"
+#include "tests/upward/FormCallsDouble.h"
 
 namespace zx::outsockettest {
 
@@ -96,8 +96,8 @@ class OutputSocketFixture : public factorytest::ProcessingModulesFixture {
 protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
-        RegisterEngineServices(&Rec);
-        RegisterModuleFactory(&Factory);
+        tUpward<tEngineServices>::Register(&Rec);
+        tUpward<tModuleFactory>::Register(&Factory);
         Forms.OnShowInformation = [this](const std::string& Text, int32_t Screen) {
             Popups.push_back(std::to_string(Screen) + ": " + Text);
         };
@@ -105,8 +105,8 @@ protected:
     }
     void TearDown() override {
         ProcessingModulesFixture::TearDown();
-        RegisterEngineServices(nullptr);
-        RegisterModuleFactory(nullptr);
+        tUpward<tEngineServices>::Register(nullptr);
+        tUpward<tModuleFactory>::Register(nullptr);
     }
 
     void Build(const std::function<void()>& Prepare = {}) {

@@ -19,11 +19,11 @@ class OutputSocketsEveryModel : public ProcessingModulesFixture, public ::testin
 protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
-        RegisterEngineServices(&Rec);
+        tUpward<tEngineServices>::Register(&Rec);
     }
     void TearDown() override {
         ProcessingModulesFixture::TearDown();
-        RegisterEngineServices(nullptr);
+        tUpward<tEngineServices>::Register(nullptr);
     }
     routingtest::tByteRecordingEngine Rec;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/Gangs.h"
+#include "foundation/SurfaceCalls.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/modules/CRModuleTestSupport.h"
 #include "tests/modules/SoloModuleTestSupport.h"
@@ -397,7 +398,7 @@ TEST_F(SoloModuleTest, SoloInPlaceClearsBothBussesAndSwitchesBoth) {
     EXPECT_EQ(Listed(0), "0100");
     EXPECT_EQ(Listed(1), "0102");
     int refreshed = 0;
-    Forms.OnRefreshSoloMeters = [&] { ++refreshed; };
+    const tSubscription meters = SoloListeners().SoloInPlaceChanged.Subscribe([&] { ++refreshed; });
     Press(SoloControl(1, 6), 1);
     EXPECT_EQ(Listed(0), "");
     EXPECT_EQ(Listed(1), "");
@@ -427,7 +428,7 @@ TEST_F(SoloModuleTest, ValuesThatCannotApplyResetThemselves) {
     EXPECT_EQ(SoloControl(0, 16).OutputValue, 0.0f);
     // "ovra solo active" without an ovra-solo buss; the info bars hear of it.
     int status = 0;
-    Surfaces.OnUpdateSessionStatus = [&] { ++status; };
+    const tSubscription bars = SoloListeners().OvraSoloChanged.Subscribe([&] { ++status; });
     Press(SoloControl(0, 20), 1);
     EXPECT_EQ(SoloControl(0, 20).OutputValue, 0.0f);
     EXPECT_EQ(status, 1);
@@ -572,6 +573,7 @@ TEST_F(SoloModuleTest, WithoutMonitorMatrixOrSurfacesASoloStillReachesTheEngine)
     Matrix.reset();
     ASSERT_EQ(MonitorMatrix(), nullptr);
     tUpwardOverride<tSurfaceCalls> noSurfaces(nullptr);
+    tUpwardOverride<tModuleSurfaceCalls> noSurfaceForms(nullptr);
     PressSolo(InputA, 1);
     PressSolo(InputA, 0);
     PressSolo(InputA, 1);
@@ -669,7 +671,7 @@ TEST_F(SoloModuleTest, UpdatedSoloNodesReachTheChannelsOfThatWidthAndTheSolosSou
 TEST_F(SoloModuleTest, DualSoloOnLCDSwapsBetweenTheBussesAndSetsTheSoloChoices) {
     ConsoleMapGlobals().ConsoleRec.ExtraOptions = 0x08;
     int refreshed = 0;
-    Surfaces.OnRefreshStripRowSwitches = [&] { ++refreshed; };
+    const tSubscription strips = SoloListeners().SoloAFLChanged.Subscribe([&] { ++refreshed; });
     PressSolo(InputA, 1);
     Press(SoloControl(0, 17), 0);
     EXPECT_EQ(Listed(0), "");
@@ -728,7 +730,7 @@ TEST_F(SoloModuleTest, AnOvraSoloRecallsTheBussProcessingOntoTheSoloChannel) {
     BuildConsole([](tConsoleRec& r) { r.nGroups[1] = 1; });
     Settle();
     tRecordingPresets presets;
-    tPresetServices* before = RegisterPresetServices(&presets);
+    tPresetServices* before = tUpward<tPresetServices>::Register(&presets);
     Msgs defaults;
     Snapshots.OnDefaultPreset = [&](tChannel& ch, const std::bitset<256>& scope) {
         defaults.push_back(Hex4(ch.DataRec.ID) + " " + std::to_string(scope.count()));
@@ -744,7 +746,7 @@ TEST_F(SoloModuleTest, AnOvraSoloRecallsTheBussProcessingOntoTheSoloChannel) {
     // buss was chosen while off).
     Press(SoloControl(0, 20), 0);
     EXPECT_EQ(defaults, (Msgs{"0b00 8", "0b00 8"}));
-    RegisterPresetServices(before);
+    tUpward<tPresetServices>::Register(before);
 }
 
 // ==== Channels that go ====

@@ -16,8 +16,11 @@
 #include "foundation/RTControls.h"
 #include "modules/FaderModule.h"
 #include "modules/SoloModule.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/IOCallsDouble.h"
+#include "tests/upward/SnapshotCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 namespace zx::solotest {
 
@@ -42,11 +45,11 @@ protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
         // Every message in its bytes, the routes of the matrix inputs with their 8 data bytes.
-        RegisterEngineServices(&Bytes);
+        tUpward<tEngineServices>::Register(&Bytes);
         // The control room is a stand-in that notes the calls of the solo modules.
         TestFactory.Recorded = {mtCR};
         TestFactory.TextLog = &Calls;
-        RegisterModuleFactory(&TestFactory);
+        tUpward<tModuleFactory>::Register(&TestFactory);
         Surfaces.OnAutoSoloListChannels = [this](const tModule& m) {
             return m.ID.Channel == 0 ? AutoList1 : AutoList2;
         };
@@ -58,7 +61,7 @@ protected:
     void TearDown() override {
         FreeConsole();
         Matrix.reset();
-        RegisterEngineServices(&Engine);
+        tUpward<tEngineServices>::Register(&Engine);
         ProcessingModulesFixture::TearDown();
     }
 

@@ -14,12 +14,12 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
-#include "foundation/UpwardCalls.h"
 #include "modules/VantleModules.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/ExternalCallsDouble.h"
+#include "tests/upward/FormCallsDouble.h"
 
 namespace zx::vantletest {
 
@@ -53,8 +53,8 @@ protected:
     void SetUp() override {
         ProcessingModulesFixture::SetUp();
         factorytest::tTestSocketModule::Refuse = false;
-        RegisterEngineServices(&Rec);
-        RegisterModuleFactory(&TestFactory);
+        tUpward<tEngineServices>::Register(&Rec);
+        tUpward<tModuleFactory>::Register(&TestFactory);
         Forms.OnShowWarning = [this](int32_t Screen, const std::string& Text) {
             Warnings.emplace_back(Screen, Text);
             return Shows;
@@ -67,7 +67,7 @@ protected:
     void TearDown() override {
         ProcessingModulesFixture::TearDown();
         factorytest::tTestSocketModule::Refuse = false;
-        RegisterEngineServices(nullptr);
+        tUpward<tEngineServices>::Register(nullptr);
     }
 
     // Four mono and two stereo inputs, two mono auxes and a stereo one, two mono groups, a

@@ -28,13 +28,13 @@ class VideoLinkTest : public SendFixture {
 protected:
     void SetUp() override {
         SendFixture::SetUp();
-        OldEngine = RegisterEngineServices(&Bytes);
+        OldEngine = tUpward<tEngineServices>::Register(&Bytes);
         OldVersion = Globals().OptocoreVersion;
         Bytes.Clear();
     }
     void TearDown() override {
         Globals().OptocoreVersion = OldVersion;
-        RegisterEngineServices(OldEngine);
+        tUpward<tEngineServices>::Register(OldEngine);
         SendFixture::TearDown();
     }
     tVideoLinkModule& Video(int32_t n) {

@@ -15,8 +15,8 @@
 #include "snapshots/automation/Locates.h"
 #include "snapshots/automation/TransportModules.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 #include "ui/KeyPad.h"
 
 using namespace zx;

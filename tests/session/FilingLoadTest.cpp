@@ -260,7 +260,7 @@ TEST_F(FilingLoadTest, TheTransportTakesTheLoadedLocateTimesOnlyWhenTheLoadSucce
 
 TEST_F(FilingLoadTest, ProgressMessages) {
     tRecordingProgress progress;
-    tLoadProgress* const before = RegisterLoadProgress(&progress);
+    tLoadProgress* const before = tUpward<tLoadProgress>::Register(&progress);
     tSessionBuilder b;
     BuildConsole(14, treetest::SmallRec());
     b.AddRackTable().AddConsole();
@@ -325,7 +325,7 @@ TEST_F(FilingLoadTest, ProgressMessages) {
     EXPECT_EQ(LoadSessionFile(Save("bad.ses", bad), fkDetect, true), 1201);
     EXPECT_EQ(progress.Shown.size(), 1u);
     EXPECT_EQ(progress.Closed, 1);
-    RegisterLoadProgress(before);
+    tUpward<tLoadProgress>::Register(before);
 }
 
 TEST_F(FilingLoadTest, TheSectionLoopStartsAtTheThirdEntry) {

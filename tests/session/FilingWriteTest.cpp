@@ -440,7 +440,7 @@ TEST_F(FilingWriteTest, FailedSavesKeepTheOldFileAndLeaveNothingBeside) {
         tRecordingSaveProgress progress;
         progress.FailAt = c.FailAt;
         progress.FailCode = c.FailCode;
-        tSaveProgress* before = RegisterSaveProgress(&progress);
+        tSaveProgress* before = tUpward<tSaveProgress>::Register(&progress);
         struct rlimit limit;
         ::getrlimit(RLIMIT_FSIZE, &limit);
         auto prev = ::signal(SIGXFSZ, SIG_IGN);
@@ -452,7 +452,7 @@ TEST_F(FilingWriteTest, FailedSavesKeepTheOldFileAndLeaveNothingBeside) {
         const int32_t result = SaveSessionFile(file, fkSession);
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, prev);
-        RegisterSaveProgress(before);
+        tUpward<tSaveProgress>::Register(before);
 
         EXPECT_EQ(result, c.Result);
         EXPECT_EQ(ReadBytes(file), old);
@@ -539,9 +539,9 @@ TEST_F(FilingWriteTest, ProgressOfASave) {
     ASSERT_EQ(SaveSessionFile(Name("quiet.ses"), fkSession), 0);
 
     tRecordingSaveProgress progress;
-    tSaveProgress* before = RegisterSaveProgress(&progress);
+    tSaveProgress* before = tUpward<tSaveProgress>::Register(&progress);
     ASSERT_EQ(SaveSessionFile(Name("loud.ses"), fkSession), 0);
-    RegisterSaveProgress(before);
+    tUpward<tSaveProgress>::Register(before);
     // Header, presets, console, the snapshot list's four snapshots, session snapshot,
     // automation, the close.
     EXPECT_EQ(progress.Steps, (std::vector<double>{1, 9, 10, 12.5, 12.5, 12.5, 12.5, 5, 5, 10}));

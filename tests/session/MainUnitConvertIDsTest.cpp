@@ -12,8 +12,8 @@
 #include "foundation/Gangs.h"
 #include "foundation/MonitorSources.h"
 #include "snapshots/SnapshotData.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/session/ConvertTestSupport.h"
+#include "tests/upward/MacroCallsDouble.h"
 
 using namespace zx;
 using namespace zx::converttest;

@@ -17,8 +17,8 @@
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
 #include "modules/ModuleMachinery.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/session/ConvertTestSupport.h"
+#include "tests/upward/MacroCallsDouble.h"
 
 using namespace zx;
 using namespace zx::converttest;

@@ -18,8 +18,8 @@
 #include "session/MainUnit_Convert.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/session/ConvertTestSupport.h"
+#include "tests/upward/MacroCallsDouble.h"
 
 using namespace zx;
 using namespace zx::converttest;

@@ -60,10 +60,10 @@ protected:
 TEST_F(MainUnitSave, TheProgressFormRunsThroughTheStepsAndCloses) {
     TMainForm& f = LoadFor(WriteSession("progress.ses", 14), 16, 0);
     tRecordingProgress progress;
-    tLoadProgress* wired = RegisterLoadProgress(&progress);
+    tLoadProgress* wired = tUpward<tLoadProgress>::Register(&progress);
     const std::string target = Folder + "/saved.ses";
     f.SaveSession(target);
-    RegisterLoadProgress(wired);
+    tUpward<tLoadProgress>::Register(wired);
     ASSERT_TRUE(Messages.empty()) << Messages.front();
     EXPECT_EQ(progress.Shown, std::vector<std::string>{"Please wait - saving session as " + target + " / 100"});
     EXPECT_EQ(progress.Positions, (std::vector<int64_t>{5, 10, 20, 30, 40, 50, 60, 70, 80, 99}));

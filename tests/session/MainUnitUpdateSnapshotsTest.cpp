@@ -6,8 +6,8 @@
 
 #include "foundation/Controller.h"
 #include "snapshots/SnapshotData.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/session/ConvertTestSupport.h"
+#include "tests/upward/ExternalCallsDouble.h"
 
 using namespace zx;
 using namespace zx::converttest;

@@ -11,31 +11,43 @@
 #include "foundation/ChannelWidth.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleLimits.h"
+#include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/ControllerTexts.h"
+#include "foundation/DefinitionCalls.h"
+#include "foundation/EffectCalls.h"
 #include "foundation/EngineServices.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/FiFo.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/IOCalls.h"
 #include "foundation/IOServices.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/RTControls.h"
 #include "foundation/ResponseCurves.h"
+#include "foundation/SessionCalls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "foundation/SnapshotCalls.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/SurfaceCalls.h"
 #include "modules/FaderModule.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleFactory.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/SnapshotRecallCalls.h"
 #include "modules/VantleModules.h"
 #include "session/forms/ChannelGrid.h"
 #include "session/forms/MainUnit.h"
+#include "session/PlayerCalls.h"
 #include "session/forms/SessionNotesForm.h"
 #include "snapshots/forms/MixEditorForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
@@ -295,6 +307,9 @@ std::string ProgramStateDump() {
     Registration<tExternalCalls>(d, "ExternalCalls");
     Registration<tSnapshotCalls>(d, "SnapshotCalls");
     Registration<tSessionCalls>(d, "SessionCalls");
+    Registration<tSnapshotRecallCalls>(d, "SnapshotRecallCalls");
+    Registration<tConsoleLockCalls>(d, "ConsoleLockCalls");
+    Registration<tPlayerCalls>(d, "PlayerCalls");
     Registration<tTouchCalls>(d, "TouchCalls");
     Registration<tSnapshotServiceCalls>(d, "SnapshotServiceCalls");
     return d.Text();
@@ -305,7 +320,7 @@ const std::vector<std::string>& CoveredResets() {
         // dumped above (their state, or the session state they reset)
         "ResetSession", "ResetShared", "ResetGlobals", "ResetGlobalTables", "ResetSessionServices",
         "ResetIOServices", "ResetAutomationServices", "ResetBankHooks",
-        "ResetChannelQueryServices", "ResetChannelServices", "ResetChannelWidthServices", "ResetCommandList",
+        "ResetChannelQueryServices", "ResetChannelWidthServices", "ResetCommandList",
         "ResetConsoleUnitGlobals", "ResetConsoleMapGlobals", "ResetConsoleRacks",
         "ResetConsoleRouting", "ResetControllerServices", "ResetControllerChanges", "ResetControllerTexts",
         "ResetEngineServices", "ResetFiFoGlobals", "ResetLogFile", "ResetRTControls", "ResetResponseLUTManager",
@@ -332,7 +347,7 @@ const std::vector<std::string>& CoveredUnits() {
     static const std::vector<std::string> names = {
         // dumped above (their state, or the session state they reset)
         "SessionState", "SharedState", "Globals", "GlobalTables", "SessionServices", "IOServices",
-        "AutomationServices", "Banks", "ChannelQueries", "ChannelServices", "ChannelWidth", "CommandManager",
+        "AutomationServices", "Banks", "ChannelQueries", "ChannelWidth", "CommandManager",
         "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
         "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
         "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall",
@@ -360,6 +375,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open spill sets form and the channel types it lists unfolded, which no load touches
         "SpillSetsForm",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
+        // who listens to a deleted player: receivers, not state
+        "PlayerDeleted",
         // which unregistered calls were logged already
         "UpwardCalls",
         // the outside libraries, their links and the bridge's connections, which no load

@@ -8,8 +8,9 @@
 #include "platform/Input.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/automation/TimecodeTransport.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/ExternalCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
 

@@ -13,8 +13,9 @@
 #include "snapshots/forms/TransportForm.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/automation/TransportModules.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/ExternalCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 using namespace zx;
 using namespace zx::mainunittest;

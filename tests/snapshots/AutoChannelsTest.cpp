@@ -1,13 +1,14 @@
 // The automation rows: their order and kinds, the mode and lamp tables, the Safe button,
 // mode indications from the automation input, channel copy, shifting and undo.
 #include "foundation/CommandManager.h"
+#include "foundation/Upward.h"
 #include "snapshots/AutoChannels.h"
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/MixPasses.h"
 #include "tests/TestConsole.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/snapshots/AutomationTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx::autotest {
 namespace {

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "foundation/CommandManager.h"
+#include "foundation/Upward.h"
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/automation/TransportModules.h"
 #include "tests/snapshots/AutomationTestSupport.h"

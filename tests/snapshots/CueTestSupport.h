@@ -10,7 +10,7 @@
 #include "foundation/PXLists.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/TestHex.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx::cuetest {
 

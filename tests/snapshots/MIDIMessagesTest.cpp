@@ -7,6 +7,7 @@
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "tests/snapshots/CueTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx::cuetest {
 namespace {
@@ -67,11 +68,10 @@ TEST_F(MIDIMessagesTest, RepeatedProgramChangesAreHeldBackOnlyWhereTheSlotAsksFo
 
 TEST_F(MIDIMessagesTest, AProgramChangeThatWasNotSentIsNotRemembered) {
     MIDIDevice(17)->Options = mdoSendOnChange;   // B1
-    testsupport::tFormCallsDouble forms;
     std::vector<std::string> activity;
-    forms.OnShowMIDIActivity = [&](int32_t Port, bool Transmit) {
+    const tSubscription lamps = MIDIActivity().Subscribe([&](int32_t Port, bool Transmit) {
         activity.push_back(std::to_string(Port) + (Transmit ? " out" : " in"));
-    };
+    });
     Board.Ports = 1;   // the board has no port B
     SendSurfaceMIDIMessage(2, B("c0 09"));
     EXPECT_TRUE(Board.MIDI.empty());

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "foundation/Globals_Models.h"
+#include "foundation/Upward.h"
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/MixPasses.h"

@@ -9,6 +9,8 @@
 #include "snapshots/Setlists.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/snapshots/CueTestSupport.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx::cuetest {
 namespace {

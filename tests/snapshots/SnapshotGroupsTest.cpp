@@ -4,7 +4,7 @@
 #include "foundation/SharedState.h"
 #include "foundation/Utils.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx::snaptest {
 namespace {

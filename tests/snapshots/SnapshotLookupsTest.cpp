@@ -2,6 +2,7 @@
 // numbers, number texts and the pool statistics.
 #include <gtest/gtest.h>
 
+#include "foundation/Upward.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 #include "tests/LogCaptureSupport.h"
 

@@ -16,6 +16,14 @@
 #include "foundation/SessionState.h"
 #include "modules/InputModules.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
+#include "tests/upward/EffectCallsDouble.h"
+#include "tests/upward/ExternalCallsDouble.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/IOCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/MacroCallsDouble.h"
+#include "tests/upward/SessionCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 namespace zx::snaptest {
 namespace {
@@ -594,7 +602,7 @@ class RouteRecallTest : public RecallSnapshotTest {
 protected:
     void SetUp() override {
         SnapshotFixture::SetUp();
-        RegisterListServices(&Lists);
+        tUpward<tListServices>::Register(&Lists);
         Factory.Types[1] = std::string("\x01\x04\x04\x0c\x0e", 5);
         Factory.Types[78] = std::string("\x12", 1);
         auto& outputRoute = Defs.Controller(254, 0, 2, 0);
@@ -779,7 +787,7 @@ class NameRecallTest : public RecallSnapshotTest {
 protected:
     void SetUp() override {
         SnapshotFixture::SetUp();
-        RegisterListServices(&Lists);
+        tUpward<tListServices>::Register(&Lists);
         // The fader module also carries the channel's label (255).
         auto& fader = Defs.Controller(33, 0, 1, -150);
         auto& mute = Defs.Controller(34);
@@ -852,8 +860,8 @@ class BrandedRecallTest : public RecallSnapshotTest {
 protected:
     void SetUp() override {
         SnapshotFixture::SetUp();
-        RegisterListServices(&Lists);
-        Previous = RegisterModuleFactory(&Branded);
+        tUpward<tListServices>::Register(&Lists);
+        Previous = tUpward<tModuleFactory>::Register(&Branded);
         Branded.Types[1] = std::string("\x01\x04\x04\x0c\x1a\x1b\x1c", 7);
         Branded.Types[ctCargoRack] = std::string("\x1f", 1);
         auto& on = Defs.Controller(2);
@@ -874,7 +882,7 @@ protected:
         };
     }
     void TearDown() override {
-        RegisterModuleFactory(Previous);
+        tUpward<tModuleFactory>::Register(Previous);
         RecallSnapshotTest::TearDown();
     }
     tProcessingModule& BrandedModule(uint8_t Type) { return dynamic_cast<tProcessingModule&>(*Ch(In1).FindFirstModule(Type)); }
@@ -984,8 +992,8 @@ class GainTrackingTest : public RecallSnapshotTest {
 protected:
     void SetUp() override {
         SnapshotFixture::SetUp();
-        RegisterListServices(&Lists);
-        Previous = RegisterModuleFactory(&Inputs);
+        tUpward<tListServices>::Register(&Lists);
+        Previous = tUpward<tModuleFactory>::Register(&Inputs);
         Inputs.Types[1] = std::string("\x01\x0c", 2);
         Inputs.Types[ctLocalSocketInputs] = std::string("\x11", 1);
         auto& route = Defs.Controller(0, 0, 2, 0);
@@ -1002,7 +1010,7 @@ protected:
         ScopeEverything();
     }
     void TearDown() override {
-        RegisterModuleFactory(Previous);
+        tUpward<tModuleFactory>::Register(Previous);
         RecallSnapshotTest::TearDown();
     }
     static void Set(tController& c, float v) { c.Value = c.OutputValue = c.NextValue = v; }

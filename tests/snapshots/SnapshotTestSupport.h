@@ -13,6 +13,7 @@
 #include "foundation/Group.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
+#include "foundation/Upward.h"
 #include "platform/Bytes.h"
 #include "platform/UnitState.h"
 #include "snapshots/SnapshotData.h"
@@ -120,7 +121,7 @@ class SnapshotFixture : public moduletest::ModuleFixture {
 protected:
     void SetUp() override {
         ModuleFixture::SetUp();
-        RegisterListServices(&Lists);
+        tUpward<tListServices>::Register(&Lists);
         // Input (1), EQ in two bands (4), fader-mute (12); the outputs a buss trim (11) and
         // a fader-mute; control groups a control-group module (16) and an automation module (10).
         Factory.Types[1] = std::string("\x01\x04\x04\x0c", 4);
@@ -216,13 +217,19 @@ public:
     tUpwardOverride<tSnapshotServiceCalls> Registered{this};
     std::vector<std::string> Calls;
 
-    void RepaintSnapshotRow(int32_t Index) override { Note("repaint", Index); }
-    void RefreshSnapshotRow(int32_t Index) override { Note("refresh", Index); }
-    void ScrollSnapshotIntoView(int32_t Index) override { Note("scroll", Index); }
-    void RefreshSnapshotDisplays() override { Calls.push_back("displays"); }
+    // The displays' changes, heard on the store's listener list.
+    const tSubscription Displays = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& c) {
+        switch (c.Kind) {
+        case tSnapshotDisplayChange::Repaint: Note("repaint", c.Index); break;
+        case tSnapshotDisplayChange::Refresh: Note("refresh", c.Index); break;
+        case tSnapshotDisplayChange::Scroll: Note("scroll", c.Index); break;
+        case tSnapshotDisplayChange::RefreshAll: Calls.push_back("displays"); break;
+        case tSnapshotDisplayChange::TimersOn: Calls.push_back("timers on"); break;
+        case tSnapshotDisplayChange::TimersOff: Calls.push_back("timers off"); break;
+        case tSnapshotDisplayChange::DurationMeters: Calls.push_back("meters"); break;
+        }
+    });
     void UpdateSetlistIndexes() override { Calls.push_back("setlists"); }
-    void SetSnapshotTimerButtons(bool Active) override { Calls.push_back(Active ? "timers on" : "timers off"); }
-    void UpdateDurationMeters() override { Calls.push_back("meters"); }
     void TransportLocateTo(int32_t Time) override { Note("locate", Time); }
     void TransportSetAutomaticStopTime(int32_t Time, bool WaitForLocate) override {
         Calls.push_back("autostop " + std::to_string(Time) + (WaitForLocate ? " after locate" : ""));

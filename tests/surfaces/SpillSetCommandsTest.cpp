@@ -10,7 +10,9 @@
 #include "platform/UnitState.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/forms/SpillSetsForm.h"
-#include "tests/UpwardDoubles.h"
+#include "tests/upward/ExternalCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 using namespace zx;
 

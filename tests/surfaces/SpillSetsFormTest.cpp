@@ -17,8 +17,8 @@
 #include "surfaces/SpillSets.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "tests/TestConsole.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 #include "ui/ButtonList.h"
 
 using namespace zx;

@@ -16,13 +16,15 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
+#include "foundation/SurfaceCalls.h"
 #include "snapshots/forms/TransportForm.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/automation/TransportModules.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceKeys.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/MacroCallsDouble.h"
 
 using namespace zx;
 using namespace zx::testing;
@@ -254,9 +256,10 @@ TEST_F(SurfaceWriteTimes, TheRecToStartAndEndLCDsShowTheWriteTimesWhileTheOption
     EXPECT_FALSE(m.RecToStartSwitch.LED);
 
     ConsoleMapGlobals().ConsoleRec.AutomationOptions = 0x0008;   // "write to Start/End_on STOP"
-    SurfaceCalls().DisplayAutomationWriteTimes();                // unregistered: nothing
+    WriteTimesChanged().Announce();                              // nobody listens: nothing
     EXPECT_TRUE(m.RecToStartLCD.Blank());
-    DisplayAutomationWriteTimes();
+    RegisterSurfaceCalls();                                      // the surfaces listen
+    WriteTimesChanged().Announce();
     EXPECT_EQ(m.RecToStartLCD.Lines, (std::vector<tLCDLine>{{"01:02:03", 2, 7}, {"fr 04", 12, 7}}));
     EXPECT_EQ(m.RecToEndLCD.Lines, (std::vector<tLCDLine>{{"00:00:10", 2, 7}, {"fr 00", 12, 7}}));
     EXPECT_EQ(m.RecToEndLCD.BorderColourIndex, 20);

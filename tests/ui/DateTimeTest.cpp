@@ -11,9 +11,9 @@
 #include "foundation/CommandManager.h"
 #include "platform/MessageProc.h"
 #include "platform/SysTime.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/ui/TouchCallsTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 #include "ui/DateTime.h"
 
 namespace zx::testing {

@@ -15,8 +15,8 @@
 #include "foundation/SharedState.h"
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
-#include "tests/UpwardDoubles.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/DefinitionCallsDouble.h"
 #include "ui/EQGraphs.h"
 
 using namespace zx;

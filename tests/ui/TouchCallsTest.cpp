@@ -1,6 +1,7 @@
 // The touch toolkit's calls into the keypads and the touch-turn encoder.
 #include <gtest/gtest.h>
 
+#include "foundation/Upward.h"
 #include "platform/Graphics.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/ui/TouchCallsTestSupport.h"

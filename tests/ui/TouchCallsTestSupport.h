@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Upward.h"
 #include "tests/UpwardDoubles.h"
 #include "ui/TouchServices.h"
 

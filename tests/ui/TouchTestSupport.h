@@ -23,7 +23,6 @@
 #include "ui/TouchForms.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
-#include "foundation/UpwardCalls.h"
 
 namespace zx::testing {
 

@@ -1,11 +1,9 @@
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 
 #include <mutex>
 #include <set>
 
-#include "foundation/ConsoleMap.h"
 #include "foundation/LogFile.h"
-#include "foundation/Module.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -37,22 +35,5 @@ void ResetUnregisteredCallNotes() {
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("UpwardCalls", &ResetUnregisteredCallNotes);
-
-// ---- Unregistered bodies that answer from the console's own state ----
-
-float tLinkCalls::EngineSampleRate() {
-    NoteUnregisteredCall("Links.EngineSampleRate");
-    return static_cast<float>(ConsoleMapGlobals().ConsoleRec.SampleFrequency);
-}
-
-std::unique_ptr<tModule> tEffectCalls::CreateFXModule(tChannel& /*Channel*/, const tControlID& /*ID*/) {
-    NoteUnregisteredCall("Effects.CreateFXModule");
-    return nullptr;
-}
-
-std::unique_ptr<tModule> tExternalCalls::CreateExternalModule(tChannel& /*Channel*/, const tControlID& /*ID*/) {
-    NoteUnregisteredCall("External.CreateExternalModule");
-    return nullptr;
-}
 
 } // namespace zx

@@ -1,0 +1,69 @@
+#pragma once
+// A true call from the console model into a higher subsystem, through its one small interface.
+// Every method's own body is what happens while nothing is registered (see foundation/Upward.h).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/Upward.h"
+
+namespace zx {
+
+class tChannel;
+class tController;
+class tModule;
+struct tControlID;
+
+// External control and outside devices.
+class tExternalCalls {
+public:
+    virtual ~tExternalCalls() = default;
+    // The plug-in rack link is told that an output now feeds its socket.
+    virtual void WavesOutputConnected(int32_t SocketNumber, int32_t Mode) {
+        (void)SocketNumber;
+        (void)Mode;
+        NoteUnregisteredCall("External.WavesOutputConnected");
+    }
+
+    // Every OSC client gets every value again.
+    virtual void SendResendAllOSC() { NoteUnregisteredCall("External.SendResendAllOSC"); }
+    // The plug-in host's snapshot and the transform.engine cue of a snapshot-list position.
+    virtual void RecallPluginRackSnapshot(int32_t /*ListIndex*/) {
+        NoteUnregisteredCall("External.RecallPluginRackSnapshot");
+    }
+    virtual void RecallTransformEngineCue(int32_t /*ListIndex*/) {
+        NoteUnregisteredCall("External.RecallTransformEngineCue");
+    }
+    // External object control: the selection of channel Number (from 0) of kind 5 or 6.
+    virtual void SendLISASelection(uint8_t /*Kind*/, int32_t /*Number*/) {
+        NoteUnregisteredCall("External.SendLISASelection");
+    }
+
+    // ---- Input sockets ----
+    // The external integration of an input socket changed (its type rounded, its ID as the
+    // route word of the ID controller); a socket that goes reports type and ID 0.
+    virtual void ExternalSocketIntegrationChanged(tModule& /*Socket*/, tController& /*Controller*/,
+                                                  int32_t /*NewType*/, int32_t /*NewID*/, int32_t /*PreviousType*/,
+                                                  int32_t /*PreviousID*/) {
+        NoteUnregisteredCall("External.ExternalSocketIntegrationChanged");
+    }
+    // The remote-control interface, when loaded, switches the active bank of a surface.
+    virtual void RemoteSwitchActiveBank(int32_t /*Surface*/) { NoteUnregisteredCall("External.RemoteSwitchActiveBank"); }
+    // The remote-control interface hears that the surface layout changed, and why.
+    virtual void MarkRemoteLayoutChanged(const std::string& /*Reason*/) {
+        NoteUnregisteredCall("External.MarkRemoteLayoutChanged");
+    }
+    // The remote-control interface, while it is loaded and connected, reports the meter to
+    // its clients.
+    virtual void ReportRemoteMeter(tController& /*Meter*/) { NoteUnregisteredCall("External.ReportRemoteMeter"); }
+    // The session's transform.engine data, each part when present: the snapshot list
+    // cleared, the session identifier zeroed, the word-to-identifier dictionary and the
+    // transform rack list emptied.
+    virtual void ClearTransformEngineData() { NoteUnregisteredCall("External.ClearTransformEngineData"); }
+    // The external control module of a channel (module types 19 and 20); null while external
+    // control is not registered: the factory then makes a plain module.
+    virtual std::unique_ptr<tModule> CreateExternalModule(tChannel& Channel, const tControlID& ID);
+};
+inline tExternalCalls& ExternalCalls() { return tUpward<tExternalCalls>::Get(); }
+
+} // namespace zx

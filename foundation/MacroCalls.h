@@ -1,0 +1,83 @@
+#pragma once
+// A true call from the console model into a higher subsystem, through its one small interface.
+// Every method's own body is what happens while nothing is registered (see foundation/Upward.h).
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "foundation/Upward.h"
+
+namespace zx {
+
+class tChannel;
+class tListItem;
+
+// Macros, encoders and channel macros.
+class tMacroCalls {
+public:
+    virtual ~tMacroCalls() = default;
+
+    // The encoder and channel-macro editing follows the selected channel.
+    virtual void SetEncoderChannel(tChannel* /*Channel*/) { NoteUnregisteredCall("Macros.SetEncoderChannel"); }
+    virtual void SetChannelMacroChannel(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("Macros.SetChannelMacroChannel");
+    }
+    // Fires the macro of the index (executes its commands).
+    virtual void FireMacro(int32_t /*Index*/, bool /*FromNetwork*/) { NoteUnregisteredCall("Macros.FireMacro"); }
+    // The recorder link, when enabled, hears of the current snapshot.
+    virtual void AnnounceCurrentSnapshot() { NoteUnregisteredCall("Macros.AnnounceCurrentSnapshot"); }
+    // No surface rotary keeps an encoder of its own (the default and infinity assignments).
+    virtual void ClearDefaultEncoderAssignments() { NoteUnregisteredCall("Macros.ClearDefaultEncoderAssignments"); }
+    // A fader or mute macro of a channel fired.
+    virtual void FaderMacroTriggered(tListItem& /*Macro*/, int32_t /*Lower*/, int32_t /*Upper*/) {
+        NoteUnregisteredCall("Macros.FaderMacroTriggered");
+    }
+    virtual void MuteMacroTriggered(tListItem& /*Macro*/) { NoteUnregisteredCall("Macros.MuteMacroTriggered"); }
+    // Executes one macro command record (its bytes) and marks the change source (0 macro, 3
+    // external-control protocol, 8 remote-control interface) on the controllers it changes.
+    virtual void ExecuteMacroCommand(std::span<const uint8_t> /*Command*/, int32_t /*Source*/) {
+        NoteUnregisteredCall("Macros.ExecuteMacroCommand");
+    }
+    // A channel goes: every macro trigger that names its ID goes with it.
+    virtual void DeleteMacroTriggersOfChannel(uint16_t /*ChannelID*/) {
+        NoteUnregisteredCall("Macros.DeleteMacroTriggersOfChannel");
+    }
+    // Channels were renumbered: every trigger's channel ID becomes NewID (its old ID).
+    virtual void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& /*NewID*/) {
+        NoteUnregisteredCall("Macros.RemapMacroTriggers");
+    }
+    // The LCD palette changed: every macro's colour becomes NewColour (its old colour).
+    virtual void MapMacroColours(const std::function<uint32_t(uint32_t)>& /*NewColour*/) {
+        NoteUnregisteredCall("Macros.MapMacroColours");
+    }
+    // The GPI macro mode: set means "ON only" (a GPI input's on-events alternate between its on-
+    // and off-macros), clear means "ON and OFF".
+    virtual bool IgnoreGPIoff() {
+        NoteUnregisteredCall("Macros.IgnoreGPIoff");
+        return false;
+    }
+    virtual void SetIgnoreGPIoff(bool /*Value*/) { NoteUnregisteredCall("Macros.SetIgnoreGPIoff"); }
+    // Per index 1..Count of the console command (entry Index - 1): the list index of the last
+    // macro holding the command with that index; -1 where none does.
+    virtual std::vector<int32_t> MacrosOfCommand(uint16_t /*CommandGroup*/, uint16_t /*Command*/, uint16_t /*SubID*/,
+                                                 int32_t Count) {
+        NoteUnregisteredCall("Macros.MacrosOfCommand");
+        return std::vector<int32_t>(static_cast<size_t>(std::max(Count, 0)), -1);
+    }
+    // What triggers the macro of the list index ("M3-4 on", ...); empty for none.
+    virtual std::string MacroAssignedString(int32_t /*Index*/) {
+        NoteUnregisteredCall("Macros.MacroAssignedString");
+        return {};
+    }
+    // A macro key (0..9) of a surface's master section went down or up while the macros own
+    // the keys.
+    virtual void MacroSwitchReceived(int32_t /*Surface*/, int32_t /*Key*/, bool /*Down*/) {
+        NoteUnregisteredCall("Macros.MacroSwitchReceived");
+    }
+};
+inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
+
+} // namespace zx

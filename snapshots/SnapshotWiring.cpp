@@ -1,0 +1,60 @@
+#include "snapshots/SnapshotWiring.h"
+
+#include <memory>
+
+#include "foundation/SnapshotCalls.h"
+#include "modules/SnapshotRecallCalls.h"
+#include "snapshots/Presets.h"
+#include "snapshots/Setlists.h"
+#include "snapshots/SnapshotData.h"
+
+namespace zx {
+
+namespace {
+
+// A console snapshot held outside the list (the control room's offline snapshot).
+class tHeldConsoleSnapshot : public tHeldSnapshot {
+public:
+    explicit tHeldConsoleSnapshot(std::unique_ptr<tConsoleSnapshot> aSnapshot) : Snapshot(std::move(aSnapshot)) {}
+    std::unique_ptr<tConsoleSnapshot> Snapshot;
+};
+
+class tSnapshotStoreCalls : public tSnapshotCalls, public tSnapshotRecallCalls {
+public:
+    void RemoveOutputReferences(int32_t SourceRoute) override { SnapshotList().RemoveOutputReferences(SourceRoute); }
+    uint32_t SnapshotGroupOptions() override { return SnapshotList().GroupOptions; }
+    bool ModuleMaintainsRelativeChanges(int32_t Group, int32_t Section, uint8_t ModuleID) override {
+        const tSnapshotGroupsList* groups = SnapshotList().Groups.get();
+        return groups && groups->ModuleMaintainsRelativeChanges(Group, Section, ModuleID);
+    }
+
+    void DefaultPreset(tChannel& Channel, const std::bitset<256>& Scope) override {
+        DefaultChannelPreset(Channel, Scope);
+    }
+    std::unique_ptr<tHeldSnapshot> TakeConsoleSnapshot() override {
+        // Owning its module snapshots: the list's pool may change while it is held.
+        auto s = tConsoleSnapshot::Create(&SnapshotList(), nullptr, 0, false, true, true, false);
+        if (!s) return nullptr;
+        return std::make_unique<tHeldConsoleSnapshot>(std::move(s));
+    }
+    void RecallConsoleSnapshot(tHeldSnapshot& Snapshot) override {
+        if (auto* held = dynamic_cast<tHeldConsoleSnapshot*>(&Snapshot); held && held->Snapshot)
+            held->Snapshot->Recall();
+    }
+    int32_t CurrentSnapshotIndex() override { return SnapshotList().CurrentSnapshotIndex; }
+    int32_t SetlistCurrentSnapshotIndex() override { return SnapshotSetList().GetCurrentSnapshotIndexFromSetlist(); }
+    void RestoreCurrentSnapshotIndex(int32_t Index, int32_t SetlistIndex) override {
+        SnapshotList().CurrentSnapshotIndex = Index;
+        SnapshotSetList().SetSetlistCurrentSnapshotIndex(SetlistIndex);
+    }
+};
+
+} // namespace
+
+void RegisterSnapshotCalls() {
+    static tSnapshotStoreCalls calls;
+    tUpward<tSnapshotCalls>::Register(&calls);
+    tUpward<tSnapshotRecallCalls>::Register(&calls);
+}
+
+} // namespace zx

@@ -1,0 +1,156 @@
+// The calls the console tree and the modules make into the snapshot store and the console
+// lock, answered as the program is wired.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <bitset>
+#include <functional>
+#include <string>
+
+#include "app/WireProgram.h"
+#include "foundation/ConsoleLockCalls.h"
+#include "foundation/Controller.h"
+#include "foundation/EngineServices.h"
+#include "foundation/SnapshotCalls.h"
+#include "modules/CRModule.h"
+#include "modules/FaderModule.h"
+#include "modules/SnapshotRecallCalls.h"
+#include "snapshots/Setlists.h"
+#include "snapshots/SnapshotData.h"
+#include "ui/TouchServices.h"
+#include "tests/LogCaptureSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/snapshots/SharedSnapshotsTestSupport.h"
+
+namespace zx {
+namespace {
+
+class WiredStoreCalls : public mainunittest::MainFormFixture {
+protected:
+    void LoadASession() {
+        TMainForm& form = MakeForm();
+        form.LoadSession(WriteSession("store.ses", 14));
+        ASSERT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+    }
+    static tController& Fader(uint16_t ChannelID) {
+        tChannel* ch = Console()->FindChannelID(ChannelID);
+        EXPECT_NE(ch, nullptr);
+        auto* fader = dynamic_cast<tFaderModule*>(ch->FaderModule);
+        EXPECT_TRUE(fader && fader->FaderControl);
+        return *fader->FaderControl;
+    }
+    // A fader level other than From (in dB).
+    static float OtherLevel(float From) { return From == -10.0f ? -20.0f : -10.0f; }
+    static void Press(tController* Control, float Value) {
+        ASSERT_NE(Control, nullptr);
+        Control->DirectInput(0, Value);
+        ProcessInputQueue();
+    }
+};
+
+TEST_F(WiredStoreCalls, TheSnapshotStoreAnswersTheConsoleTree) {
+    LoadASession();
+    ::testsupport::tLogCapture log;
+    struct tCase {
+        const char* Name;
+        std::function<void()> Check;
+    };
+    const tCase cases[] = {
+        {"Snapshots.SnapshotGroupOptions",
+         [] {
+             SnapshotList().GroupOptions = 2;
+             EXPECT_EQ(SnapshotCalls().SnapshotGroupOptions(), 2u);
+         }},
+        {"Snapshots.ModuleMaintainsRelativeChanges",
+         [] {
+             tSnapshotGroupsList& groups = *SnapshotList().Groups;
+             groups.AddGroup("A", 0);
+             const int32_t g = groups.Count();
+             groups.SetGroupRelativeChanges(g, 2, 1u << mtFader);
+             EXPECT_TRUE(SnapshotCalls().ModuleMaintainsRelativeChanges(g, 2, mtFader));
+             EXPECT_FALSE(SnapshotCalls().ModuleMaintainsRelativeChanges(g, 1, mtFader));
+             EXPECT_FALSE(SnapshotCalls().ModuleMaintainsRelativeChanges(g, 2, mtInput));
+         }},
+        {"Snapshots.RemoveOutputReferences",
+         [] {
+             // An input's stored route to channel 0x0103 goes; one to 0x0104 stays.
+             snaptest::TakeSharedSnapshots(SnapshotList(), 1, 1);
+             tModuleSnapshot& input = *SnapshotList().Items(SnapshotList().Count() - 1)->Items(0)->Items(0);
+             input.Data.clear();
+             input.AddController(0, mtInput, std::bit_cast<float>(0x01030105u), 1, 0);
+             input.AddController(1, mtInput, std::bit_cast<float>(0x01040105u), 1, 0);
+             SnapshotCalls().RemoveOutputReferences(0x0103 << 16);
+             EXPECT_EQ(input.Data[0].ValueBits(), 0u);
+             EXPECT_EQ(input.Data[1].ValueBits(), 0x01040105u);
+         }},
+        {"Snapshots.CurrentSnapshotIndex",
+         [] {
+             SnapshotList().CurrentSnapshotIndex = 3;
+             EXPECT_EQ(SnapshotRecallCalls().CurrentSnapshotIndex(), 3);
+             EXPECT_EQ(SnapshotRecallCalls().SetlistCurrentSnapshotIndex(), -1);   // no setlist selected
+             SnapshotRecallCalls().RestoreCurrentSnapshotIndex(1, -1);
+             EXPECT_EQ(SnapshotList().CurrentSnapshotIndex, 1);
+         }},
+        {"Snapshots.DefaultPreset",
+         [] {
+             tChannel& input = *Console()->FindChannelID(0x0100);
+             tController& fader = Fader(0x0100);
+             std::bitset<256> scope;
+             scope.set(mtFader);
+             SnapshotRecallCalls().DefaultPreset(input, scope);
+             ProcessInputQueue();
+             const float byDefault = fader.OutputValue;
+             Press(&fader, OtherLevel(byDefault));
+             ASSERT_NE(fader.OutputValue, byDefault);
+             // Out of scope the fader keeps its level; in scope it goes back to its default.
+             SnapshotRecallCalls().DefaultPreset(input, std::bitset<256>{});
+             ProcessInputQueue();
+             EXPECT_NE(fader.OutputValue, byDefault);
+             SnapshotRecallCalls().DefaultPreset(input, scope);
+             ProcessInputQueue();
+             EXPECT_EQ(fader.OutputValue, byDefault);
+         }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Check();
+        EXPECT_EQ(log.UnregisteredNotes(c.Name), 0u);
+    }
+}
+
+// The control room's engine-offline switch keeps a snapshot of the console; "return to audio"
+// gives every value back and the current snapshot with it.
+TEST_F(WiredStoreCalls, ReturnToAudioRecallsTheConsoleAsItWasWhenTheEngineWentOffline) {
+    LoadASession();
+    auto* cr = dynamic_cast<tCRModule*>(Console()->FindChannelID(0x0800)->FindModule(mtCR, 0));
+    ASSERT_NE(cr, nullptr);
+    tController& fader = Fader(0x0100);
+    const float before = fader.OutputValue;
+    SnapshotList().CurrentSnapshotIndex = -1;
+    Press(cr->EngineOfflineControl, 1);
+    ASSERT_TRUE(EngineState().EngineMessagesHeld);
+    Press(&fader, OtherLevel(before));
+    ASSERT_NE(fader.OutputValue, before);
+    SnapshotList().CurrentSnapshotIndex = 0;
+    Press(cr->ReturnToAudioControl, 1);
+    EXPECT_EQ(fader.OutputValue, before);
+    EXPECT_EQ(SnapshotList().CurrentSnapshotIndex, -1);
+    EXPECT_FALSE(EngineState().EngineMessagesHeld);
+}
+
+TEST_F(WiredStoreCalls, TheConsoleLockRefusesInLiveSecurityAndResetsTheControl) {
+    LoadASession();
+    tController& fader = Fader(0x0100);
+    Press(&fader, OtherLevel(fader.OutputValue));
+    ASSERT_EQ(ControllerSettings().ConsoleLockState, LockSetup);
+    EXPECT_TRUE(ConsoleLockCalls().CheckLiveSecurity(&fader, 0, 0));
+    // The start state the console record may ask for is the live-security lock.
+    ConsoleLockCalls().SetSecurityModeStart();
+    EXPECT_EQ(ControllerSettings().ConsoleLockState, LockLiveSecurity);
+    EXPECT_FALSE(ConsoleLockCalls().CheckLiveSecurity(&fader, 0, 0));
+    EXPECT_EQ(fader.OutputValue, 0.0f);
+    EXPECT_TRUE(ConsoleLockCalls().CheckLiveSecurity(nullptr, 255, 0));
+}
+
+} // namespace
+} // namespace zx

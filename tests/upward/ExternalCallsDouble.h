@@ -1,0 +1,30 @@
+#pragma once
+// A recording double of the external calls (see tests/UpwardDoubles.h).
+#include <functional>
+#include <string>
+
+#include "foundation/ExternalCalls.h"
+#include "tests/UpwardDoubles.h"
+
+namespace testsupport {
+
+struct tExternalCallsDouble : tExternalCalls {
+    tUpwardOverride<tExternalCalls> Registered{this};
+    std::function<void()> OnSendResendAllOSC;
+    void SendResendAllOSC() override { Call(OnSendResendAllOSC); }
+    std::function<void(int32_t)> OnRecallPluginRackSnapshot, OnRecallTransformEngineCue;
+    void RecallPluginRackSnapshot(int32_t ListIndex) override { Call(OnRecallPluginRackSnapshot, ListIndex); }
+    void RecallTransformEngineCue(int32_t ListIndex) override { Call(OnRecallTransformEngineCue, ListIndex); }
+    std::function<void(tController&)> OnReportRemoteMeter;
+    void ReportRemoteMeter(tController& Meter) override { Call(OnReportRemoteMeter, Meter); }
+    std::function<void(uint8_t, int32_t)> OnSendLISASelection;
+    void SendLISASelection(uint8_t Kind, int32_t Number) override { Call(OnSendLISASelection, Kind, Number); }
+    std::function<void(int32_t)> OnRemoteSwitchActiveBank;
+    void RemoteSwitchActiveBank(int32_t Surface) override { Call(OnRemoteSwitchActiveBank, Surface); }
+    std::function<void(const std::string&)> OnMarkRemoteLayoutChanged;
+    void MarkRemoteLayoutChanged(const std::string& Reason) override { Call(OnMarkRemoteLayoutChanged, Reason); }
+    std::function<void()> OnClearTransformEngineData;
+    void ClearTransformEngineData() override { Call(OnClearTransformEngineData); }
+};
+
+} // namespace testsupport

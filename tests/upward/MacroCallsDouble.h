@@ -1,0 +1,47 @@
+#pragma once
+// A recording double of the macro calls (see tests/UpwardDoubles.h).
+#include <functional>
+#include <span>
+
+#include "foundation/MacroCalls.h"
+#include "tests/UpwardDoubles.h"
+
+namespace testsupport {
+
+struct tMacroCallsDouble : tMacroCalls {
+    tUpwardOverride<tMacroCalls> Registered{this};
+    std::function<void(tChannel*)> OnSetEncoderChannel;
+    void SetEncoderChannel(tChannel* Channel) override { Call(OnSetEncoderChannel, Channel); }
+    std::function<void(const std::function<uint32_t(uint32_t)>&)> OnMapMacroColours;
+    void MapMacroColours(const std::function<uint32_t(uint32_t)>& NewColour) override {
+        Call(OnMapMacroColours, NewColour);
+    }
+    std::function<void(uint16_t)> OnSetChannelMacroChannel;
+    void SetChannelMacroChannel(uint16_t ChannelID) override { Call(OnSetChannelMacroChannel, ChannelID); }
+    std::function<void(int32_t, bool)> OnFireMacro;
+    void FireMacro(int32_t Index, bool FromNetwork) override { Call(OnFireMacro, Index, FromNetwork); }
+    std::function<void()> OnAnnounceCurrentSnapshot;
+    void AnnounceCurrentSnapshot() override { Call(OnAnnounceCurrentSnapshot); }
+    std::function<void(tListItem&, int32_t, int32_t)> OnFaderMacroTriggered;
+    void FaderMacroTriggered(tListItem& Macro, int32_t Lower, int32_t Upper) override {
+        Call(OnFaderMacroTriggered, Macro, Lower, Upper);
+    }
+    std::function<void(tListItem&)> OnMuteMacroTriggered;
+    void MuteMacroTriggered(tListItem& Macro) override { Call(OnMuteMacroTriggered, Macro); }
+    std::function<void(uint16_t)> OnDeleteMacroTriggersOfChannel;
+    void DeleteMacroTriggersOfChannel(uint16_t ChannelID) override { Call(OnDeleteMacroTriggersOfChannel, ChannelID); }
+    std::function<void(const std::function<uint16_t(uint16_t)>&)> OnRemapMacroTriggers;
+    void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& NewID) override {
+        Call(OnRemapMacroTriggers, NewID);
+    }
+    std::function<void(std::span<const uint8_t>, int32_t)> OnExecuteMacroCommand;
+    void ExecuteMacroCommand(std::span<const uint8_t> Command, int32_t Source) override {
+        Call(OnExecuteMacroCommand, Command, Source);
+    }
+    std::function<void(int32_t, int32_t, bool)> OnMacroSwitchReceived;
+    void MacroSwitchReceived(int32_t Surface, int32_t Key, bool Down) override {
+        Call(OnMacroSwitchReceived, Surface, Key, Down);
+    }
+};
+
+} // namespace testsupport
