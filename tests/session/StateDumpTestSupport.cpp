@@ -357,6 +357,7 @@ const std::vector<std::string>& CoveredUnits() {
         // state private to its unit: registrations only (a provider, a progress display, drawing
         // caches, the screen size read once)
         "ModuleTypes", "ModuleLibrary", "Filing", "Arcs", "KnobCaps", "WindowUtils", "ModuleRelease",
+        "MeterScales",
         // the marks of modules let go of with their channels, held only until they are freed
         "ChannelRelease",
         // the devices the engine reports, the device manager's switches and the KPX card
