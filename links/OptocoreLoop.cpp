@@ -4,6 +4,7 @@
 #include "foundation/EngineServices.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
+#include "foundation/LogFile.h"
 #include "foundation/Utils.h"
 #include "links/EngineMessages.h"
 #include "links/Optocore.h"
@@ -93,7 +94,10 @@ void ReceiveApplicationRunning(uint8_t Loop, uint8_t Index, uint8_t Value) {
     if (LogAll())
         CallMessageProc("ReceiveApplicationRunning(" + std::to_string(Loop) + ", " + std::to_string(Index) + ", " +
                         std::to_string(Value) + ")");
-    if (Loop > 1) return;
+    if (Loop > 1 || Value > 4) {
+        WriteLogLine(FormatText("Optocore application-running report refused: loop %u, index %u, value %u", Loop, Index, Value));
+        return;
+    }
     tOptocoreDeviceRec* r = OptocoreDevice(Loop, Index);
     if (!r) return;
     const bool own = Index == IO().OptocoreOwnID[Loop];
@@ -167,7 +171,10 @@ void OptocorePollModes() {
 
 void ReceivePollingTimeslice(uint8_t Loop, uint8_t Index, bool Acknowledgement) {
     auto& s = OptocoreLoopState();
-    if (Loop > 1) return;
+    if (Loop > 1) {
+        WriteLogLine(FormatText("Optocore polling timeslice refused: loop %u, index %u", Loop, Index));
+        return;
+    }
     if (!Acknowledgement) {
         if (tOptocoreDeviceRec* r = OptocoreDevice(Loop, Index)) {
             r->Flags &= static_cast<uint8_t>(~fTimeslice);

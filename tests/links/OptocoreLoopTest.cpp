@@ -273,6 +273,20 @@ TEST(OptocoreReplies, AModeReplyFromTheOtherEngineSwitchesTheAudioMaster) {
     EXPECT_EQ(calls.Switches.size(), 1u);
 }
 
+TEST(OptocoreLoop, ChatReportsOutsideTheirRangesAreRefused) {
+    testsupport::tLogCapture log;
+    IOServices().OptocoreOwnID = {0, 0};
+    const auto devices = IOServices().OptocoreDevices;
+    ReceiveApplicationRunning(2, 4, 1);
+    ReceiveApplicationRunning(0, 4, 9);
+    ReceivePollingTimeslice(5, 1, false);
+    EXPECT_TRUE(IOServices().OptocoreDevices == devices);
+    EXPECT_EQ(OptocoreLoopState().OptocorePollState, 0);
+    EXPECT_EQ(log.LinesEndingWith("Optocore application-running report refused: loop 2, index 4, value 1").size(), 1u);
+    EXPECT_EQ(log.LinesEndingWith("Optocore application-running report refused: loop 0, index 4, value 9").size(), 1u);
+    EXPECT_EQ(log.LinesEndingWith("Optocore polling timeslice refused: loop 5, index 1").size(), 1u);
+}
+
 TEST(OptocoreLoop, MarksForUpdate) {
     struct tCase {
         uint8_t Loop, Index;
