@@ -351,6 +351,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the rack box queues, the Optocore loops' status, maps and polling, which no load touches
         "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX", "Optocore", "OptocoreMaps",
         "OptocoreLoop",
+        // the meter lists, which only refer to the console's meters (a meter that goes with its
+        // console leaves them), and the console network's peers and meter buffer
+        "Metering", "NetMessages",
         // the links' open message windows, which no load touches
         "LinkWindows",
         // the open spill sets form and the channel types it lists unfolded, which no load touches
