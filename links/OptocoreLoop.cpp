@@ -7,6 +7,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/Utils.h"
 #include "links/EngineMessages.h"
+#include "links/NetMessages.h"
 #include "links/Optocore.h"
 #include "links/OptocoreCalls.h"
 #include "links/OptocoreMaps.h"
@@ -396,13 +397,14 @@ void OptocoreModeCheck(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
     OptocoreSendModeQuery();
     if (!p || !OptocoreFlagsActive(r.Flags) || !OptocoreFlagsActive(p->Flags)) return;
     if ((r.Flags & (fStandby | fMasterSide)) == (OldFlags & (fStandby | fMasterSide))) return;
-    if (OptocoreIsActiveOfPair(r) != IO().AudioMaster && OptocoreCalls().NetConnected())
+    if (OptocoreIsActiveOfPair(r) != IO().AudioMaster && NetState().NetConnected)
         OptocoreCalls().RefreshPeerAudioMaster();
 }
 
 void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
     auto& calls = OptocoreCalls();
-    if (!calls.NetMirrored() || calls.PartnerPeerUnmirrored()) {
+    const tNetPeer* partner = NetListItem(NetFirstReadyPeer());
+    if (!NetState().NetMirrored || (partner && !(partner->Flags & npMirrored))) {
         if (calls.SwitcherMissesAComputer())
             calls.SwitchAudioMaster(1, 1, 1, "optocore: only 1 computer connected to switcher", true);
         return;
@@ -423,7 +425,7 @@ void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
         master = 0;
     }
     if ((IO().AudioMaster ? 1 : 0) != master) {
-        if (calls.NetConnected()) calls.RefreshPeerAudioMaster();
+        if (NetState().NetConnected) calls.RefreshPeerAudioMaster();
         OptocoreSwitchLoopMaster(loop, master);
     } else if (master == 1 && (r.Flags & fStandby) && (p->Flags & fStandby)) {
         OptocoreSwitchLoopMaster(loop, 1);

@@ -6,7 +6,7 @@
 #include "foundation/SocketMap.h"
 #include "links/Optocore.h"
 #include "tests/LogCaptureSupport.h"
-#include "tests/links/EngineLinkSupport.h"
+#include "tests/links/OptocoreTestSupport.h"
 
 namespace zx {
 namespace {
