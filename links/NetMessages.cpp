@@ -182,6 +182,14 @@ bool NetIsPartnerPeer(int32_t Index) {
     return peer->EngineSide == (side ^ 1);
 }
 
+int32_t NetFirstReadyPeer() {
+    const auto& list = NetState().PeerList;
+    if (!list) return -1;
+    for (int32_t i = 0; i < static_cast<int32_t>(list->Peers.size()); ++i)
+        if (NetIsPartnerPeer(i)) return i;
+    return -1;
+}
+
 void NetAddMeter(const tController& Meter) {
     auto& s = NetState();
     if (s.MeterCount >= NetMeterEntries) return;

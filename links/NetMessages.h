@@ -110,6 +110,8 @@ void NetReportError(const std::string& Text, bool Quiet);
 // With a null message the caption alone goes to the debug text.
 void NetLogMessage(const tNetMessage* Message, const std::string& Caption);
 bool NetIsPartnerPeer(int32_t Index);
+// The index of the first partner peer, or -1.
+int32_t NetFirstReadyPeer();
 
 // One 12-byte meter entry into the meter buffer.
 void NetAddMeter(const tController& Meter);

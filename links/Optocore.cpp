@@ -190,6 +190,13 @@ void OptocoreReceiveMessage(uint16_t Source, std::span<const uint8_t> Message, b
         }
         return;
     }
+    if (Message[2] > 1 && !ViaChat) {
+        // Replies come from loop 0 or 1; any other loop byte names no device.
+        const std::string line = FormatText("Optocore message for loop %u refused", Message[2]);
+        if (ErrorsLogged()) SendDebugText(line);
+        WriteLogLine(line);
+        return;
+    }
     std::vector<uint8_t> m(Message.begin(), Message.begin() + l + 1);
     if (ViaChat) m[2] = static_cast<uint8_t>(OptocoreIDLoop(Source));
     if (EngineMessageState().OptocoreIDRemap && m[2] == 0) {

@@ -1,6 +1,5 @@
 #pragma once
-// What the Optocore link asks of the Audio I/O subsystem, the console network and its
-// panel, the dual switcher and the diagnostics window.
+// What the Optocore link asks of the Audio I/O subsystem, the console network panel, the dual switcher and the diagnostics window.
 // Implemented by the subsystems that own them; while nothing is registered each call does
 // nothing and logs once.
 #include <cstdint>
@@ -42,20 +41,6 @@ public:
         (void)Reason;
         (void)Quiet;
         NoteUnregisteredCall("Optocore.SwitchAudioMaster");
-    }
-    // The console network: a peer is connected; a peer mirrors this console; the partner
-    // console's peer exists and does not mirror this one.
-    virtual bool NetConnected() {
-        NoteUnregisteredCall("Optocore.NetConnected");
-        return false;
-    }
-    virtual bool NetMirrored() {
-        NoteUnregisteredCall("Optocore.NetMirrored");
-        return false;
-    }
-    virtual bool PartnerPeerUnmirrored() {
-        NoteUnregisteredCall("Optocore.PartnerPeerUnmirrored");
-        return false;
     }
     // The console network panel shows the audio-master sides again (no peer named).
     virtual void RefreshPeerAudioMaster() { NoteUnregisteredCall("Optocore.RefreshPeerAudioMaster"); }

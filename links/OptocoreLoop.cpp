@@ -4,8 +4,10 @@
 #include "foundation/EngineServices.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
+#include "foundation/LogFile.h"
 #include "foundation/Utils.h"
 #include "links/EngineMessages.h"
+#include "links/NetMessages.h"
 #include "links/Optocore.h"
 #include "links/OptocoreCalls.h"
 #include "links/OptocoreMaps.h"
@@ -93,7 +95,10 @@ void ReceiveApplicationRunning(uint8_t Loop, uint8_t Index, uint8_t Value) {
     if (LogAll())
         CallMessageProc("ReceiveApplicationRunning(" + std::to_string(Loop) + ", " + std::to_string(Index) + ", " +
                         std::to_string(Value) + ")");
-    if (Loop > 1) return;
+    if (Loop > 1 || Value > 4) {
+        WriteLogLine(FormatText("Optocore application-running report refused: loop %u, index %u, value %u", Loop, Index, Value));
+        return;
+    }
     tOptocoreDeviceRec* r = OptocoreDevice(Loop, Index);
     if (!r) return;
     const bool own = Index == IO().OptocoreOwnID[Loop];
@@ -167,7 +172,10 @@ void OptocorePollModes() {
 
 void ReceivePollingTimeslice(uint8_t Loop, uint8_t Index, bool Acknowledgement) {
     auto& s = OptocoreLoopState();
-    if (Loop > 1) return;
+    if (Loop > 1) {
+        WriteLogLine(FormatText("Optocore polling timeslice refused: loop %u, index %u", Loop, Index));
+        return;
+    }
     if (!Acknowledgement) {
         if (tOptocoreDeviceRec* r = OptocoreDevice(Loop, Index)) {
             r->Flags &= static_cast<uint8_t>(~fTimeslice);
@@ -389,13 +397,14 @@ void OptocoreModeCheck(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
     OptocoreSendModeQuery();
     if (!p || !OptocoreFlagsActive(r.Flags) || !OptocoreFlagsActive(p->Flags)) return;
     if ((r.Flags & (fStandby | fMasterSide)) == (OldFlags & (fStandby | fMasterSide))) return;
-    if (OptocoreIsActiveOfPair(r) != IO().AudioMaster && OptocoreCalls().NetConnected())
+    if (OptocoreIsActiveOfPair(r) != IO().AudioMaster && NetState().NetConnected)
         OptocoreCalls().RefreshPeerAudioMaster();
 }
 
 void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
     auto& calls = OptocoreCalls();
-    if (!calls.NetMirrored() || calls.PartnerPeerUnmirrored()) {
+    const tNetPeer* partner = NetListItem(NetFirstReadyPeer());
+    if (!NetState().NetMirrored || (partner && !(partner->Flags & npMirrored))) {
         if (calls.SwitcherMissesAComputer())
             calls.SwitchAudioMaster(1, 1, 1, "optocore: only 1 computer connected to switcher", true);
         return;
@@ -416,7 +425,7 @@ void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
         master = 0;
     }
     if ((IO().AudioMaster ? 1 : 0) != master) {
-        if (calls.NetConnected()) calls.RefreshPeerAudioMaster();
+        if (NetState().NetConnected) calls.RefreshPeerAudioMaster();
         OptocoreSwitchLoopMaster(loop, master);
     } else if (master == 1 && (r.Flags & fStandby) && (p->Flags & fStandby)) {
         OptocoreSwitchLoopMaster(loop, 1);

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Globals_Models.h"
+#include "links/NetMessages.h"
 #include "links/Optocore.h"
 #include "links/OptocoreCalls.h"
 #include "links/OptocoreLoop.h"
 #include "tests/LogCaptureSupport.h"
-#include "tests/links/EngineLinkSupport.h"
+#include "tests/links/OptocoreTestSupport.h"
 
 namespace zx {
 namespace {
@@ -19,10 +20,7 @@ struct tRecordingOptocoreCalls : tOptocoreCalls {
     int32_t NetCommanderShown = 0;
     void LockOptocoreEngine(uint16_t Engine, uint8_t Value) override { Locks.emplace_back(Engine, Value); }
     void ShowOptocoreNetCommander() override { ++NetCommanderShown; }
-    bool Mirrored = false, Unmirrored = false, SwitcherMisses = false;
-    bool NetMirrored() override { return Mirrored; }
-    bool PartnerPeerUnmirrored() override { return Unmirrored; }
-    bool NetConnected() override { return false; }
+    bool SwitcherMisses = false;
     bool SwitcherMissesAComputer() override { return SwitcherMisses; }
     std::vector<std::string> Switches;
     void SwitchAudioMaster(uint8_t Master, uint8_t Announce, uint8_t Share, const std::string& Reason, bool Quiet) override {
@@ -31,7 +29,7 @@ struct tRecordingOptocoreCalls : tOptocoreCalls {
     }
 };
 
-struct OptocoreLoopLink : tEngineLinkFixture {
+struct OptocoreLoopLink : testsupport::tEngineFixture {
     tRecordingOptocoreCalls Calls;
     std::array<tOptocoreDeviceRec, 24>& Loop0 = IOServices().OptocoreDevices[0];
 };
@@ -229,7 +227,7 @@ TEST_F(OptocoreRepliesLink, AMirroredConsoleWithoutItsPartnerTakesTheAudioMaster
     EXPECT_EQ(Calls.Switches[0], "111 optocore: only 1 computer connected to switcher quiet");
     EXPECT_TRUE(NothingMore());
 
-    Calls.Mirrored = true;
+    NetState().NetMirrored = true;
     OptocoreDecideAudioMaster(own, 1);
     ASSERT_EQ(Calls.Switches.size(), 2u);
     EXPECT_EQ(Calls.Switches[1], "111 optocore: mirror device not detected");
@@ -237,6 +235,15 @@ TEST_F(OptocoreRepliesLink, AMirroredConsoleWithoutItsPartnerTakesTheAudioMaster
     EXPECT_EQ(EngineReads(20), "04 00 a5 ff 01 00 01 0b 0e 00 00 00 03 00 00 00 16 00 a6 0a");
     EXPECT_EQ(EngineReads(24), "05 00 a5 ff 02 00 00 0b 0e 00 00 00 05 02 00 ff 05 0b 00 00 1f 0d a5 09");
     EXPECT_EQ(EngineReads(20), "04 00 a5 ff 03 00 01 0b 0e 00 00 00 03 00 00 00 18 00 a6 0a");
+    EXPECT_TRUE(NothingMore());
+
+    // The partner console is on the network but does not mirror this one: the switcher decides.
+    NetState().PeerList = std::make_unique<tNetPeerList>();
+    NetState().PeerList->Peers.push_back(std::make_unique<tNetPeer>());
+    NetState().PeerList->Peers.back()->EngineSide = 1;
+    OptocoreDecideAudioMaster(own, 1);
+    ASSERT_EQ(Calls.Switches.size(), 3u);
+    EXPECT_EQ(Calls.Switches[2], "111 optocore: only 1 computer connected to switcher quiet");
     EXPECT_TRUE(NothingMore());
 }
 
@@ -271,6 +278,20 @@ TEST(OptocoreReplies, AModeReplyFromTheOtherEngineSwitchesTheAudioMaster) {
     EXPECT_EQ(calls.Switches[0], "110 optocore: switched by other engine quiet");
     OptocoreReceiveMessage(0, active, false);   // no change: no switch
     EXPECT_EQ(calls.Switches.size(), 1u);
+}
+
+TEST(OptocoreLoop, ChatReportsOutsideTheirRangesAreRefused) {
+    testsupport::tLogCapture log;
+    IOServices().OptocoreOwnID = {0, 0};
+    const auto devices = IOServices().OptocoreDevices;
+    ReceiveApplicationRunning(2, 4, 1);
+    ReceiveApplicationRunning(0, 4, 9);
+    ReceivePollingTimeslice(5, 1, false);
+    EXPECT_TRUE(IOServices().OptocoreDevices == devices);
+    EXPECT_EQ(OptocoreLoopState().OptocorePollState, 0);
+    EXPECT_EQ(log.LinesEndingWith("Optocore application-running report refused: loop 2, index 4, value 1").size(), 1u);
+    EXPECT_EQ(log.LinesEndingWith("Optocore application-running report refused: loop 0, index 4, value 9").size(), 1u);
+    EXPECT_EQ(log.LinesEndingWith("Optocore polling timeslice refused: loop 5, index 1").size(), 1u);
 }
 
 TEST(OptocoreLoop, MarksForUpdate) {

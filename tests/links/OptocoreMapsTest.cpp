@@ -10,7 +10,7 @@
 #include "links/OptocoreLoop.h"
 #include "links/OptocoreMaps.h"
 #include "tests/UpwardDoubles.h"
-#include "tests/links/EngineLinkSupport.h"
+#include "tests/links/OptocoreTestSupport.h"
 
 namespace zx {
 namespace {
