@@ -15,7 +15,11 @@
 #include "foundation/MonitorMatrix.h"
 #include "foundation/RTControls.h"
 #include "foundation/UpwardCalls.h"
+#include "links/AudioIOLinkCalls.h"
+#include "links/EffectLinkCalls.h"
+#include "links/IODeviceManagers.h"
 #include "links/KPX.h"
+#include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleTypes.h"
@@ -73,6 +77,10 @@ const tWiring kWiring[] = {
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, false},
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
+    {"rack control reports", [] { return Holds(&RegisterRackControlReports); }, true},
+    {"tEffectLinkCalls", &tUpward<tEffectLinkCalls>::IsRegistered, true},
+    {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, false},
+    {"tServiceLinkCalls", &tUpward<tServiceLinkCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
