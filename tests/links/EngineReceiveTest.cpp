@@ -284,6 +284,20 @@ TEST_F(EngineReceive, RefusedMessagesChangeNothing) {
     }
 }
 
+// The meter count 0 to the engine, and whatever waits in the link is dropped unread.
+TEST_F(EngineReceive, FlushingTheMetersDropsWhatWaits) {
+    const std::string status = "04 00 a5 ff 05 00 0e 00 00 00 00 00 5a 00 00 00 63 00 b3 ff";
+    EngineSends(status + " " + status);
+    ASSERT_TRUE(WaitUntil([] {
+        ReadEngineWords();
+        return EngineMessenger()->WordCount == 10;
+    }));
+    FlushEngineMeters();
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 01 00 09 0c 00 00 00 00 00 00 00 00 05 00 ae 0b");
+    EXPECT_EQ(EngineMessenger()->WordCount, 0);
+    EXPECT_EQ(EngineReceiveState().StatusByte, 0);
+}
+
 TEST(EngineReceiveTexts, ReportTexts) {
     const struct {
         uint16_t Band;
