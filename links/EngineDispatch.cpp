@@ -71,16 +71,6 @@ struct tRemoteCommand {
 constexpr tRemoteCommand RemoteCommands[] = {
     {AudioIOCommandID, 21}, {AudioIOCommandID, 22}, {AudioIOCommandID, 23}, {AudioIOCommandID, 25}};
 
-tEngineHeader HeaderOf(std::span<const uint32_t> m) {
-    tEngineHeader h;
-    h.Sequence = static_cast<uint16_t>(m[1] & 0xFFFF);
-    h.Parameter = static_cast<uint8_t>((m[1] >> 16) & 0xFF);
-    h.Module = static_cast<uint8_t>(m[1] >> 24);
-    h.Band = static_cast<uint16_t>(m[2] & 0xFFFF);
-    h.Channel = static_cast<uint16_t>(m[2] >> 16);
-    return h;
-}
-
 uint16_t Le16(const std::string& t, size_t i) {
     return static_cast<uint16_t>(static_cast<uint8_t>(t[i]) | static_cast<uint8_t>(t[i + 1]) << 8);
 }
@@ -198,7 +188,7 @@ void DispatchEngineMessage(std::span<const uint32_t> Message) {
     if (n < 4 || n + 1 > Message.size()) return;
     Message = Message.first(n + 1);
     const std::span<const uint32_t> data = Message.subspan(3, n - 3);
-    const tEngineHeader h = HeaderOf(Message);
+    const tEngineHeader h = EngineMessageHeader(Message);
     const uint16_t type = h.IDlo();
     switch (h.Module) {
     case 0:
@@ -352,7 +342,7 @@ void HandleRackSlotStatus(int32_t RackIndex, uint16_t Socket, uint32_t State) {
 void HandleRackBoxCarrier(std::span<const uint32_t> Message) {
     const size_t n = Message[0] & 0xFF;
     if (n < 4 || n + 1 > Message.size()) return;
-    const tEngineHeader h = HeaderOf(Message);
+    const tEngineHeader h = EngineMessageHeader(Message);
     const int32_t rack = FindRackOfPort(static_cast<uint8_t>(h.Band));
     if (h.Band > 255 || rack < 1 || rack >= RackCount) return;
     const tRackRec& r = Rack(rack);

@@ -99,16 +99,6 @@ int32_t MinimumWords(uint8_t Parameter) {
     }
 }
 
-tEngineHeader HeaderOf(std::span<const uint32_t> m) {
-    tEngineHeader h;
-    h.Sequence = static_cast<uint16_t>(m[1] & 0xFFFF);
-    h.Parameter = static_cast<uint8_t>((m[1] >> 16) & 0xFF);
-    h.Module = static_cast<uint8_t>(m[1] >> 24);
-    h.Band = static_cast<uint16_t>(m[2] & 0xFFFF);
-    h.Channel = static_cast<uint16_t>(m[2] >> 16);
-    return h;
-}
-
 // The message's byte at a position of its words (little-endian).
 uint8_t MessageByte(std::span<const uint32_t> m, size_t i) { return static_cast<uint8_t>(m[i / 4] >> (8 * (i % 4))); }
 
@@ -334,7 +324,7 @@ void CheckEngineMessage(std::span<const uint32_t> Message) {
     if (n < 4 || n + 1 > Message.size()) return;
     Message = Message.first(n + 1);
     auto& s = EngineReceiveState();
-    const tEngineHeader h = HeaderOf(Message);
+    const tEngineHeader h = EngineMessageHeader(Message);
     const uint8_t code = static_cast<uint8_t>(Message[0] >> 8);
 
     // 1. Numbering.
@@ -511,7 +501,7 @@ std::string EngineStatusText(uint8_t Code) {
 
 std::string EngineReportText(std::span<const uint32_t> Message) {
     const size_t n = std::min<size_t>(Message[0] & 0xFF, Message.size());
-    const tEngineHeader h = HeaderOf(Message);
+    const tEngineHeader h = EngineMessageHeader(Message);
     const uint32_t word = n > 3 ? Message[3] : 0;
     const std::string low = std::to_string(word & 0xFFFF), high = std::to_string(word >> 16), all = std::to_string(word);
     const uint16_t b = h.Band;

@@ -76,6 +76,7 @@ struct EngineDispatch : testsupport::tEnginePeerFixture {
 
     void SetUp() override {
         tEnginePeerFixture::SetUp();
+        MeterRateState().Rate = 0.04f;
         WireProgram();
         // No rack that comes on line waits for the engine's clock here.
         IOServices().AudioMaster = true;

@@ -31,8 +31,6 @@ struct tEnginePeerFixture : ::testing::Test {
         Engine = Peer.Accept(2000);
         ASSERT_TRUE(Engine.Active());
         ASSERT_TRUE(WaitUntil([] { return zx::EngineMessengerConnected(); }));
-        // The meter rate of an idle link: the receive loop leaves it as it is.
-        zx::MeterRateState().Rate = 0.04f;
     }
     void TearDown() override {
         zx::FreeEngineMessenger();

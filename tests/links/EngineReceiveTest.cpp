@@ -27,6 +27,11 @@ using testsupport::WaitUntil;
 
 struct EngineReceive : testsupport::tEnginePeerFixture {
     testsupport::tLogCapture Log;
+    void SetUp() override {
+        tEnginePeerFixture::SetUp();
+        // The meter rate of an idle link: the receive loop leaves it as it is.
+        MeterRateState().Rate = 0.04f;
+    }
     bool Logged(const std::string& Tail) const { return !Log.LinesEndingWith(Tail).empty(); }
 };
 
