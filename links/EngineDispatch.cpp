@@ -39,6 +39,7 @@ namespace {
 constexpr uint16_t SocketOverOutputs = 2360;
 constexpr uint16_t SocketOverInputs = 2361;
 constexpr uint16_t FXResourceReport = 4862;
+constexpr uint32_t MaxFXType = 69;
 constexpr uint16_t RackStatusReport = 2837;
 constexpr uint16_t RackSlotStatusReport = 2856;
 constexpr uint16_t RackBoxCarrier = 2955;
@@ -95,6 +96,13 @@ void HandleFXResources(const tEngineHeader& h, std::span<const uint32_t> data) {
         return;
     }
     std::copy_n(data.begin(), words.size(), words.begin());
+    // The effect types the accounts know, and 0 for the DSP's totals: any other would add an
+    // entry to the accounts with every report.
+    if (words[0] > MaxFXType) {
+        EngineReceiveReport("** Error: engine FX resource report for effect type " + std::to_string(words[0]) +
+                            " refused");
+        return;
+    }
     EffectLinkCalls().ReceiveFXResources(h.Channel != 0 ? 1 : 0, words);
 }
 

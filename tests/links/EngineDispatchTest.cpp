@@ -424,6 +424,12 @@ TEST_F(EngineDispatch, FXResourceReportsReachTheirDSP) {
             "00 28 00 00 00 03 00 00 00 e4 00 a4 12");
     EXPECT_EQ(it->Processing, before.Processing);
     EXPECT_TRUE(Logged("** Error: engine FX resource report of 8 words refused"));
+    // An effect type beyond the known ones adds nothing to the accounts.
+    const size_t entries = resources.size();
+    Deliver("0c 00 a5 ff 01 00 fe 12 00 00 01 00 46 00 00 00 64 00 00 00 02 00 00 00 0a 00 00 00 14 00 00 00 1e 00 00 "
+            "00 28 00 00 00 03 00 00 00 00 00 00 00 20 01 a4 12");
+    EXPECT_EQ(resources.size(), entries);
+    EXPECT_TRUE(Logged("** Error: engine FX resource report for effect type 70 refused"));
 }
 
 // Box messages (type 2955): a box rack's message goes to the box link, which acknowledges it;
