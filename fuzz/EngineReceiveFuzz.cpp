@@ -6,6 +6,7 @@
 // read outside a message or let an exception escape.
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -61,6 +62,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Rack(5).StreamCode = AVBStreamCode;
     Rack(5).State |= rsDualPort;
     Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
+    // As the program does on its way out: the console goes before the module definitions that
+    // its controllers refer to.
+    std::atexit([] { Session().Console.reset(); });
     MakeEngineMessenger();
     return 0;
 }
