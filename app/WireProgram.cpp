@@ -14,6 +14,7 @@
 #include "links/IODevices.h"
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
+#include "links/forms/LinkWindows.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
@@ -133,6 +134,7 @@ void WireProgram() {
     RegisterEngineDispatch();
     static tProgramEffectLinkCalls effectLinkCalls;
     tUpward<tEffectLinkCalls>::Register(&effectLinkCalls);
+    RegisterLinkWindows();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();

@@ -19,6 +19,7 @@
 #include "links/EffectLinkCalls.h"
 #include "links/IODeviceManagers.h"
 #include "links/KPX.h"
+#include "links/LinkWindowCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
@@ -86,6 +87,7 @@ const tWiring kWiring[] = {
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
+    {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

@@ -3,7 +3,6 @@
 // is read from it, what the engine sends is written into it and taken by the receive loop.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,11 +25,9 @@ struct tEnginePeerFixture : ::testing::Test {
 
     void SetUp() override {
         OldServices = zx::RegisterEngineServices(&Services);
-        ASSERT_TRUE(Peer.Listen("127.0.0.1", 0));
-        zx::MakeEngineMessenger().Connect("127.0.0.1", Peer.LocalPort());
-        Engine = Peer.Accept(2000);
+        Engine = ConnectEnginePeer(Peer);
         ASSERT_TRUE(Engine.Active());
-        ASSERT_TRUE(WaitUntil([] { return zx::EngineMessengerConnected(); }));
+        ASSERT_TRUE(zx::EngineMessengerConnected());
     }
     void TearDown() override {
         zx::FreeEngineMessenger();
@@ -51,18 +48,7 @@ struct tEnginePeerFixture : ::testing::Test {
         }));
         zx::ReceiveEngineMessages();
     }
-    std::string EngineReads(size_t Count) {
-        std::vector<uint8_t> out;
-        uint8_t buf[4096];
-        WaitUntil([&] {
-            if (Engine.WaitReadable(5)) {
-                int32_t n = Engine.Receive(buf, static_cast<int32_t>(std::min(sizeof buf, Count - out.size())), 0);
-                if (n > 0) out.insert(out.end(), buf, buf + n);
-            }
-            return out.size() >= Count;
-        });
-        return ToHex(out);
-    }
+    std::string EngineReads(size_t Count) { return PeerReads(Engine, Count); }
     bool NothingMore() { return !Engine.WaitReadable(30); }
 };
 

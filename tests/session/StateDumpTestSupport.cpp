@@ -350,6 +350,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the links: serial ports, the engine host and word links, engine message numbering,
         // the rack box queues, which no load touches
         "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX",
+        // the links' open message windows, which no load touches
+        "LinkWindows",
         // the open spill sets form and the channel types it lists unfolded, which no load touches
         "SpillSetsForm",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
