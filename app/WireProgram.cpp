@@ -14,6 +14,7 @@
 #include "links/IODevices.h"
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
+#include "links/MeterDisplayCalls.h"
 #include "links/forms/LinkWindows.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
@@ -32,6 +33,7 @@
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
 #include "ui/MIDIActivity.h"
+#include "ui/MeterScales.h"
 #include "ui/ProgressForms.h"
 
 namespace zx {
@@ -107,6 +109,12 @@ public:
     }
 };
 
+// The meter list reads the meter standard the screens show.
+class tProgramMeterDisplay : public tMeterDisplayCalls {
+public:
+    int32_t MeterStandardZeroPosition() override { return zx::MeterStandardZeroPosition(); }
+};
+
 } // namespace
 
 void WireProgram() {
@@ -134,6 +142,8 @@ void WireProgram() {
     RegisterEngineDispatch();
     static tProgramEffectLinkCalls effectLinkCalls;
     tUpward<tEffectLinkCalls>::Register(&effectLinkCalls);
+    static tProgramMeterDisplay meterDisplay;
+    tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     RegisterLinkWindows();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();

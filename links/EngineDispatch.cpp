@@ -25,6 +25,9 @@
 #include "links/IODeviceManagers.h"
 #include "links/KPX.h"
 #include "links/KPXCards.h"
+#include "links/Metering.h"
+#include "links/Optocore.h"
+#include "links/OptocoreLoop.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/InputSocketModule.h"
 #include "modules/VideoLinkModule.h"
@@ -39,6 +42,11 @@ namespace {
 constexpr uint16_t SocketOverOutputs = 2360;
 constexpr uint16_t SocketOverInputs = 2361;
 constexpr uint16_t FXResourceReport = 4862;
+constexpr uint16_t MeterCountAck = 3081;
+constexpr uint16_t MeterBlock = 3096;
+constexpr uint16_t OptocoreMessageType = 2816;
+// The engine address of the Optocore interface.
+constexpr uint16_t OptocoreAddress = 14;
 constexpr uint32_t MaxFXType = 69;
 constexpr uint16_t RackStatusReport = 2837;
 constexpr uint16_t RackSlotStatusReport = 2856;
@@ -61,7 +69,8 @@ struct tChatKindLength {
     uint16_t Kind;
     uint16_t Bytes;
 };
-constexpr tChatKindLength ChatKindLengths[] = {{2, 1}, {7, 20}, {9, 2}, {10, 3}, {11, 3}, {12, 4}, {14, 8}};
+constexpr tChatKindLength ChatKindLengths[] = {{2, 1},  {4, 3},  {5, 3},  {7, 20}, {9, 2},
+                                               {10, 3}, {11, 3}, {12, 4}, {14, 8}};
 
 // The console commands another engine may run here: the audio I/O commands that engines
 // share over the Optocore loops (output engine IDs of rack cards and Optocore locks).
@@ -109,6 +118,10 @@ void HandleFXResources(const tEngineHeader& h, std::span<const uint32_t> data) {
 void DispatchModule11(tEngineHeader h, std::span<const uint32_t> Message, std::span<const uint32_t> data) {
     if (EngineMessageState().OptocoreIDRemap && h.Band >= 128 && h.Band <= 191) h.Band = static_cast<uint16_t>(h.Band + 64);
     const uint16_t type = h.IDlo();
+    if (type == OptocoreMessageType && h.Band == OptocoreAddress) {
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size() * 4);
+        OptocoreReceiveMessage(h.Band, bytes, false);
+    }
     if (h.Band == VideoLinkAddress && VideoLinkModule(0)) ReceiveVideoLinkAcknowledge(h, data[0]);
     if (type == RackStatusReport) {
         for (int32_t r = 1; r < RackCount; ++r) {
@@ -207,6 +220,10 @@ void DispatchEngineMessage(std::span<const uint32_t> Message) {
         if (type == SocketOverOutputs || type == SocketOverInputs) HandleSocketOver(h, data[0]);
         break;
     case 11: DispatchModule11(h, Message, data); break;
+    case 12:
+        if (type == MeterCountAck) DMAList().ReceiveMeterCountAck(data[0]);
+        else if (type == MeterBlock) DMAList().StreamerBlock(data, Message[2], static_cast<int32_t>(n - 3));
+        break;
     case 18:
         if (type == FXResourceReport) HandleFXResources(h, data);
         break;
@@ -236,7 +253,7 @@ void DispatchEngineChatMessage(uint16_t Source, std::span<const uint32_t> Payloa
     switch (kind) {
     case 1: ServiceLinkCalls().ReceiveChat(Source, text); break;
     case 2: {
-        auto& s = EngineDispatchState();
+        auto& s = OptocoreState();
         if (s.OptocoreRemapPending) break;
         s.OptocoreRemapPending = true;
         FormCalls().ShowInformation("Remapping Optocore\r\nOptocore is being remapped by engine ID " +
@@ -245,6 +262,10 @@ void DispatchEngineChatMessage(uint16_t Source, std::span<const uint32_t> Payloa
         AudioIOLinkCalls().RemapOptocore(0);
         break;
     }
+    case 3: OptocoreMarkForUpdate(255, 255); break;
+    case 4: ReceiveApplicationRunning(static_cast<uint8_t>(OptocoreIDLoop(Source)), b(1), b(2)); break;
+    case 5: ReceivePollingTimeslice(b(0), b(1), b(2) != 0); break;
+    case 6: OptocoreReceiveMessage(Source, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), true); break;
     case 7: ExecuteRemoteCommand(text); break;
     case 9: AudioIOLinkCalls().SendRackCardList(b(0), b(1)); break;
     case 10: AudioIOLinkCalls().AddReportedRack(b(0), b(1), text.size() > 3 ? text.substr(3, 8) : std::string()); break;

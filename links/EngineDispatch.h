@@ -1,6 +1,7 @@
 #pragma once
 // Where each message the engine sent, once checked, goes: by module and type to the rack
-// table, the socket controllers, the I/O device managers, the video link, the FX resources,
+// table, the socket controllers, the meter lists, the Optocore loops, the I/O device managers,
+// the video link, the FX resources,
 // and, for engine chat (type 2863), by chat kind to the chat window, the rack reports of
 // other consoles, the I/O device ports and the console commands they may run here.
 #include <cstdint>
@@ -16,8 +17,6 @@ struct tEngineDispatchState {
     // Parameter reports of I/O devices: racks off line, racks on line.
     uint32_t RackReportCount = 0;
     uint32_t OnLineRackReportCount = 0;
-    // An Optocore remap asked for by an engine is under way.
-    bool OptocoreRemapPending = false;
 };
 tEngineDispatchState& EngineDispatchState();
 void ResetEngineDispatch();

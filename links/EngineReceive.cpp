@@ -20,6 +20,7 @@
 #include "links/EngineMessages.h"
 #include "links/EngineMessenger.h"
 #include "links/KPXCards.h"
+#include "links/Optocore.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
 #include "platform/SysTime.h"
@@ -415,11 +416,15 @@ void FlushEngineMeters() {
 }
 
 void LocalIOResetHold(bool Hold) {
-    // The local I/O board interface has no reset-hold message to give yet.
+    // The local I/O board has no reset-hold message to give.
     (void)Hold;
 }
 
 void NotifyOptocoreReset(bool Starting) {
+    // Every device of both loops: inactive while the engine resets, then active again on the
+    // side of this console.
+    const uint8_t mode = Starting ? 0 : static_cast<uint8_t>(4 * (IOServices().AudioMaster ? 1 : 0) + 1);
+    for (uint8_t loop : {0, 1}) OptocoreSendDevMode(loop, 255, mode);
     if (Starting) WaitEngineAcknowledgeAny(10);
 }
 

@@ -19,6 +19,9 @@
 #include "links/EffectLinkCalls.h"
 #include "links/IODeviceManagers.h"
 #include "links/KPX.h"
+#include "links/MeterDisplayCalls.h"
+#include "links/MeterMacroCalls.h"
+#include "links/MeterRemoteCalls.h"
 #include "links/LinkWindowCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -87,6 +90,10 @@ const tWiring kWiring[] = {
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
+    {"tMeterDisplayCalls", &tUpward<tMeterDisplayCalls>::IsRegistered, true},
+    {"tMeterMacroCalls", &tUpward<tMeterMacroCalls>::IsRegistered, false},
+    {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
+    {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
 };
 

@@ -71,11 +71,11 @@ struct tPanelDouble : tAudioIOPanelCalls {
     void GetCardValues() override { ++Reads; }
 };
 
-struct EngineDispatch : testsupport::tEnginePeerFixture {
+struct EngineDispatch : testsupport::tEngineFixture {
     testsupport::tLogCapture Log;
 
     void SetUp() override {
-        tEnginePeerFixture::SetUp();
+        tEngineFixture::SetUp();
         MeterRateState().Rate = 0.04f;
         WireProgram();
         // No rack that comes on line waits for the engine's clock here.
@@ -450,6 +450,18 @@ TEST_F(EngineDispatch, BoxCarrierMessages) {
     Deliver("04 00 a5 ff 01 00 8b 0b 03 00 08 00 04 40 43 07 0c 40 7b 12");
     Deliver("04 00 a5 ff 01 00 8b 0b 0c 00 08 00 04 40 20 07 15 40 58 12");
     EXPECT_EQ(audio.Calls, std::vector<std::string>{"DecodeHDSDIStatus 1 1 67 7"});
+}
+
+// Optocore frames come from the engine's Optocore address (type 2816) or relayed by another
+// console (chat kind 6); both reach the Optocore receive, which checks the frame's length.
+TEST_F(EngineDispatch, OptocoreFramesReachTheLoops) {
+    Deliver("04 00 a5 ff 01 00 00 0b 0e 00 00 00 09 02 00 05 1c 02 a5 0f");
+    EXPECT_TRUE(Logged("Optocore message cut (0): 09 02 00 05"));
+    Deliver("05 00 a5 ff 01 00 2f 0b 07 00 00 00 06 00 04 00 09 02 00 05 1c 02 d8 0f");
+    EXPECT_TRUE(Logged("Optocore message cut (1): 09 02 00 05"));
+    // An application-running report needs three bytes.
+    Deliver("05 00 a5 ff 01 00 2f 0b 07 00 00 00 04 00 02 00 01 02 00 00 12 02 d6 0a");
+    EXPECT_TRUE(Logged("*** Length Error: engine chat message received 00020004 00000201"));
 }
 
 TEST_F(EngineDispatch, ModulesAndTypesWithoutAHandlerChangeNothing) {

@@ -1,10 +1,10 @@
 #pragma once
-// An engine peer on 127.0.0.1 that the engine word link connects to: what the console sends
-// is read from it, what the engine sends is written into it and taken by the receive loop.
+// An engine peer on 127.0.0.1 for the engine word link, with the message layer as the console
+// model's engine link: the link connects to it in SetUp, and the test reads what the console
+// sent and writes what the engine sends, as hex bytes.
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "foundation/EngineServices.h"
 #include "links/EngineMessages.h"
@@ -16,7 +16,7 @@
 
 namespace testsupport {
 
-struct tEnginePeerFixture : ::testing::Test {
+struct tEngineFixture : ::testing::Test {
     zx::tTcpListener Peer;
     zx::tTcpSocket Engine;
     zx::tEngineMessageServices Services;
@@ -33,6 +33,8 @@ struct tEnginePeerFixture : ::testing::Test {
         zx::FreeEngineMessenger();
         zx::RegisterEngineServices(OldServices);
     }
+    std::string EngineReads(size_t Count) { return PeerReads(Engine, Count); }
+    bool NothingMore() { return !Engine.WaitReadable(30); }
     void EngineSends(const std::string& HexBytes) {
         auto b = Hex(HexBytes);
         ASSERT_EQ(Engine.Send(b.data(), static_cast<int32_t>(b.size()), 1000), static_cast<int32_t>(b.size()));
@@ -48,8 +50,11 @@ struct tEnginePeerFixture : ::testing::Test {
         }));
         zx::ReceiveEngineMessages();
     }
-    std::string EngineReads(size_t Count) { return PeerReads(Engine, Count); }
-    bool NothingMore() { return !Engine.WaitReadable(30); }
+    zx::tEngineHeader Header(uint16_t Type, uint16_t Band, uint16_t Channel = 0) {
+        zx::tEngineHeader h;
+        zx::InitEngineHeaderAddress(Type, Band, Channel, h, 0);
+        return h;
+    }
 };
 
 } // namespace testsupport

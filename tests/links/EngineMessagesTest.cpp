@@ -11,20 +11,13 @@
 #include "tests/LogCaptureSupport.h"
 #include "tests/TestHex.h"
 #include "tests/links/EngineLinkTestSupport.h"
-#include "tests/links/LinkTestSupport.h"
 
 namespace zx {
 namespace {
 
 using testsupport::WaitUntil;
 
-struct tEngineFixture : testsupport::tEnginePeerFixture {
-    tEngineHeader Header(uint16_t Type, uint16_t Band, uint16_t Channel = 0) {
-        tEngineHeader h;
-        InitEngineHeaderAddress(Type, Band, Channel, h, 0);
-        return h;
-    }
-};
+using testsupport::tEngineFixture;
 
 TEST_F(tEngineFixture, AMessageLeavesAsFiveNumberedWords) {
     SendEngineMessage(Header(33, 5), 1);

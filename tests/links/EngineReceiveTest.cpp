@@ -25,10 +25,10 @@ namespace {
 
 using testsupport::WaitUntil;
 
-struct EngineReceive : testsupport::tEnginePeerFixture {
+struct EngineReceive : testsupport::tEngineFixture {
     testsupport::tLogCapture Log;
     void SetUp() override {
-        tEnginePeerFixture::SetUp();
+        tEngineFixture::SetUp();
         // The meter rate of an idle link: the receive loop leaves it as it is.
         MeterRateState().Rate = 0.04f;
     }
@@ -398,13 +398,14 @@ TEST_F(EngineReceive, CommandLinesSendWhatTheySay) {
     EXPECT_TRUE(NothingMore());
 }
 
-// The engine as the reset sequences meet it: it reads one message, then acknowledges a
-// type-7 message (code 0) Acks times, 100 ms apart (a reset's second wait is for the engine
-// host's reset, which sends no message).
+// The engine as the reset sequences meet it: it reads what comes before the wait (the Optocore
+// loops' devices made inactive, then the type-7 message), then acknowledges the type-7 message
+// (code 0) Acks times, 100 ms apart (a reset's second wait is for the engine host's reset,
+// which sends no message).
 struct tAnsweringEngine {
     tAnsweringEngine(tTcpSocket& Socket, int32_t Acks)
         : Thread([&Socket, Acks, this] {
-              std::vector<uint8_t> m(20);
+              std::vector<uint8_t> m(68);
               size_t got = 0;
               while (got < m.size() && Socket.WaitReadable(3000)) {
                   const int32_t n = Socket.Receive(m.data() + got, static_cast<int32_t>(m.size() - got), 0);
@@ -425,6 +426,7 @@ struct tAnsweringEngine {
     std::thread Thread;
 };
 
+// After the reset the stream is numbered again and the loops' devices are active again.
 TEST_F(EngineReceive, AResetWaitsForTheEngineAndResynchronises) {
     IOServices().OverHoldOff = 0;
     {
@@ -434,9 +436,13 @@ TEST_F(EngineReceive, AResetWaitsForTheEngineAndResynchronises) {
         // Both waits ended by their acknowledgement, long before their time-outs.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
         engine.Thread.join();
-        EXPECT_EQ(engine.Received, "04 00 a5 ff 01 00 07 00 00 00 00 00 00 00 00 00 05 00 ac ff");
+        EXPECT_EQ(engine.Received, "05 00 a5 ff 01 00 00 0b 0e 00 00 00 05 02 00 ff 00 06 00 00 19 08 a5 09 "
+                  "05 00 a5 ff 02 00 00 0b 0e 00 00 00 05 02 01 ff 00 07 00 00 1a 09 a6 09 "
+                  "04 00 a5 ff 03 00 07 00 00 00 00 00 00 00 00 00 07 00 ac ff");
     }
-    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 00 00 15 00 00 00 00 00 01 00 00 00 05 00 ba ff");
+    EXPECT_EQ(EngineReads(68), "04 00 a5 ff 00 00 15 00 00 00 00 00 01 00 00 00 05 00 ba ff "
+                                "05 00 a5 ff 01 00 00 0b 0e 00 00 00 05 02 00 ff 01 07 00 00 1a 09 a5 09 "
+                                "05 00 a5 ff 02 00 00 0b 0e 00 00 00 05 02 01 ff 01 08 00 00 1b 0a a6 09");
     EXPECT_TRUE(EngineMessageState().ResyncSent);
     EXPECT_EQ(IOServices().OverHoldOff, 50);
     EXPECT_EQ(EngineReceiveState().AcknowledgeStatus, 2);
@@ -449,10 +455,14 @@ TEST_F(EngineReceive, BootAndClearSequences) {
         tAnsweringEngine engine(Engine, 1);
         BootEngineProcessor(0, 1);   // SHARC from flash: Band 0, data 1
         engine.Thread.join();
-        EXPECT_EQ(engine.Received, "04 00 a5 ff 01 00 07 00 00 00 00 00 01 00 00 00 06 00 ac ff");
+        EXPECT_EQ(engine.Received, "05 00 a5 ff 01 00 00 0b 0e 00 00 00 05 02 00 ff 00 06 00 00 19 08 a5 09 "
+                  "05 00 a5 ff 02 00 00 0b 0e 00 00 00 05 02 01 ff 00 07 00 00 1a 09 a6 09 "
+                  "04 00 a5 ff 03 00 07 00 00 00 00 00 01 00 00 00 08 00 ac ff");
     }
     EXPECT_TRUE(Lines.Has("SHARC Booting from Flash status 2: Message Acknowledged OK"));
-    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 00 00 15 00 00 00 00 00 01 00 00 00 05 00 ba ff");
+    EXPECT_EQ(EngineReads(68), "04 00 a5 ff 00 00 15 00 00 00 00 00 01 00 00 00 05 00 ba ff "
+                                "05 00 a5 ff 01 00 00 0b 0e 00 00 00 05 02 00 ff 01 07 00 00 1a 09 a5 09 "
+                                "05 00 a5 ff 02 00 00 0b 0e 00 00 00 05 02 01 ff 01 08 00 00 1b 0a a6 09");
     EXPECT_EQ(IOServices().OverHoldOff, 50);
 
     FXAccounts().EngineAvailable[1].reset(33);

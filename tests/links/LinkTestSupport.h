@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/RTControls.h"
 #include "links/EngineMessenger.h"
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
@@ -67,6 +68,20 @@ public:
 
 private:
     zx::TMessageProcedure FOld;
+};
+
+// The lines sent to the main window's debug display while it lives.
+class tDebugLines {
+public:
+    tDebugLines()
+        : FOld(zx::SetRTSendMessage([this](uint32_t Msg, uintptr_t, intptr_t L) {
+              if (Msg == zx::umDebugText) Lines.push_back(reinterpret_cast<const zx::tShortString<255>*>(L)->str());
+          })) {}
+    ~tDebugLines() { zx::SetRTSendMessage(FOld); }
+    std::vector<std::string> Lines;
+
+private:
+    zx::TRTSendMessage FOld;
 };
 
 } // namespace testsupport
