@@ -3,11 +3,14 @@
 #include "external/ExternalWiring.h"
 #include "external/WavesLink.h"
 #include "effects/EffectsWiring.h"
+#include "effects/SharcFXResources.h"
 #include "expanded_forms/Players.h"
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
+#include "links/EffectLinkCalls.h"
+#include "links/EngineDispatch.h"
 #include "links/IODevices.h"
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
@@ -84,6 +87,28 @@ public:
     void LocalIOSwitchTallying() override { zx::LocalIOSwitchTallying(LocalIOBoard()); }
 };
 
+// The engine's word on the effect DSPs, kept in the session's FX accounts.
+class tProgramEffectLinkCalls : public tEffectLinkCalls {
+public:
+    void ReceiveFXResources(uint8_t Sharc, const tFXResourceWords& Words) override {
+        tSharcFXResourcesRec r;
+        r.EffectType = static_cast<int32_t>(Words[0]);
+        r.Processing = static_cast<int32_t>(Words[1]);
+        r.nSignals = static_cast<int32_t>(Words[2]);
+        for (size_t i = 0; i < r.MemoryBlocks.size(); ++i) r.MemoryBlocks[i] = static_cast<int32_t>(Words[3 + i]);
+        r.DMA = static_cast<int32_t>(Words[7]);
+        r.Count = static_cast<int32_t>(Words[8]);
+        FXAccounts().Managers[Sharc & 1].ReceiveResources(r);
+    }
+    void SetFXAvailable(uint8_t Bank, uint16_t EffectType, bool Available) override {
+        FXAccounts().EngineAvailable[Bank & 1].set(EffectType, Available);
+    }
+    void MakeAllFXAvailable() override {
+        for (auto& bank : FXAccounts().EngineAvailable)
+            for (size_t t = 1; t <= 69; ++t) bank.set(t);
+    }
+};
+
 // The meter list reads the meter standard the screens show.
 class tProgramMeterDisplay : public tMeterDisplayCalls {
 public:
@@ -112,6 +137,9 @@ void WireProgram() {
     RegisterPresetSectionOwners();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
+    RegisterEngineDispatch();
+    static tProgramEffectLinkCalls effectLinkCalls;
+    tUpward<tEffectLinkCalls>::Register(&effectLinkCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     RegisterLinkWindows();

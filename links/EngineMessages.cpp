@@ -112,6 +112,8 @@ tEngineMessageState& EngineMessageState() {
 
 void ResetEngineMessages() { EngineMessageState() = tEngineMessageState{}; }
 
+tEngineHeader EngineMessageHeader(std::span<const uint32_t> Message) { return HeaderOf(Message); }
+
 uint32_t EngineMessageChecksum(std::span<const uint32_t> Message) {
     const size_t n = Message[0] & 0xFF;
     uint32_t sum = 0;

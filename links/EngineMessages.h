@@ -41,6 +41,8 @@ struct tEngineMessageState {
 tEngineMessageState& EngineMessageState();
 void ResetEngineMessages();
 
+// The header in words 1 and 2 of a message (at least 3 words).
+tEngineHeader EngineMessageHeader(std::span<const uint32_t> Message);
 // The sum of the first N words of a message (N = the low byte of word 0).
 uint32_t EngineMessageChecksum(std::span<const uint32_t> Message);
 // Numbers, checksums, sends and logs one built message (N + 1 words, the checksum word

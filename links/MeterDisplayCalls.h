@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "foundation/ControllerChanges.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the meter list asks of the macros: a meter's level change may trigger macros. The
 // macros implement it; unregistered, no macro exists and the log says so once.
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 

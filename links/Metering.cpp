@@ -12,7 +12,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/SharedState.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 #include "links/EngineMessages.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/MeterMacroCalls.h"

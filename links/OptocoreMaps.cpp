@@ -6,7 +6,7 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/SocketMap.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 #include "links/EngineMessages.h"
 #include "links/KPXCards.h"
 #include "links/Optocore.h"

@@ -4,7 +4,7 @@
 // root; unregistered, a call does nothing and says so in the log once.
 #include <cstdint>
 
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 
 namespace zx {
 

@@ -28,6 +28,8 @@
 #include "foundation/SnapshotCalls.h"
 #include "foundation/SnapshotFormCalls.h"
 #include "foundation/SurfaceCalls.h"
+#include "links/AudioIOLinkCalls.h"
+#include "links/EffectLinkCalls.h"
 #include "links/IODeviceManagers.h"
 #include "links/KPX.h"
 #include "links/MeterDisplayCalls.h"
@@ -35,6 +37,7 @@
 #include "links/MeterRemoteCalls.h"
 #include "links/LinkWindowCalls.h"
 #include "links/SurfaceLinkCalls.h"
+#include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleFormCalls.h"
@@ -113,9 +116,12 @@ const tWiring kWiring[] = {
     {"tRecoveryCalls", &tUpward<tRecoveryCalls>::IsRegistered, false},
     // Nor has it the audio I/O panel that shows a KPX rack's card values.
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
+    {"rack control reports", &tUpward<tRackControlReports>::IsRegistered, true},
+    {"tEffectLinkCalls", &tUpward<tEffectLinkCalls>::IsRegistered, true},
+    {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, false},
+    {"tServiceLinkCalls", &tUpward<tServiceLinkCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
     {"engine chat sender", &tUpward<tEngineChatSender>::IsRegistered, false},
-    {"rack control reports", &tUpward<tRackControlReports>::IsRegistered, false},
     {"save progress", &tUpward<tSaveProgress>::IsRegistered, false},
     {"channel presets", &tUpward<tPresetServices>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},

@@ -9,6 +9,7 @@
 #include "foundation/EngineServices.h"
 #include "links/EngineMessages.h"
 #include "links/EngineMessenger.h"
+#include "links/EngineReceive.h"
 #include "platform/Sockets.h"
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
@@ -23,20 +24,31 @@ struct tEngineFixture : ::testing::Test {
     tMessageLines Lines;
 
     void SetUp() override {
-        OldServices = zx::RegisterEngineServices(&Services);
+        OldServices = zx::tUpward<zx::tEngineServices>::Register(&Services);
         Engine = ConnectEnginePeer(Peer);
         ASSERT_TRUE(Engine.Active());
         ASSERT_TRUE(zx::EngineMessengerConnected());
     }
     void TearDown() override {
         zx::FreeEngineMessenger();
-        zx::RegisterEngineServices(OldServices);
+        zx::tUpward<zx::tEngineServices>::Register(OldServices);
     }
     std::string EngineReads(size_t Count) { return PeerReads(Engine, Count); }
     bool NothingMore() { return !Engine.WaitReadable(30); }
     void EngineSends(const std::string& HexBytes) {
         auto b = Hex(HexBytes);
         ASSERT_EQ(Engine.Send(b.data(), static_cast<int32_t>(b.size()), 1000), static_cast<int32_t>(b.size()));
+    }
+    // The engine's bytes, once all of them have reached the link, go through one receive loop.
+    void Deliver(const std::string& HexBytes) {
+        const int32_t words = static_cast<int32_t>(Hex(HexBytes).size() / 4);
+        const int32_t before = zx::EngineMessenger()->WordCount;
+        EngineSends(HexBytes);
+        ASSERT_TRUE(WaitUntil([&] {
+            zx::ReadEngineWords();
+            return zx::EngineMessenger()->WordCount >= before + words;
+        }));
+        zx::ReceiveEngineMessages();
     }
     zx::tEngineHeader Header(uint16_t Type, uint16_t Band, uint16_t Channel = 0) {
         zx::tEngineHeader h;

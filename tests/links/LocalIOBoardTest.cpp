@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/WireProgram.h"
-#include "foundation/UpwardCalls.h"
+#include "foundation/Upward.h"
 #include "links/LocalIOInterface.h"
 #include "tests/SurfacePeerSupport.h"
 

@@ -79,13 +79,13 @@ struct MeteringFixture : testsupport::tEngineFixture {
     void TearDown() override {
         Modules.clear();
         TheConsole.reset();
-        if (FactorySwapped) RegisterModuleFactory(Wired);
+        if (FactorySwapped) tUpward<tModuleFactory>::Register(Wired);
         testsupport::tEngineFixture::TearDown();
     }
     // A console of Inputs mono inputs, each with the meter module; the current one.
     tConsole& ConsoleWithMeters(uint16_t Inputs) {
         Factory.Types[1] = "\x0c";
-        Wired = RegisterModuleFactory(&Factory);
+        Wired = tUpward<tModuleFactory>::Register(&Factory);
         FactorySwapped = true;
         TheConsole = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {Inputs}, .Auxes = {}, .Groups = {}}));
         return *TheConsole;

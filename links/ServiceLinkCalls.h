@@ -1,0 +1,32 @@
+#pragma once
+// What the engine receive path shows in the console's service windows: the chat window and
+// the diagnostics trace. Unregistered, nothing happens and the log says so once.
+#include <cstdint>
+#include <string>
+
+#include "foundation/Upward.h"
+
+namespace zx {
+
+class tServiceLinkCalls {
+public:
+    virtual ~tServiceLinkCalls() = default;
+    // A chat text from the engine of Source, shown when the chat window exists.
+    virtual void ReceiveChat(uint16_t Source, const std::string& Text) {
+        (void)Source;
+        (void)Text;
+        NoteUnregisteredCall("Services.ReceiveChat");
+    }
+    // Whether the diagnostics trace memo is open, and a line for it.
+    virtual bool DiagnosticsTraceOpen() {
+        NoteUnregisteredCall("Services.DiagnosticsTraceOpen");
+        return false;
+    }
+    virtual void AddDiagnosticsTrace(const std::string& Line) {
+        (void)Line;
+        NoteUnregisteredCall("Services.AddDiagnosticsTrace");
+    }
+};
+inline tServiceLinkCalls& ServiceLinkCalls() { return tUpward<tServiceLinkCalls>::Get(); }
+
+} // namespace zx
