@@ -198,6 +198,11 @@ std::vector<uint8_t> TNonBufferedFileStreamViaMem::Bytes() const {
     return out;
 }
 
+std::vector<uint8_t> TNonBufferedFileStreamViaMem::TakeBytes() {
+    if (auto m = dynamic_cast<TMemoryStream*>(FShadow.get())) return m->TakeBytes();
+    return Bytes();
+}
+
 bool CopyFileUnbuffered(const std::string& source, const std::string& destination, bool failIfExists) {
     if (failIfExists && FileExists(destination)) return false;
     try {

@@ -61,6 +61,18 @@ TEST_F(NonBufFileStream, ALargeWriteGrowsTheBufferAFewTimesNotOncePerMiB) {
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x5A), 32 * 1048576);
 }
 
+TEST_F(NonBufFileStream, AStreamOverBytesHandsThemBackWithoutACopy) {
+    std::vector<uint8_t> bytes{0x10, 0x20, 0x30, 0x40, 0x50};
+    const uint8_t* const at = bytes.data();
+    TNonBufferedFileStreamViaMem S(std::move(bytes));
+    uint8_t two[2];
+    S.ReadBuffer(two, 2);
+    const std::vector<uint8_t> back = S.TakeBytes();
+    EXPECT_EQ(back, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0x50}));
+    EXPECT_EQ(back.data(), at);
+    EXPECT_EQ(S.GetSize(), 0);
+}
+
 TEST_F(NonBufFileStream, NoCommitLeavesTheOldFileUntouched) {
     std::string f = Name("keep.ses");
     WriteFileAtomic(f, "old", 3);
