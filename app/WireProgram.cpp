@@ -11,6 +11,8 @@
 #include "links/IODevices.h"
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
+#include "links/MeterDisplayCalls.h"
+#include "links/forms/LinkWindows.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
@@ -28,6 +30,7 @@
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
 #include "ui/MIDIActivity.h"
+#include "ui/MeterScales.h"
 #include "ui/ProgressForms.h"
 
 namespace zx {
@@ -81,6 +84,12 @@ public:
     void SendKPXBoxMessage(int32_t nRack, std::span<const uint8_t> Bytes) override { SendRackBoxMessage(nRack, Bytes); }
 };
 
+// The meter list reads the meter standard the screens show.
+class tProgramMeterDisplay : public tMeterDisplayCalls {
+public:
+    int32_t MeterStandardZeroPosition() override { return zx::MeterStandardZeroPosition(); }
+};
+
 } // namespace
 
 void WireProgram() {
@@ -105,6 +114,9 @@ void WireProgram() {
     RegisterPresetSectionOwners();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
+    static tProgramMeterDisplay meterDisplay;
+    tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
+    RegisterLinkWindows();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();

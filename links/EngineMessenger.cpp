@@ -5,6 +5,7 @@
 #include "foundation/LogFile.h"
 #include "links/EngineMessages.h"
 #include "links/KestrinHost.h"
+#include "links/LinkWindowCalls.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
@@ -19,13 +20,28 @@ std::unique_ptr<tEngineMessenger>& Link() {
 }
 
 constexpr size_t WordBufferStep = 1048576;
-constexpr size_t LogMemoLimit = 30000;
 
 std::string HexWord(uint32_t w) { return FormatText(" %.8x", w); }
 
 } // namespace
 
-tEngineMessenger::~tEngineMessenger() { Disconnect(); }
+tEngineMessenger::~tEngineMessenger() {
+    if (tUpward<tLinkWindowCalls>::IsRegistered()) LinkWindowCalls().ShowEngineMessengerWindow(*this, false);
+    Disconnect();
+}
+
+void tEngineMessenger::SetLogReceived(bool Value) {
+    if (Value == FLogReceived) return;
+    FLogReceived = Value;
+    if (!LogReceivedChanged.Empty()) LogReceivedChanged.Announce();
+}
+
+void tEngineMessenger::AddLogLine(const std::string& Line) {
+    LogMemo.push_back(Line);
+    if (LogMemo.size() > EngineLogMemoLimit + 1) LogMemo.pop_front();
+    // Cheap while no window is open: nobody to tell.
+    if (!LogLineAdded.Empty()) LogLineAdded.Announce(Line);
+}
 
 void tEngineMessenger::Connect(const std::string& Address, uint16_t Port) {
     Disconnect();
@@ -82,11 +98,12 @@ void ReadEngineWords() {
     int32_t got = m->ClientThread->Receive(m->WordBuffer.data() + m->WordCount, waiting * 4) / 4;
     if (got <= 0) return;
     // Words arrive little-endian: this machine's order.
-    if (m->LogReceived) {
-        std::string line = " in: " + std::to_string(got) + " received, stored at index " + std::to_string(m->WordCount) + "\n";
-        for (int32_t i = 0; i < got; ++i) line += HexWord(m->WordBuffer[static_cast<size_t>(m->WordCount + i)]);
-        m->LogMemo.push_back(line);
-        if (m->LogMemo.size() > LogMemoLimit) m->LogReceived = false;
+    if (m->LogReceived()) {
+        m->AddLogLine(" in: " + std::to_string(got) + " received, stored at index " + std::to_string(m->WordCount));
+        std::string words;
+        for (int32_t i = 0; i < got; ++i) words += HexWord(m->WordBuffer[static_cast<size_t>(m->WordCount + i)]);
+        m->AddLogLine(words);
+        if (m->LogMemo.size() > EngineLogMemoLimit) m->SetLogReceived(false);
     }
     m->WordCount += got;
 }
@@ -153,9 +170,13 @@ uint8_t EngineMessengerOutLoad() {
     return size ? static_cast<uint8_t>(std::min<int64_t>(255, words * 255 / size)) : 0;
 }
 
+void ShowEngineMessenger(bool Show) {
+    if (tEngineMessenger* m = EngineMessenger()) LinkWindowCalls().ShowEngineMessengerWindow(*m, Show);
+}
+
 void EngineMessengerLog(const std::string& Text) {
     tEngineMessenger* m = EngineMessenger();
-    if (m) m->LogMemo.push_back(Text);
+    if (m) m->AddLogLine(Text);
     WriteLogLine("Engine " + Text);
     if (m && m->OnLog) m->OnLog(Text);
 }

@@ -5,25 +5,38 @@
 // The meter update rate follows how far the console lags behind the stream.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "foundation/Listeners.h"
 #include "links/ClientThread.h"
 
 namespace zx {
+
+// Received logging stops once the log holds more lines than this; beyond one more line the
+// oldest go, so that a link that keeps reporting errors holds no more.
+inline constexpr size_t EngineLogMemoLimit = 30000;
 
 class tEngineMessenger {
 public:
     tEngineMessenger() = default;
     ~tEngineMessenger();
+    tEngineMessenger(const tEngineMessenger&) = delete;
+    tEngineMessenger& operator=(const tEngineMessenger&) = delete;
 
     // "LogCheckBox": every received block goes to the log lines.
-    bool LogReceived = false;
-    // "LogMemo": the log lines shown in the link's window.
-    std::vector<std::string> LogMemo;
+    bool LogReceived() const { return FLogReceived; }
+    void SetLogReceived(bool Value);
+    // "LogMemo": the log lines shown in the link's window, kept while it is closed too.
+    std::deque<std::string> LogMemo;
+    void AddLogLine(const std::string& Line);
+    // The open window hears each new line and each change of the received logging.
+    tListenerList<const std::string&> LogLineAdded{"EngineMessenger.LogLineAdded"};
+    tListenerList<> LogReceivedChanged{"EngineMessenger.LogReceivedChanged"};
     std::function<void(const std::string&)> OnLog;
     std::unique_ptr<tClientThread> ClientThread;
     std::vector<uint32_t> WordBuffer;
@@ -32,6 +45,9 @@ public:
     // Makes the connection (a new client thread); the old one is stopped first.
     void Connect(const std::string& Address, uint16_t Port);
     void Disconnect();
+
+private:
+    bool FLogReceived = false;
 };
 
 // The link object; null until made.
@@ -48,6 +64,9 @@ int32_t TakeEngineMessage(std::array<uint32_t, 256>& Destination);
 bool EngineMessengerConnected();
 void EngineMessengerQueueCounts(int32_t& In, int32_t& Out);
 uint8_t EngineMessengerOutLoad();
+// Shows or hides the link's window (the engine message log setting is passed here when it
+// changes); nothing without a link object.
+void ShowEngineMessenger(bool Show);
 void EngineMessengerLog(const std::string& Text);
 void EngineMessengerReport(const std::string& Text);
 

@@ -451,6 +451,10 @@ void RackResetLink(tKPXCard& Card) {
     if (Card.Messenger) Card.Messenger->ClearQueues();
 }
 
+void RackShowMessenger(tKPXCard& Card, bool Show) {
+    if (Card.Messenger) Card.Messenger->ShowWindow(Show);
+}
+
 void RackPublishSampleRate(tKPXCard& Card) {
     uint8_t index = Card.RateIndex;
     if (index > 7) index = (Card.CardType == 20 || Card.CardType == 24) && Card.SampleRates[0] < 30000 ? 1 : 0;

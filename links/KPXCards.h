@@ -36,6 +36,8 @@ public:
     virtual void MessengerSend(std::span<const uint8_t> Bytes) = 0;
     // Drops whatever waits in the transmit and receive queues.
     virtual void ClearQueues() {}
+    // Shows or hides the link's message window.
+    virtual void ShowWindow(bool /*Show*/) {}
 };
 
 struct tKPXSlotTable {
@@ -169,6 +171,8 @@ void RackClearReadings(tKPXCard& Card);
 void RackClearBlock(tKPXCard& Card);
 void RackClearDanteData(tKPXCard& Card);
 void RackResetLink(tKPXCard& Card);
+// Shows or hides the message window of the card's messenger; nothing without one.
+void RackShowMessenger(tKPXCard& Card, bool Show);
 void RackPublishSampleRate(tKPXCard& Card);
 void RackNotify(tKPXCard& Card, int32_t Value);
 bool RackIsAlive(const tKPXCard& Card);

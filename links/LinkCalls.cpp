@@ -2,6 +2,7 @@
 
 #include "foundation/UpwardCalls.h"
 #include "links/IODeviceManagers.h"
+#include "links/Metering.h"
 
 namespace zx {
 
@@ -10,6 +11,7 @@ namespace {
 class tLinksCalls : public tLinkCalls {
 public:
     void RackIODevice(int32_t RackIndex) override { zx::RackIODevice(RackIndex); }
+    void SendRemoteDLLMeterMapping() override { DMAList().SendRemoteDLLMeterMapping(); }
 };
 
 tLinksCalls& Calls() {

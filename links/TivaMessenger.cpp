@@ -2,6 +2,7 @@
 
 #include "foundation/LogFile.h"
 #include "foundation/Utils.h"
+#include "links/LinkWindowCalls.h"
 #include "platform/SysTime.h"
 
 namespace zx {
@@ -13,13 +14,26 @@ tCardMessenger::tCardMessenger() {
             return;
         }
         FSocket = &c;
+        AnnounceConnection();
     };
     FServer.OnClientDisconnect = [this](tServerThread& c) {
-        if (FSocket == &c) FSocket = nullptr;
+        if (FSocket != &c) return;
+        FSocket = nullptr;
+        AnnounceConnection();
     };
 }
 
-tCardMessenger::~tCardMessenger() { Close(); }
+tCardMessenger::~tCardMessenger() {
+    if (tUpward<tLinkWindowCalls>::IsRegistered()) LinkWindowCalls().ShowCardMessengerWindow(*this, false);
+    Close();
+}
+
+void tCardMessenger::ShowWindow(bool Show) { LinkWindowCalls().ShowCardMessengerWindow(*this, Show); }
+
+void tCardMessenger::ClearMessageList() {
+    MessageList.clear();
+    if (!MessageListCleared.Empty()) MessageListCleared.Announce();
+}
 
 bool tCardMessenger::Open(const std::string& Interface, const std::string& CardAddress, uint16_t Port) {
     uint32_t a;
@@ -34,16 +48,21 @@ bool tCardMessenger::Open(const std::string& Interface, const std::string& CardA
                        std::to_string(FServer.LastError()) + ")");
         return false;
     }
+    AnnounceConnection();
     return true;
 }
 
 void tCardMessenger::Close() {
+    const bool was = FSocket || FServer.Active();
     FSocket = nullptr;
     FServer.Close();
+    if (was) AnnounceConnection();
 }
 
 void tCardMessenger::MessengerLog(const std::string& Text) {
     MessageList.push_back(Text);
+    if (MessageList.size() > CardMessageListLimit) MessageList.pop_front();
+    if (!LineAdded.Empty()) LineAdded.Announce(Text);
     WriteLogLine(Text);
     if (OnLine) OnLine(Text);
 }

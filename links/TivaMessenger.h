@@ -5,12 +5,14 @@
 // batches; errors, and outgoing messages while logging, become lines of the message list
 // and of the log file.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "foundation/FiFo.h"
+#include "foundation/Listeners.h"
 #include "links/ClientThread.h"
 #include "links/KPXCards.h"
 
@@ -18,16 +20,27 @@ namespace zx {
 
 inline constexpr uint16_t CardMessengerPort = 52001;
 inline constexpr int32_t CardQueueSize = 4096;
+// Beyond this many lines the message list drops its oldest.
+inline constexpr size_t CardMessageListLimit = 30000;
 
 class tCardMessenger : public tKPXCardMessenger {
 public:
     tCardMessenger();
     ~tCardMessenger() override;
+    tCardMessenger(const tCardMessenger&) = delete;
+    tCardMessenger& operator=(const tCardMessenger&) = delete;
 
     std::string LinkName;   // at most 15 characters, in error lines
     bool Logging = false;   // the "Logging" box
-    std::vector<std::string> MessageList;
+    void SetLogging(bool Value) { Logging = Value; }
+    // The message list, kept while the window is closed too.
+    std::deque<std::string> MessageList;
+    void ClearMessageList();
     std::function<void(const std::string&)> OnLine;
+    // The open window hears each new line, the list emptied, and the card (dis)connecting.
+    tListenerList<const std::string&> LineAdded{"CardMessenger.LineAdded"};
+    tListenerList<> MessageListCleared{"CardMessenger.MessageListCleared"};
+    tListenerList<> ConnectionChanged{"CardMessenger.ConnectionChanged"};
     // A received card message (length byte, code, data, checksum), checked.
     std::function<void(const std::vector<uint8_t>&)> OnMessage;
 
@@ -43,6 +56,9 @@ public:
     void Close();
     bool Connected() const { return FSocket != nullptr; }
     uint16_t LocalPort() const { return FServer.LocalPort(); }
+    // The address the server listens on, and the connected card's; "" when none.
+    std::string LocalAddress() const { return FServer.Active() ? FServer.LocalAddress() : std::string(); }
+    std::string RemoteAddress() const { return FSocket ? FSocket->PeerAddress() : std::string(); }
 
     void MessengerLog(const std::string& Text);
     void MessengerError(const std::string& Text);
@@ -52,11 +68,15 @@ public:
         TxQueue.Clear();
         RxQueue.Clear();
     }
+    void ShowWindow(bool Show) override;
     bool ServiceTransmit();
     // Takes received bytes and hands each complete, checked message to OnMessage.
     void ServiceReceive();
 
 private:
+    void AnnounceConnection() {
+        if (!ConnectionChanged.Empty()) ConnectionChanged.Announce();
+    }
     tServerSocket FServer;
     tServerThread* FSocket = nullptr;   // the card's connection, owned by FServer
 };

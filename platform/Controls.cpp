@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -579,6 +580,14 @@ QWidget* CreateWidget(TWinControl* C, int Kind) {
         w->setAcceptRichText(false);
         return w;
     }
+    case 3: {
+        auto* w = new ZxWidget<QCheckBox>(C);
+        // Only the person's clicks: a tick set by the program fires nothing.
+        QObject::connect(w, &QCheckBox::clicked, w, [w](bool) {
+            if (w->Control) w->Control->Click();
+        });
+        return w;
+    }
     default: {
         auto* w = new ZxWidget<QWidget>(C);
         w->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -631,7 +640,10 @@ TWinControl::TWinControl(TComponent* AOwner) : TWinControl(AOwner, TWindowKind::
 TWinControl::TWinControl(TComponent* AOwner, TWindowKind Kind) : TControl(AOwner), FImpl(std::make_unique<TWinImpl>()) {
     EnsureQtApplication();
     FImpl->Kind = Kind;
-    FImpl->Widget = CreateWidget(this, Kind == TWindowKind::Edit ? 1 : Kind == TWindowKind::Memo ? 2 : 0);
+    FImpl->Widget = CreateWidget(this, Kind == TWindowKind::Edit       ? 1
+                                      : Kind == TWindowKind::Memo     ? 2
+                                      : Kind == TWindowKind::CheckBox ? 3
+                                                                      : 0);
     FImpl->Widget->hide();
     FImpl->Canvas.SetTarget(&FImpl->Surface);
     FImpl->Canvas.OnChanged = [this](const TRect& R) {

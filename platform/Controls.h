@@ -441,7 +441,7 @@ public:
     bool SaveSnapshot(const std::string& FileName);
 
 protected:
-    enum class TWindowKind : uint8_t { Custom, Edit, Memo };
+    enum class TWindowKind : uint8_t { Custom, Edit, Memo, CheckBox };
     TWinControl(TComponent* AOwner, TWindowKind Kind);
     // The window's own content in client co-ordinates: the background in Color, then Paint.
     // The window-less controls are painted after it.

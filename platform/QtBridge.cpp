@@ -83,3 +83,12 @@ void EnsureQtApplication() {
 // Fontconfig keeps its caches for the life of the process; the leak checker is told so.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 #endif
+
+#if defined(__SANITIZE_THREAD__)
+// Qt and the GLib under it are not built for the thread checker: Qt's image workers
+// synchronise in ways the checker cannot see, so what those libraries' own calls into the C
+// library do between them is not reported.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libQt6Core.so\ncalled_from_lib:libQt6Gui.so\ncalled_from_lib:libglib-2.0.so\n";
+}
+#endif

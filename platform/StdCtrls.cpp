@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -280,9 +281,13 @@ void TMemo::SetLines(const std::vector<std::string>& Lines) {
 int32_t TMemo::LineCount() const { return int32_t(Lines().size()); }
 
 void TMemo::AddLine(const std::string& Line) {
-    auto lines = Lines();
-    lines.push_back(Line);
-    SetLines(lines);
+    // Appended where the text ends, not the whole text set again: logs add thousands of lines.
+    QTextEdit* e = TextEditOf(*this);
+    QTextCursor cursor(e->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!e->document()->isEmpty()) cursor.insertBlock();
+    cursor.insertText(ToQString(Line));
+    if (FAlignment != taLeftJustify) ApplyAlignment();
 }
 
 void TMemo::Clear() { SetLines({}); }
@@ -367,6 +372,28 @@ void TMemo::ScrollLines(int32_t Count) {
 int32_t TMemo::CharAtPoint(TPoint P) const {
     const QTextEdit* e = TextEditOf(*this);
     return e->cursorForPosition(e->viewport()->mapFrom(e, QPoint(P.X, P.Y))).position();
+}
+
+// ==== Check box ====
+
+namespace {
+
+QCheckBox* CheckBoxOf(const TWinControl& C) { return static_cast<QCheckBox*>(TWidgetBridge::WidgetOf(C)); }
+
+} // namespace
+
+TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, TWindowKind::CheckBox) {
+    SetBounds(0, 0, 97, 17);
+    FontChanged();
+}
+
+bool TCheckBox::Checked() const { return CheckBoxOf(*this)->isChecked(); }
+
+void TCheckBox::SetChecked(bool Value) { CheckBoxOf(*this)->setChecked(Value); }
+
+void TCheckBox::TextChanged() {
+    CheckBoxOf(*this)->setText(ToQString(Caption()));
+    TWinControl::TextChanged();
 }
 
 // ==== Rich edit ====

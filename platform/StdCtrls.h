@@ -126,6 +126,7 @@ public:
     std::vector<std::string> Lines() const;
     void SetLines(const std::vector<std::string>& Lines);
     int32_t LineCount() const;
+    // Adds a line at the end; its cost does not grow with the lines already there.
     void AddLine(const std::string& Line);
     void Clear();
     // Lines joined with CR LF; setting splits at CR LF, LF or CR.
@@ -155,6 +156,19 @@ private:
     TScrollStyle FScrollBars = ssNone;
     TAlignment FAlignment = taLeftJustify;
     TFormBorderStyle FBorderStyle = bsSingle;
+};
+
+// A box the person ticks and unticks, its caption beside it. A click on it changes the tick
+// and then fires OnClick; setting Checked fires nothing.
+class TCheckBox : public TWinControl {
+public:
+    explicit TCheckBox(TComponent* AOwner);
+
+    bool Checked() const;
+    void SetChecked(bool Value);
+
+protected:
+    void TextChanged() override;
 };
 
 // A memo whose lines can carry font styles (bold, underlined, ...).

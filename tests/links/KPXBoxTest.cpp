@@ -156,23 +156,12 @@ TEST(KPXBoxOverTheWordLink, TheBoxMessageLeavesInEngineMessage2955) {
     tEngineMessageServices services;
     tEngineServices* old = RegisterEngineServices(&services);
     tTcpListener peer;
-    ASSERT_TRUE(peer.Listen("127.0.0.1", 0));
-    MakeEngineMessenger().Connect("127.0.0.1", peer.LocalPort());
-    tTcpSocket engine = peer.Accept(2000);
+    tTcpSocket engine = testsupport::ConnectEnginePeer(peer);
     ASSERT_TRUE(engine.Active());
     Rack(3).Kind = 9;
     Rack(3).PortCode = 40;
     KPXSendNameRequest(3);
-    std::vector<uint8_t> got;
-    uint8_t buf[64];
-    WaitUntil([&] {
-        if (engine.WaitReadable(5)) {
-            int32_t n = engine.Receive(buf, sizeof buf, 0);
-            if (n > 0) got.insert(got.end(), buf, buf + n);
-        }
-        return got.size() >= 20;
-    });
-    EXPECT_EQ(ToHex(got), "04 00 a5 ff 01 00 8b 0b 28 00 00 00 02 81 83 00 2f 81 b3 0b");
+    EXPECT_EQ(testsupport::PeerReads(engine, 20), "04 00 a5 ff 01 00 8b 0b 28 00 00 00 02 81 83 00 2f 81 b3 0b");
     FreeEngineMessenger();
     RegisterEngineServices(old);
 }

@@ -16,19 +16,6 @@ namespace {
 
 using testsupport::WaitUntil;
 
-std::string CardReads(tTcpSocket& s, size_t Count) {
-    std::vector<uint8_t> out;
-    uint8_t buf[1024];
-    WaitUntil([&] {
-        if (s.WaitReadable(5)) {
-            int32_t n = s.Receive(buf, sizeof buf, 0);
-            if (n > 0) out.insert(out.end(), buf, buf + n);
-        }
-        return out.size() >= Count;
-    });
-    return ToHex(out);
-}
-
 TEST(CardMessenger, QueuedMessagesLeaveInOneBatchAndRepliesAreChecked) {
     tCardMessenger m;
     m.LinkName = "KPX1";
@@ -46,7 +33,7 @@ TEST(CardMessenger, QueuedMessagesLeaveInOneBatchAndRepliesAreChecked) {
     EXPECT_EQ(m.TxCount, 2);
     EXPECT_EQ(m.MessageList.front(), "out 3 38 0 41 ");
     EXPECT_TRUE(m.ServiceTransmit());
-    EXPECT_EQ(CardReads(card, 6), "03 26 00 29 55 55");
+    EXPECT_EQ(testsupport::PeerReads(card, 6), "03 26 00 29 55 55");
 
     std::vector<std::vector<uint8_t>> got;
     m.OnMessage = [&](const std::vector<uint8_t>& b) { got.push_back(b); };
@@ -94,6 +81,22 @@ TEST(CardMessenger, AFullQueueWithoutACardRefusesAfterTheGrace) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
     EXPECT_EQ(m.TxFailCount, 1);
     EXPECT_EQ(m.MessageList.back(), "** KPX2 Tx queue overflow");
+}
+
+TEST(CardMessenger, AListThatKeepsGrowingDropsItsOldestLines) {
+    tCardMessenger m;
+    m.LinkName = "KPX1";
+    m.MessageList.assign(CardMessageListLimit - 1, "old");
+    m.MessageList.front() = "first";
+    m.MessengerError("one");
+    EXPECT_EQ(m.MessageList.size(), CardMessageListLimit);
+    EXPECT_EQ(m.MessageList.front(), "first");
+    m.MessengerError("two");
+    EXPECT_EQ(m.MessageList.size(), CardMessageListLimit);
+    EXPECT_EQ(m.MessageList.front(), "old");
+    EXPECT_EQ(m.MessageList.back(), "** KPX1 two");
+    m.ClearMessageList();
+    EXPECT_TRUE(m.MessageList.empty());
 }
 
 struct tUpdaterFixture : ::testing::Test {

@@ -536,3 +536,57 @@ TEST_F(WindowLayer, AModalBoxOpenedByAPressEndsThatPress) {
     SetMessageBoxHook(boxBefore);
     SetFileDialogHook(dialogBefore);
 }
+
+TEST_F(WindowLayer, ACheckBoxTicksOnTheMouseAndTellsOnlyThen) {
+    TForm* f = NewForm();
+    f->Show();
+    auto* box = Make<TCheckBox>(f);
+    box->SetParent(f);
+    box->SetBounds(10, 10, 120, 20);
+    box->SetCaption("Logging");
+    int clicks = 0;
+    std::vector<bool> seen;
+    box->OnClick = [&](TObject* Sender) {
+        ++clicks;
+        seen.push_back(static_cast<TCheckBox*>(Sender)->Checked());
+    };
+    EXPECT_FALSE(box->Checked());
+    // The program's tick fires nothing.
+    box->SetChecked(true);
+    EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(clicks, 0);
+    // The person's clicks on the box: the tick changes first, then OnClick.
+    for (bool expected : {false, true}) {
+        SimulateMouse(*box, TMouseAction::Down, mbLeft, 6, 10);
+        SimulateMouse(*box, TMouseAction::Up, mbLeft, 6, 10);
+        EXPECT_EQ(box->Checked(), expected);
+    }
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+    // A press that ends outside the box changes nothing.
+    SimulateMouse(*box, TMouseAction::Down, mbLeft, 6, 10);
+    SimulateMouse(*box, TMouseAction::Up, mbLeft, 300, 100);
+    EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(clicks, 2);
+    box->SetEnabled(false);
+    SimulateMouse(*box, TMouseAction::Down, mbLeft, 6, 10);
+    SimulateMouse(*box, TMouseAction::Up, mbLeft, 6, 10);
+    EXPECT_TRUE(box->Checked());
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(WindowLayer, AMemoAddsLinesAtItsEnd) {
+    TForm* f = NewForm();
+    auto* memo = Make<TMemo>(f);
+    memo->SetParent(f);
+    memo->AddLine("one");
+    memo->AddLine("");
+    memo->AddLine("three");
+    EXPECT_EQ(memo->Lines(), (std::vector<std::string>{"one", "", "three"}));
+    memo->Clear();
+    memo->AddLine("\xe9t\xe9");   // 8-bit text stays itself
+    EXPECT_EQ(memo->Lines(), (std::vector<std::string>{"\xe9t\xe9"}));
+    // Thousands of lines stay cheap: each is added where the text ends.
+    for (int i = 0; i < 5000; ++i) memo->AddLine(std::to_string(i));
+    EXPECT_EQ(memo->LineCount(), 5001);
+    EXPECT_EQ(memo->Lines().back(), "4999");
+}

@@ -348,8 +348,14 @@ const std::vector<std::string>& CoveredUnits() {
         // objects, which no load touches
         "IODevices", "IODeviceManagers", "KPXCards",
         // the links: serial ports, the engine host and word links, engine message numbering,
-        // the rack box queues, which no load touches
-        "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX",
+        // the rack box queues, the Optocore loops' status, maps and polling, which no load touches
+        "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX", "Optocore", "OptocoreMaps",
+        "OptocoreLoop",
+        // the meter lists, which only refer to the console's meters (a meter that goes with its
+        // console leaves them), and the console network's peers and meter buffer
+        "Metering", "NetMessages",
+        // the links' open message windows, which no load touches
+        "LinkWindows",
         // the open spill sets form and the channel types it lists unfolded, which no load touches
         "SpillSetsForm",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
