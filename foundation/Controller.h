@@ -30,13 +30,15 @@ public:
     // A meter leaves the engine meter list first.
     ~tController() override;
 
-    tModule* Parent = nullptr;     // the owning module
+    // The narrow fields first: they fill the tail of the control base, and a console holds
+    // millions of controllers (see the size check below).
     tEngineHeader AudioID;         // engine address of a meter; all zero when none
     float RestoreValue = 0;        // the value a second RestoreDefault returns to
     uint32_t NVRaddress = 0;
     // The value a restore of defaults returns to: the definition's, unless the console gave
     // this controller its own (the shared definition is never changed for one console).
     float DefaultValue = 0;
+    tModule* Parent = nullptr;     // the owning module
 
     // The module's parent when it is a channel, else null.
     tChannel* GetChannel() const;
@@ -89,6 +91,9 @@ private:
     void AfterChange(bool Changed, float aValue);
     void OvraSoloMirror();
 };
+
+// A controller is allocated on its own; 136 bytes keep it in one 144-byte heap chunk.
+static_assert(sizeof(tController) <= 136, "a larger controller costs every console millions of bytes");
 
 // Announced by a controller's destructor while the controller is still whole: the lists
 // that refer to controllers without owning them let go of it.

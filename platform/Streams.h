@@ -3,6 +3,7 @@
 // data; ReadBuffer/WriteBuffer raise when they cannot move all bytes.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zx {
@@ -53,6 +54,13 @@ public:
     const uint8_t* Memory() const { return FData.data(); }
     std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(FData.begin(), FData.begin() + FSize); }
     void Clear() { FData.clear(); FSize = 0; FPos = 0; }
+    // Hands the bytes over without a copy; the stream is empty afterwards.
+    std::vector<uint8_t> TakeBytes() {
+        FData.resize(FSize);
+        std::vector<uint8_t> out = std::move(FData);
+        Clear();
+        return out;
+    }
 
 private:
     std::vector<uint8_t> FData;

@@ -148,8 +148,12 @@ int32_t TNonBufferedFileStreamViaMem::Write(const void* buffer, int32_t count) {
     if (count <= 0) return 0;
     int64_t end = FMemory.Position() + count;
     if (end > FMaxPosition) {
-        if (static_cast<size_t>(end) > FMemory.Capacity())
-            FMemory.SetCapacity(static_cast<size_t>((end + 1048576) & ~int64_t(0xFFFFF)));
+        // Whole MiB, and at least half as much again: a large save grows its buffer a few
+        // times, not once per MiB with a copy of everything written so far each time.
+        if (static_cast<size_t>(end) > FMemory.Capacity()) {
+            const int64_t wanted = std::max(end, static_cast<int64_t>(FMemory.Capacity() / 2 * 3));
+            FMemory.SetCapacity(static_cast<size_t>((wanted + 1048576) & ~int64_t(0xFFFFF)));
+        }
         FMaxPosition = static_cast<int32_t>(end);
     }
     return FMemory.Write(buffer, count);
@@ -192,6 +196,11 @@ std::vector<uint8_t> TNonBufferedFileStreamViaMem::Bytes() const {
     }
     std::vector<uint8_t> out(FMemory.Memory(), FMemory.Memory() + FMaxPosition);
     return out;
+}
+
+std::vector<uint8_t> TNonBufferedFileStreamViaMem::TakeBytes() {
+    if (auto m = dynamic_cast<TMemoryStream*>(FShadow.get())) return m->TakeBytes();
+    return Bytes();
 }
 
 bool CopyFileUnbuffered(const std::string& source, const std::string& destination, bool failIfExists) {

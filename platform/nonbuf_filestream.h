@@ -72,6 +72,9 @@ public:
     void Commit();
     // What was written so far (up to the highest position written), or the data read.
     std::vector<uint8_t> Bytes() const;
+    // A stream made over bytes in memory hands them back without a copy and is empty
+    // afterwards; any other stream gives its bytes as Bytes() does.
+    std::vector<uint8_t> TakeBytes();
 
     const std::string& FileName() const { return FFileName; }
     uint16_t Mode() const { return FMode; }

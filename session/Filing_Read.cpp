@@ -22,6 +22,7 @@
 #include "modules/ModuleTypes.h"
 #include "platform/Exceptions.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "platform/MessageProc.h"
 #include "platform/Streams.h"
 #include "session/Filing.h"
@@ -477,10 +478,12 @@ int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t Fil
         // running one comes back untouched.
         std::unique_ptr<tSessionState> failed = SwapSession(std::move(previous));
         failed.reset();
+        ReturnFreedMemory();
         CallMessageProc(dynamic_cast<const std::bad_alloc*>(&e) ? OutOfMemoryMessage : e.what());
         return LoadErrorCode(e);
     }
     previous.reset();
+    ReturnFreedMemory();
     // The transport outlives sessions: it takes the loaded points only now, so a failed load
     // leaves it as it was.
     if (kind == fkSession) ApplyLocateButtonTimes();

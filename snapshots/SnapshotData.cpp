@@ -236,7 +236,7 @@ tModuleSnapshotRef::tModuleSnapshotRef(std::unique_ptr<tModuleSnapshot> M) : P(s
     if (P) ++P->FUsers;
 }
 
-tModuleSnapshotRef::tModuleSnapshotRef(tModuleSnapshot& M) : P(M.shared_from_this()) { ++P->FUsers; }
+tModuleSnapshotRef::tModuleSnapshotRef(tModuleSnapshot& M) : P(M) { ++P->FUsers; }
 
 tModuleSnapshotRef::tModuleSnapshotRef(const tModuleSnapshotRef& Other) noexcept : P(Other.P) {
     if (P) ++P->FUsers;
@@ -250,7 +250,7 @@ tModuleSnapshotRef& tModuleSnapshotRef::operator=(tModuleSnapshotRef Other) noex
 void tModuleSnapshotRef::reset() noexcept {
     if (!P) return;
     // Held here until the pool has decided, so that it is not freed under the decision.
-    std::shared_ptr<tModuleSnapshot> held = std::move(P);
+    tModuleSnapshotHold held = std::move(P);
     if (--held->FUsers == 0 && held->Pool) held->Pool->LastUserGone(*held);
 }
 
@@ -588,10 +588,10 @@ void tConsoleSnapshot::SortChannelSnapshots() {
 // ==== Pool ====
 
 tModuleSnapshotList::tModuleSnapshotList()
-    : tPXList<tModuleSnapshot, std::shared_ptr<tModuleSnapshot>>(4096, "ModuleSnapshotList") {}
+    : tPXList<tModuleSnapshot, tModuleSnapshotHold>(4096, "ModuleSnapshotList") {}
 
 tModuleSnapshotList::~tModuleSnapshotList() {
-    for (const std::shared_ptr<tModuleSnapshot>& m : FItems) {
+    for (const tModuleSnapshotHold& m : FItems) {
         m->Pool = nullptr;
         m->OriginalConsoleSnapshot = nullptr;   // a snapshot of the store that goes with the pool
     }
@@ -621,7 +621,7 @@ void tModuleSnapshotList::FreeItem(tModuleSnapshot* Item) {
     // Recent copies are the likeliest to go: search from the end.
     for (size_t i = FItems.size(); i-- > 0;)
         if (FItems[i].get() == Item) {
-            std::shared_ptr<tModuleSnapshot> gone = std::move(FItems[i]);
+            tModuleSnapshotHold gone = std::move(FItems[i]);
             FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
             MarkChanged();
             gone->Pool = nullptr;
@@ -630,7 +630,7 @@ void tModuleSnapshotList::FreeItem(tModuleSnapshot* Item) {
 }
 
 void tModuleSnapshotList::RemoveUnused() {
-    std::vector<std::shared_ptr<tModuleSnapshot>> gone;
+    std::vector<tModuleSnapshotHold> gone;
     auto keep = FItems.begin();
     for (auto it = FItems.begin(); it != FItems.end(); ++it) {
         if (*it && (*it)->UserCount() > 0) *keep++ = std::move(*it);

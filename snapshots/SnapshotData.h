@@ -22,6 +22,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/ChannelServices.h"
@@ -204,7 +205,35 @@ private:
 
 // ---- Module snapshot ----
 
-class tModuleSnapshot : public std::enable_shared_from_this<tModuleSnapshot> {
+// Shared ownership of a module snapshot by its handles and its pool: the count of holders
+// lives in the module snapshot itself, and the last holder to let go frees it. Eight bytes a
+// holder and no atomic counting: a show holds millions of handles, all on the main thread.
+class tModuleSnapshotHold {
+public:
+    tModuleSnapshotHold() noexcept = default;
+    // Takes over a new module snapshot.
+    tModuleSnapshotHold(std::unique_ptr<tModuleSnapshot> M) noexcept;   // NOLINT: converting on purpose
+    // One more holder of a module snapshot held elsewhere.
+    explicit tModuleSnapshotHold(tModuleSnapshot& M) noexcept;
+    tModuleSnapshotHold(const tModuleSnapshotHold& Other) noexcept;
+    tModuleSnapshotHold(tModuleSnapshotHold&& Other) noexcept : P(std::exchange(Other.P, nullptr)) {}
+    tModuleSnapshotHold& operator=(tModuleSnapshotHold Other) noexcept {
+        std::swap(P, Other.P);
+        return *this;
+    }
+    ~tModuleSnapshotHold() { reset(); }
+
+    tModuleSnapshot* get() const noexcept { return P; }
+    tModuleSnapshot* operator->() const noexcept { return P; }
+    tModuleSnapshot& operator*() const noexcept { return *P; }
+    explicit operator bool() const noexcept { return P != nullptr; }
+    void reset() noexcept;
+
+private:
+    tModuleSnapshot* P = nullptr;
+};
+
+class tModuleSnapshot {
 public:
     tModuleSnapshot();
     // The values of every module of type aModuleType of the channel (none without a
@@ -299,8 +328,22 @@ public:
 
 private:
     friend class tModuleSnapshotRef;
+    friend class tModuleSnapshotHold;
     int32_t FUsers = 0;
+    int32_t FHolders = 0;   // handles and the pool
 };
+
+inline tModuleSnapshotHold::tModuleSnapshotHold(std::unique_ptr<tModuleSnapshot> M) noexcept : P(M.release()) {
+    if (P) ++P->FHolders;
+}
+inline tModuleSnapshotHold::tModuleSnapshotHold(tModuleSnapshot& M) noexcept : P(&M) { ++P->FHolders; }
+inline tModuleSnapshotHold::tModuleSnapshotHold(const tModuleSnapshotHold& Other) noexcept : P(Other.P) {
+    if (P) ++P->FHolders;
+}
+inline void tModuleSnapshotHold::reset() noexcept {
+    tModuleSnapshot* m = std::exchange(P, nullptr);
+    if (m && --m->FHolders == 0) std::unique_ptr<tModuleSnapshot> last(m);
+}
 
 // A channel snapshot's hold on a module snapshot. Every handle is one user; a module
 // snapshot lives as long as a handle or its pool holds it, so that no path, a failed read
@@ -321,12 +364,12 @@ public:
     tModuleSnapshot* get() const noexcept { return P.get(); }
     tModuleSnapshot* operator->() const noexcept { return P.get(); }
     tModuleSnapshot& operator*() const noexcept { return *P; }
-    explicit operator bool() const noexcept { return P != nullptr; }
+    explicit operator bool() const noexcept { return P.get() != nullptr; }
     // Lets go: one user less.
     void reset() noexcept;
 
 private:
-    std::shared_ptr<tModuleSnapshot> P;
+    tModuleSnapshotHold P;
 };
 
 // ---- Channel snapshot ----
@@ -539,7 +582,7 @@ private:
 // The shared module snapshots. The pool holds every member, and channel snapshots hold the
 // members they use by handles; a member whose last handle goes leaves the pool (on a
 // Theatre console module types 1..9 and 11..31 stay, unless ForceFree).
-class tModuleSnapshotList : public tPXList<tModuleSnapshot, std::shared_ptr<tModuleSnapshot>> {
+class tModuleSnapshotList : public tPXList<tModuleSnapshot, tModuleSnapshotHold> {
 public:
     tModuleSnapshotList();
     // Members still held by handles leave the pool and live on.
@@ -566,7 +609,7 @@ public:
     // Takes the member out of the pool; handles that still hold it keep it alive.
     void FreeItem(tModuleSnapshot* Item) override;
     void Store(tPXStream& S) const override;
-    std::shared_ptr<tModuleSnapshot> LoadItem(tPXStream& S) override;
+    tModuleSnapshotHold LoadItem(tPXStream& S) override;
     void StoreItem(tPXStream& S, const tModuleSnapshot& Item) const override;
     std::string ClassName() const override { return "tModuleSnapshotList"; }
 

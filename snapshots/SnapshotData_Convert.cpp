@@ -88,6 +88,33 @@ std::span<const tRouteRecord> RouteRecordsOf(int32_t ModuleType) {
     }
 }
 
+// In each module snapshot of the channel snapshot, the route records whose stored route
+// leads to a channel Gone holds (by its channel ID) become 0. Only the first record of each
+// route kind counts, as a look-up by IDs finds it; one pass over the records serves them all.
+template <class Pred>
+void ClearRoutesTo(tChannelSnapshot& C, Pred Gone) {
+    for (tModuleSnapshot* m : C) {
+        if (!m) continue;
+        const std::span<const tRouteRecord> routes = RouteRecordsOf(m->TypeID);
+        if (routes.empty()) continue;
+        const uint8_t module = static_cast<uint8_t>(m->TypeID);
+        const uint32_t all = (1u << routes.size()) - 1;
+        uint32_t found = 0;
+        for (tControllerSnapshot& e : m->Data) {
+            if (e.ModuleID != module) continue;
+            for (size_t k = 0; k < routes.size(); ++k) {
+                if (e.BandID != routes[k].Band || e.ParameterID != routes[k].Parameter) continue;
+                if (!(found & (1u << k))) {
+                    found |= 1u << k;
+                    if (Gone(static_cast<uint16_t>(e.ValueBits() >> 16))) e.SetValueBits(0);
+                }
+                break;
+            }
+            if (found == all) break;
+        }
+    }
+}
+
 // The first record of a Fader-Mute or Fader module snapshot: the fader level.
 tControllerSnapshot* FirstRecord(tModuleSnapshot& M) { return M.Data.empty() ? nullptr : &M.Data.front(); }
 
@@ -144,23 +171,34 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
     // Without a console nothing says which channels exist: nothing is dropped or added.
     if (!console) return;
 
-    // Removal: channels that are gone and repeated channel IDs.
+    // Removal: channels that are gone and repeated channel IDs. Routes to a dropped channel
+    // are cleared once at the end rather than once per dropped channel: a channel snapshot
+    // dropped later loses the routes to those dropped before it, the ones that stay lose all.
     {
         tKeepUnusedMembers keep(List);
         auto seen = std::make_unique<std::bitset<65536>>();
+        auto gone = std::make_unique<std::bitset<65536>>();
+        bool anyGone = false;
+        const auto isGone = [&](uint16_t Channel) { return gone->test(Channel); };
         for (int i = 0; i < Count();) {
             tChannelSnapshot* C = Items(i);
             const uint16_t n = C->ChannelID;
             const bool repeated = seen->test(n);
             if ((repeated || !console->FindChannelID(n)) && !InChannelTypes(Excluded, ChannelTypeOf(n))) {
+                if (anyGone) ClearRoutesTo(*C, isGone);
                 Delete(i);
                 // A repeated channel is still there: its routes stay.
-                if (!repeated) RemoveOutputReferences(static_cast<int32_t>(static_cast<uint32_t>(n) << 16));
+                if (!repeated) {
+                    gone->set(n);
+                    anyGone = true;
+                }
                 continue;
             }
             seen->set(n);
             ++i;
         }
+        if (anyGone)
+            for (tChannelSnapshot* C : *this) ClearRoutesTo(*C, isGone);
     }
     SortChannelSnapshots();
 
@@ -285,17 +323,8 @@ void tConsoleSnapshot::SynchroniseModules(int32_t acType, int32_t amType) {
 }
 
 void tConsoleSnapshot::RemoveOutputReferences(int32_t SourceRoute) {
-    const uint32_t target = static_cast<uint32_t>(SourceRoute) >> 16;
-    for (tChannelSnapshot* cs : *this)
-        for (tModuleSnapshot* m : *cs) {
-            if (!m) continue;
-            for (const tRouteRecord& r : RouteRecordsOf(m->TypeID)) {
-                const int32_t i = m->FindControllerIndex(r.Band, static_cast<uint8_t>(m->TypeID), r.Parameter);
-                if (i < 0) continue;
-                tControllerSnapshot& e = m->Data[static_cast<size_t>(i)];
-                if ((e.ValueBits() >> 16) == target) e.SetValueBits(0);
-            }
-        }
+    const auto target = static_cast<uint16_t>(static_cast<uint32_t>(SourceRoute) >> 16);
+    for (tChannelSnapshot* cs : *this) ClearRoutesTo(*cs, [&](uint16_t Channel) { return Channel == target; });
 }
 
 void tConsoleSnapshot::RemoveDuplicates() {

@@ -473,13 +473,13 @@ void tModuleSnapshotList::StoreItem(tPXStream& S, const tModuleSnapshot& Item) c
     Item.Store(S);
 }
 
-std::shared_ptr<tModuleSnapshot> tModuleSnapshotList::LoadItem(tPXStream& S) {
+tModuleSnapshotHold tModuleSnapshotList::LoadItem(tPXStream& S) {
     S.CheckObjectID(ModuleSnapshotObjectID, Description.str());
     return tModuleSnapshot::Load(S, this);
 }
 
 void tModuleSnapshotList::LoadAndAppendItem(tPXStream& S) {
-    std::shared_ptr<tModuleSnapshot> m = LoadItem(S);
+    tModuleSnapshotHold m = LoadItem(S);
     m->Pool = this;
     FItems.push_back(std::move(m));
 }

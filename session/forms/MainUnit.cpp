@@ -482,10 +482,12 @@ void TMainForm::LoadSession(const std::string& aFilename) {
         if (result == frLoaded || result == frIncompatible)
             result = IdentifiedConsole(header, context) ? frLoaded : frNotSessionFile;
         if (result == frLoaded) {
-            bytes = ReadFileBytes(aFilename);
-            tPXStream S(bytes);
+            // The stream reads the kept bytes themselves: a second whole copy of a large
+            // show is memory the load cannot spare.
+            tPXStream S(ReadFileBytes(aFilename));
             S.Context = context;
             result = LoadSessionStream(S, aFilename, kind, true);
+            bytes = S.TakeBytes();
         }
     } catch (const std::exception&) {
         result = frCannotOpen;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -41,6 +43,34 @@ TEST_F(NonBufFileStream, CreateModeCollectsInMemoryAndWritesOnCommit) {
         S.Commit();
     }
     EXPECT_EQ(FileSizeOf(f), 10);
+}
+
+TEST_F(NonBufFileStream, ALargeWriteGrowsTheBufferAFewTimesNotOncePerMiB) {
+    TNonBufferedFileStreamViaMem S;
+    const std::vector<uint8_t> piece(65536, 0x5A);
+    std::vector<size_t> capacities;
+    for (int i = 0; i < 32 * 16; ++i) {
+        S.WriteBuffer(piece.data(), static_cast<int32_t>(piece.size()));
+        if (capacities.empty() || capacities.back() != S.MemoryCapacity()) capacities.push_back(S.MemoryCapacity());
+    }
+    // 32 MiB written: 1, 2, 4, 7, 11, 17, 26, 40 MiB.
+    EXPECT_EQ(capacities.size(), 8u);
+    for (size_t c : capacities) EXPECT_EQ(c % 1048576, 0u);
+    EXPECT_EQ(S.MaxPosition(), 32 * 1048576);
+    const std::vector<uint8_t> bytes = S.Bytes();
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x5A), 32 * 1048576);
+}
+
+TEST_F(NonBufFileStream, AStreamOverBytesHandsThemBackWithoutACopy) {
+    std::vector<uint8_t> bytes{0x10, 0x20, 0x30, 0x40, 0x50};
+    const uint8_t* const at = bytes.data();
+    TNonBufferedFileStreamViaMem S(std::move(bytes));
+    uint8_t two[2];
+    S.ReadBuffer(two, 2);
+    const std::vector<uint8_t> back = S.TakeBytes();
+    EXPECT_EQ(back, (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x40, 0x50}));
+    EXPECT_EQ(back.data(), at);
+    EXPECT_EQ(S.GetSize(), 0);
 }
 
 TEST_F(NonBufFileStream, NoCommitLeavesTheOldFileUntouched) {

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <set>
+#include <tuple>
 
 #include "foundation/Globals_Ports.h"
 #include "foundation/IOServices.h"
@@ -292,6 +293,29 @@ TEST_F(SnapshotConvertTest, AChannelGoneFromTheConsoleLeavesEverySnapshotWithEve
     const int32_t members = L().Pool->Count();
     L().Pool->RemoveUnused();
     EXPECT_EQ(L().Pool->Count(), members - static_cast<int32_t>(gone.size()));
+}
+
+TEST_F(SnapshotConvertTest, ChannelsGoneTogetherLeaveNoRouteToAnyOfThem) {
+    tConsoleSnapshot* s1 = Take(nullptr, 100);
+    tConsoleSnapshot* s2 = Take(s1, 200);
+    // One insert module snapshot, shared by both snapshots, routes to both gone channels and
+    // to one that stays; the first of two records of one kind is the one a look-up finds.
+    tModuleSnapshot& shared = *ModuleOf(*s1, 0x0101, 1);
+    ASSERT_EQ(ModuleOf(*s2, 0x0101, 1), &shared);
+    shared.TypeID = mtInsert;
+    shared.Data.clear();
+    for (auto [band, parameter, bits] : {std::tuple{0, 0, 0x01020000u}, {1, 0, 0x01030100u}, {0, 254, 0x01040000u},
+                                         {1, 254, 0x01030107u}, {1, 254, 0x01020000u}})
+        shared.AddController(static_cast<uint8_t>(band), mtInsert, Bits(bits), 0, static_cast<uint8_t>(parameter));
+    RemoveChannel(0x0102);
+    RemoveChannel(0x0103);
+
+    for (tConsoleSnapshot* s : L()) s->SynchroniseChannels(false);
+    for (tConsoleSnapshot* s : L()) EXPECT_EQ(IDs(*s), ConsoleIDs());
+    std::vector<uint32_t> bits;
+    for (const tControllerSnapshot& e : shared.Data) bits.push_back(e.ValueBits());
+    EXPECT_EQ(bits, (std::vector<uint32_t>{0, 0, 0x01040000u, 0, 0x01020000u}));
+    EXPECT_EQ(UserCountMismatches(L()), "");
 }
 
 TEST_F(SnapshotConvertTest, ARepeatedChannelSnapshotGoesWithoutClearingRoutesAndExcludedTypesStay) {
