@@ -4,6 +4,7 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/UpwardCalls.h"
+#include "io/AudioIOCommands.h"
 #include "io/ChannelNames.h"
 #include "io/CopyAudio.h"
 #include "io/Relays.h"
@@ -52,6 +53,7 @@ void RegisterPresetSectionOwners() {
     RegisterCopyAudioPresetCommands();
     RegisterChannelNamesCommands();
     RegisterRelaysCommands();
+    RegisterAudioIOCommands();
 }
 
 } // namespace zx
