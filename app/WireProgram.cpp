@@ -8,10 +8,12 @@
 #include "io/IOCalls.h"
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
+#include "io/IOOptocoreCalls.h"
 #include "links/IODevices.h"
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
 #include "links/MeterDisplayCalls.h"
+#include "links/Optocore.h"
 #include "links/forms/LinkWindows.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
@@ -84,6 +86,12 @@ public:
     void SendKPXBoxMessage(int32_t nRack, std::span<const uint8_t> Bytes) override { SendRackBoxMessage(nRack, Bytes); }
 };
 
+// The audio I/O commands mark the Optocore devices of the racks they change.
+class tProgramIOOptocoreCalls : public tIOOptocoreCalls {
+public:
+    void MarkRackOptocoreChanged(int32_t nRack) override { zx::MarkRackOptocoreChanged(nRack); }
+};
+
 // The meter list reads the meter standard the screens show.
 class tProgramMeterDisplay : public tMeterDisplayCalls {
 public:
@@ -114,6 +122,8 @@ void WireProgram() {
     RegisterPresetSectionOwners();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
+    static tProgramIOOptocoreCalls ioOptocoreCalls;
+    tUpward<tIOOptocoreCalls>::Register(&ioOptocoreCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     RegisterLinkWindows();

@@ -6,7 +6,10 @@
 #include "foundation/EngineServices.h"
 #include "foundation/LogFile.h"
 #include "foundation/SocketMap.h"
+#include "foundation/ConsoleRouting.h"
+#include "foundation/IOServices.h"
 #include "foundation/UpwardCalls.h"
+#include "io/IOOptocoreCalls.h"
 #include "platform/Exceptions.h"
 
 namespace zx {
@@ -124,6 +127,78 @@ void MADITransmitMode(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
+// The first socket's channel ID of card entry 1..16 of the rack.
+int32_t CardSocketID(int32_t nRack, int32_t nSlot) {
+    return nSlot <= RackCardSlots ? (nRack + LocalInputPort) * 256 + (nSlot - 1) * 8
+                                  : (nRack + LocalOutputPort) * 256 + (nSlot - 9) * 8;
+}
+
+bool AllowedOutputEngine(bool Input, int32_t ID) {
+    return ID == 255 || (Input ? ID == 0 : ID >= 0 && ID <= 23);
+}
+
+// A two-slot card (type 8) keeps both slots with one engine: the slot after it when an even
+// number of type-8 slots lie between slot 9 and it, else the slot before.
+int32_t TwoSlotPartner(const tRackRec& R, int32_t nSlot) {
+    int32_t count = 0;
+    for (int32_t s = 9; s < nSlot && s <= 15; ++s)
+        if (R.Card(s).CardType == 8) ++count;
+    return count % 2 == 0 ? nSlot + 1 : nSlot - 1;
+}
+
+void OutputEngineID(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    int32_t nRack = 0, nSlot = 0;
+    const int32_t id = Value & 0xFFFF;
+    const bool fromEngine = (Value & FromOtherEngine) != 0;
+    if (!RackSlotOfSocket(Index, nRack, nSlot) || nRack < 1 || Value < 0 || (Value & ~0x1FFFF) != 0)
+        return Refused(SubID, Index, Value);
+    const bool input = nSlot <= RackCardSlots;
+    if (!AllowedOutputEngine(input, id)) return Refused(SubID, Index, Value);
+    if (tConsole* c = Console()) {
+        const int32_t first = CardSocketID(nRack, nSlot);
+        for (int32_t k = 0; k < 8; ++k)
+            UnrouteAllUsing(*c, static_cast<uint16_t>(first + k), true, !input, false, false);
+    }
+    tRackRec& r = Rack(nRack);
+    tRackCardSlot& slot = r.Card(nSlot);
+    if (slot.Owner != id) {
+        if (input) IOServices().OptocoreInputsRemapRequired = true;
+        else IOOptocoreCalls().MarkRackOptocoreChanged(nRack);
+        slot.Flags |= sfOptocoreChanged;
+    }
+    slot.Owner = static_cast<uint8_t>(id);
+    if (slot.CardType == 8) {
+        const int32_t partner = TwoSlotPartner(r, nSlot);
+        if (partner >= 1 && partner <= 16) r.Card(partner).Owner = static_cast<uint8_t>(id);
+    }
+    if (!ToNetwork) return;
+    if (input) {
+        LinkCalls().NetBroadcastMirrorCommand(AudioIOCommandSection, SubID, Index, true, Value);
+    } else {
+        LinkCalls().NetBroadcastCommand(AudioIOCommandSection, SubID, Index, Value);
+        if (!fromEngine) IOOptocoreCalls().BroadcastAudioIOCommand(SubID, Index, Value);
+    }
+}
+
+void SetAllOutputEngineIDs(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    if (Value < 0 || Value > 255) return Refused(SubID, Index, Value);
+    std::vector<int32_t> sockets;
+    for (int32_t n = 1; n < RackCount; ++n) {
+        const tRackRec& r = Rack(n);
+        if (!IsOptocorePort(r.PortCode) || r.Kind == 29 || r.Kind == 30) continue;
+        for (int32_t s = 9; s <= 16; ++s)
+            if (r.Card(s).Owner != Value) sockets.push_back(CardSocketID(n, s));
+    }
+    if (sockets.empty()) return;
+    // The batch form for all but the last, which refreshes the screens once.
+    for (size_t i = 0; i < sockets.size(); ++i)
+        OutputEngineID(Sender, i + 1 < sockets.size() ? aioRackCardsOutputEngineID : aioRackCardOutputEngineID,
+                       sockets[i], Value, false);
+    if (!ToNetwork) return;
+    LinkCalls().NetBroadcastCommand(AudioIOCommandSection, SubID, Index, Value);
+    IOOptocoreCalls().BroadcastAudioIOCommand(SubID, Index, Value);
+}
+
 } // namespace
 
 bool RackSlotOfSocket(int32_t SocketID, int32_t& nRack, int32_t& nSlot) {
@@ -155,6 +230,9 @@ void RegisterAudioIOCommands() {
     L.CreateItem(S, aioMADIAuxGainTrackReset, "MADI Aux Gain Track Reset", 0, MADIGainTrackReset, 0, 0);
     L.CreateItem(S, aioRackCardSplit, "Rack Card Split", 0, RackCardSplit, 0, 1);
     L.CreateItem(S, aioRackCardSplitGainTracking, "Rack Card Split Gain Tracking", 0, RackCardSplit, 0, 1);
+    L.CreateItem(S, aioRackCardOutputEngineID, "Rack Card Output Engine ID", 0, OutputEngineID, 0, 9);
+    L.CreateItem(S, aioRackCardsOutputEngineID, "Rack Cards Output Engine ID", 0, OutputEngineID, 0, 9);
+    L.CreateItem(S, aioSetAllOutputEngineIDs, "Set All Output Engine IDs", 0, SetAllOutputEngineIDs, 0, 255);
     L.CreateItem(S, aioMADITransmitMode, "MADI transmit mode", 0, MADITransmitMode, 0, 2,
                  {"48kHz", "smux", "hispeed"});
 }

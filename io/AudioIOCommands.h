@@ -18,6 +18,9 @@ enum : uint16_t {
     aioMADIAuxGainTrackReset = 17,
     aioRackCardSplit = 18,
     aioRackCardSplitGainTracking = 19,
+    aioRackCardOutputEngineID = 21,
+    aioRackCardsOutputEngineID = 22,
+    aioSetAllOutputEngineIDs = 23,
     aioMADITransmitMode = 28,
 };
 
@@ -32,6 +35,10 @@ inline constexpr uint8_t rfMADISmux = 0x80;
 // Card slot flag bits.
 inline constexpr uint8_t sfSplit = 0x02;
 inline constexpr uint8_t sfSplitGainTracking = 0x04;
+inline constexpr uint8_t sfOptocoreChanged = 0x80;   // changed since the last Optocore remap
+
+// The engine ID value of a command that came from another engine.
+inline constexpr int32_t FromOtherEngine = 0x10000;
 
 // The MADI transmit modes in the order the command names them.
 enum : int32_t { mtm48kHz = 0, mtmSmux = 1, mtmHispeed = 2 };
@@ -39,6 +46,9 @@ enum : int32_t { mtm48kHz = 0, mtmSmux = 1, mtmHispeed = 2 };
 // A socket channel ID's rack (0..49) and card entry (1..8 inputs, 9..16 outputs); false for
 // an ID outside every rack's cards.
 bool RackSlotOfSocket(int32_t SocketID, int32_t& nRack, int32_t& nSlot);
+
+// Whether the port code is an Optocore device ID (128 + 64 × loop + index).
+inline bool IsOptocorePort(uint8_t Port) { return static_cast<int8_t>(Port) < -14; }
 
 // Registers the commands with the command list.
 void RegisterAudioIOCommands();

@@ -6,7 +6,9 @@
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
 #include "foundation/SocketMap.h"
+#include "foundation/IOServices.h"
 #include "io/AudioIOCommands.h"
+#include "io/IOOptocoreCalls.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/links/EngineLinkTestSupport.h"
 
@@ -203,6 +205,142 @@ TEST_F(AudioIOCommands, RenameSocketGroupTakesItsTextNeverANumber) {
     EXPECT_EQ(InputSocketGroups().Strings(0), "Drums");
     EXPECT_EQ(InputSocketGroups().Count(), 1);
     EXPECT_TRUE(Passed.empty());
+}
+
+// What the commands ask of the Optocore link, as "mark <rack>" and "engines <sub> <index> <value>".
+struct tIOOptocoreDouble : tIOOptocoreCalls {
+    tUpwardOverride<tIOOptocoreCalls> Registered{this};
+    std::vector<std::string> Calls;
+    void MarkRackOptocoreChanged(int32_t nRack) override { Calls.push_back("mark " + std::to_string(nRack)); }
+    void BroadcastAudioIOCommand(uint16_t SubID, int32_t Index, int32_t Value) override {
+        Calls.push_back("engines " + std::to_string(SubID) + " " + std::to_string(Index) + " " + std::to_string(Value));
+    }
+};
+
+constexpr int32_t kOptoRack = 5;
+// Socket 3 of input card 3 and of output card 11 of the Optocore rack.
+constexpr int32_t kOptoIn = (kOptoRack + 28) * 256 + 2 * 8 + 3;
+constexpr int32_t kOptoOut = (kOptoRack + 78) * 256 + 2 * 8 + 3;
+size_t SlotEngine(int32_t Slot) { return 2 + 6 * Slot + 5; }
+
+class OutputEngineIDs : public AudioIOCommands {
+protected:
+    void SetUp() override {
+        AudioIOCommands::SetUp();
+        tRackRec& r = Rack(kOptoRack);
+        r.Kind = 23;
+        r.PortCode = 130;   // loop 1, device 2
+        r.StreamCode = 64;
+    }
+    static uint8_t OptoByte(size_t Offset) { return Rack(kOptoRack).ToBytes()[Offset]; }
+    std::vector<std::string> Mirrored;
+    void RecordMirrored() {
+        Links.OnNetBroadcastMirrorCommand = [this](uint16_t Section, uint16_t SubID, int32_t Index, bool AlsoInMode1,
+                                                   int32_t Value) {
+            Mirrored.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) +
+                               (AlsoInMode1 ? " mode1 " : " ") + std::to_string(Value));
+        };
+    }
+};
+
+TEST_F(OutputEngineIDs, TheOptocoreLinkAnswersTheWiredProgram) {
+    EXPECT_TRUE(tUpward<tIOOptocoreCalls>::IsRegistered());
+}
+
+TEST_F(OutputEngineIDs, AnOutputCardTakesAnyEngineAnInputCardOnlyTransmittedOrNot) {
+    const std::string in = std::to_string(kOptoIn), out = std::to_string(kOptoOut);
+    const struct {
+        int32_t Socket, Value;
+        uint8_t EngineBefore;
+        int32_t Slot;
+        uint8_t EngineAfter, FlagsAfter;
+        bool RemapRequired;
+        std::vector<std::string> Passed, Mirrored, Optocore;
+    } cases[] = {
+        {kOptoOut, 12, 255, 11, 12, 0x80, false, {"2000/21 " + out + " 12"}, {}, {"mark 5", "engines 21 " + out + " 12"}},
+        // From another engine: to the consoles but not back to the engines.
+        {kOptoOut, 0x10000 + 3, 255, 11, 3, 0x80, false, {"2000/21 " + out + " 65539"}, {}, {"mark 5"}},
+        // The same engine again changes no device and marks nothing.
+        {kOptoOut, 255, 255, 11, 255, 0x00, false, {"2000/21 " + out + " 255"}, {}, {"engines 21 " + out + " 255"}},
+        {kOptoIn, 255, 0, 3, 255, 0x80, true, {}, {"2000/21 " + in + " mode1 255"}, {}},
+        {kOptoIn, 0, 255, 3, 0, 0x80, true, {}, {"2000/21 " + in + " mode1 0"}, {}},
+        // Refused: an input card with an engine, engines outside 0..23, other bits set.
+        {kOptoIn, 12, 0, 3, 0, 0x00, false, {}, {}, {}},
+        {kOptoOut, 24, 255, 11, 255, 0x00, false, {}, {}, {}},
+        {kOptoOut, 256, 255, 11, 255, 0x00, false, {}, {}, {}},
+        {kOptoOut, 0x20000 + 3, 255, 11, 255, 0x00, false, {}, {}, {}},
+        {kOptoOut, -1, 255, 11, 255, 0x00, false, {}, {}, {}},
+    };
+    RecordMirrored();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Socket << " value " << c.Value);
+        tIOOptocoreDouble optocore;
+        Rack(kOptoRack).Card(c.Slot).Owner = c.EngineBefore;
+        Rack(kOptoRack).Card(c.Slot).Flags = 0;
+        IOServices().OptocoreInputsRemapRequired = false;
+        Passed.clear();
+        Mirrored.clear();
+        Run(aioRackCardOutputEngineID, c.Socket, c.Value);
+        EXPECT_EQ(OptoByte(SlotEngine(c.Slot)), c.EngineAfter);
+        EXPECT_EQ(OptoByte(SlotFlags(c.Slot)), c.FlagsAfter);
+        EXPECT_EQ(IOServices().OptocoreInputsRemapRequired, c.RemapRequired);
+        EXPECT_EQ(Passed, c.Passed);
+        EXPECT_EQ(Mirrored, c.Mirrored);
+        EXPECT_EQ(optocore.Calls, c.Optocore);
+    }
+    // The local I/O has no Optocore cards.
+    tIOOptocoreDouble optocore;
+    const tRackTableBytes before = RackTable().ToBytes();
+    Run(aioRackCardOutputEngineID, LocalOutputPort * 256 + 16, 3);
+    EXPECT_EQ(RackTable().ToBytes(), before);
+    EXPECT_TRUE(optocore.Calls.empty());
+}
+
+TEST_F(OutputEngineIDs, ATwoSlotCardKeepsBothSlotsWithOneEngine) {
+    tIOOptocoreDouble optocore;
+    for (int32_t s = 9; s <= 12; ++s) {
+        Rack(kOptoRack).Card(s).CardType = 8;
+        Rack(kOptoRack).Card(s).Owner = 255;
+    }
+    // Slots 9+10 and 11+12 are the two cards.
+    Run(aioRackCardsOutputEngineID, (kOptoRack + 78) * 256 + 2 * 8, 4);   // slot 11
+    Run(aioRackCardsOutputEngineID, (kOptoRack + 78) * 256 + 1 * 8, 6);   // slot 10
+    const auto b = Rack(kOptoRack).ToBytes();
+    EXPECT_EQ(ToHex(std::vector<uint8_t>{b[SlotEngine(9)], b[SlotEngine(10)], b[SlotEngine(11)], b[SlotEngine(12)],
+                                         b[SlotEngine(13)]}),
+              "06 06 04 04 00");
+}
+
+TEST_F(OutputEngineIDs, SetAllGivesEveryOutputCardOnTheLoopsTheEngineOnce) {
+    // Rack 6 sends this console's own outputs (kind 29) and rack 7 is no loop device: both keep theirs.
+    Rack(6).Kind = 29;
+    Rack(6).PortCode = 131;
+    Rack(7).Kind = 1;
+    Rack(7).PortCode = 3;
+    for (int32_t s = 9; s <= 16; ++s) {
+        Rack(kOptoRack).Card(s).Owner = s == 12 ? 7 : 255;
+        Rack(6).Card(s).Owner = 255;
+        Rack(7).Card(s).Owner = 255;
+    }
+    tRackTable expected = RackTable();
+    for (int32_t s = 9; s <= 16; ++s) {
+        expected.Racks[kOptoRack].Card(s).Owner = 7;
+        if (s != 12) expected.Racks[kOptoRack].Card(s).Flags = 0x80;
+    }
+    tIOOptocoreDouble optocore;
+    Run(aioSetAllOutputEngineIDs, 0, 7);
+    EXPECT_EQ(RackTable().ToBytes(), expected.ToBytes());
+    EXPECT_EQ(Passed, std::vector<std::string>{"2000/23 0 7"});
+    std::vector<std::string> calls(7, "mark 5");
+    calls.push_back("engines 23 0 7");
+    EXPECT_EQ(optocore.Calls, calls);
+
+    // Everything already there: nothing runs and nothing is passed on.
+    Passed.clear();
+    optocore.Calls.clear();
+    Run(aioSetAllOutputEngineIDs, 0, 7);
+    EXPECT_TRUE(Passed.empty());
+    EXPECT_TRUE(optocore.Calls.empty());
 }
 
 } // namespace
