@@ -11,11 +11,13 @@
 #include "io/AudioIO.h"
 #include "links/EffectLinkCalls.h"
 #include "links/EngineDispatch.h"
+#include "io/IOOptocoreCalls.h"
 #include "links/IODevices.h"
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/LocalIOInterface.h"
+#include "links/Optocore.h"
 #include "links/forms/LinkWindows.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
@@ -109,6 +111,12 @@ public:
     }
 };
 
+// The audio I/O commands mark the Optocore devices of the racks they change.
+class tProgramIOOptocoreCalls : public tIOOptocoreCalls {
+public:
+    void MarkRackOptocoreChanged(int32_t nRack) override { zx::MarkRackOptocoreChanged(nRack); }
+};
+
 // The meter list reads the meter standard the screens show.
 class tProgramMeterDisplay : public tMeterDisplayCalls {
 public:
@@ -140,6 +148,8 @@ void WireProgram() {
     RegisterEngineDispatch();
     static tProgramEffectLinkCalls effectLinkCalls;
     tUpward<tEffectLinkCalls>::Register(&effectLinkCalls);
+    static tProgramIOOptocoreCalls ioOptocoreCalls;
+    tUpward<tIOOptocoreCalls>::Register(&ioOptocoreCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     RegisterLinkWindows();

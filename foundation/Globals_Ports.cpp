@@ -26,14 +26,14 @@ constexpr tNamedCode RackKindNames[] = {
     {10, "5tul5"},     {11, "HV-Rack"},    {13, "R47-Opto"},   {14, "Fourier Interface"},
     {15, "Local Dante"}, {20, "Brannoc"},  {23, "DD32R"},      {24, "X6R"},        {25, "Std MADI"},
     {28, "Waves"},     {29, "Opto Send"},  {30, "Opto Rcv"},   {31, "DD2/4 mad1"}, {32, "DD2/4 mad2"},
-    {33, "MADI 64"},   {35, "JT16"},       {36, "JT32-AES"},   {37, "JT2-madi1"},  {38, "JT2-madi2"},
+    {33, "MADI 64"},   {34, "Vorna"},      {35, "JT16"},       {36, "JT32-AES"},   {37, "JT2-madi1"},  {38, "JT2-madi2"},
     {39, "USB"},
     {40, "KPX MADI"},  {41, "KPX ADC"},    {42, "KPX DAC"},    {43, "KPX AES"},    {44, "KPX Cat5"},
-    {45, "KPX Waves"}, {46, "KPX Aviom"},  {47, "KPX Dante"},  {48, "KPX Opto"},   {49, "KPX Net"},
-    {50, "KPX Mic"},   {51, "KPX Dante64a"}, {52, "KPX Conv"}, {53, "KPX AMM"},    {54, "KPX Net2"},
+    {45, "KPX Waves"}, {46, "KPX Aviom"},  {47, "KPX Dante"},  {48, "KPX Opto"},   {49, "KPX Vorna"},
+    {50, "KPX Mic"},   {51, "KPX Dante64"}, {52, "KPX M7171"}, {53, "KPX AMM"},    {54, "KPX ME"},
     {56, "KPX KLANG"}, {57, "KPX AVB"},    {79, "KPX Dante64b"},
-    {80, "Card32 Ana"}, {81, "Card32 Dig"}, {82, "Card32 Ana2"}, {83, "Card32 Dig2"},
-    {84, "Mic Expander"}, {85, "Mic Expander2"},
+    {80, "M7171 ana in"}, {81, "M7171 ana out"}, {82, "M7171 dig in"}, {83, "M7171 dig out"},
+    {84, "W-Rack Mic"}, {85, "Dante64 Mic"},
 };
 
 // Short names (capacity 8) and lower-case codes of socket types 0..85; rows not set are
@@ -51,14 +51,14 @@ constexpr tSocketTypeRow SocketTypeRows[] = {
     {20, "KLANG", "klang"},   {21, "Line in", "lin"},   {22, "Mic", "mic"},       {23, "DD32R", "dd32"},
     {24, "X6", "x6"},         {25, "MADI", "madi"},     {26, "Con", "con"},       {27, "Video", "video"},
     {28, "Waves", "wav"},     {29, "Con Send", "con"},  {30, "Con Rcv", "con"},   {31, "DD2/4", "dd4m1"},
-    {32, "DD2/4", "dd4m2"},   {33, "MADI", "madi64"},   {34, "IO Box", "iobox"},  {35, "JT-X6", "jtx6"},
+    {32, "DD2/4", "dd4m2"},   {33, "MADI", "madi64"},   {34, "Vorna", "vorna"},  {35, "JT-X6", "jtx6"},
     {36, "JT-AES", "jtaes"},  {37, "JT-MADI", "jtmad1"}, {38, "JT-MADI", "jtmad2"}, {39, "USB", "usb"},
     {40, "MADI", "madi"},     {41, "Line in", "adc"},   {42, "Line out", "dac"},  {43, "AES", "aes"},
     {44, "MADIcat5", "madi"}, {45, "Waves", "wav"},     {46, "Aviom", "aviom"},   {47, "Dante", "dante"},
-    {48, "Optocore", "opto"}, {49, "Network", "net"},   {50, "Mic", "mic"},       {51, "Dante", "dante"},
-    {52, "Conv", "conv"},     {53, "AMM", "amm"},       {54, "Network", "net2"},  {56, "KLANG", "klang"},
-    {57, "AVB", "avb"},       {79, "Dante", "dante"},   {80, "Ana32", "ana32"},   {81, "Dig32", "dig32"},
-    {82, "Ana32", "ana32b"},  {83, "Dig32", "dig32b"},  {84, "WrackMic", "w-mic"}, {85, "MicExp", "mic-x"},
+    {48, "Optocore", "opto"}, {49, "Vorna", "vorna"},   {50, "Mic", "mic"},       {51, "Dnt64", "dnt64"},
+    {52, "M7171", "m7171"},     {53, "AMM", "amm"},       {54, "ME", "me"},  {56, "KLANG", "klang"},
+    {57, "AVB", "avb"},       {79, "Dante", "dante"},   {80, "M71an ip", "m7171 a"}, {81, "M71an op", "m7171 a"},
+    {82, "M71di ip", "m7171 d"}, {83, "M71di op", "m7171 d"}, {84, "WrackMic", "w-mic"}, {85, "DntMic", "dntmic"},
 };
 
 const tSocketTypeRow* SocketTypeRow(uint8_t Type) {

@@ -265,6 +265,8 @@ struct tIOServices {
     // Per loop, devices whose configuration mismatch was reported or whose rack changed: a
     // set bit makes the device's rack count as absent.
     std::array<uint32_t, 2> OptocoreChangedDevices{};
+    // An input card's output engine changed: the loops' inputs need a remap.
+    bool OptocoreInputsRemapRequired = false;
 
     // The I/O devices are the session state's.
     std::unique_ptr<tRackVoltages> RackVoltages;

@@ -3,6 +3,7 @@
 
 #include "foundation/ChannelServices.h"
 #include "foundation/SessionState.h"
+#include "io/AudioIOCommands.h"
 #include "io/ChannelNames.h"
 #include "io/CopyAudio.h"
 #include "io/Relays.h"
@@ -51,6 +52,7 @@ void RegisterPresetSectionOwners() {
     RegisterCopyAudioPresetCommands();
     RegisterChannelNamesCommands();
     RegisterRelaysCommands();
+    RegisterAudioIOCommands();
 }
 
 } // namespace zx

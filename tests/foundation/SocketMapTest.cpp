@@ -145,6 +145,29 @@ TEST_F(SocketMapTest, RackKindsAndTypeTables) {
     }
 }
 
+// The kinds and card types of the Vorna, M7171, ME and Dante64 devices by their own names.
+TEST_F(SocketMapTest, DeviceKindAndSocketTypeNamesOfTheNewerCards) {
+    const struct {
+        uint8_t Code;
+        const char *Kind, *Type, *TypeCode;
+    } cases[] = {
+        {34, "Vorna", "Vorna", "vorna"},           {49, "KPX Vorna", "Vorna", "vorna"},
+        {51, "KPX Dante64", "Dnt64", "dnt64"},     {52, "KPX M7171", "M7171", "m7171"},
+        {54, "KPX ME", "ME", "me"},                {79, "KPX Dante64b", "Dante", "dante"},
+        {80, "M7171 ana in", "M71an ip", "m7171 a"}, {81, "M7171 ana out", "M71an op", "m7171 a"},
+        {82, "M7171 dig in", "M71di ip", "m7171 d"}, {83, "M7171 dig out", "M71di op", "m7171 d"},
+        {84, "W-Rack Mic", "WrackMic", "w-mic"},   {85, "Dante64 Mic", "DntMic", "dntmic"},
+        {55, "(55)", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Code));
+        EXPECT_EQ(RackKindName(c.Code), c.Kind);
+        EXPECT_EQ(SocketTypeShortName(c.Code), c.Type);
+        EXPECT_EQ(SocketTypeCode(c.Code), c.TypeCode);
+        EXPECT_LE(SocketTypeShortName(c.Code).size(), 8u);
+    }
+}
+
 // ---- Rack records and the table section ----
 
 TEST_F(SocketMapTest, RackRecordFieldsSitAtTheirOffsets) {

@@ -1,0 +1,56 @@
+#pragma once
+// The card and socket commands of the audio I/O section (2000): socket group names, card
+// parameters, MADI and card-split gain tracking and the MADI transmit mode.
+#include <cstdint>
+#include <string>
+
+namespace zx {
+
+inline constexpr uint16_t AudioIOCommandSection = 2000;
+
+// Sub-IDs of the section.
+enum : uint16_t {
+    aioRenameSocketGroup = 5,
+    aioRackCardParameters = 6,
+    aioMADIMainGainTracking = 14,
+    aioMADIAuxGainTracking = 15,
+    aioMADIMainGainTrackReset = 16,
+    aioMADIAuxGainTrackReset = 17,
+    aioRackCardSplit = 18,
+    aioRackCardSplitGainTracking = 19,
+    aioRackCardOutputEngineID = 21,
+    aioRackCardsOutputEngineID = 22,
+    aioSetAllOutputEngineIDs = 23,
+    aioMADITransmitMode = 28,
+};
+
+// The engine message of the rack's gain tracking and card split set-up.
+inline constexpr uint16_t RackSetupMessageType = 2856;
+
+// Rack Flags bits the commands keep.
+inline constexpr uint8_t rfMADIMainGainTracking = 0x04;
+inline constexpr uint8_t rfMADIAuxGainTracking = 0x08;
+inline constexpr uint8_t rfMADIHispeed = 0x10;
+inline constexpr uint8_t rfMADISmux = 0x80;
+// Card slot flag bits.
+inline constexpr uint8_t sfSplit = 0x02;
+inline constexpr uint8_t sfSplitGainTracking = 0x04;
+inline constexpr uint8_t sfOptocoreChanged = 0x80;   // changed since the last Optocore remap
+
+// The engine ID value of a command that came from another engine.
+inline constexpr int32_t FromOtherEngine = 0x10000;
+
+// The MADI transmit modes in the order the command names them.
+enum : int32_t { mtm48kHz = 0, mtmSmux = 1, mtmHispeed = 2 };
+
+// A socket channel ID's rack (0..49) and card entry (1..8 inputs, 9..16 outputs); false for
+// an ID outside every rack's cards.
+bool RackSlotOfSocket(int32_t SocketID, int32_t& nRack, int32_t& nSlot);
+
+// Whether the port code is an Optocore device ID (128 + 64 × loop + index).
+inline bool IsOptocorePort(uint8_t Port) { return static_cast<int8_t>(Port) < -14; }
+
+// Registers the commands with the command list.
+void RegisterAudioIOCommands();
+
+} // namespace zx
