@@ -4,6 +4,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/EngineServices.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "foundation/SocketMap.h"
 #include "foundation/ConsoleRouting.h"

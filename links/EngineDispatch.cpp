@@ -12,6 +12,7 @@
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
+#include "foundation/FormCalls.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"

@@ -12,6 +12,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/SharedState.h"
+#include "foundation/SurfaceCalls.h"
 #include "foundation/Upward.h"
 #include "links/EngineMessages.h"
 #include "links/MeterDisplayCalls.h"

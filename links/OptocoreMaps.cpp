@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/FormCalls.h"
 #include "foundation/SocketMap.h"
 #include "foundation/Upward.h"
 #include "links/EngineMessages.h"

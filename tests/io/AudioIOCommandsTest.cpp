@@ -11,6 +11,7 @@
 #include "io/IOOptocoreCalls.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/links/EngineLinkTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx {
 namespace {

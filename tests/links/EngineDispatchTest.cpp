@@ -27,6 +27,7 @@
 #include "tests/TestConsole.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/links/EngineLinkTestSupport.h"
+#include "tests/upward/FormCallsDouble.h"
 
 namespace zx {
 namespace {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/WireProgram.h"
+#include "foundation/IOCalls.h"
+#include "foundation/LinkCalls.h"
 #include "foundation/Upward.h"
 #include "links/LocalIOInterface.h"
 #include "tests/SurfacePeerSupport.h"

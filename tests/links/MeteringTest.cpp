@@ -21,6 +21,7 @@
 #include "tests/UpwardDoubles.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/links/EngineLinkTestSupport.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 namespace zx {
 namespace {

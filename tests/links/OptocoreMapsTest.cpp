@@ -11,6 +11,7 @@
 #include "links/OptocoreMaps.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/links/OptocoreTestSupport.h"
+#include "tests/upward/FormCallsDouble.h"
 
 namespace zx {
 namespace {
