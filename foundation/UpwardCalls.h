@@ -31,7 +31,7 @@ class tListItem;
 class tModule;
 class tModuleLibrary;
 class tRTControl;
-class tSurfaceObject;
+class tSurfaceTallyObject;
 struct tConsoleLayoutRec;
 struct tControlID;
 
@@ -133,7 +133,7 @@ public:
     virtual void RefreshMasterBridgeMeters() { NoteUnregisteredCall("Surfaces.RefreshMasterBridgeMeters"); }
 
     // A surface object in a control's tally list shows the control's value.
-    virtual void ProcessControllerTally(tSurfaceObject& /*Object*/, tRTControl& /*Control*/, float /*Value*/) {
+    virtual void ProcessControllerTally(tSurfaceTallyObject& /*Object*/, tRTControl& /*Control*/, float /*Value*/) {
         NoteUnregisteredCall("Surfaces.ProcessControllerTally");
     }
     // The channel of the selected strip of a surface screen's current bank; null when none.

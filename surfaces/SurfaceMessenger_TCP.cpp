@@ -81,6 +81,7 @@ void tSurfaceServerMessenger::ServerSocketClientDisconnect(tServerThread& Client
     if (&Client != ServerThread) return;
     LogMessage("client " + Client.PeerAddress() + " disconnected");
     ServerThread = nullptr;
+    InBufferIndex = 0;   // a frame the connection left half sent is no frame of the next one
     LogMessage("server client thread terminated");
 }
 
@@ -181,6 +182,7 @@ void tSurfaceClientMessenger::ClientThreadTerminate() {
     // The thread has ended (its last event is being handled): it goes now.
     FClientThread.reset();
     FStarted = false;
+    InBufferIndex = 0;   // a frame the connection left half sent is no frame of the next one
     if (NormalClose) {
         LogMessage("client thread terminated");
     } else if (MaxRetryCount != 0 && RetryCount > MaxRetryCount) {

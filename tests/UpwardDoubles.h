@@ -50,14 +50,14 @@ struct tDefinitionCallsDouble : tDefinitionCalls {
 
 struct tSurfaceCallsDouble : tSurfaceCalls {
     tUpwardOverride<tSurfaceCalls> Registered{this};
-    std::function<void(tSurfaceObject&, tRTControl&, float)> OnProcessControllerTally;
+    std::function<void(tSurfaceTallyObject&, tRTControl&, float)> OnProcessControllerTally;
     std::function<tChannel*(int32_t)> OnSelectedStripChannel;
     std::function<bool(int32_t, uint16_t)> OnDisplayNodalProcessing, OnDisplayKlangProcessing;
     std::function<void(int32_t)> OnCloseNodeViews, OnAssignSurfaceChannelSwitches, OnSpillControlGroup;
     std::function<int32_t()> OnCGSpilled;
     std::function<void()> OnAssignMasterSurfaceControls;
 
-    void ProcessControllerTally(tSurfaceObject& o, tRTControl& c, float v) override {
+    void ProcessControllerTally(tSurfaceTallyObject& o, tRTControl& c, float v) override {
         Call(OnProcessControllerTally, o, c, v);
     }
     tChannel* SelectedStripChannel(int32_t s) override { return Answer<tChannel*>(OnSelectedStripChannel, nullptr, s); }
