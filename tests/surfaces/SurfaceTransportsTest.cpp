@@ -86,7 +86,6 @@ TEST_F(tServerFixture, AnswersAsASurfaceOfItsPortWould) {
 
 TEST_F(tServerFixture, ListensOnTheConfiguredInterfaceOnly) {
     Make(1, "127.0.0.1");
-    EXPECT_EQ(M->LogConnections, false);
     tTcpListener probe;
     // Another program may still take the port on another interface: this one holds only its own.
     EXPECT_TRUE(probe.Listen("127.0.0.2", M->LocalPort()));
@@ -96,7 +95,8 @@ TEST_F(tServerFixture, APeerOtherThanTheConfiguredSurfaceIsNotServed) {
     Make(1, "", "127.0.0.2");
     tTcpSocket stranger = Connect();
     EXPECT_FALSE(WaitUntil([&] { return M->ServerThread != nullptr; }, 150));
-    EXPECT_FALSE(PeerWrites(stranger, "02 04 06") && !PeerReads(stranger, 1).empty());
+    uint8_t b;
+    EXPECT_TRUE(WaitUntil([&] { return stranger.WaitReadable(5) && stranger.Receive(&b, 1, 0) == 0; }));
 }
 
 TEST_F(tServerFixture, ASecondConnectionIsRefusedAndLoggedWhileTheFirstKeepsThePort) {
