@@ -6,6 +6,7 @@
 #include "platform/Sockets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/SurfaceObjects.h"
+#include "surfaces/Surfaces.h"
 #include "tests/SurfacePeerSupport.h"
 #include "tests/links/LinkTestSupport.h"
 
@@ -171,6 +172,28 @@ TEST_F(tObjectsFixture, TheSurfacesMessagesReachTheObjectsTheyName) {
     Deliver("04 32 03 5a 93");
     EXPECT_EQ(fader.Position(), 90);
     EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(tObjectsFixture, AKeyAndItsLEDShareTheirCodeAndTheKeyTakesTheSurfacesPresses) {
+    tSurface surface(0, false);
+    auto key = std::make_unique<tSurfaceSwitch>(surface, 0, nullptr, 23, true);
+    auto& led = Add(key->TakeLed());
+    auto& sw = Add(std::move(key));
+    EXPECT_EQ(sw.ID.Value(), 0x0035ff17u);
+    EXPECT_EQ(led.ID.Value(), 0x00350017u);
+    int presses = 0;
+    sw.OnChange = [&](tSurfaceSwitch& k) { presses += k.Down ? 1 : 0; };
+    EXPECT_EQ(Deliver("04 35 17 01 51"), &sw);
+    EXPECT_TRUE(sw.Down);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(Deliver("04 35 17 00 50"), &sw);
+    EXPECT_FALSE(GetDown(&sw));
+    led.SetOn(true);
+    EXPECT_EQ(Wire("05 35 00 17 0f 60"), "05 35 00 17 0f 60");
+    // Played by the program, the key sends what the surface would.
+    SurfaceObjectSettings().SurfaceEmulation = true;
+    sw.SetDown(true);
+    EXPECT_EQ(Wire("04 35 17 01 51"), "04 35 17 01 51");
 }
 
 TEST(SurfaceObjectIDs, KeysOrderTheListAndNameEachKind) {
