@@ -12,6 +12,7 @@
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
 #include "links/LocalIOInterface.h"
+#include "links/MeterDisplayCalls.h"
 #include "links/forms/LinkWindows.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
@@ -31,6 +32,7 @@
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
 #include "ui/MIDIActivity.h"
+#include "ui/MeterScales.h"
 #include "ui/ProgressForms.h"
 
 namespace zx {
@@ -85,6 +87,12 @@ public:
     void LocalIOSwitchTallying() override { zx::LocalIOSwitchTallying(LocalIOBoard()); }
 };
 
+// The meter list reads the meter standard the screens show.
+class tProgramMeterDisplay : public tMeterDisplayCalls {
+public:
+    int32_t MeterStandardZeroPosition() override { return zx::MeterStandardZeroPosition(); }
+};
+
 } // namespace
 
 void WireProgram() {
@@ -109,6 +117,8 @@ void WireProgram() {
     RegisterPresetSectionOwners();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
+    static tProgramMeterDisplay meterDisplay;
+    tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     RegisterLinkWindows();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();

@@ -29,6 +29,11 @@ void ResetControllerServices() {
     ControllerSettings() = tControllerSettings{};
 }
 
+tListenerList<tController&>& ControllersGoing() {
+    static tListenerList<tController&> list("Controllers going");
+    return list;
+}
+
 namespace {
 
 int32_t CurrentTimeStamp() { return TransportState().Timecode.load(); }
@@ -115,6 +120,8 @@ tController::tController(tModule* Module, tControllerLibrary* Definition)
 }
 
 tController::~tController() {
+    // Checked first: every controller goes through here, and mostly nobody listens.
+    if (!ControllersGoing().Empty()) ControllersGoing().Announce(*this);
     if (Lib && Lib->DataType == 3) DMAListRemoveMeter(*this);
     // The channel must not keep references to a freed controller.
     if (tChannel* ch = GetChannel()) {

@@ -3,6 +3,7 @@
 // points through which the rest of the system changes a parameter.
 #include <cstdint>
 
+#include "foundation/Listeners.h"
 #include "foundation/RTControls.h"
 
 namespace zx {
@@ -88,6 +89,10 @@ private:
     void AfterChange(bool Changed, float aValue);
     void OvraSoloMirror();
 };
+
+// Announced by a controller's destructor while the controller is still whole: the lists
+// that refer to controllers without owning them let go of it.
+tListenerList<tController&>& ControllersGoing();
 
 // True when the channel ID of ID and its Module × 256 + Parameter word both lie between
 // those of Low and High (inclusive); the Band is not compared.

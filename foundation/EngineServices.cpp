@@ -143,10 +143,15 @@ void DMAListRemoveMeter(tController& Meter) {
     if (tEngineServices* s = Link()) s->RemoveMeter(Meter);
 }
 
-void DMAListChangeMeter(tController& Meter, const tEngineHeader& SignalSource) {
-    DMAListRemoveMeter(Meter);
+void tEngineServices::ChangeMeter(tController& Meter, const tEngineHeader& SignalSource) {
+    RemoveMeter(Meter);
     Meter.AudioID = SignalSource;
-    if (!EngineHeaderEmpty(SignalSource)) DMAListAddMeter(Meter);
+    if (!EngineHeaderEmpty(SignalSource)) AddMeter(Meter);
+}
+
+void DMAListChangeMeter(tController& Meter, const tEngineHeader& SignalSource) {
+    if (tEngineServices* s = Link()) s->ChangeMeter(Meter, SignalSource);
+    else Meter.AudioID = SignalSource;
 }
 
 void DMAListChangeAudioID(const tEngineHeader& OldID, const tEngineHeader& NewID) {

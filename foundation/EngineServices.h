@@ -32,6 +32,9 @@ public:
     // The engine meter list, keyed by each meter's AudioID.
     virtual void AddMeter(tController& Meter) = 0;
     virtual void RemoveMeter(tController& Meter) = 0;
+    // The meter reads SignalSource from now on: out of the list, the new AudioID, in again
+    // when it is not empty.
+    virtual void ChangeMeter(tController& Meter, const tEngineHeader& SignalSource);
     // Every meter listed under OldID is listed under NewID from now on (the signal a meter
     // reads moved). A link without a meter list has nothing to re-key.
     virtual void ChangeAudioID(const tEngineHeader& OldID, const tEngineHeader& NewID) {

@@ -382,6 +382,22 @@ tIOServices& IOServices() {
 
 void ResetIOServices() {
     IOServices() = tIOServices{};
+    OptocoreInitDevices();
+}
+
+void OptocoreInitDevices() {
+    tIOServices& s = IOServices();
+    for (size_t loop = 0; loop < 2; ++loop) {
+        s.OptocoreSystemSetup[loop] = {};
+        s.OptocoreSystemSetup[loop][3] = 31;
+        s.OptocoreSystemSetup[loop][8] = 63;
+        for (size_t i = 0; i < OptocoreLoopDevices; ++i) {
+            tOptocoreDeviceRec r;
+            r.Loop = static_cast<uint8_t>(loop);
+            r.ID = static_cast<uint8_t>(i);
+            s.OptocoreDevices[loop][i] = r;
+        }
+    }
 }
 
 void SetAudioMaster(bool Value) {
@@ -410,16 +426,19 @@ uint8_t OptocoreDeviceFlags(int32_t PortCode) {
     const int32_t loop = OptocoreIDLoop(PortCode);
     const int32_t index = OptocoreIDIndex(PortCode);
     if (index < 0 || index >= OptocoreLoopDevices) return 0;
-    return IOServices().OptocoreDeviceFlags[static_cast<size_t>(loop)][static_cast<size_t>(index)];
+    return IOServices().OptocoreDevices[static_cast<size_t>(loop)][static_cast<size_t>(index)].Flags;
+}
+
+bool OptocoreDevicePresent(int32_t Loop, int32_t Index) {
+    if (Loop < 0 || Loop > 1 || Index < 0 || Index > 31) return false;
+    const tOptocoreSetup& setup = IOServices().OptocoreSystemSetup[static_cast<size_t>(Loop)];
+    const uint8_t bits = Index < 16 ? setup[3] : setup[2];
+    return (bits >> ((Index & 15) / 2)) & 1u;
 }
 
 uint8_t OptocoreEngineBaseID(int32_t Loop) {
-    if (Loop < 0 || Loop > 1) return 0;
-    const tIOServices& s = IOServices();
-    uint8_t id = s.OptocoreOwnID[static_cast<size_t>(Loop)];
-    const uint32_t partner = id ^ 1u;
-    if (partner < 32 && (s.OptocorePairSet[static_cast<size_t>(Loop)] >> partner) & 1u) id &= 0xFE;
-    return id;
+    const uint8_t id = IOServices().OptocoreOwnID[0];
+    return OptocoreDevicePresent(Loop, id) ? static_cast<uint8_t>(id & 0xFE) : id;
 }
 
 bool RackCardAccepts(int32_t Slot, uint8_t Kind) {

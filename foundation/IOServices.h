@@ -206,6 +206,28 @@ inline constexpr int32_t OptocoreLoopDevices = 24;
 inline int32_t OptocoreIDLoop(int32_t ID) { return ID >= 192 ? 1 : 0; }
 inline int32_t OptocoreIDIndex(int32_t ID) { return ID >= 192 ? ID - 192 : ID - 128; }
 
+// One device of a loop, as its signature, port settings and status replies describe it.
+struct tOptocoreDeviceRec {
+    uint8_t Loop = 0;
+    // The index on the loop; under the older protocol the racks' IDs 48..51.
+    uint8_t ID = 0;
+    // The kind of device, 0 = none.
+    uint8_t DeviceCode = 0;
+    // Record bytes 3..10: a word, the device's protocol word, two bytes, a word; the words
+    // least significant byte first.
+    std::array<uint8_t, 8> IdentityBytes{};
+    // One per card position: card code in the low byte, socket group variants above.
+    std::array<uint16_t, 8> SlotWords{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    // Bit 0 present, 1 present but missing from the status's second map, 2 standby,
+    // 3 audio-master side, 4 runs the console application, 5 runs a polling timeslice.
+    uint8_t Flags = 0;
+
+    uint16_t ProtocolWord() const { return static_cast<uint16_t>(IdentityBytes[2] | (IdentityBytes[3] << 8)); }
+    friend bool operator==(const tOptocoreDeviceRec&, const tOptocoreDeviceRec&) = default;
+};
+
+using tOptocoreSetup = std::array<uint8_t, 16>;
+
 // ---- Link state and settings read by the socket map ----
 
 struct tIOServices {
@@ -232,14 +254,17 @@ struct tIOServices {
 
     // The console has an Optocore loop (a hardware flag; the converter has none).
     bool OptocoreLoop = false;
-    // The console's own Optocore device ID on loops 1 and 2.
+    // The console's own Optocore device index on loops 1 and 2 (255 = none).
     std::array<uint8_t, 2> OptocoreOwnID{};
-    // Per loop the devices marked present in pairs (bit = device ID).
-    std::array<uint32_t, 2> OptocorePairSet{};
-    // Status flag byte of each loop device (bit 0 seen; 0x11 under mask 0x15 connected).
-    std::array<std::array<uint8_t, OptocoreLoopDevices>, 2> OptocoreDeviceFlags{};
-    // Per loop a set bit makes the device's rack count as absent.
-    std::array<uint32_t, 2> OptocoreAbsentDevices{};
+    // The system setup the console sends to each loop's devices: byte 0 loop speed, 1 rate
+    // code, 2 and 3 a presence bit per device pair (byte 3 pairs 0..7, byte 2 pairs 8..15),
+    // 5 the loop's first status has been handled, 8 = 63 × (speed + 1), 15 the speed.
+    std::array<tOptocoreSetup, 2> OptocoreSystemSetup{};
+    // The device table of both loops, by loop and index.
+    std::array<std::array<tOptocoreDeviceRec, OptocoreLoopDevices>, 2> OptocoreDevices{};
+    // Per loop, devices whose configuration mismatch was reported or whose rack changed: a
+    // set bit makes the device's rack count as absent.
+    std::array<uint32_t, 2> OptocoreChangedDevices{};
 
     // The I/O devices are the session state's.
     std::unique_ptr<tRackVoltages> RackVoltages;
@@ -259,11 +284,16 @@ void ClearIODeviceList();
 
 // Link value of a port code.
 uint8_t PortLinkValue(int32_t PortCode);
+// The device table and system setups at program start: each record knows its loop and
+// index, slot words 0xFFFF; setups at 1 Gb/s with computer pairs 0..4 present.
+void OptocoreInitDevices();
 // Status flags of the Optocore device a port code names (128..191 loop 1, 192.. loop 2);
 // 0 for any other code or a device index outside the loop.
 uint8_t OptocoreDeviceFlags(int32_t PortCode);
-// The console's own device ID on a loop (0 or 1), bit 0 cleared when its partner device is
-// marked present in the loop's pair set.
+// The pair bit of the device in the loop's system setup; false above index 31.
+bool OptocoreDevicePresent(int32_t Loop, int32_t Index);
+// The own index of loop 0 (the console's pair uses it on both loops), bit 0 cleared when
+// its pair is present on the loop.
 uint8_t OptocoreEngineBaseID(int32_t Loop);
 
 // Whether the KPX card in slot 0 or 1 accepts a rack of that kind.

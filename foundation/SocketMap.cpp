@@ -922,7 +922,7 @@ bool RackPresent(int32_t nRack) {
         const int32_t loop = OptocoreIDLoop(r.PortCode);
         const int32_t id = OptocoreIDIndex(r.PortCode);
         if (id > 31) return true;
-        return !((IOServices().OptocoreAbsentDevices[static_cast<size_t>(loop)] >> id) & 1);
+        return !((IOServices().OptocoreChangedDevices[static_cast<size_t>(loop)] >> id) & 1);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "foundation/LogFile.h"
 #include "links/EngineMessenger.h"
 #include "links/KPXCards.h"
+#include "links/Metering.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
@@ -274,6 +275,18 @@ void tEngineMessageServices::SendData(const tEngineHeader& Header, std::span<con
     if (!Data.empty()) std::memcpy(words.data(), Data.data(), Data.size());
     auto m = BuildEngineMessage(Header, words);
     PostEngineMessage(m);
+}
+
+void tEngineMessageServices::AddMeter(tController& Meter) { DMAList().AddMeter(Meter); }
+
+void tEngineMessageServices::RemoveMeter(tController& Meter) { DMAList().RemoveMeter(Meter); }
+
+void tEngineMessageServices::ChangeMeter(tController& Meter, const tEngineHeader& SignalSource) {
+    DMAList().ChangeMeter(Meter, SignalSource);
+}
+
+void tEngineMessageServices::ChangeAudioID(const tEngineHeader& OldID, const tEngineHeader& NewID) {
+    DMAList().ChangeAudioID(OldID, NewID);
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("EngineMessages", &ResetEngineMessages);

@@ -68,9 +68,12 @@ public:
     void SendMessage(const tEngineHeader& Header, uint32_t Value) override;
     void SendMessage8(const tEngineHeader& Header, const std::array<uint8_t, 8>& Data) override;
     void SendData(const tEngineHeader& Header, std::span<const uint8_t> Data) override;
-    // The meter list and the console network are links of their own.
-    void AddMeter(tController&) override {}
-    void RemoveMeter(tController&) override {}
+    // The engine meter list (unit Metering).
+    void AddMeter(tController& Meter) override;
+    void RemoveMeter(tController& Meter) override;
+    void ChangeMeter(tController& Meter, const tEngineHeader& SignalSource) override;
+    void ChangeAudioID(const tEngineHeader& OldID, const tEngineHeader& NewID) override;
+    // The console network is a link of its own.
     void NetSendNullPoint(tRTControl&) override {}
     void NetSendRTControlValue(tRTControl&, uint8_t) override {}
 };

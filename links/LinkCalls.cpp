@@ -3,6 +3,7 @@
 #include "foundation/UpwardCalls.h"
 #include "links/IODeviceManagers.h"
 #include "links/LocalIOInterface.h"
+#include "links/Metering.h"
 
 namespace zx {
 
@@ -31,6 +32,7 @@ public:
     }
     void LocalIOSetControlLineA(uint8_t Line, bool On) override { zx::LocalIOSetControlLineA(LocalIOBoard(), Line, On); }
     void LocalIOSetControlLineB(uint8_t Line, bool On) override { zx::LocalIOSetControlLineB(LocalIOBoard(), Line, On); }
+    void SendRemoteDLLMeterMapping() override { DMAList().SendRemoteDLLMeterMapping(); }
 };
 
 tLinksCalls& Calls() {

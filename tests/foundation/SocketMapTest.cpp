@@ -921,9 +921,9 @@ TEST_F(SocketMapTest, RackLinkStatesAndPresence) {
     EXPECT_EQ(RackLinkState(3), 1);          // the console's own device
     io.OptocoreOwnID = {0, 0};
     EXPECT_EQ(RackLinkState(3), 0);
-    io.OptocoreDeviceFlags[0][3] = 0x01;
+    io.OptocoreDevices[0][3].Flags = 0x01;
     EXPECT_EQ(RackLinkState(3), 2);
-    io.OptocoreDeviceFlags[0][2] = 0x15 & 0x11;
+    io.OptocoreDevices[0][2].Flags = 0x15 & 0x11;
     EXPECT_EQ(RackLinkState(3), 1);
 
     tRackRec& s = Rack(4);
@@ -931,10 +931,10 @@ TEST_F(SocketMapTest, RackLinkStatesAndPresence) {
     s.StreamCode = 64;
     s.PortCode = 140;
     EXPECT_EQ(RackLinkState(4), 0);
-    io.OptocoreDeviceFlags[0][12] = 0x01;
+    io.OptocoreDevices[0][12].Flags = 0x01;
     EXPECT_EQ(RackLinkState(4), 1);
     EXPECT_EQ(s.State & rsLinked, rsLinked);
-    io.OptocoreDeviceFlags[0][12] = 0;
+    io.OptocoreDevices[0][12].Flags = 0;
     EXPECT_EQ(RackLinkState(4), 2);
 
     tRackRec& t = Rack(5);
@@ -968,7 +968,7 @@ TEST_F(SocketMapTest, RackLinkStatesAndPresence) {
     EXPECT_TRUE(RackPresent(5));
     t.PortCode = 200;
     Globals().OptocoreVersion = 221;
-    io.OptocoreAbsentDevices[1] = 1u << 8;
+    io.OptocoreChangedDevices[1] = 1u << 8;
     EXPECT_FALSE(RackPresent(5));
     Globals().OptocoreVersion = 220;
     EXPECT_TRUE(RackPresent(5));
@@ -1120,11 +1120,15 @@ TEST_F(SocketMapTest, RackMessagesGoThroughTheRackLink) {
 TEST_F(SocketMapTest, OptocoreAndDeviceServices) {
     tIOServices& io = IOServices();
     io.OptocoreOwnID = {3, 9};
+    EXPECT_EQ(OptocoreEngineBaseID(0), 2);   // computers 2 and 3 are a present pair at start
+    io.OptocoreSystemSetup[0][3] = 0x1D;
     EXPECT_EQ(OptocoreEngineBaseID(0), 3);
-    io.OptocorePairSet[0] = 1u << 2;
-    EXPECT_EQ(OptocoreEngineBaseID(0), 2);
-    EXPECT_EQ(OptocoreEngineBaseID(1), 9);
-    io.OptocoreDeviceFlags[1][23] = 7;
+    EXPECT_EQ(OptocoreEngineBaseID(1), 2);   // the pair uses its loop 0 index on both loops
+    io.OptocoreSystemSetup[1][2] = 0x04;       // pair 20, 21
+    EXPECT_TRUE(OptocoreDevicePresent(1, 21));
+    EXPECT_FALSE(OptocoreDevicePresent(1, 19));
+    EXPECT_FALSE(OptocoreDevicePresent(1, 32));
+    io.OptocoreDevices[1][23].Flags = 7;
     EXPECT_EQ(OptocoreDeviceFlags(215), 7);
     EXPECT_EQ(OptocoreDeviceFlags(216), 0);
     EXPECT_EQ(OptocoreDeviceFlags(152), 0);

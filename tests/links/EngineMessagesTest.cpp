@@ -10,42 +10,14 @@
 #include "platform/Sockets.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/TestHex.h"
-#include "tests/links/LinkTestSupport.h"
+#include "tests/links/EngineLinkTestSupport.h"
 
 namespace zx {
 namespace {
 
 using testsupport::WaitUntil;
 
-struct tEngineFixture : ::testing::Test {
-    tTcpListener Peer;
-    tTcpSocket Engine;
-    tEngineMessageServices Services;
-    tEngineServices* OldServices = nullptr;
-    testsupport::tMessageLines Lines;
-
-    void SetUp() override {
-        OldServices = RegisterEngineServices(&Services);
-        Engine = testsupport::ConnectEnginePeer(Peer);
-        ASSERT_TRUE(Engine.Active());
-        ASSERT_TRUE(EngineMessengerConnected());
-    }
-    void TearDown() override {
-        FreeEngineMessenger();
-        RegisterEngineServices(OldServices);
-    }
-    std::string EngineReads(size_t Count) { return testsupport::PeerReads(Engine, Count); }
-    bool NothingMore() { return !Engine.WaitReadable(30); }
-    void EngineSends(const std::string& HexBytes) {
-        auto b = Hex(HexBytes);
-        ASSERT_EQ(Engine.Send(b.data(), static_cast<int32_t>(b.size()), 1000), static_cast<int32_t>(b.size()));
-    }
-    tEngineHeader Header(uint16_t Type, uint16_t Band, uint16_t Channel = 0) {
-        tEngineHeader h;
-        InitEngineHeaderAddress(Type, Band, Channel, h, 0);
-        return h;
-    }
-};
+using testsupport::tEngineFixture;
 
 TEST_F(tEngineFixture, AMessageLeavesAsFiveNumberedWords) {
     SendEngineMessage(Header(33, 5), 1);

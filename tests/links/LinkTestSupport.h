@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/RTControls.h"
 #include "links/EngineMessenger.h"
 #include "platform/MainThread.h"
 #include "platform/Sockets.h"
@@ -53,4 +54,37 @@ inline zx::tTcpSocket ConnectEnginePeer(zx::tTcpListener& Listener) {
     return engine;
 }
 
+<<<<<<< HEAD
+=======
+// The lines shown through the global message procedure while it lives.
+class tMessageLines {
+public:
+    tMessageLines() : FOld(zx::SetMessageProc([this](const std::string& s) { Lines.push_back(s); })) {}
+    ~tMessageLines() { zx::SetMessageProc(FOld); }
+    bool Has(const std::string& Part) const {
+        for (const auto& l : Lines)
+            if (l.find(Part) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> Lines;
+
+private:
+    zx::TMessageProcedure FOld;
+};
+
+// The lines sent to the main window's debug display while it lives.
+class tDebugLines {
+public:
+    tDebugLines()
+        : FOld(zx::SetRTSendMessage([this](uint32_t Msg, uintptr_t, intptr_t L) {
+              if (Msg == zx::umDebugText) Lines.push_back(reinterpret_cast<const zx::tShortString<255>*>(L)->str());
+          })) {}
+    ~tDebugLines() { zx::SetRTSendMessage(FOld); }
+    std::vector<std::string> Lines;
+
+private:
+    zx::TRTSendMessage FOld;
+};
+
+>>>>>>> main
 } // namespace testsupport

@@ -348,8 +348,13 @@ const std::vector<std::string>& CoveredUnits() {
         // objects, which no load touches
         "IODevices", "IODeviceManagers", "KPXCards",
         // the links: serial ports, the engine host and word links, engine message numbering,
-        // the rack box queues, the local I/O board and the switchers, which no load touches
+        // the rack box queues, the local I/O board and the switchers, the Optocore loops' status,
+        // maps and polling, which no load touches
         "ComPorts", "KestrinHost", "EngineMessenger", "EngineMessages", "KPX", "LocalIOInterface", "DualSwitchers",
+        "Optocore", "OptocoreMaps", "OptocoreLoop",
+        // the meter lists, which only refer to the console's meters (a meter that goes with its
+        // console leaves them), and the console network's peers and meter buffer
+        "Metering", "NetMessages",
         // the links' open message windows, which no load touches
         "LinkWindows",
         // the open spill sets form and the channel types it lists unfolded, which no load touches
@@ -362,8 +367,9 @@ const std::vector<std::string>& CoveredUnits() {
         "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules", "FourierRemoteLib",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
-        // the transport panel, the connected surfaces and their links, which no load touches
-        "TransportForm", "Surfaces", "SurfaceMessenger",
+        // the transport panel, the connected surfaces, their links and their objects' log and
+        // brightness settings, which no load touches
+        "TransportForm", "Surfaces", "SurfaceMessenger", "SurfaceObjects", "SurfacePCHost",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",
