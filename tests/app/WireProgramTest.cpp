@@ -16,17 +16,11 @@
 #include "foundation/RTControls.h"
 #include "foundation/UpwardCalls.h"
 #include "links/KPX.h"
-<<<<<<< HEAD
+#include "links/LinkWindowCalls.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
-=======
-#include "links/LinkWindowCalls.h"
-<<<<<<< HEAD
 #include "links/SurfaceLinkCalls.h"
-=======
->>>>>>> main
->>>>>>> main
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleTypes.h"
@@ -90,14 +84,11 @@ const tWiring kWiring[] = {
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
-<<<<<<< HEAD
     {"tMeterDisplayCalls", &tUpward<tMeterDisplayCalls>::IsRegistered, true},
     {"tMeterMacroCalls", &tUpward<tMeterMacroCalls>::IsRegistered, false},
     {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
-=======
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
->>>>>>> main
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

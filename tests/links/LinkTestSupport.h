@@ -54,24 +54,6 @@ inline zx::tTcpSocket ConnectEnginePeer(zx::tTcpListener& Listener) {
     return engine;
 }
 
-<<<<<<< HEAD
-=======
-// The lines shown through the global message procedure while it lives.
-class tMessageLines {
-public:
-    tMessageLines() : FOld(zx::SetMessageProc([this](const std::string& s) { Lines.push_back(s); })) {}
-    ~tMessageLines() { zx::SetMessageProc(FOld); }
-    bool Has(const std::string& Part) const {
-        for (const auto& l : Lines)
-            if (l.find(Part) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> Lines;
-
-private:
-    zx::TMessageProcedure FOld;
-};
-
 // The lines sent to the main window's debug display while it lives.
 class tDebugLines {
 public:
@@ -86,5 +68,4 @@ private:
     zx::TRTSendMessage FOld;
 };
 
->>>>>>> main
 } // namespace testsupport
