@@ -22,6 +22,19 @@ uint8_t SpaceUsed(int32_t Count, int32_t Size) {
     return Size > 0 ? static_cast<uint8_t>((static_cast<int64_t>(Count) * 256) / Size) : 0;
 }
 
+// The queue operations of a connection's buffers; nothing without a connection.
+uint8_t SendSpaceUsed(tSocketBuffers* b) { return b ? SpaceUsed(b->OutQueueCount(), b->OutQueueSize()) : 0; }
+uint8_t ReceiveSpaceUsed(tSocketBuffers* b) { return b ? SpaceUsed(b->InQueueCount(), b->InQueueSize()) : 0; }
+bool ClearOutput(tSocketBuffers* b) {
+    if (!b) return false;
+    const bool waiting = b->OutQueueCount() > 0;
+    b->ClearOutputQueue();
+    return waiting;
+}
+void SendTo(tSocketBuffers* b, const uint8_t* Buffer, int32_t Count) {
+    if (b) b->Send(Buffer, Count);
+}
+
 bool TimedOutCode(int32_t Code) { return Code == 10040 || Code == WSAECONNRESET || Code == WSAETIMEDOUT; }
 constexpr int32_t WSAENETUNREACH = 10051;
 
@@ -85,24 +98,10 @@ void tSurfaceServerMessenger::ServerSocketClientDisconnect(tServerThread& Client
     LogMessage("server client thread terminated");
 }
 
-uint8_t tSurfaceServerMessenger::SendQueueSpaceUsed() {
-    return ServerThread ? SpaceUsed(ServerThread->OutQueueCount(), ServerThread->OutQueueSize()) : 0;
-}
-
-uint8_t tSurfaceServerMessenger::ReceiveQueueSpaceUsed() {
-    return ServerThread ? SpaceUsed(ServerThread->InQueueCount(), ServerThread->InQueueSize()) : 0;
-}
-
-bool tSurfaceServerMessenger::ClearOutputQueue() {
-    if (!ServerThread) return false;
-    const bool waiting = ServerThread->OutQueueCount() > 0;
-    ServerThread->ClearOutputQueue();
-    return waiting;
-}
-
-void tSurfaceServerMessenger::SendBytes(const uint8_t* Buffer, int32_t Count) {
-    if (ServerThread) ServerThread->Send(Buffer, Count);
-}
+uint8_t tSurfaceServerMessenger::SendQueueSpaceUsed() { return SendSpaceUsed(ServerThread); }
+uint8_t tSurfaceServerMessenger::ReceiveQueueSpaceUsed() { return ReceiveSpaceUsed(ServerThread); }
+bool tSurfaceServerMessenger::ClearOutputQueue() { return ClearOutput(ServerThread); }
+void tSurfaceServerMessenger::SendBytes(const uint8_t* Buffer, int32_t Count) { SendTo(ServerThread, Buffer, Count); }
 
 int32_t tSurfaceServerMessenger::ReceiveBytes(uint8_t* Buffer, int32_t Count) {
     return ServerThread ? ServerThread->Receive(Buffer, Count) : 0;
@@ -211,24 +210,10 @@ void tSurfaceClientMessenger::ServiceAYT() {
     }
 }
 
-uint8_t tSurfaceClientMessenger::SendQueueSpaceUsed() {
-    return FClientThread ? SpaceUsed(FClientThread->OutQueueCount(), FClientThread->OutQueueSize()) : 0;
-}
-
-uint8_t tSurfaceClientMessenger::ReceiveQueueSpaceUsed() {
-    return FClientThread ? SpaceUsed(FClientThread->InQueueCount(), FClientThread->InQueueSize()) : 0;
-}
-
-bool tSurfaceClientMessenger::ClearOutputQueue() {
-    if (!FClientThread) return false;
-    const bool waiting = FClientThread->OutQueueCount() > 0;
-    FClientThread->ClearOutputQueue();
-    return waiting;
-}
-
-void tSurfaceClientMessenger::SendBytes(const uint8_t* Buffer, int32_t Count) {
-    if (FClientThread) FClientThread->Send(Buffer, Count);
-}
+uint8_t tSurfaceClientMessenger::SendQueueSpaceUsed() { return SendSpaceUsed(FClientThread.get()); }
+uint8_t tSurfaceClientMessenger::ReceiveQueueSpaceUsed() { return ReceiveSpaceUsed(FClientThread.get()); }
+bool tSurfaceClientMessenger::ClearOutputQueue() { return ClearOutput(FClientThread.get()); }
+void tSurfaceClientMessenger::SendBytes(const uint8_t* Buffer, int32_t Count) { SendTo(FClientThread.get(), Buffer, Count); }
 
 int32_t tSurfaceClientMessenger::ReceiveBytes(uint8_t* Buffer, int32_t Count) {
     return FClientThread ? FClientThread->Receive(Buffer, Count) : 0;
