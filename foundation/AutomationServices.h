@@ -90,10 +90,11 @@ public:
     virtual void ControlDestroyed(tRTControl& Control) { (void)Control; }
 };
 
-// An object of a control surface bound to a control.
-class tSurfaceObject : public tTallyObject {};
-
-// A surface fader: its control's changes also go to the fader tally queue.
-class tSurfaceFader : public tSurfaceObject {};
+// An object of a control surface bound to a control (the surfaces define the objects). A
+// surface fader's control changes also go to the fader tally queue.
+class tSurfaceTallyObject : public tTallyObject {
+public:
+    virtual bool FaderTally() const { return false; }
+};
 
 } // namespace zx

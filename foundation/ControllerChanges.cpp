@@ -241,8 +241,8 @@ void ProcessFaderTally(tRTControl& Control) {
     for (int32_t i = 0; i < Control.Tallys->Count(); ++i) {
         const tTallyItem* item = Control.Tallys->Items(i);
         if (item->Kind != tkObject) continue;
-        if (auto* fader = dynamic_cast<tSurfaceFader*>(item->Object))
-            SurfaceCalls().ProcessControllerTally(*fader, Control, Control.Value);
+        auto* object = dynamic_cast<tSurfaceTallyObject*>(item->Object);
+        if (object && object->FaderTally()) SurfaceCalls().ProcessControllerTally(*object, Control, Control.Value);
     }
 }
 
@@ -268,7 +268,7 @@ void DispatchTallies(tRTControl& C) {
             if (item.Kind != tkObject || !item.Object) continue;
             if (auto* form = dynamic_cast<tChannelView*>(item.Object)) {
                 form->BringToFront();
-            } else if (auto* object = dynamic_cast<tSurfaceObject*>(item.Object)) {
+            } else if (auto* object = dynamic_cast<tSurfaceTallyObject*>(item.Object)) {
                 SurfaceCalls().ProcessControllerTally(*object, C, v);
             } else if (drawn) {
                 switch (DataTypeOf(C)) {

@@ -202,8 +202,10 @@ void tTallyList::RemoveHardware(uint8_t nWS, uint8_t aType, uint8_t anID) {
 }
 
 bool tTallyList::HasSurfaceFader() const {
-    for (tTallyItem* item : *this)
-        if (item->Kind == tkObject && dynamic_cast<tSurfaceFader*>(item->Object)) return true;
+    for (tTallyItem* item : *this) {
+        auto* object = item->Kind == tkObject ? dynamic_cast<tSurfaceTallyObject*>(item->Object) : nullptr;
+        if (object && object->FaderTally()) return true;
+    }
     return false;
 }
 

@@ -12,7 +12,7 @@ namespace zx {
 class tChannel;
 class tModule;
 class tRTControl;
-class tSurfaceObject;
+class tSurfaceTallyObject;
 struct tConsoleLayoutRec;
 
 // Control surfaces, banks and meter bridge.
@@ -21,7 +21,7 @@ public:
     virtual ~tSurfaceCalls() = default;
 
     // A surface object in a control's tally list shows the control's value.
-    virtual void ProcessControllerTally(tSurfaceObject& /*Object*/, tRTControl& /*Control*/, float /*Value*/) {
+    virtual void ProcessControllerTally(tSurfaceTallyObject& /*Object*/, tRTControl& /*Control*/, float /*Value*/) {
         NoteUnregisteredCall("Surfaces.ProcessControllerTally");
     }
     // The channel of the selected strip of a surface screen's current bank; null when none.

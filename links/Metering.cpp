@@ -354,7 +354,7 @@ bool tDMAList::UpdatedMeter(tController& C, int32_t vLevel, bool NetworkTally, i
                 if (t.ObjectType == 0) markMultiMeter(t);
                 continue;
             }
-            if (auto* surface = dynamic_cast<tSurfaceObject*>(t.Object)) {
+            if (auto* surface = dynamic_cast<tSurfaceTallyObject*>(t.Object)) {
                 if (normal) SurfaceCalls().ProcessControllerTally(*surface, C, static_cast<float>(vLevel));
             } else if (auto* meter = dynamic_cast<tDrawnMeter*>(t.Object); meter && !normal) {
                 if (meter->Horizontal()) {

@@ -18,6 +18,9 @@
 namespace zx {
 
 class tComPort;
+class tClientThread;
+class tServerSocket;
+class tServerThread;
 
 using tSurfaceMessageEvent = std::function<void(int32_t SurfaceIndex, const tSurfaceMessage& SurfaceMessage)>;
 
@@ -140,6 +143,74 @@ private:
     tComPort* ComPort = nullptr;   // FOwnedPort's, or the shared one
     std::unique_ptr<tComPort> FOwnedPort;
 };
+
+// The program plays the surface towards the one peer that connects to it: it listens on one
+// interface of this machine, takes only the configured peer's connection (any peer when none is
+// configured) and refuses a second one while the first lasts. It answers status, echo, update
+// and temperature requests as a surface would.
+class tSurfaceServerMessenger : public tSurfaceMessenger {
+public:
+    // Interface "" listens on every interface; AllowedPeer "" accepts any peer.
+    tSurfaceServerMessenger(int32_t aSurfaceIndex, uint16_t aPort, const std::string& Interface = "",
+                            const std::string& AllowedPeer = "");
+    ~tSurfaceServerMessenger() override;
+
+    uint8_t SendQueueSpaceUsed() override;
+    uint8_t ReceiveQueueSpaceUsed() override;
+    bool ClearOutputQueue() override;
+    void ServiceAYT() override {}
+    void SendBytes(const uint8_t* Buffer, int32_t Count) override;
+    int32_t ReceiveBytes(uint8_t* Buffer, int32_t Count) override;
+    void ProcessReport(const tSurfaceMessage& aMessage) override;
+
+    bool Listening() const;
+    uint16_t LocalPort() const;
+    tServerThread* ServerThread = nullptr;   // the connection served; null when none
+
+private:
+    void ServerSocketAccept(tServerThread& Client);
+    void ServerSocketClientDisconnect(tServerThread& Client);
+    std::unique_ptr<tServerSocket> ServerSocket;
+};
+
+// The program connects to a surface at an address; a connection thread that ends unexpectedly
+// is replaced after a pause that grows with the number of ends in a row.
+class tSurfaceClientMessenger : public tSurfaceMessenger {
+public:
+    tSurfaceClientMessenger(int32_t aSurfaceIndex, uint16_t aPort, const std::string& anIPaddress);
+    ~tSurfaceClientMessenger() override;
+
+    uint8_t SendQueueSpaceUsed() override;
+    uint8_t ReceiveQueueSpaceUsed() override;
+    bool ClearOutputQueue() override;
+    void ServiceAYT() override;
+    void SendBytes(const uint8_t* Buffer, int32_t Count) override;
+    int32_t ReceiveBytes(uint8_t* Buffer, int32_t Count) override;
+
+    void CreateClientThread();
+    void ClientThreadConnect();
+    void ClientThreadDisconnect();
+    void ClientThreadError(int32_t& ErrorCode, const std::string& RemoteAddress);
+    void ClientThreadTerminate();
+    tClientThread* ClientThread() const { return FClientThread.get(); }
+    bool ClientThreadStarted() const { return FStarted; }
+
+    std::string IPAddress;
+    uint32_t PortNumber = 0;
+    bool NormalClose = false;
+    int32_t RetryCount = 0;
+    int32_t MaxRetryCount = 0;
+
+private:
+    std::unique_ptr<tClientThread> FClientThread;
+    bool FStarted = false;
+};
+
+// The keep-alive pause (in service ticks) before a client restarts after RetryCount ends.
+int32_t SurfaceReconnectCooldown(int32_t RetryCount);
+
+// Set when the program runs on a PC host: a client that finds the network unreachable gives up.
+bool& PCHost();
 
 // The messengers by surface port (0 the master surface); null where a port has no link.
 std::vector<std::unique_ptr<tSurfaceMessenger>>& SurfaceMessengers();

@@ -64,8 +64,31 @@ void SetLCDColourIndex(tSurfaceLCD* LCD, uint8_t Index, bool Border, bool Backgr
 
 // ---- Keys ----
 
-tSurfaceSwitch::tSurfaceSwitch(tSurface& Surface, int32_t Index, tSurfaceLCD* LCD)
-    : Surface(Surface), Index(Index), LCD(LCD) {}
+tSurfaceSwitch::tSurfaceSwitch(tSurface& Surface, int32_t Index, tSurfaceLCD* LCD, int32_t anObjectID, bool HasLed)
+    : tSurfaceObject(static_cast<uint8_t>(Surface.Index), otSwitch, ControlObjectID(anObjectID), ""),
+      Surface(Surface), Index(Index), LCD(LCD) {
+    tSurfaceObject::Index = Index;
+    if (HasLed) fLed = std::make_unique<tSurfaceLed>(ID.SurfacePort, static_cast<uint16_t>(anObjectID), true);
+}
+
+void tSurfaceSwitch::ReceiveMessage(const tSurfaceMessage& aMessage) {
+    if (aMessage.size() < 3) return;
+    if (SurfaceObjectSettings().LogSurfaceObjects) LogObjectMessage("received", aMessage);
+    Received(aMessage[2] != 0);
+}
+
+void tSurfaceSwitch::SetDown(bool Value) {
+    if (Value == Down) return;
+    Down = Value;
+    if (SurfaceObjectSettings().SurfaceEmulation) SendMessage({otSwitch, Key(), static_cast<uint8_t>(Down)});
+}
+
+void tSurfaceSwitch::Clear() {
+    Down = false;
+    tSurfaceObject::Clear();
+}
+
+bool GetDown(const tSurfaceSwitch* Switch) { return Switch && Switch->Down; }
 
 tSurfaceSwitch::~tSurfaceSwitch() { tSurfaceAssigner::UnassignSwitch(*this); }
 

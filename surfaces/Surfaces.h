@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "surfaces/SurfaceObjects.h"
 
 namespace zx {
 
@@ -23,28 +24,6 @@ class tIndicator32;
 inline constexpr int32_t MacroKeyCount = 10;
 inline constexpr int32_t MaxLCDLines = 3;
 inline constexpr size_t MaxLCDLineLength = 31;
-// ClearLCD's context: nothing shown.
-inline constexpr uint8_t lcdContextClear = 18;
-inline constexpr int32_t NoLCDPicture = -1;
-
-// One line of text drawn on an LCD's picture, centred on x = 18 (left-aligned at x = -1 when
-// wider than the 37 pixels the picture has).
-struct tLCDLine {
-    std::string Text;
-    int32_t Y = 0;
-    int32_t FontSize = 7;
-    bool operator==(const tLCDLine&) const = default;
-};
-
-class tSurfaceLCD {
-public:
-    int32_t Picture = NoLCDPicture;   // a stored surface picture; NoLCDPicture for none
-    std::vector<tLCDLine> Lines;      // drawn text (replaces the picture)
-    uint8_t BorderColourIndex = 0;    // LCD palette 0..26
-    uint8_t BackgroundColourIndex = 0;
-    uint8_t Context = lcdContextClear;
-    bool Blank() const { return Picture == NoLCDPicture && Lines.empty(); }
-};
 
 // The LCD shows the stored picture (its text goes).
 void SetLCDPicture(tSurfaceLCD* LCD, int32_t Picture);
@@ -60,16 +39,27 @@ void SetLCDColourIndex(tSurfaceLCD* LCD, uint8_t Index, bool Border, bool Backgr
 class tSurface;
 
 // A key of a surface. The surface reports it going down and up; what it does is what its
-// assignment made its OnChange.
-class tSurfaceSwitch {
+// assignment made its OnChange. Its object number is n - 256 under code 53; its LED, when it
+// has one, keeps n.
+class tSurfaceSwitch : public tSurfaceObject {
 public:
-    tSurfaceSwitch(tSurface& Surface, int32_t Index, tSurfaceLCD* LCD);
-    ~tSurfaceSwitch();
-    tSurfaceSwitch(const tSurfaceSwitch&) = delete;
-    tSurfaceSwitch& operator=(const tSurfaceSwitch&) = delete;
+    tSurfaceSwitch(tSurface& Surface, int32_t Index, tSurfaceLCD* LCD, int32_t anObjectID = 0, bool HasLed = false);
+    ~tSurfaceSwitch() override;
+
+    std::string IDtoString() const override { return "Switch " + std::to_string(Key()); }
+    // [53, k, state].
+    void ReceiveMessage(const tSurfaceMessage& aMessage) override;
+    void Resend() override {}   // its LED resends itself
+    void Clear() override;
+    // When the program plays the surface, a change is sent as the key would send it.
+    void SetDown(bool Value);
+    // The switch's LED; the section adds it to the object list.
+    tSurfaceLed* Led() const { return fLed.get(); }
+    std::unique_ptr<tSurfaceLed> TakeLed() { return std::move(fLed); }
+    tSurfaceNotifyEvent OnNotify;   // kept for the owner
 
     tSurface& Surface;
-    const int32_t Index;
+    const int32_t Index;   // the key's place in its section
     tSurfaceLCD* const LCD;   // the key's own LCD (not owned); null for none
     bool Down = false;
     bool LED = false;
@@ -93,7 +83,11 @@ private:
     std::function<bool()> FIndicatorOn;
     std::function<void(tSurfaceSwitch&)> FUnbind;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    std::unique_ptr<tSurfaceLed> fLed;
 };
+
+// Down for a switch; false for none.
+bool GetDown(const tSurfaceSwitch* Switch);
 
 class tMasterSection {
 public:

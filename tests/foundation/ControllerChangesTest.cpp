@@ -70,8 +70,11 @@ public:
     bool RoutingForm = false;
 };
 
-class tSurface : public tSurfaceObject {};
-class tFader : public tSurfaceFader {};
+class tSurface : public tSurfaceTallyObject {};
+class tFader : public tSurfaceTallyObject {
+public:
+    bool FaderTally() const override { return true; }
+};
 class tForm : public tChannelView, public tTallyObject {
 public:
     void CloseForm() override {}
@@ -99,8 +102,8 @@ protected:
         Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {Threads}}));
         Con = Session().Console.get();
         Drain();
-        Surfaces.OnProcessControllerTally = [this](tSurfaceObject& o, tRTControl& c, float v) {
-            Rec.Add(dynamic_cast<tSurfaceFader*>(&o) ? "fader" : "surface", &c, v);
+        Surfaces.OnProcessControllerTally = [this](tSurfaceTallyObject& o, tRTControl& c, float v) {
+            Rec.Add(o.FaderTally() ? "fader" : "surface", &c, v);
         };
         Links.OnNetShouldSendChange = [this](tRTControl&) { return NetFilter; };
         // The network and the remote clients as the listeners they are.

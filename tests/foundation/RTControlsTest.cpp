@@ -38,6 +38,12 @@ public:
     }
 };
 
+// A surface fader as the tallies see it.
+class tFaderTally : public tSurfaceTallyObject {
+public:
+    bool FaderTally() const override { return true; }
+};
+
 class tDrawnObject : public tTallyObject {
 public:
     tRTControl* Tag = nullptr;
@@ -501,8 +507,8 @@ TEST_F(RTTally, ListIsMadeOnFirstUse) {
 }
 
 TEST_F(RTTally, OutputGoesToTheTallyQueuesAndFadersAlsoToTheirOwn) {
-    tSurfaceFader surfaceFader;   // outlive the controls that list them
-    tSurfaceObject lamp;
+    tFaderTally surfaceFader;   // outlive the controls that list them
+    tSurfaceTallyObject lamp;
     tTestControl plain(&Lib), fader(&Lib);
     plain.Tallys->AddObject(&lamp);
     fader.Tallys->AddObject(&surfaceFader);
@@ -572,7 +578,7 @@ TEST_F(RTControl, FreedControlLeavesNoReferenceBehind) {
     auto& g = RTControls();
     tTestControl keep(&Lib);
     tDrawnObject drawn;
-    tSurfaceFader fader;
+    tFaderTally fader;
     {
         tTestControl c(&Lib);
         drawn.Tag = &c;
@@ -603,7 +609,7 @@ TEST_F(RTControl, ControlsForgottenTogetherLeaveNoReferenceBehind) {
     // A whole console's controls leave the queues and lists in one pass before they are
     // freed; one queued again in between still takes itself out when freed.
     auto& g = RTControls();
-    tSurfaceFader fader;
+    tFaderTally fader;
     tTestControl keep(&Lib);
     {
         auto quiet = std::make_unique<tTestControl>(&Lib);

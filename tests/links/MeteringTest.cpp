@@ -243,10 +243,10 @@ TEST_F(MeteringFixture, OneMeterUpdateByFloorKindAndParameter) {
 TEST_F(MeteringFixture, DrawnMetersAndSurfaceObjectsBelowAndAboveTheFloor) {
     tController& meter = Meter();
     tTestMeter vertical(false, 12), horizontal(true, 40), flat(false, 2), noPeak(false, 12, 5);
-    struct : tSurfaceObject {} surface;
+    struct : tSurfaceTallyObject {} surface;
     int32_t surfaceCalls = 0;
     testsupport::tSurfaceCallsDouble surfaces;
-    surfaces.OnProcessControllerTally = [&](tSurfaceObject&, tRTControl&, float) { ++surfaceCalls; };
+    surfaces.OnProcessControllerTally = [&](tSurfaceTallyObject&, tRTControl&, float) { ++surfaceCalls; };
     for (tTallyObject* o : std::initializer_list<tTallyObject*>{&vertical, &horizontal, &flat, &noPeak, &surface})
         meter.Tallys->AddObject(o);
     DMAList().MinMeterLevel = 150;

@@ -385,8 +385,9 @@ const std::vector<std::string>& CoveredUnits() {
         "CueRelayCalls", "WavesLink", "ProtocolLists", "ExternalModules", "FourierRemoteLib",
         // the cue units: program-change memory, timecode settings, the notes panel, the transport
         "MIDImessages", "TimecodeTransport", "SessionNotes", "TransportModules", "TimecodeTransportForm",
-        // the transport panel, the connected surfaces and their links, which no load touches
-        "TransportForm", "Surfaces", "SurfaceMessenger",
+        // the transport panel, the connected surfaces, their links and their objects' log and
+        // brightness settings, which no load touches
+        "TransportForm", "Surfaces", "SurfaceMessenger", "SurfaceObjects", "SurfacePCHost",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",

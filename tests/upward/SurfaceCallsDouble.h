@@ -15,14 +15,14 @@ struct tSurfaceCallsDouble : tSurfaceCalls, tModuleSurfaceCalls, tSnapshotSurfac
     tUpwardOverride<tSurfaceCalls> Registered{this};
     tUpwardOverride<tModuleSurfaceCalls> ModulesRegistered{this};
     tUpwardOverride<tSnapshotSurfaceCalls> SnapshotsRegistered{this};
-    std::function<void(tSurfaceObject&, tRTControl&, float)> OnProcessControllerTally;
+    std::function<void(tSurfaceTallyObject&, tRTControl&, float)> OnProcessControllerTally;
     std::function<tChannel*(int32_t)> OnSelectedStripChannel;
     std::function<bool(int32_t, uint16_t)> OnDisplayNodalProcessing, OnDisplayKlangProcessing;
     std::function<void(int32_t)> OnCloseNodeViews, OnAssignSurfaceChannelSwitches, OnSpillControlGroup;
     std::function<int32_t()> OnCGSpilled;
     std::function<void()> OnAssignMasterSurfaceControls;
 
-    void ProcessControllerTally(tSurfaceObject& o, tRTControl& c, float v) override {
+    void ProcessControllerTally(tSurfaceTallyObject& o, tRTControl& c, float v) override {
         Call(OnProcessControllerTally, o, c, v);
     }
     tChannel* SelectedStripChannel(int32_t s) override { return Answer<tChannel*>(OnSelectedStripChannel, nullptr, s); }
