@@ -371,6 +371,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the meter lists, which only refer to the console's meters (a meter that goes with its
         // console leaves them), and the console network's peers and meter buffer
         "Metering", "NetMessages",
+        // the engine receive path's counters, waits and clock measurements and the dispatch's
+        // pending remap, which no load touches
+        "EngineReceive", "EngineDispatch",
         // the links' open message windows, which no load touches
         "LinkWindows",
         // the open spill sets form and the channel types it lists unfolded, which no load touches
