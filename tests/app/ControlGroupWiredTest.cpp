@@ -9,7 +9,9 @@
 #include "modules/FaderModule.h"
 #include "tests/session/MainUnitTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ControlGroupWiredTest {
+
 namespace {
 
 class WiredControlGroups : public mainunittest::MainFormFixture {};
@@ -49,4 +51,5 @@ TEST_F(WiredControlGroups, ALoadedSessionsChannelsJoinAndFollowTheirGroups) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ControlGroupWiredTest

@@ -9,7 +9,9 @@
 #include "modules/VideoLinkModule.h"
 #include "tests/session/MainUnitTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_NodalVideoWiredTest {
+
 namespace {
 
 class WiredNodalVideo : public mainunittest::MainFormFixture {};
@@ -55,4 +57,5 @@ TEST_F(WiredNodalVideo, TheVideoLinkQueueMovesOnAfterALostAcknowledgement) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_NodalVideoWiredTest

@@ -34,9 +34,10 @@
 #include "tests/TestMain.h"
 #include "tests/session/MainUnitTestSupport.h"
 
-extern char** environ;
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ProgramRunTest {
 
-namespace zx {
+
 namespace {
 
 constexpr const char* ProgramFlag = "--run-program-until-shown";
@@ -220,4 +221,5 @@ TEST_F(ProgramRun, WithoutADisplayItSaysSoAndEndsUnlessOffscreenWasAskedFor) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ProgramRunTest

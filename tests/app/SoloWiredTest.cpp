@@ -7,7 +7,9 @@
 #include "modules/SoloModule.h"
 #include "tests/session/MainUnitTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SoloWiredTest {
+
 namespace {
 
 class WiredSolo : public mainunittest::MainFormFixture {};
@@ -37,4 +39,5 @@ TEST_F(WiredSolo, ALoadedSessionSolosThroughItsSoloBusses) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SoloWiredTest

@@ -59,7 +59,9 @@
 #include "ui/TouchServices.h"
 #include "tests/session/MainUnitTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_WireProgramTest {
+
 namespace {
 
 struct tWiring {
@@ -341,4 +343,5 @@ TEST_F(WiredMainForm, ALoadShowsItsProgressOnTheProgressForm) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_WireProgramTest

@@ -12,7 +12,9 @@
 #include "tests/app/WiredSocketsTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_WiredInputSocketsTest {
+
 namespace {
 
 class WiredInputSockets : public mainunittest::MainFormFixture {};
@@ -44,4 +46,5 @@ TEST_F(WiredInputSockets, ALoadedSessionsSocketsServeTheirInputs) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_WiredInputSocketsTest

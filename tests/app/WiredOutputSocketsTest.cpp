@@ -11,7 +11,9 @@
 #include "tests/app/WiredSocketsTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_WiredOutputSocketsTest {
+
 namespace {
 
 class WiredOutputSockets : public mainunittest::MainFormFixture {};
@@ -40,4 +42,5 @@ TEST_F(WiredOutputSockets, ALoadedSessionsOutputSocketsTakeTheirSources) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_WiredOutputSocketsTest

@@ -22,7 +22,9 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_WiredStoreCallsTest {
+
 namespace {
 
 class WiredStoreCalls : public mainunittest::MainFormFixture {
@@ -153,4 +155,5 @@ TEST_F(WiredStoreCalls, TheConsoleLockRefusesInLiveSecurityAndResetsTheControl) 
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_WiredStoreCallsTest

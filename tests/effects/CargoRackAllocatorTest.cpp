@@ -116,6 +116,9 @@ TEST_F(CargoRackAllocatorTest, AnotherChannelsEngineChannelIsNotFreed) {
 #include "tests/upward/FormCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_CargoRackAllocatorTest {
+
 namespace {
 
 TEST(CargoRackPresetRecordsTest, RecordsUpToTheFirstWithoutControllers) {
@@ -249,3 +252,5 @@ TEST_F(CargoRackRecallTest, TheEvenChannelOfAPairRecallsTheOddOneToo) {
 }
 
 } // namespace
+
+}  // namespace zx::test_CargoRackAllocatorTest

@@ -7,6 +7,9 @@
 #include "foundation/Group.h"
 #include "tests/effects/EffectsTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_EffectPresetsTest {
+
 using namespace zx;
 using namespace zx::effectstest;
 
@@ -134,3 +137,5 @@ TEST_F(EffectPresetsTest, CommandsAreRegisteredAndOutOfRangeRecallsDoNothing) {
 }
 
 } // namespace
+
+}  // namespace zx::test_EffectPresetsTest

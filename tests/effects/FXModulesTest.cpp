@@ -12,6 +12,9 @@
 #include "tests/effects/EffectsTestSupport.h"
 #include "tests/upward/EffectCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FXModulesTest {
+
 using namespace zx;
 using namespace zx::effectstest;
 
@@ -378,3 +381,5 @@ TEST_F(FXModuleTest, fReverbMessages) {
 }
 
 } // namespace
+
+}  // namespace zx::test_FXModulesTest

@@ -8,6 +8,9 @@
 #include "foundation/ResponseCurves.h"
 #include "tests/effects/EffectsTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FXProgramsTest {
+
 using namespace zx;
 
 namespace {
@@ -231,3 +234,5 @@ TEST_F(FXDefinitionLookupTest, ModuleOfAProgramWithoutDefinitionHasNoControllers
 }
 
 } // namespace
+
+}  // namespace zx::test_FXProgramsTest

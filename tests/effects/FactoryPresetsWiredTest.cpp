@@ -280,6 +280,9 @@ TEST_F(FactoryPresetsWiredTest, RackTypeOfARealPreset) {
 
 #include "effects/CargoRackPresets.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FactoryPresetsWiredTest {
+
 namespace {
 
 class RackFactoryMergeTest : public FactoryPresetsWiredTest {
@@ -382,3 +385,5 @@ TEST_F(RackFactoryMergeTest, RecordsTakeTheirPresetsPlacesOrComeAtTheEnd) {
 }
 
 } // namespace
+
+}  // namespace zx::test_FactoryPresetsWiredTest

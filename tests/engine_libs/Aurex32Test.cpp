@@ -15,6 +15,9 @@
 #include "platform/SharedLibraries.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_Aurex32Test {
+
 using namespace zx;
 
 namespace {
@@ -381,3 +384,5 @@ TEST(AurexText, HexBinaryAndDecimal) {
 }
 
 } // namespace
+
+}  // namespace zx::test_Aurex32Test

@@ -15,6 +15,9 @@
 #include "platform/SharedLibraries.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AurexScriptTest {
+
 using namespace zx;
 
 namespace {
@@ -234,3 +237,5 @@ TEST_F(AurexScriptTest, AScriptFileStopsAtItsFirstFailingLine) {
 }
 
 } // namespace
+
+}  // namespace zx::test_AurexScriptTest

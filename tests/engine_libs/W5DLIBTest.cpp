@@ -14,6 +14,9 @@
 #include "platform/SharedLibraries.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_W5DLIBTest {
+
 using namespace zx;
 
 namespace {
@@ -322,3 +325,5 @@ TEST_F(W5DLIBFlashTest, StopsAtTheFirstFailingWriteAndClosesTheFile) {
 }
 
 } // namespace
+
+}  // namespace zx::test_W5DLIBTest

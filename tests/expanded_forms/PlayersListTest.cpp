@@ -8,6 +8,9 @@
 #include "platform/Exceptions.h"
 #include "tests/expanded_forms/PlayersTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_PlayersListTest {
+
 using namespace zx;
 using namespace zx::playerstest;
 
@@ -153,3 +156,5 @@ TEST(PlayersListTest, LookupsAndSets) {
 }
 
 } // namespace
+
+}  // namespace zx::test_PlayersListTest

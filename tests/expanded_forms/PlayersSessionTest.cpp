@@ -13,6 +13,9 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_PlayersSessionTest {
+
 using namespace zx;
 using namespace zx::playerstest;
 
@@ -203,3 +206,5 @@ TEST_F(PlayersSessionTest, DeleteAllPlayersRefreshesTheOptionsFormOnceAtTheEnd) 
 }
 
 } // namespace
+
+}  // namespace zx::test_PlayersSessionTest

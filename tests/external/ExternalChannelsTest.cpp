@@ -9,7 +9,9 @@
 #include "tests/TestConsole.h"
 #include "tests/TestHex.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ExternalChannelsTest {
+
 namespace {
 
 struct ExternalChannelsTest : testing::Test {
@@ -66,4 +68,5 @@ TEST_F(ExternalChannelsTest, SharedNumbersAndLookUps) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ExternalChannelsTest

@@ -17,7 +17,9 @@
 #include "tests/upward/FormCallsDouble.h"
 #include "tests/upward/MacroCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ExternalModuleTest {
+
 namespace {
 
 constexpr uint16_t optGenericOSC = 1 << 1, optLISA = 1 << 2, optDnB = 1 << 4, optAFM = 1 << 5, optSpacemap = 1 << 6;
@@ -419,4 +421,5 @@ TEST_F(ExternalModuleTest, SpacemapCommandsByObject) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ExternalModuleTest

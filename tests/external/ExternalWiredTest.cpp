@@ -12,7 +12,9 @@
 #include "tests/TestHex.h"
 #include "tests/session/MainUnitTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ExternalWiredTest {
+
 namespace {
 
 std::string Zeros(size_t n) {
@@ -171,4 +173,5 @@ TEST_F(ExternalWired, ConversionKeepsTheEngineDataOnlyForModelsThatHaveIt) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ExternalWiredTest

@@ -5,7 +5,9 @@
 #include "external/ProtocolLists.h"
 #include "tests/external/ExternalTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ProtocolListsTest {
+
 namespace {
 
 using externaltest::Stored;
@@ -164,4 +166,5 @@ TEST(Connections, Searches) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ProtocolListsTest

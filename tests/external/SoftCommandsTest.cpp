@@ -8,7 +8,9 @@
 #include "tests/external/ExternalTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SoftCommandsTest {
+
 namespace {
 
 using externaltest::Stored;
@@ -352,4 +354,5 @@ TEST(CueRelayCalls, EveryEntryWithItsArgumentsOrNothingWithoutTheLibrary) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SoftCommandsTest

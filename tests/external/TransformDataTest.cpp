@@ -6,7 +6,9 @@
 #include "external/TransformData.h"
 #include "tests/external/ExternalTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TransformDataTest {
+
 namespace {
 
 using externaltest::Stored;
@@ -171,9 +173,7 @@ TEST(TransformData, ClearingEmptiesAllFour) {
 }
 
 } // namespace
-} // namespace zx
 
-namespace zx {
 namespace {
 
 int32_t FakeCreateUuid(int32_t, TUuid* Fresh) {
@@ -196,4 +196,5 @@ TEST(FourierRemoteLib, IdleUntilABindingLoadsItWithAHandle) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_TransformDataTest

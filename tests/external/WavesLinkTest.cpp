@@ -18,7 +18,9 @@
 #include "tests/upward/FormCallsDouble.h"
 #include "tests/upward/IOCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_WavesLinkTest {
+
 namespace {
 
 using externaltest::Stored;
@@ -263,4 +265,5 @@ TEST(WavesRack, UnroutingTakesTheChannelsOfThePluginCardsRack) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_WavesLinkTest

@@ -6,6 +6,9 @@
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_BanksTest {
+
 using namespace zx;
 using namespace zx::treetest;
 
@@ -672,3 +675,5 @@ TEST_F(BankPlacementTest, InputBanksBeyondTheirWalkStayOffTheOutputLayout) {
     EXPECT_EQ(PlacesOf(25), (std::vector<tPlace>{{3, 0, 1}}));
     EXPECT_EQ(Banks().Bank(25)->ChannelIDs[0], 1280);
 }
+
+}  // namespace zx::test_BanksTest

@@ -10,7 +10,9 @@
 #include "tests/upward/ExternalCallsDouble.h"
 #include "tests/upward/SurfaceCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ChannelQueriesTest {
+
 namespace {
 
 using querytest::QueryFixture;
@@ -712,4 +714,5 @@ TEST_F(ChannelQueriesTest, StatusOfALegWithoutItsOutputAndRounding) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ChannelQueriesTest

@@ -21,6 +21,9 @@
 #include "tests/TestConsole.h"
 #include "tests/upward/DefinitionCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ChannelTest {
+
 using namespace zx;
 
 namespace {
@@ -1147,3 +1150,5 @@ TEST_F(ChannelTest, RecoveryLoadGivesBackTheBrandedProcessingChannel) {
     EXPECT_EQ(vantle.Log, (std::vector<std::string>{"256:7x2", "1280:7x1"}));
     tUpward<tVantleServices>::Register(before);
 }
+
+}  // namespace zx::test_ChannelTest

@@ -12,7 +12,9 @@
 #include "tests/upward/FormCallsDouble.h"
 #include "tests/upward/SnapshotCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ChannelWidthTest {
+
 namespace {
 
 using moduletest::ModuleFixture;
@@ -579,4 +581,5 @@ TEST_F(ChannelWidthTest, PostFadeModesAreResentInsideOneEngineBatch) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ChannelWidthTest

@@ -5,6 +5,9 @@
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_CommandManagerTest {
+
 using namespace zx;
 
 namespace {
@@ -170,3 +173,5 @@ TEST_F(CommandManager, TextCommandsTakeTheirTextAndNumericOnesIgnoreIt) {
     EXPECT_TRUE(numbers.empty());
     EXPECT_EQ(captured, std::vector<std::string>{"Text"});
 }
+
+}  // namespace zx::test_CommandManagerTest

@@ -10,6 +10,9 @@
 #include "foundation/SessionState.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleLayoutTest {
+
 using namespace zx;
 
 namespace {
@@ -302,3 +305,5 @@ TEST_F(ConsoleLayout, FindInBankLayouts) {
     EXPECT_EQ(row, 1);
     EXPECT_EQ(pos, 6);
 }
+
+}  // namespace zx::test_ConsoleLayoutTest

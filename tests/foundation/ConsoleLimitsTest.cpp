@@ -10,6 +10,9 @@
 #include "tests/upward/FormCallsDouble.h"
 #include "tests/upward/IOCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleLimitsTest {
+
 using namespace zx;
 using namespace zx::moduletest;
 
@@ -314,3 +317,5 @@ TEST_F(AuxSwitchTest, ResendSoloSwitchSetsTheSolodAuxesAndTheCurrentSwitch) {
     EXPECT_EQ(Switch[1]->NextValue, 3.0f);
     ModuleRefs().SoloModules = {};
 }
+
+}  // namespace zx::test_ConsoleLimitsTest

@@ -4,6 +4,9 @@
 #include "tests/TestHex.h"
 #include "tests/foundation/TreeTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsolePersistTest {
+
 using namespace zx;
 using namespace zx::treetest;
 
@@ -281,3 +284,5 @@ TEST_F(ConsolePersistTest, LoadTakesSharedStageRacksByTheAudioMaster) {
     EXPECT_EQ(Rack(1).ConnectMode, 1);
     EXPECT_EQ(Rack(2).ConnectMode, 1);
 }
+
+}  // namespace zx::test_ConsolePersistTest

@@ -12,7 +12,9 @@
 #include "tests/upward/MacroCallsDouble.h"
 #include "tests/upward/SurfaceCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleQueriesTest {
+
 namespace {
 
 using querytest::QueryFixture;
@@ -481,4 +483,5 @@ TEST_F(ConsoleQueriesTest, KlangOptionBits) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ConsoleQueriesTest

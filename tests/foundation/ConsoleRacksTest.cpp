@@ -7,6 +7,9 @@
 #include "tests/upward/IOCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleRacksTest {
+
 using namespace zx;
 using namespace zx::rackstest;
 
@@ -564,3 +567,5 @@ TEST_F(ConsoleRacksTest, AutomaticMicMixerOnline) {
     NotifyKPXAMMOnline(C, 9);
     EXPECT_EQ(shown.size(), 1u);
 }
+
+}  // namespace zx::test_ConsoleRacksTest

@@ -7,6 +7,9 @@
 #include "platform/Exceptions.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleRecTest {
+
 using namespace zx;
 
 namespace {
@@ -168,3 +171,5 @@ TEST(ConsoleOptionsRec, GlobalsStartWithTheStartupOptions) {
     EXPECT_EQ(ConsoleMapGlobals().ConsoleOptions.LEDBarBrightness, 255);
     EXPECT_EQ(ConsoleMapGlobals().ConsoleRec, tConsoleRec{});
 }
+
+}  // namespace zx::test_ConsoleRecTest

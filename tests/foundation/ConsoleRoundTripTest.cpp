@@ -14,6 +14,9 @@
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/upward/DefinitionCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleRoundTripTest {
+
 using namespace zx;
 using namespace zx::treetest;
 
@@ -372,3 +375,5 @@ TEST_F(ConsoleRoundTripTest, ZX11iByTheTables) {
     EXPECT_EQ(TitleOf(c, 1536 + 23), "Master");
     ExpectDefaultSocketGroups();
 }
+
+}  // namespace zx::test_ConsoleRoundTripTest

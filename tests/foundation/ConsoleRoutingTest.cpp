@@ -5,6 +5,9 @@
 #include "tests/upward/SessionCallsDouble.h"
 #include "tests/upward/SnapshotCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleRoutingTest {
+
 using namespace zx;
 using namespace zx::rackstest;
 
@@ -492,3 +495,5 @@ TEST_F(ConsoleRoutingTest, RemovePresetAndControllerDefaults) {
     EXPECT_EQ(Ctl(256, 12, 0, 33).OutputValue, -10);
     EXPECT_EQ(Ctl(256, 12, 0, 5).NextValue, 0);
 }
+
+}  // namespace zx::test_ConsoleRoutingTest

@@ -10,6 +10,9 @@
 #include "tests/TestConsole.h"
 #include "tests/upward/DefinitionCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleTest {
+
 using namespace zx;
 using namespace zx::treetest;
 
@@ -472,3 +475,5 @@ TEST_F(ConsoleFreeTest, FreeingTheLargestConsoleWithEveryControlQueuedIsLinear) 
     EXPECT_FALSE(RTControls().InputQueue.Retrieve(left));
     EXPECT_LT(ms.count(), 3000);
 }
+
+}  // namespace zx::test_ConsoleTest

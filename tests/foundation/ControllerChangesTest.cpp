@@ -19,7 +19,9 @@
 #include "tests/upward/SessionCallsDouble.h"
 #include "tests/upward/SurfaceCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ControllerChangesTest {
+
 namespace {
 
 using moduletest::ModuleFixture;
@@ -739,4 +741,5 @@ TEST_F(ControllerChangesTest, WithoutListenersOrSubsystemsAChangeIsLoggedOnceByN
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ControllerChangesTest

@@ -8,7 +8,9 @@
 #include "tests/TestConsole.h"
 #include "tests/upward/SessionCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ControllerLinksTest {
+
 namespace {
 
 using moduletest::ModuleFixture;
@@ -186,4 +188,5 @@ TEST_F(ControllerLinksTest, RecoveryStoreWithAConsole) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ControllerLinksTest

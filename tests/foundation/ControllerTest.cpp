@@ -9,7 +9,9 @@
 #include "tests/upward/SessionCallsDouble.h"
 #include "tests/upward/SnapshotCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ControllerTest {
+
 namespace {
 
 using moduletest::ModuleFixture;
@@ -393,4 +395,5 @@ TEST_F(MeterTest, MetersLeaveTheListWhenFreed) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ControllerTest

@@ -14,7 +14,9 @@
 #include "tests/upward/EffectCallsDouble.h"
 #include "tests/upward/FormCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ControllerTextsTest {
+
 namespace {
 
 const std::string Mark(1, static_cast<char>(131));
@@ -699,4 +701,5 @@ TEST_F(ControllerTextsTest, LEDColours) {
 }
 
 }  // namespace
-}  // namespace zx
+
+}  // namespace zx::test_ControllerTextsTest

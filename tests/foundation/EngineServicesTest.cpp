@@ -12,7 +12,9 @@
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_EngineServicesTest {
+
 namespace {
 
 class tRecorder : public tEngineServices {
@@ -138,4 +140,5 @@ TEST_F(EngineServicesTest, WithoutLinkNothingIsSentAndTheLogSaysSoOnce) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_EngineServicesTest

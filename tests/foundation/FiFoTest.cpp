@@ -11,6 +11,9 @@
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FiFoTest {
+
 using namespace zx;
 
 TEST(FiFo, SixteenBytesOfFourByteElementsHoldThree) {
@@ -328,3 +331,5 @@ TEST_F(PostMessageOnceTest, RacingThreadsPostOneMessage) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(failedRound, -1) << "a round posted other than one message";
 }
+
+}  // namespace zx::test_FiFoTest

@@ -6,7 +6,9 @@
 #include "foundation/Gangs.h"
 #include "foundation/Module.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_GangsTest {
+
 namespace {
 
 TEST(ResourcePoolsTest, StartWithTheirSizesAndBusSlot255Used) {
@@ -144,4 +146,5 @@ TEST(ModuleGangsTest, AGangThatStillHoldsAModuleIsNotDeleted) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_GangsTest

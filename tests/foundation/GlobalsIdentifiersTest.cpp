@@ -17,6 +17,9 @@
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_GlobalsIdentifiersTest {
+
 using namespace zx;
 
 namespace {
@@ -576,3 +579,5 @@ TEST_F(GlobalsIdentifiers, SnapshotWordAndPendingMessages) {
     MainThreadQueue().Drain();
     EXPECT_FALSE(MessagesPending());
 }
+
+}  // namespace zx::test_GlobalsIdentifiersTest

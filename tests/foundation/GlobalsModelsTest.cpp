@@ -12,6 +12,9 @@
 #include "platform/MessageProc.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_GlobalsModelsTest {
+
 using namespace zx;
 
 namespace {
@@ -285,3 +288,5 @@ TEST_F(GlobalsModels, AutoSaveCountdownInTenths) {
     SetAutoSaveCountdown(true);
     EXPECT_EQ(g.AutoSaveCountdown, 30u);
 }
+
+}  // namespace zx::test_GlobalsModelsTest

@@ -8,6 +8,9 @@
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/upward/DefinitionCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_GroupTest {
+
 using namespace zx;
 using namespace zx::treetest;
 
@@ -332,3 +335,5 @@ TEST_F(GroupTest, BuildingStepsSetTheirControllers) {
     Session().Console.reset();
     tUpward<tModuleFactory>::Register(factoryBefore);
 }
+
+}  // namespace zx::test_GroupTest

@@ -17,7 +17,9 @@
 #include "tests/TestHex.h"
 #include "tests/foundation/ModuleTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_KPXMessagesTest {
+
 namespace {
 
 class tBoxRecorder : public tIOCalls {
@@ -112,4 +114,5 @@ TEST_F(KPXMessagesTest, TheMeterListIsReKeyedOnlyFromAnAddressToAnother) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_KPXMessagesTest

@@ -7,7 +7,9 @@
 #include "foundation/Listeners.h"
 #include "tests/LogCaptureSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ListenersTest {
+
 namespace {
 
 TEST(ListenersTest, EveryListenerHearsEachChangeInSubscriptionOrderWhileItsTokenLives) {
@@ -67,4 +69,5 @@ TEST(ListenersTest, AChangeNobodyListensToIsLoggedOnce) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ListenersTest

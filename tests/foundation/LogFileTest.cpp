@@ -18,6 +18,9 @@
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_LogFileTest {
+
 using namespace zx;
 namespace fs = std::filesystem;
 
@@ -173,3 +176,5 @@ TEST_F(LogFileTest, LogTimingFollowsTheSwitch) {
                                                "Timed wrap = 50ms"}));
     EXPECT_FALSE(fs::exists(LogName()));   // the message procedure decides whether to log it
 }
+
+}  // namespace zx::test_LogFileTest

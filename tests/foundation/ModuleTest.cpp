@@ -10,7 +10,9 @@
 #include "tests/TestHex.h"
 #include "tests/upward/SessionCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ModuleTest {
+
 namespace {
 
 using moduletest::ModuleFixture;
@@ -584,4 +586,5 @@ TEST_F(ModuleGangTest, LiveSecurityRefusesSecuredModules) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ModuleTest

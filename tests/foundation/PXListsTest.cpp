@@ -6,6 +6,9 @@
 #include "platform/Files.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_PXListsTest {
+
 using namespace zx;
 
 namespace {
@@ -299,3 +302,5 @@ TEST(FileCopies, ReportSuccessAndFailure) {
     EXPECT_FALSE(CopyFileViaStreams(src, (dir / "sub").string()));   // a folder is in the way
     fs::remove_all(dir);
 }
+
+}  // namespace zx::test_PXListsTest

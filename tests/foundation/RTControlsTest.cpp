@@ -22,6 +22,9 @@
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_RTControlsTest {
+
 using namespace zx;
 
 namespace {
@@ -974,3 +977,5 @@ TEST_F(RTThreads, InputThatFindsNoRoomIsGivenUpAfterBoundedRetriesAndLogged) {
 }
 
 } // namespace
+
+}  // namespace zx::test_RTControlsTest

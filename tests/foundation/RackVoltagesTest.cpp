@@ -3,7 +3,9 @@
 
 #include "foundation/IOServices.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_RackVoltagesTest {
+
 namespace {
 
 TEST(RackVoltages, ReadingsByPortSupplyAndRail) {
@@ -31,4 +33,5 @@ TEST(RackVoltages, ReadingsByPortSupplyAndRail) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_RackVoltagesTest

@@ -5,6 +5,9 @@
 #include "foundation/ResponseCurves.h"
 #include "platform/UnitState.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ResponseCurvesTest {
+
 using namespace zx;
 
 namespace {
@@ -232,3 +235,5 @@ TEST(ResponseCurves, SeedCheckSum) {
     const uint32_t expected = uint32_t(1 + 2 + 0x3F800000u + (0x437F0000u + 255u) * 2u);
     EXPECT_EQ(ResponseSeedCheckSum(MakeSeed(cv_Lin, points)), expected);
 }
+
+}  // namespace zx::test_ResponseCurvesTest

@@ -9,6 +9,9 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/SessionState.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SessionPartsTest {
+
 using namespace zx;
 
 namespace {
@@ -112,3 +115,5 @@ TEST(SessionParts, AStateBeingFreedIsTheSessionItsTeardownSees) {
 }
 
 } // namespace
+
+}  // namespace zx::test_SessionPartsTest

@@ -2,6 +2,9 @@
 
 #include "foundation/SharedState.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SharedStateTest {
+
 using namespace zx;
 
 TEST(SharedState, ResetRestoresStartValues) {
@@ -13,3 +16,5 @@ TEST(SharedState, ResetRestoresStartValues) {
     EXPECT_FALSE(Shared().DetailedLog);
     EXPECT_EQ(Shared().ConsoleTickCounter.load(), 0u);
 }
+
+}  // namespace zx::test_SharedStateTest

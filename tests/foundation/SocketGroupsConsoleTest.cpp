@@ -2,6 +2,9 @@
 #include "foundation/SessionState.h"
 #include "tests/foundation/TreeTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SocketGroupsConsoleTest {
+
 using namespace zx;
 using namespace zx::treetest;
 
@@ -111,3 +114,5 @@ TEST_F(SocketGroupsConsoleTest, InterleavedPortsOfALoadedSectionSettle) {
     for (int32_t i = e; i < e + 3; ++i) EXPECT_EQ((L.Objects(i) >> 8) & 0xFF, 29u) << i;
     EXPECT_NE((L.Objects(e + 3) >> 8) & 0xFF, 29u);
 }
+
+}  // namespace zx::test_SocketGroupsConsoleTest

@@ -14,6 +14,9 @@
 #include "tests/TestHex.h"
 #include "tests/upward/LinkCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SocketMapTest {
+
 using namespace zx;
 
 namespace {
@@ -1220,3 +1223,5 @@ TEST_F(SocketMapTest, HDSDIRecordLayout) {
     EXPECT_EQ(back.AudioDelaySamples[7], 0xBEEF);
     EXPECT_EQ(back.EmbedRoutes[0], 0x1D00);
 }
+
+}  // namespace zx::test_SocketMapTest

@@ -20,7 +20,9 @@
 #include "tests/LogCaptureSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_UpwardCallsTest {
+
 namespace {
 
 TEST(UpwardCallsTest, AnUnregisteredCallAnswersNeutrallyAndIsLoggedOnceByName) {
@@ -121,4 +123,5 @@ TEST(UpwardCallsTest, SlotsOfOneInterfaceAreRegisteredApart) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_UpwardCallsTest

@@ -15,6 +15,9 @@
 #include "platform/IniFiles.h"
 #include "platform/MessageProc.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_UtilsTest {
+
 using namespace zx;
 namespace fs = std::filesystem;
 
@@ -276,3 +279,5 @@ TEST(Utils, MessageProcPassesTextsOfUpTo255Characters) {
     EXPECT_EQ(shown[1], std::string(255, 'x'));
     EXPECT_EQ(GetPlatformID(), 2);
 }
+
+}  // namespace zx::test_UtilsTest

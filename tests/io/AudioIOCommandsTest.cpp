@@ -13,7 +13,9 @@
 #include "tests/links/EngineLinkTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AudioIOCommandsTest {
+
 namespace {
 
 constexpr int32_t kRack = 3;
@@ -345,4 +347,5 @@ TEST_F(OutputEngineIDs, SetAllGivesEveryOutputCardOnTheLoopsTheEngineOnce) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_AudioIOCommandsTest

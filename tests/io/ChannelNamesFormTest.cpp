@@ -10,7 +10,9 @@
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/KeyPad.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ChannelNamesFormTest {
+
 namespace {
 
 class ChannelNamesForm : public mainunittest::MainFormFixture {
@@ -185,4 +187,5 @@ TEST_F(ChannelNamesForm, CustomCellsAreEditedInPlaceWithTheOnScreenKeyboard) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ChannelNamesFormTest

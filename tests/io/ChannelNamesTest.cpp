@@ -9,7 +9,9 @@
 #include "tests/TestHex.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ChannelNamesTest {
+
 namespace {
 
 class ChannelNames : public ::testing::Test {
@@ -190,4 +192,5 @@ TEST_F(ChannelNames, TheKeyboardsNamingRules) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ChannelNamesTest

@@ -3,7 +3,9 @@
 
 #include "foundation/ChannelServices.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FeedMatrixTest {
+
 namespace {
 
 std::vector<int> NonZeroNodes(const tFeedMatrix& f) {
@@ -111,4 +113,5 @@ TEST(AudioSource, IsBussByTheChannelTypeFeedingLegZero) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_FeedMatrixTest

@@ -13,7 +13,9 @@
 #include "tests/modules/CRModuleTestSupport.h"
 #include "tests/upward/IOCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MonitoringModelTest {
+
 namespace {
 
 using namespace iotest;
@@ -227,4 +229,5 @@ TEST_F(MonitoringModelTest, TheModulesLookUpTheSessionsSoloMixMatrix) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_MonitoringModelTest

@@ -10,7 +10,9 @@
 #include "platform/Exceptions.h"
 #include "tests/io/MonitoringTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MonitoringSectionsTest {
+
 namespace {
 
 using namespace iotest;
@@ -349,4 +351,5 @@ TEST(MonitoringSections, DamagedSectionsRaiseNamedErrorsAndLeaveTheListAsItWas) 
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_MonitoringSectionsTest

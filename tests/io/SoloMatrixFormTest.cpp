@@ -6,7 +6,9 @@
 #include "io/forms/SoloMatrixForm.h"
 #include "tests/ui/TouchTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SoloMatrixFormTest {
+
 namespace {
 
 using namespace zx::testing;
@@ -76,4 +78,5 @@ TEST_F(SoloMatrixForm, TheSourceTypeButtonsChooseTheFormatAndTheNextOpeningKeeps
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SoloMatrixFormTest

@@ -8,7 +8,9 @@
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_UpMixPresetsFormTest {
+
 namespace {
 
 using namespace zx::testing;
@@ -131,4 +133,5 @@ TEST_F(UpMixPresetsForm, RecallNewUpdateAndDeleteThroughTheFormsControls) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_UpMixPresetsFormTest

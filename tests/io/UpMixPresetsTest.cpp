@@ -8,7 +8,9 @@
 #include "io/UpMixPresets.h"
 #include "tests/modules/CRModuleTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_UpMixPresetsTest {
+
 namespace {
 
 using namespace crtest;
@@ -164,4 +166,5 @@ TEST_F(UpMixPresetsTest, ARecallOntoAMonitorSourceTheControlRoomListensToReconne
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_UpMixPresetsTest

@@ -8,7 +8,9 @@
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ClientThreadTest {
+
 namespace {
 
 using testsupport::WaitUntil;
@@ -177,4 +179,5 @@ TEST(ServerThread, OnlyTheAllowedPeerIsServedAndCloseEndsEveryConnection) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ClientThreadTest

@@ -9,7 +9,9 @@
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ComPortsTest {
+
 namespace {
 
 using testsupport::WaitUntil;
@@ -122,4 +124,5 @@ TEST(ComPortList, WriteErrorTexts) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ComPortsTest

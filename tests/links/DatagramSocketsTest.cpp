@@ -5,7 +5,9 @@
 
 #include "links/DatagramSockets.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_DatagramSocketsTest {
+
 namespace {
 
 TEST(DatagramSocket, SendsAndReceivesWithTheSendersAddress) {
@@ -67,4 +69,5 @@ TEST(DatagramSocket, BroadcastIsAllowed) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_DatagramSocketsTest

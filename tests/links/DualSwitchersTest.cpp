@@ -10,7 +10,9 @@
 #include "tests/LogCaptureSupport.h"
 #include "tests/SurfacePeerSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_DualSwitchersTest {
+
 namespace {
 
 using testsupport::tConnectionLog;
@@ -139,4 +141,5 @@ TEST(DualSwitchers, UnwiredTheSurfacePortsAreLeftAndTheLogSaysSoOnce) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_DualSwitchersTest

@@ -3,6 +3,9 @@
 
 #include "foundation/Channel.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_EngineCapacitiesTest {
+
 using namespace zx;
 
 namespace {
@@ -24,3 +27,5 @@ TEST(EngineCapacities, InputsAndBussesByModelAndBusMode) {
 }
 
 } // namespace
+
+}  // namespace zx::test_EngineCapacitiesTest

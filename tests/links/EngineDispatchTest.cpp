@@ -29,7 +29,9 @@
 #include "tests/links/EngineLinkTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_EngineDispatchTest {
+
 namespace {
 
 struct tAudioIOCallsDouble : tAudioIOLinkCalls {
@@ -474,4 +476,5 @@ TEST_F(EngineDispatch, ModulesAndTypesWithoutAHandlerChangeNothing) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_EngineDispatchTest

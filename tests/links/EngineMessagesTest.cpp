@@ -12,7 +12,9 @@
 #include "tests/TestHex.h"
 #include "tests/links/EngineLinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_EngineMessagesTest {
+
 namespace {
 
 using testsupport::WaitUntil;
@@ -176,4 +178,5 @@ TEST(EngineMessageLog, LinesAndRules) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_EngineMessagesTest

@@ -20,7 +20,9 @@
 #include "tests/LogCaptureSupport.h"
 #include "tests/links/EngineLinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_EngineReceiveTest {
+
 namespace {
 
 using testsupport::WaitUntil;
@@ -475,4 +477,5 @@ TEST_F(EngineReceive, BootAndClearSequences) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_EngineReceiveTest

@@ -13,6 +13,9 @@
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_IODeviceManagersTest {
+
 using namespace zx;
 
 namespace {
@@ -228,3 +231,5 @@ TEST_F(IODeviceManagersTest, TheSessionAndDiscoveredDevicesAreCompared) {
 }
 
 } // namespace
+
+}  // namespace zx::test_IODeviceManagersTest

@@ -10,6 +10,9 @@
 #include "platform/Exceptions.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_IODevicesTest {
+
 using namespace zx;
 
 namespace {
@@ -319,3 +322,5 @@ TEST_F(IODevicesTest, TheSessionSectionReplacesTheSessionList) {
 }
 
 } // namespace
+
+}  // namespace zx::test_IODevicesTest

@@ -11,7 +11,9 @@
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_KPXBoxTest {
+
 namespace {
 
 using testsupport::WaitUntil;
@@ -167,4 +169,5 @@ TEST(KPXBoxOverTheWordLink, TheBoxMessageLeavesInEngineMessage2955) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_KPXBoxTest

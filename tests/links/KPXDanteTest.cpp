@@ -13,6 +13,9 @@
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_KPXDanteTest {
+
 using namespace zx;
 
 namespace {
@@ -263,3 +266,5 @@ TEST_F(KPXDanteTest, NothingIsReportedWithoutACardOrASessionDevice) {
 }
 
 } // namespace
+
+}  // namespace zx::test_KPXDanteTest

@@ -21,7 +21,9 @@
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_KPXRackTest {
+
 namespace {
 
 using testsupport::WaitUntil;
@@ -307,4 +309,5 @@ TEST(KPXCardSettingsWired, TheMicGainReachesTheCardAsACardMessage) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_KPXRackTest

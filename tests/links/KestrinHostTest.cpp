@@ -8,7 +8,9 @@
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_KestrinHostTest {
+
 namespace {
 
 using testsupport::WaitUntil;
@@ -162,4 +164,5 @@ TEST(KestrinHost, MissingPortIsTriedAgainAndResponsesAreWatched) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_KestrinHostTest

@@ -16,7 +16,9 @@
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_LinkWindowsTest {
+
 namespace {
 
 using testsupport::WaitUntil;
@@ -235,4 +237,5 @@ TEST_F(tCardWindow, EachCardHasItsWindowAndAGoingLinkClosesIt) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_LinkWindowsTest

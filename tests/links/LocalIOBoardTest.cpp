@@ -10,7 +10,9 @@
 #include "links/LocalIOInterface.h"
 #include "tests/SurfacePeerSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_LocalIOBoardTest {
+
 namespace {
 
 using testsupport::tConnectionLog;
@@ -186,4 +188,5 @@ TEST_F(tBoardFixture, TheConsoleReachesTheBoardThroughTheWiredCalls) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_LocalIOBoardTest

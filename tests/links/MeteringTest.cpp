@@ -23,7 +23,9 @@
 #include "tests/links/EngineLinkTestSupport.h"
 #include "tests/upward/SurfaceCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MeteringTest {
+
 namespace {
 
 using testsupport::WaitUntil;
@@ -587,4 +589,5 @@ TEST_F(MeteringFixture, AMeterMessageCarriesAtMost508Entries) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_MeteringTest

@@ -8,7 +8,9 @@
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_NetMessagesTest {
+
 namespace {
 
 TEST(NetMessages, SizesAndSendClasses) {
@@ -104,4 +106,5 @@ TEST_F(NetPeers, AQueuedPeerKeepsItsOrderAndAFailedWriteDisconnects) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_NetMessagesTest

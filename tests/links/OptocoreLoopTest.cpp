@@ -11,7 +11,9 @@
 #include "tests/LogCaptureSupport.h"
 #include "tests/links/OptocoreTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_OptocoreLoopTest {
+
 namespace {
 
 struct tRecordingOptocoreCalls : tOptocoreCalls {
@@ -320,4 +322,5 @@ TEST(OptocoreLoop, UnregisteredCallsDoNothingAndLogOnce) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_OptocoreLoopTest

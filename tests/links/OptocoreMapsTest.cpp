@@ -13,7 +13,9 @@
 #include "tests/links/OptocoreTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_OptocoreMapsTest {
+
 namespace {
 
 void SetRate(float Hz) { ConsoleMapGlobals().ConsoleRec.SampleFrequency = Hz; }
@@ -292,4 +294,5 @@ TEST(OptocoreMaps, PortSettingsDescribeTheRacksCards) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_OptocoreMapsTest

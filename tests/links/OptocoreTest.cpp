@@ -8,7 +8,9 @@
 #include "tests/LogCaptureSupport.h"
 #include "tests/links/OptocoreTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_OptocoreTest {
+
 namespace {
 
 using OptocoreLink = tOptocoreLinkFixture;
@@ -274,4 +276,5 @@ TEST(OptocoreMessages, PairsAndComputersOnTheLoop) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_OptocoreTest

@@ -11,7 +11,9 @@
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TivaTest {
+
 namespace {
 
 using testsupport::WaitUntil;
@@ -195,4 +197,5 @@ TEST_F(tUpdaterFixture, RepliesArriveThroughTheHostLink) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_TivaTest

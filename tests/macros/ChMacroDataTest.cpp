@@ -9,7 +9,9 @@
 #include "platform/Exceptions.h"
 #include "tests/macros/MacroTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ChMacroDataTest {
+
 namespace {
 
 using macrotest::MacroFixture;
@@ -220,4 +222,5 @@ TEST_F(MacroFixture, ShortStoredRecordsAreRefusedOrKeptAtTheirSize) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ChMacroDataTest

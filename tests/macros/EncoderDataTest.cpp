@@ -7,7 +7,9 @@
 #include "macros/EncoderData.h"
 #include "tests/macros/MacroTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_EncoderDataTest {
+
 namespace {
 
 using macrotest::MacroFixture;
@@ -158,4 +160,5 @@ TEST_F(MacroFixture, ChannelReferencesAreResolvedAndClearedForEveryChannelType) 
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_EncoderDataTest

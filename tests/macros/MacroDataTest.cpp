@@ -14,7 +14,9 @@
 #include "tests/macros/MacroTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MacroDataTest {
+
 namespace {
 
 using macrotest::MacroFixture;
@@ -285,9 +287,7 @@ TEST_F(MacroFixture, CommandValuesAreTypedValues) {
 }
 
 } // namespace
-} // namespace zx
 
-namespace zx {
 namespace {
 
 using macrotest::MacroFixture;
@@ -444,4 +444,5 @@ TEST_F(MacroFixture, TheWiredGPIMacroModeCommandSetsTheMode) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_MacroDataTest

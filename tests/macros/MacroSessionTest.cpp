@@ -10,7 +10,9 @@
 #include "tests/TestHex.h"
 #include "tests/session/MainUnitTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MacroSessionTest {
+
 namespace {
 
 using mainunittest::MainFormFixture;
@@ -191,4 +193,5 @@ TEST_F(MacroSession, ADamagedMacroSectionLeavesThePreviousSessionLoaded) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_MacroSessionTest

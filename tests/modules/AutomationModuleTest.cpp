@@ -13,6 +13,9 @@
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AutomationModuleTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -219,3 +222,5 @@ TEST_F(AutomationModuleTest, GangedModulesActAsIfPressedDirectly) {
     EXPECT_TRUE(TakeModes().empty());
     EXPECT_TRUE(Engine.Messages.empty());
 }
+
+}  // namespace zx::test_AutomationModuleTest

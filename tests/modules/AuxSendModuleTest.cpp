@@ -8,6 +8,9 @@
 #include "foundation/RTControls.h"
 #include "tests/modules/SendModulesTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AuxSendModuleTest {
+
 using namespace zx;
 using namespace zx::sendtest;
 using Msgs = std::vector<std::string>;
@@ -503,3 +506,5 @@ TEST_F(AuxSendTest, TouchingTheSendLevelMarksIt) {
 }
 
 } // namespace
+
+}  // namespace zx::test_AuxSendModuleTest

@@ -14,6 +14,9 @@
 #include "modules/SoloModule.h"
 #include "tests/modules/CRModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_CRModuleTest {
+
 using namespace zx;
 using namespace zx::crtest;
 using Msgs = std::vector<std::string>;
@@ -806,3 +809,5 @@ INSTANTIATE_TEST_SUITE_P(Models, CRModuleModels, ::testing::Range(14, 28),
                          [](const ::testing::TestParamInfo<int>& Info) { return "Type" + std::to_string(Info.param); });
 
 } // namespace
+
+}  // namespace zx::test_CRModuleTest

@@ -20,6 +20,9 @@
 #include "tests/modules/CargoRackModuleTestSupport.h"
 #include "tests/modules/FaderModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_CargoRackModuleTest {
+
 using namespace zx;
 using namespace zx::fadertest;
 using cargoracktest::tTestRackAllocator;
@@ -659,3 +662,5 @@ TEST_P(CargoRackEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CargoRack, CargoRackEveryModel, ::testing::Range<uint8_t>(14, 28));
+
+}  // namespace zx::test_CargoRackModuleTest

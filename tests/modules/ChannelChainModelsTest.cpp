@@ -11,6 +11,9 @@
 #include "modules/InsertModule.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ChannelChainModelsTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -54,3 +57,5 @@ INSTANTIATE_TEST_SUITE_P(Models, ChannelChainModels, ::testing::Range(14, 28),
                          [](const ::testing::TestParamInfo<int>& Info) { return "Type" + std::to_string(Info.param); });
 
 } // namespace
+
+}  // namespace zx::test_ChannelChainModelsTest

@@ -13,6 +13,9 @@
 #include "modules/ModuleTypes.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleModulesTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -205,3 +208,5 @@ TEST_P(EveryConsoleModel, HasTheModulesAndControllersOfItsDefinitions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleModules, EveryConsoleModel, ::testing::ValuesIn(ConsoleCases()), CaseName);
+
+}  // namespace zx::test_ConsoleModulesTest

@@ -15,6 +15,9 @@
 #include "tests/modules/FaderModuleTestSupport.h"
 #include "tests/upward/SessionCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ControlGroupTest {
+
 using namespace zx;
 using namespace zx::fadertest;
 using Msgs = std::vector<std::string>;
@@ -557,3 +560,5 @@ TEST_F(ControlGroupTest, FaderPFLOnAMultiSolosAMutedGroupInOnAndOffMode) {
 }
 
 } // namespace
+
+}  // namespace zx::test_ControlGroupTest

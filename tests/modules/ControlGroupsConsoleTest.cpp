@@ -12,6 +12,9 @@
 #include "modules/FaderModule.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ControlGroupsConsoleTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -108,3 +111,5 @@ TEST_P(ControlGroupsEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ControlGroups, ControlGroupsEveryModel, ::testing::ValuesIn(ModelCases()), CaseName);
+
+}  // namespace zx::test_ControlGroupsConsoleTest

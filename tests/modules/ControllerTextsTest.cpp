@@ -11,7 +11,9 @@
 #include "platform/UnitState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ControllerTextsTest {
+
 namespace {
 
 class ControllerValueTextTable : public moduletest::ModuleFixture {
@@ -108,4 +110,5 @@ TEST_F(ControllerValueTextTable, RangeEndsAndMiddleOfEachKind) {
 }
 
 }  // namespace
-}  // namespace zx
+
+}  // namespace zx::test_ControllerTextsTest

@@ -9,6 +9,9 @@
 #include "modules/ModuleMachinery.h"
 #include "tests/modules/ChannelChainTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_DelayFiltersModuleTest {
+
 using namespace zx;
 using namespace zx::chaintest;
 using Msgs = std::vector<std::string>;
@@ -219,3 +222,5 @@ TEST_F(FiltersModuleTest, ResendSendsEveryControllerOnce) {
 }
 
 } // namespace
+
+}  // namespace zx::test_DelayFiltersModuleTest

@@ -7,6 +7,9 @@
 #include "foundation/LinkCalls.h"
 #include "tests/modules/DynamicsModulesTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_DynamicsModulesTest {
+
 using namespace zx;
 using namespace zx::dyntest;
 
@@ -418,3 +421,5 @@ TEST_F(CompressorTest, StereoInputLinksItsTwoSignalsOnResend) {
     EXPECT_EQ(Msgs(sent.end() - 2, sent.end()),
               (Msgs{"00 00 14 03 00 00 04 00 05 00 00 00", "00 00 14 03 00 00 05 00 04 00 00 00"}));
 }
+
+}  // namespace zx::test_DynamicsModulesTest

@@ -6,6 +6,9 @@
 #include "foundation/ConsoleRouting.h"
 #include "tests/modules/DynamicsModulesTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_DynamicsModulesTest_Gate {
+
 using namespace zx;
 using namespace zx::dyntest;
 
@@ -307,3 +310,5 @@ TEST_P(EveryModelDynamics, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dynamics, EveryModelDynamics, ::testing::Range<uint8_t>(14, 28));
+
+}  // namespace zx::test_DynamicsModulesTest_Gate

@@ -14,6 +14,9 @@
 #include "modules/EQModule.h"
 #include "tests/modules/FaderModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_EQModuleTest {
+
 using namespace zx;
 using namespace zx::fadertest;
 using Msgs = std::vector<std::string>;
@@ -508,3 +511,5 @@ TEST_F(EQModuleTest, ResendGoesThroughEveryControllerInListOrder) {
 }
 
 } // namespace
+
+}  // namespace zx::test_EQModuleTest

@@ -11,6 +11,9 @@
 #include "modules/TheatreFaderModule.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_EQModulesConsoleTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -79,3 +82,5 @@ TEST_P(EQModulesEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EQModules, EQModulesEveryModel, ::testing::ValuesIn(ModelCases()), CaseName);
+
+}  // namespace zx::test_EQModulesConsoleTest

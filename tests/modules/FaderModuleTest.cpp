@@ -7,6 +7,9 @@
 #include "modules/SendModules.h"
 #include "tests/modules/FaderModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FaderModuleTest {
+
 using namespace zx;
 using namespace zx::fadertest;
 using Msgs = std::vector<std::string>;
@@ -270,3 +273,5 @@ TEST_F(FaderModuleTest, TalkbackOnAnInputGoesToItsDirectOutputs) {
 }
 
 } // namespace
+
+}  // namespace zx::test_FaderModuleTest

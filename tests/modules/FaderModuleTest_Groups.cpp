@@ -10,6 +10,9 @@
 #include "modules/SendModules.h"
 #include "tests/modules/FaderModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FaderModuleTest_Groups {
+
 using namespace zx;
 using namespace zx::fadertest;
 using Msgs = std::vector<std::string>;
@@ -323,3 +326,5 @@ TEST_F(FaderGroupsTest, CopyPickAndPostFadeInsertRequestResetThemselves) {
 }
 
 } // namespace
+
+}  // namespace zx::test_FaderModuleTest_Groups

@@ -10,6 +10,9 @@
 #include "modules/FaderModule.h"
 #include "tests/modules/FaderModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FaderModuleTest_Solo {
+
 using namespace zx;
 using namespace zx::fadertest;
 using Msgs = std::vector<std::string>;
@@ -377,3 +380,5 @@ TEST_F(FaderStartTest, BackstopSettingsAreClamped) {
 }
 
 } // namespace
+
+}  // namespace zx::test_FaderModuleTest_Solo

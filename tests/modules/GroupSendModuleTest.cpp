@@ -10,6 +10,9 @@
 #include "modules/InputModules.h"
 #include "tests/modules/SendModulesTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_GroupSendModuleTest {
+
 using namespace zx;
 using namespace zx::sendtest;
 using Msgs = std::vector<std::string>;
@@ -313,3 +316,5 @@ TEST_F(MatrixSendTest, ResendConnectsTheTalkbackInputAndSendsAllButTheDelay) {
 }
 
 } // namespace
+
+}  // namespace zx::test_GroupSendModuleTest

@@ -26,6 +26,9 @@
 #include "tests/TestConsole.h"
 #include "tests/upward/SurfaceCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_InputModulesTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -592,3 +595,5 @@ TEST_F(InputModulesTest, NoEngineChannelSendsNothing) {
     EXPECT_TRUE(Rec.Sent.empty()) << Rec.Sent.front();
     ch.nAudioChannel = engineChannel;
 }
+
+}  // namespace zx::test_InputModulesTest

@@ -8,6 +8,9 @@
 
 #include "tests/modules/InputSocketModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_InputSocketModuleTest {
+
 using namespace zx;
 using namespace zx::sockettest;
 
@@ -391,3 +394,5 @@ TEST_F(InputSocketModuleTest, GainStepsAreHalfDecibels) {
 }
 
 } // namespace
+
+}  // namespace zx::test_InputSocketModuleTest

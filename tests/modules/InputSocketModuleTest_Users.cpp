@@ -20,6 +20,9 @@
 #include "modules/InsertModule.h"
 #include "tests/modules/InputSocketModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_InputSocketModuleTest_Users {
+
 using namespace zx;
 using namespace zx::sockettest;
 
@@ -456,3 +459,5 @@ INSTANTIATE_TEST_SUITE_P(InputSockets, InputSocketsEveryModel, ::testing::Range<
                          [](const ::testing::TestParamInfo<uint8_t>& I) { return "Type" + std::to_string(I.param); });
 
 } // namespace
+
+}  // namespace zx::test_InputSocketModuleTest_Users

@@ -13,6 +13,9 @@
 #include "foundation/SessionState.h"
 #include "tests/modules/ChannelChainTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_InsertModuleTest {
+
 using namespace zx;
 using namespace zx::chaintest;
 using routingtest::tTestSocketModule;
@@ -610,3 +613,5 @@ TEST_F(InsertModuleTest, ResendSetsMonoToStereoAndSendsGainAndReturn) {
 }
 
 } // namespace
+
+}  // namespace zx::test_InsertModuleTest

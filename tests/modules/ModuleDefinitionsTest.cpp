@@ -12,6 +12,9 @@
 #include "modules/ResponseSeeds.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ModuleDefinitionsTest {
+
 using namespace zx;
 
 namespace {
@@ -447,3 +450,5 @@ TEST(ResponseSeeds, FaderLawHitsItsPoints) {
     EXPECT_NEAR(table[195], 0.005f, 1e-5);
     EXPECT_NEAR(table[255], 10.0f, 1e-3);
 }
+
+}  // namespace zx::test_ModuleDefinitionsTest

@@ -8,6 +8,9 @@
 #include "foundation/SocketMap.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ModuleFactoryTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -232,3 +235,5 @@ TEST_F(ModuleFactoryTest, ConsoleReferencesPointIntoTheTree) {
     EXPECT_EQ(ModuleRefs().ControlRoomModule, nullptr);
     for (const tModule* v : ModuleRefs().VideoLinkModules) EXPECT_EQ(v, nullptr);
 }
+
+}  // namespace zx::test_ModuleFactoryTest

@@ -10,6 +10,9 @@
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/upward/IOCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ModuleMachineryTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -400,3 +403,5 @@ TEST_F(ModuleMachineryTest, DelayAdmissionByKindWithoutMaximumAdmitsEverything) 
     }
     EXPECT_EQ(ModuleMachinery().DelayInUse, (std::array<int32_t, 3>{0, 0, 0}));
 }
+
+}  // namespace zx::test_ModuleMachineryTest

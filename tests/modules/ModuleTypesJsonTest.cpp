@@ -23,6 +23,9 @@
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ModuleTypesJsonTest {
+
 using namespace zx;
 using json = nlohmann::ordered_json;
 
@@ -216,3 +219,5 @@ TEST_F(ModuleTypesJsonTest, FailingFileStopsTheExportAndKeepsEarlierFiles) {
     EXPECT_FALSE(std::filesystem::exists(Folder / "Group Outputs.json"));
     EXPECT_TRUE(Messages.empty());
 }
+
+}  // namespace zx::test_ModuleTypesJsonTest

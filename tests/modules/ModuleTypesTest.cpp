@@ -22,6 +22,9 @@
 #include "tests/TestHex.h"
 #include "tests/upward/EffectCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ModuleTypesTest {
+
 using namespace zx;
 
 namespace {
@@ -394,3 +397,5 @@ TEST_F(ModuleTypesTest, DefinitionTablesOutliveTheTableCache) {
     EXPECT_EQ(*fader->ResponseLUT, copy);
     EXPECT_NEAR((*table)[194], 0.0f, 1e-4);
 }
+
+}  // namespace zx::test_ModuleTypesTest

@@ -10,7 +10,9 @@
 #include "modules/SnapshotRecallCalls.h"
 #include "tests/LogCaptureSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ModuleUpwardCallsTest {
+
 namespace {
 
 TEST(ModuleUpwardCallsTest, EveryInterfaceUnregisteredDoesNothingAndLogsOnce) {
@@ -42,4 +44,5 @@ TEST(ModuleUpwardCallsTest, EveryInterfaceUnregisteredDoesNothingAndLogsOnce) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ModuleUpwardCallsTest

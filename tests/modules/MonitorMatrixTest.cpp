@@ -8,6 +8,9 @@
 
 #include "tests/modules/CRModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MonitorMatrixTest {
+
 using namespace zx;
 using namespace zx::crtest;
 using Msgs = std::vector<std::string>;
@@ -277,3 +280,5 @@ TEST_F(MonitorMatrixTest, InsertsAreValidOnlyWithASendAndReturnOnEveryLeg) {
 }
 
 } // namespace
+
+}  // namespace zx::test_MonitorMatrixTest

@@ -14,6 +14,9 @@
 #include "tests/upward/LinkCallsDouble.h"
 #include "tests/upward/SnapshotCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_NodalProcessorsTest {
+
 using namespace zx;
 using namespace zx::sendtest;
 using Msgs = std::vector<std::string>;
@@ -223,3 +226,5 @@ TEST_F(NodalPoolTest, RemoveAllProcessorsOfAChannelType) {
 }
 
 } // namespace
+
+}  // namespace zx::test_NodalProcessorsTest

@@ -26,6 +26,9 @@
 #include "modules/ModuleMachinery.h"
 #include "tests/modules/OutputModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_OutputModuleTest {
+
 using namespace zx;
 using namespace zx::outputtest;
 
@@ -660,3 +663,5 @@ TEST_P(EveryModelOutputModules, EveryControllerFiresItsDefaultOnce) {
 
 INSTANTIATE_TEST_SUITE_P(OutputModules, EveryModelOutputModules,
                          ::testing::Combine(::testing::Range(14, 28), ::testing::Bool()));
+
+}  // namespace zx::test_OutputModuleTest

@@ -14,6 +14,9 @@
 #include "foundation/RTControls.h"
 #include "tests/modules/OutputSocketModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_OutputSocketModuleTest {
+
 using namespace zx;
 using namespace zx::outsockettest;
 
@@ -431,3 +434,5 @@ TEST_F(AMMOutputSocketTest, ARoutedOutputRefreshesTheMeterOfItsInput) {
 }
 
 } // namespace
+
+}  // namespace zx::test_OutputSocketModuleTest

@@ -10,6 +10,9 @@
 #include "modules/OutputSocketModule.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_OutputSocketModulesConsoleTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -55,3 +58,5 @@ TEST_P(OutputSocketsEveryModel, EveryControllerFiresItsDefault) {
 
 INSTANTIATE_TEST_SUITE_P(OutputSockets, OutputSocketsEveryModel, ::testing::Range<uint8_t>(14, 28),
                          [](const ::testing::TestParamInfo<uint8_t>& I) { return "Type" + std::to_string(I.param); });
+
+}  // namespace zx::test_OutputSocketModulesConsoleTest

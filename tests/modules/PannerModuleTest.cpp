@@ -7,6 +7,9 @@
 #include "foundation/RTControls.h"
 #include "tests/modules/SendModulesTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_PannerModuleTest {
+
 using namespace zx;
 using namespace zx::sendtest;
 using Msgs = std::vector<std::string>;
@@ -205,3 +208,5 @@ TEST_F(PannerTest, PanPosSendsNothingItself) {
 }
 
 } // namespace
+
+}  // namespace zx::test_PannerModuleTest

@@ -10,6 +10,9 @@
 #include "modules/SendModules.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SendModulesConsoleTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -90,3 +93,5 @@ TEST_P(SendModulesEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SendModules, SendModulesEveryModel, ::testing::ValuesIn(ModelCases()), CaseName);
+
+}  // namespace zx::test_SendModulesConsoleTest

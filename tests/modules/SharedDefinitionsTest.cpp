@@ -15,6 +15,9 @@
 #include "modules/ModuleTypes.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SharedDefinitionsTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -170,3 +173,5 @@ TEST_F(SharedDefinitionsTest, BuildingConsolesLeavesEveryDefinitionAsItWas) {
     }
     EXPECT_EQ(changed, 0);
 }
+
+}  // namespace zx::test_SharedDefinitionsTest

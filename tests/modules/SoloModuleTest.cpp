@@ -13,6 +13,9 @@
 #include "tests/modules/CRModuleTestSupport.h"
 #include "tests/modules/SoloModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SoloModuleTest {
+
 using namespace zx;
 using namespace zx::solotest;
 
@@ -825,3 +828,5 @@ INSTANTIATE_TEST_SUITE_P(SoloModules, SoloModulesEveryModel, ::testing::ValuesIn
                              const char* mode = Info.param.Broadcast ? "Broadcast" : "";
                              return "Type" + std::to_string(Info.param.Type) + mode;
                          });
+
+}  // namespace zx::test_SoloModuleTest

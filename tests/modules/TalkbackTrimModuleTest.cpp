@@ -8,6 +8,9 @@
 #include "modules/TalkbackTrimModule.h"
 #include "tests/modules/SendModulesTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TalkbackTrimModuleTest {
+
 using namespace zx;
 using namespace zx::sendtest;
 using Msgs = std::vector<std::string>;
@@ -133,3 +136,5 @@ TEST_F(TalkbackTrimTest, ResendProcessesTheTalkSwitch) {
 }
 
 } // namespace
+
+}  // namespace zx::test_TalkbackTrimModuleTest

@@ -14,6 +14,9 @@
 #include "modules/VideoLinkModule.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TalkbackVideoNodalModelsTest {
+
 using namespace zx;
 using namespace zx::factorytest;
 
@@ -60,3 +63,5 @@ TEST_P(TalkbackVideoEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TalkbackVideo, TalkbackVideoEveryModel, ::testing::Range<uint8_t>(14, 28), CaseName);
+
+}  // namespace zx::test_TalkbackVideoNodalModelsTest

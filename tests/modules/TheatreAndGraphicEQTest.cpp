@@ -13,6 +13,9 @@
 #include "modules/TheatreFaderModule.h"
 #include "tests/modules/FaderModuleTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TheatreAndGraphicEQTest {
+
 using namespace zx;
 using namespace zx::fadertest;
 using Msgs = std::vector<std::string>;
@@ -258,3 +261,5 @@ TEST_F(GraphicEQTest, OnOtherChannelTypesEverythingIsGenericProcessing) {
 }
 
 } // namespace
+
+}  // namespace zx::test_TheatreAndGraphicEQTest

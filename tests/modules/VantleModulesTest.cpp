@@ -9,6 +9,9 @@
 #include "modules/FaderModule.h"
 #include "tests/modules/VantleModulesTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_VantleModulesTest {
+
 using namespace zx;
 using namespace zx::vantletest;
 
@@ -539,3 +542,5 @@ TEST_F(VantleSurroundTest, ALegResendsItsOwnChain) {
     EXPECT_TRUE(Contains(sent, {"00 00 00 0a 03 00 00 01 00 00 cb 0a 03 10 " + ToHex(std::vector<uint8_t>{
                                                                                   uint8_t(leg->nAudioChannel), 0})}));
 }
+
+}  // namespace zx::test_VantleModulesTest

@@ -5,6 +5,9 @@
 
 #include "tests/modules/VantleModulesTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_VantleModulesTest_Controllers {
+
 using namespace zx;
 using namespace zx::vantletest;
 
@@ -317,3 +320,5 @@ TEST_P(VantleEveryModel, EveryControllerFiresItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vantle, VantleEveryModel, ::testing::Range<uint8_t>(14, 28));
+
+}  // namespace zx::test_VantleModulesTest_Controllers

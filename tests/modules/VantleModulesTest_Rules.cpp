@@ -5,6 +5,9 @@
 
 #include "tests/modules/VantleModulesTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_VantleModulesTest_Rules {
+
 using namespace zx;
 using namespace zx::vantletest;
 
@@ -356,3 +359,5 @@ TEST_F(VantleRulesTest, AKeyFromALegOfAStereoAuxComesFromThatLegsBuss) {
     static_cast<tModule&>(g).SendKeyRoute(RouteOf(StereoAux, 1));
     EXPECT_EQ(ChainSent(), Msgs{"00 00 00 1a 00 00 00 01 00 00 cb 0a 03 10 05 00"});
 }
+
+}  // namespace zx::test_VantleModulesTest_Rules

@@ -11,6 +11,9 @@
 #include "tests/LogCaptureSupport.h"
 #include "tests/modules/SendModulesTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_VideoLinkModuleTest {
+
 using namespace zx;
 using namespace zx::sendtest;
 using Msgs = std::vector<std::string>;
@@ -261,3 +264,5 @@ TEST_F(VideoLinkTest, ResendSendsTheFirstModulesState) {
 }
 
 } // namespace
+
+}  // namespace zx::test_VideoLinkModuleTest

@@ -2,6 +2,9 @@
 
 #include "platform/Bytes.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_BytesTest {
+
 using namespace zx;
 
 TEST(Bytes, WriterIsLittleEndianAndReaderRaisesWhenShort) {
@@ -32,3 +35,5 @@ TEST(Bytes, ShortStringCutsOnAssignAndBoundsStoredLength) {
     s.FromBytes(stored);
     EXPECT_EQ(s.str(), "pq");
 }
+
+}  // namespace zx::test_BytesTest

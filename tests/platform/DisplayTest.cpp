@@ -7,6 +7,9 @@
 #include "platform/Display.h"
 #include "platform/TextCodec.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_DisplayTest {
+
 using namespace zx;
 
 namespace {
@@ -71,3 +74,5 @@ TEST(TextCodec, FileNamesBecomeEightBitTextOnlyWhereShownOrStored) {
 }
 
 } // namespace
+
+}  // namespace zx::test_DisplayTest

@@ -7,6 +7,9 @@
 #include "platform/Graphics.h"
 #include "platform/TextCodec.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_GraphicsTest {
+
 using namespace zx;
 namespace fs = std::filesystem;
 
@@ -203,3 +206,5 @@ TEST(Fonts, ArialIsDrawnAsLiberationSans) {
     f.SetStyle(fsBold);
     EXPECT_EQ(changes, 1);
 }
+
+}  // namespace zx::test_GraphicsTest

@@ -7,6 +7,9 @@
 #include "platform/Grids.h"
 #include "platform/Input.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_GridsTest {
+
 using namespace zx;
 
 TEST(StringGrid, CellsKeepTheirTextWhenTheGridChangesSize) {
@@ -280,3 +283,5 @@ TEST_F(Grids, OwnerDrawnCellsGetTheirStateAndFollowTheScroll) {
 }
 
 } // namespace
+
+}  // namespace zx::test_GridsTest

@@ -8,7 +8,9 @@
 #include "platform/Sockets.h"
 #include "platform/Threads.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_LinkTransportsTest {
+
 namespace {
 
 TEST(SerialDevice, CarriesBytesBothWaysOverAPseudoTerminal) {
@@ -123,4 +125,5 @@ TEST(Thread, TerminateWakesASleepAndJoins) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_LinkTransportsTest

@@ -13,6 +13,9 @@
 #include "platform/Files.h"
 #include "platform/nonbuf_filestream.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_NonBufFileStreamTest {
+
 using namespace zx;
 namespace fs = std::filesystem;
 
@@ -310,3 +313,5 @@ TEST_F(NonBufFileStream, FailedCommitCarriesTheErrorNumber) {
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(Text(f), "old");
 }
+
+}  // namespace zx::test_NonBufFileStreamTest

@@ -12,6 +12,9 @@
 #include "platform/MessageProc.h"
 #include "platform/Version.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_PlatformTest {
+
 using namespace zx;
 namespace fs = std::filesystem;
 
@@ -141,3 +144,5 @@ TEST(Files, AppendFileTextWritesTheFirstTextOnlyIntoAFileItMakes) {
     EXPECT_FALSE(fs::exists(base / "none"));
     fs::remove_all(base);
 }
+
+}  // namespace zx::test_PlatformTest

@@ -11,7 +11,9 @@
 #include "platform/SharedLibraries.h"
 #include "platform/Version.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SharedLibrariesTest {
+
 namespace {
 
 struct SharedLibraries : testing::Test {
@@ -56,4 +58,5 @@ TEST_F(SharedLibraries, MissingFilesAndNonLibrariesOpenToNothing) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SharedLibrariesTest

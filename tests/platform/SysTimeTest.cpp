@@ -7,7 +7,9 @@
 
 #include "platform/SysTime.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SysTimeTest {
+
 namespace {
 
 TEST(SysTime, OnlyTimesThatExistAreValid) {
@@ -52,4 +54,5 @@ TEST(SysTime, AReplacedSetterGetsTheTimeAndIsPutBack) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SysTimeTest

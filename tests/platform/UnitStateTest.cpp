@@ -7,6 +7,9 @@
 
 #include "platform/UnitState.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_UnitStateTest {
+
 using namespace zx;
 
 namespace {
@@ -44,3 +47,5 @@ TEST(UnitState, ObjectsEndBeforeValuesAndAUnitRegisteredOnTheWayIsResetToo) {
 }
 
 } // namespace
+
+}  // namespace zx::test_UnitStateTest

@@ -15,6 +15,9 @@
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_WindowLayerTest {
+
 using namespace zx;
 namespace fs = std::filesystem;
 
@@ -590,3 +593,5 @@ TEST_F(WindowLayer, AMemoAddsLinesAtItsEnd) {
     EXPECT_EQ(memo->LineCount(), 5001);
     EXPECT_EQ(memo->Lines().back(), "4999");
 }
+
+}  // namespace zx::test_WindowLayerTest

@@ -8,6 +8,9 @@
 #include "modules/CargoRackModule.h"
 #include "tests/session/MainUnitTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_CargoRackLoadTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -57,3 +60,5 @@ TEST_F(CargoRackLoad, TheRacksOfALoadedSessionAreInsertRacksOfTheirType) {
 }
 
 } // namespace
+
+}  // namespace zx::test_CargoRackLoadTest

@@ -27,6 +27,9 @@
 #include "ui/TouchForms.h"
 #include "tests/TestConsole.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ChannelGridTest {
+
 using namespace zx;
 
 namespace {
@@ -684,3 +687,5 @@ TEST_F(ChannelGridTamblorTest, ALoadedSessionCountsItsTamblorPathsAsSaved) {
 }
 
 } // namespace
+
+}  // namespace zx::test_ChannelGridTest

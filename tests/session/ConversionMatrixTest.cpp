@@ -43,6 +43,9 @@
 #include "platform/Streams.h"
 #include "tests/session/MainUnitTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConversionMatrixTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -787,3 +790,5 @@ TEST_F(ConversionMatrix, EveryModelToEveryDestinationButtonAtBothRates) {
 }
 
 } // namespace
+
+}  // namespace zx::test_ConversionMatrixTest

@@ -19,6 +19,9 @@
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/KeyPad.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_CueSectionsTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -361,3 +364,5 @@ TEST_F(SessionNotesPanel, OnAType26ConsoleTheKeyboardButtonSitsInTheCorner) {
 }
 
 } // namespace
+
+}  // namespace zx::test_CueSectionsTest

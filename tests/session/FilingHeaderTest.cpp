@@ -15,6 +15,9 @@
 #include "tests/TestHex.h"
 #include "tests/session/SessionBuilder.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FilingHeaderTest {
+
 using namespace zx;
 using namespace zx::sessiontest;
 
@@ -466,3 +469,5 @@ TEST_F(FilingHeaderTest, SectionCatalogue) {
     EXPECT_EQ(handled.size() + pending.size(), cat.size());
     for (const tSectionInfo& s : cat) EXPECT_NE(handled.count(s.ID), pending.count(s.ID)) << int(s.ID);
 }
+
+}  // namespace zx::test_FilingHeaderTest

@@ -29,6 +29,9 @@
 #include "tests/session/SessionBuilder.h"
 #include "tests/session/StateDumpTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FilingLoadTest {
+
 using namespace zx;
 using namespace zx::sessiontest;
 
@@ -574,3 +577,5 @@ TEST_F(FilingLoadTest, TheSectionLoopStopsAtTheLastDirectoryEntry) {
     h.ObjectAddresses[39] = 65;
     EXPECT_THROW(LoadSessionSections(S, h, snapshot), EInOutError);
 }
+
+}  // namespace zx::test_FilingLoadTest

@@ -31,6 +31,9 @@
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/SessionBuilder.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FilingWriteTest {
+
 using namespace zx;
 using namespace zx::sessiontest;
 namespace fs = std::filesystem;
@@ -548,3 +551,5 @@ TEST_F(FilingWriteTest, ProgressOfASave) {
 }
 
 } // namespace
+
+}  // namespace zx::test_FilingWriteTest

@@ -18,6 +18,9 @@
 #include "tests/session/ConvertTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_HardwareConversionSaveTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -169,3 +172,5 @@ TEST_F(HardwareConversionSave, AZX9SessionSavedAsASolvane8) {
 }
 
 } // namespace
+
+}  // namespace zx::test_HardwareConversionSaveTest

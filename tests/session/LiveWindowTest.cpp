@@ -18,6 +18,9 @@
 #include "ui/ProgressForms.h"
 #include "tests/session/MainUnitTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_LiveWindowTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -166,3 +169,5 @@ TEST_F(LiveWindow, ALargeShowLoadsAndSavesWithTheWindowPainting) {
 }
 
 } // namespace
+
+}  // namespace zx::test_LiveWindowTest

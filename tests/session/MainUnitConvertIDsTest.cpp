@@ -15,6 +15,9 @@
 #include "tests/session/ConvertTestSupport.h"
 #include "tests/upward/MacroCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MainUnitConvertIDsTest {
+
 using namespace zx;
 using namespace zx::converttest;
 
@@ -341,3 +344,5 @@ TEST_F(ConvertIDs, NodalProcessorsFollowTheirSourceChannels) {
 }
 
 } // namespace
+
+}  // namespace zx::test_MainUnitConvertIDsTest

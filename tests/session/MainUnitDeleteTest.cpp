@@ -20,6 +20,9 @@
 #include "tests/session/ConvertTestSupport.h"
 #include "tests/upward/MacroCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MainUnitDeleteTest {
+
 using namespace zx;
 using namespace zx::converttest;
 
@@ -390,3 +393,5 @@ TEST_F(ConvertDelete, AddedChannelsTakeTheLowestFreeNumbersFromTheCount) {
 }
 
 } // namespace
+
+}  // namespace zx::test_MainUnitDeleteTest

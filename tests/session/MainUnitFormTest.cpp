@@ -12,6 +12,9 @@
 #include "platform/Version.h"
 #include "tests/session/MainUnitTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MainUnitFormTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -449,3 +452,5 @@ TEST_F(MainUnitForm, RendersTheMainControls) {
 }
 
 } // namespace
+
+}  // namespace zx::test_MainUnitFormTest

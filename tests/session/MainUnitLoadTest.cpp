@@ -15,6 +15,9 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MainUnitLoadTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -413,3 +416,5 @@ TEST_F(MainUnitLoad, TheLoadButtonLoadsTheChosenFileAndGoesOff) {
 }
 
 } // namespace
+
+}  // namespace zx::test_MainUnitLoadTest

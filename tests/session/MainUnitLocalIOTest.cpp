@@ -21,6 +21,9 @@
 #include "tests/session/ConvertTestSupport.h"
 #include "tests/upward/MacroCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MainUnitLocalIOTest {
+
 using namespace zx;
 using namespace zx::converttest;
 
@@ -409,3 +412,5 @@ TEST_F(ConvertHardwareSteps, FloatingMasterMetersMoveOffTheMenu) {
 }
 
 } // namespace
+
+}  // namespace zx::test_MainUnitLocalIOTest

@@ -24,6 +24,9 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MainUnitSaveTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -714,3 +717,5 @@ TEST_F(MainUnitSave, AClickOnSaveSessionAsksForTheFileAndSavesIt) {
 }
 
 } // namespace
+
+}  // namespace zx::test_MainUnitSaveTest

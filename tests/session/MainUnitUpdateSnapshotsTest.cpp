@@ -9,6 +9,9 @@
 #include "tests/session/ConvertTestSupport.h"
 #include "tests/upward/ExternalCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MainUnitUpdateSnapshotsTest {
+
 using namespace zx;
 using namespace zx::converttest;
 
@@ -98,3 +101,5 @@ TEST_F(ConvertSnapshots, TamblorSwitchedOffForASmallerAllowanceIsOffInTheSnapsho
 }
 
 } // namespace
+
+}  // namespace zx::test_MainUnitUpdateSnapshotsTest

@@ -22,6 +22,9 @@
 #include "ui/ListForms.h"
 #include "ui/TouchForms.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MainWindowMouseTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -457,3 +460,5 @@ TEST_F(MainWindowMouse, AFileNameWithLettersWindows1252LacksShowsThemAndNotQuest
 }
 
 } // namespace
+
+}  // namespace zx::test_MainWindowMouseTest

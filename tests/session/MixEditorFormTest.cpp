@@ -19,6 +19,9 @@
 #include "snapshots/MixEditor.h"
 #include "tests/session/MainUnitTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MixEditorFormTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -367,3 +370,5 @@ TEST_F(MixEditorWindow, ARowRendersItsLitButtons) {
 }
 
 } // namespace
+
+}  // namespace zx::test_MixEditorFormTest

@@ -25,6 +25,9 @@
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/SessionBuilder.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MixFileTest {
+
 using namespace zx;
 using namespace zx::sessiontest;
 namespace fs = std::filesystem;
@@ -275,3 +278,5 @@ TEST_F(MixFileTest, ASessionCarriesItsAutomationOnlyWhileAutomationIsOn) {
 }
 
 } // namespace
+
+}  // namespace zx::test_MixFileTest

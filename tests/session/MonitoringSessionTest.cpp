@@ -15,7 +15,9 @@
 #include "io/UpMixPresets.h"
 #include "tests/session/MainUnitTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MonitoringSessionTest {
+
 namespace {
 
 using namespace mainunittest;
@@ -239,4 +241,5 @@ TEST_F(MonitoringSession, DamagedMonitoringSectionsGiveALoadErrorAndLeaveTheLoad
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_MonitoringSessionTest

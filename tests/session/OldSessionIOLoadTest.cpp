@@ -12,6 +12,9 @@
 #include "tests/TestHex.h"
 #include "tests/session/MainUnitTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_OldSessionIOLoadTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -140,3 +143,5 @@ TEST_F(OldSessionIOLoad, PrimarySyncSourceComesFromTheConsoleRecordBefore706) {
 }
 
 } // namespace
+
+}  // namespace zx::test_OldSessionIOLoadTest

@@ -13,7 +13,9 @@
 #include "tests/TestHex.h"
 #include "tests/session/MainUnitTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_PresetSectionsTest {
+
 namespace {
 
 using sessiontest::ReadBytes;
@@ -286,4 +288,5 @@ TEST_F(PresetSections, ADamagedLibraryChangesNothing) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_PresetSectionsTest

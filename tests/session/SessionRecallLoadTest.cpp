@@ -14,6 +14,9 @@
 #include "foundation/SessionState.h"
 #include "tests/session/MainUnitTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SessionRecallLoadTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -148,3 +151,5 @@ TEST_F(SessionRecallLoad, ASessionWithoutSessionSnapshotKeepsTheDefaults) {
 }
 
 } // namespace
+
+}  // namespace zx::test_SessionRecallLoadTest

@@ -22,6 +22,9 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/SessionBuilder.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SessionRoundTripTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -262,3 +265,5 @@ TEST_F(SessionRoundTrip, LocalSocketsAreNamedForTheModelTheSessionIsReadAs) {
 }
 
 } // namespace
+
+}  // namespace zx::test_SessionRoundTripTest

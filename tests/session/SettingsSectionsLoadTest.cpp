@@ -15,6 +15,9 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/TouchServices.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SettingsSectionsLoadTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -181,3 +184,5 @@ TEST_F(SettingsSectionsLoad, DamagedBlocksLeaveTheRunningSessionLoaded) {
 }
 
 } // namespace
+
+}  // namespace zx::test_SettingsSectionsLoadTest

@@ -8,7 +8,11 @@
 #include "session/Filing.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
-namespace zx::snaptest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotListConvertLoadTest {
+
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 enum tEffect : uint32_t {
@@ -148,3 +152,5 @@ TEST_F(SnapshotListConvertLoadTest, AnEmptyListOnlyHasTheGroupsTakeTheFaderModul
 
 } // namespace
 } // namespace zx::snaptest
+
+}  // namespace zx::test_SnapshotListConvertLoadTest

@@ -13,6 +13,9 @@
 #include "tests/session/SessionBuilder.h"
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotSectionsLoadTest {
+
 using namespace zx;
 using namespace zx::sessiontest;
 
@@ -167,3 +170,5 @@ TEST_F(SnapshotSectionsLoadTest, EveryCutOfTheSnapshotSectionsIsRefused) {
     }
     EXPECT_EQ(Load(good), 0);
 }
+
+}  // namespace zx::test_SnapshotSectionsLoadTest

@@ -18,6 +18,9 @@
 #include "snapshots/SnapshotData.h"
 #include "tests/session/StateDumpTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_StateDumpTest {
+
 using namespace zx;
 
 namespace {
@@ -94,3 +97,5 @@ TEST(StateDump, EveryRegisteredUnitIsInTheDump) {
 }
 
 } // namespace
+
+}  // namespace zx::test_StateDumpTest

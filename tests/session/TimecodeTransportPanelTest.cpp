@@ -14,6 +14,9 @@
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TimecodeTransportPanelTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -208,3 +211,5 @@ TEST_F(TimecodeTransportPanel, TheConsoleLockKeepsTheSettingsButNotTheMachinesOf
 }
 
 } // namespace
+
+}  // namespace zx::test_TimecodeTransportPanelTest

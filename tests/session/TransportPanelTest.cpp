@@ -17,6 +17,9 @@
 #include "tests/upward/ExternalCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TransportPanelTest {
+
 using namespace zx;
 using namespace zx::mainunittest;
 
@@ -133,3 +136,5 @@ TEST_F(TransportPanel, ClickedButtonsPressTheTransportAndShowItsLamps) {
 }
 
 } // namespace
+
+}  // namespace zx::test_TransportPanelTest

@@ -18,6 +18,9 @@
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleSettingsTest {
+
 using namespace zx;
 
 namespace {
@@ -170,3 +173,5 @@ TEST_F(ConsoleSettingsTest, SyncSourcesTheConsoleCannotUseBecomeZero) {
 }
 
 } // namespace
+
+}  // namespace zx::test_ConsoleSettingsTest

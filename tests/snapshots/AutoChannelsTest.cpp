@@ -10,7 +10,11 @@
 #include "tests/snapshots/AutomationTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx::autotest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AutoChannelsTest {
+
+namespace autotest {
+using namespace ::zx::autotest;
 namespace {
 
 class AutoRows : public AutomationFixture {
@@ -388,3 +392,5 @@ TEST_F(AutoRows, RowsStartInTheirModeAndHeadingsFoldTheirChannels) {
 
 } // namespace
 } // namespace zx::autotest
+
+}  // namespace zx::test_AutoChannelsTest

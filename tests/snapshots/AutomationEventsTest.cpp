@@ -2,7 +2,11 @@
 // lookups, trimming and renumbering across a change of console structure.
 #include "tests/snapshots/AutomationTestSupport.h"
 
-namespace zx::autotest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AutomationEventsTest {
+
+namespace autotest {
+using namespace ::zx::autotest;
 namespace {
 
 using Store = AutomationFixture;
@@ -244,3 +248,5 @@ TEST_F(Store, ClearEventsGivesEveryControllerItsIndexBack) {
 
 } // namespace
 } // namespace zx::autotest
+
+}  // namespace zx::test_AutomationEventsTest

@@ -7,7 +7,11 @@
 #include "snapshots/automation/TransportModules.h"
 #include "tests/snapshots/AutomationTestSupport.h"
 
-namespace zx::autotest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AutomationPlayTest {
+
+namespace autotest {
+using namespace ::zx::autotest;
 namespace {
 
 class Play : public AutomationFixture {
@@ -332,3 +336,5 @@ TEST_F(Play, TheAutomationInputBecomesPendingEventsAndModeChanges) {
 
 } // namespace
 } // namespace zx::autotest
+
+}  // namespace zx::test_AutomationPlayTest

@@ -2,7 +2,11 @@
 // and the automation mode list, against bytes written out by hand.
 #include "tests/snapshots/AutomationTestSupport.h"
 
-namespace zx::autotest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AutomationSectionsTest {
+
+namespace autotest {
+using namespace ::zx::autotest;
 namespace {
 
 using Sections = AutomationFixture;
@@ -151,3 +155,5 @@ TEST_F(Sections, TheModeListHoldsTheControllersAboveOff) {
 
 } // namespace
 } // namespace zx::autotest
+
+}  // namespace zx::test_AutomationSectionsTest

@@ -9,7 +9,11 @@
 #include "tests/snapshots/CueTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx::cuetest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MIDIMessagesTest {
+
+namespace cuetest {
+using namespace ::zx::cuetest;
 namespace {
 
 std::string B(const std::string& HexText) {
@@ -237,3 +241,5 @@ TEST(MIDIDeviceTableTest, AShorterStoredTableLeavesTheRestZeroAndALongerOneIsCut
 
 } // namespace
 } // namespace zx::cuetest
+
+}  // namespace zx::test_MIDIMessagesTest

@@ -7,7 +7,11 @@
 #include "foundation/SessionState.h"
 #include "tests/snapshots/AutomationTestSupport.h"
 
-namespace zx::autotest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MixEditorTest {
+
+namespace autotest {
+using namespace ::zx::autotest;
 namespace {
 
 using MixEditorTest = AutomationFixture;
@@ -177,3 +181,5 @@ TEST_F(MixEditorTest, RecordedEventsMoveTheirRowOnlyWhileTheEditorIsOpen) {
 
 } // namespace
 } // namespace zx::autotest
+
+}  // namespace zx::test_MixEditorTest

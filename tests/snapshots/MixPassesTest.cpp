@@ -12,7 +12,11 @@
 #include "snapshots/MixPasses.h"
 #include "tests/snapshots/AutomationTestSupport.h"
 
-namespace zx::autotest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MixPassesTest {
+
+namespace autotest {
+using namespace ::zx::autotest;
 namespace {
 
 // Records the mix files asked for and answers with Result.
@@ -263,3 +267,5 @@ TEST_F(MixPassFiles, ANamedSessionsPassesAreCopiedAndMissingOnesFound) {
 
 } // namespace
 } // namespace zx::autotest
+
+}  // namespace zx::test_MixPassesTest

@@ -6,7 +6,11 @@
 #include "snapshots/Presets.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
-namespace zx::snaptest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_PresetsTest {
+
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 // ---- Hand-written bytes ----
@@ -532,3 +536,5 @@ TEST_F(PresetsTest, ThePresetOfTheFirstMatrixInputHoldsEveryMatrixInput) {
 
 } // namespace
 } // namespace zx::snaptest
+
+}  // namespace zx::test_PresetsTest

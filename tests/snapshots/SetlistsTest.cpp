@@ -12,7 +12,11 @@
 #include "tests/upward/FormCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx::cuetest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SetlistsTest {
+
+namespace cuetest {
+using namespace ::zx::cuetest;
 namespace {
 
 // 31 name bytes after the length byte: the text, then zeros.
@@ -395,3 +399,5 @@ TEST_F(SetlistsTest, ATheatreConsoleDropsTheLoadedCurrentSetlist) {
 
 } // namespace
 } // namespace zx::cuetest
+
+}  // namespace zx::test_SetlistsTest

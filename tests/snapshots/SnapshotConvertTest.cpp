@@ -12,7 +12,11 @@
 #include "foundation/SocketMap.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
-namespace zx::snaptest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotConvertTest {
+
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 float Bits(uint32_t b) { return std::bit_cast<float>(b); }
@@ -652,3 +656,5 @@ TEST_F(SnapshotConvertTest, ThePlugInRackSocketsTakeTheirTitlesFromTheConsole) {
 
 } // namespace
 } // namespace zx::snaptest
+
+}  // namespace zx::test_SnapshotConvertTest

@@ -6,7 +6,11 @@
 
 #include "tests/snapshots/SnapshotTestSupport.h"
 
-namespace zx::snaptest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotDataTest {
+
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 class SnapshotDataTest : public SnapshotListFixture {
@@ -274,3 +278,5 @@ TEST_F(SnapshotDataTest, ClearingTheListLeavesAnEmptyStoreWithResetIndexes) {
 
 } // namespace
 } // namespace zx::snaptest
+
+}  // namespace zx::test_SnapshotDataTest

@@ -6,7 +6,11 @@
 #include "tests/snapshots/SnapshotTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx::snaptest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotGroupsTest {
+
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 std::string Bytes(std::initializer_list<uint8_t> b) { return std::string(b.begin(), b.end()); }
@@ -236,3 +240,5 @@ TEST_F(SnapshotGroupsTest, EnabledMessagesAreSentToTheirPortAndTheHashLeavesTheL
 
 } // namespace
 } // namespace zx::snaptest
+
+}  // namespace zx::test_SnapshotGroupsTest

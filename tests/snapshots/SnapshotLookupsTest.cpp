@@ -6,7 +6,11 @@
 #include "tests/snapshots/SnapshotTestSupport.h"
 #include "tests/LogCaptureSupport.h"
 
-namespace zx::snaptest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotLookupsTest {
+
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 class SnapshotLookupsTest : public SnapshotFixture {
@@ -228,3 +232,5 @@ TEST_F(SnapshotLookupsTest, AChannelTitleIsUniqueWhileFewerThanTwoSnapshotsUseIt
 
 } // namespace
 } // namespace zx::snaptest
+
+}  // namespace zx::test_SnapshotLookupsTest

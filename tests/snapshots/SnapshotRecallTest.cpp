@@ -25,7 +25,11 @@
 #include "tests/upward/SessionCallsDouble.h"
 #include "tests/upward/SurfaceCallsDouble.h"
 
-namespace zx::snaptest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotRecallTest {
+
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 constexpr uint16_t In1 = 0x0101;
@@ -1052,3 +1056,5 @@ TEST_F(GainTrackingTest, TheTrimMakesUpForASocketGainTheRecallLeavesAlone) {
 
 } // namespace
 } // namespace zx::snaptest
+
+}  // namespace zx::test_SnapshotRecallTest

@@ -10,7 +10,11 @@
 #include "platform/Bytes.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
-namespace zx::snaptest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotSessionTest {
+
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 // The version and console type the test's data is written and read as.
@@ -979,3 +983,5 @@ TEST_F(SnapshotSessionTest, ANodalBlockThatIsNoWholeNumberOfEntriesKeepsItsWhole
 
 } // namespace
 } // namespace zx::snaptest
+
+}  // namespace zx::test_SnapshotSessionTest

@@ -5,7 +5,11 @@
 
 #include "tests/snapshots/SnapshotTestSupport.h"
 
-namespace zx::snaptest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotValuesTest {
+
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 tControlID CID(uint8_t Module, uint8_t Band, uint8_t Parameter, uint16_t Channel = 0x0101) {
@@ -417,3 +421,5 @@ TEST_F(SnapshotValuesTest, AControllerIsInTheUpdateScopeUnlessAModuleRecordOrGlo
 
 } // namespace
 } // namespace zx::snaptest
+
+}  // namespace zx::test_SnapshotValuesTest

@@ -17,7 +17,11 @@
 #include "snapshots/automation/TransportModules.h"
 #include "tests/snapshots/CueTestSupport.h"
 
-namespace zx::cuetest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TransportTest {
+
+namespace cuetest {
+using namespace ::zx::cuetest;
 namespace {
 
 class TransportTest : public ::testing::Test {
@@ -407,3 +411,5 @@ TEST_F(TimecodeTransportTest, SessionStartAndCloseApplyTheSettings) {
 
 } // namespace
 } // namespace zx::cuetest
+
+}  // namespace zx::test_TransportTest

@@ -14,6 +14,9 @@
 #include "tests/upward/LinkCallsDouble.h"
 #include "tests/upward/SurfaceCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SpillSetCommandsTest {
+
 using namespace zx;
 
 namespace {
@@ -127,3 +130,5 @@ TEST_F(SpillSetCommandsTest, TheCommandsAreRegistered) {
 }
 
 } // namespace
+
+}  // namespace zx::test_SpillSetCommandsTest

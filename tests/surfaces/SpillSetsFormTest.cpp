@@ -21,6 +21,9 @@
 #include "tests/upward/SurfaceCallsDouble.h"
 #include "ui/ButtonList.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SpillSetsFormTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -277,3 +280,5 @@ TEST_F(SpillSetsFormTest, SwatchesShowTheSetColour) {
 }
 
 } // namespace
+
+}  // namespace zx::test_SpillSetsFormTest

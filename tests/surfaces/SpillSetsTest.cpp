@@ -10,6 +10,9 @@
 #include "surfaces/SpillSets.h"
 #include "tests/TestHex.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SpillSetsTest {
+
 using namespace zx;
 
 namespace {
@@ -98,3 +101,5 @@ TEST_F(SpillSetsTest, TheSurfaceBankSettingsBlockIsTheLayerBlock) {
 }
 
 } // namespace
+
+}  // namespace zx::test_SpillSetsTest

@@ -7,7 +7,9 @@
 #include "surfaces/SurfaceMessenger.h"
 #include "tests/SurfacePeerSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SurfaceMessengerTest {
+
 namespace {
 
 using testsupport::tConnectionLog;
@@ -323,4 +325,5 @@ TEST(SurfaceMessenger, DualBitsAreReadOnlyWithinTheirRange) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SurfaceMessengerTest

@@ -10,7 +10,9 @@
 #include "tests/SurfacePeerSupport.h"
 #include "tests/links/LinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SurfaceObjectsTest {
+
 namespace {
 
 using testsupport::PeerReads;
@@ -231,4 +233,5 @@ TEST(SurfaceLCDState, ReceivedMessagesOfTheWrongSizeChangeNothing) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SurfaceObjectsTest

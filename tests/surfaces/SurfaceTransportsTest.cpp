@@ -9,7 +9,9 @@
 #include "tests/SurfacePeerSupport.h"
 #include "tests/links/LinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SurfaceTransportsTest {
+
 namespace {
 
 using testsupport::PeerReads;
@@ -305,4 +307,5 @@ TEST_F(tClientFixture, SocketErrorsAreLoggedAndCleared) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SurfaceTransportsTest

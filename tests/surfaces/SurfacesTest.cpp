@@ -26,6 +26,9 @@
 #include "tests/upward/LinkCallsDouble.h"
 #include "tests/upward/MacroCallsDouble.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SurfacesTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -278,3 +281,5 @@ TEST_F(SurfaceWriteTimes, TheRecToStartAndEndLCDsShowTheWriteTimesWhileTheOption
 }
 
 } // namespace
+
+}  // namespace zx::test_SurfacesTest

@@ -5,6 +5,9 @@
 #include "platform/UnitState.h"
 #include "ui/Arcs.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ArcsTest {
+
 using namespace zx;
 
 namespace {
@@ -174,3 +177,5 @@ TEST_F(TrackArcsTest, RingPolygonsLightTheRingUpToEachPoint) {
         }
     }
 }
+
+}  // namespace zx::test_ArcsTest

@@ -5,7 +5,11 @@
 #include "ui/AutoUpdateOptionDisplay.h"
 #include "ui/WindowUtils.h"
 
-namespace zx::testing {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AutoUpdateOptionDisplayTest {
+
+namespace testing {
+using namespace ::zx::testing;
 namespace {
 
 using AutoUpdateOverlay = TouchFixture;
@@ -43,3 +47,5 @@ TEST_F(AutoUpdateOverlay, SitsAtTheBottomLeftOfItsScreenAndKeepsAboveTheScreensE
 
 } // namespace
 } // namespace zx::testing
+
+}  // namespace zx::test_AutoUpdateOptionDisplayTest

@@ -7,6 +7,9 @@
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/ButtonList.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ButtonListTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -308,3 +311,5 @@ TEST_F(ButtonListAlone, RenameChangesTheItemAndItsButton) {
 }
 
 } // namespace
+
+}  // namespace zx::test_ButtonListTest

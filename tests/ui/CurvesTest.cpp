@@ -7,6 +7,9 @@
 #include "ui/Curves.h"
 #include "ui/ReleaseShapeGraphs.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_CurvesTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -203,3 +206,5 @@ TEST_F(ReleaseShapeGraphs, PaintedFrameZonesAndCurves) {
 }
 
 } // namespace
+
+}  // namespace zx::test_CurvesTest

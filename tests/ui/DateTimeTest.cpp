@@ -16,7 +16,11 @@
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/DateTime.h"
 
-namespace zx::testing {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_DateTimeTest {
+
+namespace testing {
+using namespace ::zx::testing;
 namespace {
 
 using tMirrored = std::tuple<uint16_t, uint16_t, int32_t, bool, int32_t>;
@@ -260,3 +264,5 @@ TEST_F(DateTimePanel, ThePanelCommandOpensTogglesAndCloses) {
 
 } // namespace
 } // namespace zx::testing
+
+}  // namespace zx::test_DateTimeTest

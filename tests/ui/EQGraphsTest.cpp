@@ -19,6 +19,9 @@
 #include "tests/upward/DefinitionCallsDouble.h"
 #include "ui/EQGraphs.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_EQGraphsTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -445,3 +448,5 @@ TEST_F(EQGraphs, LowFilterGraphsShowTheirTopRangeWithoutTicks) {
 }
 
 } // namespace
+
+}  // namespace zx::test_EQGraphsTest

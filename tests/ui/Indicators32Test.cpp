@@ -12,6 +12,9 @@
 #include "ui/Indicators32.h"
 #include "tests/ui/TouchCallsTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_Indicators32Test {
+
 using namespace zx;
 namespace fs = std::filesystem;
 
@@ -600,3 +603,5 @@ TEST_F(DrawnControls, AFormRenderedToPngHasItsColours) {
     EXPECT_GT(white, 15);   // the caption is there
     EXPECT_EQ(whiteOutside, 0);
 }
+
+}  // namespace zx::test_Indicators32Test

@@ -10,7 +10,11 @@
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/KeyPad.h"
 
-namespace zx::testing {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_KeyPadTest {
+
+namespace testing {
+using namespace ::zx::testing;
 namespace {
 
 class KeyPads : public TouchFixture {
@@ -511,3 +515,5 @@ TEST_F(KeyPads, ShiftAndTheUnitColumnAreReportedToTheEditsCaller) {
 
 } // namespace
 } // namespace zx::testing
+
+}  // namespace zx::test_KeyPadTest

@@ -5,6 +5,9 @@
 #include "ui/KnobCaps.h"
 #include "ui/Sliders32.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_KnobCapsTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -91,3 +94,5 @@ TEST_F(KnobCaps, KnobsTakeTheSharedStripOnce) {
     EXPECT_FALSE(s->KnobGlyphShared);
     EXPECT_EQ(s->Glyphs(), own);
 }
+
+}  // namespace zx::test_KnobCapsTest

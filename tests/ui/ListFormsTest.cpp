@@ -6,6 +6,9 @@
 #include "ui/ListForms.h"
 #include "tests/ui/TouchCallsTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ListFormsTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -417,3 +420,5 @@ TEST_F(ListForms, LongFormNamesFindTheirRecordAgain) {
 }
 
 } // namespace
+
+}  // namespace zx::test_ListFormsTest

@@ -6,6 +6,9 @@
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/MIDIActivity.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MIDIActivityTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -120,3 +123,5 @@ TEST_F(MIDIActivity, ALitLampIsDrawnInItsColour) {
 }
 
 } // namespace
+
+}  // namespace zx::test_MIDIActivityTest

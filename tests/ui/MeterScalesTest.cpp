@@ -11,6 +11,9 @@
 #include "ui/MeterScales.h"
 #include "ui/Meters32.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MeterScalesTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -285,3 +288,5 @@ TEST_F(MeterScales, PaintedMarksAndTheRedEdge) {
 }
 
 } // namespace
+
+}  // namespace zx::test_MeterScalesTest

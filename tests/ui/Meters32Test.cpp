@@ -4,6 +4,9 @@
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/Meters32.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_Meters32Test {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -226,3 +229,5 @@ TEST_F(Meters, BandColoursAndTheirUnlitShades) {
 }
 
 } // namespace
+
+}  // namespace zx::test_Meters32Test

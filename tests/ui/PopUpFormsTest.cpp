@@ -3,6 +3,9 @@
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/ProgressForms.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_PopUpFormsTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -353,3 +356,5 @@ TEST_F(PopUps, ANewProgressFormReplacesTheOneInTheVariable) {
 }
 
 } // namespace
+
+}  // namespace zx::test_PopUpFormsTest

@@ -3,6 +3,9 @@
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/Scrollers32.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_Scrollers32Test {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -176,3 +179,5 @@ TEST_F(Scrollers, PaintsTheTrackAndTheKnobWhereTheValueSaysAndShowsTheTouchedFra
 }
 
 } // namespace
+
+}  // namespace zx::test_Scrollers32Test

@@ -5,6 +5,9 @@
 #include "ui/KnobCaps.h"
 #include "ui/Sliders32.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_Sliders32Test {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -496,3 +499,5 @@ TEST_F(Knobs, ARotaryDrawsItsPointerAndAJoystickItsCrossHair) {
     j->SetPosition(0, 0);
     EXPECT_EQ(At(100 + 5 + 18, 10 + 2), clBlack);
 }
+
+}  // namespace zx::test_Sliders32Test

@@ -12,6 +12,9 @@
 #include "ui/KeyPad.h"
 #include "ui/TimecodeFram.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TimecodeFrameTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -45,7 +48,7 @@ protected:
         Frame->Loaded();
         F->OnChange = [this](TObject*) { ++Changes; };
     }
-    std::string Shown() const { return ::Shown(*F); }
+    std::string Shown() const { return test_TimecodeFrameTest::Shown(*F); }
     TOwned<TTimecodeFrame> Frame;
     TTimecodeFrame* F = nullptr;
     int Changes = 0;
@@ -64,7 +67,7 @@ protected:
         Form->Free();
         TouchFixture::TearDown();
     }
-    std::string Shown() const { return ::Shown(*F); }
+    std::string Shown() const { return test_TimecodeFrameTest::Shown(*F); }
     // A real touch on a field of the frame.
     void TapField(const TControl& Field) {
         Tap(*Form, F->Left() + Centre(Field).X, F->Top() + Centre(Field).Y);
@@ -293,3 +296,5 @@ TEST_F(TimecodeFrame, FinishEditingKeepsWhatWasTyped) {
 }
 
 } // namespace
+
+}  // namespace zx::test_TimecodeFrameTest

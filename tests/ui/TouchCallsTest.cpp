@@ -7,7 +7,9 @@
 #include "tests/ui/TouchCallsTestSupport.h"
 #include "ui/TouchServices.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TouchCallsTest {
+
 namespace {
 
 TEST(TouchCallsTest, UnregisteredTheyDoNothingAndLogOnceByName) {
@@ -37,4 +39,5 @@ TEST(TouchCallsTest, UnregisteredTheyDoNothingAndLogOnceByName) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_TouchCallsTest

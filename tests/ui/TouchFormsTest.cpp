@@ -5,6 +5,9 @@
 #include "platform/IniFiles.h"
 #include "tests/ui/TouchTestSupport.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TouchFormsTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -488,3 +491,5 @@ TEST_F(TouchForms, CommandButtonsRunTheirCommand) {
 }
 
 } // namespace
+
+}  // namespace zx::test_TouchFormsTest

@@ -10,6 +10,9 @@
 #include "ui/SurfaceLayerUnit.h"
 #include "ui/TouchFram.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TouchFramesTest {
+
 using namespace zx;
 using namespace zx::testing;
 
@@ -264,3 +267,5 @@ TEST_F(LooseFrames, MetersOnceMadeStayWhenTheWidthShrinks) {
 }
 
 } // namespace
+
+}  // namespace zx::test_TouchFramesTest

@@ -6,6 +6,9 @@
 #include "platform/Forms.h"
 #include "ui/WindowUtils.h"
 
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_WindowUtilsTest {
+
 using namespace zx;
 
 TEST(WindowUtils, AttentionBoxCursorAndScreen) {
@@ -47,3 +50,5 @@ TEST(WindowUtils, RectanglesBetweenClientAndScreen) {
     EXPECT_EQ(r, (TRect{10, 20, 30, 40}));
     f->Free();
 }
+
+}  // namespace zx::test_WindowUtilsTest
