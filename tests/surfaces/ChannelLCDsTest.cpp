@@ -360,6 +360,11 @@ TEST_F(ChannelLCDTest, AScreenLCDAppliesItsMessagesInsteadOfSendingThem) {
     EXPECT_EQ(onScreen.GetText(8), "LAYER 2");
     EXPECT_EQ(onScreen.Context, 22);
     EXPECT_EQ(WinColor(Picture().Pixel(10, 60)), Navy);
+    // A new meter count draws the picture again: the meter frame appears.
+    onScreen.SetContext(0);
+    EXPECT_EQ(WinColor(Picture().Pixel(96 - 19 - 5, 50)), Navy);
+    onScreen.SetMeterCount(2);
+    EXPECT_EQ(Picture().Pixel(96 - 19 - 5, 50), clWhite32);
     // A plain LCD of the same port does reach the surface: the link was there to hear.
     tSurfaceLCD surface(0, 4);
     surface.SetContext(22);
