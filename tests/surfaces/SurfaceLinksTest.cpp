@@ -115,6 +115,18 @@ struct tSurfaceEmulator : ::testing::Test {
         return ToHex(got);
     }
     tChannelSection& Channel() { return *S->GetChannelSection(1); }
+    // Everything the unit has been sent until it stays quiet.
+    std::string PeerDrain(int32_t Port) {
+        std::vector<uint8_t> got;
+        tTcpSocket& p = Peer[static_cast<size_t>(Port)];
+        uint8_t buf[4096];
+        while (p.WaitReadable(30)) {
+            const int32_t n = p.Receive(buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        return ToHex(got);
+    }
 };
 
 bool Contains(const std::string& Wire, const std::string& Frame) { return Wire.find(Frame) != std::string::npos; }
@@ -251,6 +263,89 @@ TEST_F(tSurfaceEmulator, AUnitThatGoesMidFrameIsReconnectedAndGetsItsStateAgain)
     UnitSends(1, "04 35 1a 01 54");
     EXPECT_TRUE(TickUntil([&] { return GetDown(Channel().GetMuteSwitch(3)); }));
     EXPECT_FALSE(GetDown(Channel().GetMuteSwitch(2)));
+}
+
+TEST_F(tSurfaceEmulator, LEDBrightnessChangesWaitForTheCountdownAndAreMergedIntoOneResend) {
+    auto& led = dynamic_cast<tSurfaceLed&>(*S->FindObjectID({23, otSwitch, 1}));
+    led.SetOn(true);
+    EXPECT_EQ(UnitReads(1, "05 35 00 17 0f 60"), "05 35 00 17 0f 60");
+    S->SetLedBrightness(0.5f);   // resent at once, at half
+    EXPECT_TRUE(Contains(PeerDrain(1), "05 35 00 17 08 59"));
+    S->SetLedBrightness(0.25f);
+    S->SetLedBrightness(1.0f);   // both wait, merged into one
+    EXPECT_TRUE(UnitQuiet(1));
+    for (int t = 1; t <= 4; ++t) Tick();   // the countdown: 100, 99, 98, 97
+    EXPECT_FALSE(Contains(PeerDrain(1), "05 35 00 17"));
+    Tick();   // 96
+    const std::string wire = PeerDrain(1);
+    EXPECT_TRUE(Contains(wire, "05 35 00 17 0f 60")) << wire;
+    EXPECT_EQ(wire.find("05 35 00 17"), wire.rfind("05 35 00 17"));
+}
+
+TEST_F(tSurfaceEmulator, ARefreshOfEveryPortAlsoSendsTheScreenAndBarBrightness) {
+    S->RefreshHardware(-1);
+    const std::string master = PeerDrain(0), channel = PeerDrain(1);
+    for (const char* frame : {"03 7c ff 7e", "04 5b 02 ff 60", "06 64 01 00 ff 00 6a", "06 64 00 00 ff 00 69",
+                              "06 64 02 00 ff 00 6b"})
+        EXPECT_TRUE(Contains(master, frame)) << frame;
+    for (const char* frame : {"03 7c ff 7e", "04 5b 02 ff 60", "04 5b 03 ff 61"}) EXPECT_TRUE(Contains(channel, frame)) << frame;
+    EXPECT_FALSE(Contains(channel, "06 64"));
+    // The headphone pots share one unit: only the first is asked for its position.
+    EXPECT_TRUE(Contains(master, "03 44 39 80"));
+    EXPECT_EQ(master.find("03 44 39 80"), master.rfind("03 44 39 80"));
+}
+
+TEST(SurfaceTCPLinks, ClientAddressesRiseByOneInTheirLastByteOnly) {
+    uint32_t address = 0;
+    ASSERT_TRUE(ParseIPv4("127.0.0.254", address));
+    tSurface s(0, false);
+    SurfaceObjectSettings().TCPBasePort = 53000;
+    s.OpenTCPConnections(address, 3, true);
+    const char* expected[] = {"127.0.0.254", "127.0.0.255", "127.0.0.0"};
+    for (int32_t i = 0; i < 3; ++i) {
+        auto* c = dynamic_cast<tSurfaceClientMessenger*>(SurfaceMessengerOf(i));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->IPAddress, expected[i]);
+        EXPECT_EQ(c->PortNumber, 53000u + static_cast<uint32_t>(i));
+    }
+    s.CloseConnections();
+    EXPECT_FALSE(s.ConnectionsOpen());
+    EXPECT_EQ(SurfaceMessengers().size(), 3u);
+}
+
+TEST(SurfaceTCPLinks, PlayingTheSurfaceTheProgramServesTheConsoleAndTakesItsLamps) {
+    WireProgram();
+    tTcpListener probe;
+    ASSERT_TRUE(probe.Listen("127.0.0.1", 0));
+    const uint16_t base = probe.LocalPort();
+    probe.Close();
+    SurfaceObjectSettings().TCPBasePort = base;
+    SurfaceObjectSettings().ServerInterface = "127.0.0.1";
+    tSurface& s = AddSurface(std::make_unique<tSurface>(0, true));
+    s.OpenTCPConnections(0, 1, false);
+    EXPECT_TRUE(SurfaceObjectSettings().SurfaceEmulation);
+    auto* server = dynamic_cast<tSurfaceServerMessenger*>(SurfaceMessengerOf(0));
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->Listening());
+    EXPECT_EQ(server->LocalPort(), base);
+
+    tTcpSocket console;
+    ASSERT_TRUE(console.Connect("127.0.0.1", base, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return server->ServerThread != nullptr; }));
+    // The console lights the master's mute LED 0 (full number 23) and asks for status.
+    const auto frames = Hex("05 35 00 17 0f 60  02 04 06");
+    ASSERT_EQ(console.Send(frames.data(), static_cast<int32_t>(frames.size()), 1000), static_cast<int32_t>(frames.size()));
+    auto& led = dynamic_cast<tSurfaceLed&>(*s.FindObjectID({23, otSwitch, 0}));
+    EXPECT_TRUE(WaitUntil([&] {
+        s.ServiceConnections();
+        return led.Brightness() == 15;
+    }));
+    EXPECT_EQ(PeerReads(console, 8), "07 04 00 59 00 63 00 c7");   // Sv8 Centre Upper, firmware 99
+    // A key pressed on the played surface goes to the console.
+    s.MasterSection()->GetMuteSwitch(2)->SetDown(true);
+    EXPECT_EQ(PeerReads(console, 5), "04 35 19 01 53");
+    s.CloseConnections();
+    Surfaces().clear();
 }
 
 // ---- Serial ----
