@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "foundation/BoardInterface.h"
+#include "links/DualSwitchers.h"
 #include "links/LocalIOInterface.h"
 #include "surfaces/SurfaceBuilder.h"
 #include "surfaces/Surfaces.h"
+#include "tests/SurfacePeerSupport.h"
 
 namespace zx {
 namespace {
@@ -63,6 +65,36 @@ TEST_F(tSurfaceReset, TheLocalIOResetLeavesTheSurfaceLinksOpen) {
     EXPECT_TRUE(GlobalSurface()->ConnectionsOpen());
     EXPECT_EQ(LocalIOBoard().Messenger, nullptr);
     EXPECT_EQ(Waits, std::vector<uint32_t>{2000});
+}
+
+TEST_F(tSurfaceReset, TheFirstSwitcherIsResetAndBothAreClosedMarkedForTheReset) {
+    testsupport::tSurfacePeer unit(6);
+    DualSwitcher1() = std::make_unique<tDualSwitcher>();
+    auto own = std::make_unique<tSurfaceSerialMessenger>(5, unit.nCom, 115200);
+    tComPort* line = own->GetComPort();
+    ASSERT_NE(line, nullptr);
+    DualSwitcher1()->Messenger = std::move(own);
+    DualSwitcher1()->Connected = true;
+    DualSwitcher2() = std::make_unique<tDualSwitcher>();
+    DualSwitcher2()->Messenger = std::make_unique<tSurfaceSerialMessenger>(6, line);
+
+    ResetLocalIO();
+    EXPECT_EQ(unit.ReadLike("02 5f 61"), "02 5f 61");   // the switcher restarts the local I/O board
+    EXPECT_NE(DualSwitcher1()->Messenger, nullptr);
+
+    // The second switcher's link goes with the first one's line.
+    SurfaceBuilderWait() = [&](uint32_t Ms) {
+        Waits.push_back(Ms);
+        if (Ms == 1000) EXPECT_EQ(unit.ReadLike("02 03 05"), "02 03 05");
+    };
+    Waits.clear();
+    ResetSurfaceHardware();
+    EXPECT_EQ(Waits, (std::vector<uint32_t>{1000, 2000}));
+    for (tDualSwitcher* s : {DualSwitcher1().get(), DualSwitcher2().get()}) {
+        EXPECT_EQ(s->Messenger, nullptr);
+        EXPECT_EQ(s->SwitcherState, SwitcherStateReset);
+    }
+    EXPECT_FALSE(GlobalSurface()->ConnectionsOpen());
 }
 
 TEST(SurfaceBuilderOption, BitsZeroToFiveAreSet) {
