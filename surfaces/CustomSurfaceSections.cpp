@@ -27,6 +27,59 @@ template <class F> auto Run(int32_t First, int32_t Count, F Create, int32_t Fixe
     return made;
 }
 
+// A single key of a section's layout: its field, port, number, Index and whether it has an LED.
+template <class Section> struct tSwitchRow {
+    tSurfaceSwitch* Section::*Field;
+    uint8_t Port;
+    int32_t Number;
+    int32_t Index;
+    bool HasLed;
+};
+
+const tSwitchRow<tMasterSection> MasterSwitches[] = {
+    {&tMasterSection::fSnapshotPrevSwitch, 3, 39, 0, LED},
+    {&tMasterSection::fSnapshotNextSwitch, 3, 40, 0, LED},
+    {&tMasterSection::fSnapshotInsertSwitch, 3, 172, 0, NoLED},
+    {&tMasterSection::fSnapshotScrollDownSwitch, 3, 171, 0, NoLED},
+    {&tMasterSection::fSnapshotScrollUpSwitch, 3, 170, 1, NoLED},
+    {&tMasterSection::fSnapshotUpdateGroupSwitch, 3, 175, 0, LED},
+    {&tMasterSection::fSnapshotUpdateSelectedSwitch, 3, 173, 0, NoLED},
+    {&tMasterSection::fSnapshotRecallSwitch, 3, 169, 0, NoLED},
+    {&tMasterSection::fSnapshotAutoUpdateSwitch, 3, 174, 0, LED},
+    {&tMasterSection::fSnapshotUndoSwitch, 3, 168, 0, NoLED},
+    {&tMasterSection::fReturnToAudioSwitch, 3, 177, 0, LED},
+    {&tMasterSection::fSurfaceOfflineSwitch, 3, 176, 0, LED},
+    {&tMasterSection::fSoloInPlaceSwitch, 0, 181, 0, LED},
+    {&tMasterSection::fScreenFlipSwitch, 0, 135, 0, LED},
+    {&tMasterSection::fMasterScreenSwitch, 0, 132, 0, LED},
+    {&tMasterSection::fScreenAssignSwitch, 0, 128, 0, LED},
+    {&tMasterSection::fTouchTurnSwitch, 0, 134, 0, NoLED},
+    {&tMasterSection::fMacroAssignSwitch, 0, 136, 0, NoLED},
+};
+
+// Port StripPort: the section's own; ProcessingPort: the port of its processing controls.
+constexpr uint8_t StripPort = 0, ProcessingPort = 1;
+
+const tSwitchRow<tChannelSection> ChannelSwitches[] = {
+    {&tChannelSection::fSecondFunctionSwitch, StripPort, 111, 0, LED},
+    {&tChannelSection::fOptionAllSwitch, StripPort, 108, 0, LED},
+    {&tChannelSection::fScrollUpSwitch, StripPort, 109, 0, NoLED},
+    {&tChannelSection::fScrollDownSwitch, StripPort, 110, 1, NoLED},
+    {&tChannelSection::fScrollLeftSwitch, ProcessingPort, 66, 0, NoLED},
+    {&tChannelSection::fScrollRightSwitch, ProcessingPort, 67, 1, NoLED},
+    {&tChannelSection::fScreenAssignSwitch, StripPort, 128, 0, LED},
+    {&tChannelSection::fMasterScreenSwitch, StripPort, 132, 0, LED},
+    {&tChannelSection::fAltInputSwitch, ProcessingPort, 44, 0, LED},
+    {&tChannelSection::fChannelUndoSwitch, ProcessingPort, 68, 0, LED},
+    {&tChannelSection::fDirectSwitch, ProcessingPort, 57, 0, LED},
+    {&tChannelSection::fPolaritySwitch, ProcessingPort, 180, 0, LED},
+    {&tChannelSection::fGainTrackSwitch, ProcessingPort, 179, 0, LED},
+    {&tChannelSection::fEQOnSwitch, ProcessingPort, 47, 0, LED},
+    {&tChannelSection::fDynamicsDisplaySwitch, ProcessingPort, 161, 0, LED},
+    {&tChannelSection::fHardMuteSwitch, ProcessingPort, 65, 0, LED},
+    {&tChannelSection::fFullSafeSwitch, ProcessingPort, 64, 0, LED},
+};
+
 } // namespace
 
 // ---- Master ----
@@ -57,18 +110,8 @@ void tCustomMasterSection::CreateObjects(tSurfaceObjectList& L) {
     fTalkbackRotary = CreateRotary(L, 3, 1, 0, false);
     fTalkbackSwitches = Run(145, 4, sw(3, LED));
     fTalkbackLCD = CreateLCD(L, 3, 34, 4);
-    fSnapshotPrevSwitch = CreateSwitch(L, 3, 39, 0, LED);
-    fSnapshotNextSwitch = CreateSwitch(L, 3, 40, 0, LED);
-    fSnapshotInsertSwitch = CreateSwitch(L, 3, 172, 0, NoLED);
-    fSnapshotScrollDownSwitch = CreateSwitch(L, 3, 171, 0, NoLED);
-    fSnapshotScrollUpSwitch = CreateSwitch(L, 3, 170, 1, NoLED);
-    fSnapshotUpdateGroupSwitch = CreateSwitch(L, 3, 175, 0, LED);
-    fSnapshotUpdateSelectedSwitch = CreateSwitch(L, 3, 173, 0, NoLED);
-    fSnapshotRecallSwitch = CreateSwitch(L, 3, 169, 0, NoLED);
-    fSnapshotAutoUpdateSwitch = CreateSwitch(L, 3, 174, 0, LED);
-    fSnapshotUndoSwitch = CreateSwitch(L, 3, 168, 0, NoLED);
-    fReturnToAudioSwitch = CreateSwitch(L, 3, 177, 0, LED);
-    fSurfaceOfflineSwitch = CreateSwitch(L, 3, 176, 0, LED);
+    for (const tSwitchRow<tMasterSection>& r : MasterSwitches) this->*r.Field = CreateSwitch(L, r.Port, r.Number, r.Index, r.HasLed);
+    fLCDFunctionSwitch = CreateSwitch(L, 0, 42, 0, NoLED);
     fSnapshotChangedLed = CreateLed(L, 3, 1302, 0);
     fSnapshotUpdateGroupLed = CreateLed(L, 3, 1303, 0);
     fSnapshotUndoLed = CreateLed(L, 3, 1305, 0);
@@ -79,19 +122,12 @@ void tCustomMasterSection::CreateObjects(tSurfaceObjectList& L) {
     fSoloClearSwitches = Each({164, 167}, {}, sw(0, LED));
     fSoloTrimRotaries = Each({3, 2}, {}, rot(0, false));
     fSoloLeds = Run(1300, 2, led(0));
-    fSoloInPlaceSwitch = CreateSwitch(L, 0, 181, 0, LED);
-    fScreenFlipSwitch = CreateSwitch(L, 0, 135, 0, LED);
-    fMasterScreenSwitch = CreateSwitch(L, 0, 132, 0, LED);
-    fScreenAssignSwitch = CreateSwitch(L, 0, 128, 0, LED);
-    fLCDFunctionSwitch = CreateSwitch(L, 0, 42, 0, NoLED);
     fFaders = Run(0, 12, [&](int32_t n, int32_t i) { return CreateFader(L, 0, n, i); });
     fMuteSwitches = Run(23, 12, sw(0, LED));
     fBankSwitches = Run(19, 4, sw(0, NoLED));
     fBankLCDs = Run(19, 4, lcd(0));
     fTouchTurnRotary = CreateRotary(L, 0, 70, 0, true);
-    fTouchTurnSwitch = CreateSwitch(L, 0, 134, 0, NoLED);
     fTouchTurnLCD = CreateLCD(L, 0, 35, 0);
-    fMacroAssignSwitch = CreateSwitch(L, 0, 136, 0, NoLED);
     fMacroBankSwitches = Run(137, 8, sw(0, LED), 0);
     fMacroLCDs = Run(23, MacroKeyCount, lcd(0), 0);
     // A macro key knows its place among the macro keys and its LCD.
@@ -150,21 +186,10 @@ void tCustomChannelSection::CreateObjects(tSurfaceObjectList& L) {
     fAuxRowSwitches = Each({105, 106}, {1, 2}, sw(S, LED));
     fAuxRowLCDs = Each({23, 24}, {1, 2}, lcd(S));
     fLCDFunctionSwitch = CreateSwitch(L, S, 42, 0, NoLED);
-    fSecondFunctionSwitch = CreateSwitch(L, S, 111, 0, LED);
-    fOptionAllSwitch = CreateSwitch(L, S, 108, 0, LED);
-    fScrollUpSwitch = CreateSwitch(L, S, 109, 0, NoLED);
-    fScrollDownSwitch = CreateSwitch(L, S, 110, 1, NoLED);
-    fScrollLeftSwitch = CreateSwitch(L, P, 66, 0, NoLED);
-    fScrollRightSwitch = CreateSwitch(L, P, 67, 1, NoLED);
-    fScreenAssignSwitch = CreateSwitch(L, S, 128, 0, LED);
-    fMasterScreenSwitch = CreateSwitch(L, S, 132, 0, LED);
-    fAltInputSwitch = CreateSwitch(L, P, 44, 0, LED);
-    fChannelUndoSwitch = CreateSwitch(L, P, 68, 0, LED);
-    fDirectSwitch = CreateSwitch(L, P, 57, 0, LED);
+    for (const tSwitchRow<tChannelSection>& r : ChannelSwitches)
+        this->*r.Field = CreateSwitch(L, r.Port == StripPort ? S : P, r.Number, r.Index, r.HasLed);
     fInsertSwitches = Each({55, 56}, {}, sw(P, LED));
-    fPolaritySwitch = CreateSwitch(L, P, 180, 0, LED);
     fInputGainRotary = CreateRotary(L, P, 68, 0, true);
-    fGainTrackSwitch = CreateSwitch(L, P, 179, 0, LED);
     fInputTrimRotary = CreateRotary(L, P, 79, 0, true);
     fFilterOnSwitches = Each({45, 46}, {}, sw(P, LED));
     fFilterFreqRotaries = Each({51, 50}, {}, ring(P));
@@ -172,17 +197,13 @@ void tCustomChannelSection::CreateObjects(tSurfaceObjectList& L) {
     fEQQRotaries = Each({55, 52, 57, 62}, {}, ring(P));
     fEQGainRotaries = Each({48, 53, 58, 63}, {}, ring(P));
     fEQCurveSwitches = Each({48, 49, 50, 51}, {}, sw(P, NoLED));
-    fEQOnSwitch = CreateSwitch(L, P, 47, 0, LED);
     fEQDynamicsOrderLeds = Each({1002, 1001}, {0, 0}, [&](int32_t n, int32_t i) { return CreateLed(L, P, n, i); });
     fDynamicsOnSwitches = Each({53, 54}, {}, sw(P, LED));
     fDynamicsThreshRotaries = Each({61, 67}, {}, ring(P));
-    fDynamicsDisplaySwitch = CreateSwitch(L, P, 161, 0, LED);
     fDynamicsLCD = CreateLCD(L, P, 36, 3);
     fEncoderRotaries = Run(75, 4, ring(P));
     fEncoderSwitches = Run(60, 4, sw(P, LED));
     fEncoderLCD = CreateLCD(L, P, 37, 0);
-    fHardMuteSwitch = CreateSwitch(L, P, 65, 0, LED);
-    fFullSafeSwitch = CreateSwitch(L, P, 64, 0, LED);
 }
 
 void tCustomChannelSection::SendBridgeScreenBrightness(uint8_t Value) { SendToUnit({91, 2, Value}); }

@@ -18,6 +18,13 @@ template <class T> T* AddObject(tSurfaceObjectList& ObjectList, std::unique_ptr<
     return p;
 }
 
+// An object of a kind made from its port, number and description.
+template <class T>
+T* AddNew(tSurfaceObjectList& ObjectList, uint8_t SurfacePort, int32_t ObjectID, int32_t Index,
+          const std::string& aDescription) {
+    return AddObject(ObjectList, std::make_unique<T>(SurfacePort, static_cast<uint16_t>(ObjectID), aDescription), Index);
+}
+
 } // namespace
 
 tSurfaceSection::tSurfaceSection(tSurface& Surface, int32_t aSurfaceNumber)
@@ -47,26 +54,22 @@ tSurfaceLed* tSurfaceSection::CreateLed(tSurfaceObjectList& ObjectList, uint8_t 
 
 tSurfaceRGBLed* tSurfaceSection::CreateRGBLed(tSurfaceObjectList& ObjectList, uint8_t SurfacePort, int32_t ObjectID,
                                               int32_t Index, const std::string& aDescription) {
-    return AddObject(ObjectList,
-                     std::make_unique<tSurfaceRGBLed>(SurfacePort, static_cast<uint16_t>(ObjectID), aDescription), Index);
+    return AddNew<tSurfaceRGBLed>(ObjectList, SurfacePort, ObjectID, Index, aDescription);
 }
 
 tSurfaceFader* tSurfaceSection::CreateFader(tSurfaceObjectList& ObjectList, uint8_t SurfacePort, int32_t ObjectID,
                                             int32_t Index, const std::string& aDescription) {
-    return AddObject(ObjectList,
-                     std::make_unique<tSurfaceFader>(SurfacePort, static_cast<uint16_t>(ObjectID), aDescription), Index);
+    return AddNew<tSurfaceFader>(ObjectList, SurfacePort, ObjectID, Index, aDescription);
 }
 
 tSurfacePot* tSurfaceSection::CreatePot(tSurfaceObjectList& ObjectList, uint8_t SurfacePort, int32_t ObjectID,
                                         int32_t Index, const std::string& aDescription) {
-    return AddObject(ObjectList,
-                     std::make_unique<tSurfacePot>(SurfacePort, static_cast<uint16_t>(ObjectID), aDescription), Index);
+    return AddNew<tSurfacePot>(ObjectList, SurfacePort, ObjectID, Index, aDescription);
 }
 
 tSurfaceLCD* tSurfaceSection::CreateLCD(tSurfaceObjectList& ObjectList, uint8_t SurfacePort, int32_t ObjectID,
                                         int32_t Index, const std::string& aDescription) {
-    return AddObject(ObjectList,
-                     std::make_unique<tSurfaceLCD>(SurfacePort, static_cast<uint16_t>(ObjectID), aDescription), Index);
+    return AddNew<tSurfaceLCD>(ObjectList, SurfacePort, ObjectID, Index, aDescription);
 }
 
 void tSurfaceSection::ClearFadersTouched() {

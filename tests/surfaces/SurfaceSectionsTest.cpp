@@ -132,6 +132,22 @@ TEST_F(tSurfaceLayout, FaderInputAndTouchesCoverTheMasterFadersToo) {
     EXPECT_FALSE(C(4).GetFader(9)->Touched());
 }
 
+TEST_F(tSurfaceLayout, InjectedMessagesReachTheirObjectsOnlyInSimulationWhenThePortHasNoLink) {
+    S.ReceiveRawString(1, std::string("\x35\x19\x01", 3), false);
+    EXPECT_FALSE(GetDown(C(1).GetMuteSwitch(2)));
+    S.ReceiveRawString(1, std::string("\x35\x19\x01", 3), true);
+    EXPECT_TRUE(GetDown(C(1).GetMuteSwitch(2)));
+    S.ReceiveRawString(3, std::string("\x32\x0c\x40", 3), true);   // master fader 0 on port 3
+    EXPECT_EQ(M.fMasterFaders[0]->Position(), 0x40);
+    // A report with no link to take it, an empty message and a short screen touch change nothing.
+    int touches = 0;
+    S.OnScreenTouch = [&](int32_t, int32_t, int32_t, uint8_t) { ++touches; };
+    S.ReceiveRawString(1, std::string("\x04", 1), true);
+    S.ReceiveRawString(1, "", true);
+    S.ReceiveRawString(0, std::string("\x3b\x10\x01", 3), true);
+    EXPECT_EQ(touches, 0);
+}
+
 TEST(SurfaceMessageKeys, EachMessageAddressesTheKeyOfItsObject) {
     struct {
         tSurfaceMessage Message;
