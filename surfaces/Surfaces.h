@@ -1,7 +1,8 @@
 #pragma once
-// The control surfaces as the automation and the macros use them: a surface's master section
-// with its ten macro keys and their LCDs and its Rec-to-Start and Rec-to-End keys and LCDs; the
-// surface LCD as the console draws it (picture, colours, up to three text lines); and the
+// The control surface: its object list, its master and channel sections in the console's layout,
+// its links and their service loop (Surfaces_Links.cpp); the master section's macro keys and LCDs
+// and its Rec-to-Start and Rec-to-End keys and LCDs as the automation and the macros use them;
+// the surface LCD as the console draws it (picture, colours, up to three text lines); and the
 // assigner that binds a surface key to an on-screen button, releases it, or gives the macro
 // keys back to the macros.
 //
