@@ -394,6 +394,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the LCD options of the console settings ("Dim LCD buttons", "Invert LCD image"), which
         // no session section holds
         "SurfaceLCDImages",
+        // whether the embedded board's library is bound, which no load touches
+        "BoardInterface",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",
