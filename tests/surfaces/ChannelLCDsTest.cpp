@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "platform/Input.h"
-#include "platform/Sockets.h"
 #include "surfaces/ScreenLCD.h"
-#include "surfaces/SurfaceMessenger.h"
 #include "surfaces/forms/ChannelLCDs.h"
-#include "tests/links/LinkTestSupport.h"
+#include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 
 namespace zx {
@@ -345,12 +343,8 @@ TEST_F(ChannelLCDTest, TheSafeMarkerFollowsSlotFour) {
 // ---- The screen LCD and its window ----
 
 TEST_F(ChannelLCDTest, AScreenLCDAppliesItsMessagesInsteadOfSendingThem) {
-    tTcpListener listener;
-    ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
-    SurfaceMessengers().resize(1);
-    SurfaceMessengers()[0] = std::make_unique<tSurfaceClientMessenger>(0, listener.LocalPort(), "127.0.0.1");
-    tTcpSocket emulator = listener.Accept(2000);
-    ASSERT_TRUE(emulator.Active());
+    testsupport::tSurfaceEmulator emulator;
+    ASSERT_TRUE(emulator.Connect());
 
     tScreenLCD onScreen(0, 3);
     onScreen.SetUIButton(Form);
@@ -368,8 +362,8 @@ TEST_F(ChannelLCDTest, AScreenLCDAppliesItsMessagesInsteadOfSendingThem) {
     // A plain LCD of the same port does reach the surface: the link was there to hear.
     tSurfaceLCD surface(0, 4);
     surface.SetContext(22);
-    EXPECT_EQ(testsupport::PeerReads(emulator, 5), "04 7e 04 16 9c");
-    SurfaceMessengers().clear();
+    EXPECT_EQ(emulator.Wire("04 7e 04 16 9c"), "04 7e 04 16 9c");
+    emulator.Disconnect();
 }
 
 TEST_F(ChannelLCDTest, BindingIsBothWaysAndOutlivesNeitherSide) {

@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "app/WireProgram.h"
-#include "platform/Sockets.h"
 #include "surfaces/SurfaceLCDImages.h"
-#include "surfaces/SurfaceMessenger.h"
 #include "surfaces/SurfaceObjects.h"
-#include "tests/links/LinkTestSupport.h"
+#include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/Indicators32.h"
 
@@ -166,19 +164,9 @@ TEST(SurfaceLCDImages, PaletteSearchesAndControllerTypes) {
 
 // ---- On the wire ----
 
-struct SurfaceLCDWire : ::testing::Test {
-    tTcpListener Listener;
-    tTcpSocket Emulator;
-    void SetUp() override {
-        ASSERT_TRUE(Listener.Listen("127.0.0.1", 0));
-        SurfaceMessengers().resize(1);
-        SurfaceMessengers()[0] = std::make_unique<tSurfaceClientMessenger>(0, Listener.LocalPort(), "127.0.0.1");
-        Emulator = Listener.Accept(2000);
-        ASSERT_TRUE(Emulator.Active());
-    }
-    void TearDown() override { SurfaceMessengers().clear(); }
-    std::string Wire(const std::string& Expected) { return testsupport::PeerReads(Emulator, Hex(Expected).size()); }
-    bool Quiet() { return !Emulator.WaitReadable(30); }
+struct SurfaceLCDWire : ::testing::Test, testsupport::tSurfaceEmulator {
+    void SetUp() override { ASSERT_TRUE(Connect()); }
+    void TearDown() override { Disconnect(); }
 };
 
 TEST_F(SurfaceLCDWire, TheLayerLCDSendsItsContextAndTexts) {
