@@ -11,6 +11,8 @@
 
 #include "platform/Input.h"
 #include "surfaces/ScreenLCD.h"
+#include "surfaces/SurfaceLCDImages.h"
+#include "surfaces/Surfaces.h"
 #include "surfaces/forms/ChannelLCDs.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -363,6 +365,26 @@ TEST_F(ChannelLCDTest, AScreenLCDAppliesItsMessagesInsteadOfSendingThem) {
     tSurfaceLCD surface(0, 4);
     surface.SetContext(22);
     EXPECT_EQ(emulator.Wire("04 7e 04 16 9c"), "04 7e 04 16 9c");
+    emulator.Disconnect();
+}
+
+TEST_F(ChannelLCDTest, TheMasterSectionsChannelLCDsAreDrawnOnTheScreen) {
+    testsupport::tSurfaceEmulator emulator;
+    ASSERT_TRUE(emulator.Connect());
+    tSurface surface(0, true);
+    tMasterSection& m = *surface.MasterSection();
+    for (int32_t i = 0; i < 12; ++i) ASSERT_NE(dynamic_cast<tScreenLCD*>(m.GetChannelLCD(i)), nullptr) << i;
+    static_cast<tScreenLCD*>(m.GetChannelLCD(5))->SetUIButton(Form);
+    DrawLayerLCD(m.GetChannelLCD(5), 1, "");
+    EXPECT_EQ(m.GetChannelLCD(5)->GetText(13), "2");
+    EXPECT_TRUE(emulator.Quiet());
+    int32_t lit = 0;   // the texts, on the screen
+    for (int32_t y = 4; y < 50; ++y)
+        for (int32_t x = 4; x < 92; ++x) lit += IsBlack(Picture().Pixel(x, y)) ? 0 : 1;
+    EXPECT_GT(lit, 40);
+    // The bank LCDs are the unit's: theirs reach the surface.
+    DrawLayerLCD(m.GetBankLCD(0), 1, "");
+    EXPECT_EQ(emulator.Wire("04 7e 13 16 ab"), "04 7e 13 16 ab");
     emulator.Disconnect();
 }
 
