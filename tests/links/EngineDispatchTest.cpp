@@ -41,15 +41,20 @@ struct tAudioIOCallsDouble : tAudioIOLinkCalls {
     void SendRackCardList(uint8_t B0, uint8_t B1) override {
         Calls.push_back("SendRackCardList " + std::to_string(B0) + " " + std::to_string(B1));
     }
-    void AddReportedRack(uint8_t B0, uint8_t B1, const std::string& Name) override {
-        Calls.push_back("AddReportedRack " + std::to_string(B0) + " " + std::to_string(B1) + " " + Name);
+    void AddReportedRack(uint8_t B0, uint8_t B1, const std::string& Data) override {
+        Calls.push_back("AddReportedRack " + std::to_string(B0) + " " + std::to_string(B1) + HexOf(Data));
     }
     void SendRackIdentities(uint8_t B0, uint8_t B1, uint8_t B2) override {
         Calls.push_back("SendRackIdentities " + std::to_string(B0) + " " + std::to_string(B1) + " " + std::to_string(B2));
     }
-    void RenameReportedRack(uint8_t B0, uint8_t B1, uint8_t B2, const std::string& Name) override {
+    void RenameReportedRack(uint8_t B0, uint8_t B1, uint8_t B2, const std::string& Data) override {
         Calls.push_back("RenameReportedRack " + std::to_string(B0) + " " + std::to_string(B1) + " " + std::to_string(B2) +
-                        " " + Name);
+                        HexOf(Data));
+    }
+    static std::string HexOf(const std::string& Data) {
+        std::string s;
+        for (unsigned char c : Data) s += FormatText(" %.2x", c);
+        return s;
     }
     void DecodeHDSDIStatus(int32_t Rack, int32_t Slot, uint8_t Item, uint8_t Value) override {
         Calls.push_back("DecodeHDSDIStatus " + std::to_string(Rack) + " " + std::to_string(Slot) + " " +
@@ -308,10 +313,10 @@ TEST_F(EngineDispatch, ChatGoesByKind) {
         {"05 00 a5 ff 01 00 2f 0b 07 00 00 00 02 00 01 00 04 00 00 00 13 00 d5 0a", ""},
         {"05 00 a5 ff 01 00 2f 0b 07 00 00 00 09 00 02 00 01 02 00 00 17 02 d6 0a", "SendRackCardList 1 2"},
         {"07 00 a5 ff 01 00 2f 0b 07 00 00 00 0a 00 0c 00 01 02 00 53 74 61 67 65 42 6f 78 31 d0 d2 bf f4",
-         "AddReportedRack 1 2 StageBox"},
+         "AddReportedRack 1 2 00 53 74 61 67 65 42 6f 78 31"},
         {"05 00 a5 ff 01 00 2f 0b 07 00 00 00 0b 00 03 00 01 02 03 00 19 02 da 0a", "SendRackIdentities 1 2 3"},
         {"06 00 a5 ff 01 00 2f 0b 07 00 00 00 0c 00 08 00 01 02 03 00 4e 61 6d 65 69 63 4c 70",
-         "RenameReportedRack 1 2 3 Name"},
+         "RenameReportedRack 1 2 3 00 4e 61 6d 65"},
         {"05 00 a5 ff 01 00 2f 0b 07 00 00 00 08 00 03 00 01 02 03 00 16 02 da 0a", ""},
         {"05 00 a5 ff 01 00 2f 0b 07 00 00 00 0f 00 03 00 01 02 03 00 1d 02 da 0a", ""},
     };
