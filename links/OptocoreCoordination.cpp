@@ -257,6 +257,8 @@ void AnswerRackCardList(uint8_t Loop, uint8_t Engine) {
 
 void CreateRackFromReport(uint8_t Loop, uint8_t Engine, std::span<const uint8_t> CardTypes) {
     if (Loop > 1 || Engine >= OptocoreLoopDevices) return;
+    // Input slots 1..7 only; a longer report names nothing more.
+    CardTypes = CardTypes.first(std::min<size_t>(7, CardTypes.size()));
     const uint8_t port = static_cast<uint8_t>(OptocoreDeviceID(Loop, Engine));
     int32_t rack = OptocoreDeviceRack(Loop, Engine);
     if (rack < 1) {
@@ -269,7 +271,7 @@ void CreateRackFromReport(uint8_t Loop, uint8_t Engine, std::span<const uint8_t>
         }
     }
     if (Rack(rack).Kind != OptoRcvRackKind) CommandList().Execute(AudioIOSection, cmdAudioRackType, rack, OptoRcvRackKind, true);
-    for (int32_t s = 1; s <= 7 && static_cast<size_t>(s) <= CardTypes.size(); ++s)
+    for (int32_t s = 1; static_cast<size_t>(s) <= CardTypes.size(); ++s)
         if (Rack(rack).Card(s).CardType != CardTypes[static_cast<size_t>(s - 1)])
             CommandList().Execute(AudioIOSection, cmdAudioRackCard, InputSocket(rack, s), CardTypes[static_cast<size_t>(s - 1)],
                                   true);
