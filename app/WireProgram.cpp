@@ -9,6 +9,7 @@
 #include "io/IOCalls.h"
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
+#include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/EngineDispatch.h"
 #include "io/IOOptocoreCalls.h"
@@ -18,6 +19,7 @@
 #include "links/MeterDisplayCalls.h"
 #include "links/LocalIOInterface.h"
 #include "links/Optocore.h"
+#include "links/OptocoreCoordination.h"
 #include "links/forms/LinkWindows.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
@@ -116,6 +118,29 @@ public:
 class tProgramIOOptocoreCalls : public tIOOptocoreCalls {
 public:
     void MarkRackOptocoreChanged(int32_t nRack) override { zx::MarkRackOptocoreChanged(nRack); }
+    void BroadcastAudioIOCommand(uint16_t SubID, int32_t Index, int32_t Value) override {
+        zx::BroadcastAudioIOCommand(SubID, Index, Value);
+    }
+};
+
+// What other engines ask of this one over the Optocore loops.
+class tProgramAudioIOLinkCalls : public tAudioIOLinkCalls {
+public:
+    void RemapOptocore(int32_t Flag) override { zx::RemapOptocore(Flag == 0); }
+    void SendRackCardList(uint8_t B0, uint8_t B1) override { AnswerRackCardList(B0, B1); }
+    void AddReportedRack(uint8_t B0, uint8_t B1, const std::string& Data) override {
+        CreateRackFromReport(B0, B1, AsBytes(Data));
+    }
+    void SendRackIdentities(uint8_t B0, uint8_t B1, uint8_t B2) override { AnswerRackIdentities(B0, B1, B2); }
+    void RenameReportedRack(uint8_t B0, uint8_t B1, uint8_t B2, const std::string& Data) override {
+        (void)B0;   // the sender's engine ID
+        ApplyReportedOutputEngineIDs(B1, B2, AsBytes(Data));
+    }
+
+private:
+    static std::span<const uint8_t> AsBytes(const std::string& Data) {
+        return {reinterpret_cast<const uint8_t*>(Data.data()), Data.size()};
+    }
 };
 
 // The meter list reads the meter standard the screens show.
@@ -151,6 +176,8 @@ void WireProgram() {
     tUpward<tEffectLinkCalls>::Register(&effectLinkCalls);
     static tProgramIOOptocoreCalls ioOptocoreCalls;
     tUpward<tIOOptocoreCalls>::Register(&ioOptocoreCalls);
+    static tProgramAudioIOLinkCalls audioIOLinkCalls;
+    tUpward<tAudioIOLinkCalls>::Register(&audioIOLinkCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     RegisterLinkWindows();

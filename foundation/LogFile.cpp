@@ -1,6 +1,8 @@
 #include "foundation/LogFile.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "foundation/Globals_Models.h"
 #include "foundation/SharedState.h"
@@ -21,6 +23,33 @@ std::string LogFileName() {
     return IncludeTrailingPathDelimiter(folder) + "Log.txt";
 }
 
+// Keeps the first (title) line and the newest whole lines that fit in Keep bytes. The file
+// is replaced whole, so that a reader never sees half of it.
+void TrimLogFile(const std::string& Name, int64_t Keep) {
+    std::vector<uint8_t> b;
+    try {
+        b = ReadFileBytes(Name);
+    } catch (const EInOutError&) {
+        return;
+    }
+    const auto titleEnd = std::find(b.begin(), b.end(), '\n');
+    if (titleEnd == b.end()) return;
+    const size_t title = static_cast<size_t>(titleEnd - b.begin()) + 1;
+    size_t from = b.size() - std::min(b.size(), static_cast<size_t>(std::max<int64_t>(Keep, 0)));
+    from = std::max(from, title);
+    // Whole lines only: from the start of the first line that lies wholly inside.
+    if (b[from - 1] != '\n') {
+        const auto next = std::find(b.begin() + static_cast<std::ptrdiff_t>(from), b.end(), '\n');
+        from = next == b.end() ? b.size() : static_cast<size_t>(next - b.begin()) + 1;
+    }
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(title), b.begin() + static_cast<std::ptrdiff_t>(from));
+    try {
+        WriteFileAtomic(Name, b.data(), b.size());
+    } catch (const EInOutError&) {
+        // Left as it is; the next line tries again.
+    }
+}
+
 } // namespace
 
 tLogFileState& LogFileState() {
@@ -31,6 +60,7 @@ tLogFileState& LogFileState() {
 void ResetLogFile() {
     LogFileState().LogPrefix = "[App] ";
     LogFileState().TimingStart = 0;
+    LogFileState().LogFileLimit = DefaultLogFileLimit;
 }
 
 void WriteLogLine(const std::string& Text, const std::string& Source, const std::string& ClassName,
@@ -55,6 +85,8 @@ void AppendToLogFile(const std::string& Line) {
     // One write per line, so that no other writer's bytes land inside it; a log that cannot
     // be opened is left alone.
     AppendFileText(name, text, Globals().ConsoleLongName + " Log\n");
+    const int64_t limit = LogFileState().LogFileLimit;
+    if (limit > 0 && FileSizeOf(name) > limit) TrimLogFile(name, limit / 2);
 }
 
 void StartTiming() { LogFileState().TimingStart = Shared().ConsoleTickCounter.load(); }

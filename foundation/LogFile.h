@@ -8,11 +8,16 @@
 
 namespace zx {
 
+inline constexpr int64_t DefaultLogFileLimit = 16 * 1024 * 1024;
+
 struct tLogFileState {
     // Starts every line; ends with a blank, so two blanks follow "[App]".
     tShortString<6> LogPrefix = "[App] ";
     // The console tick count remembered by StartTiming.
     std::atomic<uint32_t> TimingStart{0};
+    // The log never grows past this many bytes: beyond it the oldest lines go, down to half
+    // of it (a link that keeps reporting errors would otherwise fill the disk).
+    std::atomic<int64_t> LogFileLimit{DefaultLogFileLimit};
 };
 
 tLogFileState& LogFileState();
@@ -24,7 +29,8 @@ void ResetLogFile();
 void WriteLogLine(const std::string& Text, const std::string& Source = {}, const std::string& ClassName = {},
                   const std::string& MethodName = {});
 // Appends Line to the log, creating the file with its title line when it is missing. Lines
-// from several threads are written whole; errors are not reported.
+// from several threads are written whole; errors are not reported. Past the size limit the
+// log keeps its title line and its newest whole lines, up to half the limit.
 void AppendToLogFile(const std::string& Line);
 
 void StartTiming();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "foundation/FormCalls.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"

@@ -269,9 +269,9 @@ void DispatchEngineChatMessage(uint16_t Source, std::span<const uint32_t> Payloa
     case 6: OptocoreReceiveMessage(Source, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), true); break;
     case 7: ExecuteRemoteCommand(text); break;
     case 9: AudioIOLinkCalls().SendRackCardList(b(0), b(1)); break;
-    case 10: AudioIOLinkCalls().AddReportedRack(b(0), b(1), text.size() > 3 ? text.substr(3, 8) : std::string()); break;
+    case 10: AudioIOLinkCalls().AddReportedRack(b(0), b(1), text.substr(2)); break;
     case 11: AudioIOLinkCalls().SendRackIdentities(b(0), b(1), b(2)); break;
-    case 12: AudioIOLinkCalls().RenameReportedRack(b(0), b(1), b(2), text.substr(4)); break;
+    case 12: AudioIOLinkCalls().RenameReportedRack(b(0), b(1), b(2), text.substr(3)); break;
     case 13:
     case 14: {
         // Engine port IDs are bytes: a wider source is no device port.

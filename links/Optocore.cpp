@@ -57,8 +57,17 @@ uint8_t AESSocket(uint8_t Variant) { return Variant == 0 ? 4 : Variant == 5 ? 3 
 
 void Dispatch(std::span<uint8_t> m, bool ViaChat) {
     switch (m[1]) {
+    case 16: {
+        // Another console's analogue settings; the console that holds the polling timeslice
+        // passes them on to the device.
+        if (!ViaChat || !OptocoreHandleAnalogSettings(m)) return;
+        const tOptocoreDeviceRec* dev = OptocoreDevice(m[2], m[3]);
+        if (OptocoreLoopState().OptocorePollState == 1 && dev && (dev->Flags & 1)) Optocore_SendMessage(m);
+        return;
+    }
     case 130: OptocoreHandleDevMode(m); return;
     case 133: OptocoreHandlePortSettings(m); return;
+    case 144: OptocoreHandleAnalogSettings(m); return;
     case 160:
     case 161: CheckFibreChannels(m); return;
     case 224: OptocoreHandleSystemSetup(m); return;
@@ -180,7 +189,9 @@ void OptocoreReceiveMessage(uint16_t Source, std::span<const uint8_t> Message, b
         return;
     }
     const uint8_t type = Message[1];
-    const bool valid = AnyLength(type) || (type == 240 ? (l == 13 || l == 15) : OptocoreReplyLength(type) == l);
+    // Every frame holds its four header bytes, whatever its type.
+    const bool valid =
+        l >= 4 && (AnyLength(type) || (type == 240 ? (l == 13 || l == 15) : OptocoreReplyLength(type) == l));
     if (!valid) {
         if (ErrorsLogged()) {
             std::string line = "Optocore invalid message received";

@@ -1,13 +1,18 @@
 #include "links/OptocoreMaps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/FormCalls.h"
+#include "foundation/LogFile.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/SocketMap.h"
 #include "foundation/Upward.h"
+#include "links/EngineDispatch.h"
 #include "links/EngineMessages.h"
 #include "links/KPXCards.h"
 #include "links/Optocore.h"
@@ -23,6 +28,9 @@ namespace {
 
 constexpr uint16_t NoChannel = 0xFFFF;
 constexpr uint8_t Unassigned = 255;
+// The input socket controllers that the analogue settings carry.
+constexpr uint8_t SocketPhantomParameter = 131;
+constexpr uint8_t SocketGainParameter = 134;
 
 tIOServices& IO() { return IOServices(); }
 
@@ -517,6 +525,35 @@ void OptocoreHandlePortSettings(std::span<const uint8_t> Message) {
                     : static_cast<uint16_t>((w & 0xFF00) | Message[4 + i]);
     }
     OptocoreUpdateRackFromDevice(r->Loop, static_cast<uint8_t>(r - IO().OptocoreDevices[r->Loop].data()));
+}
+
+bool OptocoreHandleAnalogSettings(std::span<const uint8_t> Message) {
+    const uint8_t l = Message[0], loop = Message[2];
+    if (loop > 1 || l < 6) return true;
+    const int32_t rack = OptocoreDeviceRack(loop, TargetIndex(loop, Message[3]));
+    if (rack < 1 || rack >= RackCount) return true;
+    // Only the input cards (slots 1..8) have analogue settings; a frame from another console
+    // may name any channel, and one beyond them is refused whole.
+    const int32_t first = Message[5], count = l - 6;
+    if (first + count > 8 * RackCardSlots) {
+        WriteLogLine(FormatText("Optocore analogue settings refused: channels %d..%d of rack %d", first,
+                                first + count - 1, rack));
+        return false;
+    }
+    tControlID id;
+    id.ChannelType = InputPortOfRack(rack);
+    id.Module = mtInputSocket;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t channel = first + k;
+        if (!IsAnalogueInput(Rack(rack).Card(channel / 8 + 1).CardType)) continue;
+        const uint8_t value = Message[6 + static_cast<size_t>(k)];
+        id.Channel = static_cast<uint8_t>(channel);
+        id.Parameter = SocketGainParameter;
+        SetControllerFromEngine(id, std::bit_cast<uint32_t>(static_cast<float>((value & 0x7F) - 6)));
+        id.Parameter = SocketPhantomParameter;
+        SetControllerFromEngine(id, value >> 7);
+    }
+    return true;
 }
 
 void OptocoreUpdateRackFromDevice(uint8_t Loop, uint8_t Index) {

@@ -54,6 +54,10 @@ void OptocoreHandleSystemSetup(std::span<const uint8_t> Message);
 void OptocoreCheckInputMap(std::span<const uint8_t> Message);
 void CheckFibreChannels(std::span<const uint8_t> Message);
 void OptocoreHandlePortSettings(std::span<const uint8_t> Message);
+// Reply 144, or message 16 from another console: byte 5 the first channel, bytes 6..L-1 one
+// setting per channel (bit 7 the phantom power, bits 0..6 the gain + 6) for the analogue
+// input sockets of the device's rack. False when refused (channels beyond the input cards).
+bool OptocoreHandleAnalogSettings(std::span<const uint8_t> Message);
 
 // The rack of the device from its slot words (kind word, card words, on-line bits).
 void OptocoreUpdateRackFromDevice(uint8_t Loop, uint8_t Index);

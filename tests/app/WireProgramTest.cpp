@@ -121,7 +121,7 @@ const tWiring kWiring[] = {
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
     {"rack control reports", &tUpward<tRackControlReports>::IsRegistered, true},
     {"tEffectLinkCalls", &tUpward<tEffectLinkCalls>::IsRegistered, true},
-    {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, false},
+    {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, true},
     {"tServiceLinkCalls", &tUpward<tServiceLinkCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
     {"engine chat sender", &tUpward<tEngineChatSender>::IsRegistered, false},

@@ -100,6 +100,31 @@ TEST_F(LogFileTest, ExistingLogIsAppendedToNeverRewritten) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Older Log", "old line", "new line"}));
 }
 
+// Past the limit the oldest lines go, down to half the limit, in whole lines; the title stays.
+TEST_F(LogFileTest, ALogPastItsLimitKeepsTheTitleAndItsNewestLines) {
+    LogFileState().LogFileLimit = 100;
+    // "ZX7 Log\n" is 8 bytes, each line 20.
+    const struct {
+        int32_t Through;
+        const char* Text;
+    } steps[] = {
+        {4, "ZX7 Log\nline 1 ............\nline 2 ............\nline 3 ............\nline 4 ............\n"},
+        // 108 bytes: the newest 50 hold lines 4 and 5 whole.
+        {5, "ZX7 Log\nline 4 ............\nline 5 ............\n"},
+        {7, "ZX7 Log\nline 4 ............\nline 5 ............\nline 6 ............\nline 7 ............\n"},
+        {8, "ZX7 Log\nline 7 ............\nline 8 ............\n"},
+    };
+    int32_t written = 0;
+    for (const auto& s : steps) {
+        while (written < s.Through) AppendToLogFile("line " + std::to_string(++written) + " ............");
+        std::ifstream in(LogName(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), s.Text) << s.Through;
+    }
+    // The program's own limit.
+    ResetLogFile();
+    EXPECT_EQ(LogFileState().LogFileLimit, 16 * 1024 * 1024);
+}
+
 TEST_F(LogFileTest, UnwritableLogIsIgnored) {
     Globals().ProgramFolder = Folder + "/missing/";
     AppendToLogFile("lost");   // no folder: nothing written, nothing raised

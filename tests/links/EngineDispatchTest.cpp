@@ -21,6 +21,8 @@
 #include "links/EngineDispatch.h"
 #include "links/KPX.h"
 #include "links/KPXCards.h"
+#include "links/Optocore.h"
+#include "links/OptocoreLoop.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/InputSocketModule.h"
 #include "tests/LogCaptureSupport.h"
@@ -41,15 +43,20 @@ struct tAudioIOCallsDouble : tAudioIOLinkCalls {
     void SendRackCardList(uint8_t B0, uint8_t B1) override {
         Calls.push_back("SendRackCardList " + std::to_string(B0) + " " + std::to_string(B1));
     }
-    void AddReportedRack(uint8_t B0, uint8_t B1, const std::string& Name) override {
-        Calls.push_back("AddReportedRack " + std::to_string(B0) + " " + std::to_string(B1) + " " + Name);
+    void AddReportedRack(uint8_t B0, uint8_t B1, const std::string& Data) override {
+        Calls.push_back("AddReportedRack " + std::to_string(B0) + " " + std::to_string(B1) + HexOf(Data));
     }
     void SendRackIdentities(uint8_t B0, uint8_t B1, uint8_t B2) override {
         Calls.push_back("SendRackIdentities " + std::to_string(B0) + " " + std::to_string(B1) + " " + std::to_string(B2));
     }
-    void RenameReportedRack(uint8_t B0, uint8_t B1, uint8_t B2, const std::string& Name) override {
+    void RenameReportedRack(uint8_t B0, uint8_t B1, uint8_t B2, const std::string& Data) override {
         Calls.push_back("RenameReportedRack " + std::to_string(B0) + " " + std::to_string(B1) + " " + std::to_string(B2) +
-                        " " + Name);
+                        HexOf(Data));
+    }
+    static std::string HexOf(const std::string& Data) {
+        std::string s;
+        for (unsigned char c : Data) s += FormatText(" %.2x", c);
+        return s;
     }
     void DecodeHDSDIStatus(int32_t Rack, int32_t Slot, uint8_t Item, uint8_t Value) override {
         Calls.push_back("DecodeHDSDIStatus " + std::to_string(Rack) + " " + std::to_string(Slot) + " " +
@@ -108,9 +115,12 @@ struct EngineDispatch : testsupport::tEngineFixture {
             if (tGroup* g = Console()->FindGroup(InputPortOfRack(r)); !g || g->Count() == 0) AddSocketPort(*Console(), r);
         Rack(11).Kind = 4;   // a W-Rack, its sockets made as a plain rack's
         // What the new racks sent to the engine is not what these tests look at.
+        DrainEngine();
+        EngineMessageState().EngineSequence = 0;
+    }
+    void DrainEngine() {
         uint8_t buf[4096];
         while (Engine.WaitReadable(30)) Engine.Receive(buf, sizeof buf, 0);
-        EngineMessageState().EngineSequence = 0;
     }
     static void AddRack(int32_t Index, uint8_t Kind, uint8_t Port, uint8_t PortClass, uint8_t PortNumber) {
         tRackRec& r = Rack(Index);
@@ -305,10 +315,10 @@ TEST_F(EngineDispatch, ChatGoesByKind) {
         {"05 00 a5 ff 01 00 2f 0b 07 00 00 00 02 00 01 00 04 00 00 00 13 00 d5 0a", ""},
         {"05 00 a5 ff 01 00 2f 0b 07 00 00 00 09 00 02 00 01 02 00 00 17 02 d6 0a", "SendRackCardList 1 2"},
         {"07 00 a5 ff 01 00 2f 0b 07 00 00 00 0a 00 0c 00 01 02 00 53 74 61 67 65 42 6f 78 31 d0 d2 bf f4",
-         "AddReportedRack 1 2 StageBox"},
+         "AddReportedRack 1 2 00 53 74 61 67 65 42 6f 78 31"},
         {"05 00 a5 ff 01 00 2f 0b 07 00 00 00 0b 00 03 00 01 02 03 00 19 02 da 0a", "SendRackIdentities 1 2 3"},
         {"06 00 a5 ff 01 00 2f 0b 07 00 00 00 0c 00 08 00 01 02 03 00 4e 61 6d 65 69 63 4c 70",
-         "RenameReportedRack 1 2 3 Name"},
+         "RenameReportedRack 1 2 3 00 4e 61 6d 65"},
         {"05 00 a5 ff 01 00 2f 0b 07 00 00 00 08 00 03 00 01 02 03 00 16 02 da 0a", ""},
         {"05 00 a5 ff 01 00 2f 0b 07 00 00 00 0f 00 03 00 01 02 03 00 1d 02 da 0a", ""},
     };
@@ -465,6 +475,90 @@ TEST_F(EngineDispatch, OptocoreFramesReachTheLoops) {
     // An application-running report needs three bytes.
     Deliver("05 00 a5 ff 01 00 2f 0b 07 00 00 00 04 00 02 00 01 02 00 00 12 02 d6 0a");
     EXPECT_TRUE(Logged("*** Length Error: engine chat message received 00020004 00000201"));
+}
+
+// Analogue settings (bit 7 phantom power, bits 0..6 the gain + 6) reach the input sockets of
+// the device's rack: as the device's reply (type 144), or relayed by another console (type
+// 16), which the console holding the polling timeslice passes on to the device.
+TEST_F(EngineDispatch, OptocoreAnalogueSettingsSetTheRacksInputSockets) {
+    Rack(4).State = rsPresent;   // loop 0, index 2; input card 1 is microphones
+    const struct {
+        const char* Message;
+        uint8_t First;
+        float Gain[3];
+        float Phantom[3];
+    } cases[] = {
+        // Reply 144 from channel 0: 8a, 06, 20.
+        {"06 00 a5 ff 01 00 00 0b 0e 00 00 00 09 90 00 02 80 00 8a 06 20 cb 00 00 be 5b 30 13", 0, {4, 0, 26}, {1, 0, 0}},
+        // Message 16 from engine 128 (loop 0) from channel 3: 06, 86, 7f.
+        {"07 00 a5 ff 01 00 2f 0b 80 00 00 00 06 00 0a 00 09 10 00 02 80 03 06 86 7f a9 00 00 96 bd e4 92",
+         3,
+         {0, 0, 121},
+         {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        Deliver(c.Message);
+        for (uint8_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(C(32, c.First + k, 17, 134)->OutputValue, c.Gain[k]) << int(k);
+            EXPECT_EQ(C(32, c.First + k, 17, 131)->OutputValue, c.Phantom[k]) << int(k);
+        }
+    }
+    // From the engine, type 16 is only the device's acknowledgement (channels 6..8 here).
+    Deliver("06 00 a5 ff 01 00 00 0b 0e 00 00 00 09 10 00 02 80 06 8a 06 20 51 00 00 be 67 2f 13");
+    EXPECT_EQ(C(32, 6, 17, 134)->OutputValue, 0);
+    // The sockets' new values went to the rack; nothing went on to the device, as nobody holds
+    // the timeslice here.
+    DrainEngine();
+
+    // Holding it, with the device present on the loop: the frame goes on as it came
+    // (channels 16..18, whose card is empty, so that it is the only message).
+    OptocoreLoopState().OptocorePollState = 1;
+    IOServices().OptocoreDevices[0][2].Flags = 1;
+    EngineMessageState().EngineSequence = 0;
+    const char* relayed = "07 00 a5 ff 01 00 2f 0b 80 00 00 00 06 00 0a 00 09 10 00 02 80 10 06 86 7f b6 00 00 96 d7 e4 92";
+    Deliver(relayed);
+    EXPECT_EQ(EngineReads(28), "06 00 a5 ff 01 00 00 0b 0e 00 00 00 09 10 00 02 80 10 06 86 7f b6 00 00 1d d7 ab 92");
+    EXPECT_TRUE(NothingMore());
+    // Not while the device is off the loop.
+    IOServices().OptocoreDevices[0][2].Flags = 0;
+    Deliver(relayed);
+    EXPECT_TRUE(NothingMore());
+}
+
+// Another console may name any channel: only the input cards' channels 0..63 have settings,
+// and a frame that goes beyond them is refused whole and not passed on.
+TEST_F(EngineDispatch, OptocoreAnalogueSettingsBeyondTheInputCardsAreRefused) {
+    Rack(4).State = rsPresent;
+    OptocoreLoopState().OptocorePollState = 1;
+    IOServices().OptocoreDevices[0][2].Flags = 1;
+    const struct {
+        const char* Message;
+        const char* Log;
+    } cases[] = {
+        // Channels 60..67.
+        {"08 00 a5 ff 01 00 2f 0b 80 00 00 00 06 00 0f 00 0e 10 00 02 80 3c 06 06 06 06 06 06 06 06 0c 00 29 59 fb 18",
+         "Optocore analogue settings refused: channels 60..67 of rack 4"},
+        // Channels 250..257: no slot, and beyond what a channel byte holds.
+        {"08 00 a5 ff 01 00 2f 0b 80 00 00 00 06 00 0f 00 0e 10 00 02 80 fa 06 06 06 06 06 06 06 06 ca 00 29 17 ba 19",
+         "Optocore analogue settings refused: channels 250..257 of rack 4"},
+        // Channels 0..64, one past the input cards: the sockets 0..15 keep their settings.
+        {"16 00 a5 ff 01 00 2f 0b 80 00 00 00 06 00 48 00 47 10 00 02 80 00 "
+         "06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 "
+         "06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 06 "
+         "5f c4 71 82 cc",
+         "Optocore analogue settings refused: channels 0..64 of rack 4"},
+    };
+    tController* gain = C(32, 2, 17, 134);
+    gain->SetFromSurfaceNow(false, 10);
+    DrainEngine();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        Deliver(c.Message);
+        EXPECT_TRUE(Logged(c.Log));
+        EXPECT_EQ(gain->OutputValue, 10);
+        EXPECT_TRUE(NothingMore());
+    }
 }
 
 TEST_F(EngineDispatch, ModulesAndTypesWithoutAHandlerChangeNothing) {

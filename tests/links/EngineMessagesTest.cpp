@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <filesystem>
 
+#include "foundation/LogFile.h"
 #include "links/EngineMessages.h"
 #include "links/EngineMessenger.h"
 #include "links/KPXCards.h"
@@ -133,6 +135,24 @@ TEST_F(tEngineFixture, TheMeterRateFollowsTheBacklog) {
     EXPECT_EQ(r.LagLevel, 9);
     EXPECT_FLOAT_EQ(r.Rate, 0.08f);
     EXPECT_TRUE(NothingMore());
+}
+
+// An engine that keeps sending garbage keeps the link writing errors to the log, which stays
+// within its limit, keeping the newest.
+TEST_F(tEngineFixture, AnEngineThatKeepsSendingGarbageLeavesABoundedLog) {
+    testsupport::tLogCapture log;
+    LogFileState().LogFileLimit = 4096;
+    std::array<uint32_t, 256> m{};
+    for (int32_t round = 1; round <= 40; ++round) {
+        // One stray word (the round's number) before a good message.
+        EngineSends(FormatText("%.2x 00 00 00 ", round) + "04 00 a5 ff 01 00 21 00 05 00 00 00 01 00 00 00 0b 00 c6 ff");
+        ASSERT_TRUE(WaitUntil([&] { return TakeEngineMessage(m) == 5; }));
+    }
+    EXPECT_LE(std::filesystem::file_size(Globals().ProgramFolder + "Log.txt"), 4096u);
+    EXPECT_EQ(log.LinesEndingWith(" Log").size(), 1u);
+    EXPECT_EQ(log.LinesEndingWith("discarded first 1 words of 6: 00000028 | ffa50004 00210001 00000005 00000001 ffc6000b").size(), 1u);
+    EXPECT_TRUE(log.LinesEndingWith("discarded first 1 words of 6: 00000001 | ffa50004 00210001 00000005 00000001 ffc6000b").empty());
+    LogFileState().LogFileLimit = DefaultLogFileLimit;
 }
 
 TEST_F(tEngineFixture, AnEngineThatSendsGarbageAndGoesAwayLeavesALinkThatCloses) {

@@ -100,6 +100,9 @@ TEST_F(OptocoreLink, CutWrongChecksumWrongLengthAndNAKFramesAreRefusedAndChangeN
         {"07 00 a5 ff 00 00 00 0b 0e 00 00 00 0e f0 00 0c 41 00 00 01 00 dd 05 06 07 08 43 00 6b d5 ee 1d",
          "Optocore invalid message received 0E F0 00 0C 41 00 00 01 00 DD 05 06 07 08 43"},
         {"04 00 a5 ff 00 00 00 0b 0e 00 00 00 00 00 00 00 12 00 a5 0a", "Optocore NAK received (0)"},
+        // A type taken at any length, with L = 2: shorter than its own header.
+        {"05 00 a5 ff 00 00 00 0b 0e 00 00 00 02 10 00 ee 00 00 00 00 15 10 a5 f8",
+         "Optocore invalid message received 02 10 00"},
         // A mode reply from loop 2.
         {"05 00 a5 ff 00 00 00 0b 0e 00 00 00 05 82 02 00 05 8e 00 00 1d 10 a8 0a", "Optocore message for loop 2 refused"},
     };
