@@ -183,6 +183,13 @@ std::string NameOutsideFolder(const std::string& Folder, const std::string& Name
     return {};
 }
 
+std::string FolderSpelling(const std::string& Folder, const std::string& Name) {
+    if (FileExists(IncludeTrailingPathDelimiter(Folder) + Name)) return Name;
+    for (const TFolderEntry& e : ListFolder(Folder))
+        if (SameText(e.Name, Name)) return e.Name;
+    return Name;
+}
+
 std::string NextFreeFileName(const std::string& Folder, const std::string& Pattern, size_t MaxLength,
                              int32_t Attributes) {
     tFileList list(Attributes);

@@ -57,6 +57,10 @@ bool ValidFileName(const std::string& Name);
 // else the message that refuses it.
 std::string NameOutsideFolder(const std::string& Folder, const std::string& Name);
 
+// The entry of Folder equal to Name with letter case ignored (an exact match first), as the
+// folder spells it; Name itself when there is none.
+std::string FolderSpelling(const std::string& Folder, const std::string& Name);
+
 // The first name of Pattern (one "*", as "session*.ses") with "*" replaced by 001..999 that
 // Folder does not hold (as a file, or with ddlDirectory also as a folder); the 999 name when
 // all are taken. Cut to MaxLength characters.

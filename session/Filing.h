@@ -203,8 +203,8 @@ inline constexpr size_t hoArchive = 137;
 
 // Sets the backup mark in a file's header, keeping the file's date. Only files with the
 // 456-byte header are changed (others get the superseded warning); the file is rewritten
-// through a committed write, so a failure leaves it as it was (its message shown). True when
-// the mark was written.
+// through a committed write, so a failure leaves it as it was. Warnings and errors go to the
+// message procedure. True when the mark was written.
 bool SetSessionArchived(const std::string& FileName, uint8_t Value);
 // Whether the file is the session now loaded (full paths, letter case ignored).
 bool IsCurrentSessionFile(const std::string& FileName);

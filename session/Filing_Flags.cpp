@@ -2,9 +2,9 @@
 #include <exception>
 #include <vector>
 
-#include "foundation/FormCalls.h"
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
+#include "platform/MessageProc.h"
 #include "platform/Streams.h"
 #include "session/Filing.h"
 
@@ -38,11 +38,11 @@ bool SetSessionArchived(const std::string& FileName, uint8_t Value) {
                 WriteFileAtomic(FileName, bytes.data(), bytes.size());
                 written = true;
             } else {
-                FormCalls().ShowWarning(0, ArchiveSupercededMessage);
+                CallMessageProc(ArchiveSupercededMessage);
             }
         }
     } catch (const std::exception& e) {
-        FormCalls().ShowInformation(std::string("Archive Error") + char(3) + "\n" + e.what(), 0);
+        CallMessageProc(std::string("Archive Error") + char(3) + "\n" + e.what());
     }
     if (written && date >= 0) SetFileModifiedTime(FileName, date);
     return written;

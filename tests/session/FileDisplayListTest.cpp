@@ -10,12 +10,12 @@
 
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
+#include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 #include "session/FileDisplayList.h"
 #include "session/Filing.h"
 #include "tests/TestHex.h"
 #include "tests/session/SessionBuilder.h"
-#include "tests/upward/FormCallsDouble.h"
 
 namespace zx {
 namespace {
@@ -258,13 +258,8 @@ TEST_F(FileDisplayListTest, CompanionFilesFollowARenameAndADelete) {
 }
 
 TEST_F(FileDisplayListTest, TheBackupMarkIsSetInPlaceKeepingTheDate) {
-    ::testsupport::tFormCallsDouble forms;
     std::vector<std::string> shown;
-    forms.OnShowWarning = [&](int32_t, const std::string& Text) {
-        shown.push_back("warning " + Text);
-        return true;
-    };
-    forms.OnShowInformation = [&](const std::string& Text, int32_t) { shown.push_back("information " + Text); };
+    const TMessageProcedure previous = SetMessageProc([&](const std::string& Text) { shown.push_back(Text); });
     const std::vector<uint8_t> before = SessionFile('O', "00");
     Write("show.ses", before, 1600000000);
     ASSERT_TRUE(SetSessionArchived(Path("show.ses"), 1));
@@ -290,14 +285,15 @@ TEST_F(FileDisplayListTest, TheBackupMarkIsSetInPlaceKeepingTheDate) {
     Write("old.ses", old, 1500000000);
     EXPECT_FALSE(SetSessionArchived(Path("old.ses"), 1));
     EXPECT_EQ(ToHex(ReadBytes(Path("old.ses"))), ToHex(old));
-    EXPECT_EQ(shown, (std::vector<std::string>{std::string("warning ") + ArchiveSupercededMessage}));
+    EXPECT_EQ(shown, (std::vector<std::string>{ArchiveSupercededMessage}));
     shown.clear();
 
     // A missing file: the error as information, nothing created.
     EXPECT_FALSE(SetSessionArchived(Path("none.ses"), 1));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind(std::string("information Archive Error") + char(3) + "\n", 0), 0u);
+    EXPECT_EQ(shown[0].rfind(std::string("Archive Error") + char(3) + "\n", 0), 0u);
     EXPECT_FALSE(FileExists(Path("none.ses")));
+    SetMessageProc(previous);
 }
 
 TEST_F(FileDisplayListTest, TheCurrentSessionFileIgnoresLetterCase) {
