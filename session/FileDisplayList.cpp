@@ -16,12 +16,7 @@ namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-std::string LowerText(std::string s) {
-    for (char& c : s) c = Lower(c);
-    return s;
-}
-
-bool SameText(const std::string& a, const std::string& b) { return LowerText(a) == LowerText(b); }
+bool SameText(const std::string& a, const std::string& b) { return LowerFileName(a) == LowerFileName(b); }
 
 bool MatchFrom(const char* n, const char* m) {
     for (; *m; ++m, ++n) {
@@ -143,6 +138,11 @@ tFileDisplayList::TCompare CompareOf(int32_t Order) {
 
 // ---- Listings ----
 
+std::string LowerFileName(std::string Name) {
+    for (char& c : Name) c = Lower(c);
+    return Name;
+}
+
 bool MatchesFileMask(const std::string& Name, const std::string& Mask) { return MatchFrom(Name.c_str(), Mask.c_str()); }
 
 void tFileList::Fill(const std::string& Pattern) {
@@ -193,7 +193,7 @@ std::string FolderSpelling(const std::string& Folder, const std::string& Name) {
 std::string NextFreeFileName(const std::string& Folder, const std::string& Pattern, size_t MaxLength,
                              int32_t Attributes) {
     tFileList list(Attributes);
-    list.Fill(IncludeTrailingPathDelimiter(LowerText(Folder)) + Pattern);
+    list.Fill(IncludeTrailingPathDelimiter(LowerFileName(Folder)) + Pattern);
     const size_t star = Pattern.find('*');
     const std::string stem = Pattern.substr(0, star);
     const std::string ext = ExtractFileExt(Pattern);
@@ -258,7 +258,7 @@ void tFileDisplayList::Fill(const std::string& Pattern) {
     const std::string folder = ExtractFilePath(Pattern);
     uint8_t kind = fkDetect;   // the kind found for one file is asked of the next
     for (const std::string& listed : FileList.Items) {
-        const std::string name = LowerText(listed);
+        const std::string name = LowerFileName(listed);
         if (name == "_session.ses") continue;   // the auto-save file
         auto r = std::make_unique<tFileDisplayRec>();
         r->FileName = name;

@@ -40,6 +40,9 @@ public:
     int32_t Count() const { return int32_t(Items.size()); }
 };
 
+// File names compare with letter case ignored (ASCII letters only: other bytes stay).
+std::string LowerFileName(std::string Name);
+
 // Whether Name (no folder) matches a pattern of "*" and "?" (letter case ignored).
 bool MatchesFileMask(const std::string& Name, const std::string& Mask);
 

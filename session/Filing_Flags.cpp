@@ -6,19 +6,10 @@
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
 #include "platform/Streams.h"
+#include "session/FileDisplayList.h"
 #include "session/Filing.h"
 
 namespace zx {
-
-namespace {
-
-std::string LowerText(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
-
-} // namespace
 
 bool SetSessionArchived(const std::string& FileName, uint8_t Value) {
     const int64_t date = FileModifiedTime(FileName);
@@ -26,7 +17,7 @@ bool SetSessionArchived(const std::string& FileName, uint8_t Value) {
     try {
         std::vector<uint8_t> bytes = ReadFileBytes(FileName);
         TMemoryStream S(bytes);
-        uint8_t kind = LowerText(FileName).find(".pre") != std::string::npos ? fkLibrary : fkDetect;
+        uint8_t kind = LowerFileName(FileName).find(".pre") != std::string::npos ? fkLibrary : fkDetect;
         uint8_t type = 0;
         tFileHeader header;
         if (CheckSessionHeader(S, kind, type, header) == frLoaded) {
@@ -49,7 +40,7 @@ bool SetSessionArchived(const std::string& FileName, uint8_t Value) {
 }
 
 bool IsCurrentSessionFile(const std::string& FileName) {
-    return LowerText(ExpandFileName(FileName)) == LowerText(Session().SessionFileName);
+    return LowerFileName(ExpandFileName(FileName)) == LowerFileName(Session().SessionFileName);
 }
 
 } // namespace zx

@@ -52,12 +52,6 @@ std::string ModeCounts(const std::array<uint16_t, 8>& Counts) {
     return text;
 }
 
-std::string LowerText(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
-
 // The last name of a folder path.
 std::string FolderName(const std::string& Path) { return ExtractFileName(ExcludeTrailingPathDelimiter(Path)); }
 
@@ -170,19 +164,19 @@ void TLoadSessionForm::ShowMessage(const std::string& Text) { ShowInformation(Te
 
 void TLoadSessionForm::GetTree() {
     FolderRows.clear();
-    const std::string target = LowerText(CurrentFolder());
+    const std::string target = LowerFileName(CurrentFolder());
     // The sub-folders of a folder, sorted; those on the way to the browsed folder opened.
     auto addChildren = [&](auto& self, const std::string& Folder, int32_t Depth) -> void {
         std::vector<std::string> names;
         for (const TFolderEntry& e : ListFolder(Folder))
             if (e.IsFolder && e.Name[0] != '.') names.push_back(e.Name);
         std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            return LowerText(a) < LowerText(b);
+            return LowerFileName(a) < LowerFileName(b);
         });
         for (const std::string& n : names) {
             const std::string path = Folder + n + "/";
             FolderRows.push_back({path, Depth});
-            if (target.rfind(LowerText(path), 0) == 0) self(self, path, Depth + 1);
+            if (target.rfind(LowerFileName(path), 0) == 0) self(self, path, Depth + 1);
         }
     };
     for (const std::string& root : ProjectsFolders) {
@@ -196,7 +190,7 @@ void TLoadSessionForm::GetTree() {
     for (size_t i = 0; i < FolderRows.size(); ++i) {
         const tFolderRow& r = FolderRows[i];
         FolderGrid->SetCells(0, int32_t(i), std::string(size_t(r.Depth) * 3, ' ') + FolderName(r.Path));
-        if (LowerText(r.Path) == target) FolderGrid->SetRow(int32_t(i));
+        if (LowerFileName(r.Path) == target) FolderGrid->SetRow(int32_t(i));
     }
 }
 
@@ -405,7 +399,7 @@ void TLoadSessionForm::Rename_File(int32_t Index, const std::string& NewName) {
     } else if (RenameFileNoReplace(folder + oldName, folder + NewName)) {
         // Never over another file: the rename fails when the new name is taken.
         RenameCompanionFiles(folder, oldName, NewName);
-        r->FileName = LowerText(NewName);
+        r->FileName = LowerFileName(NewName);
         FillRow(Index + 1);
     } else {
         ShowMessage("Cannot rename " + oldName + " to " + NewName);

@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 using sessiontest::ReadBytes;
 using sessiontest::WriteBytes;
 
-void Poke(std::vector<uint8_t>& b, size_t At, const std::string& HexText) {
-    const std::vector<uint8_t> v = Hex(HexText);
-    std::copy(v.begin(), v.end(), b.begin() + std::ptrdiff_t(At));
-}
-
 // A ZX7 session of version 2219 written out by hand. Console record: stereo mode 2, Theatre,
 // 48 mono inputs, auxes by mode 1..8 = 8,2,0,0,0,1,0,0, groups = 0,4, 48 kHz, backup mark 1,
 // soft channels 5, matrix outputs 6, multi groups 7, matrix inputs 9. Names: file title "A",
@@ -36,33 +31,33 @@ void Poke(std::vector<uint8_t>& b, size_t At, const std::string& HexText) {
 std::vector<uint8_t> SessionFile(char FormatLetter = 'O', const std::string& Archive = "01") {
     std::vector<uint8_t> b(456 + 3 + 5 + 2 + 50 + 2, 0);
     // "Corvex", five blanks, "ZX7", blank, ".SES", blank, "v", the format letter, three blanks, CR
-    Poke(b, 0, "43 6f 72 76 65 78 20 20 20 20 20 5a 58 37 20 2e 53 45 53 20 76");
+    PokeHex(b, 0, "43 6f 72 76 65 78 20 20 20 20 20 5a 58 37 20 2e 53 45 53 20 76");
     b[21] = uint8_t(FormatLetter);
-    Poke(b, 22, "20 20 20 0d");
-    Poke(b, 32, "c8 01 ab 08");                     // header size 456, version 2219
-    Poke(b, 36, "02 04 30 00");                     // stereo mode, extensions, 48 inputs
-    Poke(b, 54, "08 00 02 00 00 00 00 00 00 00 01 00");   // auxes by mode
-    Poke(b, 70, "00 00 04 00");                     // groups by mode
-    Poke(b, 119, "00 80 3b 47");                    // 48000.0
-    Poke(b, 137, Archive);
-    Poke(b, 146, "05 06 00 07 09");                 // soft, matrix outs, -, multi groups, matrix ins
+    PokeHex(b, 22, "20 20 20 0d");
+    PokeHex(b, 32, "c8 01 ab 08");                     // header size 456, version 2219
+    PokeHex(b, 36, "02 04 30 00");                     // stereo mode, extensions, 48 inputs
+    PokeHex(b, 54, "08 00 02 00 00 00 00 00 00 00 01 00");   // auxes by mode
+    PokeHex(b, 70, "00 00 04 00");                     // groups by mode
+    PokeHex(b, 119, "00 80 3b 47");                    // 48000.0
+    PokeHex(b, 137, Archive);
+    PokeHex(b, 146, "05 06 00 07 09");                 // soft, matrix outs, -, multi groups, matrix ins
     // directory: names 456, 201 at 464, 241 at 466, 210 at 516, end 518
-    Poke(b, 256, "c8 01 00 00 d0 01 00 00 d2 01 00 00 04 02 00 00 06 02 00 00");
-    Poke(b, 416, "00 c9 f1 d2 00");
-    Poke(b, 456, "01 00 41 03 00 47 69 67");        // "A", "Gig"
-    Poke(b, 464, "c9 00");
-    Poke(b, 516, "d2 00");
+    PokeHex(b, 256, "c8 01 00 00 d0 01 00 00 d2 01 00 00 04 02 00 00 06 02 00 00");
+    PokeHex(b, 416, "00 c9 f1 d2 00");
+    PokeHex(b, 456, "01 00 41 03 00 47 69 67");        // "A", "Gig"
+    PokeHex(b, 464, "c9 00");
+    PokeHex(b, 516, "d2 00");
     return b;
 }
 
 // A preset library holding no presets: header and an empty section 219.
 std::vector<uint8_t> EmptyLibrary() {
     std::vector<uint8_t> b(456 + 6, 0);
-    Poke(b, 0, "43 6f 72 76 65 78 20 20 20 20 20 5a 58 37 20 2e 4c 49 42 20 76 4f 20 20 20 0d");
-    Poke(b, 32, "c8 01 ab 08");
-    Poke(b, 256, "c8 01 00 00 c8 01 00 00 ce 01 00 00");
-    Poke(b, 416, "00 db");
-    Poke(b, 456, "db 00 00 00 00 00");
+    PokeHex(b, 0, "43 6f 72 76 65 78 20 20 20 20 20 5a 58 37 20 2e 4c 49 42 20 76 4f 20 20 20 0d");
+    PokeHex(b, 32, "c8 01 ab 08");
+    PokeHex(b, 256, "c8 01 00 00 c8 01 00 00 ce 01 00 00");
+    PokeHex(b, 416, "00 db");
+    PokeHex(b, 456, "db 00 00 00 00 00");
     return b;
 }
 
@@ -131,10 +126,10 @@ TEST_F(FileDisplayListTest, ARowHoldsWhatTheHeaderSays) {
 
 TEST_F(FileDisplayListTest, UnreadableAndRejectedFilesAreOldFormatRowsWithoutDetails) {
     std::vector<uint8_t> oldVersion = SessionFile();
-    Poke(oldVersion, 34, "00 01");   // version 256: no longer loaded
+    PokeHex(oldVersion, 34, "00 01");   // version 256: no longer loaded
     std::vector<uint8_t> letter3 = SessionFile('3');
     std::vector<uint8_t> broadcast = SessionFile();
-    Poke(broadcast, 37, "08");
+    PokeHex(broadcast, 37, "08");
     Write("old.ses", oldVersion, 100);
     Write("three.ses", letter3, 200);
     Write("garbage.ses", Hex("01 02 03"), 300);
@@ -277,11 +272,11 @@ TEST_F(FileDisplayListTest, TheBackupMarkIsSetInPlaceKeepingTheDate) {
 
     // An older layout (328 bytes) is not rewritten.
     std::vector<uint8_t> old(328 + 2, 0);
-    Poke(old, 0, "43 6f 72 76 65 78 20 20 20 20 20 5a 58 37 20 2e 53 45 53 20 76 4f 20 20 20 0d");
-    Poke(old, 32, "48 01 ab 08");
-    Poke(old, 128, "48 01 00 00 48 01 00 00 4a 01 00 00");
-    Poke(old, 288, "00 c9");
-    Poke(old, 328, "c9 00");
+    PokeHex(old, 0, "43 6f 72 76 65 78 20 20 20 20 20 5a 58 37 20 2e 53 45 53 20 76 4f 20 20 20 0d");
+    PokeHex(old, 32, "48 01 ab 08");
+    PokeHex(old, 128, "48 01 00 00 48 01 00 00 4a 01 00 00");
+    PokeHex(old, 288, "00 c9");
+    PokeHex(old, 328, "c9 00");
     Write("old.ses", old, 1500000000);
     EXPECT_FALSE(SetSessionArchived(Path("old.ses"), 1));
     EXPECT_EQ(ToHex(ReadBytes(Path("old.ses"))), ToHex(old));

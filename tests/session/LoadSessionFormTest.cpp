@@ -22,26 +22,21 @@ namespace {
 using namespace zx::testing;
 using Names = std::vector<std::string>;
 
-void Poke(std::vector<uint8_t>& b, size_t At, const std::string& HexText) {
-    const std::vector<uint8_t> v = Hex(HexText);
-    std::copy(v.begin(), v.end(), b.begin() + std::ptrdiff_t(At));
-}
-
 // A ZX7 session written out by hand: 48 inputs, auxes 8 (mono) and 2 (stereo), groups 4
 // (stereo), matrix 9/6, 96 kHz Broadcast, no backup mark; title "Gig", one section 201.
 std::vector<uint8_t> SessionFile() {
     std::vector<uint8_t> b(456 + 8 + 2, 0);
-    Poke(b, 0, "43 6f 72 76 65 78 20 20 20 20 20 5a 58 37 20 2e 53 45 53 20 76 4f 20 20 20 0d");
-    Poke(b, 32, "c8 01 ab 08");
-    Poke(b, 36, "02 08 30 00");
-    Poke(b, 54, "08 00 02 00");
-    Poke(b, 70, "00 00 04 00");
-    Poke(b, 119, "00 80 bb 47");   // 96000.0
-    Poke(b, 147, "06 00 00 09");   // matrix outputs 6, matrix inputs 9
-    Poke(b, 256, "c8 01 00 00 d0 01 00 00 d2 01 00 00");
-    Poke(b, 416, "00 c9");
-    Poke(b, 456, "01 00 41 03 00 47 69 67");
-    Poke(b, 464, "c9 00");
+    PokeHex(b, 0, "43 6f 72 76 65 78 20 20 20 20 20 5a 58 37 20 2e 53 45 53 20 76 4f 20 20 20 0d");
+    PokeHex(b, 32, "c8 01 ab 08");
+    PokeHex(b, 36, "02 08 30 00");
+    PokeHex(b, 54, "08 00 02 00");
+    PokeHex(b, 70, "00 00 04 00");
+    PokeHex(b, 119, "00 80 bb 47");   // 96000.0
+    PokeHex(b, 147, "06 00 00 09");   // matrix outputs 6, matrix inputs 9
+    PokeHex(b, 256, "c8 01 00 00 d0 01 00 00 d2 01 00 00");
+    PokeHex(b, 416, "00 c9");
+    PokeHex(b, 456, "01 00 41 03 00 47 69 67");
+    PokeHex(b, 464, "c9 00");
     return b;
 }
 
