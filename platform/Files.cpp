@@ -1,7 +1,9 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 #include <cerrno>
@@ -272,6 +274,70 @@ bool CopyFileOS(const std::string& source, const std::string& destination) {
     } catch (const Exception&) {
         return false;
     }
+}
+
+std::vector<TFolderEntry> ListFolder(const std::string& folder) {
+    std::vector<TFolderEntry> entries;
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return entries;
+    const std::string base = IncludeTrailingPathDelimiter(folder.empty() ? std::string(".") : folder);
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        TFolderEntry entry;
+        entry.Name = name;
+        struct stat st;
+        if (::stat((base + name).c_str(), &st) == 0) {
+            entry.IsFolder = S_ISDIR(st.st_mode);
+            entry.Size = st.st_size;
+            entry.ModifiedTime = st.st_mtime;
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(d);
+    return entries;
+}
+
+int64_t FileModifiedTime(const std::string& name) {
+    struct stat st;
+    if (name.empty() || ::stat(name.c_str(), &st) != 0) return -1;
+    return st.st_mtime;
+}
+
+bool SetFileModifiedTime(const std::string& name, int64_t Time) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(Time);
+    times[1].tv_nsec = 0;
+    return ::utimensat(AT_FDCWD, name.c_str(), times, 0) == 0;
+}
+
+std::string ShortFileTimeText(int64_t Time) {
+    if (Time == 0) return {};
+    const time_t t = time_t(Time);
+    struct tm lt;
+    if (!::localtime_r(&t, &lt)) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d", lt.tm_mday, lt.tm_mon + 1, lt.tm_year % 100,
+                  lt.tm_hour, lt.tm_min);
+    return text;
+}
+
+bool RenameFileNoReplace(const std::string& from, const std::string& to) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+std::string ExpandFileName(const std::string& name) {
+    std::error_code ec;
+    fs::path p = fs::absolute(name, ec);
+    return ec ? name : p.lexically_normal().string();
+}
+
+std::string CanonicalFileName(const std::string& name) {
+    std::error_code ec;
+    fs::path p = fs::canonical(name, ec);
+    return ec ? std::string() : p.string();
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Files", [] { SetProgramFolder(""); });

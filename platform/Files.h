@@ -46,6 +46,29 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name);
 // names is replaced and the link stays. Raises EInOutError (with the error number) on any
 // failure; the old file is then untouched and no temporary is left.
 void WriteFileAtomic(const std::string& name, const void* data, size_t size);
+// One entry of a folder listing ("." and ".." are left out). ModifiedTime: seconds since
+// 1970 (UTC), 0 when unknown.
+struct TFolderEntry {
+    std::string Name;
+    bool IsFolder = false;
+    int64_t Size = 0;
+    int64_t ModifiedTime = 0;
+};
+// The entries of a folder in the system's order; empty when it cannot be read. Symbolic links
+// are listed as what they lead to.
+std::vector<TFolderEntry> ListFolder(const std::string& folder);
+// The last-write time (seconds since 1970, UTC); -1 when it cannot be read.
+int64_t FileModifiedTime(const std::string& name);
+// Puts a last-write time back on a file; false on failure.
+bool SetFileModifiedTime(const std::string& name, int64_t Time);
+// A local time as "dd/mm/yy hh:nn"; empty for 0.
+std::string ShortFileTimeText(int64_t Time);
+// Renames without replacing: false (errno EEXIST) when the target exists.
+bool RenameFileNoReplace(const std::string& from, const std::string& to);
+// The full path of a name relative to the current folder, "." and ".." taken out (no link resolved).
+std::string ExpandFileName(const std::string& name);
+// The path with every symbolic link, "." and ".." resolved; empty when a part is missing.
+std::string CanonicalFileName(const std::string& name);
 // The operating system's copy, overwriting the destination (atomically); false on failure.
 bool CopyFileOS(const std::string& source, const std::string& destination);
 

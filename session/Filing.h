@@ -194,6 +194,21 @@ int32_t LoadPresetsFile(const std::string& FileName);
 struct tPresetCounts;
 int32_t CountLibraryPresets(const std::string& FileName, tPresetCounts& Counts);
 
+// ---- File flags ----
+
+inline constexpr const char* ArchiveSupercededMessage =
+    "File Format Superceded\r\nCannot set older files to be archived\r\n Please load and resave this file before archiving";
+// Header byte of the backup mark (0 none, 1 marked, 2 copied).
+inline constexpr size_t hoArchive = 137;
+
+// Sets the backup mark in a file's header, keeping the file's date. Only files with the
+// 456-byte header are changed (others get the superseded warning); the file is rewritten
+// through a committed write, so a failure leaves it as it was. Warnings and errors go to the
+// message procedure. True when the mark was written.
+bool SetSessionArchived(const std::string& FileName, uint8_t Value);
+// Whether the file is the session now loaded (full paths, letter case ignored).
+bool IsCurrentSessionFile(const std::string& FileName);
+
 // The owner of a catalogue section that a library above this one reads and writes. The
 // library registers it (from WireProgram); the reader and the writer then call it in
 // catalogue order.

@@ -1,5 +1,6 @@
 #pragma once
 // Hex fixtures for byte-layout tests: "01 02 ff" -> {1, 2, 255}.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -47,4 +48,10 @@ template <size_t N> std::string HexDigits(const std::array<uint8_t, N>& bytes) {
         s += buf;
     }
     return s;
+}
+
+// Writes the bytes of a hex text into a buffer at an offset.
+inline void PokeHex(std::vector<uint8_t>& Buffer, size_t At, const std::string& HexText) {
+    const std::vector<uint8_t> v = Hex(HexText);
+    std::copy(v.begin(), v.end(), Buffer.begin() + std::ptrdiff_t(At));
 }

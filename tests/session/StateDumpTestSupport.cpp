@@ -376,8 +376,9 @@ const std::vector<std::string>& CoveredUnits() {
         "EngineReceive", "EngineDispatch",
         // the links' open message windows, which no load touches
         "LinkWindows",
-        // the open spill sets form and the channel types it lists unfolded, which no load touches
-        "SpillSetsForm",
+        // the open spill sets form and the channel types it lists unfolded, and the open session
+        // file browser, which no load touches
+        "SpillSetsForm", "LoadSessionForm",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
         // who listens to a deleted player: receivers, not state
         "PlayerDeleted",

@@ -1,0 +1,504 @@
+// The session file browser.
+#include "session/forms/LoadSessionForm.h"
+
+#include <algorithm>
+
+#include "foundation/CommandManager.h"
+#include "platform/Files.h"
+#include "platform/MainThread.h"
+#include "platform/UnitState.h"
+#include "session/Filing.h"
+#include "snapshots/Presets.h"
+#include "ui/WarningForms.h"
+
+namespace zx {
+
+namespace {
+
+struct tLoadSessionFormState {
+    TLoadSessionForm* Form = nullptr;
+};
+
+tLoadSessionFormState& FormState() {
+    static tLoadSessionFormState s;
+    return s;
+}
+
+[[maybe_unused]] const bool ResetRegistered =
+    RegisterUnitReset("LoadSessionForm", [] { FormState() = tLoadSessionFormState{}; });
+
+constexpr TColor GreyText = 0x808080;
+constexpr int32_t FolderGridWidth = 200;
+
+struct tColumn {
+    int32_t Width;
+    const char* Session;
+    const char* Library;
+};
+constexpr tColumn Columns[] = {
+    {160, "Filename", "Filename"}, {91, "Date & Time", "Date & Time"}, {263, "Description", "Description"},
+    {11, "BU", "BU"},              {24, "Inp", "Inp"},                 {34, "Auxes", "Out"},
+    {60, "Groups", "GrEQ"},        {34, "Matrix", "Matrix"},           {26, "SR", "fx"},
+};
+
+// The counts of stereo modes 1, 2, 3, 4, 6 and 8, joined by ",", up to the last that is not 0.
+std::string ModeCounts(const std::array<uint16_t, 8>& Counts) {
+    static constexpr int Modes[] = {1, 2, 3, 4, 6, 8};
+    int last = -1;
+    for (int i = 0; i < 6; ++i)
+        if (Counts[size_t(Modes[i] - 1)] != 0) last = i;
+    std::string text;
+    for (int i = 0; i <= last; ++i) text += (i ? "," : "") + std::to_string(Counts[size_t(Modes[i] - 1)]);
+    return text;
+}
+
+// The last name of a folder path.
+std::string FolderName(const std::string& Path) { return ExtractFileName(ExcludeTrailingPathDelimiter(Path)); }
+
+} // namespace
+
+TLoadSessionForm::TLoadSessionForm(TComponent* AOwner, std::string& Path, const std::string& aSearchFilter,
+                                   const std::string& aAutoSuffix, uint16_t aReturnedCommand,
+                                   std::vector<std::string> aProjectsFolders)
+    : TListForm(AOwner), ReturnedPath(Path), ReturnedCommand(aReturnedCommand), AutoSuffix(aAutoSuffix),
+      SearchFilter(aSearchFilter), ProjectsFolders(std::move(aProjectsFolders)) {
+    SetName("LoadSessionForm");
+    SetTitle(AutoSuffix == ".pre" ? "Load Presets" : "Load Session");
+    List = tShownList(static_cast<tPXList<tFileDisplayRec>*>(&DisplayList));
+    ReturnedPath = ExtractFilePath(ReturnedPath);
+    OriginalPath = ReturnedPath;
+    LastInternalPath = ReturnedPath;
+
+    FolderGrid = Make<TStringGrid>(this);
+    FolderGrid->SetName("FolderGrid");
+    FolderGrid->SetParent(this);
+    FolderGrid->SetColCount(1);
+    FolderGrid->SetFixedCols(0);
+    FolderGrid->SetFixedRows(0);
+    FolderGrid->SetRowCount(1);
+    FolderGrid->SetDefaultRowHeight(22);
+    FolderGrid->SetColWidths(0, FolderGridWidth - 4);
+    FolderGrid->SetGridLineWidth(0);
+    FolderGrid->SetColor(Grid->Color());
+    FolderGrid->SetBounds(2, 34, FolderGridWidth, 22 * 20 + 4);
+    FolderGrid->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int32_t X, int32_t Y) {
+        FolderGridTouched(X, Y);
+    };
+
+    Grid->SetColCount(int32_t(std::size(Columns)));
+    int32_t width = 0;
+    for (size_t c = 0; c < std::size(Columns); ++c) {
+        Grid->SetColWidths(int32_t(c), Columns[c].Width);
+        Grid->SetCells(int32_t(c), 0, AutoSuffix == ".pre" ? Columns[c].Library : Columns[c].Session);
+        width += Columns[c].Width;
+    }
+    // The form's size first: the grid, the scroller and the select panel follow its edges.
+    const int32_t gridLeft = FolderGrid->Left() + FolderGrid->Width() + 4;
+    SetClientWidth(gridLeft + width + 4 + Scroller->Width() + 4);
+    SetClientHeight(FolderGrid->Top() + FolderGrid->Height() + 50);
+    Grid->SetBounds(gridLeft, 34, width + 4, FolderGrid->Height());
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), Grid->Top(), Scroller->Width(), Grid->Height());
+    EditColumns.set(0);
+    DefaultEditColumn = 0;
+    EditActions.set(lsRenameFile);
+    SelectActions.set(lsDeleteFiles);
+    SortColumn = int8_t(soNewestFirst);
+
+    const int32_t top = Grid->Top() + Grid->Height() + 8;
+    int32_t left = 2;
+    auto button = [&](const std::string& Name, const std::string& Caption, bool Latching) {
+        auto* b = Make<tPXButton32>(this);
+        b->SetName(Name);
+        b->SetParent(this);
+        b->SetBounds(left, top, 110, 34);
+        b->SetLatching(Latching);
+        b->SetCaption(Caption);
+        b->SetAlignment(taCenter);
+        left += 116;
+        return b;
+    };
+    SetBackupButton = button("SetBackupButton", " set backup", true);
+    SetBackupButton->OnChange = [this](TObject*) { ModeButtonChange(SetBackupButton, lsSetBackup); };
+    RenameFileButton = button("RenameFileButton", "rename file", true);
+    RenameFileButton->OnChange = [this](TObject*) { ModeButtonChange(RenameFileButton, lsRenameFile); };
+    DeleteFilesButton = button("DeleteFilesButton", "delete files", true);
+    DeleteFilesButton->OnChange = [this](TObject*) { ModeButtonChange(DeleteFilesButton, lsDeleteFiles); };
+    CopyBackupButton = button("CopyBackupButton", " copy backup", true);
+    CopyBackupButton->OnChange = [this](TObject*) { ModeButtonChange(CopyBackupButton, lsCopyBackup); };
+    PartialLoadButton = button("PartialLoadButton", " partial load", true);
+    PartialLoadButton->OnChange = [this](TObject*) { ModeButtonChange(PartialLoadButton, lsPartialLoad); };
+    PartialLoadButton->SetVisible(AutoSuffix != ".pre");
+    KeepPresetsButton = button("KeepPresetsButton", "keep old_presets", true);
+    KeepPresetsButton->SetValue(PresetsGlobals().LoadClearsPresets ? 0 : 1);
+    LoadButton = button("LoadButton", "Load    ", false);
+    LoadButton->OnChange = [this](TObject* S) { LoadButtonChange(S); };
+    CancelButton = button("CancelButton", "CANCEL", false);
+    CancelButton->OnChange = [this](TObject* S) { CancelButtonChange(S); };
+    SelectConfirmButton->OnChange = [this](TObject* S) { SelectConfirmChange(S); };
+
+    FormState().Form = this;
+    GetTree();
+    if (FolderRows.empty()) ShowWarning(NoProjectsFolderMessage, nScreen);
+    DisplayList.ChangeSortOrder(SortColumn);
+    ChangePath(ReturnedPath);
+    SetAction(lsBrowse);
+}
+
+TLoadSessionForm::~TLoadSessionForm() {
+    if (FormState().Form == this) FormState().Form = nullptr;
+}
+
+std::string TLoadSessionForm::CurrentFolder() const { return IncludeTrailingPathDelimiter(ReturnedPath); }
+
+tFileDisplayRec* TLoadSessionForm::RowRec(int32_t ARow) const {
+    return ARow >= 1 && ARow <= DisplayList.Count() ? DisplayList.Items(ARow - 1) : nullptr;
+}
+
+std::string TLoadSessionForm::FolderFileName(const tFileDisplayRec& Rec) const {
+    return FolderSpelling(CurrentFolder(), Rec.FileName);
+}
+
+void TLoadSessionForm::ShowMessage(const std::string& Text) { ShowInformation(Text, nScreen); }
+
+// ---- Folders ----
+
+void TLoadSessionForm::GetTree() {
+    FolderRows.clear();
+    const std::string target = LowerFileName(CurrentFolder());
+    // The sub-folders of a folder, sorted; those on the way to the browsed folder opened.
+    auto addChildren = [&](auto& self, const std::string& Folder, int32_t Depth) -> void {
+        std::vector<std::string> names;
+        for (const TFolderEntry& e : ListFolder(Folder))
+            if (e.IsFolder && e.Name[0] != '.') names.push_back(e.Name);
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return LowerFileName(a) < LowerFileName(b);
+        });
+        for (const std::string& n : names) {
+            const std::string path = Folder + n + "/";
+            FolderRows.push_back({path, Depth});
+            if (target.rfind(LowerFileName(path), 0) == 0) self(self, path, Depth + 1);
+        }
+    };
+    for (const std::string& root : ProjectsFolders) {
+        if (!DirectoryExists(root)) continue;
+        const std::string path = IncludeTrailingPathDelimiter(root);
+        FolderRows.push_back({path, 0});
+        addChildren(addChildren, path, 1);
+    }
+    FolderGrid->SetRowCount(std::max<int32_t>(1, int32_t(FolderRows.size())));
+    FolderGrid->ClearRow(0);
+    for (size_t i = 0; i < FolderRows.size(); ++i) {
+        const tFolderRow& r = FolderRows[i];
+        FolderGrid->SetCells(0, int32_t(i), std::string(size_t(r.Depth) * 3, ' ') + FolderName(r.Path));
+        if (LowerFileName(r.Path) == target) FolderGrid->SetRow(int32_t(i));
+    }
+}
+
+void TLoadSessionForm::FolderGridTouched(int32_t X, int32_t Y) {
+    int32_t col, row;
+    if (!FolderGrid->MouseToCell(X, Y, col, row) || row < 0 || row >= int32_t(FolderRows.size())) return;
+    const std::string path = FolderRows[size_t(row)].Path;
+    ChangePath(path);
+    GetTree();
+}
+
+void TLoadSessionForm::ChangePath(const std::string& NewPath) {
+    ReturnedPath = IncludeTrailingPathDelimiter(NewPath);
+    if (!NewPath.empty() && !OriginalPath.empty()) {
+        if (MountPointOf(NewPath) == MountPointOf(OriginalPath)) LastInternalPath = ReturnedPath;
+        else LastRemovablePath = ReturnedPath;
+    }
+    ActiveRow = 0;
+    Refresh();
+}
+
+void TLoadSessionForm::Refresh() {
+    DisplayList.Fill(CurrentFolder() + SearchFilter);
+    FillGrid();
+    RepaintGrid();
+    CheckOKEnabled();
+    CopyBackupButton->SetEnabled(!LastRemovablePath.empty() && DisplayList.BackupCount > 0);
+}
+
+// ---- Rows ----
+
+void TLoadSessionForm::FillRow(int32_t ARow) {
+    const tFileDisplayRec* r = RowRec(ARow);
+    if (!r) return;
+    Grid->SetCells(0, ARow, r->FileName);
+    Grid->SetCells(1, ARow, ShortFileTimeText(r->DateTime));
+    Grid->SetCells(2, ARow, r->Title);
+    for (int32_t c = 3; c < Grid->ColCount(); ++c) Grid->SetCells(c, ARow, "");
+    if (r->OldFormat) return;
+    Grid->SetCells(3, ARow, r->Archive == arMarked ? "*" : r->Archive == arCopied ? "./" : "");
+    if (AutoSuffix == ".pre") {
+        for (int32_t c = 4; c <= 8; ++c) Grid->SetCells(c, ARow, std::to_string(r->nPresets[size_t(c - 4)]));
+        return;
+    }
+    Grid->SetCells(4, ARow, std::to_string(r->nInputs));
+    Grid->SetCells(5, ARow, ModeCounts(r->nAuxes));
+    Grid->SetCells(6, ARow, ModeCounts(r->nGroups));
+    if (r->MatrixInputs != 0 || r->MatrixOutputs != 0)
+        Grid->SetCells(7, ARow, std::to_string(r->MatrixInputs) + "/" + std::to_string(r->MatrixOutputs));
+    Grid->SetCells(8, ARow, std::to_string(r->SampleRate) +
+                                (r->Extension == exTheatre ? " T" : r->Extension == exBroadcast ? " B" : ""));
+}
+
+void TLoadSessionForm::SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) {
+    TListForm::SetCellFont(AFont, ACol, ARow);
+    if (ARow >= 1 && ACol == 0) AFont.SetStyle(fsBold);
+    if (const tFileDisplayRec* r = RowRec(ARow); r && r->OldFormat) AFont.SetColor(GreyText);
+}
+
+void TLoadSessionForm::SelectHeader(int32_t ACol) {
+    if (ACol == 0 || ACol == 1) {
+        if (std::abs(SortColumn) - 1 == ACol) SortColumn = int8_t(-SortColumn);
+        else SortColumn = int8_t(ACol == 0 ? soNameAscending : soNewestFirst);
+    }
+    SetAction(lsBrowse);
+    DisplayList.ChangeSortOrder(SortColumn);
+    FillGrid();
+    RepaintGrid();
+}
+
+void TLoadSessionForm::SelectRow(int32_t ACol, int32_t ARow) {
+    const tFileDisplayRec* r = RowRec(ARow);
+    if (!r || r->OldFormat) return;
+    switch (Action) {
+    case lsSetBackup: MarkArchiveFile(ARow - 1); return;
+    case lsRenameFile:
+        TListForm::SelectRow(0, ARow);
+        if (!Grid->EditorShown()) ActivateEditor(0, ARow);
+        break;
+    default: TListForm::SelectRow(ACol, ARow); break;
+    }
+    CheckOKEnabled();
+}
+
+void TLoadSessionForm::CheckOKEnabled() {
+    const tFileDisplayRec* r = RowRec(ActiveRow);
+    const bool valid = r && !r->OldFormat && Action != lsDeleteFiles;
+    LoadButton->SetEnabled(valid);
+    PartialLoadButton->SetEnabled(valid);
+}
+
+// ---- Loading ----
+
+bool TLoadSessionForm::FilePathReturned(bool /*CheckOverwrite*/) {
+    const tFileDisplayRec* r = RowRec(ActiveRow);
+    if (!r || r->OldFormat) return false;
+    // The folder's own spelling: names are listed in lower case, the file system keeps case.
+    const std::string path = CurrentFolder() + FolderFileName(*r);
+    ReturnedPath = path;
+    PresetsGlobals().LoadClearsPresets = KeepPresetsButton->Value() == 0;
+    const uint16_t command = ReturnedCommand;
+    MainThreadQueue().Post([command, path] { CommandList().ExecuteText(command, 0, 0, path, true); });
+    return true;
+}
+
+void TLoadSessionForm::LoadButtonChange(TObject*) {
+    if (FilePathReturned(true)) Close();
+}
+
+void TLoadSessionForm::CancelButtonChange(TObject*) { Close(); }
+
+// ---- Modes ----
+
+void TLoadSessionForm::ModeButtonChange(tPXButton32* Button, int32_t Mode) {
+    if (Button->Value() == 0) {
+        if (Action == Mode) SetAction(lsBrowse);
+        return;
+    }
+    SetAction(Mode);
+    if (Mode == lsCopyBackup && Action == lsCopyBackup) {
+        const std::string source = ExcludeTrailingPathDelimiter(ReturnedPath);
+        const std::string destination =
+            ExcludeTrailingPathDelimiter(MountPointOf(ReturnedPath) == MountPointOf(OriginalPath) ? LastRemovablePath
+                                                                                                  : LastInternalPath);
+        TRect r = CopyBackupButton->BoundsRect();
+        CopyBackupConfirmForm = ShowConfirmForm(this, r,
+                                                "Copy * marked files from " + source + " to " + destination + "?",
+                                                nullptr, [this](tConfirmForm*, bool Confirmed) {
+                                                    CopyBackupConfirmForm = nullptr;
+                                                    CopyBackupConfirm(Confirmed);
+                                                });
+    }
+}
+
+void TLoadSessionForm::CloseConfirmations() {
+    for (tConfirmForm** f : {&CopyBackupConfirmForm, &DeleteConfirmForm}) {
+        if (!*f) continue;
+        tConfirmForm* open = *f;
+        *f = nullptr;
+        open->ConfirmEvent = nullptr;
+        open->Close();
+    }
+}
+
+void TLoadSessionForm::SetAction(int32_t Mode) {
+    const int32_t previous = Action;
+    TListForm::SetAction(Mode);
+    CloseConfirmations();
+    SelectConfirmButton->SetValue(0);
+    if (Action == lsDeleteFiles) SelectConfirmButton->SetCaption("delete");
+    if (previous != lsPartialLoad && Action != lsPartialLoad && Action != lsRenameFile) {
+        ActiveRow = 0;
+        RepaintGrid();
+    }
+    SetBackupButton->SetValue(Action == lsSetBackup ? 1 : 0);
+    RenameFileButton->SetValue(Action == lsRenameFile ? 1 : 0);
+    DeleteFilesButton->SetValue(Action == lsDeleteFiles ? 1 : 0);
+    CopyBackupButton->SetValue(Action == lsCopyBackup ? 1 : 0);
+    PartialLoadButton->SetValue(Action == lsPartialLoad ? 1 : 0);
+    CheckOKEnabled();
+}
+
+void TLoadSessionForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
+    std::weak_ptr<bool> alive = AliveToken();
+    TListForm::TouchForm(State, X, Y);
+    if (!alive.lock() || State != tsTouch) return;
+    const TRect b = FolderGrid->BoundsRect();
+    if (X >= b.Left && X < b.Right && Y >= b.Top && Y < b.Bottom)
+        FolderGridTouched(X - b.Left - FolderGrid->BorderWidth(), Y - b.Top - FolderGrid->BorderWidth());
+}
+
+void TLoadSessionForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
+    CloseConfirmations();
+    TListForm::FormClose(Sender, CloseAction);
+    if (FormState().Form == this) FormState().Form = nullptr;
+}
+
+// ---- Renaming ----
+
+void TLoadSessionForm::EditorExit(int32_t ACol, int32_t ARow) {
+    TEdit* editor = Grid->InplaceEditor();
+    const bool changed = editor && editor->Modified();
+    const std::string text = editor ? editor->Text() : std::string();
+    TListForm::EditorExit(ACol, ARow);
+    if (!changed || !RowRec(ARow)) return;
+    editor->SetModified(false);
+    Rename_File(ARow - 1, text);
+}
+
+void TLoadSessionForm::Rename_File(int32_t Index, const std::string& NewName) {
+    tFileDisplayRec* r = RowRec(Index + 1);
+    if (!r) return;
+    const std::string folder = CurrentFolder();
+    const std::string oldName = FolderFileName(*r);
+    if (!ValidFileName(NewName)) {
+        ShowMessage(InvalidFileNameMessage);
+        Refresh();
+    } else if (const std::string refused = NameOutsideFolder(folder, NewName); !refused.empty()) {
+        ShowMessage(refused);
+        Refresh();
+    } else if (!NameOutsideFolder(folder, oldName).empty()) {
+        ShowMessage(OutsideFolderMessage);
+    } else if (IsCurrentSessionFile(folder + oldName)) {
+        ShowMessage(FileInUseMessage);
+        Refresh();
+    } else if (RenameFileNoReplace(folder + oldName, folder + NewName)) {
+        // Never over another file: the rename fails when the new name is taken.
+        RenameCompanionFiles(folder, oldName, NewName);
+        r->FileName = LowerFileName(NewName);
+        FillRow(Index + 1);
+    } else {
+        ShowMessage("Cannot rename " + oldName + " to " + NewName);
+        Refresh();
+    }
+    CheckOKEnabled();
+}
+
+// ---- Deleting ----
+
+void TLoadSessionForm::SelectConfirmChange(TObject*) {
+    if (SelectConfirmButton->Value() == 0 || Action != lsDeleteFiles) return;
+    DeleteFiles();
+}
+
+void TLoadSessionForm::DeleteFiles() {
+    const int32_t n = SelectList ? SelectList->Count() : 0;
+    if (n == 0) return;
+    const auto* first = reinterpret_cast<const tFileDisplayRec*>(SelectList->Items(0));
+    const std::string message = n == 1 ? "Delete " + first->FileName + "?" : "Delete " + std::to_string(n) + " files?";
+    TRect r = SelectConfirmButton->BoundsRect();
+    OffsetRect(r, SelectPanel->Left(), SelectPanel->Top());
+    CloseConfirmations();
+    DeleteConfirmForm = ShowConfirmForm(this, r, message, nullptr, [this](tConfirmForm*, bool Confirmed) {
+        DeleteConfirmForm = nullptr;
+        DeleteFilesConfirm(Confirmed);
+    });
+}
+
+void TLoadSessionForm::DeleteFilesConfirm(bool Confirmed) {
+    if (Confirmed && SelectList) {
+        const std::string folder = CurrentFolder();
+        for (const tListItem* item : *SelectList) {
+            const auto* r = reinterpret_cast<const tFileDisplayRec*>(item);
+            const std::string name = FolderFileName(*r);
+            if (!NameOutsideFolder(folder, name).empty()) continue;
+            if (DeleteFileName(folder + name)) DeleteNumberedCompanions(folder, name);
+        }
+    }
+    SetAction(lsBrowse);
+    Refresh();
+    CheckOKEnabled();
+}
+
+// ---- Backup marks ----
+
+void TLoadSessionForm::MarkArchiveFile(int32_t Index) {
+    tFileDisplayRec* r = RowRec(Index + 1);
+    if (!r) return;
+    const std::string folder = CurrentFolder();
+    const std::string name = FolderFileName(*r);
+    if (const std::string refused = NameOutsideFolder(folder, name); !refused.empty()) {
+        ShowMessage(refused);
+        return;
+    }
+    const uint8_t mark = r->Archive == arNone ? arMarked : arNone;
+    if (SetSessionArchived(folder + name, mark)) r->Archive = mark;
+    FillRow(Index + 1);
+    RepaintItem(Index);
+    DisplayList.CountBackups();
+    CopyBackupButton->SetEnabled(!LastRemovablePath.empty() && DisplayList.BackupCount > 0);
+}
+
+void TLoadSessionForm::CopyBackupConfirm(bool Confirmed) {
+    if (Confirmed) {
+        const std::string source = CurrentFolder();
+        const std::string destination = IncludeTrailingPathDelimiter(
+            MountPointOf(ReturnedPath) == MountPointOf(OriginalPath) ? LastRemovablePath : LastInternalPath);
+        std::string failed;
+        for (tFileDisplayRec* r : DisplayList) {
+            if (r->Archive != arMarked) continue;
+            const std::string name = FolderFileName(*r);
+            // A failed copy does not stop the others, and leaves its mark as it was.
+            const bool inside = NameOutsideFolder(source, name).empty() && NameOutsideFolder(destination, name).empty();
+            if (inside && CopyFileOS(source + name, destination + name) && SetSessionArchived(source + name, arCopied))
+                r->Archive = arCopied;
+            else
+                failed += (failed.empty() ? "" : ", ") + name;
+        }
+        if (!failed.empty()) ShowMessage("Cannot copy " + failed + " to " + ExcludeTrailingPathDelimiter(destination));
+        DisplayList.CountBackups();
+        FillGrid();
+    }
+    SetAction(lsBrowse);
+    CopyBackupButton->SetEnabled(!LastRemovablePath.empty() && DisplayList.BackupCount > 0);
+}
+
+// ---- Opening ----
+
+TLoadSessionForm* LoadSessionForm() { return FormState().Form; }
+
+TLoadSessionForm* OpenLoadSessionForm(TComponent* Owner, std::string& Path, const std::string& SearchFilter,
+                                      const std::string& AutoSuffix, uint16_t ReturnedCommand,
+                                      std::vector<std::string> ProjectsFolders) {
+    TLoadSessionForm* f = FormState().Form;
+    if (!f) f = CreateForm<TLoadSessionForm>(Owner, Path, SearchFilter, AutoSuffix, ReturnedCommand,
+                                             std::move(ProjectsFolders));
+    f->Show();
+    return f;
+}
+
+} // namespace zx

@@ -1,0 +1,308 @@
+// The session file browser driven by touches and keys, wired as the program is: the folder
+// list, the file rows with their details, sorting by the headers, backup marks, renaming with
+// hostile names refused, deleting a selection after its question, copying the marked files,
+// and a confirmed file posted as the load command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/WireProgram.h"
+#include "foundation/CommandManager.h"
+#include "foundation/SessionState.h"
+#include "platform/Files.h"
+#include "session/forms/LoadSessionForm.h"
+#include "snapshots/Presets.h"
+#include "tests/TestHex.h"
+#include "tests/session/SessionBuilder.h"
+#include "tests/ui/TouchTestSupport.h"
+
+namespace zx {
+namespace {
+
+using namespace zx::testing;
+using Names = std::vector<std::string>;
+
+// A ZX7 session written out by hand: 48 inputs, auxes 8 (mono) and 2 (stereo), groups 4
+// (stereo), matrix 9/6, 96 kHz Broadcast, no backup mark; title "Gig", one section 201.
+std::vector<uint8_t> SessionFile() {
+    std::vector<uint8_t> b(456 + 8 + 2, 0);
+    PokeHex(b, 0, "43 6f 72 76 65 78 20 20 20 20 20 5a 58 37 20 2e 53 45 53 20 76 4f 20 20 20 0d");
+    PokeHex(b, 32, "c8 01 ab 08");
+    PokeHex(b, 36, "02 08 30 00");
+    PokeHex(b, 54, "08 00 02 00");
+    PokeHex(b, 70, "00 00 04 00");
+    PokeHex(b, 119, "00 80 bb 47");   // 96000.0
+    PokeHex(b, 147, "06 00 00 09");   // matrix outputs 6, matrix inputs 9
+    PokeHex(b, 256, "c8 01 00 00 d0 01 00 00 d2 01 00 00");
+    PokeHex(b, 416, "00 c9");
+    PokeHex(b, 456, "01 00 41 03 00 47 69 67");
+    PokeHex(b, 464, "c9 00");
+    return b;
+}
+
+class LoadSessionFormTest : public TouchFixture {
+protected:
+    void SetUp() override {
+        TouchFixture::SetUp();
+        WireProgram();
+        Session().ConsoleType = 14;
+        Projects = (Folder / "Projects").string();
+        Shows = Projects + "/shows/";
+        fs::create_directories(Shows);
+        fs::create_directories(Projects + "/tours/2026");
+        fs::create_directories(Projects + "/.hidden");
+        File("Alpha.ses", 300);
+        File("beta.ses", 200);
+        File("current.ses", 100);
+        sessiontest::WriteBytes(Shows + "broken.ses", Hex("01 02"));
+        SetFileModifiedTime(Shows + "broken.ses", 50);
+        std::ofstream(Shows + "Alpha.mix") << "m";
+        std::ofstream(Shows + "notes.txt") << "n";
+        Session().SessionFileName = Shows + "current.ses";
+        EnsureCommandList();
+        CommandList().CreateHiddenTextItem(411, 0, "Load Session file", 201,
+                                           [this](tCommandList*, uint16_t, int32_t, const std::string& Text, bool) {
+                                               Loaded.push_back(Text);
+                                           });
+        Path = Shows + "current.ses";
+        Form = OpenLoadSessionForm(Main, Path, "*.ses", ".ses", 411, {Projects});
+    }
+    void TearDown() override {
+        if (LoadSessionForm()) LoadSessionForm()->Free();
+        Flush();
+        TouchFixture::TearDown();
+    }
+    void File(const std::string& Name, int64_t Time) const {
+        sessiontest::WriteBytes(Shows + Name, SessionFile());
+        SetFileModifiedTime(Shows + Name, Time);
+    }
+    void TouchCell(int32_t Col, int32_t Row) {
+        TStringGrid& g = *Form->Grid;
+        const TRect r = g.CellRect(Col, Row);
+        Tap(*Form, g.Left() + g.BorderWidth() + r.Left + 4, g.Top() + g.BorderWidth() + r.Top + 4);
+    }
+    void TouchFolder(int32_t Row) {
+        TStringGrid& g = *Form->FolderGrid;
+        const TRect r = g.CellRect(0, Row);
+        Tap(*Form, g.Left() + g.BorderWidth() + r.Left + 4, g.Top() + g.BorderWidth() + r.Top + 4);
+    }
+    int32_t RowOf(const std::string& Name) const {
+        for (int32_t r = 1; r <= Form->DisplayList.Count(); ++r)
+            if (Form->Grid->Cells(0, r) == Name) return r;
+        return 0;
+    }
+    Names Column(int32_t Col) const {
+        Names out;
+        for (int32_t r = 1; r <= Form->DisplayList.Count(); ++r) out.push_back(Form->Grid->Cells(Col, r));
+        return out;
+    }
+    Names Folders() const {
+        Names out;
+        for (int32_t r = 0; r < int32_t(Form->FolderRows.size()); ++r) out.push_back(Form->FolderGrid->Cells(0, r));
+        return out;
+    }
+    void Type(const std::string& Text) {
+        TEdit* editor = Form->Grid->InplaceEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->SetText("");
+        for (char c : Text) SendCharMessage(*editor, c);
+        SimulateKey(*editor, VK_RETURN, char(VK_RETURN));
+    }
+    // The texts of the pop-ups shown since the last call (they are closed).
+    Names Shown() {
+        Names out;
+        for (int32_t i = Main->ComponentCount() - 1; i >= 0; --i)
+            if (auto* w = dynamic_cast<TWarningForm*>(Main->Components(i))) {
+                out.push_back(w->MessageMemo->Text());
+                w->Free();
+            }
+        return out;
+    }
+    Names Listing(const std::string& Where) const {
+        Names out;
+        for (const TFolderEntry& e : ListFolder(Where)) out.push_back(e.Name);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    uint8_t Mark(const std::string& Name) const { return sessiontest::ReadBytes(Shows + Name)[137]; }
+
+    std::string Projects, Shows, Path;
+    Names Loaded;
+    TLoadSessionForm* Form = nullptr;
+};
+
+TEST_F(LoadSessionFormTest, FoldersRowsAndSortingFollowTheTouches) {
+    EXPECT_EQ(Form->TitleLabel1->Caption(), "Load Session");
+    EXPECT_EQ(Path, Shows);
+    EXPECT_EQ(Folders(), (Names{"Projects", "   shows", "   tours"}));
+    EXPECT_EQ(Column(0), (Names{"alpha.ses", "beta.ses", "current.ses", "broken.ses"}));
+    const int32_t alpha = RowOf("alpha.ses");
+    const Names header = {"Filename", "Date & Time", "Description", "BU", "Inp", "Auxes", "Groups", "Matrix", "SR"};
+    const Names row = {"alpha.ses", ShortFileTimeText(300), "Gig", "", "48", "8,2", "0,4", "9/6", "96 B"};
+    for (int32_t c = 0; c < 9; ++c) {
+        EXPECT_EQ(Form->Grid->Cells(c, 0), header[size_t(c)]);
+        EXPECT_EQ(Form->Grid->Cells(c, alpha), row[size_t(c)]);
+    }
+    // The unreadable file shows its name and date only, and cannot be chosen.
+    const int32_t broken = RowOf("broken.ses");
+    EXPECT_EQ(Form->Grid->Cells(4, broken), "");
+    TouchCell(0, broken);
+    EXPECT_EQ(Form->ActiveRow, 0);
+    EXPECT_FALSE(Form->LoadButton->Enabled());
+
+    const struct {
+        int32_t Col;
+        Names Order;
+    } sorts[] = {
+        {0, {"alpha.ses", "beta.ses", "broken.ses", "current.ses"}},
+        {0, {"current.ses", "broken.ses", "beta.ses", "alpha.ses"}},
+        {1, {"alpha.ses", "beta.ses", "current.ses", "broken.ses"}},
+        {1, {"broken.ses", "current.ses", "beta.ses", "alpha.ses"}},
+    };
+    for (const auto& s : sorts) {
+        TouchCell(s.Col, 0);
+        EXPECT_EQ(Column(0), s.Order);
+    }
+
+    // Another folder: the list follows, the way to it opens.
+    TouchFolder(2);
+    EXPECT_EQ(Path, Projects + "/tours/");
+    EXPECT_EQ(Form->DisplayList.Count(), 0);
+    EXPECT_EQ(Folders(), (Names{"Projects", "   shows", "   tours", "      2026"}));
+}
+
+TEST_F(LoadSessionFormTest, AConfirmedFileIsPostedAsTheLoadCommand) {
+    // Opened while loads merge presets: "keep old_presets" is down; released, the load replaces them.
+    ASSERT_FALSE(PresetsGlobals().LoadClearsPresets);
+    EXPECT_EQ(Form->KeepPresetsButton->Value(), 1);
+    TouchCell(0, RowOf("beta.ses"));
+    ASSERT_TRUE(Form->LoadButton->Enabled());
+    TapControl(*Form, *Form->KeepPresetsButton);
+    TapControl(*Form, *Form->LoadButton);
+    EXPECT_TRUE(Loaded.empty());   // posted, not run inside the browser
+    Flush();
+    EXPECT_EQ(Loaded, Names{Shows + "beta.ses"});
+    EXPECT_EQ(Path, Shows + "beta.ses");
+    EXPECT_TRUE(PresetsGlobals().LoadClearsPresets);
+    EXPECT_EQ(LoadSessionForm(), nullptr);
+}
+
+TEST_F(LoadSessionFormTest, BackupMarksToggleInTheFilesHeaders) {
+    TapControl(*Form, *Form->SetBackupButton);
+    EXPECT_EQ(Form->Action, lsSetBackup);
+    TouchCell(0, RowOf("alpha.ses"));
+    EXPECT_EQ(Mark("Alpha.ses"), 1);
+    EXPECT_EQ(Form->Grid->Cells(3, RowOf("alpha.ses")), "*");
+    EXPECT_EQ(Form->DisplayList.BackupCount, 1);
+    EXPECT_EQ(FileModifiedTime(Shows + "Alpha.ses"), 300);
+    TouchCell(0, RowOf("alpha.ses"));
+    EXPECT_EQ(Mark("Alpha.ses"), 0);
+    EXPECT_EQ(Form->Grid->Cells(3, RowOf("alpha.ses")), "");
+    EXPECT_EQ(Form->DisplayList.BackupCount, 0);
+    TapControl(*Form, *Form->SetBackupButton);
+    EXPECT_EQ(Form->Action, lsBrowse);
+}
+
+TEST_F(LoadSessionFormTest, RenamingRefusesHostileNamesAndNeverOverwrites) {
+    TapControl(*Form, *Form->RenameFileButton);
+    ASSERT_EQ(Form->Action, lsRenameFile);
+    const struct {
+        std::string Name;
+        std::string Shown;   // how the pop-up's message begins
+    } refused[] = {
+        {"../escape.ses", "The name is invalid"},
+        {"/tmp/escape.ses", "The name is invalid"},
+        {"..", "A file name cannot name a folder"},
+        {"beta.ses", "Cannot rename Alpha.ses to beta.ses"},   // taken
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Name);
+        if (Form->Action != lsRenameFile) TapControl(*Form, *Form->RenameFileButton);
+        TouchCell(0, RowOf("alpha.ses"));
+        Type(c.Name);
+        const Names shown = Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(c.Shown, 0), 0u) << shown[0];
+        EXPECT_EQ(Listing(Shows), (Names{"Alpha.mix", "Alpha.ses", "beta.ses", "broken.ses", "current.ses", "notes.txt"}));
+    }
+    EXPECT_EQ(sessiontest::ReadBytes(Shows + "beta.ses"), SessionFile());
+
+    // The loaded session keeps its name.
+    if (Form->Action != lsRenameFile) TapControl(*Form, *Form->RenameFileButton);
+    TouchCell(0, RowOf("current.ses"));
+    Type("other.ses");
+    EXPECT_EQ(Shown(), Names{"Cannot rename current session\r\n"});
+
+    if (Form->Action != lsRenameFile) TapControl(*Form, *Form->RenameFileButton);
+    TouchCell(0, RowOf("alpha.ses"));
+    Type("Gig \"live\".ses");
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Listing(Shows), (Names{"Gig \"live\".mix", "Gig \"live\".ses", "beta.ses", "broken.ses", "current.ses",
+                                    "notes.txt"}));
+    EXPECT_NE(RowOf("gig \"live\".ses"), 0);
+}
+
+TEST_F(LoadSessionFormTest, DeletingASelectionAsksFirst) {
+    std::ofstream(Shows + "beta.001") << "1";
+    TapControl(*Form, *Form->DeleteFilesButton);
+    TouchCell(0, RowOf("alpha.ses"));
+    TouchCell(0, RowOf("beta.ses"));
+    ASSERT_TRUE(Form->SelectConfirmButton->Enabled());
+    const TPoint c = Centre(*Form->SelectConfirmButton);
+    Tap(*Form, Form->SelectPanel->Left() + c.X, Form->SelectPanel->Top() + c.Y);
+    tConfirmForm* question = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->MessageMemo->Text(), "Delete 2 files?\r\n");
+    TapControl(*question, *question->YesButton);
+    Flush();
+    EXPECT_EQ(Listing(Shows), (Names{"Alpha.mix", "broken.ses", "current.ses", "notes.txt"}));
+    EXPECT_EQ(Column(0), (Names{"current.ses", "broken.ses"}));
+    EXPECT_EQ(Form->Action, lsBrowse);
+
+    // No: nothing goes.
+    TapControl(*Form, *Form->DeleteFilesButton);
+    TouchCell(0, RowOf("current.ses"));
+    Tap(*Form, Form->SelectPanel->Left() + c.X, Form->SelectPanel->Top() + c.Y);
+    question = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->MessageMemo->Text(), "Delete current.ses?\r\n");
+    TapControl(*question, *question->NoButton);
+    Flush();
+    EXPECT_EQ(Listing(Shows), (Names{"Alpha.mix", "broken.ses", "current.ses", "notes.txt"}));
+}
+
+TEST_F(LoadSessionFormTest, CopyingMarkedFilesMarksOnlyTheCopied) {
+    const std::string usb = (Folder / "usb").string() + "/";
+    fs::create_directories(usb);
+    // A link on the stick that leads elsewhere is not written through.
+    fs::create_directories(Folder / "elsewhere");
+    std::ofstream((Folder / "elsewhere" / "beta.ses").string()) << "keep";
+    fs::create_symlink(Folder / "elsewhere" / "beta.ses", usb + "beta.ses");
+    Form->LastRemovablePath = usb;
+    TapControl(*Form, *Form->SetBackupButton);
+    TouchCell(0, RowOf("alpha.ses"));
+    TouchCell(0, RowOf("beta.ses"));
+    TapControl(*Form, *Form->SetBackupButton);
+    ASSERT_TRUE(Form->CopyBackupButton->Enabled());
+    TapControl(*Form, *Form->CopyBackupButton);
+    tConfirmForm* question = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->MessageMemo->Text(),
+              "Copy * marked files from " + Projects + "/shows to " + (Folder / "usb").string() + "?\r\n");
+    TapControl(*question, *question->YesButton);
+    Flush();
+    EXPECT_EQ(Shown(), Names{"Cannot copy beta.ses to " + (Folder / "usb").string() + "\r\n"});
+    EXPECT_EQ(Mark("Alpha.ses"), 2);
+    EXPECT_EQ(Mark("beta.ses"), 1);
+    EXPECT_EQ(sessiontest::ReadBytes(usb + "Alpha.ses")[137], 1);
+    EXPECT_EQ(Form->Grid->Cells(3, RowOf("alpha.ses")), "./");
+    EXPECT_EQ(Form->Grid->Cells(3, RowOf("beta.ses")), "*");
+    EXPECT_EQ(Form->DisplayList.BackupCount, 1);
+    std::ifstream kept((Folder / "elsewhere" / "beta.ses").string());
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "keep");
+}
+
+} // namespace
+} // namespace zx
