@@ -412,5 +412,35 @@ TEST_F(RackCommands, OutOfRangeIndexesChangeNothingAndSendNothing) {
     }
 }
 
+TEST_F(RackCommands, ASocketTypeOfNoneTakesTheSocketsRoutesAndTheBatchFormRefreshesNothing) {
+    const uint16_t socket = kIn + 3;
+    tController& route = Ctl(0x0101, 1, 0, 0);
+    SetRoute(route, rackstest::Route(socket));
+    Session().Console->FindChannelID(kIn + 4)->DataRec.Title = "Snare";
+    Forms.Exists = true;
+    const struct {
+        uint16_t SubID;
+        uint16_t Socket;
+        int32_t Type;
+        bool Routed;
+        std::vector<std::string> Calls;
+    } cases[] = {
+        {aioChangeSocketTypes, socket, 22, true, {}},
+        {aioChangeSocketType, socket, 22, true, {"refresh 5"}},
+        {aioChangeSocketTypes, socket, 0, false, {}},
+        {aioChangeSocketType, kIn + 4, 22, false, {"refresh 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.SubID << " type " << c.Type);
+        Forms.Calls.clear();
+        Run(c.SubID, c.Socket, c.Type);
+        EXPECT_EQ(rackstest::RouteOfValue(route.OutputValue) != 0, c.Routed);
+        EXPECT_EQ(Forms.Calls, c.Calls);
+    }
+    // A user's name stays.
+    EXPECT_EQ(Title(kIn + 4), "Snare");
+    EXPECT_EQ(Passed.size(), 4u);
+}
+
 } // namespace
 } // namespace zx

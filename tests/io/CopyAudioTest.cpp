@@ -14,6 +14,7 @@
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
 #include "modules/OutputSocketModule.h"
+#include "modules/SoloModule.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -353,6 +354,18 @@ TEST_F(CopyAudioToPort, EachInputOfTheRackCopiesToTheSameOutputOfTheOther) {
     Run(aioCopyAudioToPort, 0, 1);
     EXPECT_EQ(CopyTo(I + 15), 0x4F0F);
     EXPECT_EQ(CopyTo(I + 16), 0);
+}
+
+TEST_F(CopyAudioToPort, TheSoloBussListensToTheSelectedInputSocket) {
+    tSoloModule* solo = SoloModuleAt(0);
+    ASSERT_NE(solo, nullptr);
+    Run(aioSelectListenSocket, J, 0);
+    EXPECT_EQ(solo->ListenSocket, Console()->FindChannelID(J));
+    // An output socket is no listen source; 0 listens to none.
+    Run(aioSelectListenSocket, O, 0);
+    EXPECT_EQ(solo->ListenSocket, Console()->FindChannelID(J));
+    Run(aioSelectListenSocket, 0, 0);
+    EXPECT_EQ(solo->ListenSocket, nullptr);
 }
 
 } // namespace
