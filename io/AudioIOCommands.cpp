@@ -420,8 +420,23 @@ void AudioRackType(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t 
     AudioIOFormCalls().CloseDeviceForms(Index);
     if (console && (old == 24 || old == 35)) SwitchRackTallying(*console, Index, false);
     const uint8_t oldFlags = R.State;
+    const int32_t oldSize = RackSocketGroupSize(Index);
     R.Kind = kind;
     const int32_t free = FindFreeEnginePort(kind);
+    // Sockets the new kind does not have lose their routes. Kind 10 has 64 sockets except on
+    // a port of type 2 or 5, where its link carries 57 channels.
+    const bool narrower = kind == 10 ? R.PortClassByte == 2 || R.PortClassByte == 5 : !SixtyFourSocketKinds.Has(kind);
+    auto unroute = [&](int32_t From, int32_t To) {
+        if (!console) return;
+        for (int32_t k = From; k <= To; ++k)
+            for (const uint8_t port : {InputPortOfRack(Index), OutputPortOfRack(Index)})
+                UnrouteAllUsing(*console, static_cast<uint16_t>(port * 256 + k), true, true, false, false);
+    };
+    if (oldSize == 64 && narrower) {
+        if (SampleRate() < 50000 || (R.State & rsDualPort) || R.PortCode == 32 || R.PortCode == 33) unroute(56, 63);
+        else unroute(28, 31);
+    }
+    if (old == 53 || kind == 53) unroute(0, 63);
     R.StreamCode = LinkChannelsOfKind(R, kind);
     if (kind == 28 || kind == 14) ChangeRackConnection(Sender, aioChangeRackConnection, Index, 15, false);
     else if (old == 28 || old == 14) ChangeRackConnection(Sender, aioChangeRackConnection, Index, free, false);

@@ -442,5 +442,33 @@ TEST_F(RackCommands, ASocketTypeOfNoneTakesTheSocketsRoutesAndTheBatchFormRefres
     EXPECT_EQ(Passed.size(), 4u);
 }
 
+TEST_F(RackCommands, ANarrowerKindTakesTheRoutesOfTheSocketsItHasNot) {
+    const struct {
+        uint8_t Kind;
+        float Rate;
+        uint16_t Socket;
+        bool Kept;
+    } cases[] = {
+        {25, 48000, kIn + 57, false},   // a Std MADI rack has 56 sockets
+        {25, 48000, kOut + 63, false},
+        {25, 48000, kIn + 55, true},
+        {25, 96000, kIn + 29, false},   // at 96 kHz the link carries half
+        {25, 96000, kIn + 57, true},
+        {33, 48000, kIn + 57, true},   // MADI 64 keeps all 64
+    };
+    tController& route = Ctl(0x0101, 1, 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Kind) << " at " << c.Rate << " socket " << c.Socket);
+        Rack(kRack).Kind = 2;
+        Rack(kRack).StreamCode = 64;
+        Rack(kRack).State = 0;
+        ConsoleMapGlobals().ConsoleRec.SampleFrequency = c.Rate;
+        SetRoute(route, rackstest::Route(c.Socket));
+        ASSERT_EQ(rackstest::RouteOfValue(route.OutputValue), rackstest::Route(c.Socket));
+        Run(aioAudioRackType, kRack, c.Kind);
+        EXPECT_EQ(rackstest::RouteOfValue(route.OutputValue) != 0, c.Kept);
+    }
+}
+
 } // namespace
 } // namespace zx
