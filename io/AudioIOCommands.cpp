@@ -368,6 +368,15 @@ void AudioRackCardAt(int32_t nRack, int32_t nSlot, uint8_t Type, bool Removing) 
         s.Setting = 0;
         s.Spare = 0;
     }
+    if ((Type == 10 || (Type == 11 && nSlot <= 7)) && console) ExchangeCardTallys(*console, nRack, nSlot);
+    // A mic card's sockets take their gain range; an HV-Rack's AES outputs their default state.
+    for (int32_t k = 0; k < 8 * slots; ++k) {
+        tChannel* ch = FindSocket(static_cast<uint16_t>(first + k));
+        if (Type == 22)
+            if (auto* in = SocketModuleOf<tInputSocketModule>(ch)) in->CheckGainRange();
+        if (Type == 3 && R.Kind == 11)
+            if (auto* out = SocketModuleOf<tOutputSocketModule>(ch)) out->SetDefaultMQSocketDisabled();
+    }
     // Cards that carry video or network audio have no split.
     if (Type == 11 || Type == 12)
         for (tRackCardSlot* s : {&R.Card(outputs ? nSlot - 8 : nSlot), &R.Card(outputs ? nSlot : nSlot + 8)})
