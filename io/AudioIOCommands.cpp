@@ -360,6 +360,13 @@ void AudioRackCardAt(int32_t nRack, int32_t nSlot, uint8_t Type, bool Removing) 
         (outputs ? R.OutputOptoStart : R.InputOptoStart)[static_cast<size_t>((nSlot - 1) % 8)] = 0xFFFF;
         if (IsOptocorePort(R.PortCode) && ((outputs && old == 0) || R.Kind == 29))
             slot.Owner = IOServices().OptocoreOwnID[OptocoreIDLoop(R.PortCode)];
+        // Under the newer Optocore numbering an input card is transmitted only above a row of
+        // fitted, transmitted cards.
+        if (!outputs && R.Kind != 29 && IsOptocorePort(R.PortCode) && Globals().OptocoreVersion > 220) {
+            bool gap = false;
+            for (int32_t s = nSlot - 1; s >= 1 && !gap; --s) gap = RackCardEmpty(nRack, s) || R.Card(s).Owner == 255;
+            slot.Owner = gap ? 255 : 0;
+        }
     }
     for (int32_t n = 0; n < slots && nSlot + n <= 16; ++n) {
         tRackCardSlot& s = R.Card(nSlot + n);

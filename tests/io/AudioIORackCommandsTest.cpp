@@ -470,5 +470,30 @@ TEST_F(RackCommands, ANarrowerKindTakesTheRoutesOfTheSocketsItHasNot) {
     }
 }
 
+TEST_F(RackCommands, AnOptocoreInputCardIsTransmittedOnlyAboveFittedTransmittedCards) {
+    Rack(kRack).Kind = 23;
+    Rack(kRack).PortCode = 130;
+    const struct {
+        uint16_t Version;
+        std::vector<std::pair<uint8_t, uint8_t>> Below;   // slots 1.. below the card: type, engine
+        uint8_t Engine;
+    } cases[] = {
+        {221, {{33, 0}, {33, 0}}, 0},
+        {221, {{33, 0}, {0, 0}}, 255},     // an empty slot below
+        {221, {{33, 255}, {33, 0}}, 255},  // a card below not transmitted
+        {220, {{33, 0}, {0, 0}}, 7},       // the older numbering leaves it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Version << " engine " << int(c.Engine));
+        Globals().OptocoreVersion = c.Version;
+        for (int32_t n = 1; n <= 16; ++n) Rack(kRack).Card(n) = {};
+        for (size_t s = 0; s < c.Below.size(); ++s)
+            Rack(kRack).Card(static_cast<int32_t>(s) + 1) = {c.Below[s].first, 0, 0, 0, 0, c.Below[s].second};
+        Rack(kRack).Card(3).Owner = 7;
+        Run(aioAudioRackCard, kIn + 16, 33);
+        EXPECT_EQ(Bytes(kRack, Slot(3), 6), FormatText("21 00 00 00 80 %02x", c.Engine));
+    }
+}
+
 } // namespace
 } // namespace zx
