@@ -267,6 +267,13 @@ struct tIOServices {
     std::array<uint32_t, 2> OptocoreChangedDevices{};
     // An input card's output engine changed: the loops' inputs need a remap.
     bool OptocoreInputsRemapRequired = false;
+    // The Optocore loops the console works on.
+    bool OptocoreUsesLoop1 = true;
+    bool OptocoreUsesLoop2 = false;
+    // What engine port 15 integrates: 1 Waves, 2 Fourier Interface, 0 nothing.
+    uint8_t IntegrationMode = 0;
+    // The socket count of a Waves, Fourier Interface or local Dante port.
+    uint8_t IntegrationSocketCount = 64;
 
     // The I/O devices are the session state's.
     std::unique_ptr<tRackVoltages> RackVoltages;

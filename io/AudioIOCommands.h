@@ -1,6 +1,7 @@
 #pragma once
-// The card and socket commands of the audio I/O section (2000): socket group names, card
-// parameters, MADI and card-split gain tracking and the MADI transmit mode.
+// The commands of the audio I/O section (2000): the panel, ports and racks, their cards and
+// sockets, sharing, copied audio, MADI and card-split gain tracking, the MADI transmit mode,
+// listen and line check.
 #include <cstdint>
 #include <string>
 
@@ -10,8 +11,19 @@ inline constexpr uint16_t AudioIOCommandSection = 2000;
 
 // Sub-IDs of the section.
 enum : uint16_t {
+    aioAudioIOPanel = 0,
+    aioAudioRackCard = 1,
+    aioAudioRackType = 2,
+    aioChangeRackConnection = 3,
+    aioRenameAudioPort = 4,
     aioRenameSocketGroup = 5,
     aioRackCardParameters = 6,
+    aioShareRack = 7,
+    aioSharedRackConnectState = 8,
+    aioAddAudioPort = 9,
+    aioRemoveAudioPort = 10,
+    aioCopyAudioToPort = 11,
+    aioListenToCopiedAudio = 12,
     aioMADIMainGainTracking = 14,
     aioMADIAuxGainTracking = 15,
     aioMADIMainGainTrackReset = 16,
@@ -22,6 +34,11 @@ enum : uint16_t {
     aioRackCardsOutputEngineID = 22,
     aioSetAllOutputEngineIDs = 23,
     aioMADITransmitMode = 28,
+    aioSelectListenSocket = 29,
+    aioLineCheckMode = 30,
+    aioKPXSRC = 32,
+    aioChangeSocketType = 33,
+    aioChangeSocketTypes = 34,
 };
 
 // The engine message of the rack's gain tracking and card split set-up.
@@ -49,6 +66,9 @@ bool RackSlotOfSocket(int32_t SocketID, int32_t& nRack, int32_t& nSlot);
 
 // Whether the port code is an Optocore device ID (128 + 64 × loop + index).
 inline bool IsOptocorePort(uint8_t Port) { return static_cast<int8_t>(Port) < -14; }
+
+// The lowest free engine port ID for a new rack of the kind, 0 when none is free.
+int32_t FindFreeEnginePort(uint8_t Kind);
 
 // Registers the commands with the command list.
 void RegisterAudioIOCommands();

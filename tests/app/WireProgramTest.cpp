@@ -28,6 +28,7 @@
 #include "foundation/SnapshotCalls.h"
 #include "foundation/SnapshotFormCalls.h"
 #include "foundation/SurfaceCalls.h"
+#include "io/AudioIOPanelCalls.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/IODeviceManagers.h"
@@ -119,6 +120,8 @@ const tWiring kWiring[] = {
     {"tRecoveryCalls", &tUpward<tRecoveryCalls>::IsRegistered, false},
     // Nor has it the audio I/O panel that shows a KPX rack's card values.
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
+    // Nor the panel and routing forms the audio I/O commands open and refresh.
+    {"tAudioIOFormCalls", &tUpward<tAudioIOFormCalls>::IsRegistered, false},
     {"rack control reports", &tUpward<tRackControlReports>::IsRegistered, true},
     {"tEffectLinkCalls", &tUpward<tEffectLinkCalls>::IsRegistered, true},
     {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, true},

@@ -9,18 +9,18 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/IOCalls.h"
 #include "foundation/SocketMap.h"
+#include "io/AudioIOCommands.h"
 #include "io/CopyAudio.h"
 #include "modules/InputModules.h"
 #include "modules/InputSocketModule.h"
 #include "modules/OutputSocketModule.h"
+#include "modules/SoloModule.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-// Each test file has a namespace of its own, so that test files can share a translation unit.
-namespace zx::test_CopyAudioTest {
-
+namespace zx {
 namespace {
 
 // Two output sockets: the first carries local input 1 as its listen source, the second nothing.
@@ -312,6 +312,62 @@ TEST_F(CopyAudio, AddedAndRemovedPortsReachEveryPreset) {
     EXPECT_EQ(presets.Items(0)->nSockets(), before);
 }
 
-} // namespace
+// ---- The audio I/O commands of copied audio ----
 
-}  // namespace zx::test_CopyAudioTest
+class CopyAudioToPort : public CopyAudio {
+protected:
+    static void Run(uint16_t SubID, int32_t Index, int32_t Value) {
+        CommandList().Execute(AudioIOCommandSection, SubID, Index, Value, false);
+    }
+    static int32_t Listening(uint16_t Input) { return In(Input).ListenToCopyControl->NextValue != 0 ? 1 : 0; }
+};
+
+TEST_F(CopyAudioToPort, EachInputOfTheRackCopiesToTheSameOutputOfTheOther) {
+    const tGroup* in = Console()->FindGroup(28);
+    const tGroup* out = Console()->FindGroup(79);
+    ASSERT_TRUE(in && out);
+    const int32_t count = std::min(in->Count(), out->Count());
+    ASSERT_GE(count, 3);
+    // The second output is routed: it takes no copy.
+    Out(0x4F01).SourceRouteControl->SetFromSurfaceNow(false, BitsSingle(0x01000000));
+    Run(aioCopyAudioToPort, 0, 1);
+    EXPECT_EQ(Rack(0).ToBytes()[7], 1);
+    for (int32_t k = 0; k < count; ++k)
+        EXPECT_EQ(CopyTo(static_cast<uint16_t>(I + k)), k == 1 ? 0 : 0x4F00 + k) << k;
+
+    // Listening to the copies switches every copying input, and toggles back.
+    Run(aioListenToCopiedAudio, 0, -1);
+    EXPECT_TRUE(IOServices().CopyAudioListen);
+    EXPECT_EQ(Listening(I), 1);
+    EXPECT_EQ(Listening(J), 0);
+    Run(aioListenToCopiedAudio, 0, -1);
+    EXPECT_FALSE(IOServices().CopyAudioListen);
+    EXPECT_EQ(Listening(I), 0);
+
+    Run(aioCopyAudioToPort, 0, 0);
+    EXPECT_EQ(Rack(0).ToBytes()[7], 0);
+    for (int32_t k = 0; k < count; ++k) EXPECT_EQ(CopyTo(static_cast<uint16_t>(I + k)), 0) << k;
+
+    // A SkeaRack copies its first 16 inputs only.
+    ASSERT_GT(count, 16);
+    Rack(0).Kind = 6;
+    Run(aioCopyAudioToPort, 0, 1);
+    EXPECT_EQ(CopyTo(I + 15), 0x4F0F);
+    EXPECT_EQ(CopyTo(I + 16), 0);
+}
+
+TEST_F(CopyAudioToPort, TheSoloBussListensToTheSelectedInputSocket) {
+    tSoloModule* solo = SoloModuleAt(0);
+    ASSERT_NE(solo, nullptr);
+    Run(aioSelectListenSocket, J, 0);
+    EXPECT_EQ(solo->ListenSocket, Console()->FindChannelID(J));
+    // An output socket is no listen source; 0 listens to none.
+    Run(aioSelectListenSocket, O, 0);
+    EXPECT_EQ(solo->ListenSocket, Console()->FindChannelID(J));
+    Run(aioSelectListenSocket, 0, 0);
+    EXPECT_EQ(solo->ListenSocket, nullptr);
+}
+
+} // namespace
+} // namespace zx
+

@@ -1,0 +1,73 @@
+#pragma once
+// What the audio I/O commands ask of the Audio I/O panel and the forms that show the ports.
+// While nothing is registered there is no panel: each call does nothing and logs once, and
+// the questions answer that nothing is shown.
+#include <cstdint>
+
+#include "foundation/Upward.h"
+
+namespace zx {
+
+// What the panel re-reads (bits of Refresh).
+enum : uint32_t {
+    prValues = 1,
+    prPortValues = 2,
+    prCardValues = 4,
+    prRemapButtons = 8,
+};
+
+class tAudioIOFormCalls {
+public:
+    virtual ~tAudioIOFormCalls() = default;
+    virtual bool PanelExists() {
+        NoteUnregisteredCall("AudioIOForms.PanelExists");
+        return false;
+    }
+    virtual bool PanelOnTop() {
+        NoteUnregisteredCall("AudioIOForms.PanelOnTop");
+        return false;
+    }
+    virtual void CreatePanel() { NoteUnregisteredCall("AudioIOForms.CreatePanel"); }
+    virtual void ClosePanel() { NoteUnregisteredCall("AudioIOForms.ClosePanel"); }
+    virtual void BringPanelToFront() { NoteUnregisteredCall("AudioIOForms.BringPanelToFront"); }
+    // The open panel re-reads what the pr* bits name.
+    virtual void RefreshPanel(uint32_t What) {
+        (void)What;
+        NoteUnregisteredCall("AudioIOForms.RefreshPanel");
+    }
+    // The rack the panel shows, -1 none.
+    virtual int32_t ShownRack() {
+        NoteUnregisteredCall("AudioIOForms.ShownRack");
+        return -1;
+    }
+    virtual void ShowRack(int32_t nRack) {
+        (void)nRack;
+        NoteUnregisteredCall("AudioIOForms.ShowRack");
+    }
+    // Closes the automatic mic mixer, KLANG, AVB and local Dante forms of the rack.
+    virtual void CloseDeviceForms(int32_t nRack) {
+        (void)nRack;
+        NoteUnregisteredCall("AudioIOForms.CloseDeviceForms");
+    }
+    // The port buttons of the panel and the routing forms and the other port lists.
+    virtual void RefreshPortLists() { NoteUnregisteredCall("AudioIOForms.RefreshPortLists"); }
+    // The routing forms rebuild their socket group buttons.
+    virtual void RefreshGroupButtons() { NoteUnregisteredCall("AudioIOForms.RefreshGroupButtons"); }
+    // The panel's "Line Check" button: whether it may be used, and its state.
+    virtual bool LineCheckEnabled() {
+        NoteUnregisteredCall("AudioIOForms.LineCheckEnabled");
+        return false;
+    }
+    virtual bool LineCheckOn() {
+        NoteUnregisteredCall("AudioIOForms.LineCheckOn");
+        return false;
+    }
+    virtual void SetLineCheck(bool On) {
+        (void)On;
+        NoteUnregisteredCall("AudioIOForms.SetLineCheck");
+    }
+};
+
+inline tAudioIOFormCalls& AudioIOFormCalls() { return tUpward<tAudioIOFormCalls>::Get(); }
+
+} // namespace zx
