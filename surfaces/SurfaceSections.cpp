@@ -125,16 +125,55 @@ int32_t GetBankCount(const tSurfaceSection* Section) { return Section ? Section-
 
 // ---- Channel section ----
 
-namespace {
-template <class T> T* RowElement(const std::array<std::vector<T*>, 2>& Rows, int32_t Row, int32_t Index) {
-    return Row >= 0 && Row < 2 ? ElementAt(Rows[static_cast<size_t>(Row)], Index) : nullptr;
-}
-} // namespace
-
 tSurfaceSwitch* tChannelSection::GetChannelMacroSwitch(int32_t Row, int32_t Index) const {
     return RowElement(fChannelMacroSwitches, Row, Index);
 }
-tSurfaceRotary* tChannelSection::GetAuxRotary(int32_t Row, int32_t Index) const { return RowElement(fAuxRotaries, Row, Index); }
-tSurfaceSwitch* tChannelSection::GetAuxSwitch(int32_t Row, int32_t Index) const { return RowElement(fAuxSwitches, Row, Index); }
+
+// The rows a layout filled.
+int32_t tChannelSection::GetAuxRowCount() const {
+    int32_t n = 0;
+    while (n < static_cast<int32_t>(fAuxRotaries.size()) && !fAuxRotaries[static_cast<size_t>(n)].empty()) ++n;
+    return n;
+}
+
+tSurfaceRotary* tChannelSection::GetAuxRotary(int32_t Row, int32_t Index) const {
+    return Row < GetAuxRowCount() ? RowElement(fAuxRotaries, Row, Index) : nullptr;
+}
+// The switch row is measured by the rotary rows.
+tSurfaceSwitch* tChannelSection::GetAuxSwitch(int32_t Row, int32_t Index) const {
+    return Row < GetAuxRowCount() ? RowElement(fAuxSwitches, Row, Index) : nullptr;
+}
+
+tSurfaceRotary* tChannelSection::GetChannelRotary(int32_t Row, int32_t Strip) const {
+    return Row == 0 ? GetGainRotary(Strip - 1) : GetAuxRotary(Row - 1, Strip - 1);
+}
+tSurfaceSwitch* tChannelSection::GetChannelSwitch(int32_t Row, int32_t Strip) const {
+    return Row == 0 ? GetPhaseSwitch(Strip - 1) : GetAuxSwitch(Row - 1, Strip - 1);
+}
+
+int32_t tChannelSection::GetDynamicsMeterLedCount(int32_t Dynamics) const {
+    return Dynamics == 0 || Dynamics == 1 ? static_cast<int32_t>(fDynamicsMeterLeds[static_cast<size_t>(Dynamics)].size()) : 0;
+}
+
+bool tChannelSection::OtherRotaryAssigned(const tSurfaceRotary* SurfaceRotary) const {
+    void* const bound = GetUserObject(SurfaceRotary);
+    // An unbound rotary shares nothing, however many others are unbound or missing.
+    if (!bound) return false;
+    auto other = [&](const tSurfaceRotary* r) { return r != SurfaceRotary && GetUserObject(r) == bound; };
+    auto anyOther = [&](const std::vector<tSurfaceRotary*>& List) {
+        for (const tSurfaceRotary* r : List)
+            if (other(r)) return true;
+        return false;
+    };
+    if (anyOther(fGainRotaries)) return true;
+    for (int32_t row = 0; row < GetAuxRowCount(); ++row)
+        if (anyOther(fAuxRotaries[static_cast<size_t>(row)])) return true;
+    for (const auto* list : {&fFilterFreqRotaries, &fEQFreqRotaries, &fEQGainRotaries, &fEQQRotaries, &fDynamicsThreshRotaries})
+        if (anyOther(*list)) return true;
+    return other(fDynamicsGainRotary) || other(fInputGainRotary) || other(fInputTrimRotary);
+}
+
+int32_t GetAuxRowCount(const tChannelSection* Section) { return Section ? Section->GetAuxRowCount() : 0; }
+int32_t GetEncoderCount(const tChannelSection* Section) { return Section ? Section->GetEncoderCount() : 0; }
 
 } // namespace zx

@@ -99,16 +99,34 @@ void tSurfaceAssigner::AssignMacroControls(tSurface& Surface) {
 tMasterSection::tMasterSection(tSurface& Surface)
     : tSurfaceSection(Surface, 0), RecToStartSwitch(Surface, 0, &RecToStartLCD), RecToEndSwitch(Surface, 1, &RecToEndLCD) {}
 
-tSurfaceSwitch* tMasterSection::GetMacroSwitch(int32_t Index) const { return ElementAt(fMacroSwitches, Index); }
-tSurfaceLCD* tMasterSection::GetMacroLCD(int32_t Index) const { return ElementAt(fMacroLCDs, Index); }
-
 void tMasterSection::ClearFadersTouched() {
     tSurfaceSection::ClearFadersTouched();
     for (tSurfaceFader* f : fMasterFaders) f->SetTouched(false);
 }
 
-void tMasterSection::SetFaderInputDisabled(bool Value) {
-    tSurfaceSection::SetFaderInputDisabled(Value);
+namespace {
+// A master list's object when Index - 12 lies in it, else the strip's.
+template <class T> T* StripOrMaster(const std::vector<T*>& Master, int32_t Index, T* Strip) {
+    T* m = ElementAt(Master, Index - 12);
+    return m ? m : Strip;
+}
+} // namespace
+
+tSurfaceFader* tMasterSection::GetFader(int32_t Index) const {
+    return StripOrMaster(fMasterFaders, Index, tSurfaceSection::GetFader(Index));
+}
+tSurfaceSwitch* tMasterSection::GetMuteSwitch(int32_t Index) const {
+    return StripOrMaster(fMasterMuteSwitches, Index, tSurfaceSection::GetMuteSwitch(Index));
+}
+tSurfaceSwitch* tMasterSection::GetSoloSwitch(int32_t Index) const {
+    return StripOrMaster(fMasterSoloSwitches, Index, tSurfaceSection::GetSoloSwitch(Index));
+}
+tSurfaceLCD* tMasterSection::GetChannelLCD(int32_t Index) const {
+    return StripOrMaster(fMasterChannelLCDs, Index, tSurfaceSection::GetChannelLCD(Index));
+}
+
+void tMasterSection::SetMasterFaderInputDisabled(bool Value) {
+    SetFaderInputDisabled(Value);
     for (tSurfaceFader* f : fMasterFaders) f->InputDisabled = Value;
 }
 

@@ -92,16 +92,98 @@ bool GetDown(const tSurfaceSwitch* Switch);
 class tMasterSection : public tSurfaceSection {
 public:
     explicit tMasterSection(tSurface& Surface);
-    // Null outside 0..9.
-    tSurfaceSwitch* GetMacroSwitch(int32_t Index) const;
-    tSurfaceLCD* GetMacroLCD(int32_t Index) const;
 
     void ClearFadersTouched() override;
-    void SetFaderInputDisabled(bool Value) override;
+    // Strips 0..11 are the section's own; 12 and on are its master faders (index - 12).
+    tSurfaceFader* GetFader(int32_t Index) const override;
+    tSurfaceSwitch* GetMuteSwitch(int32_t Index) const override;
+    tSurfaceSwitch* GetSoloSwitch(int32_t Index) const override;
+    tSurfaceLCD* GetChannelLCD(int32_t Index) const override;
     virtual void SendBridgeLEDBarBrightness(uint8_t Value) = 0;
     virtual void SendRearLEDBarBrightness(uint8_t Value) = 0;
     virtual void SendFrontLEDBarBrightness(uint8_t Value) = 0;
     virtual void SendBridgeScreenBrightness(uint8_t Value) = 0;
+    // The strip faders and the master faders; SetFaderInputDisabled leaves the master faders.
+    void SetMasterFaderInputDisabled(bool Value);
+
+    // Each returns the object or null (no such object, index or row); none has a side effect.
+    int32_t GetMasterFaderCount() const { return static_cast<int32_t>(fMasterFaders.size()); }
+    tSurfaceFader* GetMasterFader(int32_t Index) const { return ElementAt(fMasterFaders, Index); }
+    tSurfaceSwitch* GetMasterMuteSwitch(int32_t Index) const { return ElementAt(fMasterMuteSwitches, Index); }
+    tSurfaceSwitch* GetMasterSoloSwitch(int32_t Index) const { return ElementAt(fMasterSoloSwitches, Index); }
+    tSurfaceLCD* GetMasterChannelLCD(int32_t Index) const { return ElementAt(fMasterChannelLCDs, Index); }
+    tSurfaceSwitch* GetMasterChannelMacroSwitch(int32_t Row, int32_t Index) const {
+        return RowElement(fMasterChannelMacroSwitches, Row, Index);
+    }
+    int32_t GetHeadphoneCount() const { return 2; }
+    tSurfacePot* GetHeadphoneLevelPot(int32_t Index) const { return ElementAt(fHeadphoneLevelPots, Index); }
+    tSurfaceSwitch* GetHeadphoneMuteSwitch(int32_t Index) const { return ElementAt(fHeadphoneMuteSwitches, Index); }
+    tSurfaceRotary* GetSolvane8Rotary() const { return fSolvane8Rotary; }
+    int32_t GetTalkbackCount() const { return static_cast<int32_t>(fTalkbackSwitches.size()); }
+    tSurfaceRotary* GetTalkbackRotary() const { return fTalkbackRotary; }
+    tSurfaceLCD* GetTalkbackLCD() const { return fTalkbackLCD; }
+    tSurfaceSwitch* GetTalkbackSwitch(int32_t Index) const { return ElementAt(fTalkbackSwitches, Index); }
+    tSurfaceSwitch* GetSnapshotPrevSwitch() const { return fSnapshotPrevSwitch; }
+    tSurfaceSwitch* GetSnapshotNextSwitch() const { return fSnapshotNextSwitch; }
+    tSurfaceSwitch* GetSnapshotInsertSwitch() const { return fSnapshotInsertSwitch; }
+    tSurfaceSwitch* GetSnapshotScrollDownSwitch() const { return fSnapshotScrollDownSwitch; }
+    tSurfaceSwitch* GetSnapshotScrollUpSwitch() const { return fSnapshotScrollUpSwitch; }
+    tSurfaceSwitch* GetSnapshotUpdateGroupSwitch() const { return fSnapshotUpdateGroupSwitch; }
+    tSurfaceSwitch* GetSnapshotUpdateSelectedSwitch() const { return fSnapshotUpdateSelectedSwitch; }
+    tSurfaceSwitch* GetSnapshotRecallSwitch() const { return fSnapshotRecallSwitch; }
+    tSurfaceSwitch* GetSnapshotAutoUpdateSwitch() const { return fSnapshotAutoUpdateSwitch; }
+    tSurfaceSwitch* GetSnapshotUndoSwitch() const { return fSnapshotUndoSwitch; }
+    tSurfaceSwitch* GetReturnToAudioSwitch() const { return fReturnToAudioSwitch; }
+    tSurfaceSwitch* GetSurfaceOfflineSwitch() const { return fSurfaceOfflineSwitch; }
+    tSurfaceLed* GetSnapshotChangedLed() const { return fSnapshotChangedLed; }
+    tSurfaceLed* GetSnapshotUpdateGroupLed() const { return fSnapshotUpdateGroupLed; }
+    tSurfaceLed* GetSnapshotUndoLed() const { return fSnapshotUndoLed; }
+    tSurfaceLed* GetReturnToAudioLed() const { return fReturnToAudioLed; }
+    tSurfaceLCD* GetSnapshotLCD() const { return fSnapshotLCD; }
+    tSurfaceLCD* GetCurrentSnapshotLCD() const { return fCurrentSnapshotLCD; }
+    // Solo system A (0) or B (1).
+    tSurfaceSwitch* GetSoloAFLSwitch(int32_t Index) const { return ElementAt(fSoloAFLSwitches, Index); }
+    tSurfaceSwitch* GetSoloSingleSwitch(int32_t Index) const { return ElementAt(fSoloSingleSwitches, Index); }
+    tSurfaceSwitch* GetSoloClearSwitch(int32_t Index) const { return ElementAt(fSoloClearSwitches, Index); }
+    tSurfaceSwitch* GetSoloInPlaceSwitch() const { return fSoloInPlaceSwitch; }
+    tSurfaceRotary* GetSoloTrimRotary(int32_t Index) const { return ElementAt(fSoloTrimRotaries, Index); }
+    tSurfaceRotary* GetSoloLevelRotary(int32_t Index) const { return ElementAt(fSoloLevelRotaries, Index); }
+    tSurfaceLed* GetSoloLed(int32_t Index) const { return ElementAt(fSoloLeds, Index); }
+    tSurfaceSwitch* GetScreenFlipSwitch() const { return fScreenFlipSwitch; }
+    tSurfaceSwitch* GetMasterScreenSwitch() const { return fMasterScreenSwitch; }
+    tSurfaceSwitch* GetScreenAssignSwitch() const { return fScreenAssignSwitch; }
+    // The section has one screen-assign key for both sides.
+    tSurfaceSwitch* GetLeftScreenAssignSwitch() const { return fScreenAssignSwitch; }
+    tSurfaceSwitch* GetRightScreenAssignSwitch() const { return fScreenAssignSwitch; }
+    tSurfaceRotary* GetTouchTurnRotary() const { return fTouchTurnRotary; }
+    tSurfaceSwitch* GetTouchTurnSwitch() const { return fTouchTurnSwitch; }
+    tSurfaceLCD* GetTouchTurnLCD() const { return fTouchTurnLCD; }
+    int32_t GetMacroBankCount() const { return static_cast<int32_t>(fMacroBankSwitches.size()); }
+    int32_t GetMacroSwitchCount() const { return static_cast<int32_t>(fMacroSwitches.size()); }
+    tSurfaceSwitch* GetMacroAssignSwitch() const { return fMacroAssignSwitch; }
+    tSurfaceSwitch* GetMacroBankSwitch(int32_t Index) const { return ElementAt(fMacroBankSwitches, Index); }
+    tSurfaceSwitch* GetMacroSwitch(int32_t Index) const { return ElementAt(fMacroSwitches, Index); }
+    tSurfaceLCD* GetMacroLCD(int32_t Index) const { return ElementAt(fMacroLCDs, Index); }
+    tSurfaceSwitch* GetVideoSourceSwitch(int32_t Index) const { return ElementAt(fVideoSourceSwitches, Index); }
+    int32_t GetSourceSelectCount() const { return static_cast<int32_t>(fSourceSelectSwitches.size()); }
+    int32_t GetSourceToggleCount() const { return static_cast<int32_t>(fSourceToggleSwitches.size()); }
+    int32_t GetSpeakerCount() const { return static_cast<int32_t>(fSpeakerSwitches.size()); }
+    tSurfaceSwitch* GetSourceSelectSwitch(int32_t Index) const { return ElementAt(fSourceSelectSwitches, Index); }
+    tSurfaceSwitch* GetSourceToggleSwitch(int32_t Index) const { return ElementAt(fSourceToggleSwitches, Index); }
+    tSurfaceSwitch* GetSpeakerSwitch(int32_t Index) const { return ElementAt(fSpeakerSwitches, Index); }
+    tSurfacePot* GetSpeakerPot() const { return fSpeakerPot; }
+    tSurfaceSwitch* GetSpeakerMuteSwitch() const { return fSpeakerMuteSwitch; }
+    tSurfaceSwitch* GetSpeakerDimSwitch() const { return fSpeakerDimSwitch; }
+    tSurfaceSwitch* GetAutomationOnSwitch() const { return fAutomationOnSwitch; }
+    tSurfaceSwitch* GetAutomationPlaySwitch() const { return fAutomationPlaySwitch; }
+    tSurfaceSwitch* GetAutomationRecSwitch() const { return fAutomationRecSwitch; }
+    tSurfaceSwitch* GetCaptureStartSwitch() const { return fCaptureStartSwitch; }
+    tSurfaceSwitch* GetCaptureEndSwitch() const { return fCaptureEndSwitch; }
+    // The console's on-screen Rec-to-Start and Rec-to-End keys and LCDs.
+    tSurfaceSwitch* GetRecToStartSwitch() { return &RecToStartSwitch; }
+    tSurfaceSwitch* GetRecToEndSwitch() { return &RecToEndSwitch; }
+    tSurfaceLCD* GetRecToStartLCD() { return &RecToStartLCD; }
+    tSurfaceLCD* GetRecToEndLCD() { return &RecToEndLCD; }
 
     tSurfaceLCD RecToStartLCD, RecToEndLCD;
     tSurfaceSwitch RecToStartSwitch, RecToEndSwitch;
@@ -135,6 +217,14 @@ public:
     tSurfaceSwitch* fMacroAssignSwitch = nullptr;
     std::vector<tSurfaceSwitch*> fMacroBankSwitches, fMacroSwitches;
     std::vector<tSurfaceLCD*> fMacroLCDs;
+    // The console's layout creates none of these.
+    tSurfaceLCD* fCurrentSnapshotLCD = nullptr;
+    std::vector<tSurfaceRotary*> fSoloLevelRotaries;
+    std::vector<tSurfaceSwitch*> fVideoSourceSwitches, fSourceSelectSwitches, fSourceToggleSwitches, fSpeakerSwitches;
+    tSurfacePot* fSpeakerPot = nullptr;
+    tSurfaceSwitch *fSpeakerMuteSwitch = nullptr, *fSpeakerDimSwitch = nullptr;
+    tSurfaceSwitch *fAutomationOnSwitch = nullptr, *fAutomationPlaySwitch = nullptr, *fAutomationRecSwitch = nullptr;
+    tSurfaceSwitch *fCaptureStartSwitch = nullptr, *fCaptureEndSwitch = nullptr;
 };
 
 // The touch state is passed on as the byte received.

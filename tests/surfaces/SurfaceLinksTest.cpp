@@ -236,6 +236,57 @@ TEST_F(tSurfaceEmulator, KeysFadersRotariesAndTouchesReachTheirObjects) {
     EXPECT_FALSE(GetDown(Channel().GetMuteSwitch(3)));
 }
 
+TEST_F(tSurfaceEmulator, SectionControlsTheUnitsReportAreTheOnesTheAccessorsGive) {
+    tMasterSection& m = *S->MasterSection();
+    tChannelSection& c = Channel();
+    struct tRow {
+        const char* What;
+        int32_t Port;
+        const char* Wire;
+        std::function<bool()> Reached;
+    } rows[] = {
+        {"headphone pot 0", 0, "04 32 0e 40 84", [&] { return m.GetHeadphoneLevelPot(0)->Position() == 0x40; }},
+        {"solo AFL key of system B", 0, "04 35 a5 01 df", [&] { return GetDown(m.GetSoloAFLSwitch(1)); }},
+        {"touch-turn encoder back 2", 0, "04 37 46 fe 7f", [&] { return m.GetTouchTurnRotary()->TurnedBy() == -2; }},
+        {"screen assign key", 0, "04 35 80 01 ba", [&] { return GetDown(m.GetLeftScreenAssignSwitch()); }},
+        {"strip 5 of the first aux row", 1, "04 37 13 05 53", [&] { return c.GetChannelRotary(1, 5)->TurnedBy() == 5; }},
+        {"last key of the second aux row", 1, "04 35 5c 01 96", [&] { return GetDown(c.GetChannelSwitch(2, 12)); }},
+        {"encoder key 3", 1, "04 35 3f 01 79", [&] { return GetDown(c.GetEncoderSwitch(3)); }},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.What);
+        UnitSends(r.Port, r.Wire);
+        EXPECT_TRUE(TickUntil(r.Reached));
+    }
+    EXPECT_FALSE(GetDown(c.GetAuxSwitch(0, 11)));
+    EXPECT_FALSE(GetDown(m.GetSoloAFLSwitch(0)));
+
+    // What the accessors' objects send goes to their own unit (after what the ticks sent).
+    PeerDrain(0);
+    PeerDrain(1);
+    struct tOut {
+        const char* What;
+        std::function<void()> Do;
+        int32_t Port;
+        const char* Wire;
+    } outs[] = {
+        {"solo LED of system B", [&] { m.GetSoloLed(1)->SetOn(true); }, 0, "05 34 05 15 0f 62"},
+        {"encoder key 0 lamp",
+         [&] {
+             tSurfaceObject* key = c.GetEncoderSwitch(0);
+             dynamic_cast<tSurfaceLed&>(*S->FindObjectID({60, otSwitch, key->Port()})).SetOn(true);
+         },
+         1, "05 35 00 3c 0f 85"},
+        {"second aux row LCD", [&] { c.GetAuxRowLCD(1)->SendText(0, 1, "Kick"); }, 1, "09 80 18 00 01 4b 69 63 6b 24"},
+    };
+    for (auto& o : outs) {
+        SCOPED_TRACE(o.What);
+        o.Do();
+        EXPECT_EQ(UnitReads(o.Port, o.Wire), o.Wire);
+        EXPECT_TRUE(UnitQuiet(1 - o.Port));
+    }
+}
+
 TEST_F(tSurfaceEmulator, AUnitThatGoesMidFrameIsReconnectedAndGetsItsStateAgain) {
     dynamic_cast<tSurfaceLed&>(*S->FindObjectID({23, otSwitch, 1})).SetOn(true);
     EXPECT_EQ(UnitReads(1, "05 35 00 17 0f 60"), "05 35 00 17 0f 60");

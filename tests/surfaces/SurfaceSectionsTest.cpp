@@ -121,15 +121,148 @@ TEST_F(tSurfaceLayout, AccessorsAnswerNullOutsideTheirArraysAndForNoSection) {
 }
 
 TEST_F(tSurfaceLayout, FaderInputAndTouchesCoverTheMasterFadersToo) {
+    // The strips' own switch leaves the master faders; the master one takes both.
     M.SetFaderInputDisabled(true);
+    EXPECT_TRUE(M.GetFader(11)->InputDisabled);
+    EXPECT_FALSE(M.GetMasterFader(0)->InputDisabled);
+    M.SetMasterFaderInputDisabled(true);
+    EXPECT_TRUE(M.GetFaderInputDisabled());
     EXPECT_TRUE(M.GetFader(0)->InputDisabled);
     EXPECT_TRUE(M.fMasterFaders[3]->InputDisabled);
     EXPECT_FALSE(C(1).GetFader(0)->InputDisabled);
+    M.SetMasterFaderInputDisabled(false);
+    EXPECT_FALSE(M.GetFader(0)->InputDisabled);
+    EXPECT_FALSE(M.GetFader(15)->InputDisabled);
+    M.SetMasterFaderInputDisabled(true);
     M.fMasterFaders[2]->SetTouched(true);
     C(4).GetFader(9)->SetTouched(true);
     S.ClearFadersTouched();
     EXPECT_FALSE(M.fMasterFaders[2]->Touched());
     EXPECT_FALSE(C(4).GetFader(9)->Touched());
+}
+
+TEST_F(tSurfaceLayout, MasterStripsPastTwelveAreTheMasterFadersAndFixedPairsEndAtTwo) {
+    struct {
+        const char* What;
+        tSurfaceObject* Got;
+        tSurfaceObject* Expected;
+    } rows[] = {
+        {"fader 11 is the last strip", M.GetFader(11), S.FindObject(0, otFader, 11)},
+        {"fader 12 is master fader 0", M.GetFader(12), M.GetMasterFader(0)},
+        {"fader 15 is master fader 3", M.GetFader(15), M.fMasterFaders[3]},
+        {"fader 16 is past both", M.GetFader(16), nullptr},
+        {"fader -1", M.GetFader(-1), nullptr},
+        {"mute 13 is master mute 1", M.GetMuteSwitch(13), M.GetMasterMuteSwitch(1)},
+        {"solo 14 is master solo 2", M.GetSoloSwitch(14), M.fMasterSoloSwitches[2]},
+        {"LCD 12 is master LCD 0", M.GetChannelLCD(12), M.GetMasterChannelLCD(0)},
+        {"LCD 3 is a strip's", M.GetChannelLCD(3), S.FindObject(0, otLCD, 3)},
+        {"macro row 1, 3", M.GetMasterChannelMacroSwitch(1, 3), M.fMasterChannelMacroSwitches[1][3]},
+        {"macro row 2", M.GetMasterChannelMacroSwitch(2, 0), nullptr},
+        {"macro row -1", M.GetMasterChannelMacroSwitch(-1, 0), nullptr},
+        {"macro index 4", M.GetMasterChannelMacroSwitch(0, 4), nullptr},
+        {"headphone pot 1", M.GetHeadphoneLevelPot(1), M.fHeadphoneLevelPots[1]},
+        {"headphone pot 2", M.GetHeadphoneLevelPot(2), nullptr},
+        {"headphone mute 2", M.GetHeadphoneMuteSwitch(2), nullptr},
+        {"solo AFL of B", M.GetSoloAFLSwitch(1), M.fSoloAFLSwitches[1]},
+        {"solo clear 2", M.GetSoloClearSwitch(2), nullptr},
+        {"solo level rotary (not made)", M.GetSoloLevelRotary(0), nullptr},
+        {"solo LED 2", M.GetSoloLed(2), nullptr},
+        {"left screen assign", M.GetLeftScreenAssignSwitch(), M.GetScreenAssignSwitch()},
+        {"right screen assign", M.GetRightScreenAssignSwitch(), M.fScreenAssignSwitch},
+        {"talkback key 4", M.GetTalkbackSwitch(4), nullptr},
+        {"macro bank key 7", M.GetMacroBankSwitch(7), M.fMacroBankSwitches[7]},
+        {"macro bank key 8", M.GetMacroBankSwitch(8), nullptr},
+        {"current snapshot LCD (not made)", M.GetCurrentSnapshotLCD(), nullptr},
+        {"speaker pot (not made)", M.GetSpeakerPot(), nullptr},
+        {"video source key 0 (not made)", M.GetVideoSourceSwitch(0), nullptr},
+        {"automation on key (not made)", M.GetAutomationOnSwitch(), nullptr},
+        {"rec-to-start LCD is the on-screen one", M.GetRecToStartLCD(), &M.RecToStartLCD},
+    };
+    for (auto& r : rows) EXPECT_EQ(r.Got, r.Expected) << r.What;
+    EXPECT_EQ(M.GetMasterFaderCount(), 4);
+    EXPECT_EQ(M.GetHeadphoneCount(), 2);
+    EXPECT_EQ(M.GetTalkbackCount(), 4);
+    EXPECT_EQ(M.GetMacroBankCount(), 8);
+    EXPECT_EQ(M.GetMacroSwitchCount(), 10);
+    EXPECT_EQ(M.GetSpeakerCount() + M.GetSourceSelectCount() + M.GetSourceToggleCount(), 0);
+    // Fader 12 moved on the master unit (port 3) is master fader 0.
+    S.ReceiveRawString(3, std::string("\x32\x0c\x21", 3), true);
+    EXPECT_EQ(M.GetFader(12)->Position(), 0x21);
+    EXPECT_EQ(S.GetFaderSection(0)->GetFader(12), M.GetMasterFader(0));
+}
+
+TEST_F(tSurfaceLayout, ChannelRowsCountFromTheGainRowAndStripsFromOne) {
+    tChannelSection& c = C(2);
+    struct {
+        const char* What;
+        tSurfaceObject* Got;
+        tSurfaceObject* Expected;
+    } rows[] = {
+        {"rotary row 0, strip 5 (no gain row)", c.GetChannelRotary(0, 5), nullptr},
+        {"rotary row 1, strip 5", c.GetChannelRotary(1, 5), c.GetAuxRotary(0, 4)},
+        {"rotary row 2, strip 12", c.GetChannelRotary(2, 12), c.fAuxRotaries[1][11]},
+        {"rotary row 3 of two aux rows", c.GetChannelRotary(3, 5), nullptr},
+        {"rotary strip 13", c.GetChannelRotary(1, 13), nullptr},
+        {"rotary strip 0", c.GetChannelRotary(1, 0), nullptr},
+        {"switch row 2, strip 12", c.GetChannelSwitch(2, 12), c.GetAuxSwitch(1, 11)},
+        {"aux switch 1, 11 is the last of row 2", c.GetAuxSwitch(1, 11), c.fAuxSwitches[1].back()},
+        {"aux switch row 2", c.GetAuxSwitch(2, 0), nullptr},
+        {"aux row LCD 1", c.GetAuxRowLCD(1), c.fAuxRowLCDs[1]},
+        {"aux row key 2", c.GetAuxRowSwitch(2), nullptr},
+        {"encoder key 3", c.GetEncoderSwitch(3), c.fEncoderSwitches[3]},
+        {"encoder key 4", c.GetEncoderSwitch(4), nullptr},
+        {"insert B", c.GetInsertSwitch(1), c.fInsertSwitches[1]},
+        {"insert 2 (no such key)", c.GetInsertSwitch(2), nullptr},
+        {"order LED 2 (no such LED)", c.GetEQDynamicsOrderLed(2), nullptr},
+        {"EQ width band 3", c.GetEQQRotary(3), c.fEQQRotaries[3]},
+        {"EQ gain band 4", c.GetEQGainRotary(4), nullptr},
+        {"filter 1", c.GetFilterFreqRotary(1), c.fFilterFreqRotaries[1]},
+        {"dynamics meter LED 0, 0 (not made)", c.GetDynamicsMeterLed(0, 0), nullptr},
+        {"layer LCD (not made)", c.GetLayerLCD(), nullptr},
+        {"sends select key (not made)", c.GetSendsSelectSwitch(), nullptr},
+    };
+    for (auto& r : rows) EXPECT_EQ(r.Got, r.Expected) << r.What;
+    EXPECT_EQ(c.GetAuxRowCount(), 2);
+    EXPECT_EQ(c.GetEncoderCount(), 4);
+    EXPECT_EQ(c.GetDynamicsMeterLedCount(1), 0);
+    EXPECT_EQ(c.GetDynamicsMeterLedCount(5), 0);
+    EXPECT_EQ(GetAuxRowCount(nullptr), 0);
+    EXPECT_EQ(GetEncoderCount(S.GetChannelSection(9)), 0);
+    // A layout with one aux row: the second row is gone for rotaries and keys alike.
+    c.fAuxRotaries[1].clear();
+    EXPECT_EQ(c.GetAuxRowCount(), 1);
+    EXPECT_EQ(c.GetChannelSwitch(2, 1), nullptr);
+}
+
+TEST_F(tSurfaceLayout, AnotherRotaryIsAssignedOnlyWhenItIsBoundToTheSameRealObject) {
+    int controlC = 0, controlD = 0;
+    tChannelSection& c = C(1);
+    tSurfaceRotary* aux = c.GetAuxRotary(0, 3);
+    aux->UserObject = &controlC;
+    EXPECT_FALSE(c.OtherRotaryAssigned(aux)) << "only itself";
+    c.GetEncoderRotary(0)->UserObject = &controlC;
+    EXPECT_FALSE(c.OtherRotaryAssigned(aux)) << "encoders are not searched";
+    C(2).GetEQGainRotary(1)->UserObject = &controlC;
+    EXPECT_FALSE(c.OtherRotaryAssigned(aux)) << "another section's rotary";
+    struct {
+        const char* What;
+        tSurfaceRotary* Other;
+    } others[] = {
+        {"EQ gain 2", c.GetEQGainRotary(2)}, {"aux row 1, strip 0", c.GetAuxRotary(1, 0)},
+        {"input trim", c.GetInputTrimRotary()}, {"dynamics threshold 1", c.GetDynamicsThreshRotary(1)},
+        {"filter 0", c.GetFilterFreqRotary(0)},
+    };
+    for (auto& o : others) {
+        o.Other->UserObject = &controlC;
+        EXPECT_TRUE(c.OtherRotaryAssigned(aux)) << o.What;
+        EXPECT_TRUE(c.OtherRotaryAssigned(o.Other)) << o.What;
+        o.Other->UserObject = &controlD;
+        EXPECT_FALSE(c.OtherRotaryAssigned(aux)) << o.What;
+    }
+    // Unbound: the other unbound rotaries and the missing ones (gain row, dynamics gain) share nothing.
+    aux->UserObject = nullptr;
+    EXPECT_FALSE(c.OtherRotaryAssigned(aux));
+    EXPECT_FALSE(c.OtherRotaryAssigned(nullptr));
 }
 
 TEST_F(tSurfaceLayout, InjectedMessagesReachTheirObjectsOnlyInSimulationWhenThePortHasNoLink) {
