@@ -14,7 +14,9 @@
 #include "tests/upward/AudioIOFormCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AudioIORackCommandsTest {
+
 namespace {
 
 class RackCommands : public rackstest::RacksFixture {
@@ -496,4 +498,5 @@ TEST_F(RackCommands, AnOptocoreInputCardIsTransmittedOnlyAboveFittedTransmittedC
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_AudioIORackCommandsTest

@@ -20,7 +20,9 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_CopyAudioTest {
+
 namespace {
 
 // Two output sockets: the first carries local input 1 as its listen source, the second nothing.
@@ -369,5 +371,5 @@ TEST_F(CopyAudioToPort, TheSoloBussListensToTheSelectedInputSocket) {
 }
 
 } // namespace
-} // namespace zx
 
+}  // namespace zx::test_CopyAudioTest

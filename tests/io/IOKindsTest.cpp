@@ -9,7 +9,9 @@
 #include "io/AudioIOCommands.h"
 #include "io/IOKinds.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_IOKindsTest {
+
 namespace {
 
 TEST(IOKinds, TheGroupsHoldTheirCodesAndNoNeighbours) {
@@ -122,4 +124,5 @@ TEST(IOKinds, AFreeEnginePortForEachKindOfRack) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_IOKindsTest

@@ -21,7 +21,9 @@
 #include "tests/links/EngineLinkTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_OptocoreCoordinationTest {
+
 namespace {
 
 // Audio I/O commands run by what arrives, recorded as "sub index value"; Then does the
@@ -288,4 +290,5 @@ TEST_F(OptocoreCoordination, ARemapStaysWithinTheLoopsCapacity) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_OptocoreCoordinationTest

@@ -17,7 +17,9 @@
 #include "tests/TestHex.h"
 #include "tests/session/SessionBuilder.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FileDisplayListTest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -299,4 +301,5 @@ TEST_F(FileDisplayListTest, TheCurrentSessionFileIgnoresLetterCase) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_FileDisplayListTest

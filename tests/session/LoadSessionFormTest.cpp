@@ -16,7 +16,9 @@
 #include "tests/session/SessionBuilder.h"
 #include "tests/ui/TouchTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_LoadSessionFormTest {
+
 namespace {
 
 using namespace zx::testing;
@@ -305,4 +307,5 @@ TEST_F(LoadSessionFormTest, CopyingMarkedFilesMarksOnlyTheCopied) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_LoadSessionFormTest

@@ -17,7 +17,9 @@
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ChannelLCDsTest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -442,4 +444,5 @@ TEST_F(ChannelLCDTest, TouchesOnTheWindowReachTheLCDsOwner) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ChannelLCDsTest

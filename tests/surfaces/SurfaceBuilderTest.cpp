@@ -13,7 +13,9 @@
 #include "surfaces/Surfaces.h"
 #include "tests/SurfacePeerSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SurfaceBuilderTest {
+
 namespace {
 
 struct tSurfaceReset : ::testing::Test {
@@ -106,4 +108,5 @@ TEST(SurfaceBuilderOption, BitsZeroToFiveAreSet) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SurfaceBuilderTest

@@ -15,7 +15,9 @@
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/Indicators32.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SurfaceLCDImagesTest {
+
 namespace {
 
 struct tSlot {
@@ -285,4 +287,5 @@ TEST_F(LCDMirror, OneLineIsRedrawnAloneAndCommaSeparatedLinesStack) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SurfaceLCDImagesTest

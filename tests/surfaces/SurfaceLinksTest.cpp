@@ -21,7 +21,9 @@
 #include "tests/links/LinkTestSupport.h"
 #include "tests/upward/MacroCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SurfaceLinksTest {
+
 namespace {
 
 using testsupport::PeerReads;
@@ -427,4 +429,5 @@ TEST(SurfaceSerialLink, AUnitOnASerialLineIsServicedAndItsKeysReachTheirObjects)
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SurfaceLinksTest

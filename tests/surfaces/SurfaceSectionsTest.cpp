@@ -9,7 +9,9 @@
 #include "surfaces/Surfaces.h"
 #include "tests/MessageLines.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SurfaceSectionsTest {
+
 namespace {
 
 struct tSurfaceLayout : ::testing::Test {
@@ -304,4 +306,5 @@ TEST(SurfaceMessageKeys, EachMessageAddressesTheKeyOfItsObject) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SurfaceSectionsTest
