@@ -431,7 +431,7 @@ uint32_t DeadlineFromNow() {
 void ReceiveFileRequest(int32_t Index, tNetPeer& Peer, const tNetMessage& m) {
     std::string name;
     size_t at = 16;
-    if (m.Bytes[9] != 0 || !ShortStringAt(m, at, name) || at != m.Size() - 2)
+    if (m.Bytes[9] != 0 || !ShortStringAt(m, at, name) || NetMessageSize(static_cast<uint32_t>(at - 16)) != m.Size())
         return Refused(Index, m, "length does not match the bytes received");
     const uint8_t kind = m.Bytes[8];
     const uint16_t word = Word16(m, 10);
@@ -508,6 +508,14 @@ void ReceiveFileTransfer(int32_t Index, tNetPeer& Peer, const tNetMessage& m) {
 }
 
 } // namespace
+
+bool NetFileTransferActive() {
+    const auto& list = NetState().PeerList;
+    if (!list) return false;
+    return std::any_of(list->Peers.begin(), list->Peers.end(), [](const auto& p) {
+        return p->Connected && p->Transfer && p->Transfer->Deadline() != 0;
+    });
+}
 
 bool NetBareFileName(const std::string& Name, uint8_t Kind) {
     if (Name.empty() || Name == "." || Name == ".." || Name.find_first_of(std::string("/\\\0:", 4)) != std::string::npos)

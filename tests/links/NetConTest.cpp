@@ -130,5 +130,170 @@ TEST_F(NetConRaw, MessagesThatDoNotMatchTheirBytesAreRefusedAndLogged) {
         [&] { return log.LinesEndingWith("message of 65535 bytes from peer 0 refused; connection closed").size() == 1; }));
 }
 
+// A folder of the test's own, removed afterwards.
+struct tFolder {
+    std::string Path;
+    tFolder() {
+        char name[] = "/tmp/zx_net_XXXXXX";
+        Path = ::mkdtemp(name);
+    }
+    ~tFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(Path, ec);
+    }
+    std::string operator/(const std::string& Name) const { return Path + "/" + Name; }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> n;
+        for (const auto& e : std::filesystem::directory_iterator(Path)) n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+};
+
+std::vector<uint8_t> FileBytes(const std::string& Name) {
+    std::ifstream in(Name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct NetTransfer : NetCon {
+    tFolder FolderA, FolderB;
+    void SetUp() override {
+        NetCon::SetUp();
+        Net.A.ProjectsFolder = FolderA.Path;
+        Net.B.ProjectsFolder = FolderB.Path;
+    }
+    void Write(const std::string& Name, const std::vector<uint8_t>& Bytes) {
+        std::ofstream(FolderA / Name, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
+                                                             static_cast<std::streamsize>(Bytes.size()));
+    }
+    bool TransferDone() {
+        return Net.On(Net.A, [] { return !NetFileTransferActive(); }) && Net.B.PeerList->Peers[0]->Receiving == nullptr;
+    }
+};
+
+TEST_F(NetTransfer, ASessionAskedForByNameArrivesWhole) {
+    // Three blocks: two whole, one of 7232 bytes.
+    std::vector<uint8_t> show(40000);
+    for (size_t i = 0; i < show.size(); ++i) show[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    Write("show.ses", show);
+    Net.On(Net.B, [] { NetSendFileRequest(0, nfSession, 7, "show.ses"); });
+    ASSERT_TRUE(tNetConsoles::Wait([&] { return FileBytes(FolderB / "show.ses").size() == show.size() && TransferDone(); }));
+    EXPECT_EQ(FileBytes(FolderB / "show.ses"), show);
+    EXPECT_EQ(FolderB.Names(), std::vector<std::string>{"show.ses"});
+    // B asked for blocks 1 and 2, then said it had all three.
+    std::vector<std::string> requests;
+    for (const auto& m : Net.ReceivedA) requests.push_back(m.substr(36, 11));
+    EXPECT_EQ(requests, (std::vector<std::string>{"00 00 00 00", "01 00 00 00", "02 00 00 00", "03 00 00 00"}));
+}
+
+TEST_F(NetTransfer, AFileBlockCarriesTheSendersStateFromOffset16) {
+    Write("s.ses", {'a', 'b', 'c'});
+    Net.On(Net.B, [] { NetSendFileRequest(0, nfSession, 7, "s.ses"); });
+    const std::string block = Net.Next(Net.ReceivedB);
+    ASSERT_FALSE(block.empty());
+    const auto b = Hex(block);
+    const std::string path = FolderA / "s.ses";
+    ASSERT_EQ(b.size(), 18u + 150 + 3);
+    // Size 171; type 4, code 2, kind 0, request word 7; block 0 of 1, 3 bytes, kind 0, word 7.
+    EXPECT_EQ(block.substr(0, 3 * 30 - 1),
+              "ab 00 00 00 00 00 04 02 00 00 07 00 00 00 00 00 00 00 00 00 01 00 00 00 03 00 00 00 07 00");
+    // I/O result 0 at 32; the name as a short string at 38; the data at 166.
+    EXPECT_EQ(b[32] | b[33], 0);
+    EXPECT_EQ(std::string(b.begin() + 39, b.begin() + 39 + b[38]), path);
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(b.begin() + 166, b.end() - 2)), "61 62 63");
+    EXPECT_TRUE(tNetConsoles::Wait([&] { return FileBytes(FolderB / "s.ses").size() == 3 && TransferDone(); }));
+}
+
+TEST_F(NetTransfer, NamesOutsideTheProjectsFolderAreRefusedAndLogged) {
+    testsupport::tLogCapture log;
+    Write("show.ses", {1, 2, 3});
+    const struct {
+        uint8_t Kind;
+        const char* Name;
+        const char* Logged;
+    } cases[] = {
+        {nfSession, "../show.ses", "file name \"../show.ses\" not served"},
+        {nfSession, "/etc/passwd", "file name \"/etc/passwd\" not served"},
+        {nfSession, "show.txt", "file name \"show.txt\" not served"},
+        {nfSession, "..", "file name \"..\" not served"},
+        {5, "show.ses", "refused: file kind 5"},
+    };
+    for (const auto& c : cases) {
+        Net.On(Net.B, [&] { NetSendFileRequest(0, c.Kind, 0, c.Name); });
+        EXPECT_TRUE(tNetConsoles::Wait([&] { return !log.LinesEndingWith(c.Logged).empty(); })) << c.Name;
+    }
+    EXPECT_TRUE(Net.ReceivedB.empty());
+    EXPECT_EQ(Net.B.PeerList->Peers[0]->Receiving, nullptr);
+}
+
+// A block whose name has folders in it is written under its bare name in the projects folder.
+TEST_F(NetTransfer, AReceivedFileIsWrittenOnlyUnderItsBareNameInTheProjectsFolder) {
+    testsupport::tLogCapture log;
+    tTcpSocket raw;
+    ASSERT_TRUE(raw.Connect("127.0.0.1", Net.On(Net.B, [] { return NetListenPort(); }), 2000));
+    const auto send = [&](const std::string& Name, uint32_t Count, uint16_t Length, size_t Carried) {
+        auto m = NewNetMessage(4, static_cast<uint32_t>(150 + Carried));
+        m->Bytes[7] = 2;
+        m->SetWord(20, Count);
+        m->Bytes[24] = static_cast<uint8_t>(Length);
+        m->Bytes[25] = static_cast<uint8_t>(Length >> 8);
+        m->Bytes[38] = static_cast<uint8_t>(Name.size());
+        std::copy(Name.begin(), Name.end(), m->Bytes.begin() + 39);
+        std::fill(m->Bytes.begin() + 166, m->Bytes.end() - 2, 'x');
+        NetMessageChecksum(*m);
+        ASSERT_EQ(raw.Send(m->Bytes.data(), static_cast<int32_t>(m->Size()), 1000), static_cast<int32_t>(m->Size()));
+    };
+    send("../../evil.ses", 1, 2, 2);
+    ASSERT_TRUE(tNetConsoles::Wait([&] { return FileBytes(FolderB / "evil.ses").size() == 2; }));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(FolderB.Path).parent_path() / "evil.ses"));
+    const struct {
+        const char* Name;
+        uint32_t Count;
+        uint16_t Length;
+        size_t Carried;
+        const char* Logged;
+    } refused[] = {
+        {"a.ses", 1, 16385, 16385, "block length does not match the bytes received"},
+        {"a.ses", 1, 200, 2, "block length does not match the bytes received"},
+        {"a.ses", 0, 2, 2, "refused: block 0 of 0"},
+        {"a/..", 1, 2, 2, "file name \"a/..\" not written"},
+        {"x.exe", 1, 2, 2, "file name \"x.exe\" not written"},
+    };
+    for (const auto& c : refused) {
+        if (c.Carried > 16384) {
+            // Longer than any message: the connection is dropped; a new one carries on.
+            send(c.Name, c.Count, c.Length, c.Carried);
+            EXPECT_TRUE(tNetConsoles::Wait([&] { return !log.LinesEndingWith("refused; connection closed").empty(); }));
+            raw = tTcpSocket();
+            ASSERT_TRUE(raw.Connect("127.0.0.1", Net.On(Net.B, [] { return NetListenPort(); }), 2000));
+            continue;
+        }
+        send(c.Name, c.Count, c.Length, c.Carried);
+        EXPECT_TRUE(tNetConsoles::Wait([&] { return !log.LinesEndingWith(c.Logged).empty(); })) << c.Name;
+    }
+    EXPECT_EQ(FolderB.Names(), std::vector<std::string>{"evil.ses"});
+}
+
+TEST(NetConPeers, AConnectionFromAnAddressThatIsNoConfiguredPeerIsRefused) {
+    testsupport::tLogCapture log;
+    tNetState c;
+    testsupport::OnNet(c, [] {
+        NetStart("127.0.0.1", 0);
+        NetAddPeer("127.0.0.2", 1, "elsewhere");
+    });
+    tTcpSocket raw;
+    ASSERT_TRUE(raw.Connect("127.0.0.1", testsupport::OnNet(c, [] { return NetListenPort(); }), 2000));
+    std::vector<std::string> received;
+    auto heard = c.Received.Subscribe([&](int32_t, const tNetMessage& m) { received.push_back(ToHex(m.Bytes)); });
+    const auto command = Hex("16 00 00 00 00 00 01 03 00 00 94 02 05 00 00 00 ff ff ff ff b1 04");
+    raw.Send(command.data(), static_cast<int32_t>(command.size()), 1000);
+    EXPECT_TRUE(tNetConsoles::Wait(
+        [&] { return !log.LinesEndingWith("connection from 127.0.0.1 refused: not a configured peer").empty(); }));
+    uint8_t byte = 0;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return raw.WaitReadable(5) && raw.Receive(&byte, 1, 0) <= 0; }));
+    EXPECT_TRUE(received.empty());
+    testsupport::OnNet(c, [] { NetStop(); });
+}
+
 } // namespace
 } // namespace zx
