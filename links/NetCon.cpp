@@ -13,6 +13,8 @@
 #include "foundation/FormCalls.h"
 #include "foundation/LogFile.h"
 #include "foundation/SessionState.h"
+#include "foundation/SocketMap.h"
+#include "links/NetSessionCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ModuleLibrary.h"
@@ -25,6 +27,8 @@
 #include "platform/SysTime.h"
 #include "platform/Threads.h"
 #include "session/Filing.h"
+#include "snapshots/Setlists.h"
+#include "snapshots/SnapshotData.h"
 
 namespace zx {
 
@@ -426,6 +430,41 @@ uint32_t DeadlineFromNow() {
     return d ? d : 1;
 }
 
+// What a session verify carries from offset 16, after the direction byte.
+std::vector<uint8_t> SessionDescription() {
+    std::vector<uint8_t> d;
+    const auto rec = ConsoleMapGlobals().ConsoleRec.ToBytes();
+    d.insert(d.end(), rec.begin(), rec.end());
+    uint32_t hash = static_cast<uint32_t>(SnapshotList().GetHashTotal()) + SnapshotSetList().GetHashTotal() +
+                    NetSessionCalls().MacroListsHashTotal();
+    for (size_t i = 0; i < 4; ++i) d.push_back(static_cast<uint8_t>(hash >> (8 * i)));
+    std::string racks;
+    RackLayoutText(racks);
+    for (const std::string& text : {LowerCase(ExtractFileName(Session().SessionFileName)), Session().SessionTitle, racks}) {
+        const size_t n = std::min<size_t>(text.size(), 255);
+        d.push_back(static_cast<uint8_t>(n));
+        d.insert(d.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    return d;
+}
+
+void ReceiveSessionVerify(int32_t Index, const tNetMessage& m) {
+    if (m.Size() < 18 + 1 + 127 + 3 || m.Bytes[16] > 1) return Refused(Index, m, "malformed session verify");
+    size_t at = 144;
+    std::string name, description, racks;
+    if (!ShortStringAt(m, at, name) || !ShortStringAt(m, at, description) || !ShortStringAt(m, at, racks) ||
+        at != m.Size() - 2)
+        return Refused(Index, m, "length does not match the bytes received");
+    NetState().Received.Announce(Index, m);
+    const auto own = SessionDescription();
+    if (!std::equal(own.begin(), own.end(), m.Bytes.begin() + 17, m.Bytes.end() - 2) || own.size() != m.Size() - 19) {
+        NetReportError("the session of peer " + std::to_string(Index) + " differs from this console's", false);
+        return;
+    }
+    if (m.Bytes[16] == 0) NetEnableTallies(static_cast<uint16_t>(Index), true);
+    else NetSendSessionVerify(Index, 0);
+}
+
 // A peer asks for a file from its first block, for the next block of the file we send it, or
 // (the block after the last) says that it has the whole file.
 void ReceiveFileRequest(int32_t Index, tNetPeer& Peer, const tNetMessage& m) {
@@ -524,6 +563,17 @@ bool NetBareFileName(const std::string& Name, uint8_t Kind) {
     if (Kind == nfSession) return ext == ".ses" || ext == ".mrdb" || ext == ".mrxs";
     if (Kind == nfPresets) return ext == ".lib" || ext == ".pre";
     return false;
+}
+
+void NetSendSessionVerify(int32_t Peer, uint8_t Direction) {
+    const auto d = SessionDescription();
+    auto m = NewNetMessage(4, static_cast<uint32_t>(1 + d.size()));
+    m->SetDestination(static_cast<uint16_t>(Peer));
+    m->Bytes[7] = 6;
+    m->Bytes[16] = Direction;
+    std::copy(d.begin(), d.end(), m->Bytes.begin() + 17);
+    if (NetState().NetworkLog) NetLogMessage(m.get(), "NetXmt SessionVerify + SessionFilename");
+    NetSendOrFree(std::move(m), 0);
 }
 
 void NetSendFileRequest(int32_t Peer, uint8_t Kind, uint16_t RequestWord, const std::string& Name, uint32_t Block) {
@@ -663,6 +713,7 @@ void NetReceiveMessage(int32_t Index, const tNetMessage& m) {
     case 4:
         switch (m.Bytes[7]) {
         case 1: return ReceiveFileRequest(Index, *peer, m);
+        case 6: return ReceiveSessionVerify(Index, m);
         case 2: return ReceiveFileTransfer(Index, *peer, m);
         default: return Refused(Index, m, "unknown file message");
         }

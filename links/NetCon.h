@@ -68,6 +68,12 @@ void NetDropReceived(int32_t Index);
 // Acts on one framed message from a peer, after checking it against its bytes.
 void NetReceiveMessage(int32_t Index, const tNetMessage& Message);
 
+// ---- Session verify ----
+// Describes this console's session to the peer: Direction 1 asks to mirror to it, 0 from it.
+// A peer whose session matches mirrors to a console asking "from", and answers "to" with a
+// verify of its own asking "from".
+void NetSendSessionVerify(int32_t Peer, uint8_t Direction);
+
 // ---- Session transfer ----
 // Asks the peer for a file of the kind (an empty name: the file of the kind).
 void NetSendFileRequest(int32_t Peer, uint8_t Kind, uint16_t RequestWord, const std::string& Name,

@@ -31,6 +31,7 @@
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/IODeviceManagers.h"
+#include "links/NetSessionCalls.h"
 #include "links/KPX.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/MeterMacroCalls.h"
@@ -84,6 +85,7 @@ const tWiring kWiring[] = {
     {"tPlayerCalls", &tUpward<tPlayerCalls>::IsRegistered, true},
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, true},
+    {"tNetSessionCalls", &tUpward<tNetSessionCalls>::IsRegistered, true},
     {"tSurfaceLinkCalls", &tUpward<tSurfaceLinkCalls>::IsRegistered, true},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, true},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/ConsoleMap.h"
 #include "foundation/RTControls.h"
+#include "foundation/SocketMap.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "links/NetCon.h"
@@ -93,6 +95,44 @@ TEST_F(NetCon, EveryMessageKindCrossesByteForByte) {
     EXPECT_EQ(a.AudioMaster, 1);
     EXPECT_EQ(a.FileName, "a.ses");
     EXPECT_EQ(a.SessionName, "Show");
+}
+
+TEST_F(NetCon, AMatchingSessionVerifyStartsMirroringAndADifferentOneIsReported) {
+    Session().SessionFileName = "/x/Show.SES";
+    Session().SessionTitle = "Desc";
+    std::string racks;
+    RackLayoutText(racks);
+    ASSERT_LT(racks.size(), 256u);
+    const size_t size = 18 + 131 + 8 + 4 + racks.size();
+    // A asks to mirror from B: B mirrors to A.
+    Net.On(Net.A, [] { NetSendSessionVerify(0, 0); });
+    const auto verify = Hex(Net.Next(Net.ReceivedB));
+    ASSERT_EQ(verify.size(), size);
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(verify.begin() + 4, verify.begin() + 17)), "00 00 04 06 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(verify[0] | verify[1] << 8, static_cast<int>(size));
+    const auto rec = ConsoleMapGlobals().ConsoleRec.ToBytes();
+    EXPECT_TRUE(std::equal(rec.begin(), rec.end(), verify.begin() + 17));
+    // The file name in lower case, the description as it is, then the rack layout.
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(verify.begin() + 144, verify.begin() + 158)),
+              "08 73 68 6f 77 2e 73 65 73 04 44 65 73 63");
+    EXPECT_EQ(verify[158], racks.size());
+    EXPECT_EQ(Net.Next(Net.ReceivedA), "16 00 00 00 00 00 00 04 00 00 00 00 00 00 00 00 01 00 00 00 1b 00");
+    EXPECT_TRUE(Net.A.PeerList->Peers[0]->MirroredByPeer);
+    EXPECT_TRUE(Net.B.NetMirrored);
+
+    // A asks to mirror to B: B answers with a verify asking from A, and A mirrors to B.
+    Net.On(Net.A, [] { NetSendSessionVerify(0, 1); });
+    EXPECT_EQ(Hex(Net.Next(Net.ReceivedB))[16], 1);
+    EXPECT_EQ(Hex(Net.Next(Net.ReceivedA))[16], 0);
+    EXPECT_EQ(Net.Next(Net.ReceivedB), "16 00 00 00 00 00 00 04 00 00 00 00 00 00 00 00 01 00 00 00 1b 00");
+    EXPECT_TRUE(Net.A.NetMirrored);
+
+    // A description that differs by the time B compares.
+    Net.On(Net.A, [] { NetSendSessionVerify(0, 0); });
+    Session().SessionTitle = "Other";
+    EXPECT_TRUE(tNetConsoles::Wait([&] { return Net.B.ErrorPending; }));
+    EXPECT_EQ(Net.B.LastError, "the session of peer 0 differs from this console's");
+    EXPECT_FALSE(tNetConsoles::Wait([&] { return !Net.ReceivedA.empty(); }, 100));
 }
 
 // Bytes from a peer straight onto B's listener (from 127.0.0.1, so as console A).
