@@ -19,6 +19,7 @@
 #include "links/NetSessionCalls.h"
 #include "links/LocalIOInterface.h"
 #include "links/Optocore.h"
+#include "links/forms/ConsoleNetwork.h"
 #include "links/forms/LinkWindows.h"
 #include "macros/ChMacroData.h"
 #include "macros/EncoderData.h"
@@ -167,6 +168,7 @@ void WireProgram() {
     static tProgramNetSessionCalls netSessionCalls;
     tUpward<tNetSessionCalls>::Register(&netSessionCalls);
     RegisterLinkWindows();
+    RegisterConsoleNetworkCommands();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();

@@ -455,14 +455,13 @@ void ReceiveSessionVerify(int32_t Index, const tNetMessage& m) {
     if (!ShortStringAt(m, at, name) || !ShortStringAt(m, at, description) || !ShortStringAt(m, at, racks) ||
         at != m.Size() - 2)
         return Refused(Index, m, "length does not match the bytes received");
-    NetState().Received.Announce(Index, m);
     const auto own = SessionDescription();
-    if (!std::equal(own.begin(), own.end(), m.Bytes.begin() + 17, m.Bytes.end() - 2) || own.size() != m.Size() - 19) {
+    if (!std::equal(own.begin(), own.end(), m.Bytes.begin() + 17, m.Bytes.end() - 2) || own.size() != m.Size() - 19)
         NetReportError("the session of peer " + std::to_string(Index) + " differs from this console's", false);
-        return;
-    }
-    if (m.Bytes[16] == 0) NetEnableTallies(static_cast<uint16_t>(Index), true);
+    else if (m.Bytes[16] == 0) NetEnableTallies(static_cast<uint16_t>(Index), true);
     else NetSendSessionVerify(Index, 0);
+    // Announced when acted on: a panel shows the mirroring it started.
+    NetState().Received.Announce(Index, m);
 }
 
 // A peer asks for a file from its first block, for the next block of the file we send it, or
@@ -574,6 +573,14 @@ void NetSendSessionVerify(int32_t Peer, uint8_t Direction) {
     std::copy(d.begin(), d.end(), m->Bytes.begin() + 17);
     if (NetState().NetworkLog) NetLogMessage(m.get(), "NetXmt SessionVerify + SessionFilename");
     NetSendOrFree(std::move(m), 0);
+}
+
+void MirroringSwitchCommand(int32_t Index, int32_t Value, bool /*ToNetwork*/) {
+    const auto& s = NetState();
+    if (!s.NetConnected) return;
+    if (Value == -1) Value = s.NetMirrored ? 0 : 1;
+    if (Value == 1 || Value == 2) NetSendSessionVerify(Index, Value == 2 ? 1 : 0);
+    else if (Value == 0 && s.NetMirrored) NetEnableTallies(NetBroadcast, false);
 }
 
 void NetSendFileRequest(int32_t Peer, uint8_t Kind, uint16_t RequestWord, const std::string& Name, uint32_t Block) {

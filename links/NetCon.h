@@ -74,6 +74,14 @@ void NetReceiveMessage(int32_t Index, const tNetMessage& Message);
 // verify of its own asking "from".
 void NetSendSessionVerify(int32_t Peer, uint8_t Direction);
 
+// The console network's command section and its mirroring switch (sub-ID 3): only while
+// connected; -1 toggles; 1 ("from") and 2 ("to") verify the session with the peer Index, 0
+// stops this console mirroring to every peer.
+inline constexpr uint16_t NetCommandSection = 660;
+inline constexpr uint16_t ncPanel = 0;
+inline constexpr uint16_t ncMirroringSwitch = 3;
+void MirroringSwitchCommand(int32_t Index, int32_t Value, bool ToNetwork);
+
 // ---- Session transfer ----
 // Asks the peer for a file of the kind (an empty name: the file of the kind).
 void NetSendFileRequest(int32_t Peer, uint8_t Kind, uint16_t RequestWord, const std::string& Name,

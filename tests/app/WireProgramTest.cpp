@@ -150,7 +150,8 @@ TEST(WireProgram, RegistersThePanelCommandsOfTheWindows) {
     const struct {
         uint16_t Section, SubID;
         const char* Name;
-    } panels[] = {{1300, 0, "Timecode & Transport panel"}, {114, 0, "Session Notes panel"}, {1720, 0, "Set Spill panel"}};
+    } panels[] = {{1300, 0, "Timecode & Transport panel"}, {114, 0, "Session Notes panel"}, {1720, 0, "Set Spill panel"},
+                  {660, 0, "Console Network panel"}};
     EnsureCommandList();
     for (const auto& p : panels) EXPECT_EQ(CommandList().Find(p.Section, p.SubID), nullptr) << p.Name;
     WireProgram();
