@@ -356,13 +356,7 @@ bool DataOf(const tNetMessage& m, std::string& Data) {
 tController* ControllerOf(const uint8_t* b) {
     tConsole* console = Console();
     if (!console) return nullptr;
-    tControlID id;
-    id.Parameter = b[0];
-    id.Module = b[1];
-    id.Band = b[2];
-    id.Channel = b[3];
-    id.ChannelType = b[4];
-    return console->FindControllerID(id);
+    return console->FindControllerID(tControlID::FromBytes(b));
 }
 
 // A controller value from a peer, marked so that it is not sent on.

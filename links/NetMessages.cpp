@@ -226,11 +226,8 @@ void NetAddMeter(const tController& Meter) {
     if (s.MeterCount >= NetMeterEntries) return;
     uint8_t* e = &s.MeterBuffer[static_cast<size_t>(s.MeterCount) * NetMeterEntrySize];
     std::fill(e, e + NetMeterEntrySize, 0);
-    e[0] = Meter.ID.Parameter;
-    e[1] = Meter.ID.Module;
-    e[2] = Meter.ID.Band;
-    e[3] = Meter.ID.Channel;
-    e[4] = Meter.ID.ChannelType;
+    const auto id = Meter.ID.ToBytes();
+    std::copy(id.begin(), id.end(), e);
     const auto rounded = [](float v) { return static_cast<uint16_t>(std::lround(v)); };
     uint16_t first = rounded(Meter.RestoreValue), second = rounded(Meter.OutputValue);
     switch (tDMAList::MeterKind(Meter)) {
@@ -305,11 +302,8 @@ void NetSendControl(uint16_t Destination, uint8_t Type, uint8_t SendClass, uint3
     if (!NetState().NetworkEnabled) return;
     auto m = NewNetMessage(Type, 4);
     m->SetDestination(Destination);
-    m->Bytes[7] = ID.Parameter;
-    m->Bytes[8] = ID.Module;
-    m->Bytes[9] = ID.Band;
-    m->Bytes[10] = ID.Channel;
-    m->Bytes[11] = ID.ChannelType;
+    const auto id = ID.ToBytes();
+    std::copy(id.begin(), id.end(), m->Bytes.begin() + 7);
     m->SetWord(12, FieldA);
     m->SetWord(16, FieldB);
     NetSendMessage(std::move(m), SendClass);
@@ -523,11 +517,8 @@ void NetSendControllerChange(tRTControl& Control, bool Batch) {
     if (Batch) {
         uint8_t* e = &s.ControllerBuffer[static_cast<size_t>(s.ControllerCount) * NetControllerEntrySize];
         std::fill(e, e + NetControllerEntrySize, 0);
-        e[0] = Control.ID.Parameter;
-        e[1] = Control.ID.Module;
-        e[2] = Control.ID.Band;
-        e[3] = Control.ID.Channel;
-        e[4] = Control.ID.ChannelType;
+        const auto id = Control.ID.ToBytes();
+        std::copy(id.begin(), id.end(), e);
         PutWord16(e + 6, change);
         const uint32_t v = FloatBits(Control.Value);
         for (size_t i = 0; i < 4; ++i) e[8 + i] = static_cast<uint8_t>(v >> (8 * i));
