@@ -228,7 +228,9 @@ TEST_F(SnapshotLookupsTest, AChannelTitleIsUniqueWhileFewerThanTwoSnapshotsUseIt
 
 TEST_F(SnapshotLookupsTest, TheListsHashTotalAddsItsOptionWordsAndEverySnapshot) {
     L().MIDIsafe = true;
+    L().RelaySafe = L().MIDIcontrol = false;
     L().MIDIoutput = true;
+    L().AutoUpdateExclusions.fill(0);
     L().AutoUpdateOptions = 4;
     L().GroupOptions = 8;
     L().AutoUpdateExclusions[0] = 0x100;
