@@ -9,17 +9,15 @@
 #include "platform/Forms.h"
 #include "platform/Input.h"
 #include "tests/NetConsolesSupport.h"
+#include "tests/links/LinkTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 
 namespace zx {
 namespace {
 
 using testsupport::tNetConsoles;
+using testsupport::Click;
 
-void Click(TControl& Control) {
-    SimulateMouse(Control, TMouseAction::Down, mbLeft, 6, Control.Height() / 2);
-    SimulateMouse(Control, TMouseAction::Up, mbLeft, 6, Control.Height() / 2);
-}
 
 struct ConsoleNetworkPanel : ::testing::Test {
     void SetUp() override { WireProgram(); }
