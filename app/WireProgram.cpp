@@ -39,6 +39,7 @@
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/forms/SpillSetsForm.h"
+#include "surfaces/forms/LCDScreenImages.h"
 #include "surfaces/forms/SurfaceKeys.h"
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
@@ -173,6 +174,7 @@ void WireProgram() {
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
     RegisterSurfaceCalls();
+    RegisterLCDScreenCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();
