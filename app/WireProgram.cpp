@@ -17,10 +17,14 @@
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
 #include "links/MeterDisplayCalls.h"
+#include "links/NetSessionCalls.h"
 #include "links/LocalIOInterface.h"
 #include "links/Optocore.h"
 #include "links/OptocoreCoordination.h"
+#include "links/forms/ConsoleNetwork.h"
 #include "links/forms/LinkWindows.h"
+#include "macros/ChMacroData.h"
+#include "macros/EncoderData.h"
 #include "macros/MacroData.h"
 #include "modules/ModuleFactory.h"
 #include "platform/Display.h"
@@ -149,6 +153,15 @@ public:
     int32_t MeterStandardZeroPosition() override { return zx::MeterStandardZeroPosition(); }
 };
 
+// The console network describes the session with the macro lists' hash totals.
+class tProgramNetSessionCalls : public tNetSessionCalls {
+public:
+    uint32_t MacroListsHashTotal() override {
+        return static_cast<uint32_t>(MacrosList().GetHashTotal()) + static_cast<uint32_t>(EncodersList().GetHashTotal()) +
+               static_cast<uint32_t>(ChMacrosList().GetHashTotal());
+    }
+};
+
 } // namespace
 
 void WireProgram() {
@@ -180,7 +193,10 @@ void WireProgram() {
     tUpward<tAudioIOLinkCalls>::Register(&audioIOLinkCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
+    static tProgramNetSessionCalls netSessionCalls;
+    tUpward<tNetSessionCalls>::Register(&netSessionCalls);
     RegisterLinkWindows();
+    RegisterConsoleNetworkCommands();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();

@@ -4,6 +4,7 @@
 #include "links/IODeviceManagers.h"
 #include "links/Metering.h"
 #include "links/LocalIOInterface.h"
+#include "links/NetMessages.h"
 
 namespace zx {
 
@@ -13,6 +14,26 @@ class tLinksCalls : public tLinkCalls {
 public:
     void RackIODevice(int32_t RackIndex) override { zx::RackIODevice(RackIndex); }
     void SendRemoteDLLMeterMapping() override { DMAList().SendRemoteDLLMeterMapping(); }
+
+    // The console network.
+    bool ConsoleMirroring() override { return NetState().NetMirrored && NetState().MirroringMode != 3; }
+    void NetSendControllerChange(tRTControl& Control, int32_t Flag) override {
+        zx::NetSendControllerChange(Control, Flag != 0);
+    }
+    bool NetShouldSendChange(tRTControl& Control) override { return zx::NetShouldSendChange(Control); }
+    void NetBroadcastCommand(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) override {
+        zx::NetBroadcastCommand(Section, SubID, Index, Value);
+    }
+    void NetBroadcastCommandData(uint16_t Section, uint16_t SubID, int32_t Index, std::span<const uint8_t> Data) override {
+        zx::NetBroadcastCommandData(Section, SubID, Index, Data);
+    }
+    void NetBroadcastCommandText(uint16_t Section, uint16_t SubID, int32_t Index, const std::string& Text) override {
+        zx::NetBroadcastCommandText(Section, SubID, Index, Text);
+    }
+    void NetBroadcastMirrorCommand(uint16_t Section, uint16_t SubID, int32_t Index, bool AlsoInMode1,
+                                   int32_t Value) override {
+        zx::NetBroadcastMirrorCommand(Section, SubID, Index, Value, AlsoInMode1);
+    }
 
     // The console's local I/O board; without a link it keeps the machine control state.
     void LocalIOSendMIDI(int32_t Port, const std::string& Bytes) override {

@@ -1,6 +1,6 @@
 #pragma once
-// The links' answers to the calls of the lower libraries. Only what the converter needs of
-// the links is answered here; the engine, rack and network links stay unregistered.
+// The links' answers to the calls of the lower libraries: the local I/O board, the meter list
+// and the console network.
 namespace zx {
 
 void RegisterLinkCalls();

@@ -12,14 +12,21 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "foundation/Listeners.h"
 #include "platform/Sockets.h"
 
 namespace zx {
 
 class tController;
+class tRTControl;
+struct tControlID;
+struct tNetLink;
+struct tNetTransfer;
+struct tNetReceivedFile;
 
 inline constexpr uint16_t NetBroadcast = 255;
 inline constexpr size_t NetMeterEntrySize = 12;
@@ -27,6 +34,11 @@ inline constexpr int32_t NetMeterEntries = 512;
 // A peer's output queue holds this many messages; more are dropped with notice 135.
 inline constexpr size_t NetPeerQueueCapacity = 1024;
 inline constexpr uint8_t rqNetQueueFull = 135;
+inline constexpr size_t NetControllerEntrySize = 12;
+inline constexpr int32_t NetControllerEntries = 1024;
+// The largest message a peer sends: a file block with its transfer state (150 + 16384 data
+// bytes from offset 16, and the checksum). Anything longer is refused.
+inline constexpr uint32_t NetMaxMessageSize = 150 + 16384 + 18;
 
 struct tNetMessage {
     std::vector<uint8_t> Bytes;
@@ -44,14 +56,22 @@ struct tNetMessage {
 using pNetMessage = std::unique_ptr<tNetMessage>;
 
 // Bits of a peer's Flags; bit n also enables send class n.
+inline constexpr uint8_t npCommands = 0x01;
 inline constexpr uint8_t npMirrored = 0x02;
 inline constexpr uint8_t npWantsMeters = 0x04;
+inline constexpr uint8_t npCounted = 0x10;
 inline constexpr uint8_t npMetersRequested = 0x40;
+inline constexpr uint8_t npRackHostLinked = 0x80;
 
 struct tNetPeer {
     uint32_t Address = 0;
     uint8_t EngineSide = 255;   // 0 engine A, 1 engine B, 255 none
+    // The port of the peer's console network listener.
+    uint16_t Port = 0;
     std::string Description, Name;
+    // The peer's loaded session, from its FileStatus.
+    std::string SessionName, FileName;
+    double FileDate = 0;
     std::array<uint8_t, 28> Status{};
     // The connected socket; null when none.
     std::unique_ptr<tTcpSocket> Connection;
@@ -63,6 +83,15 @@ struct tNetPeer {
     uint8_t AudioMaster = 0;
     uint8_t Flags = 0;
     bool MirroredByPeer = false;
+    // The file this console sends to the peer; made by the first block and kept.
+    std::unique_ptr<tNetTransfer> Transfer;
+    // The file the peer sends to this console, while its blocks arrive.
+    std::unique_ptr<tNetReceivedFile> Receiving;
+    std::string RackHostAddress;
+    uint32_t RackHostID = 0;
+
+    tNetPeer();
+    ~tNetPeer();
 };
 
 struct tNetPeerList {
@@ -71,10 +100,18 @@ struct tNetPeerList {
     std::recursive_mutex Lock;
 };
 
+// A received message that passed its checks, before it is acted on (the panel and tests
+// listen): the sender's peer index and the message.
+using tNetReceivedList = tListenerList<int32_t, const tNetMessage&>;
+
 struct tNetState {
     // Set by the connection side; while clear nothing is sent.
     bool NetworkEnabled = false;
-    bool NetConnected = false, NetMirrored = false, NetMetersWanted = false;
+    bool NetConnected = false, NetMirrored = false, NetMetersWanted = false, NetCounted = false;
+    // Set when a peer mirrors this console; read by the controller-change processing.
+    bool MirrorRestore = false;
+    // 0 Remote, 1 Expander, 2 Full Mirror, 3 One Way (sends nothing).
+    uint8_t MirroringMode = 0;
     // This console is a remote.
     bool Remote = false;
     // 0 engine A, 1 engine B.
@@ -86,10 +123,25 @@ struct tNetState {
     bool SendAllMeters = false;
     std::array<uint8_t, NetMeterEntries * NetMeterEntrySize> MeterBuffer{};
     int32_t MeterCount = 0;
+    std::array<uint8_t, NetControllerEntries * NetControllerEntrySize> ControllerBuffer{};
+    int32_t ControllerCount = 0;
+    // The folder whose session files peers may ask for by bare name, and where received
+    // files are written.
+    std::string ProjectsFolder;
     // Made by the connection side; may not exist.
     std::unique_ptr<tNetPeerList> PeerList;
+    // The listener and the network thread, while the network runs (see NetCon).
+    std::shared_ptr<tNetLink> Link;
+    tNetReceivedList Received{"Net messages received"};
+
+    tNetState();
+    ~tNetState();
 };
+// The current console network (normally the program's one).
 tNetState& NetState();
+// Makes another console network current, for a second console in one process; null goes back
+// to the program's own. Returns the one current before.
+tNetState* SelectNetState(tNetState* State);
 void ResetNetMessages();
 
 // Data length L counted from offset 16: L + 18 bytes, at least 20.
@@ -103,8 +155,53 @@ void NetMessageChecksum(tNetMessage& Message);
 void NetSendMessage(pNetMessage Message, uint8_t SendClass);
 void NetSendOrFree(pNetMessage Message, uint8_t SendClass);
 bool NetPeerAccepts(const tNetPeer& Peer, uint8_t SendClass);
+// Messages of data length 4 (byte 9 zero), of data (its length in field B, the bytes from
+// 20), of text (its characters) and with a control ID in bytes 7..11; nothing while the
+// network is disabled.
+void NetSendValue(uint16_t Destination, uint8_t Type, uint8_t SendClass, uint32_t FieldB, uint32_t FieldA,
+                  uint16_t Word7, uint16_t Word10);
+void NetSendData(uint16_t Destination, uint8_t Type, uint8_t SendClass, std::span<const uint8_t> Data,
+                 uint32_t FieldA, uint16_t Word7, uint16_t Word10);
+void NetSendText(uint16_t Destination, uint8_t Type, uint8_t SendClass, const std::string& Text, uint32_t FieldA,
+                 uint16_t Word7, uint16_t Word10);
+void NetSendControl(uint16_t Destination, uint8_t Type, uint8_t SendClass, uint32_t FieldB, uint32_t FieldA,
+                    const tControlID& ID);
 // Null outside the list (or without one).
 tNetPeer* NetListItem(int32_t Index);
+// The index of the peer with the address (network order), or -1.
+int32_t FindPeerByIP(uint32_t Address);
+// The fullest output queue of any peer, in 256ths of its capacity.
+uint8_t NetPeersMaxState();
+bool NetPartnerMirrored();
+// A connected peer has a transfer whose deadline is not zero.
+bool NetFileTransferActive();
+void NetUpdatePeerFlags();
+void NetClearMirrorState();
+void SetPeerAudioMaster(int32_t Index, uint8_t Value);
+void NetUnmirrorPeer(int32_t Index);
+void NetEnableTallies(uint16_t Destination, bool Enable);
+
+// Status messages to every connected peer.
+void NetSendFileStatus();
+void NetSendAudioMasterStatus(uint8_t Value);
+void NetSendMirroredStatus();
+// The first two 16-bit words of the Optocore lock bitmap, the first in the low half.
+void NetSendOptocoreLockState(uint32_t LockWords);
+void NetSendRoutingNotice(uint8_t Value);
+
+// ---- Command and controller broadcasts (guarded by NetMirrored and the mirroring mode) ----
+void NetBroadcastCommand(uint16_t ID, uint16_t SubID, int32_t Index, int32_t Value);
+void NetBroadcastCommandData(uint16_t ID, uint16_t SubID, int32_t Index, std::span<const uint8_t> Data);
+void NetBroadcastCommandText(uint16_t ID, uint16_t SubID, int32_t Index, const std::string& Text);
+void NetBroadcastCommandLoop2(uint16_t ID, uint16_t SubID, int32_t Index, int32_t Value);
+void NetBroadcastMirrorCommand(uint16_t ID, uint16_t SubID, int32_t Index, int32_t Value, bool ExpanderFlag);
+void NetBroadcastCommandString(uint16_t ID, uint16_t SubID, int32_t Index, const std::string& Text);
+bool NetShouldSendChange(const tRTControl& Control);
+void NetSendControllerChange(tRTControl& Control, bool Batch);
+void NetSendRTControlValue(const tRTControl& Control, int32_t Value);
+void NetSendNullPoint(const tRTControl& Control);
+// The controller buffer as one batch message; false when empty or in mode 3.
+bool NetSendControllers();
 void NetDisconnect(int32_t Index);
 void NetReportError(const std::string& Text, bool Quiet);
 // With a null message the caption alone goes to the debug text.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 
@@ -58,6 +59,26 @@ int64_t FileSizeOf(const std::string& name) {
     struct stat st;
     if (name.empty() || ::stat(name.c_str(), &st) != 0) return -1;
     return st.st_size;
+}
+
+double FileDateOf(const std::string& name) {
+    struct stat st;
+    if (name.empty() || ::stat(name.c_str(), &st) != 0) return 0;
+    struct tm local {};
+    const time_t t = st.st_mtime;
+    if (!localtime_r(&t, &local)) return 0;
+    // Days from 30 Dec 1899 to the local calendar day, counted on a civil calendar.
+    const auto days = [](int y, unsigned m, unsigned d) {
+        y -= m <= 2;
+        const int era = (y >= 0 ? y : y - 399) / 400;
+        const unsigned yoe = static_cast<unsigned>(y - era * 400);
+        const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + static_cast<int>(doe);
+    };
+    const int day = days(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)) -
+                    days(1899, 12, 30);
+    return day + (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
 }
 
 bool ForceDirectories(const std::string& folder) {

@@ -14,6 +14,8 @@ std::string ProgramFileName();
 bool FileExists(const std::string& name);
 bool DirectoryExists(const std::string& name);
 int64_t FileSizeOf(const std::string& name);        // -1 when missing
+// The last modification as a local date-time value (days since 30 Dec 1899); 0 when missing.
+double FileDateOf(const std::string& name);
 // Creates the folder and every missing parent; false on failure.
 bool ForceDirectories(const std::string& folder);
 bool DeleteFileName(const std::string& name);

@@ -730,6 +730,9 @@ public:
     tConsoleSnapshot* GetSnapshot(int32_t Index) const;
     int32_t GetCurrentSnapshotIndex() const;
     int32_t GetSurfaceSnapshotIndex() const;
+    // The option words and every snapshot's hash total, wrapping: compared between networked
+    // consoles.
+    int32_t GetHashTotal() const;
     // Texts of a list position; empty out of range.
     std::string SnapshotNumber(int32_t anIndex) const;
     std::string SnapshotName(int32_t anIndex) const;

@@ -387,6 +387,13 @@ int32_t tChannelSnapshot::GetHashTotal() const {
 
 // ==== Console snapshot ====
 
+int32_t tSnapshotList::GetHashTotal() const {
+    uint32_t h = static_cast<uint32_t>(MIDIsafe) + RelaySafe + MIDIcontrol + MIDIoutput + AutoUpdateOptions + GroupOptions;
+    for (uint16_t w : AutoUpdateExclusions) h += w;
+    for (int i = 0; i < Count(); ++i) h += static_cast<uint32_t>(Items(i)->GetHashTotal());
+    return static_cast<int32_t>(h);
+}
+
 int32_t tConsoleSnapshot::GetHashTotal() const {
     uint32_t h = static_cast<uint32_t>(Name.size());
     for (unsigned char c : Name.view()) h += c;

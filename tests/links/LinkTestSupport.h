@@ -10,12 +10,20 @@
 
 #include "foundation/RTControls.h"
 #include "links/EngineMessenger.h"
+#include "platform/Controls.h"
+#include "platform/Input.h"
 #include "platform/MainThread.h"
 #include "platform/Sockets.h"
 #include "tests/MessageLines.h"
 #include "tests/TestHex.h"
 
 namespace testsupport {
+
+// A left click near the left edge of a window's control, as the window system sends it.
+inline void Click(zx::TControl& Control) {
+    zx::SimulateMouse(Control, zx::TMouseAction::Down, zx::mbLeft, 6, Control.Height() / 2);
+    zx::SimulateMouse(Control, zx::TMouseAction::Up, zx::mbLeft, 6, Control.Height() / 2);
+}
 
 // Drains the main-thread queue until Done() or TimeoutMs; returns Done().
 inline bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = 2000) {

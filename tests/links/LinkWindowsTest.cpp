@@ -22,11 +22,8 @@ namespace zx::test_LinkWindowsTest {
 namespace {
 
 using testsupport::WaitUntil;
+using testsupport::Click;
 
-void Click(TControl& Control) {
-    SimulateMouse(Control, TMouseAction::Down, mbLeft, 6, Control.Height() / 2);
-    SimulateMouse(Control, TMouseAction::Up, mbLeft, 6, Control.Height() / 2);
-}
 
 std::vector<std::string> Shown(const std::deque<std::string>& Lines) { return {Lines.begin(), Lines.end()}; }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/FiFo.h"
+#include "foundation/RTControls.h"
 #include "links/NetMessages.h"
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
@@ -103,6 +104,60 @@ TEST_F(NetPeers, AQueuedPeerKeepsItsOrderAndAFailedWriteDisconnects) {
     EXPECT_TRUE(NetState().ErrorPending);
     EXPECT_EQ(NetState().PeerList->ConnectedCount, 1);
     EXPECT_TRUE(FiFoGlobals().Pending(rqNetQueueFull));
+}
+
+TEST_F(NetPeers, CommandBroadcastsFollowTheMirroringModeAndTheMirroredFlag) {
+    NetState().NetworkEnabled = true;
+    AddPeer(0x07);
+    const struct {
+        uint8_t Mode;
+        bool Mirrored;
+        std::function<void()> Broadcast;
+        int Type;   // -1: nothing goes out
+    } cases[] = {
+        {3, true, [] { NetBroadcastCommand(1, 2, 3, 4); }, -1},
+        {3, true, [] { NetBroadcastMirrorCommand(1, 2, 3, 4, true); }, -1},
+        {3, true, [] { NetBroadcastCommandString(1, 2, 3, "x"); }, -1},
+        {0, false, [] { NetBroadcastCommand(1, 2, 3, 4); }, -1},
+        {0, true, [] { NetBroadcastCommand(1, 2, 3, 4); }, 1},
+        {0, true, [] { NetBroadcastCommandLoop2(1, 2, 3, 4); }, 1},
+        {1, false, [] { NetBroadcastMirrorCommand(1, 2, 3, 4, true); }, 10},
+        {1, false, [] { NetBroadcastMirrorCommand(1, 2, 3, 4, false); }, -1},
+        {1, true, [] { NetBroadcastMirrorCommand(1, 2, 3, 4, false); }, -1},
+        {0, true, [] { NetBroadcastMirrorCommand(1, 2, 3, 4, true); }, -1},
+        {2, true, [] { NetBroadcastMirrorCommand(1, 2, 3, 4, false); }, 11},
+        {0, true, [] { NetBroadcastCommandString(1, 2, 3, "x"); }, -1},
+        {2, true, [] { NetBroadcastCommandString(1, 2, 3, "x"); }, 13},
+        {1, true, [] { NetBroadcastCommandText(1, 2, 3, "x"); }, 3},
+        {2, true, [] { NetBroadcastCommandData(1, 2, 3, std::vector<uint8_t>{1}); }, 2},
+    };
+    for (const auto& c : cases) {
+        NetState().MirroringMode = c.Mode;
+        NetState().NetMirrored = c.Mirrored;
+        c.Broadcast();
+        if (c.Type < 0) {
+            EXPECT_TRUE(Silent(0)) << int(c.Mode);
+            continue;
+        }
+        const auto head = Hex(Reads(0, 7));
+        ASSERT_EQ(head.size(), 7u);
+        EXPECT_EQ(head[6], c.Type) << int(c.Mode);
+        Reads(0, head[0] - 7u);
+    }
+}
+
+TEST_F(NetPeers, The1021stBatchedChangeSendsTheBatch) {
+    NetState().NetworkEnabled = true;
+    AddPeer(0x03);
+    tRTControl control(nullptr);
+    for (int i = 0; i < 1020; ++i) NetSendControllerChange(control, true);
+    EXPECT_TRUE(Silent(0));
+    NetSendControllerChange(control, true);
+    const auto head = Hex(Reads(0, 7));
+    ASSERT_EQ(head.size(), 7u);
+    EXPECT_EQ(head[0] | head[1] << 8, 12 * 1021 + 18);
+    EXPECT_EQ(NetState().ControllerCount, 0);
+    EXPECT_FALSE(NetSendControllers());
 }
 
 } // namespace

@@ -374,8 +374,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the engine receive path's counters, waits and clock measurements and the dispatch's
         // pending remap, which no load touches
         "EngineReceive", "EngineDispatch",
-        // the links' open message windows, which no load touches
-        "LinkWindows",
+        // the links' open message windows and the console network panel, which no load touches
+        "LinkWindows", "ConsoleNetworkForm",
         // the open spill sets form and the channel types it lists unfolded, and the open session
         // file browser, which no load touches
         "SpillSetsForm", "LoadSessionForm",

@@ -230,6 +230,21 @@ TEST_F(SnapshotLookupsTest, AChannelTitleIsUniqueWhileFewerThanTwoSnapshotsUseIt
     EXPECT_TRUE(L().UniqueChannelName(0x0102, tShortString<31>("vox")));
 }
 
+TEST_F(SnapshotLookupsTest, TheListsHashTotalAddsItsOptionWordsAndEverySnapshot) {
+    L().MIDIsafe = true;
+    L().RelaySafe = L().MIDIcontrol = false;
+    L().MIDIoutput = true;
+    L().AutoUpdateExclusions.fill(0);
+    L().AutoUpdateOptions = 4;
+    L().GroupOptions = 8;
+    L().AutoUpdateExclusions[0] = 0x100;
+    L().AutoUpdateExclusions[32] = 0xFFFF;
+    EXPECT_EQ(L().GetHashTotal(), 1 + 1 + 4 + 8 + 0x100 + 0xFFFF);
+    tConsoleSnapshot* a = Add(100, "A");
+    tConsoleSnapshot* b = Add(200, "B");
+    EXPECT_EQ(L().GetHashTotal(), 1 + 1 + 4 + 8 + 0x100 + 0xFFFF + a->GetHashTotal() + b->GetHashTotal());
+}
+
 } // namespace
 } // namespace zx::snaptest
 

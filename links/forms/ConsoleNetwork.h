@@ -1,0 +1,61 @@
+#pragma once
+// The console network panel: this console and its networked peers with their sessions and
+// network state; sends or receives a session and starts or stops mirroring with the selected
+// peer. Rows: 0 engine A, 1 engine B, 2..4 the other peers.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "foundation/Listeners.h"
+#include "ui/TouchForms.h"
+
+namespace zx {
+
+inline constexpr int32_t NetPanelRows = 5;
+
+class TConsoleNetworkForm : public TTouchForm {
+public:
+    explicit TConsoleNetworkForm(TComponent* AOwner);
+    ~TConsoleNetworkForm() override;
+
+    std::array<tPXLabel32*, NetPanelRows> ConsoleLabels{}, SessionLabels{}, FilenameLabels{}, StatusLabels{};
+    std::array<tPXButton32*, NetPanelRows> SelectButtons{};
+    tPXLabel32* NetworkStatusLabel = nullptr;
+    tPXButton32* SendButton = nullptr;
+    tPXButton32* ReceiveButton = nullptr;
+    tPXButton32* MirrorToButton = nullptr;
+    tPXButton32* MirrorFromButton = nullptr;
+    tPXButton32* UnmirrorButton = nullptr;
+    tPXButton32* UnmirrorSelfButton = nullptr;
+    // The row of this console; the peer shown in each row (-1 none).
+    int32_t SelfIndex = 0;
+    std::array<int32_t, NetPanelRows> NetConIndexes{};
+
+    void FormCreate(TObject* Sender) override;
+    void GetValues() override;
+    void CheckSendReceiveButtons();
+    // The peer of the selected row, or -1.
+    int32_t SelectedPeer() const;
+    void SelectButtonChange(TObject* Sender);
+    void SendButtonChange(TObject* Sender);
+    void ReceiveButtonChange(TObject* Sender);
+    void MirrorButtonChange(TObject* Sender);
+    void UnmirrorButtonChange(TObject* Sender);
+    void UnmirrorSelfButtonChange(TObject* Sender);
+    void CloseButtonChange(TObject* Sender);
+
+private:
+    int32_t FSelectedRow = -1;
+    tSubscription FReceived;
+    void ShowPeerRow(int32_t Row, int32_t Peer);
+    void HideRow(int32_t Row);
+};
+
+// Command 660/0: -1 toggles, 1 opens, 2 brings to front, 0 closes.
+void ConsoleNetworkPanelCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// The open panel; null when none.
+TConsoleNetworkForm* ConsoleNetworkForm();
+// The console network's commands: the panel and the mirroring switch.
+void RegisterConsoleNetworkCommands();
+
+} // namespace zx

@@ -1,0 +1,80 @@
+#pragma once
+// Two consoles' networks in one process, each with its own listener and thread on 127.0.0.1,
+// each configured with the other as its peer 0. On(X, ...) runs code as console X; waiting
+// drains the main-thread queue, where both networks act on what they receive.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "links/NetCon.h"
+#include "platform/MainThread.h"
+#include "tests/TestHex.h"
+
+namespace testsupport {
+
+// Runs f as the console whose network S is.
+template <class F> auto OnNet(zx::tNetState& S, F f) {
+    struct tBack {
+        zx::tNetState* Before;
+        ~tBack() { zx::SelectNetState(Before); }
+    } back{zx::SelectNetState(&S)};
+    return f();
+}
+
+struct tNetConsoles {
+    zx::tNetState A, B;
+    // What each console received and accepted, as hex, oldest first.
+    std::vector<std::string> ReceivedA, ReceivedB;
+
+    tNetConsoles() {
+        Start(A, ReceivedA);
+        Start(B, ReceivedB);
+        const uint16_t portA = Port(A), portB = Port(B);
+        OnNet(A, [&] { zx::NetAddPeer("127.0.0.1", portB, "Console B"); });
+        OnNet(B, [&] { zx::NetAddPeer("127.0.0.1", portA, "Console A"); });
+    }
+    ~tNetConsoles() {
+        OnNet(A, [] { zx::NetStop(); });
+        OnNet(B, [] { zx::NetStop(); });
+    }
+
+    template <class F> auto On(zx::tNetState& S, F f) { return OnNet(S, f); }
+    // Drains the main-thread queue until Done() or two seconds passed; returns Done().
+    static bool Wait(const std::function<bool()>& Done, int TimeoutMs = 2000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+        for (;;) {
+            zx::MainThreadQueue().Drain();
+            if (Done()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Both consoles hold their connection to the other.
+    bool Connect() {
+        return Wait([&] { return A.PeerList->Peers[0]->Connected && B.PeerList->Peers[0]->Connected; });
+    }
+    // The next message console X receives, as hex ("" when none came).
+    std::string Next(std::vector<std::string>& Received) {
+        Wait([&] { return !Received.empty(); });
+        if (Received.empty()) return {};
+        std::string s = Received.front();
+        Received.erase(Received.begin());
+        return s;
+    }
+
+private:
+    std::vector<zx::tSubscription> FSubscriptions;
+
+    void Start(zx::tNetState& S, std::vector<std::string>& Received) {
+        OnNet(S, [&] { zx::NetStart("127.0.0.1", 0); });
+        FSubscriptions.push_back(S.Received.Subscribe(
+            [&Received](int32_t, const zx::tNetMessage& m) { Received.push_back(ToHex(m.Bytes)); }));
+    }
+    uint16_t Port(zx::tNetState& S) {
+        return OnNet(S, [] { return zx::NetListenPort(); });
+    }
+};
+
+} // namespace testsupport
