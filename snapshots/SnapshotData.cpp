@@ -19,6 +19,7 @@
 #include "platform/LongJob.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
+#include "snapshots/SnapshotForms.h"
 
 namespace zx {
 
@@ -556,6 +557,52 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
     return s;
 }
 
+void tChannelSnapshot::Update(bool CompleteCopy) {
+    tChannel* ch = Console() ? Console()->FindChannelID(ChannelID) : nullptr;
+    if (!ch) return;
+    ChannelTitle = ch->DataRec.Title;
+    ChannelPreset = ch->DataRec.Preset.Item;
+    StereoMode = ch->DataRec.StereoMode;
+    std::bitset<256> stored;
+    for (tModule* m : *ch) {
+        const auto t = static_cast<uint8_t>(m->ID.Module);
+        int i = FindModuleIndex(t);
+        bool needed = CompleteCopy || m->ChangedSinceSnapshot || i < 0;
+        if (!needed) {
+            tRecordIndex index(*Items(i));
+            int32_t pos = 0;
+            needed = !ModuleMatchesSnapshot(*m, *Items(i), index, pos);
+        }
+        if (!needed) continue;
+        m->ChangedSinceSnapshot = false;
+        // The module snapshot of a type holds every module of that type.
+        if (stored[t]) continue;
+        stored[t] = true;
+        if (i < 0) {
+            AppendNew(std::make_unique<tModuleSnapshot>(List, ch, t, 0, false, false));
+            continue;
+        }
+        tModuleSnapshot* Old = Items(i);
+        const tModuleSnapshotHold keepOld(*Old);
+        auto made = std::make_unique<tModuleSnapshot>(List, ch, t, Old->ScopeFlags, false, false);
+        made->Name = ChannelTitle;
+        made->CrossfadeTime = Old->CrossfadeTime;
+        made->OriginalConsoleSnapshot = OwnerSnapshot;
+        made->CopyControllerScope(*Old);
+        tModuleSnapshot* New = made.get();
+        if (OwnModuleSnapshots || New->Player == Old->Player) {
+            SetModuleSnapshot(i, Adopt(std::move(made)));
+        } else {
+            // The old one still serves the other players.
+            Insert(i + 1, Adopt(std::move(made)));
+            ++i;
+        }
+        if (OwnModuleSnapshots || t == 12 || (New->ScopeFlags & 1)) continue;
+        tModuleSnapshot* same = FindIdenticalModuleSnapshot(i, New->ScopeFlags, New->CrossfadeTime);
+        if (same && same != New) SetModuleSnapshot(i, tModuleSnapshotRef(*same));
+    }
+}
+
 int tConsoleSnapshot::FindChannelIndex(uint16_t aChannelID) const {
     int index;
     return Search(aChannelID, index) ? index : -1;
@@ -732,6 +779,7 @@ void tSnapshotList::Clear() {
     ChangedSinceSnapshot = 0;
     UndoRenumberValid = false;
     SnapshotListCleared().Announce();
+    SnapshotForms().SetTimerActiveButtons(false, false);
     CurrentDuration = 0;
     DurationSnapshotIndex = -1;
     SnapshotNextTime = -1;
@@ -752,6 +800,19 @@ std::unique_ptr<tSnapshotList> ReplaceSnapshotList(std::unique_ptr<tSnapshotList
 
 tSnapshotGlobals& SnapshotGlobals() { return Session().Part<tSnapshotGlobals>(); }
 
+void tSnapshotList::UpdateSnapshot(int32_t Index) {
+    if (Index < 0 || Index >= Count()) return;
+    tConsoleSnapshot* S = Items(Index);
+    S->SynchroniseChannels(false);
+    for (tChannelSnapshot* C : *S) C->Update(false);
+    std::vector<int32_t> allocation;
+    if (CurrentNodalAllocation(allocation)) S->NodalProcessorAllocation = std::move(allocation);
+    S->LayoutSnapshot = Session().ConsoleLayout;
+    SetLayoutBankTypes(S->LayoutSnapshot);
+    if (Index == CurrentSnapshotIndex) ChangedSinceSnapshot = 0;
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, Index);
+}
+
 tSnapshotSettings& SnapshotSettings() {
     static tSnapshotSettings s;
     return s;
@@ -769,6 +830,16 @@ tListenerList<const tSnapshotDisplayChange&>& SnapshotDisplayChanges() {
 
 void AnnounceSnapshotDisplay(tSnapshotDisplayChange::tKind Kind, int32_t Index) {
     SnapshotDisplayChanges().Announce(tSnapshotDisplayChange{Kind, Index});
+    tSnapshotForms& forms = SnapshotForms();
+    switch (Kind) {
+    case tSnapshotDisplayChange::Repaint: forms.RepaintItem(Index, -1); break;
+    case tSnapshotDisplayChange::Refresh: forms.RefreshList(nullptr, Index + 1, -1); break;
+    case tSnapshotDisplayChange::Scroll: forms.AutoScroll(Index + 1, -1); break;
+    case tSnapshotDisplayChange::RefreshAll: forms.RefreshList(nullptr, 0, -1); break;
+    case tSnapshotDisplayChange::TimersOn: forms.SetTimerActiveButtons(true, true); break;
+    case tSnapshotDisplayChange::TimersOff: forms.SetTimerActiveButtons(false, false); break;
+    case tSnapshotDisplayChange::DurationMeters: forms.UpdateDurationMeters(0); break;
+    }
 }
 
 tListenerList<>& SnapshotListCleared() {

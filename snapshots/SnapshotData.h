@@ -46,6 +46,7 @@ class tChannelSnapshot;
 class tModuleSnapshot;
 class tModuleSnapshotList;
 class tSnapshotList;
+struct TSnapshotDetail;
 
 // ---- Object IDs of the session sections and their nested objects ----
 
@@ -439,6 +440,20 @@ public:
     void CopyFrom(tChannelSnapshot& aChannelSnapshot);
     // Recalls every module snapshot onto the channel in player order, then its preset and title.
     void Recall(tChannel& aChannel, tSnapshotControllerScope ControllerScope);
+
+    // ---- Storing ----
+    // Takes the channel's values: module types whose modules changed since the last store or
+    // no longer match (all with CompleteCopy) get a fresh module snapshot; identical ones are
+    // shared again through the pool.
+    void Update(bool CompleteCopy);
+    // Writes one stored value. A shared module snapshot is copied first unless Ripple carries
+    // the change to everyone sharing it; with UseScope only a value in the update scope is
+    // written.
+    void SetControllerValue(const tControlID& ID, float aValue, bool UseScope, bool Ripple, bool CheckRelativeChanges);
+    // The change from OldValue to NewValue, carried into every other snapshot that stored
+    // OldValue for the controller.
+    void UpdateAllSnapshots(const tControlID& ID, float OldValue, float NewValue, bool CheckRelativeChanges,
+                            int32_t aModuleSubType);
     int32_t GetHashTotal() const;
 
     void Store(tPXStream& S) const override;
@@ -494,6 +509,15 @@ public:
     uint16_t KeyOf(const tChannelSnapshot& Item) const override { return Item.ChannelID; }
     // Index of the first channel snapshot with the ID (binary search); -1 when none.
     int FindChannelIndex(uint16_t aChannelID) const;
+    // Index of the first channel snapshot of the channel type or above; Count() when none.
+    int FindFirstChannelIndex(uint8_t acType) const;
+    // The module snapshot of the controller's module type in its channel snapshot; null when none.
+    tModuleSnapshot* FindModuleSnapshot(const tControlID& ID) const;
+    // The stored value; 0 when the channel or module snapshot is absent.
+    float GetControllerValue(const tControlID& ID) const;
+    // Writes one value (parameter 255: the channel's current title, with Ripple into every
+    // snapshot that still had the old title) and marks the snapshots modified.
+    void SetControllerValue(const tControlID& ID, float aValue, bool UseScope, bool Ripple, bool CheckRelativeChanges);
     // A channel snapshot of every channel of every group of the console, in ID order.
     void GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem);
     // Appends at the end (the caller keeps the order; Add inserts in key order).
@@ -717,6 +741,27 @@ public:
     // Whether module snapshots of the type are kept per player.
     bool PlayerUpdateExcluded(int32_t ModuleType) const;
 
+    // ---- Creating, updating and storing values ----
+    // Set by a value write that replaced or inserted module snapshots or renamed other
+    // snapshots' channels; cleared at the start of each tConsoleSnapshot::SetControllerValue.
+    bool StructureChanged = false;
+    // The number (× 100) a snapshot inserted at Index gets.
+    int32_t GetSnapshotNumber(int32_t Index) const;
+    // Inserts a snapshot at Index (appended when Index is outside the list): a duplicate of
+    // the snapshot at snapshotData.value when that is a list position, else the console's
+    // values now, sharing what did not change with the current snapshot.
+    void CreateSnapshot(int32_t Index, TSnapshotDetail& snapshotData);
+    // Stores the console's changed values into the snapshot; nothing out of range.
+    void UpdateSnapshot(int32_t Index);
+    // Whether a change of the controller is left out of auto-update.
+    bool AutoUpdateExcluded(const tControlID& anID, float OldValue, float NewValue) const;
+    // Snapshots of groups that keep relative changes of the module type get private copies.
+    void IsolateGroupsForRelativeChanges(const tControlID& ID);
+    // Snapshots of other groups for which the controller is out of update scope let go of
+    // OldModuleSnapshot: one private copy per group, shared by that group's snapshots.
+    void ReplaceModuleSnapshotsForGroupUpdateScope(const tControlID& ID, tModuleSnapshot* OldModuleSnapshot,
+                                                   int32_t aGroupNumber);
+
     // ---- Scopes and lookups ----
     // The channel's group scope, then on Theatre consoles the section scope of the
     // snapshot's group (or of the list). Parameter 0 stands for the whole module.
@@ -790,6 +835,14 @@ public:
 
 private:
     void LoadSection(tPXStream& S);
+};
+
+// What a new snapshot is made from (20 bytes): value, the list position of a snapshot to
+// duplicate (any other value: the console's values); cueID, handed on to the cue engine.
+struct TSnapshotDetail {
+    int32_t value = -1;
+    std::array<uint8_t, 16> cueID{};
+    static constexpr size_t StoredSize = 20;
 };
 
 // Number / 100 with two decimals ("12.50").
