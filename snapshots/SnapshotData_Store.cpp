@@ -49,17 +49,18 @@ bool KeepsRelativeChanges(const tSnapshotList& L, const tConsoleSnapshot& S, con
 }
 
 // The number between two stored numbers: halfway, on a multiple of 100 or 10 when the gap
-// allows, never equal to the one before unless the gap is too small.
+// allows. A rounding that lands on or below the number before takes the next step up, which
+// the gap always leaves room for: the list stays in order.
 int32_t NumberBetween(int32_t P, int32_t N) {
     if (N == 0) return P - P % 100 + 100;
     const int32_t D = N - P;
     int32_t X = P + D / 2;
     if (D > 100) {
         X -= X % 100;
-        if (X == P) X += 100;
+        if (X <= P) X += 100;
     } else if (D > 10) {
         X -= X % 10;
-        if (X == P) X += 10;
+        if (X <= P) X += 10;
     }
     return X;
 }
