@@ -396,6 +396,8 @@ const std::vector<std::string>& CoveredUnits() {
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",
+        // the board's live relays, GPI map and GPIO settings, which no load touches
+        "Relays",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",

@@ -22,6 +22,8 @@ struct tLinkCallsDouble : tLinkCalls {
         Call(OnSendRemoteCommand, a, b, c, d);
     }
     void RackNotify(int32_t n) override { Call(OnRackNotify, n); }
+    std::function<void(uint32_t)> OnLocalIOSetRelays;
+    void LocalIOSetRelays(uint32_t Bits) override { Call(OnLocalIOSetRelays, Bits); }
     std::function<bool()> OnConsoleMirroring;
     bool ConsoleMirroring() override { return Answer(OnConsoleMirroring, false); }
     std::function<float()> OnEngineSampleRate;
