@@ -577,7 +577,7 @@ public:
     // Every parameter of every module type except automation.
     void SetDefaultControllerScope();
     // Fader module snapshots from the Fader-Mute ones (a snapshot owning its module snapshots,
-    // as the session snapshot). Stops at the first channel of types 1..7 or 16 without one.
+    // as the session snapshot). Channels of types 1..7 or 16 without one are passed over.
     void ConvertToTheatreFaderModules();
     // Removes the module snapshots of the module types in the set.
     void DeleteModules(uint32_t ModuleTypes);
@@ -800,8 +800,8 @@ public:
     void DeletePlayerSnapshots(const tListItem* Player, uint16_t ChannelID);
     // Fader module snapshots from the Fader-Mute ones, shared through the pool where the
     // values are the same; the channel groups add module type 22 to their global scopes where
-    // they hold the fader (parameter 33). Stops at the first channel of types 1..7 or 16 whose
-    // snapshot in the first snapshot has no Fader-Mute module snapshot.
+    // they hold the fader (parameter 33). A channel of types 1..7 or 16 whose snapshot in the
+    // first snapshot has no Fader-Mute module snapshot is passed over.
     void ConvertToTheatreFaderModules();
     // Every snapshot holding the channel gets a module snapshot of the type: the one of the
     // nearest earlier snapshot that has one, else one of the channel's values now.
