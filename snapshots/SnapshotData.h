@@ -753,6 +753,11 @@ public:
     void CreateSnapshot(int32_t Index, TSnapshotDetail& snapshotData);
     // Stores the console's changed values into the snapshot; nothing out of range.
     void UpdateSnapshot(int32_t Index);
+    // Updates the snapshot's group from the console: its changed module snapshots replace
+    // the ones the members shared with it, and each changed controller reaches the members
+    // that stored the same value (or, for dB controllers with GroupOptions bit value 1, the
+    // same difference).
+    void UpdateSnapshotGroup(int32_t Index);
     // Whether a change of the controller is left out of auto-update.
     bool AutoUpdateExcluded(const tControlID& anID, float OldValue, float NewValue) const;
     // Snapshots of groups that keep relative changes of the module type get private copies.

@@ -247,3 +247,70 @@ TEST_F(SnapshotStoreTest, AutoUpdateExclusionsByModuleParameterAndRoute) {
 
 } // namespace
 } // namespace zx::snaptest
+
+namespace zx::snaptest {
+namespace {
+
+class GroupUpdateTest : public SnapshotStoreTest {
+protected:
+    void SetUp() override {
+        SnapshotStoreTest::SetUp();
+        for (tGroup* g : *Console()) {
+            g->GlobalModuleUpdateScope = ~0u;
+            g->GlobalControllerUpdateScope = FullSet256();
+        }
+        L().Groups->AddGroup("A", 0);
+        Take(nullptr, 100);                          // not in the group
+        for (int32_t n = 2; n <= 4; ++n) Take(L().Items(0), n * 100)->GroupNumber = 1;
+        Take(L().Items(0), 500);                     // after the group
+    }
+    tChannel& Ch() { return *Console()->FindChannelID(0x0101); }
+    tControlID EQGain() { return Ch().Items(1)->Items(0)->ID; }
+    std::vector<float> Stored(const tControlID& ID) {
+        std::vector<float> v;
+        for (const tConsoleSnapshot* s : L()) v.push_back(s->GetControllerValue(ID));
+        return v;
+    }
+};
+
+TEST_F(GroupUpdateTest, ChangedValuesReachTheMembersThatStoredTheSameValueAndNoOthers) {
+    const float gain = Ch().Items(1)->Items(0)->OutputValue;
+    const float input = Ch().Items(0)->Items(0)->OutputValue;
+    // Member 3 stored its own EQ gain.
+    L().Items(3)->SetControllerValue(EQGain(), gain + 3, false, false, false);
+    const std::string outside0 = RecordBytes(*L().Items(0)), outside4 = RecordBytes(*L().Items(4));
+
+    SetValue(*Ch().Items(1)->Items(0), gain + 10);
+    SetValue(*Ch().Items(0)->Items(0), input - 1);
+    L().UpdateSnapshotGroup(2);
+    EXPECT_EQ(Stored(EQGain()), (std::vector<float>{gain, gain + 10, gain + 10, gain + 3, gain}));
+    EXPECT_EQ(Stored(Gain(0x0101)), (std::vector<float>{input, input - 1, input - 1, input - 1, input}));
+    EXPECT_EQ(RecordBytes(*L().Items(0)), outside0);
+    EXPECT_EQ(RecordBytes(*L().Items(4)), outside4);
+    // The members that shared the updated module snapshot share the fresh one.
+    EXPECT_EQ(ChannelOf(*L().Items(1), 0x0101)->Items(0), ChannelOf(*L().Items(2), 0x0101)->Items(0));
+    for (const tConsoleSnapshot* s : L())
+        for (const tChannelSnapshot* C : *s)
+            for (const tModuleSnapshot* M : *C) EXPECT_FALSE(M->IgnoreScope);
+    EXPECT_FALSE(Ch().Items(1)->ChangedSinceSnapshot);
+    EXPECT_EQ(UserCountMismatches(L()), "");
+}
+
+TEST_F(GroupUpdateTest, AModuleOutOfAutoUpdateIsLeftAloneByTheGroupUpdateButNotByASingleUpdate) {
+    const float gain = Ch().Items(1)->Items(0)->OutputValue;
+    tChannelSnapshot& C = *ChannelOf(*L().Items(2), 0x0101);
+    int k = C.FindModuleIndex(4);
+    C.ReplaceModuleSnapshot(k, false)->ScopeFlags = 1u << scAutoUpdate;
+    SetValue(*Ch().Items(1)->Items(0), gain + 10);
+    L().UpdateSnapshotGroup(2);
+    EXPECT_EQ(L().Items(2)->GetControllerValue(EQGain()), gain);
+    SetValue(*Ch().Items(1)->Items(0), gain + 10);
+    L().UpdateSnapshot(2);
+    EXPECT_EQ(L().Items(2)->GetControllerValue(EQGain()), gain + 10);
+    // A snapshot of no group: nothing.
+    L().UpdateSnapshotGroup(0);
+    EXPECT_EQ(L().Items(0)->GetControllerValue(EQGain()), gain);
+}
+
+} // namespace
+} // namespace zx::snaptest
