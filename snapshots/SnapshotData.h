@@ -19,6 +19,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -542,6 +543,8 @@ public:
     // without engine channels are given them from the snapshot.
     void DeallocateCargoRackProcessing();
     void ReallocateCargoRackProcessing();
+    bool IsGrouped() const;
+    bool IsInGroup(int32_t aGroup) const;
     // Position in its list; -1 when it is in none (the session snapshot, undo).
     int32_t IndexInList() const;
     // A wrapping sum over the stored content, to compare sessions between consoles: name,
@@ -758,6 +761,25 @@ public:
     // that stored the same value (or, for dB controllers with GroupOptions bit value 1, the
     // same difference).
     void UpdateSnapshotGroup(int32_t Index);
+    // ---- Editing the list ----
+    // Moves a snapshot (ToIndex clamped to the list), renumbers it between its new neighbours
+    // and keeps the current, surface and duration indexes on their snapshots.
+    void MoveSnapshot(int32_t FromIndex, int32_t ToIndex);
+    // Frees a snapshot, takes it out of the setlists and the pool's memory, and shifts the
+    // indexes after it; the current index of the deleted snapshot becomes -1.
+    void DeleteSnapshot(int32_t Index);
+    // Shares identical module snapshots again (from the last snapshot down to the second) and
+    // drops unused pool members; Progress (may be empty) hears how many are done.
+    void CompressSnapshots(const std::function<void(int32_t)>& Progress);
+    // Takes the group out of every snapshot; higher groups move down by one.
+    void RemoveGroup(int32_t aGroupNumber);
+    void MergeGroups(int32_t FromGroupNumber, int32_t ToGroupNumber);
+    // A snapshot's channel snapshot, or for Index -1, -2, ... an alias; null when none.
+    tChannelSnapshot* GetChannelSnapshot(int32_t Index, uint16_t ChannelID) const;
+    // Frees the alias at -1, -2, ...; nothing otherwise.
+    void DeleteUnusedChannelSnapshot(int32_t anIndex);
+    // Every reference to a deleted channel preset is cleared.
+    void RemovePreset(const tListItem* aPreset);
     // Whether a change of the controller is left out of auto-update.
     bool AutoUpdateExcluded(const tControlID& anID, float OldValue, float NewValue) const;
     // Snapshots of groups that keep relative changes of the module type get private copies.

@@ -314,3 +314,100 @@ TEST_F(GroupUpdateTest, AModuleOutOfAutoUpdateIsLeftAloneByTheGroupUpdateButNotB
 
 } // namespace
 } // namespace zx::snaptest
+
+namespace zx::snaptest {
+namespace {
+
+class SnapshotEditTest : public SnapshotStoreTest {};
+
+TEST_F(SnapshotEditTest, MovingKeepsTheIndexesOnTheirSnapshotsAndRenumbersTheMovedOne) {
+    struct tCase {
+        int32_t From, To;
+        std::vector<int32_t> Numbers;       // after the move
+        int32_t Current, Surface, Duration;  // before: 1, 2, 3
+    };
+    const tCase cases[] = {
+        {1, 3, {100, 300, 400, 450, 500}, 3, 1, 2},
+        {3, 0, {50, 100, 200, 300, 500}, 2, 3, 0},
+        {0, 9, {200, 300, 400, 500, 600}, 0, 1, 2},   // clamped to the last position
+        {2, 2, {100, 200, 300, 400, 500}, 1, 2, 3},   // renumbered in place as well
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.From << " to " << c.To);
+        L().Clear();
+        for (int32_t n = 1; n <= 5; ++n) Add(n * 100);
+        L().CurrentSnapshotIndex = 1, L().SurfaceSnapshotIndex = 2, L().DurationSnapshotIndex = 3;
+        const tConsoleSnapshot* moved = L().Items(c.From);
+        L().MoveSnapshot(c.From, c.To);
+        std::vector<int32_t> numbers;
+        for (const tConsoleSnapshot* s : L()) numbers.push_back(s->Number);
+        EXPECT_EQ(numbers, c.Numbers);
+        EXPECT_EQ(L().Items(std::min(c.To, 4)), moved);
+        EXPECT_EQ(L().CurrentSnapshotIndex, c.Current);
+        EXPECT_EQ(L().SurfaceSnapshotIndex, c.Surface);
+        EXPECT_EQ(L().DurationSnapshotIndex, c.Duration);
+    }
+}
+
+TEST_F(SnapshotEditTest, DeletingShiftsTheIndexesAndCompressingSharesIdenticalValuesAgain) {
+    struct tCase {
+        int32_t Index;
+        int32_t Current, Surface;   // before: 1 and 2
+    };
+    for (const tCase& c : {tCase{1, -1, 1}, tCase{0, 0, 1}, tCase{3, 1, 2}, tCase{2, 1, 1}}) {
+        L().Clear();
+        for (int32_t n = 1; n <= 4; ++n) Add(n * 100);
+        L().CurrentSnapshotIndex = 1, L().SurfaceSnapshotIndex = 2;
+        L().DeleteSnapshot(c.Index);
+        EXPECT_EQ(L().Count(), 3);
+        EXPECT_EQ(L().CurrentSnapshotIndex, c.Current) << c.Index;
+        EXPECT_EQ(L().SurfaceSnapshotIndex, c.Surface) << c.Index;
+    }
+
+    // Three snapshots of the console; the third's input module snapshot is a private copy
+    // with the same values: compressing shares it with the others again.
+    ReplaceSnapshotList(nullptr);
+    Take(nullptr, 100);
+    Take(L().Items(0), 200);
+    Take(L().Items(1), 300);
+    tChannelSnapshot& C = *ChannelOf(*L().Items(2), 0x0101);
+    int k = 0;
+    C.ReplaceModuleSnapshot(k, false);
+    ASSERT_NE(C.Items(0), ChannelOf(*L().Items(0), 0x0101)->Items(0));
+    std::vector<int32_t> progress;
+    L().CompressSnapshots([&](int32_t Done) { progress.push_back(Done); });
+    EXPECT_EQ(C.Items(0), ChannelOf(*L().Items(0), 0x0101)->Items(0));
+    EXPECT_EQ(progress, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(UserCountMismatches(L()), "");
+    L().DeleteSnapshot(1);
+    EXPECT_EQ(UserCountMismatches(L()), "");
+}
+
+TEST_F(SnapshotEditTest, GroupsAreRemovedAndMergedWithTheHigherGroupsRenumbered) {
+    const std::vector<uint8_t> groups{0, 1, 2, 3, 2};
+    struct tCase {
+        bool Merge;
+        int32_t From, To;
+        std::vector<uint8_t> After;
+    };
+    const tCase cases[] = {
+        {false, 2, 0, {0, 1, 0, 2, 0}},
+        {true, 1, 3, {0, 2, 1, 2, 1}},
+        {true, 3, 1, {0, 1, 2, 1, 2}},
+    };
+    for (const tCase& c : cases) {
+        L().Clear();
+        for (uint8_t g : groups) Add(100, g);
+        if (c.Merge) L().MergeGroups(c.From, c.To);
+        else L().RemoveGroup(c.From);
+        std::vector<uint8_t> after;
+        for (const tConsoleSnapshot* s : L()) after.push_back(s->GroupNumber);
+        EXPECT_EQ(after, c.After) << c.Merge << c.From;
+    }
+    EXPECT_TRUE(L().Items(1)->IsGrouped());
+    EXPECT_FALSE(L().Items(0)->IsGrouped());
+    EXPECT_TRUE(L().Items(1)->IsInGroup(1));
+}
+
+} // namespace
+} // namespace zx::snaptest
