@@ -124,6 +124,8 @@ public:
     virtual void LocalIOSetControlLineB(uint8_t /*Line*/, bool /*On*/) {
         NoteUnregisteredCall("Links.LocalIOSetControlLineB");
     }
+    // The on bits of relays 1-32 to the board's relay outputs.
+    virtual void LocalIOSetRelays(uint32_t /*Bits*/) { NoteUnregisteredCall("Links.LocalIOSetRelays"); }
 };
 inline tLinkCalls& LinkCalls() { return tUpward<tLinkCalls>::Get(); }
 

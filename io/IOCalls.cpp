@@ -4,6 +4,7 @@
 #include "foundation/MonitorSources.h"
 #include "io/CopyAudio.h"
 #include "io/MonitorCommands.h"
+#include "io/Relays.h"
 #include "io/SoloMatrix.h"
 
 namespace zx {
@@ -34,6 +35,13 @@ void tIOSubsystemCalls::SourceRouteCommand(int32_t Data, int32_t Route, bool ToN
 
 void tIOSubsystemCalls::SpeakerRouteCommand(uint16_t Kind, int32_t Data, int32_t Route, bool ToNetwork) {
     zx::SpeakerRouteCommand(Kind, Data, Route, ToNetwork);
+}
+
+std::array<uint32_t, 2> tIOSubsystemCalls::RelayOutputs() { return RelayGlobals().LiveRelays; }
+
+void tIOSubsystemCalls::SetRelayOutputs(const std::array<uint32_t, 2>& Relays) {
+    RelayGlobals().LiveRelays = Relays;
+    SendRelayOutputs();
 }
 
 void RegisterIOCalls() {

@@ -17,6 +17,9 @@ public:
     bool ClearSpeakerRoutes(uint16_t ChannelID) override;
     void SourceRouteCommand(int32_t Data, int32_t Route, bool ToNetwork) override;
     void SpeakerRouteCommand(uint16_t Kind, int32_t Data, int32_t Route, bool ToNetwork) override;
+    // The board's live relay set: read, and replaced and sent.
+    std::array<uint32_t, 2> RelayOutputs() override;
+    void SetRelayOutputs(const std::array<uint32_t, 2>& Relays) override;
     // The I/O screens that would show the change are not part of the converter.
     void CopyAudioControllerTally(tRTControl& /*Control*/) override {}
 };

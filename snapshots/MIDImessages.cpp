@@ -7,6 +7,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/Utils.h"
 #include "platform/UnitState.h"
+#include "snapshots/SnapshotForms.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/SnapshotData.h"
 
@@ -29,7 +30,7 @@ bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 
 // The snapshot data changed: the session too, unless a console network keeps them in step.
 void SetSnapshotsChanged() {
-    SnapshotGlobals().SnapshotsModified = true;
+    SetSnapshotsModified(true);
     if (!GlobalTables().ConsoleNetworkActive) SetSessionModified(true);
 }
 

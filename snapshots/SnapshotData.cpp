@@ -19,6 +19,7 @@
 #include "platform/LongJob.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
+#include "snapshots/SnapshotForms.h"
 
 namespace zx {
 
@@ -556,6 +557,52 @@ std::unique_ptr<tConsoleSnapshot> tConsoleSnapshot::Create(tSnapshotList* aList,
     return s;
 }
 
+void tChannelSnapshot::Update(bool CompleteCopy) {
+    tChannel* ch = Console() ? Console()->FindChannelID(ChannelID) : nullptr;
+    if (!ch) return;
+    ChannelTitle = ch->DataRec.Title;
+    ChannelPreset = ch->DataRec.Preset.Item;
+    StereoMode = ch->DataRec.StereoMode;
+    std::bitset<256> stored;
+    for (tModule* m : *ch) {
+        const auto t = static_cast<uint8_t>(m->ID.Module);
+        int i = FindModuleIndex(t);
+        bool needed = CompleteCopy || m->ChangedSinceSnapshot || i < 0;
+        if (!needed) {
+            tRecordIndex index(*Items(i));
+            int32_t pos = 0;
+            needed = !ModuleMatchesSnapshot(*m, *Items(i), index, pos);
+        }
+        if (!needed) continue;
+        m->ChangedSinceSnapshot = false;
+        // The module snapshot of a type holds every module of that type.
+        if (stored[t]) continue;
+        stored[t] = true;
+        if (i < 0) {
+            AppendNew(std::make_unique<tModuleSnapshot>(List, ch, t, 0, false, false));
+            continue;
+        }
+        tModuleSnapshot* Old = Items(i);
+        const tModuleSnapshotHold keepOld(*Old);
+        auto made = std::make_unique<tModuleSnapshot>(List, ch, t, Old->ScopeFlags, false, false);
+        made->Name = ChannelTitle;
+        made->CrossfadeTime = Old->CrossfadeTime;
+        made->OriginalConsoleSnapshot = OwnerSnapshot;
+        made->CopyControllerScope(*Old);
+        tModuleSnapshot* New = made.get();
+        if (OwnModuleSnapshots || New->Player == Old->Player) {
+            SetModuleSnapshot(i, Adopt(std::move(made)));
+        } else {
+            // The old one still serves the other players.
+            Insert(i + 1, Adopt(std::move(made)));
+            ++i;
+        }
+        if (OwnModuleSnapshots || t == 12 || (New->ScopeFlags & 1)) continue;
+        tModuleSnapshot* same = FindIdenticalModuleSnapshot(i, New->ScopeFlags, New->CrossfadeTime);
+        if (same && same != New) SetModuleSnapshot(i, tModuleSnapshotRef(*same));
+    }
+}
+
 int tConsoleSnapshot::FindChannelIndex(uint16_t aChannelID) const {
     int index;
     return Search(aChannelID, index) ? index : -1;
@@ -732,6 +779,7 @@ void tSnapshotList::Clear() {
     ChangedSinceSnapshot = 0;
     UndoRenumberValid = false;
     SnapshotListCleared().Announce();
+    SnapshotForms().SetTimerActiveButtons(false, false);
     CurrentDuration = 0;
     DurationSnapshotIndex = -1;
     SnapshotNextTime = -1;
@@ -752,6 +800,199 @@ std::unique_ptr<tSnapshotList> ReplaceSnapshotList(std::unique_ptr<tSnapshotList
 
 tSnapshotGlobals& SnapshotGlobals() { return Session().Part<tSnapshotGlobals>(); }
 
+void tSnapshotList::UpdateSnapshot(int32_t Index) {
+    if (Index < 0 || Index >= Count()) return;
+    tConsoleSnapshot* S = Items(Index);
+    S->SynchroniseChannels(false);
+    for (tChannelSnapshot* C : *S) C->Update(false);
+    std::vector<int32_t> allocation;
+    if (CurrentNodalAllocation(allocation)) S->NodalProcessorAllocation = std::move(allocation);
+    S->LayoutSnapshot = Session().ConsoleLayout;
+    SetLayoutBankTypes(S->LayoutSnapshot);
+    if (Index == CurrentSnapshotIndex) ChangedSinceSnapshot = 0;
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, Index);
+}
+
+// ==== Group update ====
+
+namespace {
+
+bool SameBitsOf(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+bool IsDBController(const tController& c) {
+    return c.CurrentResponseSeed && c.CurrentResponseSeed->UnitDesc.view() == "dB";
+}
+
+// The snapshots of one group between its first and last member.
+struct tGroupRange {
+    tSnapshotList& L;
+    uint8_t Group = 0;
+    int32_t First = 0, Last = -1;
+    bool Member(int32_t k) const { return L.Items(k)->GroupNumber == Group; }
+    tChannelSnapshot* ChannelOf(int32_t k, uint16_t ChannelID) const {
+        const int c = L.Items(k)->FindChannelIndex(ChannelID);
+        return c < 0 ? nullptr : L.Items(k)->Items(c);
+    }
+};
+
+// Fresh takes Old's place at Index: instead of it for the same player, else beside it.
+void TakeInstead(tChannelSnapshot& C, int Index, const tModuleSnapshot& Old, tModuleSnapshot& Fresh) {
+    if (Old.Player == Fresh.Player) C.SetModuleSnapshot(Index, tModuleSnapshotRef(Fresh));
+    else C.Insert(Index + 1, tModuleSnapshotRef(Fresh));
+}
+
+// One controller's change carried into the other members: Absolute writes Value, otherwise
+// Value is a difference added to each member's own value.
+void Propagate(const tGroupRange& R, uint16_t ChannelID, uint8_t Type, const tControlID& ID, const tModuleSnapshot& Before,
+               const tModuleSnapshot& Fresh, bool Absolute, float Value, bool RelativeOption) {
+    const uint8_t m = ID.Module, p = ID.Parameter;
+    if (!Absolute && m == 12 && p == 33 && TheatreConsole()) return;
+    const bool eq = m == 4 || m == 28;
+    std::vector<uint8_t> band;   // the band's parameters that must match, and are copied along
+    if (eq && Absolute && p >= 4 && p <= 7) band = RelativeOption ? std::vector<uint8_t>{4, 5, 6} : std::vector<uint8_t>{4, 5, 6, 7};
+    if (eq && !Absolute && p == 7) band = {4, 5, 6};
+    const auto valueOf = [&](const tModuleSnapshot& M, uint8_t Parameter) {
+        tControlID v = ID;
+        v.Parameter = Parameter;
+        return M.GetControllerValue(v);
+    };
+    const auto bandMatches = [&](const tModuleSnapshot& M) {
+        for (uint8_t q : band)
+            if (!SameBitsOf(valueOf(M, q), valueOf(Before, q))) return false;
+        return true;
+    };
+    for (int32_t k = R.First; k <= R.Last; ++k) {
+        if (!R.Member(k)) continue;
+        tChannelSnapshot* Cx = R.ChannelOf(k, ChannelID);
+        const int pos = Cx ? Cx->FindModuleIndex(Type) : -1;
+        if (pos < 0) continue;
+        tModuleSnapshot* M = Cx->Items(pos);
+        // IgnoreScope marks the members done in this pass.
+        if (M == &Fresh || M->IgnoreScope) continue;
+        bool qualifies = band.empty() || bandMatches(*M);
+        if (Absolute && band.empty()) qualifies = SameBitsOf(M->GetControllerValue(ID), Before.GetControllerValue(ID));
+        if (!qualifies || !M->ControllerInUpdateScope(ID, R.L.Items(k))) continue;
+        const tModuleSnapshotHold keep(*M);
+        Cx->SetControllerValue(ID, Absolute ? Value : M->GetControllerValue(ID) + Value, true, false, false);
+        tModuleSnapshot* now = Cx->Items(Cx->FindModuleIndex(Type));
+        if (!band.empty() && now != M)
+            for (uint8_t q : band) {
+                tControlID v = ID;
+                v.Parameter = q;
+                now->SetControllerValue(v, Fresh.GetControllerValue(v), false);
+            }
+        for (int32_t j = k + 1; j <= R.Last; ++j) {
+            if (!R.Member(j)) continue;
+            tChannelSnapshot* Cj = R.ChannelOf(j, ChannelID);
+            const int at = Cj ? Cj->FindModuleIndex(Type) : -1;
+            if (at >= 0 && Cj->Items(at) == M) TakeInstead(*Cj, at, *M, *now);
+        }
+        now->IgnoreScope = true;
+    }
+    for (int32_t k = R.First; k <= R.Last; ++k) {
+        if (!R.Member(k)) continue;
+        tChannelSnapshot* Cx = R.ChannelOf(k, ChannelID);
+        if (!Cx) continue;
+        for (tModuleSnapshot* M : *Cx)
+            if (M && M->TypeID == Type) M->IgnoreScope = false;
+    }
+}
+
+} // namespace
+
+void tSnapshotList::UpdateSnapshotGroup(int32_t Index) {
+    if (Index < 0 || Index >= Count()) return;
+    tConsoleSnapshot* S = Items(Index);
+    if (S->GroupNumber == 0) return;
+    tGroupRange R{*this, S->GroupNumber};
+    while (R.First < Count() - 1 && !R.Member(R.First)) ++R.First;
+    R.Last = Count() - 1;
+    while (R.Last >= R.First && !R.Member(R.Last)) --R.Last;
+    if (R.Last < R.First) return;
+    for (int32_t k = R.First; k <= R.Last; ++k)
+        if (R.Member(k)) Items(k)->SynchroniseChannels(false);
+    const bool relativeOption = (GroupOptions & 1) != 0;
+    tConsole* console = Console();
+
+    for (int c = 0; c < S->Count(); ++c) {
+        tChannelSnapshot* C = S->Items(c);
+        tChannel* ch = console ? console->FindChannelID(C->ChannelID) : nullptr;
+        if (!ch) continue;
+        if (C->ChannelTitle != ch->DataRec.Title) {
+            const tShortString<31> old = C->ChannelTitle;
+            for (int32_t k = R.First; k <= R.Last; ++k)
+                if (tChannelSnapshot* Cx = R.Member(k) ? R.ChannelOf(k, C->ChannelID) : nullptr; Cx && Cx->ChannelTitle == old)
+                    Cx->ChannelTitle = ch->DataRec.Title;
+        }
+        std::bitset<256> handled;
+        for (tModule* module : *ch) {
+            const auto t = static_cast<uint8_t>(module->ID.Module);
+            const int i = C->FindModuleIndex(t);
+            bool needed = module->ChangedSinceSnapshot || i < 0;
+            if (!needed) {
+                tRecordIndex index(*C->Items(i));
+                int32_t pos = 0;
+                needed = !ModuleMatchesSnapshot(*module, *C->Items(i), index, pos);
+            }
+            if (!needed) continue;
+            module->ChangedSinceSnapshot = false;
+            if (handled[t] || i < 0) continue;
+            handled[t] = true;
+
+            tModuleSnapshot* Old = C->Items(i);
+            const tModuleSnapshotHold keepOld(*Old);
+            std::unique_ptr<tModuleSnapshot> Before = tModuleSnapshot::CreateCopy(*Old);
+            tModuleSnapshot* Fresh = Old;
+            tModuleSnapshotRef freshRef;
+            if (!(Before->ScopeFlags & (1u << scAutoUpdate))) {
+                auto made = std::make_unique<tModuleSnapshot>(this, ch, t, Before->ScopeFlags, false, false);
+                made->CrossfadeTime = Before->CrossfadeTime;
+                bool changed = false;
+                for (size_t j = 0; j < made->Data.size(); ++j) {
+                    tControllerSnapshot& r = made->Data[j];
+                    int32_t b = -1;
+                    if (j < Before->Data.size() && Before->Data[j].BandID == r.BandID &&
+                        Before->Data[j].ModuleID == r.ModuleID && Before->Data[j].ParameterID == r.ParameterID)
+                        b = static_cast<int32_t>(j);
+                    else
+                        b = Before->FindControllerIndex(r.BandID, r.ModuleID, r.ParameterID);
+                    if (b < 0) continue;
+                    const tControllerSnapshot& old = Before->Data[static_cast<size_t>(b)];
+                    const bool equal = r.ValueBits() == old.ValueBits();
+                    const bool inScope = equal || (!(old.Flags & (1u << scAutoUpdate)) &&
+                                                   InGlobalUpdateScope(ch, r.ModuleID, r.ParameterID, S));
+                    if (inScope && !equal) changed = true;
+                    if (!inScope) r.SetValueBits(old.ValueBits());
+                    r.Flags = old.Flags;
+                }
+                if (changed) {
+                    freshRef = C->Adopt(std::move(made));
+                    Fresh = freshRef.get();
+                    for (int32_t k = R.First; k <= R.Last; ++k) {
+                        tChannelSnapshot* Cx = R.Member(k) ? R.ChannelOf(k, C->ChannelID) : nullptr;
+                        const int at = Cx ? Cx->FindModuleIndex(t) : -1;
+                        if (at >= 0 && Cx->Items(at) == Old) TakeInstead(*Cx, at, *Old, *Fresh);
+                    }
+                }
+            }
+            for (const tControllerSnapshot& b : Before->Data) {
+                const tController* live = ch->FindController(b.ModuleID, b.BandID, b.ParameterID);
+                if (!live || SameBitsOf(live->OutputValue, b.Value)) continue;
+                const tControlID id = MakeControlID(static_cast<uint8_t>(ch->DataRec.ID >> 8),
+                                                    static_cast<uint8_t>(ch->DataRec.ID & 0xFF), b.BandID, b.ModuleID,
+                                                    b.ParameterID);
+                const bool db = IsDBController(*live);
+                if (relativeOption && db)
+                    Propagate(R, C->ChannelID, t, id, *Before, *Fresh, false, live->OutputValue - b.Value, relativeOption);
+                else
+                    Propagate(R, C->ChannelID, t, id, *Before, *Fresh, true, live->OutputValue, relativeOption);
+            }
+        }
+    }
+    ChangedSinceSnapshot = 0;
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
+}
+
 tSnapshotSettings& SnapshotSettings() {
     static tSnapshotSettings s;
     return s;
@@ -769,6 +1010,16 @@ tListenerList<const tSnapshotDisplayChange&>& SnapshotDisplayChanges() {
 
 void AnnounceSnapshotDisplay(tSnapshotDisplayChange::tKind Kind, int32_t Index) {
     SnapshotDisplayChanges().Announce(tSnapshotDisplayChange{Kind, Index});
+    tSnapshotForms& forms = SnapshotForms();
+    switch (Kind) {
+    case tSnapshotDisplayChange::Repaint: forms.RepaintItem(Index, -1); break;
+    case tSnapshotDisplayChange::Refresh: forms.RefreshList(nullptr, Index + 1, -1); break;
+    case tSnapshotDisplayChange::Scroll: forms.AutoScroll(Index + 1, -1); break;
+    case tSnapshotDisplayChange::RefreshAll: forms.RefreshList(nullptr, 0, -1); break;
+    case tSnapshotDisplayChange::TimersOn: forms.SetTimerActiveButtons(true, true); break;
+    case tSnapshotDisplayChange::TimersOff: forms.SetTimerActiveButtons(false, false); break;
+    case tSnapshotDisplayChange::DurationMeters: forms.UpdateDurationMeters(0); break;
+    }
 }
 
 tListenerList<>& SnapshotListCleared() {

@@ -19,6 +19,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -46,6 +47,7 @@ class tChannelSnapshot;
 class tModuleSnapshot;
 class tModuleSnapshotList;
 class tSnapshotList;
+struct TSnapshotDetail;
 
 // ---- Object IDs of the session sections and their nested objects ----
 
@@ -439,6 +441,20 @@ public:
     void CopyFrom(tChannelSnapshot& aChannelSnapshot);
     // Recalls every module snapshot onto the channel in player order, then its preset and title.
     void Recall(tChannel& aChannel, tSnapshotControllerScope ControllerScope);
+
+    // ---- Storing ----
+    // Takes the channel's values: module types whose modules changed since the last store or
+    // no longer match (all with CompleteCopy) get a fresh module snapshot; identical ones are
+    // shared again through the pool.
+    void Update(bool CompleteCopy);
+    // Writes one stored value. A shared module snapshot is copied first unless Ripple carries
+    // the change to everyone sharing it; with UseScope only a value in the update scope is
+    // written.
+    void SetControllerValue(const tControlID& ID, float aValue, bool UseScope, bool Ripple, bool CheckRelativeChanges);
+    // The change from OldValue to NewValue, carried into every other snapshot that stored
+    // OldValue for the controller.
+    void UpdateAllSnapshots(const tControlID& ID, float OldValue, float NewValue, bool CheckRelativeChanges,
+                            int32_t aModuleSubType);
     int32_t GetHashTotal() const;
 
     void Store(tPXStream& S) const override;
@@ -494,6 +510,15 @@ public:
     uint16_t KeyOf(const tChannelSnapshot& Item) const override { return Item.ChannelID; }
     // Index of the first channel snapshot with the ID (binary search); -1 when none.
     int FindChannelIndex(uint16_t aChannelID) const;
+    // Index of the first channel snapshot of the channel type or above; Count() when none.
+    int FindFirstChannelIndex(uint8_t acType) const;
+    // The module snapshot of the controller's module type in its channel snapshot; null when none.
+    tModuleSnapshot* FindModuleSnapshot(const tControlID& ID) const;
+    // The stored value; 0 when the channel or module snapshot is absent.
+    float GetControllerValue(const tControlID& ID) const;
+    // Writes one value (parameter 255: the channel's current title, with Ripple into every
+    // snapshot that still had the old title) and marks the snapshots modified.
+    void SetControllerValue(const tControlID& ID, float aValue, bool UseScope, bool Ripple, bool CheckRelativeChanges);
     // A channel snapshot of every channel of every group of the console, in ID order.
     void GetChannelSnapshots(bool OwnModuleSnapshots, bool IncludeSystem);
     // Appends at the end (the caller keeps the order; Add inserts in key order).
@@ -518,6 +543,8 @@ public:
     // without engine channels are given them from the snapshot.
     void DeallocateCargoRackProcessing();
     void ReallocateCargoRackProcessing();
+    bool IsGrouped() const;
+    bool IsInGroup(int32_t aGroup) const;
     // Position in its list; -1 when it is in none (the session snapshot, undo).
     int32_t IndexInList() const;
     // A wrapping sum over the stored content, to compare sessions between consoles: name,
@@ -553,7 +580,7 @@ public:
     // Every parameter of every module type except automation.
     void SetDefaultControllerScope();
     // Fader module snapshots from the Fader-Mute ones (a snapshot owning its module snapshots,
-    // as the session snapshot). Stops at the first channel of types 1..7 or 16 without one.
+    // as the session snapshot). Channels of types 1..7 or 16 without one are passed over.
     void ConvertToTheatreFaderModules();
     // Removes the module snapshots of the module types in the set.
     void DeleteModules(uint32_t ModuleTypes);
@@ -717,6 +744,51 @@ public:
     // Whether module snapshots of the type are kept per player.
     bool PlayerUpdateExcluded(int32_t ModuleType) const;
 
+    // ---- Creating, updating and storing values ----
+    // Set by a value write that replaced or inserted module snapshots or renamed other
+    // snapshots' channels; cleared at the start of each tConsoleSnapshot::SetControllerValue.
+    bool StructureChanged = false;
+    // The number (× 100) a snapshot inserted at Index gets.
+    int32_t GetSnapshotNumber(int32_t Index) const;
+    // Inserts a snapshot at Index (appended when Index is outside the list): a duplicate of
+    // the snapshot at snapshotData.value when that is a list position, else the console's
+    // values now, sharing what did not change with the current snapshot.
+    void CreateSnapshot(int32_t Index, TSnapshotDetail& snapshotData);
+    // Stores the console's changed values into the snapshot; nothing out of range.
+    void UpdateSnapshot(int32_t Index);
+    // Updates the snapshot's group from the console: its changed module snapshots replace
+    // the ones the members shared with it, and each changed controller reaches the members
+    // that stored the same value (or, for dB controllers with GroupOptions bit value 1, the
+    // same difference).
+    void UpdateSnapshotGroup(int32_t Index);
+    // ---- Editing the list ----
+    // Moves a snapshot (ToIndex clamped to the list), renumbers it between its new neighbours
+    // and keeps the current, surface and duration indexes on their snapshots.
+    void MoveSnapshot(int32_t FromIndex, int32_t ToIndex);
+    // Frees a snapshot, takes it out of the setlists and the pool's memory, and shifts the
+    // indexes after it; the current index of the deleted snapshot becomes -1.
+    void DeleteSnapshot(int32_t Index);
+    // Shares identical module snapshots again (from the last snapshot down to the second) and
+    // drops unused pool members; Progress (may be empty) hears how many are done.
+    void CompressSnapshots(const std::function<void(int32_t)>& Progress);
+    // Takes the group out of every snapshot; higher groups move down by one.
+    void RemoveGroup(int32_t aGroupNumber);
+    void MergeGroups(int32_t FromGroupNumber, int32_t ToGroupNumber);
+    // A snapshot's channel snapshot, or for Index -1, -2, ... an alias; null when none.
+    tChannelSnapshot* GetChannelSnapshot(int32_t Index, uint16_t ChannelID) const;
+    // Frees the alias at -1, -2, ...; nothing otherwise.
+    void DeleteUnusedChannelSnapshot(int32_t anIndex);
+    // Every reference to a deleted channel preset is cleared.
+    void RemovePreset(const tListItem* aPreset);
+    // Whether a change of the controller is left out of auto-update.
+    bool AutoUpdateExcluded(const tControlID& anID, float OldValue, float NewValue) const;
+    // Snapshots of groups that keep relative changes of the module type get private copies.
+    void IsolateGroupsForRelativeChanges(const tControlID& ID);
+    // Snapshots of other groups for which the controller is out of update scope let go of
+    // OldModuleSnapshot: one private copy per group, shared by that group's snapshots.
+    void ReplaceModuleSnapshotsForGroupUpdateScope(const tControlID& ID, tModuleSnapshot* OldModuleSnapshot,
+                                                   int32_t aGroupNumber);
+
     // ---- Scopes and lookups ----
     // The channel's group scope, then on Theatre consoles the section scope of the
     // snapshot's group (or of the list). Parameter 0 stands for the whole module.
@@ -758,8 +830,8 @@ public:
     void DeletePlayerSnapshots(const tListItem* Player, uint16_t ChannelID);
     // Fader module snapshots from the Fader-Mute ones, shared through the pool where the
     // values are the same; the channel groups add module type 22 to their global scopes where
-    // they hold the fader (parameter 33). Stops at the first channel of types 1..7 or 16 whose
-    // snapshot in the first snapshot has no Fader-Mute module snapshot.
+    // they hold the fader (parameter 33). A channel of types 1..7 or 16 whose snapshot in the
+    // first snapshot has no Fader-Mute module snapshot is passed over.
     void ConvertToTheatreFaderModules();
     // Every snapshot holding the channel gets a module snapshot of the type: the one of the
     // nearest earlier snapshot that has one, else one of the channel's values now.
@@ -793,6 +865,14 @@ public:
 
 private:
     void LoadSection(tPXStream& S);
+};
+
+// What a new snapshot is made from (20 bytes): value, the list position of a snapshot to
+// duplicate (any other value: the console's values); cueID, handed on to the cue engine.
+struct TSnapshotDetail {
+    int32_t value = -1;
+    std::array<uint8_t, 16> cueID{};
+    static constexpr size_t StoredSize = 20;
 };
 
 // Number / 100 with two decimals ("12.50").

@@ -250,9 +250,11 @@ void tConsoleSnapshot::RefreshBussChannel(tChannelSnapshot& P, tChannelSnapshot&
     for (int si = 0; si < P.Count(); ++si) {
         tModuleSnapshot* S = P.Items(si);
         if (!S) continue;
-        const int di = B.FindModuleIndex(static_cast<uint8_t>(S->TypeID));
+        int di = B.FindModuleIndex(static_cast<uint8_t>(S->TypeID));
         if (di < 0) continue;
         tModuleSnapshot* D = B.Items(di);
+        // Other snapshots may share it: the buss channel takes its own before the values change.
+        if (D->UserCount() > 1) D = B.ReplaceModuleSnapshot(di, true);
         for (tControllerSnapshot& E : D->Data) {
             const int32_t k = S->FindControllerIndex(E.BandID, E.ModuleID, E.ParameterID);
             if (k < 0) continue;
@@ -261,7 +263,6 @@ void tConsoleSnapshot::RefreshBussChannel(tChannelSnapshot& P, tChannelSnapshot&
             if (O) AdjustBussRoute(E, B, *O);
             E.Flags = from.Flags;
         }
-        // Changed in place even where other channel snapshots share it.
         if (!P.OwnModuleSnapshots) {
             if (tModuleSnapshot* same = B.FindIdenticalModuleSnapshot(di, S->ScopeFlags, S->CrossfadeTime)) {
                 B.SetModuleSnapshot(di, tModuleSnapshotRef(*same));
@@ -291,14 +292,19 @@ void tConsoleSnapshot::AdjustBussRoute(tControllerSnapshot& E, const tChannelSna
     // The destination's source route points back at the buss channel.
     tChannelSnapshot* dest = ChannelSnapshotOf(*this, static_cast<uint16_t>(bits >> 16));
     if (!dest || dest->Count() == 0 || !dest->Items(0)) return;
-    tModuleSnapshot* first = dest->Items(0);
+    int firstIndex = 0;
+    tModuleSnapshot* first = dest->Items(firstIndex);
     const uint32_t leg = m == mtInsert ? (E.BandID == 1 ? 5u : 7u) : 0u;
     tControlID id;
     id.Parameter = 0;
     id.Module = static_cast<uint8_t>(first->TypeID);
     id.Band = static_cast<uint8_t>(bits >> 8);
     const int32_t r = first->FindControllerIndex(id.Band, id.Module, id.Parameter);
-    if (r >= 0) first->Data[static_cast<size_t>(r)].SetValueBits((static_cast<uint32_t>(B.ChannelID) << 16) + leg);
+    const uint32_t back = (static_cast<uint32_t>(B.ChannelID) << 16) + leg;
+    if (r < 0 || first->Data[static_cast<size_t>(r)].ValueBits() == back) return;
+    // A shared one is copied first: the other snapshots keep their routes.
+    if (first->UserCount() > 1) first = dest->ReplaceModuleSnapshot(firstIndex, true);
+    first->Data[static_cast<size_t>(r)].SetValueBits(back);
 }
 
 void tConsoleSnapshot::SynchroniseSendModules(int32_t amType) {
@@ -341,7 +347,7 @@ void tConsoleSnapshot::ConvertToTheatreFaderModules() {
     for (tChannelSnapshot* C : *this) {
         if (!HasFaderChannelType(ChannelTypeOf(C->ChannelID))) continue;
         tModuleSnapshot* F = ModuleOfType(*C, mtFader);
-        if (!F) return;
+        if (!F) continue;   // nothing to convert here; the other channels still are
         tModuleSnapshot* T = ModuleOfType(*C, mtTheatreFader);
         if (!T) {
             tChannel* ch = console ? console->FindChannelID(C->ChannelID) : nullptr;
@@ -400,7 +406,7 @@ void tSnapshotList::ConvertToTheatreFaderModules() {
             tChannelSnapshot* C0 = ChannelSnapshotOf(*S0, id);
             if (!C0) continue;
             tModuleSnapshot* F = ModuleOfType(*C0, mtFader);
-            if (!F) return;
+            if (!F) continue;   // nothing to convert here; the other channels still are
             tModuleSnapshot* T = ModuleOfType(*C0, mtTheatreFader);
             if (!T) T = C0->AppendNew(std::make_unique<tModuleSnapshot>(this, ch, mtTheatreFader, 0, false, false));
             TakeFaderSettings(*T, *F, true);

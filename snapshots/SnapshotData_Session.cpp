@@ -13,6 +13,7 @@
 #include "modules/ModuleTypes.h"
 #include "platform/Bytes.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotForms.h"
 
 namespace zx {
 
@@ -607,7 +608,7 @@ void tSnapshotList::Store(tPXStream& S) const {
     for (const tUpdateExclusions& e : SectionAutoUpdateExclusions) WriteExclusions(W, e);
     S.WriteLen(ex.data(), static_cast<uint16_t>(ex.size()));
 
-    g.SnapshotsModified = false;
+    SetSnapshotsModified(false);
 }
 
 void tSnapshotList::StoreItem(tPXStream& S, const tConsoleSnapshot& Item) const {
@@ -692,7 +693,7 @@ void tSnapshotList::LoadSection(tPXStream& S) {
     }
 
     tSnapshotGlobals& g = SnapshotGlobals();
-    g.SnapshotsModified = false;
+    SetSnapshotsModified(false);
     g.SnapshotAutoUpdate = (AutoUpdateOptions & 0x01) != 0;
     if (CurrentSnapshotIndex >= 0 && CurrentSnapshotIndex < Count() && (Items(CurrentSnapshotIndex)->MiscScope & msTimed))
         DurationSnapshotIndex = CurrentSnapshotIndex;

@@ -352,6 +352,8 @@ const std::vector<std::string>& CoveredUnits() {
         "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
         "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall",
         "AutomationPlay", "MixPasses", "MixEditor", "AutoChannels", "Presets", "ChannelNamesForm",
+        // the snapshot displays open now and their timer buttons and meters: windows, not state
+        "SnapshotForms",
         "ChannelGrid", "MainUnit", "ConfirmForms",
         "ListForms", "Indicators32", "Sliders32", "TouchForms", "TouchServices", "WarningForms", "KeyPad", "DateTime",
         // state private to its unit: registrations only (a provider, a progress display, drawing
@@ -400,6 +402,8 @@ const std::vector<std::string>& CoveredUnits() {
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",
+        // the board's live relays, GPI map and GPIO settings, which no load touches
+        "Relays",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",

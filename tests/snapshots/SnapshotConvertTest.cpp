@@ -515,6 +515,30 @@ TEST_F(SnapshotConvertTest, ABussChannelTakesItsOwnersValuesWithTheRoutesMovedOn
     EXPECT_EQ(UserCountMismatches(L()), "");
 }
 
+TEST_F(SnapshotConvertTest, ABussRefreshCopiesAModuleSnapshotOtherSnapshotsShare) {
+    Session().ConsoleType = 14;
+    Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {1, 1}, .Groups = {}}));
+    ReplaceSnapshotList(nullptr);
+    const tGroup& busses = *Console()->FindGroup(ctBusses);
+    ASSERT_EQ(busses.Count(), 1);
+    const uint16_t buss = busses.Items(0)->DataRec.ID;
+    const uint16_t owner = busses.Items(0)->DataRec.BussID;
+    tConsoleSnapshot& s1 = *Take(nullptr, 100);
+    tConsoleSnapshot& s2 = *Take(&s1, 200);
+    tModuleSnapshot* shared = ModuleOf(s1, buss, 11);
+    ASSERT_EQ(shared, ModuleOf(s2, buss, 11));
+    const std::vector<uint8_t> before = Stored(s2);
+    const float kept = Record(*shared, 0, 1).Value;
+
+    s1.SetControllerValue(MakeControlID(static_cast<uint8_t>(owner >> 8), static_cast<uint8_t>(owner & 0xFF), 0, 11, 1),
+                          kept + 7, false, false, false);
+    s1.SynchroniseChannels(true);
+    EXPECT_EQ(Record(*ModuleOf(s1, buss, 11), 0, 1).Value, kept + 7);
+    EXPECT_EQ(Record(*ModuleOf(s2, buss, 11), 0, 1).Value, kept);
+    EXPECT_EQ(Stored(s2), before);
+    EXPECT_EQ(UserCountMismatches(L()), "");
+}
+
 // ---- The Theatre fader ----
 
 class TheatreFaderTest : public SnapshotConvertTest {
@@ -577,7 +601,7 @@ TEST_F(TheatreFaderTest, FaderModuleSnapshotsAreSharedWhereTheFaderMuteValuesAre
     EXPECT_EQ(auxes.GlobalModuleUpdateScope, 1u << 22);
 }
 
-TEST_F(TheatreFaderTest, AChannelWithoutAFaderMuteInTheFirstSnapshotEndsTheConversion) {
+TEST_F(TheatreFaderTest, AChannelWithoutAFaderMuteInTheFirstSnapshotIsPassedOver) {
     tConsoleSnapshot* s1 = Take(nullptr, 100);
     tConsoleSnapshot* s2 = Take(s1, 200);
     L().DeleteModules(TheatreFaderModuleTypes);
@@ -585,10 +609,11 @@ TEST_F(TheatreFaderTest, AChannelWithoutAFaderMuteInTheFirstSnapshotEndsTheConve
     tGroup& inputs = *Console()->FindGroup(ctInputs);
     IncludeSet256(inputs.GlobalControllerRecallScope, 33);
     L().ConvertToTheatreFaderModules();
-    // The inputs are the last of the groups with faders: those before 0x0103 were converted.
+    // Only 0x0103 has nothing to convert: the channels after it are converted too.
     EXPECT_EQ(inputs.GlobalModuleRecallScope, 1u << 22);
-    for (uint16_t id : {0x0100, 0x0102, 0x0500, 0x0600, 0x1000}) EXPECT_NE(ModuleOf(*s2, id, 22), nullptr) << id;
-    for (uint16_t id : {0x0103, 0x0104, 0x0105}) EXPECT_EQ(ModuleOf(*s2, id, 22), nullptr) << id;
+    for (uint16_t id : {0x0100, 0x0102, 0x0104, 0x0105, 0x0500, 0x0600, 0x1000})
+        EXPECT_NE(ModuleOf(*s2, id, 22), nullptr) << id;
+    EXPECT_EQ(ModuleOf(*s2, 0x0103, 22), nullptr);
 
     // An empty list changes only the groups' scopes.
     ReplaceSnapshotList(nullptr);
@@ -616,9 +641,9 @@ TEST_F(TheatreFaderTest, TheSessionSnapshotGetsFaderModuleSnapshotsOfItsOwn) {
     EXPECT_EQ(T->ScopeFlags, 2);   // the level record's marks are not merged here
     EXPECT_EQ(T->CrossfadeTime, 120);
     EXPECT_EQ(ModuleOf(*session, 0x0105, 22) != nullptr, true);
-    // In ID order the auxes follow the inputs: the aux without a Fader-Mute ends it.
+    // The aux without a Fader-Mute is passed over; the channels after it are converted.
     EXPECT_EQ(ModuleOf(*session, 0x0500, 22), nullptr);
-    EXPECT_EQ(ModuleOf(*session, 0x0600, 22), nullptr);
+    EXPECT_NE(ModuleOf(*session, 0x0600, 22), nullptr);
     EXPECT_EQ(L().Pool->Count(), 0);
 }
 

@@ -22,6 +22,10 @@ struct tLinkCallsDouble : tLinkCalls {
         Call(OnSendRemoteCommand, a, b, c, d);
     }
     void RackNotify(int32_t n) override { Call(OnRackNotify, n); }
+    std::function<void(uint32_t)> OnLocalIOSetRelays;
+    void LocalIOSetRelays(uint32_t Bits) override { Call(OnLocalIOSetRelays, Bits); }
+    std::function<bool()> OnConsoleMirroring;
+    bool ConsoleMirroring() override { return Answer(OnConsoleMirroring, false); }
     std::function<float()> OnEngineSampleRate;
     float EngineSampleRate() override { return Answer<float>(OnEngineSampleRate, 0.0f); }
     std::function<void(uint16_t, uint8_t, uint16_t, std::span<const uint8_t>)> OnPostRackMessage;
