@@ -7,7 +7,9 @@
 #include "foundation/LinkCalls.h"
 #include "tests/NetConsolesSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_NetworkWiredTest {
+
 namespace {
 
 TEST(NetworkWired, ACommandBroadcastRunsOnceOnThePeerAndIsNotEchoed) {
@@ -53,4 +55,5 @@ TEST(NetworkWired, ACommandBroadcastRunsOnceOnThePeerAndIsNotEchoed) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_NetworkWiredTest

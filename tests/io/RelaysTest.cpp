@@ -12,7 +12,9 @@
 #include "tests/SurfacePeerSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_RelaysTest {
+
 namespace {
 
 TEST(RelaySet, StatesSetAndClearTheOnAndPulsedBitsOfRelays1To32Only) {
@@ -111,4 +113,5 @@ TEST(RelayCommands, SetTheSettingsAndPassTheStateOnToTheNetwork) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_RelaysTest

@@ -12,7 +12,9 @@
 #include "tests/links/LinkTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleNetworkTest {
+
 namespace {
 
 using testsupport::tNetConsoles;
@@ -91,4 +93,5 @@ TEST_F(ConsoleNetworkPanel, WithoutASelectedPeerTheSessionButtonsSaySo) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ConsoleNetworkTest

@@ -16,7 +16,9 @@
 #include "tests/NetConsolesSupport.h"
 #include "tests/links/LinkTestSupport.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_NetConTest {
+
 namespace {
 
 using testsupport::tNetConsoles;
@@ -336,4 +338,5 @@ TEST(NetConPeers, AConnectionFromAnAddressThatIsNoConfiguredPeerIsRefused) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_NetConTest

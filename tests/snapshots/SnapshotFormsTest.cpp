@@ -10,7 +10,9 @@
 #include "snapshots/SnapshotForms.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotFormsTest {
+
 namespace {
 
 // Records what the registry asks of it, one text per call ("repaint 7").
@@ -188,4 +190,5 @@ TEST(SnapshotsModified, SetsTheNetworkMarkerUnlessMirroringAndClearsItOnlyWhenMi
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_SnapshotFormsTest

@@ -11,7 +11,11 @@
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
-namespace zx::snaptest {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotStoreTest {
+
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 class SnapshotStoreTest : public SnapshotListFixture {
@@ -248,7 +252,8 @@ TEST_F(SnapshotStoreTest, AutoUpdateExclusionsByModuleParameterAndRoute) {
 } // namespace
 } // namespace zx::snaptest
 
-namespace zx::snaptest {
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 class GroupUpdateTest : public SnapshotStoreTest {
@@ -315,7 +320,8 @@ TEST_F(GroupUpdateTest, AModuleOutOfAutoUpdateIsLeftAloneByTheGroupUpdateButNotB
 } // namespace
 } // namespace zx::snaptest
 
-namespace zx::snaptest {
+namespace snaptest {
+using namespace ::zx::snaptest;
 namespace {
 
 class SnapshotEditTest : public SnapshotStoreTest {};
@@ -411,3 +417,5 @@ TEST_F(SnapshotEditTest, GroupsAreRemovedAndMergedWithTheHigherGroupsRenumbered)
 
 } // namespace
 } // namespace zx::snaptest
+
+}  // namespace zx::test_SnapshotStoreTest
