@@ -17,6 +17,10 @@ public:
     bool ClearSpeakerRoutes(uint16_t ChannelID) override;
     void SourceRouteCommand(int32_t Data, int32_t Route, bool ToNetwork) override;
     void SpeakerRouteCommand(uint16_t Kind, int32_t Data, int32_t Route, bool ToNetwork) override;
+    // An HD-SDI card's start: the console that controls the rack sends its settings, any other
+    // console that hears the rack asks the card for them.
+    void SendHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override;
+    void ClearHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override;
     // The I/O screens that would show the change are not part of the converter.
     void CopyAudioControllerTally(tRTControl& /*Control*/) override {}
 };
