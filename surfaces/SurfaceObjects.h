@@ -36,6 +36,14 @@ struct tSurfaceObjectSettings {
     bool LogSurfaceObjects = false;
     bool LogSurfaceMeters = false;   // with LogSurfaceObjects: the LCD meter messages too
     bool SurfaceEmulation = false;
+    // Console option: the bridge LED bar is driven white.
+    bool BridgeLightsWhite = false;
+    // The surface units' TCP ports: this one for port 0, the next ones for the others.
+    uint16_t TCPBasePort = 53000;
+    // Playing the surfaces, the program listens on this interface only ("" every one) and serves
+    // only this peer ("" any).
+    std::string ServerInterface;
+    std::string ServerPeer;
     float LEDBrightnessFactor = 1.0f;
 };
 tSurfaceObjectSettings& SurfaceObjectSettings();

@@ -391,6 +391,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the transport panel, the connected surfaces, their links and their objects' log and
         // brightness settings, which no load touches
         "TransportForm", "Surfaces", "SurfaceMessenger", "SurfaceObjects", "SurfacePCHost",
+        // whether the embedded board's library is bound, which no load touches
+        "BoardInterface",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",
