@@ -9,6 +9,8 @@
 #include "io/IOCalls.h"
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
+#include "io/HDSDI.h"
+#include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/EngineDispatch.h"
 #include "io/IOOptocoreCalls.h"
@@ -117,6 +119,14 @@ public:
     void MarkRackOptocoreChanged(int32_t nRack) override { zx::MarkRackOptocoreChanged(nRack); }
 };
 
+// The rack reports of HD-SDI cards reach their records.
+class tProgramAudioIOLinkCalls : public tAudioIOLinkCalls {
+public:
+    void DecodeHDSDIStatus(int32_t Rack, int32_t Slot, uint8_t Item, uint8_t Value) override {
+        zx::DecodeHDSDIStatus(Rack, Slot, Item, Value);
+    }
+};
+
 // The meter list reads the meter standard the screens show.
 class tProgramMeterDisplay : public tMeterDisplayCalls {
 public:
@@ -152,6 +162,8 @@ void WireProgram() {
     tUpward<tIOOptocoreCalls>::Register(&ioOptocoreCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
+    static tProgramAudioIOLinkCalls audioIOLink;
+    tUpward<tAudioIOLinkCalls>::Register(&audioIOLink);
     RegisterLinkWindows();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();

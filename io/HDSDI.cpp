@@ -2,11 +2,13 @@
 #include "io/HDSDI.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "foundation/CommandManager.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
-#include "foundation/Utils.h"
+#include "platform/Exceptions.h"
 
 namespace zx {
 
@@ -226,7 +228,7 @@ void DecodeHDSDIStatus(int32_t nRack, int32_t Slot, uint8_t Parameter, uint8_t V
         r.AudioDelayOn = (Value & 0x20) != 0;
         if (r.AudioDelayOn != before.AudioDelayOn) PassOn(hdAudioDelayOn, key, r.AudioDelayOn);
     } else if (p == 1) {
-        r.EmbedderEnabled = Value >> 4;
+        r.EmbedderEnabled = static_cast<uint8_t>(Value >> 4);
         for (int32_t g = 0; g < 4; ++g)
             if (((r.EmbedderEnabled ^ before.EmbedderEnabled) >> g) & 1)
                 PassOn(hdEmbedderEnable, g * 65536 + key, (r.EmbedderEnabled >> g) & 1);

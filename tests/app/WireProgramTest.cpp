@@ -118,7 +118,8 @@ const tWiring kWiring[] = {
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
     {"rack control reports", &tUpward<tRackControlReports>::IsRegistered, true},
     {"tEffectLinkCalls", &tUpward<tEffectLinkCalls>::IsRegistered, true},
-    {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, false},
+    // The HD-SDI card reports; the Optocore and rack report calls still log.
+    {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, true},
     {"tServiceLinkCalls", &tUpward<tServiceLinkCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
     {"engine chat sender", &tUpward<tEngineChatSender>::IsRegistered, false},
