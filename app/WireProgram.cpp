@@ -37,6 +37,7 @@
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/forms/SpillSetsForm.h"
+#include "surfaces/forms/LCDScreenImages.h"
 #include "surfaces/forms/SurfaceKeys.h"
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
@@ -169,6 +170,7 @@ void WireProgram() {
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
     RegisterSurfaceCalls();
+    RegisterLCDScreenCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();

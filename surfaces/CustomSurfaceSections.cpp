@@ -138,7 +138,7 @@ void tCustomMasterSection::CreateObjects(tSurfaceObjectList& L) {
         L.Add(std::move(key));
     }
     // The console draws these on its screen.
-    fChannelLCDs = Run(0, 12, lcd(0));
+    fChannelLCDs = Run(0, 12, [&](int32_t n, int32_t i) -> tSurfaceLCD* { return CreateScreenLCD(L, 0, n, i); });
     fSoloSwitches = Run(0, 12, sw(0, NoLED));
 }
 

@@ -72,6 +72,11 @@ tSurfaceLCD* tSurfaceSection::CreateLCD(tSurfaceObjectList& ObjectList, uint8_t 
     return AddNew<tSurfaceLCD>(ObjectList, SurfacePort, ObjectID, Index, aDescription);
 }
 
+tScreenLCD* tSurfaceSection::CreateScreenLCD(tSurfaceObjectList& ObjectList, uint8_t SurfacePort, int32_t ObjectID,
+                                             int32_t Index, const std::string& aDescription) {
+    return AddNew<tScreenLCD>(ObjectList, SurfacePort, ObjectID, Index, aDescription);
+}
+
 void tSurfaceSection::ClearFadersTouched() {
     for (tSurfaceFader* f : fFaders) f->SetTouched(false);
 }

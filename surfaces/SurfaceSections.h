@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "surfaces/ScreenLCD.h"
 #include "surfaces/SurfaceObjects.h"
 
 namespace zx {
@@ -46,6 +47,9 @@ public:
                            const std::string& aDescription = "");
     tSurfaceLCD* CreateLCD(tSurfaceObjectList& ObjectList, uint8_t SurfacePort, int32_t ObjectID, int32_t Index,
                            const std::string& aDescription = "");
+    // An LCD the console draws on its screen instead of sending it to the unit.
+    tScreenLCD* CreateScreenLCD(tSurfaceObjectList& ObjectList, uint8_t SurfacePort, int32_t ObjectID, int32_t Index,
+                                const std::string& aDescription = "");
 
     // Messages to the section's unit (port SurfaceNumber); nothing without its messenger.
     void CalibrateFaders();

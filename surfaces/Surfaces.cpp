@@ -25,44 +25,6 @@ void SetLCDPicture(tSurfaceLCD* LCD, int32_t Picture) {
     LCD->Picture = Picture;
 }
 
-void ClearLCD(tSurfaceLCD* LCD) {
-    if (!LCD) return;
-    LCD->Picture = NoLCDPicture;
-    LCD->Lines.clear();
-    LCD->BorderColourIndex = LCD->BackgroundColourIndex = 0;
-    LCD->Context = lcdContextClear;
-}
-
-void DrawCommaSeparatedLCD(tSurfaceLCD* LCD, const std::string& Text) {
-    if (!LCD) return;
-    std::vector<std::string> parts;
-    std::string rest = Text;
-    for (int i = 0; i < MaxLCDLines - 1; ++i) {
-        const size_t comma = rest.find(',');
-        if (comma == std::string::npos) break;
-        parts.push_back(rest.substr(0, comma));
-        rest.erase(0, comma + 1);
-    }
-    parts.push_back(rest);
-    for (std::string& p : parts) p = p.substr(0, MaxLCDLineLength);
-
-    LCD->Picture = NoLCDPicture;
-    LCD->Lines.clear();
-    switch (parts.size()) {
-        case 3:
-            LCD->Lines = {{parts[0], -1, 7}, {parts[1], 8, 7}, {parts[2], 17, 6}};
-            break;
-        case 2: LCD->Lines = {{parts[0], 2, 7}, {parts[1], 12, 7}}; break;
-        default: LCD->Lines = {{parts[0], 7, 7}}; break;
-    }
-}
-
-void SetLCDColourIndex(tSurfaceLCD* LCD, uint8_t Index, bool Border, bool Background) {
-    if (!LCD) return;
-    if (Border) LCD->BorderColourIndex = Index;
-    if (Background) LCD->BackgroundColourIndex = Index;
-}
-
 // ---- Keys ----
 
 tSurfaceSwitch::tSurfaceSwitch(tSurface& Surface, int32_t Index, tSurfaceLCD* LCD, int32_t anObjectID, bool HasLed,

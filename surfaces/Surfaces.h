@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/SurfaceSections.h"
@@ -30,14 +31,6 @@ inline constexpr size_t MaxLCDLineLength = 31;
 
 // The LCD shows the stored picture (its text goes).
 void SetLCDPicture(tSurfaceLCD* LCD, int32_t Picture);
-// Blanks the LCD: no picture, no text, border and background colour 0.
-void ClearLCD(tSurfaceLCD* LCD);
-// Draws Text split at its first two commas into up to three lines (the third keeps any further
-// commas), each cut to 31 characters: three lines at y -1, 8 and 17 (the third in font 6), two at
-// 2 and 12, one at 7.
-void DrawCommaSeparatedLCD(tSurfaceLCD* LCD, const std::string& Text);
-// Sets the border and/or the background colour index, as the flags ask.
-void SetLCDColourIndex(tSurfaceLCD* LCD, uint8_t Index, bool Border, bool Background);
 
 class tSurface;
 
