@@ -171,6 +171,10 @@ public:
     explicit tHDSDIList(const std::string& aDescription) : tDataList(16, aDescription) {}
     std::unique_ptr<tDataItem> LoadItem(tPXStream& S) override;
     std::string ClassName() const override { return "tHDSDIList"; }
+
+protected:
+    // Looked up by key: a file's records go in key order whatever order they were stored in.
+    void LoadAndAppendItem(tPXStream& S) override { Add(LoadItem(S)); }
 };
 
 // ---- The unit's share of the session state ----

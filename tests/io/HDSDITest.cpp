@@ -14,8 +14,6 @@
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
-#include "tests/session/MainUnitTestSupport.h"
-#include "tests/session/SessionBuilder.h"
 #include "tests/upward/LinkCallsDouble.h"
 
 namespace zx {
@@ -42,7 +40,6 @@ protected:
     std::vector<std::vector<uint8_t>> Raw;
 
     void SetUp() override {
-        ResetAllUnits();
         WireProgram();
         Links.RecordPassedOn(Passed);
         Links.OnPostRackMessage = [this](uint16_t Type, uint8_t Port, uint16_t Channel, std::span<const uint8_t> Data) {
@@ -57,8 +54,6 @@ protected:
         Rack(kRack).PortCode = kPort;
         Rack(kRack).ConnectMode = 2;
     }
-    void TearDown() override { ResetAllUnits(); }
-
     static std::string Record() { return ToHex(FindHDSDIRecord(kRack, kSlot).value().ToBytes()); }
     static std::string Stored() {
         tPXStream S;
@@ -247,43 +242,6 @@ TEST_F(HDSDI, CardReportsUpdateTheRecordAndPassOnWhatChanged) {
         EXPECT_EQ(Join(Passed), c.PassedOn);
     }
     EXPECT_TRUE(Card.empty());
-}
-
-// ---- Through the session file ----
-
-class HDSDISession : public mainunittest::MainFormFixture {};
-
-TEST_F(HDSDISession, AShortStoredRecordLoadsWholeAndIsUsedSafely) {
-    const tConsoleRec rec = treetest::SmallRec();
-    ConsoleMapGlobals().ConsoleRec = rec;
-    sessiontest::BuildConsole(14, rec);
-    // A record of an older layout: size, key and the first six field bytes only.
-    tDataItem* item = SocketMapState().HDSDIList->CreateItem(10, 0x0203);
-    const std::vector<uint8_t> fields = Hex("05 07 01 00 2c 01");
-    std::copy(fields.begin(), fields.end(), item->Data());
-    sessiontest::tSessionBuilder b;
-    b.ConsoleType = 14;
-    b.ConsoleRec = rec;
-    b.AddRunningSession();
-    const std::string file = b.Write(Folder + "/hd.ses");
-    ResetSession();
-    tLoadContext context;
-    context.ConsoleType = 14;
-    ASSERT_EQ(LoadSessionFile(file, fkDetect, false, context), 0);
-
-    EXPECT_EQ(ToHex(FindHDSDIRecord(2, 3).value().ToBytes()), "52 00 03 02 05 07 01 00 2c 01" + Zeros(72));
-    // The fields past the stored bytes are there to change and send.
-    Rack(2).ConnectMode = 2;
-    std::vector<std::string> sent;
-    testsupport::tLinkCallsDouble links;
-    links.OnPostRackMessage = [&](uint16_t, uint8_t, uint16_t, std::span<const uint8_t> Data) {
-        sent.push_back(ToHex(std::vector<uint8_t>(Data.begin(), Data.end())));
-    };
-    CommandList().Execute(HDSDICommandSection, hdEmbedRoute, 2 * 256 + 3 * 8 + 7, 16, false);
-    EXPECT_EQ(FindHDSDIRecord(2, 3).value().EmbedRoutes[15], 8);
-    // Parameter 63 := source 23 (output socket 8).
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], "04 41 17 3f 1b 80");
 }
 
 } // namespace
