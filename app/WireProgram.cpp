@@ -9,6 +9,7 @@
 #include "io/IOCalls.h"
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
+#include "io/HDSDI.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/EngineDispatch.h"
@@ -127,9 +128,13 @@ public:
     }
 };
 
-// What other engines ask of this one over the Optocore loops.
+// What other engines ask of this one over the Optocore loops, and the rack reports of HD-SDI
+// cards for their records.
 class tProgramAudioIOLinkCalls : public tAudioIOLinkCalls {
 public:
+    void DecodeHDSDIStatus(int32_t Rack, int32_t Slot, uint8_t Item, uint8_t Value) override {
+        zx::DecodeHDSDIStatus(Rack, Slot, Item, Value);
+    }
     void RemapOptocore(int32_t Flag) override { zx::RemapOptocore(Flag == 0); }
     void SendRackCardList(uint8_t B0, uint8_t B1) override { AnswerRackCardList(B0, B1); }
     void AddReportedRack(uint8_t B0, uint8_t B1, const std::string& Data) override {

@@ -62,7 +62,8 @@ public:
     virtual void LocalIOSwitchTallying() { NoteUnregisteredCall("IO.LocalIOSwitchTallying"); }
     // Refreshes the state of an I/O box rack (kinds 8 and 9).
     virtual void RefreshIOBoxState(int32_t /*nRack*/) { NoteUnregisteredCall("IO.RefreshIOBoxState"); }
-    // The HD-SDI card exchange of a slot (index from 0): started (settings sent) or ended.
+    // The HD-SDI card exchange of a slot (index from 0): the settings sent to the card, or, on a
+    // rack this console does not control, asked of it.
     virtual void SendHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) {
         NoteUnregisteredCall("IO.SendHDSDICardSettings");
     }

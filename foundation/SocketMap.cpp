@@ -373,10 +373,10 @@ std::array<uint8_t, tHDSDIrec::StoredSize> tHDSDIrec::ToBytes() const {
     W.U8(VideoDelay);
     W.Bool(VideoDelayOn);
     W.Bool(AudioDelayOn);
-    for (float f : AudioDelayMS) W.F32(f);
-    for (uint16_t w : AudioDelaySamples) W.U16(w);
+    for (uint16_t w : AudioDelayMS) W.U16(w);
+    W.Bytes(AudioDelaySamples.data(), AudioDelaySamples.size());
     W.Bytes(DeEmbedRoutes.data(), DeEmbedRoutes.size());
-    for (uint16_t w : EmbedRoutes) W.U16(w);
+    W.Bytes(EmbedRoutes.data(), EmbedRoutes.size());
     W.U8(VideoStatus);
     W.U8(VideoFormat);
     std::array<uint8_t, StoredSize> out{};
@@ -393,13 +393,28 @@ tHDSDIrec tHDSDIrec::FromBytes(const uint8_t* b) {
     h.VideoDelay = R.U8();
     h.VideoDelayOn = R.Bool();
     h.AudioDelayOn = R.Bool();
-    for (float& f : h.AudioDelayMS) f = R.F32();
-    for (uint16_t& w : h.AudioDelaySamples) w = R.U16();
+    for (uint16_t& w : h.AudioDelayMS) w = R.U16();
+    R.Bytes(h.AudioDelaySamples.data(), h.AudioDelaySamples.size());
     R.Bytes(h.DeEmbedRoutes.data(), h.DeEmbedRoutes.size());
-    for (uint16_t& w : h.EmbedRoutes) w = R.U16();
+    R.Bytes(h.EmbedRoutes.data(), h.EmbedRoutes.size());
     h.VideoStatus = R.U8();
     h.VideoFormat = R.U8();
     return h;
+}
+
+std::unique_ptr<tDataItem> tHDSDIList::LoadItem(tPXStream& S) {
+    const int64_t at = S.Position();
+    const uint16_t size = S.ReadValue<uint16_t>();
+    if (size < 4) RaiseUnexpectedEnd(static_cast<uint64_t>(at));
+    auto item = std::make_unique<tDataItem>(tHDSDIrec::StoredSize);
+    const uint16_t kept = std::min(size, tHDSDIrec::StoredSize);
+    S.ReadBytes(item->Block() + 2, kept - 2u);
+    // What a longer record holds beyond the known fields means nothing here.
+    if (size > kept) {
+        if (size - kept > S.Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(S.Position()));
+        S.SetPosition(S.Position() + (size - kept));
+    }
+    return item;
 }
 
 // ---- State ----
@@ -441,7 +456,7 @@ void ResetRackTable(tSocketMapState& State) {
         racks[i].InputOptoStart.fill(0xFFFF);
         racks[i].OutputOptoStart.fill(0xFFFF);
     }
-    State.HDSDIList = std::make_unique<tDataList>(16, "HDSDIlist");
+    State.HDSDIList = std::make_unique<tHDSDIList>("HDSDIlist");
     if (!IOServices().RackVoltages) IOServices().RackVoltages = std::make_unique<tRackVoltages>();
 }
 

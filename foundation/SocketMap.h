@@ -146,21 +146,35 @@ int32_t FindSocketGroupOfPort(const tSocketGroupList& List, uint8_t Port);
 
 struct tHDSDIrec {
     uint16_t Size = StoredSize;
-    uint16_t RackSlot = 0;
-    uint8_t EmbedderEnabled = 0;
-    uint8_t VideoDelay = 0;
+    uint16_t RackSlot = 0;   // rack * 256 + card index
+    uint8_t EmbedderEnabled = 0;   // bit g: group g + 1 embedded
+    uint8_t VideoDelay = 0;        // frames
     bool VideoDelayOn = false;
     bool AudioDelayOn = false;
-    std::array<float, 8> AudioDelayMS{};
-    std::array<uint16_t, 8> AudioDelaySamples{};
-    std::array<uint8_t, 8> DeEmbedRoutes{};
-    std::array<uint16_t, 8> EmbedRoutes{};
+    std::array<uint16_t, 16> AudioDelayMS{};
+    std::array<uint8_t, 16> AudioDelaySamples{};
+    std::array<uint8_t, 8> DeEmbedRoutes{};   // per input socket: channel 1..16, 0 none
+    std::array<uint8_t, 16> EmbedRoutes{};    // per embedded channel: output socket 1..8, 0 through
     uint8_t VideoStatus = 0;
     uint8_t VideoFormat = 0;
 
     static constexpr uint16_t StoredSize = 82;
     std::array<uint8_t, StoredSize> ToBytes() const;
     static tHDSDIrec FromBytes(const uint8_t* b);
+};
+
+// The HD-SDI list. Every record is used at fixed offsets up to its last byte, so each item
+// holds the full 82 bytes whatever size it was stored with: the stored bytes that fit are
+// kept, the rest are zero, and the size word says 82.
+class tHDSDIList : public tDataList {
+public:
+    explicit tHDSDIList(const std::string& aDescription) : tDataList(16, aDescription) {}
+    std::unique_ptr<tDataItem> LoadItem(tPXStream& S) override;
+    std::string ClassName() const override { return "tHDSDIList"; }
+
+protected:
+    // Looked up by key: a file's records go in key order whatever order they were stored in.
+    void LoadAndAppendItem(tPXStream& S) override { Add(LoadItem(S)); }
 };
 
 // ---- The unit's share of the session state ----

@@ -6,6 +6,7 @@
 #include "io/AudioIOCommands.h"
 #include "io/ChannelNames.h"
 #include "io/CopyAudio.h"
+#include "io/HDSDI.h"
 #include "io/Relays.h"
 #include "io/IOCalls.h"
 #include "session/Filing.h"
@@ -53,6 +54,7 @@ void RegisterPresetSectionOwners() {
     RegisterChannelNamesCommands();
     RegisterRelaysCommands();
     RegisterAudioIOCommands();
+    RegisterHDSDICommands();
 }
 
 } // namespace zx

@@ -1,5 +1,7 @@
 #include "io/IOCalls.h"
 
+#include "io/HDSDI.h"
+
 #include "foundation/IOCalls.h"
 #include "foundation/MonitorSources.h"
 #include "io/CopyAudio.h"
@@ -8,6 +10,13 @@
 #include "io/SoloMatrix.h"
 
 namespace zx {
+
+void tIOSubsystemCalls::SendHDSDICardSettings(int32_t nRack, int32_t SlotIndex) {
+    zx::SendHDSDICardSettings(nRack, SlotIndex);
+}
+void tIOSubsystemCalls::ClearHDSDICardSettings(int32_t nRack, int32_t SlotIndex) {
+    RequestHDSDICardSettings(nRack, SlotIndex);
+}
 
 tAudioSource* tIOSubsystemCalls::SoloMixSource(uint8_t StereoMode) { return SoloMixMatrix().GetMatrix(StereoMode); }
 

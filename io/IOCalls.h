@@ -20,6 +20,10 @@ public:
     // The board's live relay set: read, and replaced and sent.
     std::array<uint32_t, 2> RelayOutputs() override;
     void SetRelayOutputs(const std::array<uint32_t, 2>& Relays) override;
+    // An HD-SDI card's start: the console that controls the rack sends its settings, any other
+    // console that hears the rack asks the card for them.
+    void SendHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override;
+    void ClearHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override;
     // The I/O screens that would show the change are not part of the converter.
     void CopyAudioControllerTally(tRTControl& /*Control*/) override {}
 };

@@ -265,7 +265,7 @@ void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
         if (V < 1400 && (rec.ExtraOptions & 4))
             if (tGroup* g = c->FindGroup(ctControlGroups)) g->SetCGAuxSends();
     }
-    if (!SocketMapState().HDSDIList) SocketMapState().HDSDIList = std::make_unique<tDataList>(16, "HDSDI list");
+    if (!SocketMapState().HDSDIList) SocketMapState().HDSDIList = std::make_unique<tHDSDIList>("HDSDI list");
     // Effects presets of the oldest files are the factory's and come again with the effects.
     if (V < 116)
         if (tPresetsList* presets = FindPresetsList()) RemoveFactoryFXPresets(*presets);
@@ -500,11 +500,13 @@ void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tCo
         const uint8_t id = H.ObjectIDs[static_cast<size_t>(i)];
         BeginSection(S, H, i);
         switch (id) {
-            case HDSDIObjectID:
+            case HDSDIObjectID: {
                 S.CheckObjectID(HDSDIObjectID, "HDSDI list");
-                SocketMapState().HDSDIList = std::make_unique<tDataList>(S);
-                SocketMapState().HDSDIList->Description = "HDSDI list";
+                auto list = std::make_unique<tHDSDIList>("HDSDI list");
+                list->Load(S);
+                SocketMapState().HDSDIList = std::move(list);
                 break;
+            }
             case SnapshotListObjectID: {
                 S.CheckObjectID(SnapshotListObjectID, "SnapshotList");
                 // The list checks its own object ID next; files of earlier builds of this

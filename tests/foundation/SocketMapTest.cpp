@@ -1202,26 +1202,32 @@ TEST_F(SocketMapTest, HDSDIRecordLayout) {
     h.EmbedderEnabled = 0x81;
     h.VideoDelay = 2;
     h.AudioDelayOn = true;
-    h.AudioDelayMS[1] = 1.0f;
-    h.AudioDelaySamples[7] = 0xBEEF;
-    h.DeEmbedRoutes[0] = 9;
-    h.EmbedRoutes[0] = 0x1D00;
+    h.AudioDelayMS[1] = 0x0153;   // 339 ms, a word at 8 + 2
+    h.AudioDelayMS[15] = 0x0102;
+    h.AudioDelaySamples[0] = 47;   // bytes from 40
+    h.AudioDelaySamples[15] = 3;
+    h.DeEmbedRoutes[0] = 9;        // bytes from 56
+    h.DeEmbedRoutes[7] = 16;
+    h.EmbedRoutes[0] = 8;          // bytes from 64
+    h.EmbedRoutes[15] = 1;
     h.VideoStatus = 3;
-    h.VideoFormat = 4;
+    h.VideoFormat = 0x84;
     const auto b = h.ToBytes();
     std::vector<uint8_t> want(82, 0);
     want[0] = 82;
     want[2] = 0x05; want[3] = 0x03;
     want[4] = 0x81; want[5] = 2; want[7] = 1;
-    want[12 + 2] = 0x80; want[12 + 3] = 0x3F;   // 1.0f at 12
-    want[54] = 0xEF; want[55] = 0xBE;
-    want[56] = 9;
-    want[64] = 0x00; want[65] = 0x1D;
-    want[80] = 3; want[81] = 4;
+    want[10] = 0x53; want[11] = 0x01;
+    want[38] = 0x02; want[39] = 0x01;
+    want[40] = 47; want[55] = 3;
+    want[56] = 9; want[63] = 16;
+    want[64] = 8; want[79] = 1;
+    want[80] = 3; want[81] = 0x84;
     EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.end()), want);
     const tHDSDIrec back = tHDSDIrec::FromBytes(b.data());
-    EXPECT_EQ(back.AudioDelaySamples[7], 0xBEEF);
-    EXPECT_EQ(back.EmbedRoutes[0], 0x1D00);
+    EXPECT_EQ(back.ToBytes(), b);
+    EXPECT_EQ(back.AudioDelayMS[15], 0x0102);
+    EXPECT_EQ(back.EmbedRoutes[15], 1);
 }
 
 }  // namespace zx::test_SocketMapTest
