@@ -16,7 +16,9 @@
 #include "tests/TestHex.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_HDSDITest {
+
 namespace {
 
 // Zero bytes, n of them, in hex.
@@ -245,4 +247,5 @@ TEST_F(HDSDI, CardReportsUpdateTheRecordAndPassOnWhatChanged) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_HDSDITest
