@@ -143,8 +143,6 @@ struct tSessionState {
     std::unique_ptr<tConsole> Console;
     // The console record, options record and the console unit's references.
     tConsoleMapGlobals ConsoleMap;
-    // Controller numbering of the recovery store.
-    tNVRManager NVRManager;
     // The channel banks; null when none exist.
     std::unique_ptr<tChannelBanks> ChannelBanks;
 

@@ -103,6 +103,20 @@ template <> struct tDumpOf<tAutomationEvents> {
     }
 };
 
+// The recovery store: its flags, check record, file and the records in use.
+template <> struct tDumpOf<tNVRManager> {
+    static void Dump(tDumper& d, const tNVRManager& M) {
+        d.Visit(M.Detected);
+        d.Visit(M.Recovery);
+        d.Visit(M.CheckRecord.ToBytes());
+        d.Visit(M.ChangedSinceWrite);
+        d.Visit(M.NextNVRAddress);
+        for (uint32_t i = 0; i < M.NextNVRAddress && i < M.ControllersChanged.size(); ++i)
+            d.Visit(M.ControllersChanged[i].ToBytes());
+        d.Visit(M.RecoveryFilename);
+    }
+};
+
 // The computed-table cache: how many tables it holds.
 template <> struct tDumpOf<tResponseLUTManager> {
     static void Dump(tDumper& d, const tResponseLUTManager& M) { d.Visit(M.Count()); }
@@ -256,6 +270,7 @@ std::string ProgramStateDump() {
     Unit(d, "Globals", Globals());
     Unit(d, "GlobalTables", GlobalTables());
     Unit(d, "SessionServices", SessionServices());
+    Unit(d, "NVRManager", NVRManager());
     Unit(d, "IOServices", IOServices());
     Unit(d, "AutomationServices", AutomationServices());
     Unit(d, "TransportState", TransportState());

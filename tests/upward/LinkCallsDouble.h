@@ -22,6 +22,8 @@ struct tLinkCallsDouble : tLinkCalls {
         Call(OnSendRemoteCommand, a, b, c, d);
     }
     void RackNotify(int32_t n) override { Call(OnRackNotify, n); }
+    std::function<bool(uint16_t&)> OnEngineHostSequence;
+    bool EngineHostSequence(uint16_t& Sequence) override { return Answer(OnEngineHostSequence, false, Sequence); }
     std::function<float()> OnEngineSampleRate;
     float EngineSampleRate() override { return Answer<float>(OnEngineSampleRate, 0.0f); }
     std::function<void(uint16_t, uint8_t, uint16_t, std::span<const uint8_t>)> OnPostRackMessage;
