@@ -34,6 +34,12 @@
 #include "foundation/ResponseCurves.h"
 #include "foundation/SessionCalls.h"
 #include "foundation/SessionServices.h"
+#include "session/ConsoleSession.h"
+#include "session/FileSaveThread.h"
+#include "session/SessionExternalCalls.h"
+#include "session/SessionFormCalls.h"
+#include "session/SessionLinkCalls.h"
+#include "session/SessionSettingsCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SnapshotCalls.h"
@@ -271,6 +277,8 @@ std::string ProgramStateDump() {
     Unit(d, "GlobalTables", GlobalTables());
     Unit(d, "SessionServices", SessionServices());
     Unit(d, "NVRManager", NVRManager());
+    Unit(d, "ConsoleSession", ConsoleSessionState());
+    Unit(d, "FileSaveThread", SessionSaveThread());
     Unit(d, "IOServices", IOServices());
     Unit(d, "AutomationServices", AutomationServices());
     Unit(d, "TransportState", TransportState());
@@ -327,6 +335,10 @@ std::string ProgramStateDump() {
     Registration<tPlayerCalls>(d, "PlayerCalls");
     Registration<tTouchCalls>(d, "TouchCalls");
     Registration<tSnapshotServiceCalls>(d, "SnapshotServiceCalls");
+    Registration<tSessionLinkCalls>(d, "SessionLinkCalls");
+    Registration<tSessionFormCalls>(d, "SessionFormCalls");
+    Registration<tSessionExternalCalls>(d, "SessionExternalCalls");
+    Registration<tSessionSettingsCalls>(d, "SessionSettingsCalls");
     return d.Text();
 }
 
@@ -334,6 +346,7 @@ const std::vector<std::string>& CoveredResets() {
     static const std::vector<std::string> names = {
         // dumped above (their state, or the session state they reset)
         "ResetSession", "ResetShared", "ResetGlobals", "ResetGlobalTables", "ResetSessionServices",
+        "ResetNVRManager", "ResetConsoleSession", "ResetFileSaveThread",
         "ResetIOServices", "ResetAutomationServices", "ResetBankHooks",
         "ResetChannelQueryServices", "ResetChannelWidthServices", "ResetCommandList",
         "ResetConsoleUnitGlobals", "ResetConsoleMapGlobals", "ResetConsoleRacks",
@@ -362,6 +375,7 @@ const std::vector<std::string>& CoveredUnits() {
     static const std::vector<std::string> names = {
         // dumped above (their state, or the session state they reset)
         "SessionState", "SharedState", "Globals", "GlobalTables", "SessionServices", "IOServices",
+        "NVRManager", "ConsoleSession", "FileSaveThread",
         "AutomationServices", "Banks", "ChannelQueries", "ChannelWidth", "CommandManager",
         "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
         "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
