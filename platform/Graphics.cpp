@@ -308,6 +308,14 @@ int32_t TCanvas::FileNameWidth(const std::string& FileName) {
     return QFontMetrics(ToQFont(Font)).horizontalAdvance(FileNameToQString(FileName));
 }
 
+void TCanvas::TextRectUTF8(const TRect& R, int32_t X, int32_t Y, const std::string& Utf8) {
+    if (!Utf8.empty()) DrawText(R, X, Y, QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size())));
+}
+
+int32_t TCanvas::TextWidthUTF8(const std::string& Utf8) {
+    return QFontMetrics(ToQFont(Font)).horizontalAdvance(QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size())));
+}
+
 void TCanvas::DrawText(const TRect& R, int32_t X, int32_t Y, const QString& Text) {
     if (!FTarget) return;
     TRect clip = EffectiveClip();

@@ -216,6 +216,9 @@ public:
     // also those that Windows-1252 lacks.
     void FileNameOut(int32_t X, int32_t Y, const std::string& FileName);
     int32_t FileNameWidth(const std::string& FileName);
+    // Text given as UTF-8, for the symbols Windows-1252 lacks (arrows, check marks).
+    void TextRectUTF8(const TRect& R, int32_t X, int32_t Y, const std::string& Utf8);
+    int32_t TextWidthUTF8(const std::string& Utf8);
 
     uint32_t Pixel(int32_t X, int32_t Y) const;    // clNone outside the target
     void SetPixel(int32_t X, int32_t Y, uint32_t Color);

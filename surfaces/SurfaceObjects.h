@@ -14,6 +14,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/PXLists.h"
 #include "links/SurfaceLink.h"
+#include "platform/Controls.h"
 
 namespace zx {
 
@@ -36,6 +37,14 @@ struct tSurfaceObjectSettings {
     bool LogSurfaceObjects = false;
     bool LogSurfaceMeters = false;   // with LogSurfaceObjects: the LCD meter messages too
     bool SurfaceEmulation = false;
+    // Console option: the bridge LED bar is driven white.
+    bool BridgeLightsWhite = false;
+    // The surface units' TCP ports: this one for port 0, the next ones for the others.
+    uint16_t TCPBasePort = 53000;
+    // Playing the surfaces, the program listens on this interface only ("" every one) and serves
+    // only this peer ("" any).
+    std::string ServerInterface;
+    std::string ServerPeer;
     float LEDBrightnessFactor = 1.0f;
 };
 tSurfaceObjectSettings& SurfaceObjectSettings();
@@ -214,6 +223,10 @@ public:
     void SetBitmapID(uint8_t Value);
     // A text longer than a message holds is cut to the longest that fits.
     void SendText(int32_t Slot, uint8_t Style, const std::string& Text);
+    // The same colours by index into the LCD palette; an index past the palette does nothing.
+    void SetBorderLCDColour(uint8_t Index);
+    void SetBackgroundLCDColour(uint8_t Index);
+    void SetTextLCDColour(int32_t Slot, uint8_t Index);
 
     uint32_t BorderColour() const { return fBorderColour; }
     uint32_t BackgroundColour() const { return fBackgroundColour; }
@@ -251,7 +264,7 @@ public:
     bool TamblorDynamics = false;
     bool Touched = false;
     tSurfaceNotifyEvent OnMeterChange;   // received meter data, instead of OnChange
-    void* ScreenComponent = nullptr;     // the on-screen mirror (not owned)
+    TObject* ScreenComponent = nullptr;  // the on-screen mirror, a drawn control (not owned)
 
     // The layout shown by the unit; 18 after Clear.
     uint8_t Context = lcdContextClear;
@@ -277,8 +290,8 @@ private:
     std::array<void*, 2> fTextObjects{};
 };
 
-void* GetScreenComponent(const tSurfaceLCD* LCD);
-void SetScreenComponent(tSurfaceLCD* LCD, void* Value);
+TObject* GetScreenComponent(const tSurfaceLCD* LCD);
+void SetScreenComponent(tSurfaceLCD* LCD, TObject* Value);
 
 // All objects of a surface, in key order; owns them.
 class tSurfaceObjectList : public tSortedList<tSurfaceObject, tSurfaceObjectID> {

@@ -2,6 +2,8 @@
 // again after a reconnection and drawn on screen from the same state.
 #include "surfaces/SurfaceObjects.h"
 
+#include "surfaces/SurfaceLCDImages.h"
+
 namespace zx {
 
 namespace {
@@ -73,6 +75,22 @@ void tSurfaceLCD::SendText(int32_t Slot, uint8_t Style, const std::string& Text)
     tSurfaceMessage m{lcdText, Key(), static_cast<uint8_t>(Slot), Style};
     m.insert(m.end(), text.begin(), text.end());
     SendMessage(m);
+}
+
+void tSurfaceLCD::SetBorderLCDColour(uint8_t Index) {
+    if (Index >= LCDPaletteSize) return;
+    BorderColourIndex = Index;
+    SetBorderColour(LCDPalette[Index]);
+}
+
+void tSurfaceLCD::SetBackgroundLCDColour(uint8_t Index) {
+    if (Index >= LCDPaletteSize) return;
+    BackgroundColourIndex = Index;
+    SetBackgroundColour(LCDPalette[Index]);
+}
+
+void tSurfaceLCD::SetTextLCDColour(int32_t Slot, uint8_t Index) {
+    if (Index < LCDPaletteSize) SetTextColour(Slot, LCDPalette[Index]);
 }
 
 uint32_t tSurfaceLCD::GetTextColour(int32_t Slot) const { return ValidSlot(Slot) ? fTextColours[static_cast<size_t>(Slot)] : 0; }
@@ -164,8 +182,8 @@ void tSurfaceLCD::SetTextObject(int32_t Index, void* anObject) {
     else UserObject = anObject;
 }
 
-void* GetScreenComponent(const tSurfaceLCD* LCD) { return LCD ? LCD->ScreenComponent : nullptr; }
-void SetScreenComponent(tSurfaceLCD* LCD, void* Value) {
+TObject* GetScreenComponent(const tSurfaceLCD* LCD) { return LCD ? LCD->ScreenComponent : nullptr; }
+void SetScreenComponent(tSurfaceLCD* LCD, TObject* Value) {
     if (LCD) LCD->ScreenComponent = Value;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/MacroCalls.h"
 #include "platform/UnitState.h"
 #include "snapshots/MixEditor.h"
+#include "surfaces/CustomSurfaceSections.h"
 
 namespace zx {
 
@@ -24,48 +25,12 @@ void SetLCDPicture(tSurfaceLCD* LCD, int32_t Picture) {
     LCD->Picture = Picture;
 }
 
-void ClearLCD(tSurfaceLCD* LCD) {
-    if (!LCD) return;
-    LCD->Picture = NoLCDPicture;
-    LCD->Lines.clear();
-    LCD->BorderColourIndex = LCD->BackgroundColourIndex = 0;
-    LCD->Context = lcdContextClear;
-}
-
-void DrawCommaSeparatedLCD(tSurfaceLCD* LCD, const std::string& Text) {
-    if (!LCD) return;
-    std::vector<std::string> parts;
-    std::string rest = Text;
-    for (int i = 0; i < MaxLCDLines - 1; ++i) {
-        const size_t comma = rest.find(',');
-        if (comma == std::string::npos) break;
-        parts.push_back(rest.substr(0, comma));
-        rest.erase(0, comma + 1);
-    }
-    parts.push_back(rest);
-    for (std::string& p : parts) p = p.substr(0, MaxLCDLineLength);
-
-    LCD->Picture = NoLCDPicture;
-    LCD->Lines.clear();
-    switch (parts.size()) {
-        case 3:
-            LCD->Lines = {{parts[0], -1, 7}, {parts[1], 8, 7}, {parts[2], 17, 6}};
-            break;
-        case 2: LCD->Lines = {{parts[0], 2, 7}, {parts[1], 12, 7}}; break;
-        default: LCD->Lines = {{parts[0], 7, 7}}; break;
-    }
-}
-
-void SetLCDColourIndex(tSurfaceLCD* LCD, uint8_t Index, bool Border, bool Background) {
-    if (!LCD) return;
-    if (Border) LCD->BorderColourIndex = Index;
-    if (Background) LCD->BackgroundColourIndex = Index;
-}
-
 // ---- Keys ----
 
-tSurfaceSwitch::tSurfaceSwitch(tSurface& Surface, int32_t Index, tSurfaceLCD* LCD, int32_t anObjectID, bool HasLed)
-    : tSurfaceObject(static_cast<uint8_t>(Surface.Index), otSwitch, ControlObjectID(anObjectID), ""),
+tSurfaceSwitch::tSurfaceSwitch(tSurface& Surface, int32_t Index, tSurfaceLCD* LCD, int32_t anObjectID, bool HasLed,
+                               int32_t aSurfacePort)
+    : tSurfaceObject(static_cast<uint8_t>(aSurfacePort >= 0 ? aSurfacePort : Surface.Index), otSwitch,
+                     ControlObjectID(anObjectID), ""),
       Surface(Surface), Index(Index), LCD(LCD) {
     tSurfaceObject::Index = Index;
     if (HasLed) fLed = std::make_unique<tSurfaceLed>(ID.SurfacePort, static_cast<uint16_t>(anObjectID), true);
@@ -132,25 +97,45 @@ void tSurfaceAssigner::AssignMacroControls(tSurface& Surface) {
 // ---- Master section and surfaces ----
 
 tMasterSection::tMasterSection(tSurface& Surface)
-    : RecToStartSwitch(Surface, 0, &RecToStartLCD), RecToEndSwitch(Surface, 1, &RecToEndLCD) {
-    for (int32_t i = 0; i < MacroKeyCount; ++i) {
-        FMacroLCDs[static_cast<size_t>(i)] = std::make_unique<tSurfaceLCD>();
-        FMacroSwitches[static_cast<size_t>(i)] =
-            std::make_unique<tSurfaceSwitch>(Surface, i, FMacroLCDs[static_cast<size_t>(i)].get());
-    }
+    : tSurfaceSection(Surface, 0), RecToStartSwitch(Surface, 0, &RecToStartLCD), RecToEndSwitch(Surface, 1, &RecToEndLCD) {}
+
+tSurfaceSwitch* tMasterSection::GetMacroSwitch(int32_t Index) const { return ElementAt(fMacroSwitches, Index); }
+tSurfaceLCD* tMasterSection::GetMacroLCD(int32_t Index) const { return ElementAt(fMacroLCDs, Index); }
+
+void tMasterSection::ClearFadersTouched() {
+    tSurfaceSection::ClearFadersTouched();
+    for (tSurfaceFader* f : fMasterFaders) f->SetTouched(false);
 }
 
-tSurfaceSwitch* tMasterSection::GetMacroSwitch(int32_t Index) const {
-    return Index >= 0 && Index < MacroKeyCount ? FMacroSwitches[static_cast<size_t>(Index)].get() : nullptr;
+void tMasterSection::SetFaderInputDisabled(bool Value) {
+    tSurfaceSection::SetFaderInputDisabled(Value);
+    for (tSurfaceFader* f : fMasterFaders) f->InputDisabled = Value;
 }
 
-tSurfaceLCD* tMasterSection::GetMacroLCD(int32_t Index) const {
-    return Index >= 0 && Index < MacroKeyCount ? FMacroLCDs[static_cast<size_t>(Index)].get() : nullptr;
+tSurface::tSurface(int32_t NumChannelSections, bool HasMasterSection) {
+    if (HasMasterSection) FMasterSection = std::make_unique<tCustomMasterSection>(*this, ObjectList);
+    for (int32_t n = 1; n <= NumChannelSections; ++n)
+        FChannelSections.push_back(std::make_unique<tCustomChannelSection>(*this, ObjectList, n));
 }
 
-tSurface::tSurface(int32_t Index, bool WithMasterSection) : Index(Index) {
-    if (WithMasterSection) FMasterSection = std::make_unique<tMasterSection>(*this);
+// The sections refer to the list's objects: they go first.
+tSurface::~tSurface() {
+    FChannelSections.clear();
+    FMasterSection.reset();
 }
+
+tChannelSection* tSurface::GetChannelSection(int32_t SurfaceNumber) const {
+    return SurfaceNumber >= 1 && SurfaceNumber <= ChannelSectionCount()
+               ? FChannelSections[static_cast<size_t>(SurfaceNumber - 1)].get()
+               : nullptr;
+}
+
+tSurfaceSection* tSurface::GetFaderSection(int32_t SurfaceNumber) const {
+    if (SurfaceNumber == 0) return FMasterSection.get();
+    return GetChannelSection(SurfaceNumber);
+}
+
+tSurface* GlobalSurface() { return Surfaces().empty() ? nullptr : Surfaces().front().get(); }
 
 std::vector<std::unique_ptr<tSurface>>& Surfaces() {
     static std::vector<std::unique_ptr<tSurface>> list;
@@ -159,6 +144,7 @@ std::vector<std::unique_ptr<tSurface>>& Surfaces() {
 
 tSurface& AddSurface(std::unique_ptr<tSurface> Surface) {
     tSurface& s = *Surface;
+    s.Index = static_cast<int32_t>(Surfaces().size());
     Surfaces().push_back(std::move(Surface));
     tSurfaceAssigner::AssignMacroControls(s);
     DisplayAutomationWriteTimes();

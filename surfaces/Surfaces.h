@@ -1,7 +1,8 @@
 #pragma once
-// The control surfaces as the automation and the macros use them: a surface's master section
-// with its ten macro keys and their LCDs and its Rec-to-Start and Rec-to-End keys and LCDs; the
-// surface LCD as the console draws it (picture, colours, up to three text lines); and the
+// The control surface: its object list, its master and channel sections in the console's layout,
+// its links and their service loop (Surfaces_Links.cpp); the master section's macro keys and LCDs
+// and its Rec-to-Start and Rec-to-End keys and LCDs as the automation and the macros use them;
+// the surface LCD as the console draws it (picture, colours, up to three text lines); and the
 // assigner that binds a surface key to an on-screen button, releases it, or gives the macro
 // keys back to the macros.
 //
@@ -15,7 +16,10 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "surfaces/SurfaceLCDImages.h"
+#include "surfaces/SurfaceMessenger.h"
 #include "surfaces/SurfaceObjects.h"
+#include "surfaces/SurfaceSections.h"
 
 namespace zx {
 
@@ -27,23 +31,16 @@ inline constexpr size_t MaxLCDLineLength = 31;
 
 // The LCD shows the stored picture (its text goes).
 void SetLCDPicture(tSurfaceLCD* LCD, int32_t Picture);
-// Blanks the LCD: no picture, no text, border and background colour 0.
-void ClearLCD(tSurfaceLCD* LCD);
-// Draws Text split at its first two commas into up to three lines (the third keeps any further
-// commas), each cut to 31 characters: three lines at y -1, 8 and 17 (the third in font 6), two at
-// 2 and 12, one at 7.
-void DrawCommaSeparatedLCD(tSurfaceLCD* LCD, const std::string& Text);
-// Sets the border and/or the background colour index, as the flags ask.
-void SetLCDColourIndex(tSurfaceLCD* LCD, uint8_t Index, bool Border, bool Background);
 
 class tSurface;
 
 // A key of a surface. The surface reports it going down and up; what it does is what its
 // assignment made its OnChange. Its object number is n - 256 under code 53; its LED, when it
-// has one, keeps n.
+// has one, keeps n. Its port is the surface's number unless given (0 or more).
 class tSurfaceSwitch : public tSurfaceObject {
 public:
-    tSurfaceSwitch(tSurface& Surface, int32_t Index, tSurfaceLCD* LCD, int32_t anObjectID = 0, bool HasLed = false);
+    tSurfaceSwitch(tSurface& Surface, int32_t Index, tSurfaceLCD* LCD, int32_t anObjectID = 0, bool HasLed = false,
+                   int32_t aSurfacePort = -1);
     ~tSurfaceSwitch() override;
 
     std::string IDtoString() const override { return "Switch " + std::to_string(Key()); }
@@ -89,31 +86,159 @@ private:
 // Down for a switch; false for none.
 bool GetDown(const tSurfaceSwitch* Switch);
 
-class tMasterSection {
+// The master section: the console's own faders, macro keys, talkback, snapshot, solo and screen
+// controls. The objects belong to the surface's object list; the Rec-to-Start and Rec-to-End keys
+// and LCDs are the console's on-screen ones and belong to the section.
+class tMasterSection : public tSurfaceSection {
 public:
     explicit tMasterSection(tSurface& Surface);
     // Null outside 0..9.
     tSurfaceSwitch* GetMacroSwitch(int32_t Index) const;
     tSurfaceLCD* GetMacroLCD(int32_t Index) const;
 
+    void ClearFadersTouched() override;
+    void SetFaderInputDisabled(bool Value) override;
+    virtual void SendBridgeLEDBarBrightness(uint8_t Value) = 0;
+    virtual void SendRearLEDBarBrightness(uint8_t Value) = 0;
+    virtual void SendFrontLEDBarBrightness(uint8_t Value) = 0;
+    virtual void SendBridgeScreenBrightness(uint8_t Value) = 0;
+
     tSurfaceLCD RecToStartLCD, RecToEndLCD;
     tSurfaceSwitch RecToStartSwitch, RecToEndSwitch;
 
-private:
-    std::array<std::unique_ptr<tSurfaceLCD>, MacroKeyCount> FMacroLCDs;
-    std::array<std::unique_ptr<tSurfaceSwitch>, MacroKeyCount> FMacroSwitches;
+    // Not owned. What the console's layout creates.
+    std::vector<tSurfaceFader*> fMasterFaders;
+    std::vector<tSurfaceSwitch*> fMasterMuteSwitches, fMasterSoloSwitches;
+    std::vector<tSurfaceLCD*> fMasterChannelLCDs;
+    std::array<std::vector<tSurfaceSwitch*>, 2> fMasterChannelMacroSwitches;
+    std::vector<tSurfacePot*> fHeadphoneLevelPots;
+    std::vector<tSurfaceSwitch*> fHeadphoneMuteSwitches;
+    tSurfaceRotary *fSolvane8Rotary = nullptr, *fTalkbackRotary = nullptr;
+    std::vector<tSurfaceSwitch*> fTalkbackSwitches;
+    tSurfaceLCD* fTalkbackLCD = nullptr;
+    tSurfaceSwitch *fSnapshotPrevSwitch = nullptr, *fSnapshotNextSwitch = nullptr, *fSnapshotInsertSwitch = nullptr;
+    tSurfaceSwitch *fSnapshotScrollDownSwitch = nullptr, *fSnapshotScrollUpSwitch = nullptr;
+    tSurfaceSwitch *fSnapshotUpdateGroupSwitch = nullptr, *fSnapshotUpdateSelectedSwitch = nullptr;
+    tSurfaceSwitch *fSnapshotRecallSwitch = nullptr, *fSnapshotAutoUpdateSwitch = nullptr;
+    tSurfaceSwitch *fSnapshotUndoSwitch = nullptr, *fReturnToAudioSwitch = nullptr, *fSurfaceOfflineSwitch = nullptr;
+    tSurfaceLed *fSnapshotChangedLed = nullptr, *fSnapshotUpdateGroupLed = nullptr, *fSnapshotUndoLed = nullptr;
+    tSurfaceLed* fReturnToAudioLed = nullptr;
+    tSurfaceLCD* fSnapshotLCD = nullptr;
+    std::vector<tSurfaceSwitch*> fSoloAFLSwitches, fSoloSingleSwitches, fSoloClearSwitches;
+    std::vector<tSurfaceRotary*> fSoloTrimRotaries;
+    std::vector<tSurfaceLed*> fSoloLeds;
+    tSurfaceSwitch *fSoloInPlaceSwitch = nullptr, *fScreenFlipSwitch = nullptr, *fMasterScreenSwitch = nullptr;
+    tSurfaceSwitch* fScreenAssignSwitch = nullptr;
+    tSurfaceRotary* fTouchTurnRotary = nullptr;
+    tSurfaceSwitch* fTouchTurnSwitch = nullptr;
+    tSurfaceLCD* fTouchTurnLCD = nullptr;
+    tSurfaceSwitch* fMacroAssignSwitch = nullptr;
+    std::vector<tSurfaceSwitch*> fMacroBankSwitches, fMacroSwitches;
+    std::vector<tSurfaceLCD*> fMacroLCDs;
 };
 
+// The touch state is passed on as the byte received.
+using tSurfaceScreenTouchEvent = std::function<void(int32_t SurfaceNumber, int32_t x, int32_t y, uint8_t TouchState)>;
+
+// The control surface as one object: its object list (owning every object), its master section
+// (optional) and channel sections 1..N in the console's layout, the links to its units (one
+// messenger per surface port, in SurfaceMessengers), the service loop that keeps them alive and
+// hands each received message to the object it addresses, and the console-wide brightness
+// settings.
 class tSurface {
 public:
-    explicit tSurface(int32_t Index, bool WithMasterSection = true);
-    const int32_t Index;
+    explicit tSurface(int32_t NumChannelSections, bool HasMasterSection = true);
+    ~tSurface();
+    tSurface(const tSurface&) = delete;
+    tSurface& operator=(const tSurface&) = delete;
+
+    // Its place in the list of connected surfaces.
+    int32_t Index = 0;
+    tSurfaceObjectList ObjectList;
+    int32_t AYTTimerCount = 0;
+    bool LEDBrightnessSending = false, LEDBrightnessNeedsSending = false;
+
     // Null for a surface without one.
     tMasterSection* MasterSection() const { return FMasterSection.get(); }
+    int32_t ChannelSectionCount() const { return static_cast<int32_t>(FChannelSections.size()); }
+    // 1..N; null outside.
+    tChannelSection* GetChannelSection(int32_t SurfaceNumber) const;
+    // The master section for 0, else the channel section of that number.
+    tSurfaceSection* GetFaderSection(int32_t SurfaceNumber) const;
+
+    tSurfaceScreenTouchEvent OnScreenTouch;
+    tSurfaceMessageEvent OnMessageReceived;
+
+    // IPAddress in network byte order; 0: the program plays the surfaces (servers).
+    void OpenTCPConnections(uint32_t IPAddress, int32_t NumPorts, bool IncrementAddress);
+    void OpenSerialConnections(bool emulator, const std::vector<int32_t>& ComPorts, const std::vector<int32_t>& BaudRates);
+    void LinkSerialConnections(const std::vector<tComPort*>& ComPorts);
+    void CloseConnections();
+    bool ConnectionsOpen() const;
+    // One tick of the service loop (main thread).
+    void ServiceConnections();
+
+    // Negative: every port.
+    void RefreshHardware(int32_t SurfacePort);
+    void RequestPotPositions();
+    void Clear();
+    bool ClearOutputQueue(int32_t SurfaceNumber);
+    void ClearFadersTouched();
+    void SetDeferredBitmapTime(int32_t aPort, uint8_t DelaySeconds);
+
+    tSurfaceObject* FindObject(int32_t aPort, uint8_t anObjectType, int32_t anObjectID) const;
+    tSurfaceObject* FindObjectID(const tSurfaceObjectID& aSurfaceObjectID) const;
+    // The key a received message addresses (the caller sets the port).
+    static tSurfaceObjectID MessageToObjectID(const tSurfaceMessage& aMessage);
+    void ListObjects(bool DuplicatesOnly) const;
+    void SendRawString(int32_t aPort, const std::string& aMessage);
+    void ReceiveRawString(int32_t aPort, const std::string& aMessage, bool Simulation);
+
+    uint8_t LCDBrightness() const { return fLCDBrightness; }
+    uint8_t TouchScreenBrightness() const { return fTouchScreenBrightness; }
+    uint8_t BridgeScreenBrightness() const { return fBridgeScreenBrightness; }
+    uint8_t BankSwitchScreenBrightness() const { return fBankSwitchScreenBrightness; }
+    uint8_t BridgeLEDBarBrightness() const { return fBridgeLEDBarBrightness; }
+    uint8_t RearLEDBarBrightness() const { return fRearLEDBarBrightness; }
+    uint8_t FrontLEDBarBrightness() const { return fFrontLEDBarBrightness; }
+    uint8_t RearDownlight() const { return fRearDownlightBrightness; }
+    bool FaderTouchProtected() const { return fFaderTouchProtected; }
+    float LedBrightness() const;
+    bool Logging() const;
+    void SetLCDBrightness(uint8_t Value);
+    void SetTouchScreenBrightness(uint8_t Value);
+    void SetBridgeScreenBrightness(uint8_t Value);
+    void SetBankSwitchScreenBrightness(uint8_t Value);
+    void SetBridgeLEDBarBrightness(uint8_t Value);
+    void SetRearLEDBarBrightness(uint8_t Value);
+    void SetFrontLEDBarBrightness(uint8_t Value);
+    void SetRearDownlight(uint8_t Value) { fRearDownlightBrightness = Value; }
+    void SetFaderTouchProtected(bool Value);
+    void SetLedBrightness(float Value);
+    void SetLogging(bool Value);
+
+    void ProcessMessage(int32_t Port, const tSurfaceMessage& aMessage);
+    void ScreenTouchReceived(int32_t Port, const tSurfaceMessage& aMessage);
+    void MessengerReconnected(int32_t SurfaceIndex, const tSurfaceMessage& aMessage);
 
 private:
+    // Sends on every messenger.
+    void SendToAll(const tSurfaceMessage& aMessage);
+    void SendOnPort(int32_t aPort, const tSurfaceMessage& aMessage);
+
     std::unique_ptr<tMasterSection> FMasterSection;
+    std::vector<std::unique_ptr<tChannelSection>> FChannelSections;
+    uint8_t fLCDBrightness = 255, fTouchScreenBrightness = 255, fBridgeScreenBrightness = 255;
+    uint8_t fBankSwitchScreenBrightness = 255, fBridgeLEDBarBrightness = 255, fRearLEDBarBrightness = 255;
+    uint8_t fFrontLEDBarBrightness = 255, fRearDownlightBrightness = 0;
+    bool fFaderTouchProtected = false;
 };
+
+// The messenger of a surface port; null when the port has none.
+tSurfaceMessenger* SurfaceMessengerOf(int32_t aPort);
+
+// The console's surface: the first connected one; null when none.
+tSurface* GlobalSurface();
 
 // The connected surfaces (owned), in the order they were connected.
 std::vector<std::unique_ptr<tSurface>>& Surfaces();

@@ -36,6 +36,7 @@
 #include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
 #include "links/LinkWindowCalls.h"
+#include "surfaces/LCDScreenCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -144,6 +145,7 @@ const tWiring kWiring[] = {
     {"tMeterRemoteCalls", &tUpward<tMeterRemoteCalls>::IsRegistered, false},
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
+    {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

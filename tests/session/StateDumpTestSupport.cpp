@@ -420,6 +420,11 @@ const std::vector<std::string>& CoveredUnits() {
         // the transport panel, the connected surfaces, their links and their objects' log and
         // brightness settings, which no load touches
         "TransportForm", "Surfaces", "SurfaceMessenger", "SurfaceObjects", "SurfacePCHost",
+        // the LCD options of the console settings ("Dim LCD buttons", "Invert LCD image"), which
+        // no session section holds
+        "SurfaceLCDImages",
+        // whether the embedded board's library is bound, which no load touches
+        "BoardInterface",
         "MixEditorForm",
         // the macro flags of the console settings, which no session section holds
         "MacroGlobals",

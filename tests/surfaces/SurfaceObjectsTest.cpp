@@ -9,6 +9,7 @@
 #include "surfaces/Surfaces.h"
 #include "tests/SurfacePeerSupport.h"
 #include "tests/links/LinkTestSupport.h"
+#include "tests/surfaces/SurfaceEmulatorSupport.h"
 
 namespace zx {
 namespace {
@@ -16,27 +17,16 @@ namespace {
 using testsupport::PeerReads;
 using testsupport::WaitUntil;
 
-struct tObjectsFixture : ::testing::Test {
-    tTcpListener Listener;
-    tTcpSocket Emulator;
+struct tObjectsFixture : ::testing::Test, testsupport::tSurfaceEmulator {
     tSurfaceObjectList Objects;
-    void SetUp() override {
-        ASSERT_TRUE(Listener.Listen("127.0.0.1", 0));
-        SurfaceMessengers().resize(1);
-        SurfaceMessengers()[0] = std::make_unique<tSurfaceClientMessenger>(0, Listener.LocalPort(), "127.0.0.1");
-        Emulator = Listener.Accept(2000);
-        ASSERT_TRUE(Emulator.Active());
-    }
-    void TearDown() override { SurfaceMessengers().clear(); }
+    void SetUp() override { ASSERT_TRUE(Connect()); }
+    void TearDown() override { Disconnect(); }
     template <class T>
     T& Add(std::unique_ptr<T> Object) {
         T& o = *Object;
         Objects.Add(std::move(Object));
         return o;
     }
-    // The emulator's frames, read until Wire's length came.
-    std::string Wire(const std::string& Expected) { return PeerReads(Emulator, Hex(Expected).size()); }
-    bool Quiet() { return !Emulator.WaitReadable(30); }
     void Drain() {
         while (!Quiet()) PeerReads(Emulator, 1);
     }
