@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "platform/Files.h"
 #include "platform/MainThread.h"
 #include "session/FileSaveThread.h"
 #include "tests/session/SessionBuilder.h"
