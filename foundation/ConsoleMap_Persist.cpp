@@ -88,7 +88,8 @@ tConsole::tConsole(tPXStream& S) : tConsoleListOf<tGroup>(nullptr, 0, "") {
 void tConsole::LoadSection(tPXStream& S) {
     const uint16_t V = S.Context.FileVersion;
     tConsoleMapGlobals& cg = ConsoleMapGlobals();
-    NVRManager().Start();
+    // The recovery store is the program's, not the session's: a load that may yet fail leaves
+    // its numbering alone (the session start clears it).
     cg.Console = this;
 
     if (V >= 42) {

@@ -87,6 +87,10 @@ struct tGlobals {
 
     // Set until the start-up completion has run once.
     bool StartingUp = true;
+    // The console runs without its hardware (no engine).
+    bool OffLineMode = false;
+    // The diagnostics' debug messages go to the log.
+    bool DebugMessages = false;
 };
 
 tGlobals& Globals();

@@ -51,6 +51,12 @@ public:
     virtual void RackIODevice(int32_t /*RackIndex*/) { NoteUnregisteredCall("Links.RackIODevice"); }
     // The rack on the link hears that the console started.
     virtual void RackNotify(int32_t /*nRack*/) { NoteUnregisteredCall("Links.RackNotify"); }
+    // The sequence number of the latest recovery write that the engine host board reports;
+    // false when there is no engine host link.
+    virtual bool EngineHostSequence(uint16_t& /*Sequence*/) {
+        NoteUnregisteredCall("Links.EngineHostSequence");
+        return false;
+    }
     // The engine's sample rate in Hz (unregistered: the console record's).
     virtual float EngineSampleRate();
     // A rack message to the device on a port code (queued by the rack link).

@@ -5,8 +5,6 @@
 
 namespace zx {
 
-tNVRManager& NVRManager() { return Session().NVRManager; }
-
 tSessionServices& SessionServices() {
     static tSessionServices s;
     return s;

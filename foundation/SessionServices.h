@@ -8,21 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/NVRManager.h"
+
 namespace zx {
 
-
-// The crash-recovery store as the tree sees it: the numbering of controllers.
-struct tNVRManager {
-    // Address the next controller added to the store gets.
-    uint32_t NextNVRAddress = 0;
-    // True while stored controller values are replayed after a restart.
-    bool Recovery = false;
-
-    // Controllers created afterwards are numbered from 0.
-    void Start() { NextNVRAddress = 0; }
-};
-// The running session's recovery store.
-tNVRManager& NVRManager();
 
 // Elements of the new-session structure's clear set.
 inline constexpr uint8_t csClearAudioIO = 27;

@@ -118,6 +118,8 @@ struct tSessionState {
     // Titles of the file (at most 255 characters).
     std::string FileTitle;
     std::string SessionTitle;
+    // The file the console saved last on the drive of its auto-save file.
+    std::string SessionSavedLast;
 
     // ---- Layout and surface bank settings ----
     // The console layout record and the default row of each of its 8 layouts.
@@ -143,8 +145,6 @@ struct tSessionState {
     std::unique_ptr<tConsole> Console;
     // The console record, options record and the console unit's references.
     tConsoleMapGlobals ConsoleMap;
-    // Controller numbering of the recovery store.
-    tNVRManager NVRManager;
     // The channel banks; null when none exist.
     std::unique_ptr<tChannelBanks> ChannelBanks;
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/PXLists.h"
@@ -264,6 +265,14 @@ inline constexpr const char* DirectoryFullMessage = "Too many sections for the f
 // existing file as it was and nothing beside it. Returns 0, or the error number of the
 // failure (103 when it has none); the failure's message is shown unless its code is 6.
 int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind);
+// The two halves of SaveSessionFile, for a save whose writing runs on another thread. The
+// file's bytes, made from the running console on the thread that owns it (raises on failure):
+std::vector<uint8_t> SessionFileBytes(uint8_t FileKind);
+// and the bytes committed to the file. It touches no console state, so any thread may call
+// it; raises on failure, leaving an existing file as it was.
+void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes);
+// The error number SaveSessionFile returns for the failure.
+int32_t SaveErrorNumber(const std::exception& e);
 // Writes the presets list alone as a preset library (section 219), committed the same way.
 // Returns 0 or the error number (103 when it has none); the failure's message is shown.
 int32_t SavePresetsFile(const std::string& FileName);

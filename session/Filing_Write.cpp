@@ -237,18 +237,31 @@ void StorePresetsSection(tPXStream& S) {
 
 // ---- Files ----
 
+std::vector<uint8_t> SessionFileBytes(uint8_t FileKind) {
+    if (FileKind != fkConsole && FileKind != fkSession) throw EInOutError("Not a console file or session");
+    tPXStream S;
+    tFileHeader header = NewHeader(FileKind == fkSession ? hkSession : hkConsole);
+    // The stores size their blocks by the version of the session read last (0 when none
+    // was), not by the build that writes: a rewritten older session keeps its block sizes.
+    S.Context.FileVersion = Session().SessionFileVersion;
+    S.Context.FileKind = FileKind;
+    S.Context.FileConsoleType = Session().ConsoleType;
+    WriteSessionBody(S, FileKind, header);
+    return S.TakeBytes();
+}
+
+void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes) {
+    tPXStream S(FileName, fmCreate);
+    if (!Bytes.empty()) S.WriteBytes(Bytes.data(), Bytes.size());
+    S.Commit();
+}
+
+int32_t SaveErrorNumber(const std::exception& e) { return SaveErrorCode(e); }
+
 int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind) {
     if (FileKind != fkConsole && FileKind != fkSession) return frNotWritten;
     try {
-        tPXStream S(FileName, fmCreate);
-        tFileHeader header = NewHeader(FileKind == fkSession ? hkSession : hkConsole);
-        // The stores size their blocks by the version of the session read last (0 when none
-        // was), not by the build that writes: a rewritten older session keeps its block sizes.
-        S.Context.FileVersion = Session().SessionFileVersion;
-        S.Context.FileKind = FileKind;
-        S.Context.FileConsoleType = Session().ConsoleType;
-        WriteSessionBody(S, FileKind, header);
-        S.Commit();
+        CommitSessionFileBytes(FileName, SessionFileBytes(FileKind));
     } catch (const std::exception& e) {
         const int32_t code = SaveErrorCode(e);
         if (code != SilentErrorCode) CallMessageProc(e.what());

@@ -60,6 +60,10 @@
 #include "ui/MIDIActivity.h"
 #include "ui/ProgressForms.h"
 #include "ui/TouchServices.h"
+#include "session/SessionExternalCalls.h"
+#include "session/SessionFormCalls.h"
+#include "session/SessionLinkCalls.h"
+#include "session/SessionSettingsCalls.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -120,6 +124,13 @@ const tWiring kWiring[] = {
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},
     {"tSnapshotEditorCalls", &tUpward<tSnapshotEditorCalls>::IsRegistered, false},
     {"tRecoveryCalls", &tUpward<tRecoveryCalls>::IsRegistered, false},
+    // Nor does it run a console's session cycle or background save: no links to quieten and
+    // start, no console forms, no plug-in rack or transform.engine show beside a session, no
+    // console settings file.
+    {"tSessionLinkCalls", &tUpward<tSessionLinkCalls>::IsRegistered, false},
+    {"tSessionFormCalls", &tUpward<tSessionFormCalls>::IsRegistered, false},
+    {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, false},
+    {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, false},
     // Nor has it the audio I/O panel that shows a KPX rack's card values.
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
     // Nor the panel and routing forms the audio I/O commands open and refresh.

@@ -34,6 +34,12 @@
 #include "foundation/ResponseCurves.h"
 #include "foundation/SessionCalls.h"
 #include "foundation/SessionServices.h"
+#include "session/ConsoleSession.h"
+#include "session/FileSaveThread.h"
+#include "session/SessionExternalCalls.h"
+#include "session/SessionFormCalls.h"
+#include "session/SessionLinkCalls.h"
+#include "session/SessionSettingsCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SnapshotCalls.h"
@@ -100,6 +106,20 @@ template <> struct tDumpOf<tAutomationEvents> {
         d.Visit(E.First());
         d.Visit(E.Last());
         d.Visit(E.NextEvent);
+    }
+};
+
+// The recovery store: its flags, check record, file and the records in use.
+template <> struct tDumpOf<tNVRManager> {
+    static void Dump(tDumper& d, const tNVRManager& M) {
+        d.Visit(M.Detected);
+        d.Visit(M.Recovery);
+        d.Visit(M.CheckRecord.ToBytes());
+        d.Visit(M.ChangedSinceWrite);
+        d.Visit(M.NextNVRAddress);
+        for (uint32_t i = 0; i < M.NextNVRAddress && i < M.ControllersChanged.size(); ++i)
+            d.Visit(M.ControllersChanged[i].ToBytes());
+        d.Visit(M.RecoveryFilename);
     }
 };
 
@@ -256,6 +276,9 @@ std::string ProgramStateDump() {
     Unit(d, "Globals", Globals());
     Unit(d, "GlobalTables", GlobalTables());
     Unit(d, "SessionServices", SessionServices());
+    Unit(d, "NVRManager", NVRManager());
+    Unit(d, "ConsoleSession", ConsoleSessionState());
+    Unit(d, "FileSaveThread", SessionSaveThread());
     Unit(d, "IOServices", IOServices());
     Unit(d, "AutomationServices", AutomationServices());
     Unit(d, "TransportState", TransportState());
@@ -312,6 +335,10 @@ std::string ProgramStateDump() {
     Registration<tPlayerCalls>(d, "PlayerCalls");
     Registration<tTouchCalls>(d, "TouchCalls");
     Registration<tSnapshotServiceCalls>(d, "SnapshotServiceCalls");
+    Registration<tSessionLinkCalls>(d, "SessionLinkCalls");
+    Registration<tSessionFormCalls>(d, "SessionFormCalls");
+    Registration<tSessionExternalCalls>(d, "SessionExternalCalls");
+    Registration<tSessionSettingsCalls>(d, "SessionSettingsCalls");
     return d.Text();
 }
 
@@ -319,6 +346,7 @@ const std::vector<std::string>& CoveredResets() {
     static const std::vector<std::string> names = {
         // dumped above (their state, or the session state they reset)
         "ResetSession", "ResetShared", "ResetGlobals", "ResetGlobalTables", "ResetSessionServices",
+        "ResetNVRManager", "ResetConsoleSession", "ResetFileSaveThread",
         "ResetIOServices", "ResetAutomationServices", "ResetBankHooks",
         "ResetChannelQueryServices", "ResetChannelWidthServices", "ResetCommandList",
         "ResetConsoleUnitGlobals", "ResetConsoleMapGlobals", "ResetConsoleRacks",
@@ -347,6 +375,7 @@ const std::vector<std::string>& CoveredUnits() {
     static const std::vector<std::string> names = {
         // dumped above (their state, or the session state they reset)
         "SessionState", "SharedState", "Globals", "GlobalTables", "SessionServices", "IOServices",
+        "NVRManager", "ConsoleSession", "FileSaveThread",
         "AutomationServices", "Banks", "ChannelQueries", "ChannelWidth", "CommandManager",
         "ConsoleLimits", "ConsoleMap", "ConsoleRacks", "ConsoleRouting", "Controller", "ControllerChanges",
         "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",

@@ -26,6 +26,8 @@ struct tLinkCallsDouble : tLinkCalls {
     void LocalIOSetRelays(uint32_t Bits) override { Call(OnLocalIOSetRelays, Bits); }
     std::function<bool()> OnConsoleMirroring;
     bool ConsoleMirroring() override { return Answer(OnConsoleMirroring, false); }
+    std::function<bool(uint16_t&)> OnEngineHostSequence;
+    bool EngineHostSequence(uint16_t& Sequence) override { return Answer(OnEngineHostSequence, false, Sequence); }
     std::function<float()> OnEngineSampleRate;
     float EngineSampleRate() override { return Answer<float>(OnEngineSampleRate, 0.0f); }
     std::function<void(uint16_t, uint8_t, uint16_t, std::span<const uint8_t>)> OnPostRackMessage;

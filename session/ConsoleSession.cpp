@@ -1,0 +1,235 @@
+#include "session/ConsoleSession.h"
+
+#include <cmath>
+#include <exception>
+
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRouting.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/EngineServices.h"
+#include "foundation/FormCalls.h"
+#include "foundation/Globals_Limits.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Names.h"
+#include "foundation/LogFile.h"
+#include "foundation/RTControls.h"
+#include "foundation/SessionCalls.h"
+#include "foundation/SessionState.h"
+#include "foundation/SharedState.h"
+#include "modules/ModuleMachinery.h"
+#include "platform/UnitState.h"
+#include "session/FileSaveThread.h"
+#include "session/SessionExternalCalls.h"
+#include "session/SessionFormCalls.h"
+#include "session/SessionLinkCalls.h"
+#include "snapshots/SnapshotData.h"
+
+namespace zx {
+
+namespace {
+
+constexpr uint8_t ctGraphicEQLimitKind = 17;
+constexpr int32_t RestartExitCode = 110;
+constexpr uint16_t EngineReadyMessage = 22;
+
+// A console command as the command list runs it (unknown ones do nothing).
+void ConsoleCommand(uint16_t ID, uint16_t SubID, int32_t Value) {
+    EnsureCommandList();
+    CommandList().Execute(ID, SubID, 0, Value, false);
+}
+
+bool SpecialFile(const std::string& FileName) {
+    return FileName == StartupSessionFileName() || FileName == AutoSaveFileName();
+}
+
+// Older sessions: every snapshot's channels and sends brought in line with the console.
+void SynchroniseOldSnapshots() {
+    tSnapshotList* list = Session().FindPart<tSnapshotList>();
+    if (!list) return;
+    for (int32_t i = 0; i < list->Count(); ++i) {
+        tConsoleSnapshot* s = list->Items(i);
+        if (!s) continue;
+        s->SynchroniseChannels(true, {});
+        for (const int32_t type : {2, 3, 6}) s->SynchroniseSendModules(type);
+    }
+}
+
+} // namespace
+
+tConsoleSessionState& ConsoleSessionState() {
+    static tConsoleSessionState s;
+    return s;
+}
+
+void ResetConsoleSession() { ConsoleSessionState() = tConsoleSessionState{}; }
+
+bool CheckNoFileTransfer() {
+    if (!SessionLinkCalls().NetFileTransferActive()) return true;
+    FormCalls().ShowWarning(0, FileTransferWarning);
+    return false;
+}
+
+bool CheckSessionFits(const tFileHeader& Header) {
+    const tConsoleRec r = Header.ConsoleRec();
+    const uint8_t t = Session().ConsoleType;
+    if (ConsoleProcessingLimit(t) < r.nInputs[0]) return false;
+    if (t != 14) {
+        // Busses of width j count j each; the widest group mode in use gives k back.
+        int64_t k = 2;
+        for (size_t j = 8; j >= 3; --j)
+            if (r.nGroups[j - 1] != 0) {
+                k = static_cast<int64_t>(j);
+                break;
+            }
+        int64_t left = static_cast<int64_t>(ConsoleBussLimit(t)) + k;
+        for (size_t j = 1; j <= 8; ++j)
+            left -= static_cast<int64_t>(j) * (static_cast<int64_t>(r.nAuxes[j - 1]) + r.nGroups[j - 1]);
+        if (left < 0) return false;
+    }
+    if (r.nControlGroups > 36) return false;
+    if (ConsoleMatrixOutputLimit(t, true) < r.nMatrixOutputs) return false;
+    if (ConsoleMatrixOutputLimit(t, false) < r.nMatrixInputs) return false;
+    const uint8_t variant = ConsoleMapGlobals().ModelExtensionFlag ? 1 : 0;
+    return ChannelLimit(ctGraphicEQLimitKind, t, variant) >= r.nGraphicEQs;
+}
+
+int32_t LoadConsoleSession(const std::string& FileName, const tFileHeader* Header) {
+    SessionLinkCalls().SetMeterHoldTime(false);
+    WriteLogLine("loading session " + FileName);
+    StartTiming();
+    tFileHeader header;
+    uint8_t kind = fkDetect;
+    int32_t result = 0;
+    if (Header) {
+        header = *Header;
+    } else {
+        uint8_t consoleType = 0;
+        std::string title;
+        result = ReadSessionHeader(FileName, kind, consoleType, header, title, 255);
+    }
+    if (result == 0 && !CheckSessionFits(header)) return frDoesNotFit;
+    if (result == 0) {
+        ConsoleSessionState().Phase = tSessionPhase::Loading;
+        SessionFormCalls().SetWaitCursor(true);
+        if (SessionExternalCalls().PluginRackActive() && !SpecialFile(FileName))
+            SessionExternalCalls().Waves_LoadSession(FileName);
+        // A failed load has built nothing in the running state: the fresh state it read into
+        // is dropped, so there is no half-built session to close.
+        result = LoadSessionFile(FileName, fkDetect, true);
+        if (result == 0) StartConsoleSession();
+        else ConsoleSessionState().Phase = tSessionPhase::Closed;
+        if (SessionExternalCalls().FourierConnected(false) && !SpecialFile(FileName))
+            SessionExternalCalls().FourierLoadShow(FileName);
+        SessionFormCalls().SetWaitCursor(false);
+        ProcessInputQueue();
+        if (result == 0 && Session().SessionFileVersion < SnapshotSyncVersion) SynchroniseOldSnapshots();
+        if (result == 0) SetSessionModified(false);
+    }
+    LogTiming("LoadSession");
+    return result;
+}
+
+void CloseConsoleSession() {
+    WaitForSessionSave(true);
+    WriteLogLine("closing session");
+    ResetSoloClear();
+    SessionFormCalls().SetFormsOpen(false);
+    SessionFormCalls().CloseConsoleForms(false);
+    ConsoleCommand(601, 0, 1);
+    SessionFormCalls().CloseSessionForms();
+    SessionLinkCalls().StopMetering();
+    SessionLinkCalls().ClearSurfaces();
+    if (!Globals().OffLineMode) {
+        if (SessionLinkCalls().OptocoreLoop()) {
+            SessionLinkCalls().SendApplicationRunning(0, 255, 0);
+            SessionLinkCalls().SendApplicationRunning(1, 255, 0);
+        }
+        if (SessionCalls().ProgramExitCode() != RestartExitCode) {
+            SessionLinkCalls().ClearEngine();
+            SessionLinkCalls().LocalIOResetHold(0);
+        }
+    }
+    ConsoleSessionState().Phase = tSessionPhase::Closed;
+}
+
+void StartConsoleSession() {
+    tConsole* console = Console();
+    if (!console) return;
+    const bool recovering = NVRManager().Recovery;
+    tConsoleMapGlobals& cg = ConsoleMapGlobals();
+    tConsoleRec& rec = cg.ConsoleRec;
+    tConsoleOptionsRec& options = cg.ConsoleOptions;
+
+    // 1. Building; the controller processing assigns the master section when it first runs dry.
+    ConsoleSessionState().Phase = tSessionPhase::Building;
+    ControllerChangeState().StartUp = true;
+    WriteLogLine("starting session");
+    SessionLinkCalls().SendCommandToBridge(0, 3);
+
+    // 2. Options applied through the console commands.
+    ConsoleCommand(600, 1, rec.BridgeLightBrightness);
+    ConsoleCommand(600, 3, rec.TouchScreenBrightness);
+    ConsoleCommand(600, 2, rec.BridgeScreenBrightness);
+    const auto block = options.ToBytes();
+    ConsoleCommand(600, 140, block[8]);
+    ConsoleCommand(600, 141, block[9]);
+    ConsoleCommand(600, 143, block[14]);
+    ConsoleCommand(600, 144, block[13]);
+
+    // 3. The engine's rate and sync, unless the console comes back from a crash.
+    if (recovering) {
+        SessionLinkCalls().ResyncEngine();
+    } else {
+        options.AudioSyncToBackup = false;
+        ConsoleCommand(1500, 1, options.PrimarySyncSource);
+        ConsoleCommand(1500, 2, static_cast<int32_t>(std::lround(rec.SampleFrequency)));
+        ConsoleCommand(1500, 3, static_cast<int32_t>(rec.VideoFrameRate));
+        SessionLinkCalls().SetLocalIOSampleRate(static_cast<int32_t>(std::lround(rec.SampleFrequency / 1000)));
+    }
+
+    // 4. Meter ballistics.
+    ConsoleCommand(600, 30, rec.MeterAttack);
+    ConsoleCommand(600, 31, rec.MeterRelease);
+    ConsoleCommand(600, 32, rec.MeterPeakHold);
+    ConsoleCommand(600, 33, rec.MeterOversHold);
+
+    // 5. The standing forms.
+    SessionFormCalls().CreateStandingForms();
+
+    // 8. Controller inputs queued during the build.
+    ProcessInputQueue();
+
+    // 10. Every controller sent again, unless recovering (the engine kept its state).
+    if (!recovering) {
+        tChannelTypeSet all;
+        all.set();
+        ResendControls(*console, all);
+    }
+
+    // 11. The engine hears the build is done; metering runs again.
+    tEngineHeader ready;
+    InitEngineHeader(EngineReadyMessage, ready);
+    SendEngineMessage(ready, 0);
+    SessionLinkCalls().StartMetering();
+    SessionFormCalls().SetFormsOpen(true);
+
+    // 12. Meter over-hold back; rack tallies.
+    SessionLinkCalls().SetMeterHoldTime(true);
+    SessionLinkCalls().StartRackTallies();
+
+    // 13. The Optocore loops hear the console runs.
+    if (!Globals().OffLineMode && SessionLinkCalls().OptocoreLoop()) {
+        SessionLinkCalls().SendApplicationRunning(0, 255, 1);
+        SessionLinkCalls().SendApplicationRunning(1, 255, 1);
+        if (Globals().OptocoreVersion > 220) SessionLinkCalls().OptocoreCheckDevices();
+    }
+
+    // 14. Refreshed; building done.
+    SessionFormCalls().RefreshSessionForms();
+    ConsoleSessionState().Phase = tSessionPhase::Running;
+}
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ConsoleSession", &ResetConsoleSession);
+
+} // namespace zx

@@ -1,0 +1,40 @@
+#pragma once
+// A true call from the session lifecycle into a higher subsystem, through its one small
+// interface. Every method's own body is what happens while nothing is registered (see
+// foundation/Upward.h).
+#include <string>
+
+#include "foundation/Upward.h"
+
+namespace zx {
+
+// The plug-in rack host and the transform.engine integration, which keep their own show beside
+// each session. The converter runs neither: unregistered, both links are inactive.
+class tSessionExternalCalls {
+public:
+    virtual ~tSessionExternalCalls() = default;
+
+    // The plug-in rack link is active.
+    virtual bool PluginRackActive() {
+        NoteUnregisteredCall("External.PluginRackActive");
+        return false;
+    }
+    // The plug-in rack session that belongs to the session file: loaded, saved beside it.
+    virtual void Waves_LoadSession(const std::string& /*FileName*/) {
+        NoteUnregisteredCall("External.Waves_LoadSession");
+    }
+    virtual void Waves_SaveSession(const std::string& /*FileName*/) {
+        NoteUnregisteredCall("External.Waves_SaveSession");
+    }
+    // The transform.engine link is active and connected (and, for a save, not suppressed).
+    virtual bool FourierConnected(bool /*ForSave*/) {
+        NoteUnregisteredCall("External.FourierConnected");
+        return false;
+    }
+    // It hears the show name of the session loaded or saved.
+    virtual void FourierLoadShow(const std::string& /*FileName*/) { NoteUnregisteredCall("External.FourierLoadShow"); }
+    virtual void FourierSaveShow(const std::string& /*FileName*/) { NoteUnregisteredCall("External.FourierSaveShow"); }
+};
+inline tSessionExternalCalls& SessionExternalCalls() { return tUpward<tSessionExternalCalls>::Get(); }
+
+} // namespace zx

@@ -1,0 +1,33 @@
+#pragma once
+// A true call from the session lifecycle into a higher subsystem, through its one small
+// interface. Every method's own body is what happens while nothing is registered (see
+// foundation/Upward.h).
+#include "foundation/Upward.h"
+
+namespace zx {
+
+// The console's forms around a session change. The converter shows none of them:
+// unregistered, there is nothing to close or create.
+class tSessionFormCalls {
+public:
+    virtual ~tSessionFormCalls() = default;
+
+    // Closes (or hides, the standing ones) every form that may show the old session's data;
+    // with All also the console's own forms (diagnostics, options, load and save, ...).
+    virtual void CloseConsoleForms(bool /*All*/) { NoteUnregisteredCall("SessionForms.CloseConsoleForms"); }
+    // The screens' forms, expanded forms, effect preset forms and surface forms closed; the
+    // solo channel, lower master, talkback, video link and chat forms freed.
+    virtual void CloseSessionForms() { NoteUnregisteredCall("SessionForms.CloseSessionForms"); }
+    // The standing forms of the new session: solo channels, control room, lower masters,
+    // talkback, video link and chat.
+    virtual void CreateStandingForms() { NoteUnregisteredCall("SessionForms.CreateStandingForms"); }
+    // The wait cursor while a session loads.
+    virtual void SetWaitCursor(bool /*Waiting*/) { NoteUnregisteredCall("SessionForms.SetWaitCursor"); }
+    // The forms may show the session (false while it is torn down or built).
+    virtual void SetFormsOpen(bool /*Open*/) { NoteUnregisteredCall("SessionForms.SetFormsOpen"); }
+    // After a build: the info bars, the setlists form and the layer labels refreshed.
+    virtual void RefreshSessionForms() { NoteUnregisteredCall("SessionForms.RefreshSessionForms"); }
+};
+inline tSessionFormCalls& SessionFormCalls() { return tUpward<tSessionFormCalls>::Get(); }
+
+} // namespace zx

@@ -1,0 +1,235 @@
+// The running console's session cycle: close, load, fit check and start in their fixed order,
+// wired as the program is, with the links, forms and integrations recording what they get.
+#include <gtest/gtest.h>
+
+#include "foundation/ConsoleLimits.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Globals_Limits.h"
+#include "foundation/NVRManager.h"
+#include "session/ConsoleSession.h"
+#include "session/FileSaveThread.h"
+#include "tests/session/ConsoleSessionTestSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/session/StateDumpTestSupport.h"
+#include "tests/upward/FormCallsDouble.h"
+
+namespace zx {
+namespace {
+
+using mainunittest::MainFormFixture;
+using testsupport::tJournal;
+using statedump::ProgramStateDump;
+using statedump::SameState;
+
+class ConsoleSession : public MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        Globals().ProgramFolder = Folder;
+        Globals().SessionFile = Folder + "/_session.ses";
+        Globals().StartupSessionFile = Folder + "/startup.ses";
+        testsupport::RecordCommands(J, {{600, 1}, {600, 2}, {600, 3}, {600, 140}, {600, 141}, {600, 143}, {600, 144},
+                                        {1500, 1}, {1500, 2}, {1500, 3}, {600, 30}, {600, 31}, {600, 32}, {600, 33},
+                                        {601, 0}});
+    }
+    // A session of console type 21 and that type running, with no console yet.
+    std::string ShowFile(const std::string& Name = "show.ses") {
+        const std::string file = WriteSession(Name, 21);
+        Session().ConsoleType = 21;
+        return file;
+    }
+
+    tJournal J;
+    testsupport::tSessionLinkCallsDouble Links{J};
+    testsupport::tSessionFormCallsDouble Forms{J};
+    testsupport::tSessionExternalCallsDouble External{J};
+    testsupport::tEngineJournal Engine{J};
+};
+
+// The load's and the start's steps in their order.
+TEST_F(ConsoleSession, LoadRunsItsStepsInOrder) {
+    const std::string file = ShowFile();
+    ConsoleMapGlobals().ConsoleOptions.LEDBarBrightness = 8;
+    Links.Optocore = true;
+    ASSERT_EQ(LoadConsoleSession(file), 0) << (Messages.empty() ? "" : Messages.front());
+    const tJournal expected = {
+        "meter hold 0",
+        "wait cursor 1",
+        "plug-in rack load " + file,
+        "bridge 0/3",
+        "command 600/1 0",
+        "command 600/3 0",
+        "command 600/2 0",
+        "command 600/140 " + std::to_string(ConsoleMapGlobals().ConsoleOptions.LEDBarBrightness),
+        "command 600/141 " + std::to_string(ConsoleMapGlobals().ConsoleOptions.KeyboardBrightness),
+        "command 600/143 " + std::to_string(ConsoleMapGlobals().ConsoleOptions.BankSwitchScreenBrightness),
+        "command 600/144 " + std::to_string(ConsoleMapGlobals().ConsoleOptions.MeterLEDBrightness),
+        "command 1500/1 " + std::to_string(ConsoleMapGlobals().ConsoleOptions.PrimarySyncSource),
+        "command 1500/2 48000",
+        "command 1500/3 0",
+        "local I/O rate 48",
+        "command 600/30 0",
+        "command 600/31 0",
+        "command 600/32 0",
+        "command 600/33 0",
+        "standing forms",
+        "engine 22 0",
+        "start metering",
+        "forms open 1",
+        "meter hold 1",
+        "rack tallies",
+        "optocore 0 255 1",
+        "optocore 1 255 1",
+        "optocore check",
+        "refresh forms",
+        "show loaded " + file,
+        "wait cursor 0",
+    };
+    EXPECT_EQ(J, expected);
+    EXPECT_EQ(ConsoleSessionState().Phase, tSessionPhase::Running);
+    EXPECT_NE(Console(), nullptr);
+    EXPECT_TRUE(ControllerChangeState().StartUp);   // the master section is assigned when the queue runs dry
+}
+
+// A console coming back from a crash keeps the engine's rate, sync and controllers: between
+// the standing forms and the engine's ready message no controller is resent.
+TEST_F(ConsoleSession, RecoveringStartSendsNoRateSyncOrControllers) {
+    const std::string file = ShowFile();
+    External.Active = false;
+    Engine.All = true;
+    const auto resent = [&] {
+        const auto from = std::find(J.begin(), J.end(), "standing forms");
+        const auto to = std::find(from, J.end(), "engine 22 0");
+        return std::count_if(from, to, [](const std::string& e) { return e.starts_with("engine "); });
+    };
+    ASSERT_EQ(LoadConsoleSession(file), 0);
+    const auto normal = resent();
+    CloseConsoleSession();
+    J.clear();
+    NVRManager().Recovery = true;
+    ASSERT_EQ(LoadConsoleSession(file), 0);
+    NVRManager().Recovery = false;
+    // Only the controller inputs queued during the load reach the engine there.
+    EXPECT_LT(resent() + 100, normal);
+    for (const std::string& e : J) {
+        EXPECT_FALSE(e.starts_with("command 1500/")) << e;
+        EXPECT_FALSE(e.starts_with("local I/O rate")) << e;
+    }
+    EXPECT_NE(std::find(J.begin(), J.end(), "resync engine"), J.end());
+}
+
+TEST_F(ConsoleSession, CloseAwaitsTheSaveAndQuietensEverything) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    SaveConsoleSession(Folder + "/saved.ses", false);
+    Links.Optocore = true;
+    J.clear();
+    CloseConsoleSession();
+    EXPECT_EQ(SessionSaveThread(), nullptr);
+    EXPECT_TRUE(FileExists(Folder + "/saved.ses"));
+    const tJournal expected = {"forms open 0",     "close console forms 0", "command 601/0 1", "close session forms",
+                               "stop metering",    "clear surfaces",        "optocore 0 255 0", "optocore 1 255 0",
+                               "clear engine",     "local I/O hold 0"};
+    EXPECT_EQ(J, expected);
+    EXPECT_EQ(ConsoleSessionState().Phase, tSessionPhase::Closed);
+}
+
+// The callers close the running session before they load; a load that fails then leaves the
+// state exactly as it was, and starts nothing.
+TEST_F(ConsoleSession, FailedLoadLeavesTheStateAsItWas) {
+    const std::string file = ShowFile();
+    ASSERT_EQ(LoadConsoleSession(file), 0);
+    std::vector<uint8_t> bytes = sessiontest::ReadBytes(file);
+    bytes.resize(bytes.size() - 40);
+    const std::string damaged = Folder + "/damaged.ses";
+    sessiontest::WriteBytes(damaged, bytes);
+    CloseConsoleSession();
+    const tConsole* running = Console();
+    const std::string before = ProgramStateDump();
+    J.clear();
+    EXPECT_NE(LoadConsoleSession(damaged), 0);
+    EXPECT_TRUE(SameState(before, ProgramStateDump()));
+    EXPECT_EQ(Console(), running);
+    EXPECT_EQ(std::find(J.begin(), J.end(), "standing forms"), J.end());
+    EXPECT_EQ(ConsoleSessionState().Phase, tSessionPhase::Closed);
+}
+
+// The capacity check, each limit at its edge.
+TEST_F(ConsoleSession, SessionsFitUpToEachLimit) {
+    for (const uint8_t t : {21, 14}) {
+        Session().ConsoleType = t;
+        const uint16_t busses = ConsoleBussLimit(t);
+        const struct {
+            const char* Name;
+            std::function<void(tConsoleRec&)> Set;
+            bool Fits;
+        } cases[] = {
+            {"processing at the limit", [&](tConsoleRec& r) { r.nInputs[0] = ConsoleProcessingLimit(t); }, true},
+            {"processing over", [&](tConsoleRec& r) { r.nInputs[0] = ConsoleProcessingLimit(t) + 1; }, false},
+            // Mono auxes use the busses and k = 2 comes back.
+            {"busses exactly", [&](tConsoleRec& r) { r.nAuxes[0] = busses + 2; }, true},
+            {"one buss more", [&](tConsoleRec& r) { r.nAuxes[0] = busses + 3; }, t == 14},
+            // A 5-wide group gives k = 5.
+            {"wide groups exactly",
+             [&](tConsoleRec& r) {
+                 r.nGroups[4] = 1;
+                 r.nAuxes[0] = busses + 5 - 5;
+             },
+             true},
+            {"wide groups over",
+             [&](tConsoleRec& r) {
+                 r.nGroups[4] = 1;
+                 r.nAuxes[0] = busses + 1;
+             },
+             t == 14},
+            {"36 control groups", [](tConsoleRec& r) { r.nControlGroups = 36; }, true},
+            {"37 control groups", [](tConsoleRec& r) { r.nControlGroups = 37; }, false},
+            {"matrix outputs over",
+             [&](tConsoleRec& r) { r.nMatrixOutputs = static_cast<uint8_t>(ConsoleMatrixOutputLimit(t, true) + 1); },
+             ConsoleMatrixOutputLimit(t, true) == 255},
+            {"matrix inputs over",
+             [&](tConsoleRec& r) { r.nMatrixInputs = static_cast<uint8_t>(ConsoleMatrixOutputLimit(t, false) + 1); },
+             ConsoleMatrixOutputLimit(t, false) == 255},
+            {"graphic EQs over",
+             [&](tConsoleRec& r) { r.nGraphicEQs = static_cast<uint8_t>(ChannelLimit(17, t, 0) + 1); },
+             ChannelLimit(17, t, 0) == 255},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " on type " + std::to_string(t));
+            tConsoleRec r{};
+            c.Set(r);
+            tFileHeader h;
+            h.SetConsoleRec(r);
+            EXPECT_EQ(CheckSessionFits(h), c.Fits);
+        }
+    }
+}
+
+// A session too big for the console is refused before anything is read or started.
+TEST_F(ConsoleSession, ASessionThatDoesNotFitIsRefusedFirst) {
+    tConsoleRec big = treetest::SmallRec();
+    big.nControlGroups = 37;
+    const std::string file = WriteSession("big.ses", 21, big);
+    Session().ConsoleType = 21;
+    EXPECT_EQ(LoadConsoleSession(file), frDoesNotFit);
+    EXPECT_EQ(J, tJournal{"meter hold 0"});
+    EXPECT_EQ(Console(), nullptr);
+}
+
+TEST_F(ConsoleSession, NoSaveDuringAFileTransfer) {
+    testsupport::tFormCallsDouble forms;
+    std::vector<std::string> warnings;
+    forms.OnShowWarning = [&](int32_t, const std::string& t) {
+        warnings.push_back(t);
+        return true;
+    };
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    Links.FileTransfer = true;
+    SaveConsoleSession(Folder + "/saved.ses", false);
+    EXPECT_EQ(SessionSaveThread(), nullptr);
+    EXPECT_FALSE(FileExists(Folder + "/saved.ses"));
+    EXPECT_EQ(warnings, std::vector<std::string>{FileTransferWarning});
+}
+
+} // namespace
+} // namespace zx

@@ -1,0 +1,180 @@
+// The background session save, wired as the program is: the file holds the session as it was
+// when the save was asked for, however the console changes while the worker writes; only one
+// save runs at a time; a failed or killed write leaves the file before it whole.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+#include "foundation/Controller.h"
+#include "foundation/Globals_Models.h"
+#include "platform/SysTime.h"
+#include "foundation/Group.h"
+#include "foundation/Channel.h"
+#include "platform/Threads.h"
+#include "foundation/NVRManager.h"
+#include "session/ConsoleSession.h"
+#include "session/FileSaveThread.h"
+#include "tests/session/ConsoleSessionTestSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/FormCallsDouble.h"
+
+namespace zx {
+namespace {
+
+using mainunittest::MainFormFixture;
+using testsupport::tJournal;
+
+class FileSaveThread : public MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        // The session snapshot of a save keeps the time it was taken.
+        OldClock = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 15, 12, 0, 0, 0}; });
+        // The model's own header code and its files in the test's folder.
+        SetConsoleFolder(21, Folder);
+        const std::string file = WriteSession("show.ses", 21);
+        Session().ConsoleType = 21;
+        ASSERT_EQ(LoadConsoleSession(file), 0);
+        Forms.OnShowWarning = [this](int32_t, const std::string& t) {
+            Shown.push_back("warning: " + t);
+            return true;
+        };
+        Forms.OnShowInformation = [this](const std::string& t, int32_t) { Shown.push_back("information: " + t); };
+    }
+    void TearDown() override {
+        WaitForSessionSave(true);
+        SetSaveWriteHook(OldHook);
+        SetLocalTimeNowProc(OldClock);
+        MainFormFixture::TearDown();
+    }
+    // The save let run to its end (no waiting message), its messages shown.
+    void Finish() {
+        if (SessionSaveThread()) SessionSaveThread()->WaitFor();
+        EXPECT_TRUE(WaitForSessionSave(true));
+        MainThreadQueue().Drain();
+    }
+    // Every fader of every input moved on the main thread.
+    void ChangeControllers(float Value) {
+        tGroup* inputs = Console()->FindGroup(ctInputs);
+        for (int32_t c = 0; c < inputs->Count(); ++c)
+            for (int32_t m = 0; m < inputs->Items(c)->Count(); ++m) {
+                tModule& mod = *inputs->Items(c)->Items(m);
+                if (mod.ID.Module != mtFader) continue;
+                for (int32_t i = 0; i < mod.Count(); ++i) mod.Items(i)->SetFromSnapshot(true, Value);
+            }
+    }
+
+    tJournal J;
+    testsupport::tSessionLinkCallsDouble Links{J};
+    testsupport::tFormCallsDouble Forms;
+    std::vector<std::string> Shown;
+    std::function<void()> OldHook = SetSaveWriteHook({});
+    TLocalTimeNowProc OldClock;
+};
+
+// The worker writes what the main thread serialised when the save was asked for.
+TEST_F(FileSaveThread, TheFileIsTheSessionAtTheMomentOfTheSave) {
+    const std::string file = Folder + "/saved.ses";
+    const std::vector<uint8_t> atSave = SessionFileBytes(fkSession);
+    tWaitEvent release;
+    SetSaveWriteHook([&] { release.WaitFor(10000); });
+    SaveConsoleSession(file, true);
+    ASSERT_NE(SessionSaveThread(), nullptr);
+    EXPECT_FALSE(SessionSaveThread()->Terminated());
+    ChangeControllers(0.5f);   // while the worker holds
+    release.Set();
+    Finish();
+    EXPECT_EQ(sessiontest::ReadBytes(file), atSave);
+    EXPECT_EQ(sessiontest::ReadBytes(AutoSaveFileName()), atSave);
+    EXPECT_NE(SessionFileBytes(fkSession), atSave);   // the change did reach the console
+    EXPECT_EQ(Shown, std::vector<std::string>{"warning: Session Saved\r\nSession saved as " + file});
+    EXPECT_EQ(Session().SessionSavedLast, file);
+}
+
+TEST_F(FileSaveThread, ASecondSaveIsRefusedOrWaits) {
+    tWaitEvent release;
+    SetSaveWriteHook([&] { release.WaitFor(10000); });
+    SaveConsoleSession(Folder + "/first.ses", false);
+    EXPECT_FALSE(WaitForSessionSave(false));
+    EXPECT_EQ(Shown, std::vector<std::string>{"warning: " + std::string(SaveRunningWarning)});
+    release.Set();
+    SessionSaveThread()->WaitFor();
+    EXPECT_TRUE(WaitForSessionSave(false));   // finished: freed without a word
+    EXPECT_EQ(SessionSaveThread(), nullptr);
+    EXPECT_EQ(Shown.size(), 1u);
+}
+
+// Auto-saves are silent and make no copy of themselves; an empty name writes nothing.
+TEST_F(FileSaveThread, AutoSaveAndEmptyNameAreQuiet) {
+    SaveConsoleSession(AutoSaveFileName(), true);
+    Finish();
+    EXPECT_TRUE(FileExists(AutoSaveFileName()));
+    EXPECT_TRUE(Shown.empty()) << Shown.front();
+    const auto entries = std::distance(std::filesystem::directory_iterator(Folder), {});
+
+    SaveConsoleSession("", true);
+    Finish();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder), {}), entries);
+}
+
+// A save that cannot write says so, keeps the file it would have replaced and the auto-save.
+TEST_F(FileSaveThread, AFailedSaveKeepsTheOldFiles) {
+    const std::string sub = Folder + "/locked";
+    std::filesystem::create_directory(sub);
+    const std::string file = sub + "/show.ses";
+    sessiontest::WriteBytes(file, {1, 2, 3});
+    sessiontest::WriteBytes(AutoSaveFileName(), {4, 5});
+    {
+        mainunittest::tReadOnlyFolder locked(sub);
+        SaveConsoleSession(file, false);
+        Finish();
+    }
+    EXPECT_EQ(sessiontest::ReadBytes(file), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(sessiontest::ReadBytes(AutoSaveFileName()), (std::vector<uint8_t>{4, 5}));
+    EXPECT_EQ(Shown, std::vector<std::string>{"information: Session Not Saved\r\nAn error was encountered when trying "
+                                              "to save " + file + ". \r\nPlease ensure the drive has enough free space"});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), {}), 1);
+}
+
+// A writer killed at any moment leaves one whole version of the file, never a mix.
+TEST_F(FileSaveThread, AKilledWriteLeavesAWholeFile) {
+    const std::string file = Folder + "/killed.ses";
+    const std::vector<uint8_t> first = SessionFileBytes(fkSession);
+    ChangeControllers(0.5f);
+    const std::vector<uint8_t> second = SessionFileBytes(fkSession);
+    ASSERT_NE(first, second);
+    CommitSessionFileBytes(file, first);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int n = 0;; ++n) CommitSessionFileBytes(file, n % 2 ? first : second);
+    }
+    SleepMs(30);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<uint8_t> left = sessiontest::ReadBytes(file);
+    EXPECT_TRUE(left == first || left == second);
+}
+
+// The main thread is held only for the serialisation: the rest of the save is the worker's.
+TEST_F(FileSaveThread, TheMainThreadWaitsOnlyForTheSerialisation) {
+    using clock = std::chrono::steady_clock;
+    tWaitEvent release;
+    SetSaveWriteHook([&] { release.WaitFor(10000); });
+    const auto t0 = clock::now();
+    SaveConsoleSession(Folder + "/timed.ses", false);
+    const auto held = clock::now() - t0;
+    // The worker is still held: the call came back without waiting for any writing.
+    EXPECT_FALSE(SessionSaveThread()->Terminated());
+    release.Set();
+    Finish();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(held).count(), 10);
+}
+
+} // namespace
+} // namespace zx

@@ -1,0 +1,30 @@
+#pragma once
+// A recording double of the session cycle's outside integrations (see tests/UpwardDoubles.h): each call goes
+// into the journal the test gives, in the order it came.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "session/SessionExternalCalls.h"
+#include "tests/UpwardDoubles.h"
+
+namespace testsupport {
+
+// Shared by the doubles of one test, in call order.
+using tJournal = std::vector<std::string>;
+
+struct tSessionExternalCallsDouble : zx::tSessionExternalCalls {
+    tUpwardOverride<zx::tSessionExternalCalls> Registered{this};
+    tJournal& J;
+    // Both the plug-in rack and the transform.engine link.
+    bool Active = true;
+    explicit tSessionExternalCallsDouble(tJournal& Journal) : J(Journal) {}
+    bool PluginRackActive() override { return Active; }
+    void Waves_LoadSession(const std::string& f) override { J.push_back("plug-in rack load " + f); }
+    void Waves_SaveSession(const std::string& f) override { J.push_back("plug-in rack save " + f); }
+    bool FourierConnected(bool) override { return Active; }
+    void FourierLoadShow(const std::string& f) override { J.push_back("show loaded " + f); }
+    void FourierSaveShow(const std::string& f) override { J.push_back("show saved " + f); }
+};
+
+} // namespace testsupport
