@@ -14,7 +14,9 @@
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_NVRManagerTest {
+
 namespace {
 
 using moduletest::ModuleFixture;
@@ -258,4 +260,5 @@ TEST_F(NVRManagerTest, KilledWriteLeavesBothFilesWhole) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_NVRManagerTest

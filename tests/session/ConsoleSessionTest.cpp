@@ -14,7 +14,9 @@
 #include "tests/session/StateDumpTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleSessionTest {
+
 namespace {
 
 using mainunittest::MainFormFixture;
@@ -232,4 +234,5 @@ TEST_F(ConsoleSession, NoSaveDuringAFileTransfer) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_ConsoleSessionTest

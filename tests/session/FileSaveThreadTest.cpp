@@ -21,7 +21,9 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 
-namespace zx {
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_FileSaveThreadTest {
+
 namespace {
 
 using mainunittest::MainFormFixture;
@@ -177,4 +179,5 @@ TEST_F(FileSaveThread, TheMainThreadWaitsOnlyForTheSerialisation) {
 }
 
 } // namespace
-} // namespace zx
+
+}  // namespace zx::test_FileSaveThreadTest
