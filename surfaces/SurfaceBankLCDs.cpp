@@ -59,8 +59,9 @@ const TBitmap32* CurrentBankImage() {
 // A switch's LED sits in the object list under the switch's own number + 256.
 tSurfaceLed* SwitchLed(const tSurfaceSwitch* Switch) {
     if (!Switch) return nullptr;
-    return dynamic_cast<tSurfaceLed*>(Switch->Surface.FindObject(
-        Switch->Port(), otSwitch, static_cast<uint16_t>(Switch->ID.ObjectID + 256)));
+    tSurfaceObjectID led = Switch->ID;
+    led.ObjectID = static_cast<uint16_t>(led.ObjectID + 256);
+    return dynamic_cast<tSurfaceLed*>(Switch->Surface.FindObjectID(led));
 }
 
 } // namespace

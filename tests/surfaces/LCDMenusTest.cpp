@@ -48,9 +48,13 @@ protected:
             FaderFunctionState().FaderFunction[static_cast<size_t>(n)] = ffSolo;
             FaderFunctionState().SavedFunction[static_cast<size_t>(n)] = ffSolo;
         }
+        // The strips' panel: a touch form as the surface form would be.
+        Panel = CreateForm<TTouchForm>(Main);
+        Panel->SetBounds(0, 0, 760, 240);
+        Panel->Show();
         for (int32_t i = 0; i < 12; ++i) {
-            auto* b = Make<tPXButton32>(Main);
-            b->SetParent(Main);
+            auto* b = Make<tPXButton32>(Panel);
+            b->SetParent(Panel);
             b->SetBounds(20 + 60 * i, 100, 50, 36);
             b->TouchRect = b->BoundsRect();
             b->MessageHeader = 100 + static_cast<uint32_t>(i);
@@ -71,7 +75,7 @@ protected:
     std::vector<Frame> Frames() {
         std::vector<uint8_t> bytes;
         uint8_t buf[4096];
-        while (Emulator.WaitReadable(100)) {
+        while (Emulator.WaitReadable(40)) {
             const int32_t n = Emulator.Receive(buf, sizeof buf, 0);
             if (n <= 0) break;
             bytes.insert(bytes.end(), buf, buf + n);
@@ -93,11 +97,11 @@ protected:
             if (f.size() > 3 && f[1] >= 120 && f[1] <= 150 && f[2] == Key) mine.push_back(&f);
         const size_t from = Count && mine.size() > Count ? mine.size() - Count : 0;
         for (size_t i = from; i < mine.size(); ++i) out.insert(out.end(), mine[i]->begin(), mine[i]->end());
-        return testsupport::ToHex(out);
+        return ToHex(out);
     }
     // The emulator presses and lets go a key on port 1; the surface takes it.
     void PressKey(const std::string& Down, const std::string& Up) {
-        const auto bytes = testsupport::Hex(Down + " " + Up);
+        const auto bytes = Hex(Down + " " + Up);
         ASSERT_EQ(Emulator.Send(bytes.data(), static_cast<int32_t>(bytes.size()), 1000), static_cast<int32_t>(bytes.size()));
         const uint8_t function = Function();
         EXPECT_TRUE(testsupport::WaitUntil([&] {
@@ -107,7 +111,10 @@ protected:
         }));
     }
 
+    void TapLCD(int32_t Index) { TapControl(*Panel, *Buttons[static_cast<size_t>(Index)]); }
+
     tSurface* S = nullptr;
+    TTouchForm* Panel = nullptr;
     std::vector<tPXButton32*> Buttons;
     std::vector<int32_t> StripPresses;
 };
@@ -178,7 +185,7 @@ TEST_F(LCDMenuWire, MenuLabelsOfATableOfOptionsAndLayers) {
         EXPECT_EQ(Buttons[c.LCD]->MessageHeader, c.Layer == 6 && c.LCD >= 4 ? 0u : c.LCD + 1u);
         if (blank) {
             const uint8_t before = Function();
-            TapControl(*Main, *Buttons[c.LCD]);
+            TapLCD(c.LCD);
             EXPECT_EQ(Function(), before);
         }
         SetFormFaderFunction(1, ffSolo);
@@ -198,12 +205,12 @@ TEST_F(LCDMenuWire, MenuKeysFromTheEmulatorPickTheFunctionAndGiveTheStripsBack) 
     EXPECT_EQ(SurfaceLCDMenu(1), nullptr);
     EXPECT_TRUE(StripPresses.empty());
     // The menu's LCDs are cleared and the buttons are the strips' again, under their own headers.
-    EXPECT_EQ(LCDFrames(Frames(), 2, 2), "06 78 02 00 00 00 80 04 7e 02 12 96");
+    EXPECT_EQ(LCDFrames(Frames(), 2, 3), "06 78 02 00 00 00 80 06 7a 02 00 00 00 82 04 7e 02 12 96");
     EXPECT_EQ(Buttons[2]->MessageHeader, 102u);
-    TapControl(*Main, *Buttons[2]);
+    TapLCD(2);
     EXPECT_EQ(StripPresses, std::vector<int32_t>{2});
     // The solo key no longer reaches the button.
-    const auto bytes = testsupport::Hex("04 35 02 01 3c 04 35 02 00 3b");
+    const auto bytes = Hex("04 35 02 01 3c 04 35 02 00 3b");
     Emulator.Send(bytes.data(), static_cast<int32_t>(bytes.size()), 1000);
     for (int i = 0; i < 20; ++i) {
         S->ServiceConnections();
@@ -233,14 +240,14 @@ TEST_F(LCDMenuWire, TouchedButtonsFollowThePendingSelectionAndTheBankLock) {
     FaderFunctionState().PendingBank = 0;
     FaderFunctionState().PendingStrips = 0x0006;
     SetFormFaderFunction(1, ffLCDMenu);
-    TapControl(*Main, *Buttons[4]);
+    TapLCD(4);
     EXPECT_EQ(Function(), ffAssignTarget);
     EXPECT_EQ(FaderFunctionState().PendingStrips, 0x0006);   // made on another surface: kept
 
     // Without a selection the same button starts one.
     ResetSurfaceSelection();
     SetFormFaderFunction(1, ffLCDMenu);
-    TapControl(*Main, *Buttons[4]);
+    TapLCD(4);
     EXPECT_EQ(Function(), ffAssignFaders);
 
     // A locked current bank refuses the functions that change it, and the menu stays.
@@ -250,11 +257,11 @@ TEST_F(LCDMenuWire, TouchedButtonsFollowThePendingSelectionAndTheBankLock) {
     Session().ConsoleLayout.Layout(1).Rows[0][0] = 1;
     Session().ConsoleLayout.Layout(1).SelectedPositions[0] = 1;
     SetFormFaderFunction(1, ffLCDMenu);
-    for (int32_t b : {5, 6, 7, 8, 9, 11}) TapControl(*Main, *Buttons[static_cast<size_t>(b - 1)]);
+    for (int32_t b : {5, 6, 7, 8, 9, 11}) TapLCD(b - 1);
     EXPECT_EQ(Function(), ffLCDMenu);
     ASSERT_EQ(shown.size(), 6u);
     EXPECT_EQ(shown[0], "1 Bank Locked\r\nThis bank cannot be overwritten without unlocking it");
-    TapControl(*Main, *Buttons[9]);   // COPY BNK_TO leaves the bank alone
+    TapLCD(9);   // COPY BNK_TO leaves the bank alone
     EXPECT_EQ(Function(), ffCopyBankTo);
 }
 

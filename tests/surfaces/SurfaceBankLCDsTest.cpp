@@ -98,7 +98,7 @@ class ChannelLayoutTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Session().ConsoleType = 14;
-        Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {16}, .Auxes = {4}}));
+        Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {16}, .Auxes = {4}, .Groups = {2}}));
         RecreateChannelBanks();
         EmptyLayouts();
         Session().HighestFixedBankRow = 2;
@@ -139,23 +139,31 @@ TEST_F(ChannelLayoutTextTest, LocationTextsOfATableOfLayouts) {
         EXPECT_EQ(ChannelLayoutText(Channel(260)), c.Text);
         int32_t s = -1, l = -1, strip = -1, b = -1;
         EXPECT_EQ(FindChannelInLayout(Channel(260), s, l, strip, b), c.Surface >= 0);
-        if (c.Surface >= 0) EXPECT_EQ((std::array<int32_t, 4>{s, l, strip, b}), (std::array<int32_t, 4>{c.Surface, c.Layer, c.Strip, c.Bank}));
+        if (c.Surface >= 0) {
+            EXPECT_EQ((std::array<int32_t, 4>{s, l, strip, b}), (std::array<int32_t, 4>{c.Surface, c.Layer, c.Strip, c.Bank}));
+        }
     }
 }
 
 TEST_F(ChannelLayoutTextTest, AFreeRecordIsNoBankAndUnplacedChannelsSayWhatTheyAre) {
     // A released record still listing the channel is passed over.
-    Place(1, 0, 1, AddBank("Old", "", 0, {260}, BankFree));
-    EXPECT_EQ(ChannelLayoutText(Channel(260)), "unassigned");
+    const int16_t old = AddBank("Old", "", 0, {260});
+    Place(1, 0, 1, old);
     Place(2, 1, 1, AddBank("New", "", 0, {0, 260}));
+    EXPECT_EQ(ChannelLayoutText(Channel(260)), "L: L1 B1");
+    ChannelBanks()->Bank(old)->BankLocked = BankFree;
     EXPECT_EQ(ChannelLayoutText(Channel(260)), "R: L2 B1");
+    ChannelBanks()->ClearBank(1);
+    EXPECT_EQ(ChannelLayoutText(Channel(260)), "unassigned");
+    // A solo channel outside the layout has no location at all.
+    if (tChannel* solo = Console()->FindChannel(ctSolo, 1)) EXPECT_EQ(ChannelLayoutText(*solo), "");
 
     // A member of a multi-channel outside the layout names its main channel.
     tChannel& main = Channel(1281);
     main.DataRec.Title = "A rather long title of the main";
     tChannel& member = Channel(262);
     member.DataRec.MultiChannelID = main.DataRec.ID;
-    EXPECT_EQ(ChannelLayoutText(member), "(A rather long title of the main");   // cut at 31
+    EXPECT_EQ(ChannelLayoutText(member), "(A rather long title of the mai");   // cut to 31
     member.DataRec.MultiChannelID = 0x0FFF;   // a main channel that does not exist
     EXPECT_EQ(ChannelLayoutText(member), "unassigned");
 }
@@ -200,8 +208,9 @@ protected:
         // Drums, Vox (current), a released record and nothing; layer 1 Keys and, current, nothing.
         Place(0, 0, 1, AddBank("Drums", "Kit", RGB(0, 180, 0), {257}));
         Place(0, 0, 2, AddBank("Vox", "Lead", RGB(158, 5, 255), {258}));
-        Place(0, 0, 3, AddBank("Gone", "", RGB(0, 180, 0), {259}, BankFree));
         Place(0, 1, 1, AddBank("Keys", "", RGB(0, 180, 0), {260}));
+        // Released last: a new bank would take its record.
+        Place(0, 0, 3, AddBank("Gone", "", RGB(0, 180, 0), {259}, BankFree));
         tBankLayout& layout = Session().ConsoleLayout.Layout(0);
         layout.SelectedPositions[0] = 2;
         layout.SelectedPositions[1] = 2;
@@ -277,6 +286,22 @@ TEST_F(BankLCDsWire, LayerAndBankLCDsDrawEveryKeyAndTheHighlightMoves) {
     EXPECT_TRUE(Quiet());
 }
 
+TEST_F(BankLCDsWire, MuteLedsAreSentAgainAsTheyStand) {
+    // The master section's mute keys 23..34 on port 0; mute 2 is lit.
+    tSurfaceSection& section = *GlobalSurface()->GetFaderSection(0);
+    tSurfaceObjectID id = section.GetMuteSwitch(2)->ID;
+    id.ObjectID = 25;
+    dynamic_cast<tSurfaceLed&>(*GlobalSurface()->FindObjectID(id)).SetOn(true);
+    EXPECT_EQ(Wire("05 35 00 19 0f 62"), "05 35 00 19 0f 62");
+    ResendMuteLeds(0);
+    const std::string all = "05 35 00 17 00 51 05 35 00 18 00 52 05 35 00 19 0f 62 05 35 00 1a 00 54 "
+                            "05 35 00 1b 00 55 05 35 00 1c 00 56 05 35 00 1d 00 57 05 35 00 1e 00 58 "
+                            "05 35 00 1f 00 59 05 35 00 20 00 5a 05 35 00 21 00 5b 05 35 00 22 00 5c";
+    EXPECT_EQ(Wire(all), all);
+    ResendMuteLeds(4);   // no such section
+    EXPECT_TRUE(Quiet());
+}
+
 TEST_F(BankLCDsWire, RowFunctionKeysOfTheCentreSurfaceLightWithTheChosenRow) {
     // No layout creates the row function keys; the centre unit's are made here on port 0.
     tSurface& surface = *GlobalSurface();
@@ -307,7 +332,8 @@ TEST_F(BankLCDsWire, RowFunctionKeysOfTheCentreSurfaceLightWithTheChosenRow) {
     gate.Module = 5;
     gate.Band = 3;
     HighlightRowFunction(3, gate);
-    EXPECT_EQ(Wire("05 35 01 32 00 6d 05 35 01 30 0f 7a"), "05 35 01 32 00 6d 05 35 01 30 0f 7a");
+    // The keys go in their order: gates (304) lights before pans (306) goes out.
+    EXPECT_EQ(Wire("05 35 01 30 0f 7a 05 35 01 32 00 6d"), "05 35 01 30 0f 7a 05 35 01 32 00 6d");
     HighlightRowFunction(3, gate);   // unchanged: nothing sent
     EXPECT_TRUE(Quiet());
     EXPECT_TRUE(RowFunctionButtonOn(3, tRowFunctionButton::Gates));
