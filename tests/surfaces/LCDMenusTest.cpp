@@ -71,15 +71,18 @@ protected:
     tChannelSection& Section() { return *S->GetChannelSection(1); }
     uint8_t Function(int32_t Surface = 1) { return FaderFunctionState().FaderFunction[static_cast<size_t>(Surface)]; }
 
-    // Every frame the emulator has been sent until it stays quiet.
-    std::vector<Frame> Frames() {
+    // Every frame the emulator has been sent, up to the frame Last (the last LCD's last one).
+    std::vector<Frame> Frames(const std::string& Last) {
         std::vector<uint8_t> bytes;
+        const auto last = Hex(Last);
         uint8_t buf[4096];
-        while (Emulator.WaitReadable(40)) {
-            const int32_t n = Emulator.Receive(buf, sizeof buf, 0);
-            if (n <= 0) break;
-            bytes.insert(bytes.end(), buf, buf + n);
-        }
+        testsupport::WaitUntil([&] {
+            if (Emulator.WaitReadable(5)) {
+                const int32_t n = Emulator.Receive(buf, sizeof buf, 0);
+                if (n > 0) bytes.insert(bytes.end(), buf, buf + n);
+            }
+            return bytes.size() >= last.size() && std::equal(last.begin(), last.end(), bytes.end() - static_cast<std::ptrdiff_t>(last.size()));
+        });
         std::vector<Frame> frames;
         for (size_t at = 0; at < bytes.size() && bytes[at] > 0;) {
             const size_t size = std::min<size_t>(bytes[at] + 1u, bytes.size() - at);
@@ -89,6 +92,9 @@ protected:
         }
         return frames;
     }
+    // Entering the menu ends with LCD 11's caption background, leaving it with LCD 11 cleared.
+    std::vector<Frame> MenuFrames() { return Frames("06 7a 0b ce bd 00 16"); }
+    std::vector<Frame> SoloFrames() { return Frames("04 7e 0b 12 9f"); }
     // The frames of channel LCD Key, as hex; the last Count of them when Count is given.
     static std::string LCDFrames(const std::vector<Frame>& All, uint8_t Key, size_t Count = 0) {
         std::vector<uint8_t> out;
@@ -128,12 +134,12 @@ TEST_F(LCDMenuWire, MenuLabelsOfATableOfOptionsAndLayers) {
     SetFormFaderFunction(1, ffLCDMenu);
     ASSERT_NE(SurfaceLCDMenu(1), nullptr);
     EXPECT_EQ(SurfaceLCDMenu(1)->CurrentLCDFunction, ffSolo);
-    const std::vector<Frame> first = Frames();
+    const std::vector<Frame> first = MenuFrames();
     EXPECT_EQ(LCDFrames(first, 0), "06 78 00 00 00 00 7e 04 7e 00 12 94 "
                                    "04 7e 00 02 84 07 7f 00 11 00 00 00 97 09 80 00 11 07 53 4f 4c 4f de "
                                    "06 78 00 ce bd 00 09 06 7a 00 ce bd 00 0b");
     SetFormFaderFunction(1, ffSolo);
-    Frames();
+    SoloFrames();
 
     struct tCase {
         const char* Name;
@@ -179,7 +185,7 @@ TEST_F(LCDMenuWire, MenuLabelsOfATableOfOptionsAndLayers) {
         Globals().MoveFaders = c.MoveFaders;
         Session().ConsoleLayout.Layout(1).CurrentRow = c.Layer;
         SetFormFaderFunction(1, ffLCDMenu);
-        EXPECT_EQ(LCDFrames(Frames(), c.LCD, 5), c.Caption);
+        EXPECT_EQ(LCDFrames(MenuFrames(), c.LCD, 5), c.Caption);
         // A blank label (an empty text in slot 17) also leaves its button without a function.
         const bool blank = std::string(c.Caption).find(" 05 80 ") != std::string::npos;
         EXPECT_EQ(Buttons[c.LCD]->MessageHeader, c.Layer == 6 && c.LCD >= 4 ? 0u : c.LCD + 1u);
@@ -189,13 +195,13 @@ TEST_F(LCDMenuWire, MenuLabelsOfATableOfOptionsAndLayers) {
             EXPECT_EQ(Function(), before);
         }
         SetFormFaderFunction(1, ffSolo);
-        Frames();
+        SoloFrames();
     }
 }
 
 TEST_F(LCDMenuWire, MenuKeysFromTheEmulatorPickTheFunctionAndGiveTheStripsBack) {
     SetFormFaderFunction(1, ffLCDMenu);
-    Frames();
+    MenuFrames();
     EXPECT_EQ(Function(), ffLCDMenu);
     // Solo key 2 of the section (LCD 3: "GANG") pressed and let go on the unit.
     PressKey("04 35 02 01 3c", "04 35 02 00 3b");
@@ -205,7 +211,7 @@ TEST_F(LCDMenuWire, MenuKeysFromTheEmulatorPickTheFunctionAndGiveTheStripsBack) 
     EXPECT_EQ(SurfaceLCDMenu(1), nullptr);
     EXPECT_TRUE(StripPresses.empty());
     // The menu's LCDs are cleared and the buttons are the strips' again, under their own headers.
-    EXPECT_EQ(LCDFrames(Frames(), 2, 3), "06 78 02 00 00 00 80 06 7a 02 00 00 00 82 04 7e 02 12 96");
+    EXPECT_EQ(LCDFrames(SoloFrames(), 2, 3), "06 78 02 00 00 00 80 06 7a 02 00 00 00 82 04 7e 02 12 96");
     EXPECT_EQ(Buttons[2]->MessageHeader, 102u);
     TapLCD(2);
     EXPECT_EQ(StripPresses, std::vector<int32_t>{2});
@@ -312,6 +318,45 @@ TEST_F(LCDMenuWire, SavedFunctionsOfATableOfCodes) {
         EXPECT_EQ(FaderFunctionState().SavedFunction[2], c.Saved) << int(c.Code);
     }
     FaderFunctionState().SwapForm = nullptr;
+}
+
+TEST_F(LCDMenuWire, APendingSelectionSpreadsToTheOtherSurfacesAndTheirFunctionsComeBack) {
+    // Surface 2 selects strips in its current bank (index 0 at layer 0, bank 1).
+    ChannelBanks()->CreateBank(nullptr)->ChannelIDs[0] = 257;
+    Session().ConsoleLayout.Layout(2).Rows[0][0] = 0;
+    Session().ConsoleLayout.Layout(2).SelectedPositions[0] = 1;
+    FaderFunctionState().SavedFunction[3] = ffGang;
+    ApplySurfaceFormFaderFunction(2, ffAssignFaders);
+    FaderFunctionState().PendingStrips = 0x0010;
+    RefreshSurfaceFaderFunction(2);
+    EXPECT_EQ(FaderFunctionState().PendingBank, 0);
+    // The others are shown the target function; their saved functions stay.
+    EXPECT_EQ((std::vector<uint8_t>{Function(0), Function(1), Function(2), Function(3)}),
+              (std::vector<uint8_t>{ffAssignTarget, ffAssignTarget, ffAssignFaders, ffAssignTarget}));
+    EXPECT_EQ(FaderFunctionState().SavedFunction[3], ffGang);
+    // Another surface using the menu while the selection lies elsewhere keeps it.
+    SetFormFaderFunction(1, ffLCDMenu);
+    TapLCD(0);
+    EXPECT_EQ(FaderFunctionState().PendingStrips, 0x0010);
+    // The selection done: everyone returns to the function saved before it.
+    FaderFunctionState().PendingStrips = 0;
+    RefreshSurfaceFaderFunction(2);
+    EXPECT_EQ(FaderFunctionState().PendingBank, -1);
+    EXPECT_EQ((std::vector<uint8_t>{Function(0), Function(1), Function(3)}),
+              (std::vector<uint8_t>{ffSolo, ffSolo, ffGang}));
+    EXPECT_EQ(Function(2), ffAssignFaders);   // the selecting surface stays while its bank does
+
+    // Leaving the assign function with strips still pending ends the selection everywhere.
+    FaderFunctionState().PendingStrips = 0x0010;
+    RefreshSurfaceFaderFunction(2);
+    EXPECT_EQ(Function(3), ffAssignTarget);
+    ApplySurfaceFormFaderFunction(2, ffSolo);
+    EXPECT_EQ(FaderFunctionState().PendingBank, -1);
+    EXPECT_EQ((std::vector<uint8_t>{Function(0), Function(1), Function(2), Function(3)}),
+              (std::vector<uint8_t>{ffSolo, ffSolo, ffSolo, ffGang}));
+    ResetSurfaceSelection();
+    EXPECT_EQ(FaderFunctionState().PendingBank, -1);
+    EXPECT_EQ(FaderFunctionState().PendingStrips, 0);
 }
 
 TEST_F(LCDMenuWire, TheLiveSecurityLockRefusesLockedFunctionsAndResetsOnlyInItsState) {

@@ -18,6 +18,7 @@
 #include "surfaces/Surfaces.h"
 #include "tests/TestConsole.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
+#include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/SurfaceFormCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -343,6 +344,75 @@ TEST_F(BankLCDsWire, RowFunctionKeysOfTheCentreSurfaceLightWithTheChosenRow) {
     EXPECT_TRUE(RowFunctionButtonOn(1, tRowFunctionButton::Pans));
     EXPECT_TRUE(RowFunctionButtonOn(3, tRowFunctionButton::Gates));
     EXPECT_EQ(selected, (std::vector<std::string>{"3:7", "3:5", "3:5", "1:7"}));
+}
+
+// ---- The on-screen keys of a surface without bank LCDs ----
+
+class OnScreenBankKeys : public testing::TouchFixture {
+protected:
+    void SetUp() override {
+        TouchFixture::SetUp();
+        WireProgram();
+        Forms.emplace();
+        for (int32_t n = 0; n <= 6; ++n) {
+            auto* key = Make<tIndicator32>(Main);
+            key->SetParent(Main);
+            key->SetBounds(10 + 60 * n, 10, 50, 36);
+            key->SetNumGlyphs(1);
+            key->SetGlyphShared(false);
+            auto glyph = std::make_shared<TBitmap32>(50, 36);
+            glyph->Clear(clTransparent32);
+            key->SetGlyphs(glyph);
+            Keys.push_back(key);
+        }
+        Forms->OnLayerKey = [this](int32_t s) -> TObject* { return s == 1 ? Keys[0] : nullptr; };
+        Forms->OnBankKey = [this](int32_t s, int32_t n) -> TObject* { return s == 1 ? Keys[static_cast<size_t>(n)] : nullptr; };
+        AddSurface(std::make_unique<tSurface>(3, true));
+        RecreateChannelBanks();
+        EmptyLayouts();
+        Session().BankRowCount = 6;
+    }
+    void TearDown() override {
+        Surfaces().clear();
+        Forms.reset();
+        TouchFixture::TearDown();
+    }
+    // Dark pixels of a key's picture area.
+    int32_t Dark(const tIndicator32* Key) {
+        int32_t n = 0;
+        for (int32_t y = 6; y < 30; ++y)
+            for (int32_t x = 7; x < 43; ++x) n += (Key->Glyphs()->Pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+        return n;
+    }
+    std::optional<testsupport::tSurfaceFormCallsDouble> Forms;
+    std::vector<tIndicator32*> Keys;
+};
+
+TEST_F(OnScreenBankKeys, ChannelSurfacesDrawTheirBanksOnTheFormsKeys) {
+    // Surface 1 on layer 2: Strings at bank 1, Brass (current) at 2, an emptied bank at 3.
+    tBankLayout& layout = Session().ConsoleLayout.Layout(1);
+    layout.CurrentRow = 2;
+    layout.SelectedPositions[2] = 2;
+    Place(1, 2, 1, AddBank("Strings", "Hall", RGB(0, 180, 0), {257}));
+    Place(1, 2, 2, AddBank("Brass", "", RGB(158, 5, 255), {258}));
+    Place(1, 2, 3, AddBank("Empty", "", RGB(158, 5, 255), {}));
+    DisplayLayerAndBankLCDs(1);
+    EXPECT_EQ(Keys[0]->Color(), LCDPalette[25]);        // the layer key
+    EXPECT_EQ(Keys[1]->Color(), LCDPalette[3]);         // the bank's own colour
+    EXPECT_EQ(Keys[2]->Color(), LCDPalette[21]);        // the current bank
+    EXPECT_EQ(Keys[3]->Color(), LCDPalette[0]);         // an empty bank, not current: cleared
+    EXPECT_EQ(Keys[6]->Color(), LCDPalette[0]);
+    EXPECT_GT(Dark(Keys[1]), 20);                       // the name is drawn
+    EXPECT_LT(Dark(Keys[1]), 36 * 24 / 2);
+    EXPECT_EQ(Dark(Keys[3]), 36 * 24);                  // cleared to black
+
+    // The current key of an empty bank keeps its colour without a name.
+    layout.SelectedPositions[2] = 3;
+    DisplayBankLCD(1, 3, true);
+    EXPECT_EQ(Keys[3]->Color(), LCDPalette[21]);
+    EXPECT_EQ(Dark(Keys[3]), 0);
+    // Without a form nothing is drawn and nothing fails.
+    DisplayLayerAndBankLCDs(2);
 }
 
 } // namespace zx::test_SurfaceBankLCDsTest
