@@ -5,6 +5,7 @@
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Layout.h"
@@ -23,6 +24,7 @@ constexpr int32_t MaxSurfaces = 8;
 constexpr uint8_t CurrentBankColourIndex = 21, LayerColourIndex = 25;
 constexpr int32_t BankTextSeparator = 16;
 constexpr size_t RowFunctionKeyCount = 7;
+constexpr uint16_t SwitchLayerCommand = 925;
 
 // Per surface form: the bank key drawn highlighted (0 none) and the assign buttons' values.
 struct tSurfaceLCDState {
@@ -125,6 +127,25 @@ std::string ChannelLayoutText(const tChannel& Channel) {
         text = "unassigned";
     }
     return text.substr(0, MaxLCDLineLength);
+}
+
+void GoToChannelBank(tChannel& Channel) {
+    int32_t s = 0, l = 0, strip = 0, b = 0;
+    tChannel* found = &Channel;
+    if (!FindChannelInLayout(Channel, s, l, strip, b)) {
+        found = Channel.DataRec.MultiChannelID != 0 && Console() ? Console()->FindChannelID(Channel.DataRec.MultiChannelID)
+                                                                 : nullptr;
+        if (!found || !FindChannelInLayout(*found, s, l, strip, b)) return;
+    }
+    if (SurfaceCurrentLayer(s) == l) {
+        if (BankLayoutCurrentPosition(s) != b) SwitchSurfaceToBank(s, b, true);
+    } else {
+        EnsureCommandList();
+        CommandList().Execute(SwitchLayerCommand, 0, l, s, true);
+        SwitchSurfaceToBank(s, b, true);
+    }
+    SurfaceFormCalls().UpdateLayerLabels();
+    if (SurfaceFormCalls().AssignStripModules(s, strip) && Console()) Console()->SetLastAssignedChannel(found, s);
 }
 
 const TBitmap32* LayerLCDImage(int32_t /*Surface*/, int32_t Layer) {

@@ -29,6 +29,10 @@ bool FindChannelInLayout(const tChannel& Channel, int32_t& Surface, int32_t& Lay
 // not in the layout; empty for a solo channel; else "unassigned". At most 31 characters.
 std::string ChannelLayoutText(const tChannel& Channel);
 
+// The surface the channel (or, outside the layout, its multi-channel) sits on goes to its layer
+// and bank, and its strip form takes the surface's controls.
+void GoToChannelBank(tChannel& Channel);
+
 // The layer key's picture: the surface form's layer images, the spill image for layer 6, a
 // drawn picture for a named layer; null for any other layer.
 const TBitmap32* LayerLCDImage(int32_t Surface, int32_t Layer);

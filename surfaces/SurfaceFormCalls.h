@@ -62,6 +62,14 @@ public:
     virtual void SelectViewSelectorAssignButton(int32_t /*Surface*/, tRowFunctionButton /*Button*/) {
         NoteUnregisteredCall("SurfaceForms.SelectViewSelectorAssignButton");
     }
+    // The layer select form's key captions follow the surfaces' layers.
+    virtual void UpdateLayerLabels() { NoteUnregisteredCall("SurfaceForms.UpdateLayerLabels"); }
+    // The strip form of a strip of the surface form takes the surface's controls; false when the
+    // strip has no form.
+    virtual bool AssignStripModules(int32_t /*Surface*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("SurfaceForms.AssignStripModules");
+        return false;
+    }
     // The LCD menu of a surface form: opened with the function it replaces, closed, and the
     // function it replaced while open.
     virtual void OpenLCDMenu(int32_t /*Surface*/, uint8_t /*CurrentLCDFunction*/) {

@@ -55,6 +55,9 @@ public:
         if (menu) CurrentLCDFunction = menu->CurrentLCDFunction;
         return menu != nullptr;
     }
+    // Neither the layer select form nor the strip forms exist yet.
+    void UpdateLayerLabels() override {}
+    bool AssignStripModules(int32_t /*Surface*/, int32_t /*Strip*/) override { return false; }
     void ReassignStripSoloSwitches(int32_t Surface, uint8_t /*OldCode*/, uint8_t /*Code*/) override {
         const tSurfaceSection* section = FaderSectionOf(Surface);
         if (!section) return;

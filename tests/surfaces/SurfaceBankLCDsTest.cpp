@@ -10,6 +10,7 @@
 #include "app/WireProgram.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
@@ -167,6 +168,44 @@ TEST_F(ChannelLayoutTextTest, AFreeRecordIsNoBankAndUnplacedChannelsSayWhatTheyA
     EXPECT_EQ(ChannelLayoutText(member), "(A rather long title of the mai");   // cut to 31
     member.DataRec.MultiChannelID = 0x0FFF;   // a main channel that does not exist
     EXPECT_EQ(ChannelLayoutText(member), "unassigned");
+}
+
+TEST_F(ChannelLayoutTextTest, GoingToAChannelSwitchesLayerAndBankOnlyWhereNeeded) {
+    testsupport::tSurfaceFormCallsDouble forms;
+    forms.OnSurfaceFormExists = [](int32_t) { return true; };
+    std::vector<std::string> calls;
+    forms.OnSwitchToBankCommand = [&](int32_t s, int32_t a, bool e) {
+        calls.push_back("bank " + std::to_string(s) + ":" + std::to_string(a) + (e ? " echo" : ""));
+        // As the bank command does: the bank becomes the layer's current one.
+        Session().ConsoleLayout.Layout(s).SelectedPositions[static_cast<size_t>((a >> 8) & 255)] = static_cast<uint8_t>(a & 255);
+    };
+    forms.OnAssignStripModules = [&](int32_t s, int32_t n) {
+        calls.push_back("strip " + std::to_string(s) + ":" + std::to_string(n));
+        return s == 2;
+    };
+    // The layer switch as the layer command does it: the surface goes to the layer.
+    EnsureCommandList();
+    CommandList().CreateItem(925, 0, "Switch Layer", 0,
+                             [&](tCommandList*, uint16_t, int32_t layer, int32_t surface, bool echo) {
+                                 calls.push_back("layer " + std::to_string(surface) + ":" + std::to_string(layer) +
+                                                 (echo ? " echo" : ""));
+                                 Session().ConsoleLayout.Layout(surface).CurrentRow = static_cast<uint8_t>(layer);
+                             },
+                             0, 7);
+    // Input 4 on strip 3 of surface 2, layer 1, bank 5; input 5 on surface 1, layer 0, bank 2.
+    Place(2, 1, 5, AddBank("A", "", 0, {0, 0, 260}));
+    Place(1, 0, 2, AddBank("B", "", 0, {261}));
+    Session().ConsoleLayout.Layout(1).SelectedPositions[0] = 2;
+    GoToChannelBank(Channel(260));
+    GoToChannelBank(Channel(260));   // there already
+    GoToChannelBank(Channel(261));   // on its bank, but its strip has no form
+    // A member outside the layout goes where its multi-channel is; a channel nowhere stays.
+    Channel(262).DataRec.MultiChannelID = 261;
+    GoToChannelBank(Channel(262));
+    GoToChannelBank(Channel(263));
+    EXPECT_EQ(calls, (std::vector<std::string>{"layer 2:1 echo", "bank 2:131333 echo", "strip 2:3", "strip 2:3",
+                                               "strip 1:1", "strip 1:1"}));
+    EXPECT_EQ(Console()->LastInputChannelAssigned, &Channel(260));
 }
 
 TEST(RowFunctionButton, TheAssignButtonOfATableOfRows) {

@@ -19,6 +19,8 @@ struct tSurfaceFormCallsDouble : tSurfaceFormCalls {
     std::function<void(int32_t, int32_t, bool)> OnSwitchToBankCommand;
     std::function<void(int32_t, uint8_t)> OnSetSurfaceFaderFunction;
     std::function<void(int32_t, tRowFunctionButton)> OnSelectViewSelectorAssignButton;
+    std::function<void()> OnUpdateLayerLabels;
+    std::function<bool(int32_t, int32_t)> OnAssignStripModules;
 
     bool SurfaceFormExists(int32_t s) override { return Answer(OnSurfaceFormExists, false, s); }
     bool MasterFadersFormExists() override { return MasterFadersForm; }
@@ -28,6 +30,8 @@ struct tSurfaceFormCallsDouble : tSurfaceFormCalls {
     const TBitmap32* Image(tSurfaceFormImage i) override { return Answer<const TBitmap32*>(OnImage, nullptr, i); }
     void SwitchToBankCommand(int32_t s, int32_t a, bool e) override { Call(OnSwitchToBankCommand, s, a, e); }
     void SetSurfaceFaderFunction(int32_t s, uint8_t c) override { Call(OnSetSurfaceFaderFunction, s, c); }
+    void UpdateLayerLabels() override { Call(OnUpdateLayerLabels); }
+    bool AssignStripModules(int32_t s, int32_t n) override { return Answer(OnAssignStripModules, false, s, n); }
     void SelectViewSelectorAssignButton(int32_t s, tRowFunctionButton b) override {
         Call(OnSelectViewSelectorAssignButton, s, b);
     }
