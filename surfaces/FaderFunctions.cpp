@@ -1,6 +1,9 @@
 #include "surfaces/FaderFunctions.h"
 
+#include <algorithm>
+
 #include "foundation/Banks.h"
+#include "foundation/Channel.h"
 #include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -215,6 +218,49 @@ bool AssignModeActive(uint8_t Code) {
 void ResetOtherSurfaces(int32_t S) {
     for (int32_t n = 0; n <= LastWalkedSurface() && ValidSurface(n); ++n)
         if (n != S) SetAnySurfaceFunction(n, ffSolo);
+}
+
+bool AssignChannelToSelectedStrip(const tChannel& Channel) {
+    const uint8_t type = Session().ConsoleType;
+    uint16_t strips = FState.PendingStrips;
+    int32_t copySurface = -1;
+    if (FState.PendingBank == -1) {
+        const int32_t first = type == 15 || type == 19 || type == 24 ? 1 : 0;
+        for (int32_t n = first; n <= LastWalkedSurface() && ValidSurface(n); ++n)
+            if (FunctionOf(n) == ffCopyBankFrom) {
+                copySurface = n;
+                break;
+            }
+        if (copySurface < 0) return false;
+        FState.PendingBank = BankLayoutCurrentChannel(copySurface <= Globals().SurfaceCount ? copySurface : -1);
+        strips = 0x1FFE;   // strips 1..12
+    } else if (strips == 0) {
+        return false;
+    }
+    const int32_t first = (type == 14 || type == 21) && MasterSide() != 0 ? -1 : type == 15 ? 1 : 0;
+    const int32_t lastSurface = std::min(Globals().SurfaceCount, BankLayoutCount - 2);
+    const int32_t highestLayer = std::clamp(Session().HighestFixedBankRow, 0, SpecialLayoutRow - 1);
+    // Taken now: the refresh after a match ends the selection and clears the pending bank, and
+    // the empty positions (-1) must not match that.
+    const int32_t target = FState.PendingBank;
+    bool found = false;
+    for (int32_t s = first; s <= lastSurface && !found && target >= 0; ++s)
+        for (int32_t l = 0; l <= highestLayer; ++l)
+            for (int32_t b = 1; b <= BankLayoutPositions; ++b) {
+                if (Session().ConsoleLayout.Layout(s).Rows[static_cast<size_t>(l)][static_cast<size_t>(b - 1)] != target)
+                    continue;
+                found = true;
+                FState.PendingStrips = 0;
+                SurfaceFormCalls().AssignFaderCommand(s, s * 65536 + l * 256 + b,
+                                                      Channel.DataRec.ID * 65536 + strips, true);
+                if (copySurface < 0) RefreshSurfaceFaderFunction(s == -1 ? MasterSide() : s);
+            }
+    if (copySurface >= 0) {
+        // The bank was taken for this call only: left set, every later assign would seem pending.
+        FState.PendingBank = -1;
+        SetAnySurfaceFunction(copySurface, ffSolo);
+    }
+    return found;
 }
 
 bool PendingOnMenuSurface(int32_t S) {

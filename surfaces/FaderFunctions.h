@@ -10,6 +10,7 @@
 namespace zx {
 
 class TObject;
+class tChannel;
 
 inline constexpr uint8_t ffLCDMenu = 0, ffSolo = 1, ffSoloChoice = 2, ffGang = 3, ffAssignFaders = 4,
                          ffUnassignFaders = 5, ffCopyBankFrom = 6, ffCopyBankTo = 7, ffClearBank = 8, ffJoinCG = 9,
@@ -50,6 +51,9 @@ void RefreshAllFaderFunctions();
 void ResetSurfaceSelection();
 bool AssignModeActive(uint8_t Code);
 void ResetOtherSurfaces(int32_t S);
+// The channel goes onto the selected strips of the pending bank (or onto every strip of the
+// current bank of a surface copying from); false when nothing was selected or found.
+bool AssignChannelToSelectedStrip(const tChannel& Channel);
 // The pending bank lies on surface S (or on the master side while S is its surface number).
 bool PendingOnMenuSurface(int32_t S);
 

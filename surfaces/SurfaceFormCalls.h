@@ -54,6 +54,11 @@ public:
     virtual void SwitchToBankCommand(int32_t /*Surface*/, int32_t /*SlotAddress*/, bool /*Echo*/) {
         NoteUnregisteredCall("SurfaceForms.SwitchToBankCommand");
     }
+    // Command 1700/10 (channel ID x 65536 + strip bits onto the bank at the slot address) on the
+    // surface form of Surface, or on the master faders form for side -1.
+    virtual void AssignFaderCommand(int32_t /*Surface*/, int32_t /*SlotAddress*/, int32_t /*Value*/, bool /*Echo*/) {
+        NoteUnregisteredCall("SurfaceForms.AssignFaderCommand");
+    }
     // The master faders form's own fader function of a side.
     virtual void SetSurfaceFaderFunction(int32_t /*Surface*/, uint8_t /*Code*/) {
         NoteUnregisteredCall("SurfaceForms.SetSurfaceFaderFunction");

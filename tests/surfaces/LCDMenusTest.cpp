@@ -20,9 +20,11 @@
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/LCDMenus.h"
+#include "tests/TestConsole.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/SurfaceFormCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_LCDMenusTest {
@@ -357,6 +359,45 @@ TEST_F(LCDMenuWire, APendingSelectionSpreadsToTheOtherSurfacesAndTheirFunctionsC
     ResetSurfaceSelection();
     EXPECT_EQ(FaderFunctionState().PendingBank, -1);
     EXPECT_EQ(FaderFunctionState().PendingStrips, 0);
+}
+
+TEST_F(LCDMenuWire, AChannelGoesOntoTheSelectedStripsOrOntoTheBankBeingCopiedFrom) {
+    testsupport::tSurfaceFormCallsDouble forms;
+    std::vector<std::string> assigned;
+    forms.OnAssignFaderCommand = [&](int32_t s, int32_t a, int32_t v, bool e) {
+        assigned.push_back(std::to_string(s) + ":" + std::to_string(a) + "=" + std::to_string(v) + (e ? " echo" : ""));
+    };
+    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {8}, .Auxes = {2}, .Groups = {2}}));
+    tChannel& input1 = *Console()->FindChannelID(257);
+    tChannel& input2 = *Console()->FindChannelID(258);
+    EXPECT_FALSE(AssignChannelToSelectedStrip(input1));   // nothing selected
+
+    // Strips 1 and 2 selected on surface 2's current bank (index 0: layer 1, bank 3).
+    ChannelBanks()->CreateBank(nullptr)->ChannelIDs[5] = 260;
+    ChannelBanks()->CreateBank(nullptr)->ChannelIDs[5] = 261;
+    Session().ConsoleLayout.Layout(2).Rows[1][2] = 0;
+    Session().ConsoleLayout.Layout(2).CurrentRow = 1;
+    Session().ConsoleLayout.Layout(2).SelectedPositions[1] = 3;
+    ApplySurfaceFormFaderFunction(2, ffAssignFaders);
+    FaderFunctionState().PendingStrips = 0x0006;
+    RefreshSurfaceFaderFunction(2);
+    ASSERT_EQ(Function(1), ffAssignTarget);
+    EXPECT_TRUE(AssignChannelToSelectedStrip(input1));
+    EXPECT_EQ(FaderFunctionState().PendingBank, -1);
+    EXPECT_EQ(FaderFunctionState().PendingStrips, 0);
+    EXPECT_EQ(Function(1), ffSolo);   // back to its saved function
+    EXPECT_FALSE(AssignChannelToSelectedStrip(input1));
+
+    // Surface 3 copying from its current bank (index 1: layer 0, bank 1) takes the channel on
+    // every strip, then runs solo again; nothing stays pending.
+    Session().ConsoleLayout.Layout(3).Rows[0][0] = 1;
+    Session().ConsoleLayout.Layout(3).SelectedPositions[0] = 1;
+    ApplySurfaceFormFaderFunction(3, ffCopyBankFrom);
+    EXPECT_TRUE(AssignChannelToSelectedStrip(input2));
+    EXPECT_EQ(Function(3), ffSolo);
+    EXPECT_EQ(FaderFunctionState().PendingBank, -1);
+    EXPECT_FALSE(AssignModeActive(ffAssignFaders));
+    EXPECT_EQ(assigned, (std::vector<std::string>{"2:131331=16842758 echo", "3:196609=16916478 echo"}));
 }
 
 TEST_F(LCDMenuWire, TheLiveSecurityLockRefusesLockedFunctionsAndResetsOnlyInItsState) {

@@ -18,6 +18,7 @@ struct tSurfaceFormCallsDouble : tSurfaceFormCalls {
     std::function<const TBitmap32*(tSurfaceFormImage)> OnImage;
     std::function<void(int32_t, int32_t, bool)> OnSwitchToBankCommand;
     std::function<void(int32_t, uint8_t)> OnSetSurfaceFaderFunction;
+    std::function<void(int32_t, int32_t, int32_t, bool)> OnAssignFaderCommand;
     std::function<void(int32_t, tRowFunctionButton)> OnSelectViewSelectorAssignButton;
     std::function<void()> OnUpdateLayerLabels;
     std::function<bool(int32_t, int32_t)> OnAssignStripModules;
@@ -29,6 +30,7 @@ struct tSurfaceFormCallsDouble : tSurfaceFormCalls {
     TObject* LayerKey(int32_t s) override { return Answer<TObject*>(OnLayerKey, nullptr, s); }
     const TBitmap32* Image(tSurfaceFormImage i) override { return Answer<const TBitmap32*>(OnImage, nullptr, i); }
     void SwitchToBankCommand(int32_t s, int32_t a, bool e) override { Call(OnSwitchToBankCommand, s, a, e); }
+    void AssignFaderCommand(int32_t s, int32_t a, int32_t v, bool e) override { Call(OnAssignFaderCommand, s, a, v, e); }
     void SetSurfaceFaderFunction(int32_t s, uint8_t c) override { Call(OnSetSurfaceFaderFunction, s, c); }
     void UpdateLayerLabels() override { Call(OnUpdateLayerLabels); }
     bool AssignStripModules(int32_t s, int32_t n) override { return Answer(OnAssignStripModules, false, s, n); }
