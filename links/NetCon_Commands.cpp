@@ -94,7 +94,7 @@ void AudioMasterSwitchCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     OptocoreCalls().AudioIOGetValues();
     if (s.NetConnected && !s.Remote) NetSendAudioMasterStatus(master ? 1 : 0);
     const int32_t idBit = s.NetworkID & 1;
-    NetConsoleCalls().SendRemoteCommand(NetCommandSection, ncAudioMaster, master ? idBit : idBit ^ 1, Index);
+    NetConsoleCalls().SendRemoteCommand(NetCommandSection, ncAudioMaster, Index, master ? idBit : idBit ^ 1);
     WriteLogLine(master ? "AudioMaster switched to MASTER" : "AudioMaster switched to SLAVE");
 }
 

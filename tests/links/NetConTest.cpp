@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/WireProgram.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/RTControls.h"
 #include "foundation/SocketMap.h"
 #include "foundation/SessionState.h"
@@ -64,10 +66,16 @@ TEST_F(NetCon, EveryMessageKindCrossesByteForByte) {
          "16 00 00 00 00 00 01 06 00 00 94 02 00 00 00 00 09 00 00 00 bc 00"},
         {"mirror command", [] { NetBroadcastMirrorCommand(660, 7, 1, 1, false); },
          "16 00 00 00 00 00 0b 07 00 00 94 02 01 00 00 00 01 00 00 00 c0 00"},
+        {"mirror command for expanders", [] { NetBroadcastMirrorCommand(660, 7, 1, 1, true); },
+         "16 00 00 00 00 00 0a 07 00 00 94 02 01 00 00 00 01 00 00 00 bf 00"},
         {"empty command string", [] { NetBroadcastCommandString(660, 8, 0, ""); },
          "16 00 00 00 00 00 0d 08 00 00 94 02 00 00 00 00 00 00 00 00 c1 00"},
         {"controller value", [&] { NetSendControllerChange(control, false); },
          "16 00 00 00 00 00 08 02 03 00 04 01 01 00 00 00 00 00 00 3f 68 00"},
+        {"automation mode", [&] { NetSendRTControlValue(control, 2); },
+         "16 00 00 00 00 00 08 02 03 00 04 01 04 00 00 00 00 00 00 40 6c 00"},
+        {"null point", [&] { control.NullPoint = 0.25f, NetSendNullPoint(control); },
+         "16 00 00 00 00 00 08 02 03 00 04 01 08 00 00 00 00 00 80 3e ee 00"},
         {"controller batch", [&] { NetSendControllerChange(control, true), NetSendControllers(); },
          "1e 00 00 00 00 00 09 00 00 00 00 00 00 00 00 00 02 03 00 04 01 00 01 00 00 00 00 3f 71 00"},
         {"meters",
@@ -135,6 +143,23 @@ TEST_F(NetCon, AMatchingSessionVerifyStartsMirroringAndADifferentOneIsReported) 
     EXPECT_TRUE(tNetConsoles::Wait([&] { return Net.B.ErrorPending; }));
     EXPECT_EQ(Net.B.LastError, "the session of peer 0 differs from this console's");
     EXPECT_FALSE(tNetConsoles::Wait([&] { return !Net.ReceivedA.empty(); }, 100));
+}
+
+TEST_F(NetCon, WhileSuspendedTheReceiveSideTakesNothingInAndLosesNothing) {
+    // Returns at once, though the network thread is running.
+    Net.On(Net.B, [] { NetSuspendReceive(); });
+    Net.On(Net.A, [] {
+        NetSendRoutingNotice(1);
+        NetSendRoutingNotice(2);
+    });
+    EXPECT_FALSE(tNetConsoles::Wait([&] { return !Net.ReceivedB.empty(); }, 200));
+    Net.On(Net.B, [] { NetResumeReceive(); });
+    EXPECT_EQ(Net.Next(Net.ReceivedB), "16 00 00 00 00 00 00 0c 00 00 00 00 00 00 00 00 01 00 00 00 23 00");
+    EXPECT_EQ(Net.Next(Net.ReceivedB), "16 00 00 00 00 00 00 0c 00 00 00 00 00 00 00 00 02 00 00 00 24 00");
+    // Disconnecting a peer leaves the receive side running.
+    Net.On(Net.B, [] { NetDisconnect(0); });
+    Net.On(Net.A, [] { NetSendRoutingNotice(1); });
+    EXPECT_EQ(Net.Next(Net.ReceivedB), "16 00 00 00 00 00 00 0c 00 00 00 00 00 00 00 00 01 00 00 00 23 00");
 }
 
 // Bytes from a peer straight onto B's listener (from 127.0.0.1, so as console A).
@@ -226,6 +251,19 @@ TEST_F(NetTransfer, ASessionAskedForByNameArrivesWhole) {
     std::vector<std::string> requests;
     for (const auto& m : Net.ReceivedA) requests.push_back(m.substr(36, 11));
     EXPECT_EQ(requests, (std::vector<std::string>{"00 00 00 00", "01 00 00 00", "02 00 00 00", "03 00 00 00"}));
+}
+
+// Asked for without a name, the presets library is written afresh and sent.
+TEST_F(NetTransfer, ThePresetsLibraryAskedForWithoutANameArrivesAsWritten) {
+    WireProgram();
+    const std::string before = Globals().PresetsFile;
+    Globals().PresetsFile = FolderA / "console.pre";
+    Net.On(Net.B, [] { NetSendFileRequest(0, nfPresets, 3, ""); });
+    ASSERT_TRUE(tNetConsoles::Wait([&] { return TransferDone() && std::filesystem::exists(FolderB / "console.pre"); }));
+    const auto written = FileBytes(FolderA / "console.pre");
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(FileBytes(FolderB / "console.pre"), written);
+    Globals().PresetsFile = before;
 }
 
 TEST_F(NetTransfer, AFileBlockCarriesTheSendersStateFromOffset16) {
