@@ -730,12 +730,12 @@ void NetReceiveMessage(int32_t Index, const tNetMessage& m) {
         return;
     case 8: {
         tController* c = ControllerOf(&m.Bytes[7]);
-        if (c && c->Lib && c->Lib->DataType == 4) {
-            // A string controller's text: its value is shown, not set, here.
+        // A string controller's text (also of one this console does not have): its value is
+        // shown, not set, here.
+        if ((c && c->Lib && c->Lib->DataType == 4) || m.Size() != 22) {
             if (!DataOf(m, text)) return Refused(Index, m, "length does not match the bytes received");
             break;
         }
-        if (m.Size() != 22) return Refused(Index, m, "malformed controller value");
         NetState().Received.Announce(Index, m);
         if (c) ApplyControllerValue(*c, m.Word(12), std::bit_cast<float>(m.Word(16)));
         return;

@@ -122,6 +122,29 @@ TEST_F(ConsoleNetworkPanel, TheAudioMasterButtonMakesThisEngineMasterAndThePartn
     EXPECT_EQ(net.Next(net.ReceivedB), "16 00 00 00 00 00 01 02 00 00 94 02 03 00 00 00 00 00 00 00 b2 00");
 }
 
+TEST_F(ConsoleNetworkPanel, OnARemoteTheAudioMasterButtonAsksTheEngine) {
+    testsupport::tLogCapture log;
+    tNetConsoles net;
+    ASSERT_TRUE(net.Connect());
+    // B is a remote of engine A.
+    net.B.Remote = true;
+    net.B.PeerList->Peers[0]->EngineSide = 0;
+    TConsoleNetworkForm* form = net.On(net.B, [] {
+        ConsoleNetworkPanelCommand(0, 1, false);
+        return ConsoleNetworkForm();
+    });
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ConsoleLabels[0]->Caption(), "Console A ()");
+    EXPECT_EQ(form->ConsoleLabels[1]->Caption(), "NOT FOUND");
+    EXPECT_EQ(form->ConsoleLabels[2]->Caption(), "this console remote");
+    EXPECT_EQ(form->StatusLabels[0]->Caption(), "STANDBY CONNECTED");
+    net.On(net.B, [&] { Click(*form->AudioMasterButtons[0]); });
+    EXPECT_EQ(net.Next(net.ReceivedA), "16 00 00 00 00 00 01 02 00 00 94 02 03 00 00 00 01 00 00 00 b3 00");
+    // A became the master and says so; the remote shows it.
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switched to MASTER").size(), 1u);
+    EXPECT_TRUE(tNetConsoles::Wait([&] { return form->StatusLabels[0]->Caption() == "MASTER CONNECTED"; }));
+}
+
 TEST_F(ConsoleNetworkPanel, TheNetworkIDIsPickedFromItsListAfterOneConfirmation) {
     testsupport::tFormCallsDouble forms;
     std::vector<std::string> asked;

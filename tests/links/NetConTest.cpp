@@ -8,6 +8,9 @@
 
 #include "app/WireProgram.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/ControllerTexts.h"
+#include "foundation/ModuleLibrary.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/RTControls.h"
 #include "foundation/SocketMap.h"
@@ -99,6 +102,24 @@ TEST_F(NetCon, EveryMessageKindCrossesByteForByte) {
         EXPECT_EQ(Net.Next(Net.ReceivedB), c.Wire) << c.Name;
         Net.On(Net.A, [] { NetListItem(0)->Flags |= npMetersRequested; });
     }
+    // A string controller's text: word 7 its parameter and module, word 10 its channel and
+    // type, the band left out; the characters are those the controller shows.
+    tControllerLibrary library;
+    library.DataType = 4;
+    tController named(nullptr, &library);
+    named.ID = {17, 4, 7, 4, 1};
+    named.Value = 0.5f;
+    named.Changes = chValue;
+    const std::string text = GetStringValue(named, false, named.Value).str();
+    ASSERT_FALSE(text.empty());
+    Net.On(Net.A, [&] { NetSendControllerChange(named, true); });
+    const auto wire = Hex(Net.Next(Net.ReceivedB));
+    ASSERT_EQ(wire.size(), 22 + text.size());
+    // Size, destination 0, type 8, the code, change word 1, then the text's length.
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(wire.begin(), wire.begin() + 20)),
+              ToHex({static_cast<uint8_t>(wire.size())}) + " 00 00 00 00 00 08 11 04 00 04 01 01 00 00 00 " +
+                  ToHex({static_cast<uint8_t>(text.size())}) + " 00 00 00");
+    EXPECT_EQ(std::string(wire.begin() + 20, wire.end() - 2), text);
     // What B took from A.
     const tNetPeer& a = *Net.B.PeerList->Peers[0];
     EXPECT_TRUE(a.MirroredByPeer);
