@@ -15,6 +15,7 @@
 #include "ui/ButtonList.h"
 #include "ui/Scrollers32.h"
 #include "tests/NetConsolesSupport.h"
+#include "tests/TestConsole.h"
 #include "tests/links/LinkTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 
@@ -73,6 +74,26 @@ TEST_F(ConsoleNetworkPanel, MirrorToVerifiesTheSessionAndShowsTheMirroring) {
     ASSERT_TRUE(form->UnmirrorButton->Enabled());
     net.On(net.B, [&] { Click(*form->UnmirrorButton); });
     EXPECT_TRUE(tNetConsoles::Wait([&] { return !net.A.NetMirrored; }));
+}
+
+TEST_F(ConsoleNetworkPanel, SendWritesThisConsolesSessionAndThePeerReceivesItWhole) {
+    testsupport::tFolder folderA, folderB;
+    tNetConsoles net;
+    ASSERT_TRUE(net.Connect());
+    net.B.ProjectsFolder = folderB.Path;
+    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
+    Session().SessionFileName = folderA / "show.ses";
+    TConsoleNetworkForm* form = net.On(net.A, [] {
+        ConsoleNetworkPanelCommand(0, 1, false);
+        return ConsoleNetworkForm();
+    });
+    ASSERT_TRUE(form->SendButton->Enabled());
+    net.On(net.A, [&] { Click(*form->SendButton); });
+    const auto written = testsupport::FileBytes(folderA / "show.ses");
+    ASSERT_FALSE(written.empty());
+    ASSERT_TRUE(tNetConsoles::Wait([&] { return testsupport::FileBytes(folderB / "show.ses").size() == written.size(); }));
+    EXPECT_EQ(testsupport::FileBytes(folderB / "show.ses"), written);
+    EXPECT_TRUE(tNetConsoles::Wait([&] { return net.On(net.A, [] { return !NetFileTransferActive(); }); }));
 }
 
 TEST_F(ConsoleNetworkPanel, WithoutASelectedPeerTheSessionButtonsSaySo) {

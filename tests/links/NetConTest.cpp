@@ -218,30 +218,8 @@ TEST_F(NetConRaw, MessagesThatDoNotMatchTheirBytesAreRefusedAndLogged) {
         [&] { return log.LinesEndingWith("message of 65535 bytes from peer 0 refused; connection closed").size() == 1; }));
 }
 
-// A folder of the test's own, removed afterwards.
-struct tFolder {
-    std::string Path;
-    tFolder() {
-        char name[] = "/tmp/zx_net_XXXXXX";
-        Path = ::mkdtemp(name);
-    }
-    ~tFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(Path, ec);
-    }
-    std::string operator/(const std::string& Name) const { return Path + "/" + Name; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> n;
-        for (const auto& e : std::filesystem::directory_iterator(Path)) n.push_back(e.path().filename().string());
-        std::sort(n.begin(), n.end());
-        return n;
-    }
-};
-
-std::vector<uint8_t> FileBytes(const std::string& Name) {
-    std::ifstream in(Name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testsupport::tFolder;
+using testsupport::FileBytes;
 
 struct NetTransfer : NetCon {
     tFolder FolderA, FolderB;
@@ -386,7 +364,9 @@ TEST(NetConPeers, AConnectionFromAnAddressThatIsNoConfiguredPeerIsRefused) {
     ASSERT_TRUE(raw.Connect("127.0.0.1", testsupport::OnNet(c, [] { return NetListenPort(); }), 2000));
     std::vector<std::string> received;
     auto heard = c.Received.Subscribe([&](int32_t, const tNetMessage& m) { received.push_back(ToHex(m.Bytes)); });
-    const auto command = Hex("16 00 00 00 00 00 01 03 00 00 94 02 05 00 00 00 ff ff ff ff b1 04");
+    // A command and a request for a session file.
+    const auto command = Hex("16 00 00 00 00 00 01 03 00 00 94 02 05 00 00 00 ff ff ff ff b1 04 "
+                             "18 00 00 00 00 00 04 01 00 00 02 01 00 00 00 00 05 61 2e 73 65 73 ff 01");
     raw.Send(command.data(), static_cast<int32_t>(command.size()), 1000);
     EXPECT_TRUE(tNetConsoles::Wait(
         [&] { return !log.LinesEndingWith("connection from 127.0.0.1 refused: not a configured peer").empty(); }));
