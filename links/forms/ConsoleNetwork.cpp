@@ -69,31 +69,27 @@ void ConsoleNetworkPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
 void RegisterConsoleNetworkCommands() {
     tCommandList& list = CommandList();
     if (list.Find(NetCommandSection, ncPanel)) return;
-    list.CreateItem(NetCommandSection, ncPanel, "Console Network panel", 660,
-                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
-                        ConsoleNetworkPanelCommand(Index, Value, ToNetwork);
-                    },
-                    0, 1);
-    list.CreateItem(NetCommandSection, ncEngineSwitch, "Engine A/B Switch", 660,
-                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
-                        SwitchRedundantCommand(Index, Value, ToNetwork);
-                    },
-                    0, 1, {"A", "B"});
-    list.CreateItem(NetCommandSection, ncAudioMaster, "Audio Master Switch", 660,
-                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
-                        AudioMasterSwitchCommand(Index, Value, ToNetwork);
-                    },
-                    0, 1);
-    list.CreateItem(NetCommandSection, ncOptocoreID, "Optocore ID", 0,
-                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
-                        OptocoreIDCommand(Index, Value, ToNetwork);
-                    },
-                    0, 0);
-    list.CreateItem(NetCommandSection, ncMirroringSwitch, "Mirroring Switch", 0,
-                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
-                        MirroringSwitchCommand(Index, Value, ToNetwork);
-                    },
-                    0, 2, {"off", "from", "to"});
+    using tHandler = void (*)(int32_t Index, int32_t Value, bool ToNetwork);
+    const struct {
+        uint16_t SubID;
+        const char* Name;
+        uint16_t MacroGroup;
+        tHandler Handler;
+        int32_t MaxValue;
+        std::initializer_list<std::string> ValueNames;
+    } commands[] = {
+        {ncPanel, "Console Network panel", 660, &ConsoleNetworkPanelCommand, 1, {}},
+        {ncEngineSwitch, "Engine A/B Switch", 660, &SwitchRedundantCommand, 1, {"A", "B"}},
+        {ncAudioMaster, "Audio Master Switch", 660, &AudioMasterSwitchCommand, 1, {}},
+        {ncMirroringSwitch, "Mirroring Switch", 0, &MirroringSwitchCommand, 2, {"off", "from", "to"}},
+        {ncOptocoreID, "Optocore ID", 0, &OptocoreIDCommand, 0, {}},
+    };
+    for (const auto& c : commands)
+        list.CreateItem(NetCommandSection, c.SubID, c.Name, c.MacroGroup,
+                        [h = c.Handler](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                            h(Index, Value, ToNetwork);
+                        },
+                        0, c.MaxValue, c.ValueNames);
 }
 
 // ==== The panel ====

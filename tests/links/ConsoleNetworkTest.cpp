@@ -28,6 +28,12 @@ using testsupport::tNetConsoles;
 using testsupport::Click;
 
 
+// Opens the panel as the console whose network is current.
+TConsoleNetworkForm* OpenPanel() {
+    ConsoleNetworkPanelCommand(0, 1, false);
+    return ConsoleNetworkForm();
+}
+
 struct ConsoleNetworkPanel : ::testing::Test {
     void SetUp() override { WireProgram(); }
     void TearDown() override {
@@ -66,10 +72,7 @@ TEST_F(ConsoleNetworkPanel, MirrorToVerifiesTheSessionAndShowsTheMirroring) {
     net.On(net.A, [] { CommandList().Execute(NetCommandSection, ncPanel, 0, 0, false); });
     EXPECT_EQ(ConsoleNetworkForm(), nullptr);
     Application().ProcessMessages();
-    form = net.On(net.B, [] {
-        ConsoleNetworkPanelCommand(0, 1, false);
-        return ConsoleNetworkForm();
-    });
+    form = net.On(net.B, OpenPanel);
     ASSERT_TRUE(form->UnmirrorButton->Visible());
     ASSERT_TRUE(form->UnmirrorButton->Enabled());
     net.On(net.B, [&] { Click(*form->UnmirrorButton); });
@@ -81,12 +84,11 @@ TEST_F(ConsoleNetworkPanel, SendWritesThisConsolesSessionAndThePeerReceivesItWho
     tNetConsoles net;
     ASSERT_TRUE(net.Connect());
     net.B.ProjectsFolder = folderB.Path;
-    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
+    testsupport::tRecCounts counts;
+    counts.Inputs = {2};
+    Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
     Session().SessionFileName = folderA / "show.ses";
-    TConsoleNetworkForm* form = net.On(net.A, [] {
-        ConsoleNetworkPanelCommand(0, 1, false);
-        return ConsoleNetworkForm();
-    });
+    TConsoleNetworkForm* form = net.On(net.A, OpenPanel);
     ASSERT_TRUE(form->SendButton->Enabled());
     net.On(net.A, [&] { Click(*form->SendButton); });
     const auto written = testsupport::FileBytes(folderA / "show.ses");
@@ -124,10 +126,7 @@ TEST_F(ConsoleNetworkPanel, TheAudioMasterButtonMakesThisEngineMasterAndThePartn
     tNetConsoles net;
     ASSERT_TRUE(net.Connect());
     net.A.PeerList->Peers[0]->EngineSide = 1;
-    TConsoleNetworkForm* form = net.On(net.A, [] {
-        ConsoleNetworkPanelCommand(0, 1, false);
-        return ConsoleNetworkForm();
-    });
+    TConsoleNetworkForm* form = net.On(net.A, OpenPanel);
     ASSERT_NE(form, nullptr);
     // Engine A here, its partner B in the other engine row.
     EXPECT_EQ(form->ConsoleLabels[0]->Caption(), "this console");
@@ -150,10 +149,7 @@ TEST_F(ConsoleNetworkPanel, OnARemoteTheAudioMasterButtonAsksTheEngine) {
     // B is a remote of engine A.
     net.B.Remote = true;
     net.B.PeerList->Peers[0]->EngineSide = 0;
-    TConsoleNetworkForm* form = net.On(net.B, [] {
-        ConsoleNetworkPanelCommand(0, 1, false);
-        return ConsoleNetworkForm();
-    });
+    TConsoleNetworkForm* form = net.On(net.B, OpenPanel);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->ConsoleLabels[0]->Caption(), "Console A ()");
     EXPECT_EQ(form->ConsoleLabels[1]->Caption(), "NOT FOUND");
@@ -176,8 +172,7 @@ TEST_F(ConsoleNetworkPanel, TheNetworkIDIsPickedFromItsListAfterOneConfirmation)
     };
     tNetState alone;
     testsupport::OnNet(alone, [&] {
-        ConsoleNetworkPanelCommand(0, 1, false);
-        TConsoleNetworkForm& form = *ConsoleNetworkForm();
+        TConsoleNetworkForm& form = *OpenPanel();
         TButtonListFrame& list = *form.ButtonListFrame;
         EXPECT_EQ(form.NetworkIDReadout->Caption(), "A");
         const auto pick = [&](int32_t Item) {
@@ -219,8 +214,7 @@ TEST_F(ConsoleNetworkPanel, OnAnOptocoreNetworkTheOwnIDIsPickedFromTheLoopsFreeA
     Globals().OptocoreVersion = OptocoreFirstProtocol;
     tNetState alone;
     testsupport::OnNet(alone, [&] {
-        ConsoleNetworkPanelCommand(0, 1, false);
-        TConsoleNetworkForm& form = *ConsoleNetworkForm();
+        TConsoleNetworkForm& form = *OpenPanel();
         TButtonListFrame& list = *form.ButtonListFrame;
         EXPECT_EQ(form.NetworkIDReadout->Caption(), "1");
         Click(*form.NetworkIDButton);
@@ -246,8 +240,7 @@ TEST_F(ConsoleNetworkPanel, TheScrollerShowsTheOtherConsolesThreeAtATime) {
             for (int32_t row = 2; row < NetPanelRows; ++row) r.push_back(Form.ConsoleLabels[row]->Caption());
             return r;
         };
-        ConsoleNetworkPanelCommand(0, 1, false);
-        TConsoleNetworkForm* form = ConsoleNetworkForm();
+        TConsoleNetworkForm* form = OpenPanel();
         EXPECT_EQ(rows(*form), (std::vector<std::string>{"Peer 0 ()", "Peer 1 ()", "Peer 2 ()"}));
         // A touch below the knob: the last page.
         const tVScroller32& s = *form->Scroller;
@@ -258,8 +251,7 @@ TEST_F(ConsoleNetworkPanel, TheScrollerShowsTheOtherConsolesThreeAtATime) {
         ConsoleNetworkPanelCommand(0, 0, false);
         // A remote lists itself first, with no audio-master text, and no engine rows.
         alone.Remote = true;
-        ConsoleNetworkPanelCommand(0, 1, false);
-        form = ConsoleNetworkForm();
+        form = OpenPanel();
         EXPECT_EQ(rows(*form), (std::vector<std::string>{"this console remote", "Peer 0 ()", "Peer 1 ()"}));
         EXPECT_EQ(form->StatusLabels[2]->Caption(), "");
         EXPECT_EQ(form->ConsoleLabels[0]->Caption(), "NOT FOUND");
