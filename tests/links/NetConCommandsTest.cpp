@@ -56,7 +56,9 @@ TEST(NetConCommands, EngineSwitchMovesTheBoardAndTheSwitcherOnlyForItsOwnEngineO
         calls.Calls.clear();
         NetState().EngineSwitchCountdown = 0;
         CommandList().Execute(NetCommandSection, ncEngineSwitch, 0, c.Value, c.ToNetwork);
-        if (*c.Wire) EXPECT_EQ(line.ReadLike(c.Wire), c.Wire) << c.Value;
+        if (*c.Wire) {
+            EXPECT_EQ(line.ReadLike(c.Wire), c.Wire) << c.Value;
+        }
         EXPECT_TRUE(line.Quiet()) << c.Value;
         EXPECT_EQ(calls.Calls, c.Calls) << c.Value;
         EXPECT_EQ(NetState().EngineSwitchCountdown, c.Calls.empty() ? 0 : 4) << c.Value;
