@@ -18,6 +18,7 @@
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
 #include "links/MeterDisplayCalls.h"
+#include "links/NetConsoleCalls.h"
 #include "links/NetSessionCalls.h"
 #include "links/LocalIOInterface.h"
 #include "links/Optocore.h"
@@ -41,6 +42,7 @@
 #include "snapshots/forms/TransportForm.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
+#include "surfaces/Surfaces.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
@@ -168,6 +170,17 @@ public:
     }
 };
 
+// The surfaces let go of their touched faders when the console network moves them to the
+// other engine. The macros' triggers, the surface selection and the remote hub are not in the
+// tree yet: those calls keep their default.
+class tProgramNetConsoleCalls : public tNetConsoleCalls {
+public:
+    void SurfacesLeaveEngine() override {
+        for (const auto& surface : Surfaces())
+            if (surface) surface->ClearFadersTouched();
+    }
+};
+
 } // namespace
 
 void WireProgram() {
@@ -201,6 +214,8 @@ void WireProgram() {
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     static tProgramNetSessionCalls netSessionCalls;
     tUpward<tNetSessionCalls>::Register(&netSessionCalls);
+    static tProgramNetConsoleCalls netConsoleCalls;
+    tUpward<tNetConsoleCalls>::Register(&netConsoleCalls);
     RegisterLinkWindows();
     RegisterConsoleNetworkCommands();
     RegisterSurfaceSectionOwners();

@@ -31,6 +31,7 @@
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/IODeviceManagers.h"
+#include "links/NetConsoleCalls.h"
 #include "links/NetSessionCalls.h"
 #include "links/KPX.h"
 #include "links/MeterDisplayCalls.h"
@@ -94,6 +95,7 @@ const tWiring kWiring[] = {
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, true},
     {"tNetSessionCalls", &tUpward<tNetSessionCalls>::IsRegistered, true},
+    {"tNetConsoleCalls", &tUpward<tNetConsoleCalls>::IsRegistered, true},
     {"tSurfaceLinkCalls", &tUpward<tSurfaceLinkCalls>::IsRegistered, true},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, true},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
