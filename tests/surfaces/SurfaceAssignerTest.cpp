@@ -174,6 +174,7 @@ TEST_F(SurfaceAssigner, RotaryTurnsStayWithinTheControlsRangeAndTheRingTakesItsC
     knob->SetParent(Main);
     knob->SetBounds(100, 10, 40, 40);
     knob->SetColor(0x00F08010);   // $00BBGGRR
+    knob->SetNumGlyphs(2);        // the second draws the knob as surface-assigned
     int changes = 0;
     knob->OnChange = [&](TObject*) { ++changes; };
     tSurfaceRotary* r = M->GetTouchTurnRotary();

@@ -46,6 +46,14 @@ protected:
         S = &AddSurface(std::make_unique<tSurface>(0, true));
         S->AYTTimerCount = 100000;
         M = S->MasterSection();
+        Drain();
+    }
+    // What the surface sent when it came (the write-time LCDs) is not looked at here.
+    void Drain() {
+        while (!Unit.Quiet()) {
+            uint8_t b[4096];
+            if (Unit.Emulator.Receive(b, sizeof b, 0) <= 0) break;
+        }
     }
     void TearDown() override {
         Surfaces().clear();
@@ -87,10 +95,7 @@ TEST_F(TouchTurn, ATouchedFieldTakesTheEncoderAndTheFormsClosingGivesItBack) {
     EXPECT_EQ(form.MinutesIndicator->Value(), 1);
     EXPECT_FALSE(form.HoursLabel->Editable());
     EXPECT_EQ(Unit.Wire("04 7e 23 1d c2"), "04 7e 23 1d c2");   // the ring stays yellow
-    while (!Unit.Quiet()) {
-        uint8_t b[256];
-        if (Unit.Emulator.Receive(b, sizeof b, 0) <= 0) break;
-    }
+    Drain();
 
     // Closing: the LCD is cleared (border, background, context 18) and the ring goes dark.
     form.Close();
@@ -131,6 +136,7 @@ TEST_F(TouchTurn, ReleaseFreesOnlyForTheOwningFormOrForNone) {
 
 TEST_F(TouchTurn, ADisabledControlOrTheSameDrivenControlChangesNothing) {
     auto* knob = Control<tRotary32>(Main);
+    knob->SetNumGlyphs(2);   // the second draws the knob as the encoder's
     auto* label = Control<tPXLabel32>(Main);
     TouchTurner().Assign(label, nullptr, knob, 0x0000FF);
     EXPECT_EQ(knob->GlyphIndex(), 1);
