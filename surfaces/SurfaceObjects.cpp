@@ -59,9 +59,12 @@ tSurfaceObject::tSurfaceObject(uint8_t aSurfacePort, uint8_t anObjectType, uint1
                                const std::string& aDescription)
     : Description(aDescription), ID{anObjectID, anObjectType, aSurfacePort} {}
 
-tSurfaceObject::~tSurfaceObject() {
+tSurfaceObject::~tSurfaceObject() { LeaveAllTallys(); }
+
+void tSurfaceObject::LeaveAllTallys() {
     for (tRTControl* c : FTalliedControls)
         if (c->Tallys) c->Tallys->RemoveObject(this);
+    FTalliedControls.clear();
 }
 
 TControl* tSurfaceObject::BoundControl() const {

@@ -89,6 +89,7 @@ public:
     // remembers the lists it is in, so that either side may go first.
     void JoinTallys(tRTControl& Control);
     void LeaveTallys(tRTControl& Control);
+    void LeaveAllTallys();
     void ControlDestroyed(tRTControl& Control) override;
     bool InTallys(const tRTControl& Control) const;
 

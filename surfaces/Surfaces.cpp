@@ -78,6 +78,7 @@ void tSurfaceSwitch::ShowIndicatorValue() {
 // The lamp is left to the caller: the key's LED may be gone already while the surface goes.
 void tSurfaceSwitch::Detach() {
     if (Indicator() && FUnbind) FUnbind(*this);
+    LeaveAllTallys();   // a key is in the tally list of its button's controller only
     FIndicator = nullptr;
     FIndicatorAlive.reset();
     FIndicatorOn = nullptr;

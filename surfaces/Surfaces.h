@@ -358,7 +358,7 @@ public:
     static void AssignLed(tSurfaceLed* Led, TControl* Control);
     static void AssignFader(tSurfaceFader* Fader, bool Detent, TControl* Control);
     static void AssignPot(tSurfacePot* Pot, TControl* Control);
-    static void AssignJoystick(tSurfaceJoystick* Joystick, TControl* Control);
+    static void AssignJoystick(tSurfacePot* Joystick, TControl* Control);
     static void AssignRotary(tSurfaceRotary* Rotary, TControl* Control);
     // Index 1 and 2: the LCD's text objects; 3: its user object.
     static void AssignLCD(tSurfaceLCD* LCD, int32_t Index, TControl* Control);
@@ -380,6 +380,9 @@ public:
     // Strip 1..12 of a section (13 and 14: the master faders of the master section).
     static void UnassignChannelStrip(int32_t SurfaceNumber, int32_t Strip);
     static void UnassignRotaryRows(int32_t SurfaceNumber, int32_t Strip);
+    // Every processing control of a channel section (input, filters, EQ, dynamics, inserts,
+    // safes, the dynamics LCD and the joystick).
+    static void UnassignChannelProcessing(int32_t SurfaceNumber);
     // The master section's macro keys go to the macros again.
     static void AssignMacroControls(tSurface& Surface);
 

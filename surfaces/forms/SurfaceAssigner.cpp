@@ -45,8 +45,6 @@ uint8_t RawValue(const tIndicator32& Control) {
 // ---- Keys ----
 
 void tSurfaceAssigner::AssignSwitch(tSurfaceSwitch& Switch, tIndicator32* Indicator) {
-    if (tIndicator32* old = Switch.Indicator())
-        if (tController* c = old->TagController) Switch.LeaveTallys(*c);
     Switch.Detach();
     if (!Indicator) return;
     Switch.FIndicator = Indicator;
@@ -124,7 +122,7 @@ void tSurfaceAssigner::AssignPot(tSurfacePot* Pot, TControl* Control) {
     if (AsIndicator(Control)) Pot->OnChange = &tSurfaceAssigner::SurfaceFaderReceived;
 }
 
-void tSurfaceAssigner::AssignJoystick(tSurfaceJoystick* Joystick, TControl* Control) {
+void tSurfaceAssigner::AssignJoystick(tSurfacePot* Joystick, TControl* Control) {
     if (Joystick) Joystick->SetBoundControl(Control);
 }
 
@@ -262,6 +260,49 @@ void tSurfaceAssigner::UnassignRotaryRows(int32_t SurfaceNumber, int32_t Strip) 
         AssignRotary(c->GetChannelRotary(row, Strip), nullptr);
         UnassignSwitch(c->GetChannelSwitch(row, Strip));
     }
+}
+
+void tSurfaceAssigner::UnassignChannelProcessing(int32_t SurfaceNumber) {
+    tSurface* s = GlobalSurface();
+    tChannelSection* c = s ? s->GetChannelSection(SurfaceNumber) : nullptr;
+    if (!c) return;
+    UnassignSwitch(c->GetAltInputSwitch());
+    UnassignSwitch(c->GetPolaritySwitch());
+    AssignRotary(c->GetInputGainRotary(), nullptr);
+    UnassignSwitch(c->GetGainTrackSwitch());
+    AssignRotary(c->GetInputTrimRotary(), nullptr);
+    for (int32_t f = 0; f < 2; ++f) {
+        UnassignSwitch(c->GetFilterOnSwitch(f));
+        AssignRotary(c->GetFilterFreqRotary(f), nullptr);
+    }
+    UnassignSwitch(c->GetEQOnSwitch());
+    for (int32_t band = 0; band < 4; ++band) {
+        AssignRotary(c->GetEQFreqRotary(band), nullptr);
+        AssignRotary(c->GetEQGainRotary(band), nullptr);
+        AssignRotary(c->GetEQQRotary(band), nullptr);
+        UnassignSwitch(c->GetEQCurveSwitch(band));
+    }
+    UnassignSwitch(c->GetEQDynamicsOrderSwitch());
+    for (int32_t i = 0; i < 2; ++i)
+        if (tSurfaceLed* led = c->GetEQDynamicsOrderLed(i)) led->SetOn(false);
+    UnassignSwitch(c->GetDynamicsOnSwitch(0));
+    AssignRotary(c->GetDynamicsThreshRotary(0), nullptr);
+    AssignRotary(c->GetDynamicsGainRotary(), nullptr);
+    UnassignSwitch(c->GetDynamicsOnSwitch(1));
+    AssignRotary(c->GetDynamicsThreshRotary(1), nullptr);
+    UnassignSwitch(c->GetDirectSwitch());
+    UnassignSwitch(c->GetInsertSwitch(0));
+    UnassignSwitch(c->GetInsertSwitch(1));
+    UnassignSwitch(c->GetHardMuteSwitch());
+    UnassignSwitch(c->GetFullSafeSwitch());
+    if (tSurfaceLCD* lcd = c->GetDynamicsLCD()) {
+        AssignLCD(lcd, 2, nullptr);
+        lcd->Clear();
+    }
+    UnassignSwitch(c->GetDynamicsDisplaySwitch());
+    AssignJoystick(c->GetJoystick(), nullptr);
+    SendCompressorMeter(c->GetSurfaceNumber(), 1, 255);
+    SendGateLEDs(c->GetSurfaceNumber(), false, false, false);
 }
 
 } // namespace zx

@@ -235,6 +235,24 @@ TEST_F(SurfaceAssigner, KeysReleaseWhatTheyHoldWhenReboundAndASliderKeyRestoresT
     EXPECT_EQ(notified, 2);
 }
 
+TEST_F(SurfaceAssigner, AnLCDTouchPressesTheMastersSoloKeyOfTheLCDsStrip) {
+    TouchCounts counts;
+    counts.Bind(*Mute);
+    tSurfaceAssigner::AssignSwitch(M->GetSoloSwitch(2), Mute);
+    tSurfaceLCD* lcd = M->GetChannelLCD(2);
+    tSurfaceAssigner::AssignLCD(lcd, 1, Fader);
+    ASSERT_TRUE(lcd->OnChange);
+    lcd->Touched = true;
+    lcd->OnChange(*lcd);
+    lcd->Touched = false;
+    lcd->OnChange(*lcd);
+    EXPECT_EQ(counts.Touch, 1);
+    EXPECT_EQ(counts.Release, 1);
+    EXPECT_TRUE(lcd->InTallys(FaderCtl));
+    tSurfaceAssigner::AssignLCD(lcd, 1, nullptr);
+    EXPECT_FALSE(lcd->InTallys(FaderCtl));
+}
+
 TEST_F(SurfaceAssigner, ObjectsAndControlsMayGoInEitherOrderWhileBound) {
     auto* gone = Make<tVSlider32>(Main);
     gone->TagController = &FaderCtl;
@@ -287,6 +305,31 @@ TEST_F(SurfaceAssigner, CompressorMeterLevelsAndGateLampsGoToTheDynamicsLCD) {
     EXPECT_EQ(Unit.Wire("04 92 24 05 bf"), "04 92 24 05 bf");
     tSurfaceAssigner::SendCompressorMeter(2, 0, 0);   // its LCD has no link here
     tSurfaceAssigner::SendCompressorMeter(9, 0, 0);   // no such section
+    EXPECT_TRUE(Unit.Quiet());
+}
+
+TEST_F(SurfaceAssigner, AChannelSectionsProcessingIsUnboundWholeAndItsDynamicsLCDCleared) {
+    tChannelSection& c = *S->GetChannelSection(3);
+    auto* knob = Make<tRotary32>(Main);
+    knob->SetColor(0x000000FF);
+    Mute->SetValue(1);
+    tSurfaceAssigner::AssignRotary(c.GetInputGainRotary(), knob);
+    tSurfaceAssigner::AssignSwitch(c.GetEQOnSwitch(), Mute);
+    tSurfaceAssigner::AssignLCD(c.GetDynamicsLCD(), 2, Mute);
+    EXPECT_EQ(Unit.Wire("07 37 00 44 0f 00 00 91  05 35 00 2f 0f 78"), "07 37 00 44 0f 00 00 91 05 35 00 2f 0f 78");
+    EXPECT_TRUE(MuteCtl.Tallys->Count() == 2);
+
+    tSurfaceAssigner::UnassignChannelProcessing(3);
+    // The ring and the lamp go out, then the LCD: border, background, context 18.
+    const std::string wire =
+        "07 37 00 44 00 00 00 82  05 35 00 2f 00 69  06 78 24 00 00 00 a2  06 7a 24 00 00 00 a4  04 7e 24 12 b8";
+    EXPECT_EQ(Unit.Wire(wire), ToHex(Hex(wire)));
+    EXPECT_TRUE(Unit.Quiet());
+    EXPECT_EQ(MuteCtl.Tallys->Count(), 0);
+    EXPECT_EQ(c.GetInputGainRotary()->BoundControl(), nullptr);
+    EXPECT_EQ(c.GetEQOnSwitch()->Indicator(), nullptr);
+    tSurfaceAssigner::UnassignChannelProcessing(0);   // no channel section
+    tSurfaceAssigner::UnassignChannelProcessing(4);
     EXPECT_TRUE(Unit.Quiet());
 }
 
