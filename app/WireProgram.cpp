@@ -47,6 +47,7 @@
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
 #include "surfaces/forms/SurfaceKeys.h"
+#include "surfaces/forms/TouchTurner.h"
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
 #include "ui/MIDIActivity.h"
@@ -155,6 +156,17 @@ private:
     }
 };
 
+// The touch-turn encoder and the plug-in rack host, which sits beside the surfaces: the host
+// holds the encoder until it is taken back. The matrix inputs and aux nodes forms, the other
+// holders, are not built: their questions keep their unregistered answers.
+class tProgramTouchTurnHolders : public tTouchTurnHolderCalls {
+public:
+    bool PluginHostHoldsTouchTurn() override { return WavesLink().HostOwnsTouchTurn; }
+    void TakeTouchTurnFromPluginHost() override {
+        if (WavesLink().LinkUp && WavesLink().HostIsRemote) Waves_OwnTouchAndTurnControl();
+    }
+};
+
 // The meter list reads the meter standard the screens show.
 class tProgramMeterDisplay : public tMeterDisplayCalls {
 public:
@@ -222,6 +234,9 @@ void WireProgram() {
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
     RegisterSurfaceCalls();
+    RegisterTouchTurner();
+    static tProgramTouchTurnHolders touchTurnHolders;
+    tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);
     RegisterLCDScreenCalls();
     RegisterSurfaceFormCalls();
     RegisterSurfaceLinkCalls();

@@ -27,6 +27,8 @@
 #include "foundation/SnapshotCalls.h"
 #include "foundation/SnapshotFormCalls.h"
 #include "foundation/SurfaceCalls.h"
+#include "surfaces/forms/TouchTurner.h"
+#include "ui/TouchTurnerCalls.h"
 #include "io/AudioIOPanelCalls.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
@@ -146,6 +148,9 @@ const tWiring kWiring[] = {
     {"channel presets", &tUpward<tPresetServices>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
+    {"tTouchTurnerCalls", &tUpward<tTouchTurnerCalls>::IsRegistered, true},
+    // The plug-in rack host's side; the matrix inputs and aux nodes forms keep the base answers.
+    {"tTouchTurnHolderCalls", &tUpward<tTouchTurnHolderCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
     {"tMeterDisplayCalls", &tUpward<tMeterDisplayCalls>::IsRegistered, true},

@@ -423,6 +423,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the transport panel, the connected surfaces, their links and their objects' log and
         // brightness settings, which no load touches
         "TransportForm", "Surfaces", "SurfaceMessenger", "SurfaceObjects", "SurfacePCHost",
+        // the assigner's fader lock-out countdown and master-screen flag, and who owns the
+        // touch-turn encoder: surface state, which no load touches
+        "SurfaceAssigner", "TouchTurner",
         // the LCD options of the console settings ("Dim LCD buttons", "Invert LCD image"), which
         // no session section holds
         "SurfaceLCDImages",
