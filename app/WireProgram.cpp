@@ -39,6 +39,8 @@
 #include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
+#include "io/forms/RelaysForm.h"
+#include "snapshots/PresetCommands.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/forms/SpillSetsForm.h"
@@ -187,6 +189,8 @@ void WireProgram() {
     RegisterAutomationSectionOwners();
     RegisterTransportPanelCommand();
     RegisterPresetSectionOwners();
+    RegisterPresetCommands();
+    RegisterRelaysPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();
