@@ -148,6 +148,12 @@ TRelaysForm::TRelaysForm(TComponent* AOwner) : TTouchForm(AOwner) {
     GetValues();
 }
 
+void TRelaysForm::FormCreate(TObject* Sender) {
+    TTouchForm::FormCreate(Sender);
+    // At the left edge, its bottom on the bottom of the touch screens.
+    SetBounds(0, PanelBottom - Height(), Width(), Height());
+}
+
 TRelaysForm::~TRelaysForm() {
     if (PanelForm() == this) PanelForm() = nullptr;
 }

@@ -42,6 +42,7 @@ public:
     int32_t ReceiveGPICounter = 0;
     uint64_t PrevGPIMap = 0;
 
+    void FormCreate(TObject* Sender) override;
     void GetValues() override;
     void RefreshTimerTimer(TObject* Sender);
     // A GPO button held (1) or let go (0).
