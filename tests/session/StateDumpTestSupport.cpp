@@ -435,8 +435,8 @@ const std::vector<std::string>& CoveredUnits() {
         "Relays",
         // the bridge's recall scope mode and who shows the presets, which no load touches
         "PresetCommands",
-        // the open GPIO relays panel, which no load touches
-        "RelaysForm",
+        // the open GPIO relays panel and presets forms, which no load touches
+        "RelaysForm", "PresetsForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
