@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "foundation/ExternalCalls.h"
-#include "foundation/RecoveryCalls.h"
+#include "foundation/NVRManager.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/Setlists.h"
 
@@ -35,7 +35,7 @@ void tSnapshotList::MoveSnapshot(int32_t FromIndex, int32_t ToIndex) {
     auto s = Extract(moved);
     moved->Number = GetSnapshotNumber(ToIndex);
     Insert(ToIndex, std::move(s));
-    RecoveryCalls().UpdateRecoverySnapshotIndex(CurrentSnapshotIndex);
+    NVRManager().UpdateSnapshotIndex(CurrentSnapshotIndex);
     UndoRenumberValid = false;
     // The plug-in host and the cue engine keep their snapshots in the same order as ours.
     const tSnapshotSettings& g = SnapshotSettings();
@@ -53,7 +53,7 @@ void tSnapshotList::DeleteSnapshot(int32_t Index) {
     else if (CurrentSnapshotIndex > Index) --CurrentSnapshotIndex;
     for (int32_t* i : {&SurfaceSnapshotIndex, &DurationSnapshotIndex})
         if (*i >= Index) --*i;
-    RecoveryCalls().UpdateRecoverySnapshotIndex(CurrentSnapshotIndex);
+    NVRManager().UpdateSnapshotIndex(CurrentSnapshotIndex);
     UndoRenumberValid = false;
 }
 

@@ -7,11 +7,11 @@
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/NVRManager.h"
 #include "foundation/RelativeChanges.h"
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 #include "tests/upward/ExternalCallsDouble.h"
-#include "tests/upward/SessionCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotStoreTest {
@@ -393,11 +393,10 @@ TEST_F(SnapshotEditTest, DeletingShiftsTheIndexesAndCompressingSharesIdenticalVa
     EXPECT_EQ(UserCountMismatches(L()), "");
 }
 
-TEST_F(SnapshotEditTest, MovesAndDeletesReachTheRecoveryRecordAndMovesThePluginHostAndTheCueEngine) {
-    testsupport::tSessionCallsDouble session;
+TEST_F(SnapshotEditTest, MovesAndDeletesReachTheRecoveryStoreAndMovesThePluginHostAndTheCueEngine) {
     testsupport::tExternalCallsDouble external;
     std::vector<std::string> calls;
-    session.OnUpdateRecoverySnapshotIndex = [&](int32_t i) { calls.push_back("recovery " + std::to_string(i)); };
+    NVRManager().Detected = true;
     external.OnMovePluginRackSnapshot = [&](int32_t f, int32_t t, const std::string& n) {
         calls.push_back("host " + std::to_string(f) + ">" + std::to_string(t) + " " + n);
     };
@@ -407,11 +406,14 @@ TEST_F(SnapshotEditTest, MovesAndDeletesReachTheRecoveryRecordAndMovesThePluginH
     for (int32_t n = 1; n <= 4; ++n) Add(n * 100)->Name = "S" + std::to_string(n);
     L().CurrentSnapshotIndex = 2;
     L().MoveSnapshot(0, 3);   // the integrations off
+    EXPECT_EQ(NVRManager().CheckRecord.CurrentSnapshotIndex, 1);
     SnapshotSettings().PluginRackIntegration = true;
     SnapshotSettings().TransformEngineSnapshotControl = true;
     L().MoveSnapshot(3, 1);
+    EXPECT_EQ(NVRManager().CheckRecord.CurrentSnapshotIndex, 2);
     L().DeleteSnapshot(0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"recovery 1", "recovery 2", "host 3>1 S1", "cue 3>1", "recovery 1"}));
+    EXPECT_EQ(NVRManager().CheckRecord.CurrentSnapshotIndex, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"host 3>1 S1", "cue 3>1"}));
 }
 
 TEST_F(SnapshotEditTest, GroupsAreRemovedAndMergedWithTheHigherGroupsRenumbered) {
