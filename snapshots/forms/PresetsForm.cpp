@@ -156,7 +156,8 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
         c->SetVisible(false);
 
     FChanged = PresetViewChanges().Subscribe([this](const tPresetViewChange& c) {
-        if (FDeleting || c.View != tPresetViewChange::PresetForms) return;
+        if (FDeleting || (c.View != tPresetViewChange::PresetForms && c.View != tPresetViewChange::EffectsPresetForms))
+            return;
         if (c.ChannelID != 0 && c.ChannelID != ChannelID) return;
         if (c.Preset && c.OldGroupName != c.NewGroupName && FShown.Count() > 0 && FShown.Items(0) == c.Preset &&
             CurrentGroupName == c.OldGroupName)
@@ -178,7 +179,9 @@ tChannel* TPresetsForm::Channel() const {
 bool TPresetsForm::MixPresets() const { return (ChannelID >> 8) == ctAuxOutputs && ModuleID == mtAuxSend; }
 
 tPreset* TPresetsForm::RowPreset(int32_t ARow) const {
-    return ARow >= 1 && ARow <= FShown.Count() ? FShown.Items(ARow - 1) : nullptr;
+    tPreset* p = ARow >= 1 && ARow <= FShown.Count() ? FShown.Items(ARow - 1) : nullptr;
+    // A load may have put other presets in place since the grid was filled.
+    return GlobalIndex(p) >= 0 ? p : nullptr;
 }
 
 int32_t TPresetsForm::GlobalIndex(const tPreset* P) { return P ? PresetsList().IndexOf(P) : -1; }
@@ -454,7 +457,8 @@ void TPresetsForm::SetSelectList(int32_t FirstIndex, int32_t LastIndex, bool ToN
     const int32_t from = std::max(0, std::min(FirstIndex, LastIndex));
     const int32_t to = std::min(FShown.Count() - 1, std::max(FirstIndex, LastIndex));
     for (int32_t i = from; i <= to; ++i)
-        if (FShown.Items(i)->LockFlag == plUnlocked) TListForm::SetSelectList(i, i, ToNetwork, true);
+        if (const tPreset* p = RowPreset(i + 1); p && p->LockFlag == plUnlocked)
+            TListForm::SetSelectList(i, i, ToNetwork, true);
 }
 
 void TPresetsForm::EditorExit(int32_t ACol, int32_t ARow) {
