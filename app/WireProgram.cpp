@@ -40,6 +40,8 @@
 #include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
+#include "io/forms/RelaysForm.h"
+#include "snapshots/PresetCommands.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
@@ -213,6 +215,8 @@ void WireProgram() {
     RegisterAutomationSectionOwners();
     RegisterTransportPanelCommand();
     RegisterPresetSectionOwners();
+    RegisterPresetCommands();
+    RegisterRelaysPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

@@ -16,6 +16,10 @@
 #include "foundation/EffectCalls.h"
 #include "foundation/EngineServices.h"
 #include "foundation/ExternalCalls.h"
+#include "foundation/CommandManager.h"
+#include "snapshots/BridgeCalls.h"
+#include "snapshots/PresetCommands.h"
+#include "io/Relays.h"
 #include "foundation/FormCalls.h"
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
@@ -102,6 +106,11 @@ const tWiring kWiring[] = {
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, true},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},
+    {"tBridgeCalls", &tUpward<tBridgeCalls>::IsRegistered, true},
+    {"preset commands",
+     [] { return CommandList().Find(PresetCommandSection, pcRecallPreset) && CommandList().Find(PresetBridgeSection, pbName); },
+     true},
+    {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
     {"tSnapshotRecallCalls", &tUpward<tSnapshotRecallCalls>::IsRegistered, true},
     {"tConsoleLockCalls", &tUpward<tConsoleLockCalls>::IsRegistered, true},

@@ -439,6 +439,10 @@ const std::vector<std::string>& CoveredUnits() {
         "MacroGlobals",
         // the board's live relays, GPI map and GPIO settings, which no load touches
         "Relays",
+        // the bridge's recall scope mode and who shows the presets, which no load touches
+        "PresetCommands",
+        // the open GPIO relays panel and presets forms, which no load touches
+        "RelaysForm", "PresetsForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",

@@ -245,6 +245,35 @@ TEST_F(SnapshotLookupsTest, TheListsHashTotalAddsItsOptionWordsAndEverySnapshot)
     EXPECT_EQ(L().GetHashTotal(), 1 + 1 + 4 + 8 + 0x100 + 0xFFFF + a->GetHashTotal() + b->GetHashTotal());
 }
 
+TEST_F(SnapshotLookupsTest, ASnapshotsHashTotalAddsEveryFieldTheConsolesCompare) {
+    tConsoleSnapshot* s = Add(150, "Ab");
+    s->MiscScope = 0x0300;
+    s->RelaySnapshot = {0x80000001u, 0x80000000u};   // the sum passes 2^32
+    s->CrossFadeTime = 7;
+    s->GroupNumber = 2;
+    s->SkipPrevNext = true;
+    s->RecallAt = 11;
+    s->Duration = 13;
+    s->PlayFrom = 17;
+    s->PlayTo = 19;
+    s->LocateTo = -1;
+    s->NotesFontColour = 0x010000;
+    s->NotesColour = 0x20;
+    s->NotesFontSize = 9;
+    s->NotesFontStyle = 3;
+    s->Notes = "x\xFF";
+    // Fields outside the comparison.
+    s->RowHeight = 99;
+    s->MacroIndex = 5;
+    const uint32_t expected = 2u + 'A' + 'b' + 0x0300u + 0x80000001u + 0x80000000u + 150u + 7u + 2u + 1u + 11u + 13u +
+                              17u + 19u + 0xFFFFFFFFu + 0x010000u + 0x20u + 9u + 3u + 'x' + 0xFFu;
+    EXPECT_EQ(s->GetHashTotal(), static_cast<int32_t>(expected));
+    auto cs = std::make_unique<tChannelSnapshot>(&L(), s, true, 0);
+    cs->ChannelID = 0x0101;
+    s->Add(std::move(cs));
+    EXPECT_EQ(s->GetHashTotal(), static_cast<int32_t>(expected + 0x0101u));
+}
+
 } // namespace
 } // namespace zx::snaptest
 
