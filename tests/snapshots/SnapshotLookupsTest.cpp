@@ -54,7 +54,7 @@ TEST_F(SnapshotLookupsTest, TheGroupScopeDecidesOffTheatreConsolesWhateverTheSec
         {32, 0, false, false},   // module types above 31 are never in scope
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Module) << "/" << int(c.Parameter));
+        SCOPED_TRACE(::testing::Message() << int(c.Module) << "/" << int(c.Parameter));
         EXPECT_EQ(L().InGlobalRecallScope(&ch, c.Module, c.Parameter, nullptr), c.Recall);
         EXPECT_EQ(L().InGlobalUpdateScope(&ch, c.Module, c.Parameter, nullptr), c.Update);
     }
@@ -98,7 +98,7 @@ TEST_F(SnapshotLookupsTest, OnTheatreConsolesTheSectionScopeOfTheSnapshotsGroupA
         {5, plain, 4, 0, true},      {1, inGroup, 12, 0, true},  // group 3's section 1 has the defaults
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Section) << "/" << int(c.Module) << "/" << int(c.Parameter));
+        SCOPED_TRACE(::testing::Message() << int(c.Section) << "/" << int(c.Module) << "/" << int(c.Parameter));
         ch.DataRec.Section = c.Section;
         EXPECT_EQ(L().InGlobalRecallScope(&ch, c.Module, c.Parameter, c.Snapshot), c.Expected);
     }

@@ -62,7 +62,7 @@ TEST_F(SnapshotStoreTest, ANewSnapshotIsNumberedBetweenItsNeighbours) {
         {{130, 250}, 1, 200},     {{121, 133}, 1, 130},   {{150, 260}, 1, 200},
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Numbers.size() << " at " << c.Index);
+        SCOPED_TRACE(::testing::Message() << c.Numbers.size() << " at " << c.Index);
         L().Clear();
         for (int32_t n : c.Numbers) Add(n);
         if (c.Index <= static_cast<int32_t>(c.Numbers.size())) EXPECT_EQ(L().GetSnapshotNumber(c.Index), c.Expected);
@@ -240,7 +240,7 @@ TEST_F(SnapshotStoreTest, AutoUpdateExclusionsByModuleParameterAndRoute) {
         {18, 1, route(0x0101, 1), route(0x0102, 2), false},
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Module) << "/" << int(c.Parameter));
+        SCOPED_TRACE(::testing::Message() << int(c.Module) << "/" << int(c.Parameter));
         EXPECT_EQ(L().AutoUpdateExcluded(MakeControlID(1, 1, 0, c.Module, c.Parameter), c.Old, c.New), c.Excluded);
     }
     // A channel of a surface section uses that section's table.
@@ -341,7 +341,7 @@ TEST_F(SnapshotEditTest, MovingKeepsTheIndexesOnTheirSnapshotsAndRenumbersTheMov
         {2, 2, {100, 200, 300, 400, 500}, 1, 2, 3},   // renumbered in place as well
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.From << " to " << c.To);
+        SCOPED_TRACE(::testing::Message() << c.From << " to " << c.To);
         L().Clear();
         for (int32_t n = 1; n <= 5; ++n) Add(n * 100);
         L().CurrentSnapshotIndex = 1, L().SurfaceSnapshotIndex = 2, L().DurationSnapshotIndex = 3;
