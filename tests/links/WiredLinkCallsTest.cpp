@@ -9,7 +9,11 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SocketMap.h"
+#include "links/EngineMessenger.h"
 #include "links/KPXCards.h"
+#include "links/KestrinHost.h"
+#include "platform/SerialDevices.h"
+#include "tests/TestHex.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/links/EngineLinkTestSupport.h"
 
@@ -75,6 +79,28 @@ TEST_F(WiredLinkCalls, ARackIsToldToTheCardOnItsKPXPort) {
     LinkCalls().RackNotify(7);
     EXPECT_EQ(heard[1], std::vector<int32_t>{7});
     EXPECT_EQ(Log.UnregisteredNotes("Links.RackNotify"), 0u);
+}
+
+// The recovery sequence is the engine host board's report 80 (two bytes, low first); without
+// a host link there is none.
+TEST(WiredEngineHost, TheRecoverySequenceIsTheHostBoardsReport) {
+    WireProgram();
+    uint16_t sequence = 7;
+    EXPECT_FALSE(LinkCalls().EngineHostSequence(sequence));
+    tPseudoTerminal pty;
+    ASSERT_TRUE(pty.IsOpen());
+    SetSerialPortPath(3, pty.DevicePath());
+    tKestrinHost& host = MakeEngineHost();
+    host.ComPortNumber = 3;
+    PollEngineHost();
+    ASSERT_TRUE(host.ComPort);
+    const auto frame = Hex("03 50 34 12 99");
+    ASSERT_TRUE(pty.Write(frame.data(), static_cast<int32_t>(frame.size())));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return host.ComPort->ReceivingCount() >= 5; }));
+    host.ProcessHostMessages();
+    EXPECT_TRUE(LinkCalls().EngineHostSequence(sequence));
+    EXPECT_EQ(sequence, 0x1234);
+    FreeEngineHost();
 }
 
 } // namespace
