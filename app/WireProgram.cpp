@@ -42,6 +42,7 @@
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/forms/SpillSetsForm.h"
+#include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
 #include "surfaces/forms/SurfaceKeys.h"
 #include "ui/DateTime.h"
@@ -207,6 +208,7 @@ void WireProgram() {
     RegisterSpillSetCommands();
     RegisterSurfaceCalls();
     RegisterLCDScreenCalls();
+    RegisterSurfaceFormCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();

@@ -38,6 +38,7 @@
 #include "links/MeterRemoteCalls.h"
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
+#include "surfaces/SurfaceFormCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -151,6 +152,7 @@ const tWiring kWiring[] = {
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
+    {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

@@ -426,6 +426,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the LCD options of the console settings ("Dim LCD buttons", "Invert LCD image"), which
         // no session section holds
         "SurfaceLCDImages",
+        // the surfaces' fader functions, LCD menus, highlighted bank keys and row function
+        // buttons: what the surfaces do now, which no load touches
+        "FaderFunctions", "LCDMenus", "SurfaceBankLCDs",
         // whether the embedded board's library is bound, which no load touches
         "BoardInterface",
         "MixEditorForm",
