@@ -90,16 +90,20 @@ TEST(WiredEngineHost, TheRecoverySequenceIsTheHostBoardsReport) {
     tPseudoTerminal pty;
     ASSERT_TRUE(pty.IsOpen());
     SetSerialPortPath(3, pty.DevicePath());
+    testsupport::tMessageLines lines;
     tKestrinHost& host = MakeEngineHost();
+    host.HostName = "Engine1";
     host.ComPortNumber = 3;
+    host.ShowErrors = true;
     PollEngineHost();
     ASSERT_TRUE(host.ComPort);
-    const auto frame = Hex("03 50 34 12 99");
+    const auto frame = Hex("04 50 34 12 9a");
     ASSERT_TRUE(pty.Write(frame.data(), static_cast<int32_t>(frame.size())));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return host.ComPort->ReceivingCount() >= 5; }));
     host.ProcessHostMessages();
     EXPECT_TRUE(LinkCalls().EngineHostSequence(sequence));
     EXPECT_EQ(sequence, 0x1234);
+    for (const auto& l : lines.Lines) ADD_FAILURE() << l;
     FreeEngineHost();
 }
 
