@@ -103,7 +103,8 @@ TEST(WiredEngineHost, TheRecoverySequenceIsTheHostBoardsReport) {
     host.ProcessHostMessages();
     EXPECT_TRUE(LinkCalls().EngineHostSequence(sequence));
     EXPECT_EQ(sequence, 0x1234);
-    for (const auto& l : lines.Lines) ADD_FAILURE() << l;
+    // The frame was taken, not refused.
+    EXPECT_TRUE(lines.Lines.empty()) << lines.Lines.front();
     FreeEngineHost();
 }
 
