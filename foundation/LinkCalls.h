@@ -64,11 +64,6 @@ public:
     }
     // The engine's sample rate in Hz (unregistered: the console record's).
     virtual float EngineSampleRate();
-    // A rack message to the device on a port code (queued by the rack link).
-    virtual void PostRackMessage(uint16_t /*MessageType*/, uint8_t /*PortCode*/, uint16_t /*Channel*/,
-                                 std::span<const uint8_t> /*Data*/) {
-        NoteUnregisteredCall("Links.PostRackMessage");
-    }
     // The value of the rack's sample-rate message; Doubled for the 96 kHz S/MUX racks.
     virtual uint32_t RackRateSetting(int32_t /*nRack*/, bool /*Doubled*/) {
         NoteUnregisteredCall("Links.RackRateSetting");

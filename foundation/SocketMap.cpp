@@ -6,8 +6,8 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/EngineServices.h"
 #include "foundation/Globals_Ports.h"
-#include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/Bytes.h"
@@ -1003,11 +1003,19 @@ int32_t FirstRackOfSearchKind() {
     return -1;
 }
 
+// A rack message goes to the engine addressed to the rack's port; the engine link hands those
+// of the KPX ports to their cards.
+static void SendRackData(uint16_t Type, uint8_t PortCode, uint16_t Channel, std::span<const uint8_t> Data) {
+    tEngineHeader h;
+    InitEngineHeaderAddress(Type, PortCode, Channel, h, 0);
+    SendEngineData(h, Data, false);
+}
+
 void RequestAVBStatus() {
     for (int32_t i = 1; i < RackCount; ++i) {
         const tRackRec& r = Rack(i);
         if (r.StreamCode == AVBStreamCode && IsStageRack(i) && r.ConnectMode == 2)
-            LinkCalls().PostRackMessage(2853, r.PortCode, 0, {});
+            SendRackData(2853, r.PortCode, 0, {});
     }
 }
 
@@ -1021,7 +1029,7 @@ void PostRackCardCommand(int32_t nRack, int32_t Socket, uint8_t b, uint8_t c, ui
     PutWord(&payload[0], w1);
     PutWord(&payload[2], w2);
     PutWord(&payload[4], w3);
-    LinkCalls().PostRackMessage(2955, r.PortCode, static_cast<uint16_t>(Socket * 8), payload);
+    SendRackData(2955, r.PortCode, static_cast<uint16_t>(Socket * 8), payload);
 }
 
 } // namespace zx

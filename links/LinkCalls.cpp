@@ -1,7 +1,12 @@
 #include "links/LinkCalls.h"
 
 #include "foundation/LinkCalls.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/SocketMap.h"
+#include "links/EngineReceive.h"
 #include "links/IODeviceManagers.h"
+#include "links/KPXCards.h"
+#include "links/KestrinHost.h"
 #include "links/Metering.h"
 #include "links/LocalIOInterface.h"
 #include "links/NetMessages.h"
@@ -14,6 +19,28 @@ class tLinksCalls : public tLinkCalls {
 public:
     void RackIODevice(int32_t RackIndex) override { zx::RackIODevice(RackIndex); }
     void SendRemoteDLLMeterMapping() override { DMAList().SendRemoteDLLMeterMapping(); }
+    // The KPX box of a rack on engine port 32 or 33 is told the rack.
+    void RackNotify(int32_t nRack) override {
+        if (nRack < 0 || nRack >= RackCount) return;
+        const uint8_t port = Rack(nRack).PortCode;
+        if (port < KPXFirstPortID) return;
+        if (tKPXCard* card = KPXCard(port - KPXFirstPortID)) zx::RackNotify(*card, nRack);
+    }
+    // The engine's reference clock measurement; until the engine reported one, the console
+    // record's rate.
+    float EngineSampleRate() override {
+        const auto& r = EngineReceiveState();
+        if (r.PortSampleRateValid[0] && r.PortSampleRates[0] > 0.0f) return r.PortSampleRates[0];
+        return static_cast<float>(ConsoleMapGlobals().ConsoleRec.SampleFrequency);
+    }
+    // The number of the latest recovery write, as the engine host board last reported it.
+    bool EngineHostSequence(uint16_t& Sequence) override {
+        const tKestrinHost* host = EngineHost();
+        if (!host) return false;
+        Sequence = host->RecoveryState;
+        return true;
+    }
+    void WaitEngineAcknowledgeAny(uint32_t Milliseconds) override { zx::WaitEngineAcknowledgeAny(Milliseconds); }
 
     // The console network.
     bool ConsoleMirroring() override { return NetState().NetMirrored && NetState().MirroringMode != 3; }

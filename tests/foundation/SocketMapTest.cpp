@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/EngineServices.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/IOServices.h"
@@ -12,7 +13,6 @@
 #include "foundation/SocketMap.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
-#include "tests/upward/LinkCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SocketMapTest {
@@ -1117,30 +1117,43 @@ TEST_F(SocketMapTest, SlotCardTypesFromStatus) {
     EXPECT_EQ(OptocoreSlotCardType(6, 17), 0);
 }
 
-TEST_F(SocketMapTest, RackMessagesGoThroughTheRackLink) {
-    struct Sent { uint16_t Type; uint8_t Port; uint16_t Channel; std::vector<uint8_t> Data; };
-    std::vector<Sent> sent;
-    ::testsupport::tLinkCallsDouble links;
-    links.OnPostRackMessage = [&sent](uint16_t type, uint8_t port, uint16_t channel, std::span<const uint8_t> d) {
-        sent.push_back({type, port, channel, {d.begin(), d.end()}});
-    };
+// The engine messages sent, as header bytes and data bytes.
+class tRackDataRecorder : public tEngineServices {
+public:
+    tRackDataRecorder() : FOld(tUpward<tEngineServices>::Register(this)) {}
+    ~tRackDataRecorder() override { tUpward<tEngineServices>::Register(FOld); }
+    void SendMessage(const tEngineHeader&, uint32_t) override {}
+    void SendMessage8(const tEngineHeader&, const std::array<uint8_t, 8>&) override {}
+    void SendData(const tEngineHeader& Header, std::span<const uint8_t> Data) override {
+        const auto id = Header.IDbytes();
+        Sent.push_back(ToHex(std::vector<uint8_t>(id.begin(), id.end())) + " | " +
+                       ToHex(std::vector<uint8_t>(Data.begin(), Data.end())));
+    }
+    void AddMeter(tController&) override {}
+    void RemoveMeter(tController&) override {}
+    void NetSendNullPoint(tRTControl&) override {}
+    void NetSendRTControlValue(tRTControl&, uint8_t) override {}
+    std::vector<std::string> Sent;
+
+private:
+    tEngineServices* FOld;
+};
+
+// Rack messages are engine messages of module 11 addressed to the rack's port code.
+TEST_F(SocketMapTest, RackMessagesGoToTheEngineAddressedToTheRackPort) {
+    tRackDataRecorder engine;
     BuildSocketGroups(true);
     Rack(2).ConnectMode = 1;
     RequestAVBStatus();
-    ASSERT_EQ(sent.size(), 2u);   // stage racks 1 and 3; 2 is not online, 4 is no stage rack
-    EXPECT_EQ(sent[0].Type, 2853);
-    EXPECT_EQ(sent[0].Port, 1);
-    EXPECT_EQ(sent[1].Port, 5);
+    // Stage racks 1 and 3 (ports 1 and 5); 2 is not online, 4 is no stage rack.
+    EXPECT_EQ(engine.Sent, (std::vector<std::string>{"00 00 25 0b 01 00 00 00 | ", "00 00 25 0b 05 00 00 00 | "}));
 
-    sent.clear();
+    engine.Sent.clear();
     PostRackCardCommand(2, 3, 5, 0x12, 0x34);   // not online: nothing
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(engine.Sent.empty());
+    // Socket 3 is channel 24; the payload padded to whole words.
     PostRackCardCommand(2, 3, 64, 0x12, 0x34);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Type, 2955);
-    EXPECT_EQ(sent[0].Port, 3);
-    EXPECT_EQ(sent[0].Channel, 24);
-    EXPECT_EQ(ToHex(sent[0].Data), "04 40 34 12 38 52");
+    EXPECT_EQ(engine.Sent, std::vector<std::string>{"00 00 8b 0b 03 00 18 00 | 04 40 34 12 38 52 00 00"});
 }
 
 TEST_F(SocketMapTest, OptocoreAndDeviceServices) {

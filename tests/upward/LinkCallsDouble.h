@@ -36,11 +36,6 @@ struct tLinkCallsDouble : tLinkCalls {
     bool EngineHostSequence(uint16_t& Sequence) override { return Answer(OnEngineHostSequence, false, Sequence); }
     std::function<float()> OnEngineSampleRate;
     float EngineSampleRate() override { return Answer<float>(OnEngineSampleRate, 0.0f); }
-    std::function<void(uint16_t, uint8_t, uint16_t, std::span<const uint8_t>)> OnPostRackMessage;
-    void PostRackMessage(uint16_t MessageType, uint8_t PortCode, uint16_t Channel,
-                         std::span<const uint8_t> Data) override {
-        Call(OnPostRackMessage, MessageType, PortCode, Channel, Data);
-    }
     std::function<uint32_t(int32_t, bool)> OnRackRateSetting;
     uint32_t RackRateSetting(int32_t nRack, bool Doubled) override {
         return Answer<uint32_t>(OnRackRateSetting, 0u, nRack, Doubled);

@@ -1,0 +1,77 @@
+// The calls into higher subsystems that the converter rightly leaves without an implementation,
+// wired as the program is: each does nothing, answers its neutral value and is logged once.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+#include "app/WireProgram.h"
+#include "foundation/Controller.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/ModuleLibrary.h"
+#include "foundation/SessionCalls.h"
+#include "foundation/SnapshotFormCalls.h"
+#include "links/MeterRemoteCalls.h"
+#include "links/ServiceLinkCalls.h"
+#include "tests/LogCaptureSupport.h"
+
+namespace zx::test_RightlyUnregisteredCallsTest {
+
+namespace {
+
+TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
+    ::testsupport::tLogCapture log;
+    WireProgram();
+    tControllerLibrary definition;
+    tController control(nullptr, &definition);
+    const std::array<uint32_t, 2> words{0x00010203u, 0x00020304u};
+    struct tCase {
+        const char* Name;
+        std::function<void()> Call;
+    };
+    const tCase cases[] = {
+        // The rack link's rate value, clock-input set-up and clock message: the rack link that
+        // defines them is not built.
+        {"Links.RackRateSetting", [] { EXPECT_EQ(LinkCalls().RackRateSetting(3, true), 0u); }},
+        {"Links.SetupClockInput", [] { LinkCalls().SetupClockInput(3, 56); }},
+        {"Links.SendRackClock", [] { LinkCalls().SendRackClock(3, true); }},
+        // The local I/O board reports no MIDI port count that the board link keeps.
+        {"Links.LocalIOMIDIPortCount", [] { EXPECT_EQ(LinkCalls().LocalIOMIDIPortCount(), 0); }},
+        // The console's own network switch is not built: peers never hold the macros back.
+        {"Links.PeersHoldMacros", [] { EXPECT_FALSE(LinkCalls().PeersHoldMacros()); }},
+        // The remote-control interface library lies outside the program.
+        {"Links.SendRemoteCommand", [] { LinkCalls().SendRemoteCommand(438, 211, 0, 1); }},
+        {"MeterRemote.RemoteLibraryPresent", [] { EXPECT_FALSE(MeterRemoteCalls().RemoteLibraryPresent()); }},
+        {"MeterRemote.RemoteLibraryLoaded", [] { EXPECT_FALSE(MeterRemoteCalls().RemoteLibraryLoaded()); }},
+        {"MeterRemote.RemoteStartMeterMapping", [] { MeterRemoteCalls().RemoteStartMeterMapping(); }},
+        {"MeterRemote.MapRemoteChannelMeters", [&] { MeterRemoteCalls().MapRemoteChannelMeters(control, 4); }},
+        {"MeterRemote.RemoteFinishMeterMapping", [] { MeterRemoteCalls().RemoteFinishMeterMapping(); }},
+        {"MeterRemote.RemoteReceiveMeterDataBlock", [&] { MeterRemoteCalls().RemoteReceiveMeterDataBlock(words); }},
+        {"MeterRemote.RemoteSendMeters", [] { MeterRemoteCalls().RemoteSendMeters(); }},
+        {"RemoteClients.RemoteClientsExist", [] { EXPECT_FALSE(RemoteClientCalls().RemoteClientsExist()); }},
+        {"RemoteClients.RemoteSendController", [&] { RemoteClientCalls().RemoteSendController(control); }},
+        // The engine chat window and the diagnostics trace memo are service windows the
+        // converter does not have.
+        {"Services.ReceiveChat", [] { ServiceLinkCalls().ReceiveChat(3, "hello"); }},
+        {"Services.DiagnosticsTraceOpen", [] { EXPECT_FALSE(ServiceLinkCalls().DiagnosticsTraceOpen()); }},
+        {"Services.AddDiagnosticsTrace", [] { ServiceLinkCalls().AddDiagnosticsTrace("line"); }},
+        // The converter is no console front end: no start-up to end, no diagnostic logging, no
+        // exit code but running.
+        {"Session.EndInitialising", [] { SessionCalls().EndInitialising(); }},
+        {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
+        {"Session.StopDiagnosticLogging", [] { SessionCalls().StopDiagnosticLogging(); }},
+        {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
+        // It shows no snapshots panel, so no snapshot is being edited.
+        {"Snapshots.SnapshotControllerChanged",
+         [&] { EXPECT_FALSE(SnapshotFormCalls().SnapshotControllerChanged(control, 0.5f)); }},
+    };
+    for (const tCase& k : cases) {
+        k.Call();
+        k.Call();
+        EXPECT_EQ(log.UnregisteredNotes(k.Name), 1u) << k.Name;
+    }
+}
+
+} // namespace
+
+} // namespace zx::test_RightlyUnregisteredCallsTest
