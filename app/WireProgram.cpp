@@ -39,10 +39,12 @@
 #include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/LCDScreenImages.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "surfaces/forms/SurfaceKeys.h"
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
@@ -205,6 +207,8 @@ void WireProgram() {
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
+    RegisterFaderBanksCommands();
+    RegisterSurfaceFormCalls();
     RegisterSurfaceCalls();
     RegisterLCDScreenCalls();
     RegisterSurfaceLinkCalls();

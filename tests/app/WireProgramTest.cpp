@@ -39,6 +39,7 @@
 #include "links/MeterRemoteCalls.h"
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
+#include "surfaces/SurfaceFormCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -153,6 +154,10 @@ const tWiring kWiring[] = {
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
+    {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
+    // Rightly unregistered: the command bridge's enabled state, which the layout reports go
+    // through, is not in the tree yet.
+    {"tLayoutBridgeCalls", &tUpward<tLayoutBridgeCalls>::IsRegistered, false},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

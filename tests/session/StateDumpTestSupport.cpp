@@ -426,6 +426,11 @@ const std::vector<std::string>& CoveredUnits() {
         // the LCD options of the console settings ("Dim LCD buttons", "Invert LCD image"), which
         // no session section holds
         "SurfaceLCDImages",
+        // the run-time bank layout state (excluded layers, the linked surface pair), which no
+        // load touches
+        "FaderBanks",
+        // the open surface forms, which no load touches
+        "SurfaceForm",
         // whether the embedded board's library is bound, which no load touches
         "BoardInterface",
         "MixEditorForm",
