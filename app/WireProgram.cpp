@@ -208,7 +208,7 @@ void WireProgram() {
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
     RegisterFaderBanksCommands();
-    RegisterSurfaceFormCalls();
+    RegisterFaderBankCalls();
     RegisterSurfaceCalls();
     RegisterLCDScreenCalls();
     RegisterSurfaceLinkCalls();

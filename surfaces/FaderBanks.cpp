@@ -18,7 +18,7 @@
 #include "modules/ModuleTypes.h"
 #include "platform/TextCodec.h"
 #include "platform/UnitState.h"
-#include "surfaces/SurfaceFormCalls.h"
+#include "surfaces/FaderBankCalls.h"
 #include "surfaces/Surfaces.h"
 
 namespace zx {
@@ -162,16 +162,16 @@ void tFaderBanks::SwitchToBankCommand(tCommandList* aSender, uint16_t anID, int3
     }
     const bool master = target < FState.FirstSurface;
     if (master)
-        SurfaceFormCalls().SwitchMasterFadersBank(target, bank);
+        FaderBankCalls().SwitchMasterFadersBank(target, bank);
     else
-        SurfaceFormCalls().SwitchSurfaceBank(target, bank);
+        FaderBankCalls().SwitchSurfaceBank(target, bank);
     if (changed) {
         if (master)
-            SurfaceFormCalls().DisplaySurfaceBankLCDs(target);
+            FaderBankCalls().DisplaySurfaceBankLCDs(target);
         else
-            SurfaceFormCalls().DisplayLayerAndBankLCDs(target);
+            FaderBankCalls().DisplayLayerAndBankLCDs(target);
     }
-    SurfaceFormCalls().HighlightActiveBanks();
+    FaderBankCalls().HighlightActiveBanks();
     if (ToNetwork) {
         LinkCalls().NetBroadcastMirrorCommand(FaderBanksCommandSection, fbSwitchToBank, anIndex, false, aValue);
         SendToRemoteClients(fbSwitchToBank, anIndex, aValue);
@@ -187,8 +187,8 @@ void tFaderBanks::FlipMasterLayoutCommand(tCommandList*, uint16_t, int32_t anInd
     SetLockCodes(FlippedLockCode(upper), FlippedLockCode(lower));
     std::swap(rec.MasterFaderChannelIDs[0], rec.MasterFaderChannelIDs[2]);
     std::swap(rec.MasterFaderChannelIDs[1], rec.MasterFaderChannelIDs[3]);
-    SurfaceFormCalls().RefreshMasterFaders();
-    SurfaceFormCalls().RefreshFaderBanksEditor();
+    FaderBankCalls().RefreshMasterFaders();
+    FaderBankCalls().RefreshFaderBanksEditor();
     if (ToNetwork) LinkCalls().NetBroadcastCommand(FaderBanksCommandSection, fbFlipMasterLayout, anIndex, aValue);
 }
 
@@ -200,7 +200,7 @@ void tFaderBanks::LockMeterBridgeCommand(tCommandList* aSender, uint16_t, int32_
         SetLockCodes(code, LockCode(0));
     else
         SetLockCodes(LockCode(-1), code);
-    SurfaceFormCalls().ShowBridgeLocks(aSender);
+    FaderBankCalls().ShowBridgeLocks(aSender);
     ExternalCalls().MarkRemoteLayoutChanged("LockMeterBridge");
     if (ToNetwork)
         LinkCalls().NetBroadcastMirrorCommand(FaderBanksCommandSection, fbLockMetersOnBridge, anIndex, false, aValue);
@@ -221,8 +221,8 @@ void tFaderBanks::OmitLayerCommand(tCommandList*, uint16_t, int32_t anIndex, int
     } else {
         set &= static_cast<uint8_t>(~bit);
     }
-    if (LayerOmitted(s, SurfaceLayout(s)->CurrentLayer)) SurfaceFormCalls().SwitchSurfaceLayer(s, -1);
-    SurfaceFormCalls().UpdateLayerDetails();
+    if (LayerOmitted(s, SurfaceLayout(s)->CurrentLayer)) FaderBankCalls().SwitchSurfaceLayer(s, -1);
+    FaderBankCalls().UpdateLayerDetails();
     if (ToNetwork)
         LinkCalls().NetBroadcastMirrorCommand(FaderBanksCommandSection, fbExcludeLayer, anIndex, false, aValue);
     ExternalCalls().MarkRemoteLayoutChanged("OmitLayer");
@@ -233,8 +233,8 @@ void tFaderBanks::LayerNameCommand(tCommandList* aSender, uint16_t, int32_t anIn
                                    bool ToNetwork) {
     // A name that has no place is refused whole: nothing to show, store or pass on.
     if (!SetLayerName(anIndex >> 16, anIndex & 0xFFFF, aText)) return;
-    SurfaceFormCalls().UpdateLayerDetails();
-    for (int32_t s = 1; s <= FState.LastSurface; ++s) SurfaceFormCalls().DisplayLayerAndBankLCDs(s);
+    FaderBankCalls().UpdateLayerDetails();
+    for (int32_t s = 1; s <= FState.LastSurface; ++s) FaderBankCalls().DisplayLayerAndBankLCDs(s);
     SetSessionModified(true);
     if (ToNetwork) {
         LinkCalls().NetBroadcastCommandText(FaderBanksCommandSection, fbLayerName, anIndex,
@@ -340,18 +340,18 @@ void tFaderBanks::RefreshLayoutSlot(int32_t Surface, int32_t Layer, int32_t Bank
     if (!s) return;
     if (*s == CurrentBankIndex(Surface)) {
         if (Surface < 0)
-            SurfaceFormCalls().SwitchMasterFadersBank(FState.FollowedSurface, Bank);
+            FaderBankCalls().SwitchMasterFadersBank(FState.FollowedSurface, Bank);
         else if (Surface == 0 && FState.FirstSurface > 0)
-            SurfaceFormCalls().SwitchMasterFadersBank(0, Bank);
+            FaderBankCalls().SwitchMasterFadersBank(0, Bank);
         else
-            SurfaceFormCalls().SwitchSurfaceBank(Surface, Bank);
+            FaderBankCalls().SwitchSurfaceBank(Surface, Bank);
     }
     if (Surface < FState.FirstSurface) {
-        SurfaceFormCalls().DisplaySurfaceBankLCDs(FState.FollowedSurface);
-        SurfaceFormCalls().RebuildBridgeBank(0, Layer, Bank + 4);
+        FaderBankCalls().DisplaySurfaceBankLCDs(FState.FollowedSurface);
+        FaderBankCalls().RebuildBridgeBank(0, Layer, Bank + 4);
     } else {
-        SurfaceFormCalls().DisplayLayerAndBankLCDs(Surface);
-        SurfaceFormCalls().RebuildBridgeBank(Surface, Layer, Bank);
+        FaderBankCalls().DisplayLayerAndBankLCDs(Surface);
+        FaderBankCalls().RebuildBridgeBank(Surface, Layer, Bank);
     }
 }
 

@@ -10,7 +10,8 @@
 #include "links/MeterRemoteCalls.h"
 #include "platform/UnitState.h"
 #include "surfaces/FaderBanks.h"
-#include "surfaces/SurfaceFormCalls.h"
+#include "surfaces/FaderBankCalls.h"
+#include "ui/Indicators32.h"
 
 namespace zx {
 
@@ -22,6 +23,8 @@ void ResetSurfaceForms() { FSurfaceForms.fill(nullptr); }
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SurfaceForm", &ResetSurfaceForms);
 
 constexpr int32_t StripPitch = 85;
+// The keys left of the layer panels: the layer key, then the bank keys below it.
+constexpr int32_t KeyLeft = 8, KeyTop = 256, KeyWidth = 80, KeyHeight = 48, KeyGap = 8;
 
 // A recalled or stored current bank of 255 (none) counts as bank 1.
 int32_t BankOrFirst(uint8_t Bank) { return Bank >= 1 && Bank <= MaxBanksPerLayer ? Bank : 1; }
@@ -47,6 +50,23 @@ int32_t UnfoldStrip(int32_t Members) {
 
 TSurfaceForm::TSurfaceForm(TComponent* AOwner, int32_t aSurfaceNumber) : TForm(AOwner), SurfaceNumber(aSurfaceNumber) {
     SetCaption("Channel Surface");
+    auto key = [this](const std::string& Name, const std::string& Caption, int32_t Row) {
+        auto* b = Make<tPXButton32>(this);
+        b->SetName(Name);
+        b->SetParent(this);
+        b->SetBounds(KeyLeft, KeyTop + Row * (KeyHeight + KeyGap), KeyWidth, KeyHeight);
+        b->SetCaption(Caption);
+        b->SetAlignment(taCenter);
+        return b;
+    };
+    LayerButton = key("LayerButton", "LAYER", 0);
+    LayerButton->OnChange = [this](TObject* Sender) { LayerButtonTouch(Sender); };
+    for (int32_t n = 1; n <= MaxBanksPerLayer; ++n) {
+        tPXButton32* b = key("Bank" + std::to_string(n) + "Button", "BANK " + std::to_string(n), n);
+        b->Tag = n;
+        b->OnChange = [this](TObject* Sender) { BankButtonTouch(Sender); };
+        BankButtons[static_cast<size_t>(n - 1)] = b;
+    }
     if (aSurfaceNumber >= 0 && aSurfaceNumber < SurfaceFormCount && !FSurfaceForms[static_cast<size_t>(aSurfaceNumber)])
         FSurfaceForms[static_cast<size_t>(aSurfaceNumber)] = this;
 }
@@ -69,6 +89,17 @@ void TSurfaceForm::SwitchSurfaceBank(int32_t S, int32_t N) {
     layout->CurrentBank[static_cast<size_t>(layer)] = static_cast<uint8_t>(N);
     ExternalCalls().RemoteSwitchActiveBank(S);
 }
+
+void TSurfaceForm::BankButtonTouch(TObject* Sender) {
+    const auto* b = dynamic_cast<const tPXButton32*>(Sender);
+    const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(SurfaceNumber);
+    if (!b || !layout) return;
+    const auto bank = static_cast<int32_t>(b->Tag);
+    tFaderBanks::SwitchToBankCommand(nullptr, fbSwitchToBank,
+                                     tFaderBanks::SlotAddress(SurfaceNumber, layout->CurrentLayer, bank), 0, true);
+}
+
+void TSurfaceForm::LayerButtonTouch(TObject*) { SwitchSurfaceLayer(-1); }
 
 int32_t TSurfaceForm::LastUsedLayer() const {
     const tChannelBanks* banks = ChannelBanks();
@@ -128,7 +159,7 @@ namespace {
 
 // The windows the layout shows itself on. The master faders form, the meter bridge and the
 // fader banks editor are not among the program's windows: their calls do nothing.
-class tSurfaceFormsCalls : public tSurfaceFormCalls {
+class tSurfaceFormsFaderBankCalls : public tFaderBankCalls {
 public:
     void SwitchSurfaceBank(int32_t S, int32_t N) override {
         if (TSurfaceForm* f = SurfaceFormOf(S)) f->SwitchSurfaceBank(S, N);
@@ -149,9 +180,9 @@ public:
 
 } // namespace
 
-void RegisterSurfaceFormCalls() {
-    static tSurfaceFormsCalls calls;
-    tUpward<tSurfaceFormCalls>::Register(&calls);
+void RegisterFaderBankCalls() {
+    static tSurfaceFormsFaderBankCalls calls;
+    tUpward<tFaderBankCalls>::Register(&calls);
 }
 
 } // namespace zx

@@ -12,12 +12,22 @@
 
 namespace zx {
 
+class tPXButton32;
+
 class TSurfaceForm : public TForm {
 public:
     TSurfaceForm(TComponent* AOwner, int32_t aSurfaceNumber);
     ~TSurfaceForm() override;
 
     const int32_t SurfaceNumber;
+    // The on-screen layer key and bank keys 1..6 (the bank keys' Tag is their bank).
+    tPXButton32* LayerButton = nullptr;
+    std::array<tPXButton32*, 6> BankButtons{};
+
+    // A bank key puts its bank of the current layer on the surface, and tells the network.
+    void BankButtonTouch(TObject* Sender);
+    // The layer key steps to the next layer.
+    void LayerButtonTouch(TObject* Sender);
 
     // Puts bank N (1..6) of the current layer on the surface: a key without a bank, or with a
     // released one, gets a new bank record; the layer's current bank becomes N.
@@ -48,6 +58,6 @@ int32_t StripFormLeft(int32_t Strip, double Scale);
 int32_t UnfoldStrip(int32_t Members);
 
 // The surface forms' side of the fader bank layout's calls.
-void RegisterSurfaceFormCalls();
+void RegisterFaderBankCalls();
 
 } // namespace zx

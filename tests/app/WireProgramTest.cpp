@@ -39,7 +39,7 @@
 #include "links/MeterRemoteCalls.h"
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
-#include "surfaces/SurfaceFormCalls.h"
+#include "surfaces/FaderBankCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -154,7 +154,7 @@ const tWiring kWiring[] = {
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
-    {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
+    {"tFaderBankCalls", &tUpward<tFaderBankCalls>::IsRegistered, true},
     // Rightly unregistered: the command bridge's enabled state, which the layout reports go
     // through, is not in the tree yet.
     {"tLayoutBridgeCalls", &tUpward<tLayoutBridgeCalls>::IsRegistered, false},

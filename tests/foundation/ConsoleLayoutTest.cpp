@@ -8,6 +8,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
+#include "platform/Exceptions.h"
 #include "tests/TestHex.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -304,6 +305,49 @@ TEST_F(ConsoleLayout, FindInBankLayouts) {
     EXPECT_EQ(L, 6);
     EXPECT_EQ(row, 1);
     EXPECT_EQ(pos, 6);
+}
+
+// A layer, current bank or slot that no layout holds is refused with the record's position,
+// and the record read into stays as it was; a current bank of 255 (none) is a bank a layout holds.
+TEST(ConsoleLayoutRecord, ValuesNoLayoutHoldsAreRefused) {
+    const struct {
+        const char* What;
+        size_t At;      // in the 807-byte block
+        std::string Bytes;
+        bool Refused;
+    } rows[] = {
+        {"surface 0 on layer 7", 99 + 91, "07", true},
+        {"surface 6, layer 3 on bank 7", 7 * 99 + 84 + 3, "07", true},
+        {"surface -1, a slot of -2", 12 * 2 + 4, "fe ff", true},
+        {"surface 2 on the spill layer", 3 * 99 + 91, "06", false},
+        {"surface 2, layer 0 on no bank", 3 * 99 + 84, "ff", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.What);
+        std::vector<uint8_t> block(807, 0);
+        const std::vector<uint8_t> b = Hex(r.Bytes);
+        std::copy(b.begin(), b.end(), block.begin() + static_cast<std::ptrdiff_t>(r.At));
+        std::vector<uint8_t> stored(3, 0xAA);   // the record at position 3
+        const std::vector<uint8_t> record = Stored(block);
+        stored.insert(stored.end(), record.begin(), record.end());
+        tPXStream S(stored);
+        S.Skip(3);
+        tConsoleLayoutRec rec;
+        rec.Layout(1).Slots[0][0] = 77;
+        if (r.Refused) {
+            try {
+                LoadConsoleLayoutRec(S, rec, 950);
+                ADD_FAILURE() << "accepted";
+            } catch (const EInOutError& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("Damaged file: console layout record at position 00000003", 0), 0u)
+                    << e.what();
+            }
+            EXPECT_EQ(rec.Layout(1).Slots[0][0], 77);
+        } else {
+            LoadConsoleLayoutRec(S, rec, 950);
+            EXPECT_EQ(rec.ToBytes()[r.At], b[0]);
+        }
+    }
 }
 
 }  // namespace zx::test_ConsoleLayoutTest

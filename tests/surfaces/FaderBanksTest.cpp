@@ -19,7 +19,7 @@
 #include "tests/TestHex.h"
 #include "tests/upward/ExternalCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
-#include "tests/upward/SurfaceFormCallsDouble.h"
+#include "tests/upward/FaderBankCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_FaderBanksTest {
@@ -29,7 +29,7 @@ using namespace zx;
 namespace {
 
 struct FaderBanksTest : ::testing::Test {
-    testsupport::tSurfaceFormCallsDouble Forms;
+    testsupport::tFaderBankCallsDouble Forms;
     testsupport::tLinkCallsDouble Links;
     testsupport::tExternalCallsDouble External;
     testsupport::tRemoteClientCallsDouble Clients;

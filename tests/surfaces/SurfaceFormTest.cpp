@@ -13,7 +13,10 @@
 #include "platform/Forms.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/forms/SurfaceForm.h"
+#include "platform/Input.h"
 #include "tests/upward/ExternalCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "ui/Indicators32.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SurfaceFormTest {
@@ -134,6 +137,36 @@ TEST_F(SurfaceFormTest, ARecalledLayoutThatChangesNothingLeavesTheSurfaceAlone) 
     EXPECT_EQ(Layout().CurrentBank[2], 1);
     EXPECT_EQ(ActiveBanks, std::vector<int32_t>{1});
     EXPECT_EQ(ChannelBanks()->Count(), banks + 1);   // layer 2 bank 1 had no bank
+}
+
+TEST_F(SurfaceFormTest, TheBankAndLayerKeysTakeTouches) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<int32_t> mirrored;
+    links.OnNetBroadcastMirrorCommand = [&](uint16_t s, uint16_t id, int32_t i, bool, int32_t) {
+        if (s == FaderBanksCommandSection && id == fbSwitchToBank) mirrored.push_back(i);
+    };
+    HighestLayer() = 5;
+    PlaceBank(0, 1);
+    PlaceBank(1, 2);
+    Layout().CurrentBank[1] = 2;
+    Form->Show();
+    auto press = [](tPXButton32& B) {
+        SimulateMouse(B, TMouseAction::Down, mbLeft, B.Width() / 2, B.Height() / 2);
+        SimulateMouse(B, TMouseAction::Up, mbLeft, B.Width() / 2, B.Height() / 2);
+    };
+    press(*Form->BankButtons[3]);
+    EXPECT_EQ(Layout().CurrentLayer, 0);
+    EXPECT_EQ(Layout().CurrentBank[0], 4);
+    EXPECT_EQ(mirrored, std::vector<int32_t>{tFaderBanks::SlotAddress(1, 0, 4)});
+
+    // The layer key: layer 1 with its current bank; from the last used layer back to 0.
+    press(*Form->LayerButton);
+    EXPECT_EQ(Layout().CurrentLayer, 1);
+    EXPECT_EQ(Layout().CurrentBank[1], 2);
+    press(*Form->LayerButton);
+    EXPECT_EQ(Layout().CurrentLayer, 0);
+    EXPECT_EQ(Layout().CurrentBank[0], 4);
+    EXPECT_EQ(mirrored.size(), 1u);   // the layer key's switches are not echoed
 }
 
 } // namespace

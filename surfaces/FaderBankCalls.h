@@ -11,40 +11,40 @@
 
 namespace zx {
 
-class tSurfaceFormCalls {
+class tFaderBankCalls {
 public:
-    virtual ~tSurfaceFormCalls() = default;
+    virtual ~tFaderBankCalls() = default;
 
     // ---- The surface form of surface S ----
     // Puts bank N (1..6) of the current layer on the surface; sets the layer's current bank.
-    virtual void SwitchSurfaceBank(int32_t /*S*/, int32_t /*N*/) { NoteUnregisteredCall("SurfaceForms.SwitchSurfaceBank"); }
+    virtual void SwitchSurfaceBank(int32_t /*S*/, int32_t /*N*/) { NoteUnregisteredCall("FaderBankWindows.SwitchSurfaceBank"); }
     // Layer 0..6, or -1 for the next layer that is not excluded.
     virtual void SwitchSurfaceLayer(int32_t /*S*/, int32_t /*Layer*/) {
-        NoteUnregisteredCall("SurfaceForms.SwitchSurfaceLayer");
+        NoteUnregisteredCall("FaderBankWindows.SwitchSurfaceLayer");
     }
-    virtual void DisplayLayerAndBankLCDs(int32_t /*S*/) { NoteUnregisteredCall("SurfaceForms.DisplayLayerAndBankLCDs"); }
+    virtual void DisplayLayerAndBankLCDs(int32_t /*S*/) { NoteUnregisteredCall("FaderBankWindows.DisplayLayerAndBankLCDs"); }
     // The surface's meter bridge rebuilds the strips of (layer, bank), or refreshes as a whole.
     virtual void RebuildBridgeBank(int32_t /*S*/, int32_t /*Layer*/, int32_t /*Bank*/) {
-        NoteUnregisteredCall("SurfaceForms.RebuildBridgeBank");
+        NoteUnregisteredCall("FaderBankWindows.RebuildBridgeBank");
     }
 
     // ---- The master faders form ----
     virtual void SwitchMasterFadersBank(int32_t /*S*/, int32_t /*N*/) {
-        NoteUnregisteredCall("SurfaceForms.SwitchMasterFadersBank");
+        NoteUnregisteredCall("FaderBankWindows.SwitchMasterFadersBank");
     }
-    virtual void DisplaySurfaceBankLCDs(int32_t /*S*/) { NoteUnregisteredCall("SurfaceForms.DisplaySurfaceBankLCDs"); }
-    virtual void RefreshMasterFaders() { NoteUnregisteredCall("SurfaceForms.RefreshMasterFaders"); }
+    virtual void DisplaySurfaceBankLCDs(int32_t /*S*/) { NoteUnregisteredCall("FaderBankWindows.DisplaySurfaceBankLCDs"); }
+    virtual void RefreshMasterFaders() { NoteUnregisteredCall("FaderBankWindows.RefreshMasterFaders"); }
 
     // ---- The custom fader banks editor, while it is open ----
     // Its banks and the selected bank's values again.
-    virtual void RefreshFaderBanksEditor() { NoteUnregisteredCall("SurfaceForms.RefreshFaderBanksEditor"); }
-    virtual void HighlightActiveBanks() { NoteUnregisteredCall("SurfaceForms.HighlightActiveBanks"); }
-    virtual void UpdateLayerDetails() { NoteUnregisteredCall("SurfaceForms.UpdateLayerDetails"); }
+    virtual void RefreshFaderBanksEditor() { NoteUnregisteredCall("FaderBankWindows.RefreshFaderBanksEditor"); }
+    virtual void HighlightActiveBanks() { NoteUnregisteredCall("FaderBankWindows.HighlightActiveBanks"); }
+    virtual void UpdateLayerDetails() { NoteUnregisteredCall("FaderBankWindows.UpdateLayerDetails"); }
     // The bridge lock values, unless the editor sent them.
-    virtual void ShowBridgeLocks(const void* /*Sender*/) { NoteUnregisteredCall("SurfaceForms.ShowBridgeLocks"); }
+    virtual void ShowBridgeLocks(const void* /*Sender*/) { NoteUnregisteredCall("FaderBankWindows.ShowBridgeLocks"); }
 };
 
-inline tSurfaceFormCalls& SurfaceFormCalls() { return tUpward<tSurfaceFormCalls>::Get(); }
+inline tFaderBankCalls& FaderBankCalls() { return tUpward<tFaderBankCalls>::Get(); }
 
 // The command bridge's side of the layout reports: whether the bridge is enabled, and the
 // messages handed to it.

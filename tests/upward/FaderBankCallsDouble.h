@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "links/MeterRemoteCalls.h"
-#include "surfaces/SurfaceFormCalls.h"
+#include "surfaces/FaderBankCalls.h"
 #include "tests/UpwardDoubles.h"
 
 namespace testsupport {
@@ -20,8 +20,8 @@ inline std::string CallText(const std::string& Name, std::initializer_list<int32
     return s + ")";
 }
 
-struct tSurfaceFormCallsDouble : tSurfaceFormCalls {
-    tUpwardOverride<tSurfaceFormCalls> Registered{this};
+struct tFaderBankCallsDouble : tFaderBankCalls {
+    tUpwardOverride<tFaderBankCalls> Registered{this};
     std::vector<std::string> Calls;
     void SwitchSurfaceBank(int32_t S, int32_t N) override { Calls.push_back(CallText("SwitchSurfaceBank", {S, N})); }
     void SwitchSurfaceLayer(int32_t S, int32_t L) override { Calls.push_back(CallText("SwitchSurfaceLayer", {S, L})); }
