@@ -168,7 +168,7 @@ TEST_F(FaderBanksTest, FlippingExchangesTheMasterSetsAndTwiceRestoresThem) {
     Run(fbLockMetersOnBridge, 0, 3);
     const auto start = Layout();
 
-    CommandList().Execute(FaderBanksCommandSection, fbFlipMasterLayout, 0, 1, false);
+    tFaderBanks::FlipMasterLayoutCommand(nullptr, fbFlipMasterLayout, 0, 1, false);
     EXPECT_TRUE(rec.MasterFlipped);
     EXPECT_EQ(rec.Layout(0).Slots[0][0], 4);
     EXPECT_EQ(rec.Layout(0).CurrentLayer, 1);
@@ -206,22 +206,27 @@ TEST_F(FaderBanksTest, LockMetersOnBridgeTakesASideAndACodeUpTo40) {
 
 TEST_F(FaderBanksTest, ExcludeLayerKeepsOneLayerAndMovesTheSurfaceOffAnExcludedLayer) {
     HighestLayer() = 3;
-    Session().ConsoleLayout.Layout(1).CurrentLayer = 2;
     auto omitted = [] { return FaderBanksState().OmittedLayers[2]; };
     const struct {
         const char* What;
+        uint8_t Current;   // surface 1's layer
         int32_t Layer, Value;
         uint8_t After;
         bool Moves;
     } rows[] = {
-        {"exclude 0", 0, 1, 0x01, false},       {"exclude 1", 1, 1, 0x03, false},
-        {"exclude the current layer", 2, 1, 0x07, true}, {"the last one stays", 3, 1, 0x07, false},
-        {"toggle 1 in", 1, -1, 0x05, false},    {"toggle 1 out", 1, -1, 0x07, false},
-        {"include 0", 0, 0, 0x06, false},       {"layer 7 is a layer of the set", 7, 1, 0x86, false},
-        {"layer 8 is none", 8, 1, 0x86, false},
+        {"exclude 0", 3, 0, 1, 0x01, false},
+        {"exclude 1", 3, 1, 1, 0x03, false},
+        {"exclude the current layer", 2, 2, 1, 0x07, true},
+        {"the last one stays", 3, 3, 1, 0x07, false},
+        {"toggle 1 in", 3, 1, -1, 0x05, false},
+        {"toggle 1 out", 3, 1, -1, 0x07, false},
+        {"include 0", 3, 0, 0, 0x06, false},
+        {"layer 7 is a layer of the set", 3, 7, 1, 0x86, false},
+        {"layer 8 is none", 3, 8, 1, 0x86, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.What);
+        Session().ConsoleLayout.Layout(1).CurrentLayer = r.Current;
         Forms.Calls.clear();
         // The bank byte is ignored.
         Run(fbExcludeLayer, tFaderBanks::SlotAddress(1, r.Layer, 5), r.Value);
@@ -239,6 +244,7 @@ TEST_F(FaderBanksTest, LayerNamesLiveInTheSessionsBlockAndOutOfRangeNamesAreRefu
     EXPECT_EQ(ToHex(std::vector<uint8_t>(block.begin() + 128, block.begin() + 144)),
               ToHex(Hex("0f 44 72 75 6d 73 20 61 6e 64 20 50 65 72 63 75")));
     EXPECT_EQ(tFaderBanks::LayerName(1, 2), "Drums and Percu");
+    EXPECT_TRUE(GlobalTables().SessionModified);
     EXPECT_EQ(Network, (std::vector<std::string>{"Text(1700,18,65538)Drums and Percu"}));
     EXPECT_EQ(Forms.Calls, (std::vector<std::string>{"UpdateLayerDetails()", "DisplayLayerAndBankLCDs(1)",
                                                      "DisplayLayerAndBankLCDs(2)", "DisplayLayerAndBankLCDs(3)"}));

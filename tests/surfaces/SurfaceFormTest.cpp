@@ -3,6 +3,7 @@
 // layers; a recalled layout that changes nothing leaves the surface alone; strip placement.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,18 +41,19 @@ TEST(SurfaceFormStrips, StripsAreEightyFivePixelsApartWithAGapAfterEveryFourth) 
 
 struct SurfaceFormTest : ::testing::Test {
     TOwned<TSurfaceForm> Form;
-    testsupport::tExternalCallsDouble External;
+    std::optional<testsupport::tExternalCallsDouble> External;
     std::vector<int32_t> ActiveBanks;
 
     void SetUp() override {
         WireProgram();
+        External.emplace();
         Form = MakeOwned<TSurfaceForm>(nullptr, 1);
         RecreateChannelBanks();
         for (tBankLayoutRec& l : Session().ConsoleLayout.BankLayouts) {
             for (auto& layer : l.Slots) layer.fill(-1);
             l.CurrentBank.fill(1);
         }
-        External.OnRemoteSwitchActiveBank = [this](int32_t s) { ActiveBanks.push_back(s); };
+        External->OnRemoteSwitchActiveBank = [this](int32_t s) { ActiveBanks.push_back(s); };
     }
     static tBankLayoutRec& Layout() { return Session().ConsoleLayout.Layout(1); }
     static void SwitchToBank(int32_t S, int32_t L, int32_t B) {
