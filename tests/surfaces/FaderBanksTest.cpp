@@ -261,8 +261,8 @@ TEST_F(FaderBanksTest, LayerNamesLiveInTheSessionsBlockAndOutOfRangeNamesAreRefu
     EXPECT_TRUE(Forms.Calls.empty());
 }
 
-// A console of 4 mono inputs and 2 mono auxes and two banks: bank 0 holds input 2 (as strip
-// 1, selected) and aux 1 (strip 3); bank 1 is empty.
+// A console of 4 mono inputs and 2 mono auxes (IDs from 0x0100 and 0x0500) and two banks:
+// bank 0 holds input 2 (as strip 1, selected) and aux 1 (strip 3); bank 1 is empty.
 struct FaderBanksReportTest : FaderBanksTest {
     tChannel* In2 = nullptr;
     tChannel* Aux1 = nullptr;
@@ -272,8 +272,8 @@ struct FaderBanksReportTest : FaderBanksTest {
         counts.Inputs = {4};
         counts.Auxes = {2};
         Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
-        In2 = Session().Console->FindChannelID(0x0102);
-        Aux1 = Session().Console->FindChannelID(0x0501);
+        In2 = Session().Console->FindChannelID(0x0101);
+        Aux1 = Session().Console->FindChannelID(0x0500);
         ASSERT_TRUE(In2 && Aux1);
         In2->DataRec.Title = "Kick";
         Aux1->DataRec.Title = "Mon\xE9";   // Windows-1252 e acute
@@ -281,10 +281,12 @@ struct FaderBanksReportTest : FaderBanksTest {
         tChannelBankRec* b0 = banks.CreateBank(nullptr);
         b0->Name = "Drums";
         b0->SubName = "Kit";
-        b0->ChannelIDs[0] = 0x0102;
-        b0->ChannelIDs[2] = 0x0501;
+        b0->ChannelIDs[0] = 0x0101;
+        b0->ChannelIDs[2] = 0x0500;
         b0->AssignedStrip = 1;
         banks.CreateBank(nullptr);
+        for (tBankLayoutRec& l : Session().ConsoleLayout.BankLayouts)
+            for (auto& layer : l.Slots) layer.fill(-1);
         HighestLayer() = 1;
         BanksPerLayer() = 2;
         FaderBanksState().LastSurface = 2;
@@ -297,8 +299,8 @@ struct FaderBanksReportTest : FaderBanksTest {
 };
 
 TEST_F(FaderBanksReportTest, TheLayoutJSONListsUsedBanksWithTwelveStrips) {
-    const std::string strips = R"([{"id":2,"typeID":1,"num":2,"name":"Kick","active":true},null,)"
-                               R"({"id":1,"typeID":5,"num":1,"name":"Mon)" "\xC3\xA9" R"("},null,null,null,null,null,null,null,null,null])";
+    const std::string strips = R"([{"id":1,"typeID":1,"num":2,"name":"Kick","active":true},null,)"
+                               R"({"id":0,"typeID":5,"num":1,"name":"Mon)" "\xC3\xA9" R"("},null,null,null,null,null,null,null,null,null])";
     const std::string expected =
         R"([{"id":1,"location":"U","layers":[{"id":0,"name":"","banks":[]},{"id":1,"name":"","banks":[]}]},)"
         R"({"id":2,"location":"L","layers":[{"id":0,"name":"","banks":[]},{"id":1,"name":"Band","banks":[)"
