@@ -261,6 +261,30 @@ TEST_F(FaderBanksTest, LayerNamesLiveInTheSessionsBlockAndOutOfRangeNamesAreRefu
     EXPECT_TRUE(Forms.Calls.empty());
 }
 
+TEST_F(FaderBanksTest, ASlotIsShownAgainOnItsSurfaceWhenItIsTheCurrentBank) {
+    FaderBanksState().FollowedSurface = 2;
+    *tFaderBanks::Slot(1, 0, 2) = 5;
+    *tFaderBanks::Slot(1, 1, 3) = 7;
+    *tFaderBanks::Slot(-1, 0, 1) = 8;
+    *tFaderBanks::Slot(0, 0, 1) = 9;
+    Session().ConsoleLayout.Layout(1).CurrentBank[0] = 2;
+    const struct {
+        int32_t Surface, Layer, Bank;
+        std::vector<std::string> Calls;
+    } rows[] = {
+        {1, 0, 2, {"SwitchSurfaceBank(1,2)", "DisplayLayerAndBankLCDs(1)", "RebuildBridgeBank(1,0,2)"}},
+        {1, 1, 3, {"DisplayLayerAndBankLCDs(1)", "RebuildBridgeBank(1,1,3)"}},
+        {-1, 0, 1, {"SwitchMasterFadersBank(2,1)", "DisplaySurfaceBankLCDs(2)", "RebuildBridgeBank(0,0,5)"}},
+        {0, 0, 1, {"SwitchSurfaceBank(0,1)", "DisplayLayerAndBankLCDs(0)", "RebuildBridgeBank(0,0,1)"}},
+        {1, 0, 7, {}},
+    };
+    for (const auto& r : rows) {
+        Forms.Calls.clear();
+        tFaderBanks::RefreshLayoutSlot(r.Surface, r.Layer, r.Bank);
+        EXPECT_EQ(Forms.Calls, r.Calls) << r.Surface << "/" << r.Layer << "/" << r.Bank;
+    }
+}
+
 // A console of 4 mono inputs and 2 mono auxes (IDs from 0x0100 and 0x0500) and two banks:
 // bank 0 holds input 2 (as strip 1, selected) and aux 1 (strip 3); bank 1 is empty.
 struct FaderBanksReportTest : FaderBanksTest {
