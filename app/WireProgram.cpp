@@ -43,6 +43,7 @@
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/forms/SpillSetsForm.h"
+#include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "surfaces/forms/SurfaceKeys.h"
@@ -211,6 +212,7 @@ void WireProgram() {
     RegisterFaderBankCalls();
     RegisterSurfaceCalls();
     RegisterLCDScreenCalls();
+    RegisterSurfaceFormCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();

@@ -39,6 +39,7 @@
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
 #include "surfaces/FaderBankCalls.h"
+#include "surfaces/SurfaceFormCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -156,6 +157,7 @@ const tWiring kWiring[] = {
     // Rightly unregistered: the command bridge's enabled state, which the layout reports go
     // through, is not in the tree yet.
     {"tLayoutBridgeCalls", &tUpward<tLayoutBridgeCalls>::IsRegistered, false},
+    {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

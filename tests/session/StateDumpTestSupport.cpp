@@ -431,6 +431,9 @@ const std::vector<std::string>& CoveredUnits() {
         "FaderBanks",
         // the open surface forms, which no load touches
         "SurfaceForm",
+        // the surfaces' fader functions, LCD menus, highlighted bank keys and row function
+        // buttons: what the surfaces do now, which no load touches
+        "FaderFunctions", "LCDMenus", "SurfaceBankLCDs",
         // whether the embedded board's library is bound, which no load touches
         "BoardInterface",
         "MixEditorForm",
