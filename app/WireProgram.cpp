@@ -42,12 +42,14 @@
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/RelaysForm.h"
 #include "snapshots/PresetCommands.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "surfaces/forms/SurfaceKeys.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "ui/DateTime.h"
@@ -237,6 +239,8 @@ void WireProgram() {
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
+    RegisterFaderBanksCommands();
+    RegisterFaderBankCalls();
     RegisterSurfaceCalls();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;

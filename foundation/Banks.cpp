@@ -171,7 +171,7 @@ namespace {
 // false when the layout or row does not exist.
 template <class F> bool ForUsedPositions(int32_t aSurface, int32_t aLayer, F Test) {
     if (aSurface < -1 || aSurface >= BankLayoutCount - 1 || aLayer < 0 || aLayer >= BankLayoutRows) return false;
-    const auto& row = Session().ConsoleLayout.Layout(aSurface).Rows[static_cast<size_t>(aLayer)];
+    const auto& row = Session().ConsoleLayout.Layout(aSurface).Slots[static_cast<size_t>(aLayer)];
     const int32_t used = std::clamp(Session().BankRowCount, 0, BankLayoutPositions);
     for (int32_t p = 0; p < used; ++p) Test(row[static_cast<size_t>(p)]);
     return true;
@@ -213,7 +213,7 @@ int32_t tChannelBanks::FindNextChannelStrip(int32_t anIndex, int32_t From, int32
 bool tChannelBanks::IsSpillBank(int32_t BankIndex) const {
     const int32_t last = std::min<int32_t>(Session().nSurfaces, BankLayoutCount - 2);
     for (int32_t L = 1; L <= last; ++L)
-        for (int16_t b : Session().ConsoleLayout.Layout(L).Rows[SpecialLayoutRow])
+        for (int16_t b : Session().ConsoleLayout.Layout(L).Slots[SpecialLayoutRow])
             if (b >= 0 && b == BankIndex) return true;
     return false;
 }

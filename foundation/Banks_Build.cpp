@@ -20,7 +20,7 @@ struct tCursor {
 };
 
 int16_t& LayoutPosition(int32_t L, int32_t r, int32_t p) {
-    return Session().ConsoleLayout.Layout(L).Rows[static_cast<size_t>(r)][static_cast<size_t>(p - 1)];
+    return Session().ConsoleLayout.Layout(L).Slots[static_cast<size_t>(r)][static_cast<size_t>(p - 1)];
 }
 
 // One step of the walk over m layouts with P positions per row.
@@ -179,10 +179,10 @@ void tConsole::BuildBanks() {
     tChannelBanks& banks = RecreateChannelBanks();
     tConsoleLayoutRec& layout = Session().ConsoleLayout;
     for (auto& l : layout.BankLayouts) {
-        for (auto& row : l.Rows) row.fill(-1);
-        l.SelectedPositions.fill(1);
-        l.CurrentRow = 0;
-        l.RowOptions.fill(0);
+        for (auto& row : l.Slots) row.fill(-1);
+        l.CurrentBank.fill(1);
+        l.CurrentLayer = 0;
+        l.BridgeLayerMode.fill(0);
     }
     layout.MasterFlipped = false;
     layout.LockedMasterBridgeRow = 0;

@@ -29,20 +29,20 @@ constexpr size_t OldBankSizeV2 = 57;   // rows 0..3
 
 bool ValidLayout(int32_t L) { return L >= -1 && L < BankLayoutCount - 1; }
 
-void WriteBank(tByteWriter& W, const tBankLayout& b) {
-    for (const auto& row : b.Rows)
+void WriteBank(tByteWriter& W, const tBankLayoutRec& b) {
+    for (const auto& row : b.Slots)
         for (int16_t id : row) W.I16(id);
-    W.Bytes(b.SelectedPositions.data(), b.SelectedPositions.size());
-    W.U8(b.CurrentRow);
-    W.Bytes(b.RowOptions.data(), b.RowOptions.size());
+    W.Bytes(b.CurrentBank.data(), b.CurrentBank.size());
+    W.U8(b.CurrentLayer);
+    W.Bytes(b.BridgeLayerMode.data(), b.BridgeLayerMode.size());
 }
 
-void ReadBank(tByteReader& R, tBankLayout& b) {
-    for (auto& row : b.Rows)
+void ReadBank(tByteReader& R, tBankLayoutRec& b) {
+    for (auto& row : b.Slots)
         for (int16_t& id : row) id = R.I16();
-    R.Bytes(b.SelectedPositions.data(), b.SelectedPositions.size());
-    b.CurrentRow = R.U8();
-    R.Bytes(b.RowOptions.data(), b.RowOptions.size());
+    R.Bytes(b.CurrentBank.data(), b.CurrentBank.size());
+    b.CurrentLayer = R.U8();
+    R.Bytes(b.BridgeLayerMode.data(), b.BridgeLayerMode.size());
 }
 
 // Converts a record whose first bytes hold an older block of 8 banks of OldBankSize bytes
@@ -76,7 +76,7 @@ tConsoleLayoutRec::tBytes tConsoleLayoutRec::ToBytes() const {
     std::vector<uint8_t> out;
     out.reserve(ConsoleLayoutRecSize);
     tByteWriter W(out);
-    for (const tBankLayout& b : BankLayouts) WriteBank(W, b);
+    for (const tBankLayoutRec& b : BankLayouts) WriteBank(W, b);
     for (uint16_t id : MasterFaderChannelIDs) W.U16(id);
     W.Bool(MasterFlipped);
     W.U16(LockedMasterBridgeRow);
@@ -89,7 +89,7 @@ tConsoleLayoutRec::tBytes tConsoleLayoutRec::ToBytes() const {
 tConsoleLayoutRec tConsoleLayoutRec::FromBytes(const tBytes& b) {
     tByteReader R(b);
     tConsoleLayoutRec rec;
-    for (tBankLayout& bank : rec.BankLayouts) ReadBank(R, bank);
+    for (tBankLayoutRec& bank : rec.BankLayouts) ReadBank(R, bank);
     for (uint16_t& id : rec.MasterFaderChannelIDs) id = R.U16();
     rec.MasterFlipped = R.Bool();
     rec.LockedMasterBridgeRow = R.U16();
@@ -97,12 +97,12 @@ tConsoleLayoutRec tConsoleLayoutRec::FromBytes(const tBytes& b) {
     return rec;
 }
 
-tBankLayout& tConsoleLayoutRec::Layout(int32_t L) {
+tBankLayoutRec& tConsoleLayoutRec::Layout(int32_t L) {
     if (!ValidLayout(L)) throw EListError(FormatText("List index out of bounds (%d)", L));
     return BankLayouts[static_cast<size_t>(L + 1)];
 }
 
-const tBankLayout& tConsoleLayoutRec::Layout(int32_t L) const {
+const tBankLayoutRec& tConsoleLayoutRec::Layout(int32_t L) const {
     return const_cast<tConsoleLayoutRec*>(this)->Layout(L);
 }
 
@@ -110,16 +110,16 @@ const tBankLayout& tConsoleLayoutRec::Layout(int32_t L) const {
 
 int16_t BankLayoutChannel(int32_t L, int32_t p) {
     if (!ValidLayout(L) || p < 1 || p > BankLayoutPositions) return -1;
-    const tBankLayout& b = Session().ConsoleLayout.Layout(L);
-    if (b.CurrentRow >= BankLayoutRows) return -1;
-    return b.Rows[b.CurrentRow][static_cast<size_t>(p - 1)];
+    const tBankLayoutRec& b = Session().ConsoleLayout.Layout(L);
+    if (b.CurrentLayer >= BankLayoutRows) return -1;
+    return b.Slots[b.CurrentLayer][static_cast<size_t>(p - 1)];
 }
 
 uint8_t BankLayoutCurrentPosition(int32_t L) {
     if (!ValidLayout(L)) return 0;
-    const tBankLayout& b = Session().ConsoleLayout.Layout(L);
-    if (b.CurrentRow >= BankLayoutRows) return 0;
-    return b.SelectedPositions[b.CurrentRow];
+    const tBankLayoutRec& b = Session().ConsoleLayout.Layout(L);
+    if (b.CurrentLayer >= BankLayoutRows) return 0;
+    return b.CurrentBank[b.CurrentLayer];
 }
 
 int16_t BankLayoutCurrentChannel(int32_t L) {
@@ -131,7 +131,7 @@ bool FindInBankLayouts(int16_t ChannelID, int32_t& L, int32_t& Row, int32_t& Pos
     for (int32_t l = -1; l < BankLayoutCount - 1; ++l)
         for (int32_t r = 0; r < SpecialLayoutRow; ++r)
             for (int32_t p = 1; p <= BankLayoutPositions; ++p)
-                if (rec.Layout(l).Rows[r][p - 1] == ChannelID) {
+                if (rec.Layout(l).Slots[r][p - 1] == ChannelID) {
                     L = l;
                     Row = r;
                     Position = p;
@@ -157,19 +157,19 @@ void SetMasterBussID(tConsoleLayoutRec& Rec) {
 void SetLayoutBankTypes(tConsoleLayoutRec& Rec) {
     const auto& defaults = Session().DefaultLayoutRows;
     for (size_t k = 0; k < BankLayoutCount; ++k)
-        if (Rec.BankLayouts[k].CurrentRow == SpecialLayoutRow)
-            Rec.BankLayouts[k].CurrentRow = defaults[k];
+        if (Rec.BankLayouts[k].CurrentLayer == SpecialLayoutRow)
+            Rec.BankLayouts[k].CurrentLayer = defaults[k];
 }
 
 void CheckLayoutDuplicates(tConsoleLayoutRec& Rec) {
     std::bitset<256> seen;
     auto small = [](int16_t id) { return id >= 0 && id < 256; };
-    for (const tBankLayout& b : Rec.BankLayouts)
+    for (const tBankLayoutRec& b : Rec.BankLayouts)
         for (int32_t r = 0; r < SpecialLayoutRow; ++r)
-            for (int16_t id : b.Rows[r])
+            for (int16_t id : b.Slots[r])
                 if (small(id)) seen.set(static_cast<size_t>(id));
-    for (tBankLayout& b : Rec.BankLayouts)
-        for (int16_t& id : b.Rows[SpecialLayoutRow]) {
+    for (tBankLayoutRec& b : Rec.BankLayouts)
+        for (int16_t& id : b.Slots[SpecialLayoutRow]) {
             if (!small(id)) continue;
             if (seen.test(static_cast<size_t>(id)))
                 id = -1;
@@ -183,23 +183,37 @@ void UpgradeLayoutRecV1(tConsoleLayoutRec& Rec) { UpgradeLayoutRec(Rec, OldBankS
 void UpgradeLayoutRecV2(tConsoleLayoutRec& Rec) {
     UpgradeLayoutRec(Rec, OldBankSizeV2, 4);
     // The old fourth row becomes the special row.
-    for (tBankLayout& b : Rec.BankLayouts) {
-        b.Rows[SpecialLayoutRow] = b.Rows[3];
-        b.Rows[3].fill(-1);
+    for (tBankLayoutRec& b : Rec.BankLayouts) {
+        b.Slots[SpecialLayoutRow] = b.Slots[3];
+        b.Slots[3].fill(-1);
     }
 }
 
 // ---- stream ----
 
 void LoadConsoleLayoutRec(tPXStream& S, tConsoleLayoutRec& Rec, uint16_t SessionVersion) {
+    const int64_t at = S.Position();
     tConsoleLayoutRec::tBytes b{};
     S.ReadLen(b.data(), static_cast<uint16_t>(b.size()));
-    Rec = tConsoleLayoutRec::FromBytes(b);
+    tConsoleLayoutRec rec = tConsoleLayoutRec::FromBytes(b);
     if (SessionVersion < 500)
-        UpgradeLayoutRecV1(Rec);
+        UpgradeLayoutRecV1(rec);
     else if (SessionVersion < 900)
-        UpgradeLayoutRecV2(Rec);
-    CheckLayoutDuplicates(Rec);
+        UpgradeLayoutRecV2(rec);
+    CheckLayoutDuplicates(rec);
+    // Values that no layout holds would address outside the layers and banks.
+    for (int32_t l = -1; l < BankLayoutCount - 1; ++l) {
+        const tBankLayoutRec& bl = rec.Layout(l);
+        bool valid = bl.CurrentLayer < BankLayoutRows;
+        for (uint8_t bank : bl.CurrentBank) valid = valid && (bank <= BankLayoutPositions || bank == 255);
+        for (const auto& layer : bl.Slots)
+            for (int16_t index : layer) valid = valid && index >= -1;
+        if (!valid)
+            throw EInOutError(FormatText("Damaged file: console layout record at position %.8X holds an invalid layout "
+                                         "for surface %d",
+                                         static_cast<unsigned>(at), l));
+    }
+    Rec = rec;
 }
 
 void StoreConsoleLayoutRec(tPXStream& S, const tConsoleLayoutRec& Rec) {

@@ -17,16 +17,18 @@ inline constexpr int32_t BankLayoutPositions = 6;    // positions 1..6
 inline constexpr int32_t BankLayoutCount = 8;        // addressed as L = -1..6
 inline constexpr int32_t SpecialLayoutRow = 6;
 
-struct tBankLayout {
-    // Channel IDs per row and position, -1 for an empty position: Rows[r][p - 1].
-    std::array<std::array<int16_t, 6>, 7> Rows{};
-    std::array<uint8_t, 7> SelectedPositions{};      // 1..6 per row
-    uint8_t CurrentRow = 0;                          // 0..6; 6 = the console's default row
-    std::array<uint8_t, 7> RowOptions{};
+// One surface's bank layout (99 bytes).
+struct tBankLayoutRec {
+    // Bank index per layer 0..6 and bank 1..6, -1 for no bank: Slots[layer][bank - 1].
+    std::array<std::array<int16_t, 6>, 7> Slots{};
+    std::array<uint8_t, 7> CurrentBank{};            // 1..6 per layer
+    uint8_t CurrentLayer = 0;                        // 0..6; 6 = the spill layer
+    // Per layer: 1 = the meter bridge shows every bank of the layer.
+    std::array<uint8_t, 7> BridgeLayerMode{};
 };
 
 struct tConsoleLayoutRec {
-    std::array<tBankLayout, 8> BankLayouts{};        // layout L at index L + 1
+    std::array<tBankLayoutRec, 8> BankLayouts{};     // surface L (-1..6) at index L + 1
     std::array<uint16_t, 4> MasterFaderChannelIDs{};
     bool MasterFlipped = false;
     uint16_t LockedMasterBridgeRow = 0;
@@ -38,8 +40,8 @@ struct tConsoleLayoutRec {
     static tConsoleLayoutRec FromBytes(const tBytes& b);
 
     // Layout L (-1..6); raises EListError outside.
-    tBankLayout& Layout(int32_t L);
-    const tBankLayout& Layout(int32_t L) const;
+    tBankLayoutRec& Layout(int32_t L);
+    const tBankLayoutRec& Layout(int32_t L) const;
 };
 
 // Readers of the global layout record. Out-of-range arguments or a stored current row
@@ -61,7 +63,8 @@ void CheckLayoutDuplicates(tConsoleLayoutRec& Rec);
 void UpgradeLayoutRecV1(tConsoleLayoutRec& Rec);
 void UpgradeLayoutRecV2(tConsoleLayoutRec& Rec);
 // Reads the stored block as a length-prefixed record, converts it by SessionVersion
-// (V1 below 500, V2 for 500..899) and removes duplicates.
+// (V1 below 500, V2 for 500..899) and removes duplicates. A record with a current layer,
+// current bank or slot that no layout holds raises EInOutError and leaves Rec as it was.
 void LoadConsoleLayoutRec(tPXStream& S, tConsoleLayoutRec& Rec, uint16_t SessionVersion);
 void StoreConsoleLayoutRec(tPXStream& S, const tConsoleLayoutRec& Rec);
 

@@ -4,6 +4,7 @@
 // the log says so once.
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "foundation/Upward.h"
 
@@ -48,6 +49,14 @@ public:
     }
     virtual void RemoteSendController(tController& /*Controller*/) {
         NoteUnregisteredCall("RemoteClients.RemoteSendController");
+    }
+    // A console command to the clients.
+    virtual void RemoteSendControlMessage(uint16_t /*Section*/, uint16_t /*SubID*/, int32_t /*Index*/, int32_t /*Value*/) {
+        NoteUnregisteredCall("RemoteClients.RemoteSendControlMessage");
+    }
+    // A text (UTF-8) to the clients under a command, with its byte length.
+    virtual void RemoteSendText(uint16_t /*Section*/, uint16_t /*SubID*/, const std::string& /*Utf8*/, int32_t /*Index*/) {
+        NoteUnregisteredCall("RemoteClients.RemoteSendText");
     }
 };
 inline tRemoteClientCalls& RemoteClientCalls() { return tUpward<tRemoteClientCalls>::Get(); }

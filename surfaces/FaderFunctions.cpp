@@ -130,9 +130,9 @@ int32_t ApplySurfaceFormFaderFunction(int32_t S, uint8_t Code) {
     if (SavesFunction(Code)) FState.SavedFunction[s] = Code;
     FState.FaderFunction[s] = Code;
     if (Code == ffCopyBankFrom || Code == ffCopyBankTo) {
-        const tBankLayout& layout = Session().ConsoleLayout.Layout(S);
-        const uint8_t layer = layout.CurrentRow;
-        FState.CopyPosition[s] = {layer, layer < BankLayoutRows ? layout.SelectedPositions[layer] : uint8_t{0}};
+        const tBankLayoutRec& layout = Session().ConsoleLayout.Layout(S);
+        const uint8_t layer = layout.CurrentLayer;
+        FState.CopyPosition[s] = {layer, layer < BankLayoutRows ? layout.CurrentBank[layer] : uint8_t{0}};
     }
     if (Code != ffLCDMenu) {
         SurfaceFormCalls().CloseLCDMenu(S);
@@ -247,7 +247,7 @@ bool AssignChannelToSelectedStrip(const tChannel& Channel) {
     for (int32_t s = first; s <= lastSurface && !found && target >= 0; ++s)
         for (int32_t l = 0; l <= highestLayer; ++l)
             for (int32_t b = 1; b <= BankLayoutPositions; ++b) {
-                if (Session().ConsoleLayout.Layout(s).Rows[static_cast<size_t>(l)][static_cast<size_t>(b - 1)] != target)
+                if (Session().ConsoleLayout.Layout(s).Slots[static_cast<size_t>(l)][static_cast<size_t>(b - 1)] != target)
                     continue;
                 found = true;
                 FState.PendingStrips = 0;

@@ -70,7 +70,7 @@ tSurfaceLed* SwitchLed(const tSurfaceSwitch* Switch) {
 
 int32_t SurfaceCurrentLayer(int32_t Side) {
     if (Side < -1 || Side >= BankLayoutCount - 1) return 0;
-    return std::min<int32_t>(Session().ConsoleLayout.Layout(Side).CurrentRow, BankLayoutRows - 1);
+    return std::min<int32_t>(Session().ConsoleLayout.Layout(Side).CurrentLayer, BankLayoutRows - 1);
 }
 
 int32_t BankSlotAddress(int32_t Surface, int32_t Bank) {
@@ -94,7 +94,7 @@ bool FindChannelInLayout(const tChannel& Channel, int32_t& Surface, int32_t& Lay
     for (int32_t l = 0; l <= HighestLayer(); ++l)
         for (int32_t b = 1; b <= BankLayoutPositions; ++b)
             for (int32_t s = 0; s <= lastSurface; ++s) {
-                const tChannelBankRec* bank = UsedBank(layout.Layout(s).Rows[static_cast<size_t>(l)][static_cast<size_t>(b - 1)]);
+                const tChannelBankRec* bank = UsedBank(layout.Layout(s).Slots[static_cast<size_t>(l)][static_cast<size_t>(b - 1)]);
                 if (!bank) continue;
                 for (int32_t strip = 1; strip <= BankStrips; ++strip)
                     if (bank->ChannelIDs[static_cast<size_t>(strip - 1)] == Channel.DataRec.ID) {

@@ -45,6 +45,7 @@
 #include "links/MeterRemoteCalls.h"
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
+#include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
@@ -168,6 +169,10 @@ const tWiring kWiring[] = {
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
+    {"tFaderBankCalls", &tUpward<tFaderBankCalls>::IsRegistered, true},
+    // Rightly unregistered: the command bridge's enabled state, which the layout reports go
+    // through, is not in the tree yet.
+    {"tLayoutBridgeCalls", &tUpward<tLayoutBridgeCalls>::IsRegistered, false},
     {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
 };
 

@@ -17,7 +17,7 @@ namespace {
 class BanksTest : public TreeFixture {
 protected:
     tChannelBanks& Banks() { return *ChannelBanks(); }
-    int16_t At(int32_t L, int32_t r, int32_t p) { return Session().ConsoleLayout.Layout(L).Rows[r][p - 1]; }
+    int16_t At(int32_t L, int32_t r, int32_t p) { return Session().ConsoleLayout.Layout(L).Slots[r][p - 1]; }
     std::vector<std::string> Names() {
         std::vector<std::string> n;
         for (const tChannelBankRec* b : Banks()) n.push_back(b->Name.str());
@@ -202,7 +202,7 @@ TEST_F(BanksTest, ConsoleOverExistingBanksChecksThemInsteadOfRebuilding) {
     tChannelBankRec* gone = Banks().CreateBank(nullptr);
     gone->ChannelIDs[0] = 256 + 29;
     const int32_t goneIndex = Banks().Count() - 1;
-    Session().ConsoleLayout.Layout(4).Rows[3][2] = static_cast<int16_t>(goneIndex);
+    Session().ConsoleLayout.Layout(4).Slots[3][2] = static_cast<int16_t>(goneIndex);
     Banks().Bank(2)->ChannelIDs[7] = 0x3F00;
     Session().SurfaceLayerBlock[0] = 7;
     Session().Console.reset();
@@ -475,13 +475,13 @@ TEST_F(BanksTest, CurrentBankLayersAndSpillBanksComeFromTheLayouts) {
     Session().BankRowCount = 6;
     Session().nSurfaces = 2;
     Create(14, SmallRec({30}));
-    tBankLayout& l1 = Session().ConsoleLayout.Layout(1);
+    tBankLayoutRec& l1 = Session().ConsoleLayout.Layout(1);
     EXPECT_EQ(Banks().CurrentBank(1), Banks().Bank(0));
-    l1.CurrentRow = 0;
-    l1.SelectedPositions[0] = 3;
+    l1.CurrentLayer = 0;
+    l1.CurrentBank[0] = 3;
     EXPECT_EQ(Banks().CurrentBank(1), Banks().Bank(2));
-    l1.SelectedPositions[0] = 2;
-    l1.Rows[0][1] = -1;
+    l1.CurrentBank[0] = 2;
+    l1.Slots[0][1] = -1;
     EXPECT_EQ(Banks().CurrentBank(1), nullptr);
     EXPECT_EQ(Banks().CurrentBank(7), nullptr);
     EXPECT_EQ(Banks().CurrentBank(-2), nullptr);
@@ -498,7 +498,7 @@ TEST_F(BanksTest, CurrentBankLayersAndSpillBanksComeFromTheLayouts) {
     EXPECT_FALSE(Banks().LayerFull(2, 0));
 
     EXPECT_FALSE(Banks().IsSpillBank(3));
-    Session().ConsoleLayout.Layout(2).Rows[SpecialLayoutRow][4] = 3;
+    Session().ConsoleLayout.Layout(2).Slots[SpecialLayoutRow][4] = 3;
     EXPECT_TRUE(Banks().IsSpillBank(3));
     // Surfaces not in use do not count.
     Session().nSurfaces = 1;
@@ -544,7 +544,7 @@ std::vector<tPlace> PlacesOf(int32_t Bank) {
     for (int32_t L = -1; L <= 6; ++L)
         for (int32_t r = 0; r < BankLayoutRows; ++r)
             for (int32_t p = 1; p <= BankLayoutPositions; ++p)
-                if (Session().ConsoleLayout.Layout(L).Rows[r][p - 1] == Bank) out.push_back({L, r, p});
+                if (Session().ConsoleLayout.Layout(L).Slots[r][p - 1] == Bank) out.push_back({L, r, p});
     return out;
 }
 
@@ -594,7 +594,7 @@ TEST_F(BankPlacementTest, Model22VerticalPutsTheInputsOnLayout2AndTheRestFromRow
     // position 4 of row 0; five banks fit the 16 places of rows 1 and 2, so it starts on row 1.
     ExpectPlaces({{0, {2, 0, 1}}, {1, {2, 0, 2}}, {2, {2, 0, 3}},
                   {3, {1, 1, 1}}, {4, {1, 1, 2}}, {5, {1, 1, 3}}, {6, {1, 1, 4}}, {7, {2, 1, 1}}});
-    EXPECT_EQ(Session().ConsoleLayout.Layout(0).Rows[0][0], -1);
+    EXPECT_EQ(Session().ConsoleLayout.Layout(0).Slots[0][0], -1);
 }
 
 TEST_F(BankPlacementTest, Model27LeavesTheLastBankOffOnVariant0) {
@@ -637,7 +637,7 @@ TEST_F(BankPlacementTest, EveryModelPlacesItsFixedBanksOncePerWalk) {
             for (int32_t L = 1; L <= 6; ++L)
                 for (int32_t r = 0; r < SpecialLayoutRow; ++r)
                     for (int32_t p = 1; p <= BankLayoutPositions; ++p) {
-                        const int16_t b = Session().ConsoleLayout.Layout(L).Rows[r][p - 1];
+                        const int16_t b = Session().ConsoleLayout.Layout(L).Slots[r][p - 1];
                         if (b < 0) continue;
                         ASSERT_LT(b, Banks().Count());
                         ++seen[static_cast<size_t>(b)];

@@ -8,6 +8,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
+#include "platform/Exceptions.h"
 #include "tests/TestHex.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -71,14 +72,14 @@ void ExpectUpgradedMasters(const tConsoleLayoutRec& rec) {
     EXPECT_EQ(rec.MasterFaderForceMono, 3u);
 }
 
-void Fill(tBankLayout& b, int16_t id) {
-    for (auto& row : b.Rows) row.fill(id);
+void Fill(tBankLayoutRec& b, int16_t id) {
+    for (auto& row : b.Slots) row.fill(id);
 }
 
 class ConsoleLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (tBankLayout& b : Session().ConsoleLayout.BankLayouts) Fill(b, -1);
+        for (tBankLayoutRec& b : Session().ConsoleLayout.BankLayouts) Fill(b, -1);
     }
     tConsoleLayoutRec& Rec() { return Session().ConsoleLayout; }
 };
@@ -89,15 +90,15 @@ protected:
 
 TEST(ConsoleLayoutRecord, ByteLayout) {
     tConsoleLayoutRec rec;
-    tBankLayout& first = rec.Layout(-1);
-    first.Rows[0][0] = 0x0102;
-    first.Rows[2][3] = -1;
-    first.Rows[6][5] = 0x0605;
-    first.SelectedPositions = {1, 2, 3, 4, 5, 6, 1};
-    first.CurrentRow = 6;
-    first.RowOptions = {0, 0, 0, 0, 0, 0, 0x99};
-    rec.Layout(6).Rows[1][1] = 0x1234;
-    rec.Layout(6).CurrentRow = 3;
+    tBankLayoutRec& first = rec.Layout(-1);
+    first.Slots[0][0] = 0x0102;
+    first.Slots[2][3] = -1;
+    first.Slots[6][5] = 0x0605;
+    first.CurrentBank = {1, 2, 3, 4, 5, 6, 1};
+    first.CurrentLayer = 6;
+    first.BridgeLayerMode = {0, 0, 0, 0, 0, 0, 0x99};
+    rec.Layout(6).Slots[1][1] = 0x1234;
+    rec.Layout(6).CurrentLayer = 3;
     rec.MasterFaderChannelIDs = {0x0601, 0x0602, 0x0603, 0x0604};
     rec.MasterFlipped = true;
     rec.LockedMasterBridgeRow = 0x0102;
@@ -126,9 +127,9 @@ TEST(ConsoleLayoutRecord, ByteLayout) {
 
 TEST(ConsoleLayoutRecord, StoreAndLoadCurrentVersion) {
     tConsoleLayoutRec rec;
-    for (tBankLayout& b : rec.BankLayouts) Fill(b, -1);
-    rec.Layout(0).Rows[0][0] = 5;
-    rec.Layout(2).Rows[6][2] = 300;
+    for (tBankLayoutRec& b : rec.BankLayouts) Fill(b, -1);
+    rec.Layout(0).Slots[0][0] = 5;
+    rec.Layout(2).Slots[6][2] = 300;
     rec.MasterFaderChannelIDs[0] = 0x0C05;
     tPXStream out;
     StoreConsoleLayoutRec(out, rec);
@@ -148,8 +149,8 @@ TEST(ConsoleLayoutRecord, ShorterAndLongerRecordsOfTheCurrentVersion) {
     PutU16(block, 0, 0x0107);
     block[91] = 2;
     tConsoleLayoutRec rec = Load(Stored(block), 950);
-    EXPECT_EQ(rec.Layout(-1).Rows[0][0], 0x0107);
-    EXPECT_EQ(rec.Layout(-1).CurrentRow, 2);
+    EXPECT_EQ(rec.Layout(-1).Slots[0][0], 0x0107);
+    EXPECT_EQ(rec.Layout(-1).CurrentLayer, 2);
     EXPECT_FALSE(rec.MasterFlipped);
     EXPECT_EQ(rec.LockedMasterBridgeRow, 0);
     EXPECT_EQ(rec.MasterFaderForceMono, 0u);
@@ -168,14 +169,14 @@ TEST(ConsoleLayoutRecord, UpgradeV1FromThreeRowBanks) {
     const tConsoleLayoutRec rec = Load(Stored(old), 499);
     for (int32_t L = -1; L <= 6; ++L) {
         const int k = L + 1;
-        const tBankLayout& b = rec.Layout(L);
+        const tBankLayoutRec& b = rec.Layout(L);
         for (int r = 0; r < 3; ++r)
-            for (int p = 1; p <= 6; ++p) EXPECT_EQ(b.Rows[r][p - 1], 32 * k + 6 * r + p) << L << r << p;
+            for (int p = 1; p <= 6; ++p) EXPECT_EQ(b.Slots[r][p - 1], 32 * k + 6 * r + p) << L << r << p;
         for (int r = 3; r < 7; ++r)
-            for (int p = 1; p <= 6; ++p) EXPECT_EQ(b.Rows[r][p - 1], -1);
-        EXPECT_EQ(b.SelectedPositions, (std::array<uint8_t, 7>{2, 3, 4, 1, 1, 1, 1}));
-        EXPECT_EQ(b.CurrentRow, 1);
-        EXPECT_EQ(b.RowOptions, (std::array<uint8_t, 7>{7, 8, 9, 0, 0, 0, 0}));
+            for (int p = 1; p <= 6; ++p) EXPECT_EQ(b.Slots[r][p - 1], -1);
+        EXPECT_EQ(b.CurrentBank, (std::array<uint8_t, 7>{2, 3, 4, 1, 1, 1, 1}));
+        EXPECT_EQ(b.CurrentLayer, 1);
+        EXPECT_EQ(b.BridgeLayerMode, (std::array<uint8_t, 7>{7, 8, 9, 0, 0, 0, 0}));
     }
     ExpectUpgradedMasters(rec);
 }
@@ -189,18 +190,18 @@ TEST(ConsoleLayoutRecord, UpgradeV2MovesTheFourthRowToTheSpecialRow) {
         const tConsoleLayoutRec rec = Load(Stored(old), version);
         for (int32_t L = -1; L <= 6; ++L) {
             const int k = L + 1;
-            const tBankLayout& b = rec.Layout(L);
+            const tBankLayoutRec& b = rec.Layout(L);
             for (int r = 0; r < 3; ++r)
-                for (int p = 1; p <= 6; ++p) EXPECT_EQ(b.Rows[r][p - 1], 32 * k + 6 * r + p);
+                for (int p = 1; p <= 6; ++p) EXPECT_EQ(b.Slots[r][p - 1], 32 * k + 6 * r + p);
             for (int r = 3; r < 6; ++r)
-                for (int p = 1; p <= 6; ++p) EXPECT_EQ(b.Rows[r][p - 1], -1);
-            for (int p = 2; p <= 6; ++p) EXPECT_EQ(b.Rows[6][p - 1], 32 * k + 18 + p);
-            EXPECT_EQ(b.SelectedPositions, (std::array<uint8_t, 7>{2, 3, 4, 5, 1, 1, 1}));
-            EXPECT_EQ(b.CurrentRow, 1);
-            EXPECT_EQ(b.RowOptions, (std::array<uint8_t, 7>{7, 8, 9, 10, 0, 0, 0}));
+                for (int p = 1; p <= 6; ++p) EXPECT_EQ(b.Slots[r][p - 1], -1);
+            for (int p = 2; p <= 6; ++p) EXPECT_EQ(b.Slots[6][p - 1], 32 * k + 18 + p);
+            EXPECT_EQ(b.CurrentBank, (std::array<uint8_t, 7>{2, 3, 4, 5, 1, 1, 1}));
+            EXPECT_EQ(b.CurrentLayer, 1);
+            EXPECT_EQ(b.BridgeLayerMode, (std::array<uint8_t, 7>{7, 8, 9, 10, 0, 0, 0}));
         }
-        EXPECT_EQ(rec.Layout(-1).Rows[6][0], 18 + 1);
-        EXPECT_EQ(rec.Layout(0).Rows[6][0], -1);
+        EXPECT_EQ(rec.Layout(-1).Slots[6][0], 18 + 1);
+        EXPECT_EQ(rec.Layout(0).Slots[6][0], -1);
         ExpectUpgradedMasters(rec);
     }
 }
@@ -209,35 +210,35 @@ TEST(ConsoleLayoutRecord, UpgradeV2MovesTheFourthRowToTheSpecialRow) {
 
 TEST(ConsoleLayoutRecord, CheckLayoutDuplicates) {
     tConsoleLayoutRec rec;
-    for (tBankLayout& b : rec.BankLayouts) Fill(b, -1);
-    rec.Layout(0).Rows[0][0] = 5;
-    rec.Layout(3).Rows[6][0] = 5;        // already in a row 0..5
-    rec.Layout(4).Rows[6][1] = 7;        // first in a row 6: kept
-    rec.Layout(4).Rows[6][4] = 7;        // second in the same row 6: cleared
-    rec.Layout(5).Rows[6][0] = 7;        // and in a later layout's row 6: cleared
-    rec.Layout(1).Rows[2][2] = 300;
-    rec.Layout(2).Rows[6][3] = 300;      // 256 and above are left alone
-    rec.Layout(2).Rows[6][4] = 300;
+    for (tBankLayoutRec& b : rec.BankLayouts) Fill(b, -1);
+    rec.Layout(0).Slots[0][0] = 5;
+    rec.Layout(3).Slots[6][0] = 5;        // already in a row 0..5
+    rec.Layout(4).Slots[6][1] = 7;        // first in a row 6: kept
+    rec.Layout(4).Slots[6][4] = 7;        // second in the same row 6: cleared
+    rec.Layout(5).Slots[6][0] = 7;        // and in a later layout's row 6: cleared
+    rec.Layout(1).Slots[2][2] = 300;
+    rec.Layout(2).Slots[6][3] = 300;      // 256 and above are left alone
+    rec.Layout(2).Slots[6][4] = 300;
     CheckLayoutDuplicates(rec);
-    EXPECT_EQ(rec.Layout(3).Rows[6][0], -1);
-    EXPECT_EQ(rec.Layout(0).Rows[0][0], 5);
-    EXPECT_EQ(rec.Layout(4).Rows[6][1], 7);
-    EXPECT_EQ(rec.Layout(4).Rows[6][4], -1);
-    EXPECT_EQ(rec.Layout(5).Rows[6][0], -1);
-    EXPECT_EQ(rec.Layout(2).Rows[6][3], 300);
-    EXPECT_EQ(rec.Layout(2).Rows[6][4], 300);
+    EXPECT_EQ(rec.Layout(3).Slots[6][0], -1);
+    EXPECT_EQ(rec.Layout(0).Slots[0][0], 5);
+    EXPECT_EQ(rec.Layout(4).Slots[6][1], 7);
+    EXPECT_EQ(rec.Layout(4).Slots[6][4], -1);
+    EXPECT_EQ(rec.Layout(5).Slots[6][0], -1);
+    EXPECT_EQ(rec.Layout(2).Slots[6][3], 300);
+    EXPECT_EQ(rec.Layout(2).Slots[6][4], 300);
 }
 
 TEST_F(ConsoleLayout, SetLayoutBankTypesReplacesRowSix) {
     Session().DefaultLayoutRows = {0, 1, 2, 3, 4, 5, 0, 1};
-    for (tBankLayout& b : Rec().BankLayouts) b.CurrentRow = 6;
-    Rec().Layout(1).CurrentRow = 4;
+    for (tBankLayoutRec& b : Rec().BankLayouts) b.CurrentLayer = 6;
+    Rec().Layout(1).CurrentLayer = 4;
     SetLayoutBankTypes(Rec());
-    EXPECT_EQ(Rec().Layout(-1).CurrentRow, 0);
-    EXPECT_EQ(Rec().Layout(0).CurrentRow, 1);
-    EXPECT_EQ(Rec().Layout(1).CurrentRow, 4);
-    EXPECT_EQ(Rec().Layout(4).CurrentRow, 5);
-    EXPECT_EQ(Rec().Layout(6).CurrentRow, 1);
+    EXPECT_EQ(Rec().Layout(-1).CurrentLayer, 0);
+    EXPECT_EQ(Rec().Layout(0).CurrentLayer, 1);
+    EXPECT_EQ(Rec().Layout(1).CurrentLayer, 4);
+    EXPECT_EQ(Rec().Layout(4).CurrentLayer, 5);
+    EXPECT_EQ(Rec().Layout(6).CurrentLayer, 1);
 }
 
 TEST_F(ConsoleLayout, SetMasterBussID) {
@@ -265,10 +266,10 @@ TEST_F(ConsoleLayout, SetMasterBussID) {
 // ---- readers of the global record ----
 
 TEST_F(ConsoleLayout, CurrentRowReaders) {
-    tBankLayout& b = Rec().Layout(2);
-    b.Rows[3] = {301, 302, 303, 304, 305, 306};
-    b.SelectedPositions[3] = 4;
-    b.CurrentRow = 3;
+    tBankLayoutRec& b = Rec().Layout(2);
+    b.Slots[3] = {301, 302, 303, 304, 305, 306};
+    b.CurrentBank[3] = 4;
+    b.CurrentLayer = 3;
     EXPECT_EQ(BankLayoutChannel(2, 1), 301);
     EXPECT_EQ(BankLayoutChannel(2, 6), 306);
     EXPECT_EQ(BankLayoutCurrentPosition(2), 4);
@@ -279,7 +280,7 @@ TEST_F(ConsoleLayout, CurrentRowReaders) {
     EXPECT_EQ(BankLayoutChannel(2, 7), -1);
     EXPECT_EQ(BankLayoutChannel(-2, 1), -1);
     EXPECT_EQ(BankLayoutChannel(7, 1), -1);
-    b.CurrentRow = 9;
+    b.CurrentLayer = 9;
     EXPECT_EQ(BankLayoutChannel(2, 1), -1);
     EXPECT_EQ(BankLayoutCurrentPosition(2), 0);
     EXPECT_EQ(BankLayoutCurrentChannel(2), -1);
@@ -287,23 +288,66 @@ TEST_F(ConsoleLayout, CurrentRowReaders) {
 
 TEST_F(ConsoleLayout, FindInBankLayouts) {
     int32_t L = 99, row = 99, pos = 99;
-    Rec().Layout(4).Rows[6][2] = 40;   // row 6 is not searched
+    Rec().Layout(4).Slots[6][2] = 40;   // row 6 is not searched
     EXPECT_FALSE(FindInBankLayouts(40, L, row, pos));
     EXPECT_EQ(L, 99);
 
-    Rec().Layout(2).Rows[0][0] = 41;
-    Rec().Layout(-1).Rows[5][3] = 41;
-    Rec().Layout(-1).Rows[5][5] = 41;
+    Rec().Layout(2).Slots[0][0] = 41;
+    Rec().Layout(-1).Slots[5][3] = 41;
+    Rec().Layout(-1).Slots[5][5] = 41;
     ASSERT_TRUE(FindInBankLayouts(41, L, row, pos));
     EXPECT_EQ(L, -1);
     EXPECT_EQ(row, 5);
     EXPECT_EQ(pos, 4);
 
-    Rec().Layout(6).Rows[1][5] = 42;
+    Rec().Layout(6).Slots[1][5] = 42;
     ASSERT_TRUE(FindInBankLayouts(42, L, row, pos));
     EXPECT_EQ(L, 6);
     EXPECT_EQ(row, 1);
     EXPECT_EQ(pos, 6);
+}
+
+// A layer, current bank or slot that no layout holds is refused with the record's position,
+// and the record read into stays as it was; a current bank of 255 (none) is a bank a layout holds.
+TEST(ConsoleLayoutRecord, ValuesNoLayoutHoldsAreRefused) {
+    const struct {
+        const char* What;
+        size_t At;      // in the 807-byte block
+        std::string Bytes;
+        bool Refused;
+    } rows[] = {
+        {"surface 0 on layer 7", 99 + 91, "07", true},
+        {"surface 6, layer 3 on bank 7", 7 * 99 + 84 + 3, "07", true},
+        {"surface -1, a slot of -2", 12 * 2 + 4, "fe ff", true},
+        {"surface 2 on the spill layer", 3 * 99 + 91, "06", false},
+        {"surface 2, layer 0 on no bank", 3 * 99 + 84, "ff", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.What);
+        std::vector<uint8_t> block(807, 0);
+        const std::vector<uint8_t> b = Hex(r.Bytes);
+        std::copy(b.begin(), b.end(), block.begin() + static_cast<std::ptrdiff_t>(r.At));
+        std::vector<uint8_t> stored(3, 0xAA);   // the record at position 3
+        const std::vector<uint8_t> record = Stored(block);
+        stored.insert(stored.end(), record.begin(), record.end());
+        tPXStream S(stored);
+        S.Skip(3);
+        tConsoleLayoutRec rec;
+        rec.Layout(1).Slots[0][0] = 77;
+        if (r.Refused) {
+            try {
+                LoadConsoleLayoutRec(S, rec, 950);
+                ADD_FAILURE() << "accepted";
+            } catch (const EInOutError& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("Damaged file: console layout record at position 00000003", 0), 0u)
+                    << e.what();
+            }
+            EXPECT_EQ(rec.Layout(1).Slots[0][0], 77);
+        } else {
+            LoadConsoleLayoutRec(S, rec, 950);
+            EXPECT_EQ(rec.ToBytes()[r.At], b[0]);
+        }
+    }
 }
 
 }  // namespace zx::test_ConsoleLayoutTest

@@ -393,9 +393,9 @@ std::vector<std::string> UserBankLayout() {
     const tChannelBanks* banks = ChannelBanks();
     const tConsoleLayoutRec& layout = Session().ConsoleLayout;
     for (size_t l = 0; l < layout.BankLayouts.size(); ++l)
-        for (size_t r = 0; r < layout.BankLayouts[l].Rows.size(); ++r)
+        for (size_t r = 0; r < layout.BankLayouts[l].Slots.size(); ++r)
             for (size_t p = 0; p < 6; ++p) {
-                const int16_t b = layout.BankLayouts[l].Rows[r][p];
+                const int16_t b = layout.BankLayouts[l].Slots[r][p];
                 const tChannelBankRec* bank = banks && b >= 0 ? banks->Bank(b) : nullptr;
                 if (bank && CustomName(bank->Name.str()))
                     out.push_back(std::to_string(l) + "/" + std::to_string(r) + "/" + std::to_string(p) + " " +
@@ -477,7 +477,7 @@ void FillOtherSections(tConsole& C) {
         b->ChannelIDs[1] = 0x0100;
         const int16_t index = int16_t(banks->IndexOf(b));
         bool placed = false;
-        for (auto& row : Session().ConsoleLayout.BankLayouts[2].Rows)
+        for (auto& row : Session().ConsoleLayout.BankLayouts[2].Slots)
             for (int16_t& at : row)
                 if (!placed && at < 0) {
                     at = index;

@@ -68,7 +68,7 @@ protected:
         BuildConsole(14, treetest::SmallRec());
         ConsoleMapGlobals().ConsoleRec.BussingMode = 1;   // 0 would be repaired to 1
         Session().ConsoleLayout.LockedMasterBridgeRow = 3;
-        Session().ConsoleLayout.BankLayouts[1].Rows[0][0] = 257;
+        Session().ConsoleLayout.BankLayouts[1].Slots[0][0] = 257;
         tDataItem* hd = SocketMapState().HDSDIList->CreateItem(tHDSDIrec::StoredSize, 0x0102);
         hd->Data()[0] = 0x5A;
         B.AddRunningSession();
@@ -175,6 +175,9 @@ TEST_F(FilingLoadTest, FailedLoadsLeaveTheRunningSessionAsItWas) {
         v[at(layout)] = static_cast<uint8_t>((807 + 4) & 0xFF);
         v[at(layout) + 1] = static_cast<uint8_t>((807 + 4) >> 8);
     });
+    changed("layout on a layer no layout holds", -1, [&](std::vector<uint8_t>& v) {
+        v[at(layout) + 2 + 2 * 99 + 91] = 9;   // surface 1's current layer
+    });
     changed("more auxes than any model has", -1, [](std::vector<uint8_t>& v) {
         // The console description's stereo-mode-5 aux count: 65535 (each input would get a
         // send to every one of them).
@@ -214,6 +217,9 @@ TEST_F(FilingLoadTest, FailedLoadsLeaveTheRunningSessionAsItWas) {
             if (std::string(c.Name).find("than any model") != std::string::npos ||
                 std::string(c.Name).find("largest model") != std::string::npos)
                 EXPECT_EQ(Messages.front(), DamagedChannelCountsMessage);
+            if (std::string(c.Name).find("no layout holds") != std::string::npos)
+                EXPECT_EQ(Messages.front().rfind("Damaged file: console layout record at position ", 0), 0u)
+                    << Messages.front();
             if (r == 1201) {
                 EXPECT_EQ(Messages.front().rfind("Invalid Console object: 202 read instead of 201 at position ", 0), 0u);
             }

@@ -95,7 +95,7 @@ protected:
         ConsoleMapGlobals().ConsoleRec.BussingMode = 1;
         Session().FileTitle = "Show";
         Session().SessionTitle = "Evening";
-        Session().ConsoleLayout.BankLayouts[1].Rows[0][0] = 257;
+        Session().ConsoleLayout.BankLayouts[1].Slots[0][0] = 257;
         tDataItem* hd = SocketMapState().HDSDIList->CreateItem(tHDSDIrec::StoredSize, 0x0102);
         hd->Data()[0] = 0x5A;
         tChannelBanks& banks = RecreateChannelBanks();

@@ -35,8 +35,8 @@ TEST(StateDump, SeesAChangeAnywhereAndNothingElse) {
         const char* Name;
         std::function<void()> Change, Undo;
     } const cases[] = {
-        {"layout deep in the session", [] { Session().ConsoleLayout.Layout(3).Rows[2][4] = 77; },
-         [] { Session().ConsoleLayout.Layout(3).Rows[2][4] = 0; }},
+        {"layout deep in the session", [] { Session().ConsoleLayout.Layout(3).Slots[2][4] = 77; },
+         [] { Session().ConsoleLayout.Layout(3).Slots[2][4] = 0; }},
         {"console type", [] { Session().ConsoleType = 14; }, [] { Session().ConsoleType = 0; }},
         {"an I/O device", [] { Session().IODevices = std::make_unique<tIODeviceList>(); },
          [] { Session().IODevices.reset(); }},

@@ -429,6 +429,11 @@ const std::vector<std::string>& CoveredUnits() {
         // the LCD options of the console settings ("Dim LCD buttons", "Invert LCD image"), which
         // no session section holds
         "SurfaceLCDImages",
+        // the run-time bank layout state (excluded layers, the linked surface pair), which no
+        // load touches
+        "FaderBanks",
+        // the open surface forms, which no load touches
+        "SurfaceForm",
         // the surfaces' fader functions, LCD menus, highlighted bank keys and row function
         // buttons: what the surfaces do now, which no load touches
         "FaderFunctions", "LCDMenus", "SurfaceBankLCDs",

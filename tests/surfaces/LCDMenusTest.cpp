@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(Connect(1));
         RecreateChannelBanks();
         for (int32_t l = -1; l < BankLayoutCount - 1; ++l)
-            for (auto& row : Session().ConsoleLayout.Layout(l).Rows) row.fill(-1);
+            for (auto& row : Session().ConsoleLayout.Layout(l).Slots) row.fill(-1);
         for (int32_t n = 0; n <= 3; ++n) {
             FaderFunctionState().FaderFunction[static_cast<size_t>(n)] = ffSolo;
             FaderFunctionState().SavedFunction[static_cast<size_t>(n)] = ffSolo;
@@ -185,7 +185,7 @@ TEST_F(LCDMenuWire, MenuLabelsOfATableOfOptionsAndLayers) {
         ConsoleMapGlobals().ConsoleRec.ExtraOptions = c.ExtraOptions;
         Globals().HideCGJoinLeave = c.HideCGJoinLeave;
         Globals().MoveFaders = c.MoveFaders;
-        Session().ConsoleLayout.Layout(1).CurrentRow = c.Layer;
+        Session().ConsoleLayout.Layout(1).CurrentLayer = c.Layer;
         SetFormFaderFunction(1, ffLCDMenu);
         EXPECT_EQ(LCDFrames(MenuFrames(), c.LCD, 5), c.Caption);
         // A blank label (an empty text in slot 17) also leaves its button without a function.
@@ -228,8 +228,8 @@ TEST_F(LCDMenuWire, MenuKeysFromTheEmulatorPickTheFunctionAndGiveTheStripsBack) 
     EXPECT_EQ(Function(), ffGang);
 
     // Back in the menu, key 8 (LCD 9: "COPY BNK_FROM") remembers where the surface stood.
-    Session().ConsoleLayout.Layout(1).CurrentRow = 2;
-    Session().ConsoleLayout.Layout(1).SelectedPositions[2] = 5;
+    Session().ConsoleLayout.Layout(1).CurrentLayer = 2;
+    Session().ConsoleLayout.Layout(1).CurrentBank[2] = 5;
     SetFormFaderFunction(1, ffLCDMenu);
     PressKey("04 35 08 01 42", "04 35 08 00 41");
     EXPECT_EQ(Function(), ffCopyBankFrom);
@@ -244,7 +244,7 @@ TEST_F(LCDMenuWire, TouchedButtonsFollowThePendingSelectionAndTheBankLock) {
     // Surface 2 holds a pending assign selection in its bank: ASSIGN_FADERS on surface 1 targets it.
     tChannelBankRec* pending = ChannelBanks()->CreateBank(nullptr);
     pending->ChannelIDs[0] = 257;
-    Session().ConsoleLayout.Layout(2).Rows[0][0] = 0;
+    Session().ConsoleLayout.Layout(2).Slots[0][0] = 0;
     FaderFunctionState().PendingBank = 0;
     FaderFunctionState().PendingStrips = 0x0006;
     SetFormFaderFunction(1, ffLCDMenu);
@@ -262,8 +262,8 @@ TEST_F(LCDMenuWire, TouchedButtonsFollowThePendingSelectionAndTheBankLock) {
     tChannelBankRec* locked = ChannelBanks()->CreateBank(nullptr);
     locked->ChannelIDs[0] = 258;
     locked->BankLocked = 1;
-    Session().ConsoleLayout.Layout(1).Rows[0][0] = 1;
-    Session().ConsoleLayout.Layout(1).SelectedPositions[0] = 1;
+    Session().ConsoleLayout.Layout(1).Slots[0][0] = 1;
+    Session().ConsoleLayout.Layout(1).CurrentBank[0] = 1;
     SetFormFaderFunction(1, ffLCDMenu);
     for (int32_t b : {5, 6, 7, 8, 9, 11}) TapLCD(b - 1);
     EXPECT_EQ(Function(), ffLCDMenu);
@@ -325,8 +325,8 @@ TEST_F(LCDMenuWire, SavedFunctionsOfATableOfCodes) {
 TEST_F(LCDMenuWire, APendingSelectionSpreadsToTheOtherSurfacesAndTheirFunctionsComeBack) {
     // Surface 2 selects strips in its current bank (index 0 at layer 0, bank 1).
     ChannelBanks()->CreateBank(nullptr)->ChannelIDs[0] = 257;
-    Session().ConsoleLayout.Layout(2).Rows[0][0] = 0;
-    Session().ConsoleLayout.Layout(2).SelectedPositions[0] = 1;
+    Session().ConsoleLayout.Layout(2).Slots[0][0] = 0;
+    Session().ConsoleLayout.Layout(2).CurrentBank[0] = 1;
     FaderFunctionState().SavedFunction[3] = ffGang;
     ApplySurfaceFormFaderFunction(2, ffAssignFaders);
     FaderFunctionState().PendingStrips = 0x0010;
@@ -375,9 +375,9 @@ TEST_F(LCDMenuWire, AChannelGoesOntoTheSelectedStripsOrOntoTheBankBeingCopiedFro
     // Strips 1 and 2 selected on surface 2's current bank (index 0: layer 1, bank 3).
     ChannelBanks()->CreateBank(nullptr)->ChannelIDs[5] = 260;
     ChannelBanks()->CreateBank(nullptr)->ChannelIDs[5] = 261;
-    Session().ConsoleLayout.Layout(2).Rows[1][2] = 0;
-    Session().ConsoleLayout.Layout(2).CurrentRow = 1;
-    Session().ConsoleLayout.Layout(2).SelectedPositions[1] = 3;
+    Session().ConsoleLayout.Layout(2).Slots[1][2] = 0;
+    Session().ConsoleLayout.Layout(2).CurrentLayer = 1;
+    Session().ConsoleLayout.Layout(2).CurrentBank[1] = 3;
     ApplySurfaceFormFaderFunction(2, ffAssignFaders);
     FaderFunctionState().PendingStrips = 0x0006;
     RefreshSurfaceFaderFunction(2);
@@ -390,8 +390,8 @@ TEST_F(LCDMenuWire, AChannelGoesOntoTheSelectedStripsOrOntoTheBankBeingCopiedFro
 
     // Surface 3 copying from its current bank (index 1: layer 0, bank 1) takes the channel on
     // every strip, then runs solo again; nothing stays pending.
-    Session().ConsoleLayout.Layout(3).Rows[0][0] = 1;
-    Session().ConsoleLayout.Layout(3).SelectedPositions[0] = 1;
+    Session().ConsoleLayout.Layout(3).Slots[0][0] = 1;
+    Session().ConsoleLayout.Layout(3).CurrentBank[0] = 1;
     ApplySurfaceFormFaderFunction(3, ffCopyBankFrom);
     EXPECT_TRUE(AssignChannelToSelectedStrip(input2));
     EXPECT_EQ(Function(3), ffSolo);

@@ -43,21 +43,21 @@ int16_t AddBank(const std::string& Name, const std::string& SubName, uint32_t Co
 // Every position of every layout empty.
 void EmptyLayouts() {
     for (int32_t l = -1; l < BankLayoutCount - 1; ++l)
-        for (auto& row : Session().ConsoleLayout.Layout(l).Rows) row.fill(-1);
+        for (auto& row : Session().ConsoleLayout.Layout(l).Slots) row.fill(-1);
 }
 
 void Place(int32_t Surface, int32_t Layer, int32_t Bank, int16_t BankIndex) {
-    Session().ConsoleLayout.Layout(Surface).Rows[static_cast<size_t>(Layer)][static_cast<size_t>(Bank - 1)] = BankIndex;
+    Session().ConsoleLayout.Layout(Surface).Slots[static_cast<size_t>(Layer)][static_cast<size_t>(Bank - 1)] = BankIndex;
 }
 
 } // namespace
 
 TEST(BankSlotAddress, SurfaceLayerAndBankOfATableOfSurfaces) {
     testsupport::tSurfaceFormCallsDouble forms;
-    Session().ConsoleLayout.Layout(2).CurrentRow = 1;
-    Session().ConsoleLayout.Layout(3).CurrentRow = 5;
-    Session().ConsoleLayout.Layout(0).CurrentRow = 4;
-    Session().ConsoleLayout.Layout(-1).CurrentRow = 2;
+    Session().ConsoleLayout.Layout(2).CurrentLayer = 1;
+    Session().ConsoleLayout.Layout(3).CurrentLayer = 5;
+    Session().ConsoleLayout.Layout(0).CurrentLayer = 4;
+    Session().ConsoleLayout.Layout(-1).CurrentLayer = 2;
     struct tCase {
         int32_t Surface, Bank;
         bool MasterForm;
@@ -81,8 +81,8 @@ TEST(BankSlotAddress, SurfaceLayerAndBankOfATableOfSurfaces) {
 
 TEST(BankSlotAddress, SwitchingABankRunsTheCommandOnlyOnAnExistingForm) {
     testsupport::tSurfaceFormCallsDouble forms;
-    Session().ConsoleLayout.Layout(2).CurrentRow = 1;
-    Session().ConsoleLayout.Layout(-1).CurrentRow = 3;
+    Session().ConsoleLayout.Layout(2).CurrentLayer = 1;
+    Session().ConsoleLayout.Layout(-1).CurrentLayer = 3;
     std::vector<std::string> commands;
     forms.OnSwitchToBankCommand = [&](int32_t s, int32_t a, bool e) {
         commands.push_back(std::to_string(s) + ":" + std::to_string(a) + (e ? " echo" : ""));
@@ -177,7 +177,7 @@ TEST_F(ChannelLayoutTextTest, GoingToAChannelSwitchesLayerAndBankOnlyWhereNeeded
     forms.OnSwitchToBankCommand = [&](int32_t s, int32_t a, bool e) {
         calls.push_back("bank " + std::to_string(s) + ":" + std::to_string(a) + (e ? " echo" : ""));
         // As the bank command does: the bank becomes the layer's current one.
-        Session().ConsoleLayout.Layout(s).SelectedPositions[static_cast<size_t>((a >> 8) & 255)] = static_cast<uint8_t>(a & 255);
+        Session().ConsoleLayout.Layout(s).CurrentBank[static_cast<size_t>((a >> 8) & 255)] = static_cast<uint8_t>(a & 255);
     };
     forms.OnAssignStripModules = [&](int32_t s, int32_t n) {
         calls.push_back("strip " + std::to_string(s) + ":" + std::to_string(n));
@@ -189,13 +189,13 @@ TEST_F(ChannelLayoutTextTest, GoingToAChannelSwitchesLayerAndBankOnlyWhereNeeded
                              [&](tCommandList*, uint16_t, int32_t layer, int32_t surface, bool echo) {
                                  calls.push_back("layer " + std::to_string(surface) + ":" + std::to_string(layer) +
                                                  (echo ? " echo" : ""));
-                                 Session().ConsoleLayout.Layout(surface).CurrentRow = static_cast<uint8_t>(layer);
+                                 Session().ConsoleLayout.Layout(surface).CurrentLayer = static_cast<uint8_t>(layer);
                              },
                              0, 7);
     // Input 4 on strip 3 of surface 2, layer 1, bank 5; input 5 on surface 1, layer 0, bank 2.
     Place(2, 1, 5, AddBank("A", "", 0, {0, 0, 260}));
     Place(1, 0, 2, AddBank("B", "", 0, {261}));
-    Session().ConsoleLayout.Layout(1).SelectedPositions[0] = 2;
+    Session().ConsoleLayout.Layout(1).CurrentBank[0] = 2;
     GoToChannelBank(Channel(260));
     GoToChannelBank(Channel(260));   // there already
     GoToChannelBank(Channel(261));   // on its bank, but its strip has no form
@@ -251,9 +251,9 @@ protected:
         Place(0, 1, 1, AddBank("Keys", "", RGB(0, 180, 0), {260}));
         // Released last: a new bank would take its record.
         Place(0, 0, 3, AddBank("Gone", "", RGB(0, 180, 0), {259}, BankFree));
-        tBankLayout& layout = Session().ConsoleLayout.Layout(0);
-        layout.SelectedPositions[0] = 2;
-        layout.SelectedPositions[1] = 2;
+        tBankLayoutRec& layout = Session().ConsoleLayout.Layout(0);
+        layout.CurrentBank[0] = 2;
+        layout.CurrentBank[1] = 2;
     }
     void TearDown() override {
         Disconnect();
@@ -299,7 +299,7 @@ TEST_F(BankLCDsWire, BankKeysOfATableOfLayersAndBanks) {
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Session().ConsoleLayout.Layout(0).CurrentRow = c.Layer;
+        Session().ConsoleLayout.Layout(0).CurrentLayer = c.Layer;
         Globals().FireNext = c.FireNext;
         DisplayBankLCD(0, c.Bank, c.Highlight);
         EXPECT_EQ(Wire(c.Bytes), c.Bytes);
@@ -316,7 +316,7 @@ TEST_F(BankLCDsWire, LayerAndBankLCDsDrawEveryKeyAndTheHighlightMoves) {
     // The highlight is remembered: switching it off redraws the same key plain.
     HighlightCurrentBankLCD(0, true);
     EXPECT_EQ(Wire(VoxCurrentBytes), VoxCurrentBytes);
-    Session().ConsoleLayout.Layout(0).SelectedPositions[0] = 1;
+    Session().ConsoleLayout.Layout(0).CurrentBank[0] = 1;
     HighlightCurrentBankLCD(0, false);
     const std::string plainVox =
         "04 7e 14 01 97 06 78 14 9e 05 ff 34 08 80 14 08 07 56 6f 78 e8 09 80 14 05 01 4c 65 61 64 19 "
@@ -429,9 +429,9 @@ protected:
 
 TEST_F(OnScreenBankKeys, ChannelSurfacesDrawTheirBanksOnTheFormsKeys) {
     // Surface 1 on layer 2: Strings at bank 1, Brass (current) at 2, an emptied bank at 3.
-    tBankLayout& layout = Session().ConsoleLayout.Layout(1);
-    layout.CurrentRow = 2;
-    layout.SelectedPositions[2] = 2;
+    tBankLayoutRec& layout = Session().ConsoleLayout.Layout(1);
+    layout.CurrentLayer = 2;
+    layout.CurrentBank[2] = 2;
     Place(1, 2, 1, AddBank("Strings", "Hall", RGB(0, 180, 0), {257}));
     Place(1, 2, 2, AddBank("Brass", "", RGB(158, 5, 255), {258}));
     Place(1, 2, 3, AddBank("Empty", "", RGB(158, 5, 255), {}));
@@ -446,7 +446,7 @@ TEST_F(OnScreenBankKeys, ChannelSurfacesDrawTheirBanksOnTheFormsKeys) {
     EXPECT_EQ(Dark(Keys[3]), 36 * 24);                  // cleared to black
 
     // The current key of an empty bank keeps its colour without a name.
-    layout.SelectedPositions[2] = 3;
+    layout.CurrentBank[2] = 3;
     DisplayBankLCD(1, 3, true);
     EXPECT_EQ(Keys[3]->Color(), LCDPalette[21]);
     EXPECT_EQ(Dark(Keys[3]), 0);

@@ -1,0 +1,63 @@
+#pragma once
+// The surface form "Channel Surface": the on-screen twin of one surface. It puts a bank of the
+// layout on its surface (creating the bank record behind an empty key), switches the layer
+// past excluded ones, applies a recalled layout, and places the strips of a bank and of an
+// unfolded multi-channel. The strip forms themselves belong to the channel strip forms and
+// are not made here.
+#include <array>
+#include <cstdint>
+
+#include "foundation/Globals_Layout.h"
+#include "platform/Forms.h"
+
+namespace zx {
+
+class tPXButton32;
+
+class TSurfaceForm : public TForm {
+public:
+    TSurfaceForm(TComponent* AOwner, int32_t aSurfaceNumber);
+    ~TSurfaceForm() override;
+
+    const int32_t SurfaceNumber;
+    // The on-screen layer key and bank keys 1..6 (the bank keys' Tag is their bank).
+    tPXButton32* LayerButton = nullptr;
+    std::array<tPXButton32*, 6> BankButtons{};
+
+    // A bank key puts its bank of the current layer on the surface, and tells the network.
+    void BankButtonTouch(TObject* Sender);
+    // The layer key steps to the next layer.
+    void LayerButtonTouch(TObject* Sender);
+
+    // Puts bank N (1..6) of the current layer on the surface: a key without a bank, or with a
+    // released one, gets a new bank record; the layer's current bank becomes N.
+    void SwitchSurfaceBank(int32_t S, int32_t N);
+    // Layer 0..6, or -1 for the next layer that is not excluded.
+    void SwitchSurfaceLayer(int32_t Layer);
+    // From the highest layer down to 1, the first that is not empty (the one above it when it
+    // is full and below the highest); 0 when all are empty.
+    int32_t LastUsedLayer() const;
+    // Upward from Current, wrapping once after Last to 0, past the excluded layers; Current
+    // when no other layer is left.
+    int32_t NextLayer(int32_t Current, int32_t Last) const;
+    // The recalled current layer and current banks of this surface, when they differ from the
+    // live ones; the bank then goes on the surface.
+    void ApplySurfaceLayout(const tConsoleLayoutRec& Layout);
+};
+
+// The surface forms by surface number (0 the master side, 1.. the channel surfaces); null
+// where none is open. Not owned.
+inline constexpr int32_t SurfaceFormCount = 8;
+std::array<TSurfaceForm*, SurfaceFormCount>& SurfaceForms();
+TSurfaceForm* SurfaceFormOf(int32_t S);
+
+// Left edge of strip 1..12 of a bank: strips 85 pixels apart at the display scale, with one
+// pixel more after every fourth.
+int32_t StripFormLeft(int32_t Strip, double Scale);
+// The strip of an unfolded multi-channel of M members (its members follow it).
+int32_t UnfoldStrip(int32_t Members);
+
+// The surface forms' side of the fader bank layout's calls.
+void RegisterFaderBankCalls();
+
+} // namespace zx

@@ -1,0 +1,72 @@
+#pragma once
+// Recording doubles of the surface windows' calls, the layout bridge and the remote clients
+// (see tests/UpwardDoubles.h): every call is written to Calls as "Name(arguments)".
+#include <string>
+#include <vector>
+
+#include "links/MeterRemoteCalls.h"
+#include "surfaces/FaderBankCalls.h"
+#include "tests/UpwardDoubles.h"
+
+namespace testsupport {
+
+inline std::string CallText(const std::string& Name, std::initializer_list<int32_t> Args) {
+    std::string s = Name + "(";
+    bool first = true;
+    for (int32_t a : Args) {
+        s += (first ? "" : ",") + std::to_string(a);
+        first = false;
+    }
+    return s + ")";
+}
+
+struct tFaderBankCallsDouble : tFaderBankCalls {
+    tUpwardOverride<tFaderBankCalls> Registered{this};
+    std::vector<std::string> Calls;
+    void SwitchSurfaceBank(int32_t S, int32_t N) override { Calls.push_back(CallText("SwitchSurfaceBank", {S, N})); }
+    void SwitchSurfaceLayer(int32_t S, int32_t L) override { Calls.push_back(CallText("SwitchSurfaceLayer", {S, L})); }
+    void DisplayLayerAndBankLCDs(int32_t S) override { Calls.push_back(CallText("DisplayLayerAndBankLCDs", {S})); }
+    void RebuildBridgeBank(int32_t S, int32_t L, int32_t B) override {
+        Calls.push_back(CallText("RebuildBridgeBank", {S, L, B}));
+    }
+    void SwitchMasterFadersBank(int32_t S, int32_t N) override {
+        Calls.push_back(CallText("SwitchMasterFadersBank", {S, N}));
+    }
+    void DisplaySurfaceBankLCDs(int32_t S) override { Calls.push_back(CallText("DisplaySurfaceBankLCDs", {S})); }
+    void RefreshMasterFaders() override { Calls.push_back("RefreshMasterFaders()"); }
+    void RefreshFaderBanksEditor() override { Calls.push_back("RefreshFaderBanksEditor()"); }
+    void HighlightActiveBanks() override { Calls.push_back("HighlightActiveBanks()"); }
+    void UpdateLayerDetails() override { Calls.push_back("UpdateLayerDetails()"); }
+    void ShowBridgeLocks(const void*) override { Calls.push_back("ShowBridgeLocks()"); }
+};
+
+struct tLayoutBridgeCallsDouble : tLayoutBridgeCalls {
+    tUpwardOverride<tLayoutBridgeCalls> Registered{this};
+    bool Enabled = false;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> Messages;
+    std::vector<std::string> Notifications;
+    bool BridgeEnabled() override { return Enabled; }
+    void WriteBankMessage(const std::string& TypeTags, const std::vector<uint8_t>& Data) override {
+        Messages.emplace_back(TypeTags, Data);
+    }
+    void WriteLayoutNotify(int32_t Index, int32_t Value) override {
+        Notifications.push_back(CallText("WriteLayoutNotify", {Index, Value}));
+    }
+};
+
+struct tRemoteClientCallsDouble : tRemoteClientCalls {
+    tUpwardOverride<tRemoteClientCalls> Registered{this};
+    bool Exist = false;
+    std::vector<std::string> Calls;
+    std::string Text;
+    bool RemoteClientsExist() override { return Exist; }
+    void RemoteSendControlMessage(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) override {
+        Calls.push_back(CallText("RemoteSendControlMessage", {Section, SubID, Index, Value}));
+    }
+    void RemoteSendText(uint16_t Section, uint16_t SubID, const std::string& Utf8, int32_t Index) override {
+        Calls.push_back(CallText("RemoteSendText", {Section, SubID, static_cast<int32_t>(Utf8.size()), Index}));
+        Text = Utf8;
+    }
+};
+
+} // namespace testsupport
