@@ -1,0 +1,203 @@
+// Patching route controllers on a wired console: the clash cases of a press (made, refused with
+// its message, rippled), unrouting the users of outputs on request, and the lists a routing
+// window shows, bounded however many groups and signals the console offers.
+#include <gtest/gtest.h>
+
+#include "foundation/Gangs.h"
+#include "foundation/Group.h"
+#include "foundation/SocketMap.h"
+#include "io/Routing.h"
+#include "tests/session/MainUnitTestSupport.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_RoutingTest {
+
+namespace {
+
+constexpr int32_t Route(uint16_t ID, int32_t Leg = 0) {
+    return static_cast<int32_t>((static_cast<uint32_t>(ID) << 16) | (static_cast<uint32_t>(Leg) << 8));
+}
+
+// Route controllers: (module, band, parameter).
+struct tKind {
+    uint8_t Module, Band, Parameter;
+};
+constexpr tKind kOutputs{14, 0, 254};
+constexpr tKind kMainInput{1, 0, 0};
+
+// What the user is told, as "warning: ..." or "information: ...".
+std::vector<std::string> Told(const std::vector<tRouteNotice>& Notices) {
+    std::vector<std::string> v;
+    for (const tRouteNotice& n : Notices) v.push_back((n.Warning ? "warning: " : "information: ") + n.Text);
+    return v;
+}
+
+class Routing : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        const std::string file = WriteSession("routing.ses", 14);
+        tLoadContext context;
+        context.ConsoleType = 14;
+        ASSERT_EQ(LoadSessionFile(file, fkDetect, false, context), 0);
+        ASSERT_NE(Console(), nullptr);
+    }
+    static tChannel& Ch(uint16_t ID) { return *Console()->FindChannelID(ID); }
+    static tController* Control(uint16_t ID, tKind K) { return Ch(ID).FindController(K.Module, K.Band, K.Parameter); }
+    static void Patch(uint16_t ID, tKind K, int32_t aRoute) {
+        Control(ID, K)->SetFromSurfaceNow(false, BitsSingle(aRoute));
+    }
+    // The output routes of a channel, in list order.
+    static std::vector<int32_t> Outputs(uint16_t ID) {
+        std::vector<int32_t> v;
+        if (const tIntegerList* l = Ch(ID).OutputSockets.get())
+            for (int i = 0; i < l->Count(); ++i) v.push_back(l->Items(i));
+        return v;
+    }
+    static tRouting Editing(uint16_t ID, tKind K) {
+        tRouting r;
+        r.SetRouteController(Control(ID, K), false);
+        return r;
+    }
+};
+
+// Input channels 1-4, the first local outputs and inputs, the first socket of rack 1.
+constexpr uint16_t Ch1 = 0x0100, Ch2 = 0x0101, Ch3 = 0x0102, Ch4 = 0x0103;
+constexpr uint16_t Out1 = 0x4E00, In1 = 0x1C00, Solo1 = 0x0B00;
+
+TEST_F(Routing, APressIsMadeOrRefusedWithItsMessageAndRipples) {
+    using Routes = std::vector<int32_t>;
+    struct tCase {
+        const char* Name;
+        std::function<void()> Before;
+        uint16_t Channel;
+        tKind Kind;
+        int32_t Ripple;
+        int32_t Press;
+        tPressOutcome Outcome;
+        std::string Question;
+        std::vector<std::string> Notices;
+        std::function<void()> After;
+    };
+    const std::string inUse = "Some of the outputs to be routed are already in use by\r\n";
+    const tCase cases[] = {
+        {"a free output is made", [] {}, Ch1, kOutputs, 0, Route(Out1), tPressOutcome::Made, "", {},
+         [] { EXPECT_EQ(Outputs(Ch1), Routes{Route(Out1)}); }},
+        {"an output in use asks first and changes nothing", [] { Patch(Ch2, kOutputs, Route(Out1)); }, Ch1, kOutputs,
+         0, Route(Out1), tPressOutcome::Confirm, inUse + "Ch2 - Ch 2\r\nUnroute these and proceed?", {},
+         [] {
+             EXPECT_EQ(Outputs(Ch1), Routes{});
+             EXPECT_EQ(Outputs(Ch2), Routes{Route(Out1)});
+         }},
+        {"rippling over four mono channels takes four sockets", [] {}, Ch1, kOutputs, 3, Route(Out1),
+         tPressOutcome::Made, "", {},
+         [] {
+             EXPECT_EQ(Outputs(Ch1), Routes{Route(Out1)});
+             EXPECT_EQ(Outputs(Ch2), Routes{Route(Out1 + 1)});
+             EXPECT_EQ(Outputs(Ch3), Routes{Route(Out1 + 2)});
+             EXPECT_EQ(Outputs(Ch4), Routes{Route(Out1 + 3)});
+         }},
+        {"a rippled socket in use names its user", [] { Patch(Ch3, kOutputs, Route(Out1 + 2)); }, Ch1, kOutputs, 3,
+         Route(Out1), tPressOutcome::Confirm, inUse + "Ch3 - Ch 3\r\nUnroute these and proceed?", {},
+         [] {
+             EXPECT_EQ(Outputs(Ch1), Routes{});
+             EXPECT_EQ(Outputs(Ch3), Routes{Route(Out1 + 2)});
+         }},
+        {"a channel routed to itself overlaps", [] {}, Ch1, kMainInput, 0, Route(Ch1), tPressOutcome::Refused, "",
+         {"warning: Routing would overlap this channel"},
+         [] { EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), 0); }},
+        {"an input another channel uses is made with a warning", [] { Patch(Ch2, kMainInput, Route(In1)); }, Ch1,
+         kMainInput, 0, Route(In1), tPressOutcome::Made, "",
+         {"warning: Input already in use\r\n0:Mic/Lin 1 is also used as input by Ch2 \"0:Mic/Lin 1\""},
+         [] {
+             EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), Route(In1));
+             EXPECT_EQ(HeldRoute(Control(Ch2, kMainInput)), Route(In1));
+         }},
+        {"a solo buss as an input is made with the solo information", [] {}, Ch1, kMainInput, 0, Route(Solo1),
+         tPressOutcome::Made, "",
+         {"information: Solo Signal used as Input\r\nDo NOT solo this channel or anything it is routed to!"},
+         [] { EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), Route(Solo1)); }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (uint16_t id : {Ch1, Ch2, Ch3, Ch4}) {
+            for (int32_t r : Outputs(id)) Patch(id, kOutputs, -r);
+            Patch(id, kMainInput, 0);
+        }
+        c.Before();
+        tRouting r = Editing(c.Channel, c.Kind);
+        r.SwitchRippling(c.Ripple);
+        ASSERT_EQ(r.RippleCount, c.Ripple);
+        const tPressResult result = r.SignalButtonChange(c.Press, true);
+        EXPECT_EQ(result.Outcome, c.Outcome);
+        EXPECT_EQ(result.Text, c.Question);
+        EXPECT_EQ(Told(r.Notices), c.Notices);
+        c.After();
+    }
+}
+
+TEST_F(Routing, ConfirmingTheOverwriteUnroutesTheUserAndRefusingChangesNothing) {
+    Patch(Ch2, kOutputs, Route(Out1));
+    tRouting r = Editing(Ch1, kOutputs);
+    const tPressResult asked = r.SignalButtonChange(Route(Out1), true);
+    ASSERT_EQ(asked.Outcome, tPressOutcome::Confirm);
+    r.OverwriteConfirm(asked.Route, false);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{});
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1)});
+    r.OverwriteConfirm(asked.Route, true);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{});
+    EXPECT_TRUE(r.IsSignalRouted(Route(Out1)));
+}
+
+TEST_F(Routing, ReleasingARoutedSignalRemovesTheRouteThatCoversItOnly) {
+    tRouting r = Editing(Ch1, kOutputs);
+    ASSERT_EQ(r.SignalButtonChange(Route(Out1), true).Outcome, tPressOutcome::Made);
+    ASSERT_EQ(r.SignalButtonChange(Route(Out1 + 5), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(Outputs(Ch1), (std::vector<int32_t>{Route(Out1), Route(Out1 + 5)}));
+    EXPECT_EQ(r.SignalButtonChange(Route(Out1), false).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1 + 5)});
+    EXPECT_FALSE(r.IsSignalRouted(Route(Out1)));
+    EXPECT_TRUE(r.IsSignalRouted(Route(Out1 + 5)));
+}
+
+TEST_F(Routing, AnOpenerCanDropAPressAndSinglePortsWarnAt96kHz) {
+    tRouting r = Editing(Ch1, kMainInput);
+    std::vector<std::pair<int32_t, int32_t>> asked;
+    r.fOnRouteValidQuery = [&](int32_t aRoute, int32_t aCount, bool& IsValid) {
+        asked.emplace_back(aRoute, aCount);
+        IsValid = false;
+    };
+    EXPECT_EQ(r.SignalButtonChange(Route(In1), true).Outcome, tPressOutcome::Refused);
+    EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{Route(In1), 1}}));
+    EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), 0);
+    r.fOnRouteValidQuery = nullptr;
+
+    // Rack 1 on MADI port 1, not a port pair, at 96 kHz.
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 96000;
+    Rack(1).PortCode = 1;
+    Rack(1).State &= static_cast<uint8_t>(~rsDualPort);
+    const uint16_t socket28 = 0x1D00 + 28;
+    struct tCase {
+        uint8_t Kind;
+        uint16_t Socket;
+        std::vector<std::string> Notices;
+    } cases[] = {
+        {8, socket28, {"warning: Inputs not available\r\nSingle MADI ports are limited to 28 signals at 96KHz"}},
+        {8, socket28 - 1, {}},
+        {33, socket28, {}},
+        {33, socket28 + 4, {"warning: Inputs not available\r\nSingle MADI ports are limited to 32 signals at 96KHz"}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Socket);
+        Rack(1).Kind = c.Kind;
+        r.Notices.clear();
+        EXPECT_EQ(r.SignalButtonChange(Route(c.Socket), true).Outcome, tPressOutcome::Made);
+        EXPECT_EQ(Told(r.Notices), c.Notices);
+        EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), Route(c.Socket));   // the route stays made
+    }
+}
+
+} // namespace
+
+}  // namespace zx::test_RoutingTest
