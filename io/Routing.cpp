@@ -692,6 +692,11 @@ bool tRouting::IsSignalRouted(int32_t aRoute) const {
     return byte != 0 && Band() == 1;
 }
 
+bool tRouting::FedElsewhere(int32_t aRoute) const {
+    const int32_t fed = HeldRoute(FeederControl(ChannelOfID(RouteTargetID(aRoute)), aRoute));
+    return fed > 0 && !RoutingSpeakers(fed);
+}
+
 bool tRouting::SignalEnabled(int32_t aRoute) const {
     tChannel* ch = Channel();
     if (!ch || aRoute == 0) return false;

@@ -112,6 +112,8 @@ public:
     bool IsPortRouted(int32_t aPort) const;
     bool IsGroupRouted(int32_t aSocketGroupIndex) const;
     bool IsSignalRouted(int32_t aRoute) const;
+    // Whether an output socket already has a feeder that is not a control-room route of this form.
+    bool FedElsewhere(int32_t aRoute) const;
     // Whether a signal button may be pressed (not the channel itself, a socket with a type).
     bool SignalEnabled(int32_t aRoute) const;
 

@@ -21,6 +21,7 @@ constexpr int32_t ColumnTop = 100;
 constexpr int32_t MaxOpenForms = 4;
 constexpr TColor RoutedFont = 0xFFFF00;   // aqua
 constexpr TColor PlainFont = 0xFFFFFF;
+constexpr TColor FedElsewhereFont = 0xFFC78B;   // light blue
 
 constexpr const char* kRippleCaptions[RippleButtonCount] = {"off", "2", "3", "4", "6", "8", "10", "12"};
 constexpr int32_t kRippleContexts[RippleButtonCount] = {1, 2, 3, 4, 6, 8, 10, 12};
@@ -316,7 +317,9 @@ void TRoutingForm::SetSignalButtons() {
         const int32_t route = Routing.GroupSignals[n];
         b.Tag = route;
         SetCaptionIfChanged(b, console->FindSocketName(route));
-        b.SetValue(Routing.IsSignalRouted(route) ? 1 : 0);
+        const bool lit = Routing.IsSignalRouted(route);
+        b.SetValue(lit ? 1 : 0);
+        b.Font().SetColor(Routing.IsOutput && !lit && Routing.FedElsewhere(route) ? FedElsewhereFont : PlainFont);
         SetEnabledIfChanged(b, Routing.SignalEnabled(route));
         anyOutput |= RoutePort(route) >= ctLocalSocketOutputs;
         b.SetVisible(true);

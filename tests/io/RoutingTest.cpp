@@ -7,63 +7,18 @@
 #include "foundation/Group.h"
 #include "foundation/SocketMap.h"
 #include "io/Routing.h"
-#include "tests/session/MainUnitTestSupport.h"
+#include "tests/TestConsole.h"
+#include "tests/io/RoutingTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_RoutingTest {
 
 namespace {
 
-constexpr int32_t Route(uint16_t ID, int32_t Leg = 0) {
-    return static_cast<int32_t>((static_cast<uint32_t>(ID) << 16) | (static_cast<uint32_t>(Leg) << 8));
-}
+using namespace routingtest;
+constexpr uint16_t Solo1 = 0x0B00;
 
-// Route controllers: (module, band, parameter).
-struct tKind {
-    uint8_t Module, Band, Parameter;
-};
-constexpr tKind kOutputs{14, 0, 254};
-constexpr tKind kMainInput{1, 0, 0};
-
-// What the user is told, as "warning: ..." or "information: ...".
-std::vector<std::string> Told(const std::vector<tRouteNotice>& Notices) {
-    std::vector<std::string> v;
-    for (const tRouteNotice& n : Notices) v.push_back((n.Warning ? "warning: " : "information: ") + n.Text);
-    return v;
-}
-
-class Routing : public mainunittest::MainFormFixture {
-protected:
-    void SetUp() override {
-        MainFormFixture::SetUp();
-        const std::string file = WriteSession("routing.ses", 14);
-        tLoadContext context;
-        context.ConsoleType = 14;
-        ASSERT_EQ(LoadSessionFile(file, fkDetect, false, context), 0);
-        ASSERT_NE(Console(), nullptr);
-    }
-    static tChannel& Ch(uint16_t ID) { return *Console()->FindChannelID(ID); }
-    static tController* Control(uint16_t ID, tKind K) { return Ch(ID).FindController(K.Module, K.Band, K.Parameter); }
-    static void Patch(uint16_t ID, tKind K, int32_t aRoute) {
-        Control(ID, K)->SetFromSurfaceNow(false, BitsSingle(aRoute));
-    }
-    // The output routes of a channel, in list order.
-    static std::vector<int32_t> Outputs(uint16_t ID) {
-        std::vector<int32_t> v;
-        if (const tIntegerList* l = Ch(ID).OutputSockets.get())
-            for (int i = 0; i < l->Count(); ++i) v.push_back(l->Items(i));
-        return v;
-    }
-    static tRouting Editing(uint16_t ID, tKind K) {
-        tRouting r;
-        r.SetRouteController(Control(ID, K), false);
-        return r;
-    }
-};
-
-// Input channels 1-4, the first local outputs and inputs, the first socket of rack 1.
-constexpr uint16_t Ch1 = 0x0100, Ch2 = 0x0101, Ch3 = 0x0102, Ch4 = 0x0103;
-constexpr uint16_t Out1 = 0x4E00, In1 = 0x1C00, Solo1 = 0x0B00;
+class Routing : public WiredRouting {};
 
 TEST_F(Routing, APressIsMadeOrRefusedWithItsMessageAndRipples) {
     using Routes = std::vector<int32_t>;
@@ -196,6 +151,39 @@ TEST_F(Routing, AnOpenerCanDropAPressAndSinglePortsWarnAt96kHz) {
         EXPECT_EQ(Told(r.Notices), c.Notices);
         EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), Route(c.Socket));   // the route stays made
     }
+}
+
+// ---- The lists, however large the console ----
+
+class RoutingLists : public treetest::TreeFixture {};
+
+TEST_F(RoutingLists, PortGroupsAndGroupSignalsStopAtTheirCapacities) {
+    // 70 input channels of eight legs each: 560 signals in one socket group.
+    tConsole& c = Create(14, ::testsupport::ConsoleRecOf({.Inputs = {0, 0, 0, 0, 0, 0, 0, 70}}));
+    ASSERT_EQ(c.FindGroup(1)->Count(), 70);
+    tSocketGroupList& list = InputSocketGroups();
+    list.Clear();
+    // 70 groups of internal signals; the channels all in the first.
+    for (int32_t i = 0; i < 70; ++i) list.Add("Channels " + std::to_string(i), 0x0100 + i);
+    for (tChannel* ch : *c.FindGroup(1)) ch->DataRec.SocketGroupIndex = 0;
+
+    tRouting r;
+    r.ChangePort(0);
+    EXPECT_EQ(r.PortID, ctInternalSocketInputs);
+    ASSERT_EQ(r.PortCount, MaxPortGroups);
+    for (int32_t i = 0; i < MaxPortGroups; ++i) EXPECT_EQ(r.PortGroups[i], i);
+
+    r.ChangeGroup(0);
+    EXPECT_EQ(r.PortGroupIndex, 0);
+    ASSERT_EQ(r.GroupCount, MaxGroupSignals);
+    // Channel 64's legs fill the last places.
+    const tChannel& ch64 = *c.FindGroup(1)->Items(63);
+    EXPECT_EQ(r.GroupSignals[MaxGroupSignals - 1],
+              static_cast<int32_t>((static_cast<uint32_t>(ch64.DataRec.ID) << 16) |
+                                   (static_cast<uint32_t>(GetSurroundMultiIndex(ch64, 7)) << 8)));
+    // A smaller group afterwards is listed whole.
+    r.ChangeGroup(1);
+    EXPECT_EQ(r.GroupCount, 0);
 }
 
 } // namespace

@@ -1,0 +1,119 @@
+// The routing form on a wired console, driven by touches: a port, a group and a signal patch
+// the channel's outputs, a ripple button spreads a press over further channels, a lit signal
+// unpatches, and an output in use is taken over once the question is answered yes.
+#include <gtest/gtest.h>
+
+#include "foundation/Channel.h"
+#include "foundation/SocketMap.h"
+#include "io/forms/RoutingForm.h"
+#include "platform/Input.h"
+#include "tests/io/RoutingTestSupport.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_RoutingFormTest {
+
+namespace {
+
+using namespace routingtest;
+
+class RoutingForm : public WiredRouting {
+protected:
+    void TearDown() override {
+        if (Shown) Shown->Free();
+        MainThreadQueue().Drain();
+        WiredRouting::TearDown();
+    }
+    TRoutingForm& Open(uint16_t ID, tKind K) {
+        Shown = CreateForm<TRoutingForm>(nullptr);
+        Shown->SetRouteController(Control(ID, K), false);
+        Shown->Show();
+        return *Shown;
+    }
+    // A touch on a drawn control of the form, then its release.
+    static void TouchOn(TForm& F, const TControl& C) {
+        const int32_t x = C.Left() + C.Width() / 2, y = C.Top() + C.Height() / 2;
+        SimulateTouch(F, TTouchAction::Down, x, y);
+        SimulateTouch(F, TTouchAction::Up, x, y);
+    }
+    // The visible button of a column with the caption.
+    static tPXButton32& Captioned(const std::array<tPXButton32*, RoutingColumnButtons>& Column,
+                                  const std::string& Caption) {
+        for (tPXButton32* b : Column)
+            if (b->Visible() && b->Caption() == Caption) return *b;
+        ADD_FAILURE() << "no button " << Caption;
+        return *Column[0];
+    }
+    static std::string Lit(const std::array<tPXButton32*, RoutingColumnButtons>& Column) {
+        std::string s;
+        for (tPXButton32* b : Column)
+            if (b->Visible() && b->Value() != 0) s += (s.empty() ? "" : ",") + b->Caption();
+        return s;
+    }
+    TRoutingForm* Shown = nullptr;
+};
+
+TEST_F(RoutingForm, PortGroupAndSignalTouchesPatchAndRippleTheOutputs) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    EXPECT_EQ(f.TitleLabel1->Caption(), "Ch01 Direct Output Routes");
+    EXPECT_FALSE(f.SendReturnButton->Visible());
+    // The internal outputs, the local outputs and the racks with sockets in use.
+    EXPECT_EQ(f.ListedPorts.front(), ctInternalSocketOutputs);
+    EXPECT_EQ(f.ListedPorts[1], ctLocalSocketOutputs);
+
+    TouchOn(f, *f.PortButtons[1]);
+    EXPECT_EQ(f.Routing.PortID, ctLocalSocketOutputs);
+    EXPECT_EQ(Lit(f.PortButtons), f.PortButtons[1]->Caption());
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    EXPECT_EQ(Lit(f.GroupButtons), "Local 1-8");
+    ASSERT_EQ(f.Routing.GroupCount, 8);
+    EXPECT_EQ(f.SignalButtons[0]->Caption(), "0:Line 1");
+    EXPECT_FALSE(f.SignalButtons[8]->Visible());
+    EXPECT_TRUE(f.CopyLabel->Visible());
+
+    TouchOn(f, *f.SignalButtons[0]);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");
+
+    // "4": three further channels, each on the next socket.
+    TouchOn(f, *f.RippleButtons[3]);
+    EXPECT_EQ(f.Routing.RippleCount, 3);
+    EXPECT_EQ(Ch(Ch1).DataRec.DefaultRippleCount, 3);
+    TouchOn(f, *f.SignalButtons[4]);
+    EXPECT_EQ(Outputs(Ch1), (std::vector<int32_t>{Route(Out1), Route(Out1 + 4)}));
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1 + 5)});
+    EXPECT_EQ(Outputs(Ch4), std::vector<int32_t>{Route(Out1 + 7)});
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1,0:AES out 5");
+
+    // Touching a lit signal unpatches it (rippling is off again first).
+    TouchOn(f, *f.RippleButtons[0]);
+    EXPECT_EQ(f.Routing.RippleCount, 0);
+    TouchOn(f, *f.SignalButtons[0]);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1 + 4)});
+    EXPECT_EQ(Lit(f.SignalButtons), "0:AES out 5");
+}
+
+TEST_F(RoutingForm, AnOutputInUseIsTakenOverWhenTheQuestionIsAnsweredYes) {
+    Patch(Ch2, kOutputs, Route(Out1));
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    // Routed by another channel: shown in light blue, not lit.
+    EXPECT_EQ(Lit(f.SignalButtons), "");
+    EXPECT_EQ(f.SignalButtons[0]->Font().Color(), 0xFFC78Bu);
+    EXPECT_EQ(f.SignalButtons[1]->Font().Color(), 0xFFFFFFu);
+    TouchOn(f, *f.SignalButtons[0]);
+    ASSERT_NE(f.OverwriteConfirmForm, nullptr);
+    EXPECT_EQ(f.SignalButtons[0]->Value(), 0);
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1)});
+    tConfirmForm& ask = *f.OverwriteConfirmForm;
+    TouchOn(ask, *ask.YesButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.OverwriteConfirmForm, nullptr);
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{});
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");
+}
+
+} // namespace
+
+}  // namespace zx::test_RoutingFormTest
