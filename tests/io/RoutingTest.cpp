@@ -153,6 +153,55 @@ TEST_F(Routing, AnOpenerCanDropAPressAndSinglePortsWarnAt96kHz) {
     }
 }
 
+// ---- Through a conversion ----
+
+class RoutingConversion : public mainunittest::MainFormFixture {};
+
+// Routes patched on a ZX7 (24 local sockets each way) saved as a ZX9 (12 each way): those on
+// sockets the ZX9 has are read back as they were, rippled ones too; one on a socket it lacks
+// is gone.
+TEST_F(RoutingConversion, RoutesToSocketsTheDestinationHasSurvive) {
+    TMainForm& f = MakeForm();
+    f.LoadSession(WriteSession("zx7.ses", 14));
+    ASSERT_NE(Console(), nullptr);
+    auto edit = [](uint16_t ID, tKind K, int32_t Ripple, int32_t Press) {
+        tRouting r;
+        r.SetRouteController(Console()->FindChannelID(ID)->FindController(K.Module, K.Band, K.Parameter), false);
+        r.SwitchRippling(Ripple);
+        EXPECT_EQ(r.SignalButtonChange(Press, true).Outcome, tPressOutcome::Made);
+    };
+    edit(Ch1, kOutputs, 1, Route(Out1 + 2));      // channels 1 and 2 on outputs 3 and 4
+    edit(Ch3, kOutputs, 0, Route(Out1 + 20));     // output 21: not on a ZX9
+    edit(Ch2, kMainInput, 0, Route(In1 + 3));
+    edit(Ch4, kMainInput, 0, Route(In1 + 11));
+
+    Click(*f.ConsoleButton(16, 0));
+    const std::string saved = Folder + "/zx9.ses";
+    f.SaveSession(saved);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    f.LoadSession(saved);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    ASSERT_EQ(Session().ConsoleType, 16);
+
+    auto outputs = [](uint16_t ID) {
+        std::vector<int32_t> v;
+        if (const tIntegerList* l = Console()->FindChannelID(ID)->OutputSockets.get())
+            for (int i = 0; i < l->Count(); ++i) v.push_back(l->Items(i));
+        return v;
+    };
+    auto input = [](uint16_t ID) { return HeldRoute(Console()->FindChannelID(ID)->FindController(1, 0, 0)); };
+    EXPECT_EQ(outputs(Ch1), std::vector<int32_t>{Route(Out1 + 2)});
+    EXPECT_EQ(outputs(Ch2), std::vector<int32_t>{Route(Out1 + 3)});
+    EXPECT_EQ(outputs(Ch3), std::vector<int32_t>{});
+    EXPECT_EQ(input(Ch2), Route(In1 + 3));
+    EXPECT_EQ(input(Ch4), Route(In1 + 11));
+    // And the routing model sees them as this channel's.
+    tRouting r;
+    r.SetRouteController(Console()->FindChannelID(Ch2)->FindController(14, 0, 254), false);
+    EXPECT_TRUE(r.IsSignalRouted(Route(Out1 + 3)));
+    EXPECT_FALSE(r.IsSignalRouted(Route(Out1 + 2)));
+}
+
 // ---- The lists, however large the console ----
 
 class RoutingLists : public treetest::TreeFixture {};
