@@ -8,6 +8,7 @@
 #include "foundation/SocketMap.h"
 #include "io/Routing.h"
 #include "tests/TestConsole.h"
+#include "tests/links/EngineLinkTestSupport.h"
 #include "tests/io/RoutingTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -151,6 +152,60 @@ TEST_F(Routing, AnOpenerCanDropAPressAndSinglePortsWarnAt96kHz) {
         EXPECT_EQ(Told(r.Notices), c.Notices);
         EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), Route(c.Socket));   // the route stays made
     }
+}
+
+// ---- The engine's messages ----
+
+// The routed channel's module tells the engine over the engine link; the engine, a peer on
+// 127.0.0.1, reads the messages' bytes.
+class RoutingEngine : public WiredRouting {
+protected:
+    void SetUp() override {
+        WiredRouting::SetUp();
+        OldServices = tUpward<tEngineServices>::Register(&Services);
+        Engine = ::testsupport::ConnectEnginePeer(Peer);
+        ASSERT_TRUE(Engine.Active());
+    }
+    void TearDown() override {
+        FreeEngineMessenger();
+        tUpward<tEngineServices>::Register(OldServices);
+        WiredRouting::TearDown();
+    }
+    // Everything the engine has read so far.
+    std::string EngineRead() {
+        std::vector<uint8_t> out;
+        uint8_t buf[4096];
+        while (Engine.WaitReadable(200)) {
+            const int32_t n = Engine.Receive(buf, sizeof buf, 0);
+            if (n <= 0) break;
+            out.insert(out.end(), buf, buf + n);
+        }
+        return ToHex(out);
+    }
+    tTcpListener Peer;
+    tTcpSocket Engine;
+    tEngineMessageServices Services;
+    tEngineServices* OldServices = nullptr;
+};
+
+TEST_F(RoutingEngine, APatchedInputAndOutputReachTheEngine) {
+    // Input channel 1 from local input 3: marker word (5 words follow), sequence 1, parameter 0
+    // of module 1 on band 0 of engine channel 0, the source's signal (parameter 206, module 9,
+    // band 11, channel 2), the checksum.
+    tRouting in = Editing(Ch1, kMainInput);
+    ASSERT_EQ(in.SignalButtonChange(Route(In1 + 2), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(EngineRead(), "05 00 a5 ff 01 00 00 01 00 00 00 00 00 00 ce 09 0b 00 02 00 11 00 75 0a");
+
+    // Local output 2 (parameter 0, module 9, band 11, channel 1) from channel 1's output signal
+    // (parameter 206, module 10, band 0, channel 0).
+    tRouting out = Editing(Ch1, kOutputs);
+    ASSERT_EQ(out.SignalButtonChange(Route(Out1 + 1), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(EngineRead(), "05 00 a5 ff 02 00 00 09 0b 00 01 00 00 00 ce 0a 00 00 00 00 12 00 74 13");
+
+    // Unpatched: among the messages, local output 2's source becomes none.
+    ASSERT_EQ(out.SignalButtonChange(Route(Out1 + 1), false).Outcome, tPressOutcome::Made);
+    EXPECT_NE(EngineRead().find("05 00 a5 ff 06 00 00 09 0b 00 01 00 00 00 00 00 00 00 00 00 16 00 a6 08"),
+              std::string::npos);
 }
 
 // ---- Through a conversion ----
