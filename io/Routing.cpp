@@ -440,6 +440,7 @@ bool tRouting::SetStep(tController& c, int32_t v, bool Rippling) {
     if (HeldRoute(partner) != oldTwin) return copied;   // not patched as a pair
     if (!Rippling && nSignals == 1 && wide) partner->Changes |= cmOneSignalOnWide;
     SetNow(*partner, v < 0 ? -Magnitude(partnerRoute) : Magnitude(partnerRoute));
+
     if (v > 0 && partner->ID.Parameter == prInputRoute && !InputAlreadyInUseOpen) CheckInputInUse(Magnitude(partnerRoute));
     return copied;
 }

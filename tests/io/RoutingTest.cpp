@@ -117,6 +117,39 @@ TEST_F(Routing, ReleasingARoutedSignalRemovesTheRouteThatCoversItOnly) {
     EXPECT_TRUE(r.IsSignalRouted(Route(Out1 + 5)));
 }
 
+TEST_F(Routing, SendAndReturnPatchTheInsertOfAWavesRackAsAPair) {
+    Rack(1).Kind = 28;   // Waves: its inputs return what its outputs send
+    constexpr tKind kSend{8, 0, 254}, kReturn{8, 0, 0};
+    constexpr uint16_t wavesOut = 0x4F00, wavesIn = 0x1D00;
+    Patch(Ch1, kSend, 0);
+    Patch(Ch1, kReturn, 0);
+    tRouting r = Editing(Ch1, kSend);
+    r.RouteSendAndReturn = true;
+    ASSERT_EQ(r.SignalButtonChange(Route(wavesOut + 4), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(HeldRoute(Control(Ch1, kSend)), Route(wavesOut + 4));
+    EXPECT_EQ(HeldRoute(Control(Ch1, kReturn)), Route(wavesIn + 4));
+    // Moved together while the return still holds the send's twin.
+    ASSERT_EQ(r.SignalButtonChange(Route(wavesOut + 5), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(HeldRoute(Control(Ch1, kReturn)), Route(wavesIn + 5));
+    // A return patched elsewhere stays where it is; so does everything without send+return.
+    Patch(Ch1, kReturn, Route(In1));
+    ASSERT_EQ(r.SignalButtonChange(Route(wavesOut + 6), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(HeldRoute(Control(Ch1, kReturn)), Route(In1));
+    // The socket's new source is not copied back into the sender's return either.
+    Patch(Ch2, kReturn, 0);
+    tRouting plain = Editing(Ch2, kSend);
+    ASSERT_EQ(plain.SignalButtonChange(Route(wavesOut + 7), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(HeldRoute(Control(Ch2, kSend)), Route(wavesOut + 7));
+    EXPECT_EQ(HeldRoute(Control(Ch2, kReturn)), 0);
+    // A graphic EQ returns on the channel it is sent to.
+    Patch(Ch3, kSend, 0);
+    Patch(Ch3, kReturn, 0);
+    tRouting geq = Editing(Ch3, kSend);
+    geq.RouteSendAndReturn = true;
+    ASSERT_EQ(geq.SignalButtonChange(Route(0x1100), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(HeldRoute(Control(Ch3, kReturn)), Route(0x1100));
+}
+
 TEST_F(Routing, AnOpenerCanDropAPressAndSinglePortsWarnAt96kHz) {
     tRouting r = Editing(Ch1, kMainInput);
     std::vector<std::pair<int32_t, int32_t>> asked;
