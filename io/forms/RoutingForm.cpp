@@ -7,6 +7,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/SocketMap.h"
 #include "platform/UnitState.h"
@@ -74,12 +75,14 @@ tRoutingFormsState& RoutingFormsState() {
 }
 
 void RefreshRoutingForms() {
-    for (TRoutingForm* f : RoutingFormsState().RoutingForms) {
-        f->SetPortButtons();
-        f->SetGroupButtons();
-        const int32_t selected = f->Routing.PortGroupIndex >= 0 ? f->Routing.PortGroups[f->Routing.PortGroupIndex] : -1;
-        f->ChangeGroup(selected);
-    }
+    for (TRoutingForm* f : RoutingFormsState().RoutingForms) f->Refresh();
+}
+
+void TRoutingForm::Refresh() {
+    if (!Routing.RouteController) return;
+    SetPortButtons();
+    SetGroupButtons();
+    ChangeGroup(Routing.PortGroupIndex >= 0 ? Routing.PortGroups[Routing.PortGroupIndex] : -1);
 }
 
 TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
@@ -161,6 +164,8 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SendReturnButton->OnChange = [this](TObject* S) { SendReturnButtonChange(S); };
     SendReturnButton->SetVisible(false);
 
+    // A route changed anywhere (a surface, a snapshot, another form) shows here too.
+    FRoutingsChanged = ControlFollowers().RoutingsChanged.Subscribe([this] { Refresh(); });
     Routing.RouteSendAndReturn = RoutingFormsState().RouteSendAndReturn;
     Routing.OnShowRoute = [this](int32_t aRoute) { SetRoute(aRoute); };
     std::vector<TRoutingForm*>& open = RoutingFormsState().RoutingForms;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/Listeners.h"
 #include "io/Routing.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Scrollers32.h"
@@ -48,6 +49,8 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
     void SetRouteController(tController* aController, bool ForceMono);
+    // The ports, the groups and the selected group's signals read again.
+    void Refresh();
     void SetRoute(int32_t aRoute);
     void SetPortButtons();
     void SetGroupButtons();
@@ -66,6 +69,7 @@ public:
     void OverwriteConfirm(tConfirmForm* Sender, bool Confirmed);
 
 private:
+    tSubscription FRoutingsChanged;
     void ShowNotices();
     void SetMonoToStereoButtons();
     template <class T>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Channel.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/SocketMap.h"
 #include "io/forms/RoutingForm.h"
 #include "platform/Input.h"
@@ -112,6 +113,19 @@ TEST_F(RoutingForm, AnOutputInUseIsTakenOverWhenTheQuestionIsAnsweredYes) {
     EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{});
     EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
     EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");
+}
+
+TEST_F(RoutingForm, ARouteChangedElsewhereShowsOnTheOpenForm) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    EXPECT_EQ(Lit(f.SignalButtons), "");
+    Patch(Ch1, kOutputs, Route(Out1 + 2));
+    while (ProcessControllerChanges()) {
+    }
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 3");
+    EXPECT_EQ(Lit(f.GroupButtons), "Local 1-8");
+    EXPECT_EQ(f.GroupButtons[0]->Font().Color(), 0xFFFF00u);   // routed: aqua
 }
 
 } // namespace
