@@ -177,6 +177,27 @@ int32_t tRouting::IsSignalCopied(int32_t aRoute) const {
     return m ? m->CopiedToStatus() : 0;
 }
 
+bool tRouting::AutoRoutePlugIn(int32_t aRoute) {
+    tConsole* console = Running();
+    const tGroup* g = console ? console->FindGroup(RoutePort(aRoute)) : nullptr;
+    if (!g) return false;
+    const auto band = static_cast<uint8_t>((static_cast<uint32_t>(aRoute) >> 8) & 0xFF);
+    int32_t runStart = -1, run = 0;
+    for (int32_t i = 0; i < g->Count() && run < nSignals; ++i) {
+        const tController* c = g->Items(i)->FindController(mtOutputSocket, band, 0);
+        if (!c || HeldRoute(c) > 0) {
+            run = 0;
+            continue;
+        }
+        if (run++ == 0) runStart = i;
+    }
+    // A run the group's end cuts short is not used: its missing signals would go nowhere.
+    if (run < nSignals || runStart < 0) return false;
+    const uint32_t id = g->Items(runStart)->DataRec.ID;
+    ChangeRoute(static_cast<int32_t>((id << 16) | (static_cast<uint32_t>(aRoute) & 0xFFFF)), true);
+    return true;
+}
+
 int32_t tRouting::GetFirstRoutedSignal(int32_t aRoute) const {
     const int32_t a = Magnitude(aRoute);
     const int32_t held = HeldRoute(RouteController);

@@ -97,6 +97,8 @@ public:
     void ChangeRoute(int32_t aRoute, bool InLineMirroring);
     // The answer to the overwrite question for the route it carried.
     void OverwriteConfirm(int32_t aRoute, bool Confirmed);
+    // Routes to the first run of nSignals free channels of the route's group; true when routed.
+    bool AutoRoutePlugIn(int32_t aRoute);
     int32_t GetFirstRoutedSignal(int32_t aRoute) const;
     tChannel* GetNextRippledChannel(tChannel* CurrentChannel, int32_t nRipple) const;
     void SetRippleMax();

@@ -221,6 +221,21 @@ void TRoutingForm::SetRouteController(tController* aController, bool ForceMono) 
         }
         SetTitle(name + KindSuffix(Routing.Module(), Routing.Band(), Routing.Parameter(), ch->ChannelGroup()));
     }
+    // Which channels ripple: none on busses, talkback, solo, talkback input and insert racks
+    // (nor on a forced-mono wide aux or group); the control room ripples its signals instead.
+    const uint8_t type = ch ? ch->ChannelGroup() : 0;
+    const bool wide = ch && ch->DataRec.StereoMode > 1;
+    const bool noRipple = type == ctBusses || type == ctTalkbackOutputs || type == ctSolo || type == ctTalkbackInput ||
+                          type == ctCargoRack ||
+                          ((type == ctAuxOutputs || type == ctGroupOutputs) && ForceMono && wide);
+    const bool signals = type == ctMonitoring;
+    for (int32_t i = 0; i < RippleButtonCount; ++i) {
+        const int32_t count = signals && i >= 4 ? i + 1 : kRippleContexts[i];
+        RippleHelpContext[i] = count;
+        SetCaptionIfChanged(*RippleButtons[i], i == 0 ? "off" : std::to_string(count));
+        SetEnabledIfChanged(*RippleButtons[i], !noRipple);
+    }
+    RippleChannelsLabel->SetCaption(signals ? "ripple signals:" : "ripple channels:");
     SendReturnButton->SetVisible(Routing.Module() == 8);
     SendReturnButton->SetValue(Routing.Module() == 8 && Routing.RouteSendAndReturn ? 1 : 0);
     SwitchRippling(0);

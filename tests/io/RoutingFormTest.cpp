@@ -115,6 +115,34 @@ TEST_F(RoutingForm, AnOutputInUseIsTakenOverWhenTheQuestionIsAnsweredYes) {
     EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");
 }
 
+TEST_F(RoutingForm, RippleButtonsByTheEditedChannel) {
+    struct tCase {
+        uint16_t Channel;
+        tKind Kind;
+        std::string Captions, Label;
+        bool Enabled;
+    } cases[] = {
+        {Ch1, kOutputs, "off 2 3 4 6 8 10 12", "ripple channels:", true},
+        {0x0B00, kOutputs, "off 2 3 4 6 8 10 12", "ripple channels:", false},   // a solo buss
+        {0x0800, {24, 0, 254}, "off 2 3 4 5 6 7 8", "ripple signals:", true},   // the control room
+    };
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Channel);
+        tController* route = Control(c.Channel, c.Kind);
+        ASSERT_NE(route, nullptr);
+        f.SetRouteController(route, false);
+        std::string captions;
+        for (tPXButton32* b : f.RippleButtons) captions += (captions.empty() ? "" : " ") + b->Caption();
+        EXPECT_EQ(captions, c.Captions);
+        EXPECT_EQ(f.RippleChannelsLabel->Caption(), c.Label);
+        EXPECT_EQ(f.RippleButtons[2]->Enabled(), c.Enabled);
+    }
+    // The control room's "5" ripples four further signals of its stereo width at most.
+    TouchOn(f, *f.RippleButtons[4]);
+    EXPECT_EQ(f.Routing.RippleCount, 1);
+}
+
 TEST_F(RoutingForm, ARouteChangedElsewhereShowsOnTheOpenForm) {
     TRoutingForm& f = Open(Ch1, kOutputs);
     TouchOn(f, *f.PortButtons[1]);

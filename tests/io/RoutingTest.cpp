@@ -150,6 +150,23 @@ TEST_F(Routing, SendAndReturnPatchTheInsertOfAWavesRackAsAPair) {
     EXPECT_EQ(HeldRoute(Control(Ch3, kReturn)), Route(0x1100));
 }
 
+TEST_F(Routing, APlugInTakesTheFirstRunOfFreeSockets) {
+    // Outputs 1, 2 and 4 in use: a stereo plug-in takes 5 and 6, a mono one 3.
+    for (uint16_t socket : {Out1, uint16_t(Out1 + 1), uint16_t(Out1 + 3)}) Patch(Ch4, kOutputs, Route(socket));
+    tRouting stereo = Editing(Ch1, kOutputs);
+    stereo.nSignals = 2;
+    EXPECT_TRUE(stereo.AutoRoutePlugIn(Route(Out1)));
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1 + 4)});
+    tRouting mono = Editing(Ch2, kOutputs);
+    EXPECT_TRUE(mono.AutoRoutePlugIn(Route(Out1)));
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1 + 2)});
+    // No run of 30 free sockets in a group of 24.
+    tRouting wide = Editing(Ch3, kOutputs);
+    wide.nSignals = 30;
+    EXPECT_FALSE(wide.AutoRoutePlugIn(Route(Out1)));
+    EXPECT_EQ(Outputs(Ch3), std::vector<int32_t>{});
+}
+
 TEST_F(Routing, AnOpenerCanDropAPressAndSinglePortsWarnAt96kHz) {
     tRouting r = Editing(Ch1, kMainInput);
     std::vector<std::pair<int32_t, int32_t>> asked;
