@@ -17,6 +17,7 @@
 #include "modules/InputModules.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/OutputSocketModule.h"
+#include "platform/SysTime.h"
 
 namespace zx {
 
@@ -39,6 +40,7 @@ constexpr uint16_t ControlRoomID = 2048;
 constexpr uint8_t stWaves = 28;
 
 constexpr int32_t MessageCapacity = 255;
+constexpr uint32_t MirrorPauseMs = 50;
 
 int32_t Magnitude(int32_t v) { return v < 0 ? -v : v; }
 uint8_t TypeOfID(uint16_t ID) { return static_cast<uint8_t>(ID >> 8); }
@@ -94,6 +96,13 @@ int32_t SocketPortRack(uint8_t Port) {
 }
 
 bool Mirroring(bool InLineMirroring) { return InLineMirroring && LinkCalls().ConsoleMirroring(); }
+
+// Controllers sent to the mirrored consoles, then a pause so that the peers keep the order.
+void SendToPeers(std::initializer_list<tController*> Controls) {
+    for (tController* c : Controls)
+        if (c) LinkCalls().NetSendControllerChange(*c, 0);
+    SleepMs(MirrorPauseMs);
+}
 
 } // namespace
 
@@ -368,11 +377,9 @@ void tRouting::ChangeRoute(int32_t aRoute, bool InLineMirroring) {
         const int32_t held = HeldRoute(RouteController);
         if (held == Magnitude(aRoute) && !AllowMultiple) SetStep(*RouteController, -Magnitude(aRoute), false);
         MonoToStereoController->SetFromSurfaceNow(false, static_cast<float>(m));
-        if (mirror) {
-            if (HeldRoute(RouteController) == aRoute) LinkCalls().NetSendControllerChange(*RouteController, 0);
-            LinkCalls().NetSendControllerChange(*MonoToStereoController, 0);
-        }
+        if (mirror) SendToPeers({HeldRoute(RouteController) == aRoute ? RouteController : nullptr, MonoToStereoController});
     }
+    if (RippleCount > 0 && mirror) LinkCalls().NetSendRoutingNotice(1);
     if (RoutePort(Magnitude(aRoute)) == ctSolo && (Parameter() == prInputRoute || Parameter() == prKeyRoute))
         ResetSoloClear();
 
@@ -400,12 +407,10 @@ void tRouting::ChangeRoute(int32_t aRoute, bool InLineMirroring) {
             if (held > 0) copied |= SetStep(*c, -held, true);
         }
         if (mode) mode->SetFromSurfaceNow(false, static_cast<float>(m));
-        if (mirror) {
-            LinkCalls().NetSendControllerChange(*c, 0);
-            if (mode) LinkCalls().NetSendControllerChange(*mode, 0);
-        }
+        if (mirror) SendToPeers({c, mode});
         if (p != 0) copied |= SetStep(*c, p, true);
     }
+    if (RippleCount > 0 && mirror) LinkCalls().NetSendRoutingNotice(0);
 
     if (copied)
         Notify(true, std::string("Copy Audio To\r\nAn output ") + (aRoute <= 0 ? "is " : "was ") +

@@ -9,6 +9,7 @@
 #include "io/Routing.h"
 #include "tests/TestConsole.h"
 #include "tests/links/EngineLinkTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
 #include "tests/io/RoutingTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -165,6 +166,23 @@ TEST_F(Routing, APlugInTakesTheFirstRunOfFreeSockets) {
     wide.nSignals = 30;
     EXPECT_FALSE(wide.AutoRoutePlugIn(Route(Out1)));
     EXPECT_EQ(Outputs(Ch3), std::vector<int32_t>{});
+}
+
+TEST_F(Routing, MirroredConsolesGetARippledPatchBracketedStepByStep) {
+    ::testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnConsoleMirroring = [] { return true; };
+    links.OnNetSendRoutingNotice = [&](uint8_t Value) { sent.push_back("notice " + std::to_string(Value)); };
+    links.OnNetSendControllerChange = [&](tRTControl& C, int32_t) {
+        sent.push_back(std::to_string(C.ID.ChannelType * 256 + C.ID.Channel) + ":" + std::to_string(C.ID.Module) + "." +
+                       std::to_string(C.ID.Parameter));
+    };
+    tRouting r = Editing(Ch1, kOutputs);
+    r.SwitchRippling(1);
+    ASSERT_EQ(r.SignalButtonChange(Route(Out1), true).Outcome, tPressOutcome::Made);
+    // Channel 2's route controller and its mono-to-stereo mode, between the notices.
+    EXPECT_EQ(sent, (std::vector<std::string>{"notice 1", "257:14.254", "257:14.232", "notice 0"}));
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1 + 1)});
 }
 
 TEST_F(Routing, AnOpenerCanDropAPressAndSinglePortsWarnAt96kHz) {
