@@ -207,6 +207,38 @@ bool tRouting::AutoRoutePlugIn(int32_t aRoute) {
     return true;
 }
 
+void tRouting::ChangeStemOrder(int32_t Tag) {
+    tChannel* ch = Channel();
+    if (!ch || !StemOrderController) return;
+    const auto order = static_cast<float>(Tag);
+    if (ch->DataRec.ID == ControlRoomID) {
+        StemOrderController->SetFromSurfaceNow(false, order);
+        if (fOnRouteChange) fOnRouteChange();
+        return;
+    }
+    SwitchRippling(0);
+    if (AllowMultiple) {
+        std::vector<int32_t> routes;
+        if (ch->OutputSockets)
+            for (int i = 0; i < ch->OutputSockets->Count(); ++i) routes.push_back(ch->OutputSockets->Items(i));
+        for (int32_t r : routes) RouteController->DirectInput(0, BitsSingle(-r));
+        StemOrderController->SetFromSurfaceNow(false, order);
+        for (int32_t r : routes) RouteController->DirectInput(0, BitsSingle(r));
+        return;
+    }
+    tController* paired = ch->FindController(Module(), Band(), Parameter() == prOutputRoute ? prInputRoute : prOutputRoute);
+    tController* insertSwitch = Module() == mtInsert ? ch->FindController(mtInsert, Band(), prInsertSwitch) : nullptr;
+    const bool switchedIn = insertSwitch && insertSwitch->OutputValue != 0;
+    const int32_t held = HeldRoute(RouteController);
+    const int32_t pairedHeld = HeldRoute(paired);
+    if (held > 0) SetNow(*RouteController, -held);
+    if (pairedHeld > 0) SetNow(*paired, -pairedHeld);
+    StemOrderController->SetFromSurfaceNow(false, order);
+    if (held > 0) SetNow(*RouteController, held);
+    if (pairedHeld > 0) SetNow(*paired, pairedHeld);
+    if (switchedIn) insertSwitch->SetFromSurface(false, 1.0f);
+}
+
 int32_t tRouting::GetFirstRoutedSignal(int32_t aRoute) const {
     const int32_t a = Magnitude(aRoute);
     const int32_t held = HeldRoute(RouteController);

@@ -99,6 +99,9 @@ public:
     void OverwriteConfirm(int32_t aRoute, bool Confirmed);
     // Routes to the first run of nSignals free channels of the route's group; true when routed.
     bool AutoRoutePlugIn(int32_t aRoute);
+    // The stem order (0..2) changed: every route of the channel is taken down and made again
+    // around the change (the control room's order changes at once).
+    void ChangeStemOrder(int32_t Tag);
     int32_t GetFirstRoutedSignal(int32_t aRoute) const;
     tChannel* GetNextRippledChannel(tChannel* CurrentChannel, int32_t nRipple) const;
     void SetRippleMax();

@@ -160,12 +160,19 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
     MonoToStereoButton = makeButton("MonoToStereoButton", "mono > stereo", 104, 90, 0);
     MonoToMonoButton->OnChange = [this](TObject* S) { MonoToStereoButtonChange(S); };
     MonoToStereoButton->OnChange = [this](TObject* S) { MonoToStereoButtonChange(S); };
+    const char* kOrderCaptions[] = {"L C R Sl Sr lfe", "L R C lfe Sl Sr", "custom"};
+    for (int32_t i = 0; i < 3; ++i) {
+        const std::string name = "SurroundOrder" + std::to_string(i + 1) + "Button";
+        SurroundOrderButtons[i] = makeButton(name.c_str(), kOrderCaptions[i], 300 + i * 86, 84, i);
+        SurroundOrderButtons[i]->OnChange = [this](TObject* S) { SurroundOrderButtonChange(S); };
+    }
     SendReturnButton = makeButton("SendReturnButton", "send+return", 198, 90, 0);
     SendReturnButton->OnChange = [this](TObject* S) { SendReturnButtonChange(S); };
     SendReturnButton->SetVisible(false);
 
     // A route changed anywhere (a surface, a snapshot, another form) shows here too.
     FRoutingsChanged = ControlFollowers().RoutingsChanged.Subscribe([this] { Refresh(); });
+    OrigHeight = Height();
     Routing.RouteSendAndReturn = RoutingFormsState().RouteSendAndReturn;
     Routing.OnShowRoute = [this](int32_t aRoute) { SetRoute(aRoute); };
     std::vector<TRoutingForm*>& open = RoutingFormsState().RoutingForms;
@@ -238,6 +245,9 @@ void TRoutingForm::SetRouteController(tController* aController, bool ForceMono) 
     RippleChannelsLabel->SetCaption(signals ? "ripple signals:" : "ripple channels:");
     SendReturnButton->SetVisible(Routing.Module() == 8);
     SendReturnButton->SetValue(Routing.Module() == 8 && Routing.RouteSendAndReturn ? 1 : 0);
+    const uint8_t width = ch ? ch->DataRec.StereoMode : 1;
+    const bool ordered = Routing.IsOutput || Routing.Module() == 8 || Routing.Module() == 11;
+    SetStemOrderButtons(ordered && width >= 3 ? width : 2);
     SwitchRippling(0);
     SetMonoToStereoButtons();
     PortScroller->SetValue(0);
@@ -368,6 +378,43 @@ void TRoutingForm::SwitchRippling(int32_t aCount) {
         RippleButtons[i]->SetValue(RippleHelpContext[i] == Routing.RippleCount + 1 ? 1 : 0);
 }
 
+void TRoutingForm::SetStemOrderButtons(int32_t StereoMode) {
+    struct tOrderCaptions {
+        int32_t Width;
+        const char* Captions[3];
+    };
+    static constexpr tOrderCaptions kCaptions[] = {
+        {3, {"L  C  R", "L  R  C", nullptr}},
+        {4, {"L C R S", "L R C S", "L R S C"}},
+        {6, {"L C R Sl Sr lfe", "L R C lfe Sl Sr", "L R Sl Sr C lfe"}},
+        {8, {"L lc C rc R Sl Sr lfe", "L R C lfe Sl Sr lc rc", "L R Sl Sr C lfe lc rc"}},
+    };
+    const int32_t before = Height();
+    if (StereoMode > 2) {
+        SetBounds(Left(), Top(), Width(), OrigHeight);
+        for (const tOrderCaptions& row : kCaptions)
+            if (row.Width == StereoMode)
+                for (int32_t i = 0; i < 3; ++i)
+                    if (row.Captions[i]) SetCaptionIfChanged(*SurroundOrderButtons[i], row.Captions[i]);
+        for (int32_t i = 0; i < 3; ++i) {
+            SurroundOrderButtons[i]->Font().SetSize(StereoMode == 8 ? 7 : 8);
+            SurroundOrderButtons[i]->SetVisible(i < 2 || StereoMode >= 4);
+        }
+    } else {
+        SetBounds(Left(), Top(), Width(), OrigHeight - 29);
+        for (tPXButton32* b : SurroundOrderButtons) b->SetVisible(false);
+    }
+    // The bottom edge stays unless the opener keeps the top.
+    if (!FixedTop && Height() != before) SetBounds(Left(), Top() + before - Height(), Width(), Height());
+    LightStemOrder();
+}
+
+void TRoutingForm::LightStemOrder() {
+    const tController* order = Routing.StemOrderController;
+    for (tPXButton32* b : SurroundOrderButtons)
+        b->SetValue(order && b->Tag == std::lround(order->OutputValue) ? 1 : 0);
+}
+
 void TRoutingForm::SetMonoToStereoButtons() {
     const int32_t first = Routing.GroupCount > 0 ? Routing.GroupSignals[0] : 0;
     const bool enabled = Routing.nSignals == 1 && (Routing.IsOutput || Routing.RouteSendAndReturn) &&
@@ -451,6 +498,17 @@ void TRoutingForm::MonoToStereoButtonChange(TObject* Sender) {
     // A radio pair: releasing the lit one lights it again.
     if (b->Value() != 0) Routing.MonoToStereo = b == MonoToStereoButton;
     SetMonoToStereoButtons();
+}
+
+void TRoutingForm::SurroundOrderButtonChange(TObject* Sender) {
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    if (!b) return;
+    // A radio group: releasing the lit one lights it again.
+    if (b->Value() != 0) {
+        Routing.ChangeStemOrder(b->Tag);
+        SwitchRippling(Routing.RippleCount);
+    }
+    LightStemOrder();
 }
 
 void TRoutingForm::SendReturnButtonChange(TObject*) {

@@ -38,6 +38,8 @@ public:
     // "off", "2", "3", "4", "6", "8", "10", "12"; each button's count + 1 in RippleHelpContext.
     std::array<tPXButton32*, RippleButtonCount> RippleButtons{};
     std::array<int32_t, RippleButtonCount> RippleHelpContext{};
+    // The stem order buttons (tags 0, 1, 2).
+    std::array<tPXButton32*, 3> SurroundOrderButtons{};
     tPXButton32* MonoToMonoButton = nullptr;
     tPXButton32* MonoToStereoButton = nullptr;
     // The ports shown from the scroller position (port bytes).
@@ -45,6 +47,8 @@ public:
     tConfirmForm* OverwriteConfirmForm = nullptr;      // not owned; cleared when it closes
     TWarningForm* InputAlreadyInUseForm = nullptr;     // not owned; cleared when it closes
     int32_t OverwriteRoute = 0;                        // the route the open question is about
+    int32_t OrigHeight = 0;
+    bool FixedTop = false;   // set by the opener: height changes keep the top edge
 
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
@@ -58,6 +62,7 @@ public:
     void ChangePort(int32_t aPortID);
     void ChangeGroup(int32_t aSocketGroupIndex);
     void SwitchRippling(int32_t aCount);
+    void SetStemOrderButtons(int32_t StereoMode);
 
     // ---- Handlers ----
     void PortButtonChange(TObject* Sender);
@@ -66,12 +71,14 @@ public:
     void RippleButtonChange(TObject* Sender);
     void MonoToStereoButtonChange(TObject* Sender);
     void SendReturnButtonChange(TObject* Sender);
+    void SurroundOrderButtonChange(TObject* Sender);
     void OverwriteConfirm(tConfirmForm* Sender, bool Confirmed);
 
 private:
     tSubscription FRoutingsChanged;
     void ShowNotices();
     void SetMonoToStereoButtons();
+    void LightStemOrder();
     template <class T>
     static int32_t IndexIn(const std::array<T*, RoutingColumnButtons>& Buttons, TObject* Sender);
 };

@@ -3,6 +3,8 @@
 // unpatches, and an output in use is taken over once the question is answered yes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "foundation/Channel.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/SocketMap.h"
@@ -141,6 +143,65 @@ TEST_F(RoutingForm, RippleButtonsByTheEditedChannel) {
     // The control room's "5" ripples four further signals of its stereo width at most.
     TouchOn(f, *f.RippleButtons[4]);
     EXPECT_EQ(f.Routing.RippleCount, 1);
+}
+
+class RoutingFormSurround : public mainunittest::MainFormFixture {
+protected:
+    void TearDown() override {
+        if (Shown) Shown->Free();
+        MainThreadQueue().Drain();
+        MainFormFixture::TearDown();
+    }
+    TRoutingForm* Shown = nullptr;
+};
+
+// A 5.1 group's output routes: the stem order buttons name the legs in each order, and a
+// touch on one changes the order with the routes kept.
+TEST_F(RoutingFormSurround, TheStemOrderButtonsShowTheLegsAndReorderAroundTheRoutes) {
+    tConsoleRec rec = RecFor(14, 0, 1);
+    rec.nGroups[5] = 1;   // one 5.1 group after the mono and stereo ones
+    const std::string file = WriteSession("surround.ses", 14, rec);
+    tLoadContext context;
+    context.ConsoleType = 14;
+    ASSERT_EQ(LoadSessionFile(file, fkDetect, false, context), 0);
+    tChannel* group = nullptr;
+    for (tChannel* ch : *Console()->FindGroup(ctGroupOutputs))
+        if (ch->DataRec.StereoMode == 6) group = ch;
+    ASSERT_NE(group, nullptr);
+    tController* outputs = group->FindController(14, 0, 254);
+    ASSERT_NE(outputs, nullptr);
+    outputs->SetFromSurfaceNow(false, BitsSingle(Route(Out1)));
+    ASSERT_EQ(group->OutputSockets->Count(), 1);
+    tController* order = group->FindController(14, 0, 233);
+    ASSERT_NE(order, nullptr);
+    order->SetFromSurfaceNow(false, 0.0f);
+
+    Shown = CreateForm<TRoutingForm>(nullptr);
+    TRoutingForm& f = *Shown;
+    const int32_t bottom = f.Top() + f.Height();
+    f.SetRouteController(outputs, false);
+    f.Show();
+    EXPECT_EQ(f.Routing.nSignals, 6);
+    EXPECT_EQ(f.SurroundOrderButtons[0]->Caption(), "L C R Sl Sr lfe");
+    EXPECT_EQ(f.SurroundOrderButtons[2]->Caption(), "L R Sl Sr C lfe");
+    EXPECT_TRUE(f.SurroundOrderButtons[2]->Visible());
+    EXPECT_EQ(f.SurroundOrderButtons[0]->Value(), 1);
+    EXPECT_EQ(f.Top() + f.Height(), bottom);
+    EXPECT_EQ(f.Routing.StemOrderController, order);
+
+    SimulateTouch(f, TTouchAction::Down, f.SurroundOrderButtons[1]->Left() + 5, f.SurroundOrderButtons[1]->Top() + 5);
+    SimulateTouch(f, TTouchAction::Up, f.SurroundOrderButtons[1]->Left() + 5, f.SurroundOrderButtons[1]->Top() + 5);
+    EXPECT_EQ(std::lround(order->OutputValue), 1);
+    EXPECT_EQ(f.SurroundOrderButtons[1]->Value(), 1);
+    EXPECT_EQ(f.SurroundOrderButtons[0]->Value(), 0);
+    ASSERT_EQ(group->OutputSockets->Count(), 1);
+    EXPECT_EQ(group->OutputSockets->Items(0), Route(Out1));
+
+    // A mono channel's form is shorter and shows no order.
+    f.SetRouteController(Console()->FindChannelID(Ch1)->FindController(14, 0, 254), false);
+    EXPECT_FALSE(f.SurroundOrderButtons[0]->Visible());
+    EXPECT_EQ(f.Height(), f.OrigHeight - 29);
+    EXPECT_EQ(f.Top() + f.Height(), bottom);
 }
 
 TEST_F(RoutingForm, ARouteChangedElsewhereShowsOnTheOpenForm) {
