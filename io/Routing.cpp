@@ -274,7 +274,11 @@ std::vector<tChannel*> tRouting::PatchedChannels() const {
 tPressResult tRouting::SignalButtonChange(int32_t ButtonRoute, bool On) {
     tPressResult result;
     tChannel* ch = Channel();
-    if (!RouteController || !ch || !RouteController->SecurityCheck(nSurface)) return result;
+    if (!RouteController || !ch) return result;
+    if (!RouteController->SecurityCheck(nSurface)) {
+        result.Outcome = tPressOutcome::Locked;
+        return result;
+    }
     tConsole* console = Running();
     int32_t r = ButtonRoute;
     const uint8_t t = RoutePort(r);
@@ -518,6 +522,14 @@ std::string tRouting::SocketUses(uint16_t SocketID) const {
             if (RouteTargetID(Route) == SocketID) return true;
         return false;
     };
+    for (const tAudioSource* source : MonitorSources())
+        for (const tFeedMatrix* leg : *source)
+            if (leg->SignalID > 0 && RouteTargetID(leg->SignalID) == SocketID)
+                uses.push_back("source " + source->Name.str() + " by monitoring");
+    for (const tSpeakers* set : SpeakerSets())
+        for (const tSpeakerRec& leg : set->SpeakerData)
+            if (leg.ReturnRoute > 0 && RouteTargetID(leg.ReturnRoute) == SocketID)
+                uses.push_back("speaker insert return by speakers " + set->Name.str());
     static constexpr uint8_t kTypes[] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 15, 16};
     for (const tGroup* g : *console) {
         if (std::find(std::begin(kTypes), std::end(kTypes), g->ID) == std::end(kTypes)) continue;

@@ -42,7 +42,8 @@ struct tRouteNotice {
 // What a press on a signal button came to.
 enum class tPressOutcome : uint8_t {
     Made,        // the route was made or removed
-    Refused,     // nothing changed; the button goes back (off, or to whether it is routed)
+    Refused,     // nothing changed; the button goes off
+    Locked,      // the console lock refused: the button shows again whether its signal is routed
     Confirm,     // outputs are in use: the question in Text, the route in Route
 };
 struct tPressResult {

@@ -463,7 +463,8 @@ void TRoutingForm::SignalButtonChange(TObject* Sender) {
     const tPressResult result = Routing.SignalButtonChange(route, b->Value() != 0);
     switch (result.Outcome) {
         case tPressOutcome::Made: break;
-        case tPressOutcome::Refused: b->SetValue(Routing.IsSignalRouted(route) ? 1 : 0); break;
+        case tPressOutcome::Refused: b->SetValue(0); break;
+        case tPressOutcome::Locked: b->SetValue(Routing.IsSignalRouted(route) ? 1 : 0); break;
         case tPressOutcome::Confirm: {
             b->SetValue(0);
             const TRect r{b->Left(), b->Top(), b->Left() + b->Width(), b->Top() + b->Height()};

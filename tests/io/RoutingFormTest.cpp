@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/Channel.h"
+#include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/SocketMap.h"
 #include "io/forms/RoutingForm.h"
@@ -115,6 +116,17 @@ TEST_F(RoutingForm, AnOutputInUseIsTakenOverWhenTheQuestionIsAnsweredYes) {
     EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{});
     EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
     EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");
+}
+
+TEST_F(RoutingForm, TheConsoleLockLeavesTheSignalsAsTheyWere) {
+    Patch(Ch1, kOutputs, Route(Out1));
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");   // the form opens on the held route
+    ControllerSettings().ConsoleLockState = 2;
+    TouchOn(f, *f.SignalButtons[0]);
+    TouchOn(f, *f.SignalButtons[1]);
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
 }
 
 TEST_F(RoutingForm, RippleButtonsByTheEditedChannel) {

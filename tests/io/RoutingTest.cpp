@@ -5,6 +5,7 @@
 
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
+#include "foundation/MonitorSources.h"
 #include "foundation/SocketMap.h"
 #include "io/Routing.h"
 #include "tests/TestConsole.h"
@@ -183,6 +184,28 @@ TEST_F(Routing, MirroredConsolesGetARippledPatchBracketedStepByStep) {
     // Channel 2's route controller and its mono-to-stereo mode, between the notices.
     EXPECT_EQ(sent, (std::vector<std::string>{"notice 1", "257:14.254", "257:14.232", "notice 0"}));
     EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1 + 1)});
+}
+
+TEST_F(Routing, AnInputInUseNamesMonitorSourcesAndSpeakerReturnsToo) {
+    auto source = std::make_unique<tAudioSource>(2);
+    source->Name = "Desk";
+    source->Items(1)->SignalID = Route(In1);
+    MonitorSources().Add(std::move(source));
+    auto speakers = std::make_unique<tSpeakers>(1);
+    speakers->Name = "Near";
+    speakers->SpeakerData[0].ReturnRoute = Route(In1);
+    SpeakerSets().Add(std::move(speakers));
+    Patch(Ch2, {1, 1, 0}, Route(In1));   // channel 2's alternative input
+    tRouting r = Editing(Ch1, kMainInput);
+    ASSERT_EQ(r.SignalButtonChange(Route(In1), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(Told(r.Notices), std::vector<std::string>{
+                                   "warning: Input already in use\r\n0:Mic/Lin 1 is also used as source Desk by monitoring, "
+                                   "speaker insert return by speakers Near, alt input by Ch2 \"0:Mic/Lin 1\""});
+    // Not again while that warning is open.
+    r.Notices.clear();
+    ASSERT_EQ(r.SignalButtonChange(Route(In1 + 1), true).Outcome, tPressOutcome::Made);
+    ASSERT_EQ(r.SignalButtonChange(Route(In1), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(Told(r.Notices), std::vector<std::string>{});
 }
 
 TEST_F(Routing, AnOpenerCanDropAPressAndSinglePortsWarnAt96kHz) {
