@@ -207,6 +207,37 @@ bool tRouting::AutoRoutePlugIn(int32_t aRoute) {
     return true;
 }
 
+bool tRouting::ChangeMonoToStereo(bool Stereo) {
+    tChannel* ch = Channel();
+    tConsole* console = Running();
+    int32_t route = HeldRoute(RouteController);
+    const uint8_t port = RoutePort(route);
+    const bool repatch = MonoToStereoController && ch && console && route > 0 &&
+                         (port == ctFX || SocketType(RouteTargetID(route)) == stWaves);
+    if (!repatch) {
+        MonoToStereo = Stereo;
+        return true;
+    }
+    if (nSignals < 2 && Stereo) {
+        if (port == ctFX) route &= static_cast<int32_t>(0xFFFF0000);
+        // The wider route's further signal must be free.
+        int32_t user = console->OutputSocketUser(route, 2);
+        if (user > 0 && RouteTargetID(user) == ch->DataRec.ID) user = console->OutputSocketUser(NextSignal(route), 1);
+        if (user > 0 && RouteTargetID(user) != ch->DataRec.ID) {
+            std::string text = "Cannot route Mono-to-Stereo\r\nNot all output routes are available.";
+            if (const tChannel* other = ChannelOfID(RouteTargetID(user)))
+                text += "\r\nOne is in use by " + ShortNameAndNumber(*other) + " - " + other->DataRec.Title.str();
+            Notify(false, text);
+            return false;
+        }
+    }
+    SwitchRippling(0);
+    ChangeRoute(-HeldRoute(RouteController), true);
+    MonoToStereo = Stereo;
+    ChangeRoute(route, true);
+    return true;
+}
+
 void tRouting::ChangeStemOrder(int32_t Tag) {
     tChannel* ch = Channel();
     if (!ch || !StemOrderController) return;

@@ -100,6 +100,10 @@ public:
     void OverwriteConfirm(int32_t aRoute, bool Confirmed);
     // Routes to the first run of nSignals free channels of the route's group; true when routed.
     bool AutoRoutePlugIn(int32_t aRoute);
+    // "mono > stereo" (Stereo) or "mono > mono" chosen. A route to an FX channel or a Waves
+    // socket is made again in the new mode; false (nothing changed) when the wider route's
+    // signals are in use by another channel.
+    bool ChangeMonoToStereo(bool Stereo);
     // The stem order (0..2) changed: every route of the channel is taken down and made again
     // around the change (the control room's order changes at once).
     void ChangeStemOrder(int32_t Tag);

@@ -23,6 +23,8 @@ constexpr int32_t MaxOpenForms = 4;
 constexpr TColor RoutedFont = 0xFFFF00;   // aqua
 constexpr TColor PlainFont = 0xFFFFFF;
 constexpr TColor FedElsewhereFont = 0xFFC78B;   // light blue
+constexpr TColor RipplingColour = 0x9AB4BE;
+constexpr TColor NotRipplingColour = 0x7D868E;
 
 constexpr const char* kRippleCaptions[RippleButtonCount] = {"off", "2", "3", "4", "6", "8", "10", "12"};
 constexpr int32_t kRippleContexts[RippleButtonCount] = {1, 2, 3, 4, 6, 8, 10, 12};
@@ -144,6 +146,16 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
         RippleHelpContext[i] = kRippleContexts[i];
     }
     RippleButtons[0]->SetValue(1);
+    RippleCountLabel = Make<tPXLabel32>(this);
+    RippleCountLabel->SetName("RippleCountLabel");
+    RippleCountLabel->SetParent(this);
+    RippleCountLabel->SetBounds(112 + RippleButtonCount * 34 + 4, 36, 36, 24);
+    RippleCountLabel->SetEditable(true);
+    RippleCountLabel->SetNumeric(true);
+    RippleCountLabel->SetAlignment(taCenter);
+    RippleCountLabel->SetCaption("1");
+    RippleCountLabel->SetColor(NotRipplingColour);
+    RippleCountLabel->OnChange = [this](TObject* S) { RippleCountLabelChange(S); };
 
     auto makeButton = [this](const char* Name, const char* Caption, int32_t Left, int32_t Width, int32_t Tag) {
         auto* b = Make<tPXButton32>(this);
@@ -204,6 +216,7 @@ void TRoutingForm::FormClose(TObject* Sender, TCloseAction& Action) {
         f->SetVarPointer<TWarningForm>(nullptr);
         f->Close();
     }
+    if (CallingButton) CallingButton->SetValue(0);
     std::vector<TRoutingForm*>& open = RoutingFormsState().RoutingForms;
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
     TTouchForm::FormClose(Sender, Action);
@@ -243,6 +256,8 @@ void TRoutingForm::SetRouteController(tController* aController, bool ForceMono) 
         SetEnabledIfChanged(*RippleButtons[i], !noRipple);
     }
     RippleChannelsLabel->SetCaption(signals ? "ripple signals:" : "ripple channels:");
+    RippleCountLabel->SetVisible(!signals);
+    RippleCountLabel->SetEnabled(!noRipple);
     SendReturnButton->SetVisible(Routing.Module() == 8);
     SendReturnButton->SetValue(Routing.Module() == 8 && Routing.RouteSendAndReturn ? 1 : 0);
     const uint8_t width = ch ? ch->DataRec.StereoMode : 1;
@@ -376,6 +391,19 @@ void TRoutingForm::SwitchRippling(int32_t aCount) {
     Routing.SwitchRippling(aCount);
     for (int32_t i = 0; i < RippleButtonCount; ++i)
         RippleButtons[i]->SetValue(RippleHelpContext[i] == Routing.RippleCount + 1 ? 1 : 0);
+    RippleCountLabel->SetCaption(std::to_string(Routing.RippleCount + 1));
+    RippleCountLabel->SetColor(Routing.RippleCount > 0 ? RipplingColour : NotRipplingColour);
+}
+
+void TRoutingForm::RippleCountLabelChange(TObject*) {
+    // Anything but a number is no rippling.
+    int32_t typed = 0;
+    const std::string& text = RippleCountLabel->Caption();
+    const bool number = !text.empty() && text.size() < 10 && std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (number) typed = std::stoi(text);
+    SwitchRippling(typed - 1);
 }
 
 void TRoutingForm::SetStemOrderButtons(int32_t StereoMode) {
@@ -497,7 +525,12 @@ void TRoutingForm::MonoToStereoButtonChange(TObject* Sender) {
     auto* b = dynamic_cast<tPXButton32*>(Sender);
     if (!b) return;
     // A radio pair: releasing the lit one lights it again.
-    if (b->Value() != 0) Routing.MonoToStereo = b == MonoToStereoButton;
+    if (b->Value() != 0) {
+        Routing.ChangeMonoToStereo(b == MonoToStereoButton);
+        SwitchRippling(Routing.RippleCount);
+        ShowNotices();
+        SetSignalButtons();
+    }
     SetMonoToStereoButtons();
 }
 

@@ -35,6 +35,8 @@ public:
     tPXLabel32* CopyLabel = nullptr;
     tPXButton32* SendReturnButton = nullptr;
     tPXLabel32* RippleChannelsLabel = nullptr;
+    tPXLabel32* RippleCountLabel = nullptr;   // the count typed in (channels patched)
+    tPXButton32* CallingButton = nullptr;     // the opener's button, switched off on closing
     // "off", "2", "3", "4", "6", "8", "10", "12"; each button's count + 1 in RippleHelpContext.
     std::array<tPXButton32*, RippleButtonCount> RippleButtons{};
     std::array<int32_t, RippleButtonCount> RippleHelpContext{};
@@ -69,6 +71,7 @@ public:
     void GroupButtonChange(TObject* Sender);
     void SignalButtonChange(TObject* Sender);
     void RippleButtonChange(TObject* Sender);
+    void RippleCountLabelChange(TObject* Sender);
     void MonoToStereoButtonChange(TObject* Sender);
     void SendReturnButtonChange(TObject* Sender);
     void SurroundOrderButtonChange(TObject* Sender);

@@ -118,6 +118,35 @@ TEST_F(RoutingForm, AnOutputInUseIsTakenOverWhenTheQuestionIsAnsweredYes) {
     EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");
 }
 
+TEST_F(RoutingForm, ATypedRippleCountPatchesThatManyChannelsAndClosingReleasesTheOpener) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    tPXButton32& opener = *Make<tPXButton32>(&f);
+    opener.SetValue(1);
+    f.CallingButton = &opener;
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 9-16"));
+    // "3" typed into the count: two further channels.
+    TouchOn(f, *f.RippleCountLabel);
+    ASSERT_NE(f.RippleCountLabel->Editor, nullptr);
+    SimulateKey(*f.RippleCountLabel->Editor, VK_BACK, char(VK_BACK));   // the "1" shown
+    for (char c : std::string("3")) SimulateKey(*f.RippleCountLabel->Editor, uint16_t(c), c);
+    SimulateKey(*f.RippleCountLabel->Editor, VK_RETURN, char(VK_RETURN));
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.RippleCountLabel->Editor, nullptr);
+    EXPECT_EQ(f.Routing.RippleCount, 2);
+    EXPECT_EQ(f.RippleCountLabel->Color(), 0x9AB4BEu);
+    EXPECT_EQ(f.RippleButtons[2]->Value(), 1);   // "3"
+    // (The keypad the editor opened stands over the form now: the button is pressed directly.)
+    Click(*f.SignalButtons[0]);
+    EXPECT_EQ(f.SignalButtons[0]->Tag, Route(Out1 + 8));
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1 + 8)});
+    EXPECT_EQ(Outputs(Ch3), std::vector<int32_t>{Route(Out1 + 10)});
+    EXPECT_EQ(Outputs(Ch4), std::vector<int32_t>{});
+
+    f.Close();
+    EXPECT_EQ(opener.Value(), 0);
+}
+
 TEST_F(RoutingForm, TheConsoleLockLeavesTheSignalsAsTheyWere) {
     Patch(Ch1, kOutputs, Route(Out1));
     TRoutingForm& f = Open(Ch1, kOutputs);

@@ -3,6 +3,8 @@
 // window shows, bounded however many groups and signals the console offers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "foundation/MonitorSources.h"
@@ -206,6 +208,35 @@ TEST_F(Routing, AnInputInUseNamesMonitorSourcesAndSpeakerReturnsToo) {
     ASSERT_EQ(r.SignalButtonChange(Route(In1 + 1), true).Outcome, tPressOutcome::Made);
     ASSERT_EQ(r.SignalButtonChange(Route(In1), true).Outcome, tPressOutcome::Made);
     EXPECT_EQ(Told(r.Notices), std::vector<std::string>{});
+}
+
+TEST_F(Routing, MonoToStereoPatchesAWavesSendAgainWhenItsSecondSocketIsFree) {
+    Rack(1).Kind = 28;
+    Rack(1).OutputCards[0].CardType = 28;   // the first output card: Waves sockets
+    constexpr tKind kSend{8, 0, 254};
+    constexpr uint16_t wavesOut = 0x4F00;
+    ASSERT_EQ(SocketType(wavesOut), 28);
+    tRouting r = Editing(Ch1, kSend);
+    ASSERT_NE(r.MonoToStereoController, nullptr);
+    ASSERT_EQ(r.SignalButtonChange(Route(wavesOut), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(std::lround(r.MonoToStereoController->Value), 1);
+
+    // Channel 2 feeds the second socket: refused, nothing changes.
+    tRouting other = Editing(Ch2, kSend);
+    ASSERT_EQ(other.SignalButtonChange(Route(wavesOut + 1), true).Outcome, tPressOutcome::Made);
+    EXPECT_FALSE(r.ChangeMonoToStereo(true));
+    EXPECT_FALSE(r.MonoToStereo);
+    EXPECT_EQ(Told(r.Notices), std::vector<std::string>{"information: Cannot route Mono-to-Stereo\r\nNot all output "
+                                                        "routes are available.\r\nOne is in use by Ch2 - Ch 2"});
+    EXPECT_EQ(std::lround(r.MonoToStereoController->Value), 1);
+    EXPECT_EQ(HeldRoute(Control(Ch1, kSend)), Route(wavesOut));
+
+    // Free: the send is made again in the stereo mode.
+    ASSERT_EQ(other.SignalButtonChange(Route(wavesOut + 1), false).Outcome, tPressOutcome::Made);
+    EXPECT_TRUE(r.ChangeMonoToStereo(true));
+    EXPECT_TRUE(r.MonoToStereo);
+    EXPECT_EQ(std::lround(r.MonoToStereoController->Value), 0);
+    EXPECT_EQ(HeldRoute(Control(Ch1, kSend)), Route(wavesOut));
 }
 
 TEST_F(Routing, AnOpenerCanDropAPressAndSinglePortsWarnAt96kHz) {
