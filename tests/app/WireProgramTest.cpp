@@ -22,7 +22,6 @@
 #include "foundation/MacroCalls.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/MonitorMatrix.h"
-#include "foundation/RecoveryCalls.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionCalls.h"
 #include "foundation/SnapshotCalls.h"
@@ -111,7 +110,7 @@ const tWiring kWiring[] = {
      },
      true},
     // Rightly unregistered in the converter: it shows no snapshots panel and opens no snapshot
-    // list editor, keeps no crash-recovery store (that needs the engine host), is no console
+    // list editor, is no console
     // front end (start-up, diagnostic logging, exit codes), and has no engine link to chat
     // through or report rack controls, no save progress display and no channel presets
     // service (nothing in the tree implements one yet).
@@ -123,7 +122,6 @@ const tWiring kWiring[] = {
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, false},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},
     {"tSnapshotEditorCalls", &tUpward<tSnapshotEditorCalls>::IsRegistered, false},
-    {"tRecoveryCalls", &tUpward<tRecoveryCalls>::IsRegistered, false},
     // Nor does it run a console's session cycle or background save: no links to quieten and
     // start, no console forms, no plug-in rack or transform.engine show beside a session, no
     // console settings file.
