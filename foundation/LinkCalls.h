@@ -37,6 +37,9 @@ public:
         NoteUnregisteredCall("Links.NetSendControllerChange");
     }
 
+    // Brackets the controller changes of one rippled patch sent to the peers (1 before, 0 after).
+    virtual void NetSendRoutingNotice(uint8_t /*Value*/) { NoteUnregisteredCall("Links.NetSendRoutingNotice"); }
+
     // Whether the console network's filter lets a change of the control go out.
     virtual bool NetShouldSendChange(tRTControl& /*Control*/) {
         NoteUnregisteredCall("Links.NetShouldSendChange");

@@ -74,6 +74,8 @@ constexpr tControlSetRow ControlSets[] = {
 };
 
 bool InControlSet(uint8_t Type, uint8_t Code) {
+    // The rows' unused places are 0, which is no control code (a socket's route is parameter 0).
+    if (Code < 128) return false;
     if (Code == 128) return true;
     for (const auto& row : ControlSets) {
         if (std::find(row.Types.begin(), row.Types.end(), Type) == row.Types.end() || Type == 0) continue;

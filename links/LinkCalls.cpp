@@ -47,6 +47,7 @@ public:
     void NetSendControllerChange(tRTControl& Control, int32_t Flag) override {
         zx::NetSendControllerChange(Control, Flag != 0);
     }
+    void NetSendRoutingNotice(uint8_t Value) override { zx::NetSendRoutingNotice(Value); }
     bool NetShouldSendChange(tRTControl& Control) override { return zx::NetShouldSendChange(Control); }
     void NetBroadcastCommand(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) override {
         zx::NetBroadcastCommand(Section, SubID, Index, Value);

@@ -721,6 +721,8 @@ TEST_F(SocketMapTest, SocketControlsAndGainRange) {
         {ID(37, 0, 0), 170, false}, {ID(37, 0, 0), 179, true},  {ID(38, 0, 0), 137, true},
         {ID(38, 0, 0), 134, true},  {ID(89, 0, 0), 144, false}, {0x1B05, 131, true},
         {0x1B05, 132, false},       {0x1B02, 128, true},        {ID(29, 0, 0), 156, false},
+        // A socket's route (parameter 0) is no control, whatever its type's set holds.
+        {ID(79, 0, 0), 0, false},   {ID(29, 0, 0), 0, false},   {ID(28, 0, 0), 0, false},
     };
     for (const auto& c : cases) EXPECT_EQ(SocketHasControl(c.Socket, c.Code), c.Offered) << c.Socket << " " << int(c.Code);
 

@@ -381,6 +381,8 @@ const std::vector<std::string>& CoveredUnits() {
         "ControllerTexts", "EngineServices", "FiFo", "LogFile", "RTControls", "ResponseCurves", "FaderModule",
         "InputModules", "ModuleMachinery", "VantleModules", "SnapshotData", "SnapshotRecall",
         "AutomationPlay", "MixPasses", "MixEditor", "AutoChannels", "Presets", "ChannelNamesForm",
+        // the open routing forms and the "send+return" choice the next one starts with
+        "RoutingForm",
         // the snapshot displays open now and their timer buttons and meters: windows, not state
         "SnapshotForms",
         "ChannelGrid", "MainUnit", "ConfirmForms",

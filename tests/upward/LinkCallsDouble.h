@@ -32,6 +32,10 @@ struct tLinkCallsDouble : tLinkCalls {
     int32_t LocalIORelayCount() override { return Answer<int32_t>(OnLocalIORelayCount, 0); }
     std::function<bool()> OnConsoleMirroring;
     bool ConsoleMirroring() override { return Answer(OnConsoleMirroring, false); }
+    std::function<void(tRTControl&, int32_t)> OnNetSendControllerChange;
+    void NetSendControllerChange(tRTControl& c, int32_t Flag) override { Call(OnNetSendControllerChange, c, Flag); }
+    std::function<void(uint8_t)> OnNetSendRoutingNotice;
+    void NetSendRoutingNotice(uint8_t Value) override { Call(OnNetSendRoutingNotice, Value); }
     std::function<bool(uint16_t&)> OnEngineHostSequence;
     bool EngineHostSequence(uint16_t& Sequence) override { return Answer(OnEngineHostSequence, false, Sequence); }
     std::function<float()> OnEngineSampleRate;

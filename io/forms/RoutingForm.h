@@ -1,0 +1,100 @@
+#pragma once
+// The routing form: three columns of 16 buttons (the ports, the socket groups of the chosen
+// port, the signals of the chosen group) on which one route controller is patched, with the
+// ripple controls, the mono-to-stereo pair and "send+return" above them. The patching rules
+// are the routing model's; the form shows its lists and what it reports.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/Listeners.h"
+#include "io/Routing.h"
+#include "ui/ConfirmForms.h"
+#include "ui/Scrollers32.h"
+#include "ui/TouchForms.h"
+#include "ui/WarningForms.h"
+
+namespace zx {
+
+inline constexpr int32_t RoutingColumnButtons = 16;
+inline constexpr int32_t RippleButtonCount = 8;
+
+class TRoutingForm : public TTouchForm {
+public:
+    explicit TRoutingForm(TComponent* AOwner);
+    ~TRoutingForm() override;
+
+    tRouting Routing;
+
+    std::array<tPXButton32*, RoutingColumnButtons> PortButtons{};
+    std::array<tPXButton32*, RoutingColumnButtons> GroupButtons{};
+    std::array<tPXButton32*, RoutingColumnButtons> SignalButtons{};
+    tVScroller32* PortScroller = nullptr;
+    tVScroller32* GroupScroller = nullptr;
+    tVScroller32* SignalScroller = nullptr;
+    tPXLabel32* CopyLabel = nullptr;
+    tPXButton32* SendReturnButton = nullptr;
+    tPXLabel32* RippleChannelsLabel = nullptr;
+    tPXLabel32* RippleCountLabel = nullptr;   // the count typed in (channels patched)
+    tPXButton32* CallingButton = nullptr;     // the opener's button, switched off on closing
+    // "off", "2", "3", "4", "6", "8", "10", "12"; each button's count + 1 in RippleHelpContext.
+    std::array<tPXButton32*, RippleButtonCount> RippleButtons{};
+    std::array<int32_t, RippleButtonCount> RippleHelpContext{};
+    // The stem order buttons (tags 0, 1, 2).
+    std::array<tPXButton32*, 3> SurroundOrderButtons{};
+    tPXButton32* MonoToMonoButton = nullptr;
+    tPXButton32* MonoToStereoButton = nullptr;
+    // The ports shown from the scroller position (port bytes).
+    std::vector<uint8_t> ListedPorts;
+    tConfirmForm* OverwriteConfirmForm = nullptr;      // not owned; cleared when it closes
+    TWarningForm* InputAlreadyInUseForm = nullptr;     // not owned; cleared when it closes
+    int32_t OverwriteRoute = 0;                        // the route the open question is about
+    int32_t OrigHeight = 0;
+    bool FixedTop = false;   // set by the opener: height changes keep the top edge
+
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+
+    void SetRouteController(tController* aController, bool ForceMono);
+    // The ports, the groups and the selected group's signals read again.
+    void Refresh();
+    void SetRoute(int32_t aRoute);
+    void SetPortButtons();
+    void SetGroupButtons();
+    void SetSignalButtons();
+    void ChangePort(int32_t aPortID);
+    void ChangeGroup(int32_t aSocketGroupIndex);
+    void SwitchRippling(int32_t aCount);
+    void SetStemOrderButtons(int32_t StereoMode);
+
+    // ---- Handlers ----
+    void PortButtonChange(TObject* Sender);
+    void GroupButtonChange(TObject* Sender);
+    void SignalButtonChange(TObject* Sender);
+    void RippleButtonChange(TObject* Sender);
+    void RippleCountLabelChange(TObject* Sender);
+    void MonoToStereoButtonChange(TObject* Sender);
+    void SendReturnButtonChange(TObject* Sender);
+    void SurroundOrderButtonChange(TObject* Sender);
+    void OverwriteConfirm(tConfirmForm* Sender, bool Confirmed);
+
+private:
+    tSubscription FRoutingsChanged;
+    void ShowNotices();
+    void SetMonoToStereoButtons();
+    void LightStemOrder();
+    template <class T>
+    static int32_t IndexIn(const std::array<T*, RoutingColumnButtons>& Buttons, TObject* Sender);
+};
+
+// The open routing forms ("RoutingForms", at most 4) and the console-wide "send+return"
+// default every new form starts with.
+struct tRoutingFormsState {
+    std::vector<TRoutingForm*> RoutingForms;
+    bool RouteSendAndReturn = false;
+};
+tRoutingFormsState& RoutingFormsState();
+
+// Every open form refreshes its ports, groups and the selected group's signals.
+void RefreshRoutingForms();
+
+} // namespace zx

@@ -1,0 +1,263 @@
+// The routing form on a wired console, driven by touches: a port, a group and a signal patch
+// the channel's outputs, a ripple button spreads a press over further channels, a lit signal
+// unpatches, and an output in use is taken over once the question is answered yes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "foundation/Channel.h"
+#include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/SocketMap.h"
+#include "io/forms/RoutingForm.h"
+#include "platform/Input.h"
+#include "tests/io/RoutingTestSupport.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_RoutingFormTest {
+
+namespace {
+
+using namespace routingtest;
+
+class RoutingForm : public WiredRouting {
+protected:
+    void TearDown() override {
+        if (Shown) Shown->Free();
+        MainThreadQueue().Drain();
+        WiredRouting::TearDown();
+    }
+    TRoutingForm& Open(uint16_t ID, tKind K) {
+        Shown = CreateForm<TRoutingForm>(nullptr);
+        Shown->SetRouteController(Control(ID, K), false);
+        Shown->Show();
+        return *Shown;
+    }
+    // A touch on a drawn control of the form, then its release.
+    static void TouchOn(TForm& F, const TControl& C) {
+        const int32_t x = C.Left() + C.Width() / 2, y = C.Top() + C.Height() / 2;
+        SimulateTouch(F, TTouchAction::Down, x, y);
+        SimulateTouch(F, TTouchAction::Up, x, y);
+    }
+    // The visible button of a column with the caption.
+    static tPXButton32& Captioned(const std::array<tPXButton32*, RoutingColumnButtons>& Column,
+                                  const std::string& Caption) {
+        for (tPXButton32* b : Column)
+            if (b->Visible() && b->Caption() == Caption) return *b;
+        ADD_FAILURE() << "no button " << Caption;
+        return *Column[0];
+    }
+    static std::string Lit(const std::array<tPXButton32*, RoutingColumnButtons>& Column) {
+        std::string s;
+        for (tPXButton32* b : Column)
+            if (b->Visible() && b->Value() != 0) s += (s.empty() ? "" : ",") + b->Caption();
+        return s;
+    }
+    TRoutingForm* Shown = nullptr;
+};
+
+TEST_F(RoutingForm, PortGroupAndSignalTouchesPatchAndRippleTheOutputs) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    EXPECT_EQ(f.TitleLabel1->Caption(), "Ch01 Direct Output Routes");
+    EXPECT_FALSE(f.SendReturnButton->Visible());
+    // The internal outputs, the local outputs and the racks with sockets in use.
+    EXPECT_EQ(f.ListedPorts.front(), ctInternalSocketOutputs);
+    EXPECT_EQ(f.ListedPorts[1], ctLocalSocketOutputs);
+
+    TouchOn(f, *f.PortButtons[1]);
+    EXPECT_EQ(f.Routing.PortID, ctLocalSocketOutputs);
+    EXPECT_EQ(Lit(f.PortButtons), f.PortButtons[1]->Caption());
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    EXPECT_EQ(Lit(f.GroupButtons), "Local 1-8");
+    ASSERT_EQ(f.Routing.GroupCount, 8);
+    EXPECT_EQ(f.SignalButtons[0]->Caption(), "0:Line 1");
+    EXPECT_FALSE(f.SignalButtons[8]->Visible());
+    EXPECT_TRUE(f.CopyLabel->Visible());
+
+    TouchOn(f, *f.SignalButtons[0]);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");
+
+    // "4": three further channels, each on the next socket.
+    TouchOn(f, *f.RippleButtons[3]);
+    EXPECT_EQ(f.Routing.RippleCount, 3);
+    EXPECT_EQ(Ch(Ch1).DataRec.DefaultRippleCount, 3);
+    TouchOn(f, *f.SignalButtons[4]);
+    EXPECT_EQ(Outputs(Ch1), (std::vector<int32_t>{Route(Out1), Route(Out1 + 4)}));
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1 + 5)});
+    EXPECT_EQ(Outputs(Ch4), std::vector<int32_t>{Route(Out1 + 7)});
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1,0:AES out 5");
+
+    // Touching a lit signal unpatches it (rippling is off again first).
+    TouchOn(f, *f.RippleButtons[0]);
+    EXPECT_EQ(f.Routing.RippleCount, 0);
+    TouchOn(f, *f.SignalButtons[0]);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1 + 4)});
+    EXPECT_EQ(Lit(f.SignalButtons), "0:AES out 5");
+}
+
+TEST_F(RoutingForm, AnOutputInUseIsTakenOverWhenTheQuestionIsAnsweredYes) {
+    Patch(Ch2, kOutputs, Route(Out1));
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    // Routed by another channel: shown in light blue, not lit.
+    EXPECT_EQ(Lit(f.SignalButtons), "");
+    EXPECT_EQ(f.SignalButtons[0]->Font().Color(), 0xFFC78Bu);
+    EXPECT_EQ(f.SignalButtons[1]->Font().Color(), 0xFFFFFFu);
+    TouchOn(f, *f.SignalButtons[0]);
+    ASSERT_NE(f.OverwriteConfirmForm, nullptr);
+    EXPECT_EQ(f.SignalButtons[0]->Value(), 0);
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1)});
+    tConfirmForm& ask = *f.OverwriteConfirmForm;
+    TouchOn(ask, *ask.YesButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.OverwriteConfirmForm, nullptr);
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{});
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");
+}
+
+TEST_F(RoutingForm, ATypedRippleCountPatchesThatManyChannelsAndClosingReleasesTheOpener) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    tPXButton32& opener = *Make<tPXButton32>(&f);
+    opener.SetValue(1);
+    f.CallingButton = &opener;
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 9-16"));
+    // "3" typed into the count: two further channels.
+    TouchOn(f, *f.RippleCountLabel);
+    ASSERT_NE(f.RippleCountLabel->Editor, nullptr);
+    SimulateKey(*f.RippleCountLabel->Editor, VK_BACK, char(VK_BACK));   // the "1" shown
+    for (char c : std::string("3")) SimulateKey(*f.RippleCountLabel->Editor, uint16_t(c), c);
+    SimulateKey(*f.RippleCountLabel->Editor, VK_RETURN, char(VK_RETURN));
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.RippleCountLabel->Editor, nullptr);
+    EXPECT_EQ(f.Routing.RippleCount, 2);
+    EXPECT_EQ(f.RippleCountLabel->Color(), 0x9AB4BEu);
+    EXPECT_EQ(f.RippleButtons[2]->Value(), 1);   // "3"
+    // (The keypad the editor opened stands over the form now: the button is pressed directly.)
+    Click(*f.SignalButtons[0]);
+    EXPECT_EQ(f.SignalButtons[0]->Tag, Route(Out1 + 8));
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1 + 8)});
+    EXPECT_EQ(Outputs(Ch3), std::vector<int32_t>{Route(Out1 + 10)});
+    EXPECT_EQ(Outputs(Ch4), std::vector<int32_t>{});
+
+    f.Close();
+    EXPECT_EQ(opener.Value(), 0);
+}
+
+TEST_F(RoutingForm, TheConsoleLockLeavesTheSignalsAsTheyWere) {
+    Patch(Ch1, kOutputs, Route(Out1));
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");   // the form opens on the held route
+    ControllerSettings().ConsoleLockState = 2;
+    TouchOn(f, *f.SignalButtons[0]);
+    TouchOn(f, *f.SignalButtons[1]);
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
+}
+
+TEST_F(RoutingForm, RippleButtonsByTheEditedChannel) {
+    struct tCase {
+        uint16_t Channel;
+        tKind Kind;
+        std::string Captions, Label;
+        bool Enabled;
+    } cases[] = {
+        {Ch1, kOutputs, "off 2 3 4 6 8 10 12", "ripple channels:", true},
+        {0x0B00, kOutputs, "off 2 3 4 6 8 10 12", "ripple channels:", false},   // a solo buss
+        {0x0800, {24, 0, 254}, "off 2 3 4 5 6 7 8", "ripple signals:", true},   // the control room
+    };
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Channel);
+        tController* route = Control(c.Channel, c.Kind);
+        ASSERT_NE(route, nullptr);
+        f.SetRouteController(route, false);
+        std::string captions;
+        for (tPXButton32* b : f.RippleButtons) captions += (captions.empty() ? "" : " ") + b->Caption();
+        EXPECT_EQ(captions, c.Captions);
+        EXPECT_EQ(f.RippleChannelsLabel->Caption(), c.Label);
+        EXPECT_EQ(f.RippleButtons[2]->Enabled(), c.Enabled);
+    }
+    // The control room's "5" ripples four further signals of its stereo width at most.
+    TouchOn(f, *f.RippleButtons[4]);
+    EXPECT_EQ(f.Routing.RippleCount, 1);
+}
+
+class RoutingFormSurround : public mainunittest::MainFormFixture {
+protected:
+    void TearDown() override {
+        if (Shown) Shown->Free();
+        MainThreadQueue().Drain();
+        MainFormFixture::TearDown();
+    }
+    TRoutingForm* Shown = nullptr;
+};
+
+// A 5.1 group's output routes: the stem order buttons name the legs in each order, and a
+// touch on one changes the order with the routes kept.
+TEST_F(RoutingFormSurround, TheStemOrderButtonsShowTheLegsAndReorderAroundTheRoutes) {
+    tConsoleRec rec = RecFor(14, 0, 1);
+    rec.nGroups[5] = 1;   // one 5.1 group after the mono and stereo ones
+    const std::string file = WriteSession("surround.ses", 14, rec);
+    tLoadContext context;
+    context.ConsoleType = 14;
+    ASSERT_EQ(LoadSessionFile(file, fkDetect, false, context), 0);
+    tChannel* group = nullptr;
+    for (tChannel* ch : *Console()->FindGroup(ctGroupOutputs))
+        if (ch->DataRec.StereoMode == 6) group = ch;
+    ASSERT_NE(group, nullptr);
+    tController* outputs = group->FindController(14, 0, 254);
+    ASSERT_NE(outputs, nullptr);
+    outputs->SetFromSurfaceNow(false, BitsSingle(Route(Out1)));
+    ASSERT_EQ(group->OutputSockets->Count(), 1);
+    tController* order = group->FindController(14, 0, 233);
+    ASSERT_NE(order, nullptr);
+    order->SetFromSurfaceNow(false, 0.0f);
+
+    Shown = CreateForm<TRoutingForm>(nullptr);
+    TRoutingForm& f = *Shown;
+    const int32_t bottom = f.Top() + f.Height();
+    f.SetRouteController(outputs, false);
+    f.Show();
+    EXPECT_EQ(f.Routing.nSignals, 6);
+    EXPECT_EQ(f.SurroundOrderButtons[0]->Caption(), "L C R Sl Sr lfe");
+    EXPECT_EQ(f.SurroundOrderButtons[2]->Caption(), "L R Sl Sr C lfe");
+    EXPECT_TRUE(f.SurroundOrderButtons[2]->Visible());
+    EXPECT_EQ(f.SurroundOrderButtons[0]->Value(), 1);
+    EXPECT_EQ(f.Top() + f.Height(), bottom);
+    EXPECT_EQ(f.Routing.StemOrderController, order);
+
+    SimulateTouch(f, TTouchAction::Down, f.SurroundOrderButtons[1]->Left() + 5, f.SurroundOrderButtons[1]->Top() + 5);
+    SimulateTouch(f, TTouchAction::Up, f.SurroundOrderButtons[1]->Left() + 5, f.SurroundOrderButtons[1]->Top() + 5);
+    EXPECT_EQ(std::lround(order->OutputValue), 1);
+    EXPECT_EQ(f.SurroundOrderButtons[1]->Value(), 1);
+    EXPECT_EQ(f.SurroundOrderButtons[0]->Value(), 0);
+    ASSERT_EQ(group->OutputSockets->Count(), 1);
+    EXPECT_EQ(group->OutputSockets->Items(0), Route(Out1));
+
+    // A mono channel's form is shorter and shows no order.
+    f.SetRouteController(Console()->FindChannelID(Ch1)->FindController(14, 0, 254), false);
+    EXPECT_FALSE(f.SurroundOrderButtons[0]->Visible());
+    EXPECT_EQ(f.Height(), f.OrigHeight - 29);
+    EXPECT_EQ(f.Top() + f.Height(), bottom);
+}
+
+TEST_F(RoutingForm, ARouteChangedElsewhereShowsOnTheOpenForm) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    EXPECT_EQ(Lit(f.SignalButtons), "");
+    Patch(Ch1, kOutputs, Route(Out1 + 2));
+    while (ProcessControllerChanges()) {
+    }
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 3");
+    EXPECT_EQ(Lit(f.GroupButtons), "Local 1-8");
+    EXPECT_EQ(f.GroupButtons[0]->Font().Color(), 0xFFFF00u);   // routed: aqua
+}
+
+} // namespace
+
+}  // namespace zx::test_RoutingFormTest

@@ -1,0 +1,417 @@
+// Patching route controllers on a wired console: the clash cases of a press (made, refused with
+// its message, rippled), unrouting the users of outputs on request, and the lists a routing
+// window shows, bounded however many groups and signals the console offers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "foundation/Gangs.h"
+#include "foundation/Group.h"
+#include "foundation/MonitorSources.h"
+#include "foundation/SocketMap.h"
+#include "io/Routing.h"
+#include "tests/TestConsole.h"
+#include "tests/links/EngineLinkTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/io/RoutingTestSupport.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_RoutingTest {
+
+namespace {
+
+using namespace routingtest;
+constexpr uint16_t Solo1 = 0x0B00;
+
+class Routing : public WiredRouting {};
+
+TEST_F(Routing, APressIsMadeOrRefusedWithItsMessageAndRipples) {
+    using Routes = std::vector<int32_t>;
+    struct tCase {
+        const char* Name;
+        std::function<void()> Before;
+        uint16_t Channel;
+        tKind Kind;
+        int32_t Ripple;
+        int32_t Press;
+        tPressOutcome Outcome;
+        std::string Question;
+        std::vector<std::string> Notices;
+        std::function<void()> After;
+    };
+    const std::string inUse = "Some of the outputs to be routed are already in use by\r\n";
+    const tCase cases[] = {
+        {"a free output is made", [] {}, Ch1, kOutputs, 0, Route(Out1), tPressOutcome::Made, "", {},
+         [] { EXPECT_EQ(Outputs(Ch1), Routes{Route(Out1)}); }},
+        {"an output in use asks first and changes nothing", [] { Patch(Ch2, kOutputs, Route(Out1)); }, Ch1, kOutputs,
+         0, Route(Out1), tPressOutcome::Confirm, inUse + "Ch2 - Ch 2\r\nUnroute these and proceed?", {},
+         [] {
+             EXPECT_EQ(Outputs(Ch1), Routes{});
+             EXPECT_EQ(Outputs(Ch2), Routes{Route(Out1)});
+         }},
+        {"rippling over four mono channels takes four sockets", [] {}, Ch1, kOutputs, 3, Route(Out1),
+         tPressOutcome::Made, "", {},
+         [] {
+             EXPECT_EQ(Outputs(Ch1), Routes{Route(Out1)});
+             EXPECT_EQ(Outputs(Ch2), Routes{Route(Out1 + 1)});
+             EXPECT_EQ(Outputs(Ch3), Routes{Route(Out1 + 2)});
+             EXPECT_EQ(Outputs(Ch4), Routes{Route(Out1 + 3)});
+         }},
+        {"a rippled socket in use names its user", [] { Patch(Ch3, kOutputs, Route(Out1 + 2)); }, Ch1, kOutputs, 3,
+         Route(Out1), tPressOutcome::Confirm, inUse + "Ch3 - Ch 3\r\nUnroute these and proceed?", {},
+         [] {
+             EXPECT_EQ(Outputs(Ch1), Routes{});
+             EXPECT_EQ(Outputs(Ch3), Routes{Route(Out1 + 2)});
+         }},
+        {"a channel routed to itself overlaps", [] {}, Ch1, kMainInput, 0, Route(Ch1), tPressOutcome::Refused, "",
+         {"warning: Routing would overlap this channel"},
+         [] { EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), 0); }},
+        {"an input another channel uses is made with a warning", [] { Patch(Ch2, kMainInput, Route(In1)); }, Ch1,
+         kMainInput, 0, Route(In1), tPressOutcome::Made, "",
+         {"warning: Input already in use\r\n0:Mic/Lin 1 is also used as input by Ch2 \"0:Mic/Lin 1\""},
+         [] {
+             EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), Route(In1));
+             EXPECT_EQ(HeldRoute(Control(Ch2, kMainInput)), Route(In1));
+         }},
+        {"a solo buss as an input is made with the solo information", [] {}, Ch1, kMainInput, 0, Route(Solo1),
+         tPressOutcome::Made, "",
+         {"information: Solo Signal used as Input\r\nDo NOT solo this channel or anything it is routed to!"},
+         [] { EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), Route(Solo1)); }},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (uint16_t id : {Ch1, Ch2, Ch3, Ch4}) {
+            for (int32_t r : Outputs(id)) Patch(id, kOutputs, -r);
+            Patch(id, kMainInput, 0);
+        }
+        c.Before();
+        tRouting r = Editing(c.Channel, c.Kind);
+        r.SwitchRippling(c.Ripple);
+        ASSERT_EQ(r.RippleCount, c.Ripple);
+        const tPressResult result = r.SignalButtonChange(c.Press, true);
+        EXPECT_EQ(result.Outcome, c.Outcome);
+        EXPECT_EQ(result.Text, c.Question);
+        EXPECT_EQ(Told(r.Notices), c.Notices);
+        c.After();
+    }
+}
+
+TEST_F(Routing, ConfirmingTheOverwriteUnroutesTheUserAndRefusingChangesNothing) {
+    Patch(Ch2, kOutputs, Route(Out1));
+    tRouting r = Editing(Ch1, kOutputs);
+    const tPressResult asked = r.SignalButtonChange(Route(Out1), true);
+    ASSERT_EQ(asked.Outcome, tPressOutcome::Confirm);
+    r.OverwriteConfirm(asked.Route, false);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{});
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1)});
+    r.OverwriteConfirm(asked.Route, true);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{});
+    EXPECT_TRUE(r.IsSignalRouted(Route(Out1)));
+}
+
+TEST_F(Routing, ReleasingARoutedSignalRemovesTheRouteThatCoversItOnly) {
+    tRouting r = Editing(Ch1, kOutputs);
+    ASSERT_EQ(r.SignalButtonChange(Route(Out1), true).Outcome, tPressOutcome::Made);
+    ASSERT_EQ(r.SignalButtonChange(Route(Out1 + 5), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(Outputs(Ch1), (std::vector<int32_t>{Route(Out1), Route(Out1 + 5)}));
+    EXPECT_EQ(r.SignalButtonChange(Route(Out1), false).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1 + 5)});
+    EXPECT_FALSE(r.IsSignalRouted(Route(Out1)));
+    EXPECT_TRUE(r.IsSignalRouted(Route(Out1 + 5)));
+}
+
+TEST_F(Routing, SendAndReturnPatchTheInsertOfAWavesRackAsAPair) {
+    Rack(1).Kind = 28;   // Waves: its inputs return what its outputs send
+    constexpr tKind kSend{8, 0, 254}, kReturn{8, 0, 0};
+    constexpr uint16_t wavesOut = 0x4F00, wavesIn = 0x1D00;
+    Patch(Ch1, kSend, 0);
+    Patch(Ch1, kReturn, 0);
+    tRouting r = Editing(Ch1, kSend);
+    r.RouteSendAndReturn = true;
+    ASSERT_EQ(r.SignalButtonChange(Route(wavesOut + 4), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(HeldRoute(Control(Ch1, kSend)), Route(wavesOut + 4));
+    EXPECT_EQ(HeldRoute(Control(Ch1, kReturn)), Route(wavesIn + 4));
+    // Moved together while the return still holds the send's twin.
+    ASSERT_EQ(r.SignalButtonChange(Route(wavesOut + 5), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(HeldRoute(Control(Ch1, kReturn)), Route(wavesIn + 5));
+    // A return patched elsewhere stays where it is; so does everything without send+return.
+    Patch(Ch1, kReturn, Route(In1));
+    ASSERT_EQ(r.SignalButtonChange(Route(wavesOut + 6), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(HeldRoute(Control(Ch1, kReturn)), Route(In1));
+    // The socket's new source is not copied back into the sender's return either.
+    Patch(Ch2, kReturn, 0);
+    tRouting plain = Editing(Ch2, kSend);
+    ASSERT_EQ(plain.SignalButtonChange(Route(wavesOut + 7), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(HeldRoute(Control(Ch2, kSend)), Route(wavesOut + 7));
+    EXPECT_EQ(HeldRoute(Control(Ch2, kReturn)), 0);
+    // A graphic EQ returns on the channel it is sent to.
+    Patch(Ch3, kSend, 0);
+    Patch(Ch3, kReturn, 0);
+    tRouting geq = Editing(Ch3, kSend);
+    geq.RouteSendAndReturn = true;
+    ASSERT_EQ(geq.SignalButtonChange(Route(0x1100), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(HeldRoute(Control(Ch3, kReturn)), Route(0x1100));
+}
+
+TEST_F(Routing, APlugInTakesTheFirstRunOfFreeSockets) {
+    // Outputs 1, 2 and 4 in use: a stereo plug-in takes 5 and 6, a mono one 3.
+    for (uint16_t socket : {Out1, uint16_t(Out1 + 1), uint16_t(Out1 + 3)}) Patch(Ch4, kOutputs, Route(socket));
+    tRouting stereo = Editing(Ch1, kOutputs);
+    stereo.nSignals = 2;
+    EXPECT_TRUE(stereo.AutoRoutePlugIn(Route(Out1)));
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1 + 4)});
+    tRouting mono = Editing(Ch2, kOutputs);
+    EXPECT_TRUE(mono.AutoRoutePlugIn(Route(Out1)));
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1 + 2)});
+    // No run of 30 free sockets in a group of 24.
+    tRouting wide = Editing(Ch3, kOutputs);
+    wide.nSignals = 30;
+    EXPECT_FALSE(wide.AutoRoutePlugIn(Route(Out1)));
+    EXPECT_EQ(Outputs(Ch3), std::vector<int32_t>{});
+}
+
+TEST_F(Routing, MirroredConsolesGetARippledPatchBracketedStepByStep) {
+    ::testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnConsoleMirroring = [] { return true; };
+    links.OnNetSendRoutingNotice = [&](uint8_t Value) { sent.push_back("notice " + std::to_string(Value)); };
+    links.OnNetSendControllerChange = [&](tRTControl& C, int32_t) {
+        sent.push_back(std::to_string(C.ID.ChannelType * 256 + C.ID.Channel) + ":" + std::to_string(C.ID.Module) + "." +
+                       std::to_string(C.ID.Parameter));
+    };
+    tRouting r = Editing(Ch1, kOutputs);
+    r.SwitchRippling(1);
+    ASSERT_EQ(r.SignalButtonChange(Route(Out1), true).Outcome, tPressOutcome::Made);
+    // Channel 2's route controller and its mono-to-stereo mode, between the notices.
+    EXPECT_EQ(sent, (std::vector<std::string>{"notice 1", "257:14.254", "257:14.232", "notice 0"}));
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1 + 1)});
+}
+
+TEST_F(Routing, AnInputInUseNamesMonitorSourcesAndSpeakerReturnsToo) {
+    auto source = std::make_unique<tAudioSource>(2);
+    source->Name = "Desk";
+    source->Items(1)->SignalID = Route(In1);
+    MonitorSources().Add(std::move(source));
+    auto speakers = std::make_unique<tSpeakers>(1);
+    speakers->Name = "Near";
+    speakers->SpeakerData[0].ReturnRoute = Route(In1);
+    SpeakerSets().Add(std::move(speakers));
+    Patch(Ch2, {1, 1, 0}, Route(In1));   // channel 2's alternative input
+    tRouting r = Editing(Ch1, kMainInput);
+    ASSERT_EQ(r.SignalButtonChange(Route(In1), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(Told(r.Notices), std::vector<std::string>{
+                                   "warning: Input already in use\r\n0:Mic/Lin 1 is also used as source Desk by monitoring, "
+                                   "speaker insert return by speakers Near, alt input by Ch2 \"0:Mic/Lin 1\""});
+    // Not again while that warning is open.
+    r.Notices.clear();
+    ASSERT_EQ(r.SignalButtonChange(Route(In1 + 1), true).Outcome, tPressOutcome::Made);
+    ASSERT_EQ(r.SignalButtonChange(Route(In1), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(Told(r.Notices), std::vector<std::string>{});
+}
+
+TEST_F(Routing, MonoToStereoPatchesAWavesSendAgainWhenItsSecondSocketIsFree) {
+    Rack(1).Kind = 28;
+    Rack(1).OutputCards[0].CardType = 28;   // the first output card: Waves sockets
+    constexpr tKind kSend{8, 0, 254};
+    constexpr uint16_t wavesOut = 0x4F00;
+    ASSERT_EQ(SocketType(wavesOut), 28);
+    tRouting r = Editing(Ch1, kSend);
+    ASSERT_NE(r.MonoToStereoController, nullptr);
+    ASSERT_EQ(r.SignalButtonChange(Route(wavesOut), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(std::lround(r.MonoToStereoController->Value), 1);
+
+    // Channel 2 feeds the second socket: refused, nothing changes.
+    tRouting other = Editing(Ch2, kSend);
+    ASSERT_EQ(other.SignalButtonChange(Route(wavesOut + 1), true).Outcome, tPressOutcome::Made);
+    EXPECT_FALSE(r.ChangeMonoToStereo(true));
+    EXPECT_FALSE(r.MonoToStereo);
+    EXPECT_EQ(Told(r.Notices), std::vector<std::string>{"information: Cannot route Mono-to-Stereo\r\nNot all output "
+                                                        "routes are available.\r\nOne is in use by Ch2 - Ch 2"});
+    EXPECT_EQ(std::lround(r.MonoToStereoController->Value), 1);
+    EXPECT_EQ(HeldRoute(Control(Ch1, kSend)), Route(wavesOut));
+
+    // Free: the send is made again in the stereo mode.
+    ASSERT_EQ(other.SignalButtonChange(Route(wavesOut + 1), false).Outcome, tPressOutcome::Made);
+    EXPECT_TRUE(r.ChangeMonoToStereo(true));
+    EXPECT_TRUE(r.MonoToStereo);
+    EXPECT_EQ(std::lround(r.MonoToStereoController->Value), 0);
+    EXPECT_EQ(HeldRoute(Control(Ch1, kSend)), Route(wavesOut));
+}
+
+TEST_F(Routing, AnOpenerCanDropAPressAndSinglePortsWarnAt96kHz) {
+    tRouting r = Editing(Ch1, kMainInput);
+    std::vector<std::pair<int32_t, int32_t>> asked;
+    r.fOnRouteValidQuery = [&](int32_t aRoute, int32_t aCount, bool& IsValid) {
+        asked.emplace_back(aRoute, aCount);
+        IsValid = false;
+    };
+    EXPECT_EQ(r.SignalButtonChange(Route(In1), true).Outcome, tPressOutcome::Refused);
+    EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{Route(In1), 1}}));
+    EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), 0);
+    r.fOnRouteValidQuery = nullptr;
+
+    // Rack 1 on MADI port 1, not a port pair, at 96 kHz.
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 96000;
+    Rack(1).PortCode = 1;
+    Rack(1).State &= static_cast<uint8_t>(~rsDualPort);
+    const uint16_t socket28 = 0x1D00 + 28;
+    struct tCase {
+        uint8_t Kind;
+        uint16_t Socket;
+        std::vector<std::string> Notices;
+    } cases[] = {
+        {8, socket28, {"warning: Inputs not available\r\nSingle MADI ports are limited to 28 signals at 96KHz"}},
+        {8, socket28 - 1, {}},
+        {33, socket28, {}},
+        {33, socket28 + 4, {"warning: Inputs not available\r\nSingle MADI ports are limited to 32 signals at 96KHz"}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Socket);
+        Rack(1).Kind = c.Kind;
+        r.Notices.clear();
+        EXPECT_EQ(r.SignalButtonChange(Route(c.Socket), true).Outcome, tPressOutcome::Made);
+        EXPECT_EQ(Told(r.Notices), c.Notices);
+        EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), Route(c.Socket));   // the route stays made
+    }
+}
+
+// ---- The engine's messages ----
+
+// The routed channel's module tells the engine over the engine link; the engine, a peer on
+// 127.0.0.1, reads the messages' bytes.
+class RoutingEngine : public WiredRouting {
+protected:
+    void SetUp() override {
+        WiredRouting::SetUp();
+        OldServices = tUpward<tEngineServices>::Register(&Services);
+        Engine = ::testsupport::ConnectEnginePeer(Peer);
+        ASSERT_TRUE(Engine.Active());
+    }
+    void TearDown() override {
+        FreeEngineMessenger();
+        tUpward<tEngineServices>::Register(OldServices);
+        WiredRouting::TearDown();
+    }
+    // Everything the engine has read so far.
+    std::string EngineRead() {
+        std::vector<uint8_t> out;
+        uint8_t buf[4096];
+        while (Engine.WaitReadable(200)) {
+            const int32_t n = Engine.Receive(buf, sizeof buf, 0);
+            if (n <= 0) break;
+            out.insert(out.end(), buf, buf + n);
+        }
+        return ToHex(out);
+    }
+    tTcpListener Peer;
+    tTcpSocket Engine;
+    tEngineMessageServices Services;
+    tEngineServices* OldServices = nullptr;
+};
+
+TEST_F(RoutingEngine, APatchedInputAndOutputReachTheEngine) {
+    // Input channel 1 from local input 3: marker word (5 words follow), sequence 1, parameter 0
+    // of module 1 on band 0 of engine channel 0, the source's signal (parameter 206, module 9,
+    // band 11, channel 2), the checksum.
+    tRouting in = Editing(Ch1, kMainInput);
+    ASSERT_EQ(in.SignalButtonChange(Route(In1 + 2), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(EngineRead(), "05 00 a5 ff 01 00 00 01 00 00 00 00 00 00 ce 09 0b 00 02 00 11 00 75 0a");
+
+    // Local output 2 (parameter 0, module 9, band 11, channel 1) from channel 1's output signal
+    // (parameter 206, module 10, band 0, channel 0).
+    tRouting out = Editing(Ch1, kOutputs);
+    ASSERT_EQ(out.SignalButtonChange(Route(Out1 + 1), true).Outcome, tPressOutcome::Made);
+    EXPECT_EQ(EngineRead(), "05 00 a5 ff 02 00 00 09 0b 00 01 00 00 00 ce 0a 00 00 00 00 12 00 74 13");
+
+    // Unpatched: among the messages, local output 2's source becomes none.
+    ASSERT_EQ(out.SignalButtonChange(Route(Out1 + 1), false).Outcome, tPressOutcome::Made);
+    EXPECT_NE(EngineRead().find("05 00 a5 ff 06 00 00 09 0b 00 01 00 00 00 00 00 00 00 00 00 16 00 a6 08"),
+              std::string::npos);
+}
+
+// ---- Through a conversion ----
+
+class RoutingConversion : public mainunittest::MainFormFixture {};
+
+// Routes patched on a ZX7 (24 local sockets each way) saved as a ZX9 (12 each way): those on
+// sockets the ZX9 has are read back as they were, rippled ones too; one on a socket it lacks
+// is gone.
+TEST_F(RoutingConversion, RoutesToSocketsTheDestinationHasSurvive) {
+    TMainForm& f = MakeForm();
+    f.LoadSession(WriteSession("zx7.ses", 14));
+    ASSERT_NE(Console(), nullptr);
+    auto edit = [](uint16_t ID, tKind K, int32_t Ripple, int32_t Press) {
+        tRouting r;
+        r.SetRouteController(Console()->FindChannelID(ID)->FindController(K.Module, K.Band, K.Parameter), false);
+        r.SwitchRippling(Ripple);
+        EXPECT_EQ(r.SignalButtonChange(Press, true).Outcome, tPressOutcome::Made);
+    };
+    edit(Ch1, kOutputs, 1, Route(Out1 + 2));      // channels 1 and 2 on outputs 3 and 4
+    edit(Ch3, kOutputs, 0, Route(Out1 + 20));     // output 21: not on a ZX9
+    edit(Ch2, kMainInput, 0, Route(In1 + 3));
+    edit(Ch4, kMainInput, 0, Route(In1 + 11));
+
+    Click(*f.ConsoleButton(16, 0));
+    const std::string saved = Folder + "/zx9.ses";
+    f.SaveSession(saved);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    f.LoadSession(saved);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    ASSERT_EQ(Session().ConsoleType, 16);
+
+    auto outputs = [](uint16_t ID) {
+        std::vector<int32_t> v;
+        if (const tIntegerList* l = Console()->FindChannelID(ID)->OutputSockets.get())
+            for (int i = 0; i < l->Count(); ++i) v.push_back(l->Items(i));
+        return v;
+    };
+    auto input = [](uint16_t ID) { return HeldRoute(Console()->FindChannelID(ID)->FindController(1, 0, 0)); };
+    EXPECT_EQ(outputs(Ch1), std::vector<int32_t>{Route(Out1 + 2)});
+    EXPECT_EQ(outputs(Ch2), std::vector<int32_t>{Route(Out1 + 3)});
+    EXPECT_EQ(outputs(Ch3), std::vector<int32_t>{});
+    EXPECT_EQ(input(Ch2), Route(In1 + 3));
+    EXPECT_EQ(input(Ch4), Route(In1 + 11));
+    // And the routing model sees them as this channel's.
+    tRouting r;
+    r.SetRouteController(Console()->FindChannelID(Ch2)->FindController(14, 0, 254), false);
+    EXPECT_TRUE(r.IsSignalRouted(Route(Out1 + 3)));
+    EXPECT_FALSE(r.IsSignalRouted(Route(Out1 + 2)));
+}
+
+// ---- The lists, however large the console ----
+
+class RoutingLists : public treetest::TreeFixture {};
+
+TEST_F(RoutingLists, PortGroupsAndGroupSignalsStopAtTheirCapacities) {
+    // 70 input channels of eight legs each: 560 signals in one socket group.
+    tConsole& c = Create(14, ::testsupport::ConsoleRecOf({.Inputs = {0, 0, 0, 0, 0, 0, 0, 70}}));
+    ASSERT_EQ(c.FindGroup(1)->Count(), 70);
+    tSocketGroupList& list = InputSocketGroups();
+    list.Clear();
+    // 70 groups of internal signals; the channels all in the first.
+    for (int32_t i = 0; i < 70; ++i) list.Add("Channels " + std::to_string(i), 0x0100 + i);
+    for (tChannel* ch : *c.FindGroup(1)) ch->DataRec.SocketGroupIndex = 0;
+
+    tRouting r;
+    r.ChangePort(0);
+    EXPECT_EQ(r.PortID, ctInternalSocketInputs);
+    ASSERT_EQ(r.PortCount, MaxPortGroups);
+    for (int32_t i = 0; i < MaxPortGroups; ++i) EXPECT_EQ(r.PortGroups[i], i);
+
+    r.ChangeGroup(0);
+    EXPECT_EQ(r.PortGroupIndex, 0);
+    ASSERT_EQ(r.GroupCount, MaxGroupSignals);
+    // Channel 64's legs fill the last places.
+    const tChannel& ch64 = *c.FindGroup(1)->Items(63);
+    EXPECT_EQ(r.GroupSignals[MaxGroupSignals - 1],
+              static_cast<int32_t>((static_cast<uint32_t>(ch64.DataRec.ID) << 16) |
+                                   (static_cast<uint32_t>(GetSurroundMultiIndex(ch64, 7)) << 8)));
+    // A smaller group afterwards is listed whole.
+    r.ChangeGroup(1);
+    EXPECT_EQ(r.GroupCount, 0);
+}
+
+} // namespace
+
+}  // namespace zx::test_RoutingTest
