@@ -14,6 +14,8 @@
 #include "foundation/IOServices.h"
 #include "foundation/Upward.h"
 #include "io/AudioIOPanelCalls.h"
+#include "io/HDSDI.h"
+#include "io/HDSDIFormCalls.h"
 #include "io/IOKinds.h"
 #include "io/IOOptocoreCalls.h"
 #include "foundation/AutomationServices.h"
@@ -97,6 +99,7 @@ void RackCardParameters(tCommandList*, uint16_t SubID, int32_t Index, int32_t Va
     set(slot);
     if (IsSplitCardType(slot.CardType)) set(r.Card(nSlot <= RackCardSlots ? nSlot + 8 : nSlot - 8));
     Reinitialise(nRack);
+    RefreshPanel(prCardValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -108,6 +111,7 @@ void MADIGainTracking(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
     const bool on = NewState(Value, (r.State & bit) != 0);
     r.State = static_cast<uint8_t>(on ? r.State | bit : r.State & ~bit);
     SendRackSetup(r, main ? 56 : 57, on ? 2 : 1);
+    RefreshPanel(prValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -133,6 +137,7 @@ void RackCardSplit(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
         in.Flags = static_cast<uint8_t>(on ? in.Flags | sfSplitGainTracking : in.Flags & ~sfSplitGainTracking);
         SendRackSetup(r, channel, on ? 2 : 1);
     }
+    RefreshPanel(prCardValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -147,6 +152,7 @@ void MADITransmitMode(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
     if (Value == mtmSmux) r.State |= rfMADISmux;
     if (Value == mtmHispeed) r.State |= rfMADIHispeed;
     Reinitialise(Index);
+    RefreshPanel(prValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -184,7 +190,8 @@ void OutputEngineID(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value,
     }
     tRackRec& r = Rack(nRack);
     tRackCardSlot& slot = r.Card(nSlot);
-    if (slot.Owner != id) {
+    const bool changed = slot.Owner != id;
+    if (changed) {
         if (input) IOServices().OptocoreInputsRemapRequired = true;
         else IOOptocoreCalls().MarkRackOptocoreChanged(nRack);
         slot.Flags |= sfOptocoreChanged;
@@ -194,6 +201,12 @@ void OutputEngineID(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value,
         const int32_t partner = TwoSlotPartner(r, nSlot);
         if (partner >= 1 && partner <= 16) r.Card(partner).Owner = static_cast<uint8_t>(id);
     }
+    // The single form refreshes the screens; the batch form leaves that to its last command.
+    if (SubID == aioRackCardOutputEngineID) {
+        AudioIOFormCalls().RefreshRoutingForms();
+        RefreshPanel(prValues | prCardValues | (changed ? prRemapButtons : 0));
+    }
+    HDSDIFormCalls().HDSDIRackChanged(nRack);
     if (!ToNetwork) return;
     if (input) {
         LinkCalls().NetBroadcastMirrorCommand(AudioIOCommandSection, SubID, Index, true, Value);
@@ -222,6 +235,59 @@ void SetAllOutputEngineIDs(tCommandList* Sender, uint16_t SubID, int32_t Index, 
     IOOptocoreCalls().BroadcastAudioIOCommand(SubID, Index, Value);
 }
 
+// ---- Optocore remap and lock ----
+
+void RemapOptocoreCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    const bool inputs = SubID == aioRemapOptocoreInputs;
+    if (!IOOptocoreCalls().RemapOptocore(inputs)) {
+        AudioIOFormCalls().ShowOptocoreDetails();
+        if (inputs) RefreshPanel(prValues);
+        return;
+    }
+    if (inputs && ToNetwork) LinkCalls().NetBroadcastMirrorCommand(AudioIOCommandSection, SubID, Index, false, Value);
+}
+
+void LockOptocoreEngine(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    const int32_t loop = (Index >> 8) & 0xFF, engine = Index & 0xFF;
+    if (Index < 0 || (Index & ~0x3FFFF) != 0 || loop > 1 || Value > 1) return Refused(SubID, Index, Value);
+    if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, 9, 0)) return;
+    tIOOptocoreCalls& opto = IOOptocoreCalls();
+    const uint8_t l = static_cast<uint8_t>(loop);
+    uint16_t word = opto.OptocoreLockWord(l);
+    bool locked = false;
+    // Engines above 15 have no bit.
+    if (engine <= 15) {
+        const uint16_t bit = static_cast<uint16_t>(1u << engine);
+        locked = NewState(Value, (word & bit) != 0);
+        word = static_cast<uint16_t>(locked ? word | bit : word & ~bit);
+        opto.SetOptocoreLockWord(l, word);
+    } else {
+        locked = Value > 0;
+    }
+    RefreshPanel(prValues | prCardValues | prRemapButtons);
+    if (ToNetwork || (Index & LockFromEngine)) opto.SendOptocoreLockState();
+    if (!ToNetwork) return;
+    // The peers take the state this gave, not a toggle of their own.
+    const int32_t state = locked ? 1 : 0;
+    const int32_t index = Index & 0xFFFF;
+    if (opto.NetworkCommandsGo())
+        LinkCalls().NetBroadcastCommand(AudioIOCommandSection, SubID, index + LockFromNetwork, state);
+    opto.BroadcastAudioIOCommand(SubID, index, state);
+}
+
+void LockOptocore(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Value, bool) {
+    if (Value > 1) return Refused(SubID, Index, Value);
+    if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, 9, 0)) return;
+    const tIOServices& io = IOServices();
+    tIOOptocoreCalls& opto = IOOptocoreCalls();
+    for (uint8_t loop : {uint8_t{0}, uint8_t{1}}) {
+        if (!(loop == 0 ? io.OptocoreUsesLoop1 : io.OptocoreUsesLoop2)) continue;
+        const int32_t own = io.OptocoreOwnID[loop];
+        LockOptocoreEngine(Sender, aioLockOptocoreEngine, loop * 256 + own, Value, true);
+        if (opto.NetworkCommandsGo() && opto.OptocorePartnerPresent(loop))
+            LockOptocoreEngine(Sender, aioLockOptocoreEngine, loop * 256 + (own ^ 1), Value, true);
+    }
+}
 
 // ---- Ports, racks and cards ----
 
@@ -368,6 +434,12 @@ void AudioRackCardAt(int32_t nRack, int32_t nSlot, uint8_t Type, bool Removing) 
             slot.Owner = gap ? 255 : 0;
         }
     }
+    // An HD-SDI card in input slots 1 to 7 has a settings record while it is fitted.
+    if (old == HDSDICardType && nSlot <= 7) {
+        HDSDIFormCalls().CloseHDSDIForm();
+        DeleteHDSDIRecord(nRack, nSlot - 1);
+    }
+    if (Type == HDSDICardType && nSlot <= 7) NewHDSDIRecord(nRack, nSlot - 1);
     for (int32_t n = 0; n < slots && nSlot + n <= 16; ++n) {
         tRackCardSlot& s = R.Card(nSlot + n);
         s.CardType = Type;
@@ -375,7 +447,7 @@ void AudioRackCardAt(int32_t nRack, int32_t nSlot, uint8_t Type, bool Removing) 
         s.Setting = 0;
         s.Spare = 0;
     }
-    if ((Type == 10 || (Type == 11 && nSlot <= 7)) && console) ExchangeCardTallys(*console, nRack, nSlot);
+    if ((Type == 10 || (Type == HDSDICardType && nSlot <= 7)) && console) ExchangeCardTallys(*console, nRack, nSlot);
     // A mic card's sockets take their gain range; an HV-Rack's AES outputs their default state.
     for (int32_t k = 0; k < 8 * slots; ++k) {
         tChannel* ch = FindSocket(static_cast<uint16_t>(first + k));
@@ -528,6 +600,7 @@ void SharedRackConnectState(tCommandList*, uint16_t SubID, int32_t Index, int32_
     if (!ValidRack(Index) || Value < 0 || Value > 2) return Refused(SubID, Index, Value);
     SwitchConnectState(Index, static_cast<uint8_t>(Value));
     RefreshPanel(prValues | prPortValues | prCardValues);
+    HDSDIFormCalls().HDSDIRackChanged(Index);
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -885,6 +958,10 @@ void RegisterAudioIOCommands() {
     L.CreateItem(S, aioRackCardOutputEngineID, "Rack Card Output Engine ID", 0, OutputEngineID, 0, 9);
     L.CreateItem(S, aioRackCardsOutputEngineID, "Rack Cards Output Engine ID", 0, OutputEngineID, 0, 9);
     L.CreateItem(S, aioSetAllOutputEngineIDs, "Set All Output Engine IDs", 0, SetAllOutputEngineIDs, 0, 255);
+    L.CreateItem(S, aioRemapOptocore, "Remap Optocore", 0, RemapOptocoreCommand, 0, 0);
+    L.CreateItem(S, aioLockOptocoreEngine, "Lock Optocore engine", 0, LockOptocoreEngine, 0, 1);
+    L.CreateItem(S, aioLockOptocore, "Lock Optocore", 2000, LockOptocore, 0, 1);
+    L.CreateItem(S, aioRemapOptocoreInputs, "Remap Optocore Inputs", 2000, RemapOptocoreCommand, 0, 1);
     L.CreateItem(S, aioMADITransmitMode, "MADI transmit mode", 0, MADITransmitMode, 0, 2,
                  {"48kHz", "smux", "hispeed"});
     L.CreateItem(S, aioSelectListenSocket, "Select Listen socket", 0, SelectListenSocket, 0, 1);
