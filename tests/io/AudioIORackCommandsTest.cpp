@@ -8,6 +8,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
+#include "io/HDSDI.h"
 #include "io/IOKinds.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
@@ -329,6 +330,37 @@ TEST_F(RackCommands, ACardTakesItsSlotsAndRenamesOnlyDefaultNamedSockets) {
     EXPECT_EQ(Title(card3 + 1), "2:Misc 1");
     EXPECT_EQ(rackstest::RouteOfValue(route.OutputValue), 0);
     EXPECT_EQ(Passed, (std::vector<std::string>{FormatText("2000/1 %d 22", card3 + 5), FormatText("2000/1 %d 0", card3)}));
+}
+
+TEST_F(RackCommands, AnHDSDICardHoldsItsSettingsRecordWhileFittedInSlots1To7) {
+    auto held = [](int32_t Slot) {
+        const std::optional<tHDSDIrec> r = FindHDSDIRecord(kRack, Slot);
+        return r ? ToHex(r->ToBytes()) : std::string("none");
+    };
+    // A new card's record: key rack 2 card index 2, de-embedded and embedded channels 1-8.
+    const std::string fresh = "52 00 02 02" + ToHex(std::vector<uint8_t>(52, 0)).insert(0, " ") +
+                              " 01 02 03 04 05 06 07 08 01 02 03 04 05 06 07 08" +
+                              ToHex(std::vector<uint8_t>(10, 0)).insert(0, " ");
+    Run(aioAudioRackCard, kIn + 16, HDSDICardType);
+    EXPECT_EQ(held(2), fresh);
+    // A changed record is set back to the defaults when the card is fitted again.
+    tHDSDIrec r = FindHDSDIRecord(kRack, 2).value();
+    r.VideoDelay = 9;
+    StoreHDSDIRecord(r);
+    Run(aioAudioRackCard, kIn + 16, HDSDICardType);
+    EXPECT_EQ(held(2), fresh);
+    // Another card type, or no card, takes the record away.
+    Run(aioAudioRackCard, kIn + 16, 21);
+    EXPECT_EQ(held(2), "none");
+    Run(aioAudioRackCard, kIn + 16, HDSDICardType);
+    Run(aioAudioRackCard, kIn + 16, 0);
+    EXPECT_EQ(held(2), "none");
+    // Slot 8 and the output slots hold no record.
+    Run(aioAudioRackCard, kIn + 7 * 8, HDSDICardType);
+    Run(aioAudioRackCard, kOut + 16, HDSDICardType);
+    EXPECT_EQ(held(7), "none");
+    EXPECT_EQ(held(10), "none");
+    EXPECT_EQ(SocketMapState().HDSDIList->Count(), 0);
 }
 
 TEST_F(RackCommands, ATwoSlotCardFillsTwoSlotsBelowTheRacksLimit) {
