@@ -9,6 +9,7 @@
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/HDSDI.h"
+#include "io/HDSDIFormCalls.h"
 #include "io/IOKinds.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
@@ -341,6 +342,12 @@ TEST_F(RackCommands, AnHDSDICardHoldsItsSettingsRecordWhileFittedInSlots1To7) {
     const std::string fresh = "52 00 02 02" + ToHex(std::vector<uint8_t>(52, 0)).insert(0, " ") +
                               " 01 02 03 04 05 06 07 08 01 02 03 04 05 06 07 08" +
                               ToHex(std::vector<uint8_t>(10, 0)).insert(0, " ");
+    // The card panel closes whenever an HD-SDI card goes or is fitted again.
+    struct tPanel : tHDSDIFormCalls {
+        tUpwardOverride<tHDSDIFormCalls> Registered{this};
+        int32_t Closed = 0;
+        void CloseHDSDIForm() override { ++Closed; }
+    } panel;
     Run(aioAudioRackCard, kIn + 16, HDSDICardType);
     EXPECT_EQ(held(2), fresh);
     // A changed record is set back to the defaults when the card is fitted again.
@@ -361,6 +368,7 @@ TEST_F(RackCommands, AnHDSDICardHoldsItsSettingsRecordWhileFittedInSlots1To7) {
     EXPECT_EQ(held(7), "none");
     EXPECT_EQ(held(10), "none");
     EXPECT_EQ(SocketMapState().HDSDIList->Count(), 0);
+    EXPECT_EQ(panel.Closed, 3);
 }
 
 TEST_F(RackCommands, ATwoSlotCardFillsTwoSlotsBelowTheRacksLimit) {
