@@ -481,6 +481,35 @@ void AudioRackCardAt(int32_t nRack, int32_t nSlot, uint8_t Type, bool Removing) 
         for (tChannel* ch : rename) ch->DataRec.Title = SocketName(ch->DataRec.ID);
 }
 
+// A rack's socket group brought to Count channels.
+void ResizeSocketGroup(tGroup& G, int32_t nRack, bool Outputs, int32_t Count, bool Rename) {
+    if (Rename) G.BuildGroupName();
+    const uint8_t port = G.ID;
+    tConsole* console = Console();
+    while (G.Count() > Count && G.Count() > 0) {
+        const int32_t last = G.Count() - 1;
+        if (last % 8 == 0 && last / 8 < RackCardSlots) AudioRackCardAt(nRack, last / 8 + (Outputs ? 9 : 1), 0, false);
+        if (console) UnrouteAllUsing(*console, static_cast<uint16_t>(port * 256 + last), true, true, true, false);
+        G.Delete(last);
+    }
+    tSocketGroupList& list = Outputs ? OutputSocketGroups() : InputSocketGroups();
+    while (G.Count() < Count) {
+        const uint16_t id = static_cast<uint16_t>(port * 256 + G.Count());
+        G.Add(std::make_unique<tChannel>(&G, 1, 0, id));
+        if (id % 8 != 0) continue;
+        // The port's lines stay together in socket order.
+        int32_t at = FindSocketGroupOfPort(list, port);
+        while (at < list.Count() && SocketPort(static_cast<uint16_t>(list.Objects(at))) == port &&
+               (list.Objects(at) & 0xFFFFu) < id)
+            ++at;
+        if (at < list.Count() && (list.Objects(at) & 0xFFFFu) == id) {
+            if (list.Strings(at).empty()) list.SetString(at, SocketName(id));
+        } else {
+            list.Insert(at, SocketName(id), id);
+        }
+    }
+}
+
 void AudioRackCard(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     int32_t nRack = 0, nSlot = 0;
     if (!RackSlotOfSocket(Index, nRack, nSlot) || Value < 0 || Value >= SocketTypeCount ||
@@ -508,6 +537,7 @@ void AudioRackType(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t 
     AudioIOFormCalls().CloseDeviceForms(Index);
     if (console && (old == 24 || old == 35)) SwitchRackTallying(*console, Index, false);
     const uint8_t oldFlags = R.State;
+    const std::string oldName = RackName(Index);
     const int32_t oldSize = RackSocketGroupSize(Index);
     R.Kind = kind;
     const int32_t free = FindFreeEnginePort(kind);
@@ -538,6 +568,12 @@ void AudioRackType(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t 
     else if (kind >= 40 && kind <= 58) type = RackTypeToSocketType(static_cast<uint8_t>(kind - 20));
     else if (kind == 79) type = RackTypeToSocketType(31);
     R.State = static_cast<uint8_t>(R.State & 0x6C);
+    // The sockets follow the new kind's count: missing channels are made, surplus ones go
+    // from the end, their cards emptied first.
+    const int32_t count = SixtyFourSocketKinds.Has(kind) ? RackSocketGroupSize(Index) : (R.StreamCode & 0xFE);
+    for (const bool outputs : {false, true})
+        if (tGroup* g = SocketGroupOfPort(outputs ? OutputPortOfRack(Index) : InputPortOfRack(Index)))
+            ResizeSocketGroup(*g, Index, outputs, count, g->Name.str() == oldName || old == 28 || kind == 28);
     SetRackCards(SubID, Index, type);
     if (kind == 25 || kind == 33) {
         if (old == 25 || old == 33) R.State = static_cast<uint8_t>((R.State & ~0x90) | (oldFlags & 0x90));

@@ -74,6 +74,10 @@ TEST_F(RackCommands, EveryCommandIsRegisteredWithItsRangeAndValueKind) {
         {17, "MADI Aux Gain Track Reset", 0, 0, 0, false, {}},
         {19, "Rack Card Split Gain Tracking", 0, 1, 0, false, {}},
         {23, "Set All Output Engine IDs", 0, 255, 0, false, {}},
+        {24, "Remap Optocore", 0, 0, 0, false, {}},
+        {25, "Lock Optocore engine", 0, 1, 0, false, {}},
+        {26, "Remap Optocore Inputs", 0, 1, 2000, false, {}},
+        {27, "Lock Optocore", 0, 1, 2000, false, {}},
         {28, "MADI transmit mode", 0, 2, 0, false, {"48kHz", "smux", "hispeed"}},
         {29, "Select Listen socket", 0, 1, 0, false, {}},
         {30, "Line Check mode", 0, 1, 0, false, {}},
@@ -510,6 +514,37 @@ TEST_F(RackCommands, ANarrowerKindTakesTheRoutesOfTheSocketsItHasNot) {
         Run(aioAudioRackType, kRack, c.Kind);
         EXPECT_EQ(rackstest::RouteOfValue(route.OutputValue) != 0, c.Kept);
     }
+}
+
+TEST_F(RackCommands, AnotherKindBringsItsSocketCount) {
+    tConsole& C = *Session().Console;
+    auto counts = [&C] {
+        return FormatText("%d %d", C.FindGroup(30)->Count(), C.FindGroup(80)->Count());
+    };
+    auto cards = [] {
+        std::vector<uint8_t> types;
+        for (int32_t n = 1; n <= 16; ++n) types.push_back(Rack(kRack).Card(n).CardType);
+        return ToHex(types);
+    };
+    ASSERT_EQ(counts(), "56 56");
+    // MADI 64: eight more sockets each way, their card and their socket group line.
+    Run(aioAudioRackType, kRack, 33);
+    EXPECT_EQ(counts(), "64 64");
+    ASSERT_NE(C.FindChannelID(kOut + 63), nullptr);
+    EXPECT_GT(C.FindChannelID(kIn + 60)->Count(), 0);   // with its socket module
+    EXPECT_EQ(cards(), "21 21 21 21 21 21 21 21 21 21 21 21 21 21 21 21");
+    const int32_t line = FindSocketGroupOfPort(InputSocketGroups(), 30) + 7;
+    EXPECT_EQ(InputSocketGroups().Objects(line) & 0xFFFF, kIn + 56u);
+    EXPECT_EQ(InputSocketGroups().Strings(line), SocketTypeName(kIn + 56));
+
+    // Back to Std MADI: the eight go again with their card and their routes.
+    tController& route = Ctl(0x0101, 1, 0, 0);
+    SetRoute(route, rackstest::Route(kIn + 60));
+    Run(aioAudioRackType, kRack, 25);
+    EXPECT_EQ(counts(), "56 56");
+    EXPECT_EQ(C.FindChannelID(kIn + 56), nullptr);
+    EXPECT_EQ(rackstest::RouteOfValue(route.OutputValue), 0);
+    EXPECT_EQ(cards(), "19 19 19 19 19 19 19 00 19 19 19 19 19 19 19 00");
 }
 
 TEST_F(RackCommands, AnOptocoreInputCardIsTransmittedOnlyAboveFittedTransmittedCards) {
