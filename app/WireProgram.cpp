@@ -17,6 +17,7 @@
 #include "io/IOOptocoreCalls.h"
 #include "links/IODevices.h"
 #include "links/KPX.h"
+#include "links/KPXCards.h"
 #include "links/LinkCalls.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/NetSessionCalls.h"
@@ -139,6 +140,12 @@ public:
     }
     bool OptocorePartnerPresent(uint8_t Loop) override { return zx::OptocorePartnerPresent(Loop); }
     bool NetworkCommandsGo() override { return NetState().NetMirrored && NetState().MirroringMode != 3; }
+    void AttachKPXBox(uint8_t PortNumber, bool SendDefaults) override {
+        tKPXCard* card = KPXCard(PortNumber);
+        if (!card) return;
+        RackAttach(*card);
+        if (SendDefaults) RackSendDefaults(*card);
+    }
 };
 
 // What other engines ask of this one over the Optocore loops, and the rack reports of HD-SDI

@@ -589,9 +589,25 @@ void ChangeRackConnection(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
     if (Index < 0 || Index >= RackCount || Value < 0 || (Value & ~0x3FFFF) != 0 || port > 255)
         return Refused(SubID, Index, Value);
     tRackRec& R = Rack(Index);
+    const uint8_t oldPort = R.PortCode;
+    auto eachSocket = [Index](bool Outputs, auto&& Do) {
+        if (tGroup* g = SocketGroupOfPort(Outputs ? OutputPortOfRack(Index) : InputPortOfRack(Index)))
+            for (tChannel* ch : *g) Do(ch);
+    };
+    if (oldPort != 0)
+        eachSocket(true, [](tChannel* ch) {
+            if (auto* m = SocketModuleOf<tOutputSocketModule>(ch)) m->DisconnectPort();
+        });
     AudioIOFormCalls().CloseDeviceForms(Index);
+    // The rack's I/O device goes with it.
+    if (Session().IODevices && oldPort != port) Session().IODevices->ChangeEnginePort(oldPort, static_cast<uint8_t>(port));
     const std::string oldName = RackName(Index);
     SetPortOfRack(R, static_cast<uint8_t>(port));
+    // A KPX box on the new port serves this rack; a stage rack gets the box's defaults.
+    if (port == 32 || port == 33) {
+        static constexpr tCodeSet StageKinds{{1, 7}, 11};
+        IOOptocoreCalls().AttachKPXBox(R.PortIndexByte, StageKinds.Has(R.Kind));
+    }
     R.State = static_cast<uint8_t>(R.State & ~(rsLinked | rsPresent | rsDualPort | 0x40));
     if (Value & 0x10000) R.State |= rsDualPort;
     if (Value & 0x20000) R.State |= 0x40;
@@ -602,6 +618,17 @@ void ChangeRackConnection(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
         if (tGroup* g = SocketGroupOfPort(p))
             if (g->Name.str() == oldName) g->Name = RackName(Index);
     if (tConsole* c = Console()) InitialiseRack(*c, Index);
+    if (port != 0) {
+        for (const bool outputs : {false, true})
+            eachSocket(outputs, [](tChannel* ch) {
+                if (auto* in = SocketModuleOf<tInputSocketModule>(ch)) in->ReconnectPort();
+                if (auto* out = SocketModuleOf<tOutputSocketModule>(ch)) out->ReconnectPort();
+            });
+    } else {
+        eachSocket(false, [](tChannel* ch) {
+            if (auto* in = SocketModuleOf<tInputSocketModule>(ch)) in->DisconnectPort();
+        });
+    }
     RefreshPanel(prValues | prPortValues | prRemapButtons);
     PassOn(ToNetwork, SubID, Index, Value);
 }
@@ -741,6 +768,10 @@ void AddAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, b
     if (kind == 10 || kind == 51 || kind == 79) R.StreamCode = kind == 10 && (R.PortClassByte == 2 || R.PortClassByte == 5) ? 57 : 64;
     tConsole* console = Console();
     if (console) AddSocketPort(*console, n);
+    if (port == 32 || port == 33) {
+        IOOptocoreCalls().AttachKPXBox(static_cast<uint8_t>(port - 32), false);
+        LinkCalls().RackNotify(n);
+    }
     if ((port >= 1 && port <= 8) || port == 32 || port == 33) {
         if (kind == 25 || kind == 33) {
             R.State = static_cast<uint8_t>(R.State & 0x6F);

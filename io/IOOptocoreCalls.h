@@ -1,5 +1,5 @@
 #pragma once
-// What the audio I/O commands ask of the Optocore link and the console network. Implemented by the link; while
+// What the audio I/O commands ask of the Optocore link, the KPX boxes and the console network. Implemented by the link; while
 // nothing is registered each call does nothing and logs once.
 #include <cstdint>
 
@@ -52,6 +52,13 @@ public:
     virtual bool NetworkCommandsGo() {
         NoteUnregisteredCall("IOOptocore.NetworkCommandsGo");
         return false;
+    }
+    // The KPX box on KPX port 0 or 1 is attached to the rack now on that port, and given its
+    // defaults when asked.
+    virtual void AttachKPXBox(uint8_t PortNumber, bool SendDefaults) {
+        (void)PortNumber;
+        (void)SendDefaults;
+        NoteUnregisteredCall("IOOptocore.AttachKPXBox");
     }
 };
 

@@ -11,6 +11,7 @@
 #include "io/HDSDI.h"
 #include "io/HDSDIFormCalls.h"
 #include "io/IOKinds.h"
+#include "links/KPXCards.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
 #include "tests/upward/AudioIOFormCallsDouble.h"
@@ -283,6 +284,30 @@ TEST_F(RackCommands, RemoveAudioPortEmptiesTheRecordAndItsGroups) {
     // The panel moves to the next lower rack with sockets.
     EXPECT_EQ(Forms.Shown, 1);
     EXPECT_EQ(Passed, std::vector<std::string>{"2000/10 2 0"});
+}
+
+TEST_F(RackCommands, ARackMovedToAKPXPortTakesItsDeviceAndTheBox) {
+    const struct {
+        uint8_t Kind;
+        bool Defaults;   // a stage rack gets the box's defaults
+    } cases[] = {{2, true}, {25, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        Rack(kRack).Kind = c.Kind;
+        Run(aioChangeRackConnection, kRack, 3);
+        Session().IODevices = std::make_unique<tIODeviceList>();
+        Session().IODevices->Add(2, 2)->InputTypes[0] = 22;   // the device on engine port 3
+        KPXCards()[1] = std::make_unique<tKPXCard>();
+        tKPXCard& box = *KPXCards()[1];
+        box.PortIndex = 1;
+        box.Readings.fill(7);
+        Run(aioChangeRackConnection, kRack, 33);
+        EXPECT_EQ(Session().IODevices->IODeviceOnEnginePort(3), nullptr);
+        ASSERT_NE(Session().IODevices->IODeviceOnEnginePort(33), nullptr);
+        EXPECT_EQ(Session().IODevices->IODeviceOnEnginePort(33)->InputTypes[0], 22);
+        EXPECT_EQ(box.RackIndex, kRack);
+        EXPECT_EQ(box.Readings[0], c.Defaults ? 0 : 7);
+    }
 }
 
 TEST_F(RackCommands, ChangeRackConnectionMovesTheRackAndSetsItsOptions) {
