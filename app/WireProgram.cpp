@@ -15,6 +15,7 @@
 #include "links/EffectLinkCalls.h"
 #include "links/EngineDispatch.h"
 #include "io/IOOptocoreCalls.h"
+#include "links/IODeviceManagers.h"
 #include "links/IODevices.h"
 #include "links/KPX.h"
 #include "links/KPXCards.h"
@@ -145,6 +146,14 @@ public:
         if (!card) return;
         RackAttach(*card);
         if (SendDefaults) RackSendDefaults(*card);
+    }
+    void SetKPXSocketType(uint8_t PortNumber, uint16_t Socket, uint8_t Type) override {
+        tKPXCard* card = KPXCard(PortNumber);
+        const KPXSlotRec* slot = card ? RackSlotRecord(*card, Socket) : nullptr;
+        if (!slot) return;
+        KPXSlotRec record = *slot;
+        record.SocketType = Type;
+        SetIODeviceSocketType(PortNumber, Socket, record, true, false);
     }
 };
 

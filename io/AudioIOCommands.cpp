@@ -923,6 +923,12 @@ void ChangeSocketType(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
         if (outputs) device->SetOutputSocketType(index, type);
         else device->SetInputSocketType(index, type);
     }
+    if (!outputs) {
+        if (auto* in = SocketModuleOf<tInputSocketModule>(socket)) in->CheckGainRange();
+        // A KPX Dante box heard only keeps the type in its own slot record too.
+        if (R.ConnectMode == 1 && (R.Kind == 51 || R.Kind == 79) && (R.PortCode == 32 || R.PortCode == 33))
+            IOOptocoreCalls().SetKPXSocketType(static_cast<uint8_t>(R.PortCode - 32), static_cast<uint16_t>(index), type);
+    }
     if (R.ConnectMode == 2) {
         if (outputs) SendOutputSocketTallys(*Console(), *socket, R.Kind);
         else SendInputSocketTallys(*Console(), *socket);

@@ -60,6 +60,13 @@ public:
         (void)SendDefaults;
         NoteUnregisteredCall("IOOptocore.AttachKPXBox");
     }
+    // The socket's type in the slot record of the KPX box on KPX port 0 or 1.
+    virtual void SetKPXSocketType(uint8_t PortNumber, uint16_t Socket, uint8_t Type) {
+        (void)PortNumber;
+        (void)Socket;
+        (void)Type;
+        NoteUnregisteredCall("IOOptocore.SetKPXSocketType");
+    }
 };
 
 inline tIOOptocoreCalls& IOOptocoreCalls() { return tUpward<tIOOptocoreCalls>::Get(); }

@@ -310,6 +310,23 @@ TEST_F(RackCommands, ARackMovedToAKPXPortTakesItsDeviceAndTheBox) {
     }
 }
 
+TEST_F(RackCommands, ASocketTypeOfADanteBoxHeardOnlyGoesToItsSlotRecord) {
+    const struct {
+        uint8_t Kind, ConnectMode;
+        uint32_t TypeAfter;
+    } cases[] = {{51, 1, 24}, {51, 2, 51}, {25, 1, 51}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Kind) << " mode " << int(c.ConnectMode));
+        Rack(kRack).Kind = c.Kind;
+        Rack(kRack).PortCode = 32;
+        Rack(kRack).ConnectMode = c.ConnectMode;
+        KPXCards()[0] = std::make_unique<tKPXCard>();
+        RackSlotRecord(*KPXCards()[0], 5);   // every socket of type 51
+        Run(aioChangeSocketType, kIn + 5, 24);
+        EXPECT_EQ(RackSlotRecord(*KPXCards()[0], 5)->SocketType, c.TypeAfter);
+    }
+}
+
 TEST_F(RackCommands, ChangeRackConnectionMovesTheRackAndSetsItsOptions) {
     Rack(kRack).State = 0x43;
     Rack(kRack).InputOptoStart.fill(0);
