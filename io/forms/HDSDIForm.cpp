@@ -326,61 +326,45 @@ void THDSDIForm::GroupEnabledButtonChange(TObject* Sender) {
 }
 
 void THDSDIForm::InSocketLabelTouch(TObject* Sender) {
-    auto* l = dynamic_cast<tPXLabel32*>(Sender);
-    if (!l || Rack == 0) return;
-    CurrentInput = l->Tag;
-    CurrentOutput = CurrentEmbedder = -1;
-    if (CurrentDeEmbedder >= 0) {
-        DeEmbedRouting(CurrentInput, CurrentDeEmbedder, DeEmbedGroupMarked ? 4 : 1);
-        CurrentInput = CurrentDeEmbedder = -1;
-        DeEmbedGroupMarked = false;
-    }
-    ShowRoutes();
-    ShowPrompt();
+    if (auto* l = dynamic_cast<tPXLabel32*>(Sender)) Select(false, l->Tag, -1, false);
 }
 
 void THDSDIForm::OutSocketLabelTouch(TObject* Sender) {
-    auto* l = dynamic_cast<tPXLabel32*>(Sender);
-    if (!l || Rack == 0) return;
-    CurrentOutput = l->Tag;
-    CurrentInput = CurrentDeEmbedder = -1;
-    if (CurrentEmbedder >= 0) {
-        EmbedRouting(CurrentOutput, CurrentEmbedder, EmbedGroupMarked ? 4 : 1);
-        CurrentOutput = CurrentEmbedder = -1;
-        EmbedGroupMarked = false;
-    }
-    ShowRoutes();
-    ShowPrompt();
+    if (auto* l = dynamic_cast<tPXLabel32*>(Sender)) Select(true, l->Tag, -1, false);
 }
 
+// Tags 0..3 are the group buttons, 16.. the channel buttons.
 void THDSDIForm::DeEmbedButtonChange(TObject* Sender) {
     auto* b = dynamic_cast<tPXButton32*>(Sender);
-    if (!b || GettingValues || Rack == 0) return;
-    // Tags 0..3 are the groups, 16.. the channels.
-    const bool group = b->Tag < 16;
-    CurrentDeEmbedder = group ? b->Tag * 4 : b->Tag - 16;
-    DeEmbedGroupMarked = group;
-    CurrentOutput = CurrentEmbedder = -1;
-    if (CurrentInput >= 0) {
-        DeEmbedRouting(CurrentInput, CurrentDeEmbedder, group ? 4 : 1);
-        CurrentInput = CurrentDeEmbedder = -1;
-        DeEmbedGroupMarked = false;
-    }
-    ShowRoutes();
-    ShowPrompt();
+    if (b && !GettingValues) Select(false, -1, b->Tag < 16 ? b->Tag * 4 : b->Tag - 16, b->Tag < 16);
 }
 
 void THDSDIForm::EmbedButtonChange(TObject* Sender) {
     auto* b = dynamic_cast<tPXButton32*>(Sender);
-    if (!b || GettingValues || Rack == 0) return;
-    const bool group = b->Tag < 16;
-    CurrentEmbedder = group ? b->Tag * 4 : b->Tag - 16;
-    EmbedGroupMarked = group;
-    CurrentInput = CurrentDeEmbedder = -1;
-    if (CurrentOutput >= 0) {
-        EmbedRouting(CurrentOutput, CurrentEmbedder, group ? 4 : 1);
-        CurrentOutput = CurrentEmbedder = -1;
-        EmbedGroupMarked = false;
+    if (b && !GettingValues) Select(true, -1, b->Tag < 16 ? b->Tag * 4 : b->Tag - 16, b->Tag < 16);
+}
+
+void THDSDIForm::Select(bool Embedder, int32_t Socket, int32_t Channel, bool Group) {
+    if (Rack == 0) return;
+    int32_t& socket = Embedder ? CurrentOutput : CurrentInput;
+    int32_t& channel = Embedder ? CurrentEmbedder : CurrentDeEmbedder;
+    bool& marked = Embedder ? EmbedGroupMarked : DeEmbedGroupMarked;
+    // A selection on one side clears the other side's.
+    (Embedder ? CurrentInput : CurrentOutput) = -1;
+    (Embedder ? CurrentDeEmbedder : CurrentEmbedder) = -1;
+    (Embedder ? DeEmbedGroupMarked : EmbedGroupMarked) = false;
+    if (Socket >= 0) socket = Socket;
+    if (Channel >= 0) {
+        channel = Channel;
+        marked = Group;
+    }
+    if (socket >= 0 && channel >= 0) {
+        const int32_t count = marked ? 4 : 1;
+        const int32_t s = socket, c = channel;
+        socket = channel = -1;
+        marked = false;
+        if (Embedder) EmbedRouting(s, c, count);
+        else DeEmbedRouting(s, c, count);
     }
     ShowRoutes();
     ShowPrompt();

@@ -81,6 +81,9 @@ private:
     // the de-embedder also by owning the outputs; a refused one shows the record again.
     bool Permitted(bool DeEmbedder);
     void Send(uint16_t SubID, int32_t Index, int32_t Value);
+    // A socket or channel (group: its first channel, Group set) selected on the de-embedder or
+    // embedder side; with both selected the route is made.
+    void Select(bool Embedder, int32_t Socket, int32_t Channel, bool Group);
     void ShowRoutes();
     void ShowPrompt();
 };
