@@ -289,6 +289,32 @@ TEST_F(OptocoreCoordination, ARemapStaysWithinTheLoopsCapacity) {
     EXPECT_FALSE(NothingMore());   // the loop's new plan went out
 }
 
+// The remap command of the wired program: over the loop's capacity no engine is told of a
+// remap that does not happen.
+TEST_F(OptocoreCoordination, TheRemapCommandTellsNoEngineOfARemapBeyondTheLoopsCapacity) {
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 48000;
+    Rack(1) = tRackRec{};
+    Rack(5) = tRackRec{};
+    for (int32_t n = 10; n <= 18; ++n) {
+        tRackRec& r = Rack(n);
+        r.Kind = 23;
+        r.PortCode = static_cast<uint8_t>(140 + n - 9);
+        r.StreamCode = 16;
+        for (int32_t s = 1; s <= 8; ++s) {
+            r.Card(s).CardType = 22;
+            r.Card(s).Owner = 255;
+        }
+    }
+    for (uint16_t sub : {uint16_t{24}, uint16_t{26}}) {
+        SCOPED_TRACE(sub);
+        Shown.clear();
+        CommandList().Execute(2000, sub, 0, 0, true);
+        ASSERT_EQ(Shown.size(), 1u);
+        EXPECT_EQ(Shown[0].rfind("Optical capacity exceeded\r\n", 0), 0u);
+        EXPECT_TRUE(NothingMore());
+    }
+}
+
 } // namespace
 
 }  // namespace zx::test_OptocoreCoordinationTest
