@@ -7,6 +7,7 @@
 #include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/Globals.h"
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
@@ -17,6 +18,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
+#include "ui/WarningForms.h"
 
 namespace zx {
 
@@ -28,6 +30,8 @@ constexpr TColor DisabledGroup = 0x525278;   // #785252
 constexpr TColor LitDisabledGroup = 0xD2501E; // #1E50D2
 
 constexpr int32_t kMaxVideoDelay = 15;
+// The console lock section of the panel's changes and of its socket names.
+constexpr uint8_t NameSecuritySection = 9;
 constexpr int32_t kMaxAudioDelayMS = 339;
 
 void ResetHDSDIForm() { HDSDIForm() = nullptr; }
@@ -152,6 +156,7 @@ THDSDIForm::THDSDIForm(TComponent* AOwner) : TTouchForm(AOwner) {
         InSocketLabels[n] = Add<tPXLabel32>(this, "In" + std::to_string(n + 1) + "SocketLabel", 130 + n * 70, 196, 66, 22);
         InSocketLabels[n]->Tag = n;
         InSocketLabels[n]->OnTouch = [this](TObject* S) { InSocketLabelTouch(S); };
+        InSocketLabels[n]->OnChange = [this](TObject* S) { SocketLabelChange(S); };
     }
 
     // Embedder: the output sockets, then the embedded groups and channels they feed.
@@ -160,6 +165,7 @@ THDSDIForm::THDSDIForm(TComponent* AOwner) : TTouchForm(AOwner) {
         OutSocketLabels[n] = Add<tPXLabel32>(this, "Out" + std::to_string(n + 1) + "SocketLabel", 130 + n * 70, 246, 66, 22);
         OutSocketLabels[n]->Tag = n;
         OutSocketLabels[n]->OnTouch = [this](TObject* S) { OutSocketLabelTouch(S); };
+        OutSocketLabels[n]->OnChange = [this](TObject* S) { SocketLabelChange(S); };
     }
     EmbedderLabel = Add<tPXLabel32>(this, "EmbedderLabel", 10, 316, 100, 18, "embedder");
     for (int32_t c = 0; c < 16; ++c)
@@ -228,10 +234,9 @@ void THDSDIForm::SetRackSlot(int32_t aRack, int32_t aSlot) {
     const int32_t shown = outputs ? Slot - RackCardSlots : Slot;
     const uint16_t first = RackCardSocketID(Rack, shown + (outputs ? 9 : 1), 0);
     SetTitle("HD-SDI Card Setup - slot " + std::to_string(shown + 1) + ": " + SocketGroupName(outputs, first));
-    const tConsole* c = Console();
     for (int32_t n = 0; n < 8; ++n) {
-        const tChannel* in = c ? c->FindChannelID(RackCardSocketID(Rack, shown + 1, n)) : nullptr;
-        const tChannel* out = c ? c->FindChannelID(RackCardSocketID(Rack, shown + 9, n)) : nullptr;
+        const tChannel* in = SocketChannel(false, n);
+        const tChannel* out = SocketChannel(true, n);
         InSocketLabels[n]->SetCaption(in ? in->DataRec.Title.str() : "");
         OutSocketLabels[n]->SetCaption(out ? out->DataRec.Title.str() : "");
     }
@@ -347,6 +352,15 @@ void THDSDIForm::EmbedButtonChange(TObject* Sender) {
 void THDSDIForm::Select(bool Embedder, int32_t Socket, int32_t Channel, bool Group) {
     if (Rack == 0) return;
     int32_t& socket = Embedder ? CurrentOutput : CurrentInput;
+    // A second touch on the selected socket opens its name for editing; any other selection
+    // ends an open editor.
+    tPXLabel32* editing = Indicators32Globals().EditingLabel;
+    if (editing && editing->Owner() == this && editing->Editor) editing->EditorExit(editing->Editor);
+    if (Socket >= 0 && Socket == socket && Channel < 0) {
+        tPXLabel32* label = (Embedder ? OutSocketLabels : InSocketLabels)[static_cast<size_t>(Socket)];
+        if (label != editing) label->Edit();
+        return;
+    }
     int32_t& channel = Embedder ? CurrentEmbedder : CurrentDeEmbedder;
     bool& marked = Embedder ? EmbedGroupMarked : DeEmbedGroupMarked;
     // A selection on one side clears the other side's.
@@ -368,6 +382,22 @@ void THDSDIForm::Select(bool Embedder, int32_t Socket, int32_t Channel, bool Gro
     }
     ShowRoutes();
     ShowPrompt();
+}
+
+tChannel* THDSDIForm::SocketChannel(bool Outputs, int32_t Socket) const {
+    const int32_t shown = Slot >= RackCardSlots ? Slot - RackCardSlots : Slot;
+    tConsole* c = Console();
+    return c && Rack != 0 ? c->FindChannelID(RackCardSocketID(Rack, shown + (Outputs ? 9 : 1), Socket)) : nullptr;
+}
+
+void THDSDIForm::SocketLabelChange(TObject* Sender) {
+    auto* l = dynamic_cast<tPXLabel32*>(Sender);
+    if (!l) return;
+    const bool outputs = l == OutSocketLabels[static_cast<size_t>(l->Tag)];
+    tChannel* ch = SocketChannel(outputs, l->Tag);
+    if (!ch) return;
+    if (zx::CheckLiveSecurity(l, NameSecuritySection, 0)) SetChannelName(*ch, l->Caption());
+    l->SetCaption(ch->DataRec.Title.str());
 }
 
 void THDSDIForm::DeEmbedRouting(int32_t Socket, int32_t Channel, int32_t Count) {

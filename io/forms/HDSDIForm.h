@@ -13,6 +13,7 @@ namespace zx {
 
 class TMemo;
 class TTimer;
+class tChannel;
 
 class THDSDIForm : public TTouchForm {
 public:
@@ -72,6 +73,8 @@ public:
     void OutSocketLabelTouch(TObject* Sender);
     void DeEmbedButtonChange(TObject* Sender);
     void EmbedButtonChange(TObject* Sender);
+    // An edited socket name renames the socket channel when the console lock allows it.
+    void SocketLabelChange(TObject* Sender);
     void DeEmbedRouting(int32_t Socket, int32_t Channel, int32_t Count);
     void EmbedRouting(int32_t Socket, int32_t Channel, int32_t Count);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -84,6 +87,7 @@ private:
     // A socket or channel (group: its first channel, Group set) selected on the de-embedder or
     // embedder side; with both selected the route is made.
     void Select(bool Embedder, int32_t Socket, int32_t Channel, bool Group);
+    tChannel* SocketChannel(bool Outputs, int32_t Socket) const;
     void ShowRoutes();
     void ShowPrompt();
 };

@@ -7,12 +7,16 @@
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Globals.h"
+#include "foundation/ConsoleRacks.h"
 #include "foundation/IOServices.h"
+#include "foundation/LiveSecurity.h"
 #include "foundation/SocketMap.h"
 #include "io/HDSDI.h"
 #include "io/forms/HDSDIForm.h"
 #include "platform/StdCtrls.h"
 #include "tests/TestHex.h"
+#include "tests/session/SessionBuilder.h"
+#include "tests/foundation/TreeTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
@@ -230,6 +234,43 @@ TEST_F(HDSDIForm, CardReportsShowTheVideoAtOnceAndTheRestAtThePoll) {
     EXPECT_EQ(f.VideoDelayReadout->Caption(), "6");
     // Command 64 for parameters 107 and 67.
     EXPECT_EQ(Card, (std::vector<std::string>{Message("04 40 00 6b 04 ab"), Message("04 40 00 43 04 83")}));
+}
+
+TEST_F(HDSDIForm, ASecondTouchOnASocketEditsItsName) {
+    // The rack's sockets on a console: the labels show their names.
+    sessiontest::BuildConsole(14, treetest::SmallRec());
+    Rack(kRack).Kind = 2;
+    Rack(kRack).StreamCode = 56;
+    AddSocketPort(*Console(), kRack);
+    const uint16_t socket3 = static_cast<uint16_t>((kRack + 28) * 256 + kSlot * 8 + 2);
+    tChannel& channel = *Console()->FindChannelID(socket3);
+    THDSDIForm& f = Open();
+    tPXLabel32& label = *f.InSocketLabels[2];
+    EXPECT_EQ(label.Caption(), channel.DataRec.Title.str());
+
+    const struct {
+        const char* Name;
+        bool Locked;
+        const char* Title;
+    } cases[] = {{"allowed", false, "Kick"}, {"live security", true, "Kick"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TapControl(f, label);
+        EXPECT_EQ(label.Editor, nullptr);
+        TapControl(f, label);
+        ASSERT_NE(label.Editor, nullptr);
+        label.Editor->SetText(c.Locked ? "Snare" : "Kick");
+        label.Editor->SetModified(true);
+        // The console goes into Live security while the name is edited.
+        ControllerSettings().ConsoleLockState = c.Locked ? LockLiveSecurity : 0;
+        LiveSecurityState().Sections = c.Locked ? 1u << 9 : 0;
+        SimulateKey(*label.Editor, VK_RETURN, '\r');
+        Flush();
+        EXPECT_EQ(label.Editor, nullptr);
+        EXPECT_EQ(channel.DataRec.Title.str(), c.Title);
+        EXPECT_EQ(label.Caption(), c.Title);
+        f.SetRackSlot(kRack, kSlot);   // no selection
+    }
 }
 
 TEST_F(HDSDIForm, VideoTextsFollowTheReportedCodes) {
