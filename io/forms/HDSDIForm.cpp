@@ -207,6 +207,13 @@ THDSDIForm::THDSDIForm(TComponent* AOwner) : TTouchForm(AOwner) {
     PollTimer->SetEnabled(true);
     // The close button asks the panel command, which other consoles mirror.
     CloseButton->OnChange = [this](TObject*) { Send(hdPanel, Rack * 65536 + Slot, 0); };
+    // The socket labels follow renames of the slot's socket channels.
+    FRenamed = ChannelRenamed().Subscribe([this](tChannel& Channel) {
+        for (size_t n = 0; n < 8; ++n)
+            for (const bool outputs : {false, true})
+                if (SocketChannel(outputs, static_cast<int32_t>(n)) == &Channel)
+                    (outputs ? OutSocketLabels : InSocketLabels)[n]->SetCaption(Channel.DataRec.Title.str());
+    });
     HDSDIForm() = this;
 }
 

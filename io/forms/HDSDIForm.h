@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/Listeners.h"
 #include "foundation/SocketMap.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchForms.h"
@@ -90,6 +91,7 @@ private:
     tChannel* SocketChannel(bool Outputs, int32_t Socket) const;
     void ShowRoutes();
     void ShowPrompt();
+    tSubscription FRenamed;
 };
 
 // The open panel (null when closed).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/WireProgram.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Globals.h"
 #include "foundation/ConsoleRacks.h"
@@ -271,6 +272,9 @@ TEST_F(HDSDIForm, ASecondTouchOnASocketEditsItsName) {
         EXPECT_EQ(label.Caption(), c.Title);
         f.SetRackSlot(kRack, kSlot);   // no selection
     }
+    // A rename from elsewhere shows at once.
+    SetChannelName(channel, "Tom");
+    EXPECT_EQ(label.Caption(), "Tom");
 }
 
 TEST_F(HDSDIForm, VideoTextsFollowTheReportedCodes) {
