@@ -385,9 +385,8 @@ TEST_F(RackCommands, AnHDSDICardHoldsItsSettingsRecordWhileFittedInSlots1To7) {
         return r ? ToHex(r->ToBytes()) : std::string("none");
     };
     // A new card's record: key rack 2 card index 2, de-embedded and embedded channels 1-8.
-    const std::string fresh = "52 00 02 02" + ToHex(std::vector<uint8_t>(52, 0)).insert(0, " ") +
-                              " 01 02 03 04 05 06 07 08 01 02 03 04 05 06 07 08" +
-                              ToHex(std::vector<uint8_t>(10, 0)).insert(0, " ");
+    const std::string fresh =
+        "52 00 02 02" + ZeroHex(52) + " 01 02 03 04 05 06 07 08 01 02 03 04 05 06 07 08" + ZeroHex(10);
     // The card panel closes whenever an HD-SDI card goes or is fitted again.
     struct tPanel : tHDSDIFormCalls {
         tUpwardOverride<tHDSDIFormCalls> Registered{this};

@@ -23,22 +23,16 @@ namespace zx::test_HDSDISessionTest {
 
 namespace {
 
-std::string Zeros(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += " 00";
-    return s;
-}
-
 // Rack 1 card 0 stored whole: 5 frames video delay on, audio delay on with 260 ms on channel
 // 2, routes of a new card.
-const std::string kExact = "52 00 00 01 00 05 01 01 00 00 04 01" + Zeros(28) + Zeros(16) +
-                           " 01 02 03 04 05 06 07 08 01 02 03 04 05 06 07 08" + Zeros(8) + " 00 00";
+const std::string kExact = "52 00 00 01 00 05 01 01 00 00 04 01" + ZeroHex(28) + ZeroHex(16) +
+                           " 01 02 03 04 05 06 07 08 01 02 03 04 05 06 07 08" + ZeroHex(8) + " 00 00";
 // Rack 2 card 3 of an older layout: size, key and six field bytes.
 const std::string kShortStored = "0a 00 03 02 05 07 01 00 2c 01";
-const std::string kShortHeld = "52 00 03 02 05 07 01 00 2c 01" + Zeros(72);
+const std::string kShortHeld = "52 00 03 02 05 07 01 00 2c 01" + ZeroHex(72);
 // Rack 3 card 1 of a longer layout: two bytes more than this program knows.
-const std::string kLongHeld = "52 00 01 03 0f 02" + Zeros(76);
-const std::string kLongStored = "54 00 01 03 0f 02" + Zeros(76) + " ee ee";
+const std::string kLongHeld = "52 00 01 03 0f 02" + ZeroHex(76);
+const std::string kLongStored = "54 00 01 03 0f 02" + ZeroHex(76) + " ee ee";
 
 class HDSDISession : public mainunittest::MainFormFixture {
 protected:
