@@ -16,24 +16,30 @@
 #include "foundation/EffectCalls.h"
 #include "foundation/EngineServices.h"
 #include "foundation/ExternalCalls.h"
+#include "foundation/CommandManager.h"
+#include "snapshots/BridgeCalls.h"
+#include "snapshots/PresetCommands.h"
+#include "io/Relays.h"
 #include "foundation/FormCalls.h"
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/MonitorMatrix.h"
-#include "foundation/RecoveryCalls.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionCalls.h"
 #include "foundation/SnapshotCalls.h"
 #include "foundation/SnapshotFormCalls.h"
 #include "foundation/SurfaceCalls.h"
+#include "surfaces/forms/TouchTurner.h"
+#include "ui/TouchTurnerCalls.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/HDSDIFormCalls.h"
 #include "io/IOOptocoreCalls.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/IODeviceManagers.h"
+#include "links/NetConsoleCalls.h"
 #include "links/NetSessionCalls.h"
 #include "links/KPX.h"
 #include "links/MeterDisplayCalls.h"
@@ -41,6 +47,7 @@
 #include "links/MeterRemoteCalls.h"
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
+#include "surfaces/SurfaceFormCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -96,10 +103,16 @@ const tWiring kWiring[] = {
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, true},
     {"tNetSessionCalls", &tUpward<tNetSessionCalls>::IsRegistered, true},
+    {"tNetConsoleCalls", &tUpward<tNetConsoleCalls>::IsRegistered, true},
     {"tSurfaceLinkCalls", &tUpward<tSurfaceLinkCalls>::IsRegistered, true},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, true},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},
+    {"tBridgeCalls", &tUpward<tBridgeCalls>::IsRegistered, true},
+    {"preset commands",
+     [] { return CommandList().Find(PresetCommandSection, pcRecallPreset) && CommandList().Find(PresetBridgeSection, pbName); },
+     true},
+    {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
     {"tSnapshotRecallCalls", &tUpward<tSnapshotRecallCalls>::IsRegistered, true},
     {"tConsoleLockCalls", &tUpward<tConsoleLockCalls>::IsRegistered, true},
@@ -113,7 +126,7 @@ const tWiring kWiring[] = {
      },
      true},
     // Rightly unregistered in the converter: it shows no snapshots panel and opens no snapshot
-    // list editor, keeps no crash-recovery store (that needs the engine host), is no console
+    // list editor, is no console
     // front end (start-up, diagnostic logging, exit codes), and has no engine link to chat
     // through or report rack controls, no save progress display and no channel presets
     // service (nothing in the tree implements one yet).
@@ -125,7 +138,6 @@ const tWiring kWiring[] = {
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, false},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},
     {"tSnapshotEditorCalls", &tUpward<tSnapshotEditorCalls>::IsRegistered, false},
-    {"tRecoveryCalls", &tUpward<tRecoveryCalls>::IsRegistered, false},
     // Nor does it run a console's session cycle or background save: no links to quieten and
     // start, no console forms, no plug-in rack or transform.engine show beside a session, no
     // console settings file.
@@ -151,6 +163,9 @@ const tWiring kWiring[] = {
     {"channel presets", &tUpward<tPresetServices>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
+    {"tTouchTurnerCalls", &tUpward<tTouchTurnerCalls>::IsRegistered, true},
+    // The plug-in rack host's side; the matrix inputs and aux nodes forms keep the base answers.
+    {"tTouchTurnHolderCalls", &tUpward<tTouchTurnHolderCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
     {"tMeterDisplayCalls", &tUpward<tMeterDisplayCalls>::IsRegistered, true},
@@ -159,6 +174,7 @@ const tWiring kWiring[] = {
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
+    {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {
