@@ -10,17 +10,21 @@
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
 #include "io/HDSDI.h"
+#include "io/forms/HDSDIForm.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/EngineDispatch.h"
 #include "io/IOOptocoreCalls.h"
+#include "links/IODeviceManagers.h"
 #include "links/IODevices.h"
 #include "links/KPX.h"
+#include "links/KPXCards.h"
 #include "links/LinkCalls.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/NetConsoleCalls.h"
 #include "links/NetSessionCalls.h"
 #include "links/LocalIOInterface.h"
+#include "links/NetMessages.h"
 #include "links/Optocore.h"
 #include "links/OptocoreCoordination.h"
 #include "links/forms/ConsoleNetwork.h"
@@ -134,6 +138,31 @@ public:
     void BroadcastAudioIOCommand(uint16_t SubID, int32_t Index, int32_t Value) override {
         zx::BroadcastAudioIOCommand(SubID, Index, Value);
     }
+    bool RemapOptocore(bool InputsOnly) override {
+        return InputsOnly ? zx::RemapOptocoreInputs() : RemapOptocoreAllEngines();
+    }
+    uint16_t OptocoreLockWord(uint8_t Loop) override { return OptocoreState().OptocoreLockBits[Loop & 1]; }
+    void SetOptocoreLockWord(uint8_t Loop, uint16_t Word) override { OptocoreState().OptocoreLockBits[Loop & 1] = Word; }
+    void SendOptocoreLockState() override {
+        const auto& bits = OptocoreState().OptocoreLockBits;
+        NetSendOptocoreLockState(bits[0] | static_cast<uint32_t>(bits[1]) << 16);
+    }
+    bool OptocorePartnerPresent(uint8_t Loop) override { return zx::OptocorePartnerPresent(Loop); }
+    bool NetworkCommandsGo() override { return NetState().NetMirrored && NetState().MirroringMode != 3; }
+    void AttachKPXBox(uint8_t PortNumber, bool SendDefaults) override {
+        tKPXCard* card = KPXCard(PortNumber);
+        if (!card) return;
+        RackAttach(*card);
+        if (SendDefaults) RackSendDefaults(*card);
+    }
+    void SetKPXSocketType(uint8_t PortNumber, uint16_t Socket, uint8_t Type) override {
+        tKPXCard* card = KPXCard(PortNumber);
+        const KPXSlotRec* slot = card ? RackSlotRecord(*card, Socket) : nullptr;
+        if (!slot) return;
+        KPXSlotRec record = *slot;
+        record.SocketType = Type;
+        SetIODeviceSocketType(PortNumber, Socket, record, true, false);
+    }
 };
 
 // What other engines ask of this one over the Optocore loops, and the rack reports of HD-SDI
@@ -213,6 +242,7 @@ void WireProgram() {
     RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesPanelCommand();
     RegisterIOCalls();
+    RegisterHDSDIFormCalls();
     RegisterMonitoringSectionOwners();
     RegisterAutomationSectionOwners();
     RegisterTransportPanelCommand();

@@ -14,6 +14,8 @@
 #include "foundation/IOServices.h"
 #include "foundation/Upward.h"
 #include "io/AudioIOPanelCalls.h"
+#include "io/HDSDI.h"
+#include "io/HDSDIFormCalls.h"
 #include "io/IOKinds.h"
 #include "io/IOOptocoreCalls.h"
 #include "foundation/AutomationServices.h"
@@ -97,6 +99,7 @@ void RackCardParameters(tCommandList*, uint16_t SubID, int32_t Index, int32_t Va
     set(slot);
     if (IsSplitCardType(slot.CardType)) set(r.Card(nSlot <= RackCardSlots ? nSlot + 8 : nSlot - 8));
     Reinitialise(nRack);
+    RefreshPanel(prCardValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -108,6 +111,7 @@ void MADIGainTracking(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
     const bool on = NewState(Value, (r.State & bit) != 0);
     r.State = static_cast<uint8_t>(on ? r.State | bit : r.State & ~bit);
     SendRackSetup(r, main ? 56 : 57, on ? 2 : 1);
+    RefreshPanel(prValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -133,6 +137,7 @@ void RackCardSplit(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
         in.Flags = static_cast<uint8_t>(on ? in.Flags | sfSplitGainTracking : in.Flags & ~sfSplitGainTracking);
         SendRackSetup(r, channel, on ? 2 : 1);
     }
+    RefreshPanel(prCardValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -147,6 +152,7 @@ void MADITransmitMode(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
     if (Value == mtmSmux) r.State |= rfMADISmux;
     if (Value == mtmHispeed) r.State |= rfMADIHispeed;
     Reinitialise(Index);
+    RefreshPanel(prValues);
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -184,7 +190,8 @@ void OutputEngineID(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value,
     }
     tRackRec& r = Rack(nRack);
     tRackCardSlot& slot = r.Card(nSlot);
-    if (slot.Owner != id) {
+    const bool changed = slot.Owner != id;
+    if (changed) {
         if (input) IOServices().OptocoreInputsRemapRequired = true;
         else IOOptocoreCalls().MarkRackOptocoreChanged(nRack);
         slot.Flags |= sfOptocoreChanged;
@@ -194,6 +201,12 @@ void OutputEngineID(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value,
         const int32_t partner = TwoSlotPartner(r, nSlot);
         if (partner >= 1 && partner <= 16) r.Card(partner).Owner = static_cast<uint8_t>(id);
     }
+    // The single form refreshes the screens; the batch form leaves that to its last command.
+    if (SubID == aioRackCardOutputEngineID) {
+        AudioIOFormCalls().RefreshRoutingForms();
+        RefreshPanel(prValues | prCardValues | (changed ? prRemapButtons : 0));
+    }
+    HDSDIFormCalls().HDSDIRackChanged(nRack);
     if (!ToNetwork) return;
     if (input) {
         LinkCalls().NetBroadcastMirrorCommand(AudioIOCommandSection, SubID, Index, true, Value);
@@ -222,6 +235,59 @@ void SetAllOutputEngineIDs(tCommandList* Sender, uint16_t SubID, int32_t Index, 
     IOOptocoreCalls().BroadcastAudioIOCommand(SubID, Index, Value);
 }
 
+// ---- Optocore remap and lock ----
+
+void RemapOptocoreCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    const bool inputs = SubID == aioRemapOptocoreInputs;
+    if (!IOOptocoreCalls().RemapOptocore(inputs)) {
+        AudioIOFormCalls().ShowOptocoreDetails();
+        if (inputs) RefreshPanel(prValues);
+        return;
+    }
+    if (inputs && ToNetwork) LinkCalls().NetBroadcastMirrorCommand(AudioIOCommandSection, SubID, Index, false, Value);
+}
+
+void LockOptocoreEngine(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    const int32_t loop = (Index >> 8) & 0xFF, engine = Index & 0xFF;
+    if (Index < 0 || (Index & ~0x3FFFF) != 0 || loop > 1 || Value > 1) return Refused(SubID, Index, Value);
+    if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, 9, 0)) return;
+    tIOOptocoreCalls& opto = IOOptocoreCalls();
+    const uint8_t l = static_cast<uint8_t>(loop);
+    uint16_t word = opto.OptocoreLockWord(l);
+    bool locked = false;
+    // Engines above 15 have no bit.
+    if (engine <= 15) {
+        const uint16_t bit = static_cast<uint16_t>(1u << engine);
+        locked = NewState(Value, (word & bit) != 0);
+        word = static_cast<uint16_t>(locked ? word | bit : word & ~bit);
+        opto.SetOptocoreLockWord(l, word);
+    } else {
+        locked = Value > 0;
+    }
+    RefreshPanel(prValues | prCardValues | prRemapButtons);
+    if (ToNetwork || (Index & LockFromEngine)) opto.SendOptocoreLockState();
+    if (!ToNetwork) return;
+    // The peers take the state this gave, not a toggle of their own.
+    const int32_t state = locked ? 1 : 0;
+    const int32_t index = Index & 0xFFFF;
+    if (opto.NetworkCommandsGo())
+        LinkCalls().NetBroadcastCommand(AudioIOCommandSection, SubID, index + LockFromNetwork, state);
+    opto.BroadcastAudioIOCommand(SubID, index, state);
+}
+
+void LockOptocore(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t Value, bool) {
+    if (Value > 1) return Refused(SubID, Index, Value);
+    if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, 9, 0)) return;
+    const tIOServices& io = IOServices();
+    tIOOptocoreCalls& opto = IOOptocoreCalls();
+    for (uint8_t loop : {uint8_t{0}, uint8_t{1}}) {
+        if (!(loop == 0 ? io.OptocoreUsesLoop1 : io.OptocoreUsesLoop2)) continue;
+        const int32_t own = io.OptocoreOwnID[loop];
+        LockOptocoreEngine(Sender, aioLockOptocoreEngine, loop * 256 + own, Value, true);
+        if (opto.NetworkCommandsGo() && opto.OptocorePartnerPresent(loop))
+            LockOptocoreEngine(Sender, aioLockOptocoreEngine, loop * 256 + (own ^ 1), Value, true);
+    }
+}
 
 // ---- Ports, racks and cards ----
 
@@ -368,6 +434,12 @@ void AudioRackCardAt(int32_t nRack, int32_t nSlot, uint8_t Type, bool Removing) 
             slot.Owner = gap ? 255 : 0;
         }
     }
+    // An HD-SDI card in input slots 1 to 7 has a settings record while it is fitted.
+    if (old == HDSDICardType && nSlot <= 7) {
+        HDSDIFormCalls().CloseHDSDIForm();
+        DeleteHDSDIRecord(nRack, nSlot - 1);
+    }
+    if (Type == HDSDICardType && nSlot <= 7) NewHDSDIRecord(nRack, nSlot - 1);
     for (int32_t n = 0; n < slots && nSlot + n <= 16; ++n) {
         tRackCardSlot& s = R.Card(nSlot + n);
         s.CardType = Type;
@@ -375,7 +447,7 @@ void AudioRackCardAt(int32_t nRack, int32_t nSlot, uint8_t Type, bool Removing) 
         s.Setting = 0;
         s.Spare = 0;
     }
-    if ((Type == 10 || (Type == 11 && nSlot <= 7)) && console) ExchangeCardTallys(*console, nRack, nSlot);
+    if ((Type == 10 || (Type == HDSDICardType && nSlot <= 7)) && console) ExchangeCardTallys(*console, nRack, nSlot);
     // A mic card's sockets take their gain range; an HV-Rack's AES outputs their default state.
     for (int32_t k = 0; k < 8 * slots; ++k) {
         tChannel* ch = FindSocket(static_cast<uint16_t>(first + k));
@@ -409,6 +481,35 @@ void AudioRackCardAt(int32_t nRack, int32_t nSlot, uint8_t Type, bool Removing) 
         for (tChannel* ch : rename) ch->DataRec.Title = SocketName(ch->DataRec.ID);
 }
 
+// A rack's socket group brought to Count channels.
+void ResizeSocketGroup(tGroup& G, int32_t nRack, bool Outputs, int32_t Count, bool Rename) {
+    if (Rename) G.BuildGroupName();
+    const uint8_t port = G.ID;
+    tConsole* console = Console();
+    while (G.Count() > Count && G.Count() > 0) {
+        const int32_t last = G.Count() - 1;
+        if (last % 8 == 0 && last / 8 < RackCardSlots) AudioRackCardAt(nRack, last / 8 + (Outputs ? 9 : 1), 0, false);
+        if (console) UnrouteAllUsing(*console, static_cast<uint16_t>(port * 256 + last), true, true, true, false);
+        G.Delete(last);
+    }
+    tSocketGroupList& list = Outputs ? OutputSocketGroups() : InputSocketGroups();
+    while (G.Count() < Count) {
+        const uint16_t id = static_cast<uint16_t>(port * 256 + G.Count());
+        G.Add(std::make_unique<tChannel>(&G, 1, 0, id));
+        if (id % 8 != 0) continue;
+        // The port's lines stay together in socket order.
+        int32_t at = FindSocketGroupOfPort(list, port);
+        while (at < list.Count() && SocketPort(static_cast<uint16_t>(list.Objects(at))) == port &&
+               (list.Objects(at) & 0xFFFFu) < id)
+            ++at;
+        if (at < list.Count() && (list.Objects(at) & 0xFFFFu) == id) {
+            if (list.Strings(at).empty()) list.SetString(at, SocketName(id));
+        } else {
+            list.Insert(at, SocketName(id), id);
+        }
+    }
+}
+
 void AudioRackCard(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     int32_t nRack = 0, nSlot = 0;
     if (!RackSlotOfSocket(Index, nRack, nSlot) || Value < 0 || Value >= SocketTypeCount ||
@@ -436,6 +537,7 @@ void AudioRackType(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t 
     AudioIOFormCalls().CloseDeviceForms(Index);
     if (console && (old == 24 || old == 35)) SwitchRackTallying(*console, Index, false);
     const uint8_t oldFlags = R.State;
+    const std::string oldName = RackName(Index);
     const int32_t oldSize = RackSocketGroupSize(Index);
     R.Kind = kind;
     const int32_t free = FindFreeEnginePort(kind);
@@ -466,6 +568,12 @@ void AudioRackType(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t 
     else if (kind >= 40 && kind <= 58) type = RackTypeToSocketType(static_cast<uint8_t>(kind - 20));
     else if (kind == 79) type = RackTypeToSocketType(31);
     R.State = static_cast<uint8_t>(R.State & 0x6C);
+    // The sockets follow the new kind's count: missing channels are made, surplus ones go
+    // from the end, their cards emptied first.
+    const int32_t count = SixtyFourSocketKinds.Has(kind) ? RackSocketGroupSize(Index) : (R.StreamCode & 0xFE);
+    for (const bool outputs : {false, true})
+        if (tGroup* g = SocketGroupOfPort(outputs ? OutputPortOfRack(Index) : InputPortOfRack(Index)))
+            ResizeSocketGroup(*g, Index, outputs, count, g->Name.str() == oldName || old == 28 || kind == 28);
     SetRackCards(SubID, Index, type);
     if (kind == 25 || kind == 33) {
         if (old == 25 || old == 33) R.State = static_cast<uint8_t>((R.State & ~0x90) | (oldFlags & 0x90));
@@ -481,9 +589,25 @@ void ChangeRackConnection(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
     if (Index < 0 || Index >= RackCount || Value < 0 || (Value & ~0x3FFFF) != 0 || port > 255)
         return Refused(SubID, Index, Value);
     tRackRec& R = Rack(Index);
+    const uint8_t oldPort = R.PortCode;
+    auto eachSocket = [Index](bool Outputs, auto&& Do) {
+        if (tGroup* g = SocketGroupOfPort(Outputs ? OutputPortOfRack(Index) : InputPortOfRack(Index)))
+            for (tChannel* ch : *g) Do(ch);
+    };
+    if (oldPort != 0)
+        eachSocket(true, [](tChannel* ch) {
+            if (auto* m = SocketModuleOf<tOutputSocketModule>(ch)) m->DisconnectPort();
+        });
     AudioIOFormCalls().CloseDeviceForms(Index);
+    // The rack's I/O device goes with it.
+    if (Session().IODevices && oldPort != port) Session().IODevices->ChangeEnginePort(oldPort, static_cast<uint8_t>(port));
     const std::string oldName = RackName(Index);
     SetPortOfRack(R, static_cast<uint8_t>(port));
+    // A KPX box on the new port serves this rack; a stage rack gets the box's defaults.
+    if (port == 32 || port == 33) {
+        static constexpr tCodeSet StageKinds{{1, 7}, 11};
+        IOOptocoreCalls().AttachKPXBox(R.PortIndexByte, StageKinds.Has(R.Kind));
+    }
     R.State = static_cast<uint8_t>(R.State & ~(rsLinked | rsPresent | rsDualPort | 0x40));
     if (Value & 0x10000) R.State |= rsDualPort;
     if (Value & 0x20000) R.State |= 0x40;
@@ -494,6 +618,17 @@ void ChangeRackConnection(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
         if (tGroup* g = SocketGroupOfPort(p))
             if (g->Name.str() == oldName) g->Name = RackName(Index);
     if (tConsole* c = Console()) InitialiseRack(*c, Index);
+    if (port != 0) {
+        for (const bool outputs : {false, true})
+            eachSocket(outputs, [](tChannel* ch) {
+                if (auto* in = SocketModuleOf<tInputSocketModule>(ch)) in->ReconnectPort();
+                if (auto* out = SocketModuleOf<tOutputSocketModule>(ch)) out->ReconnectPort();
+            });
+    } else {
+        eachSocket(false, [](tChannel* ch) {
+            if (auto* in = SocketModuleOf<tInputSocketModule>(ch)) in->DisconnectPort();
+        });
+    }
     RefreshPanel(prValues | prPortValues | prRemapButtons);
     PassOn(ToNetwork, SubID, Index, Value);
 }
@@ -528,6 +663,7 @@ void SharedRackConnectState(tCommandList*, uint16_t SubID, int32_t Index, int32_
     if (!ValidRack(Index) || Value < 0 || Value > 2) return Refused(SubID, Index, Value);
     SwitchConnectState(Index, static_cast<uint8_t>(Value));
     RefreshPanel(prValues | prPortValues | prCardValues);
+    HDSDIFormCalls().HDSDIRackChanged(Index);
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -632,6 +768,10 @@ void AddAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, b
     if (kind == 10 || kind == 51 || kind == 79) R.StreamCode = kind == 10 && (R.PortClassByte == 2 || R.PortClassByte == 5) ? 57 : 64;
     tConsole* console = Console();
     if (console) AddSocketPort(*console, n);
+    if (port == 32 || port == 33) {
+        IOOptocoreCalls().AttachKPXBox(static_cast<uint8_t>(port - 32), false);
+        LinkCalls().RackNotify(n);
+    }
     if ((port >= 1 && port <= 8) || port == 32 || port == 33) {
         if (kind == 25 || kind == 33) {
             R.State = static_cast<uint8_t>(R.State & 0x6F);
@@ -783,6 +923,12 @@ void ChangeSocketType(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
         if (outputs) device->SetOutputSocketType(index, type);
         else device->SetInputSocketType(index, type);
     }
+    if (!outputs) {
+        if (auto* in = SocketModuleOf<tInputSocketModule>(socket)) in->CheckGainRange();
+        // A KPX Dante box heard only keeps the type in its own slot record too.
+        if (R.ConnectMode == 1 && (R.Kind == 51 || R.Kind == 79) && (R.PortCode == 32 || R.PortCode == 33))
+            IOOptocoreCalls().SetKPXSocketType(static_cast<uint8_t>(R.PortCode - 32), static_cast<uint16_t>(index), type);
+    }
     if (R.ConnectMode == 2) {
         if (outputs) SendOutputSocketTallys(*Console(), *socket, R.Kind);
         else SendInputSocketTallys(*Console(), *socket);
@@ -885,6 +1031,10 @@ void RegisterAudioIOCommands() {
     L.CreateItem(S, aioRackCardOutputEngineID, "Rack Card Output Engine ID", 0, OutputEngineID, 0, 9);
     L.CreateItem(S, aioRackCardsOutputEngineID, "Rack Cards Output Engine ID", 0, OutputEngineID, 0, 9);
     L.CreateItem(S, aioSetAllOutputEngineIDs, "Set All Output Engine IDs", 0, SetAllOutputEngineIDs, 0, 255);
+    L.CreateItem(S, aioRemapOptocore, "Remap Optocore", 0, RemapOptocoreCommand, 0, 0);
+    L.CreateItem(S, aioLockOptocoreEngine, "Lock Optocore engine", 0, LockOptocoreEngine, 0, 1);
+    L.CreateItem(S, aioLockOptocore, "Lock Optocore", 2000, LockOptocore, 0, 1);
+    L.CreateItem(S, aioRemapOptocoreInputs, "Remap Optocore Inputs", 2000, RemapOptocoreCommand, 0, 1);
     L.CreateItem(S, aioMADITransmitMode, "MADI transmit mode", 0, MADITransmitMode, 0, 2,
                  {"48kHz", "smux", "hispeed"});
     L.CreateItem(S, aioSelectListenSocket, "Select Listen socket", 0, SelectListenSocket, 0, 1);

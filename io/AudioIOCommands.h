@@ -33,6 +33,10 @@ enum : uint16_t {
     aioRackCardOutputEngineID = 21,
     aioRackCardsOutputEngineID = 22,
     aioSetAllOutputEngineIDs = 23,
+    aioRemapOptocore = 24,
+    aioLockOptocoreEngine = 25,
+    aioRemapOptocoreInputs = 26,
+    aioLockOptocore = 27,
     aioMADITransmitMode = 28,
     aioSelectListenSocket = 29,
     aioLineCheckMode = 30,
@@ -56,6 +60,10 @@ inline constexpr uint8_t sfOptocoreChanged = 0x80;   // changed since the last O
 
 // The engine ID value of a command that came from another engine.
 inline constexpr int32_t FromOtherEngine = 0x10000;
+
+// Index bits of "Lock Optocore engine": it came over the console network, or from another engine.
+inline constexpr int32_t LockFromNetwork = 0x10000;
+inline constexpr int32_t LockFromEngine = 0x20000;
 
 // The MADI transmit modes in the order the command names them.
 enum : int32_t { mtm48kHz = 0, mtmSmux = 1, mtmHispeed = 2 };

@@ -51,8 +51,13 @@ public:
     }
     // The port buttons of the panel and the routing forms and the other port lists.
     virtual void RefreshPortLists() { NoteUnregisteredCall("AudioIOForms.RefreshPortLists"); }
+    // The routing forms show the routes again.
+    virtual void RefreshRoutingForms() { NoteUnregisteredCall("AudioIOForms.RefreshRoutingForms"); }
     // The routing forms rebuild their socket group buttons.
     virtual void RefreshGroupButtons() { NoteUnregisteredCall("AudioIOForms.RefreshGroupButtons"); }
+    // The Optocore details form to the front (created when needed); an open panel sets its
+    // "Optocore Details" button and clears its conform and remap-all states.
+    virtual void ShowOptocoreDetails() { NoteUnregisteredCall("AudioIOForms.ShowOptocoreDetails"); }
     // The panel's "Line Check" button: whether it may be used, and its state.
     virtual bool LineCheckEnabled() {
         NoteUnregisteredCall("AudioIOForms.LineCheckEnabled");

@@ -8,6 +8,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "io/HDSDIFormCalls.h"
 #include "platform/Exceptions.h"
 
 namespace zx {
@@ -139,6 +140,7 @@ void HDSDICommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) 
     }
     StoreHDSDIRecord(r);
     for (const auto& [p, v] : params) SetParameter(t.Rack, t.Slot, p, v);
+    HDSDIFormCalls().HDSDIRecordChanged(t.Rack, t.Slot, hcCommand);
     // A toggle is passed on as the state it gave, so the peers end the same.
     if (ToNetwork) LinkCalls().NetBroadcastCommand(HDSDICommandSection, SubID, Index, sent);
 }
@@ -282,6 +284,7 @@ void DecodeHDSDIStatus(int32_t nRack, int32_t Slot, uint8_t Parameter, uint8_t V
         return;
     }
     StoreHDSDIRecord(r);
+    if (r.ToBytes() != before.ToBytes()) HDSDIFormCalls().HDSDIRecordChanged(nRack, Slot, p == 67 || p == 107 ? hcVideoDetails : hcReport);
 }
 
 void RegisterHDSDICommands() {

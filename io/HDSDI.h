@@ -9,6 +9,8 @@
 namespace zx {
 
 inline constexpr uint16_t HDSDICommandSection = 2020;
+// The card type of an HD-SDI card.
+inline constexpr uint8_t HDSDICardType = 11;
 enum : uint16_t {
     hdPanel = 0,
     hdVideoDelay = 1,

@@ -1,5 +1,5 @@
 #pragma once
-// What the audio I/O commands ask of the Optocore link. Implemented by the link; while
+// What the audio I/O commands ask of the Optocore link, the KPX boxes and the console network. Implemented by the link; while
 // nothing is registered each call does nothing and logs once.
 #include <cstdint>
 
@@ -21,6 +21,51 @@ public:
         (void)Index;
         (void)Value;
         NoteUnregisteredCall("IOOptocore.BroadcastAudioIOCommand");
+    }
+    // Remaps the loops: for every engine (the others told before and after) or the own
+    // inputs only. False when the loop limits are exceeded and nothing was remapped.
+    virtual bool RemapOptocore(bool InputsOnly) {
+        (void)InputsOnly;
+        NoteUnregisteredCall("IOOptocore.RemapOptocore");
+        return false;
+    }
+    // The lock word of loop 0 or 1: bit n = engine n's Optocore outputs are locked.
+    virtual uint16_t OptocoreLockWord(uint8_t Loop) {
+        (void)Loop;
+        NoteUnregisteredCall("IOOptocore.OptocoreLockWord");
+        return 0;
+    }
+    virtual void SetOptocoreLockWord(uint8_t Loop, uint16_t Word) {
+        (void)Loop;
+        (void)Word;
+        NoteUnregisteredCall("IOOptocore.SetOptocoreLockWord");
+    }
+    // Both lock words to the networked consoles.
+    virtual void SendOptocoreLockState() { NoteUnregisteredCall("IOOptocore.SendOptocoreLockState"); }
+    // The own engine's partner (ID with bit 0 inverted) is present on the loop.
+    virtual bool OptocorePartnerPresent(uint8_t Loop) {
+        (void)Loop;
+        NoteUnregisteredCall("IOOptocore.OptocorePartnerPresent");
+        return false;
+    }
+    // The console network mirrors commands (networked, in a mode other than 3).
+    virtual bool NetworkCommandsGo() {
+        NoteUnregisteredCall("IOOptocore.NetworkCommandsGo");
+        return false;
+    }
+    // The KPX box on KPX port 0 or 1 is attached to the rack now on that port, and given its
+    // defaults when asked.
+    virtual void AttachKPXBox(uint8_t PortNumber, bool SendDefaults) {
+        (void)PortNumber;
+        (void)SendDefaults;
+        NoteUnregisteredCall("IOOptocore.AttachKPXBox");
+    }
+    // The socket's type in the slot record of the KPX box on KPX port 0 or 1.
+    virtual void SetKPXSocketType(uint8_t PortNumber, uint16_t Socket, uint8_t Type) {
+        (void)PortNumber;
+        (void)Socket;
+        (void)Type;
+        NoteUnregisteredCall("IOOptocore.SetKPXSocketType");
     }
 };
 

@@ -233,6 +233,14 @@ bool RemapOptocore(bool OwnEngineOnly) {
     return true;
 }
 
+bool RemapOptocoreAllEngines() {
+    if (!LimitsMet()) return false;
+    NotifyOptocoreRemap(false);
+    const bool done = RemapOptocore(false);
+    NotifyOptocoreRemap(true);
+    return done;
+}
+
 bool RemapOptocoreInputs() {
     if (!LimitsMet()) return false;
     OptocoreRefreshOwnDevices();

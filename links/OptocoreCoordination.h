@@ -36,6 +36,9 @@ bool CheckOptocoreCardOrder(int32_t nRack);
 // are exceeded (nothing remapped).
 bool RemapOptocore(bool OwnEngineOnly);
 bool RemapOptocoreInputs();
+// The remap of every engine: the others are told it starts, the loops are remapped, and they
+// are told it is done. False when the loop limits are exceeded (nothing told or remapped).
+bool RemapOptocoreAllEngines();
 
 // Receivers of chat kinds 9, 10, 11 and 12.
 void AnswerRackCardList(uint8_t Loop, uint8_t Engine);

@@ -35,6 +35,13 @@ inline std::string ToHex(const std::vector<uint8_t>& bytes) {
     return s;
 }
 
+// N zero bytes in hex, each with a blank before it (to follow other hex text).
+inline std::string ZeroHex(size_t N) {
+    std::string s;
+    for (size_t i = 0; i < N; ++i) s += " 00";
+    return s;
+}
+
 template <size_t N> std::string ToHex(const std::array<uint8_t, N>& bytes) {
     return ToHex(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }

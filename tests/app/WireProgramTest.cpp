@@ -34,6 +34,8 @@
 #include "surfaces/forms/TouchTurner.h"
 #include "ui/TouchTurnerCalls.h"
 #include "io/AudioIOPanelCalls.h"
+#include "io/HDSDIFormCalls.h"
+#include "io/IOOptocoreCalls.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/IODeviceManagers.h"
@@ -148,6 +150,10 @@ const tWiring kWiring[] = {
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
     // Nor the panel and routing forms the audio I/O commands open and refresh.
     {"tAudioIOFormCalls", &tUpward<tAudioIOFormCalls>::IsRegistered, false},
+    // The HD-SDI card panel the audio I/O and HD-SDI commands close and refresh.
+    {"tHDSDIFormCalls", &tUpward<tHDSDIFormCalls>::IsRegistered, true},
+    // The Optocore link and console network the audio I/O commands remap, lock and pass on through.
+    {"tIOOptocoreCalls", &tUpward<tIOOptocoreCalls>::IsRegistered, true},
     {"rack control reports", &tUpward<tRackControlReports>::IsRegistered, true},
     {"tEffectLinkCalls", &tUpward<tEffectLinkCalls>::IsRegistered, true},
     {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, true},
@@ -190,7 +196,8 @@ TEST(WireProgram, RegistersThePanelCommandsOfTheWindows) {
         uint16_t Section, SubID;
         const char* Name;
     } panels[] = {{1300, 0, "Timecode & Transport panel"}, {114, 0, "Session Notes panel"}, {1720, 0, "Set Spill panel"},
-                  {660, 0, "Console Network panel"}};
+                  {660, 0, "Console Network panel"},
+                  {2020, 0, "HD-SDI Setup panel"}};
     EnsureCommandList();
     for (const auto& p : panels) EXPECT_EQ(CommandList().Find(p.Section, p.SubID), nullptr) << p.Name;
     WireProgram();

@@ -9,6 +9,8 @@
 #include "foundation/IOServices.h"
 #include "io/AudioIOCommands.h"
 #include "io/IOOptocoreCalls.h"
+#include "links/Optocore.h"
+#include "tests/upward/AudioIOFormCallsDouble.h"
 #include "tests/UpwardDoubles.h"
 #include "tests/links/EngineLinkTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -210,14 +212,26 @@ TEST_F(AudioIOCommands, RenameSocketGroupTakesItsTextNeverANumber) {
     EXPECT_TRUE(Passed.empty());
 }
 
-// What the commands ask of the Optocore link, as "mark <rack>" and "engines <sub> <index> <value>".
+// What the commands ask of the Optocore link, as "mark <rack>", "engines <sub> <index> <value>",
+// "remap all", "remap inputs" and "lock state"; the lock words and the network are fields.
 struct tIOOptocoreDouble : tIOOptocoreCalls {
     tUpwardOverride<tIOOptocoreCalls> Registered{this};
     std::vector<std::string> Calls;
+    std::array<uint16_t, 2> Words{};
+    bool LimitsMet = true, Networked = false, Partner = false;
     void MarkRackOptocoreChanged(int32_t nRack) override { Calls.push_back("mark " + std::to_string(nRack)); }
     void BroadcastAudioIOCommand(uint16_t SubID, int32_t Index, int32_t Value) override {
         Calls.push_back("engines " + std::to_string(SubID) + " " + std::to_string(Index) + " " + std::to_string(Value));
     }
+    bool RemapOptocore(bool InputsOnly) override {
+        Calls.push_back(InputsOnly ? "remap inputs" : "remap all");
+        return LimitsMet;
+    }
+    uint16_t OptocoreLockWord(uint8_t Loop) override { return Words[Loop]; }
+    void SetOptocoreLockWord(uint8_t Loop, uint16_t Word) override { Words[Loop] = Word; }
+    void SendOptocoreLockState() override { Calls.push_back("lock state"); }
+    bool OptocorePartnerPresent(uint8_t) override { return Partner; }
+    bool NetworkCommandsGo() override { return Networked; }
 };
 
 constexpr int32_t kOptoRack = 5;
@@ -344,6 +358,136 @@ TEST_F(OutputEngineIDs, SetAllGivesEveryOutputCardOnTheLoopsTheEngineOnce) {
     Run(aioSetAllOutputEngineIDs, 0, 7);
     EXPECT_TRUE(Passed.empty());
     EXPECT_TRUE(optocore.Calls.empty());
+}
+
+// The doubles replace the wired program's answers, so they come after the wiring.
+class OptocoreLock : public OutputEngineIDs {
+protected:
+    void SetUp() override {
+        OutputEngineIDs::SetUp();
+        FOptocore = std::make_unique<tIOOptocoreDouble>();
+        FForms = std::make_unique<testsupport::tAudioIOFormCallsDouble>();
+    }
+    void TearDown() override {
+        FForms.reset();
+        FOptocore.reset();
+        OutputEngineIDs::TearDown();
+    }
+    std::unique_ptr<tIOOptocoreDouble> FOptocore;
+    std::unique_ptr<testsupport::tAudioIOFormCallsDouble> FForms;
+    tIOOptocoreDouble& Optocore() { return *FOptocore; }
+    testsupport::tAudioIOFormCallsDouble& Forms() { return *FForms; }
+};
+
+TEST_F(OptocoreLock, LockingAnEngineSetsItsBitAndTellsTheConsolesAndEngines) {
+    const struct {
+        const char* Name;
+        int32_t Index, Value;
+        bool ToNetwork, Networked;
+        std::array<uint16_t, 2> Before, After;
+        std::vector<std::string> Optocore, Passed;
+    } cases[] = {
+        {"lock", 3, 1, true, true, {0, 0}, {0x0008, 0}, {"lock state", "engines 25 3 1"}, {"2000/25 65539 1"}},
+        // A toggle is passed on as the state it gave.
+        {"toggle", 3, -1, true, true, {0x0009, 0}, {0x0001, 0}, {"lock state", "engines 25 3 0"}, {"2000/25 65539 0"}},
+        {"loop 2, not networked", 256 + 5, 1, true, false, {0, 0}, {0, 0x0020}, {"lock state", "engines 25 261 1"}, {}},
+        // From another engine: applied and told to the consoles as a lock state only.
+        {"from an engine", 0x20000 + 2, 1, false, true, {0, 0}, {0x0004, 0}, {"lock state"}, {}},
+        {"over the network", 0x10000 + 2, 0, false, true, {0x0004, 0}, {0, 0}, {}, {}},
+        // An engine above 15 has no bit.
+        {"engine 20", 20, 1, true, false, {0, 0}, {0, 0}, {"lock state", "engines 25 20 1"}, {}},
+        // Refused: a third loop, values above 1, other index bits, a negative index.
+        {"loop 3", 2 * 256 + 1, 1, true, true, {0, 0}, {0, 0}, {}, {}},
+        {"value 2", 1, 2, true, true, {0, 0}, {0, 0}, {}, {}},
+        {"bit 18", 0x40000 + 1, 1, true, true, {0, 0}, {0, 0}, {}, {}},
+        {"negative", -1, 1, true, true, {0, 0}, {0, 0}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Optocore().Calls.clear();
+        Optocore().Words = c.Before;
+        Optocore().Networked = c.Networked;
+        Passed.clear();
+        const tRackTableBytes before = RackTable().ToBytes();
+        CommandList().Execute(AudioIOCommandSection, aioLockOptocoreEngine, c.Index, c.Value, c.ToNetwork);
+        EXPECT_EQ(Optocore().Words, c.After);
+        EXPECT_EQ(Optocore().Calls, c.Optocore);
+        EXPECT_EQ(Passed, c.Passed);
+        EXPECT_EQ(RackTable().ToBytes(), before);
+    }
+}
+
+TEST_F(OptocoreLock, LockOptocoreLocksTheOwnEnginesAndTheirPartnersOnTheLoopsInUse) {
+    IOServices().OptocoreOwnID = {4, 6};
+    const struct {
+        bool Loop1, Loop2, Networked, Partner;
+        std::array<uint16_t, 2> After;
+        std::vector<std::string> Engines;
+    } cases[] = {
+        {true, false, false, true, {0x0010, 0}, {"engines 25 4 1"}},
+        {true, true, true, true, {0x0030, 0x00C0}, {"engines 25 4 1", "engines 25 5 1", "engines 25 262 1", "engines 25 263 1"}},
+        {false, true, true, false, {0, 0x0040}, {"engines 25 262 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Loop1 << c.Loop2 << c.Networked << c.Partner);
+        IOServices().OptocoreUsesLoop1 = c.Loop1;
+        IOServices().OptocoreUsesLoop2 = c.Loop2;
+        Optocore().Networked = c.Networked;
+        Optocore().Partner = c.Partner;
+        Optocore().Words = {};
+        Optocore().Calls.clear();
+        Run(aioLockOptocore, 0, 1);
+        EXPECT_EQ(Optocore().Words, c.After);
+        std::vector<std::string> engines;
+        for (const std::string& call : Optocore().Calls)
+            if (call.rfind("engines", 0) == 0) engines.push_back(call);
+        EXPECT_EQ(engines, c.Engines);
+    }
+    // Unlocking takes the bits away again.
+    Run(aioLockOptocore, 0, 0);
+    EXPECT_EQ(Optocore().Words, (std::array<uint16_t, 2>{0, 0}));
+}
+
+TEST_F(OptocoreLock, RemapsRunWithinTheLoopLimitsAndOtherwiseShowTheOptocoreDetails) {
+    std::vector<std::string> mirrored;
+    Links.OnNetBroadcastMirrorCommand = [&](uint16_t Section, uint16_t SubID, int32_t Index, bool, int32_t Value) {
+        mirrored.push_back(FormatText("%d/%d %d %d", Section, SubID, Index, Value));
+    };
+    const struct {
+        uint16_t SubID;
+        bool LimitsMet;
+        std::vector<std::string> Optocore, Forms, Mirrored;
+    } cases[] = {
+        {aioRemapOptocore, true, {"remap all"}, {}, {}},
+        {aioRemapOptocoreInputs, true, {"remap inputs"}, {}, {"2000/26 0 1"}},
+        {aioRemapOptocore, false, {"remap all"}, {"optocore details"}, {}},
+        {aioRemapOptocoreInputs, false, {"remap inputs"}, {"optocore details"}, {}},
+    };
+    Forms().Exists = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.SubID << " " << c.LimitsMet);
+        Optocore().LimitsMet = c.LimitsMet;
+        Optocore().Calls.clear();
+        Forms().Calls.clear();
+        mirrored.clear();
+        Passed.clear();
+        Run(c.SubID, 0, 1);
+        EXPECT_EQ(Optocore().Calls, c.Optocore);
+        std::vector<std::string> forms;
+        for (const std::string& call : Forms().Calls)
+            if (call == "optocore details") forms.push_back(call);
+        EXPECT_EQ(forms, c.Forms);
+        EXPECT_EQ(mirrored, c.Mirrored);
+        EXPECT_TRUE(Passed.empty());
+    }
+}
+
+// Wired, the lock words are the Optocore link's.
+TEST_F(OutputEngineIDs, TheLockWordsAreTheOptocoreLinksOwn) {
+    Run(aioLockOptocoreEngine, 256 + 3, 1);
+    EXPECT_EQ(OptocoreState().OptocoreLockBits[1], 0x0008);
+    Run(aioLockOptocoreEngine, 256 + 3, -1);
+    EXPECT_EQ(OptocoreState().OptocoreLockBits[1], 0);
 }
 
 } // namespace

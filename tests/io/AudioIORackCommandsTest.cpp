@@ -8,7 +8,10 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
+#include "io/HDSDI.h"
+#include "io/HDSDIFormCalls.h"
 #include "io/IOKinds.h"
+#include "links/KPXCards.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
 #include "tests/upward/AudioIOFormCallsDouble.h"
@@ -72,6 +75,10 @@ TEST_F(RackCommands, EveryCommandIsRegisteredWithItsRangeAndValueKind) {
         {17, "MADI Aux Gain Track Reset", 0, 0, 0, false, {}},
         {19, "Rack Card Split Gain Tracking", 0, 1, 0, false, {}},
         {23, "Set All Output Engine IDs", 0, 255, 0, false, {}},
+        {24, "Remap Optocore", 0, 0, 0, false, {}},
+        {25, "Lock Optocore engine", 0, 1, 0, false, {}},
+        {26, "Remap Optocore Inputs", 0, 1, 2000, false, {}},
+        {27, "Lock Optocore", 0, 1, 2000, false, {}},
         {28, "MADI transmit mode", 0, 2, 0, false, {"48kHz", "smux", "hispeed"}},
         {29, "Select Listen socket", 0, 1, 0, false, {}},
         {30, "Line Check mode", 0, 1, 0, false, {}},
@@ -279,6 +286,47 @@ TEST_F(RackCommands, RemoveAudioPortEmptiesTheRecordAndItsGroups) {
     EXPECT_EQ(Passed, std::vector<std::string>{"2000/10 2 0"});
 }
 
+TEST_F(RackCommands, ARackMovedToAKPXPortTakesItsDeviceAndTheBox) {
+    const struct {
+        uint8_t Kind;
+        bool Defaults;   // a stage rack gets the box's defaults
+    } cases[] = {{2, true}, {25, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        Rack(kRack).Kind = c.Kind;
+        Run(aioChangeRackConnection, kRack, 3);
+        Session().IODevices = std::make_unique<tIODeviceList>();
+        Session().IODevices->Add(2, 2)->InputTypes[0] = 22;   // the device on engine port 3
+        KPXCards()[1] = std::make_unique<tKPXCard>();
+        tKPXCard& box = *KPXCards()[1];
+        box.PortIndex = 1;
+        box.Readings.fill(7);
+        Run(aioChangeRackConnection, kRack, 33);
+        EXPECT_EQ(Session().IODevices->IODeviceOnEnginePort(3), nullptr);
+        ASSERT_NE(Session().IODevices->IODeviceOnEnginePort(33), nullptr);
+        EXPECT_EQ(Session().IODevices->IODeviceOnEnginePort(33)->InputTypes[0], 22);
+        EXPECT_EQ(box.RackIndex, kRack);
+        EXPECT_EQ(box.Readings[0], c.Defaults ? 0 : 7);
+    }
+}
+
+TEST_F(RackCommands, ASocketTypeOfADanteBoxHeardOnlyGoesToItsSlotRecord) {
+    const struct {
+        uint8_t Kind, ConnectMode;
+        uint32_t TypeAfter;
+    } cases[] = {{51, 1, 24}, {51, 2, 51}, {25, 1, 51}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Kind) << " mode " << int(c.ConnectMode));
+        Rack(kRack).Kind = c.Kind;
+        Rack(kRack).PortCode = 32;
+        Rack(kRack).ConnectMode = c.ConnectMode;
+        KPXCards()[0] = std::make_unique<tKPXCard>();
+        RackSlotRecord(*KPXCards()[0], 5);   // every socket of type 51
+        Run(aioChangeSocketType, kIn + 5, 24);
+        EXPECT_EQ(RackSlotRecord(*KPXCards()[0], 5)->SocketType, c.TypeAfter);
+    }
+}
+
 TEST_F(RackCommands, ChangeRackConnectionMovesTheRackAndSetsItsOptions) {
     Rack(kRack).State = 0x43;
     Rack(kRack).InputOptoStart.fill(0);
@@ -329,6 +377,43 @@ TEST_F(RackCommands, ACardTakesItsSlotsAndRenamesOnlyDefaultNamedSockets) {
     EXPECT_EQ(Title(card3 + 1), "2:Misc 1");
     EXPECT_EQ(rackstest::RouteOfValue(route.OutputValue), 0);
     EXPECT_EQ(Passed, (std::vector<std::string>{FormatText("2000/1 %d 22", card3 + 5), FormatText("2000/1 %d 0", card3)}));
+}
+
+TEST_F(RackCommands, AnHDSDICardHoldsItsSettingsRecordWhileFittedInSlots1To7) {
+    auto held = [](int32_t Slot) {
+        const std::optional<tHDSDIrec> r = FindHDSDIRecord(kRack, Slot);
+        return r ? ToHex(r->ToBytes()) : std::string("none");
+    };
+    // A new card's record: key rack 2 card index 2, de-embedded and embedded channels 1-8.
+    const std::string fresh =
+        "52 00 02 02" + ZeroHex(52) + " 01 02 03 04 05 06 07 08 01 02 03 04 05 06 07 08" + ZeroHex(10);
+    // The card panel closes whenever an HD-SDI card goes or is fitted again.
+    struct tPanel : tHDSDIFormCalls {
+        tUpwardOverride<tHDSDIFormCalls> Registered{this};
+        int32_t Closed = 0;
+        void CloseHDSDIForm() override { ++Closed; }
+    } panel;
+    Run(aioAudioRackCard, kIn + 16, HDSDICardType);
+    EXPECT_EQ(held(2), fresh);
+    // A changed record is set back to the defaults when the card is fitted again.
+    tHDSDIrec r = FindHDSDIRecord(kRack, 2).value();
+    r.VideoDelay = 9;
+    StoreHDSDIRecord(r);
+    Run(aioAudioRackCard, kIn + 16, HDSDICardType);
+    EXPECT_EQ(held(2), fresh);
+    // Another card type, or no card, takes the record away.
+    Run(aioAudioRackCard, kIn + 16, 21);
+    EXPECT_EQ(held(2), "none");
+    Run(aioAudioRackCard, kIn + 16, HDSDICardType);
+    Run(aioAudioRackCard, kIn + 16, 0);
+    EXPECT_EQ(held(2), "none");
+    // Slot 8 and the output slots hold no record.
+    Run(aioAudioRackCard, kIn + 7 * 8, HDSDICardType);
+    Run(aioAudioRackCard, kOut + 16, HDSDICardType);
+    EXPECT_EQ(held(7), "none");
+    EXPECT_EQ(held(10), "none");
+    EXPECT_EQ(SocketMapState().HDSDIList->Count(), 0);
+    EXPECT_EQ(panel.Closed, 3);
 }
 
 TEST_F(RackCommands, ATwoSlotCardFillsTwoSlotsBelowTheRacksLimit) {
@@ -470,6 +555,37 @@ TEST_F(RackCommands, ANarrowerKindTakesTheRoutesOfTheSocketsItHasNot) {
         Run(aioAudioRackType, kRack, c.Kind);
         EXPECT_EQ(rackstest::RouteOfValue(route.OutputValue) != 0, c.Kept);
     }
+}
+
+TEST_F(RackCommands, AnotherKindBringsItsSocketCount) {
+    tConsole& C = *Session().Console;
+    auto counts = [&C] {
+        return FormatText("%d %d", C.FindGroup(30)->Count(), C.FindGroup(80)->Count());
+    };
+    auto cards = [] {
+        std::vector<uint8_t> types;
+        for (int32_t n = 1; n <= 16; ++n) types.push_back(Rack(kRack).Card(n).CardType);
+        return ToHex(types);
+    };
+    ASSERT_EQ(counts(), "56 56");
+    // MADI 64: eight more sockets each way, their card and their socket group line.
+    Run(aioAudioRackType, kRack, 33);
+    EXPECT_EQ(counts(), "64 64");
+    ASSERT_NE(C.FindChannelID(kOut + 63), nullptr);
+    EXPECT_GT(C.FindChannelID(kIn + 60)->Count(), 0);   // with its socket module
+    EXPECT_EQ(cards(), "21 21 21 21 21 21 21 21 21 21 21 21 21 21 21 21");
+    const int32_t line = FindSocketGroupOfPort(InputSocketGroups(), 30) + 7;
+    EXPECT_EQ(InputSocketGroups().Objects(line) & 0xFFFF, kIn + 56u);
+    EXPECT_EQ(InputSocketGroups().Strings(line), SocketTypeName(kIn + 56));
+
+    // Back to Std MADI: the eight go again with their card and their routes.
+    tController& route = Ctl(0x0101, 1, 0, 0);
+    SetRoute(route, rackstest::Route(kIn + 60));
+    Run(aioAudioRackType, kRack, 25);
+    EXPECT_EQ(counts(), "56 56");
+    EXPECT_EQ(C.FindChannelID(kIn + 56), nullptr);
+    EXPECT_EQ(rackstest::RouteOfValue(route.OutputValue), 0);
+    EXPECT_EQ(cards(), "19 19 19 19 19 19 19 00 19 19 19 19 19 19 19 00");
 }
 
 TEST_F(RackCommands, AnOptocoreInputCardIsTransmittedOnlyAboveFittedTransmittedCards) {

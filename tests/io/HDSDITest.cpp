@@ -22,13 +22,6 @@ namespace zx::test_HDSDITest {
 
 namespace {
 
-// Zero bytes, n of them, in hex.
-std::string Zeros(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += " 00";
-    return s;
-}
-
 // Rack 2, card index 3: key 0x0203; the socket keys are rack * 256 + card * 8 + socket.
 constexpr int32_t kRack = 2, kSlot = 3, kRS = 0x0203;
 constexpr int32_t kSocketKey = 2 * 256 + 3 * 8;
@@ -97,8 +90,8 @@ protected:
 
 // A whole record: rack 2 card 3, groups 1 and 3 embedded, 7 frames video delay on, 300 ms on
 // channel 1, 3 and 6 samples on channels 1-2, the new card's routes, status 2, format 0x8c.
-const std::string kExact = "52 00 03 02 05 07 01 00 2c 01" + Zeros(30) + " 03 06" + Zeros(14) +
-                           " 01 02 03 04 05 06 07 08 01 02 03 04 05 06 07 08" + Zeros(8) + " 02 8c";
+const std::string kExact = "52 00 03 02 05 07 01 00 2c 01" + ZeroHex(30) + " 03 06" + ZeroHex(14) +
+                           " 01 02 03 04 05 06 07 08 01 02 03 04 05 06 07 08" + ZeroHex(8) + " 02 8c";
 
 TEST_F(HDSDI, StoredRecordsAreHeldWhole82BytesWhateverTheirSize) {
     struct tCase {
@@ -109,7 +102,7 @@ TEST_F(HDSDI, StoredRecordsAreHeldWhole82BytesWhateverTheirSize) {
     const tCase cases[] = {
         {"exact", kExact, kExact},
         // A short record keeps what it had; the fields it lacks are zero.
-        {"short", "0a 00 03 02 05 07 01 00 2c 01", "52 00 03 02 05 07 01 00 2c 01" + Zeros(72)},
+        {"short", "0a 00 03 02 05 07 01 00 2c 01", "52 00 03 02 05 07 01 00 2c 01" + ZeroHex(72)},
         // A longer one loses its tail, and the next record is read where it starts.
         {"long", "54" + kExact.substr(2) + " ee ee", kExact},
     };
@@ -121,9 +114,9 @@ TEST_F(HDSDI, StoredRecordsAreHeldWhole82BytesWhateverTheirSize) {
         const tHDSDIrec r = FindHDSDIRecord(kRack, kSlot).value();
         EXPECT_EQ(r.VideoDelay, 7);
         EXPECT_EQ(r.AudioDelayMS[0], 300);
-        EXPECT_EQ(ToHex(FindHDSDIRecord(1, 0).value().ToBytes()), "52 00 00 01 09 0f" + Zeros(76));
+        EXPECT_EQ(ToHex(FindHDSDIRecord(1, 0).value().ToBytes()), "52 00 00 01 09 0f" + ZeroHex(76));
         // Stored in key order, each record whole.
-        EXPECT_EQ(Stored(), "02 00 00 00 52 00 00 01 09 0f" + Zeros(76) + " " + c.Held);
+        EXPECT_EQ(Stored(), "02 00 00 00 52 00 00 01 09 0f" + ZeroHex(76) + " " + c.Held);
     }
 }
 
@@ -144,7 +137,7 @@ TEST_F(HDSDI, DamagedListsRaiseAndLeaveTheRunningListAsItWas) {
 
 TEST_F(HDSDI, ANewCardRoutesChannels1To8AndIsSentWhole) {
     NewHDSDIRecord(kRack, kSlot);
-    EXPECT_EQ(Record(), "52 00 03 02" + Zeros(52) + " 01 02 03 04 05 06 07 08 01 02 03 04 05 06 07 08" + Zeros(10));
+    EXPECT_EQ(Record(), "52 00 03 02" + ZeroHex(52) + " 01 02 03 04 05 06 07 08 01 02 03 04 05 06 07 08" + ZeroHex(10));
     IOCalls().SendHDSDICardSettings(kRack, kSlot);
     EXPECT_EQ(Join(Card), "5=0 1=0 8=0 88=0 9=0 89=0 10=0 90=0 11=0 91=0 12=0 92=0 13=0 93=0 14=0 94=0 15=0 95=0 "
                           "32=0 33=0 34=0 35=0 36=0 37=0 38=0 39=0 40=0 41=0 42=0 43=0 44=0 45=0 46=0 47=0 127=0 "

@@ -84,6 +84,24 @@ struct OptocoreCoordination : testsupport::tEngineFixture {
         send.Card(10).CardType = 1;
         send.Card(11).CardType = 3;
     }
+    // At 48 kHz, 65 input cards kept off the engine on loop 1 (504 channels at 1 Gb/s), each
+    // marked changed; racks 10 to 18.
+    static void FillLoopBeyondCapacity() {
+        ConsoleMapGlobals().ConsoleRec.SampleFrequency = 48000;
+        Rack(1) = tRackRec{};
+        Rack(5) = tRackRec{};
+        for (int32_t n = 10; n <= 18; ++n) {
+            tRackRec& r = Rack(n);
+            r.Kind = 23;
+            r.PortCode = static_cast<uint8_t>(140 + n - 9);
+            r.StreamCode = 16;
+            for (int32_t s = 1; s <= (n == 18 ? 1 : 8); ++s) {
+                r.Card(s).CardType = 22;
+                r.Card(s).Owner = 255;
+                r.Card(s).Flags = 0x80;
+            }
+        }
+    }
     void DeliverFresh(const std::string& Hex) {
         EngineMessageState().EngineSequence = 0;
         Deliver(Hex);
@@ -256,21 +274,7 @@ TEST_F(OptocoreCoordination, GapsBetweenInputCardsAreMarkedAndReported) {
 // A remap that would exceed the loop's capacity says so and changes nothing; one within it
 // clears the changed marks, checks the card order and resends the plan.
 TEST_F(OptocoreCoordination, ARemapStaysWithinTheLoopsCapacity) {
-    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 48000;
-    Rack(1) = tRackRec{};
-    Rack(5) = tRackRec{};
-    // 65 input cards kept off the engine on loop 1 (504 channels at 1 Gb/s).
-    for (int32_t n = 10; n <= 18; ++n) {
-        tRackRec& r = Rack(n);
-        r.Kind = 23;
-        r.PortCode = static_cast<uint8_t>(140 + n - 9);
-        r.StreamCode = 16;
-        for (int32_t s = 1; s <= (n == 18 ? 1 : 8); ++s) {
-            r.Card(s).CardType = 22;
-            r.Card(s).Owner = 255;
-            r.Card(s).Flags = 0x80;
-        }
-    }
+    FillLoopBeyondCapacity();
     EXPECT_FALSE(RemapOptocore(false));
     EXPECT_EQ(Shown, std::vector<std::string>{"Optical capacity exceeded\r\nMaximum inputs and outputs exceeded on "
                                               "Loop 1. You need to remove 2 cards or switch to 2Gb"});
@@ -287,6 +291,20 @@ TEST_F(OptocoreCoordination, ARemapStaysWithinTheLoopsCapacity) {
                                               "on Rack 10 are all adjacent.\r\nThere should be no gaps to the left of "
                                               "any input cards."});
     EXPECT_FALSE(NothingMore());   // the loop's new plan went out
+}
+
+// The remap command of the wired program: over the loop's capacity no engine is told of a
+// remap that does not happen.
+TEST_F(OptocoreCoordination, TheRemapCommandTellsNoEngineOfARemapBeyondTheLoopsCapacity) {
+    FillLoopBeyondCapacity();
+    for (uint16_t sub : {uint16_t{24}, uint16_t{26}}) {
+        SCOPED_TRACE(sub);
+        Shown.clear();
+        CommandList().Execute(2000, sub, 0, 0, true);
+        ASSERT_EQ(Shown.size(), 1u);
+        EXPECT_EQ(Shown[0].rfind("Optical capacity exceeded\r\n", 0), 0u);
+        EXPECT_TRUE(NothingMore());
+    }
 }
 
 } // namespace

@@ -37,6 +37,8 @@ struct tAudioIOFormCallsDouble : zx::tAudioIOFormCalls {
     void CloseDeviceForms(int32_t nRack) override { Calls.push_back("close devices " + std::to_string(nRack)); }
     void RefreshPortLists() override { Calls.push_back("ports"); }
     void RefreshGroupButtons() override { Calls.push_back("group buttons"); }
+    void RefreshRoutingForms() override { Calls.push_back("routing forms"); }
+    void ShowOptocoreDetails() override { Calls.push_back("optocore details"); }
     bool LineCheckEnabled() override { return LineCheckUsable; }
     bool LineCheckOn() override { return LineCheck; }
     void SetLineCheck(bool On) override {

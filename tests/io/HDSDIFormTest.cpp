@@ -1,0 +1,307 @@
+// The HD-SDI card panel of the wired program driven by touches: the record it shows, the
+// settings and routes it changes through the section-2020 commands with the card parameter
+// messages they send, its selection prompts, a rack it may not change, the card's reports and
+// its closing.
+#include <gtest/gtest.h>
+
+#include "app/WireProgram.h"
+#include "foundation/ChannelQueries.h"
+#include "foundation/CommandManager.h"
+#include "foundation/Globals.h"
+#include "foundation/ConsoleRacks.h"
+#include "foundation/IOServices.h"
+#include "foundation/LiveSecurity.h"
+#include "foundation/SocketMap.h"
+#include "io/HDSDI.h"
+#include "io/forms/HDSDIForm.h"
+#include "platform/StdCtrls.h"
+#include "tests/TestHex.h"
+#include "tests/session/SessionBuilder.h"
+#include "tests/foundation/TreeTestSupport.h"
+#include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_HDSDIFormTest {
+
+namespace {
+
+using namespace zx::testing;
+
+// Rack 2 on engine port 5, HD-SDI card in slot 4 (card index 3).
+constexpr int32_t kRack = 2, kSlot = 3;
+constexpr int32_t kKey = kRack * 256 + kSlot;
+constexpr uint8_t kPort = 5;
+
+class HDSDIForm : public TouchFixture {
+protected:
+    std::unique_ptr<testsupport::tLinkCallsDouble> Links;
+    std::vector<std::string> Passed;
+    // The card parameter messages: "port/channel: data bytes".
+    std::vector<std::string> Card;
+
+    void SetUp() override {
+        TouchFixture::SetUp();
+        WireProgram();
+        Links = std::make_unique<testsupport::tLinkCallsDouble>();
+        Links->RecordPassedOn(Passed);
+        Links->OnNetBroadcastMirrorCommand = [this](uint16_t Section, uint16_t SubID, int32_t Index, bool, int32_t Value) {
+            Passed.push_back(FormatText("mirror %d/%d %d %d", Section, SubID, Index, Value));
+        };
+        Links->OnPostRackMessage = [this](uint16_t Type, uint8_t Port, uint16_t Channel, std::span<const uint8_t> Data) {
+            Card.push_back(FormatText("%d %d/%d: ", Type, Port, Channel) +
+                           ToHex(std::vector<uint8_t>(Data.begin(), Data.end())));
+        };
+        tRackRec& r = Rack(kRack);
+        r.PortCode = kPort;
+        r.ConnectMode = 2;
+        r.Card(kSlot + 1).CardType = HDSDICardType;
+        NewHDSDIRecord(kRack, kSlot);
+    }
+    void TearDown() override {
+        if (zx::HDSDIForm()) zx::HDSDIForm()->Free();
+        Flush();
+        Links.reset();
+        TouchFixture::TearDown();
+    }
+    THDSDIForm& Open() {
+        CommandList().Execute(HDSDICommandSection, hdPanel, kRack * 65536 + kSlot, 1, true);
+        EXPECT_NE(zx::HDSDIForm(), nullptr);
+        Passed.clear();
+        return *zx::HDSDIForm();
+    }
+    static tHDSDIrec Record() { return FindHDSDIRecord(kRack, kSlot).value(); }
+    // The lit buttons of a row, as their numbers.
+    template <size_t N>
+    static std::string Lit(const std::array<tPXButton32*, N>& Buttons) {
+        std::string s;
+        for (size_t i = 0; i < N; ++i)
+            if (Buttons[i]->Value() != 0) s += (s.empty() ? "" : " ") + std::to_string(i + 1);
+        return s;
+    }
+    static std::string Message(const char* Data) { return FormatText("2955 %d/%d: ", kPort, kSlot * 8) + Data; }
+};
+
+TEST_F(HDSDIForm, ThePanelCommandOpensOnTheCardAndShowsItsRecord) {
+    THDSDIForm& f = Open();
+    EXPECT_EQ(f.Rack, kRack);
+    EXPECT_EQ(f.Slot, kSlot);
+    EXPECT_EQ(f.TitleLabel1->Caption().rfind("HD-SDI Card Setup - slot 4: ", 0), 0u) << f.TitleLabel1->Caption();
+    // A new card: de-embedded and embedded channels 1-8, groups 1 and 2 whole.
+    EXPECT_EQ(Lit(f.DeEmbedButtons), "1 2 3 4 5 6 7 8");
+    EXPECT_EQ(Lit(f.EmbedButtons), "1 2 3 4 5 6 7 8");
+    EXPECT_EQ(Lit(f.DeembedGroupButtons), "1 2");
+    EXPECT_EQ(Lit(f.EmbedGroupButtons), "1 2");
+    EXPECT_EQ(Lit(f.GroupEnabledButtons), "");
+    EXPECT_FALSE(f.PortSharedMemo->Visible());
+    EXPECT_FALSE(f.OutputsDisabledMemo->Visible());
+    EXPECT_EQ(f.Memo1->Lines().front(), "if an embedder button is not ");
+    EXPECT_TRUE(Card.empty());
+}
+
+TEST_F(HDSDIForm, SettingsTouchedOnThePanelChangeTheRecordAndTheCard) {
+    THDSDIForm& f = Open();
+    const struct {
+        const char* Name;
+        tPXButton32* THDSDIForm::*Button;
+        std::vector<std::string> Card, Passed;
+    } cases[] = {
+        // Parameter 5 := 128 (delay on, 0 frames); 0 := 225; 1 := group 2 in bit 5.
+        {"video delay", &THDSDIForm::VideoDelayButton, {Message("04 41 80 05 84 46")}, {FormatText("2020/2 %d 1", kKey)}},
+        {"audio delay", &THDSDIForm::AudioDelayButton, {Message("04 41 e1 00 e5 41")}, {FormatText("2020/3 %d 1", kKey)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Card.clear();
+        Passed.clear();
+        TapControl(f, *(f.*c.Button));
+        EXPECT_EQ(Card, c.Card);
+        EXPECT_EQ(Passed, c.Passed);
+    }
+    EXPECT_TRUE(Record().VideoDelayOn);
+    EXPECT_TRUE(Record().AudioDelayOn);
+
+    Card.clear();
+    Passed.clear();
+    TapControl(f, *f.GroupEnabledButtons[1]);
+    EXPECT_EQ(Record().EmbedderEnabled, 0x02);
+    EXPECT_EQ(Card, std::vector<std::string>{Message("04 41 20 01 24 42")});
+    EXPECT_EQ(Passed, std::vector<std::string>{FormatText("2020/10 %d 1", 65536 + kKey)});
+    EXPECT_EQ(Lit(f.GroupEnabledButtons), "2");
+    // Touching the video delay again switches it off.
+    Card.clear();
+    TapControl(f, *f.VideoDelayButton);
+    EXPECT_FALSE(Record().VideoDelayOn);
+    EXPECT_EQ(Card, std::vector<std::string>{Message("04 41 00 05 04 46")});
+}
+
+TEST_F(HDSDIForm, SocketsAndChannelsTouchedInTurnAreRouted) {
+    THDSDIForm& f = Open();
+    // Output socket 3, then embedded channel 5: channel 5 from socket 3 (source 18), and
+    // channel 3, which socket 3 fed, passes through again (source 2).
+    TapControl(f, *f.OutSocketLabels[2]);
+    EXPECT_EQ(f.CurrentOutput, 2);
+    EXPECT_EQ(f.SelectPromptMemo->Lines(),
+              (std::vector<std::string>{"Select an", "embedder", "to connect to", "or touch again", "to edit name"}));
+    TapControl(f, *f.EmbedButtons[4]);
+    EXPECT_EQ(Card, (std::vector<std::string>{Message("04 41 12 34 16 75"), Message("04 41 02 32 06 73")}));
+    EXPECT_EQ(Passed, std::vector<std::string>{FormatText("2020/12 %d 5", kRack * 256 + kSlot * 8 + 2)});
+    EXPECT_EQ(Record().EmbedRoutes[4], 3);
+    EXPECT_EQ(Record().EmbedRoutes[2], 0);
+    EXPECT_EQ(Lit(f.EmbedButtons), "1 2 4 5 6 7 8");
+    EXPECT_EQ(f.CurrentOutput, -1);
+    EXPECT_EQ(f.CurrentEmbedder, -1);
+    EXPECT_FALSE(f.SelectPromptMemo->Visible());
+
+    // De-embedder group 3, then input socket 2: channels 9-12 onto sockets 2-5.
+    Card.clear();
+    Passed.clear();
+    TapControl(f, *f.DeembedGroupButtons[2]);
+    EXPECT_EQ(f.CurrentDeEmbedder, 8);
+    EXPECT_EQ(f.SelectPromptMemo->Lines(), (std::vector<std::string>{"", "", "Select an", "input socket", "to connect to"}));
+    // Selecting one side clears a selection of the other.
+    TapControl(f, *f.OutSocketLabels[0]);
+    EXPECT_EQ(f.CurrentDeEmbedder, -1);
+    EXPECT_EQ(f.CurrentOutput, 0);
+    TapControl(f, *f.DeembedGroupButtons[2]);
+    EXPECT_EQ(f.CurrentOutput, -1);
+    TapControl(f, *f.InSocketLabels[1]);
+    EXPECT_EQ(Card, (std::vector<std::string>{Message("04 41 08 11 0c 52"), Message("04 41 09 12 0d 53"),
+                                              Message("04 41 0a 13 0e 54"), Message("04 41 0b 14 0f 55")}));
+    const tHDSDIrec r = Record();
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(r.DeEmbedRoutes.begin(), r.DeEmbedRoutes.end())), "01 09 0a 0b 0c 06 07 08");
+    EXPECT_EQ(Lit(f.DeembedGroupButtons), "3");
+    EXPECT_EQ(Passed.size(), 4u);
+}
+
+TEST_F(HDSDIForm, ARackThePanelMayNotChangeSendsNothing) {
+    // Receive only, shared: nothing may change. Outputs of another engine on an Optocore loop:
+    // the de-embedder may, the rest not.
+    const struct {
+        const char* Name;
+        uint8_t Port, ConnectMode, SharedFlag, OutputOwner;
+        bool ReceiveOnly, NotOwned, DeEmbedRouted;
+    } cases[] = {
+        {"receive only", kPort, 1, 1, 0, true, false, false},
+        {"outputs not owned", 130, 2, 0, 4, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tRackRec& r = Rack(kRack);
+        r.PortCode = c.Port;
+        r.ConnectMode = c.ConnectMode;
+        r.Card(1).Flags = c.SharedFlag;
+        r.Card(kSlot + 9).Owner = c.OutputOwner;
+        // The newer Optocore numbering: an output card belongs to the engine its owner names.
+        Globals().OptocoreVersion = 221;
+        NewHDSDIRecord(kRack, kSlot);
+        THDSDIForm& f = Open();
+        f.SetRackSlot(kRack, kSlot);
+        EXPECT_EQ(f.PortSharedMemo->Visible(), c.ReceiveOnly);
+        EXPECT_EQ(f.OutputsDisabledMemo->Visible(), c.NotOwned);
+        EXPECT_EQ(f.EmbedderLabel->Enabled(), !c.NotOwned);
+        Card.clear();
+        Passed.clear();
+        TapControl(f, *f.VideoDelayButton);
+        TapControl(f, *f.GroupEnabledButtons[0]);
+        TapControl(f, *f.OutSocketLabels[0]);
+        TapControl(f, *f.EmbedButtons[9]);
+        // The panel shows the record again.
+        EXPECT_EQ(f.VideoDelayButton->Value(), 0);
+        EXPECT_EQ(Lit(f.GroupEnabledButtons), "");
+        EXPECT_EQ(Record().EmbedRoutes[9], 0);
+        TapControl(f, *f.InSocketLabels[0]);
+        TapControl(f, *f.DeEmbedButtons[15]);
+        EXPECT_EQ(Record().DeEmbedRoutes[0], c.DeEmbedRouted ? 16 : 1);
+        EXPECT_EQ(Passed.size(), c.DeEmbedRouted ? 1u : 0u);
+        TapControl(f, *f.CloseButton);
+        Flush();
+    }
+}
+
+TEST_F(HDSDIForm, CardReportsShowTheVideoAtOnceAndTheRestAtThePoll) {
+    THDSDIForm& f = Open();
+    DecodeHDSDIStatus(kRack, kSlot, 107, 0x8C);
+    DecodeHDSDIStatus(kRack, kSlot, 67, 0x03);
+    EXPECT_EQ(f.VideoFormatLabel->Caption(), "274M, 1920x1080/50(2:1)");
+    EXPECT_EQ(f.VideoFrameRateLabel->Caption(), "25fps");
+    // Video delay 6 frames, on: shown at the poll, which then asks for the video state.
+    DecodeHDSDIStatus(kRack, kSlot, 5, 0x86);
+    EXPECT_EQ(f.VideoDelayButton->Value(), 0);
+    EXPECT_TRUE(f.RefreshRequired);
+    Card.clear();
+    f.PollTimer->Fire();
+    EXPECT_EQ(f.VideoDelayButton->Value(), 1);
+    EXPECT_EQ(f.VideoDelayReadout->Caption(), "6");
+    // Command 64 for parameters 107 and 67.
+    EXPECT_EQ(Card, (std::vector<std::string>{Message("04 40 00 6b 04 ab"), Message("04 40 00 43 04 83")}));
+}
+
+TEST_F(HDSDIForm, ASecondTouchOnASocketEditsItsName) {
+    // The rack's sockets on a console: the labels show their names.
+    sessiontest::BuildConsole(14, treetest::SmallRec());
+    Rack(kRack).Kind = 2;
+    Rack(kRack).StreamCode = 56;
+    AddSocketPort(*Console(), kRack);
+    const uint16_t socket3 = static_cast<uint16_t>((kRack + 28) * 256 + kSlot * 8 + 2);
+    tChannel& channel = *Console()->FindChannelID(socket3);
+    THDSDIForm& f = Open();
+    tPXLabel32& label = *f.InSocketLabels[2];
+    EXPECT_EQ(label.Caption(), channel.DataRec.Title.str());
+
+    const struct {
+        const char* Name;
+        bool Locked;
+        const char* Title;
+    } cases[] = {{"allowed", false, "Kick"}, {"live security", true, "Kick"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TapControl(f, label);
+        EXPECT_EQ(label.Editor, nullptr);
+        TapControl(f, label);
+        ASSERT_NE(label.Editor, nullptr);
+        label.Editor->SetText(c.Locked ? "Snare" : "Kick");
+        label.Editor->SetModified(true);
+        // The console goes into Live security while the name is edited.
+        ControllerSettings().ConsoleLockState = c.Locked ? LockLiveSecurity : 0;
+        LiveSecurityState().Sections = c.Locked ? 1u << 9 : 0;
+        SimulateKey(*label.Editor, VK_RETURN, '\r');
+        Flush();
+        EXPECT_EQ(label.Editor, nullptr);
+        EXPECT_EQ(channel.DataRec.Title.str(), c.Title);
+        EXPECT_EQ(label.Caption(), c.Title);
+        f.SetRackSlot(kRack, kSlot);   // no selection
+    }
+    // A rename from elsewhere shows at once.
+    SetChannelName(channel, "Tom");
+    EXPECT_EQ(label.Caption(), "Tom");
+}
+
+TEST_F(HDSDIForm, VideoTextsFollowTheReportedCodes) {
+    const struct {
+        uint8_t Status;
+        const char* Rate;
+    } rates[] = {{0x00, "24fps drop"}, {0x01, "24fps"}, {0x05, "30fps"}, {0xF8, "60fps drop"}, {0x0A, ""}};
+    for (const auto& r : rates) EXPECT_EQ(HDSDIFrameRateText(r.Status), r.Rate) << int(r.Status);
+    const struct {
+        uint8_t Format;
+        const char* Name;
+    } formats[] = {{0x80, "296M, 1280x720/60"}, {0x00, ""}, {0x9E, "SD unknown"}, {0xB0, "425M (4:4:4), 1920x1080/24"},
+                   {0x9C, ""}, {0xB1, ""}, {0xBF, ""}};
+    for (const auto& x : formats) EXPECT_EQ(HDSDIFormatText(x.Format), x.Name) << int(x.Format);
+}
+
+TEST_F(HDSDIForm, TheCloseButtonClosesThePanelOnEveryMirroredConsole) {
+    THDSDIForm& f = Open();
+    TapControl(f, *f.CloseButton);
+    Flush();
+    EXPECT_EQ(zx::HDSDIForm(), nullptr);
+    EXPECT_EQ(Passed, std::vector<std::string>{FormatText("mirror 2020/0 %d 0", kRack * 65536 + kSlot)});
+    // Value 0 opens nothing.
+    CommandList().Execute(HDSDICommandSection, hdPanel, kRack * 65536 + kSlot, 0, false);
+    EXPECT_EQ(zx::HDSDIForm(), nullptr);
+}
+
+} // namespace
+
+} // namespace zx::test_HDSDIFormTest
