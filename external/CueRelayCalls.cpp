@@ -111,9 +111,14 @@ void CloseConnections() {
 
 void WriteCommandFromConsole(const tControlID& ID, int32_t Group, const std::array<uint8_t, 4>& Value,
                              const std::string& Text, uint8_t Flag) {
+    WriteCommandFromConsole(ID, Group, 0, Value, Text, Flag);
+}
+
+void WriteCommandFromConsole(const tControlID& ID, int32_t Group, int32_t Index, const std::array<uint8_t, 4>& Value,
+                             const std::string& Text, uint8_t Flag) {
     if (auto* f = Entry<cuerelay::tWriteCommandFromConsole>("WriteCommandFromConsole")) {
         const auto id = ID.ToBytes();
-        f(id.data(), Group, 0, Value.data(), Cut255(Text).c_str(), Flag);
+        f(id.data(), Group, Index, Value.data(), Cut255(Text).c_str(), Flag);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "external/ExternalWiring.h"
 
+#include "external/CueRelayCalls.h"
 #include "external/ExternalModules.h"
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
 #include "foundation/ExternalCalls.h"
 #include "session/Filing.h"
+#include "snapshots/SnapshotBridgeCalls.h"
 
 namespace zx {
 
@@ -23,6 +25,24 @@ public:
     void ClearTransformEngineData() override { zx::ClearTransformEngineData(); }
     std::unique_ptr<tModule> CreateExternalModule(tChannel& Channel, const tControlID& ID) override {
         return std::make_unique<tExternalModule>(&Channel, ID);
+    }
+};
+
+// The snapshot commands' reports and answers, through the command bridge library.
+class tCueRelaySnapshotBridge : public tSnapshotBridgeCalls {
+public:
+    bool BridgeActive() override { return CueRelayPresent(); }
+    void WriteCommandFromConsole(const tControlID& Record, int32_t Group, int32_t Index, int32_t Value,
+                                 const std::string& Text) override {
+        const auto v = static_cast<uint32_t>(Value);
+        zx::WriteCommandFromConsole(Record, Group, Index,
+                                    {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                                     static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)},
+                                    Text, 0);
+    }
+    void WriteConsoleOSCCommand(const tControlID& Record, int32_t Group, int32_t Index, const std::string& TypeTags,
+                                std::span<const uint8_t> Arguments) override {
+        WriteOSCCommandFromConsole(Record, Group, Index, TypeTags, Arguments);
     }
 };
 
@@ -56,6 +76,8 @@ void WireExternalControl() {
     RegisterExternalSectionOwners();
     RegisterSoftCommandCommands();
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
+    static tCueRelaySnapshotBridge snapshotBridge;
+    tUpward<tSnapshotBridgeCalls>::Register(&snapshotBridge);
 }
 
 } // namespace zx

@@ -1,0 +1,67 @@
+#pragma once
+// The snapshots panel's routines that the snapshot commands and the controller hooks call: the
+// auto-update and range-edit hook, the undo copies of a range edit, the master-section LEDs and
+// LCDs, the title and the group-member selection. The panel's state hangs off the session: its
+// selection and copies point into the session's snapshots.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/SessionState.h"
+
+namespace zx {
+
+class tController;
+class tConsoleSnapshot;
+
+// The panel's actions.
+inline constexpr uint16_t paBrowse = 0;
+inline constexpr uint16_t paGroupMembers = 162;
+inline constexpr uint16_t paInsert = 201;
+inline constexpr uint16_t paRangeEdit = 208;
+
+class tSnapshotsPanel : public tSessionPart {
+public:
+    uint16_t Action = paBrowse;
+    // The snapshots selected for a range edit, in selection order (not owned).
+    std::vector<tConsoleSnapshot*> SelectList;
+    // Slot i: a full copy of snapshot i taken before its first range edit (owned); empty slots
+    // are null.
+    std::vector<std::unique_ptr<tConsoleSnapshot>> EditUndoSnapshots;
+    // The copies of the current selection have been taken.
+    bool UndoCopiesTaken = false;
+    // A range-edit command from another console is running.
+    bool RemoteCommand = false;
+    bool ConfirmEnabled = false;
+    std::string MessageLabel;
+
+    // The controller changed to Value; true when a snapshot took the change.
+    bool ControllerChanged(tController& Controller, float Value);
+    // Takes the undo copies of every selected snapshot, once per range edit.
+    void StoreEditUndoSnapshots();
+    // The range edit starts (1), ends (0) or ends without its undo copies flag (2).
+    void EditRange(int32_t Value);
+    // Positions First..Last of the list are added to (Include) or taken from the selection.
+    void SetSelectList(int32_t First, int32_t Last, bool Include);
+    bool Selected(const tConsoleSnapshot* Snapshot) const;
+    // The master section's snapshot LEDs and LCDs, and the panel's surface labels.
+    void UpdateSurfaceDisplays();
+    // PressedLed: the lamp of the switch being pressed (a tSnapshotLed), -1 none.
+    void UpdateSurfaceLeds(int32_t PressedLed);
+
+private:
+    void RangeEdit(tController& Controller, float Value);
+};
+
+tSnapshotsPanel& SnapshotsPanel();
+
+// "Cue List" on a Theatre console, else "Snapshots"; "  (touch to fire)" while touching fires.
+std::string SnapshotsTitle();
+// Group not 0: touching snapshots adds them to or takes them from the group; 0 ends that.
+void SetSnapshotGroupSelect(int32_t GroupNumber);
+
+// The controller hooks reach the panel (registered by the composition root).
+void RegisterSnapshotsPanelCalls();
+
+} // namespace zx
