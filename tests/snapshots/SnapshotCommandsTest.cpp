@@ -29,8 +29,7 @@ protected:
         SnapshotListFixture::SetUp();
         RegisterSnapshotCommands();
         RegisterSetlistServices();
-        for (int n = 1; n <= 5; ++n) Take(nullptr, n * 100)->Name = std::string(1, static_cast<char>('A' + n - 1));
-        L().CurrentSnapshotIndex = L().SurfaceSnapshotIndex = 2;
+        MakeShow();
         Links.OnNetBroadcastCommand = [this](uint16_t Section, uint16_t Sub, int32_t I, int32_t V) {
             Sent.push_back(std::to_string(Section) + "/" + std::to_string(Sub) + " " + std::to_string(I) + " " +
                            std::to_string(V));
@@ -42,6 +41,12 @@ protected:
         Links.OnNetBroadcastCommandText = [this](uint16_t Section, uint16_t Sub, int32_t I, const std::string& T) {
             Sent.push_back(std::to_string(Section) + "/" + std::to_string(Sub) + " " + std::to_string(I) + " " + T);
         };
+    }
+    // Five snapshots "A".."E" numbered 1..5; the third is current and next to fire.
+    void MakeShow() {
+        ReplaceSnapshotList(nullptr);
+        for (int n = 1; n <= 5; ++n) Take(nullptr, n * 100)->Name = std::string(1, static_cast<char>('A' + n - 1));
+        L().CurrentSnapshotIndex = L().SurfaceSnapshotIndex = 2;
     }
     std::string Names() const {
         std::string s;
@@ -132,8 +137,7 @@ TEST_F(SnapshotCommandsTest, ListCommandsChangeTheStoreTellTheBridgeAndPassThems
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.What);
-        ReplaceSnapshotList(nullptr);
-        SetUp();
+        MakeShow();
         Bridge.Reports.clear();
         Sent.clear();
         Run(c.Sub, c.Index, c.Value);
@@ -200,10 +204,11 @@ TEST_F(SnapshotCommandsTest, IndexesFromMacrosOrTheNetworkThatNameNoSnapshotChan
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Sub);
         Run(c.Sub, c.Index, c.Value, false);
-        EXPECT_EQ(Stored(L()), before);
+        EXPECT_EQ(L().Count(), 5);
         EXPECT_EQ(L().CurrentSnapshotIndex, 2);
         EXPECT_EQ(L().SurfaceSnapshotIndex, 2);
     }
+    EXPECT_EQ(Stored(L()), before);
     EXPECT_TRUE(Bridge.Reports.empty());
     EXPECT_TRUE(Engine.Modes.empty());
     EXPECT_EQ(SnapshotsPanel().Action, paBrowse);
