@@ -15,6 +15,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
+#include "snapshots/AutomationEvents.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotBridgeCalls.h"
 #include "snapshots/SnapshotData.h"
@@ -28,6 +29,8 @@ namespace zx {
 namespace {
 
 constexpr uint16_t S = SnapshotCommandSection;
+// The event kind of a recorded snapshot recall.
+constexpr uint8_t SnapshotEventFlags = 16;
 
 tSnapshotList& L() { return SnapshotList(); }
 tSnapshotSetList& Setlists() { return SnapshotSetList(); }
@@ -159,7 +162,11 @@ void Fire(int32_t Index, int32_t Value, bool Local, uint16_t SubID) {
     l.StoreUndoSnapshot(index);
     l.RecallSnapshot(index);
     SnapshotsPanel().UpdateSurfaceDisplays();
-    (void)Value;
+    // While the snapshot lane records, the recall becomes an event at the time it happened.
+    if (Value == 0 && l.CurrentAutoMode > 3)
+        if (tRTControl* lane = EventsList().SnapshotAutomationControl())
+            EventsList().CreateEvent(TransportState().Timecode.load(), lane, static_cast<float>(l.Items(index)->Number),
+                                     SnapshotEventFlags, false, l.Items(index));
     Forward(SubID, Index, Value, Local);
     const int32_t current = l.GetCurrentSnapshotIndex();
     SendSnapshotNotification(RecallSnapshotItem, current, 0);

@@ -33,8 +33,8 @@ inline constexpr uint16_t scSetlistAddEntry = 221;
 inline constexpr uint16_t scSetlistSelection = 222;
 inline constexpr uint16_t scEndRecall = 255;
 
-// The 20-byte creation record a new snapshot is sent with: its number (-1 next free), then
-// zeros.
+// The 20-byte creation record a new snapshot is sent with: the command's value (the position of
+// a snapshot to duplicate; -1 or any other value: the console's values), then zeros.
 using tSnapshotCreationRecord = std::array<uint8_t, 20>;
 
 // Registers the commands of main ID 1800 (once; the list must exist).

@@ -10,6 +10,9 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SnapshotFormCalls.h"
+#include "modules/NodalProcessors.h"
+#include "modules/SendModules.h"
+#include "modules/SnapshotEditorCalls.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
@@ -147,6 +150,82 @@ void tSnapshotsPanel::RangeEdit(tController& Controller, float Value) {
     }
 }
 
+void tSnapshotsPanel::AddChannelToSnapshots(tChannel& Channel) {
+    tSnapshotList& l = L();
+    const uint16_t id = Channel.DataRec.ID;
+    tChannelSnapshot* last = nullptr;
+    for (tConsoleSnapshot* s : l) {
+        const int i = s->FindChannelIndex(id);
+        if (i >= 0) {
+            last = s->Items(i);
+            continue;
+        }
+        auto made = last ? tChannelSnapshot::CreateCopy(&l, s, *last, true)
+                         : tChannelSnapshot::Create(&l, s, Channel, false, false, false);
+        last = made.get();
+        s->Add(std::move(made));
+    }
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
+}
+
+void tSnapshotsPanel::RemoveChannelFromSnapshots(uint16_t ChannelID) {
+    for (tConsoleSnapshot* s : SelectList) {
+        const int i = s->FindChannelIndex(ChannelID);
+        if (i >= 0) s->Delete(i);
+    }
+}
+
+void tSnapshotsPanel::MergeNodalAllocations(std::vector<int32_t>& Map) const {
+    for (const tConsoleSnapshot* s : L())
+        for (size_t i = 0; i < s->NodalProcessorAllocation.size() && i < Map.size(); ++i)
+            if (s->NodalProcessorAllocation[i] != 0) Map[i] = s->NodalProcessorAllocation[i];
+}
+
+void tSnapshotsPanel::ReserveNodalAllocation(std::vector<int32_t>& Map, tModule& AuxSend) const {
+    const auto* aux = dynamic_cast<const tAuxSendModule*>(&AuxSend);
+    if (!aux) return;
+    const int32_t address = NodalRoute(*aux);
+    for (const tConsoleSnapshot* s : L())
+        for (size_t i = 0; i < s->NodalProcessorAllocation.size() && i < Map.size(); ++i)
+            if (s->NodalProcessorAllocation[i] == address && Map[i] == 0) Map[i] = address;
+}
+
+void tSnapshotsPanel::NodalProcessorChanged(uint16_t NodeID, tModule& AuxSend, bool Added) {
+    auto* aux = dynamic_cast<tAuxSendModule*>(&AuxSend);
+    if (!aux) return;
+    tSnapshotList& l = L();
+    const bool autoUpdate = SnapshotGlobals().SnapshotAutoUpdate;
+    if (Action != paRangeEdit && !autoUpdate) {
+        if (aux->NodalInsertControl) l.UpdateChangedSinceSnapshot(*aux->NodalInsertControl);
+        return;
+    }
+    tChannel* node = FindProcessor(NodeID);
+    if (!node || NodeID < FirstNodalProcessorID) return;
+    const size_t n = NodeID - FirstNodalProcessorID;
+    std::vector<tConsoleSnapshot*> targets;
+    if (Action == paRangeEdit && !SelectList.empty()) targets = SelectList;
+    else if (Theatre() && autoUpdate) targets.assign(l.begin(), l.end());
+    else if (tConsoleSnapshot* current = l.Snapshot(l.CurrentSnapshotIndex)) targets.push_back(current);
+    const int32_t address = NodalRoute(*aux);
+    for (tConsoleSnapshot* s : targets) {
+        const int c = s->FindChannelIndex(NodeID);
+        tChannelSnapshot* cs = c >= 0 ? s->Items(c) : nullptr;
+        std::vector<int32_t>& a = s->NodalProcessorAllocation;
+        if (Added) {
+            if (cs) {
+                cs->ChannelTitle = node->DataRec.Title;
+                for (tModuleSnapshot* m : *cs) m->Name = node->DataRec.Title;
+            }
+            if (a.size() < n + 1) a.resize(n + 1, 0);
+            a[n] = address;
+        } else {
+            if (cs) cs->ChannelTitle = "";
+            if (n < a.size()) a[n] = 0;
+        }
+    }
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
+}
+
 void tSnapshotsPanel::UpdateSurfaceLeds(int32_t PressedLed) {
     tSnapshotSurfaceCalls& surfaces = SnapshotSurfaceCalls();
     const bool notEmpty = ShownCount() > 0;
@@ -196,11 +275,28 @@ void SetSnapshotGroupSelect(int32_t GroupNumber) {
 
 namespace {
 
-// The panel as the controller hooks reach it.
-class tPanelFormCalls : public tSnapshotFormCalls {
+// The panel as the controller hooks and the console tree reach it.
+class tPanelFormCalls : public tSnapshotFormCalls, public tSnapshotEditorCalls {
 public:
     bool SnapshotControllerChanged(tController& Controller, float Value) override {
         return SnapshotsPanel().ControllerChanged(Controller, Value);
+    }
+    bool SnapshotEditorOpen() override { return true; }
+    bool SnapshotEditorRangeEdit() override { return SnapshotsPanel().Action == paRangeEdit; }
+    void StoreEditUndoSnapshots() override { SnapshotsPanel().StoreEditUndoSnapshots(); }
+    void NodalProcessorAdded(uint16_t NodeID, tModule& AuxSend) override {
+        SnapshotsPanel().NodalProcessorChanged(NodeID, AuxSend, true);
+    }
+    void NodalProcessorRemoved(uint16_t NodeID, tModule& AuxSend) override {
+        SnapshotsPanel().NodalProcessorChanged(NodeID, AuxSend, false);
+    }
+    void ReserveNodalAllocation(std::vector<int32_t>& Map, tModule& AuxSend) override {
+        SnapshotsPanel().ReserveNodalAllocation(Map, AuxSend);
+    }
+    void MergeNodalAllocations(std::vector<int32_t>& Map) override { SnapshotsPanel().MergeNodalAllocations(Map); }
+    void AddChannelToSnapshots(tChannel& Channel) override { SnapshotsPanel().AddChannelToSnapshots(Channel); }
+    void RemoveChannelFromSnapshots(uint16_t ChannelID) override {
+        SnapshotsPanel().RemoveChannelFromSnapshots(ChannelID);
     }
 };
 
@@ -209,6 +305,7 @@ public:
 void RegisterSnapshotsPanelCalls() {
     static tPanelFormCalls calls;
     tUpward<tSnapshotFormCalls>::Register(&calls);
+    tUpward<tSnapshotEditorCalls>::Register(&calls);
 }
 
 } // namespace zx

@@ -12,8 +12,10 @@
 
 namespace zx {
 
+class tChannel;
 class tController;
 class tConsoleSnapshot;
+class tModule;
 
 // The panel's actions.
 inline constexpr uint16_t paBrowse = 0;
@@ -47,6 +49,19 @@ public:
     bool Selected(const tConsoleSnapshot* Snapshot) const;
     // The master section's snapshot LEDs and LCDs, and the panel's surface labels.
     void UpdateSurfaceDisplays();
+    // ---- Channels and nodal processors coming and going ----
+    // Every snapshot without a channel snapshot of the channel gets a copy of the last one seen
+    // before it, else the channel's values now.
+    void AddChannelToSnapshots(tChannel& Channel);
+    // The selected snapshots drop their channel snapshot of the channel.
+    void RemoveChannelFromSnapshots(uint16_t ChannelID);
+    // Every non-zero entry of any snapshot's nodal allocation into Map (entries past its end
+    // ignored); entries some snapshot gives to the aux send into Map where it holds 0.
+    void MergeNodalAllocations(std::vector<int32_t>& Map) const;
+    void ReserveNodalAllocation(std::vector<int32_t>& Map, tModule& AuxSend) const;
+    // The nodal processor NodeID now serves (no longer serves) the aux send.
+    void NodalProcessorChanged(uint16_t NodeID, tModule& AuxSend, bool Added);
+
     // PressedLed: the lamp of the switch being pressed (a tSnapshotLed), -1 none.
     void UpdateSurfaceLeds(int32_t PressedLed);
 

@@ -113,16 +113,17 @@ const tWiring kWiring[] = {
                 tListServicesOf<tRefList::ChannelMacros>::IsRegistered();
      },
      true},
-    // The snapshots panel's routines hear the controller changes; the snapshot commands report
+    // The snapshots panel's routines hear the controller changes and keep the snapshots in step
+    // with channels and nodal processors that come and go; the snapshot commands report
     // to the command bridge and tell the engine when a recall runs.
     {"tSnapshotFormCalls", &tUpward<tSnapshotFormCalls>::IsRegistered, true},
+    {"tSnapshotEditorCalls", &tUpward<tSnapshotEditorCalls>::IsRegistered, true},
     {"tSnapshotBridgeCalls", &tUpward<tSnapshotBridgeCalls>::IsRegistered, true},
     {"tSnapshotEngineCalls", &tUpward<tSnapshotEngineCalls>::IsRegistered, true},
     // No snapshots panel window exists in the tree yet to show or hide.
     {"tSnapshotPanelCalls", &tUpward<tSnapshotPanelCalls>::IsRegistered, false},
-    // Rightly unregistered in the converter: it opens no snapshot
-    // list editor, keeps no crash-recovery store (that needs the engine host), is no console
-    // front end (start-up, diagnostic logging, exit codes), and has no engine link to chat
+    // Rightly unregistered in the converter: it keeps no crash-recovery store (that needs the
+    // engine host), is no console front end (start-up, diagnostic logging, exit codes), and has no engine link to chat
     // through or report rack controls, no save progress display and no channel presets
     // service (nothing in the tree implements one yet).
     // Nor has it the channel forms, pop-ups and surface forms these ask of (their calls answer
@@ -131,7 +132,6 @@ const tWiring kWiring[] = {
     {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, false},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},
-    {"tSnapshotEditorCalls", &tUpward<tSnapshotEditorCalls>::IsRegistered, false},
     {"tRecoveryCalls", &tUpward<tRecoveryCalls>::IsRegistered, false},
     // Nor does it run a console's session cycle or background save: no links to quieten and
     // start, no console forms, no plug-in rack or transform.engine show beside a session, no

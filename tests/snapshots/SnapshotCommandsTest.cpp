@@ -8,6 +8,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
+#include "snapshots/AutomationEvents.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotsPanel.h"
@@ -127,7 +128,7 @@ TEST_F(SnapshotCommandsTest, ListCommandsChangeTheStoreTellTheBridgeAndPassThems
         {"insert after the surface snapshot", 211, 0, 0, "ABC-DE", "100 200 300 350 400 500 ", 3, 3,
          {"201 0 0", "187 3 0", "61 0 3"},
          {"1800/216 0 ff ff ff ff 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}},
-        {"new at a position keeps the current one on its snapshot", 201, 1, 150, "A-BCDE",
+        {"new at a position from the console keeps the current index on its snapshot", 201, 1, 150, "A-BCDE",
          "100 150 200 300 400 500 ", 3, 1, {"201 1 0", "187 1 0", "61 0 3"},
          {"1800/217 1 96 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}},
         {"delete", 206, 1, 0, "ACDE", "100 300 400 500 ", 1, 1, {"206 1 0", "187 1 0", "61 0 1"}, {"1800/206 1 0"}},
@@ -262,6 +263,18 @@ TEST_F(SnapshotCommandsTest, FiringRecallsTellsTheEngineAndUndoGoesBack) {
     EXPECT_EQ(Bridge.Reports.back(), "61 0 0");
     Run(255, 0, 0);
     EXPECT_EQ(Engine.Modes.back(), 0);
+
+    // While the snapshot lane records, a recall becomes an event at the time it happened; a
+    // recall with a value (from the lane itself) does not.
+    L().CurrentAutoMode = 5;
+    TransportState().Timecode = 4000;
+    Run(200, 3, 1);
+    EXPECT_EQ(EventsList().FindSnapshotEvent(0, 4000), nullptr);
+    Run(200, 4, 0);
+    const tEvent* e = EventsList().FindSnapshotEvent(0, 4000);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Snapshot, L().Items(4));
+    EXPECT_TRUE(IsFixedIndexEvent(*e));
 }
 
 TEST_F(SnapshotCommandsTest, FireNextOnTheLastSnapshotStopsTheTimerAndRecallsNothing) {

@@ -147,6 +147,30 @@ TEST_F(SnapshotsPanelTest, TheMasterSectionShowsTheNeighboursAndLightsItsLamps) 
     EXPECT_EQ(surfaces.Leds[2], 0);
 }
 
+TEST_F(SnapshotsPanelTest, AChannelThatComesIsAddedToEverySnapshotAndOneThatGoesLeavesTheSelected) {
+    tChannel& ch = *Console()->FindChannelID(0x0102);
+    for (int s : {0, 2}) L().Items(s)->Delete(L().Items(s)->FindChannelIndex(0x0102));
+    const tChannelSnapshot* kept = ChannelOf(*L().Items(1), 0x0102);
+    SnapshotsPanel().AddChannelToSnapshots(ch);
+    for (int s = 0; s < 4; ++s) ASSERT_NE(ChannelOf(*L().Items(s), 0x0102), nullptr) << s;
+    // The third takes a copy of the one before it, sharing its module snapshots.
+    EXPECT_EQ(ChannelOf(*L().Items(1), 0x0102), kept);
+    EXPECT_EQ(ChannelOf(*L().Items(2), 0x0102)->Items(0), kept->Items(0));
+
+    CommandList().Execute(1800, 210, 2, 3, true);
+    SnapshotsPanel().RemoveChannelFromSnapshots(0x0102);
+    EXPECT_NE(ChannelOf(*L().Items(1), 0x0102), nullptr);
+    EXPECT_EQ(ChannelOf(*L().Items(2), 0x0102), nullptr);
+    EXPECT_EQ(ChannelOf(*L().Items(3), 0x0102), nullptr);
+
+    // The allocations of all snapshots merge into a map; entries past its end are ignored.
+    L().Items(0)->NodalProcessorAllocation = {0, 7, 0};
+    L().Items(3)->NodalProcessorAllocation = {5, 0, 0, 0, 9};
+    std::vector<int32_t> map(4, 0);
+    SnapshotsPanel().MergeNodalAllocations(map);
+    EXPECT_EQ(map, (std::vector<int32_t>{5, 7, 0, 0}));
+}
+
 TEST_F(SnapshotsPanelTest, TitleAndGroupMemberSelection) {
     const struct {
         bool Theatre, Touch;
