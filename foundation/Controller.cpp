@@ -11,7 +11,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Module.h"
-#include "foundation/RecoveryCalls.h"
+#include "foundation/NVRManager.h"
 #include "foundation/RelativeChanges.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SnapshotCalls.h"
@@ -380,8 +380,11 @@ void tController::SetMeterID() {
 
 void tController::NVRstore() {
     if (!Console() || !Lib) return;
+    // Only beside a detected store, and never while the store replays its own values.
+    tNVRManager& store = NVRManager();
+    if (!store.Detected || store.Recovery) return;
     const uint8_t st = Lib->SnapshotType, m = ID.Module;
-    if (st == 1 || st == 2 || (ID.Parameter == 251 && (m == 17 || m == 18))) RecoveryCalls().NVRUpdateController(*this);
+    if (st == 1 || st == 2 || (ID.Parameter == 251 && (m == 17 || m == 18))) store.UpdateController(*this);
 }
 
 bool tController::SecurityCheck(int32_t nWS) {

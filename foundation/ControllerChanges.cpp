@@ -13,7 +13,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
-#include "foundation/RecoveryCalls.h"
+#include "foundation/NVRManager.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionCalls.h"
 #include "foundation/SessionServices.h"
@@ -150,7 +150,7 @@ void CompleteStartUp(tConsole& Console) {
     auto& S = ControllerChangeState();
     S.StartUp = false;
     SurfaceCalls().AssignMasterSurfaceControls();
-    RecoveryCalls().ClearRecovery();
+    NVRManager().ClearRecovery();
     SessionCalls().EndInitialising();
     for (int32_t n = 1; n < RackCount; ++n) {
         tRackRec& r = Rack(n);

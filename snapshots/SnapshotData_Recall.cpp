@@ -25,7 +25,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/Module.h"
-#include "foundation/RecoveryCalls.h"
+#include "foundation/NVRManager.h"
 #include "foundation/RTControls.h"
 #include "foundation/SharedState.h"
 #include "foundation/SnapshotFormCalls.h"
@@ -749,7 +749,7 @@ void tSnapshotList::RecallSnapshot(int32_t Index) {
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Scroll, Index);
     if (changedRow >= 0) AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, changedRow);
 
-    RecoveryCalls().UpdateRecoverySnapshotIndex(Index);
+    NVRManager().UpdateSnapshotIndex(Index);
     MacroCalls().AnnounceCurrentSnapshot();
     if (!RecallState().RoutingConflictMessage.empty()) FormCalls().ShowInformation(RecallState().RoutingConflictMessage, 0);
     LogTiming("RecallSnapshot");

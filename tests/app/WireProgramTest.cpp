@@ -22,7 +22,6 @@
 #include "foundation/MacroCalls.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/MonitorMatrix.h"
-#include "foundation/RecoveryCalls.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionCalls.h"
 #include "foundation/SnapshotCalls.h"
@@ -122,8 +121,8 @@ const tWiring kWiring[] = {
     {"tSnapshotEngineCalls", &tUpward<tSnapshotEngineCalls>::IsRegistered, true},
     // No snapshots panel window exists in the tree yet to show or hide.
     {"tSnapshotPanelCalls", &tUpward<tSnapshotPanelCalls>::IsRegistered, false},
-    // Rightly unregistered in the converter: it keeps no crash-recovery store (that needs the
-    // engine host), is no console front end (start-up, diagnostic logging, exit codes), and has no engine link to chat
+    // Rightly unregistered in the converter: it is no console front end (start-up, diagnostic
+    // logging, exit codes), and has no engine link to chat
     // through or report rack controls, no save progress display and no channel presets
     // service (nothing in the tree implements one yet).
     // Nor has it the channel forms, pop-ups and surface forms these ask of (their calls answer
@@ -132,7 +131,6 @@ const tWiring kWiring[] = {
     {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, false},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},
-    {"tRecoveryCalls", &tUpward<tRecoveryCalls>::IsRegistered, false},
     // Nor does it run a console's session cycle or background save: no links to quieten and
     // start, no console forms, no plug-in rack or transform.engine show beside a session, no
     // console settings file.

@@ -7,6 +7,7 @@
 
 #include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
+#include "foundation/NVRManager.h"
 #include "foundation/SessionState.h"
 #include "foundation/SurfaceCalls.h"
 #include "platform/UnitState.h"
@@ -116,7 +117,8 @@ protected:
             if (c.ForBridge) Bridge.push_back({c.Control.ID.ID32(), c.External});
             if (c.ForEditors) Rec.Add("editors", &c.Control, c.Control.Value);
         });
-        SessionDouble.OnNVRUpdateController = [this](tController& c) { Rec.Add("recovery", &c, c.OutputValue); };
+        // A console beside its recovery store, as a running one is.
+        NVRManager().Detected = true;
         GlobalTables().ConsoleNetworkActive = true;
         ControllerChangeState().PendingConsoleNetwork = true;
     }
@@ -192,7 +194,7 @@ TEST_F(ControllerChangesTest, ChangesFromSeveralThreadsReachEverySubscriberOnceI
     ProcessInputQueue();
     Drain();
 
-    for (const char* who : {"drawn", "surface", "network", "clients", "recovery"}) {
+    for (const char* who : {"drawn", "surface", "network", "clients"}) {
         const std::vector<tSeen> seen = Rec.Of(who);
         ASSERT_EQ(seen.size(), size_t(Threads * ControlsPerChannel)) << who;
         std::set<const tRTControl*> once;
@@ -207,6 +209,17 @@ TEST_F(ControllerChangesTest, ChangesFromSeveralThreadsReachEverySubscriberOnceI
             next[t] = k + 1;
         }
     }
+    // The recovery store holds every control once, with the last value it was given.
+    const tNVRManager& store = NVRManager();
+    ASSERT_EQ(store.NextNVRAddress, uint32_t(Threads * ControlsPerChannel));
+    for (int t = 0; t < Threads; ++t)
+        for (int k = 0; k < ControlsPerChannel; ++k) {
+            const tController& c = Ctl(t, static_cast<uint8_t>(100 + k));
+            ASSERT_GT(c.NVRaddress, 0u);
+            const tNVRControllerRec& r = store.ControllersChanged[c.NVRaddress - 1];
+            EXPECT_EQ(r.ControlID.ID32(), c.ID.ID32());
+            EXPECT_EQ(r.Value, c.OutputValue);
+        }
 }
 
 TEST_F(ControllerChangesTest, NothingIsTakenOffTheMainThread) {
@@ -418,12 +431,21 @@ TEST_F(ControllerChangesTest, RecoveryStoreTakesValueControlsOutsideRecovery) {
     Change(Ctl(0, 100), 1);
     Change(Ctl(0, 32), 1);   // a meter
     Drain();
-    EXPECT_EQ(Rec.Of("recovery").size(), 1u);
-    NVRManager().Recovery = true;
+    tNVRManager& store = NVRManager();
+    ASSERT_EQ(store.NextNVRAddress, 1u);
+    const float stored = store.ControllersChanged[0].Value;
+    EXPECT_EQ(stored, Ctl(0, 100).OutputValue);
+    store.Recovery = true;
     Change(Ctl(0, 100), 2);
     Drain();
-    EXPECT_EQ(Rec.Of("recovery").size(), 1u);
-    NVRManager().Recovery = false;
+    EXPECT_EQ(store.NextNVRAddress, 1u);
+    EXPECT_EQ(store.ControllersChanged[0].Value, stored);
+    store.Recovery = false;
+    // No detected store (the converter): nothing is recorded.
+    store.Detected = false;
+    Change(Ctl(0, 101), 3);
+    Drain();
+    EXPECT_EQ(store.NextNVRAddress, 1u);
 }
 
 TEST_F(ControllerChangesTest, KPXOutputSocketsSendTheirChannelName) {
@@ -629,9 +651,10 @@ TEST_F(ControllerChangesTest, AuxNodeViewsFollowTheAuxSolo) {
 
 TEST_F(ControllerChangesTest, StartUpCompletesOnceWhenTheQueueFirstRunsDry) {
     std::vector<std::string> calls;
-    Surfaces.OnAssignMasterSurfaceControls = [&] { calls.push_back("masters"); };
-    SessionDouble.OnClearRecovery = [&] { calls.push_back("recovery"); };
-    SessionDouble.OnEndInitialising = [&] { calls.push_back("settings"); };
+    // The recovery store is cleared between the master controls and the settings.
+    auto recoveryCleared = [] { return NVRManager().NextNVRAddress == 0 ? " (recovery cleared)" : ""; };
+    Surfaces.OnAssignMasterSurfaceControls = [&] { calls.push_back(std::string("masters") + recoveryCleared()); };
+    SessionDouble.OnEndInitialising = [&] { calls.push_back(std::string("settings") + recoveryCleared()); };
     Links.OnRackNotify = [&](int32_t n) { calls.push_back("rack " + std::to_string(n)); };
     SessionDouble.OnSetSecurityModeStart = [&] { calls.push_back("lock"); };
     ConsoleMapGlobals().ConsoleRec.MiscOptions = 0x0200;
@@ -654,7 +677,10 @@ TEST_F(ControllerChangesTest, StartUpCompletesOnceWhenTheQueueFirstRunsDry) {
     EXPECT_TRUE(ProcessControllerChanges());
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(ProcessControllerChanges());
-    EXPECT_EQ(calls, (std::vector<std::string>{"masters", "recovery", "settings", "rack 3", "rack 4", "lock"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"masters", "settings (recovery cleared)", "rack 3", "rack 4", "lock"}));
+    // The recovery store starts afresh: no controller keeps its old record.
+    EXPECT_EQ(NVRManager().NextNVRAddress, 0u);
+    EXPECT_EQ(Ctl(0, 100).NVRaddress, 0u);
     EXPECT_FALSE(S.StartUp);
     EXPECT_EQ(Rack(1).State, 0x20);
     EXPECT_EQ(Rack(2).State, rsLinked | rsPresent | 0x20);   // port code 20 keeps its state
@@ -663,7 +689,7 @@ TEST_F(ControllerChangesTest, StartUpCompletesOnceWhenTheQueueFirstRunsDry) {
     Change(Ctl(0, 100), 3);
     Drain();
     EXPECT_FALSE(ProcessControllerChanges());
-    EXPECT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls.size(), 5u);
 }
 
 TEST_F(ControllerChangesTest, SnapshotAndNetworkStatesMoveOnWhenTheQueueIsDry) {

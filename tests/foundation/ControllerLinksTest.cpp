@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "foundation/Gangs.h"
+#include "foundation/NVRManager.h"
 #include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/TestConsole.h"
@@ -178,13 +179,17 @@ TEST_F(ControllerLinksTest, LiveSecurityFollowsTheRouteAndTheAuxSend) {
 }
 
 TEST_F(ControllerLinksTest, RecoveryStoreWithAConsole) {
-    std::vector<tController*> stored;
-    ::testsupport::tSessionCallsDouble session;
-    session.OnNVRUpdateController = [&](tController& c) { stored.push_back(&c); };
     ConsoleMapGlobals().Console = Con;
     tController* threshold = On(Aux, 5, 0, 14);
+    tNVRManager& store = NVRManager();
+    // Without a detected store (the converter) nothing is recorded.
     threshold->NVRstore();
-    EXPECT_EQ(stored, (std::vector<tController*>{threshold}));
+    EXPECT_EQ(store.NextNVRAddress, 0u);
+    store.Detected = true;
+    threshold->NVRstore();
+    EXPECT_EQ(store.NextNVRAddress, 1u);
+    EXPECT_EQ(threshold->NVRaddress, 1u);
+    EXPECT_EQ(store.ControllersChanged[0].ControlID.ID32(), threshold->ID.ID32());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/Gangs.h"
+#include "foundation/NVRManager.h"
 #include "foundation/SessionState.h"
 #include "tests/foundation/ModuleTestSupport.h"
 #include "tests/upward/SessionCallsDouble.h"
@@ -279,11 +280,9 @@ TEST_F(ControllerTest, TouchRecordPermission) {
 }
 
 TEST_F(ControllerTest, NoRecoveryStoreWithoutConsole) {
-    std::vector<tController*> stored;
-    ::testsupport::tSessionCallsDouble session;
-    session.OnNVRUpdateController = [&](tController& c) { stored.push_back(&c); };
+    NVRManager().Detected = true;
     FaderOf(0)->NVRstore();
-    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(NVRManager().NextNVRAddress, 0u);
 }
 
 TEST_F(ControllerTest, RelativeOffsetsOfSnapshotGroups) {

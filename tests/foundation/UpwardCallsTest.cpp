@@ -13,7 +13,6 @@
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
-#include "foundation/RecoveryCalls.h"
 #include "foundation/SessionCalls.h"
 #include "foundation/SnapshotCalls.h"
 #include "foundation/SurfaceCalls.h"
@@ -49,7 +48,6 @@ TEST(UpwardCallsTest, EveryInterfaceUnregisteredDoesNothingAndLogsOnce) {
     tUpwardOverride<tSnapshotCalls> n(nullptr);
     tUpwardOverride<tSessionCalls> c(nullptr);
     tUpwardOverride<tConsoleLockCalls> cl(nullptr);
-    tUpwardOverride<tRecoveryCalls> rc(nullptr);
     struct tCase {
         const char* Name;
         std::function<void()> Call;
@@ -68,8 +66,6 @@ TEST(UpwardCallsTest, EveryInterfaceUnregisteredDoesNothingAndLogsOnce) {
         // The control room's calls: a running program, no wait.
         {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
         {"Links.WaitEngineAcknowledgeAny", [] { LinkCalls().WaitEngineAcknowledgeAny(20); }},
-        // The recovery store of a console front end.
-        {"Session.ClearRecovery", [] { RecoveryCalls().ClearRecovery(); }},
     };
     for (const tCase& k : cases) {
         k.Call();

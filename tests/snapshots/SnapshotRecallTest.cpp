@@ -11,6 +11,7 @@
 
 #include "foundation/ChannelServices.h"
 #include "foundation/Gangs.h"
+#include "foundation/NVRManager.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SharedState.h"
 #include "foundation/SessionState.h"
@@ -312,9 +313,7 @@ TEST_F(RecallSnapshotTest, TheRecalledSnapshotBecomesCurrentAndTheChangeStateIsC
     L().CurrentSnapshotIndex = 0;
     L().SurfaceSnapshotIndex = 0;
     L().ChangedSinceSnapshot = 0x2;
-    testsupport::tSessionCallsDouble session;
-    std::vector<int32_t> recovery;
-    session.OnUpdateRecoverySnapshotIndex = [&](int32_t i) { recovery.push_back(i); };
+    NVRManager().Detected = true;
     const float fader = C(In1, 12, 0, 33).Value;
     MoveEverything();
 
@@ -323,7 +322,7 @@ TEST_F(RecallSnapshotTest, TheRecalledSnapshotBecomesCurrentAndTheChangeStateIsC
     EXPECT_EQ(L().CurrentSnapshotIndex, 2);
     EXPECT_EQ(L().SurfaceSnapshotIndex, 2);
     EXPECT_EQ(L().ChangedSinceSnapshot, 0u);
-    EXPECT_EQ(recovery, std::vector<int32_t>{2});
+    EXPECT_EQ(NVRManager().CheckRecord.CurrentSnapshotIndex, 2);
     EXPECT_EQ(Services.Only({"repaint", "refresh", "scroll", "setlists"}),
               (std::vector<std::string>{"repaint 0", "repaint 0", "setlists", "repaint 2", "scroll 2", "refresh 0"}));
 
@@ -338,7 +337,7 @@ TEST_F(RecallSnapshotTest, TheRecalledSnapshotBecomesCurrentAndTheChangeStateIsC
     for (int32_t bad : {-1, 3}) L().RecallSnapshot(bad);
     EXPECT_EQ(L().CurrentSnapshotIndex, 1);
     EXPECT_TRUE(Services.Calls.empty());
-    EXPECT_EQ(recovery.size(), 2u);
+    EXPECT_EQ(NVRManager().CheckRecord.CurrentSnapshotIndex, 1);
 }
 
 TEST_F(RecallSnapshotTest, TheMIDIControlChangeGoesToSurfacePortOneOnChannelSixteen) {
