@@ -81,6 +81,19 @@ struct tGlobals {
     bool AutoSave = false;          // "AutoSave"
     int32_t AutoSaveTime = 0;       // "AutoSaveTime", minutes
     bool DontAssignMasterFader = false; // "DontAssignMasterFader"
+    bool HideCGJoinLeave = false;   // "HideCGJoinLeave"
+    // The last bank key of a layer fires the next snapshot while its bank is empty.
+    bool FireNext = false;
+
+    // The surfaces: numbers FirstSurfaceNumber .. SurfaceCount have surface forms; the centre
+    // surface carries the row function keys. MasterSideSurface is the number the master faders'
+    // second side is known by (0: none).
+    int32_t SurfaceCount = 3;
+    int32_t FirstSurfaceNumber = 0;
+    int32_t CentreSectionNumber = 3;
+    int32_t MasterSideSurface = 0;
+    // The console moves faders (set at start); else the menu offers automation record/play.
+    bool MoveFaders = true;
 
     // Tenths of a second until the next automatic save (see SetAutoSaveCountdown).
     uint32_t AutoSaveCountdown = 0;

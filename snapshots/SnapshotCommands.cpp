@@ -17,7 +17,7 @@
 #include "platform/Exceptions.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/Setlists.h"
-#include "snapshots/SnapshotBridgeCalls.h"
+#include "snapshots/BridgeCalls.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotEngineCalls.h"
 #include "snapshots/SnapshotForms.h"
@@ -478,8 +478,8 @@ void PutText(std::vector<uint8_t>& b, const std::string& t) {
 }
 
 void Answer(uint16_t SubID, const std::string& Tags, const std::vector<uint8_t>& Block) {
-    tSnapshotBridgeCalls& bridge = SnapshotBridgeCalls();
-    if (!bridge.BridgeActive()) return;
+    tBridgeCalls& bridge = BridgeCalls();
+    if (!bridge.BridgeLoaded() || !bridge.BridgeEnabled()) return;
     tControlID record;
     record.SetIDlo(SubID);
     record.SetIDhi(S);
@@ -604,8 +604,8 @@ struct tRow {
 } // namespace
 
 void SendSnapshotNotification(uint16_t SubID, int32_t Index, int32_t Value, const std::string& Text) {
-    tSnapshotBridgeCalls& bridge = SnapshotBridgeCalls();
-    if (!bridge.BridgeActive()) return;
+    tBridgeCalls& bridge = BridgeCalls();
+    if (!bridge.BridgeLoaded() || !bridge.BridgeEnabled()) return;
     tControlID record;
     record.SetIDlo(SubID);
     record.SetIDhi(S);

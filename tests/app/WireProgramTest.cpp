@@ -16,6 +16,10 @@
 #include "foundation/EffectCalls.h"
 #include "foundation/EngineServices.h"
 #include "foundation/ExternalCalls.h"
+#include "foundation/CommandManager.h"
+#include "snapshots/BridgeCalls.h"
+#include "snapshots/PresetCommands.h"
+#include "io/Relays.h"
 #include "foundation/FormCalls.h"
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
@@ -27,10 +31,13 @@
 #include "foundation/SnapshotCalls.h"
 #include "foundation/SnapshotFormCalls.h"
 #include "foundation/SurfaceCalls.h"
+#include "surfaces/forms/TouchTurner.h"
+#include "ui/TouchTurnerCalls.h"
 #include "io/AudioIOPanelCalls.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/IODeviceManagers.h"
+#include "links/NetConsoleCalls.h"
 #include "links/NetSessionCalls.h"
 #include "links/KPX.h"
 #include "links/MeterDisplayCalls.h"
@@ -38,6 +45,7 @@
 #include "links/MeterRemoteCalls.h"
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
+#include "surfaces/SurfaceFormCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -55,7 +63,6 @@
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
-#include "snapshots/SnapshotBridgeCalls.h"
 #include "snapshots/SnapshotEngineCalls.h"
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
@@ -96,10 +103,16 @@ const tWiring kWiring[] = {
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, true},
     {"tNetSessionCalls", &tUpward<tNetSessionCalls>::IsRegistered, true},
+    {"tNetConsoleCalls", &tUpward<tNetConsoleCalls>::IsRegistered, true},
     {"tSurfaceLinkCalls", &tUpward<tSurfaceLinkCalls>::IsRegistered, true},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, true},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},
+    {"tBridgeCalls", &tUpward<tBridgeCalls>::IsRegistered, true},
+    {"preset commands",
+     [] { return CommandList().Find(PresetCommandSection, pcRecallPreset) && CommandList().Find(PresetBridgeSection, pbName); },
+     true},
+    {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
     {"tSnapshotRecallCalls", &tUpward<tSnapshotRecallCalls>::IsRegistered, true},
     {"tConsoleLockCalls", &tUpward<tConsoleLockCalls>::IsRegistered, true},
@@ -117,7 +130,6 @@ const tWiring kWiring[] = {
     // to the command bridge and tell the engine when a recall runs.
     {"tSnapshotFormCalls", &tUpward<tSnapshotFormCalls>::IsRegistered, true},
     {"tSnapshotEditorCalls", &tUpward<tSnapshotEditorCalls>::IsRegistered, true},
-    {"tSnapshotBridgeCalls", &tUpward<tSnapshotBridgeCalls>::IsRegistered, true},
     {"tSnapshotEngineCalls", &tUpward<tSnapshotEngineCalls>::IsRegistered, true},
     // No snapshots panel window exists in the tree yet to show or hide.
     {"tSnapshotPanelCalls", &tUpward<tSnapshotPanelCalls>::IsRegistered, false},
@@ -152,6 +164,9 @@ const tWiring kWiring[] = {
     {"channel presets", &tUpward<tPresetServices>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
+    {"tTouchTurnerCalls", &tUpward<tTouchTurnerCalls>::IsRegistered, true},
+    // The plug-in rack host's side; the matrix inputs and aux nodes forms keep the base answers.
+    {"tTouchTurnHolderCalls", &tUpward<tTouchTurnHolderCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
     {"tMeterDisplayCalls", &tUpward<tMeterDisplayCalls>::IsRegistered, true},
@@ -160,6 +175,7 @@ const tWiring kWiring[] = {
     {"tRemoteClientCalls", &tUpward<tRemoteClientCalls>::IsRegistered, false},
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
+    {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

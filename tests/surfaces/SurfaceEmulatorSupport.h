@@ -15,11 +15,13 @@ struct tSurfaceEmulator {
     zx::tTcpListener Listener;
     zx::tTcpSocket Emulator;
 
-    // Port 0's messenger connected to the emulator; false when it did not connect.
-    bool Connect() {
+    // The messenger of surface port Port (0 unless given) connected to the emulator; false when
+    // it did not connect.
+    bool Connect(int32_t Port = 0) {
         if (!Listener.Listen("127.0.0.1", 0)) return false;
-        zx::SurfaceMessengers().resize(1);
-        zx::SurfaceMessengers()[0] = std::make_unique<zx::tSurfaceClientMessenger>(0, Listener.LocalPort(), "127.0.0.1");
+        zx::SurfaceMessengers().resize(static_cast<size_t>(Port) + 1);
+        zx::SurfaceMessengers()[static_cast<size_t>(Port)] =
+            std::make_unique<zx::tSurfaceClientMessenger>(Port, Listener.LocalPort(), "127.0.0.1");
         Emulator = Listener.Accept(2000);
         return Emulator.Active();
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "snapshots/SnapshotBridgeCalls.h"
+#include "snapshots/BridgeCalls.h"
 #include "snapshots/SnapshotEngineCalls.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
 #include "tests/TestHex.h"
@@ -14,11 +14,12 @@
 namespace testsupport {
 
 // "sub index value text" per report; "osc sub tags hex" per answer. Active unless told.
-struct tSnapshotBridgeDouble : zx::tSnapshotBridgeCalls {
-    zx::tUpwardOverride<zx::tSnapshotBridgeCalls> Registered{this};
+struct tSnapshotBridgeDouble : zx::tBridgeCalls {
+    zx::tUpwardOverride<zx::tBridgeCalls> Registered{this};
     bool Active = true;
     std::vector<std::string> Reports;
-    bool BridgeActive() override { return Active; }
+    bool BridgeLoaded() override { return Active; }
+    bool BridgeEnabled() override { return Active; }
     void WriteCommandFromConsole(const zx::tControlID& Record, int32_t Group, int32_t Index, int32_t Value,
                                  const std::string& Text) override {
         std::string r = std::to_string(Record.IDlo()) + " " + std::to_string(Index) + " " + std::to_string(Value);

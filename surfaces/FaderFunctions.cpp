@@ -1,0 +1,273 @@
+#include "surfaces/FaderFunctions.h"
+
+#include <algorithm>
+
+#include "foundation/Banks.h"
+#include "foundation/Channel.h"
+#include "foundation/ConsoleLockCalls.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/FormCalls.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/LiveSecurity.h"
+#include "foundation/SessionState.h"
+#include "modules/InputModules.h"
+#include "platform/UnitState.h"
+#include "surfaces/SurfaceBankLCDs.h"
+
+namespace zx {
+
+const std::array<uint8_t, FaderFunctionCount> FaderFunctionSecurity = {255, 255, 255, 3, 2, 2, 2, 2, 2, 4,
+                                                                       2,   2,   2,   2, 2, 2, 2, 11, 255, 255};
+
+namespace {
+
+constexpr uint8_t LiveSecurityLockState = 1;
+constexpr uint8_t BankLockedOn = 1;
+
+tFaderFunctionState FState;
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("FaderFunctions", [] { FState = {}; });
+
+bool ValidSurface(int32_t S) { return S >= 0 && S < FaderFunctionSurfaces; }
+bool IsSurfaceForm(int32_t S) { return S >= Globals().FirstSurfaceNumber && S <= Globals().SurfaceCount; }
+int32_t MasterSide() { return Globals().MasterSideSurface; }
+// The surfaces walked by the spreading rules: 0 .. surface count, one more with a master side.
+int32_t LastWalkedSurface() { return Globals().SurfaceCount + (MasterSide() != 0 ? 1 : 0); }
+
+// Codes a pending selection returns to; the selection codes themselves are never saved.
+bool SavesFunction(uint8_t Code) {
+    return (Code >= 1 && Code <= 7) || Code == 13 || Code == 14 || Code == 17 || Code >= 20 ||
+           (Code == ffSwapFaders && !FState.SwapForm);
+}
+
+// Surface forms through their own operation, the master faders' sides through theirs.
+void SetAnySurfaceFunction(int32_t S, uint8_t Code) {
+    if (IsSurfaceForm(S)) ApplySurfaceFormFaderFunction(S, Code);
+    else SurfaceFormCalls().SetSurfaceFaderFunction(S, Code);
+}
+
+uint8_t FunctionOf(int32_t S) { return ValidSurface(S) ? FState.FaderFunction[static_cast<size_t>(S)] : 0; }
+uint8_t SavedOf(int32_t S) { return ValidSurface(S) ? FState.SavedFunction[static_cast<size_t>(S)] : 0; }
+
+} // namespace
+
+tFaderFunctionState& FaderFunctionState() { return FState; }
+
+std::string LCDMenuLabel(int32_t Button) {
+    switch (Button) {
+        case 1: return "SOLO";
+        case 2: return (ConsoleMapGlobals().ConsoleRec.ExtraOptions & 0x08) != 0 ? "" : "SOLO_CHOICE";
+        case 3: return "GANG";
+        case 4: return Globals().HideCGJoinLeave ? "" : "JOIN_CG";
+        case 5: return "ASSIGN_FADERS";
+        case 6: return "UNASSIGN_FADERS";
+        case 7: return "SWAP_FADERS";
+        case 8: return Globals().MoveFaders ? "MOVE_FADERS" : "AUTO_REC PLAY";
+        case 9: return "COPY BNK_FROM";
+        case 10: return "COPY BNK_TO";
+        case 11: return "CLEAR_BANK";
+        case 12: return "CREATE_MULTI";
+        default: return {};
+    }
+}
+
+void LCDMenuButtonAction(int32_t S, uint8_t CurrentLCDFunction, int32_t nButton) {
+    if (FState.PendingStrips != 0 && (CurrentLCDFunction == ffAssignFaders || PendingOnMenuSurface(S))) {
+        FState.PendingStrips = 0;
+        RefreshSurfaceFaderFunction(S);
+    }
+    if (CurrentLCDFunction == ffSwapFaders && FState.SwapForm) {
+        FState.SwapForm = nullptr;
+        RefreshSurfaceFaderFunction(S);
+    }
+    if (nButton == 5 || nButton == 6 || nButton == 7 || nButton == 8 || nButton == 9 || nButton == 11) {
+        const int32_t side = S >= 0 && S <= Globals().SurfaceCount ? S : -1;
+        tChannelBanks* banks = ChannelBanks();
+        const tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(side)) : nullptr;
+        if (bank && bank->BankLocked == BankLockedOn) {
+            FormCalls().ShowInformation("Bank Locked\r\nThis bank cannot be overwritten without unlocking it", S);
+            return;
+        }
+    }
+    uint8_t code = 0;
+    switch (nButton) {
+        case 1: code = ffSolo; break;
+        case 2:
+            if ((ConsoleMapGlobals().ConsoleRec.ExtraOptions & 0x08) != 0) return;
+            code = ffSoloChoice;
+            break;
+        case 3: code = ffGang; break;
+        case 4:
+            if (Globals().HideCGJoinLeave) return;
+            code = ffJoinCG;
+            break;
+        case 5: code = AssignModeActive(ffAssignFaders) ? ffAssignTarget : ffAssignFaders; break;
+        case 6: code = ffUnassignFaders; break;
+        case 7:
+            ResetOtherSurfaces(S);
+            code = ffSwapFaders;
+            break;
+        case 8: code = Globals().MoveFaders ? ffMoveFaders : ffAutomation; break;
+        case 9: code = ffCopyBankFrom; break;
+        case 10: code = ffCopyBankTo; break;
+        case 11: code = ffClearBank; break;
+        case 12:
+            if (!IsSurfaceForm(S)) return;
+            code = ffCreateMulti;
+            break;
+        default: return;
+    }
+    if (IsSurfaceForm(S)) SetFormFaderFunction(S, code);
+    else SurfaceFormCalls().SetSurfaceFaderFunction(S, code);
+}
+
+int32_t ApplySurfaceFormFaderFunction(int32_t S, uint8_t Code) {
+    if (!ValidSurface(S) || Code >= FaderFunctionCount) return S;
+    if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, FaderFunctionSecurity[Code], S)) return S;
+    const auto s = static_cast<size_t>(S);
+    const uint8_t old = FState.FaderFunction[s];
+    if (SavesFunction(Code)) FState.SavedFunction[s] = Code;
+    FState.FaderFunction[s] = Code;
+    if (Code == ffCopyBankFrom || Code == ffCopyBankTo) {
+        const tBankLayout& layout = Session().ConsoleLayout.Layout(S);
+        const uint8_t layer = layout.CurrentRow;
+        FState.CopyPosition[s] = {layer, layer < BankLayoutRows ? layout.SelectedPositions[layer] : uint8_t{0}};
+    }
+    if (Code != ffLCDMenu) {
+        SurfaceFormCalls().CloseLCDMenu(S);
+        if (old == ffAssignFaders && FState.PendingStrips != 0) RefreshSurfaceFaderFunction(S);
+        if (old == ffSwapFaders && FState.SwapForm) {
+            FState.SwapForm = nullptr;
+            FState.SavedFunction[s] = Code;
+            RefreshSurfaceFaderFunction(S);
+        }
+        SurfaceFormCalls().ReassignStripSoloSwitches(S, old, Code);
+    } else {
+        SurfaceFormCalls().ReassignStripSoloSwitches(S, old, Code);
+        SurfaceFormCalls().OpenLCDMenu(S, old);
+    }
+    FState.GangState[s] = FState.FaderFunction[s] == ffGang ? 255 : 0;
+    return S;
+}
+
+void SetFormFaderFunction(int32_t S, uint8_t Code) {
+    if (IsSurfaceForm(S)) ApplySurfaceFormFaderFunction(S, Code);
+}
+
+void RefreshSurfaceFaderFunction(int32_t S) {
+    if (!ValidSurface(S)) return;
+    const uint8_t c = FunctionOf(S);
+    const uint8_t shown = c == ffAssignFaders ? ffAssignTarget : c;
+    const int32_t side = MasterSide() != 0 && S == MasterSide() ? -1 : S;
+    const bool live = (c == ffAssignFaders && FState.PendingStrips != 0) || (c == ffSwapFaders && FState.SwapForm) ||
+                      (c == ffJoinGroups && JoinGroupState().Groups.any());
+    const int32_t current = BankLayoutCurrentChannel(side);
+    if (live) {
+        FState.PendingBank = current;
+        if (S != 0) SurfaceFormCalls().SetSurfaceFaderFunction(0, shown);
+        if (MasterSide() != 0 && MasterSide() != S) SurfaceFormCalls().SetSurfaceFaderFunction(MasterSide(), shown);
+        for (int32_t n = Globals().FirstSurfaceNumber; n <= Globals().SurfaceCount; ++n)
+            if (n != S) SetFormFaderFunction(n, shown);
+        return;
+    }
+    const bool changed = current != FState.PendingBank;
+    if (changed || S != 0) SurfaceFormCalls().SetSurfaceFaderFunction(0, SavedOf(0));
+    if (MasterSide() != 0 && (changed || MasterSide() != S))
+        SurfaceFormCalls().SetSurfaceFaderFunction(MasterSide(), SavedOf(MasterSide()));
+    for (int32_t n = Globals().FirstSurfaceNumber; n <= Globals().SurfaceCount; ++n)
+        if (changed || n != S) SetFormFaderFunction(n, SavedOf(n));
+    FState.PendingBank = -1;
+}
+
+void RefreshAllFaderFunctions() {
+    if (ControllerSettings().ConsoleLockState != LiveSecurityLockState) return;
+    for (int32_t n = 0; n < FaderFunctionSurfaces; ++n) {
+        const uint8_t code = FunctionOf(n);
+        const uint8_t section = code < FaderFunctionCount ? FaderFunctionSecurity[code] : 255;
+        if (section > 31 || (LiveSecurityState().Sections & (1u << section)) == 0) continue;
+        if (n == 0 || n == MasterSide()) SurfaceFormCalls().SetSurfaceFaderFunction(n, ffSolo);
+        else if (IsSurfaceForm(n)) ApplySurfaceFormFaderFunction(n, ffSolo);
+    }
+}
+
+void ResetSurfaceSelection() {
+    FState.PendingBank = -1;
+    FState.PendingStrips = 0;
+    FState.SwapSource = 0;
+    FState.SwapForm = nullptr;
+}
+
+bool AssignModeActive(uint8_t Code) {
+    if (FState.PendingBank != -1) return true;
+    bool any = false;
+    for (int32_t n = 0; n <= LastWalkedSurface() && ValidSurface(n); ++n) {
+        uint8_t menuFunction = 0;
+        const bool counted = FunctionOf(n) == Code ||
+                             (SurfaceFormCalls().LCDMenuFunction(n, menuFunction) && menuFunction == Code);
+        if (!counted) continue;
+        if (Code == ffAssignFaders && FState.PendingStrips == 0) {
+            SetAnySurfaceFunction(n, ffSolo);
+            continue;
+        }
+        any = true;
+    }
+    return any;
+}
+
+void ResetOtherSurfaces(int32_t S) {
+    for (int32_t n = 0; n <= LastWalkedSurface() && ValidSurface(n); ++n)
+        if (n != S) SetAnySurfaceFunction(n, ffSolo);
+}
+
+bool AssignChannelToSelectedStrip(const tChannel& Channel) {
+    const uint8_t type = Session().ConsoleType;
+    uint16_t strips = FState.PendingStrips;
+    int32_t copySurface = -1;
+    if (FState.PendingBank == -1) {
+        const int32_t first = type == 15 || type == 19 || type == 24 ? 1 : 0;
+        for (int32_t n = first; n <= LastWalkedSurface() && ValidSurface(n); ++n)
+            if (FunctionOf(n) == ffCopyBankFrom) {
+                copySurface = n;
+                break;
+            }
+        if (copySurface < 0) return false;
+        FState.PendingBank = BankLayoutCurrentChannel(copySurface <= Globals().SurfaceCount ? copySurface : -1);
+        strips = 0x1FFE;   // strips 1..12
+    } else if (strips == 0) {
+        return false;
+    }
+    const int32_t first = (type == 14 || type == 21) && MasterSide() != 0 ? -1 : type == 15 ? 1 : 0;
+    const int32_t lastSurface = std::min(Globals().SurfaceCount, BankLayoutCount - 2);
+    const int32_t highestLayer = std::clamp(Session().HighestFixedBankRow, 0, SpecialLayoutRow - 1);
+    // Taken now: the refresh after a match ends the selection and clears the pending bank, and
+    // the empty positions (-1) must not match that.
+    const int32_t target = FState.PendingBank;
+    bool found = false;
+    for (int32_t s = first; s <= lastSurface && !found && target >= 0; ++s)
+        for (int32_t l = 0; l <= highestLayer; ++l)
+            for (int32_t b = 1; b <= BankLayoutPositions; ++b) {
+                if (Session().ConsoleLayout.Layout(s).Rows[static_cast<size_t>(l)][static_cast<size_t>(b - 1)] != target)
+                    continue;
+                found = true;
+                FState.PendingStrips = 0;
+                SurfaceFormCalls().AssignFaderCommand(s, s * 65536 + l * 256 + b,
+                                                      Channel.DataRec.ID * 65536 + strips, true);
+                if (copySurface < 0) RefreshSurfaceFaderFunction(s == -1 ? MasterSide() : s);
+            }
+    if (copySurface >= 0) {
+        // The bank was taken for this call only: left set, every later assign would seem pending.
+        FState.PendingBank = -1;
+        SetAnySurfaceFunction(copySurface, ffSolo);
+    }
+    return found;
+}
+
+bool PendingOnMenuSurface(int32_t S) {
+    if (FState.PendingBank == -1) return false;
+    int32_t l = 0, row = 0, position = 0;
+    if (!FindInBankLayouts(static_cast<int16_t>(FState.PendingBank), l, row, position)) return false;
+    return l == S || (l == -1 && MasterSide() != 0 && S == MasterSide());
+}
+
+} // namespace zx

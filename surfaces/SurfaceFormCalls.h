@@ -1,0 +1,96 @@
+#pragma once
+// The surface model's calls into the surfaces' windows: the on-screen bank and layer keys and
+// their pictures, the bank commands run on a surface form or the master faders form, the strip
+// forms' LCD keys and the LCD menu a surface form holds while its faders show the menu.
+#include <cstdint>
+
+#include "foundation/Upward.h"
+
+namespace zx {
+
+class TBitmap32;
+class TObject;
+
+// The pictures the surface forms hold for the bank and layer keys.
+enum class tSurfaceFormImage : uint8_t {
+    LCDArrow, LCDThinArrow, LCDNoArrow,
+    Layer1, Layer2, Layer3, Layer4, Layer5, Layer6, LayerSpill,
+};
+
+// The view selector's assign buttons of a surface form, in the order of the row function keys.
+enum class tRowFunctionButton : uint8_t { None, Gains, LPFs, HPFs, Comps, Gates, Auxes, Pans };
+
+class tSurfaceFormCalls {
+public:
+    virtual ~tSurfaceFormCalls() = default;
+
+    virtual bool SurfaceFormExists(int32_t /*Surface*/) {
+        NoteUnregisteredCall("SurfaceForms.SurfaceFormExists");
+        return false;
+    }
+    virtual bool MasterFadersFormExists() {
+        NoteUnregisteredCall("SurfaceForms.MasterFadersFormExists");
+        return false;
+    }
+    virtual bool SnapshotsFormExists() {
+        NoteUnregisteredCall("SurfaceForms.SnapshotsFormExists");
+        return false;
+    }
+    // The on-screen bank key N (1..6) or layer key of a surface form; null without the form.
+    virtual TObject* BankKey(int32_t /*Surface*/, int32_t /*Bank*/) {
+        NoteUnregisteredCall("SurfaceForms.BankKey");
+        return nullptr;
+    }
+    virtual TObject* LayerKey(int32_t /*Surface*/) {
+        NoteUnregisteredCall("SurfaceForms.LayerKey");
+        return nullptr;
+    }
+    virtual const TBitmap32* Image(tSurfaceFormImage /*Image*/) {
+        NoteUnregisteredCall("SurfaceForms.Image");
+        return nullptr;
+    }
+    // Command 1700/12 on the surface form of Surface, or on the master faders form for a
+    // number outside the surfaces.
+    virtual void SwitchToBankCommand(int32_t /*Surface*/, int32_t /*SlotAddress*/, bool /*Echo*/) {
+        NoteUnregisteredCall("SurfaceForms.SwitchToBankCommand");
+    }
+    // Command 1700/10 (channel ID x 65536 + strip bits onto the bank at the slot address) on the
+    // surface form of Surface, or on the master faders form for side -1.
+    virtual void AssignFaderCommand(int32_t /*Surface*/, int32_t /*SlotAddress*/, int32_t /*Value*/, bool /*Echo*/) {
+        NoteUnregisteredCall("SurfaceForms.AssignFaderCommand");
+    }
+    // The master faders form's own fader function of a side.
+    virtual void SetSurfaceFaderFunction(int32_t /*Surface*/, uint8_t /*Code*/) {
+        NoteUnregisteredCall("SurfaceForms.SetSurfaceFaderFunction");
+    }
+    // The view selector of the surface form highlights the assign button (None: none).
+    virtual void SelectViewSelectorAssignButton(int32_t /*Surface*/, tRowFunctionButton /*Button*/) {
+        NoteUnregisteredCall("SurfaceForms.SelectViewSelectorAssignButton");
+    }
+    // The layer select form's key captions follow the surfaces' layers.
+    virtual void UpdateLayerLabels() { NoteUnregisteredCall("SurfaceForms.UpdateLayerLabels"); }
+    // The strip form of a strip of the surface form takes the surface's controls; false when the
+    // strip has no form.
+    virtual bool AssignStripModules(int32_t /*Surface*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("SurfaceForms.AssignStripModules");
+        return false;
+    }
+    // The LCD menu of a surface form: opened with the function it replaces, closed, and the
+    // function it replaced while open.
+    virtual void OpenLCDMenu(int32_t /*Surface*/, uint8_t /*CurrentLCDFunction*/) {
+        NoteUnregisteredCall("SurfaceForms.OpenLCDMenu");
+    }
+    virtual void CloseLCDMenu(int32_t /*Surface*/) { NoteUnregisteredCall("SurfaceForms.CloseLCDMenu"); }
+    virtual bool LCDMenuFunction(int32_t /*Surface*/, uint8_t& /*CurrentLCDFunction*/) {
+        NoteUnregisteredCall("SurfaceForms.LCDMenuFunction");
+        return false;
+    }
+    // The strips' solo keys and channel LCDs bound again for the surface's new fader function.
+    virtual void ReassignStripSoloSwitches(int32_t /*Surface*/, uint8_t /*OldCode*/, uint8_t /*Code*/) {
+        NoteUnregisteredCall("SurfaceForms.ReassignStripSoloSwitches");
+    }
+};
+
+inline tSurfaceFormCalls& SurfaceFormCalls() { return tUpward<tSurfaceFormCalls>::Get(); }
+
+} // namespace zx

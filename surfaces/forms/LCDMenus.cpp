@@ -1,0 +1,166 @@
+#include "surfaces/forms/LCDMenus.h"
+
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Models.h"
+#include "platform/MainThread.h"
+#include "platform/Timers.h"
+#include "platform/UnitState.h"
+#include "surfaces/FaderFunctions.h"
+#include "surfaces/SurfaceBankLCDs.h"
+#include "surfaces/SurfaceLCDImages.h"
+#include "surfaces/Surfaces.h"
+#include "ui/Indicators32.h"
+
+namespace zx {
+
+namespace {
+
+constexpr int32_t MenuSurfaces = FaderFunctionSurfaces;
+constexpr int32_t SpillLayer = 6;
+constexpr int32_t SpillLayerButtons = 4;
+constexpr int32_t RevertTicks = 10;
+
+std::array<std::unique_ptr<tLCDMenu>, MenuSurfaces> FMenus;
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("LCDMenus", [] {
+    for (auto& menu : FMenus) menu.reset();
+});
+
+tSurfaceSection* FaderSectionOf(int32_t S) {
+    tSurface* surface = GlobalSurface();
+    return surface ? surface->GetFaderSection(S) : nullptr;
+}
+
+tIndicator32* LCDButton(const tSurfaceSection* Section, int32_t Index) {
+    return dynamic_cast<tIndicator32*>(GetScreenComponent(GetChannelLCD(Section, Index)));
+}
+
+bool ValidMenuSurface(int32_t S) { return S >= 0 && S < MenuSurfaces; }
+
+// The surface forms' side of the model's calls. The strip forms are not built yet: every strip
+// counts as one without a form, so a strip's solo key is released and its LCD cleared.
+class tSurfaceFormServices : public tSurfaceFormCalls {
+public:
+    void OpenLCDMenu(int32_t Surface, uint8_t CurrentLCDFunction) override {
+        if (!ValidMenuSurface(Surface)) return;
+        auto& menu = FMenus[static_cast<size_t>(Surface)];
+        menu.reset();
+        menu = std::make_unique<tLCDMenu>(nullptr, Surface);
+        menu->CurrentLCDFunction = CurrentLCDFunction;
+    }
+    void CloseLCDMenu(int32_t Surface) override {
+        if (ValidMenuSurface(Surface)) FMenus[static_cast<size_t>(Surface)].reset();
+    }
+    bool LCDMenuFunction(int32_t Surface, uint8_t& CurrentLCDFunction) override {
+        const tLCDMenu* menu = SurfaceLCDMenu(Surface);
+        if (menu) CurrentLCDFunction = menu->CurrentLCDFunction;
+        return menu != nullptr;
+    }
+    // Neither the layer select form nor the strip forms exist yet.
+    void UpdateLayerLabels() override {}
+    bool AssignStripModules(int32_t /*Surface*/, int32_t /*Strip*/) override { return false; }
+    void ReassignStripSoloSwitches(int32_t Surface, uint8_t /*OldCode*/, uint8_t /*Code*/) override {
+        const tSurfaceSection* section = FaderSectionOf(Surface);
+        if (!section) return;
+        for (int32_t i = 0; i < LCDMenuButtons; ++i) {
+            if (tSurfaceSwitch* solo = GetSoloSwitch(section, i)) tSurfaceAssigner::UnassignSwitch(*solo);
+            ClearLCD(GetChannelLCD(section, i));
+        }
+    }
+};
+
+} // namespace
+
+tLCDMenu::tLCDMenu(TComponent* Owner, int32_t Surface)
+    : nSurface(static_cast<uint8_t>(Surface)), CurrentLCDFunction(FaderFunctionState().FaderFunction[static_cast<size_t>(Surface) % MenuSurfaces]) {
+    DisplayButtons();
+    // Bit 6 of the console's LCD options: an untouched menu falls back to solo.
+    if ((ConsoleMapGlobals().ConsoleRec.LCDoptions & 0x40) == 0) return;
+    if (Owner) {
+        LCDRevertTimer = new TTimer(Owner);
+    } else {
+        FOwnTimer = std::make_unique<TTimer>(nullptr);
+        LCDRevertTimer = FOwnTimer.get();
+    }
+    LCDRevertTimer->SetInterval(Globals().AutoRevertLCDTime * 100u);
+    LCDRevertTimer->OnTimer = [this](TObject* Sender) { LCDRevertTimerEvent(Sender); };
+    LCDRevertTimeCount = RevertTicks;
+    LCDRevertTimer->SetEnabled(true);
+}
+
+tLCDMenu::~tLCDMenu() {
+    RestoreButtons();
+    if (LCDRevertTimer) {
+        LCDRevertTimer->SetEnabled(false);
+        LCDRevertTimer->OnTimer = nullptr;
+    }
+    if (!FOwnTimer) delete LCDRevertTimer;
+}
+
+void tLCDMenu::DisplayButtons() {
+    const tSurfaceSection* section = FaderSectionOf(nSurface);
+    if (!section) return;
+    const bool spill = SurfaceCurrentLayer(nSurface) == SpillLayer;
+    for (int32_t i = 1; i <= LCDMenuButtons; ++i) {
+        tIndicator32* button = LCDButton(section, i - 1);
+        if (!button) continue;
+        tTakenButton& taken = FTaken[static_cast<size_t>(i - 1)];
+        if (taken.Button != button) taken = {button, button->OnChange, button->MessageHeader};
+        button->SetValue(0);
+        button->OnChange = [this](TObject* Sender) { LCDButtonChange(Sender); };
+        button->MessageHeader = spill && i > SpillLayerButtons ? 0 : static_cast<uint32_t>(i);
+        if (tSurfaceSwitch* solo = GetSoloSwitch(section, i - 1)) tSurfaceAssigner::AssignSwitch(*solo, button);
+    }
+    for (int32_t i = 1; i <= LCDMenuButtons; ++i)
+        if (tSurfaceLCD* lcd = GetChannelLCD(section, i - 1))
+            DisplayLCDCaption(*lcd, spill && i > SpillLayerButtons ? "" : LCDMenuLabel(i), false);
+}
+
+void tLCDMenu::RestoreButtons() {
+    const tSurfaceSection* section = FaderSectionOf(nSurface);
+    const int32_t count = nSurface == 0 || (Globals().MasterSideSurface != 0 && nSurface == Globals().MasterSideSurface)
+                              ? 14 : LCDMenuButtons;
+    for (int32_t i = 1; i <= count; ++i) {
+        if (tSurfaceSwitch* solo = GetSoloSwitch(section, i - 1)) tSurfaceAssigner::UnassignSwitch(*solo);
+        if (i > LCDMenuButtons) continue;
+        // The button's own handler again, as the strip form had set it.
+        tTakenButton& taken = FTaken[static_cast<size_t>(i - 1)];
+        if (taken.Button && taken.Button == LCDButton(section, i - 1)) {
+            taken.Button->OnChange = taken.OnChange;
+            taken.Button->MessageHeader = taken.MessageHeader;
+        }
+        taken = {};
+    }
+}
+
+void tLCDMenu::ButtonAction(int32_t nButton) {
+    // The action may close this menu: nothing of it is touched afterwards.
+    const int32_t surface = nSurface;
+    const uint8_t function = CurrentLCDFunction;
+    LCDMenuButtonAction(surface, function, nButton);
+}
+
+void tLCDMenu::LCDButtonChange(TObject* Sender) {
+    const auto* button = dynamic_cast<const tIndicator32*>(Sender);
+    ButtonAction(button ? static_cast<int32_t>(button->MessageHeader) : 0);
+}
+
+void tLCDMenu::LCDRevertTimerEvent(TObject* /*Sender*/) {
+    if (LCDRevertTimeCount <= 0) return;
+    if (--LCDRevertTimeCount > 0) return;
+    LCDRevertTimer->SetEnabled(false);
+    // Falling back frees this menu and its timer, so it runs after the tick.
+    const int32_t surface = nSurface;
+    const uint8_t function = CurrentLCDFunction;
+    MainThreadQueue().Post([surface, function] { LCDMenuButtonAction(surface, function, 1); });
+}
+
+tLCDMenu* SurfaceLCDMenu(int32_t Surface) {
+    return ValidMenuSurface(Surface) ? FMenus[static_cast<size_t>(Surface)].get() : nullptr;
+}
+
+void RegisterSurfaceFormCalls() {
+    static tSurfaceFormServices services;
+    tUpward<tSurfaceFormCalls>::Register(&services);
+}
+
+} // namespace zx
