@@ -10,6 +10,8 @@
 #include "links/Metering.h"
 #include "links/LocalIOInterface.h"
 #include "links/NetMessages.h"
+#include "links/EngineMessages.h"
+#include "snapshots/SnapshotEngineCalls.h"
 
 namespace zx {
 
@@ -91,11 +93,19 @@ tLinksCalls& Calls() {
     return c;
 }
 
+// The engine hears when a snapshot recall runs.
+class tLinksSnapshotEngineCalls : public tSnapshotEngineCalls {
+public:
+    void SetRecallMode(uint8_t Mode) override { SetEngineMode25(Mode); }
+};
+
 } // namespace
 
 // An implementation registered before the wiring (a recording double) keeps its place.
 void RegisterLinkCalls() {
     if (!tUpward<tLinkCalls>::IsRegistered()) tUpward<tLinkCalls>::Register(&Calls());
+    static tLinksSnapshotEngineCalls snapshotEngine;
+    if (!tUpward<tSnapshotEngineCalls>::IsRegistered()) tUpward<tSnapshotEngineCalls>::Register(&snapshotEngine);
 }
 
 } // namespace zx

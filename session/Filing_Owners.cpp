@@ -5,6 +5,7 @@
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/Setlists.h"
+#include "snapshots/SnapshotCommands.h"
 #include "snapshots/automation/Locates.h"
 #include "snapshots/automation/TimecodeTransport.h"
 
@@ -22,6 +23,8 @@ void RegisterCueSectionOwners() {
                                                 [] { return !SessionNotesText().empty(); }});
     RegisterSectionOwner(250, {&LoadMIDIDeviceTable, &StoreMIDIDeviceTable, {}});
     RegisterSetlistCommands();
+    // After the setlists' commands, as the units start up.
+    RegisterSnapshotCommands();
     RegisterSetlistServices();
     RegisterMIDIMessageCommands();
     RegisterTimecodeTransportCommands();

@@ -17,12 +17,6 @@ namespace {
 
 // Sub-IDs of command 1861.
 constexpr uint16_t slNew = 1, slDuplicate = 2, slRename = 3, slDelete = 4, slMove = 5, slSelection = 6;
-// The snapshot commands that work on setlists.
-constexpr uint16_t SnapshotCommandSection = 1800;
-constexpr uint16_t scChangeSurfaceSnapshot = 187;
-constexpr uint16_t scSetlistRemoveEntry = 220;
-constexpr uint16_t scSetlistAddEntry = 221;
-constexpr uint16_t scSetlistSelection = 222;
 
 int32_t SnapshotPosition(const tConsoleSnapshot* S) { return S ? SnapshotList().IndexOf(S) : -1; }
 
@@ -488,35 +482,6 @@ void RenameSetlistCommand(tCommandList*, uint16_t SubID, int32_t Index, const st
     if (ToNetwork) LinkCalls().NetBroadcastCommandText(SetlistCommandSection, SubID, Index, Text);
 }
 
-void ChangeSurfaceSnapshotCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
-    ChangeSurfaceSnapshot(Index);
-    if (Value != 0) {
-        if (tSetlistRec* r = SnapshotSetList().CurrentSetlist()) r->CurrentSnapshotIndex = r->SelectedSnapshotIndex;
-        SnapshotList().CurrentSnapshotIndex = SnapshotList().SurfaceSnapshotIndex;
-    }
-    if (ToNetwork) LinkCalls().NetBroadcastCommand(SnapshotCommandSection, SubID, Index, Value);
-}
-
-void SetlistSelectionCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
-    tSnapshotSetList& list = SnapshotSetList();
-    list.CurrentSetlistIndex = list.SetList(Value) ? Value : -1;
-    list.UpdateSetlistIndexes();
-    AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
-    if (ToNetwork) LinkCalls().NetBroadcastCommand(SnapshotCommandSection, SubID, Index, Value);
-}
-
-void SetlistAddEntryCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
-    if (SnapshotSetList().AddSnapshotEntry(-1, Index) != 0) return;
-    AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
-    if (ToNetwork) LinkCalls().NetBroadcastCommand(SnapshotCommandSection, SubID, Index, Value);
-}
-
-void SetlistRemoveEntryCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
-    SnapshotSetList().RemoveSnapshotEntry(Index);
-    AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
-    if (ToNetwork) LinkCalls().NetBroadcastCommand(SnapshotCommandSection, SubID, Index, Value);
-}
-
 } // namespace
 
 void RegisterSetlistCommands() {
@@ -528,18 +493,6 @@ void RegisterSetlistCommands() {
     list.CreateHiddenItem(SetlistCommandSection, slDelete, "Delete Setlist", 0, &SetlistCommand, 0, MaxSetlists);
     list.CreateHiddenItem(SetlistCommandSection, slMove, "Move Setlist", 0, &SetlistCommand, 0, MaxSetlists);
     list.CreateHiddenItem(SetlistCommandSection, slSelection, "Setlist selection", 0, &SetlistCommand, 0, MaxSetlists);
-    if (!list.Find(SnapshotCommandSection, scChangeSurfaceSnapshot))
-        list.CreateHiddenItem(SnapshotCommandSection, scChangeSurfaceSnapshot, "Change Surface Snapshot", 0,
-                              &ChangeSurfaceSnapshotCommand, 0, 1);
-    if (!list.Find(SnapshotCommandSection, scSetlistRemoveEntry))
-        list.CreateHiddenItem(SnapshotCommandSection, scSetlistRemoveEntry, "Snapshot Setlist Remove Entry", 0,
-                              &SetlistRemoveEntryCommand, 0, 0);
-    if (!list.Find(SnapshotCommandSection, scSetlistAddEntry))
-        list.CreateHiddenItem(SnapshotCommandSection, scSetlistAddEntry, "Snapshot Setlist Add Entry", 0,
-                              &SetlistAddEntryCommand, 0, 0);
-    if (!list.Find(SnapshotCommandSection, scSetlistSelection))
-        list.CreateHiddenItem(SnapshotCommandSection, scSetlistSelection, "Snapshot Setlist Selection", 0,
-                              &SetlistSelectionCommand, -1, MaxSetlists);
 }
 
 namespace {

@@ -917,6 +917,8 @@ struct tSnapshotSettings {
     bool TransformEngineSnapshotControl = false;   // enabled, with session and snapshot control, no sync error
     // Module crossfades run through the controllers' response tables during recall.
     bool ResponseTableCrossfades = true;
+    // Times are shown with decimal fractions instead of frames (command "Frames or Decimal").
+    bool TimecodeDisplayDecimal = false;
 };
 
 // What a recall keeps while it runs; a session part, since it points into the session's

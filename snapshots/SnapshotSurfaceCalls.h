@@ -1,13 +1,20 @@
 #pragma once
 // A true call from the console model into a higher subsystem, through its one small interface.
 // Every method's own body is what happens while nothing is registered (see foundation/Upward.h).
-
+#include <array>
+#include <cstdint>
+#include <string>
 
 #include "foundation/Upward.h"
 
 namespace zx {
 
 struct tConsoleLayoutRec;
+
+// The master section's snapshot lamps.
+enum class tSnapshotLed : uint8_t { Previous, Next, Recall, Undo, Changed, UpdateGroup };
+// Its two snapshot LCDs.
+enum class tSnapshotLCD : uint8_t { Surface, Current };
 
 // What a snapshot recall asks of the control surfaces and the console forms.
 class tSnapshotSurfaceCalls {
@@ -20,6 +27,13 @@ public:
     virtual void ApplyRecalledLayout(const tConsoleLayoutRec& /*Layout*/) {
         NoteUnregisteredCall("Surfaces.ApplyRecalledLayout");
     }
+    // The snapshot lamps and LCDs of every surface's master section; an LCD shows the names
+    // before, at and after its snapshot, or nothing.
+    virtual void SetSnapshotLed(tSnapshotLed /*Led*/, bool /*On*/) { NoteUnregisteredCall("Surfaces.SetSnapshotLed"); }
+    virtual void ShowSnapshotLCD(tSnapshotLCD /*LCD*/, const std::array<std::string, 3>& /*Lines*/) {
+        NoteUnregisteredCall("Surfaces.ShowSnapshotLCD");
+    }
+    virtual void ClearSnapshotLCD(tSnapshotLCD /*LCD*/) { NoteUnregisteredCall("Surfaces.ClearSnapshotLCD"); }
 };
 inline tSnapshotSurfaceCalls& SnapshotSurfaceCalls() { return tUpward<tSnapshotSurfaceCalls>::Get(); }
 

@@ -7,6 +7,7 @@
 #include "snapshots/Presets.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotsPanel.h"
 
 namespace zx {
 
@@ -55,6 +56,7 @@ void RegisterSnapshotCalls() {
     static tSnapshotStoreCalls calls;
     tUpward<tSnapshotCalls>::Register(&calls);
     tUpward<tSnapshotRecallCalls>::Register(&calls);
+    RegisterSnapshotsPanelCalls();
 }
 
 } // namespace zx

@@ -66,6 +66,8 @@
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotEngineCalls.h"
+#include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
 #include "ui/MIDIActivity.h"
 #include "ui/ProgressForms.h"
@@ -126,19 +128,24 @@ const tWiring kWiring[] = {
                 tListServicesOf<tRefList::ChannelMacros>::IsRegistered();
      },
      true},
-    // Rightly unregistered in the converter: it shows no snapshots panel and opens no snapshot
-    // list editor, is no console
-    // front end (start-up, diagnostic logging, exit codes), and has no engine link to chat
+    // The snapshots panel's routines hear the controller changes and keep the snapshots in step
+    // with channels and nodal processors that come and go; the snapshot commands report
+    // to the command bridge and tell the engine when a recall runs.
+    {"tSnapshotFormCalls", &tUpward<tSnapshotFormCalls>::IsRegistered, true},
+    {"tSnapshotEditorCalls", &tUpward<tSnapshotEditorCalls>::IsRegistered, true},
+    {"tSnapshotEngineCalls", &tUpward<tSnapshotEngineCalls>::IsRegistered, true},
+    // No snapshots panel window exists in the tree yet to show or hide.
+    {"tSnapshotPanelCalls", &tUpward<tSnapshotPanelCalls>::IsRegistered, false},
+    // Rightly unregistered in the converter: it is no console front end (start-up, diagnostic
+    // logging, exit codes), and has no engine link to chat
     // through or report rack controls, no save progress display and no channel presets
     // service (nothing in the tree implements one yet).
-    {"tSnapshotFormCalls", &tUpward<tSnapshotFormCalls>::IsRegistered, false},
     // Nor has it the channel forms, pop-ups and surface forms these ask of (their calls answer
     // that nothing is shown).
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, false},
     {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, false},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},
-    {"tSnapshotEditorCalls", &tUpward<tSnapshotEditorCalls>::IsRegistered, false},
     // Nor does it run a console's session cycle or background save: no links to quieten and
     // start, no console forms, no plug-in rack or transform.engine show beside a session, no
     // console settings file.
@@ -206,6 +213,14 @@ TEST(WireProgram, RegistersThePanelCommandsOfTheWindows) {
         ASSERT_NE(r, nullptr) << p.Name;
         EXPECT_EQ(r->Description.str(), p.Name);
     }
+}
+
+// The units start up before the main form: the snapshot commands are there, after the
+// setlists' (whose commands the snapshot commands use).
+TEST(WireProgram, RegistersTheSnapshotCommandsBeforeAnyForm) {
+    WireProgram();
+    for (uint16_t sub : {0, 200, 206, 222}) EXPECT_NE(CommandList().Find(1800, sub), nullptr) << sub;
+    EXPECT_NE(CommandList().Find(1861, 1), nullptr);
 }
 
 TEST(WireProgram, AMIDIMessageSentLightsTheActivityLamps) {

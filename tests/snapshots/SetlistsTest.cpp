@@ -7,6 +7,7 @@
 #include "foundation/Globals_Names.h"
 #include "platform/Exceptions.h"
 #include "snapshots/Setlists.h"
+#include "snapshots/SnapshotCommands.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/snapshots/CueTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
@@ -363,6 +364,7 @@ TEST_F(SetlistsTest, Command1861ChangesTheSetlistsAndPassesItselfOn) {
 
 TEST_F(SetlistsTest, TheSelectionCommandsWorkThroughTheCurrentSetlist) {
     RegisterSetlistCommands();
+    RegisterSnapshotCommands();
     Make("A", {3, 1});
     CommandList().Execute(1800, 222, 0, 0, false);
     EXPECT_EQ(L().CurrentSetlistIndex, 0);

@@ -1,0 +1,82 @@
+#pragma once
+// The snapshots panel's routines that the snapshot commands and the controller hooks call: the
+// auto-update and range-edit hook, the undo copies of a range edit, the master-section LEDs and
+// LCDs, the title and the group-member selection. The panel's state hangs off the session: its
+// selection and copies point into the session's snapshots.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/SessionState.h"
+
+namespace zx {
+
+class tChannel;
+class tController;
+class tConsoleSnapshot;
+class tModule;
+
+// The panel's actions.
+inline constexpr uint16_t paBrowse = 0;
+inline constexpr uint16_t paGroupMembers = 162;
+inline constexpr uint16_t paInsert = 201;
+inline constexpr uint16_t paRangeEdit = 208;
+
+class tSnapshotsPanel : public tSessionPart {
+public:
+    uint16_t Action = paBrowse;
+    // The snapshots selected for a range edit, in selection order (not owned).
+    std::vector<tConsoleSnapshot*> SelectList;
+    // Slot i: a full copy of snapshot i taken before its first range edit (owned); empty slots
+    // are null.
+    std::vector<std::unique_ptr<tConsoleSnapshot>> EditUndoSnapshots;
+    // The copies of the current selection have been taken.
+    bool UndoCopiesTaken = false;
+    // A range-edit command from another console is running.
+    bool RemoteCommand = false;
+    bool ConfirmEnabled = false;
+    std::string MessageLabel;
+
+    // The controller changed to Value; true when a snapshot took the change.
+    bool ControllerChanged(tController& Controller, float Value);
+    // Takes the undo copies of every selected snapshot, once per range edit.
+    void StoreEditUndoSnapshots();
+    // The range edit starts (1), ends (0) or ends without its undo copies flag (2).
+    void EditRange(int32_t Value);
+    // Positions First..Last of the list are added to (Include) or taken from the selection.
+    void SetSelectList(int32_t First, int32_t Last, bool Include);
+    bool Selected(const tConsoleSnapshot* Snapshot) const;
+    // The master section's snapshot LEDs and LCDs, and the panel's surface labels.
+    void UpdateSurfaceDisplays();
+    // ---- Channels and nodal processors coming and going ----
+    // Every snapshot without a channel snapshot of the channel gets a copy of the last one seen
+    // before it, else the channel's values now.
+    void AddChannelToSnapshots(tChannel& Channel);
+    // The selected snapshots drop their channel snapshot of the channel.
+    void RemoveChannelFromSnapshots(uint16_t ChannelID);
+    // Every non-zero entry of any snapshot's nodal allocation into Map (entries past its end
+    // ignored); entries some snapshot gives to the aux send into Map where it holds 0.
+    void MergeNodalAllocations(std::vector<int32_t>& Map) const;
+    void ReserveNodalAllocation(std::vector<int32_t>& Map, tModule& AuxSend) const;
+    // The nodal processor NodeID now serves (no longer serves) the aux send.
+    void NodalProcessorChanged(uint16_t NodeID, tModule& AuxSend, bool Added);
+
+    // PressedLed: the lamp of the switch being pressed (a tSnapshotLed), -1 none.
+    void UpdateSurfaceLeds(int32_t PressedLed);
+
+private:
+    void RangeEdit(tController& Controller, float Value);
+};
+
+tSnapshotsPanel& SnapshotsPanel();
+
+// "Cue List" on a Theatre console, else "Snapshots"; "  (touch to fire)" while touching fires.
+std::string SnapshotsTitle();
+// Group not 0: touching snapshots adds them to or takes them from the group; 0 ends that.
+void SetSnapshotGroupSelect(int32_t GroupNumber);
+
+// The controller hooks reach the panel (registered by the composition root).
+void RegisterSnapshotsPanelCalls();
+
+} // namespace zx

@@ -1,0 +1,198 @@
+// The snapshots panel's routines: controller changes written by auto-update and range edit,
+// the undo copies of a range edit, the master-section lamps and LCDs, the title and the group
+// member selection.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals.h"
+#include "snapshots/SnapshotCommands.h"
+#include "snapshots/SnapshotsPanel.h"
+#include "tests/snapshots/SnapshotTestSupport.h"
+#include "tests/upward/SnapshotBridgeCallsDouble.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SnapshotsPanelTest {
+
+namespace snaptest {
+using namespace ::zx::snaptest;
+namespace {
+
+class SnapshotsPanelTest : public SnapshotListFixture {
+protected:
+    void SetUp() override {
+        SnapshotListFixture::SetUp();
+        RegisterSnapshotCommands();
+        // Each snapshot a copy of the one before: unchanged modules are shared.
+        tConsoleSnapshot* before = nullptr;
+        for (int n = 1; n <= 4; ++n) {
+            before = Take(before, n * 100);
+            before->Name = std::string(1, static_cast<char>('A' + n - 1));
+        }
+        L().CurrentSnapshotIndex = L().SurfaceSnapshotIndex = 2;
+        for (tGroup* g : *Console()) {
+            g->GlobalModuleUpdateScope = ~0u;
+            g->GlobalControllerUpdateScope = FullSet256();
+        }
+    }
+    tController& Fader() { return *Console()->FindChannelID(0x0101)->FindController(12, 0, 33); }
+    tModuleSnapshot* FaderSnapshot(int32_t Snapshot) { return L().Items(Snapshot)->FindModuleSnapshot(Fader().ID); }
+    float Stored(int32_t Snapshot) { return L().Items(Snapshot)->GetControllerValue(Fader().ID); }
+};
+
+TEST_F(SnapshotsPanelTest, WithoutAutoUpdateOrRangeEditAChangeOnlyMarksTheListChanged) {
+    const float old = Stored(2);
+    L().ChangedSinceSnapshot = 0;
+    EXPECT_FALSE(SnapshotsPanel().ControllerChanged(Fader(), old + 7));
+    EXPECT_EQ(Stored(2), old);
+    EXPECT_EQ(L().ChangedSinceSnapshot, 2u);   // snapshot type 1
+
+    // Auto-update writes into the current snapshot alone (a private copy of the shared values).
+    SnapshotGlobals().SnapshotAutoUpdate = true;
+    ASSERT_EQ(FaderSnapshot(1), FaderSnapshot(2));
+    EXPECT_TRUE(SnapshotsPanel().ControllerChanged(Fader(), old + 7));
+    EXPECT_EQ(Stored(2), old + 7);
+    EXPECT_EQ(Stored(1), old);
+    EXPECT_EQ(Stored(3), old);
+    // A locked snapshot takes nothing.
+    L().Items(2)->MiscScope = msLocked;
+    EXPECT_FALSE(SnapshotsPanel().ControllerChanged(Fader(), old + 9));
+    EXPECT_EQ(Stored(2), old + 7);
+}
+
+TEST_F(SnapshotsPanelTest, ARangeEditKeepsTheSelectedSnapshotsSharingOneNewModuleSnapshot) {
+    tModuleSnapshot* shared = FaderSnapshot(0);
+    for (int s = 1; s < 4; ++s) ASSERT_EQ(FaderSnapshot(s), shared);
+    const float old = Stored(0);
+    // The commands a panel or another console sends: select 1..3, start the range edit.
+    CommandList().Execute(1800, 210, 1, 3, true);
+    CommandList().Execute(1800, 208, 0, 1, false);
+    ASSERT_EQ(SnapshotsPanel().Action, paRangeEdit);
+
+    EXPECT_TRUE(SnapshotsPanel().ControllerChanged(Fader(), old - 4));
+    tModuleSnapshot* fresh = FaderSnapshot(1);
+    EXPECT_NE(fresh, shared);
+    EXPECT_EQ(FaderSnapshot(2), fresh);
+    EXPECT_EQ(FaderSnapshot(3), fresh);
+    EXPECT_EQ(Stored(3), old - 4);
+    EXPECT_EQ(FaderSnapshot(0), shared);
+    EXPECT_EQ(Stored(0), old);
+    // The undo copies hold the values before the edit, once per range edit.
+    auto& copies = SnapshotsPanel().EditUndoSnapshots;
+    ASSERT_EQ(copies.size(), 4u);
+    EXPECT_EQ(copies[0], nullptr);
+    for (size_t s = 1; s < 4; ++s) {
+        ASSERT_NE(copies[s], nullptr);
+        EXPECT_EQ(copies[s]->ListIndex, static_cast<int32_t>(s));
+        EXPECT_EQ(copies[s]->GetControllerValue(Fader().ID), old);
+    }
+    EXPECT_TRUE(SnapshotsPanel().ConfirmEnabled);
+    const tConsoleSnapshot* first = copies[1].get();
+    SnapshotsPanel().ControllerChanged(Fader(), old - 8);
+    EXPECT_EQ(copies[1].get(), first);
+    EXPECT_EQ(Stored(2), old - 8);
+
+    // Excluding the current snapshot takes it out of the edit: the others still take the change,
+    // and it is recorded as a change since the current snapshot.
+    CommandList().Execute(1800, 209, 2, 2, true);
+    L().ChangedSinceSnapshot = 0;
+    SnapshotsPanel().ControllerChanged(Fader(), old - 12);
+    EXPECT_EQ(Stored(1), old - 12);
+    EXPECT_EQ(Stored(3), old - 12);
+    EXPECT_EQ(Stored(2), old - 8);
+    EXPECT_EQ(L().ChangedSinceSnapshot, 2u);
+    CommandList().Execute(1800, 208, 0, 2, true);
+    EXPECT_EQ(SnapshotsPanel().Action, paBrowse);
+    EXPECT_TRUE(SnapshotsPanel().SelectList.empty());
+    EXPECT_FALSE(SnapshotsPanel().UndoCopiesTaken);
+}
+
+TEST_F(SnapshotsPanelTest, TheControllerHooksReachThePanelOnceRegistered) {
+    RegisterSnapshotsPanelCalls();
+    SnapshotGlobals().SnapshotAutoUpdate = true;
+    const float old = Stored(2);
+    Fader().SetFromSurfaceNow(false, old + 3);
+    EXPECT_EQ(Stored(2), old + 3);
+    EXPECT_EQ(Stored(1), old);
+}
+
+TEST_F(SnapshotsPanelTest, TheMasterSectionShowsTheNeighboursAndLightsItsLamps) {
+    testsupport::tSnapshotSurfaceDouble surfaces;
+    struct tCase {
+        int32_t Surface, Current;
+        std::string SurfaceLCD, CurrentLCD;
+    };
+    const tCase cases[] = {{1, 2, "A|B|C", "B|C|D"}, {0, 3, "|A|B", "C|D|"}, {-1, 7, "", ""}};
+    for (const tCase& c : cases) {
+        L().SurfaceSnapshotIndex = c.Surface;
+        L().CurrentSnapshotIndex = c.Current;
+        SnapshotsPanel().UpdateSurfaceDisplays();
+        EXPECT_EQ(surfaces.LCDs[0], c.SurfaceLCD);
+        EXPECT_EQ(surfaces.LCDs[1], c.CurrentLCD);
+    }
+    SnapshotsPanel().UpdateSurfaceLeds(static_cast<int32_t>(tSnapshotLed::Previous));
+    EXPECT_EQ(surfaces.Leds[0], 0);
+    EXPECT_EQ(surfaces.Leds[1], 1);
+    EXPECT_EQ(surfaces.Leds[2], 1);
+    // Deleting down to an empty list puts the lamps out.
+    L().CurrentSnapshotIndex = L().SurfaceSnapshotIndex = 0;
+    for (int i = 0; i < 4; ++i) CommandList().Execute(1800, 206, 0, 0, true);
+    EXPECT_EQ(L().Count(), 0);
+    EXPECT_EQ(surfaces.Leds[0], 0);
+    EXPECT_EQ(surfaces.Leds[1], 0);
+    EXPECT_EQ(surfaces.Leds[2], 0);
+}
+
+TEST_F(SnapshotsPanelTest, AChannelThatComesIsAddedToEverySnapshotAndOneThatGoesLeavesTheSelected) {
+    tChannel& ch = *Console()->FindChannelID(0x0102);
+    for (int s : {0, 2}) L().Items(s)->Delete(L().Items(s)->FindChannelIndex(0x0102));
+    const tChannelSnapshot* kept = ChannelOf(*L().Items(1), 0x0102);
+    SnapshotsPanel().AddChannelToSnapshots(ch);
+    for (int s = 0; s < 4; ++s) ASSERT_NE(ChannelOf(*L().Items(s), 0x0102), nullptr) << s;
+    // The third takes a copy of the one before it, sharing its module snapshots.
+    EXPECT_EQ(ChannelOf(*L().Items(1), 0x0102), kept);
+    EXPECT_EQ(ChannelOf(*L().Items(2), 0x0102)->Items(0), kept->Items(0));
+
+    CommandList().Execute(1800, 210, 2, 3, true);
+    SnapshotsPanel().RemoveChannelFromSnapshots(0x0102);
+    EXPECT_NE(ChannelOf(*L().Items(1), 0x0102), nullptr);
+    EXPECT_EQ(ChannelOf(*L().Items(2), 0x0102), nullptr);
+    EXPECT_EQ(ChannelOf(*L().Items(3), 0x0102), nullptr);
+
+    // The allocations of all snapshots merge into a map; entries past its end are ignored.
+    L().Items(0)->NodalProcessorAllocation = {0, 7, 0};
+    L().Items(3)->NodalProcessorAllocation = {5, 0, 0, 0, 9};
+    std::vector<int32_t> map(4, 0);
+    SnapshotsPanel().MergeNodalAllocations(map);
+    EXPECT_EQ(map, (std::vector<int32_t>{5, 7, 0, 0}));
+}
+
+TEST_F(SnapshotsPanelTest, TitleAndGroupMemberSelection) {
+    const struct {
+        bool Theatre, Touch;
+        const char* Title;
+    } titles[] = {{false, false, "Snapshots"}, {true, false, "Cue List"}, {true, true, "Cue List  (touch to fire)"}};
+    for (const auto& t : titles) {
+        ConsoleMapGlobals().TheatreFlag = t.Theatre;
+        L().TouchToRecall = t.Touch;
+        EXPECT_EQ(SnapshotsTitle(), t.Title);
+    }
+    Globals().SnapshotWord = "Cue";
+    SetSnapshotGroupSelect(3);
+    EXPECT_EQ(SnapshotsPanel().Action, paGroupMembers);
+    EXPECT_EQ(SnapshotsPanel().MessageLabel, "Select Cue to add to or remove from group 3");
+    SetSnapshotGroupSelect(0);
+    EXPECT_EQ(SnapshotsPanel().Action, paBrowse);
+    SnapshotsPanel().Action = paRangeEdit;
+    SetSnapshotGroupSelect(0);
+    EXPECT_EQ(SnapshotsPanel().Action, paRangeEdit);
+}
+
+} // namespace
+} // namespace snaptest
+
+} // namespace zx::test_SnapshotsPanelTest
