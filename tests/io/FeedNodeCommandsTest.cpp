@@ -147,6 +147,52 @@ TEST_F(FeedNodeCommandsTest, ASourceTheControlRoomListensToIsReconnectedWithTheN
     EXPECT_EQ(Passed, (Msgs{"1601/14 512 " + std::to_string(Bits(0.25f))}));
 }
 
+TEST_F(FeedNodeCommandsTest, SourceListCommandsRefuseIndexesModesAndButtonsOutOfRange) {
+    tCRModule& cr = CR();
+    tAudioSource& first = AddSource(2, 1, {InputSocket(0), InputSocket(1)});
+    Set(*cr.SourceControls[1], 1);
+    ASSERT_TRUE(cr.SourcesSelected.test(1));
+
+    struct tCase {
+        const char* What;
+        uint16_t Index;
+        int32_t Data, Value;
+    };
+    const tCase refused[] = {
+        {"new of stereo mode 0", scNewSource, 1, 0},
+        {"new of stereo mode 9", scNewSource, 1, 9},
+        {"assign of a missing source", scAssignSource, 1, 2},
+        {"assign of a negative source", scAssignSource, -1, 2},
+        {"assign to button 13", scAssignSource, 0, 13},
+        {"assign to a negative button", scAssignSource, 0, -1},
+        {"delete of a missing source", scDeleteSource, 1, 0},
+        {"a command that is no list command", 5, 0, 0},
+    };
+    for (const tCase& c : refused) {
+        SCOPED_TRACE(c.What);
+        SourceCommand(c.Index, c.Data, c.Value, true);
+        EXPECT_EQ(MonitorSources().Count(), 1);
+        EXPECT_EQ(first.AssignedButton, 1);
+        EXPECT_TRUE(cr.SourcesSelected.test(1));
+    }
+    SourceRenameCommand(3, "X", true);
+    EXPECT_TRUE(Passed.empty());
+
+    SourceRenameCommand(0, "ABCDEFGHIJKLMNOPQRST", true);
+    EXPECT_EQ(first.Name.str(), "ABCDEFGHIJKLMNO");
+    SourceCommand(scNewSource, 1, 6, true);
+    ASSERT_EQ(MonitorSources().Count(), 2);
+    EXPECT_EQ(MonitorSources().AudioSource(1)->Count(), 6);
+    // Moving a lit source to another button lets the control room go of it first.
+    SourceCommand(scAssignSource, 0, 12, true);
+    EXPECT_EQ(first.AssignedButton, 12);
+    EXPECT_FALSE(cr.SourcesSelected.test(1));
+    SourceCommand(scDeleteSource, 0, 0, true);
+    ASSERT_EQ(MonitorSources().Count(), 1);
+    EXPECT_EQ(MonitorSources().AudioSource(0)->StereoMode, 6);
+    EXPECT_EQ(Passed, (Msgs{"1601/2 0 \"ABCDEFGHIJKLMNOPQRST\"", "1601/1 1 6", "1601/3 0 12", "1601/9 0 0"}));
+}
+
 } // namespace
 
 }  // namespace zx::test_FeedNodeCommandsTest
