@@ -135,15 +135,7 @@ TEST_F(FeedNodeCommandsTest, ASourceTheControlRoomListensToIsReconnectedWithTheN
 
     // Leg R to stereo L at 0.25.
     SourceNodeCommand(13 + 1, 2 * 256 + 0, Bits(0.25f), true);
-    const auto socket = [](int n) { return "00 00 ce 09 0b 00 " + Word(static_cast<uint32_t>(n)); };
-    Msgs expected = {Unrouted(1)};
-    Add(expected, ClearedNodes(1));
-    expected.push_back(Unrouted(2));
-    Add(expected, ClearedNodes(2));
-    expected.push_back(InputRoute(1, socket(0)));
-    expected.push_back(InputRoute(2, socket(1)));
-    for (const Msgs& m : {Node(1, 0, Zero), Node(1, 1, Zero), Node(2, 0, "00 00 80 3e"), Node(2, 1, Zero)}) Add(expected, m);
-    EXPECT_EQ(Sent(), expected);
+    EXPECT_EQ(Sent(), ReconnectedStereoSource({Zero, Zero, "00 00 80 3e", Zero}));
     EXPECT_EQ(Passed, (Msgs{"1601/14 512 " + std::to_string(Bits(0.25f))}));
 }
 
