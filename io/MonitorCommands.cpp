@@ -1,7 +1,9 @@
 #include "io/MonitorCommands.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "foundation/Controller.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MonitorSources.h"
 #include "modules/CRModule.h"
@@ -28,7 +30,50 @@ int32_t* SpeakerRoute(tSpeakers& Set, uint16_t Kind, size_t Leg) {
     }
 }
 
+void PassOn(uint16_t Index, int32_t Data, int32_t Value, bool ToNetwork) {
+    if (ToNetwork) LinkCalls().NetBroadcastCommand(SourceCommandSection, Index, Data, Value);
+}
+
+// A lit source button goes dark before its source loses it.
+void Unassign(tAudioSource& Source) {
+    tCRModule* cr = ControlRoom();
+    const uint8_t button = Source.AssignedButton;
+    if (cr && SourceConnected(*cr, Source) && cr->SourceControls[button])
+        cr->SourceControls[button]->SetFromSurfaceNow(false, 0);
+    Source.AssignedButton = 0;
+}
+
 } // namespace
+
+void SourceCommand(uint16_t Index, int32_t Data, int32_t Value, bool ToNetwork) {
+    tSourcesList& sources = MonitorSources();
+    if (Index == scNewSource) {
+        if (Value < 1 || Value > 8) return;
+        sources.Add(std::make_unique<tAudioSource>(static_cast<uint8_t>(Value)));
+        PassOn(Index, Data, Value, ToNetwork);
+        return;
+    }
+    tAudioSource* source = sources.AudioSource(Data);
+    if (!source) return;
+    if (Index == scAssignSource) {
+        if (Value < 0 || Value > 12) return;
+        Unassign(*source);
+        source->AssignedButton = static_cast<uint8_t>(Value);
+    } else if (Index == scDeleteSource) {
+        Unassign(*source);
+        sources.FreeItem(source);
+    } else {
+        return;
+    }
+    PassOn(Index, Data, Value, ToNetwork);
+}
+
+void SourceRenameCommand(int32_t Data, const std::string& Text, bool ToNetwork) {
+    tAudioSource* source = MonitorSources().AudioSource(Data);
+    if (!source) return;
+    source->Name = Text;
+    if (ToNetwork) LinkCalls().NetBroadcastCommandText(SourceCommandSection, scRenameSource, Data, Text);
+}
 
 void SourceRouteCommand(int32_t Data, int32_t Route, bool ToNetwork) {
     tAudioSource* source = MonitorSources().AudioSource(Data >> 16);

@@ -21,15 +21,6 @@ tAudioSource* Preset(int32_t Index) {
     return Index >= 0 && Index < list.Count() ? list.Items(Index) : nullptr;
 }
 
-// New gains of a monitor source reach the engine when its source button is lit.
-void MonitorSourceChanged(const tAudioSource& Source) {
-    auto* cr = dynamic_cast<tCRModule*>(ModuleRefs().ControlRoomModule);
-    const uint8_t button = Source.AssignedButton;
-    if (!cr || button == 0 || button >= cr->SourcesSelected.size() || !cr->SourcesSelected.test(button)) return;
-    cr->ConnectSource(button, false);
-    cr->ConnectSource(button, true);
-}
-
 bool IsChannelSource(int32_t CommandSource) { return CommandSource < 0 || CommandSource > 0xFFFF; }
 
 tListenerList<int32_t>& ChangedList() {
@@ -43,6 +34,14 @@ void Broadcast(int32_t Action, int32_t Data, int32_t Value, bool ToNetwork) {
 }
 
 } // namespace
+
+void MonitorSourceChanged(const tAudioSource& Source) {
+    auto* cr = dynamic_cast<tCRModule*>(ModuleRefs().ControlRoomModule);
+    const uint8_t button = Source.AssignedButton;
+    if (!cr || button == 0 || button >= cr->SourcesSelected.size() || !cr->SourcesSelected.test(button)) return;
+    cr->ConnectSource(button, false);
+    cr->ConnectSource(button, true);
+}
 
 // ---- tUpMixPresetsList
 

@@ -63,5 +63,8 @@ tListenerList<int32_t>& UpMixPresetsChanged();
 // the solo channel type the solo modules recompute their nodes of M's stereo mode, else the
 // channel's group sends resend their group-to-group gains.
 void GroupMatrixChanged(uint16_t ChannelID, const tAudioSource& M);
+// New gains of a monitor source reach the engine when its source button is lit in the
+// control room (the source is let go and connected again).
+void MonitorSourceChanged(const tAudioSource& Source);
 
 } // namespace zx

@@ -148,15 +148,7 @@ TEST_F(UpMixPresetsTest, ARecallOntoAMonitorSourceTheControlRoomListensToReconne
     Sent();
 
     UpMixPresetCommand(upRecall, 0, 0, false);
-    const auto socket = [](int n) { return "00 00 ce 09 0b 00 " + Word(static_cast<uint32_t>(n)); };
-    Msgs expected = {Unrouted(1)};
-    Add(expected, ClearedNodes(1));
-    expected.push_back(Unrouted(2));
-    Add(expected, ClearedNodes(2));
-    expected.push_back(InputRoute(1, socket(0)));
-    expected.push_back(InputRoute(2, socket(1)));
-    for (const Msgs& m : {Node(1, 0, "00 00 00 3f"), Node(1, 1, Zero), Node(2, 0, "00 00 80 3e"), Node(2, 1, Zero)}) Add(expected, m);
-    EXPECT_EQ(Sent(), expected);
+    EXPECT_EQ(Sent(), ReconnectedStereoSource({"00 00 00 3f", Zero, "00 00 80 3e", Zero}));
 
     // A source the control room does not listen to changes without a message.
     AddSource(2, 2, {InputSocket(2), InputSocket(3)});

@@ -5,6 +5,7 @@
 // headers of the real output sockets; the snapshot, surface, link and session calls and the
 // speaker and snapshot commands are recorded in one list. Engine messages are recorded in
 // order as their bytes, and the expected ones are built from the message layouts below.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -241,6 +242,20 @@ inline std::string Message25(int v) { return std::string("00 00 19 00 00 00 00 0
 // Appends messages.
 inline void Add(std::vector<std::string>& To, const std::vector<std::string>& More) {
     To.insert(To.end(), More.begin(), More.end());
+}
+
+// A stereo source on inputs 1 and 2, fed by input sockets 0 and 1, let go and connected
+// again: its legs' gains (leg L to outputs 0 and 1, then leg R) are the last four nodes.
+inline std::vector<std::string> ReconnectedStereoSource(const std::array<const char*, 4>& Gains) {
+    const auto socket = [](int n) { return "00 00 ce 09 0b 00 " + Word(static_cast<uint32_t>(n)); };
+    std::vector<std::string> v = {Unrouted(1)};
+    Add(v, ClearedNodes(1));
+    v.push_back(Unrouted(2));
+    Add(v, ClearedNodes(2));
+    v.push_back(InputRoute(1, socket(0)));
+    v.push_back(InputRoute(2, socket(1)));
+    for (int i = 0; i < 4; ++i) Add(v, Node(1 + i / 2, i % 2, Gains[static_cast<size_t>(i)]));
+    return v;
 }
 
 } // namespace zx::crtest

@@ -1,0 +1,80 @@
+#include "io/FeedNodeCommands.h"
+
+#include <bit>
+#include <cmath>
+
+#include "foundation/ChannelServices.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/LinkCalls.h"
+#include "io/MonitorCommands.h"
+#include "io/UpMixPresets.h"
+
+namespace zx {
+
+namespace {
+
+// Modes 1..8 have as many legs as their number; anything else names a node of another mode
+// or none at all.
+bool DestinationInRange(int32_t Mode, int32_t Leg) { return Mode >= 1 && Mode <= 8 && Leg >= 0 && Leg < Mode; }
+
+bool IsSetGain(int32_t Index) { return Index >= fncSetGain && Index < fncSetGain + 8; }
+
+// The leg a node edit names: the low half of Data for 11 and 12, the index for 13 + leg.
+int32_t EditedLeg(int32_t Index, int32_t Data) { return IsSetGain(Index) ? Index - fncSetGain : Data & 0xFFFF; }
+
+uint16_t ChannelOf(int32_t Data) { return static_cast<uint16_t>(static_cast<uint32_t>(Data) >> 16); }
+
+} // namespace
+
+bool EditFeedNodes(tAudioSource& Source, int32_t Index, int32_t Data, int32_t Value, bool ForSolo) {
+    if (Index != fncSwitchNode && Index != fncDefaults && !IsSetGain(Index)) return false;
+    tFeedMatrix* leg = Source.GetFeedMatrix(EditedLeg(Index, Data));
+    if (!leg) return false;
+    const uint32_t v = static_cast<uint32_t>(Value);
+    if (Index == fncDefaults && Value == 0) {
+        leg->SetDefaults(ForSolo);
+        return true;
+    }
+    const int32_t mode = IsSetGain(Index) ? (Data >> 8) & 0xFF : static_cast<int32_t>(v >> 24);
+    const int32_t dest = IsSetGain(Index) ? Data & 0xFF : static_cast<int32_t>((v >> 16) & 0xFF);
+    if (!DestinationInRange(mode, dest)) return false;
+    const auto m = static_cast<uint8_t>(mode);
+    const auto d = static_cast<uint8_t>(dest);
+    if (Index == fncSwitchNode) {
+        leg->SwitchNode(m, d, (v & 0xFFFF) != 0);
+    } else if (Index == fncDefaults) {
+        leg->SetNodeGain(m, d, leg->DefaultNodeGain(m, d, ForSolo));
+    } else {
+        const float gain = std::bit_cast<float>(Value);
+        if (!std::isfinite(gain)) return false;
+        leg->SetNodeGain(m, d, gain);
+    }
+    return true;
+}
+
+void GroupToGroupCommand(int32_t Index, int32_t Data, int32_t Value, bool ToNetwork) {
+    uint16_t channel = 0;
+    tAudioSource* matrix = nullptr;
+    if (Index == fncCopy) {
+        channel = static_cast<uint16_t>(Data);
+        matrix = channel != 0 && Data == channel ? CommandAudioSource(static_cast<int32_t>(channel) << 16) : nullptr;
+        const tAudioSource* from = Value > 0 && Value <= 0xFFFF ? CommandAudioSource(Value << 16) : nullptr;
+        if (!matrix || !from || from->Count() != matrix->Count()) return;
+        matrix->CopyNodesFrom(*from);
+    } else {
+        channel = ChannelOf(Data);
+        matrix = channel != 0 ? CommandAudioSource(static_cast<int32_t>(static_cast<uint32_t>(channel) << 16)) : nullptr;
+        if (!matrix || !EditFeedNodes(*matrix, Index, Data, Value, (channel >> 8) == ctSolo)) return;
+    }
+    if (ToNetwork) LinkCalls().NetBroadcastCommand(GroupToGroupCommandSection, static_cast<uint16_t>(Index), Data, Value);
+    GroupMatrixChanged(channel, *matrix);
+}
+
+void SourceNodeCommand(int32_t Index, int32_t Data, int32_t Value, bool ToNetwork) {
+    tAudioSource* source = Data >= 0 ? CommandAudioSource(Data >> 16) : nullptr;
+    if (!source || !EditFeedNodes(*source, Index, Data, Value, false)) return;
+    if (ToNetwork) LinkCalls().NetBroadcastCommand(SourceCommandSection, static_cast<uint16_t>(Index), Data, Value);
+    MonitorSourceChanged(*source);
+}
+
+} // namespace zx
