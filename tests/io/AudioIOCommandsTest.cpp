@@ -429,7 +429,7 @@ TEST_F(OptocoreLock, LockOptocoreLocksTheOwnEnginesAndTheirPartnersOnTheLoopsInU
         {false, true, true, false, {0, 0x0040}, {"engines 25 262 1"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Loop1 << c.Loop2 << c.Networked << c.Partner);
+        SCOPED_TRACE(::testing::Message() << c.Loop1 << c.Loop2 << c.Networked << c.Partner);
         IOServices().OptocoreUsesLoop1 = c.Loop1;
         IOServices().OptocoreUsesLoop2 = c.Loop2;
         Optocore().Networked = c.Networked;
@@ -465,7 +465,7 @@ TEST_F(OptocoreLock, RemapsRunWithinTheLoopLimitsAndOtherwiseShowTheOptocoreDeta
     };
     Forms().Exists = true;
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.SubID << " " << c.LimitsMet);
+        SCOPED_TRACE(::testing::Message() << c.SubID << " " << c.LimitsMet);
         Optocore().LimitsMet = c.LimitsMet;
         Optocore().Calls.clear();
         Forms().Calls.clear();

@@ -316,7 +316,7 @@ TEST_F(RackCommands, ASocketTypeOfADanteBoxHeardOnlyGoesToItsSlotRecord) {
         uint32_t TypeAfter;
     } cases[] = {{51, 1, 24}, {51, 2, 51}, {25, 1, 51}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Kind) << " mode " << int(c.ConnectMode));
+        SCOPED_TRACE(::testing::Message() << int(c.Kind) << " mode " << int(c.ConnectMode));
         Rack(kRack).Kind = c.Kind;
         Rack(kRack).PortCode = 32;
         Rack(kRack).ConnectMode = c.ConnectMode;

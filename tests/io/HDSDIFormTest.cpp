@@ -20,6 +20,7 @@
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/RackMessageEngineDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_HDSDIFormTest {
@@ -36,6 +37,7 @@ constexpr uint8_t kPort = 5;
 class HDSDIForm : public TouchFixture {
 protected:
     std::unique_ptr<testsupport::tLinkCallsDouble> Links;
+    std::unique_ptr<testsupport::tRackMessageEngineDouble> Engine;
     std::vector<std::string> Passed;
     // The card parameter messages: "port/channel: data bytes".
     std::vector<std::string> Card;
@@ -48,9 +50,11 @@ protected:
         Links->OnNetBroadcastMirrorCommand = [this](uint16_t Section, uint16_t SubID, int32_t Index, bool, int32_t Value) {
             Passed.push_back(FormatText("mirror %d/%d %d %d", Section, SubID, Index, Value));
         };
-        Links->OnPostRackMessage = [this](uint16_t Type, uint8_t Port, uint16_t Channel, std::span<const uint8_t> Data) {
-            Card.push_back(FormatText("%d %d/%d: ", Type, Port, Channel) +
-                           ToHex(std::vector<uint8_t>(Data.begin(), Data.end())));
+        Engine = std::make_unique<testsupport::tRackMessageEngineDouble>();
+        Engine->OnRackMessage = [this](uint16_t Type, uint8_t Port, uint16_t Channel, std::span<const uint8_t> Data) {
+            if (Type != 2955) return;   // only the card's parameter messages
+            const std::span<const uint8_t> b = testsupport::CardCommandBytes(Data);
+            Card.push_back(FormatText("%d %d/%d: ", Type, Port, Channel) + ToHex(std::vector<uint8_t>(b.begin(), b.end())));
         };
         tRackRec& r = Rack(kRack);
         r.PortCode = kPort;
@@ -61,6 +65,7 @@ protected:
     void TearDown() override {
         if (zx::HDSDIForm()) zx::HDSDIForm()->Free();
         Flush();
+        Engine.reset();
         Links.reset();
         TouchFixture::TearDown();
     }

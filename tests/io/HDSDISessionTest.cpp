@@ -17,6 +17,7 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/SessionBuilder.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/RackMessageEngineDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_HDSDISessionTest {
@@ -92,8 +93,10 @@ TEST_F(HDSDISession, AShortLoadedRecordTakesCommandsOnTheFieldsItLacked) {
     Rack(2).ConnectMode = 2;
     std::vector<std::string> sent;
     testsupport::tLinkCallsDouble links;
-    links.OnPostRackMessage = [&](uint16_t Type, uint8_t, uint16_t, std::span<const uint8_t> Data) {
-        if (Type == 2955) sent.push_back(ToHex(std::vector<uint8_t>(Data.begin(), Data.end())));
+    testsupport::tRackMessageEngineDouble engine;
+    engine.OnRackMessage = [&](uint16_t Type, uint8_t, uint16_t, std::span<const uint8_t> Data) {
+        const std::span<const uint8_t> b = testsupport::CardCommandBytes(Data);
+        if (Type == 2955) sent.push_back(ToHex(std::vector<uint8_t>(b.begin(), b.end())));
     };
     // Output socket 8 feeds embedded channel 16.
     CommandList().Execute(HDSDICommandSection, hdEmbedRoute, 2 * 256 + 3 * 8 + 7, 16, false);

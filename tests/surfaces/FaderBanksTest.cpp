@@ -197,7 +197,7 @@ TEST_F(FaderBanksTest, LockMetersOnBridgeTakesASideAndACodeUpTo40) {
     } rows[] = {{-1, 7, 0x0007}, {0, 40, 0x2807}, {-1, 0, 0x2800}, {1, 3, 0x2800}, {-2, 3, 0x2800},
                 {0, 41, 0x2800}, {0, -1, 0x2800}};
     for (const auto& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.Side << "/" << r.Code);
+        SCOPED_TRACE(::testing::Message() << r.Side << "/" << r.Code);
         Run(fbLockMetersOnBridge, r.Side, r.Code);
         EXPECT_EQ(Session().ConsoleLayout.LockedMasterBridgeRow, r.Stored);
     }
