@@ -18,6 +18,7 @@
 #include "links/KPX.h"
 #include "links/LinkCalls.h"
 #include "links/MeterDisplayCalls.h"
+#include "links/NetConsoleCalls.h"
 #include "links/NetSessionCalls.h"
 #include "links/LocalIOInterface.h"
 #include "links/Optocore.h"
@@ -39,12 +40,16 @@
 #include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
+#include "io/forms/RelaysForm.h"
+#include "snapshots/PresetCommands.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
+#include "surfaces/Surfaces.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
 #include "surfaces/forms/SurfaceKeys.h"
+#include "surfaces/forms/TouchTurner.h"
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
 #include "ui/MIDIActivity.h"
@@ -153,6 +158,17 @@ private:
     }
 };
 
+// The touch-turn encoder and the plug-in rack host, which sits beside the surfaces: the host
+// holds the encoder until it is taken back. The matrix inputs and aux nodes forms, the other
+// holders, are not built: their questions keep their unregistered answers.
+class tProgramTouchTurnHolders : public tTouchTurnHolderCalls {
+public:
+    bool PluginHostHoldsTouchTurn() override { return WavesLink().HostOwnsTouchTurn; }
+    void TakeTouchTurnFromPluginHost() override {
+        if (WavesLink().LinkUp && WavesLink().HostIsRemote) Waves_OwnTouchAndTurnControl();
+    }
+};
+
 // The meter list reads the meter standard the screens show.
 class tProgramMeterDisplay : public tMeterDisplayCalls {
 public:
@@ -165,6 +181,17 @@ public:
     uint32_t MacroListsHashTotal() override {
         return static_cast<uint32_t>(MacrosList().GetHashTotal()) + static_cast<uint32_t>(EncodersList().GetHashTotal()) +
                static_cast<uint32_t>(ChMacrosList().GetHashTotal());
+    }
+};
+
+// The surfaces let go of their touched faders when the console network moves them to the
+// other engine. The macros' triggers, the surface selection and the remote hub are not in the
+// tree yet: those calls keep their default.
+class tProgramNetConsoleCalls : public tNetConsoleCalls {
+public:
+    void SurfacesLeaveEngine() override {
+        for (const auto& surface : Surfaces())
+            if (surface) surface->ClearFadersTouched();
     }
 };
 
@@ -188,6 +215,8 @@ void WireProgram() {
     RegisterAutomationSectionOwners();
     RegisterTransportPanelCommand();
     RegisterPresetSectionOwners();
+    RegisterPresetCommands();
+    RegisterRelaysPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();
@@ -201,12 +230,17 @@ void WireProgram() {
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     static tProgramNetSessionCalls netSessionCalls;
     tUpward<tNetSessionCalls>::Register(&netSessionCalls);
+    static tProgramNetConsoleCalls netConsoleCalls;
+    tUpward<tNetConsoleCalls>::Register(&netConsoleCalls);
     RegisterLinkWindows();
     RegisterConsoleNetworkCommands();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
     RegisterSurfaceCalls();
+    RegisterTouchTurner();
+    static tProgramTouchTurnHolders touchTurnHolders;
+    tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);
     RegisterLCDScreenCalls();
     RegisterSurfaceFormCalls();
     RegisterSurfaceLinkCalls();

@@ -16,6 +16,7 @@ struct tBridgeState {
     std::optional<bool> Present;
     std::unique_ptr<TSharedLibrary> Library;
     bool OpenTried = false;
+    bool BridgeEnabled = false;
 };
 
 tBridgeState& State() {
@@ -48,7 +49,7 @@ std::string Cut255(const std::string& s) { return s.substr(0, 255); }
 
 void CheckCueRelayPresent() {
     tBridgeState& st = State();
-    st = tBridgeState{};
+    st = tBridgeState{.BridgeEnabled = st.BridgeEnabled};
     const std::string file = SharedLibraryFileName(CueRelayLibraryName).substr(0, 255);
     const std::optional<TFileVersion> v = FileVersionOf(file);
     st.Present = v.has_value() && v->Build >= CueRelayMinimumBuild;
@@ -116,6 +117,17 @@ void WriteCommandFromConsole(const tControlID& ID, int32_t Group, const std::arr
         f(id.data(), Group, 0, Value.data(), Cut255(Text).c_str(), Flag);
     }
 }
+
+void WriteCommandFromConsole(const tControlID& ID, int32_t Group, int32_t Index, const std::array<uint8_t, 4>& Value,
+                             const std::string& Text) {
+    if (auto* f = Entry<cuerelay::tWriteCommandFromConsole>("WriteCommandFromConsole")) {
+        const auto id = ID.ToBytes();
+        f(id.data(), Group, Index, Value.data(), Cut255(Text).c_str(), 0);
+    }
+}
+
+bool CueRelayBridgeEnabled() { return State().BridgeEnabled; }
+void SetCueRelayBridgeEnabled(bool On) { State().BridgeEnabled = On; }
 
 void WriteOSCCommandFromConsole(const tControlID& ID, int32_t Group, int32_t Index, const std::string& TypeTags,
                                 std::span<const uint8_t> Arguments) {

@@ -59,6 +59,12 @@ void CloseConnections();
 // text.
 void WriteCommandFromConsole(const tControlID& ID, int32_t Group, const std::array<uint8_t, 4>& Value,
                              const std::string& Text, uint8_t Flag);
+// The same for a command at an index of its list (a preset, a snapshot).
+void WriteCommandFromConsole(const tControlID& ID, int32_t Group, int32_t Index, const std::array<uint8_t, 4>& Value,
+                             const std::string& Text);
+// The console setting that lets the bridge report console commands.
+bool CueRelayBridgeEnabled();
+void SetCueRelayBridgeEnabled(bool On);
 // An OSC message with its type tags and argument block (integers as 4-byte words, texts
 // NUL-terminated and padded to 4 bytes); to every connection, or to the one at Connection in
 // the connection list.

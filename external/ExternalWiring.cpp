@@ -1,11 +1,13 @@
 #include "external/ExternalWiring.h"
 
+#include "external/CueRelayCalls.h"
 #include "external/ExternalModules.h"
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
 #include "foundation/ExternalCalls.h"
 #include "session/Filing.h"
+#include "snapshots/BridgeCalls.h"
 
 namespace zx {
 
@@ -20,6 +22,14 @@ public:
     void RecallPluginRackSnapshot(int32_t ListIndex) override {
         if (WavesLink().LinkUp) Waves_RecallSnapshot(ListIndex);
     }
+    void MovePluginRackSnapshot(int32_t FromIndex, int32_t ToIndex, const std::string& Name) override {
+        if (!WavesLink().LinkUp) return;
+        Waves_MoveSnapshot(FromIndex, ToIndex);
+        Waves_SetSnapshotName(ToIndex, Name);
+    }
+    void MoveTransformEngineCue(int32_t FromIndex, int32_t ToIndex) override {
+        if (auto& cues = TransformData().SnapshotCues) cues->MoveSnapshot(FromIndex, ToIndex);
+    }
     void ClearTransformEngineData() override { zx::ClearTransformEngineData(); }
     std::unique_ptr<tModule> CreateExternalModule(tChannel& Channel, const tControlID& ID) override {
         return std::make_unique<tExternalModule>(&Channel, ID);
@@ -28,6 +38,30 @@ public:
 
 tExternalControlCalls& ExternalControlCalls() {
     static tExternalControlCalls calls;
+    return calls;
+}
+
+// The console model's reports to the command bridge, through its library.
+class tCueRelayBridgeCalls : public tBridgeCalls {
+public:
+    bool BridgeLoaded() override { return CueRelayPresent(); }
+    bool BridgeEnabled() override { return CueRelayBridgeEnabled(); }
+    void WriteCommandFromConsole(const tControlID& Record, int32_t Group, int32_t Index, int32_t Value,
+                                 const std::string& Text) override {
+        const auto v = static_cast<uint32_t>(Value);
+        zx::WriteCommandFromConsole(Record, Group, Index,
+                                    {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                                     static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)},
+                                    Text);
+    }
+    void WriteConsoleOSCCommand(const tControlID& Record, int32_t Group, int32_t Index, const std::string& TypeTags,
+                                std::span<const uint8_t> Block) override {
+        WriteOSCCommandFromConsole(Record, Group, Index, TypeTags, Block);
+    }
+};
+
+tCueRelayBridgeCalls& CueRelayBridgeCalls() {
+    static tCueRelayBridgeCalls calls;
     return calls;
 }
 
@@ -56,6 +90,7 @@ void WireExternalControl() {
     RegisterExternalSectionOwners();
     RegisterSoftCommandCommands();
     tUpward<tExternalCalls>::Register(&ExternalControlCalls());
+    tUpward<tBridgeCalls>::Register(&CueRelayBridgeCalls());
 }
 
 } // namespace zx

@@ -34,6 +34,14 @@ public:
     virtual void RecallTransformEngineCue(int32_t /*ListIndex*/) {
         NoteUnregisteredCall("External.RecallTransformEngineCue");
     }
+    // A snapshot moved in the list: the plug-in host moves its own and names it; the cue
+    // engine moves its cue.
+    virtual void MovePluginRackSnapshot(int32_t /*FromIndex*/, int32_t /*ToIndex*/, const std::string& /*Name*/) {
+        NoteUnregisteredCall("External.MovePluginRackSnapshot");
+    }
+    virtual void MoveTransformEngineCue(int32_t /*FromIndex*/, int32_t /*ToIndex*/) {
+        NoteUnregisteredCall("External.MoveTransformEngineCue");
+    }
     // External object control: the selection of channel Number (from 0) of kind 5 or 6.
     virtual void SendLISASelection(uint8_t /*Kind*/, int32_t /*Number*/) {
         NoteUnregisteredCall("External.SendLISASelection");

@@ -46,6 +46,11 @@ public:
     virtual void SendRemoteCommand(int32_t /*Command*/, int32_t /*SubID*/, int32_t /*Value*/, int32_t /*Extra*/) {
         NoteUnregisteredCall("Links.SendRemoteCommand");
     }
+    // The same with a text value (its bytes and length).
+    virtual void SendRemoteStringCommand(int32_t /*Command*/, int32_t /*SubID*/, int32_t /*Index*/,
+                                         const std::string& /*Text*/) {
+        NoteUnregisteredCall("Links.SendRemoteStringCommand");
+    }
     // The session device of rack 1..49, made with its kind's default sockets (nothing for
     // another index).
     virtual void RackIODevice(int32_t /*RackIndex*/) { NoteUnregisteredCall("Links.RackIODevice"); }
@@ -129,6 +134,11 @@ public:
     }
     virtual void LocalIOSetControlLineB(uint8_t /*Line*/, bool /*On*/) {
         NoteUnregisteredCall("Links.LocalIOSetControlLineB");
+    }
+    // The number of relays of the board (0..32).
+    virtual int32_t LocalIORelayCount() {
+        NoteUnregisteredCall("Links.LocalIORelayCount");
+        return 0;
     }
     // The on bits of relays 1-32 to the board's relay outputs.
     virtual void LocalIOSetRelays(uint32_t /*Bits*/) { NoteUnregisteredCall("Links.LocalIOSetRelays"); }

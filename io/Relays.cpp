@@ -2,7 +2,9 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/LogFile.h"
 #include "foundation/MacroCalls.h"
+#include "platform/Exceptions.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -51,8 +53,22 @@ void RelaysGPIMacroModeCommand(int32_t Value, bool ToNetwork) {
     if (ToNetwork) LinkCalls().NetBroadcastCommand(RelaysCommandSection, GPIMacroModeSubID, 0, onOnly ? 1 : 0);
 }
 
+void GPORelayCommand(int32_t Relay, int32_t State, bool ToNetwork) {
+    if (Relay < 1 || Relay > MaxRelays || State < 0 || State > 2) {
+        WriteLogLine(FormatText("GPO Relay refused: relay %d, state %d", Relay, State), "Relays");
+        return;
+    }
+    SetRelayState(RelayGlobals().LiveRelays, Relay, State);
+    if (ToNetwork) LinkCalls().NetBroadcastCommand(SnapshotRelaysCommandSection, GPORelaySubID, Relay, State);
+}
+
 void RegisterRelaysCommands() {
     EnsureCommandList();
+    CommandList().CreateItem(SnapshotRelaysCommandSection, GPORelaySubID, "GPO Relay", 0,
+                             [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                                 GPORelayCommand(Index, Value, ToNetwork);
+                             },
+                             0, 2);
     CommandList().CreateItem(RelaysCommandSection, RelaysPulsedSubID, "GPIO Relays pulsed", 0,
                              [](tCommandList*, uint16_t, int32_t, int32_t Value, bool ToNetwork) {
                                  RelaysPulsedCommand(Value, ToNetwork);

@@ -13,6 +13,10 @@ inline constexpr uint16_t RelaysCommandSection = 520;
 inline constexpr uint16_t RelaysPulsedSubID = 1;
 inline constexpr uint16_t GPIMacroModeSubID = 2;
 inline constexpr uint8_t MaxRelays = 32;
+inline constexpr uint16_t RelaysPanelSubID = 0;
+// "GPO Relay" of the snapshot relays' section: index the relay 1-32, value its state 0-2.
+inline constexpr uint16_t SnapshotRelaysCommandSection = 1816;
+inline constexpr uint16_t GPORelaySubID = 121;
 
 // Relay N (1-32): bit N - 1 of word 0 is "on", bit N - 1 of word 1 (bit N + 31 of the set)
 // is "pulsed". State 0 off, 1 on, 2 pulsed (on and pulsed).
@@ -39,6 +43,9 @@ void RelaysPulsedCommand(int32_t Value, bool ToNetwork);
 // "GPI Macro Mode": 1 "ON only", 0 "ON and OFF", a negative value toggles. Sets the macro
 // list's mode and, when ToNetwork, passes the mode now set on to the networked consoles.
 void RelaysGPIMacroModeCommand(int32_t Value, bool ToNetwork);
+// "GPO Relay": the relay's state in the live set (sent on to the board); ToNetwork passes the
+// command on. A relay or state out of range is refused.
+void GPORelayCommand(int32_t Relay, int32_t State, bool ToNetwork);
 void RegisterRelaysCommands();
 
 } // namespace zx

@@ -55,6 +55,7 @@ public:
     void LocalIOSetControlLineA(uint8_t Line, bool On) override { zx::LocalIOSetControlLineA(LocalIOBoard(), Line, On); }
     void LocalIOSetControlLineB(uint8_t Line, bool On) override { zx::LocalIOSetControlLineB(LocalIOBoard(), Line, On); }
     void LocalIOSetRelays(uint32_t Bits) override { zx::LocalIOSetRelays(LocalIOBoard(), Bits); }
+    int32_t LocalIORelayCount() override { return zx::LocalIORelayCount(LocalIOBoard()); }
 };
 
 tLinksCalls& Calls() {

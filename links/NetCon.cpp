@@ -1,6 +1,7 @@
 #include "links/NetCon.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/FormCalls.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/LogFile.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
@@ -45,6 +47,9 @@ struct tNetLink {
     tTcpListener Listener;
     std::shared_ptr<tNetInbox> Inbox = std::make_shared<tNetInbox>();
     tThread Thread;
+    // While set the thread takes nothing new in: what it reads waits in the sockets and what it
+    // has framed waits in the thread, so the main thread may tear a peer down without waiting.
+    std::atomic<bool> Suspended{false};
 
     ~tNetLink() {
         Thread.Terminate();
@@ -195,7 +200,16 @@ private:
     }
 
     void Read() {
+        if (FLink.Suspended) return;
         bool any = false;
+        if (!FHeld.empty()) {
+            std::lock_guard lock(FLink.Inbox->Lock);
+            if (!FLink.Suspended) {
+                for (auto& item : FHeld) FLink.Inbox->Items.push_back(std::move(item));
+                FHeld.clear();
+                any = true;
+            }
+        }
         for (auto it = FIncoming.begin(); it != FIncoming.end();) {
             if (ReadFrom(*it, any)) {
                 ++it;
@@ -254,6 +268,11 @@ private:
                 continue;
             }
             std::lock_guard lock(FLink.Inbox->Lock);
+            // Suspended between the check in Read and here: held back, in order.
+            if (FLink.Suspended || !FHeld.empty()) {
+                FHeld.emplace_back(In.Peer, std::move(m));
+                continue;
+            }
             FLink.Inbox->Items.emplace_back(In.Peer, std::move(m));
             Any = true;
         }
@@ -265,6 +284,7 @@ private:
     tNetPeerList& FList;
     std::vector<tIncoming> FIncoming;
     std::vector<uint32_t> FTried;
+    std::deque<std::pair<int32_t, pNetMessage>> FHeld;
 };
 
 } // namespace
@@ -315,6 +335,14 @@ void NetStop() {
 uint16_t NetListenPort() {
     const auto& link = NetState().Link;
     return link ? link->Listener.LocalPort() : 0;
+}
+
+void NetSuspendReceive() {
+    if (const auto& link = NetState().Link) link->Suspended = true;
+}
+
+void NetResumeReceive() {
+    if (const auto& link = NetState().Link) link->Suspended = false;
 }
 
 void NetDropReceived(int32_t Index) {
@@ -604,6 +632,10 @@ void NetHandleFileRequest(int32_t Peer, uint8_t Kind, uint16_t RequestWord, cons
     if (path.empty() && Kind == nfSession) {
         path = Session().SessionFileName;
         if (path.empty() || SaveSessionFile(path, 2) != 0) return;
+    } else if (path.empty() && Kind == nfPresets) {
+        // The model's presets library, written afresh first.
+        path = Globals().PresetsFile;
+        if (path.empty() || SavePresetsFile(path) != 0) return;
     }
     NetSendFileBlock(Peer, Kind, RequestWord, path, 0);
 }
@@ -698,12 +730,12 @@ void NetReceiveMessage(int32_t Index, const tNetMessage& m) {
         return;
     case 8: {
         tController* c = ControllerOf(&m.Bytes[7]);
-        if (c && c->Lib && c->Lib->DataType == 4) {
-            // A string controller's text: its value is shown, not set, here.
+        // A string controller's text (also of one this console does not have): its value is
+        // shown, not set, here.
+        if ((c && c->Lib && c->Lib->DataType == 4) || m.Size() != 22) {
             if (!DataOf(m, text)) return Refused(Index, m, "length does not match the bytes received");
             break;
         }
-        if (m.Size() != 22) return Refused(Index, m, "malformed controller value");
         NetState().Received.Announce(Index, m);
         if (c) ApplyControllerValue(*c, m.Word(12), std::bit_cast<float>(m.Word(16)));
         return;

@@ -65,6 +65,9 @@ void NetStop();
 uint16_t NetListenPort();
 // Messages received from the peer and not yet acted on are dropped.
 void NetDropReceived(int32_t Index);
+// The network thread takes nothing new in until resumed; neither call waits for the thread.
+void NetSuspendReceive();
+void NetResumeReceive();
 // Acts on one framed message from a peer, after checking it against its bytes.
 void NetReceiveMessage(int32_t Index, const tNetMessage& Message);
 
@@ -79,8 +82,25 @@ void NetSendSessionVerify(int32_t Peer, uint8_t Direction);
 // stops this console mirroring to every peer.
 inline constexpr uint16_t NetCommandSection = 660;
 inline constexpr uint16_t ncPanel = 0;
+inline constexpr uint16_t ncEngineSwitch = 1;
+inline constexpr uint16_t ncAudioMaster = 2;
 inline constexpr uint16_t ncMirroringSwitch = 3;
+inline constexpr uint16_t ncOptocoreID = 4;
 void MirroringSwitchCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// Engine A/B (sub-ID 1): moves the surfaces, the local I/O board and the switcher to engine
+// Value (0 A, 1 B; -1 the engine in use). Nothing on a remote or without the local I/O link.
+void SwitchRedundantCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// Audio master (sub-ID 2): Value 1 makes this console the audio master, 0 the standby, -1
+// toggles; Index bit 0 also switches the local I/O side, bit 1 the Optocore loop masters.
+void AudioMasterSwitchCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// The audio-master switch with its reason for the log (empty: none).
+void SwitchAudioMaster(int32_t Value, bool LocalIO, bool Optocore, const std::string& Reason, bool ToNetwork);
+// Optocore ID (sub-ID 4): Value is this console's new own device index on both loops.
+void OptocoreIDCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// The engine in use: the switcher's, else this console's own side.
+uint8_t NetEngineInUse();
+// This console's side: bit 0 of its Optocore ID on an Optocore network, else of its network ID.
+uint8_t NetOwnSide();
 
 // ---- Session transfer ----
 // Asks the peer for a file of the kind (an empty name: the file of the kind).

@@ -159,13 +159,9 @@ void NetSendOrFree(pNetMessage Message, uint8_t SendClass) {
     if (NetState().NetworkEnabled) NetSendMessage(std::move(Message), SendClass);
 }
 
-void NetDisconnect(int32_t Index) {
-    auto& s = NetState();
-    tNetPeer* peer = NetListItem(Index);
-    // What the peer sent and is not yet acted on goes with it.
-    NetDropReceived(Index);
-    if (!peer || !peer->Connected) return;
-    std::lock_guard lock(s.PeerList->Lock);
+namespace {
+
+void TearDownPeer(tNetState& s, tNetPeer* peer, int32_t Index) {
     peer->Connected = false;
     if (s.NetworkLog) CallMessageProc("Disconnect index " + std::to_string(Index));
     peer->Connection.reset();
@@ -179,6 +175,21 @@ void NetDisconnect(int32_t Index) {
     // A file half received is not written.
     peer->Receiving.reset();
     --s.PeerList->ConnectedCount;
+}
+
+} // namespace
+
+void NetDisconnect(int32_t Index) {
+    auto& s = NetState();
+    tNetPeer* peer = NetListItem(Index);
+    NetSuspendReceive();
+    if (peer && peer->Connected) {
+        std::lock_guard lock(s.PeerList->Lock);
+        TearDownPeer(s, peer, Index);
+    }
+    // What the peer sent and is not yet acted on goes with it; the other peers' messages stay.
+    NetDropReceived(Index);
+    NetResumeReceive();
 }
 
 void NetReportError(const std::string& Text, bool Quiet) {

@@ -133,6 +133,10 @@ struct tNetState {
     // The listener and the network thread, while the network runs (see NetCon).
     std::shared_ptr<tNetLink> Link;
     tNetReceivedList Received{"Net messages received"};
+    // The console network commands changed what the network panel shows.
+    tListenerList<> Changed{"Net state changed"};
+    // Counts down after an engine A/B switch.
+    int32_t EngineSwitchCountdown = 0;
 
     tNetState();
     ~tNetState();

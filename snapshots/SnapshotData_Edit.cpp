@@ -3,6 +3,8 @@
 // references to deleted presets.
 #include <algorithm>
 
+#include "foundation/ExternalCalls.h"
+#include "foundation/NVRManager.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/Setlists.h"
 
@@ -33,7 +35,12 @@ void tSnapshotList::MoveSnapshot(int32_t FromIndex, int32_t ToIndex) {
     auto s = Extract(moved);
     moved->Number = GetSnapshotNumber(ToIndex);
     Insert(ToIndex, std::move(s));
+    NVRManager().UpdateSnapshotIndex(CurrentSnapshotIndex);
     UndoRenumberValid = false;
+    // The plug-in host and the cue engine keep their snapshots in the same order as ours.
+    const tSnapshotSettings& g = SnapshotSettings();
+    if (g.PluginRackIntegration) ExternalCalls().MovePluginRackSnapshot(FromIndex, ToIndex, moved->Name.str());
+    if (g.TransformEngineSnapshotControl) ExternalCalls().MoveTransformEngineCue(FromIndex, ToIndex);
 }
 
 void tSnapshotList::DeleteSnapshot(int32_t Index) {
@@ -46,6 +53,7 @@ void tSnapshotList::DeleteSnapshot(int32_t Index) {
     else if (CurrentSnapshotIndex > Index) --CurrentSnapshotIndex;
     for (int32_t* i : {&SurfaceSnapshotIndex, &DurationSnapshotIndex})
         if (*i >= Index) --*i;
+    NVRManager().UpdateSnapshotIndex(CurrentSnapshotIndex);
     UndoRenumberValid = false;
 }
 

@@ -401,6 +401,7 @@ int32_t tConsoleSnapshot::GetHashTotal() const {
     if (MIDIlist) h += static_cast<uint32_t>(MIDIlist->GetHashTotal());
     h += RelaySnapshot[0] + RelaySnapshot[1];
     h += static_cast<uint32_t>(Number) + CrossFadeTime + GroupNumber + (SkipPrevNext ? 1u : 0u);
+    for (int32_t t : {RecallAt, Duration, PlayFrom, PlayTo, LocateTo}) h += static_cast<uint32_t>(t);
     h += NotesFontColour + NotesColour + NotesFontSize + NotesFontStyle;
     for (unsigned char c : Notes) h += c;
     for (const tChannelSnapshot* cs : *this) h += static_cast<uint32_t>(cs->GetHashTotal());

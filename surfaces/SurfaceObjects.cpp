@@ -6,6 +6,7 @@
 #include "foundation/LogFile.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
+#include "foundation/RTControls.h"
 #include "surfaces/SurfaceMessenger.h"
 
 namespace zx {
@@ -57,6 +58,40 @@ int CompareSurfaceObjectIDs(const tSurfaceObjectID& a, const tSurfaceObjectID& b
 tSurfaceObject::tSurfaceObject(uint8_t aSurfacePort, uint8_t anObjectType, uint16_t anObjectID,
                                const std::string& aDescription)
     : Description(aDescription), ID{anObjectID, anObjectType, aSurfacePort} {}
+
+tSurfaceObject::~tSurfaceObject() { LeaveAllTallys(); }
+
+void tSurfaceObject::LeaveAllTallys() {
+    for (tRTControl* c : FTalliedControls)
+        if (c->Tallys) c->Tallys->RemoveObject(this);
+    FTalliedControls.clear();
+}
+
+TControl* tSurfaceObject::BoundControl() const {
+    if (!UserObject || FUserObjectAlive.expired()) return nullptr;
+    return static_cast<TControl*>(static_cast<TObject*>(UserObject));
+}
+
+void tSurfaceObject::SetBoundControl(TControl* Control) {
+    UserObject = Control ? static_cast<TObject*>(Control) : nullptr;
+    FUserObjectAlive = Control ? Control->AliveToken() : std::weak_ptr<bool>();
+}
+
+void tSurfaceObject::JoinTallys(tRTControl& Control) {
+    Control.Tallys->AddObject(this);
+    if (!InTallys(Control)) FTalliedControls.push_back(&Control);
+}
+
+void tSurfaceObject::LeaveTallys(tRTControl& Control) {
+    if (Control.Tallys) Control.Tallys->RemoveObject(this);
+    std::erase(FTalliedControls, &Control);
+}
+
+void tSurfaceObject::ControlDestroyed(tRTControl& Control) { std::erase(FTalliedControls, &Control); }
+
+bool tSurfaceObject::InTallys(const tRTControl& Control) const {
+    return std::find(FTalliedControls.begin(), FTalliedControls.end(), &Control) != FTalliedControls.end();
+}
 
 void tSurfaceObject::LogObjectMessage(const std::string& What, const tSurfaceMessage& aMessage) const {
     CallMessageProc("port " + std::to_string(Port()) + ", " + IDtoString() + " " + What + ": " +
@@ -146,6 +181,7 @@ void tSurfaceRGBLed::Clear() {
 tSurfaceRotary::tSurfaceRotary(uint8_t aSurfacePort, uint16_t anObjectID, bool HasRGBLed, const std::string& aDescription)
     : tSurfaceObject(aSurfacePort, otRotary, ControlObjectID(anObjectID), aDescription) {
     if (HasRGBLed) fRGBLed = std::make_unique<tSurfaceRGBLed>(aSurfacePort, anObjectID);
+    fRGBLedRef = fRGBLed.get();
 }
 
 void tSurfaceRotary::ReceiveMessage(const tSurfaceMessage& aMessage) {

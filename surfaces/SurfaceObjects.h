@@ -58,7 +58,8 @@ using tSurfaceNotifyEvent = std::function<void(tSurfaceObject& Sender)>;
 class tSurfaceObject : public tSurfaceTallyObject {
 public:
     tSurfaceObject(uint8_t aSurfacePort, uint8_t anObjectType, uint16_t anObjectID, const std::string& aDescription);
-    ~tSurfaceObject() override = default;
+    // Leaves the tally lists that still hold it.
+    ~tSurfaceObject() override;
     tSurfaceObject(const tSurfaceObject&) = delete;
     tSurfaceObject& operator=(const tSurfaceObject&) = delete;
 
@@ -78,9 +79,27 @@ public:
     uint8_t Key() const { return ID.Key(); }
     uint8_t Port() const { return ID.SurfacePort; }
 
+    // The on-screen control bound as the user object; null when none, or when it is gone (a
+    // form freed without unbinding leaves no dangling control behind).
+    TControl* BoundControl() const;
+    // The user object := Control, tracked.
+    void SetBoundControl(TControl* Control);
+
+    // Puts the object into the control's tally list (once) or takes it out; the object
+    // remembers the lists it is in, so that either side may go first.
+    void JoinTallys(tRTControl& Control);
+    void LeaveTallys(tRTControl& Control);
+    void LeaveAllTallys();
+    void ControlDestroyed(tRTControl& Control) override;
+    bool InTallys(const tRTControl& Control) const;
+
 protected:
     // "port n, <ID> <What>: <message>" to the message procedure while objects are logged.
     void LogObjectMessage(const std::string& What, const tSurfaceMessage& aMessage) const;
+
+private:
+    std::weak_ptr<bool> FUserObjectAlive;
+    std::vector<tRTControl*> FTalliedControls;   // not owned
 };
 
 void* GetUserObject(const tSurfaceObject* Object);
@@ -123,13 +142,14 @@ public:
     void Clear() override;
     void SetTurnedBy(int8_t Value);
     int8_t TurnedBy() const { return fTurnedBy; }
-    // The ring; the section adds it to the object list.
-    tSurfaceRGBLed* RGBLed() const { return fRGBLed.get(); }
+    // The ring, also once the section has moved it to the object list.
+    tSurfaceRGBLed* RGBLed() const { return fRGBLedRef; }
     std::unique_ptr<tSurfaceRGBLed> TakeRGBLed() { return std::move(fRGBLed); }
     tSurfaceNotifyEvent OnNotify;   // kept for the owner
 
 private:
     std::unique_ptr<tSurfaceRGBLed> fRGBLed;
+    tSurfaceRGBLed* fRGBLedRef = nullptr;
     int8_t fTurnedBy = 0;
 };
 
@@ -260,6 +280,9 @@ public:
     // 0 and 1 are the text objects; any other index is the UserObject.
     void* GetTextObject(int32_t Index) const;
     void SetTextObject(int32_t Index, void* anObject);
+    // The same, for on-screen controls bound by the assigner and tracked (null once gone).
+    TControl* GetBoundTextControl(int32_t Index) const;
+    void SetBoundTextControl(int32_t Index, TControl* Control);
 
     bool TamblorDynamics = false;
     bool Touched = false;
@@ -288,6 +311,7 @@ private:
     uint8_t fBitmapID = 0;
     std::vector<uint8_t> fMeterLevels, fMeterPeaks, fGRMeterLevels;
     std::array<void*, 2> fTextObjects{};
+    std::array<std::weak_ptr<bool>, 2> fTextObjectsAlive;
 };
 
 TObject* GetScreenComponent(const tSurfaceLCD* LCD);

@@ -1,6 +1,7 @@
 #include "surfaces/Surfaces.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Formats.h"
@@ -14,6 +15,7 @@ namespace zx {
 namespace {
 
 void ResetSurfaces() { Surfaces().clear(); }
+void ResetSurfaceAssigner() { SurfaceAssignerState() = {}; }
 
 } // namespace
 
@@ -34,6 +36,7 @@ tSurfaceSwitch::tSurfaceSwitch(tSurface& Surface, int32_t Index, tSurfaceLCD* LC
       Surface(Surface), Index(Index), LCD(LCD) {
     tSurfaceObject::Index = Index;
     if (HasLed) fLed = std::make_unique<tSurfaceLed>(ID.SurfacePort, static_cast<uint16_t>(anObjectID), true);
+    fLedRef = fLed.get();
 }
 
 void tSurfaceSwitch::ReceiveMessage(const tSurfaceMessage& aMessage) {
@@ -55,7 +58,7 @@ void tSurfaceSwitch::Clear() {
 
 bool GetDown(const tSurfaceSwitch* Switch) { return Switch && Switch->Down; }
 
-tSurfaceSwitch::~tSurfaceSwitch() { tSurfaceAssigner::UnassignSwitch(*this); }
+tSurfaceSwitch::~tSurfaceSwitch() { Detach(); }
 
 void tSurfaceSwitch::Received(bool IsDown) {
     Down = IsDown;
@@ -68,18 +71,70 @@ void tSurfaceSwitch::ShowIndicatorValue() {
     if (!Indicator() || !FIndicatorOn) return;
     const bool on = FIndicatorOn();
     LED = on;
+    if (Led()) Led()->SetOn(on);
     if (LitColourIndex != 0) SetLCDColourIndex(LCD, on ? LitColourIndex : 0, true, true);
 }
 
+// The lamp is left to the caller: the key's LED may be gone already while the surface goes.
+void tSurfaceSwitch::Detach() {
+    if (Indicator() && FUnbind) FUnbind(*this);
+    LeaveAllTallys();   // a key is in the tally list of its button's controller only
+    FIndicator = nullptr;
+    FIndicatorAlive.reset();
+    FIndicatorOn = nullptr;
+    FUnbind = nullptr;
+    OnChange = nullptr;
+    LitColourIndex = 0;
+    LED = false;
+}
+
 void tSurfaceAssigner::UnassignSwitch(tSurfaceSwitch& Switch) {
-    if (Switch.Indicator() && Switch.FUnbind) Switch.FUnbind(Switch);
-    Switch.FIndicator = nullptr;
-    Switch.FIndicatorAlive.reset();
-    Switch.FIndicatorOn = nullptr;
-    Switch.FUnbind = nullptr;
-    Switch.OnChange = nullptr;
-    Switch.LitColourIndex = 0;
-    Switch.LED = false;
+    Switch.Detach();
+    if (Switch.Led()) Switch.Led()->SetOn(false);
+}
+
+void tSurfaceAssigner::UnassignSwitch(tSurfaceSwitch* Switch) {
+    if (Switch) UnassignSwitch(*Switch);
+}
+
+tSurfaceAssignerState& SurfaceAssignerState() {
+    static tSurfaceAssignerState s;
+    return s;
+}
+
+void tSurfaceAssigner::SendCompressorMeter(int32_t SurfaceNumber, int32_t DynamicsIndex, uint8_t Value) {
+    tSurface* s = GlobalSurface();
+    tChannelSection* c = s ? s->GetChannelSection(SurfaceNumber) : nullptr;
+    tSurfaceLCD* lcd = c ? c->GetDynamicsLCD() : nullptr;
+    if (!lcd) return;
+    // The top band of the gain-reduction range spreads over the whole meter.
+    const bool first = DynamicsIndex < 2;
+    const int32_t start = first ? 219 : 175, width = first ? 36 : 80;
+    int32_t level = 255;
+    if (Value >= start) level = static_cast<int32_t>(std::nearbyint((255.0 - Value) * 255.0 / width));
+    lcd->SendCompressorMeter(static_cast<uint8_t>(first ? DynamicsIndex : 1), static_cast<uint8_t>(level));
+}
+
+void tSurfaceAssigner::SendGateLEDs(int32_t SurfaceNumber, bool Red, bool Green, bool Yellow) {
+    tSurface* s = GlobalSurface();
+    tChannelSection* c = s ? s->GetChannelSection(SurfaceNumber) : nullptr;
+    if (tSurfaceLCD* lcd = c ? c->GetDynamicsLCD() : nullptr) lcd->SendGateLEDs(1, Red, Yellow, Green);
+}
+
+void tSurfaceAssigner::DisableFaderInput(int32_t SurfaceNumber) {
+    tSurface* s = GlobalSurface();
+    if (tSurfaceSection* f = s ? s->GetFaderSection(SurfaceNumber) : nullptr) f->SetFaderInputDisabled(true);
+    SurfaceAssignerState().DisableFaderInputCount = DisabledFaderTicks;
+}
+
+void tSurfaceAssigner::Service_DisabledFaders() {
+    int32_t& count = SurfaceAssignerState().DisableFaderInputCount;
+    if (count <= 0) return;
+    if (--count > 0) return;
+    tSurface* s = GlobalSurface();
+    if (!s) return;
+    for (int32_t n = 0; n <= s->ChannelSectionCount(); ++n)
+        if (tSurfaceSection* f = s->GetFaderSection(n); f && f->GetFaderInputDisabled()) f->SetFaderInputDisabled(false);
 }
 
 void tSurfaceAssigner::AssignMacroControls(tSurface& Surface) {
@@ -195,5 +250,6 @@ void DisplayAutomationWriteTimes() {
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Surfaces", &ResetSurfaces);
+[[maybe_unused]] const bool AssignerResetRegistered = RegisterUnitReset("SurfaceAssigner", &ResetSurfaceAssigner);
 
 } // namespace zx

@@ -24,6 +24,7 @@
 namespace zx {
 
 class tIndicator32;
+class tController;
 
 inline constexpr int32_t MacroKeyCount = 10;
 inline constexpr int32_t MaxLCDLines = 3;
@@ -50,8 +51,8 @@ public:
     void Clear() override;
     // When the program plays the surface, a change is sent as the key would send it.
     void SetDown(bool Value);
-    // The switch's LED; the section adds it to the object list.
-    tSurfaceLed* Led() const { return fLed.get(); }
+    // The switch's LED, also once the section has moved it to the object list.
+    tSurfaceLed* Led() const { return fLedRef; }
     std::unique_ptr<tSurfaceLed> TakeLed() { return std::move(fLed); }
     tSurfaceNotifyEvent OnNotify;   // kept for the owner
 
@@ -74,6 +75,8 @@ public:
 
 private:
     friend class tSurfaceAssigner;
+    // The key forgets its button and puts back what the binding changed.
+    void Detach();
     tIndicator32* FIndicator = nullptr;
     std::weak_ptr<bool> FIndicatorAlive;
     // Set by the binding: the button's value, and what puts the button back as it was found.
@@ -81,6 +84,7 @@ private:
     std::function<void(tSurfaceSwitch&)> FUnbind;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     std::unique_ptr<tSurfaceLed> fLed;
+    tSurfaceLed* fLedRef = nullptr;
 };
 
 // Down for a switch; false for none.
@@ -335,17 +339,65 @@ std::vector<std::unique_ptr<tSurface>>& Surfaces();
 // Connects a surface: it takes the macro keys for the macros and shows the write times.
 tSurface& AddSurface(std::unique_ptr<tSurface> Surface);
 
+// Binds the surface's objects to on-screen controls: the object's user object becomes the
+// control, its events go to the handlers here, and it joins the tally list of the control's
+// controller (TagController) so that the controller's changes reach the hardware. Binding
+// nothing unbinds; every operation takes a null object and then does nothing. The binding
+// operations are defined with the windows (surfaces/forms/SurfaceAssigner.cpp): only they know
+// the controls.
 class tSurfaceAssigner {
 public:
-    // A press of the key touches the button and its release releases it; the key's lamp (and,
-    // with a LitColourIndex, its LCD colour) shows the button's value. A key bound before is
-    // released first. The button must outlive the binding or the key ignores it once it is gone.
-    // Defined with the windows (surfaces/forms/SurfaceKeys.cpp): only they know the buttons.
+    // A press of the key touches the button and its release releases it (a slider's default is
+    // restored on a press instead); the key's lamp (and, with a LitColourIndex, its LCD colour)
+    // shows the button's value. A key bound before is released first. A button that goes
+    // before the binding leaves the key unbound.
     static void AssignSwitch(tSurfaceSwitch& Switch, tIndicator32* Indicator);
     static void UnassignSwitch(tSurfaceSwitch& Switch);
+    static void AssignSwitch(tSurfaceSwitch* Switch, TControl* Control);
+    static void UnassignSwitch(tSurfaceSwitch* Switch);
+    static void AssignLed(tSurfaceLed* Led, TControl* Control);
+    static void AssignFader(tSurfaceFader* Fader, bool Detent, TControl* Control);
+    static void AssignPot(tSurfacePot* Pot, TControl* Control);
+    static void AssignJoystick(tSurfacePot* Joystick, TControl* Control);
+    static void AssignRotary(tSurfaceRotary* Rotary, TControl* Control);
+    // Index 1 and 2: the LCD's text objects; 3: its user object.
+    static void AssignLCD(tSurfaceLCD* LCD, int32_t Index, TControl* Control);
+
+    // What the surface objects report, as their handlers.
+    static void SurfaceSwitchReceived(tSurfaceSwitch& Sender);
+    static void SimulateSwitch(tSurfaceSwitch* Sender);
+    static void SurfaceFaderReceived(tSurfaceObject& Sender);
+    static void SurfaceFaderTouchReceived(tSurfaceObject& Sender);
+    static void SurfaceRotaryReceived(tSurfaceObject& Sender);
+    static void SurfaceLCDTouchReceived(tSurfaceObject& Sender);
+
+    // A controller's change shown by one object of its tally list.
+    static void ProcessControllerTally(tSurfaceObject* SurfaceObject, tController* Controller, float ControllerValue);
+    // The dynamics LCD of channel section SurfaceNumber of the console's surface.
+    static void SendCompressorMeter(int32_t SurfaceNumber, int32_t DynamicsIndex, uint8_t Value);
+    static void SendGateLEDs(int32_t SurfaceNumber, bool Red, bool Green, bool Yellow);
+
+    // Strip 1..12 of a section (13 and 14: the master faders of the master section).
+    static void UnassignChannelStrip(int32_t SurfaceNumber, int32_t Strip);
+    static void UnassignRotaryRows(int32_t SurfaceNumber, int32_t Strip);
+    // Every processing control of a channel section (input, filters, EQ, dynamics, inserts,
+    // safes, the dynamics LCD and the joystick).
+    static void UnassignChannelProcessing(int32_t SurfaceNumber);
     // The master section's macro keys go to the macros again.
     static void AssignMacroControls(tSurface& Surface);
+
+    // Fader moves from the hardware are ignored for DisabledFaderTicks service ticks, while the
+    // motors travel after a bank change.
+    static void DisableFaderInput(int32_t SurfaceNumber);
+    static void Service_DisabledFaders();
 };
+
+inline constexpr int32_t DisabledFaderTicks = 20;
+struct tSurfaceAssignerState {
+    bool MasterVisible = false;
+    int32_t DisableFaderInputCount = 0;
+};
+tSurfaceAssignerState& SurfaceAssignerState();
 
 // The LCD pictures of the transport keys.
 inline constexpr int32_t lcdPictureRecord = 2, lcdPicturePlay = 3, lcdPictureStop = 4, lcdPictureFForward = 5,

@@ -2,11 +2,17 @@
 // Two consoles' networks in one process, each with its own listener and thread on 127.0.0.1,
 // each configured with the other as its peer 0. On(X, ...) runs code as console X; waiting
 // drains the main-thread queue, where both networks act on what they receive.
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <stdlib.h>
 
 #include "links/NetCon.h"
 #include "platform/MainThread.h"
@@ -76,5 +82,31 @@ private:
         return OnNet(S, [] { return zx::NetListenPort(); });
     }
 };
+
+// A folder of the test's own, removed afterwards.
+struct tFolder {
+    std::string Path;
+    tFolder() {
+        char name[] = "/tmp/zx_net_XXXXXX";
+        Path = ::mkdtemp(name);
+    }
+    ~tFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(Path, ec);
+    }
+    std::string operator/(const std::string& Name) const { return Path + "/" + Name; }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> n;
+        for (const auto& e : std::filesystem::directory_iterator(Path)) n.push_back(e.path().filename().string());
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+};
+
+inline std::vector<uint8_t> FileBytes(const std::string& Name) {
+    std::ifstream in(Name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 
 } // namespace testsupport

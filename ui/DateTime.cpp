@@ -15,6 +15,7 @@
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
 #include "ui/TouchServices.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -340,19 +341,19 @@ void TDateTimeForm::FieldValueChange(int Field) {
 
 void TDateTimeForm::AssignTouchTurn(tPXLabel32* Field, tIndicator32* TouchArea) {
     CurrentLabel = Field;
-    TouchCalls().TouchTurnerAssign(Field, TouchArea);
-    TouchCalls().TouchTurnerSetLCD("DATE/TIME", TouchTurnName(*Field), "", "");
+    TouchTurnerCalls().TouchTurnerAssign(Field, TouchArea);
+    TouchTurnerCalls().TouchTurnerSetLCD("DATE/TIME", TouchTurnName(*Field), "", "");
 }
 
 void TDateTimeForm::FieldIndicatorTouch(int Field) {
     tPXLabel32* field = FieldLabel(Field);
-    if (TouchCalls().TouchTurnerControl() == field) field->SetEditable(true);
+    if (TouchTurnerCalls().TouchTurnerControl() == field) field->SetEditable(true);
     else AssignTouchTurn(field, FieldIndicator(Field));
 }
 
 void TDateTimeForm::FieldMouseMove(int Field) {
     tPXLabel32* field = FieldLabel(Field);
-    TControl* driven = TouchCalls().TouchTurnerControl();
+    TControl* driven = TouchTurnerCalls().TouchTurnerControl();
     if (driven && driven != field) AssignTouchTurn(field, FieldIndicator(Field));
 }
 

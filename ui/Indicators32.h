@@ -16,6 +16,7 @@
 
 namespace zx {
 
+class tController;
 class tPXEdit32;
 class tPXLabel32;
 
@@ -60,6 +61,7 @@ public:
     char CRchar = NoLineBreak;       // line break of the caption
     bool ValueAltersText = true;     // Value picks one of the "|"-separated captions
     uint32_t MessageHeader = 0;      // the owning form's identifier; never interpreted here
+    tController* TagController = nullptr;   // the controller the control edits (not owned); none
 
     TNotifyEvent OnTouch;
     TNotifyEvent OnRelease;

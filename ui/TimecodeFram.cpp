@@ -8,6 +8,7 @@
 #include "foundation/SessionState.h"
 #include "platform/Exceptions.h"
 #include "ui/TouchServices.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -181,13 +182,13 @@ int32_t TTimecodeFrame::FieldIndex(const TObject* Control) {
 
 void TTimecodeFrame::FieldTouch(int32_t Index) {
     const TField f = Fields()[size_t(Index)];
-    if (TouchCalls().TouchTurnerControl() == f.Label) f.Label->SetEditable(true);
+    if (TouchTurnerCalls().TouchTurnerControl() == f.Label) f.Label->SetEditable(true);
     else AssignTouchTurn(f.Label, f.Area);
 }
 
 void TTimecodeFrame::FieldMouseMove(int32_t Index) {
     const TField f = Fields()[size_t(Index)];
-    TControl* current = TouchCalls().TouchTurnerControl();
+    TControl* current = TouchTurnerCalls().TouchTurnerControl();
     if (current && current != f.Label) AssignTouchTurn(f.Label, f.Area);
 }
 
@@ -201,12 +202,12 @@ void TTimecodeFrame::SecondsIndicatorMouseMove(TObject*, TShiftState, int32_t, i
 void TTimecodeFrame::FramesIndicatorMouseMove(TObject*, TShiftState, int32_t, int32_t) { FieldMouseMove(3); }
 
 void TTimecodeFrame::AssignTouchTurn(tPXLabel32* Field, TControl* TouchArea) {
-    TouchCalls().TouchTurnerAssign(Field, TouchArea);
+    TouchTurnerCalls().TouchTurnerAssign(Field, TouchArea);
     ShowTouchTurnLCD();
 }
 
 void TTimecodeFrame::ShowTouchTurnLCD() {
-    TControl* c = TouchCalls().TouchTurnerControl();
+    TControl* c = TouchTurnerCalls().TouchTurnerControl();
     const int32_t i = FieldIndex(c);
     if (i < 0 || c != Fields()[size_t(i)].Label) return;
     std::string name;
@@ -216,7 +217,7 @@ void TTimecodeFrame::ShowTouchTurnLCD() {
         name = c->Name().substr(0, c->Name().find("Label"));
         for (char& ch : name) ch = char(std::toupper(uint8_t(ch)));
     }
-    TouchCalls().TouchTurnerSetLCD(TouchTurnTitle.substr(0, 31), TouchTurnName.substr(0, 31), "", name);
+    TouchTurnerCalls().TouchTurnerSetLCD(TouchTurnTitle.substr(0, 31), TouchTurnName.substr(0, 31), "", name);
 }
 
 } // namespace zx

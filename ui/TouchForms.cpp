@@ -17,6 +17,7 @@
 #include "platform/Input.h"
 #include "platform/StdCtrls.h"
 #include "ui/TouchServices.h"
+#include "ui/TouchTurnerCalls.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -650,7 +651,7 @@ void TTouchForm::FormClose(TObject* /*Sender*/, TCloseAction& Action) {
 
 void TTouchForm::FormDestroy(TObject* /*Sender*/) {
     SavePosition();
-    TouchCalls().TouchTurnerRelease(this);
+    TouchTurnerCalls().TouchTurnerRelease(this);
 }
 
 void TTouchForm::FormPaint(TObject* /*Sender*/) {

@@ -45,36 +45,21 @@ struct tTouchServices {
 };
 tTouchServices& TouchServices();
 
-// Calls into the keypads and the touch-turn encoder above the touch toolkit. Unregistered,
-// they do nothing and the log says so once (tUpward in UpwardCalls.h).
+// Calls into the keypads above the touch toolkit. Unregistered, they do nothing and the log
+// says so once (tUpward in foundation/Upward.h). The touch-turn encoder, which belongs to the
+// control surfaces, has its own interface (ui/TouchTurnerCalls.h).
 class tTouchCalls {
 public:
     virtual ~tTouchCalls() = default;
 
     // Closes the on-screen keypads that serve edit boxes of the form.
     virtual void CloseKeyPads(TCustomForm* /*Form*/) { NoteUnregisteredCall("Touch.CloseKeyPads"); }
-    // Releases the touch-turn encoder when it drives a control owned by the form or by one of
-    // its components.
-    virtual void TouchTurnerRelease(TComponent* /*Form*/) { NoteUnregisteredCall("Touch.TouchTurnerRelease"); }
     // The keypad that edits label and cell texts: shown for an editor over Bounds (Flags 1:
     // above them), hidden when the editor goes.
     virtual void ShowTextKeypad(tPXEdit32* /*Editor*/, const TRect& /*Bounds*/, int32_t /*Flags*/) {
         NoteUnregisteredCall("Touch.ShowTextKeypad");
     }
     virtual void HideTextKeypad(tPXEdit32* /*Editor*/) { NoteUnregisteredCall("Touch.HideTextKeypad"); }
-    // The touch-turn encoder: the on-screen control it drives (none), handing it a control
-    // touched in TouchArea, and the four lines of its display.
-    virtual TControl* TouchTurnerControl() {
-        NoteUnregisteredCall("Touch.TouchTurnerControl");
-        return nullptr;
-    }
-    virtual void TouchTurnerAssign(TControl* /*Control*/, TControl* /*TouchArea*/) {
-        NoteUnregisteredCall("Touch.TouchTurnerAssign");
-    }
-    virtual void TouchTurnerSetLCD(const std::string& /*Title*/, const std::string& /*Name*/,
-                                   const std::string& /*Line3*/, const std::string& /*Line4*/) {
-        NoteUnregisteredCall("Touch.TouchTurnerSetLCD");
-    }
 };
 inline tTouchCalls& TouchCalls() { return tUpward<tTouchCalls>::Get(); }
 

@@ -7,9 +7,13 @@
 #include "foundation/IOServices.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
+#include "links/LocalIOInterface.h"
 #include "links/NetCon.h"
+#include "links/Optocore.h"
 #include "platform/Files.h"
 #include "platform/UnitState.h"
+#include "ui/ButtonList.h"
+#include "ui/Scrollers32.h"
 
 namespace zx {
 
@@ -65,16 +69,27 @@ void ConsoleNetworkPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
 void RegisterConsoleNetworkCommands() {
     tCommandList& list = CommandList();
     if (list.Find(NetCommandSection, ncPanel)) return;
-    list.CreateItem(NetCommandSection, ncPanel, "Console Network panel", 660,
-                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
-                        ConsoleNetworkPanelCommand(Index, Value, ToNetwork);
-                    },
-                    0, 1);
-    list.CreateItem(NetCommandSection, ncMirroringSwitch, "Mirroring Switch", 0,
-                    [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
-                        MirroringSwitchCommand(Index, Value, ToNetwork);
-                    },
-                    0, 2, {"off", "from", "to"});
+    using tHandler = void (*)(int32_t Index, int32_t Value, bool ToNetwork);
+    const struct {
+        uint16_t SubID;
+        const char* Name;
+        uint16_t MacroGroup;
+        tHandler Handler;
+        int32_t MaxValue;
+        std::initializer_list<std::string> ValueNames;
+    } commands[] = {
+        {ncPanel, "Console Network panel", 660, &ConsoleNetworkPanelCommand, 1, {}},
+        {ncEngineSwitch, "Engine A/B Switch", 660, &SwitchRedundantCommand, 1, {"A", "B"}},
+        {ncAudioMaster, "Audio Master Switch", 660, &AudioMasterSwitchCommand, 1, {}},
+        {ncMirroringSwitch, "Mirroring Switch", 0, &MirroringSwitchCommand, 2, {"off", "from", "to"}},
+        {ncOptocoreID, "Optocore ID", 0, &OptocoreIDCommand, 0, {}},
+    };
+    for (const auto& c : commands)
+        list.CreateItem(NetCommandSection, c.SubID, c.Name, c.MacroGroup,
+                        [h = c.Handler](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                            h(Index, Value, ToNetwork);
+                        },
+                        0, c.MaxValue, c.ValueNames);
 }
 
 // ==== The panel ====
@@ -97,7 +112,33 @@ TConsoleNetworkForm::TConsoleNetworkForm(TComponent* AOwner) : TTouchForm(AOwner
         SelectButtons[r]->SetLatching(true);
         SelectButtons[r]->OnChange = [this](TObject* S) { SelectButtonChange(S); };
     }
+    for (int32_t r = 0; r < 2; ++r) {
+        AudioMasterButtons[r] = MakeControl<tPXButton32>(this, "AudioMasterButton" + std::to_string(r), 676, 40 + r * 52,
+                                                         76, 44, "Audio_Master", r + 1);
+        AudioMasterButtons[r]->CRchar = '_';
+        AudioMasterButtons[r]->SetLatching(true);
+        AudioMasterButtons[r]->OnChange = [this](TObject* S) { AudioMasterButtonChange(S); };
+    }
     MakeControl<tPXLabel32>(this, "RemotesLabel", 8, 144, 100, 20, "REMOTES");
+    Scroller = Make<tVScroller32>(this);
+    Scroller->SetName("Scroller");
+    Scroller->SetParent(this);
+    Scroller->AutoSize = false;
+    Scroller->SetBounds(736, 168, 22, 3 * 52);
+    Scroller->SetCurveMin(0);
+    Scroller->SetCurveMax(2);
+    Scroller->SetPageSize(3);
+    Scroller->SetValue(0);
+    Scroller->OnChange = [this](TObject* S) { ScrollerChange(S); };
+    NetworkIDLabel = MakeControl<tPXLabel32>(this, "NetworkIDLabel", 8, 8, 100, 22, "network ID:");
+    NetworkIDReadout = MakeControl<tPXLabel32>(this, "NetworkIDReadout", 112, 8, 40, 22, "");
+    NetworkIDButton = MakeControl<tPXButton32>(this, "NetworkIDButton", 156, 4, 60, 30, "ID");
+    NetworkIDButton->OnChange = [this](TObject* S) { NetworkIDButtonChange(S); };
+    ButtonListFrame = Make<TButtonListFrame>(this);
+    ButtonListFrame->SetName("ButtonListFrame");
+    ButtonListFrame->SetParent(this);
+    ButtonListFrame->SetBounds(220, 4, 160, 300);
+    ButtonListFrame->SetVisible(false);
     NetworkStatusLabel = MakeControl<tPXLabel32>(this, "NetworkStatusLabel", 8, 380, 160, 24, "DISABLED");
     SendButton = MakeControl<tPXButton32>(this, "SendButton", 180, 372, 90, 40, "Send Session_to Selected");
     ReceiveButton = MakeControl<tPXButton32>(this, "ReceiveButton", 276, 372, 90, 40, "Receive Session_from Selected");
@@ -119,6 +160,7 @@ TConsoleNetworkForm::TConsoleNetworkForm(TComponent* AOwner) : TTouchForm(AOwner
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
     // What peers tell (their session, their mirroring) is shown as it comes.
     FReceived = NetState().Received.Subscribe([this](int32_t, const tNetMessage&) { GetValues(); });
+    FChanged = NetState().Changed.Subscribe([this] { GetValues(); });
 }
 
 TConsoleNetworkForm::~TConsoleNetworkForm() {
@@ -127,6 +169,7 @@ TConsoleNetworkForm::~TConsoleNetworkForm() {
 
 void TConsoleNetworkForm::FormCreate(TObject* Sender) {
     TTouchForm::FormCreate(Sender);
+    if (IOServices().OptocoreLoop) NetworkIDLabel->SetCaption("Optocore ID");
     GetValues();
 }
 
@@ -135,6 +178,7 @@ void TConsoleNetworkForm::HideRow(int32_t Row) {
     for (auto* l : {SessionLabels[Row], FilenameLabels[Row], StatusLabels[Row]}) l->SetCaption("");
     SelectButtons[Row]->SetEnabled(false);
     SelectButtons[Row]->SetValue(0);
+    if (Row < 2) AudioMasterButtons[Row]->SetVisible(false);
     if (FSelectedRow == Row) FSelectedRow = -1;
 }
 
@@ -143,7 +187,14 @@ void TConsoleNetworkForm::ShowPeerRow(int32_t Row, int32_t Peer) {
     ConsoleLabels[Row]->SetCaption(p.Name + " (" + p.Description + ")");
     SessionLabels[Row]->SetCaption(p.SessionName);
     FilenameLabels[Row]->SetCaption(p.FileName);
-    StatusLabels[Row]->SetCaption(p.MirroredByPeer ? "MIRRORED" : p.Connected ? "CONNECTED" : "");
+    std::string status;
+    if (Row < 2) {
+        AudioMasterButtons[Row]->SetVisible(true);
+        // On a remote the button shows the engine's own word.
+        if (NetState().Remote) AudioMasterButtons[Row]->SetValue(p.AudioMaster ? 1 : 0);
+        status = AudioMasterButtons[Row]->Value() ? "MASTER " : "STANDBY ";
+    }
+    StatusLabels[Row]->SetCaption(status + (p.MirroredByPeer ? "MIRRORED" : p.Connected ? "CONNECTED" : ""));
     SelectButtons[Row]->SetEnabled(p.Connected);
     if (!p.Connected) {
         SelectButtons[Row]->SetValue(0);
@@ -152,37 +203,74 @@ void TConsoleNetworkForm::ShowPeerRow(int32_t Row, int32_t Peer) {
     NetConIndexes[Row] = Peer;
 }
 
+void TConsoleNetworkForm::ShowOwnRow(int32_t Row) {
+    const auto& s = NetState();
+    ConsoleLabels[Row]->SetCaption(s.Remote ? "this console remote" : "this console");
+    SessionLabels[Row]->SetCaption(Session().SessionTitle);
+    FilenameLabels[Row]->SetCaption(ExtractFileName(Session().SessionFileName));
+    StatusLabels[Row]->SetCaption(std::string(s.Remote ? "" : IOServices().AudioMaster ? "MASTER " : "STANDBY ") +
+                                  (s.NetworkEnabled ? (s.NetMirrored ? "MIRRORED" : s.NetConnected ? "CONNECTED" : "") : ""));
+    SelectButtons[Row]->SetEnabled(false);
+    SelectButtons[Row]->SetValue(0);
+    if (FSelectedRow == Row) FSelectedRow = -1;
+}
+
+void TConsoleNetworkForm::ShowEngineRows() {
+    const auto& s = NetState();
+    if (!s.Remote) {
+        // This engine's row and its partner's; the buttons say which one is the audio master.
+        const bool master = IOServices().AudioMaster;
+        AudioMasterButtons[SelfIndex]->SetVisible(true);
+        AudioMasterButtons[SelfIndex]->SetValue(master ? 1 : 0);
+        AudioMasterButtons[SelfIndex ^ 1]->SetValue(master ? 0 : 1);
+        ShowOwnRow(SelfIndex);
+        const int32_t partner = NetFirstReadyPeer();
+        if (partner >= 0) ShowPeerRow(SelfIndex ^ 1, partner);
+        else HideRow(SelfIndex ^ 1);
+        return;
+    }
+    // A remote shows the first engine pair it knows.
+    int32_t first = -1, second = -1;
+    const int32_t count = s.PeerList ? static_cast<int32_t>(s.PeerList->Peers.size()) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const tNetPeer& p = *NetListItem(i);
+        if (p.Name.empty() || p.EngineSide == 255) continue;
+        if (first < 0) first = i;
+        else if (second < 0 && (p.EngineSide ^ NetListItem(first)->EngineSide) == 1) second = i;
+    }
+    for (int32_t r = 0; r < 2; ++r) HideRow(r);
+    if (first >= 0) ShowPeerRow(NetListItem(first)->EngineSide & 1, first);
+    if (second >= 0) ShowPeerRow(NetListItem(second)->EngineSide & 1, second);
+}
+
 void TConsoleNetworkForm::GetValues() {
     const auto& s = NetState();
+    const auto& io = IOServices();
     SelfIndex = s.Remote ? 2 : (s.NetworkID & 1);
     NetConIndexes.fill(-1);
+    if (io.OptocoreLoop) NetworkIDReadout->SetCaption(std::to_string(io.OptocoreOwnID[0] + 1));
+    else NetworkIDReadout->SetCaption(s.NetworkID == 255 ? "" : s.NetworkID == 0 ? "A" : "B");
     NetworkStatusLabel->SetCaption(s.NetMirrored    ? "MIRRORED"
                                    : s.NetConnected ? "CONNECTED"
                                    : s.NetworkEnabled ? "OPEN"
                                                       : "CLOSED");
-    // This console's row.
-    ConsoleLabels[SelfIndex]->SetCaption(s.Remote ? "this console remote" : "this console");
-    SessionLabels[SelfIndex]->SetCaption(Session().SessionTitle);
-    FilenameLabels[SelfIndex]->SetCaption(ExtractFileName(Session().SessionFileName));
-    StatusLabels[SelfIndex]->SetCaption(std::string(s.Remote ? "" : IOServices().AudioMaster ? "MASTER " : "STANDBY ") +
-                                        (s.NetworkEnabled ? (s.NetMirrored ? "MIRRORED" : s.NetConnected ? "CONNECTED" : "") : ""));
-    SelectButtons[SelfIndex]->SetEnabled(false);
-    // The partner engine, then the other named peers.
-    const int32_t partner = s.Remote ? -1 : NetFirstReadyPeer();
-    if (!s.Remote) {
-        if (partner >= 0) ShowPeerRow(SelfIndex ^ 1, partner);
-        else HideRow(SelfIndex ^ 1);
-    }
-    int32_t row = 2;
+    ShowEngineRows();
+    // The other named peers (on a remote, after an empty entry standing for this console),
+    // three at a time from the scroller's place.
+    std::vector<int32_t> entries;
+    constexpr int32_t self = -2;
+    if (s.Remote) entries.push_back(self);
     const int32_t count = s.PeerList ? static_cast<int32_t>(s.PeerList->Peers.size()) : 0;
-    for (int32_t i = 0; i < count && row < NetPanelRows; ++i) {
-        if (i == partner || NetListItem(i)->Name.empty()) continue;
-        if (row == SelfIndex) ++row;
-        if (row >= NetPanelRows) break;
-        ShowPeerRow(row++, i);
+    for (int32_t i = 0; i < count; ++i)
+        if (i != NetConIndexes[0] && i != NetConIndexes[1] && !NetListItem(i)->Name.empty()) entries.push_back(i);
+    Scroller->SetCurveMax(static_cast<float>(std::max<int32_t>(2, static_cast<int32_t>(entries.size()) - 1)));
+    const int32_t first = Scroller->Value();
+    for (int32_t row = 2; row < NetPanelRows; ++row) {
+        const size_t k = static_cast<size_t>(first + row - 2);
+        if (k >= entries.size()) HideRow(row);
+        else if (entries[k] == self) ShowOwnRow(row);
+        else ShowPeerRow(row, entries[k]);
     }
-    for (; row < NetPanelRows; ++row)
-        if (row != SelfIndex) HideRow(row);
     CheckSendReceiveButtons();
 }
 
@@ -252,6 +340,64 @@ void TConsoleNetworkForm::UnmirrorSelfButtonChange(TObject*) {
 }
 
 void TConsoleNetworkForm::CloseButtonChange(TObject*) { ConsoleNetworkPanelCommand(0, 0, false); }
+
+void TConsoleNetworkForm::AudioMasterButtonChange(TObject* Sender) {
+    const int32_t row = static_cast<tPXButton32*>(Sender)->Tag - 1;
+    const int32_t state = AudioMasterButtons[row]->Value() ? 1 : 0;
+    if (NetState().Remote) {
+        // The row's engine takes the button's state and the other engine the opposite.
+        for (int32_t r = 0; r < 2; ++r)
+            if (const int32_t peer = NetConIndexes[r]; peer >= 0)
+                NetSendValue(static_cast<uint16_t>(peer), 1, 1, static_cast<uint32_t>(r == row ? state : state ^ 1), 3,
+                             ncAudioMaster, NetCommandSection);
+        return;
+    }
+    SwitchAudioMaster(row == SelfIndex ? state : state ^ 1, true, true, "manual", true);
+}
+
+void TConsoleNetworkForm::NetworkIDButtonChange(TObject*) {
+    const auto& io = IOServices();
+    TButtonListFrame& list = *ButtonListFrame;
+    list.ClearList();
+    if (!io.OptocoreLoop) {
+        list.AddToList("A", 0);
+        list.AddToList("B", 1);
+        list.SetList(NetState().NetworkID, [this](TObject* S) { NetworkIDSelected(S); });
+    } else {
+        const uint8_t own = io.OptocoreOwnID[0];
+        const int32_t ids = OptocoreProtocol() > OptocoreFirstProtocol ? 10 : 4;
+        // With both local supplies in order only this engine's side of the pairs is offered.
+        const bool sided = LocalIOSupplyOK(LocalIOBoard(), 0) && LocalIOSupplyOK(LocalIOBoard(), 1);
+        for (int32_t id = 0; id < ids; ++id) {
+            if (sided && id != own && (id & 1) != (own & 1)) continue;
+            const bool used = id != own && (io.OptocoreDevices[0][static_cast<size_t>(id)].Flags & 1);
+            list.AddToList(std::to_string(id + 1) + (used ? " used" : " free"), id);
+        }
+        list.SetList(own, [this](TObject* S) { NetworkIDSelected(S); });
+    }
+    list.SetVisible(true);
+    list.BringToFront();
+}
+
+void TConsoleNetworkForm::NetworkIDSelected(TObject*) {
+    const int32_t id = ButtonListFrame->SelectedID();
+    ButtonListFrame->SetVisible(false);
+    if (id < 0) return;
+    const bool optocore = IOServices().OptocoreLoop;
+    if (!ChangeNetworkIDConfirmed) {
+        std::string question = std::string("Changing the ") + (optocore ? "Optocore" : "Network") +
+                               " ID may stop audio working on this or other consoles\r\n";
+        if (optocore && OptocoreProtocol() > OptocoreFirstProtocol)
+            question += "and will require Optocore to be remapped on the Audio I/O panel.\r\n";
+        if (!FormCalls().Confirm(question + "Are you sure you want to change it?")) return;
+        ChangeNetworkIDConfirmed = true;
+    }
+    NetState().NetworkID = static_cast<uint8_t>(id & 1);
+    if (optocore) OptocoreIDCommand(0, id, true);
+    GetValues();
+}
+
+void TConsoleNetworkForm::ScrollerChange(TObject*) { GetValues(); }
 
 [[maybe_unused]] const bool PanelResetRegistered = RegisterUnitReset("ConsoleNetworkForm", &ResetConsoleNetworkForm);
 

@@ -10,6 +10,11 @@
 #include "ui/TouchForms.h"
 
 namespace zx {
+class TButtonListFrame;
+class tVScroller32;
+}
+
+namespace zx {
 
 inline constexpr int32_t NetPanelRows = 5;
 
@@ -20,7 +25,17 @@ public:
 
     std::array<tPXLabel32*, NetPanelRows> ConsoleLabels{}, SessionLabels{}, FilenameLabels{}, StatusLabels{};
     std::array<tPXButton32*, NetPanelRows> SelectButtons{};
+    // Rows 0 and 1: the engines' audio-master buttons.
+    std::array<tPXButton32*, 2> AudioMasterButtons{};
     tPXLabel32* NetworkStatusLabel = nullptr;
+    tPXLabel32* NetworkIDLabel = nullptr;
+    tPXLabel32* NetworkIDReadout = nullptr;
+    tPXButton32* NetworkIDButton = nullptr;
+    // The IDs to pick from, shown by the network ID button.
+    TButtonListFrame* ButtonListFrame = nullptr;
+    // The first of the remote entries shown in rows 2..4.
+    tVScroller32* Scroller = nullptr;
+    bool ChangeNetworkIDConfirmed = false;
     tPXButton32* SendButton = nullptr;
     tPXButton32* ReceiveButton = nullptr;
     tPXButton32* MirrorToButton = nullptr;
@@ -43,11 +58,17 @@ public:
     void UnmirrorButtonChange(TObject* Sender);
     void UnmirrorSelfButtonChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);
+    void AudioMasterButtonChange(TObject* Sender);
+    void NetworkIDButtonChange(TObject* Sender);
+    void NetworkIDSelected(TObject* Sender);
+    void ScrollerChange(TObject* Sender);
 
 private:
     int32_t FSelectedRow = -1;
-    tSubscription FReceived;
+    tSubscription FReceived, FChanged;
+    void ShowOwnRow(int32_t Row);
     void ShowPeerRow(int32_t Row, int32_t Peer);
+    void ShowEngineRows();
     void HideRow(int32_t Row);
 };
 
@@ -55,7 +76,8 @@ private:
 void ConsoleNetworkPanelCommand(int32_t Index, int32_t Value, bool ToNetwork);
 // The open panel; null when none.
 TConsoleNetworkForm* ConsoleNetworkForm();
-// The console network's commands: the panel and the mirroring switch.
+// The console network's commands: the panel, engine A/B, audio master, the mirroring switch
+// and the Optocore ID.
 void RegisterConsoleNetworkCommands();
 
 } // namespace zx

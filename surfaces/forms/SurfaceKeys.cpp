@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "foundation/Controller.h"
 #include "foundation/SurfaceCalls.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/forms/TransportForm.h"
@@ -29,36 +30,13 @@ constexpr std::array<tTransportKey, TransportKeyCount> TransportKeys{{
 class tSurfaceServices : public tSurfaceCalls {
 public:
     void AssignAutomationMacroKeys(bool On) override { zx::AssignAutomationMacroKeys(TransportForm(), On); }
+    void ProcessControllerTally(tSurfaceTallyObject& Object, tRTControl& Control, float Value) override {
+        tSurfaceAssigner::ProcessControllerTally(dynamic_cast<tSurfaceObject*>(&Object),
+                                                 dynamic_cast<tController*>(&Control), Value);
+    }
 };
 
 } // namespace
-
-void tSurfaceAssigner::AssignSwitch(tSurfaceSwitch& Switch, tIndicator32* Indicator) {
-    UnassignSwitch(Switch);
-    if (!Indicator) return;
-    Switch.FIndicator = Indicator;
-    Switch.FIndicatorAlive = Indicator->AliveToken();
-    Switch.FIndicatorOn = [Indicator] { return Indicator->Value() != 0; };
-    // Unbinding puts back the handler found here; a key held down lets the button go.
-    Switch.FUnbind = [Indicator, previous = Indicator->OnValueChange](tSurfaceSwitch& Key) {
-        if (Key.Down && Indicator->TouchCount > 0) Indicator->Release();
-        Indicator->OnValueChange = previous;
-    };
-    // The button's own value handler keeps running; the key follows after it, while it lives.
-    Indicator->OnValueChange = [previous = Indicator->OnValueChange, alive = std::weak_ptr<bool>(Switch.FAlive),
-                                key = &Switch](TObject* Sender) {
-        if (previous) previous(Sender);
-        if (!alive.expired()) key->ShowIndicatorValue();
-    };
-    Switch.OnChange = [](tSurfaceSwitch& Key) {
-        tIndicator32* b = Key.Indicator();
-        if (!b) return;
-        if (Key.Down) b->Touch(0, 0);
-        else b->Release();
-        Key.ShowIndicatorValue();
-    };
-    Switch.ShowIndicatorValue();
-}
 
 void AssignAutomationMacroKeys(TTransportForm* TransportPanel, bool On) {
     if (!TransportPanel) return;

@@ -16,6 +16,10 @@
 #include "foundation/EffectCalls.h"
 #include "foundation/EngineServices.h"
 #include "foundation/ExternalCalls.h"
+#include "foundation/CommandManager.h"
+#include "snapshots/BridgeCalls.h"
+#include "snapshots/PresetCommands.h"
+#include "io/Relays.h"
 #include "foundation/FormCalls.h"
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
@@ -27,10 +31,13 @@
 #include "foundation/SnapshotCalls.h"
 #include "foundation/SnapshotFormCalls.h"
 #include "foundation/SurfaceCalls.h"
+#include "surfaces/forms/TouchTurner.h"
+#include "ui/TouchTurnerCalls.h"
 #include "io/AudioIOPanelCalls.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/IODeviceManagers.h"
+#include "links/NetConsoleCalls.h"
 #include "links/NetSessionCalls.h"
 #include "links/KPX.h"
 #include "links/MeterDisplayCalls.h"
@@ -94,10 +101,16 @@ const tWiring kWiring[] = {
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, true},
     {"tNetSessionCalls", &tUpward<tNetSessionCalls>::IsRegistered, true},
+    {"tNetConsoleCalls", &tUpward<tNetConsoleCalls>::IsRegistered, true},
     {"tSurfaceLinkCalls", &tUpward<tSurfaceLinkCalls>::IsRegistered, true},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, true},
     {"tMacroCalls", &tUpward<tMacroCalls>::IsRegistered, true},
     {"tExternalCalls", &tUpward<tExternalCalls>::IsRegistered, true},
+    {"tBridgeCalls", &tUpward<tBridgeCalls>::IsRegistered, true},
+    {"preset commands",
+     [] { return CommandList().Find(PresetCommandSection, pcRecallPreset) && CommandList().Find(PresetBridgeSection, pbName); },
+     true},
+    {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
     {"tSnapshotRecallCalls", &tUpward<tSnapshotRecallCalls>::IsRegistered, true},
     {"tConsoleLockCalls", &tUpward<tConsoleLockCalls>::IsRegistered, true},
@@ -144,6 +157,9 @@ const tWiring kWiring[] = {
     {"channel presets", &tUpward<tPresetServices>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
+    {"tTouchTurnerCalls", &tUpward<tTouchTurnerCalls>::IsRegistered, true},
+    // The plug-in rack host's side; the matrix inputs and aux nodes forms keep the base answers.
+    {"tTouchTurnHolderCalls", &tUpward<tTouchTurnHolderCalls>::IsRegistered, true},
     {"tMixFileCalls", &tUpward<tMixFileCalls>::IsRegistered, true},
     {"tWavesProgressCalls", &tUpward<tWavesProgressCalls>::IsRegistered, true},
     {"tMeterDisplayCalls", &tUpward<tMeterDisplayCalls>::IsRegistered, true},

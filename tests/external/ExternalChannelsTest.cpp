@@ -14,7 +14,7 @@ namespace zx::test_ExternalChannelsTest {
 
 namespace {
 
-struct ExternalChannelsTest : testing::Test {
+struct ExternalChannelsTest : ::testing::Test {
     void SetUp() override {
         ::testsupport::tRecCounts counts;
         counts.Inputs = {8};

@@ -26,7 +26,7 @@ constexpr uint16_t optGenericOSC = 1 << 1, optLISA = 1 << 2, optDnB = 1 << 4, op
 
 struct tMacro : tListItem {};
 
-class ExternalModuleTest : public testing::Test {
+class ExternalModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterModuleTypeDefinitions();

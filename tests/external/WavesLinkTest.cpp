@@ -60,7 +60,7 @@ TEST(WavesRackTableSection, StartsWithCount64) {
 }
 
 // The link up with the host (second variant) and its waits counted on a clock of the test.
-struct WavesLinkTest : testing::Test {
+struct WavesLinkTest : ::testing::Test {
     WavesLinkTest() {
         tWavesLinkState& st = WavesLink();
         st.Clock = [this] { return Time; };

@@ -621,7 +621,7 @@ TEST_F(BankPlacementTest, Model27LeavesTheLastBankOffOnVariant0) {
 TEST_F(BankPlacementTest, EveryModelPlacesItsFixedBanksOncePerWalk) {
     for (bool vertical : {true, false}) {
         for (uint8_t type = 14; type <= 27; ++type) {
-            SCOPED_TRACE(testing::Message() << "type " << int(type) << (vertical ? " vertical" : " horizontal"));
+            SCOPED_TRACE(::testing::Message() << "type " << int(type) << (vertical ? " vertical" : " horizontal"));
             ResetSession();
             ResetGlobals();
             ResetSessionServices();

@@ -69,7 +69,7 @@ TEST_F(ConsoleLimitsTest, ModelLimitsFollowTheSessionFlags) {
         {28, false, false, 0, 0, 0, 0, 0},
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Type) << " ext " << c.Ext << " theatre " << c.Theatre);
+        SCOPED_TRACE(::testing::Message() << int(c.Type) << " ext " << c.Ext << " theatre " << c.Theatre);
         Flags(c.Ext, c.Theatre);
         EXPECT_EQ(ConsoleProcessingLimit(c.Type), c.Processing);
         EXPECT_EQ(ConsoleBussLimit(c.Type), c.Busses);

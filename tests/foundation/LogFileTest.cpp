@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class LogFileTest : public testing::Test {
+class LogFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char name[] = "/tmp/zx_log_XXXXXX";

@@ -692,7 +692,7 @@ TEST_F(RTAutoNull, GeneratedStepTables) {
     };
     tTestControl c(&Lib);
     for (const tCase& tc : cases) {
-        SCOPED_TRACE(testing::Message() << int(tc.lev1) << " " << tc.xsteps << " " << int(tc.lev2));
+        SCOPED_TRACE(::testing::Message() << int(tc.lev1) << " " << tc.xsteps << " " << int(tc.lev2));
         tAutoNullRec* r = RTControls().AutoNulls.Generated(&c, tc.lev1, tc.xsteps, tc.lev2);
         EXPECT_EQ(c.AutoNullRec, r);
         EXPECT_EQ(RTControls().AutoNulls.Count(), 1);   // the previous record went

@@ -52,7 +52,7 @@ TEST(Utils, IntegerHelpers) {
         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MIN, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Value << " in " << c.Min << ".." << c.Max);
+        SCOPED_TRACE(::testing::Message() << c.Value << " in " << c.Min << ".." << c.Max);
         EXPECT_EQ(ClampInt(c.Value, c.Min, c.Max), c.Clamped);
         EXPECT_EQ(WrapInt(c.Value, c.Min, c.Max), c.Wrapped);
         EXPECT_EQ(InRange(c.Value, c.Min, c.Max), c.In);

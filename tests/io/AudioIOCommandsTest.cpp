@@ -75,7 +75,7 @@ TEST_F(AudioIOCommands, MADIGainTrackingSetsTheFlagAndTellsTheRacksPort) {
         {17, 7, 0x08, 0x08, "28 0b 02 00 39 00 04 00 00 00", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.SubID << " value " << c.Value);
+        SCOPED_TRACE(::testing::Message() << c.SubID << " value " << c.Value);
         SetByte(kFlags, c.FlagsBefore);
         Passed.clear();
         Run(c.SubID, kRack, c.Value);
@@ -103,7 +103,7 @@ TEST_F(AudioIOCommands, CardSplitAndItsGainTrackingSetTheSlotFlagsAndTellTheCard
         {19, -1, 0x06, 0x02, 0x02, 0x02, "28 0b 02 00 10 00 01 00 00 00"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.SubID << " value " << c.Value);
+        SCOPED_TRACE(::testing::Message() << c.SubID << " value " << c.Value);
         SetByte(SlotFlags(3), c.InBefore);
         SetByte(SlotFlags(11), c.OutBefore);
         Passed.clear();
@@ -154,7 +154,7 @@ TEST_F(AudioIOCommands, CardParametersGoToTheSlotAndThePartnerOfACardWithItsOwnO
         {6, kOutSocket, 11, 3, "34 12"},    // from the output side to the input card
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.CardType) << " slot " << c.Slot);
+        SCOPED_TRACE(::testing::Message() << int(c.CardType) << " slot " << c.Slot);
         Rack(kRack).Card(3) = {};
         Rack(kRack).Card(11) = {};
         Rack(kRack).Card(c.Slot).CardType = c.CardType;
@@ -179,7 +179,7 @@ TEST_F(AudioIOCommands, OutOfRangeArgumentsChangeNothingAndSendNothing) {
         {6, portOne, 7},     {6, kInSocket, 0x10000}, {6, kInSocket, -1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.SubID << " index " << c.Index << " value " << c.Value);
+        SCOPED_TRACE(::testing::Message() << c.SubID << " index " << c.Index << " value " << c.Value);
         Rack(kRack).Kind = c.Kind;
         Rack(kRack).PortCode = c.Port;
         const tRackTableBytes before = RackTable().ToBytes();
@@ -276,7 +276,7 @@ TEST_F(OutputEngineIDs, AnOutputCardTakesAnyEngineAnInputCardOnlyTransmittedOrNo
     };
     RecordMirrored();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Socket << " value " << c.Value);
+        SCOPED_TRACE(::testing::Message() << c.Socket << " value " << c.Value);
         tIOOptocoreDouble optocore;
         Rack(kOptoRack).Card(c.Slot).Owner = c.EngineBefore;
         Rack(kOptoRack).Card(c.Slot).Flags = 0;

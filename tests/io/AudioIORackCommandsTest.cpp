@@ -133,7 +133,7 @@ TEST_F(RackCommands, SharingARackMarksEverySlotAndSetsItsControl) {
     };
     for (int32_t n = 1; n <= 16; ++n) Rack(kRack).Card(n).Flags = 0x80;   // other bits stay
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.SubID << " value " << c.Value);
+        SCOPED_TRACE(::testing::Message() << c.SubID << " value " << c.Value);
         Passed.clear();
         Run(c.SubID, kRack, c.Value);
         for (int32_t n = 1; n <= 16; ++n) EXPECT_EQ(Rack(kRack).Card(n).Flags, 0x80 | c.SlotFlags) << n;
@@ -159,7 +159,7 @@ TEST_F(RackCommands, ThePanelCommandOpensClosesAndBringsToFront) {
         {true, false, 0, {"close"}, false},     {false, false, 2, {"front"}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Exists << c.OnTop << " value " << c.Value);
+        SCOPED_TRACE(::testing::Message() << c.Exists << c.OnTop << " value " << c.Value);
         Forms.Exists = c.Exists;
         Forms.OnTop = c.OnTop;
         Forms.Calls.clear();
@@ -343,7 +343,7 @@ TEST_F(RackCommands, ATwoSlotCardFillsTwoSlotsBelowTheRacksLimit) {
         {1, 2, 8, "00 00 00 00 00 00 00 08"},   // the last slot has no neighbour
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Kind) << " slot " << c.Slot);
+        SCOPED_TRACE(::testing::Message() << int(c.Kind) << " slot " << c.Slot);
         for (int32_t n = 1; n <= 16; ++n) Rack(kRack).Card(n) = {};
         Rack(kRack).Kind = c.Kind;
         Rack(kRack).PortClassByte = c.PortType;
@@ -404,7 +404,7 @@ TEST_F(RackCommands, OutOfRangeIndexesChangeNothingAndSendNothing) {
     };
     const int32_t groups = Session().Console->Count();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.SubID << " index " << c.Index << " value " << c.Value);
+        SCOPED_TRACE(::testing::Message() << c.SubID << " index " << c.Index << " value " << c.Value);
         const tRackTableBytes before = RackTable().ToBytes();
         Passed.clear();
         Run(c.SubID, c.Index, c.Value);
@@ -433,7 +433,7 @@ TEST_F(RackCommands, ASocketTypeOfNoneTakesTheSocketsRoutesAndTheBatchFormRefres
         {aioChangeSocketType, kIn + 4, 22, false, {"refresh 5"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.SubID << " type " << c.Type);
+        SCOPED_TRACE(::testing::Message() << c.SubID << " type " << c.Type);
         Forms.Calls.clear();
         Run(c.SubID, c.Socket, c.Type);
         EXPECT_EQ(rackstest::RouteOfValue(route.OutputValue) != 0, c.Routed);
@@ -460,7 +460,7 @@ TEST_F(RackCommands, ANarrowerKindTakesTheRoutesOfTheSocketsItHasNot) {
     };
     tController& route = Ctl(0x0101, 1, 0, 0);
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Kind) << " at " << c.Rate << " socket " << c.Socket);
+        SCOPED_TRACE(::testing::Message() << int(c.Kind) << " at " << c.Rate << " socket " << c.Socket);
         Rack(kRack).Kind = 2;
         Rack(kRack).StreamCode = 64;
         Rack(kRack).State = 0;
@@ -486,7 +486,7 @@ TEST_F(RackCommands, AnOptocoreInputCardIsTransmittedOnlyAboveFittedTransmittedC
         {220, {{33, 0}, {0, 0}}, 7},       // the older numbering leaves it
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Version << " engine " << int(c.Engine));
+        SCOPED_TRACE(::testing::Message() << c.Version << " engine " << int(c.Engine));
         Globals().OptocoreVersion = c.Version;
         for (int32_t n = 1; n <= 16; ++n) Rack(kRack).Card(n) = {};
         for (size_t s = 0; s < c.Below.size(); ++s)

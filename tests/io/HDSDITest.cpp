@@ -175,7 +175,7 @@ TEST_F(HDSDI, CommandsChangeTheRecordAndSendTheirParameters) {
         {12, kSocketKey + 2, -4, [](tHDSDIrec&) {}, "", "2020/12 538 -4"},
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.SubID << " " << c.Index << " " << c.Value);
+        SCOPED_TRACE(::testing::Message() << c.SubID << " " << c.Index << " " << c.Value);
         tHDSDIrec want = NewHDSDIRecord(kRack, kSlot);
         c.Change(want);
         Card.clear();
@@ -201,7 +201,7 @@ TEST_F(HDSDI, OutOfRangeCommandsChangeNothing) {
     NewHDSDIRecord(kRack, kSlot);
     const std::string before = Record();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.SubID << " " << c.Index << " " << c.Value);
+        SCOPED_TRACE(::testing::Message() << c.SubID << " " << c.Index << " " << c.Value);
         CommandList().Execute(HDSDICommandSection, c.SubID, c.Index, c.Value, true);
         EXPECT_EQ(Record(), before);
     }
@@ -235,7 +235,7 @@ TEST_F(HDSDI, CardReportsUpdateTheRecordAndPassOnWhatChanged) {
         {16, 16, [](tHDSDIrec&) {}, ""},
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Parameter) << " " << int(c.Value));
+        SCOPED_TRACE(::testing::Message() << int(c.Parameter) << " " << int(c.Value));
         tHDSDIrec want = NewHDSDIRecord(kRack, kSlot);
         c.Change(want);
         Passed.clear();

@@ -53,7 +53,7 @@ TEST(IOKinds, SocketIDsOfCardsAndTheirSlots) {
         {48, 16, 7, 0x7E3F, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Rack << "/" << c.Card << "/" << c.Socket);
+        SCOPED_TRACE(::testing::Message() << c.Rack << "/" << c.Card << "/" << c.Socket);
         EXPECT_EQ(RackCardSocketID(c.Rack, c.Card, c.Socket), c.ID);
         EXPECT_EQ(IsOutputSocketID(c.ID), c.Output);
         EXPECT_EQ(CardSlotOfSocketID(c.ID), c.Card);

@@ -38,7 +38,7 @@ TEST(RelaySet, StatesSetAndClearTheOnAndPulsedBitsOfRelays1To32Only) {
         {{0x1, 0}, 2, 3, {0x1, 0}, 0},
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Relay << " to " << c.State);
+        SCOPED_TRACE(::testing::Message() << c.Relay << " to " << c.State);
         tRelaySet set = c.Before;
         SetRelayState(set, c.Relay, c.State);
         EXPECT_EQ(set, c.After);
@@ -98,7 +98,7 @@ TEST(RelayCommands, SetTheSettingsAndPassTheStateOnToTheNetwork) {
         {RelaysPulsedSubID, 0, false},  {GPIMacroModeSubID, 1, true},   {GPIMacroModeSubID, -1, false},
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.SubID << " " << c.Value);
+        SCOPED_TRACE(::testing::Message() << c.SubID << " " << c.Value);
         passed.clear();
         CommandList().Execute(RelaysCommandSection, c.SubID, 0, c.Value, true);
         const bool now = c.SubID == RelaysPulsedSubID ? RelayGlobals().RelaysPulsed : MacroCalls().IgnoreGPIoff();

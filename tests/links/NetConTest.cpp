@@ -6,7 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/WireProgram.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/ControllerTexts.h"
+#include "foundation/ModuleLibrary.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/RTControls.h"
 #include "foundation/SocketMap.h"
 #include "foundation/SessionState.h"
@@ -64,10 +69,16 @@ TEST_F(NetCon, EveryMessageKindCrossesByteForByte) {
          "16 00 00 00 00 00 01 06 00 00 94 02 00 00 00 00 09 00 00 00 bc 00"},
         {"mirror command", [] { NetBroadcastMirrorCommand(660, 7, 1, 1, false); },
          "16 00 00 00 00 00 0b 07 00 00 94 02 01 00 00 00 01 00 00 00 c0 00"},
+        {"mirror command for expanders", [] { NetBroadcastMirrorCommand(660, 7, 1, 1, true); },
+         "16 00 00 00 00 00 0a 07 00 00 94 02 01 00 00 00 01 00 00 00 bf 00"},
         {"empty command string", [] { NetBroadcastCommandString(660, 8, 0, ""); },
          "16 00 00 00 00 00 0d 08 00 00 94 02 00 00 00 00 00 00 00 00 c1 00"},
         {"controller value", [&] { NetSendControllerChange(control, false); },
          "16 00 00 00 00 00 08 02 03 00 04 01 01 00 00 00 00 00 00 3f 68 00"},
+        {"automation mode", [&] { NetSendRTControlValue(static_cast<const tRTControl&>(control), 2); },
+         "16 00 00 00 00 00 08 02 03 00 04 01 04 00 00 00 00 00 00 40 6c 00"},
+        {"null point", [&] { control.NullPoint = 0.25f, NetSendNullPoint(static_cast<const tRTControl&>(control)); },
+         "16 00 00 00 00 00 08 02 03 00 04 01 08 00 00 00 00 00 80 3e ee 00"},
         {"controller batch", [&] { NetSendControllerChange(control, true), NetSendControllers(); },
          "1e 00 00 00 00 00 09 00 00 00 00 00 00 00 00 00 02 03 00 04 01 00 01 00 00 00 00 3f 71 00"},
         {"meters",
@@ -91,6 +102,24 @@ TEST_F(NetCon, EveryMessageKindCrossesByteForByte) {
         EXPECT_EQ(Net.Next(Net.ReceivedB), c.Wire) << c.Name;
         Net.On(Net.A, [] { NetListItem(0)->Flags |= npMetersRequested; });
     }
+    // A string controller's text: word 7 its parameter and module, word 10 its channel and
+    // type, the band left out; the characters are those the controller shows.
+    tControllerLibrary library;
+    library.DataType = 4;
+    tController named(nullptr, &library);
+    named.ID = {17, 4, 7, 4, 1};
+    named.Value = 0.5f;
+    named.Changes = chValue;
+    const std::string text = GetStringValue(named, false, named.Value).str();
+    ASSERT_FALSE(text.empty());
+    Net.On(Net.A, [&] { NetSendControllerChange(named, true); });
+    const auto wire = Hex(Net.Next(Net.ReceivedB));
+    ASSERT_EQ(wire.size(), 22 + text.size());
+    // Size, destination 0, type 8, the code, change word 1, then the text's length.
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(wire.begin(), wire.begin() + 20)),
+              ToHex({static_cast<uint8_t>(wire.size())}) + " 00 00 00 00 00 08 11 04 00 04 01 01 00 00 00 " +
+                  ToHex({static_cast<uint8_t>(text.size())}) + " 00 00 00");
+    EXPECT_EQ(std::string(wire.begin() + 20, wire.end() - 2), text);
     // What B took from A.
     const tNetPeer& a = *Net.B.PeerList->Peers[0];
     EXPECT_TRUE(a.MirroredByPeer);
@@ -137,6 +166,23 @@ TEST_F(NetCon, AMatchingSessionVerifyStartsMirroringAndADifferentOneIsReported) 
     EXPECT_FALSE(tNetConsoles::Wait([&] { return !Net.ReceivedA.empty(); }, 100));
 }
 
+TEST_F(NetCon, WhileSuspendedTheReceiveSideTakesNothingInAndLosesNothing) {
+    // Returns at once, though the network thread is running.
+    Net.On(Net.B, [] { NetSuspendReceive(); });
+    Net.On(Net.A, [] {
+        NetSendRoutingNotice(1);
+        NetSendRoutingNotice(2);
+    });
+    EXPECT_FALSE(tNetConsoles::Wait([&] { return !Net.ReceivedB.empty(); }, 200));
+    Net.On(Net.B, [] { NetResumeReceive(); });
+    EXPECT_EQ(Net.Next(Net.ReceivedB), "16 00 00 00 00 00 00 0c 00 00 00 00 00 00 00 00 01 00 00 00 23 00");
+    EXPECT_EQ(Net.Next(Net.ReceivedB), "16 00 00 00 00 00 00 0c 00 00 00 00 00 00 00 00 02 00 00 00 24 00");
+    // Disconnecting a peer leaves the receive side running.
+    Net.On(Net.B, [] { NetDisconnect(0); });
+    Net.On(Net.A, [] { NetSendRoutingNotice(1); });
+    EXPECT_EQ(Net.Next(Net.ReceivedB), "16 00 00 00 00 00 00 0c 00 00 00 00 00 00 00 00 01 00 00 00 23 00");
+}
+
 // Bytes from a peer straight onto B's listener (from 127.0.0.1, so as console A).
 struct NetConRaw : NetCon {
     tTcpSocket Raw;
@@ -172,30 +218,8 @@ TEST_F(NetConRaw, MessagesThatDoNotMatchTheirBytesAreRefusedAndLogged) {
         [&] { return log.LinesEndingWith("message of 65535 bytes from peer 0 refused; connection closed").size() == 1; }));
 }
 
-// A folder of the test's own, removed afterwards.
-struct tFolder {
-    std::string Path;
-    tFolder() {
-        char name[] = "/tmp/zx_net_XXXXXX";
-        Path = ::mkdtemp(name);
-    }
-    ~tFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(Path, ec);
-    }
-    std::string operator/(const std::string& Name) const { return Path + "/" + Name; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> n;
-        for (const auto& e : std::filesystem::directory_iterator(Path)) n.push_back(e.path().filename().string());
-        std::sort(n.begin(), n.end());
-        return n;
-    }
-};
-
-std::vector<uint8_t> FileBytes(const std::string& Name) {
-    std::ifstream in(Name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testsupport::tFolder;
+using testsupport::FileBytes;
 
 struct NetTransfer : NetCon {
     tFolder FolderA, FolderB;
@@ -226,6 +250,19 @@ TEST_F(NetTransfer, ASessionAskedForByNameArrivesWhole) {
     std::vector<std::string> requests;
     for (const auto& m : Net.ReceivedA) requests.push_back(m.substr(36, 11));
     EXPECT_EQ(requests, (std::vector<std::string>{"00 00 00 00", "01 00 00 00", "02 00 00 00", "03 00 00 00"}));
+}
+
+// Asked for without a name, the presets library is written afresh and sent.
+TEST_F(NetTransfer, ThePresetsLibraryAskedForWithoutANameArrivesAsWritten) {
+    WireProgram();
+    const std::string before = Globals().PresetsFile;
+    Globals().PresetsFile = FolderA / "console.pre";
+    Net.On(Net.B, [] { NetSendFileRequest(0, nfPresets, 3, ""); });
+    ASSERT_TRUE(tNetConsoles::Wait([&] { return TransferDone() && std::filesystem::exists(FolderB / "console.pre"); }));
+    const auto written = FileBytes(FolderA / "console.pre");
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(FileBytes(FolderB / "console.pre"), written);
+    Globals().PresetsFile = before;
 }
 
 TEST_F(NetTransfer, AFileBlockCarriesTheSendersStateFromOffset16) {
@@ -327,7 +364,9 @@ TEST(NetConPeers, AConnectionFromAnAddressThatIsNoConfiguredPeerIsRefused) {
     ASSERT_TRUE(raw.Connect("127.0.0.1", testsupport::OnNet(c, [] { return NetListenPort(); }), 2000));
     std::vector<std::string> received;
     auto heard = c.Received.Subscribe([&](int32_t, const tNetMessage& m) { received.push_back(ToHex(m.Bytes)); });
-    const auto command = Hex("16 00 00 00 00 00 01 03 00 00 94 02 05 00 00 00 ff ff ff ff b1 04");
+    // A command and a request for a session file.
+    const auto command = Hex("16 00 00 00 00 00 01 03 00 00 94 02 05 00 00 00 ff ff ff ff b1 04 "
+                             "18 00 00 00 00 00 04 01 00 00 02 01 00 00 00 00 05 61 2e 73 65 73 ff 01");
     raw.Send(command.data(), static_cast<int32_t>(command.size()), 1000);
     EXPECT_TRUE(tNetConsoles::Wait(
         [&] { return !log.LinesEndingWith("connection from 127.0.0.1 refused: not a configured peer").empty(); }));

@@ -238,7 +238,7 @@ TEST_F(OptocoreCoordination, GapsBetweenInputCardsAreMarkedAndReported) {
          "adjacent.\r\nThere should be no gaps to the left of any input cards."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Kind) << " " << int(c.Port) << " " << c.Active);
+        SCOPED_TRACE(::testing::Message() << int(c.Kind) << " " << int(c.Port) << " " << c.Active);
         Shown.clear();
         tRackRec& r = Rack(7);
         r = tRackRec{};

@@ -16,7 +16,7 @@ namespace zx::test_SharedLibrariesTest {
 
 namespace {
 
-struct SharedLibraries : testing::Test {
+struct SharedLibraries : ::testing::Test {
     SharedLibraries() {
         char name[] = "/tmp/zx_libs_XXXXXX";
         Folder = std::string(::mkdtemp(name)) + "/";

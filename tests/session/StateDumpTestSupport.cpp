@@ -423,6 +423,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the transport panel, the connected surfaces, their links and their objects' log and
         // brightness settings, which no load touches
         "TransportForm", "Surfaces", "SurfaceMessenger", "SurfaceObjects", "SurfacePCHost",
+        // the assigner's fader lock-out countdown and master-screen flag, and who owns the
+        // touch-turn encoder: surface state, which no load touches
+        "SurfaceAssigner", "TouchTurner",
         // the LCD options of the console settings ("Dim LCD buttons", "Invert LCD image"), which
         // no session section holds
         "SurfaceLCDImages",
@@ -436,6 +439,10 @@ const std::vector<std::string>& CoveredUnits() {
         "MacroGlobals",
         // the board's live relays, GPI map and GPIO settings, which no load touches
         "Relays",
+        // the bridge's recall scope mode and who shows the presets, which no load touches
+        "PresetCommands",
+        // the open GPIO relays panel and presets forms, which no load touches
+        "RelaysForm", "PresetsForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",

@@ -82,7 +82,7 @@ TEST_F(SnapshotFormsTest, RepaintItemGivesSetlistDisplaysTheirRowOnlyWhenASetlis
         {true, 3, {"repaint 7"}, {"repaint 3"}},
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Selected << " " << c.SetlistIndex);
+        SCOPED_TRACE(::testing::Message() << c.Selected << " " << c.SetlistIndex);
         Setlist.Selected = c.Selected;
         for (tDisplayDouble* d : {&List, &Timing, &Overview, &Picker, &MIDI, &Groups}) d->Calls.clear();
         SnapshotForms().RepaintItem(7, c.SetlistIndex);
@@ -179,7 +179,7 @@ TEST(SnapshotsModified, SetsTheNetworkMarkerUnlessMirroringAndClearsItOnlyWhenMi
     };
     testsupport::tLinkCallsDouble links;
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Modified << c.Mirroring << c.SessionModified << c.MarkerBefore);
+        SCOPED_TRACE(::testing::Message() << c.Modified << c.Mirroring << c.SessionModified << c.MarkerBefore);
         links.OnConsoleMirroring = [&] { return c.Mirroring; };
         GlobalTables().SessionModified = c.SessionModified;
         GlobalTables().SessionChanged = c.MarkerBefore;

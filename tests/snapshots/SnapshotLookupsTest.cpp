@@ -54,7 +54,7 @@ TEST_F(SnapshotLookupsTest, TheGroupScopeDecidesOffTheatreConsolesWhateverTheSec
         {32, 0, false, false},   // module types above 31 are never in scope
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Module) << "/" << int(c.Parameter));
+        SCOPED_TRACE(::testing::Message() << int(c.Module) << "/" << int(c.Parameter));
         EXPECT_EQ(L().InGlobalRecallScope(&ch, c.Module, c.Parameter, nullptr), c.Recall);
         EXPECT_EQ(L().InGlobalUpdateScope(&ch, c.Module, c.Parameter, nullptr), c.Update);
     }
@@ -98,7 +98,7 @@ TEST_F(SnapshotLookupsTest, OnTheatreConsolesTheSectionScopeOfTheSnapshotsGroupA
         {5, plain, 4, 0, true},      {1, inGroup, 12, 0, true},  // group 3's section 1 has the defaults
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Section) << "/" << int(c.Module) << "/" << int(c.Parameter));
+        SCOPED_TRACE(::testing::Message() << int(c.Section) << "/" << int(c.Module) << "/" << int(c.Parameter));
         ch.DataRec.Section = c.Section;
         EXPECT_EQ(L().InGlobalRecallScope(&ch, c.Module, c.Parameter, c.Snapshot), c.Expected);
     }
@@ -243,6 +243,35 @@ TEST_F(SnapshotLookupsTest, TheListsHashTotalAddsItsOptionWordsAndEverySnapshot)
     tConsoleSnapshot* a = Add(100, "A");
     tConsoleSnapshot* b = Add(200, "B");
     EXPECT_EQ(L().GetHashTotal(), 1 + 1 + 4 + 8 + 0x100 + 0xFFFF + a->GetHashTotal() + b->GetHashTotal());
+}
+
+TEST_F(SnapshotLookupsTest, ASnapshotsHashTotalAddsEveryFieldTheConsolesCompare) {
+    tConsoleSnapshot* s = Add(150, "Ab");
+    s->MiscScope = 0x0300;
+    s->RelaySnapshot = {0x80000001u, 0x80000000u};   // the sum passes 2^32
+    s->CrossFadeTime = 7;
+    s->GroupNumber = 2;
+    s->SkipPrevNext = true;
+    s->RecallAt = 11;
+    s->Duration = 13;
+    s->PlayFrom = 17;
+    s->PlayTo = 19;
+    s->LocateTo = -1;
+    s->NotesFontColour = 0x010000;
+    s->NotesColour = 0x20;
+    s->NotesFontSize = 9;
+    s->NotesFontStyle = 3;
+    s->Notes = "x\xFF";
+    // Fields outside the comparison.
+    s->RowHeight = 99;
+    s->MacroIndex = 5;
+    const uint32_t expected = 2u + 'A' + 'b' + 0x0300u + 0x80000001u + 0x80000000u + 150u + 7u + 2u + 1u + 11u + 13u +
+                              17u + 19u + 0xFFFFFFFFu + 0x010000u + 0x20u + 9u + 3u + 'x' + 0xFFu;
+    EXPECT_EQ(s->GetHashTotal(), static_cast<int32_t>(expected));
+    auto cs = std::make_unique<tChannelSnapshot>(&L(), s, true, 0);
+    cs->ChannelID = 0x0101;
+    s->Add(std::move(cs));
+    EXPECT_EQ(s->GetHashTotal(), static_cast<int32_t>(expected + 0x0101u));
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/NVRManager.h"
 #include "foundation/RelativeChanges.h"
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
+#include "tests/upward/ExternalCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotStoreTest {
@@ -60,7 +62,7 @@ TEST_F(SnapshotStoreTest, ANewSnapshotIsNumberedBetweenItsNeighbours) {
         {{130, 250}, 1, 200},     {{121, 133}, 1, 130},   {{150, 260}, 1, 200},
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Numbers.size() << " at " << c.Index);
+        SCOPED_TRACE(::testing::Message() << c.Numbers.size() << " at " << c.Index);
         L().Clear();
         for (int32_t n : c.Numbers) Add(n);
         if (c.Index <= static_cast<int32_t>(c.Numbers.size())) EXPECT_EQ(L().GetSnapshotNumber(c.Index), c.Expected);
@@ -238,7 +240,7 @@ TEST_F(SnapshotStoreTest, AutoUpdateExclusionsByModuleParameterAndRoute) {
         {18, 1, route(0x0101, 1), route(0x0102, 2), false},
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.Module) << "/" << int(c.Parameter));
+        SCOPED_TRACE(::testing::Message() << int(c.Module) << "/" << int(c.Parameter));
         EXPECT_EQ(L().AutoUpdateExcluded(MakeControlID(1, 1, 0, c.Module, c.Parameter), c.Old, c.New), c.Excluded);
     }
     // A channel of a surface section uses that section's table.
@@ -339,7 +341,7 @@ TEST_F(SnapshotEditTest, MovingKeepsTheIndexesOnTheirSnapshotsAndRenumbersTheMov
         {2, 2, {100, 200, 300, 400, 500}, 1, 2, 3},   // renumbered in place as well
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.From << " to " << c.To);
+        SCOPED_TRACE(::testing::Message() << c.From << " to " << c.To);
         L().Clear();
         for (int32_t n = 1; n <= 5; ++n) Add(n * 100);
         L().CurrentSnapshotIndex = 1, L().SurfaceSnapshotIndex = 2, L().DurationSnapshotIndex = 3;
@@ -380,13 +382,38 @@ TEST_F(SnapshotEditTest, DeletingShiftsTheIndexesAndCompressingSharesIdenticalVa
     int k = 0;
     C.ReplaceModuleSnapshot(k, false);
     ASSERT_NE(C.Items(0), ChannelOf(*L().Items(0), 0x0101)->Items(0));
+    const int32_t hash = L().GetHashTotal();
     std::vector<int32_t> progress;
     L().CompressSnapshots([&](int32_t Done) { progress.push_back(Done); });
     EXPECT_EQ(C.Items(0), ChannelOf(*L().Items(0), 0x0101)->Items(0));
+    EXPECT_EQ(L().GetHashTotal(), hash);   // the networked consoles still agree
     EXPECT_EQ(progress, (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(UserCountMismatches(L()), "");
     L().DeleteSnapshot(1);
     EXPECT_EQ(UserCountMismatches(L()), "");
+}
+
+TEST_F(SnapshotEditTest, MovesAndDeletesReachTheRecoveryStoreAndMovesThePluginHostAndTheCueEngine) {
+    testsupport::tExternalCallsDouble external;
+    std::vector<std::string> calls;
+    NVRManager().Detected = true;
+    external.OnMovePluginRackSnapshot = [&](int32_t f, int32_t t, const std::string& n) {
+        calls.push_back("host " + std::to_string(f) + ">" + std::to_string(t) + " " + n);
+    };
+    external.OnMoveTransformEngineCue = [&](int32_t f, int32_t t) {
+        calls.push_back("cue " + std::to_string(f) + ">" + std::to_string(t));
+    };
+    for (int32_t n = 1; n <= 4; ++n) Add(n * 100)->Name = "S" + std::to_string(n);
+    L().CurrentSnapshotIndex = 2;
+    L().MoveSnapshot(0, 3);   // the integrations off
+    EXPECT_EQ(NVRManager().CheckRecord.CurrentSnapshotIndex, 1);
+    SnapshotSettings().PluginRackIntegration = true;
+    SnapshotSettings().TransformEngineSnapshotControl = true;
+    L().MoveSnapshot(3, 1);
+    EXPECT_EQ(NVRManager().CheckRecord.CurrentSnapshotIndex, 2);
+    L().DeleteSnapshot(0);
+    EXPECT_EQ(NVRManager().CheckRecord.CurrentSnapshotIndex, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"host 3>1 S1", "cue 3>1"}));
 }
 
 TEST_F(SnapshotEditTest, GroupsAreRemovedAndMergedWithTheHigherGroupsRenumbered) {

@@ -82,7 +82,7 @@ TEST_F(SnapshotValuesTest, ALocalEQValueMarksTheLinkedParametersOfItsBandOnly) {
         {4, 3, false, 0x00},   // a value that stays inherited marks nothing
     };
     for (const tCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Type << "/" << int(c.Parameter) << "/" << c.DontInherit);
+        SCOPED_TRACE(::testing::Message() << c.Type << "/" << int(c.Parameter) << "/" << c.DontInherit);
         auto m = Module(c.Type, records);
         m->SetControllerValue(CID(static_cast<uint8_t>(c.Type), 2, c.Parameter), -4.0f, c.DontInherit);
         EXPECT_EQ(m->GetControllerValue(CID(static_cast<uint8_t>(c.Type), 2, c.Parameter)), -4.0f);

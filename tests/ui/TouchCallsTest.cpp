@@ -6,6 +6,7 @@
 #include "tests/LogCaptureSupport.h"
 #include "tests/ui/TouchCallsTestSupport.h"
 #include "ui/TouchServices.h"
+#include "ui/TouchTurnerCalls.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_TouchCallsTest {
@@ -15,14 +16,15 @@ namespace {
 TEST(TouchCallsTest, UnregisteredTheyDoNothingAndLogOnceByName) {
     ::testsupport::tLogCapture log;
     tUpwardOverride<tTouchCalls> none(nullptr);
+    tUpwardOverride<tTouchTurnerCalls> noTurner(nullptr);
     for (int i = 0; i < 2; ++i) {
         TouchCalls().CloseKeyPads(nullptr);
-        TouchCalls().TouchTurnerRelease(nullptr);
+        TouchTurnerCalls().TouchTurnerRelease(nullptr);
         TouchCalls().ShowTextKeypad(nullptr, TRect{}, 0);
         TouchCalls().HideTextKeypad(nullptr);
-        EXPECT_EQ(TouchCalls().TouchTurnerControl(), nullptr);
-        TouchCalls().TouchTurnerAssign(nullptr, nullptr);
-        TouchCalls().TouchTurnerSetLCD("", "", "", "");
+        EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+        TouchTurnerCalls().TouchTurnerAssign(nullptr, nullptr);
+        TouchTurnerCalls().TouchTurnerSetLCD("", "", "", "");
     }
     for (const char* name : {"Touch.CloseKeyPads", "Touch.TouchTurnerRelease", "Touch.ShowTextKeypad",
                              "Touch.HideTextKeypad", "Touch.TouchTurnerControl", "Touch.TouchTurnerAssign",

@@ -1,6 +1,6 @@
 #pragma once
 // A recording double of the touch toolkit's calls into the keypads and the touch-turn
-// encoder, registered while it lives.
+// encoder (both interfaces), registered while it lives.
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,11 +8,13 @@
 #include "foundation/Upward.h"
 #include "tests/UpwardDoubles.h"
 #include "ui/TouchServices.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace testsupport {
 
-struct tTouchCallsDouble : zx::tTouchCalls {
+struct tTouchCallsDouble : zx::tTouchCalls, zx::tTouchTurnerCalls {
     zx::tUpwardOverride<zx::tTouchCalls> Registered{this};
+    zx::tUpwardOverride<zx::tTouchTurnerCalls> TurnerRegistered{this};
     std::function<void(zx::TCustomForm*)> OnCloseKeyPads;
     std::function<void(zx::TComponent*)> OnTouchTurnerRelease;
     std::function<void(zx::tPXEdit32*, const zx::TRect&, int32_t)> OnShowTextKeypad;

@@ -15,6 +15,12 @@ struct tExternalCallsDouble : tExternalCalls {
     std::function<void(int32_t)> OnRecallPluginRackSnapshot, OnRecallTransformEngineCue;
     void RecallPluginRackSnapshot(int32_t ListIndex) override { Call(OnRecallPluginRackSnapshot, ListIndex); }
     void RecallTransformEngineCue(int32_t ListIndex) override { Call(OnRecallTransformEngineCue, ListIndex); }
+    std::function<void(int32_t, int32_t, const std::string&)> OnMovePluginRackSnapshot;
+    void MovePluginRackSnapshot(int32_t From, int32_t To, const std::string& Name) override {
+        Call(OnMovePluginRackSnapshot, From, To, Name);
+    }
+    std::function<void(int32_t, int32_t)> OnMoveTransformEngineCue;
+    void MoveTransformEngineCue(int32_t From, int32_t To) override { Call(OnMoveTransformEngineCue, From, To); }
     std::function<void(tController&)> OnReportRemoteMeter;
     void ReportRemoteMeter(tController& Meter) override { Call(OnReportRemoteMeter, Meter); }
     std::function<void(uint8_t, int32_t)> OnSendLISASelection;

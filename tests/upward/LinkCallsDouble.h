@@ -22,8 +22,14 @@ struct tLinkCallsDouble : tLinkCalls {
         Call(OnSendRemoteCommand, a, b, c, d);
     }
     void RackNotify(int32_t n) override { Call(OnRackNotify, n); }
+    std::function<void(int32_t, int32_t, int32_t, const std::string&)> OnSendRemoteStringCommand;
+    void SendRemoteStringCommand(int32_t Command, int32_t SubID, int32_t Index, const std::string& Text) override {
+        Call(OnSendRemoteStringCommand, Command, SubID, Index, Text);
+    }
     std::function<void(uint32_t)> OnLocalIOSetRelays;
     void LocalIOSetRelays(uint32_t Bits) override { Call(OnLocalIOSetRelays, Bits); }
+    std::function<int32_t()> OnLocalIORelayCount;
+    int32_t LocalIORelayCount() override { return Answer<int32_t>(OnLocalIORelayCount, 0); }
     std::function<bool()> OnConsoleMirroring;
     bool ConsoleMirroring() override { return Answer(OnConsoleMirroring, false); }
     std::function<bool(uint16_t&)> OnEngineHostSequence;

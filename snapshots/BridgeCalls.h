@@ -1,0 +1,52 @@
+#pragma once
+// A true call from the console model into a higher subsystem, through its one small interface.
+// Every method's own body is what happens while nothing is registered (see foundation/Upward.h).
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Upward.h"
+
+namespace zx {
+
+// The outside command bridge, which reports console commands to its connections in their own
+// forms. The converter loads no bridge: unregistered, it is neither loaded nor enabled.
+class tBridgeCalls {
+public:
+    virtual ~tBridgeCalls() = default;
+
+    // The bridge library is loaded.
+    virtual bool BridgeLoaded() {
+        NoteUnregisteredCall("Bridge.BridgeLoaded");
+        return false;
+    }
+    // The console setting that lets the bridge report commands.
+    virtual bool BridgeEnabled() {
+        NoteUnregisteredCall("Bridge.BridgeEnabled");
+        return false;
+    }
+    // A console command: its control record, group, index, value and text.
+    virtual void WriteCommandFromConsole(const tControlID& /*Record*/, int32_t /*Group*/, int32_t /*Index*/,
+                                         int32_t /*Value*/, const std::string& /*Text*/) {
+        NoteUnregisteredCall("Bridge.WriteCommandFromConsole");
+    }
+    // An OSC-style reply: type tags and the argument block.
+    virtual void WriteConsoleOSCCommand(const tControlID& /*Record*/, int32_t /*Group*/, int32_t /*Index*/,
+                                        const std::string& /*TypeTags*/, std::span<const uint8_t> /*Block*/) {
+        NoteUnregisteredCall("Bridge.WriteConsoleOSCCommand");
+    }
+};
+inline tBridgeCalls& BridgeCalls() { return tUpward<tBridgeCalls>::Get(); }
+
+// The bridge's control record of a command: sub-ID (16 bits), a zero byte, main ID (16 bits).
+inline tControlID BridgeControlRecord(uint16_t MainID, uint16_t SubID) {
+    tControlID r;
+    r.Parameter = static_cast<uint8_t>(SubID);
+    r.Module = static_cast<uint8_t>(SubID >> 8);
+    r.Channel = static_cast<uint8_t>(MainID);
+    r.ChannelType = static_cast<uint8_t>(MainID >> 8);
+    return r;
+}
+
+} // namespace zx

@@ -1,0 +1,355 @@
+// The surface assigner wired as the program is, against a surface emulator on 127.0.0.1 (the
+// master unit, port 0): the emulator's fader moves, touches, keys and turns reach the controls
+// bound to them and through them their controllers; a controller's changes come back to the
+// emulator as the bytes written out here; an unbound strip sends and changes nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/WireProgram.h"
+#include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/ModuleLibrary.h"
+#include "foundation/RTControls.h"
+#include "platform/MainThread.h"
+#include "surfaces/Surfaces.h"
+#include "tests/surfaces/SurfaceEmulatorSupport.h"
+#include "tests/ui/TouchTestSupport.h"
+#include "ui/Sliders32.h"
+
+namespace zx::test_SurfaceAssignerTest {
+
+using namespace zx::testing;
+
+namespace {
+
+void Settle() {
+    ProcessInputQueue();
+    while (ProcessControllerChanges()) {
+    }
+}
+
+class SurfaceAssigner : public TouchFixture {
+protected:
+    void SetUp() override {
+        TouchFixture::SetUp();
+        WireProgram();
+        ASSERT_TRUE(Unit.Connect());
+        // Three channel sections: the third one's processing controls sit on the master unit.
+        S = &AddSurface(std::make_unique<tSurface>(3, true));
+        S->AYTTimerCount = 100000;   // no keep-alive in between
+        M = S->MasterSection();
+        Drain();
+        Fader = Make<tVSlider32>(Main);
+        Fader->SetParent(Main);
+        Fader->SetBounds(10, 100, 40, 300);
+        // The strip form's change handler: the control's value goes to its controller.
+        Fader->OnChange = [this](TObject*) { FaderCtl.SetFromSurface(false, static_cast<float>(Fader->Value())); };
+        Fader->TagController = &FaderCtl;
+        Mute = Make<tPXButton32>(Main);
+        Mute->SetParent(Main);
+        Mute->SetBounds(10, 10, 40, 40);
+        Mute->TagController = &MuteCtl;
+    }
+    void TearDown() override {
+        Surfaces().clear();
+        Unit.Disconnect();
+        TouchFixture::TearDown();
+    }
+    void Tick() {
+        MainThreadQueue().Drain();
+        S->ServiceConnections();
+        Settle();
+    }
+    bool TickUntil(const std::function<bool()>& Done) {
+        return testsupport::WaitUntil([&] {
+            Tick();
+            return Done();
+        });
+    }
+    // The emulator's frame reaches the surface (a few ticks after it is handed to the link).
+    void UnitSends(const std::string& HexText) {
+        auto bytes = Hex(HexText);
+        ASSERT_EQ(Unit.Emulator.Send(bytes.data(), static_cast<int32_t>(bytes.size()), 1000),
+                  static_cast<int32_t>(bytes.size()));
+        int32_t before = Received;
+        S->OnMessageReceived = [this](int32_t, const tSurfaceMessage&) { ++Received; };
+        ASSERT_TRUE(TickUntil([&] { return Received > before; }));
+        Tick();
+    }
+    void Drain() {
+        while (!Unit.Quiet()) {
+            uint8_t buf[4096];
+            if (Unit.Emulator.Receive(buf, sizeof buf, 0) <= 0) break;
+        }
+    }
+    void Change(tController& C, float V) {
+        C.SetFromSnapshot(true, V);
+        Settle();
+    }
+
+    static tControllerLibrary& Def() {
+        static tControllerLibrary lib;
+        return lib;
+    }
+    testsupport::tSurfaceEmulator Unit;
+    tSurface* S = nullptr;
+    tMasterSection* M = nullptr;
+    tController FaderCtl{nullptr, &Def()}, MuteCtl{nullptr, &Def()};
+    tVSlider32* Fader = nullptr;
+    tPXButton32* Mute = nullptr;
+    int32_t Received = 0;
+};
+
+TEST_F(SurfaceAssigner, AStripBoundTakesFaderMovesInAndSendsItsControllersChangesOut) {
+    Fader->SetValue(100);
+    tSurfaceAssigner::AssignFader(M->GetFader(0), false, Fader);
+    tSurfaceAssigner::AssignSwitch(M->GetMuteSwitch(0), Mute);
+    // The motor goes to the control's position; the mute lamp is off already.
+    EXPECT_EQ(Unit.Wire("04 32 00 64 9a"), "04 32 00 64 9a");
+    EXPECT_TRUE(Unit.Quiet());
+    EXPECT_TRUE(FaderCtl.Tallys->HasSurfaceFader());
+
+    // In: the emulator moves fader 0 to 200.
+    UnitSends("04 32 00 c8 fe");
+    EXPECT_EQ(Fader->Value(), 200);
+    EXPECT_EQ(FaderCtl.Value, 200.0f);
+
+    // Out: the controllers change; fader 0 goes to 50 and the mute lamp lights.
+    Change(FaderCtl, 50);
+    EXPECT_EQ(Unit.Wire("04 32 00 32 68"), "04 32 00 32 68");
+    Change(MuteCtl, 1);
+    EXPECT_EQ(Unit.Wire("05 35 00 17 0f 60"), "05 35 00 17 0f 60");
+    EXPECT_TRUE(Unit.Quiet());
+
+    // A touched fader is not moved by its controller; the next change after the release is.
+    UnitSends("04 33 00 01 38");
+    EXPECT_EQ(Fader->TouchCount, 1);
+    Change(FaderCtl, 80);
+    EXPECT_TRUE(Unit.Quiet());
+    UnitSends("04 33 00 00 37");
+    EXPECT_EQ(Fader->TouchCount, 0);
+    Change(FaderCtl, 90);
+    EXPECT_EQ(Unit.Wire("04 32 00 5a 90"), "04 32 00 5a 90");
+
+    // The mute key presses the button.
+    int presses = 0;
+    Mute->OnTouch = [&](TObject*) { ++presses; };
+    UnitSends("04 35 17 01 51");
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(SurfaceAssigner, AnUnboundStripSendsAndChangesNothing) {
+    Fader->SetValue(100);
+    tSurfaceAssigner::AssignFader(M->GetFader(0), false, Fader);
+    tSurfaceAssigner::AssignSwitch(M->GetMuteSwitch(0), Mute);
+    Change(MuteCtl, 1);
+    EXPECT_EQ(Unit.Wire("04 32 00 64 9a  05 35 00 17 0f 60"), "04 32 00 64 9a 05 35 00 17 0f 60");
+
+    // Unbinding strip 1 puts the lamp out and nothing more.
+    tSurfaceAssigner::UnassignChannelStrip(0, 1);
+    EXPECT_EQ(Unit.Wire("05 35 00 17 00 51"), "05 35 00 17 00 51");
+    EXPECT_TRUE(Unit.Quiet());
+    EXPECT_FALSE(FaderCtl.Tallys->HasSurfaceFader());
+    EXPECT_EQ(GetUserObject(M->GetFader(0)), nullptr);
+
+    const float before = FaderCtl.Value;
+    for (const char* move : {"04 32 00 c8 fe", "04 32 05 c8 03", "04 33 00 01 38"}) {
+        SCOPED_TRACE(move);
+        UnitSends(move);
+        EXPECT_EQ(Fader->Value(), 100);
+        EXPECT_EQ(Fader->TouchCount, 0);
+        EXPECT_EQ(FaderCtl.Value, before);
+    }
+    Change(FaderCtl, 30);
+    Change(MuteCtl, 0);
+    EXPECT_TRUE(Unit.Quiet());
+}
+
+TEST_F(SurfaceAssigner, RotaryTurnsStayWithinTheControlsRangeAndTheRingTakesItsColour) {
+    auto* knob = Make<tRotary32>(Main);
+    knob->SetParent(Main);
+    knob->SetBounds(100, 10, 40, 40);
+    knob->SetColor(0x00F08010);   // $00BBGGRR
+    knob->SetNumGlyphs(2);        // the second draws the knob as surface-assigned
+    int changes = 0;
+    knob->OnChange = [&](TObject*) { ++changes; };
+    tSurfaceRotary* r = M->GetTouchTurnRotary();
+    tSurfaceAssigner::AssignRotary(r, knob);
+    // The ring in 4-bit red, green, blue; the knob draws as surface-assigned.
+    EXPECT_EQ(Unit.Wire("07 37 00 46 01 08 0f 9c"), "07 37 00 46 01 08 0f 9c");
+    EXPECT_EQ(knob->GlyphIndex(), 1);
+
+    struct {
+        int32_t From;
+        const char* Turn;
+        int32_t To;
+    } const rows[] = {
+        {253, "04 37 46 05 86", 255},
+        {1, "04 37 46 fd 7e", 0},
+        {100, "04 37 46 81 02", 0},
+        {100, "04 37 46 7f 00", 227},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Turn);
+        knob->SetValue(row.From);
+        const int before = changes;
+        UnitSends(row.Turn);
+        EXPECT_EQ(knob->Value(), row.To);
+        EXPECT_EQ(changes, before + 1);
+    }
+
+    // Unbound, the ring goes dark and the knob loses its look.
+    tSurfaceAssigner::AssignRotary(r, nullptr);
+    EXPECT_EQ(Unit.Wire("07 37 00 46 00 00 00 84"), "07 37 00 46 00 00 00 84");
+    EXPECT_EQ(knob->GlyphIndex(), 0);
+}
+
+TEST_F(SurfaceAssigner, KeysReleaseWhatTheyHoldWhenReboundAndASliderKeyRestoresTheDefault) {
+    tSurfaceSwitch* key = M->GetMuteSwitch(1);
+    auto* other = Make<tPXButton32>(Main);
+    TouchCounts held, next;
+    held.Bind(*Mute);
+    next.Bind(*other);
+    tSurfaceAssigner::AssignSwitch(key, Mute);
+    UnitSends("04 35 18 01 52");
+    EXPECT_EQ(held.Touch, 1);
+    tSurfaceAssigner::AssignSwitch(key, other);
+    EXPECT_EQ(held.Release, 1);
+    EXPECT_EQ(next.Touch, 0);
+    EXPECT_FALSE(MuteCtl.Tallys->Count() > 0);
+
+    // A key bound to a slider puts its controller back to the default on the press only.
+    Def().DefaultValue = 0;
+    FaderCtl.DefaultValue = 0;
+    Change(FaderCtl, 120);
+    tSurfaceAssigner::AssignSwitch(key, Fader);
+    int notified = 0;
+    key->OnNotify = [&](tSurfaceObject&) { ++notified; };
+    tSurfaceAssigner::SimulateSwitch(key);
+    Settle();
+    EXPECT_EQ(FaderCtl.Value, 0.0f);
+    EXPECT_EQ(notified, 2);
+}
+
+TEST_F(SurfaceAssigner, AnLCDTouchPressesTheMastersSoloKeyOfTheLCDsStrip) {
+    TouchCounts counts;
+    counts.Bind(*Mute);
+    tSurfaceAssigner::AssignSwitch(M->GetSoloSwitch(2), Mute);
+    tSurfaceLCD* lcd = M->GetChannelLCD(2);
+    tSurfaceAssigner::AssignLCD(lcd, 1, Fader);
+    ASSERT_TRUE(lcd->OnChange);
+    lcd->Touched = true;
+    lcd->OnChange(*lcd);
+    lcd->Touched = false;
+    lcd->OnChange(*lcd);
+    EXPECT_EQ(counts.Touch, 1);
+    EXPECT_EQ(counts.Release, 1);
+    EXPECT_TRUE(lcd->InTallys(FaderCtl));
+    tSurfaceAssigner::AssignLCD(lcd, 1, nullptr);
+    EXPECT_FALSE(lcd->InTallys(FaderCtl));
+}
+
+TEST_F(SurfaceAssigner, ObjectsAndControlsMayGoInEitherOrderWhileBound) {
+    auto* gone = Make<tVSlider32>(Main);
+    gone->TagController = &FaderCtl;
+    tSurfaceAssigner::AssignFader(M->GetFader(2), false, gone);
+    gone->Free();
+    // The fader's control went without unbinding: moves are ignored.
+    const float before = FaderCtl.Value;
+    UnitSends("04 32 02 40 78");
+    EXPECT_EQ(FaderCtl.Value, before);
+
+    // The surface goes while its objects stand in the controllers' tally lists.
+    tSurfaceAssigner::AssignSwitch(M->GetMuteSwitch(0), Mute);
+    Surfaces().clear();
+    EXPECT_EQ(MuteCtl.Tallys->Count(), 0);
+    EXPECT_EQ(FaderCtl.Tallys->Count(), 0);
+    Change(MuteCtl, 1);
+
+    // A controller that goes leaves no entry behind in the object.
+    S = &AddSurface(std::make_unique<tSurface>(0, true));
+    S->AYTTimerCount = 100000;
+    {
+        tController brief(nullptr, &Def());
+        auto* c = Make<tPXButton32>(Main);
+        c->TagController = &brief;
+        tSurfaceAssigner::AssignLed(S->MasterSection()->GetSoloLed(0), c);
+        EXPECT_TRUE(S->MasterSection()->GetSoloLed(0)->InTallys(brief));
+    }
+    Surfaces().clear();
+}
+
+TEST_F(SurfaceAssigner, CompressorMeterLevelsAndGateLampsGoToTheDynamicsLCD) {
+    tSurfaceLCD* lcd = S->GetChannelSection(3)->GetDynamicsLCD();
+    lcd->Context = lcdContextDynamics;
+    // Meter message: 145 + meter, the LCD's number 36, the level.
+    struct {
+        int32_t Dynamics;
+        uint8_t Value;
+        const char* Wire;
+    } const rows[] = {
+        {0, 218, "04 91 24 ff b8"}, {0, 237, "04 91 24 80 39"}, {0, 255, "04 91 24 00 b9"},
+        {1, 237, "04 92 24 80 3a"}, {2, 215, "04 92 24 80 3a"}, {2, 174, "04 92 24 ff b9"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Wire);
+        tSurfaceAssigner::SendCompressorMeter(3, row.Dynamics, row.Value);
+        EXPECT_EQ(Unit.Wire(row.Wire), ToHex(Hex(row.Wire)));
+    }
+    // Red, yellow and green as bits 0, 1 and 2 of meter 1's message.
+    tSurfaceAssigner::SendGateLEDs(3, true, true, false);
+    EXPECT_EQ(Unit.Wire("04 92 24 05 bf"), "04 92 24 05 bf");
+    tSurfaceAssigner::SendCompressorMeter(2, 0, 0);   // its LCD has no link here
+    tSurfaceAssigner::SendCompressorMeter(9, 0, 0);   // no such section
+    EXPECT_TRUE(Unit.Quiet());
+}
+
+TEST_F(SurfaceAssigner, AChannelSectionsProcessingIsUnboundWholeAndItsDynamicsLCDCleared) {
+    tChannelSection& c = *S->GetChannelSection(3);
+    auto* knob = Make<tRotary32>(Main);
+    knob->SetColor(0x000000FF);
+    Mute->SetValue(1);
+    tSurfaceAssigner::AssignRotary(c.GetInputGainRotary(), knob);
+    tSurfaceAssigner::AssignSwitch(c.GetEQOnSwitch(), Mute);
+    tSurfaceAssigner::AssignLCD(c.GetDynamicsLCD(), 2, Mute);
+    EXPECT_EQ(Unit.Wire("07 37 00 44 0f 00 00 91  05 35 00 2f 0f 78"), "07 37 00 44 0f 00 00 91 05 35 00 2f 0f 78");
+    EXPECT_TRUE(MuteCtl.Tallys->Count() == 2);
+
+    tSurfaceAssigner::UnassignChannelProcessing(3);
+    // The ring and the lamp go out, then the LCD: border, background, context 18.
+    const std::string wire =
+        "07 37 00 44 00 00 00 82  05 35 00 2f 00 69  06 78 24 00 00 00 a2  06 7a 24 00 00 00 a4  04 7e 24 12 b8";
+    EXPECT_EQ(Unit.Wire(wire), ToHex(Hex(wire)));
+    EXPECT_TRUE(Unit.Quiet());
+    EXPECT_EQ(MuteCtl.Tallys->Count(), 0);
+    EXPECT_EQ(c.GetInputGainRotary()->BoundControl(), nullptr);
+    EXPECT_EQ(c.GetEQOnSwitch()->Indicator(), nullptr);
+    tSurfaceAssigner::UnassignChannelProcessing(0);   // no channel section
+    tSurfaceAssigner::UnassignChannelProcessing(4);
+    EXPECT_TRUE(Unit.Quiet());
+}
+
+TEST(SurfaceFaderLockOut, FaderInputStaysOffForTwentyTicksAfterTheLastRequest) {
+    WireProgram();
+    tSurface& s = AddSurface(std::make_unique<tSurface>(1, true));
+    tSurfaceAssigner::DisableFaderInput(1);
+    for (int32_t t = 0; t < 10; ++t) tSurfaceAssigner::Service_DisabledFaders();
+    tSurfaceAssigner::DisableFaderInput(0);
+    EXPECT_TRUE(s.GetFaderSection(1)->GetFaderInputDisabled());
+    for (int32_t t = 0; t < 19; ++t) tSurfaceAssigner::Service_DisabledFaders();
+    EXPECT_TRUE(s.GetFaderSection(0)->GetFaderInputDisabled());
+    EXPECT_TRUE(s.GetFaderSection(1)->GetFaderInputDisabled());
+    tSurfaceAssigner::Service_DisabledFaders();
+    EXPECT_FALSE(s.GetFaderSection(0)->GetFaderInputDisabled());
+    EXPECT_FALSE(s.GetFaderSection(1)->GetFaderInputDisabled());
+    EXPECT_EQ(SurfaceAssignerState().DisableFaderInputCount, 0);
+    Surfaces().clear();
+}
+
+} // namespace
+
+} // namespace zx::test_SurfaceAssignerTest
