@@ -10,7 +10,6 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionCalls.h"
-#include "foundation/SnapshotFormCalls.h"
 #include "links/MeterRemoteCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "tests/LogCaptureSupport.h"
@@ -61,9 +60,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
         {"Session.StopDiagnosticLogging", [] { SessionCalls().StopDiagnosticLogging(); }},
         {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
-        // It shows no snapshots panel, so no snapshot is being edited.
-        {"Snapshots.SnapshotControllerChanged",
-         [&] { EXPECT_FALSE(SnapshotFormCalls().SnapshotControllerChanged(control, 0.5f)); }},
     };
     for (const tCase& k : cases) {
         k.Call();

@@ -383,6 +383,8 @@ const std::vector<std::string>& CoveredUnits() {
         "AutomationPlay", "MixPasses", "MixEditor", "AutoChannels", "Presets", "ChannelNamesForm",
         // the open routing forms and the "send+return" choice the next one starts with
         "RoutingForm",
+        // the open HD-SDI panel: a window, not state
+        "HDSDIForm",
         // the snapshot displays open now and their timer buttons and meters: windows, not state
         "SnapshotForms",
         "ChannelGrid", "MainUnit", "ConfirmForms",
