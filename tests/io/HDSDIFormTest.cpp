@@ -51,7 +51,7 @@ protected:
             Passed.push_back(FormatText("mirror %d/%d %d %d", Section, SubID, Index, Value));
         };
         Engine = std::make_unique<testsupport::tRackMessageEngineDouble>();
-        Engine->OnRackMessage = [this](uint16_t Type, uint8_t Port, uint16_t Channel, std::span<const uint8_t> Data) {
+        Engine->OnRackMessage = [this](const tEngineHeader&, uint16_t Type, uint8_t Port, uint16_t Channel, std::span<const uint8_t> Data) {
             if (Type != 2955) return;   // only the card's parameter messages
             const std::span<const uint8_t> b = testsupport::CardCommandBytes(Data);
             Card.push_back(FormatText("%d %d/%d: ", Type, Port, Channel) + ToHex(std::vector<uint8_t>(b.begin(), b.end())));

@@ -94,7 +94,7 @@ TEST_F(HDSDISession, AShortLoadedRecordTakesCommandsOnTheFieldsItLacked) {
     std::vector<std::string> sent;
     testsupport::tLinkCallsDouble links;
     testsupport::tRackMessageEngineDouble engine;
-    engine.OnRackMessage = [&](uint16_t Type, uint8_t, uint16_t, std::span<const uint8_t> Data) {
+    engine.OnRackMessage = [&](const tEngineHeader&, uint16_t Type, uint8_t, uint16_t, std::span<const uint8_t> Data) {
         const std::span<const uint8_t> b = testsupport::CardCommandBytes(Data);
         if (Type == 2955) sent.push_back(ToHex(std::vector<uint8_t>(b.begin(), b.end())));
     };

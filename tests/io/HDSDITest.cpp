@@ -7,7 +7,6 @@
 
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
-#include "foundation/EngineServices.h"
 #include "foundation/IOCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
@@ -16,6 +15,7 @@
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/RackMessageEngineDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_HDSDITest {
@@ -27,31 +27,10 @@ constexpr int32_t kRack = 2, kSlot = 3, kRS = 0x0203;
 constexpr int32_t kSocketKey = 2 * 256 + 3 * 8;
 constexpr uint8_t kPort = 5;
 
-// The card commands reach the engine as rack message 2955 to the rack's port, addressed to
-// the card (index x 8), with their six bytes padded to whole words.
-class tCardCommandEngine : public tEngineServices {
-public:
-    std::function<void(std::span<const uint8_t>)> OnCardCommand;
-    void SendMessage(const tEngineHeader&, uint32_t) override {}
-    void SendMessage8(const tEngineHeader&, const std::array<uint8_t, 8>&) override {}
-    void SendData(const tEngineHeader& Header, std::span<const uint8_t> Data) override {
-        const auto id = Header.IDbytes();
-        ASSERT_EQ(ToHex(std::vector<uint8_t>(id.begin(), id.end())), "00 00 8b 0b 05 00 18 00");
-        ASSERT_EQ(Data.size(), 8u);
-        ASSERT_EQ(Data[6] | Data[7], 0);
-        OnCardCommand(Data.first(6));
-    }
-    void AddMeter(tController&) override {}
-    void RemoveMeter(tController&) override {}
-    void NetSendNullPoint(tRTControl&) override {}
-    void NetSendRTControlValue(tRTControl&, uint8_t) override {}
-};
-
 class HDSDI : public ::testing::Test {
 protected:
     testsupport::tLinkCallsDouble Links;
-    tCardCommandEngine Engine;
-    tUpwardOverride<tEngineServices> EngineOverride{&Engine};
+    testsupport::tRackMessageEngineDouble Engine;
     std::vector<std::string> Passed;
     // The card commands sent, as "parameter=value" (command 65) or "?parameter" (command 64).
     std::vector<std::string> Card;
@@ -60,7 +39,15 @@ protected:
     void SetUp() override {
         WireProgram();
         Links.RecordPassedOn(Passed);
-        Engine.OnCardCommand = [this](std::span<const uint8_t> Data) {
+        // The card commands reach the engine as rack message 2955 to the rack's port, addressed
+        // to the card (index x 8), with their six bytes padded to whole words.
+        Engine.OnRackMessage = [this](const tEngineHeader& Header, uint16_t, uint8_t, uint16_t,
+                                      std::span<const uint8_t> Whole) {
+            const auto id = Header.IDbytes();
+            ASSERT_EQ(ToHex(std::vector<uint8_t>(id.begin(), id.end())), "00 00 8b 0b 05 00 18 00");
+            ASSERT_EQ(Whole.size(), 8u);
+            ASSERT_EQ(Whole[6] | Whole[7], 0);
+            const std::span<const uint8_t> Data = Whole.first(6);
             Raw.emplace_back(Data.begin(), Data.end());
             const std::string p = std::to_string(Data[3]);
             Card.push_back(Data[1] == 64 ? "?" + p : p + "=" + std::to_string(Data[2]));

@@ -1,6 +1,6 @@
 #pragma once
-// A recording engine for rack messages: each data message's type, port and channel read back
-// from its header bytes, with its data as sent (padded to whole words).
+// A recording engine for rack messages: each data message's header, with its type, port and
+// channel read back from the header bytes, and its data as sent (padded to whole words).
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -12,13 +12,15 @@ namespace testsupport {
 
 struct tRackMessageEngineDouble : zx::tEngineServices {
     zx::tUpwardOverride<zx::tEngineServices> Registered{this};
-    std::function<void(uint16_t Type, uint8_t Port, uint16_t Channel, std::span<const uint8_t> Data)> OnRackMessage;
+    std::function<void(const zx::tEngineHeader& Header, uint16_t Type, uint8_t Port, uint16_t Channel,
+                       std::span<const uint8_t> Data)>
+        OnRackMessage;
 
     void SendData(const zx::tEngineHeader& Header, std::span<const uint8_t> Data) override {
         const auto id = Header.IDbytes();
         if (OnRackMessage)
-            OnRackMessage(static_cast<uint16_t>(id[2] | id[3] << 8), id[4], static_cast<uint16_t>(id[6] | id[7] << 8),
-                          Data);
+            OnRackMessage(Header, static_cast<uint16_t>(id[2] | id[3] << 8), id[4],
+                          static_cast<uint16_t>(id[6] | id[7] << 8), Data);
     }
     void SendMessage(const zx::tEngineHeader&, uint32_t) override {}
     void SendMessage8(const zx::tEngineHeader&, const std::array<uint8_t, 8>&) override {}
