@@ -163,6 +163,9 @@ public:
         record.SocketType = Type;
         SetIODeviceSocketType(PortNumber, Socket, record, true, false);
     }
+    void UpdateDiscoveredDeviceOnline(uint8_t PortType, uint8_t PortNumber) override {
+        UpdateIODeviceOnline(PortType, PortNumber);
+    }
 };
 
 // What other engines ask of this one over the Optocore loops, and the rack reports of HD-SDI
