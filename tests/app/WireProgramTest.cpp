@@ -34,6 +34,7 @@
 #include "surfaces/forms/TouchTurner.h"
 #include "ui/TouchTurnerCalls.h"
 #include "io/AudioIOPanelCalls.h"
+#include "io/FourierLinkCalls.h"
 #include "io/HDSDIFormCalls.h"
 #include "io/IOOptocoreCalls.h"
 #include "links/AudioIOLinkCalls.h"
@@ -157,6 +158,8 @@ const tWiring kWiring[] = {
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
     // Nor the panel and routing forms the audio I/O commands open and refresh.
     {"tAudioIOFormCalls", &tUpward<tAudioIOFormCalls>::IsRegistered, false},
+    // Nor the transform.engine link whose first interface rack pairs routes like a plug-in rack.
+    {"tFourierLinkCalls", &tUpward<tFourierLinkCalls>::IsRegistered, false},
     // The HD-SDI card panel the audio I/O and HD-SDI commands close and refresh.
     {"tHDSDIFormCalls", &tUpward<tHDSDIFormCalls>::IsRegistered, true},
     // The Optocore link and console network the audio I/O commands remap, lock and pass on through.
