@@ -11,6 +11,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/SocketMap.h"
 #include "platform/UnitState.h"
+#include "ui/KeyPad.h"
 
 namespace zx {
 
@@ -156,6 +157,36 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
     RippleCountLabel->SetCaption("1");
     RippleCountLabel->SetColor(NotRipplingColour);
     RippleCountLabel->OnChange = [this](TObject* S) { RippleCountLabelChange(S); };
+    const int32_t afterCount = RippleCountLabel->Left() + RippleCountLabel->Width() + 4;
+    NumKeyboardButton = Make<tPXButton32>(this);
+    NumKeyboardButton->SetName("NumKeyboardButton");
+    NumKeyboardButton->SetParent(this);
+    NumKeyboardButton->SetBounds(afterCount, 36, 30, 24);
+    NumKeyboardButton->SetLatching(true);
+    NumKeyboardButton->SetColor(0x808080);
+    NumKeyboardButton->OnChange = [this](TObject* S) { NumKeyboardButtonChange(S); };
+    RippleByLabel = Make<tPXLabel32>(this);
+    RippleByLabel->SetName("RippleByLabel");
+    RippleByLabel->SetParent(this);
+    // The choice of what rippling follows sits right of the stem order buttons, clear of the
+    // close button in the top corner.
+    RippleByLabel->SetBounds(562, 66, 22, 24);
+    RippleByLabel->SetCaption("by:");
+    auto makeBy = [this](const char* Name, const char* Caption, int32_t Left) {
+        auto* b = Make<tPXButton32>(this);
+        b->SetName(Name);
+        b->SetParent(this);
+        b->SetBounds(Left, 66, 100, 24);
+        b->SetLatching(true);
+        b->SetCaption(Caption);
+        b->SetAlignment(taCenter);
+        b->OnChange = [this](TObject* S) { RippleByButtonChange(S); };
+        return b;
+    };
+    RippleChannelButton = makeBy("RippleChannelButton", "channel number", 586);
+    RippleBankButton = makeBy("RippleBankButton", "this fader bank", 690);
+    RippleChannelButton->SetValue(1);
+    SetBounds(Left(), Top(), RippleBankButton->Left() + RippleBankButton->Width() + 10, Height());
 
     auto makeButton = [this](const char* Name, const char* Caption, int32_t Left, int32_t Width, int32_t Tag) {
         auto* b = Make<tPXButton32>(this);
@@ -203,6 +234,7 @@ TRoutingForm::~TRoutingForm() {
 }
 
 void TRoutingForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    CloseCountEditor();
     if (OverwriteConfirmForm) {
         tConfirmForm* f = OverwriteConfirmForm;
         OverwriteConfirmForm = nullptr;
@@ -229,7 +261,27 @@ int32_t TRoutingForm::IndexIn(const std::array<T*, RoutingColumnButtons>& Button
     return -1;
 }
 
+void TRoutingForm::CloseCountEditor() {
+    if (RippleCountLabel->Editor) RippleCountLabel->EditorExit(RippleCountLabel->Editor);
+}
+
+void TRoutingForm::SetRippleControlsVisible(bool Signals) {
+    for (tPXButton32* b : RippleButtons) b->SetVisible(!LinkLayout);
+    RippleChannelsLabel->SetVisible(!LinkLayout);
+    RippleCountLabel->SetVisible(!Signals && !LinkLayout);
+    NumKeyboardButton->SetVisible(!Signals && !LinkLayout);
+    // What rippling follows is a choice on the surface screens only.
+    const bool by = Routing.nSurface != 0 && !LinkLayout;
+    RippleByLabel->SetVisible(by);
+    RippleChannelButton->SetVisible(by);
+    RippleBankButton->SetVisible(by);
+    MonoToMonoButton->SetVisible(!LinkLayout);
+    MonoToStereoButton->SetVisible(!LinkLayout);
+}
+
 void TRoutingForm::SetRouteController(tController* aController, bool ForceMono) {
+    CloseCountEditor();
+    Routing.RippleByBank = RippleBankButton->Value() != 0;
     Routing.SetRouteController(aController, ForceMono);
     tChannel* ch = Routing.Channel();
     if (ch && ch->ChannelGroup() != 8) {
@@ -249,6 +301,7 @@ void TRoutingForm::SetRouteController(tController* aController, bool ForceMono) 
                           type == ctCargoRack ||
                           ((type == ctAuxOutputs || type == ctGroupOutputs) && ForceMono && wide);
     const bool signals = type == ctMonitoring;
+    SetRippleControlsVisible(signals);
     for (int32_t i = 0; i < RippleButtonCount; ++i) {
         const int32_t count = signals && i >= 4 ? i + 1 : kRippleContexts[i];
         RippleHelpContext[i] = count;
@@ -256,8 +309,10 @@ void TRoutingForm::SetRouteController(tController* aController, bool ForceMono) 
         SetEnabledIfChanged(*RippleButtons[i], !noRipple);
     }
     RippleChannelsLabel->SetCaption(signals ? "ripple signals:" : "ripple channels:");
-    RippleCountLabel->SetVisible(!signals);
     RippleCountLabel->SetEnabled(!noRipple);
+    SetEnabledIfChanged(*NumKeyboardButton, !noRipple);
+    SetEnabledIfChanged(*RippleChannelButton, !noRipple && !signals);
+    SetEnabledIfChanged(*RippleBankButton, !noRipple && !signals);
     SendReturnButton->SetVisible(Routing.Module() == 8);
     SendReturnButton->SetValue(Routing.Module() == 8 && Routing.RouteSendAndReturn ? 1 : 0);
     const uint8_t width = ch ? ch->DataRec.StereoMode : 1;
@@ -329,12 +384,13 @@ void TRoutingForm::SetGroupButtons() {
             enabled = inputGroup ? ownType >= 1 && ownType <= 4 : ownType == 5 || ownType == 6 || ownType == 16;
         }
         tPXButton32& b = *GroupButtons[shown++];
+        // Showing a drawn control enables it: shown first, enabled after.
+        b.SetVisible(true);
         SetCaptionIfChanged(b, list.Strings(index));
         SetEnabledIfChanged(b, enabled);
         b.SetValue(n == Routing.PortGroupIndex ? 1 : 0);
         b.Font().SetColor(Routing.IsGroupRouted(index) ? RoutedFont : PlainFont);
         b.Tag = n - from;
-        b.SetVisible(true);
     }
     for (int32_t i = shown; i < RoutingColumnButtons; ++i) GroupButtons[i]->SetVisible(false);
     SetScrollerMax(*GroupScroller, Routing.PortCount);
@@ -360,6 +416,7 @@ void TRoutingForm::SetSignalButtons() {
             continue;
         }
         const int32_t route = Routing.GroupSignals[n];
+        b.SetVisible(true);
         b.Tag = route;
         SetCaptionIfChanged(b, console->FindSocketName(route));
         const bool lit = Routing.IsSignalRouted(route);
@@ -367,7 +424,6 @@ void TRoutingForm::SetSignalButtons() {
         b.Font().SetColor(Routing.IsOutput && !lit && Routing.FedElsewhere(route) ? FedElsewhereFont : PlainFont);
         SetEnabledIfChanged(b, Routing.SignalEnabled(route));
         anyOutput |= RoutePort(route) >= ctLocalSocketOutputs;
-        b.SetVisible(true);
     }
     CopyLabel->SetVisible(anyOutput);
     SetScrollerMax(*SignalScroller, Routing.GroupCount);
@@ -404,6 +460,27 @@ void TRoutingForm::RippleCountLabelChange(TObject*) {
     });
     if (number) typed = std::stoi(text);
     SwitchRippling(typed - 1);
+}
+
+void TRoutingForm::NumKeyboardButtonChange(TObject*) {
+    CloseCountEditor();
+    if (NumKeyboardButton->Value() == 0 || !RippleCountLabel->Enabled() || !RippleCountLabel->Editable()) return;
+    RippleCountLabel->Edit();
+    // The keypad's enter key is this button: releasing it ends the typing.
+    KeyPadSetEnterButton(NumKeyboardButton);
+}
+
+void TRoutingForm::RippleByButtonChange(TObject* Sender) {
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    if (!b) return;
+    // A radio pair: releasing the lit one lights it again.
+    const bool byBank = b == RippleBankButton;
+    RippleBankButton->SetValue(byBank ? 1 : 0);
+    RippleChannelButton->SetValue(byBank ? 0 : 1);
+    if (Routing.RippleByBank == byBank) return;
+    Routing.RippleByBank = byBank;
+    Routing.SetRippleMax();
+    RippleCountLabelChange(RippleCountLabel);
 }
 
 void TRoutingForm::SetStemOrderButtons(int32_t StereoMode) {
@@ -455,7 +532,8 @@ void TRoutingForm::SetMonoToStereoButtons() {
 
 void TRoutingForm::ShowNotices() {
     for (const tRouteNotice& n : Routing.Notices) {
-        TWarningForm* f = n.Warning ? ShowWarning(n.Text, Routing.nSurface) : ShowInformation(n.Text, Routing.nSurface);
+        const int32_t screen = n.Screen >= 0 ? n.Screen : Routing.nSurface;
+        TWarningForm* f = n.Warning ? ShowWarning(n.Text, screen) : ShowInformation(n.Text, screen);
         if (n.Text.rfind("Input already in use", 0) == 0 && f) {
             InputAlreadyInUseForm = f;
             f->SetVarPointer(&InputAlreadyInUseForm);
@@ -549,6 +627,23 @@ void TRoutingForm::SendReturnButtonChange(TObject*) {
     Routing.RouteSendAndReturn = SendReturnButton->Value() != 0;
     RoutingFormsState().RouteSendAndReturn = Routing.RouteSendAndReturn;
     SetMonoToStereoButtons();
+}
+
+TLinkRoutingForm::TLinkRoutingForm(TComponent* AOwner) : TRoutingForm(AOwner) {
+    SetName("LinkRoutingForm");
+    SetTitle("Grp00 Link Route");
+    LinkLayout = true;
+    for (tPXButton32* b : PortButtons) b->SetVisible(false);
+    PortScroller->SetVisible(false);
+    SetRippleControlsVisible(false);
+    // The groups and signals columns take the places of the ports and groups.
+    const int32_t shift = GroupButtons[0]->Left() - PortButtons[0]->Left();
+    for (auto* column : {&GroupButtons, &SignalButtons})
+        for (tPXButton32* b : *column) b->SetBounds(b->Left() - shift, b->Top(), b->Width(), b->Height());
+    for (tVScroller32* sc : {GroupScroller, SignalScroller})
+        sc->SetBounds(sc->Left() - shift, sc->Top(), sc->Width(), sc->Height());
+    CopyLabel->SetBounds(CopyLabel->Left() - shift, CopyLabel->Top(), CopyLabel->Width(), CopyLabel->Height());
+    SetBounds(Left(), Top(), SignalScroller->Left() + SignalScroller->Width() + 10, Height());
 }
 
 } // namespace zx

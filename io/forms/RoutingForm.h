@@ -36,6 +36,11 @@ public:
     tPXButton32* SendReturnButton = nullptr;
     tPXLabel32* RippleChannelsLabel = nullptr;
     tPXLabel32* RippleCountLabel = nullptr;   // the count typed in (channels patched)
+    tPXButton32* NumKeyboardButton = nullptr;  // latching: types the count on the numeric keypad
+    // "channel number" / "this fader bank": what rippling follows (surface screens only).
+    tPXLabel32* RippleByLabel = nullptr;
+    tPXButton32* RippleChannelButton = nullptr;
+    tPXButton32* RippleBankButton = nullptr;
     tPXButton32* CallingButton = nullptr;     // the opener's button, switched off on closing
     // "off", "2", "3", "4", "6", "8", "10", "12"; each button's count + 1 in RippleHelpContext.
     std::array<tPXButton32*, RippleButtonCount> RippleButtons{};
@@ -51,6 +56,8 @@ public:
     int32_t OverwriteRoute = 0;                        // the route the open question is about
     int32_t OrigHeight = 0;
     bool FixedTop = false;   // set by the opener: height changes keep the top edge
+    // The dynamics link's layout: no ports column, ripple or mono-to-stereo controls.
+    bool LinkLayout = false;
 
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
@@ -72,10 +79,17 @@ public:
     void SignalButtonChange(TObject* Sender);
     void RippleButtonChange(TObject* Sender);
     void RippleCountLabelChange(TObject* Sender);
+    void NumKeyboardButtonChange(TObject* Sender);
+    void RippleByButtonChange(TObject* Sender);
     void MonoToStereoButtonChange(TObject* Sender);
     void SendReturnButtonChange(TObject* Sender);
     void SurroundOrderButtonChange(TObject* Sender);
     void OverwriteConfirm(tConfirmForm* Sender, bool Confirmed);
+
+protected:
+    // Shows the ripple controls that the channel and the screen allow.
+    void SetRippleControlsVisible(bool Signals);
+    void CloseCountEditor();
 
 private:
     tSubscription FRoutingsChanged;
@@ -84,6 +98,12 @@ private:
     void LightStemOrder();
     template <class T>
     static int32_t IndexIn(const std::array<T*, RoutingColumnButtons>& Buttons, TObject* Sender);
+};
+
+// The routing form laid out for a dynamics link: the groups and signals columns only.
+class TLinkRoutingForm : public TRoutingForm {
+public:
+    explicit TLinkRoutingForm(TComponent* AOwner);
 };
 
 // The open routing forms ("RoutingForms", at most 4) and the console-wide "send+return"
