@@ -10,7 +10,9 @@
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
 #include "io/HDSDI.h"
+#include "foundation/FormCalls.h"
 #include "io/forms/HDSDIForm.h"
+#include "io/forms/RoutingForm.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/EngineDispatch.h"
@@ -203,6 +205,15 @@ public:
     }
 };
 
+// The routing forms show socket names as they change. The channel forms, pop-ups and surface
+// forms the other calls ask of are not in the tree: those keep their default answers.
+class tProgramFormCalls : public tFormCalls {
+public:
+    void ChangeSocketLabel(tDrawnControl& Button, tController& Controller) override {
+        ChangeRoutingSocketLabel(Button, Controller);
+    }
+};
+
 // The meter list reads the meter standard the screens show.
 class tProgramMeterDisplay : public tMeterDisplayCalls {
 public:
@@ -261,6 +272,8 @@ void WireProgram() {
     tUpward<tIOOptocoreCalls>::Register(&ioOptocoreCalls);
     static tProgramAudioIOLinkCalls audioIOLinkCalls;
     tUpward<tAudioIOLinkCalls>::Register(&audioIOLinkCalls);
+    static tProgramFormCalls formCalls;
+    tUpward<tFormCalls>::Register(&formCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     static tProgramNetSessionCalls netSessionCalls;

@@ -8,6 +8,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/ControllerTexts.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/SocketMap.h"
 #include "platform/UnitState.h"
@@ -70,7 +71,58 @@ void SetScrollerMax(tVScroller32& S, int32_t Count) {
     S.SetCurveMax(static_cast<float>(std::max(Count - 1, RoutingColumnButtons - 1)));
 }
 
+constexpr TColor LitSignalColour = 0xD2501E;
+constexpr TColor CopiedSignalColour = 0x6A6A6A;
+constexpr TColor LitCopiedSignalColour = 0xE98C69;
+constexpr uint8_t prCopiedToBy = 156;
+
+// Channel types whose signals carry their channel number.
+bool NumberedType(uint8_t Type) { return (Type >= 1 && Type <= 6) || Type == 14 || Type == 16 || Type == 24; }
+
+// A socket of an AES pair (two sockets, the ID's low bit the leg).
+bool AESPairSocket(uint16_t SocketID, uint8_t RackKind) {
+    if (RackKind == 10) return false;
+    const uint8_t type = SocketType(SocketID);
+    if (type == 3 || type == 4 || type == 7 || type == 10) return true;
+    static constexpr uint8_t Wide[] = {5, 6, 7, 9, 11, 12, 14, 25, 26, 27, 28, 33};
+    return (RackKind == 3 || RackKind == 5 || RackKind == 6) && std::find(std::begin(Wide), std::end(Wide), type) != std::end(Wide);
+}
+
+// The caption of a signal button: the target's name, numbered for channels and plug-in rack
+// sockets, with the leg of a wide channel or an AES pair.
+std::string SocketLabelCaption(const tChannel& Target, int32_t aRoute, const tController& Name) {
+    const uint16_t id = Target.DataRec.ID;
+    const uint8_t port = static_cast<uint8_t>(id >> 8);
+    int32_t rack = -1;
+    if (port >= ctLocalSocketInputs && port <= LastSocketInputs) rack = port - ctLocalSocketInputs;
+    else if (port >= ctLocalSocketOutputs && port <= LastSocketOutputs) rack = port - ctLocalSocketOutputs;
+    const uint8_t kind = rack >= 0 && rack < RackCount ? Rack(rack).Kind : 0;
+    std::string caption = GetStringValue(Name, true, Name.OutputValue).str();
+    if (rack < 0 && NumberedType(Target.ChannelGroup())) caption = std::to_string(Target.ChannelNumber() + 1) + "." + caption;
+    else if (kind == 28) caption = std::to_string((id & 0xFF) + 1) + "." + caption;
+    const uint8_t width = Target.DataRec.StereoMode;
+    if (width > 1) caption += " " + ShortLegName(width, static_cast<uint8_t>((aRoute >> 8) & 0x0F));
+    else if (rack >= 0 && AESPairSocket(id, kind)) caption += " " + ShortLegName(2, static_cast<uint8_t>(id & 1));
+    return caption;
+}
+
 } // namespace
+
+class tSignalNameTally : public tDrawnControl {
+public:
+    tSignalNameTally(TRoutingForm& Form, int32_t Index) : Form(Form), Index(Index) {}
+    TRoutingForm& Form;
+    const int32_t Index;
+    void SetValue(float) override {}
+    void SetCaption(const std::string&) override {}
+    bool OnRoutingForm() const override { return true; }
+    std::string OwnerName() const override { return Form.Name(); }
+    std::string ControlName() const override { return "SignalButton" + std::to_string(Index); }
+};
+
+void ChangeRoutingSocketLabel(tDrawnControl& Button, tController& SocketLabelControl) {
+    if (auto* tally = dynamic_cast<tSignalNameTally*>(&Button)) tally->Form.ChangeSocketLabel(tally->Index, SocketLabelControl);
+}
 
 tRoutingFormsState& RoutingFormsState() {
     static tRoutingFormsState s;
@@ -120,6 +172,8 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
     PortScroller->OnChange = [this](TObject*) { SetPortButtons(); };
     GroupScroller->OnChange = [this](TObject*) { SetGroupButtons(); };
     SignalScroller->OnChange = [this](TObject*) { SetSignalButtons(); };
+    DefaultSignalButtonColour = SignalButtons[0]->Color();
+    for (int32_t i = 0; i < RoutingColumnButtons; ++i) SignalTallies[i] = std::make_unique<tSignalNameTally>(*this, i);
 
     CopyLabel = Make<tPXLabel32>(this);
     CopyLabel->SetName("CopyLabel");
@@ -223,6 +277,7 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
 }
 
 TRoutingForm::~TRoutingForm() {
+    for (int32_t i = 0; i < RoutingColumnButtons; ++i) ConnectSocketLabel(i, false);
     // Pop-ups that outlive the form no longer clear its references.
     if (InputAlreadyInUseForm) InputAlreadyInUseForm->SetVarPointer<TWarningForm>(nullptr);
     if (OverwriteConfirmForm) {
@@ -248,6 +303,7 @@ void TRoutingForm::FormClose(TObject* Sender, TCloseAction& Action) {
         f->SetVarPointer<TWarningForm>(nullptr);
         f->Close();
     }
+    for (int32_t i = 0; i < RoutingColumnButtons; ++i) ConnectSocketLabel(i, false);
     if (CallingButton) CallingButton->SetValue(0);
     std::vector<TRoutingForm*>& open = RoutingFormsState().RoutingForms;
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
@@ -407,6 +463,7 @@ void TRoutingForm::SetSignalButtons() {
     const int32_t from = SignalScroller->Value();
     tConsole* console = Console();
     bool anyOutput = false;
+    for (int32_t i = 0; i < RoutingColumnButtons; ++i) ConnectSocketLabel(i, false);
     for (int32_t i = 0; i < RoutingColumnButtons; ++i) {
         tPXButton32& b = *SignalButtons[i];
         const int32_t n = from + i;
@@ -418,15 +475,60 @@ void TRoutingForm::SetSignalButtons() {
         const int32_t route = Routing.GroupSignals[n];
         b.SetVisible(true);
         b.Tag = route;
-        SetCaptionIfChanged(b, console->FindSocketName(route));
-        const bool lit = Routing.IsSignalRouted(route);
-        b.SetValue(lit ? 1 : 0);
-        b.Font().SetColor(Routing.IsOutput && !lit && Routing.FedElsewhere(route) ? FedElsewhereFont : PlainFont);
+        b.SetValue(Routing.IsSignalRouted(route) ? 1 : 0);
+        ConnectSocketLabel(i, true);
         SetEnabledIfChanged(b, Routing.SignalEnabled(route));
         anyOutput |= RoutePort(route) >= ctLocalSocketOutputs;
     }
     CopyLabel->SetVisible(anyOutput);
     SetScrollerMax(*SignalScroller, Routing.GroupCount);
+}
+
+void TRoutingForm::ConnectSocketLabel(int32_t Index, bool Connect) {
+    if (Index < 0 || Index >= RoutingColumnButtons) return;
+    if (tController*& named = TalliedNames[Index]) {
+        if (named->Tallys) named->Tallys->RemoveObject(SignalTallies[Index].get());
+        named = nullptr;
+    }
+    if (!Connect) return;
+    tConsole* console = Console();
+    const int32_t route = SignalButtons[Index]->Tag;
+    tChannel* target = route != 0 && console ? console->FindChannelID(RouteTargetID(route)) : nullptr;
+    // A socket without a name controller gets no caption and no tally.
+    if (!target || !target->LabelControl) {
+        SetCaptionIfChanged(*SignalButtons[Index], "");
+        return;
+    }
+    TalliedNames[Index] = target->LabelControl;
+    target->LabelControl->Tallys->AddObject(SignalTallies[Index].get());
+    ShowSocketLabel(Index, *target->LabelControl, true);
+}
+
+void TRoutingForm::ChangeSocketLabel(int32_t Index, tController& SocketLabelControl) {
+    if (Index < 0 || Index >= RoutingColumnButtons || TalliedNames[Index] != &SocketLabelControl) return;
+    ShowSocketLabel(Index, SocketLabelControl, false);
+}
+
+void TRoutingForm::ShowSocketLabel(int32_t Index, const tController& SocketLabelControl, bool Connecting) {
+    tPXButton32& b = *SignalButtons[Index];
+    const int32_t route = b.Tag;
+    tConsole* console = Console();
+    tChannel* target = console ? console->FindChannelID(RouteTargetID(route)) : nullptr;
+    if (!target) return;
+    SetCaptionIfChanged(b, SocketLabelCaption(*target, route, SocketLabelControl));
+    if (!Routing.IsOutput) {
+        b.Font().SetColor(PlainFont);
+        return;
+    }
+    // On a name change the socket's first feeder counts, on connecting the signal's own leg.
+    const int32_t fed = Connecting ? route : route & static_cast<int32_t>(0xFFFF0000);
+    b.Font().SetColor(b.Value() == 0 && Routing.FedElsewhere(fed) ? FedElsewhereFont : PlainFont);
+    const tController* copied = RoutePort(route) >= ctLocalSocketOutputs ? target->FindController(
+                                                                               target->Count() > 0 ? target->Items(0)->ID.Module : 0, 0, prCopiedToBy)
+                                                                         : nullptr;
+    const bool copiedTo = copied && copied->OutputValue != 0;
+    b.SetColor(copiedTo ? CopiedSignalColour : DefaultSignalButtonColour);
+    b.SetActiveColour(copiedTo ? LitCopiedSignalColour : LitSignalColour);
 }
 
 void TRoutingForm::SetRoute(int32_t aRoute) {

@@ -5,6 +5,7 @@
 // are the routing model's; the form shows its lists and what it reports.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/Listeners.h"
@@ -16,7 +17,13 @@
 
 namespace zx {
 
+class tDrawnControl;
+class TRoutingForm;
+
 inline constexpr int32_t RoutingColumnButtons = 16;
+
+// A signal button's place in the tally list of its target's name controller.
+class tSignalNameTally;
 inline constexpr int32_t RippleButtonCount = 8;
 
 class TRoutingForm : public TTouchForm {
@@ -86,12 +93,24 @@ public:
     void SurroundOrderButtonChange(TObject* Sender);
     void OverwriteConfirm(tConfirmForm* Sender, bool Confirmed);
 
+    // ---- Socket names on the signal buttons ----
+    // Button i joins (or leaves) the tally list of its target's name controller, whose
+    // changes then reach ChangeSocketLabel.
+    void ConnectSocketLabel(int32_t Index, bool Connect);
+    void ChangeSocketLabel(int32_t Index, tController& SocketLabelControl);
+    // The name controller button i is in the tally list of; null when none.
+    tController* SocketLabelOf(int32_t Index) const { return TalliedNames[Index]; }
+
 protected:
     // Shows the ripple controls that the channel and the screen allow.
     void SetRippleControlsVisible(bool Signals);
     void CloseCountEditor();
 
 private:
+    std::array<std::unique_ptr<tSignalNameTally>, RoutingColumnButtons> SignalTallies;
+    std::array<tController*, RoutingColumnButtons> TalliedNames{};
+    TColor DefaultSignalButtonColour = 0;
+    void ShowSocketLabel(int32_t Index, const tController& SocketLabelControl, bool Connecting);
     tSubscription FRoutingsChanged;
     void ShowNotices();
     void SetMonoToStereoButtons();
@@ -113,6 +132,10 @@ struct tRoutingFormsState {
     bool RouteSendAndReturn = false;
 };
 tRoutingFormsState& RoutingFormsState();
+
+// The change processing's word that a socket name shown on a routing form's signal button
+// changed (Button is that button's tally object).
+void ChangeRoutingSocketLabel(tDrawnControl& Button, tController& SocketLabelControl);
 
 // Every open form refreshes its ports, groups and the selected group's signals.
 void RefreshRoutingForms();

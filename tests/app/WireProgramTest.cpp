@@ -142,8 +142,9 @@ const tWiring kWiring[] = {
     // through or report rack controls, no save progress display and no channel presets
     // service (nothing in the tree implements one yet).
     // Nor has it the channel forms, pop-ups and surface forms these ask of (their calls answer
-    // that nothing is shown).
-    {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, false},
+    // that nothing is shown); the forms' calls are registered for the routing forms' socket
+    // names alone, the others keep their default answers.
+    {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
     {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, false},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},

@@ -88,14 +88,15 @@ TEST_F(RoutingForm, PortGroupAndSignalTouchesPatchAndRippleTheOutputs) {
     EXPECT_EQ(Outputs(Ch1), (std::vector<int32_t>{Route(Out1), Route(Out1 + 4)}));
     EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1 + 5)});
     EXPECT_EQ(Outputs(Ch4), std::vector<int32_t>{Route(Out1 + 7)});
-    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1,0:AES out 5");
+    // An AES socket shows its leg of the pair.
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1,0:AES out 5 L");
 
     // Touching a lit signal unpatches it (rippling is off again first).
     TouchOn(f, *f.RippleButtons[0]);
     EXPECT_EQ(f.Routing.RippleCount, 0);
     TouchOn(f, *f.SignalButtons[0]);
     EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1 + 4)});
-    EXPECT_EQ(Lit(f.SignalButtons), "0:AES out 5");
+    EXPECT_EQ(Lit(f.SignalButtons), "0:AES out 5 L");
 }
 
 TEST_F(RoutingForm, AnOutputInUseIsTakenOverWhenTheQuestionIsAnsweredYes) {
@@ -351,6 +352,37 @@ TEST_F(RoutingForm, TheLinkRoutingFormShowsOnlyTheChannelGroupsAndSignals) {
     EXPECT_GT(f->Routing.GroupCount, 1);
     EXPECT_TRUE(f->SignalButtons[1]->Visible());
     EXPECT_FALSE(f->SignalButtons[0]->Enabled());   // the channel itself
+}
+
+// A signal button stands in the tally list of its socket's name controller while it shows
+// the socket: a rename reaches the open form through the wired change processing, and the
+// button leaves the list when it shows another group or the form closes.
+TEST_F(RoutingForm, ASocketRenamedElsewhereShowsOnItsSignalButton) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    tController* name = Ch(Out1 + 1).LabelControl;
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(f.SocketLabelOf(1), name);
+    EXPECT_EQ(name->Tallys->Count(), 1);
+    // Another channel feeds the socket: light blue on this output form.
+    Patch(Ch2, kOutputs, Route(Out1 + 1));
+    Ch(Out1 + 1).DataRec.Title = "Fill L";
+    name->SetFromSurfaceNow(false, name->Value + 1);   // the name controller announces a change
+    while (ProcessControllerChanges()) {
+    }
+    EXPECT_EQ(f.SignalButtons[1]->Caption(), "Fill L");
+    EXPECT_EQ(f.SignalButtons[1]->Font().Color(), 0xFFC78Bu);
+    EXPECT_EQ(f.SignalButtons[0]->Font().Color(), 0xFFFFFFu);
+
+    TouchOn(f, Captioned(f.GroupButtons, "Local 9-16"));
+    EXPECT_EQ(name->Tallys->Count(), 0);
+    tController* other = Ch(Out1 + 8).LabelControl;
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->Tallys->Count(), 1);
+    f.Close();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(other->Tallys->Count(), 0);
 }
 
 } // namespace
