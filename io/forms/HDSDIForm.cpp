@@ -18,6 +18,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -130,6 +131,7 @@ THDSDIForm::THDSDIForm(TComponent* AOwner) : TTouchForm(AOwner) {
 
     VideoDelayKnob = Add<tRotary32>(this, "VideoDelayKnob", 10, 66, 27, 27);
     VideoDelayKnob->OnChange = [this](TObject* S) { VideoDelayKnobChange(S); };
+    VideoDelayKnob->OnTouch = [this](TObject* S) { DelayKnobTouch(S); };
     VideoDelayReadout = Add<tPXLabel32>(this, "VideoDelayReadout", 42, 70, 30, 18);
     Add<tPXLabel32>(this, "FramesLabel", 74, 70, 50, 18, "frames");
     VideoDelayButton = AddButton(this, "VideoDelayButton", 130, 68, 100, "video delay", 0,
@@ -182,6 +184,7 @@ THDSDIForm::THDSDIForm(TComponent* AOwner) : TTouchForm(AOwner) {
                                                ChannelLeft(132, c), 390, 27, 27);
         AudioDelayRotaries[c]->Tag = c;
         AudioDelayRotaries[c]->OnChange = [this](TObject* S) { AudioDelayKnobChange(S); };
+        AudioDelayRotaries[c]->OnTouch = [this](TObject* S) { DelayKnobTouch(S); };
         AudioDelayReadouts[c] = Add<tPXLabel32>(this, "AudioDelay" + std::to_string(c + 1) + "Readout",
                                                 ChannelLeft(130, c), 420, 32, 18);
     }
@@ -314,6 +317,14 @@ void THDSDIForm::VideoDelayKnobChange(TObject*) {
     const int32_t frames = KnobToValue(VideoDelayKnob->Value(), kMaxVideoDelay);
     VideoDelayReadout->SetCaption(std::to_string(frames));
     if (frames != HDdata.VideoDelay) Send(hdVideoDelay, Rack * 256 + Slot, frames);
+}
+
+void THDSDIForm::DelayKnobTouch(TObject* Sender) {
+    auto* knob = dynamic_cast<tRotary32*>(Sender);
+    if (!knob || Rack == 0 || !LiveSecurityAllows(9) || zx::Rack(Rack).ConnectMode == 1 || !OutputSlotValid) return;
+    TouchTurnerCalls().TouchTurnerAssign(knob, knob);
+    if (knob == VideoDelayKnob) TouchTurnerCalls().TouchTurnerSetLCD("HD-SDI", "VIDEO", "ON/OFF", "DELAY");
+    else TouchTurnerCalls().TouchTurnerSetLCD("HD-SDI " + std::to_string(knob->Tag + 1), "AUDIO", "ON/OFF", "DELAY");
 }
 
 void THDSDIForm::AudioDelayKnobChange(TObject* Sender) {

@@ -68,6 +68,8 @@ public:
 
     void VideoDelayKnobChange(TObject* Sender);
     void AudioDelayKnobChange(TObject* Sender);
+    // A touched delay knob takes the touch-turn encoder, when the panel may change the card.
+    void DelayKnobTouch(TObject* Sender);
     void DelayButtonChange(TObject* Sender);
     void GroupEnabledButtonChange(TObject* Sender);
     void InSocketLabelTouch(TObject* Sender);

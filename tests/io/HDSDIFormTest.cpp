@@ -16,6 +16,7 @@
 #include "io/forms/HDSDIForm.h"
 #include "platform/StdCtrls.h"
 #include "tests/TestHex.h"
+#include "ui/TouchTurnerCalls.h"
 #include "tests/session/SessionBuilder.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -219,6 +220,42 @@ TEST_F(HDSDIForm, ARackThePanelMayNotChangeSendsNothing) {
         TapControl(f, *f.DeEmbedButtons[15]);
         EXPECT_EQ(Record().DeEmbedRoutes[0], c.DeEmbedRouted ? 16 : 1);
         EXPECT_EQ(Passed.size(), c.DeEmbedRouted ? 1u : 0u);
+        TapControl(f, *f.CloseButton);
+        Flush();
+    }
+}
+
+// The encoder and its display, as "assign <knob>" and "lcd <four lines>".
+struct tTouchTurnerDouble : tTouchTurnerCalls {
+    tUpwardOverride<tTouchTurnerCalls> Registered{this};
+    std::vector<std::string> Calls;
+    void TouchTurnerAssign(TControl* Control, TControl*) override { Calls.push_back("assign " + Control->Name()); }
+    void TouchTurnerSetLCD(const std::string& Title, const std::string& Name, const std::string& Line3,
+                           const std::string& Line4) override {
+        Calls.push_back("lcd " + Title + "|" + Name + "|" + Line3 + "|" + Line4);
+    }
+};
+
+// A touched delay knob takes the touch-turn encoder and names itself on its display, unless
+// the panel may not change the card.
+TEST_F(HDSDIForm, ATouchedDelayKnobTakesTheTouchTurnEncoder) {
+    const struct {
+        const char* Name;
+        uint8_t ConnectMode;
+        tRotary32* THDSDIForm::*Knob;   // null: audio delay knob 3
+        std::vector<std::string> Calls;
+    } cases[] = {
+        {"video delay", 2, &THDSDIForm::VideoDelayKnob, {"assign VideoDelayKnob", "lcd HD-SDI|VIDEO|ON/OFF|DELAY"}},
+        {"audio delay 3", 2, nullptr, {"assign AudioDelay3Knob", "lcd HD-SDI 3|AUDIO|ON/OFF|DELAY"}},
+        {"receive only", 1, &THDSDIForm::VideoDelayKnob, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Rack(kRack).ConnectMode = c.ConnectMode;
+        THDSDIForm& f = Open();
+        tTouchTurnerDouble turner;
+        TapControl(f, c.Knob ? *(f.*c.Knob) : *f.AudioDelayRotaries[2]);
+        EXPECT_EQ(turner.Calls, c.Calls);
         TapControl(f, *f.CloseButton);
         Flush();
     }
