@@ -124,6 +124,17 @@ THDSDIForm::THDSDIForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("HDSDIForm");
     SetTitle("HD-SDI Card Setup");
     SetBounds(328, 95, 720, 616);
+    // The route lines are drawn over the form's own paint.
+    OnPaint = [this](TObject* S) {
+        FormPaint(S);
+        TCanvas& c = Canvas();
+        c.Pen.Color = clWhite;
+        c.Pen.Width = 1;
+        for (const tHDSDIRouteLine& l : RouteLines()) {
+            c.MoveTo(l.X1, l.Y1);
+            c.LineTo(l.X2, l.Y2);
+        }
+    };
     Add<tPXLabel32>(this, "VideoFormatTitle", 10, 40, 100, 18, "video format");
     VideoFormatLabel = Add<tPXLabel32>(this, "VideoFormatLabel", 110, 40, 260, 18);
     Add<tPXLabel32>(this, "FrameRateTitle", 380, 40, 90, 18, "frame rate");
@@ -466,7 +477,35 @@ void THDSDIForm::ShowRoutes() {
         InSocketLabels[n]->SetValue(n == CurrentInput ? 1 : 0);
         OutSocketLabels[n]->SetValue(n == CurrentOutput ? 1 : 0);
     }
+    Invalidate();   // the route lines
     GettingValues = wasGetting;
+}
+
+std::vector<tHDSDIRouteLine> THDSDIForm::RouteLines() const {
+    auto bottom = [](const TControl& C, int32_t& X, int32_t& Y) {
+        X = C.Left() + C.Width() / 2;
+        Y = C.Top() + C.Height();
+    };
+    std::vector<tHDSDIRouteLine> lines;
+    for (int32_t n = 0; n < 8; ++n) {
+        const uint8_t channel = HDdata.DeEmbedRoutes[n];
+        if (channel < 1 || channel > 16) continue;
+        tHDSDIRouteLine l{};
+        bottom(*DeEmbedButtons[channel - 1], l.X1, l.Y1);
+        l.X2 = InSocketLabels[n]->Left() + InSocketLabels[n]->Width() / 2;
+        l.Y2 = InSocketLabels[n]->Top();
+        lines.push_back(l);
+    }
+    for (int32_t c = 0; c < 16; ++c) {
+        const uint8_t socket = HDdata.EmbedRoutes[c];
+        if (socket < 1 || socket > 8) continue;
+        tHDSDIRouteLine l{};
+        bottom(*OutSocketLabels[socket - 1], l.X1, l.Y1);
+        l.X2 = EmbedButtons[c]->Left() + EmbedButtons[c]->Width() / 2;
+        l.Y2 = EmbedButtons[c]->Top();
+        lines.push_back(l);
+    }
+    return lines;
 }
 
 void THDSDIForm::ShowPrompt() {

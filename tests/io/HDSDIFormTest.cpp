@@ -261,6 +261,27 @@ TEST_F(HDSDIForm, ATouchedDelayKnobTakesTheTouchTurnEncoder) {
     }
 }
 
+// The route views join each de-embedded channel to its input socket and each output socket to
+// the embedded channels it feeds; a touched route moves its line.
+TEST_F(HDSDIForm, TheRouteLinesFollowTheRoutesTouched) {
+    THDSDIForm& f = Open();
+    // A new card: channels 1-8 to sockets 1-8, and sockets 1-8 to channels 1-8.
+    std::vector<tHDSDIRouteLine> lines = f.RouteLines();
+    ASSERT_EQ(lines.size(), 16u);
+    const int32_t buttonBottom = f.DeEmbedButtons[0]->Top() + f.DeEmbedButtons[0]->Height();
+    // Channel 1's button (x 130, 32 wide) to socket label 1 (x 130, 66 wide, top 196).
+    EXPECT_EQ(lines[0], (tHDSDIRouteLine{146, buttonBottom, 163, 196}));
+    // Socket label 8 (x 620, bottom 268) to channel 8's button (x 130 + 7 x 34 + 4, top 312).
+    EXPECT_EQ(lines[15], (tHDSDIRouteLine{653, 268, 388, 312}));
+
+    // Input socket 3 from de-embedded channel 12 (x 130 + 11 x 34 + 2 x 4).
+    TapControl(f, *f.InSocketLabels[2]);
+    TapControl(f, *f.DeEmbedButtons[11]);
+    lines = f.RouteLines();
+    ASSERT_EQ(lines.size(), 16u);
+    EXPECT_EQ(lines[2], (tHDSDIRouteLine{528, buttonBottom, 303, 196}));
+}
+
 TEST_F(HDSDIForm, CardReportsShowTheVideoAtOnceAndTheRestAtThePoll) {
     THDSDIForm& f = Open();
     DecodeHDSDIStatus(kRack, kSlot, 107, 0x8C);
