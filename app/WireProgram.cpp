@@ -10,7 +10,9 @@
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
 #include "io/HDSDI.h"
+#include "foundation/FormCalls.h"
 #include "io/forms/HDSDIForm.h"
+#include "io/forms/RoutingForm.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
 #include "links/EngineDispatch.h"
@@ -163,6 +165,9 @@ public:
         record.SocketType = Type;
         SetIODeviceSocketType(PortNumber, Socket, record, true, false);
     }
+    void UpdateDiscoveredDeviceOnline(uint8_t PortType, uint8_t PortNumber) override {
+        UpdateIODeviceOnline(PortType, PortNumber);
+    }
 };
 
 // What other engines ask of this one over the Optocore loops, and the rack reports of HD-SDI
@@ -197,6 +202,15 @@ public:
     bool PluginHostHoldsTouchTurn() override { return WavesLink().HostOwnsTouchTurn; }
     void TakeTouchTurnFromPluginHost() override {
         if (WavesLink().LinkUp && WavesLink().HostIsRemote) Waves_OwnTouchAndTurnControl();
+    }
+};
+
+// The routing forms show socket names as they change. The channel forms, pop-ups and surface
+// forms the other calls ask of are not in the tree: those keep their default answers.
+class tProgramFormCalls : public tFormCalls {
+public:
+    void ChangeSocketLabel(tDrawnControl& Button, tController& Controller) override {
+        ChangeRoutingSocketLabel(Button, Controller);
     }
 };
 
@@ -258,6 +272,8 @@ void WireProgram() {
     tUpward<tIOOptocoreCalls>::Register(&ioOptocoreCalls);
     static tProgramAudioIOLinkCalls audioIOLinkCalls;
     tUpward<tAudioIOLinkCalls>::Register(&audioIOLinkCalls);
+    static tProgramFormCalls formCalls;
+    tUpward<tFormCalls>::Register(&formCalls);
     static tProgramMeterDisplay meterDisplay;
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     static tProgramNetSessionCalls netSessionCalls;

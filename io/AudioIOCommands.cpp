@@ -510,11 +510,20 @@ void ResizeSocketGroup(tGroup& G, int32_t nRack, bool Outputs, int32_t Count, bo
     }
 }
 
+// Kinds whose device on the port is the one the engine discovers.
+bool DiscoveredDeviceKind(uint8_t Kind) { return Kind == 10 || Kind == 51 || Kind == 79; }
+
+void RemoveSessionDevice(const tRackRec& R) {
+    tIODeviceList* list = Session().IODevices.get();
+    if (tIODevice* d = list ? list->IODeviceOnPort(R.PortClassByte, R.PortIndexByte) : nullptr) list->FreeItem(d);
+}
+
 void AudioRackCard(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
     int32_t nRack = 0, nSlot = 0;
     if (!RackSlotOfSocket(Index, nRack, nSlot) || Value < 0 || Value >= SocketTypeCount ||
         !SocketGroupOfPort(SocketPort(static_cast<uint16_t>(Index))))
         return Refused(SubID, Index, Value);
+    AudioIOFormCalls().CloseChannelSetupForms();
     AudioRackCardAt(nRack, nSlot, static_cast<uint8_t>(Value), false);
     RefreshPanel(prValues | prCardValues);
     PassOn(ToNetwork, SubID, Index, Value);
@@ -541,6 +550,10 @@ void AudioRackType(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t 
     const int32_t oldSize = RackSocketGroupSize(Index);
     R.Kind = kind;
     const int32_t free = FindFreeEnginePort(kind);
+    // A device the engine discovers on the port stands for these kinds: the port follows it
+    // again when the rack leaves the kind, and the session's own device gives way to it.
+    if (DiscoveredDeviceKind(old)) IOOptocoreCalls().UpdateDiscoveredDeviceOnline(R.PortClassByte, R.PortIndexByte);
+    if (DiscoveredDeviceKind(kind)) RemoveSessionDevice(R);
     // Sockets the new kind does not have lose their routes. Kind 10 has 64 sockets except on
     // a port of type 2 or 5, where its link carries 57 channels.
     const bool narrower = kind == 10 ? R.PortClassByte == 2 || R.PortClassByte == 5 : !SixtyFourSocketKinds.Has(kind);
@@ -618,6 +631,7 @@ void ChangeRackConnection(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
         if (tGroup* g = SocketGroupOfPort(p))
             if (g->Name.str() == oldName) g->Name = RackName(Index);
     if (tConsole* c = Console()) InitialiseRack(*c, Index);
+    if (DiscoveredDeviceKind(R.Kind)) IOOptocoreCalls().UpdateDiscoveredDeviceOnline(R.PortClassByte, R.PortIndexByte);
     if (port != 0) {
         for (const bool outputs : {false, true})
             eachSocket(outputs, [](tChannel* ch) {
@@ -765,8 +779,12 @@ void AddAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, b
         fill(9, 14, 39);
     }
     SetPortOfRack(R, static_cast<uint8_t>(port));
-    if (kind == 10 || kind == 51 || kind == 79) R.StreamCode = kind == 10 && (R.PortClassByte == 2 || R.PortClassByte == 5) ? 57 : 64;
     tConsole* console = Console();
+    if (DiscoveredDeviceKind(kind)) {
+        R.StreamCode = kind == 10 && (R.PortClassByte == 2 || R.PortClassByte == 5) ? 57 : 64;
+        RemoveSessionDevice(R);
+        if (R.PortClassByte == 2 && console) InitialiseRack(*console, n);
+    }
     if (console) AddSocketPort(*console, n);
     if (port == 32 || port == 33) {
         IOOptocoreCalls().AttachKPXBox(static_cast<uint8_t>(port - 32), false);
@@ -796,6 +814,7 @@ void RemoveAudioPort(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value
     if (R.Reserved[1] != 0) CommandList().Execute(AudioIOCommandSection, aioCopyAudioToPort, Index, 0, false);
     AudioIOFormCalls().CloseDeviceForms(Index);
     SetRackCards(SubID, Index, 0);
+    if (DiscoveredDeviceKind(R.Kind)) IOOptocoreCalls().UpdateDiscoveredDeviceOnline(R.PortClassByte, R.PortIndexByte);
     R.InputCards = {};
     R.OutputCards = {};
     R.Status = {};
@@ -915,6 +934,7 @@ void ChangeSocketType(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
     tChannel* socket = FindSocket(id);
     if (!socket || port < LocalInputPort || nRack < 0 || nRack >= RackCount) return Refused(SubID, Index, Value);
     tRackRec& R = Rack(nRack);
+    AudioIOFormCalls().CloseChannelSetupForms();
     const uint8_t type = static_cast<uint8_t>(std::max(Value, 0));
     if (Value < 1) UnrouteAllUsing(*Console(), id, true, true, false, false);
     const bool defaultNamed = DefaultNamed(*socket);

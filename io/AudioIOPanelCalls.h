@@ -49,6 +49,9 @@ public:
         (void)nRack;
         NoteUnregisteredCall("AudioIOForms.CloseDeviceForms");
     }
+    // The channel setup and channel outputs forms close (a card or socket type change takes
+    // away what they show).
+    virtual void CloseChannelSetupForms() { NoteUnregisteredCall("AudioIOForms.CloseChannelSetupForms"); }
     // The port buttons of the panel and the routing forms and the other port lists.
     virtual void RefreshPortLists() { NoteUnregisteredCall("AudioIOForms.RefreshPortLists"); }
     // The routing forms show the routes again.

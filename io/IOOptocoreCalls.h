@@ -67,6 +67,12 @@ public:
         (void)Type;
         NoteUnregisteredCall("IOOptocore.SetKPXSocketType");
     }
+    // The rack on the port follows the on-line state of the discovered device there again.
+    virtual void UpdateDiscoveredDeviceOnline(uint8_t PortType, uint8_t PortNumber) {
+        (void)PortType;
+        (void)PortNumber;
+        NoteUnregisteredCall("IOOptocore.UpdateDiscoveredDeviceOnline");
+    }
 };
 
 inline tIOOptocoreCalls& IOOptocoreCalls() { return tUpward<tIOOptocoreCalls>::Get(); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -14,6 +15,7 @@
 #include "foundation/Module.h"
 #include "foundation/MonitorSources.h"
 #include "foundation/SocketMap.h"
+#include "io/FourierLinkCalls.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleMachinery.h"
 #include "modules/OutputSocketModule.h"
@@ -116,13 +118,20 @@ uint8_t tRouting::Module() const { return RouteController ? RouteController->ID.
 uint8_t tRouting::Band() const { return RouteController ? RouteController->ID.Band : 0; }
 uint8_t tRouting::Parameter() const { return RouteController ? RouteController->ID.Parameter : 0; }
 
-void tRouting::Notify(bool Warning, const std::string& Text) { Notices.push_back({Warning, Cut(Text)}); }
+void tRouting::Notify(bool Warning, const std::string& Text, int32_t Screen) {
+    Notices.push_back({Warning, Cut(Text), Screen});
+}
+
+bool tRouting::IsFourierDevice(uint8_t aDeviceType, uint8_t aPortID) {
+    const int32_t first = FourierLinkCalls().FirstInterfaceRack();
+    return first >= 0 && first == aDeviceType * 256 + aPortID;
+}
 
 bool tRouting::PairingRack(uint8_t Port) const {
     const int32_t rack = SocketPortRack(Port);
     if (rack < 0 || rack > 49) return false;
-    const uint8_t kind = Rack(rack).Kind;
-    return kind == 14 || kind == 28 || kind == 45 || kind == 53;
+    const tRackRec& r = Rack(rack);
+    return r.Kind == 14 || r.Kind == 28 || r.Kind == 45 || r.Kind == 53 || IsFourierDevice(r.Kind, r.PortCode);
 }
 
 void tRouting::SetRouteController(tController* aController, bool ForceMono) {
@@ -158,6 +167,11 @@ void tRouting::SetRippleMax() {
         RippleMax = std::max(ch->DataRec.StereoMode - 1, 0);
         return;
     }
+    if (RippleByBank && nSurface >= 1 && nSurface <= 3) {
+        for (tChannel* c = GetNextRippledChannel(ch, 0); c && RippleMax < BankStrips; c = GetNextRippledChannel(c, RippleMax))
+            ++RippleMax;
+        return;
+    }
     const tGroup* g = ch->Group();
     if (!g) return;
     const int32_t number = g->FindChannelIndex(ch->DataRec.ID) + 1;
@@ -166,8 +180,25 @@ void tRouting::SetRippleMax() {
 
 void tRouting::SwitchRippling(int32_t aCount) { RippleCount = std::clamp(aCount, 0, RippleMax); }
 
-tChannel* tRouting::GetNextRippledChannel(tChannel* CurrentChannel, int32_t) const {
+const tChannelBankRec* tRouting::ShownBank() const {
+    if (!RippleByBank || nSurface < 1 || nSurface > 3) return nullptr;
+    const tChannelBanks* banks = ChannelBanks();
+    return banks ? banks->CurrentBank(nSurface - 1) : nullptr;
+}
+
+tChannel* tRouting::GetNextRippledChannel(tChannel* CurrentChannel, int32_t nRipple) const {
     if (!CurrentChannel) return nullptr;
+    if (RippleByBank && nSurface >= 1 && nSurface <= 3) {
+        // The strip after the one showing the channel, when it shows a channel of the same type.
+        const tChannelBankRec* bank = ShownBank();
+        if (!bank) return nullptr;
+        for (int32_t s = std::max(nRipple, 0); s + 1 < BankStrips; ++s) {
+            if (bank->ChannelIDs[s] != CurrentChannel->DataRec.ID) continue;
+            tChannel* next = bank->ChannelIDs[s + 1] ? ChannelOfID(bank->ChannelIDs[s + 1]) : nullptr;
+            return next && next->ChannelGroup() == CurrentChannel->ChannelGroup() ? next : nullptr;
+        }
+        return nullptr;
+    }
     tGroup* g = CurrentChannel->Group();
     if (!g) return nullptr;
     const int32_t i = g->FindChannelIndex(CurrentChannel->DataRec.ID);
@@ -332,6 +363,7 @@ tPressResult tRouting::SignalButtonChange(int32_t ButtonRoute, bool On) {
     if (fold) {
         if (t == ctFX) r &= static_cast<int32_t>(0xFFFF0000);
         else if (t == ctCargoRack || t == ctInternalSocketOutputs) r &= ~0x1FFFF;
+        if (t == ctCargoRack && IsOutput) CopyCargoRackPair(RouteTargetID(r), On);
     }
 
     if (!On) r = -GetFirstRoutedSignal(ButtonRoute);
@@ -425,6 +457,24 @@ tPressResult tRouting::SignalButtonChange(int32_t ButtonRoute, bool On) {
         }
     }
     return result;
+}
+
+void tRouting::CopyCargoRackPair(uint16_t TargetID, bool On) {
+    tChannel* target = ChannelOfID(TargetID);
+    tChannel* partner = ChannelOfID(static_cast<uint16_t>(TargetID ^ 1));
+    if (!target || !partner || target->Count() == 0) return;
+    if (partner->DataRec.ModuleSubType != target->DataRec.ModuleSubType) {
+        if (On)
+            Notify(true, "Stereo Output Routing Conflict\r\nNot all routes are available.\r\n"
+                         "Stereo pairs can only be between identical CargoRack types.", 0);
+        return;
+    }
+    // Only a partner that takes no signal of its own, or the same one, follows the pair.
+    const tGenericInputModule* t = SocketModule(target);
+    const tGenericInputModule* p = SocketModule(partner);
+    const int32_t partnerInput = p ? HeldRoute(p->SourceRouteControl) : 0;
+    const int32_t targetInput = t ? HeldRoute(t->SourceRouteControl) : 0;
+    if (partnerInput <= 0 || partnerInput == targetInput) target->Items(0)->CargoRackCopyControllers(*partner);
 }
 
 int32_t tRouting::MonoToStereoMode(int32_t aRoute) const {

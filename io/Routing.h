@@ -15,6 +15,7 @@
 namespace zx {
 
 class tChannel;
+struct tChannelBankRec;
 class tController;
 
 // ---- Route values ----
@@ -36,6 +37,7 @@ inline constexpr int32_t MaxGroupSignals = 512;
 struct tRouteNotice {
     bool Warning = true;   // else an information
     std::string Text;
+    int32_t Screen = -1;   // -1: the window's own screen
     friend bool operator==(const tRouteNotice&, const tRouteNotice&) = default;
 };
 
@@ -62,6 +64,9 @@ public:
     bool RouteSendAndReturn = false;
     // The "mono > stereo" button is lit (else "mono > mono").
     bool MonoToStereo = false;
+    // "this fader bank" is lit: rippling follows the strips of the bank on the window's
+    // screen (1-3) instead of the channel numbers.
+    bool RippleByBank = false;
     uint8_t nSurface = 0;
     uint8_t nSignals = 1;
     int32_t RippleCount = 0;
@@ -112,6 +117,9 @@ public:
     void SetRippleMax();
     void SwitchRippling(int32_t aCount);
     bool RoutingSpeakers(int32_t aRoute) const;
+    // Whether the transform.engine link is active and its first interface rack has this kind
+    // and port.
+    static bool IsFourierDevice(uint8_t aDeviceType, uint8_t aPortID);
     int32_t IsSignalCopied(int32_t aRoute) const;
 
     // ---- The lists ----
@@ -128,7 +136,9 @@ public:
     bool SignalEnabled(int32_t aRoute) const;
 
 private:
-    void Notify(bool Warning, const std::string& Text);
+    void Notify(bool Warning, const std::string& Text, int32_t Screen = -1);
+    // A press on an insert-rack pair's output: the even rack's settings go to its partner.
+    void CopyCargoRackPair(uint16_t TargetID, bool On);
     int32_t MonoToStereoMode(int32_t aRoute) const;
     // One route controller set to v; true when copied audio was met.
     bool SetStep(tController& c, int32_t v, bool Rippling);
@@ -136,6 +146,8 @@ private:
     std::string SocketUses(uint16_t SocketID) const;
     std::vector<tChannel*> PatchedChannels() const;
     bool PairingRack(uint8_t Port) const;
+    // The bank on the window's screen when rippling follows it.
+    const tChannelBankRec* ShownBank() const;
 };
 
 } // namespace zx

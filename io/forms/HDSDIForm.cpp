@@ -18,6 +18,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -123,6 +124,17 @@ THDSDIForm::THDSDIForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("HDSDIForm");
     SetTitle("HD-SDI Card Setup");
     SetBounds(328, 95, 720, 616);
+    // The route lines are drawn over the form's own paint.
+    OnPaint = [this](TObject* S) {
+        FormPaint(S);
+        TCanvas& c = Canvas();
+        c.Pen.Color = clWhite;
+        c.Pen.Width = 1;
+        for (const tHDSDIRouteLine& l : RouteLines()) {
+            c.MoveTo(l.X1, l.Y1);
+            c.LineTo(l.X2, l.Y2);
+        }
+    };
     Add<tPXLabel32>(this, "VideoFormatTitle", 10, 40, 100, 18, "video format");
     VideoFormatLabel = Add<tPXLabel32>(this, "VideoFormatLabel", 110, 40, 260, 18);
     Add<tPXLabel32>(this, "FrameRateTitle", 380, 40, 90, 18, "frame rate");
@@ -130,6 +142,7 @@ THDSDIForm::THDSDIForm(TComponent* AOwner) : TTouchForm(AOwner) {
 
     VideoDelayKnob = Add<tRotary32>(this, "VideoDelayKnob", 10, 66, 27, 27);
     VideoDelayKnob->OnChange = [this](TObject* S) { VideoDelayKnobChange(S); };
+    VideoDelayKnob->OnTouch = [this](TObject* S) { DelayKnobTouch(S); };
     VideoDelayReadout = Add<tPXLabel32>(this, "VideoDelayReadout", 42, 70, 30, 18);
     Add<tPXLabel32>(this, "FramesLabel", 74, 70, 50, 18, "frames");
     VideoDelayButton = AddButton(this, "VideoDelayButton", 130, 68, 100, "video delay", 0,
@@ -182,6 +195,7 @@ THDSDIForm::THDSDIForm(TComponent* AOwner) : TTouchForm(AOwner) {
                                                ChannelLeft(132, c), 390, 27, 27);
         AudioDelayRotaries[c]->Tag = c;
         AudioDelayRotaries[c]->OnChange = [this](TObject* S) { AudioDelayKnobChange(S); };
+        AudioDelayRotaries[c]->OnTouch = [this](TObject* S) { DelayKnobTouch(S); };
         AudioDelayReadouts[c] = Add<tPXLabel32>(this, "AudioDelay" + std::to_string(c + 1) + "Readout",
                                                 ChannelLeft(130, c), 420, 32, 18);
     }
@@ -314,6 +328,14 @@ void THDSDIForm::VideoDelayKnobChange(TObject*) {
     const int32_t frames = KnobToValue(VideoDelayKnob->Value(), kMaxVideoDelay);
     VideoDelayReadout->SetCaption(std::to_string(frames));
     if (frames != HDdata.VideoDelay) Send(hdVideoDelay, Rack * 256 + Slot, frames);
+}
+
+void THDSDIForm::DelayKnobTouch(TObject* Sender) {
+    auto* knob = dynamic_cast<tRotary32*>(Sender);
+    if (!knob || Rack == 0 || !LiveSecurityAllows(9) || zx::Rack(Rack).ConnectMode == 1 || !OutputSlotValid) return;
+    TouchTurnerCalls().TouchTurnerAssign(knob, knob);
+    if (knob == VideoDelayKnob) TouchTurnerCalls().TouchTurnerSetLCD("HD-SDI", "VIDEO", "ON/OFF", "DELAY");
+    else TouchTurnerCalls().TouchTurnerSetLCD("HD-SDI " + std::to_string(knob->Tag + 1), "AUDIO", "ON/OFF", "DELAY");
 }
 
 void THDSDIForm::AudioDelayKnobChange(TObject* Sender) {
@@ -455,7 +477,35 @@ void THDSDIForm::ShowRoutes() {
         InSocketLabels[n]->SetValue(n == CurrentInput ? 1 : 0);
         OutSocketLabels[n]->SetValue(n == CurrentOutput ? 1 : 0);
     }
+    Invalidate();   // the route lines
     GettingValues = wasGetting;
+}
+
+std::vector<tHDSDIRouteLine> THDSDIForm::RouteLines() const {
+    auto bottom = [](const TControl& C, int32_t& X, int32_t& Y) {
+        X = C.Left() + C.Width() / 2;
+        Y = C.Top() + C.Height();
+    };
+    std::vector<tHDSDIRouteLine> lines;
+    for (int32_t n = 0; n < 8; ++n) {
+        const uint8_t channel = HDdata.DeEmbedRoutes[n];
+        if (channel < 1 || channel > 16) continue;
+        tHDSDIRouteLine l{};
+        bottom(*DeEmbedButtons[channel - 1], l.X1, l.Y1);
+        l.X2 = InSocketLabels[n]->Left() + InSocketLabels[n]->Width() / 2;
+        l.Y2 = InSocketLabels[n]->Top();
+        lines.push_back(l);
+    }
+    for (int32_t c = 0; c < 16; ++c) {
+        const uint8_t socket = HDdata.EmbedRoutes[c];
+        if (socket < 1 || socket > 8) continue;
+        tHDSDIRouteLine l{};
+        bottom(*OutSocketLabels[socket - 1], l.X1, l.Y1);
+        l.X2 = EmbedButtons[c]->Left() + EmbedButtons[c]->Width() / 2;
+        l.Y2 = EmbedButtons[c]->Top();
+        lines.push_back(l);
+    }
+    return lines;
 }
 
 void THDSDIForm::ShowPrompt() {

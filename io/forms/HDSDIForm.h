@@ -4,6 +4,7 @@
 // change goes out as a command of section 2020; the panel shows the card's record.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/Listeners.h"
 #include "foundation/SocketMap.h"
@@ -15,6 +16,12 @@ namespace zx {
 class TMemo;
 class TTimer;
 class tChannel;
+
+// A line of a route view, in the panel's co-ordinates.
+struct tHDSDIRouteLine {
+    int32_t X1, Y1, X2, Y2;
+    friend bool operator==(const tHDSDIRouteLine&, const tHDSDIRouteLine&) = default;
+};
 
 class THDSDIForm : public TTouchForm {
 public:
@@ -68,6 +75,8 @@ public:
 
     void VideoDelayKnobChange(TObject* Sender);
     void AudioDelayKnobChange(TObject* Sender);
+    // A touched delay knob takes the touch-turn encoder, when the panel may change the card.
+    void DelayKnobTouch(TObject* Sender);
     void DelayButtonChange(TObject* Sender);
     void GroupEnabledButtonChange(TObject* Sender);
     void InSocketLabelTouch(TObject* Sender);
@@ -77,6 +86,9 @@ public:
     // An edited socket name renames the socket channel when the console lock allows it.
     void SocketLabelChange(TObject* Sender);
     void DeEmbedRouting(int32_t Socket, int32_t Channel, int32_t Count);
+    // The route views' lines: each de-embedded channel button to its input socket label, then
+    // each output socket label to the embedded channel button it feeds.
+    std::vector<tHDSDIRouteLine> RouteLines() const;
     void EmbedRouting(int32_t Socket, int32_t Channel, int32_t Count);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 

@@ -8,9 +8,11 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/ControllerTexts.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/SocketMap.h"
 #include "platform/UnitState.h"
+#include "ui/KeyPad.h"
 
 namespace zx {
 
@@ -69,7 +71,58 @@ void SetScrollerMax(tVScroller32& S, int32_t Count) {
     S.SetCurveMax(static_cast<float>(std::max(Count - 1, RoutingColumnButtons - 1)));
 }
 
+constexpr TColor LitSignalColour = 0xD2501E;
+constexpr TColor CopiedSignalColour = 0x6A6A6A;
+constexpr TColor LitCopiedSignalColour = 0xE98C69;
+constexpr uint8_t prCopiedToBy = 156;
+
+// Channel types whose signals carry their channel number.
+bool NumberedType(uint8_t Type) { return (Type >= 1 && Type <= 6) || Type == 14 || Type == 16 || Type == 24; }
+
+// A socket of an AES pair (two sockets, the ID's low bit the leg).
+bool AESPairSocket(uint16_t SocketID, uint8_t RackKind) {
+    if (RackKind == 10) return false;
+    const uint8_t type = SocketType(SocketID);
+    if (type == 3 || type == 4 || type == 7 || type == 10) return true;
+    static constexpr uint8_t Wide[] = {5, 6, 7, 9, 11, 12, 14, 25, 26, 27, 28, 33};
+    return (RackKind == 3 || RackKind == 5 || RackKind == 6) && std::find(std::begin(Wide), std::end(Wide), type) != std::end(Wide);
+}
+
+// The caption of a signal button: the target's name, numbered for channels and plug-in rack
+// sockets, with the leg of a wide channel or an AES pair.
+std::string SocketLabelCaption(const tChannel& Target, int32_t aRoute, const tController& Name) {
+    const uint16_t id = Target.DataRec.ID;
+    const uint8_t port = static_cast<uint8_t>(id >> 8);
+    int32_t rack = -1;
+    if (port >= ctLocalSocketInputs && port <= LastSocketInputs) rack = port - ctLocalSocketInputs;
+    else if (port >= ctLocalSocketOutputs && port <= LastSocketOutputs) rack = port - ctLocalSocketOutputs;
+    const uint8_t kind = rack >= 0 && rack < RackCount ? Rack(rack).Kind : 0;
+    std::string caption = GetStringValue(Name, true, Name.OutputValue).str();
+    if (rack < 0 && NumberedType(Target.ChannelGroup())) caption = std::to_string(Target.ChannelNumber() + 1) + "." + caption;
+    else if (kind == 28) caption = std::to_string((id & 0xFF) + 1) + "." + caption;
+    const uint8_t width = Target.DataRec.StereoMode;
+    if (width > 1) caption += " " + ShortLegName(width, static_cast<uint8_t>((aRoute >> 8) & 0x0F));
+    else if (rack >= 0 && AESPairSocket(id, kind)) caption += " " + ShortLegName(2, static_cast<uint8_t>(id & 1));
+    return caption;
+}
+
 } // namespace
+
+class tSignalNameTally : public tDrawnControl {
+public:
+    tSignalNameTally(TRoutingForm& Form, int32_t Index) : Form(Form), Index(Index) {}
+    TRoutingForm& Form;
+    const int32_t Index;
+    void SetValue(float) override {}
+    void SetCaption(const std::string&) override {}
+    bool OnRoutingForm() const override { return true; }
+    std::string OwnerName() const override { return Form.Name(); }
+    std::string ControlName() const override { return "SignalButton" + std::to_string(Index); }
+};
+
+void ChangeRoutingSocketLabel(tDrawnControl& Button, tController& SocketLabelControl) {
+    if (auto* tally = dynamic_cast<tSignalNameTally*>(&Button)) tally->Form.ChangeSocketLabel(tally->Index, SocketLabelControl);
+}
 
 tRoutingFormsState& RoutingFormsState() {
     static tRoutingFormsState s;
@@ -119,6 +172,8 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
     PortScroller->OnChange = [this](TObject*) { SetPortButtons(); };
     GroupScroller->OnChange = [this](TObject*) { SetGroupButtons(); };
     SignalScroller->OnChange = [this](TObject*) { SetSignalButtons(); };
+    DefaultSignalButtonColour = SignalButtons[0]->Color();
+    for (int32_t i = 0; i < RoutingColumnButtons; ++i) SignalTallies[i] = std::make_unique<tSignalNameTally>(*this, i);
 
     CopyLabel = Make<tPXLabel32>(this);
     CopyLabel->SetName("CopyLabel");
@@ -156,6 +211,36 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
     RippleCountLabel->SetCaption("1");
     RippleCountLabel->SetColor(NotRipplingColour);
     RippleCountLabel->OnChange = [this](TObject* S) { RippleCountLabelChange(S); };
+    const int32_t afterCount = RippleCountLabel->Left() + RippleCountLabel->Width() + 4;
+    NumKeyboardButton = Make<tPXButton32>(this);
+    NumKeyboardButton->SetName("NumKeyboardButton");
+    NumKeyboardButton->SetParent(this);
+    NumKeyboardButton->SetBounds(afterCount, 36, 30, 24);
+    NumKeyboardButton->SetLatching(true);
+    NumKeyboardButton->SetColor(0x808080);
+    NumKeyboardButton->OnChange = [this](TObject* S) { NumKeyboardButtonChange(S); };
+    RippleByLabel = Make<tPXLabel32>(this);
+    RippleByLabel->SetName("RippleByLabel");
+    RippleByLabel->SetParent(this);
+    // The choice of what rippling follows sits right of the stem order buttons, clear of the
+    // close button in the top corner.
+    RippleByLabel->SetBounds(562, 66, 22, 24);
+    RippleByLabel->SetCaption("by:");
+    auto makeBy = [this](const char* Name, const char* Caption, int32_t Left) {
+        auto* b = Make<tPXButton32>(this);
+        b->SetName(Name);
+        b->SetParent(this);
+        b->SetBounds(Left, 66, 100, 24);
+        b->SetLatching(true);
+        b->SetCaption(Caption);
+        b->SetAlignment(taCenter);
+        b->OnChange = [this](TObject* S) { RippleByButtonChange(S); };
+        return b;
+    };
+    RippleChannelButton = makeBy("RippleChannelButton", "channel number", 586);
+    RippleBankButton = makeBy("RippleBankButton", "this fader bank", 690);
+    RippleChannelButton->SetValue(1);
+    SetBounds(Left(), Top(), RippleBankButton->Left() + RippleBankButton->Width() + 10, Height());
 
     auto makeButton = [this](const char* Name, const char* Caption, int32_t Left, int32_t Width, int32_t Tag) {
         auto* b = Make<tPXButton32>(this);
@@ -192,6 +277,7 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
 }
 
 TRoutingForm::~TRoutingForm() {
+    for (int32_t i = 0; i < RoutingColumnButtons; ++i) ConnectSocketLabel(i, false);
     // Pop-ups that outlive the form no longer clear its references.
     if (InputAlreadyInUseForm) InputAlreadyInUseForm->SetVarPointer<TWarningForm>(nullptr);
     if (OverwriteConfirmForm) {
@@ -203,6 +289,7 @@ TRoutingForm::~TRoutingForm() {
 }
 
 void TRoutingForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    CloseCountEditor();
     if (OverwriteConfirmForm) {
         tConfirmForm* f = OverwriteConfirmForm;
         OverwriteConfirmForm = nullptr;
@@ -216,6 +303,7 @@ void TRoutingForm::FormClose(TObject* Sender, TCloseAction& Action) {
         f->SetVarPointer<TWarningForm>(nullptr);
         f->Close();
     }
+    for (int32_t i = 0; i < RoutingColumnButtons; ++i) ConnectSocketLabel(i, false);
     if (CallingButton) CallingButton->SetValue(0);
     std::vector<TRoutingForm*>& open = RoutingFormsState().RoutingForms;
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
@@ -229,7 +317,27 @@ int32_t TRoutingForm::IndexIn(const std::array<T*, RoutingColumnButtons>& Button
     return -1;
 }
 
+void TRoutingForm::CloseCountEditor() {
+    if (RippleCountLabel->Editor) RippleCountLabel->EditorExit(RippleCountLabel->Editor);
+}
+
+void TRoutingForm::SetRippleControlsVisible(bool Signals) {
+    for (tPXButton32* b : RippleButtons) b->SetVisible(!LinkLayout);
+    RippleChannelsLabel->SetVisible(!LinkLayout);
+    RippleCountLabel->SetVisible(!Signals && !LinkLayout);
+    NumKeyboardButton->SetVisible(!Signals && !LinkLayout);
+    // What rippling follows is a choice on the surface screens only.
+    const bool by = Routing.nSurface != 0 && !LinkLayout;
+    RippleByLabel->SetVisible(by);
+    RippleChannelButton->SetVisible(by);
+    RippleBankButton->SetVisible(by);
+    MonoToMonoButton->SetVisible(!LinkLayout);
+    MonoToStereoButton->SetVisible(!LinkLayout);
+}
+
 void TRoutingForm::SetRouteController(tController* aController, bool ForceMono) {
+    CloseCountEditor();
+    Routing.RippleByBank = RippleBankButton->Value() != 0;
     Routing.SetRouteController(aController, ForceMono);
     tChannel* ch = Routing.Channel();
     if (ch && ch->ChannelGroup() != 8) {
@@ -249,6 +357,7 @@ void TRoutingForm::SetRouteController(tController* aController, bool ForceMono) 
                           type == ctCargoRack ||
                           ((type == ctAuxOutputs || type == ctGroupOutputs) && ForceMono && wide);
     const bool signals = type == ctMonitoring;
+    SetRippleControlsVisible(signals);
     for (int32_t i = 0; i < RippleButtonCount; ++i) {
         const int32_t count = signals && i >= 4 ? i + 1 : kRippleContexts[i];
         RippleHelpContext[i] = count;
@@ -256,8 +365,10 @@ void TRoutingForm::SetRouteController(tController* aController, bool ForceMono) 
         SetEnabledIfChanged(*RippleButtons[i], !noRipple);
     }
     RippleChannelsLabel->SetCaption(signals ? "ripple signals:" : "ripple channels:");
-    RippleCountLabel->SetVisible(!signals);
     RippleCountLabel->SetEnabled(!noRipple);
+    SetEnabledIfChanged(*NumKeyboardButton, !noRipple);
+    SetEnabledIfChanged(*RippleChannelButton, !noRipple && !signals);
+    SetEnabledIfChanged(*RippleBankButton, !noRipple && !signals);
     SendReturnButton->SetVisible(Routing.Module() == 8);
     SendReturnButton->SetValue(Routing.Module() == 8 && Routing.RouteSendAndReturn ? 1 : 0);
     const uint8_t width = ch ? ch->DataRec.StereoMode : 1;
@@ -329,12 +440,13 @@ void TRoutingForm::SetGroupButtons() {
             enabled = inputGroup ? ownType >= 1 && ownType <= 4 : ownType == 5 || ownType == 6 || ownType == 16;
         }
         tPXButton32& b = *GroupButtons[shown++];
+        // Showing a drawn control enables it: shown first, enabled after.
+        b.SetVisible(true);
         SetCaptionIfChanged(b, list.Strings(index));
         SetEnabledIfChanged(b, enabled);
         b.SetValue(n == Routing.PortGroupIndex ? 1 : 0);
         b.Font().SetColor(Routing.IsGroupRouted(index) ? RoutedFont : PlainFont);
         b.Tag = n - from;
-        b.SetVisible(true);
     }
     for (int32_t i = shown; i < RoutingColumnButtons; ++i) GroupButtons[i]->SetVisible(false);
     SetScrollerMax(*GroupScroller, Routing.PortCount);
@@ -351,6 +463,7 @@ void TRoutingForm::SetSignalButtons() {
     const int32_t from = SignalScroller->Value();
     tConsole* console = Console();
     bool anyOutput = false;
+    for (int32_t i = 0; i < RoutingColumnButtons; ++i) ConnectSocketLabel(i, false);
     for (int32_t i = 0; i < RoutingColumnButtons; ++i) {
         tPXButton32& b = *SignalButtons[i];
         const int32_t n = from + i;
@@ -360,17 +473,62 @@ void TRoutingForm::SetSignalButtons() {
             continue;
         }
         const int32_t route = Routing.GroupSignals[n];
+        b.SetVisible(true);
         b.Tag = route;
-        SetCaptionIfChanged(b, console->FindSocketName(route));
-        const bool lit = Routing.IsSignalRouted(route);
-        b.SetValue(lit ? 1 : 0);
-        b.Font().SetColor(Routing.IsOutput && !lit && Routing.FedElsewhere(route) ? FedElsewhereFont : PlainFont);
+        b.SetValue(Routing.IsSignalRouted(route) ? 1 : 0);
+        ConnectSocketLabel(i, true);
         SetEnabledIfChanged(b, Routing.SignalEnabled(route));
         anyOutput |= RoutePort(route) >= ctLocalSocketOutputs;
-        b.SetVisible(true);
     }
     CopyLabel->SetVisible(anyOutput);
     SetScrollerMax(*SignalScroller, Routing.GroupCount);
+}
+
+void TRoutingForm::ConnectSocketLabel(int32_t Index, bool Connect) {
+    if (Index < 0 || Index >= RoutingColumnButtons) return;
+    if (tController*& named = TalliedNames[Index]) {
+        if (named->Tallys) named->Tallys->RemoveObject(SignalTallies[Index].get());
+        named = nullptr;
+    }
+    if (!Connect) return;
+    tConsole* console = Console();
+    const int32_t route = SignalButtons[Index]->Tag;
+    tChannel* target = route != 0 && console ? console->FindChannelID(RouteTargetID(route)) : nullptr;
+    // A socket without a name controller gets no caption and no tally.
+    if (!target || !target->LabelControl) {
+        SetCaptionIfChanged(*SignalButtons[Index], "");
+        return;
+    }
+    TalliedNames[Index] = target->LabelControl;
+    target->LabelControl->Tallys->AddObject(SignalTallies[Index].get());
+    ShowSocketLabel(Index, *target->LabelControl, true);
+}
+
+void TRoutingForm::ChangeSocketLabel(int32_t Index, tController& SocketLabelControl) {
+    if (Index < 0 || Index >= RoutingColumnButtons || TalliedNames[Index] != &SocketLabelControl) return;
+    ShowSocketLabel(Index, SocketLabelControl, false);
+}
+
+void TRoutingForm::ShowSocketLabel(int32_t Index, const tController& SocketLabelControl, bool Connecting) {
+    tPXButton32& b = *SignalButtons[Index];
+    const int32_t route = b.Tag;
+    tConsole* console = Console();
+    tChannel* target = console ? console->FindChannelID(RouteTargetID(route)) : nullptr;
+    if (!target) return;
+    SetCaptionIfChanged(b, SocketLabelCaption(*target, route, SocketLabelControl));
+    if (!Routing.IsOutput) {
+        b.Font().SetColor(PlainFont);
+        return;
+    }
+    // On a name change the socket's first feeder counts, on connecting the signal's own leg.
+    const int32_t fed = Connecting ? route : route & static_cast<int32_t>(0xFFFF0000);
+    b.Font().SetColor(b.Value() == 0 && Routing.FedElsewhere(fed) ? FedElsewhereFont : PlainFont);
+    const tController* copied = RoutePort(route) >= ctLocalSocketOutputs ? target->FindController(
+                                                                               target->Count() > 0 ? target->Items(0)->ID.Module : 0, 0, prCopiedToBy)
+                                                                         : nullptr;
+    const bool copiedTo = copied && copied->OutputValue != 0;
+    b.SetColor(copiedTo ? CopiedSignalColour : DefaultSignalButtonColour);
+    b.SetActiveColour(copiedTo ? LitCopiedSignalColour : LitSignalColour);
 }
 
 void TRoutingForm::SetRoute(int32_t aRoute) {
@@ -404,6 +562,27 @@ void TRoutingForm::RippleCountLabelChange(TObject*) {
     });
     if (number) typed = std::stoi(text);
     SwitchRippling(typed - 1);
+}
+
+void TRoutingForm::NumKeyboardButtonChange(TObject*) {
+    CloseCountEditor();
+    if (NumKeyboardButton->Value() == 0 || !RippleCountLabel->Enabled() || !RippleCountLabel->Editable()) return;
+    RippleCountLabel->Edit();
+    // The keypad's enter key is this button: releasing it ends the typing.
+    KeyPadSetEnterButton(NumKeyboardButton);
+}
+
+void TRoutingForm::RippleByButtonChange(TObject* Sender) {
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    if (!b) return;
+    // A radio pair: releasing the lit one lights it again.
+    const bool byBank = b == RippleBankButton;
+    RippleBankButton->SetValue(byBank ? 1 : 0);
+    RippleChannelButton->SetValue(byBank ? 0 : 1);
+    if (Routing.RippleByBank == byBank) return;
+    Routing.RippleByBank = byBank;
+    Routing.SetRippleMax();
+    RippleCountLabelChange(RippleCountLabel);
 }
 
 void TRoutingForm::SetStemOrderButtons(int32_t StereoMode) {
@@ -455,7 +634,8 @@ void TRoutingForm::SetMonoToStereoButtons() {
 
 void TRoutingForm::ShowNotices() {
     for (const tRouteNotice& n : Routing.Notices) {
-        TWarningForm* f = n.Warning ? ShowWarning(n.Text, Routing.nSurface) : ShowInformation(n.Text, Routing.nSurface);
+        const int32_t screen = n.Screen >= 0 ? n.Screen : Routing.nSurface;
+        TWarningForm* f = n.Warning ? ShowWarning(n.Text, screen) : ShowInformation(n.Text, screen);
         if (n.Text.rfind("Input already in use", 0) == 0 && f) {
             InputAlreadyInUseForm = f;
             f->SetVarPointer(&InputAlreadyInUseForm);
@@ -549,6 +729,23 @@ void TRoutingForm::SendReturnButtonChange(TObject*) {
     Routing.RouteSendAndReturn = SendReturnButton->Value() != 0;
     RoutingFormsState().RouteSendAndReturn = Routing.RouteSendAndReturn;
     SetMonoToStereoButtons();
+}
+
+TLinkRoutingForm::TLinkRoutingForm(TComponent* AOwner) : TRoutingForm(AOwner) {
+    SetName("LinkRoutingForm");
+    SetTitle("Grp00 Link Route");
+    LinkLayout = true;
+    for (tPXButton32* b : PortButtons) b->SetVisible(false);
+    PortScroller->SetVisible(false);
+    SetRippleControlsVisible(false);
+    // The groups and signals columns take the places of the ports and groups.
+    const int32_t shift = GroupButtons[0]->Left() - PortButtons[0]->Left();
+    for (auto* column : {&GroupButtons, &SignalButtons})
+        for (tPXButton32* b : *column) b->SetBounds(b->Left() - shift, b->Top(), b->Width(), b->Height());
+    for (tVScroller32* sc : {GroupScroller, SignalScroller})
+        sc->SetBounds(sc->Left() - shift, sc->Top(), sc->Width(), sc->Height());
+    CopyLabel->SetBounds(CopyLabel->Left() - shift, CopyLabel->Top(), CopyLabel->Width(), CopyLabel->Height());
+    SetBounds(Left(), Top(), SignalScroller->Left() + SignalScroller->Width() + 10, Height());
 }
 
 } // namespace zx

@@ -5,6 +5,7 @@
 // are the routing model's; the form shows its lists and what it reports.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/Listeners.h"
@@ -16,7 +17,13 @@
 
 namespace zx {
 
+class tDrawnControl;
+class TRoutingForm;
+
 inline constexpr int32_t RoutingColumnButtons = 16;
+
+// A signal button's place in the tally list of its target's name controller.
+class tSignalNameTally;
 inline constexpr int32_t RippleButtonCount = 8;
 
 class TRoutingForm : public TTouchForm {
@@ -36,6 +43,11 @@ public:
     tPXButton32* SendReturnButton = nullptr;
     tPXLabel32* RippleChannelsLabel = nullptr;
     tPXLabel32* RippleCountLabel = nullptr;   // the count typed in (channels patched)
+    tPXButton32* NumKeyboardButton = nullptr;  // latching: types the count on the numeric keypad
+    // "channel number" / "this fader bank": what rippling follows (surface screens only).
+    tPXLabel32* RippleByLabel = nullptr;
+    tPXButton32* RippleChannelButton = nullptr;
+    tPXButton32* RippleBankButton = nullptr;
     tPXButton32* CallingButton = nullptr;     // the opener's button, switched off on closing
     // "off", "2", "3", "4", "6", "8", "10", "12"; each button's count + 1 in RippleHelpContext.
     std::array<tPXButton32*, RippleButtonCount> RippleButtons{};
@@ -51,6 +63,8 @@ public:
     int32_t OverwriteRoute = 0;                        // the route the open question is about
     int32_t OrigHeight = 0;
     bool FixedTop = false;   // set by the opener: height changes keep the top edge
+    // The dynamics link's layout: no ports column, ripple or mono-to-stereo controls.
+    bool LinkLayout = false;
 
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
@@ -72,18 +86,43 @@ public:
     void SignalButtonChange(TObject* Sender);
     void RippleButtonChange(TObject* Sender);
     void RippleCountLabelChange(TObject* Sender);
+    void NumKeyboardButtonChange(TObject* Sender);
+    void RippleByButtonChange(TObject* Sender);
     void MonoToStereoButtonChange(TObject* Sender);
     void SendReturnButtonChange(TObject* Sender);
     void SurroundOrderButtonChange(TObject* Sender);
     void OverwriteConfirm(tConfirmForm* Sender, bool Confirmed);
 
+    // ---- Socket names on the signal buttons ----
+    // Button i joins (or leaves) the tally list of its target's name controller, whose
+    // changes then reach ChangeSocketLabel.
+    void ConnectSocketLabel(int32_t Index, bool Connect);
+    void ChangeSocketLabel(int32_t Index, tController& SocketLabelControl);
+    // The name controller button i is in the tally list of; null when none.
+    tController* SocketLabelOf(int32_t Index) const { return TalliedNames[Index]; }
+
+protected:
+    // Shows the ripple controls that the channel and the screen allow.
+    void SetRippleControlsVisible(bool Signals);
+    void CloseCountEditor();
+
 private:
+    std::array<std::unique_ptr<tSignalNameTally>, RoutingColumnButtons> SignalTallies;
+    std::array<tController*, RoutingColumnButtons> TalliedNames{};
+    TColor DefaultSignalButtonColour = 0;
+    void ShowSocketLabel(int32_t Index, const tController& SocketLabelControl, bool Connecting);
     tSubscription FRoutingsChanged;
     void ShowNotices();
     void SetMonoToStereoButtons();
     void LightStemOrder();
     template <class T>
     static int32_t IndexIn(const std::array<T*, RoutingColumnButtons>& Buttons, TObject* Sender);
+};
+
+// The routing form laid out for a dynamics link: the groups and signals columns only.
+class TLinkRoutingForm : public TRoutingForm {
+public:
+    explicit TLinkRoutingForm(TComponent* AOwner);
 };
 
 // The open routing forms ("RoutingForms", at most 4) and the console-wide "send+return"
@@ -93,6 +132,10 @@ struct tRoutingFormsState {
     bool RouteSendAndReturn = false;
 };
 tRoutingFormsState& RoutingFormsState();
+
+// The change processing's word that a socket name shown on a routing form's signal button
+// changed (Button is that button's tally object).
+void ChangeRoutingSocketLabel(tDrawnControl& Button, tController& SocketLabelControl);
 
 // Every open form refreshes its ports, groups and the selected group's signals.
 void RefreshRoutingForms();

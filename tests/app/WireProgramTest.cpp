@@ -34,6 +34,7 @@
 #include "surfaces/forms/TouchTurner.h"
 #include "ui/TouchTurnerCalls.h"
 #include "io/AudioIOPanelCalls.h"
+#include "io/FourierLinkCalls.h"
 #include "io/HDSDIFormCalls.h"
 #include "io/IOOptocoreCalls.h"
 #include "links/AudioIOLinkCalls.h"
@@ -141,8 +142,9 @@ const tWiring kWiring[] = {
     // through or report rack controls, no save progress display and no channel presets
     // service (nothing in the tree implements one yet).
     // Nor has it the channel forms, pop-ups and surface forms these ask of (their calls answer
-    // that nothing is shown).
-    {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, false},
+    // that nothing is shown); the forms' calls are registered for the routing forms' socket
+    // names alone, the others keep their default answers.
+    {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
     {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, false},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},
@@ -157,6 +159,8 @@ const tWiring kWiring[] = {
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
     // Nor the panel and routing forms the audio I/O commands open and refresh.
     {"tAudioIOFormCalls", &tUpward<tAudioIOFormCalls>::IsRegistered, false},
+    // Nor the transform.engine link whose first interface rack pairs routes like a plug-in rack.
+    {"tFourierLinkCalls", &tUpward<tFourierLinkCalls>::IsRegistered, false},
     // The HD-SDI card panel the audio I/O and HD-SDI commands close and refresh.
     {"tHDSDIFormCalls", &tUpward<tHDSDIFormCalls>::IsRegistered, true},
     // The Optocore link and console network the audio I/O commands remap, lock and pass on through.

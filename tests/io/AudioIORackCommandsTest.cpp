@@ -11,6 +11,8 @@
 #include "io/HDSDI.h"
 #include "io/HDSDIFormCalls.h"
 #include "io/IOKinds.h"
+#include "io/IOOptocoreCalls.h"
+#include "links/IODevices.h"
 #include "links/KPXCards.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
@@ -348,6 +350,64 @@ TEST_F(RackCommands, ChangeRackConnectionMovesTheRackAndSetsItsOptions) {
     EXPECT_TRUE(Passed.empty());
 }
 
+// A rack of the kinds whose device the engine discovers (10, 51, 79) takes the on-line
+// state of the device found on its new port; other kinds do not look at it.
+TEST_F(RackCommands, ADiscoveredDeviceKindFollowsTheDeviceFoundOnItsNewPort) {
+    const struct {
+        uint8_t Kind;
+        const char* Flags;   // record byte 4 after the move
+    } cases[] = {{10, "23"}, {51, "23"}, {79, "23"}, {2, "20"}};
+    // Engine port 6 is port type 2, number 5; the engine found a device there, on line.
+    DiscoveredIODeviceList().Add(2, 5)->OnLine = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Kind));
+        Rack(kRack).Kind = c.Kind;
+        Run(aioChangeRackConnection, kRack, 3);
+        Run(aioChangeRackConnection, kRack, 0x10000 + 6);
+        EXPECT_EQ(Bytes(kRack, 4, 1), c.Flags);
+    }
+}
+
+// What the commands ask of the device lists for those kinds, as "online <type> <number>".
+struct tDiscoveredDevicesDouble : tIOOptocoreCalls {
+    tUpwardOverride<tIOOptocoreCalls> Registered{this};
+    std::vector<std::string> Calls;
+    void UpdateDiscoveredDeviceOnline(uint8_t PortType, uint8_t PortNumber) override {
+        Calls.push_back("online " + std::to_string(PortType) + " " + std::to_string(PortNumber));
+    }
+};
+
+TEST_F(RackCommands, TheSessionDeviceGivesWayToTheDiscoveredOneForItsKinds) {
+    const struct {
+        uint8_t OldKind;
+        uint16_t SubID;
+        int32_t Value;
+        std::vector<std::string> Calls;
+        bool SessionDeviceKept;
+    } cases[] = {
+        // Leaving a discovered kind refreshes the port; entering one drops the session's device.
+        {10, aioAudioRackType, 25, {"online 2 2"}, true},
+        {25, aioAudioRackType, 51, {}, false},
+        {51, aioAudioRackType, 79, {"online 2 2"}, false},
+        {25, aioAudioRackType, 2, {}, true},
+        {79, aioRemoveAudioPort, 0, {"online 2 2"}, true},
+        {25, aioRemoveAudioPort, 0, {}, true},
+    };
+    const tRackRec fresh = Rack(kRack);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.OldKind) << " sub " << c.SubID << " value " << c.Value);
+        Rack(kRack) = fresh;
+        Create();
+        Rack(kRack).Kind = c.OldKind;
+        Session().IODevices = std::make_unique<tIODeviceList>();
+        Session().IODevices->Add(2, 2);   // the session's device on engine port 3
+        tDiscoveredDevicesDouble devices;
+        Run(c.SubID, kRack, c.Value);
+        EXPECT_EQ(devices.Calls, c.Calls);
+        EXPECT_EQ(Session().IODevices->IODeviceOnPort(2, 2) != nullptr, c.SessionDeviceKept);
+    }
+}
+
 // The title of a socket channel.
 std::string Title(uint16_t ID) { return Session().Console->FindChannelID(ID)->DataRec.Title.str(); }
 
@@ -362,7 +422,11 @@ TEST_F(RackCommands, ACardTakesItsSlotsAndRenamesOnlyDefaultNamedSockets) {
     tController& route = Ctl(0x0101, 1, 0, 0);
     SetRoute(route, rackstest::Route(card3 + 2));
 
+    Forms.Calls.clear();
     Run(aioAudioRackCard, card3 + 5, 22);
+    // The channel setup forms close before the card changes under them.
+    ASSERT_FALSE(Forms.Calls.empty());
+    EXPECT_EQ(Forms.Calls.front(), "close setups");
     EXPECT_EQ(Bytes(kRack, Slot(3), 6), "16 00 00 00 00 00");
     // Neither the old nor the new card is empty: the slot is not newly fitted.
     EXPECT_EQ(Bytes(kRack, 144, 16), ToHex(std::vector<uint8_t>(16, 0)));
@@ -492,10 +556,12 @@ TEST_F(RackCommands, OutOfRangeIndexesChangeNothingAndSendNothing) {
         SCOPED_TRACE(::testing::Message() << c.SubID << " index " << c.Index << " value " << c.Value);
         const tRackTableBytes before = RackTable().ToBytes();
         Passed.clear();
+        Forms.Calls.clear();
         Run(c.SubID, c.Index, c.Value);
         EXPECT_EQ(RackTable().ToBytes(), before);
         EXPECT_EQ(Session().Console->Count(), groups);
         EXPECT_TRUE(Passed.empty());
+        EXPECT_TRUE(Forms.Calls.empty());
     }
 }
 
@@ -512,10 +578,10 @@ TEST_F(RackCommands, ASocketTypeOfNoneTakesTheSocketsRoutesAndTheBatchFormRefres
         bool Routed;
         std::vector<std::string> Calls;
     } cases[] = {
-        {aioChangeSocketTypes, socket, 22, true, {}},
-        {aioChangeSocketType, socket, 22, true, {"refresh 5"}},
-        {aioChangeSocketTypes, socket, 0, false, {}},
-        {aioChangeSocketType, kIn + 4, 22, false, {"refresh 5"}},
+        {aioChangeSocketTypes, socket, 22, true, {"close setups"}},
+        {aioChangeSocketType, socket, 22, true, {"close setups", "refresh 5"}},
+        {aioChangeSocketTypes, socket, 0, false, {"close setups"}},
+        {aioChangeSocketType, kIn + 4, 22, false, {"close setups", "refresh 5"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.SubID << " type " << c.Type);

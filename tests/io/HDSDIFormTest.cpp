@@ -16,6 +16,7 @@
 #include "io/forms/HDSDIForm.h"
 #include "platform/StdCtrls.h"
 #include "tests/TestHex.h"
+#include "ui/TouchTurnerCalls.h"
 #include "tests/session/SessionBuilder.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -222,6 +223,63 @@ TEST_F(HDSDIForm, ARackThePanelMayNotChangeSendsNothing) {
         TapControl(f, *f.CloseButton);
         Flush();
     }
+}
+
+// The encoder and its display, as "assign <knob>" and "lcd <four lines>".
+struct tTouchTurnerDouble : tTouchTurnerCalls {
+    tUpwardOverride<tTouchTurnerCalls> Registered{this};
+    std::vector<std::string> Calls;
+    void TouchTurnerAssign(TControl* Control, TControl*) override { Calls.push_back("assign " + Control->Name()); }
+    void TouchTurnerSetLCD(const std::string& Title, const std::string& Name, const std::string& Line3,
+                           const std::string& Line4) override {
+        Calls.push_back("lcd " + Title + "|" + Name + "|" + Line3 + "|" + Line4);
+    }
+};
+
+// A touched delay knob takes the touch-turn encoder and names itself on its display, unless
+// the panel may not change the card.
+TEST_F(HDSDIForm, ATouchedDelayKnobTakesTheTouchTurnEncoder) {
+    const struct {
+        const char* Name;
+        uint8_t ConnectMode;
+        tRotary32* THDSDIForm::*Knob;   // null: audio delay knob 3
+        std::vector<std::string> Calls;
+    } cases[] = {
+        {"video delay", 2, &THDSDIForm::VideoDelayKnob, {"assign VideoDelayKnob", "lcd HD-SDI|VIDEO|ON/OFF|DELAY"}},
+        {"audio delay 3", 2, nullptr, {"assign AudioDelay3Knob", "lcd HD-SDI 3|AUDIO|ON/OFF|DELAY"}},
+        {"receive only", 1, &THDSDIForm::VideoDelayKnob, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Rack(kRack).ConnectMode = c.ConnectMode;
+        THDSDIForm& f = Open();
+        tTouchTurnerDouble turner;
+        TapControl(f, c.Knob ? *(f.*c.Knob) : *f.AudioDelayRotaries[2]);
+        EXPECT_EQ(turner.Calls, c.Calls);
+        TapControl(f, *f.CloseButton);
+        Flush();
+    }
+}
+
+// The route views join each de-embedded channel to its input socket and each output socket to
+// the embedded channels it feeds; a touched route moves its line.
+TEST_F(HDSDIForm, TheRouteLinesFollowTheRoutesTouched) {
+    THDSDIForm& f = Open();
+    // A new card: channels 1-8 to sockets 1-8, and sockets 1-8 to channels 1-8.
+    std::vector<tHDSDIRouteLine> lines = f.RouteLines();
+    ASSERT_EQ(lines.size(), 16u);
+    const int32_t buttonBottom = f.DeEmbedButtons[0]->Top() + f.DeEmbedButtons[0]->Height();
+    // Channel 1's button (x 130, 32 wide) to socket label 1 (x 130, 66 wide, top 196).
+    EXPECT_EQ(lines[0], (tHDSDIRouteLine{146, buttonBottom, 163, 196}));
+    // Socket label 8 (x 620, bottom 268) to channel 8's button (x 130 + 7 x 34 + 4, top 312).
+    EXPECT_EQ(lines[15], (tHDSDIRouteLine{653, 268, 388, 312}));
+
+    // Input socket 3 from de-embedded channel 12 (x 130 + 11 x 34 + 2 x 4).
+    TapControl(f, *f.InSocketLabels[2]);
+    TapControl(f, *f.DeEmbedButtons[11]);
+    lines = f.RouteLines();
+    ASSERT_EQ(lines.size(), 16u);
+    EXPECT_EQ(lines[2], (tHDSDIRouteLine{528, buttonBottom, 303, 196}));
 }
 
 TEST_F(HDSDIForm, CardReportsShowTheVideoAtOnceAndTheRestAtThePoll) {

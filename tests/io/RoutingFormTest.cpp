@@ -5,12 +5,14 @@
 
 #include <cmath>
 
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/SocketMap.h"
 #include "io/forms/RoutingForm.h"
 #include "platform/Input.h"
+#include "ui/KeyPad.h"
 #include "tests/io/RoutingTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -86,14 +88,15 @@ TEST_F(RoutingForm, PortGroupAndSignalTouchesPatchAndRippleTheOutputs) {
     EXPECT_EQ(Outputs(Ch1), (std::vector<int32_t>{Route(Out1), Route(Out1 + 4)}));
     EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1 + 5)});
     EXPECT_EQ(Outputs(Ch4), std::vector<int32_t>{Route(Out1 + 7)});
-    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1,0:AES out 5");
+    // An AES socket shows its leg of the pair.
+    EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1,0:AES out 5 L");
 
     // Touching a lit signal unpatches it (rippling is off again first).
     TouchOn(f, *f.RippleButtons[0]);
     EXPECT_EQ(f.Routing.RippleCount, 0);
     TouchOn(f, *f.SignalButtons[0]);
     EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1 + 4)});
-    EXPECT_EQ(Lit(f.SignalButtons), "0:AES out 5");
+    EXPECT_EQ(Lit(f.SignalButtons), "0:AES out 5 L");
 }
 
 TEST_F(RoutingForm, AnOutputInUseIsTakenOverWhenTheQuestionIsAnsweredYes) {
@@ -256,6 +259,130 @@ TEST_F(RoutingForm, ARouteChangedElsewhereShowsOnTheOpenForm) {
     EXPECT_EQ(Lit(f.SignalButtons), "0:Line 3");
     EXPECT_EQ(Lit(f.GroupButtons), "Local 1-8");
     EXPECT_EQ(f.GroupButtons[0]->Font().Color(), 0xFFFF00u);   // routed: aqua
+}
+
+// On a surface screen the ripple follows the bank that surface shows once "this fader bank"
+// is touched; the two buttons are a radio pair, and the main screen does not offer them.
+TEST_F(RoutingForm, ThisFaderBankRipplesAlongTheStripsOfTheSurfacesBank) {
+    tChannelBankRec& bank = *RecreateChannelBanks().CreateBank(nullptr);
+    bank.ChannelIDs = {Ch1, Ch3, Ch4};
+    tBankLayoutRec& layout = Session().ConsoleLayout.Layout(0);
+    layout.CurrentLayer = 0;
+    layout.CurrentBank[0] = 1;
+    layout.Slots[0][0] = 0;
+    Shown = CreateForm<TRoutingForm>(nullptr);
+    TRoutingForm& f = *Shown;
+    f.Routing.nSurface = 1;
+    f.SetRouteController(Control(Ch1, kOutputs), false);
+    f.Show();
+    EXPECT_TRUE(f.RippleBankButton->Visible());
+    EXPECT_EQ(f.RippleChannelButton->Value(), 1);
+
+    TouchOn(f, *f.RippleBankButton);
+    EXPECT_EQ(f.RippleBankButton->Value(), 1);
+    EXPECT_EQ(f.RippleChannelButton->Value(), 0);
+    EXPECT_EQ(f.Routing.RippleMax, 2);
+    TouchOn(f, *f.RippleBankButton);   // releasing the lit one keeps it
+    EXPECT_EQ(f.RippleBankButton->Value(), 1);
+    TouchOn(f, *f.RippleButtons[3]);   // "4": clamped to the bank's two further strips
+    EXPECT_EQ(f.Routing.RippleCount, 2);
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    TouchOn(f, *f.SignalButtons[0]);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{});
+    EXPECT_EQ(Outputs(Ch3), std::vector<int32_t>{Route(Out1 + 1)});
+    EXPECT_EQ(Outputs(Ch4), std::vector<int32_t>{Route(Out1 + 2)});
+
+    TouchOn(f, *f.RippleChannelButton);
+    EXPECT_EQ(f.RippleBankButton->Value(), 0);
+    EXPECT_FALSE(f.Routing.RippleByBank);
+    EXPECT_EQ(f.Routing.RippleMax, Console()->FindGroup(ctInputs)->Count() - 1);
+
+    // The main screen ripples by channel number only.
+    f.Routing.nSurface = 0;
+    f.SetRouteController(Control(Ch1, kOutputs), false);
+    EXPECT_FALSE(f.RippleByLabel->Visible());
+    EXPECT_FALSE(f.RippleBankButton->Visible());
+}
+
+// The keyboard button opens the count's editor on the numeric keypad and, released, ends it
+// with the typed count taken.
+TEST_F(RoutingForm, TheKeyboardButtonTypesTheRippleCountOnTheKeypad) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    TouchOn(f, *f.NumKeyboardButton);
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 1);
+    ASSERT_NE(f.RippleCountLabel->Editor, nullptr);
+    EXPECT_NE(KeyPadForEdit(f.RippleCountLabel->Editor), nullptr);
+    SimulateKey(*f.RippleCountLabel->Editor, VK_BACK, char(VK_BACK));
+    SimulateKey(*f.RippleCountLabel->Editor, uint16_t('4'), '4');
+    // (The keypad stands over the form now: the button is pressed directly.)
+    Click(*f.NumKeyboardButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 0);
+    EXPECT_EQ(f.RippleCountLabel->Editor, nullptr);
+    EXPECT_EQ(f.Routing.RippleCount, 3);
+    EXPECT_EQ(f.RippleButtons[3]->Value(), 1);   // "4"
+
+    // Channels that do not ripple offer neither the keypad nor the choice of what to follow.
+    f.SetRouteController(Control(0x0B00, kOutputs), false);
+    EXPECT_FALSE(f.NumKeyboardButton->Enabled());
+    EXPECT_FALSE(f.RippleChannelButton->Enabled());
+}
+
+// The dynamics link's form has no ports column, ripple or mono-to-stereo controls; its groups
+// are the channel groups, and touching one shows its signals in the second column.
+TEST_F(RoutingForm, TheLinkRoutingFormShowsOnlyTheChannelGroupsAndSignals) {
+    tController* link = Control(Ch1, {5, 0, 20});
+    ASSERT_NE(link, nullptr);
+    auto* f = CreateForm<TLinkRoutingForm>(nullptr);
+    Shown = f;
+    f->SetRouteController(link, false);
+    f->Show();
+    EXPECT_EQ(f->TitleLabel1->Caption(), "Ch01 Dynamics Link");
+    EXPECT_EQ(f->GroupButtons[0]->Left(), 10);
+    for (TControl* c : std::initializer_list<TControl*>{f->PortButtons[0], f->PortScroller, f->RippleButtons[0],
+                                                        f->RippleCountLabel, f->NumKeyboardButton,
+                                                        f->MonoToStereoButton, f->RippleChannelButton})
+        EXPECT_FALSE(c->Visible()) << c->Name();
+    tPXButton32& inputs = *f->GroupButtons[0];
+    ASSERT_TRUE(inputs.Visible());
+    EXPECT_TRUE(inputs.Enabled());
+    TouchOn(*f, inputs);
+    EXPECT_GT(f->Routing.GroupCount, 1);
+    EXPECT_TRUE(f->SignalButtons[1]->Visible());
+    EXPECT_FALSE(f->SignalButtons[0]->Enabled());   // the channel itself
+}
+
+// A signal button stands in the tally list of its socket's name controller while it shows
+// the socket: a rename reaches the open form through the wired change processing, and the
+// button leaves the list when it shows another group or the form closes.
+TEST_F(RoutingForm, ASocketRenamedElsewhereShowsOnItsSignalButton) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    tController* name = Ch(Out1 + 1).LabelControl;
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(f.SocketLabelOf(1), name);
+    EXPECT_EQ(name->Tallys->Count(), 1);
+    // Another channel feeds the socket: light blue on this output form.
+    Patch(Ch2, kOutputs, Route(Out1 + 1));
+    Ch(Out1 + 1).DataRec.Title = "Fill L";
+    name->SetFromSurfaceNow(false, name->Value + 1);   // the name controller announces a change
+    while (ProcessControllerChanges()) {
+    }
+    EXPECT_EQ(f.SignalButtons[1]->Caption(), "Fill L");
+    EXPECT_EQ(f.SignalButtons[1]->Font().Color(), 0xFFC78Bu);
+    EXPECT_EQ(f.SignalButtons[0]->Font().Color(), 0xFFFFFFu);
+
+    TouchOn(f, Captioned(f.GroupButtons, "Local 9-16"));
+    EXPECT_EQ(name->Tallys->Count(), 0);
+    tController* other = Ch(Out1 + 8).LabelControl;
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->Tallys->Count(), 1);
+    f.Close();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(other->Tallys->Count(), 0);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 
 #include <cmath>
 
+#include "foundation/Banks.h"
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "foundation/MonitorSources.h"
 #include "foundation/SocketMap.h"
+#include "io/FourierLinkCalls.h"
 #include "io/Routing.h"
 #include "tests/TestConsole.h"
 #include "tests/links/EngineLinkTestSupport.h"
@@ -273,6 +275,113 @@ TEST_F(Routing, AnOpenerCanDropAPressAndSinglePortsWarnAt96kHz) {
         EXPECT_EQ(r.SignalButtonChange(Route(c.Socket), true).Outcome, tPressOutcome::Made);
         EXPECT_EQ(Told(r.Notices), c.Notices);
         EXPECT_EQ(HeldRoute(Control(Ch1, kMainInput)), Route(c.Socket));   // the route stays made
+    }
+}
+
+// "this fader bank" on a surface screen ripples along the strips of the bank that screen's
+// surface shows, up to a strip of another channel type; on the main screen, or by channel
+// number, the channels follow in their group.
+TEST_F(Routing, RipplingByFaderBankFollowsTheStripsOfTheBankOnTheScreen) {
+    const uint16_t aux1 = Console()->FindGroup(ctAuxOutputs)->Items(0)->DataRec.ID;
+    tChannelBankRec& bank = *RecreateChannelBanks().CreateBank(nullptr);
+    bank.ChannelIDs = {Ch2, Ch4, Ch1, aux1, Ch3};
+    tBankLayoutRec& layout = Session().ConsoleLayout.Layout(0);   // the surface of screen 1
+    layout.CurrentLayer = 0;
+    layout.CurrentBank[0] = 1;
+    layout.Slots[0][0] = 0;
+    const int32_t byNumber = Console()->FindGroup(ctInputs)->Count() - 2;
+    const struct {
+        int32_t Screen;
+        bool ByBank;
+        int32_t RippleMax;
+        std::vector<std::pair<uint16_t, int32_t>> Outputs;   // channel, its socket after the press
+        uint16_t Untouched;
+    } cases[] = {
+        {1, true, 2, {{Ch2, Out1}, {Ch4, Out1 + 1}, {Ch1, Out1 + 2}}, Ch3},
+        {3, true, 0, {{Ch2, Out1}}, Ch1},   // the surface of screen 3 shows no bank
+        {0, true, byNumber, {{Ch2, Out1}, {Ch3, Out1 + 1}, {Ch4, Out1 + 2}}, Ch1},
+        {1, false, byNumber, {{Ch2, Out1}, {Ch3, Out1 + 1}, {Ch4, Out1 + 2}}, Ch1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "screen " << c.Screen << (c.ByBank ? " by bank" : " by number"));
+        for (uint16_t id : {Ch1, Ch2, Ch3, Ch4})
+            for (int32_t r : Outputs(id)) Patch(id, kOutputs, -r);
+        tRouting r = Editing(Ch2, kOutputs);
+        r.nSurface = static_cast<uint8_t>(c.Screen);
+        r.RippleByBank = c.ByBank;
+        r.SetRippleMax();
+        EXPECT_EQ(r.RippleMax, c.RippleMax);
+        r.SwitchRippling(2);
+        EXPECT_EQ(r.SignalButtonChange(Route(Out1), true).Outcome, tPressOutcome::Made);
+        for (const auto& [id, socket] : c.Outputs) EXPECT_EQ(Outputs(id), std::vector<int32_t>{Route(socket)}) << id;
+        EXPECT_EQ(Outputs(c.Untouched), std::vector<int32_t>{});
+    }
+}
+
+// A press on the output of an insert-rack pair gives the even rack's settings to its partner
+// when both are of one rack type and the partner takes no other signal; racks of two types
+// are no stereo pair, and pressing says so on the main screen.
+TEST_F(Routing, AnInsertRackPairOutputCopiesTheRackOrWarnsOfItsType) {
+    if (!Console()->FindGroup(ctCargoRack)) Console()->AddCargoRack(2);
+    tGroup* racks = Console()->FindGroup(ctCargoRack);
+    ASSERT_TRUE(racks && racks->Count() >= 2);
+    tChannel& even = *racks->Items(0);
+    tChannel& odd = *racks->Items(1);
+    tController* bypass = even.FindController(even.Items(0)->ID.Module, 0, 2);
+    tController* partnerBypass = odd.FindController(odd.Items(0)->ID.Module, 0, 2);
+    ASSERT_TRUE(bypass && partnerBypass);
+    const std::string conflict = "warning: Stereo Output Routing Conflict\r\nNot all routes are available.\r\n"
+                                 "Stereo pairs can only be between identical CargoRack types.";
+    const struct {
+        const char* Name;
+        uint8_t PartnerSubType;
+        int32_t PartnerInput;
+        bool On;
+        float PartnerBypassAfter;
+        std::vector<std::string> Notices;
+    } cases[] = {
+        {"one type, a free partner", 0, 0, true, 1, {}},
+        {"one type, the partner takes the same signal", 0, Route(In1), true, 1, {}},
+        {"one type, the partner takes another signal", 0, Route(In1 + 1), true, 0, {}},
+        {"two types", 1, 0, true, 0, {conflict}},
+        {"two types, released", 1, 0, false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        even.DataRec.ModuleSubType = 0;
+        odd.DataRec.ModuleSubType = c.PartnerSubType;
+        even.FindController(even.Items(0)->ID.Module, 0, 0)->SetFromSurfaceNow(false, BitsSingle(Route(In1)));
+        odd.FindController(odd.Items(0)->ID.Module, 0, 0)->SetFromSurfaceNow(false, BitsSingle(c.PartnerInput));
+        partnerBypass->SetFromSurfaceNow(false, 0);
+        bypass->SetFromSurfaceNow(false, 1);
+        tRouting r = Editing(Ch1, kOutputs);
+        r.MonoToStereo = true;   // the press takes the pair
+        r.SignalButtonChange(Route(odd.DataRec.ID), c.On);
+        EXPECT_EQ(partnerBypass->NextValue, c.PartnerBypassAfter);
+        EXPECT_EQ(Told(r.Notices), c.Notices);
+        for (const tRouteNotice& n : r.Notices) EXPECT_EQ(n.Screen, 0);
+    }
+}
+
+// The transform.engine link's first interface rack pairs sends and returns like a plug-in rack.
+struct tFourierLinkDouble : tFourierLinkCalls {
+    tUpwardOverride<tFourierLinkCalls> Registered{this};
+    int32_t First = -1;
+    int32_t FirstInterfaceRack() override { return First; }
+};
+
+TEST_F(Routing, OnlyTheFirstInterfaceRackOfAnActiveFourierLinkIsAFourierDevice) {
+    EXPECT_FALSE(tRouting::IsFourierDevice(0, 0));   // no link in the wired program
+    const struct {
+        int32_t First;
+        uint8_t Kind, Port;
+        bool Is;
+    } cases[] = {{10 * 256 + 6, 10, 6, true}, {10 * 256 + 6, 10, 7, false}, {10 * 256 + 6, 11, 6, false},
+                 {-1, 0, 0, false}};
+    for (const auto& c : cases) {
+        tFourierLinkDouble link;
+        link.First = c.First;
+        EXPECT_EQ(tRouting::IsFourierDevice(c.Kind, c.Port), c.Is) << c.First << " " << int(c.Kind) << " " << int(c.Port);
     }
 }
 

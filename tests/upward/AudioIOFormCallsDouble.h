@@ -35,6 +35,7 @@ struct tAudioIOFormCallsDouble : zx::tAudioIOFormCalls {
         Calls.push_back("show " + std::to_string(nRack));
     }
     void CloseDeviceForms(int32_t nRack) override { Calls.push_back("close devices " + std::to_string(nRack)); }
+    void CloseChannelSetupForms() override { Calls.push_back("close setups"); }
     void RefreshPortLists() override { Calls.push_back("ports"); }
     void RefreshGroupButtons() override { Calls.push_back("group buttons"); }
     void RefreshRoutingForms() override { Calls.push_back("routing forms"); }
