@@ -32,6 +32,9 @@ public:
     // Puts bank N (1..6) of the current layer on the surface: a key without a bank, or with a
     // released one, gets a new bank record; the layer's current bank becomes N.
     void SwitchSurfaceBank(int32_t S, int32_t N);
+    // The strip forms of the current bank bind their strips again (after a pop-up gave the
+    // faders back); without a bank every strip is unbound.
+    void RefreshBankStripForms();
     // Layer 0..6, or -1 for the next layer that is not excluded.
     void SwitchSurfaceLayer(int32_t Layer);
     // From the highest layer down to 1, the first that is not empty (the one above it when it
@@ -43,6 +46,10 @@ public:
     // The recalled current layer and current banks of this surface, when they differ from the
     // live ones; the bank then goes on the surface.
     void ApplySurfaceLayout(const tConsoleLayoutRec& Layout);
+
+private:
+    // Strips 1..12 of surface S go to the strip forms of bank record BankIndex (-1: none).
+    static void AssignBankStrips(int32_t S, int32_t BankIndex);
 };
 
 // The surface forms by surface number (0 the master side, 1.. the channel surfaces); null
