@@ -1,0 +1,299 @@
+// A bank switch on a channel surface, wired as the program is, against a surface emulator on
+// 127.0.0.1 (channel surface 1, port 1): the bytes the surface receives for a table of banks
+// and layers, the fader moves that reach the bound channel's controller after the motors have
+// travelled, and the strips without a strip form that send and change nothing.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/WireProgram.h"
+#include "foundation/Banks.h"
+#include "foundation/CommandManager.h"
+#include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/ModuleLibrary.h"
+#include "foundation/SessionState.h"
+#include "platform/Input.h"
+#include "platform/MainThread.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/FaderFunctions.h"
+#include "surfaces/SurfaceLCDImages.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceForm.h"
+#include "tests/surfaces/SurfaceEmulatorSupport.h"
+#include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/StripFormCallsDouble.h"
+#include "ui/Indicators32.h"
+#include "ui/Sliders32.h"
+
+namespace zx::test_SurfaceBankSwitchTest {
+
+namespace {
+
+void Settle() {
+    ProcessInputQueue();
+    while (ProcessControllerChanges()) {
+    }
+}
+
+tControllerLibrary& Def() {
+    static tControllerLibrary lib;
+    return lib;
+}
+
+// One channel's strip as its strip form binds it: a fader and a mute button on their
+// controllers.
+struct tStrip {
+    tController FaderCtl{nullptr, &Def()}, MuteCtl{nullptr, &Def()};
+    tVSlider32* Fader = nullptr;
+    tPXButton32* Mute = nullptr;
+};
+
+class SurfaceBankSwitch : public testing::TouchFixture {
+protected:
+    void SetUp() override {
+        TouchFixture::SetUp();
+        WireProgram();
+        ASSERT_TRUE(Unit.Connect(1));
+        S = &AddSurface(std::make_unique<tSurface>(1, true));
+        S->AYTTimerCount = 100000;   // no keep-alive in between
+        Form = MakeOwned<TSurfaceForm>(nullptr, 1);
+        RecreateChannelBanks();
+        for (tBankLayoutRec& l : Session().ConsoleLayout.BankLayouts) {
+            for (auto& layer : l.Slots) layer.fill(-1);
+            l.CurrentBank.fill(1);
+        }
+        HighestLayer() = 5;
+        // Layer 0: bank 1 holds a channel on strip 1 (fader at 100, mute lit), bank 2 one on
+        // strips 1 and 3 (faders at 200 and 7). Layer 1 bank 2 is the same record as layer 0 bank 1.
+        BankA = Place(0, 1, {1});
+        BankB = Place(0, 2, {1, 3});
+        *tFaderBanks::Slot(1, 1, 2) = static_cast<int16_t>(BankA);
+        Bind(BankA, 1, 100, true);
+        Bind(BankB, 1, 200, false);
+        Bind(BankB, 3, 7, false);
+        Strips.OnAssignChannelFader = [this](int32_t Bank, int32_t Surface, int32_t Strip) {
+            tStrip* s = Find(Bank, Strip);
+            if (s) tSurfaceAssigner::AssignFader(S->GetFaderSection(Surface)->GetFader(Strip - 1), false, s->Fader);
+            Calls.push_back("F" + std::to_string(Strip));
+            return s != nullptr;
+        };
+        Strips.OnAssignChannelStrip = [this](int32_t Bank, int32_t Surface, int32_t Strip) {
+            tStrip* s = Find(Bank, Strip);
+            if (s) tSurfaceAssigner::AssignSwitch(S->GetFaderSection(Surface)->GetMuteSwitch(Strip - 1), s->Mute);
+            Calls.push_back("S" + std::to_string(Strip));
+            return s != nullptr;
+        };
+        Strips.OnBankActivated = [this](int32_t Bank) { Activated.push_back(Bank); };
+        Drain();
+    }
+    void TearDown() override {
+        Form.reset();
+        Surfaces().clear();
+        Unit.Disconnect();
+        TouchFixture::TearDown();
+    }
+    int32_t Place(int32_t Layer, int32_t Bank, const std::vector<int32_t>& WithChannel) {
+        tChannelBankRec* b = ChannelBanks()->CreateBank(nullptr);
+        for (int32_t strip : WithChannel) b->ChannelIDs[static_cast<size_t>(strip - 1)] = static_cast<uint16_t>(0x100 + strip);
+        *tFaderBanks::Slot(1, Layer, Bank) = static_cast<int16_t>(b->Key);
+        return b->Key;
+    }
+    void Bind(int32_t Bank, int32_t Strip, int32_t Position, bool MuteOn) {
+        tStrip& s = *(Bound[{Bank, Strip}] = std::make_unique<tStrip>());
+        s.Fader = Make<tVSlider32>(Main);
+        s.Fader->SetParent(Main);
+        s.Fader->SetBounds(10 + 50 * Strip, 100, 40, 300);
+        s.Fader->SetValue(Position);
+        s.Fader->OnChange = [&s](TObject*) { s.FaderCtl.SetFromSurface(false, static_cast<float>(s.Fader->Value())); };
+        s.Fader->TagController = &s.FaderCtl;
+        s.Mute = Make<tPXButton32>(Main);
+        s.Mute->SetParent(Main);
+        s.Mute->SetBounds(10 + 50 * Strip, 10, 40, 40);
+        s.Mute->TagController = &s.MuteCtl;
+        s.Mute->SetValue(MuteOn ? 1 : 0);
+    }
+    tStrip* Find(int32_t Bank, int32_t Strip) {
+        auto it = Bound.find({Bank, Strip});
+        return it == Bound.end() ? nullptr : it->second.get();
+    }
+    void Tick() {
+        MainThreadQueue().Drain();
+        S->ServiceConnections();
+        Settle();
+    }
+    void UnitSends(const std::string& HexText) {
+        auto bytes = Hex(HexText);
+        ASSERT_EQ(Unit.Emulator.Send(bytes.data(), static_cast<int32_t>(bytes.size()), 1000),
+                  static_cast<int32_t>(bytes.size()));
+        const int32_t before = Received;
+        S->OnMessageReceived = [this](int32_t, const tSurfaceMessage&) { ++Received; };
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            Tick();
+            return Received > before;
+        }));
+        Tick();
+    }
+    void Drain() {
+        while (!Unit.Quiet()) {
+            uint8_t buf[4096];
+            if (Unit.Emulator.Receive(buf, sizeof buf, 0) <= 0) break;
+        }
+    }
+    // The motors have travelled: fader input is taken again.
+    static void MotorsArrived() {
+        for (int32_t t = 0; t < DisabledFaderTicks; ++t) tSurfaceAssigner::Service_DisabledFaders();
+    }
+    static tBankLayoutRec& Layout() { return Session().ConsoleLayout.Layout(1); }
+
+    testsupport::tSurfaceEmulator Unit;
+    testsupport::tStripFormCallsDouble Strips;
+    tSurface* S = nullptr;
+    TOwned<TSurfaceForm> Form;
+    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<tStrip>> Bound;
+    int32_t BankA = 0, BankB = 0;
+    std::vector<std::string> Calls;
+    std::vector<int32_t> Activated;
+    int32_t Received = 0;
+};
+
+// Strip 1's fader to 100 (0x64) and its mute lamp lit: bank A on strip 1.
+const char* const BankABytes = "04 32 00 64 9a 05 35 00 17 0f 60";
+// The encoder LCD (37) takes context 30 after every switch.
+const char* const EncoderContext = "04 7e 25 1e c5";
+
+TEST_F(SurfaceBankSwitch, TheSurfaceReceivesTheFadersLampsAndLCDContextOfATableOfBanksAndLayers) {
+    struct tCase {
+        const char* Name;
+        int32_t Layer, Bank;
+        std::string Bytes;
+        std::vector<std::string> Calls;
+    };
+    const std::vector<std::string> faders = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+    auto then = [&](std::vector<std::string> Rest) {
+        std::vector<std::string> all = faders;
+        all.insert(all.end(), Rest.begin(), Rest.end());
+        return all;
+    };
+    const tCase cases[] = {
+        {"bank A: strip 1's fader and lamp", 0, 1, std::string(BankABytes) + " " + EncoderContext, then({"S1"})},
+        // Strip 1's fader to 200 and strip 3's to 7; strip 1's lamp goes out (B's mute is off).
+        {"bank B: its two faders, A's lamp out", 0, 2,
+         std::string("04 32 00 c8 fe 04 32 02 07 3f 05 35 00 17 00 51 ") + EncoderContext, then({"S1", "S3"})},
+        // A key without a bank gets a new one: every strip unbound, the faders stay where they are.
+        {"an empty key on layer 1", 1, 3, EncoderContext, faders},
+        {"bank A again, from layer 1's bank 2", 1, 2, std::string(BankABytes) + " " + EncoderContext, then({"S1"})},
+        // The fader and lamp stand where they are: only the LCD context goes again.
+        {"the same bank once more", 1, 2, EncoderContext, then({"S1"})},
+    };
+    const int32_t recordsBefore = ChannelBanks()->Count();
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Calls.clear();
+        CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, c.Layer, c.Bank), 0,
+                              false);
+        EXPECT_EQ(Unit.Wire(c.Bytes), c.Bytes);
+        EXPECT_TRUE(Unit.Quiet());
+        EXPECT_EQ(Layout().CurrentLayer, c.Layer);
+        EXPECT_EQ(Layout().CurrentBank[static_cast<size_t>(c.Layer)], c.Bank);
+        // Every fader first, then the rest of the strips that have a strip form.
+        EXPECT_EQ(Calls, c.Calls);
+    }
+    EXPECT_EQ(ChannelBanks()->Count(), recordsBefore + 1);
+    const int16_t created = *tFaderBanks::Slot(1, 1, 3);
+    EXPECT_EQ(Activated, (std::vector<int32_t>{BankA, BankB, created, BankA, BankA}));
+}
+
+TEST_F(SurfaceBankSwitch, AFaderMovedReachesTheNewBanksChannelOnceTheMotorsHaveTravelled) {
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, 1), 0, false);
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, 2), 0, false);
+    Drain();
+    tStrip& a = *Find(BankA, 1);
+    tStrip& b = *Find(BankB, 1);
+    const float aBefore = a.FaderCtl.Value, bBefore = b.FaderCtl.Value;
+
+    // While the motors travel, what the fader reports is no move.
+    UnitSends("04 32 00 50 86");
+    EXPECT_EQ(b.FaderCtl.Value, bBefore);
+    EXPECT_EQ(b.Fader->Value(), 200);
+
+    MotorsArrived();
+    UnitSends("04 32 00 50 86");
+    EXPECT_EQ(b.Fader->Value(), 0x50);
+    EXPECT_EQ(b.FaderCtl.Value, 80.0f);
+    EXPECT_EQ(a.FaderCtl.Value, aBefore);   // the old bank's channel is left alone
+    EXPECT_EQ(a.Fader->Value(), 100);
+
+    // Strip 2 has no channel in bank B: its fader and mute key change nothing and send nothing.
+    const float b3 = Find(BankB, 3)->FaderCtl.Value;
+    UnitSends("04 32 01 50 87");
+    UnitSends("04 35 18 01 52");
+    EXPECT_EQ(Find(BankB, 3)->FaderCtl.Value, b3);
+    EXPECT_EQ(b.FaderCtl.Value, 80.0f);
+    EXPECT_EQ(a.FaderCtl.Value, aBefore);
+    EXPECT_TRUE(Unit.Quiet());
+
+    // The old bank's controller moves no fader any more; the new one's does.
+    a.FaderCtl.SetFromSnapshot(true, 30);
+    Settle();
+    EXPECT_TRUE(Unit.Quiet());
+    b.FaderCtl.SetFromSnapshot(true, 30);
+    Settle();
+    EXPECT_EQ(Unit.Wire("04 32 00 1e 54"), "04 32 00 1e 54");
+}
+
+TEST_F(SurfaceBankSwitch, TheOnScreenBankKeysSwitchAndShowTheCurrentBank) {
+    Session().BankRowCount = 4;
+    Form->Show();
+    auto press = [](tPXButton32& B) {
+        SimulateMouse(B, TMouseAction::Down, mbLeft, B.Width() / 2, B.Height() / 2);
+        SimulateMouse(B, TMouseAction::Up, mbLeft, B.Width() / 2, B.Height() / 2);
+    };
+    press(*Form->BankButtons[1]);
+    const std::string bankB = std::string("04 32 00 c8 fe 04 32 02 07 3f ") + EncoderContext;
+    EXPECT_EQ(Unit.Wire(bankB), bankB);
+    EXPECT_EQ(Layout().CurrentBank[0], 2);
+    EXPECT_EQ(Form->BankButtons[1]->Color(), LCDPalette[21]);   // the current bank
+    EXPECT_EQ(Form->BankButtons[2]->Color(), LCDPalette[0]);    // no bank: cleared
+
+    press(*Form->BankButtons[0]);
+    const std::string bankA = std::string(BankABytes) + " " + EncoderContext;
+    EXPECT_EQ(Unit.Wire(bankA), bankA);
+    EXPECT_EQ(Form->BankButtons[0]->Color(), LCDPalette[21]);
+    EXPECT_NE(Form->BankButtons[1]->Color(), LCDPalette[21]);   // bank B in its own colour again
+
+    // The layer key: layer 1's bank 1 (no bank yet) unbinds every strip.
+    press(*Form->LayerButton);
+    EXPECT_EQ(Layout().CurrentLayer, 1);
+    const std::string lampOut = std::string("05 35 00 17 00 51 ") + EncoderContext;
+    EXPECT_EQ(Unit.Wire(lampOut), lampOut);
+    EXPECT_EQ(Form->LayerButton->Color(), LCDPalette[25]);
+}
+
+TEST_F(SurfaceBankSwitch, APendingAssignmentKeepsItsFunctionOnlyOnItsOwnBank) {
+    tFaderFunctionState& f = FaderFunctionState();
+    f.PendingBank = BankB;
+    f.PendingStrips = 1u << 2;
+    f.FaderFunction[1] = ffAssignTarget;
+    const struct {
+        int32_t Bank;
+        uint8_t Code;
+    } rows[] = {{2, ffAssignFaders}, {1, ffAssignTarget}, {2, ffAssignFaders}};
+    for (const auto& r : rows) {
+        CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, r.Bank), 0, false);
+        EXPECT_EQ(f.FaderFunction[1], r.Code) << r.Bank;
+    }
+    EXPECT_EQ(f.PendingBank, BankB);   // the selection stays pending
+    // Another function is left alone.
+    f.FaderFunction[1] = ffGang;
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, 1), 0, false);
+    EXPECT_EQ(f.FaderFunction[1], ffGang);
+}
+
+} // namespace
+
+} // namespace zx::test_SurfaceBankSwitchTest
