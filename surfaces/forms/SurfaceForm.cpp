@@ -124,7 +124,7 @@ void TSurfaceForm::SwitchSurfaceBank(int32_t S, int32_t N) {
             if (bank->ChannelForms[static_cast<size_t>(strip - 1)] == 0)
                 StripFormCalls().CreateStripChannelForm(S, layer, N, strip);
     layout->CurrentBank[static_cast<size_t>(layer)] = static_cast<uint8_t>(N);
-    for (int32_t n = 1; n <= BanksPerLayer(); ++n) DisplayBankLCD(S, n, true);
+    for (int32_t n = 1; n <= std::min(BanksPerLayer(), MaxBanksPerLayer); ++n) DisplayBankLCD(S, n, true);
     AssignBankStrips(S, bank ? bankIndex : -1);
     if (menu) menu->DisplayButtons();
     tSurface* surface = GlobalSurface();
@@ -214,8 +214,10 @@ void TSurfaceForm::ApplySurfaceLayout(const tConsoleLayoutRec& Layout) {
     if (recalled.CurrentLayer == live->CurrentLayer && live->CurrentLayer < BankLayoutRows &&
         bank == live->CurrentBank[live->CurrentLayer])
         return;
+    const bool layerChanged = recalled.CurrentLayer != live->CurrentLayer;
     live->CurrentLayer = recalled.CurrentLayer;
     live->CurrentBank = recalled.CurrentBank;
+    if (layerChanged) DisplayLayerAndBankLCDs(SurfaceNumber);
     SwitchSurfaceBank(SurfaceNumber, BankOrFirst(bank));
 }
 

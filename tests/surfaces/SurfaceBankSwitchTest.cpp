@@ -27,6 +27,7 @@
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/StripFormCallsDouble.h"
+#include "platform/Bitmap32.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
 
@@ -272,6 +273,50 @@ TEST_F(SurfaceBankSwitch, TheOnScreenBankKeysSwitchAndShowTheCurrentBank) {
     const std::string lampOut = std::string("05 35 00 17 00 51 ") + EncoderContext;
     EXPECT_EQ(Unit.Wire(lampOut), lampOut);
     EXPECT_EQ(Form->LayerButton->Color(), LCDPalette[25]);
+}
+
+// Dark pixels of the rows From..To of a key's picture (the picture stands at (7, 6) of the glyph).
+int32_t DarkRows(const tIndicator32& Key, int32_t From, int32_t To) {
+    int32_t n = 0;
+    for (int32_t y = From; y <= To; ++y)
+        for (int32_t x = 0; x < LCDImageWidth; ++x) n += (Key.Glyphs()->Pixel(7 + x, 6 + y) & 0xFFFFFF) == 0 ? 1 : 0;
+    return n;
+}
+
+TEST_F(SurfaceBankSwitch, ANamedLayerShowsItsNumberAndNameOnTheLayerKey) {
+    ASSERT_TRUE(tFaderBanks::SetLayerName(1, 1, "Str"));
+    Form->Show();
+    auto press = [](tPXButton32& B) {
+        SimulateMouse(B, TMouseAction::Down, mbLeft, B.Width() / 2, B.Height() / 2);
+        SimulateMouse(B, TMouseAction::Up, mbLeft, B.Width() / 2, B.Height() / 2);
+    };
+    press(*Form->LayerButton);
+    ASSERT_EQ(Layout().CurrentLayer, 1);
+    const tPXButton32& key = *Form->LayerButton;
+    // "LAYER 2" above row 10, the name below it, nothing at the edges of the name's band.
+    EXPECT_GT(DarkRows(key, 0, 8), 15);
+    EXPECT_GT(DarkRows(key, 11, 22), 15);
+    EXPECT_EQ(DarkRows(key, 9, 9), 0);
+
+    // The picture itself: black on white only, the same for the same name, another for another.
+    TBitmap32 a(LCDImageWidth, LCDImageHeight), b(LCDImageWidth, LCDImageHeight);
+    DrawNamedLayerImage(a, 1, "Str");
+    DrawNamedLayerImage(b, 1, "Vox");
+    int32_t other = 0, topDiffer = 0, nameDiffer = 0;
+    for (int32_t y = 0; y < LCDImageHeight; ++y)
+        for (int32_t x = 0; x < LCDImageWidth; ++x) {
+            const TColor32 c = a.Pixel(x, y) & 0xFFFFFF;
+            other += c != 0 && c != 0xFFFFFF ? 1 : 0;
+            (y < 10 ? topDiffer : nameDiffer) += a.Pixel(x, y) != b.Pixel(x, y) ? 1 : 0;
+        }
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(topDiffer, 0);
+    EXPECT_GT(nameDiffer, 0);
+
+    // Back on an unnamed layer the key shows no picture.
+    press(*Form->LayerButton);
+    EXPECT_EQ(Layout().CurrentLayer, 0);
+    EXPECT_EQ(DarkRows(key, 0, 23), 0);
 }
 
 TEST_F(SurfaceBankSwitch, APendingAssignmentKeepsItsFunctionOnlyOnItsOwnBank) {
