@@ -275,6 +275,29 @@ TEST_F(SurfaceBankSwitch, TheOnScreenBankKeysSwitchAndShowTheCurrentBank) {
     EXPECT_EQ(Form->LayerButton->Color(), LCDPalette[25]);
 }
 
+TEST_F(SurfaceBankSwitch, RefreshingTheBankBindsItsStripsAgainAndABankWithoutRecordUnbindsThem) {
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, 2), 0, false);
+    Drain();
+    // A pop-up borrowed strip 1's fader; when it gives it back the bank's strip takes it again.
+    tSurfaceAssigner::AssignFader(S->GetFaderSection(1)->GetFader(0), false, nullptr);
+    tStrip& b = *Find(BankB, 1);
+    Calls.clear();
+    Form->RefreshBankStripForms();
+    EXPECT_EQ(Calls.size(), 14u);   // twelve faders, then strips 1 and 3
+    b.FaderCtl.SetFromSnapshot(true, 30);
+    Settle();
+    EXPECT_EQ(Unit.Wire("04 32 00 1e 54"), "04 32 00 1e 54");
+
+    // The current key's record released: no strip form is asked, every strip is unbound.
+    ChannelBanks()->ClearBank(BankB);
+    Calls.clear();
+    Form->RefreshBankStripForms();
+    EXPECT_TRUE(Calls.empty());
+    b.FaderCtl.SetFromSnapshot(true, 60);
+    Settle();
+    EXPECT_TRUE(Unit.Quiet());
+}
+
 // Dark pixels of the rows From..To of a key's picture (the picture stands at (7, 6) of the glyph).
 int32_t DarkRows(const tIndicator32& Key, int32_t From, int32_t To) {
     int32_t n = 0;
