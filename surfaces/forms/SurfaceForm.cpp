@@ -19,6 +19,7 @@
 #include "surfaces/forms/StripFormCalls.h"
 #include "platform/Bitmap32.h"
 #include "ui/Indicators32.h"
+#include "ui/SurfaceLayerUnit.h"
 
 namespace zx {
 
@@ -33,6 +34,9 @@ constexpr int32_t StripPitch = 85;
 // The encoder LCD's context while a bank comes onto the surface.
 constexpr uint8_t EncoderBankContext = 30;
 // The keys left of the layer panels: the layer key, then the bank keys below it.
+// The layer panels: twelve strips of 85 pixels wide, right of the keys or at the left edge.
+constexpr int32_t LayerPanelLeft = 1280, LayerPanelLeftEdge = 96, LayerPanelTop = 256, LayerPanelWidth = 1024,
+                  LayerPanelHeight = 768;
 constexpr int32_t KeyGlyphWidth = 50, KeyGlyphHeight = 36;
 constexpr int32_t KeyLeft = 8, KeyTop = 256, KeyWidth = 80, KeyHeight = 48, KeyGap = 8;
 
@@ -121,17 +125,39 @@ void TSurfaceForm::SwitchSurfaceBank(int32_t S, int32_t N) {
     tChannelBankRec* bank = banks ? banks->Bank(bankIndex) : nullptr;
     if (bank)
         for (int32_t strip = 1; strip <= BankStrips; ++strip)
-            if (bank->ChannelForms[static_cast<size_t>(strip - 1)] == 0)
-                StripFormCalls().CreateStripChannelForm(S, layer, N, strip);
+            if (bank->ChannelForms[static_cast<size_t>(strip - 1)] == 0) CreateStripChannelForm(layer, N, strip);
     layout->CurrentBank[static_cast<size_t>(layer)] = static_cast<uint8_t>(N);
     for (int32_t n = 1; n <= std::min(BanksPerLayer(), MaxBanksPerLayer); ++n) DisplayBankLCD(S, n, true);
     AssignBankStrips(S, bank ? bankIndex : -1);
+    if (TSurfaceLayerForm* panel = LayerForms[static_cast<size_t>(layer)][static_cast<size_t>(N - 1)]) {
+        panel->Show();
+        panel->BringToFront();
+        CurrentLayerForm = panel;
+    }
     if (menu) menu->DisplayButtons();
     tSurface* surface = GlobalSurface();
     if (tChannelSection* section = surface ? surface->GetChannelSection(S) : nullptr)
         if (tSurfaceLCD* encoders = section->GetEncoderLCD()) encoders->SetContext(EncoderBankContext);
     if (bank) StripFormCalls().BankActivated(bankIndex);
     ExternalCalls().RemoteSwitchActiveBank(S);
+}
+
+TSurfaceLayerForm* TSurfaceForm::CreateLayerForm(int32_t Layer, int32_t Bank) {
+    if (Layer < 0 || Layer >= BankLayoutRows || Bank < 1 || Bank > BankLayoutPositions) return nullptr;
+    auto* panel = new TSurfaceLayerForm(this);
+    panel->SetParent(this);
+    const bool leftEdge = SurfaceNumber == 0 || SurfaceNumber == 3;
+    panel->SetBounds(leftEdge ? LayerPanelLeftEdge : LayerPanelLeft, LayerPanelTop, LayerPanelWidth, LayerPanelHeight);
+    LayerForms[static_cast<size_t>(Layer)][static_cast<size_t>(Bank - 1)] = panel;
+    return panel;
+}
+
+void TSurfaceForm::CreateStripChannelForm(int32_t Layer, int32_t Bank, int32_t Strip) {
+    const tChannelBanks* banks = ChannelBanks();
+    const int16_t* slot = tFaderBanks::Slot(SurfaceNumber, Layer, Bank);
+    if (!banks || !slot || !banks->Bank(*slot)) return;
+    if (!LayerForms[static_cast<size_t>(Layer)][static_cast<size_t>(Bank - 1)]) CreateLayerForm(Layer, Bank);
+    StripFormCalls().CreateStripChannelForm(SurfaceNumber, Layer, Bank, Strip);
 }
 
 void TSurfaceForm::AssignBankStrips(int32_t S, int32_t BankIndex) {

@@ -30,6 +30,7 @@
 #include "platform/Bitmap32.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
+#include "ui/SurfaceLayerUnit.h"
 
 namespace zx::test_SurfaceBankSwitchTest {
 
@@ -296,6 +297,36 @@ TEST_F(SurfaceBankSwitch, RefreshingTheBankBindsItsStripsAgainAndABankWithoutRec
     b.FaderCtl.SetFromSnapshot(true, 60);
     Settle();
     EXPECT_TRUE(Unit.Quiet());
+}
+
+TEST_F(SurfaceBankSwitch, EachBankHasItsOwnPanelAndTheSwitchedOneIsInFront) {
+    std::vector<std::string> made;
+    Strips.OnCreateStripChannelForm = [&](int32_t s, int32_t l, int32_t b, int32_t j) {
+        // The strip form finds its panel ready.
+        EXPECT_NE(SurfaceFormOf(s)->LayerForms[static_cast<size_t>(l)][static_cast<size_t>(b - 1)], nullptr);
+        made.push_back(std::to_string(l) + "/" + std::to_string(b) + "/" + std::to_string(j));
+        return false;
+    };
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, 2), 0, false);
+    TSurfaceLayerForm* b = Form->LayerForms[0][1];
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Form->CurrentLayerForm, b);
+    EXPECT_TRUE(b->VisibleFlag());
+    EXPECT_EQ(b->Parent(), Form.get());
+    EXPECT_EQ(b->BoundsRect(), Rect(1280, 256, 1280 + 1024, 256 + 768));
+    ASSERT_EQ(made.size(), 12u);
+    EXPECT_EQ(made.front(), "0/2/1");
+    EXPECT_EQ(made.back(), "0/2/12");
+
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 1, 3), 0, false);
+    EXPECT_EQ(Form->CurrentLayerForm, Form->LayerForms[1][2]);
+    EXPECT_NE(Form->CurrentLayerForm, b);
+    EXPECT_EQ(Form->LayerForms[0][1], b);   // the other bank's panel stays for the next switch
+
+    // The centre surface's panels stand at the left edge.
+    TOwned<TSurfaceForm> centre = MakeOwned<TSurfaceForm>(nullptr, 3);
+    EXPECT_EQ(centre->CreateLayerForm(2, 6)->BoundsRect(), Rect(96, 256, 96 + 1024, 256 + 768));
+    EXPECT_EQ(centre->CreateLayerForm(7, 1), nullptr);
 }
 
 // Dark pixels of the rows From..To of a key's picture (the picture stands at (7, 6) of the glyph).
