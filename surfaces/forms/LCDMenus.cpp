@@ -1,6 +1,7 @@
 #include "surfaces/forms/LCDMenus.h"
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Models.h"
 #include "platform/MainThread.h"
 #include "platform/Timers.h"
@@ -10,6 +11,7 @@
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "ui/Indicators32.h"
 
@@ -69,9 +71,11 @@ public:
         if (menu) CurrentLCDFunction = menu->CurrentLCDFunction;
         return menu != nullptr;
     }
-    // Neither the layer select form nor the strip forms exist yet.
+    // The layer select form does not exist yet.
     void UpdateLayerLabels() override {}
-    bool AssignStripModules(int32_t /*Surface*/, int32_t /*Strip*/) override { return false; }
+    bool AssignStripModules(int32_t Surface, int32_t Strip) override {
+        return SurfaceFormOf(Surface) && StripFormCalls().AssignModules(BankLayoutCurrentChannel(Surface), Surface, Strip);
+    }
     void ReassignStripSoloSwitches(int32_t Surface, uint8_t /*OldCode*/, uint8_t /*Code*/) override {
         const tSurfaceSection* section = FaderSectionOf(Surface);
         if (!section) return;

@@ -29,6 +29,12 @@ public:
         NoteUnregisteredCall("StripForms.AssignChannelStrip");
         return false;
     }
+    // The strip form of the bank record's strip takes surface S's processing controls; false
+    // when the strip has no form.
+    virtual bool AssignModules(int32_t /*BankIndex*/, int32_t /*S*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("StripForms.AssignModules");
+        return false;
+    }
     // Every strip form of the bank record has come onto its surface.
     virtual void BankActivated(int32_t /*BankIndex*/) { NoteUnregisteredCall("StripForms.BankActivated"); }
 };

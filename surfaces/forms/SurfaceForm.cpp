@@ -134,6 +134,12 @@ void TSurfaceForm::SwitchSurfaceBank(int32_t S, int32_t N) {
         panel->BringToFront();
         CurrentLayerForm = panel;
     }
+    // The selected strip of the bank takes the surface's processing controls; without one they
+    // let go of the channel they had, which is no longer on the surface.
+    const int32_t selected = bank ? bank->AssignedStrip : 0;
+    const bool keepsSelection = selected >= 1 && selected <= BankStrips && (S == 1 || S == 2);
+    if (keepsSelection) StripFormCalls().AssignModules(bankIndex, S, selected);
+    else tSurfaceAssigner::UnassignChannelProcessing(S);
     if (menu) menu->DisplayButtons();
     tSurface* surface = GlobalSurface();
     if (tChannelSection* section = surface ? surface->GetChannelSection(S) : nullptr)

@@ -165,8 +165,11 @@ protected:
 
 // Strip 1's fader to 100 (0x64) and its mute lamp lit: bank A on strip 1.
 const char* const BankABytes = "04 32 00 64 9a 05 35 00 17 0f 60";
-// The encoder LCD (37) takes context 30 after every switch.
-const char* const EncoderContext = "04 7e 25 1e c5";
+// Without a selected strip the processing controls let go: the dynamics LCD (36) is cleared
+// (border and background colour 0, context 18). The encoder LCD (37) takes context 30 after
+// every switch.
+const char* const ProcessingLetGo = "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 04 7e 25 1e c5";
+const char* const EncoderContextOnly = "04 7e 25 1e c5";
 
 TEST_F(SurfaceBankSwitch, TheSurfaceReceivesTheFadersLampsAndLCDContextOfATableOfBanksAndLayers) {
     struct tCase {
@@ -182,15 +185,24 @@ TEST_F(SurfaceBankSwitch, TheSurfaceReceivesTheFadersLampsAndLCDContextOfATableO
         return all;
     };
     const tCase cases[] = {
-        {"bank A: strip 1's fader and lamp", 0, 1, std::string(BankABytes) + " " + EncoderContext, then({"S1"})},
-        // Strip 1's fader to 200 and strip 3's to 7; strip 1's lamp goes out (B's mute is off).
+        {"bank A: strip 1's fader and lamp", 0, 1, std::string(BankABytes) + " " + ProcessingLetGo, then({"S1"})},
+        // Strip 1's fader to 200 and strip 3's to 7; strip 1's lamp goes out (B's mute is off);
+        // strip 3 is selected and keeps the processing controls.
         {"bank B: its two faders, A's lamp out", 0, 2,
-         std::string("04 32 00 c8 fe 04 32 02 07 3f 05 35 00 17 00 51 ") + EncoderContext, then({"S1", "S3"})},
+         std::string("04 32 00 c8 fe 04 32 02 07 3f 05 35 00 17 00 51 ") + EncoderContextOnly,
+         then({"S1", "S3", "M3"})},
         // A key without a bank gets a new one: every strip unbound, the faders stay where they are.
-        {"an empty key on layer 1", 1, 3, EncoderContext, faders},
-        {"bank A again, from layer 1's bank 2", 1, 2, std::string(BankABytes) + " " + EncoderContext, then({"S1"})},
-        // The fader and lamp stand where they are: only the LCD context goes again.
-        {"the same bank once more", 1, 2, EncoderContext, then({"S1"})},
+        {"an empty key on layer 1", 1, 3, ProcessingLetGo, faders},
+        {"bank A again, from layer 1's bank 2", 1, 2, std::string(BankABytes) + " " + ProcessingLetGo, then({"S1"})},
+        // The fader and lamp stand where they are: only the LCDs are sent again.
+        {"the same bank once more", 1, 2, ProcessingLetGo, then({"S1"})},
+    };
+    ChannelBanks()->Bank(BankB)->AssignedStrip = 3;
+    Strips.OnAssignModules = [&](int32_t Bank, int32_t Surface, int32_t Strip) {
+        EXPECT_EQ(Bank, BankB);
+        EXPECT_EQ(Surface, 1);
+        Calls.push_back("M" + std::to_string(Strip));
+        return true;
     };
     const int32_t recordsBefore = ChannelBanks()->Count();
     for (const tCase& c : cases) {
@@ -256,14 +268,14 @@ TEST_F(SurfaceBankSwitch, TheOnScreenBankKeysSwitchAndShowTheCurrentBank) {
         SimulateMouse(B, TMouseAction::Up, mbLeft, B.Width() / 2, B.Height() / 2);
     };
     press(*Form->BankButtons[1]);
-    const std::string bankB = std::string("04 32 00 c8 fe 04 32 02 07 3f ") + EncoderContext;
+    const std::string bankB = std::string("04 32 00 c8 fe 04 32 02 07 3f ") + ProcessingLetGo;
     EXPECT_EQ(Unit.Wire(bankB), bankB);
     EXPECT_EQ(Layout().CurrentBank[0], 2);
     EXPECT_EQ(Form->BankButtons[1]->Color(), LCDPalette[21]);   // the current bank
     EXPECT_EQ(Form->BankButtons[2]->Color(), LCDPalette[0]);    // no bank: cleared
 
     press(*Form->BankButtons[0]);
-    const std::string bankA = std::string(BankABytes) + " " + EncoderContext;
+    const std::string bankA = std::string(BankABytes) + " " + ProcessingLetGo;
     EXPECT_EQ(Unit.Wire(bankA), bankA);
     EXPECT_EQ(Form->BankButtons[0]->Color(), LCDPalette[21]);
     EXPECT_NE(Form->BankButtons[1]->Color(), LCDPalette[21]);   // bank B in its own colour again
@@ -271,7 +283,7 @@ TEST_F(SurfaceBankSwitch, TheOnScreenBankKeysSwitchAndShowTheCurrentBank) {
     // The layer key: layer 1's bank 1 (no bank yet) unbinds every strip.
     press(*Form->LayerButton);
     EXPECT_EQ(Layout().CurrentLayer, 1);
-    const std::string lampOut = std::string("05 35 00 17 00 51 ") + EncoderContext;
+    const std::string lampOut = std::string("05 35 00 17 00 51 ") + ProcessingLetGo;
     EXPECT_EQ(Unit.Wire(lampOut), lampOut);
     EXPECT_EQ(Form->LayerButton->Color(), LCDPalette[25]);
 }
