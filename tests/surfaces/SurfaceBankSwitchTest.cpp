@@ -270,6 +270,7 @@ TEST_F(SurfaceBankSwitch, TheOnScreenBankKeysSwitchAndShowTheCurrentBank) {
     press(*Form->BankButtons[1]);
     const std::string bankB = std::string("04 32 00 c8 fe 04 32 02 07 3f ") + ProcessingLetGo;
     EXPECT_EQ(Unit.Wire(bankB), bankB);
+    EXPECT_TRUE(Unit.Quiet());
     EXPECT_EQ(Layout().CurrentBank[0], 2);
     EXPECT_EQ(Form->BankButtons[1]->Color(), LCDPalette[21]);   // the current bank
     EXPECT_EQ(Form->BankButtons[2]->Color(), LCDPalette[0]);    // no bank: cleared
@@ -277,6 +278,7 @@ TEST_F(SurfaceBankSwitch, TheOnScreenBankKeysSwitchAndShowTheCurrentBank) {
     press(*Form->BankButtons[0]);
     const std::string bankA = std::string(BankABytes) + " " + ProcessingLetGo;
     EXPECT_EQ(Unit.Wire(bankA), bankA);
+    EXPECT_TRUE(Unit.Quiet());
     EXPECT_EQ(Form->BankButtons[0]->Color(), LCDPalette[21]);
     EXPECT_NE(Form->BankButtons[1]->Color(), LCDPalette[21]);   // bank B in its own colour again
 
@@ -285,6 +287,12 @@ TEST_F(SurfaceBankSwitch, TheOnScreenBankKeysSwitchAndShowTheCurrentBank) {
     EXPECT_EQ(Layout().CurrentLayer, 1);
     const std::string lampOut = std::string("05 35 00 17 00 51 ") + ProcessingLetGo;
     EXPECT_EQ(Unit.Wire(lampOut), lampOut);
+    // The layer switch then sends every mute lamp of the section again as it stands (23..34).
+    const std::string mutes = "05 35 00 17 00 51 05 35 00 18 00 52 05 35 00 19 00 53 05 35 00 1a 00 54 "
+                              "05 35 00 1b 00 55 05 35 00 1c 00 56 05 35 00 1d 00 57 05 35 00 1e 00 58 "
+                              "05 35 00 1f 00 59 05 35 00 20 00 5a 05 35 00 21 00 5b 05 35 00 22 00 5c";
+    EXPECT_EQ(Unit.Wire(mutes), mutes);
+    EXPECT_TRUE(Unit.Quiet());
     EXPECT_EQ(Form->LayerButton->Color(), LCDPalette[25]);
 }
 
