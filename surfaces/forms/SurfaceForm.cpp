@@ -19,6 +19,7 @@
 #include "surfaces/forms/StripFormCalls.h"
 #include "platform/Bitmap32.h"
 #include "ui/Indicators32.h"
+#include "ui/Sliders32.h"
 #include "ui/SurfaceLayerUnit.h"
 
 namespace zx {
@@ -144,6 +145,11 @@ void TSurfaceForm::SwitchSurfaceBank(int32_t S, int32_t N) {
     tSurface* surface = GlobalSurface();
     if (tChannelSection* section = surface ? surface->GetChannelSection(S) : nullptr)
         if (tSurfaceLCD* encoders = section->GetEncoderLCD()) encoders->SetContext(EncoderBankContext);
+    // A fader held through the switch holds the new bank's control from the start.
+    if (tChannelSection* section = bank && surface ? surface->GetChannelSection(S) : nullptr)
+        for (int32_t i = 0; i < section->GetFaderCount(); ++i)
+            if (tSurfaceFader* fader = section->GetFader(i); fader && fader->Touched())
+                if (auto* slider = dynamic_cast<tVSlider32*>(fader->BoundControl())) slider->Touch(0, 0);
     if (bank) StripFormCalls().BankActivated(bankIndex);
     ExternalCalls().RemoteSwitchActiveBank(S);
 }

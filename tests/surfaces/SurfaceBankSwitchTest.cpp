@@ -251,6 +251,17 @@ TEST_F(SurfaceBankSwitch, AFaderMovedReachesTheNewBanksChannelOnceTheMotorsHaveT
     EXPECT_EQ(a.FaderCtl.Value, aBefore);
     EXPECT_TRUE(Unit.Quiet());
 
+    // A fader held through a switch lets the old control go and holds the new bank's.
+    UnitSends("04 33 00 01 38");
+    EXPECT_EQ(b.Fader->TouchCount, 1);
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, 1), 0, false);
+    EXPECT_EQ(b.Fader->TouchCount, 0);
+    EXPECT_EQ(a.Fader->TouchCount, 1);
+    UnitSends("04 33 00 00 37");
+    EXPECT_EQ(a.Fader->TouchCount, 0);
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, 2), 0, false);
+    Drain();
+
     // The old bank's controller moves no fader any more; the new one's does.
     a.FaderCtl.SetFromSnapshot(true, 30);
     Settle();
