@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -12,6 +13,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/LCDScreenCalls.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
@@ -30,6 +32,8 @@ constexpr uint16_t SwitchLayerCommand = 925;
 struct tSurfaceLCDState {
     std::array<int32_t, MaxSurfaces> HighlightedBank{};
     std::array<std::array<bool, RowFunctionKeyCount>, MaxSurfaces> RowButtonOn{};
+    // The named layer's picture, made once per surface and drawn again each time.
+    std::array<std::shared_ptr<TBitmap32>, MaxSurfaces> NamedLayerImage{};
 };
 tSurfaceLCDState FState;
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SurfaceBankLCDs", [] { FState = {}; });
@@ -49,8 +53,8 @@ tChannelBankRec* UsedBank(int32_t BankIndex) {
     return bank && bank->BankLocked != BankFree ? bank : nullptr;
 }
 
-int32_t BanksPerLayer() { return std::clamp(Session().BankRowCount, 0, BankLayoutPositions); }
-int32_t HighestLayer() { return std::clamp(Session().HighestFixedBankRow, 0, SpecialLayoutRow - 1); }
+int32_t BankKeyCount() { return std::clamp(BanksPerLayer(), 0, BankLayoutPositions); }
+int32_t HighestUsedLayer() { return std::clamp(HighestLayer(), 0, SpecialLayoutRow - 1); }
 
 // The thin arrow marks the current bank while bit 3 of the console's LCD options is set.
 const TBitmap32* CurrentBankImage() {
@@ -91,7 +95,7 @@ void SwitchSurfaceToBank(int32_t Surface, int32_t Bank, bool Echo) {
 bool FindChannelInLayout(const tChannel& Channel, int32_t& Surface, int32_t& Layer, int32_t& Strip, int32_t& Bank) {
     const tConsoleLayoutRec& layout = Session().ConsoleLayout;
     const int32_t lastSurface = std::min(Globals().SurfaceCount, BankLayoutCount - 2);
-    for (int32_t l = 0; l <= HighestLayer(); ++l)
+    for (int32_t l = 0; l <= HighestUsedLayer(); ++l)
         for (int32_t b = 1; b <= BankLayoutPositions; ++b)
             for (int32_t s = 0; s <= lastSurface; ++s) {
                 const tChannelBankRec* bank = UsedBank(layout.Layout(s).Slots[static_cast<size_t>(l)][static_cast<size_t>(b - 1)]);
@@ -148,14 +152,20 @@ void GoToChannelBank(tChannel& Channel) {
     if (SurfaceFormCalls().AssignStripModules(s, strip) && Console()) Console()->SetLastAssignedChannel(found, s);
 }
 
-const TBitmap32* LayerLCDImage(int32_t /*Surface*/, int32_t Layer) {
+const TBitmap32* LayerLCDImage(int32_t Surface, int32_t Layer) {
     if (Layer == SpecialLayoutRow) return SurfaceFormCalls().Image(tSurfaceFormImage::LayerSpill);
     if (Layer < 0 || Layer > 5) return nullptr;
+    if (const std::string name = tFaderBanks::LayerName(Surface, Layer); !name.empty() && ValidSurface(Surface)) {
+        auto& image = FState.NamedLayerImage[static_cast<size_t>(Surface)];
+        if (!image) image = std::make_shared<TBitmap32>(LCDImageWidth, LCDImageHeight);
+        DrawNamedLayerImage(*image, Layer, name);
+        return image.get();
+    }
     return SurfaceFormCalls().Image(static_cast<tSurfaceFormImage>(static_cast<int32_t>(tSurfaceFormImage::Layer1) + Layer));
 }
 
 bool FireNextBank(int32_t /*Surface*/, int32_t Bank) {
-    return Bank == BanksPerLayer() && Globals().FireNext && SurfaceFormCalls().SnapshotsFormExists();
+    return Bank == BankKeyCount() && Globals().FireNext && SurfaceFormCalls().SnapshotsFormExists();
 }
 
 void DisplayFireNext(tSurfaceLCD* LCD, const TBitmap32* Image) {
@@ -216,9 +226,9 @@ void DisplayLayerAndBankLCDs(int32_t Surface) {
     } else if (key) {
         LCDScreenCalls().PaintLCDComponentImage(key, image, 0, LCDImageHeight);
     }
-    DrawLayerLCD(layerLCD, layer, "");
+    DrawLayerLCD(layerLCD, layer, tFaderBanks::LayerName(Surface, layer));
     if (key) LCDScreenCalls().SetLCDComponentColour(key, LayerColourIndex);
-    for (int32_t n = 1; n <= BanksPerLayer(); ++n) DisplayBankLCD(Surface, n, true);
+    for (int32_t n = 1; n <= BankKeyCount(); ++n) DisplayBankLCD(Surface, n, true);
 }
 
 void HighlightCurrentBankLCD(int32_t Surface, bool On) {

@@ -163,6 +163,15 @@ void DrawLCDWorkImage(TBitmap32& Image, const std::string& Title, const std::str
     if (!Bottom.empty()) DrawLCDTextLine(Image, 17, Bottom);
 }
 
+void DrawNamedLayerImage(TBitmap32& Image, int32_t Layer, const std::string& LayerName) {
+    ClearWork(Image);
+    WorkCanvas(Image, 7);
+    DrawLCDTextLine(Image, -1, "LAYER " + std::to_string(Layer + 1));
+    WorkCanvas(Image, 10);
+    DrawLCDTextLine(Image, 10, LayerName);
+    Monochrome(Image);
+}
+
 // ---- Layouts ----
 
 namespace {

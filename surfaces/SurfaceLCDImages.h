@@ -71,6 +71,9 @@ void DisplayLCDCaption(tSurfaceLCD& LCD, const std::string& Caption, bool Frame)
 void DisplayLCDLabel(tSurfaceLCD& LCD, const std::string& Label);
 void DrawThreeLineLCD(tSurfaceLCD& LCD, const std::string& Line1, const std::string& Line2, const std::string& Line3);
 void DrawLayerLCD(tSurfaceLCD* LCD, int32_t Layer, const std::string& LayerName);
+// The picture of a named layer: "LAYER " and the layer's number (1..) on the top line, the name
+// large from row 10, black on white.
+void DrawNamedLayerImage(TBitmap32& Image, int32_t Layer, const std::string& LayerName);
 void UpdateLCDLine(tSurfaceLCD& LCD, int32_t Line, const std::string& Text, bool Big);
 // Text split at its first two commas into up to three lines (the third keeps any further
 // commas), each cut to 31 characters: three lines at y -1, 8 and 17 (the third in font 6), two

@@ -1,6 +1,7 @@
 #include "surfaces/forms/LCDMenus.h"
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Models.h"
 #include "platform/MainThread.h"
 #include "platform/Timers.h"
@@ -9,6 +10,9 @@
 #include "surfaces/SurfaceBankLCDs.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "ui/Indicators32.h"
 
 namespace zx {
@@ -16,7 +20,6 @@ namespace zx {
 namespace {
 
 constexpr int32_t MenuSurfaces = FaderFunctionSurfaces;
-constexpr int32_t SpillLayer = 6;
 constexpr int32_t SpillLayerButtons = 4;
 constexpr int32_t RevertTicks = 10;
 
@@ -40,6 +43,19 @@ bool ValidMenuSurface(int32_t S) { return S >= 0 && S < MenuSurfaces; }
 // counts as one without a form, so a strip's solo key is released and its LCD cleared.
 class tSurfaceFormServices : public tSurfaceFormCalls {
 public:
+    bool SurfaceFormExists(int32_t Surface) override { return SurfaceFormOf(Surface) != nullptr; }
+    TObject* BankKey(int32_t Surface, int32_t Bank) override {
+        const TSurfaceForm* form = SurfaceFormOf(Surface);
+        return form && Bank >= 1 && Bank <= MaxBanksPerLayer ? form->BankButtons[static_cast<size_t>(Bank - 1)] : nullptr;
+    }
+    TObject* LayerKey(int32_t Surface) override {
+        const TSurfaceForm* form = SurfaceFormOf(Surface);
+        return form ? form->LayerButton : nullptr;
+    }
+    // The master faders form is not among the program's windows: only the surface forms switch.
+    void SwitchToBankCommand(int32_t Surface, int32_t SlotAddress, bool Echo) override {
+        if (SurfaceFormOf(Surface)) tFaderBanks::SwitchToBankCommand(nullptr, fbSwitchToBank, SlotAddress, 0, Echo);
+    }
     void OpenLCDMenu(int32_t Surface, uint8_t CurrentLCDFunction) override {
         if (!ValidMenuSurface(Surface)) return;
         auto& menu = FMenus[static_cast<size_t>(Surface)];
@@ -55,9 +71,11 @@ public:
         if (menu) CurrentLCDFunction = menu->CurrentLCDFunction;
         return menu != nullptr;
     }
-    // Neither the layer select form nor the strip forms exist yet.
+    // The layer select form does not exist yet.
     void UpdateLayerLabels() override {}
-    bool AssignStripModules(int32_t /*Surface*/, int32_t /*Strip*/) override { return false; }
+    bool AssignStripModules(int32_t Surface, int32_t Strip) override {
+        return SurfaceFormOf(Surface) && StripFormCalls().AssignModules(BankLayoutCurrentChannel(Surface), Surface, Strip);
+    }
     void ReassignStripSoloSwitches(int32_t Surface, uint8_t /*OldCode*/, uint8_t /*Code*/) override {
         const tSurfaceSection* section = FaderSectionOf(Surface);
         if (!section) return;

@@ -11,7 +11,16 @@
 #include "platform/UnitState.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/FaderBankCalls.h"
+#include "surfaces/FaderFunctions.h"
+#include "surfaces/SurfaceBankLCDs.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/LCDMenus.h"
+#include "surfaces/forms/StripFormCalls.h"
+#include "platform/Bitmap32.h"
 #include "ui/Indicators32.h"
+#include "ui/Sliders32.h"
+#include "ui/SurfaceLayerUnit.h"
 
 namespace zx {
 
@@ -23,7 +32,13 @@ void ResetSurfaceForms() { FSurfaceForms.fill(nullptr); }
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SurfaceForm", &ResetSurfaceForms);
 
 constexpr int32_t StripPitch = 85;
+// The encoder LCD's context while a bank comes onto the surface.
+constexpr uint8_t EncoderBankContext = 30;
 // The keys left of the layer panels: the layer key, then the bank keys below it.
+// The layer panels: twelve strips of 85 pixels wide, right of the keys or at the left edge.
+constexpr int32_t LayerPanelLeft = 1280, LayerPanelLeftEdge = 96, LayerPanelTop = 256, LayerPanelWidth = 1024,
+                  LayerPanelHeight = 768;
+constexpr int32_t KeyGlyphWidth = 50, KeyGlyphHeight = 36;
 constexpr int32_t KeyLeft = 8, KeyTop = 256, KeyWidth = 80, KeyHeight = 48, KeyGap = 8;
 
 // A recalled or stored current bank of 255 (none) counts as bank 1.
@@ -57,6 +72,12 @@ TSurfaceForm::TSurfaceForm(TComponent* AOwner, int32_t aSurfaceNumber) : TForm(A
         b->SetBounds(KeyLeft, KeyTop + Row * (KeyHeight + KeyGap), KeyWidth, KeyHeight);
         b->SetCaption(Caption);
         b->SetAlignment(taCenter);
+        // The key mirrors its LCD: the bank's or layer's picture is drawn into its glyph.
+        b->SetNumGlyphs(1);
+        b->SetGlyphShared(false);
+        auto glyph = std::make_shared<TBitmap32>(KeyGlyphWidth, KeyGlyphHeight);
+        glyph->Clear(clTransparent32);
+        b->SetGlyphs(glyph);
         return b;
     };
     LayerButton = key("LayerButton", "LAYER", 0);
@@ -79,15 +100,94 @@ TSurfaceForm::~TSurfaceForm() {
 void TSurfaceForm::SwitchSurfaceBank(int32_t S, int32_t N) {
     tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(S);
     if (!layout || layout->CurrentLayer >= BankLayoutRows || N < 1 || N > MaxBanksPerLayer) return;
+    // The motors travel to the new bank's positions: what the faders report meanwhile is not a move.
+    tSurfaceAssigner::DisableFaderInput(S);
     const int32_t layer = layout->CurrentLayer;
     int16_t& slot = *tFaderBanks::Slot(S, layer, N);
+    tChannelBanks* banks = ChannelBanks();
+    // A pending assignment is made on its own bank; the other banks show where it goes.
+    tFaderFunctionState& functions = FaderFunctionState();
+    if (functions.PendingBank != -1 && S >= 0 && S < FaderFunctionSurfaces) {
+        uint8_t& code = functions.FaderFunction[static_cast<size_t>(S)];
+        if (code == ffAssignFaders || code == ffAssignTarget) {
+            const uint8_t old = code;
+            code = slot == functions.PendingBank ? ffAssignFaders : ffAssignTarget;
+            if (code != old) SurfaceFormCalls().ReassignStripSoloSwitches(S, old, code);
+        }
+    }
     // A key always leads to a bank.
-    if (tChannelBanks* banks = ChannelBanks()) {
+    if (banks) {
         const tChannelBankRec* bank = banks->Bank(slot);
         if (!bank || bank->BankLocked == BankFree) slot = static_cast<int16_t>(banks->CreateBank(nullptr)->Key);
     }
+    tLCDMenu* menu = SurfaceLCDMenu(S);
+    if (menu) menu->RestoreButtons();
+    const int32_t bankIndex = slot;
+    tChannelBankRec* bank = banks ? banks->Bank(bankIndex) : nullptr;
+    if (bank)
+        for (int32_t strip = 1; strip <= BankStrips; ++strip)
+            if (bank->ChannelForms[static_cast<size_t>(strip - 1)] == 0) CreateStripChannelForm(layer, N, strip);
     layout->CurrentBank[static_cast<size_t>(layer)] = static_cast<uint8_t>(N);
+    for (int32_t n = 1; n <= std::min(BanksPerLayer(), MaxBanksPerLayer); ++n) DisplayBankLCD(S, n, true);
+    AssignBankStrips(S, bank ? bankIndex : -1);
+    if (TSurfaceLayerForm* panel = LayerForms[static_cast<size_t>(layer)][static_cast<size_t>(N - 1)]) {
+        panel->Show();
+        panel->BringToFront();
+        CurrentLayerForm = panel;
+    }
+    // The selected strip of the bank takes the surface's processing controls; without one they
+    // let go of the channel they had, which is no longer on the surface.
+    const int32_t selected = bank ? bank->AssignedStrip : 0;
+    const bool keepsSelection = selected >= 1 && selected <= BankStrips && (S == 1 || S == 2);
+    if (keepsSelection) StripFormCalls().AssignModules(bankIndex, S, selected);
+    else tSurfaceAssigner::UnassignChannelProcessing(S);
+    if (menu) menu->DisplayButtons();
+    tSurface* surface = GlobalSurface();
+    if (tChannelSection* section = surface ? surface->GetChannelSection(S) : nullptr)
+        if (tSurfaceLCD* encoders = section->GetEncoderLCD()) encoders->SetContext(EncoderBankContext);
+    // A fader held through the switch holds the new bank's control from the start.
+    if (tChannelSection* section = bank && surface ? surface->GetChannelSection(S) : nullptr)
+        for (int32_t i = 0; i < section->GetFaderCount(); ++i)
+            if (tSurfaceFader* fader = section->GetFader(i); fader && fader->Touched())
+                if (auto* slider = dynamic_cast<tVSlider32*>(fader->BoundControl())) slider->Touch(0, 0);
+    if (bank) StripFormCalls().BankActivated(bankIndex);
     ExternalCalls().RemoteSwitchActiveBank(S);
+}
+
+TSurfaceLayerForm* TSurfaceForm::CreateLayerForm(int32_t Layer, int32_t Bank) {
+    if (Layer < 0 || Layer >= BankLayoutRows || Bank < 1 || Bank > BankLayoutPositions) return nullptr;
+    auto* panel = new TSurfaceLayerForm(this);
+    panel->SetParent(this);
+    const bool leftEdge = SurfaceNumber == 0 || SurfaceNumber == 3;
+    panel->SetBounds(leftEdge ? LayerPanelLeftEdge : LayerPanelLeft, LayerPanelTop, LayerPanelWidth, LayerPanelHeight);
+    LayerForms[static_cast<size_t>(Layer)][static_cast<size_t>(Bank - 1)] = panel;
+    return panel;
+}
+
+void TSurfaceForm::CreateStripChannelForm(int32_t Layer, int32_t Bank, int32_t Strip) {
+    const tChannelBanks* banks = ChannelBanks();
+    const int16_t* slot = tFaderBanks::Slot(SurfaceNumber, Layer, Bank);
+    if (!banks || !slot || !banks->Bank(*slot)) return;
+    if (!LayerForms[static_cast<size_t>(Layer)][static_cast<size_t>(Bank - 1)]) CreateLayerForm(Layer, Bank);
+    StripFormCalls().CreateStripChannelForm(SurfaceNumber, Layer, Bank, Strip);
+}
+
+void TSurfaceForm::AssignBankStrips(int32_t S, int32_t BankIndex) {
+    // Faders first, then mutes, solos, LCDs and rows; a strip without a form is unbound whole.
+    std::array<bool, BankStrips> withForm{};
+    if (BankIndex >= 0)
+        for (int32_t j = 1; j <= BankStrips; ++j)
+            withForm[static_cast<size_t>(j - 1)] = StripFormCalls().AssignChannelFader(BankIndex, S, j);
+    for (int32_t j = 1; j <= BankStrips; ++j)
+        if (!withForm[static_cast<size_t>(j - 1)] || !StripFormCalls().AssignChannelStrip(BankIndex, S, j))
+            tSurfaceAssigner::UnassignChannelStrip(S, j);
+}
+
+void TSurfaceForm::RefreshBankStripForms() {
+    const int32_t bankIndex = BankLayoutCurrentChannel(SurfaceNumber);
+    const tChannelBanks* banks = ChannelBanks();
+    const tChannelBankRec* bank = banks ? banks->Bank(bankIndex) : nullptr;
+    AssignBankStrips(SurfaceNumber, bank && bank->BankLocked != BankFree ? bankIndex : -1);
 }
 
 void TSurfaceForm::BankButtonTouch(TObject* Sender) {
@@ -136,7 +236,9 @@ void TSurfaceForm::SwitchSurfaceLayer(int32_t Layer) {
     layout->CurrentLayer = static_cast<uint8_t>(layer);
     const int32_t bank = BankOrFirst(layout->CurrentBank[static_cast<size_t>(layer)]);
     const int32_t address = tFaderBanks::SlotAddress(SurfaceNumber, layer, bank);
-    tFaderBanks::SwitchToBankCommand(nullptr, fbSwitchToBank, address, 0, false);
+    SwitchSurfaceToBank(SurfaceNumber, bank, false);
+    DisplayLayerAndBankLCDs(SurfaceNumber);
+    ResendMuteLeds(SurfaceNumber);
     if (RemoteClientCalls().RemoteClientsExist())
         RemoteClientCalls().RemoteSendControlMessage(FaderBanksCommandSection, fbSwitchToBank, address, 0);
 }
@@ -150,8 +252,10 @@ void TSurfaceForm::ApplySurfaceLayout(const tConsoleLayoutRec& Layout) {
     if (recalled.CurrentLayer == live->CurrentLayer && live->CurrentLayer < BankLayoutRows &&
         bank == live->CurrentBank[live->CurrentLayer])
         return;
+    const bool layerChanged = recalled.CurrentLayer != live->CurrentLayer;
     live->CurrentLayer = recalled.CurrentLayer;
     live->CurrentBank = recalled.CurrentBank;
+    if (layerChanged) DisplayLayerAndBankLCDs(SurfaceNumber);
     SwitchSurfaceBank(SurfaceNumber, BankOrFirst(bank));
 }
 
@@ -167,7 +271,7 @@ public:
     void SwitchSurfaceLayer(int32_t S, int32_t Layer) override {
         if (TSurfaceForm* f = SurfaceFormOf(S)) f->SwitchSurfaceLayer(Layer);
     }
-    void DisplayLayerAndBankLCDs(int32_t) override {}
+    void DisplayLayerAndBankLCDs(int32_t S) override { zx::DisplayLayerAndBankLCDs(S); }
     void RebuildBridgeBank(int32_t, int32_t, int32_t) override {}
     void SwitchMasterFadersBank(int32_t, int32_t) override {}
     void DisplaySurfaceBankLCDs(int32_t) override {}

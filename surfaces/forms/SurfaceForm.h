@@ -13,6 +13,7 @@
 namespace zx {
 
 class tPXButton32;
+class TSurfaceLayerForm;
 
 class TSurfaceForm : public TForm {
 public:
@@ -24,6 +25,11 @@ public:
     tPXButton32* LayerButton = nullptr;
     std::array<tPXButton32*, 6> BankButtons{};
 
+    // The panels that hold the strip forms of (layer 0..6, bank 1..6), made on demand and owned
+    // by the form; the one in front.
+    std::array<std::array<TSurfaceLayerForm*, BankLayoutPositions>, BankLayoutRows> LayerForms{};
+    TSurfaceLayerForm* CurrentLayerForm = nullptr;
+
     // A bank key puts its bank of the current layer on the surface, and tells the network.
     void BankButtonTouch(TObject* Sender);
     // The layer key steps to the next layer.
@@ -32,6 +38,15 @@ public:
     // Puts bank N (1..6) of the current layer on the surface: a key without a bank, or with a
     // released one, gets a new bank record; the layer's current bank becomes N.
     void SwitchSurfaceBank(int32_t S, int32_t N);
+    // The panel of (Layer, Bank): right of the keys, at the left edge on the master side and
+    // the centre surface.
+    TSurfaceLayerForm* CreateLayerForm(int32_t Layer, int32_t Bank);
+    // The strip form of strip 1..12 of the bank at (Layer, Bank), on that bank's panel; nothing
+    // without a bank there.
+    void CreateStripChannelForm(int32_t Layer, int32_t Bank, int32_t Strip);
+    // The strip forms of the current bank bind their strips again (after a pop-up gave the
+    // faders back); without a bank every strip is unbound.
+    void RefreshBankStripForms();
     // Layer 0..6, or -1 for the next layer that is not excluded.
     void SwitchSurfaceLayer(int32_t Layer);
     // From the highest layer down to 1, the first that is not empty (the one above it when it
@@ -43,6 +58,10 @@ public:
     // The recalled current layer and current banks of this surface, when they differ from the
     // live ones; the bank then goes on the surface.
     void ApplySurfaceLayout(const tConsoleLayoutRec& Layout);
+
+private:
+    // Strips 1..12 of surface S go to the strip forms of bank record BankIndex (-1: none).
+    static void AssignBankStrips(int32_t S, int32_t BankIndex);
 };
 
 // The surface forms by surface number (0 the master side, 1.. the channel surfaces); null

@@ -50,6 +50,7 @@
 #include "surfaces/LCDScreenCalls.h"
 #include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
+#include "surfaces/forms/StripFormCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -191,6 +192,9 @@ const tWiring kWiring[] = {
     // through, is not in the tree yet.
     {"tLayoutBridgeCalls", &tUpward<tLayoutBridgeCalls>::IsRegistered, false},
     {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
+    // Rightly unregistered: the channel strip forms are not in the tree yet; the surface forms
+    // unbind every strip that has no strip form.
+    {"tStripFormCalls", &tUpward<tStripFormCalls>::IsRegistered, false},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

@@ -19,7 +19,11 @@
 #include "platform/Timers.h"
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/Surfaces.h"
+#include "foundation/CommandManager.h"
+#include "platform/Forms.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/forms/LCDMenus.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "tests/TestConsole.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -235,6 +239,21 @@ TEST_F(LCDMenuWire, MenuKeysFromTheEmulatorPickTheFunctionAndGiveTheStripsBack) 
     EXPECT_EQ(Function(), ffCopyBankFrom);
     EXPECT_EQ(FaderFunctionState().CopyPosition[1], (std::array<uint8_t, 2>{2, 5}));
     EXPECT_EQ(FaderFunctionState().GangState[1], 0);
+}
+
+TEST_F(LCDMenuWire, ABankSwitchUnderTheMenuLeavesTheMenuOnItsKeysAndButtons) {
+    TOwned<TSurfaceForm> form = MakeOwned<TSurfaceForm>(nullptr, 1);
+    SetFormFaderFunction(1, ffLCDMenu);
+    MenuFrames();
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, 0, 2), 0, false);
+    EXPECT_EQ(Session().ConsoleLayout.Layout(1).CurrentBank[0], 2);
+    ASSERT_NE(SurfaceLCDMenu(1), nullptr);
+    // The strips were unbound under the menu: its labels and solo keys are its own again.
+    EXPECT_EQ(Buttons[2]->MessageHeader, 3u);
+    PressKey("04 35 02 01 3c", "04 35 02 00 3b");
+    EXPECT_EQ(Function(), ffGang);
+    EXPECT_TRUE(StripPresses.empty());
+    EXPECT_EQ(Buttons[2]->MessageHeader, 102u);   // the menu gave the button back
 }
 
 TEST_F(LCDMenuWire, TouchedButtonsFollowThePendingSelectionAndTheBankLock) {

@@ -1,0 +1,44 @@
+#pragma once
+// The surface forms' calls into the channel strip forms: the strip form of a bank strip is made
+// on demand and binds the surface's fader, keys, LCD and rows of its strip to its channel. The
+// strip forms keep their reference in the bank record's ChannelForms; a strip without a form
+// (none made, or no strip forms in the program) is unbound by the caller.
+#include <cstdint>
+
+#include "foundation/Upward.h"
+
+namespace zx {
+
+class tStripFormCalls {
+public:
+    virtual ~tStripFormCalls() = default;
+
+    // The strip form of strip 1..12 of the bank at (Layer, Bank) of surface S, on that bank's
+    // layer panel; false when none was made.
+    virtual bool CreateStripChannelForm(int32_t /*S*/, int32_t /*Layer*/, int32_t /*Bank*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("StripForms.CreateStripChannelForm");
+        return false;
+    }
+    // The strip form of the bank record's strip binds strip Strip of surface S: the fader, then
+    // (AssignChannelStrip) the mute, solo, LCD and rows. False when the strip has no form.
+    virtual bool AssignChannelFader(int32_t /*BankIndex*/, int32_t /*S*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("StripForms.AssignChannelFader");
+        return false;
+    }
+    virtual bool AssignChannelStrip(int32_t /*BankIndex*/, int32_t /*S*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("StripForms.AssignChannelStrip");
+        return false;
+    }
+    // The strip form of the bank record's strip takes surface S's processing controls; false
+    // when the strip has no form.
+    virtual bool AssignModules(int32_t /*BankIndex*/, int32_t /*S*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("StripForms.AssignModules");
+        return false;
+    }
+    // Every strip form of the bank record has come onto its surface.
+    virtual void BankActivated(int32_t /*BankIndex*/) { NoteUnregisteredCall("StripForms.BankActivated"); }
+};
+
+inline tStripFormCalls& StripFormCalls() { return tUpward<tStripFormCalls>::Get(); }
+
+} // namespace zx

@@ -1,0 +1,26 @@
+#pragma once
+// A recording double of the surface forms' calls into the channel strip forms (see
+// tests/UpwardDoubles.h).
+#include <functional>
+
+#include "surfaces/forms/StripFormCalls.h"
+#include "tests/UpwardDoubles.h"
+
+namespace testsupport {
+
+struct tStripFormCallsDouble : tStripFormCalls {
+    tUpwardOverride<tStripFormCalls> Registered{this};
+    std::function<bool(int32_t, int32_t, int32_t, int32_t)> OnCreateStripChannelForm;
+    std::function<bool(int32_t, int32_t, int32_t)> OnAssignChannelFader, OnAssignChannelStrip, OnAssignModules;
+    std::function<void(int32_t)> OnBankActivated;
+
+    bool CreateStripChannelForm(int32_t s, int32_t l, int32_t b, int32_t j) override {
+        return Answer(OnCreateStripChannelForm, false, s, l, b, j);
+    }
+    bool AssignChannelFader(int32_t i, int32_t s, int32_t j) override { return Answer(OnAssignChannelFader, false, i, s, j); }
+    bool AssignChannelStrip(int32_t i, int32_t s, int32_t j) override { return Answer(OnAssignChannelStrip, false, i, s, j); }
+    bool AssignModules(int32_t i, int32_t s, int32_t j) override { return Answer(OnAssignModules, false, i, s, j); }
+    void BankActivated(int32_t i) override { Call(OnBankActivated, i); }
+};
+
+} // namespace testsupport
