@@ -39,8 +39,6 @@ tAuxToFadersFormGlobals& Globals() {
 void ResetAuxToFadersFormGlobals() { Globals() = tAuxToFadersFormGlobals{}; }
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AuxToFadersForm", &ResetAuxToFadersFormGlobals);
 
-constexpr int32_t Columns = 12;
-constexpr int32_t ColumnWidth = 70;
 constexpr int32_t RowHeight = 60;
 constexpr int32_t GridTop = 34;
 constexpr int32_t ButtonHeight = 30;
@@ -51,17 +49,6 @@ void DrawTick(TBitmap32& B) {
     B.LineAA(2.5f, 7.5f, 6.0f, 11.0f, Color32(0x00, 0xC0, 0x00), 2.5f);
     B.LineAA(6.0f, 11.0f, 12.5f, 2.5f, Color32(0x00, 0xC0, 0x00), 2.5f);
     B.DrawMode = dmBlend;
-}
-
-tPXButton32* MakeButton(TAuxToFadersForm* Form, const char* Name, const char* Caption, int32_t Left, int32_t Top,
-                        int32_t Width) {
-    auto* b = Make<tPXButton32>(Form);
-    b->SetName(Name);
-    b->SetParent(Form);
-    b->SetBounds(Left, Top, Width, ButtonHeight);
-    b->SetCaption(Caption);
-    b->Anchors = akLeft | akBottom;
-    return b;
 }
 
 // The aux's fader-module controllers the form follows.
@@ -75,39 +62,27 @@ std::vector<tController*> TalliedControllers(const tChannel& Aux) {
 
 TAuxToFadersForm* AuxToFadersForm() { return Globals().Form; }
 
-TAuxToFadersForm::TAuxToFadersForm(TComponent* AOwner) : TListForm(AOwner) {
+TAuxToFadersForm::TAuxToFadersForm(TComponent* AOwner)
+    : TBusCellsForm(AOwner, GridTop, RowHeight, 6 + ButtonHeight + 6) {
     SetName("AuxToFadersForm");
     SetTitle("Aux Sends to Faders");
-    const int32_t gridWidth = 2 + Columns * ColumnWidth;
-    const int32_t gridHeight = 2 + 2 * RowHeight;
-    const int32_t buttonsTop = GridTop + gridHeight + 6;
-    SetClientWidth(2 + gridWidth + 22 + 4);
-    SetClientHeight(buttonsTop + ButtonHeight + 6);
+    const int32_t buttonsTop = Grid->Top() + Grid->Height() + 6;
 
-    Grid->SetColCount(Columns);
-    Grid->SetRowCount(2);
-    Grid->SetFixedRows(0);
-    Grid->SetDefaultColWidth(ColumnWidth);
-    Grid->SetDefaultRowHeight(RowHeight);
-    Grid->SetOptions(0);
-    Grid->SetBounds(2, GridTop, gridWidth, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, gridHeight);
-
-    FadersOnlyButton = MakeButton(this, "FadersOnlyButton", "faders only", 2, buttonsTop, 100);
+    FadersOnlyButton = MakeKey("FadersOnlyButton", "faders only", 2, buttonsTop, 100, ButtonHeight);
     FadersOnlyButton->Tag = 0;
-    ActivateSoloButton = MakeButton(this, "ActivateSoloButton", "activate solo", 106, buttonsTop, 100);
+    ActivateSoloButton = MakeKey("ActivateSoloButton", "activate solo", 106, buttonsTop, 100, ButtonHeight);
     ActivateSoloButton->Tag = 1;
     for (tPXButton32* b : {FadersOnlyButton, ActivateSoloButton}) b->OnChange = [this](TObject* S) { SoloButtonChange(S); };
-    ClearButton = MakeButton(this, "ClearButton", "clear", 230, buttonsTop, 90);
+    ClearButton = MakeKey("ClearButton", "clear", 230, buttonsTop, 90, ButtonHeight);
     ClearButton->OnChange = [this](TObject* S) { ClearButtonChange(S); };
     ClearButton->OnRelease = [this](TObject*) { ClearButton->SetValue(0); };
-    BringToSurfaceButton = MakeButton(this, "BringToSurfaceButton", "bring to surface", 324, buttonsTop, 120);
+    BringToSurfaceButton = MakeKey("BringToSurfaceButton", "bring to surface", 324, buttonsTop, 120, ButtonHeight);
     BringToSurfaceButton->OnChange = [this](TObject* S) { BringToSurfaceButtonChange(S); };
     BringToSurfaceButton->OnRelease = [this](TObject*) { BringToSurfaceButton->SetValue(0); };
-    ClearOnCloseButton = MakeButton(this, "ClearOnCloseButton", "clear on close", 468, buttonsTop, 110);
+    ClearOnCloseButton = MakeKey("ClearOnCloseButton", "clear on close", 468, buttonsTop, 110, ButtonHeight);
     ClearOnCloseButton->SetLatching(true);
     ClearOnCloseButton->OnChange = [this](TObject* S) { ClearOnCloseButtonChange(S); };
-    AuxTallyButton = MakeButton(this, "AuxTallyButton", "", 0, 0, 10);
+    AuxTallyButton = MakeKey("AuxTallyButton", "", 0, 0, 10, ButtonHeight);
     AuxTallyButton->SetValue(255);
     AuxTallyButton->Hide();
 
@@ -127,13 +102,9 @@ TAuxToFadersForm::~TAuxToFadersForm() {
 }
 
 void TAuxToFadersForm::FormCreate(TObject* Sender) {
-    const tConsole* console = Console();
-    Auxes = console ? console->FindGroup(ctAuxOutputs) : nullptr;
+    Auxes = ListBusses(ctAuxOutputs, "AuxToFadersFormList");
     const int32_t count = Auxes ? Auxes->Count() : 0;
-    const int32_t rows = (count + Columns - 1) / Columns;
-    FRows = std::make_unique<tPXList<tChannel, tChannel*>>(rows, "AuxToFadersFormList");
-    for (int32_t i = 0; i < count; i += Columns) FRows->Add(Auxes->Items(i));
-    List = FRows.get();
+    const int32_t rows = List.Count();
     FloatOnDesktop = true;
     SetResizable(true);
     for (int32_t i = 0; i < count; ++i)
@@ -149,11 +120,7 @@ void TAuxToFadersForm::FormCreate(TObject* Sender) {
     TListForm::FormCreate(Sender);
     Globals().Form = this;
 
-    Grid->SetColor(AuxGridColour);
-    CellColour = AuxGridColour;
-    DarkColour = ScaleColour(AuxGridColour, 0.4f);
-    ActiveColour = ScaleColour(AuxGridColour, 1.4f);
-    SetBrightColour(ScaleColour(AuxGridColour, 1.6f));
+    ColourGrid(AuxGridColour);
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
         GridDrawCell(S, C, R, Rc, St);
     };
@@ -168,11 +135,6 @@ void TAuxToFadersForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (Globals().Form == this) Globals().Form = nullptr;
 }
 
-tChannel* TAuxToFadersForm::CellAux(int32_t ACol, int32_t ARow) const {
-    const int32_t i = ARow * Columns + ACol;
-    return Auxes && ACol >= 0 && ACol < Columns && ARow >= 0 && i < Auxes->Count() ? Auxes->Items(i) : nullptr;
-}
-
 void TAuxToFadersForm::GetValues() {
     TListForm::GetValues();
     const tAuxToFadersOptions& o = AuxToFadersOptions();
@@ -182,8 +144,6 @@ void TAuxToFadersForm::GetValues() {
     BringToSurfaceButton->SetEnabled(ActiveAuxToFadersControl() != nullptr);
     Grid->Invalidate();
 }
-
-void TAuxToFadersForm::FillRow(int32_t /*ARow*/) {}
 
 bool TAuxToFadersForm::CellHighlighted(int32_t ACol, int32_t ARow) {
     const tChannel* aux = CellAux(ACol, ARow);

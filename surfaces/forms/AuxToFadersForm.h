@@ -1,20 +1,16 @@
 #pragma once
 // The form "Aux Sends to Faders": every aux as a cell of a twelve-column grid; touching one puts
 // its sends onto the faders (or takes them off), with its solo when the option says so.
-#include <memory>
-
-#include "foundation/PXLists.h"
 #include "platform/Bitmap32.h"
 #include "platform/Timers.h"
 #include "surfaces/forms/GroupCellGrids.h"
-#include "ui/ListForms.h"
 
 namespace zx {
 
 class tChannel;
 class tGroup;
 
-class TAuxToFadersForm : public TListForm {
+class TAuxToFadersForm : public TBusCellsForm {
 public:
     explicit TAuxToFadersForm(TComponent* AOwner);
     ~TAuxToFadersForm() override;
@@ -30,12 +26,11 @@ public:
     tGroup* Auxes = nullptr;   // not owned
 
     // The aux of a cell (row × 12 + column); null beyond the auxes.
-    tChannel* CellAux(int32_t ACol, int32_t ARow) const;
+    tChannel* CellAux(int32_t ACol, int32_t ARow) const { return CellChannel(ACol, ARow); }
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void GetValues() override;
-    void FillRow(int32_t ARow) override;
     bool CellHighlighted(int32_t ACol, int32_t ARow) override;
     void SelectRow(int32_t ACol, int32_t ARow) override;
 
@@ -48,8 +43,6 @@ public:
     void RefreshTimerTimer(TObject* Sender);
 
 private:
-    // One grid row per item: every twelfth aux, named "AuxToFadersFormList".
-    std::unique_ptr<tPXList<tChannel, tChannel*>> FRows;
     tGridRefreshTally FTally{[this] { AuxTallyButtonChange(AuxTallyButton); }};
     tSubscription FOptionsChanged;
 };

@@ -34,14 +34,13 @@ tJoinGroupsFormGlobals& Globals() {
 void ResetJoinGroupsFormGlobals() { Globals() = tJoinGroupsFormGlobals{}; }
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("JoinGroupsForm", &ResetJoinGroupsFormGlobals);
 
-constexpr int32_t Columns = 12;
-constexpr int32_t ColumnWidth = 70;
 constexpr int32_t RowHeight = 40;
 constexpr int32_t GridTop = 34;
 constexpr int32_t SetColumns = 8;
 constexpr int32_t SetRowHeight = 24;
 constexpr int32_t DesignedSetRows = 4;
 constexpr int32_t ButtonHeight = 30;
+constexpr int32_t SetsHeight = 2 + DesignedSetRows * SetRowHeight;
 constexpr TColor JoinGridColour = 0x424260;
 
 template <class T>
@@ -66,25 +65,14 @@ void Edge(TCanvas& C, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor Col
 
 TJoinGroupsForm* JoinGroupsForm() { return Globals().Form; }
 
-TJoinGroupsForm::TJoinGroupsForm(TComponent* AOwner) : TListForm(AOwner) {
+TJoinGroupsForm::TJoinGroupsForm(TComponent* AOwner)
+    : TBusCellsForm(AOwner, GridTop, RowHeight, 6 + SetsHeight + 6 + 2 * ButtonHeight + 4 + 22 + 6) {
     SetName("JoinGroupsForm");
     SetTitle("Join Groups");
-    const int32_t gridWidth = 2 + Columns * ColumnWidth;
-    const int32_t gridHeight = 2 + 2 * RowHeight;
-    const int32_t setsTop = GridTop + gridHeight + 6;
-    const int32_t setsHeight = 2 + DesignedSetRows * SetRowHeight;
+    const int32_t gridWidth = Grid->Width();
+    const int32_t setsTop = Grid->Top() + Grid->Height() + 6;
+    const int32_t setsHeight = SetsHeight;
     const int32_t keysTop = setsTop + setsHeight + 6;
-    SetClientWidth(2 + gridWidth + 22 + 4);
-    SetClientHeight(keysTop + 2 * ButtonHeight + 4 + 22 + 6);
-
-    Grid->SetColCount(Columns);
-    Grid->SetRowCount(2);
-    Grid->SetFixedRows(0);
-    Grid->SetDefaultColWidth(ColumnWidth);
-    Grid->SetDefaultRowHeight(RowHeight);
-    Grid->SetOptions(0);
-    Grid->SetBounds(2, GridTop, gridWidth, gridHeight);
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, gridHeight);
 
     SetsGrid = Make<TStringGrid>(this);
     SetsGrid->SetName("SetsGrid");
@@ -112,17 +100,15 @@ TJoinGroupsForm::TJoinGroupsForm(TComponent* AOwner) : TListForm(AOwner) {
     AllChannelsBevel = MakeControl<tPXBevel32>(this, "AllChannelsBevel", "", 2, keysTop, 430, 2 * ButtonHeight + 4);
     AllChannelsLabel = MakeControl<tPXLabel32>(this, "AllChannelsLabel", "All Input Channels:", 6, keysTop + 4, 130, 22);
     ExceptTouchedLabel = MakeControl<tPXLabel32>(this, "ExceptTouchedLabel", "(except touched)", 6, keysTop + 34, 130, 22);
-    JoinAllButton = MakeControl<tPXButton32>(this, "JoinAllButton", "join all to these groups", 140, keysTop + 2, 288,
-                                             ButtonHeight);
-    ClearAllButton = MakeControl<tPXButton32>(this, "ClearAllButton", "clear all from these groups", 140,
-                                              keysTop + 2 + ButtonHeight + 2, 288, ButtonHeight);
-    CancelSelectionButton = MakeControl<tPXButton32>(this, "CancelSelectionButton", "cancel groups selected", 440,
-                                                     keysTop + 2, 180, ButtonHeight);
-    CancelOnCloseButton = MakeControl<tPXButton32>(this, "CancelOnCloseButton", "cancel on close", 440,
-                                                   keysTop + 2 + ButtonHeight + 2, 180, ButtonHeight);
+    JoinAllButton = MakeKey("JoinAllButton", "join all to these groups", 140, keysTop + 2, 288, ButtonHeight);
+    ClearAllButton = MakeKey("ClearAllButton", "clear all from these groups", 140, keysTop + 2 + ButtonHeight + 2, 288,
+                             ButtonHeight);
+    CancelSelectionButton = MakeKey("CancelSelectionButton", "cancel groups selected", 440, keysTop + 2, 180, ButtonHeight);
+    CancelOnCloseButton = MakeKey("CancelOnCloseButton", "cancel on close", 440, keysTop + 2 + ButtonHeight + 2, 180,
+                                  ButtonHeight);
     CancelOnCloseButton->SetLatching(true);
     MessageLabel = MakeControl<tPXLabel32>(this, "MessageLabel", "", 2, keysTop + 2 * ButtonHeight + 8, gridWidth, 22);
-    GroupTallyButton = MakeControl<tPXButton32>(this, "GroupTallyButton", "", 0, 0, 10, 10);
+    GroupTallyButton = MakeKey("GroupTallyButton", "", 0, 0, 10, 10);
     GroupTallyButton->SetValue(255);
     GroupTallyButton->Hide();
 
@@ -141,12 +127,9 @@ TJoinGroupsForm::~TJoinGroupsForm() {
 
 void TJoinGroupsForm::FormCreate(TObject* Sender) {
     const tConsole* console = Console();
-    Groups = console ? console->FindGroup(ctGroupOutputs) : nullptr;
+    Groups = ListBusses(ctGroupOutputs, "JoinGroupsFormList");
     const int32_t count = Groups ? Groups->Count() : 0;
-    const int32_t rows = (count + Columns - 1) / Columns;
-    FRows = std::make_unique<tPXList<tChannel, tChannel*>>(rows, "JoinGroupsFormList");
-    for (int32_t i = 0; i < count; i += Columns) FRows->Add(Groups->Items(i));
-    List = FRows.get();
+    const int32_t rows = List.Count();
 
     // Only the sets in use have rows; the form and what is below the sets close up.
     const int32_t setRows = SpillSetsInUse / SetColumns;
@@ -186,11 +169,7 @@ void TJoinGroupsForm::FormCreate(TObject* Sender) {
     TListForm::FormCreate(Sender);
     Globals().Form = this;
 
-    Grid->SetColor(JoinGridColour);
-    CellColour = JoinGridColour;
-    DarkColour = ScaleColour(JoinGridColour, 0.4f);
-    SetBrightColour(ScaleColour(JoinGridColour, 1.6f));
-    ActiveColour = ScaleColour(JoinGridColour, 1.4f);
+    ColourGrid(JoinGridColour);
     Grid->SetHeight(visible * RowHeight + 2);
     Scroller->SetHeight(Grid->Height());
     Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
@@ -216,12 +195,7 @@ void TJoinGroupsForm::FormResize(TObject* Sender) {
         for (int32_t c = 0; c < Cols; ++c) G.SetColWidths(c, c == Cols - 1 ? room - w * (Cols - 1) : w);
     };
     spread(*SetsGrid, SetColumns);
-    spread(*Grid, Columns);
-}
-
-tChannel* TJoinGroupsForm::CellGroup(int32_t ACol, int32_t ARow) const {
-    const int32_t i = ARow * Columns + ACol;
-    return Groups && ACol >= 0 && ACol < Columns && ARow >= 0 && i < Groups->Count() ? Groups->Items(i) : nullptr;
+    spread(*Grid, CellColumns);
 }
 
 void TJoinGroupsForm::GetValues() {
@@ -234,8 +208,6 @@ void TJoinGroupsForm::GetValues() {
     for (tPXButton32* b : {ClearAllButton, JoinAllButton, CancelSelectionButton}) b->SetEnabled(b->TouchCount > 0 || active);
     CancelOnCloseButton->SetValue(JoinGroupsOptions().JoinGroupsCancelOnClose ? 1 : 0);
 }
-
-void TJoinGroupsForm::FillRow(int32_t /*ARow*/) {}
 
 bool TJoinGroupsForm::CellHighlighted(int32_t ACol, int32_t ARow) {
     const tChannel* g = CellGroup(ACol, ARow);

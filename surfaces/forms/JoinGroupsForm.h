@@ -3,18 +3,15 @@
 // it active for joining), the channel sets below it to join or leave at once, and the keys that
 // route all input channels to the active groups, clear them, or cancel the activation.
 #include <cstdint>
-#include <memory>
 
-#include "foundation/PXLists.h"
 #include "surfaces/forms/GroupCellGrids.h"
-#include "ui/ListForms.h"
 
 namespace zx {
 
 class tChannel;
 class tGroup;
 
-class TJoinGroupsForm : public TListForm {
+class TJoinGroupsForm : public TBusCellsForm {
 public:
     explicit TJoinGroupsForm(TComponent* AOwner);
     ~TJoinGroupsForm() override;
@@ -34,13 +31,12 @@ public:
     bool Rescaling = false;
 
     // The group buss of a cell (row × 12 + column); null beyond the group busses.
-    tChannel* CellGroup(int32_t ACol, int32_t ARow) const;
+    tChannel* CellGroup(int32_t ACol, int32_t ARow) const { return CellChannel(ACol, ARow); }
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void FormResize(TObject* Sender) override;
     void GetValues() override;
-    void FillRow(int32_t ARow) override;
     bool CellHighlighted(int32_t ACol, int32_t ARow) override;
     void SelectRow(int32_t ACol, int32_t ARow) override;
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
@@ -57,8 +53,6 @@ public:
     void GroupTallyButtonChange(TObject* Sender);
 
 private:
-    // One grid row per item: every twelfth group buss, named "JoinGroupsFormList".
-    std::unique_ptr<tPXList<tChannel, tChannel*>> FRows;
     tGridRefreshTally FTally{[this] { GroupTallyButtonChange(GroupTallyButton); }};
 };
 
