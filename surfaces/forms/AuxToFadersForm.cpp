@@ -72,7 +72,10 @@ TAuxToFadersForm::TAuxToFadersForm(TComponent* AOwner)
     FadersOnlyButton->Tag = 0;
     ActivateSoloButton = MakeKey("ActivateSoloButton", "activate solo", 106, buttonsTop, 100, ButtonHeight);
     ActivateSoloButton->Tag = 1;
-    for (tPXButton32* b : {FadersOnlyButton, ActivateSoloButton}) b->OnChange = [this](TObject* S) { SoloButtonChange(S); };
+    for (tPXButton32* b : {FadersOnlyButton, ActivateSoloButton}) {
+        b->SetLatching(true);
+        b->OnChange = [this](TObject* S) { SoloButtonChange(S); };
+    }
     ClearButton = MakeKey("ClearButton", "clear", 230, buttonsTop, 90, ButtonHeight);
     ClearButton->OnChange = [this](TObject* S) { ClearButtonChange(S); };
     ClearButton->OnRelease = [this](TObject*) { ClearButton->SetValue(0); };

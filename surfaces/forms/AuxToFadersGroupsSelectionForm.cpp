@@ -31,7 +31,8 @@ constexpr int32_t Columns = 10;
 constexpr int32_t NameWidth = 130;
 constexpr int32_t MarkWidth = 36;
 constexpr int32_t RowHeight = 22;
-constexpr int32_t HeadingHeight = 16;
+// The heading row is as high as the others: the grid shows 12 groups under it.
+constexpr int32_t HeadingHeight = RowHeight;
 constexpr int32_t VisibleRows = 12;
 constexpr int32_t GridTop = 34;
 
@@ -66,7 +67,7 @@ TAuxToFadersGroupsSelectionForm::TAuxToFadersGroupsSelectionForm(TComponent* AOw
     SetName("AuxToFadersGroupsSelectionForm");
     SetTitle("Aux to Faders Groups Selection");
     const int32_t gridWidth = 2 + 5 * (NameWidth + MarkWidth);
-    const int32_t gridHeight = HeadingHeight + VisibleRows * RowHeight + 2;
+    const int32_t gridHeight = VisibleRows * RowHeight + 22;
     SetClientWidth(2 + gridWidth + 22 + 4);
     SetClientHeight(GridTop + gridHeight + 30);
     Grid->SetColCount(Columns);
@@ -112,8 +113,9 @@ void TAuxToFadersGroupsSelectionForm::FormCreate(TObject* Sender) {
     Globals().Form = this;
     SetConstraints(TSizeConstraints{0, Height() + 20, 0, Height() + 20});
     SetHeight(Height() + 20);
-    Grid->SetTop(Grid->Top() + 10);
-    Scroller->SetTop(Scroller->Top() + 10);
+    // The grid, its scroller and its border show twelve groups under the headings.
+    for (TControl* c : std::initializer_list<TControl*>{Grid, Scroller, GridBorder})
+        c->SetBounds(c->Left(), c->Top() + 10, c->Width(), VisibleRows * RowHeight + 22);
     SetBrightColour(0);
     Scroller->SetPageSize(VisibleRows);
     Scroller->SetCurveMax(float(most));

@@ -38,7 +38,8 @@ constexpr int32_t RowHeight = 40;
 constexpr int32_t GridTop = 34;
 constexpr int32_t SetColumns = 8;
 constexpr int32_t SetRowHeight = 24;
-constexpr int32_t DesignedSetRows = 4;
+// Only the sets in use have rows (three of eight).
+constexpr int32_t DesignedSetRows = SpillSetsInUse / SetColumns;
 constexpr int32_t ButtonHeight = 30;
 constexpr int32_t SetsHeight = 2 + DesignedSetRows * SetRowHeight;
 constexpr TColor JoinGridColour = 0x424260;
@@ -130,17 +131,6 @@ void TJoinGroupsForm::FormCreate(TObject* Sender) {
     Groups = ListBusses(ctGroupOutputs, "JoinGroupsFormList");
     const int32_t count = Groups ? Groups->Count() : 0;
     const int32_t rows = List.Count();
-
-    // Only the sets in use have rows; the form and what is below the sets close up.
-    const int32_t setRows = SpillSetsInUse / SetColumns;
-    const int32_t shrink = (DesignedSetRows - setRows) * SetRowHeight;
-    SetsGrid->SetRowCount(setRows);
-    SetsGrid->SetHeight(SetsGrid->Height() - shrink);
-    for (TControl* c : std::initializer_list<TControl*>{AllChannelsBevel, AllChannelsLabel, ExceptTouchedLabel,
-                                                       JoinAllButton, ClearAllButton, CancelSelectionButton,
-                                                       CancelOnCloseButton, MessageLabel})
-        c->SetTop(c->Top() - shrink);
-    SetClientHeight(ClientHeight() - shrink);
 
     FloatOnDesktop = true;
     SetResizable(true);
