@@ -135,13 +135,30 @@ TEST_F(AuxToFadersFormTest, WithTheSoloOptionPickingSolosAndClearUnsolos) {
     EXPECT_EQ(f.ActivateSoloButton->Value(), 1);
     EXPECT_EQ(Sent.size(), 1u);
 
+    // The solo line of a cell ends in a green tick while the aux is soloed.
+    auto ticked = [&f](int32_t Col) {
+        f.RefreshTimer->Fire();
+        f.Grid->PaintNow();
+        const TBitmap32 shot = f.Grid->Snapshot();
+        const TRect r = f.Grid->CellRect(Col, 0);
+        int32_t green = 0;
+        for (int32_t y = r.Top + 30; y < r.Bottom; ++y)
+            for (int32_t x = r.Left; x < r.Right; ++x) {
+                const TColor32 p = shot.Pixel(x, y);
+                green += GreenComponent(p) > RedComponent(p) + 80;
+            }
+        return green > 5;
+    };
+    EXPECT_FALSE(ticked(4));
     TapCell(f, 4, 0);
     EXPECT_EQ(ActiveAuxToFadersControl(), AuxToFadersControlOf(Aux(4)));
     EXPECT_TRUE(Soloed(4));
+    EXPECT_TRUE(ticked(4));
     TapControl(f, *f.ClearButton);
     Settle();
     EXPECT_EQ(ActiveAuxToFadersControl(), nullptr);
     EXPECT_FALSE(Soloed(4));
+    EXPECT_FALSE(ticked(4));
     EXPECT_EQ(f.ClearButton->Value(), 0);
 
     TapControl(f, *f.FadersOnlyButton);

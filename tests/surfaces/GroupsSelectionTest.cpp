@@ -168,6 +168,22 @@ TEST_F(GroupsSelectionTest, TouchingAMarkTogglesTheGroup) {
     EXPECT_TRUE(Group(4).DataRec.GroupAuxSendEnabled);
 }
 
+// The scroller moves the rows under the headings, at most to the last twelve of the longest column.
+TEST_F(GroupsSelectionTest, ScrollingStopsAtTheLongestColumn) {
+    Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Auxes = {2}, .Groups = {20, 2}}));
+    CommandList().Execute(GroupsSelectionCommandSection, GroupsSelectionPanelSubID, 0, -1, false);
+    TAuxToFadersGroupsSelectionForm* f = AuxToFadersGroupsSelectionForm();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Grid->RowCount(), 21);
+    const struct {
+        int32_t Index, TopRow;
+    } cases[] = {{3, 4}, {100, 9}, {-3, 1}, {8, 9}};
+    for (const auto& c : cases) {
+        f->ScrollGrid(c.Index);
+        EXPECT_EQ(f->Grid->TopRow(), c.TopRow) << c.Index;
+    }
+}
+
 } // namespace
 
 } // namespace zx::test_GroupsSelectionTest
