@@ -54,16 +54,6 @@ void TBusCellsForm::ColourGrid(TColor Colour) {
     SetBrightColour(ScaleColour(Colour, 1.6f));
 }
 
-tPXButton32* TBusCellsForm::MakeKey(const char* Name, const char* Caption, int32_t Left, int32_t Top, int32_t Width,
-                                    int32_t Height) {
-    auto* b = Make<tPXButton32>(this);
-    b->SetName(Name);
-    b->SetParent(this);
-    b->SetBounds(Left, Top, Width, Height);
-    b->SetCaption(Caption);
-    b->Anchors = akLeft | akBottom;
-    return b;
-}
 
 void tGridRefreshTally::Attach(tController* Control) {
     if (!Control) return;

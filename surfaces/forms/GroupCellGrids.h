@@ -10,6 +10,7 @@
 
 #include "foundation/ControllerChanges.h"
 #include "foundation/PXLists.h"
+#include "platform/Controls.h"
 #include "platform/Graphics.h"
 #include "ui/ListForms.h"
 
@@ -38,7 +39,20 @@ protected:
     tGroup* ListBusses(uint8_t ChannelType, const char* Description);
     // The grid's cell, dark, active and bright colours from Colour.
     void ColourGrid(TColor Colour);
-    tPXButton32* MakeKey(const char* Name, const char* Caption, int32_t Left, int32_t Top, int32_t Width, int32_t Height);
+    // A drawn control of the form below the grid: it keeps its place to the form's bottom edge.
+    template <class T>
+    T* MakeBelow(const char* Name, const char* Caption, int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
+        auto* c = Make<T>(this);
+        c->SetName(Name);
+        c->SetParent(this);
+        c->SetBounds(Left, Top, Width, Height);
+        c->SetCaption(Caption);
+        c->Anchors = akLeft | akBottom;
+        return c;
+    }
+    tPXButton32* MakeKey(const char* Name, const char* Caption, int32_t Left, int32_t Top, int32_t Width, int32_t Height) {
+        return MakeBelow<tPXButton32>(Name, Caption, Left, Top, Width, Height);
+    }
 
 private:
     tGroup* FBusses = nullptr;   // not owned

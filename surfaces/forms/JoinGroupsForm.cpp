@@ -44,18 +44,6 @@ constexpr int32_t ButtonHeight = 30;
 constexpr int32_t SetsHeight = 2 + DesignedSetRows * SetRowHeight;
 constexpr TColor JoinGridColour = 0x424260;
 
-template <class T>
-T* MakeControl(TJoinGroupsForm* Form, const char* Name, const char* Caption, int32_t Left, int32_t Top, int32_t Width,
-               int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    c->Anchors = akLeft | akBottom;
-    return c;
-}
-
 void Edge(TCanvas& C, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor Colour) {
     C.Pen.Color = Colour;
     C.MoveTo(X1, Y1);
@@ -98,9 +86,9 @@ TJoinGroupsForm::TJoinGroupsForm(TComponent* AOwner)
         if (SetsGrid->MouseToCell(X, Y, col, row)) SetsGridSelect(col, row);
     };
 
-    AllChannelsBevel = MakeControl<tPXBevel32>(this, "AllChannelsBevel", "", 2, keysTop, 430, 2 * ButtonHeight + 4);
-    AllChannelsLabel = MakeControl<tPXLabel32>(this, "AllChannelsLabel", "All Input Channels:", 6, keysTop + 4, 130, 22);
-    ExceptTouchedLabel = MakeControl<tPXLabel32>(this, "ExceptTouchedLabel", "(except touched)", 6, keysTop + 34, 130, 22);
+    AllChannelsBevel = MakeBelow<tPXBevel32>("AllChannelsBevel", "", 2, keysTop, 430, 2 * ButtonHeight + 4);
+    AllChannelsLabel = MakeBelow<tPXLabel32>("AllChannelsLabel", "All Input Channels:", 6, keysTop + 4, 130, 22);
+    ExceptTouchedLabel = MakeBelow<tPXLabel32>("ExceptTouchedLabel", "(except touched)", 6, keysTop + 34, 130, 22);
     JoinAllButton = MakeKey("JoinAllButton", "join all to these groups", 140, keysTop + 2, 288, ButtonHeight);
     ClearAllButton = MakeKey("ClearAllButton", "clear all from these groups", 140, keysTop + 2 + ButtonHeight + 2, 288,
                              ButtonHeight);
@@ -108,7 +96,7 @@ TJoinGroupsForm::TJoinGroupsForm(TComponent* AOwner)
     CancelOnCloseButton = MakeKey("CancelOnCloseButton", "cancel on close", 440, keysTop + 2 + ButtonHeight + 2, 180,
                                   ButtonHeight);
     CancelOnCloseButton->SetLatching(true);
-    MessageLabel = MakeControl<tPXLabel32>(this, "MessageLabel", "", 2, keysTop + 2 * ButtonHeight + 8, gridWidth, 22);
+    MessageLabel = MakeBelow<tPXLabel32>("MessageLabel", "", 2, keysTop + 2 * ButtonHeight + 8, gridWidth, 22);
     GroupTallyButton = MakeKey("GroupTallyButton", "", 0, 0, 10, 10);
     GroupTallyButton->SetValue(255);
     GroupTallyButton->Hide();
