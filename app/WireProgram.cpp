@@ -49,9 +49,14 @@
 #include "io/forms/RelaysForm.h"
 #include "snapshots/PresetCommands.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/AuxToFaders.h"
+#include "surfaces/GroupByStereoMode.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/AuxToFadersForm.h"
+#include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
+#include "surfaces/forms/JoinGroupsForm.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
@@ -284,6 +289,11 @@ void WireProgram() {
     RegisterConsoleNetworkCommands();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
+    RegisterAuxToFadersCommands();
+    RegisterAuxToFadersPanelCommand();
+    RegisterGroupAuxSendCommand();
+    RegisterGroupsSelectionPanelCommand();
+    RegisterJoinGroupsPanelCommand();
     RegisterSpillSetCommands();
     RegisterFaderBanksCommands();
     RegisterFaderBankCalls();

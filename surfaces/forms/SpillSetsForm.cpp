@@ -20,6 +20,7 @@
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/SpillSets.h"
+#include "surfaces/forms/PanelCommands.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/TouchServices.h"
@@ -102,19 +103,7 @@ void CentredText(TCanvas& Canvas, const TRect& R, const std::string& Text, int32
 TSpillSetsForm* SpillSetsForm() { return Globals().Form; }
 
 void SpillSetsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    TSpillSetsForm* form = SpillSetsForm();
-    if (Value == -1) Value = form ? 0 : 1;
-    if (Value == 1 && !form) {
-        form = CreateForm<TSpillSetsForm>(MainUnit().MainForm);
-        form->Show();
-    } else if (Value == 2 && form) {
-        if (form->IsOnTop()) form->Close();
-        else form->BringToFront();
-    } else if (Value == 0 && form) {
-        form->Close();
-    }
-    if (ToNetwork)
-        LinkCalls().NetBroadcastMirrorCommand(SpillSetsPanelCommandSection, 0, Index, false, Value);
+    RunPanelCommand(SpillSetsForm(), SpillSetsPanelCommandSection, 0, Index, Value, ToNetwork);
 }
 
 void RegisterSpillSetsPanelCommand() {

@@ -19,6 +19,8 @@
 #include "foundation/CommandManager.h"
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/PresetCommands.h"
+#include "surfaces/AuxToFaders.h"
+#include "surfaces/GroupByStereoMode.h"
 #include "io/Relays.h"
 #include "foundation/FormCalls.h"
 #include "foundation/IOCalls.h"
@@ -118,6 +120,13 @@ const tWiring kWiring[] = {
      [] { return CommandList().Find(PresetCommandSection, pcRecallPreset) && CommandList().Find(PresetBridgeSection, pbName); },
      true},
     {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
+    {"aux to faders and group aux send commands",
+     [] {
+         return CommandList().Find(AuxToFadersCommandSection, AuxToFadersSoloSubID) &&
+                CommandList().Find(AuxToFadersCommandSection, AuxToFadersClearSubID) &&
+                CommandList().Find(GroupsSelectionCommandSection, SetGroupAuxSendSubID);
+     },
+     true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
     {"tSnapshotRecallCalls", &tUpward<tSnapshotRecallCalls>::IsRegistered, true},
     {"tConsoleLockCalls", &tUpward<tConsoleLockCalls>::IsRegistered, true},
@@ -212,7 +221,8 @@ TEST(WireProgram, RegistersThePanelCommandsOfTheWindows) {
         const char* Name;
     } panels[] = {{1300, 0, "Timecode & Transport panel"}, {114, 0, "Session Notes panel"}, {1720, 0, "Set Spill panel"},
                   {660, 0, "Console Network panel"},
-                  {2020, 0, "HD-SDI Setup panel"}};
+                  {2020, 0, "HD-SDI Setup panel"}, {2100, 0, "Aux to Faders panel"},
+                  {601, 0, "Aux to Faders Groups Selection "}, {2110, 0, "Join Groups panel"}};
     EnsureCommandList();
     for (const auto& p : panels) EXPECT_EQ(CommandList().Find(p.Section, p.SubID), nullptr) << p.Name;
     WireProgram();
