@@ -50,6 +50,7 @@
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/Help.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
@@ -268,6 +269,7 @@ void WireProgram() {
     RegisterConsoleNetworkCommands();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
+    RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
     RegisterFaderBanksCommands();
     RegisterFaderBankCalls();

@@ -203,6 +203,7 @@ TEST(WireProgram, RegistersThePanelCommandsOfTheWindows) {
         uint16_t Section, SubID;
         const char* Name;
     } panels[] = {{1300, 0, "Timecode & Transport panel"}, {114, 0, "Session Notes panel"}, {1720, 0, "Set Spill panel"},
+                  {190, 0, "Keyboard Help"},
                   {660, 0, "Console Network panel"},
                   {2020, 0, "HD-SDI Setup panel"}};
     EnsureCommandList();
