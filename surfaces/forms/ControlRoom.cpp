@@ -4,10 +4,10 @@
 
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
-#include "foundation/ControllerChanges.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/ControlTally.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchForms.h"
@@ -24,45 +24,7 @@ constexpr int32_t OfflineHoldTicks = 2;
 
 bool IsRotary(const tIndicator32& Control) { return dynamic_cast<const tRotary32*>(&Control) != nullptr; }
 
-// The value a control shows for its controller's value.
-void ShowValue(tIndicator32& Control, float Value) {
-    if (IsRotary(Control)) Control.SetCurveValue(Value);
-    else Control.SetValue(std::isfinite(Value) ? static_cast<int32_t>(std::lround(Value)) : 0);
-}
-
 } // namespace
-
-// Stands in a controller's tally list for the panel's control, so that the control follows
-// the controller.
-class TControlRoomForm::tControlTally : public tDrawnControl {
-public:
-    tControlTally(tIndicator32& Control, tController& Controller) : FControl(Control), FController(&Controller) {
-        FController->Tallys->AddObject(this);
-    }
-    ~tControlTally() override {
-        if (FController && FController->Tallys) FController->Tallys->RemoveObject(this);
-    }
-    tControlTally(const tControlTally&) = delete;
-    tControlTally& operator=(const tControlTally&) = delete;
-
-    void SetValue(float Value) override { ShowValue(FControl, Value); }
-    void SetCaption(const std::string&) override {}
-    void RefreshValue() override {
-        if (FController) SetValue(FController->OutputValue);
-    }
-    void ControlDestroyed(tRTControl& Control) override {
-        if (&Control == FController) {
-            FController = nullptr;
-            FControl.TagController = nullptr;
-        }
-    }
-    std::string OwnerName() const override { return "ControlRoomForm"; }
-    std::string ControlName() const override { return FControl.Name(); }
-
-private:
-    tIndicator32& FControl;
-    tController* FController;
-};
 
 TControlRoomForm::TControlRoomForm(TComponent* AOwner) : TForm(AOwner) {
     SetName("ControlRoomForm");
@@ -143,8 +105,12 @@ TControlRoomForm::TControlRoomForm(TComponent* AOwner) : TForm(AOwner) {
     PopupTimer->OnTimer = [this](TObject* S) { PopupTimerEvent(S); };
 }
 
-TControlRoomForm::~TControlRoomForm() {
+TControlRoomForm::~TControlRoomForm() = default;
+
+void TControlRoomForm::BeforeDestruction() {
+    // The tallies name the controls, which go with the components.
     for (auto& t : FTallies) t.reset();
+    TForm::BeforeDestruction();
 }
 
 void TControlRoomForm::wmPointerUpdate(TMessage& Message) {
@@ -180,13 +146,11 @@ void TControlRoomForm::SetChannel(tChannel* aChannel) {
     for (size_t i = 0; i < FControls.size(); ++i) {
         tIndicator32& c = *FControls[i];
         FTallies[i].reset();
-        c.TagController = nullptr;
         if (!Channel) continue;
         tController* controller = Channel->FindController(static_cast<uint8_t>(c.MessageHeader >> 8), 0,
                                                           static_cast<uint8_t>(c.MessageHeader & 0xFF));
         if (!controller) continue;
-        c.TagController = controller;
-        FTallies[i] = std::make_unique<tControlTally>(c, *controller);
+        FTallies[i] = std::make_unique<tControlTally>(c, *controller, "ControlRoomForm");
         FTallies[i]->RefreshValue();
     }
 }

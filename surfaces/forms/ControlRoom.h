@@ -16,6 +16,7 @@ class tIndicator32;
 class tMasterSection;
 class tPXButton32;
 class tRotary32;
+class tControlTally;
 class TTimer;
 
 inline constexpr uint16_t ControlRoomChannelNumber = 2048;
@@ -26,6 +27,7 @@ class TControlRoomForm : public TForm {
 public:
     explicit TControlRoomForm(TComponent* AOwner);
     ~TControlRoomForm() override;
+    void BeforeDestruction() override;
 
     tPXButton32* HeadphoneMuteButton = nullptr;
     tRotary32* HeadPhoneLevel = nullptr;
@@ -60,7 +62,6 @@ public:
 private:
     // The control the last touch went to.
     tIndicator32* LastControlPressed = nullptr;
-    class tControlTally;
     std::array<tIndicator32*, 7> FControls{};
     std::array<std::unique_ptr<tControlTally>, 7> FTallies;
     tMasterSection* MasterSection() const;

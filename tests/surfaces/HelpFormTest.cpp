@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,16 @@ protected:
     void SetUp() override {
         TouchFixture::SetUp();
         WireProgram();
-        Links.OnNetBroadcastMirrorCommand = [this](uint16_t Section, uint16_t SubID, int32_t, bool, int32_t Value) {
+        // The recording double stands in for what the wiring registered.
+        Links = std::make_unique<::testsupport::tLinkCallsDouble>();
+        Links->OnNetBroadcastMirrorCommand = [this](uint16_t Section, uint16_t SubID, int32_t, bool, int32_t Value) {
             Sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + "=" + std::to_string(Value));
         };
     }
     void TearDown() override {
         if (HelpForm()) HelpForm()->Free();
         Flush();
+        Links.reset();
         TouchFixture::TearDown();
     }
     static void Execute(int32_t Value, bool ToNetwork = true) {
@@ -50,7 +54,7 @@ protected:
         return std::find(Texts.begin(), Texts.end(), Text) != Texts.end();
     }
 
-    ::testsupport::tLinkCallsDouble Links;
+    std::unique_ptr<::testsupport::tLinkCallsDouble> Links;
     std::vector<std::string> Sent;
 };
 
