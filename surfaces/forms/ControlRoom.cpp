@@ -8,9 +8,9 @@
 #include "platform/Timers.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/ControlTally.h"
+#include "surfaces/forms/StripTouch.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
-#include "ui/TouchForms.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -90,14 +90,7 @@ TControlRoomForm::TControlRoomForm(TComponent* AOwner) : TForm(AOwner) {
 
     FControls = {HeadphoneMuteButton, HeadPhoneLevel, ReturnToAudioButton, EngineOfflineButton,
                  AutoRecButton,       AutoPlayButton, AutoOnButton};
-
-    SetMessageHandler(zx::umTouchScreen, [this](TMessage& M) { umTouchScreen(M); });
-    auto pointer = [this](TMessage& M) { wmPointerUpdate(M); };
-    SetMessageHandler(WM_POINTERDOWN, pointer);
-    SetMessageHandler(WM_POINTERUP, pointer);
-    SetMessageHandler(WM_POINTERUPDATE, pointer);
-    // Touching never activates the window.
-    SetMessageHandler(WM_POINTERACTIVATE, [](TMessage& M) { M.Result = PA_NOACTIVATE; });
+    Touches.Install(*this, {FControls.begin(), FControls.end()});
 
     PopupTimer = Make<TTimer>(this);
     PopupTimer->SetEnabled(false);
@@ -111,34 +104,6 @@ void TControlRoomForm::BeforeDestruction() {
     // The tallies name the controls, which go with the components.
     for (auto& t : FTallies) t.reset();
     TForm::BeforeDestruction();
-}
-
-void TControlRoomForm::wmPointerUpdate(TMessage& Message) {
-    TPointerInfo info;
-    if (!GetPointerInfo(PointerIdOf(Message.WParam), info)) return;
-    const uint32_t state = (info.PointerFlags & POINTER_FLAG_DOWN)        ? tsTouch
-                           : (info.PointerFlags & POINTER_FLAG_INCONTACT) ? tsSlide
-                                                                          : tsRelease;
-    const TPoint p = ScreenToClient(info.PixelLocation);
-    Perform(zx::umTouchScreen, state, intptr_t((uint32_t(uint16_t(p.Y)) << 16) | uint16_t(p.X)));
-}
-
-void TControlRoomForm::umTouchScreen(TMessage& Message) {
-    const int32_t x = int16_t(uint16_t(Message.LParam & 0xFFFF));
-    const int32_t y = int16_t(uint16_t((Message.LParam >> 16) & 0xFFFF));
-    if (Message.WParam == tsTouch) {
-        LastControlPressed = nullptr;
-        for (tIndicator32* c : FControls)
-            if (c->Visible() && c->BoundsRect().Contains(TPoint{x, y})) LastControlPressed = c;
-    }
-    tIndicator32* c = LastControlPressed;
-    if (!c) return;
-    if (Message.WParam == tsRelease) {
-        LastControlPressed = nullptr;
-        c->Release();
-    } else if (Message.WParam == tsTouch) {
-        c->Touch(x - c->Left(), y - c->Top());
-    }
 }
 
 void TControlRoomForm::SetChannel(tChannel* aChannel) {

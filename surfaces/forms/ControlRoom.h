@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/Forms.h"
+#include "surfaces/forms/StripTouch.h"
 
 namespace zx {
 
@@ -54,14 +55,9 @@ public:
     void EngineOfflineButtonTouch(TObject* Sender);
     void EngineOfflineButtonRelease(TObject* Sender);
     void PopupTimerEvent(TObject* Sender);
-    // Touches on the panel (1315: 1 touch, 0 release, 3 slide; y x 65536 + x) go to the control
-    // under the first touch; a slide does nothing. The pointer messages feed it.
-    void umTouchScreen(TMessage& Message);
-    void wmPointerUpdate(TMessage& Message);
+    tStripTouch Touches;
 
 private:
-    // The control the last touch went to.
-    tIndicator32* LastControlPressed = nullptr;
     std::array<tIndicator32*, 7> FControls{};
     std::array<std::unique_ptr<tControlTally>, 7> FTallies;
     tMasterSection* MasterSection() const;
