@@ -26,12 +26,6 @@ using namespace zx::testing;
 
 namespace {
 
-void Settle() {
-    ProcessInputQueue();
-    while (ProcessControllerChanges()) {
-    }
-}
-
 class ControlRoomFormTest : public TouchFixture {
 protected:
     void SetUp() override {

@@ -25,12 +25,6 @@ using namespace zx::testing;
 
 namespace {
 
-void Settle() {
-    ProcessInputQueue();
-    while (ProcessControllerChanges()) {
-    }
-}
-
 class MacroLabelsFormTest : public TouchFixture {
 protected:
     void SetUp() override {
