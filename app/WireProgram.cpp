@@ -57,6 +57,7 @@
 #include "surfaces/forms/AuxToFadersForm.h"
 #include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
 #include "surfaces/forms/JoinGroupsForm.h"
+#include "surfaces/forms/Help.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
@@ -294,6 +295,7 @@ void WireProgram() {
     RegisterGroupAuxSendCommand();
     RegisterGroupsSelectionPanelCommand();
     RegisterJoinGroupsPanelCommand();
+    RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
     RegisterFaderBanksCommands();
     RegisterFaderBankCalls();

@@ -72,6 +72,11 @@ public:
         NoteUnregisteredCall("Macros.MacroAssignedString");
         return {};
     }
+    // Recalls a channel macro (a record of the channel macros list) on the channel; Source 1 is
+    // a key of the channel's strip.
+    virtual void RecallChMacro(tChannel& /*Channel*/, tListItem& /*Macro*/, int32_t /*Source*/) {
+        NoteUnregisteredCall("Macros.RecallChMacro");
+    }
     // A macro key (0..9) of a surface's master section went down or up while the macros own
     // the keys.
     virtual void MacroSwitchReceived(int32_t /*Surface*/, int32_t /*Key*/, bool /*Down*/) {

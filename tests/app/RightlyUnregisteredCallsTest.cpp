@@ -7,7 +7,9 @@
 
 #include "app/WireProgram.h"
 #include "foundation/Controller.h"
+#include "foundation/Channel.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -23,6 +25,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
     WireProgram();
     tControllerLibrary definition;
     tController control(nullptr, &definition);
+    tChannel channel(nullptr, 1, 0, 0x0101);
+    tListItem macro;
     const std::array<uint32_t, 2> words{0x00010203u, 0x00020304u};
     struct tCase {
         const char* Name;
@@ -54,6 +58,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Services.ReceiveChat", [] { ServiceLinkCalls().ReceiveChat(3, "hello"); }},
         {"Services.DiagnosticsTraceOpen", [] { EXPECT_FALSE(ServiceLinkCalls().DiagnosticsTraceOpen()); }},
         {"Services.AddDiagnosticsTrace", [] { ServiceLinkCalls().AddDiagnosticsTrace("line"); }},
+        // Recalling a channel macro is not built in the macros; the strips' macro keys call it.
+        {"Macros.RecallChMacro", [&] { MacroCalls().RecallChMacro(channel, macro, 1); }},
         // The converter is no console front end: no start-up to end, no diagnostic logging, no
         // exit code but running.
         {"Session.EndInitialising", [] { SessionCalls().EndInitialising(); }},

@@ -220,6 +220,7 @@ TEST(WireProgram, RegistersThePanelCommandsOfTheWindows) {
         uint16_t Section, SubID;
         const char* Name;
     } panels[] = {{1300, 0, "Timecode & Transport panel"}, {114, 0, "Session Notes panel"}, {1720, 0, "Set Spill panel"},
+                  {190, 0, "Keyboard Help"},
                   {660, 0, "Console Network panel"},
                   {2020, 0, "HD-SDI Setup panel"}, {2100, 0, "Aux to Faders panel"},
                   {601, 0, "Aux to Faders Groups Selection "}, {2110, 0, "Join Groups panel"}};

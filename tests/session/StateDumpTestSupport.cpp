@@ -414,6 +414,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the open spill sets form and the channel types it lists unfolded, and the open session
         // file browser, which no load touches
         "SpillSetsForm", "LoadSessionForm",
+        // the open keyboard help and macro labels panels, and whether surface 1 shows the master
+        // screen: console settings, which no load touches
+        "Help", "MacroLabels",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
         // who listens to a deleted player: receivers, not state
         "PlayerDeleted",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/LogFile.h"
 #include "foundation/ResponseCurves.h"
@@ -53,6 +54,12 @@ protected:
     }
     // Runs the queued calls (forms freed after closing) without letting timers run.
     static void Flush() { MainThreadQueue().Drain(); }
+    // Every queued input and tally handled, as the main window's loop does.
+    static void Settle() {
+        ProcessInputQueue();
+        while (ProcessControllerChanges()) {
+        }
+    }
 
     static void Tap(TControl& Form, int32_t X, int32_t Y, uint32_t Pointer = 1) {
         SimulateTouch(Form, TTouchAction::Down, X, Y, Pointer);

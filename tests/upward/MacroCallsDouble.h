@@ -3,6 +3,7 @@
 #include <functional>
 #include <span>
 
+#include "foundation/Channel.h"
 #include "foundation/MacroCalls.h"
 #include "tests/UpwardDoubles.h"
 
@@ -37,6 +38,10 @@ struct tMacroCallsDouble : tMacroCalls {
     std::function<void(std::span<const uint8_t>, int32_t)> OnExecuteMacroCommand;
     void ExecuteMacroCommand(std::span<const uint8_t> Command, int32_t Source) override {
         Call(OnExecuteMacroCommand, Command, Source);
+    }
+    std::function<void(zx::tChannel&, zx::tListItem&, int32_t)> OnRecallChMacro;
+    void RecallChMacro(zx::tChannel& Channel, zx::tListItem& Macro, int32_t Source) override {
+        Call(OnRecallChMacro, Channel, Macro, Source);
     }
     std::function<void(int32_t, int32_t, bool)> OnMacroSwitchReceived;
     void MacroSwitchReceived(int32_t Surface, int32_t Key, bool Down) override {
