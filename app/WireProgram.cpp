@@ -46,6 +46,8 @@
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/RelaysForm.h"
 #include "snapshots/PresetCommands.h"
+#include "snapshots/GlobalScope.h"
+#include "snapshots/RecallScope.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -248,6 +250,9 @@ void WireProgram() {
     RegisterTransportPanelCommand();
     RegisterPresetSectionOwners();
     RegisterPresetCommands();
+    RegisterRecallScopeCommands();
+    RegisterUpdateScopeCommands();
+    RegisterGlobalScopeCommands();
     RegisterRelaysPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();

@@ -19,6 +19,8 @@
 #include "foundation/CommandManager.h"
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/PresetCommands.h"
+#include "snapshots/GlobalScope.h"
+#include "snapshots/RecallScope.h"
 #include "io/Relays.h"
 #include "foundation/FormCalls.h"
 #include "foundation/IOCalls.h"
@@ -114,6 +116,13 @@ const tWiring kWiring[] = {
     {"tBridgeCalls", &tUpward<tBridgeCalls>::IsRegistered, true},
     {"preset commands",
      [] { return CommandList().Find(PresetCommandSection, pcRecallPreset) && CommandList().Find(PresetBridgeSection, pbName); },
+     true},
+    {"recall, update and global scope commands",
+     [] {
+         return CommandList().Find(RecallScopeCommandSection, rsCopyRecallScope) &&
+                CommandList().Find(UpdateScopeCommandSection, usControllerInheritScope) &&
+                CommandList().Find(GlobalScopeCommandSection, gsUpdateControllerScope);
+     },
      true},
     {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
