@@ -217,10 +217,11 @@ void InheritModule(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
     const bool inherits = (v & 1) != 0;
     const bool allPlayers = (v & 0x80) != 0;
     if (Index < 0) {
-        const int32_t alias = -Index - 1;
+        // Computed wide: the most negative index has no negation in 32 bits.
+        const int64_t alias = -static_cast<int64_t>(Index) - 1;
         if (!l.Aliases || alias >= l.Aliases->Count())
             return Refused(UpdateScopeCommandSection, SubID, Index, Value, "no such alias");
-        l.Aliases->Items(alias)->ChangeModuleScope(module, scInherit, inherits, allPlayers);
+        l.Aliases->Items(static_cast<int>(alias))->ChangeModuleScope(module, scInherit, inherits, allPlayers);
     } else {
         tConsoleSnapshot* s = l.Snapshot(Index);
         if (!s) return Refused(UpdateScopeCommandSection, SubID, Index, Value, "no such snapshot");

@@ -1,7 +1,12 @@
 // The recall scope commands of one stored snapshot.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+
 #include "snapshots/RecallScope.h"
+#include "snapshots/SectionScope.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/snapshots/ScopeTestSupport.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
@@ -161,6 +166,181 @@ TEST_F(ScopeCommandsTest, ScopeBitsLandInTheStoredRecordsAndSurviveSaveAndLoad) 
     EXPECT_EQ(ModuleOf(*loaded->Items(0), 0x0100, 4)->ScopeFlags, 4);
     EXPECT_EQ(RecordOf(*loaded->Items(0), 0x0100, 12, 34)->Flags, 2);
 }
+
+// ---- Copying a snapshot's scope ----
+
+TEST_F(ScopeCommandsTest, CopyTakesTheSourcesBitsAndTheRecallCopyAlsoItsScopeButtons) {
+    tConsoleSnapshot* dest = Take(100);
+    tConsoleSnapshot* source = Take(200);
+    CommandList().Execute(1814, rsModuleRecallScope, 1, ModuleValue(0x0101, 4, false), false);
+    CommandList().Execute(1814, rsControllerRecallScope, ControllerIndex(0x0500, 1), ControllerValue(12, 34, false),
+                          false);
+    CommandList().Execute(1815, usModuleUpdateScope, 1, ModuleValue(0x0600, 11, false), false);
+    // In the destination only: to be put back in scope by the copy.
+    CommandList().Execute(1814, rsModuleRecallScope, 0, ModuleValue(0x0100, 1, false), false);
+    source->MiscScope = msControlGroups | msTransformEngine | msTimed;
+    dest->MiscScope = msLayout;
+
+    CommandList().Execute(1815, usCopyUpdateScope, 0, 1, false);
+    EXPECT_EQ(Flagged(*dest, 11, 0, scAutoUpdate), (IDs{0x0600, 0x0700}));
+    EXPECT_EQ(Flagged(*dest, 1, 0, scRecall), IDs{0x0100}) << "the update copy leaves the recall bits";
+    EXPECT_EQ(dest->MiscScope, msLayout) << "and the scope buttons";
+
+    CommandList().Execute(1814, rsCopyRecallScope, 0, 1, true);
+    EXPECT_EQ(Flagged(*dest, 4, 0, scRecall), IDs{0x0101});
+    EXPECT_EQ(Flagged(*dest, 1, 0, scRecall), IDs{});
+    EXPECT_EQ(Flagged(*dest, 12, 34, scRecall), IDs{0x0500});
+    // Buttons 2, 8, 9, 12 and 14 only: the timed bit stays the destination's.
+    EXPECT_EQ(dest->MiscScope, msControlGroups | msTransformEngine);
+    EXPECT_EQ(PassedOn, std::vector<std::string>{"1814/11 0 1"});
+}
+
+TEST_F(ScopeCommandsTest, CopyPairsControllersByPositionAndSendsNothingOntoItself) {
+    tConsoleSnapshot* dest = Take(100);
+    tConsoleSnapshot* source = Take(200);
+    // Source: fader and mute out. Destination: mute out, held before the fader.
+    CommandList().Execute(1814, rsControllerRecallScope, ControllerIndex(0x0101, 1), ControllerValue(12, 33, false),
+                          false);
+    CommandList().Execute(1814, rsControllerRecallScope, ControllerIndex(0x0101, 1), ControllerValue(12, 34, false),
+                          false);
+    CommandList().Execute(1814, rsControllerRecallScope, ControllerIndex(0x0101, 0), ControllerValue(12, 34, false),
+                          false);
+    tModuleSnapshot* m = ModuleOf(*dest, 0x0101, 12);
+    std::swap(m->Data[0], m->Data[1]);
+    // Position 0 pairs the destination's mute (out) with the source's fader (out): equal, so
+    // the destination's fader stays in, as the pairing by position has it.
+    CommandList().Execute(1814, rsCopyRecallScope, 0, 1, false);
+    EXPECT_EQ(Flagged(*dest, 12, 34, scRecall), IDs{0x0101});
+    EXPECT_EQ(Flagged(*dest, 12, 33, scRecall), IDs{});
+    EXPECT_EQ(Flagged(*source, 12, 33, scRecall), IDs{0x0101});
+    const std::vector<uint8_t> before = Stored(L());
+    CommandList().Execute(1814, rsCopyRecallScope, 1, 1, true);
+    EXPECT_EQ(ToHex(Stored(L())), ToHex(before));
+    EXPECT_EQ(PassedOn, std::vector<std::string>{"1814/11 1 1"});
+}
+
+// ---- Commands from macros and the network that name nothing ----
+
+TEST_F(ScopeCommandsTest, CommandsNamingNoSnapshotChannelOrAliasAreRefusedAndChangeNothing) {
+    Take(100);
+    const struct {
+        uint16_t Section, SubID;
+        int32_t Index, Value;
+    } cases[] = {
+        {1814, 1, 1, ModuleValue(0, 12, false)},                     // one snapshot only
+        {1814, 1, -1, ModuleValue(0, 12, false)},
+        {1814, 1, 0, ModuleValue(0x0F00, 12, false)},                // no such channel
+        {1814, 1, 0, ModuleValue(0x30, 12, false)},                  // no channel of the type
+        {1814, 3, ControllerIndex(0, 1), ControllerValue(12, 33, false)},
+        {1814, 3, ControllerIndex(0x0F00, 0), ControllerValue(12, 33, false)},
+        {1814, 3, static_cast<int32_t>(0xFFFFFFFFu), ControllerValue(12, 33, false)},
+        {1814, 11, 0, 3},
+        {1814, 11, 7, 0},
+        {1814, 11, 0, -1},
+        {1815, 2, 2, ModuleValue(0, 12, false)},
+        {1815, 4, ControllerIndex(0x0F00, 0), ControllerValue(12, 33, false)},
+        {1815, 12, -3, 0},
+        {1815, 5, -1, ModuleValue(0, 12, false)},                    // no aliases
+        {1815, 5, INT32_MIN, ModuleValue(0, 12, false)},
+        {1815, 5, 0, ModuleValue(0x30, 12, false)},
+        {1815, 6, ControllerIndex(0, 4), ControllerValue(12, 33, false)},
+    };
+    const std::vector<uint8_t> before = Stored(L());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Section << "/" << c.SubID << " " << c.Index << " " << c.Value);
+        ::testsupport::tLogCapture log;
+        CommandList().Execute(c.Section, c.SubID, c.Index, c.Value, true);
+        EXPECT_EQ(ToHex(Stored(L())), ToHex(before));
+        EXPECT_FALSE(SnapshotGlobals().SnapshotsModified);
+        EXPECT_EQ(PassedOn, std::vector<std::string>{});
+        EXPECT_EQ(log.LinesEndingWith("no such snapshot").size() + log.LinesEndingWith("no such alias").size() +
+                      log.LinesEndingWith("no such channel in the snapshot").size(),
+                  1u);
+    }
+}
+
+// ---- The recall obeys every scope kind the commands set ----
+
+struct tRecallCase {
+    const char* Name;
+    void (*Set)();
+    // Recalled: input 1 fader, input 1 mute, input 1 EQ gain, input 2 fader, aux 1 fader.
+    std::array<bool, 5> Recalled;
+};
+
+void Run(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value) {
+    CommandList().Execute(Section, SubID, Index, Value, false);
+}
+int32_t AllBut(std::initializer_list<int> Types) {
+    uint32_t set = 0xFFFFFFFFu;
+    for (int t : Types) set &= ~(1u << t);
+    return static_cast<int32_t>(set);
+}
+void WithoutParameter(uint16_t SubID, int32_t Type, uint8_t Parameter) {
+    tSet256 set = FullSet256();
+    IncludeSet256(set, Parameter, false);
+    GlobalControllerScopeCommand(SubID, Type, set, false);
+}
+// Input 1 on surface section A, whose recall scope leaves the EQ out: in the list's records,
+// or in group 1's for a snapshot of that group.
+void SectionWithoutEQ(bool Theatre, int32_t Group) {
+    ConsoleMapGlobals().TheatreFlag = Theatre;
+    Console()->FindChannelID(0x0100)->DataRec.Section = 1;
+    if (Group) {
+        SnapshotList().Groups->AddGroup("Act 1", 0);
+        SnapshotList().Items(0)->GroupNumber = static_cast<uint8_t>(Group);
+    }
+    SectionScopeCommand(ssRecallModuleScope, Group << 16 | 1, AllBut({4}), false);
+}
+
+const tRecallCase RecallCases[] = {
+    {"NothingLeftOut", [] {}, {true, true, true, true, true}},
+    {"FaderModuleOfOneInput", [] { Run(1814, 1, 0, ModuleValue(0x0100, 12, false)); }, {false, false, true, true, true}},
+    {"FaderLevelOfOneInput", [] { Run(1814, 3, ControllerIndex(0x0100, 0), ControllerValue(12, 33, false)); },
+     {false, true, true, true, true}},
+    {"EQOfEveryInput", [] { Run(1814, 1, 0, ModuleValue(1, 4, false)); }, {true, true, false, true, true}},
+    {"FaderLevelOfEveryAux", [] { Run(1814, 3, ControllerIndex(5, 0), ControllerValue(12, 33, false)); },
+     {true, true, true, true, false}},
+    {"AutoUpdateScopeOnly", [] { Run(1815, 2, 0, ModuleValue(0, 12, false)); }, {true, true, true, true, true}},
+    {"InheritScopeOnly", [] { Run(1815, 5, 0, ModuleValue(0, 12, false) | 0x80); }, {true, true, true, true, true}},
+    {"GlobalInputsWithoutFaderModule", [] { Run(1810, 1, 1, AllBut({12})); }, {false, false, true, false, true}},
+    {"GlobalInputsWithoutFaderLevel", [] { WithoutParameter(gsRecallControllerScope, 1, 33); },
+     {false, true, true, false, true}},
+    {"GlobalAutoUpdateOnly", [] { Run(1810, 2, 1, 0); }, {true, true, true, true, true}},
+    {"SectionScopeIgnoredWithoutTheatre", [] { SectionWithoutEQ(false, 0); }, {true, true, true, true, true}},
+    {"SectionScopeOfTheList", [] { SectionWithoutEQ(true, 0); }, {false, true, false, false, false}},
+    {"SectionScopeOfTheSnapshotsGroup", [] { SectionWithoutEQ(true, 1); }, {false, true, false, false, false}},
+};
+
+class ScopedRecall : public ScopeFixture, public ::testing::WithParamInterface<tRecallCase> {};
+
+TEST_P(ScopedRecall, ChangesOnlyWhatIsInScope) {
+    for (tGroup* g : *Console()) {
+        g->GlobalModuleRecallScope = 0xFFFFFFFF;
+        g->GlobalControllerRecallScope = FullSet256();
+    }
+    tConsoleSnapshot* s = Take(100);
+    const std::array<tController*, 5> watched = {
+        Console()->FindChannelID(0x0100)->FindController(12, 0, 33),
+        Console()->FindChannelID(0x0100)->FindController(12, 0, 34),
+        Console()->FindChannelID(0x0100)->FindController(4, 0, 3),
+        Console()->FindChannelID(0x0101)->FindController(12, 0, 33),
+        Console()->FindChannelID(0x0500)->FindController(12, 0, 33)};
+    std::array<float, 5> stored{};
+    for (size_t i = 0; i < watched.size(); ++i) stored[i] = watched[i]->Value;
+    Console()->ForEachModule([](tModule& m) {
+        for (tController* c : m) c->Value = c->OutputValue = c->NextValue = c->Value + 1000.0f;
+    });
+    GetParam().Set();
+    s->Recall();
+    std::array<bool, 5> recalled{};
+    for (size_t i = 0; i < watched.size(); ++i) recalled[i] = watched[i]->NextValue == stored[i];
+    EXPECT_EQ(recalled, GetParam().Recalled);
+    ConsoleMapGlobals().TheatreFlag = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScopedRecall, ::testing::ValuesIn(RecallCases),
+                         [](const ::testing::TestParamInfo<tRecallCase>& i) { return std::string(i.param.Name); });
 
 } // namespace
 
