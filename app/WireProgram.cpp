@@ -46,7 +46,9 @@
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/RelaysForm.h"
 #include "snapshots/PresetCommands.h"
+#include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
+#include "snapshots/SnapshotGroups.h"
 #include "snapshots/RecallScope.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/SpillSets.h"
@@ -253,6 +255,8 @@ void WireProgram() {
     RegisterRecallScopeCommands();
     RegisterUpdateScopeCommands();
     RegisterGlobalScopeCommands();
+    RegisterChooseChannelsCommands();
+    RegisterSnapshotGroupsCommands();
     RegisterRelaysPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();

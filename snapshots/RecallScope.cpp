@@ -91,54 +91,45 @@ tControlID ControllerOf(uint32_t Value, uint16_t ChannelID) {
     return id;
 }
 
-void Changed(const tScopeKind& Kind, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
+// Runs Change on the target's channel snapshots (and buss legs, with Legs) of the snapshot
+// at Position; the undo copies of a range edit are taken before the first change.
+template <typename F>
+void ChangeTargets(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value, int32_t Position, uint32_t Target,
+                   bool RecallOrUpdate, bool Notify, F&& Change) {
+    tConsoleSnapshot* s = SnapshotList().Snapshot(Position);
+    if (!s) return Refused(Section, SubID, Index, Value, "no such snapshot");
+    bool undoTaken = !RecallOrUpdate;
+    const auto change = [&](tChannelSnapshot& c) {
+        if (!undoTaken) SnapshotsPanel().StoreEditUndoSnapshots();
+        undoTaken = true;
+        Change(c);
+    };
+    const bool legs = TargetHasLegs(Target);
+    if (!ForEachTarget(*s, Target, RecallOrUpdate, [&](tChannelSnapshot& c) {
+            change(c);
+            if (legs) ForEachLeg(*s, c, change);
+        }))
+        return Refused(Section, SubID, Index, Value, "no such channel in the snapshot");
     SetSnapshotsModified(true);
-    if (Notify) LinkCalls().NetBroadcastCommand(Kind.Section, SubID, Index, Value);
+    if (Notify) LinkCalls().NetBroadcastCommand(Section, SubID, Index, Value);
 }
 
 // The module and controller commands of the recall and the auto-update scope.
 void ModuleScope(const tScopeKind& Kind, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
-    tConsoleSnapshot* s = SnapshotList().Snapshot(Index);
-    if (!s) return Refused(Kind.Section, SubID, Index, Value, "no such snapshot");
     const auto v = static_cast<uint32_t>(Value);
-    const uint32_t target = v >> 16;
     const auto module = static_cast<uint8_t>(v >> 8);
-    const bool inScope = (v & 1) != 0;
-    bool undoTaken = false;
-    const auto change = [&](tChannelSnapshot& c) {
-        if (!undoTaken) SnapshotsPanel().StoreEditUndoSnapshots();
-        undoTaken = true;
-        c.ChangeModuleScope(module, Kind.ScopeID, inScope, true);
-    };
-    const bool legs = TargetHasLegs(target);
-    if (!ForEachTarget(*s, target, true, [&](tChannelSnapshot& c) {
-            change(c);
-            if (legs) ForEachLeg(*s, c, change);
-        }))
-        return Refused(Kind.Section, SubID, Index, Value, "no such channel in the snapshot");
-    Changed(Kind, SubID, Index, Value, Notify);
+    ChangeTargets(Kind.Section, SubID, Index, Value, Index, v >> 16, true, Notify, [&](tChannelSnapshot& c) {
+        c.ChangeModuleScope(module, Kind.ScopeID, (v & 1) != 0, true);
+    });
 }
 
 void ControllerScope(const tScopeKind& Kind, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
     const auto i = static_cast<uint32_t>(Index);
-    tConsoleSnapshot* s = SnapshotList().Snapshot(static_cast<int32_t>(i & 0xFFFF));
-    if (!s) return Refused(Kind.Section, SubID, Index, Value, "no such snapshot");
     const auto v = static_cast<uint32_t>(Value);
-    const uint32_t target = i >> 16;
-    const bool inScope = ((v >> 24) & 1) != 0;
-    bool undoTaken = false;
-    const auto change = [&](tChannelSnapshot& c) {
-        if (!undoTaken) SnapshotsPanel().StoreEditUndoSnapshots();
-        undoTaken = true;
-        c.ChangeControllerScope(ControllerOf(v, c.ChannelID), Kind.ScopeID, inScope, true);
-    };
-    const bool legs = TargetHasLegs(target);
-    if (!ForEachTarget(*s, target, true, [&](tChannelSnapshot& c) {
-            change(c);
-            if (legs) ForEachLeg(*s, c, change);
-        }))
-        return Refused(Kind.Section, SubID, Index, Value, "no such channel in the snapshot");
-    Changed(Kind, SubID, Index, Value, Notify);
+    ChangeTargets(Kind.Section, SubID, Index, Value, static_cast<int32_t>(i & 0xFFFF), i >> 16, true, Notify,
+                  [&](tChannelSnapshot& c) {
+                      c.ChangeControllerScope(ControllerOf(v, c.ChannelID), Kind.ScopeID, ((v >> 24) & 1) != 0, true);
+                  });
 }
 
 // The channel snapshot of the source that matches Dest, at the same position first.
@@ -205,7 +196,8 @@ void CopyCommand(const tScopeKind& Kind, uint16_t SubID, int32_t Index, int32_t 
                                       (source->MiscScope & mask) ? 1 : 0, false);
         }
     CopyScope(Kind, *dest, Index, *source);
-    Changed(Kind, SubID, Index, Value, Notify);
+    SetSnapshotsModified(true);
+    if (Notify) LinkCalls().NetBroadcastCommand(Kind.Section, SubID, Index, Value);
 }
 
 // The inherit scope: no buss legs for modules, no undo copies; a type target covers the
@@ -236,23 +228,12 @@ void InheritModule(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
 
 void InheritController(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
     const auto i = static_cast<uint32_t>(Index);
-    tConsoleSnapshot* s = SnapshotList().Snapshot(static_cast<int32_t>(i & 0xFFFF));
-    if (!s) return Refused(UpdateScopeCommandSection, SubID, Index, Value, "no such snapshot");
     const auto v = static_cast<uint32_t>(Value);
-    const uint32_t target = i >> 16;
-    const bool inherits = ((v >> 24) & 1) != 0;
-    const bool allPlayers = (v >> 31) != 0;
-    const auto change = [&](tChannelSnapshot& c) {
-        c.ChangeControllerScope(ControllerOf(v, c.ChannelID), scInherit, inherits, allPlayers);
-    };
-    const bool legs = TargetHasLegs(target);
-    if (!ForEachTarget(*s, target, false, [&](tChannelSnapshot& c) {
-            change(c);
-            if (legs) ForEachLeg(*s, c, change);
-        }))
-        return Refused(UpdateScopeCommandSection, SubID, Index, Value, "no such channel in the snapshot");
-    SetSnapshotsModified(true);
-    if (Notify) LinkCalls().NetBroadcastCommand(UpdateScopeCommandSection, SubID, Index, Value);
+    ChangeTargets(UpdateScopeCommandSection, SubID, Index, Value, static_cast<int32_t>(i & 0xFFFF), i >> 16, false,
+                  Notify, [&](tChannelSnapshot& c) {
+                      c.ChangeControllerScope(ControllerOf(v, c.ChannelID), scInherit, ((v >> 24) & 1) != 0,
+                                              (v >> 31) != 0);
+                  });
 }
 
 } // namespace

@@ -19,7 +19,9 @@
 #include "foundation/CommandManager.h"
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/PresetCommands.h"
+#include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
+#include "snapshots/SnapshotGroups.h"
 #include "snapshots/RecallScope.h"
 #include "io/Relays.h"
 #include "foundation/FormCalls.h"
@@ -117,11 +119,13 @@ const tWiring kWiring[] = {
     {"preset commands",
      [] { return CommandList().Find(PresetCommandSection, pcRecallPreset) && CommandList().Find(PresetBridgeSection, pbName); },
      true},
-    {"recall, update and global scope commands",
+    {"scope, snapshot view and snapshot group commands",
      [] {
          return CommandList().Find(RecallScopeCommandSection, rsCopyRecallScope) &&
                 CommandList().Find(UpdateScopeCommandSection, usControllerInheritScope) &&
-                CommandList().Find(GlobalScopeCommandSection, gsUpdateControllerScope);
+                CommandList().Find(GlobalScopeCommandSection, gsUpdateControllerScope) &&
+                CommandList().Find(ChooseChannelsCommandSection, ccChannelSnapshotView) &&
+                CommandList().Find(SnapshotGroupsCommandSection, sgDeleteGroup);
      },
      true},
     {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
