@@ -142,12 +142,7 @@ TEST_F(GlobalScopeTest, SectionScopeCommandsWriteOneRecordOfOneGroup) {
     EXPECT_EQ((*L().Groups->GroupSectionScope(2))[3].ModuleUpdateScope, DefaultSectionModuleScope);
 
     // Saved and loaded, the records come back byte for byte.
-    tPXStream saved;
-    saved.Context.FileVersion = ProgramVersion().Build;
-    L().Store(saved);
-    tPXStream in(saved.Bytes());
-    in.Context.FileVersion = ProgramVersion().Build;
-    auto loaded = tSnapshotList::Load(in);
+    auto loaded = SavedAndLoaded();
     EXPECT_EQ(loaded->SectionScope, L().SectionScope);
     ASSERT_EQ(loaded->Groups->Count(), 2);
     EXPECT_EQ(*loaded->Groups->GroupSectionScope(1), *L().Groups->GroupSectionScope(1));

@@ -152,16 +152,12 @@ TEST_F(ScopeCommandsTest, ScopeBitsLandInTheStoredRecordsAndSurviveSaveAndLoad) 
                                "ff ff ff ff ff ff ff ff 00 00 00 00";  // no parent, original, player
     EXPECT_EQ(ToHex(out.Bytes()), ToHex(Hex(record)));
 
-    tPXStream saved;
-    saved.Context.FileVersion = ProgramVersion().Build;
-    L().Store(saved);
-    tPXStream in(saved.Bytes());
-    in.Context.FileVersion = ProgramVersion().Build;
-    auto loaded = tSnapshotList::Load(in);
+    std::vector<uint8_t> saved;
+    auto loaded = SavedAndLoaded(&saved);
     tPXStream again;
     again.Context.FileVersion = ProgramVersion().Build;
     loaded->Store(again);
-    EXPECT_EQ(ToHex(again.Bytes()), ToHex(saved.Bytes()));
+    EXPECT_EQ(ToHex(again.Bytes()), ToHex(saved));
     EXPECT_EQ(ModuleOf(*loaded->Items(0), 0x0100, 12)->ScopeFlags, 2);
     EXPECT_EQ(ModuleOf(*loaded->Items(0), 0x0100, 4)->ScopeFlags, 4);
     EXPECT_EQ(RecordOf(*loaded->Items(0), 0x0100, 12, 34)->Flags, 2);

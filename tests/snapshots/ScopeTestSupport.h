@@ -3,6 +3,7 @@
 // control group, for the scope command tests.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,7 @@ protected:
         Session().ConsoleType = 14;
         Session().Console = ::testsupport::NewConsole(
             ::testsupport::ConsoleRecOf({.Inputs = {2, 1}, .Auxes = {1, 1}, .Groups = {0, 1}, .ControlGroups = 1}));
-        float v = 1.0f;
-        Console()->ForEachModule([&](tModule& m) {
-            for (tController* c : m) {
-                c->Value = c->OutputValue = v;
-                v += 1.0f;
-            }
-            m.ChangedSinceSnapshot = false;
-        });
+        GiveDistinctValues();
         ReplaceSnapshotList(nullptr);
         EnsureCommandList();
         RegisterSnapshotCommands();
@@ -46,6 +40,16 @@ protected:
     }
 
     static tSnapshotList& L() { return SnapshotList(); }
+    // The running list written and read back as the running program's version.
+    static std::unique_ptr<tSnapshotList> SavedAndLoaded(std::vector<uint8_t>* Bytes = nullptr) {
+        tPXStream saved;
+        saved.Context.FileVersion = ProgramVersion().Build;
+        L().Store(saved);
+        if (Bytes) *Bytes = saved.Bytes();
+        tPXStream in(saved.Bytes());
+        in.Context.FileVersion = ProgramVersion().Build;
+        return tSnapshotList::Load(in);
+    }
     tConsoleSnapshot* Take(int32_t Number) {
         auto s = tConsoleSnapshot::Create(&L(), nullptr, Number, false, false, false, false);
         tConsoleSnapshot* p = s.get();
