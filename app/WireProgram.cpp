@@ -48,6 +48,10 @@
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/RelaysForm.h"
 #include "snapshots/PresetCommands.h"
+#include "snapshots/ChooseChannels.h"
+#include "snapshots/GlobalScope.h"
+#include "snapshots/SnapshotGroups.h"
+#include "snapshots/RecallScope.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/GroupByStereoMode.h"
@@ -268,6 +272,11 @@ void WireProgram() {
     RegisterTransportPanelCommand();
     RegisterPresetSectionOwners();
     RegisterPresetCommands();
+    RegisterRecallScopeCommands();
+    RegisterUpdateScopeCommands();
+    RegisterGlobalScopeCommands();
+    RegisterChooseChannelsCommands();
+    RegisterSnapshotGroupsCommands();
     RegisterRelaysPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();

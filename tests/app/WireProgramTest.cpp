@@ -21,6 +21,10 @@
 #include "snapshots/PresetCommands.h"
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/GroupByStereoMode.h"
+#include "snapshots/ChooseChannels.h"
+#include "snapshots/GlobalScope.h"
+#include "snapshots/SnapshotGroups.h"
+#include "snapshots/RecallScope.h"
 #include "io/Relays.h"
 #include "foundation/FormCalls.h"
 #include "foundation/IOCalls.h"
@@ -118,6 +122,15 @@ const tWiring kWiring[] = {
     {"tBridgeCalls", &tUpward<tBridgeCalls>::IsRegistered, true},
     {"preset commands",
      [] { return CommandList().Find(PresetCommandSection, pcRecallPreset) && CommandList().Find(PresetBridgeSection, pbName); },
+     true},
+    {"scope, snapshot view and snapshot group commands",
+     [] {
+         return CommandList().Find(RecallScopeCommandSection, rsCopyRecallScope) &&
+                CommandList().Find(UpdateScopeCommandSection, usControllerInheritScope) &&
+                CommandList().Find(GlobalScopeCommandSection, gsUpdateControllerScope) &&
+                CommandList().Find(ChooseChannelsCommandSection, ccChannelSnapshotView) &&
+                CommandList().Find(SnapshotGroupsCommandSection, sgDeleteGroup);
+     },
      true},
     {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
     {"aux to faders and group aux send commands",

@@ -156,7 +156,11 @@ protected:
         Session().ConsoleType = 14;
         Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf(
             {.Inputs = {4, 2}, .Auxes = {2}, .Groups = {2}, .ControlGroups = 2, .MatrixOutputs = 2}));
-        // Distinct values everywhere, so that sharing and copying show.
+        GiveDistinctValues();
+        return *Console();
+    }
+    // Distinct values everywhere, so that sharing and copying show.
+    static void GiveDistinctValues() {
         float v = 1.0f;
         Console()->ForEachModule([&](tModule& m) {
             for (tController* c : m) {
@@ -165,7 +169,6 @@ protected:
             }
             m.ChangedSinceSnapshot = false;
         });
-        return *Console();
     }
 
     static void SetValue(tController& c, float v) {
