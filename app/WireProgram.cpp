@@ -23,6 +23,7 @@
 #include "links/MeterDisplayCalls.h"
 #include "links/NetConsoleCalls.h"
 #include "links/NetSessionCalls.h"
+#include "links/NetSessionLoad.h"
 #include "links/LocalIOInterface.h"
 #include "links/NetMessages.h"
 #include "links/Optocore.h"
@@ -37,6 +38,8 @@
 #include "platform/Forms.h"
 #include "session/Filing.h"
 #include "session/MixFiles.h"
+#include "session/SessionLoad.h"
+#include "session/forms/LoadSessionForm.h"
 #include "session/forms/MainUnit.h"
 #include "session/forms/SessionNotesForm.h"
 #include "settings/ConsoleSettings.h"
@@ -266,6 +269,9 @@ void WireProgram() {
     tUpward<tNetConsoleCalls>::Register(&netConsoleCalls);
     RegisterLinkWindows();
     RegisterConsoleNetworkCommands();
+    RegisterSessionNetCalls();
+    RegisterSessionLoadCommands();
+    RegisterSessionBrowserCalls();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();

@@ -31,6 +31,8 @@ public:
         NoteUnregisteredCall("External.FourierConnected");
         return false;
     }
+    // The remote-control interface tells its clients that a session load starts.
+    virtual void RemoteSessionLoadStarts() { NoteUnregisteredCall("External.RemoteSessionLoadStarts"); }
     // It hears the show name of the session loaded or saved.
     virtual void FourierLoadShow(const std::string& /*FileName*/) { NoteUnregisteredCall("External.FourierLoadShow"); }
     virtual void FourierSaveShow(const std::string& /*FileName*/) { NoteUnregisteredCall("External.FourierSaveShow"); }

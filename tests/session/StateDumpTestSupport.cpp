@@ -367,6 +367,9 @@ const std::vector<std::string>& CoveredResets() {
         "ResetMIDIProgramMemory", "ResetMIDIDevices",
         // an editor notification named like a reset: it clears the automation undo dumped above
         "ResetEditState",
+        // the load commands' bookkeeping (the browser's path, the last result) and the drives'
+        // configuration: what a load reports into, not what it replaces
+        "ResetSessionLoad", "ResetConsoleDrives",
     };
     return names;
 }
@@ -414,6 +417,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open spill sets form and the channel types it lists unfolded, and the open session
         // file browser, which no load touches
         "SpillSetsForm", "LoadSessionForm",
+        // the load commands' bookkeeping and the drives' configuration (see the resets)
+        "SessionLoad", "ConsoleDrives",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
         // who listens to a deleted player: receivers, not state
         "PlayerDeleted",
