@@ -39,6 +39,7 @@
 #include "session/Filing.h"
 #include "session/MixFiles.h"
 #include "session/SessionLoad.h"
+#include "session/SessionSave.h"
 #include "session/forms/LoadSessionForm.h"
 #include "session/forms/MainUnit.h"
 #include "session/forms/SessionNotesForm.h"
@@ -271,6 +272,7 @@ void WireProgram() {
     RegisterConsoleNetworkCommands();
     RegisterSessionNetCalls();
     RegisterSessionLoadCommands();
+    RegisterSessionSaveCommands();
     RegisterSessionBrowserCalls();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();

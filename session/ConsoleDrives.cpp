@@ -121,7 +121,7 @@ std::string ConsolePathOf(const std::string& FilePath) {
     return console;
 }
 
-std::string ResolveSessionPath(const std::string& Path) {
+std::string ResolveSessionPath(const std::string& Path, bool CreateFolders) {
     const std::string console = ConsoleForm(Path) ? Path : ConsolePathOf(Path);
     if (console.empty()) return Refuse(Path, "outside the drives");
     if (console.find('\0') != std::string::npos) return Refuse(Path, "control characters");
@@ -133,19 +133,30 @@ std::string ResolveSessionPath(const std::string& Path) {
                                          [&](const char* r) { return SameText(parts[0], r); }))
         return Refuse(Path, "not under Projects or templates");
 
-    // Each part in the folder's own spelling; every folder on the way must exist.
-    std::string name = DriveFolder(console[0]);
+    // Each part in the folder's own spelling; every folder on the way must exist, or is made
+    // inside the root when asked.
+    const std::string drive = DriveFolder(console[0]);
+    if (CreateFolders && DirectoryExists(drive) && !DirectoryExists(drive + FolderSpelling(drive, parts[0])))
+        CreateFolder(drive + parts[0]);
+    const std::string root = CanonicalFileName(drive + FolderSpelling(drive, parts[0]));
+    if (root.empty()) return Refuse(Path, "no such folder");
+    if (!Inside(root, CanonicalFileName(ExcludeTrailingPathDelimiter(DataDirectory()))))
+        return Refuse(Path, "its root leads out of the drives");
+    std::string name = drive;
     for (size_t i = 0; i < parts.size(); ++i) {
         name += FolderSpelling(name, parts[i]);
         if (i + 1 < parts.size()) {
-            if (!DirectoryExists(name)) return Refuse(Path, "no such folder");
+            if (!DirectoryExists(name)) {
+                const std::string parent = CanonicalFileName(ExtractFilePath(name));
+                if (!CreateFolders || (parent != root && !Inside(parent, root)) || !CreateFolder(name))
+                    return Refuse(Path, "no such folder");
+            }
             name += "/";
         }
     }
     // With every link resolved, the file must still lie inside the root it names.
-    const std::string root = CanonicalFileName(DriveFolder(console[0]) + FolderSpelling(DriveFolder(console[0]), parts[0]));
     const std::string parent = CanonicalFileName(ExtractFilePath(name));
-    if (root.empty() || parent.empty()) return Refuse(Path, "no such folder");
+    if (parent.empty()) return Refuse(Path, "no such folder");
     std::string resolved = parent + "/" + ExtractFileName(name);
     if (IsSymbolicLink(resolved)) {
         resolved = CanonicalFileName(resolved);

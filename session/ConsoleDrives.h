@@ -37,8 +37,9 @@ std::vector<std::string> ProjectsFolders();
 
 // The file a console path or a file path names, inside a drive's "Projects" or "templates"
 // folder; empty (and a log line) when the path leads anywhere else: another folder, "." or ".."
-// parts, a relative name, a link leading out, a missing folder on the way.
-std::string ResolveSessionPath(const std::string& Path);
+// parts, a relative name, a link leading out, a missing folder on the way. CreateFolders makes
+// the missing folders on the way (a save), each inside the root.
+std::string ResolveSessionPath(const std::string& Path, bool CreateFolders = false);
 // The console path of a file inside the data directory ("D:\Projects\a.ses"); empty outside.
 std::string ConsolePathOf(const std::string& FilePath);
 // The drive letter of a console path or of a file inside the data directory; 0 when none.

@@ -18,6 +18,8 @@
 #include "session/ConsoleDrives.h"
 #include "session/ConsoleSession.h"
 #include "session/SessionLoad.h"
+#include "session/SessionSave.h"
+#include "session/FileSaveThread.h"
 #include "session/forms/LoadSessionForm.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/Presets.h"
@@ -373,6 +375,109 @@ TEST_F(SessionLoad, DiscardingChangesAsksOnlyWhenThereAreAny) {
                                          : std::string(c.Asked);
         EXPECT_EQ(asked, expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{expected});
     }
+}
+
+
+// ---- The save commands, on the same drives ----
+
+using SessionSave = SessionLoad;
+
+// Every file under a folder, relative to it (the auto-save file aside: every save writes it).
+std::vector<std::string> FilesUnder(const std::string& Root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(Root))
+        if (!e.is_directory() && e.path().filename() != "_session.ses")
+            out.push_back(fs::relative(e.path(), Root).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Names from a macro or a networked console that lead out of the session folders save nothing
+// anywhere.
+TEST_F(SessionSave, HostileNamesSaveNothing) {
+    fs::create_directories(Folder + "/elsewhere");
+    fs::create_directory_symlink(Folder + "/elsewhere", Drive("D/Projects/out"));
+    Running();
+    const std::string running = Session().SessionFileName;
+    const std::vector<std::string> before = FilesUnder(Folder);
+    const char* const names[] = {
+        "D:\\Projects\\..\\..\\..\\evil.ses", "D:\\Other\\evil.ses", "D:\\Projects\\out\\evil.ses",
+        "D:\\Projects\\out\\new\\evil.ses", "/tmp/evil.ses", "evil.ses", "D:\\Projects\\Show\\",
+        "Q:\\Projects\\evil.ses",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        for (const bool local : {false, true}) {
+            CommandList().ExecuteText(cmSaveSessionAs, 0, 0, name, local);
+            CommandList().ExecuteText(cmSavePresetsFile, 0, 0, name, local);
+        }
+        WaitForSessionSave(true);
+    }
+    // A template keeps only the bare name.
+    CommandList().ExecuteText(cmSaveTemplateFile, 0, 0, "..\\..\\evil.ses", false);
+    WaitForSessionSave(true);
+    EXPECT_EQ(FilesUnder(Folder), [&] {
+        std::vector<std::string> v = before;
+        v.push_back("drives/D/templates/evil.ses");
+        std::sort(v.begin(), v.end());
+        return v;
+    }());
+    EXPECT_EQ(Session().SessionFileName, running);
+    EXPECT_EQ(SessionLoadGlobals().PresetsFileName, "");
+}
+
+// Where a save by name lands, and who hears of it.
+TEST_F(SessionSave, SavesLandOnTheDrivesAndThePeersHear) {
+    fs::create_directories(Drive("C"));
+    ConsoleDrives().RemovableLetters = "E";
+    Running();
+    Net.Connected = true;
+    const struct {
+        uint16_t Command;
+        const char* Path;
+        bool Local;
+        const char* Written;   // under the drives
+        tJournal Told;
+    } cases[] = {
+        // a networked console's fixed drive is this console's program drive; folders are made
+        {cmSaveSessionAs, "C:\\Projects\\New\\gig.ses", false, "D/Projects/New/gig.ses", {"file status"}},
+        // a local save to a fixed drive is passed on
+        {cmSaveSessionAs, "D:\\Projects\\Show\\b.ses", true, "D/Projects/Show/b.ses",
+         {"file status", "net 421/0 0 D:\\Projects\\Show\\b.ses"}},
+        // one to removable media is not
+        {cmSaveSessionAs, "E:\\Projects\\c.ses", true, "E/Projects/c.ses", {"file status"}},
+        {cmSavePresetsFile, "D:\\Projects\\house.pre", true, "D/Projects/house.pre",
+         {"net 436/0 0 D:\\Projects\\house.pre"}},
+        {cmSaveTemplateFile, "X:\\whatever\\Band.ses", true, "D/templates/Band.ses",
+         {"file status", "net 419/0 0 D:\\templates\\Band.ses"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        J.clear();
+        CommandList().ExecuteText(c.Command, 0, 0, c.Path, c.Local);
+        WaitForSessionSave(true);
+        EXPECT_TRUE(FileExists(Drive(c.Written)));
+        EXPECT_EQ(Only(c.Told), c.Told);
+        const auto net = [](const tJournal& L) {
+            return std::count_if(L.begin(), L.end(), [](const std::string& e) { return e.rfind("net ", 0) == 0; });
+        };
+        EXPECT_EQ(net(J), net(c.Told)) << ::testing::PrintToString(J);
+    }
+    // The session runs under the last name it was saved to on the program drive; the presets
+    // library saved there is the console's.
+    EXPECT_EQ(Session().SessionFileName, Drive("D/Projects/Show/b.ses"));
+    EXPECT_EQ(SessionLoadGlobals().PresetsFileName, "D:\\Projects\\house.pre");
+}
+
+// The title is set by name and reported to the bridge under key 145/0, macro group 206.
+TEST_F(SessionSave, TheSessionTitleIsSetAndReported) {
+    const std::string longTitle(300, 'x');
+    CommandList().ExecuteText(cmSessionName, 0, 0, longTitle, false);
+    EXPECT_EQ(Session().SessionTitle, longTitle.substr(0, 255));
+    CommandList().ExecuteText(cmSessionName, 0, 0, "Gala", true);
+    EXPECT_EQ(J, tJournal{"net 145/0 0 Gala"});
+    CommandList().Execute(cmSessionName, 2, 0, 0, false);
+    EXPECT_EQ(Bridge.Messages, std::vector<std::string>{"00 00 00 91 00 | 206 0 0 | 47 61 6c 61"});
 }
 
 } // namespace

@@ -1,0 +1,141 @@
+#include "session/SessionSave.h"
+
+#include <cctype>
+
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleLockCalls.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/SessionState.h"
+#include "platform/Files.h"
+#include "session/ConsoleDrives.h"
+#include "session/FileSaveThread.h"
+#include "session/Filing.h"
+#include "session/SessionLoad.h"
+#include "session/SessionNetCalls.h"
+#include "snapshots/BridgeCalls.h"
+
+namespace zx {
+
+namespace {
+
+constexpr size_t MaxTitle = 255;
+
+std::string BareName(const std::string& Path) {
+    const size_t at = Path.find_last_of("\\/");
+    return at == std::string::npos ? Path : Path.substr(at + 1);
+}
+
+// Console paths name a drive: a request from this console is passed on only for a fixed drive;
+// a networked console's fixed drive means this console's program drive.
+void ApplyDriveRule(std::string& Path, bool& ToNetwork) {
+    if (Path.size() < 2 || Path[1] != ':' || !std::isalpha(static_cast<unsigned char>(Path[0]))) return;
+    if (DetectDrives().find(static_cast<char>(std::toupper(static_cast<unsigned char>(Path[0])))) ==
+        std::string::npos)
+        return;
+    const bool fixed = !IsRemovableDrive(Path[0]);
+    if (ToNetwork) ToNetwork = fixed;
+    else if (fixed) Path[0] = InternalDriveRoot()[0];
+}
+
+// The file of a save by name, its folders made; empty when refused or when the name is a folder.
+std::string SaveTarget(const std::string& ConsolePath) {
+    if (ConsolePath.empty() || ConsolePath.back() == '\\' || ConsolePath.back() == '/') return {};
+    return ResolveSessionPath(ConsolePath, true);
+}
+
+bool OnProgramDrive(const std::string& Path) { return DriveLetterOf(Path) == InternalDriveRoot()[0]; }
+
+void SendFileStatusWhenConnected() {
+    if (SessionNetCalls().PeersConnected()) SessionNetCalls().SendFileStatus();
+}
+
+std::string ConsoleForm(const std::string& Path) {
+    if (Path.size() >= 2 && Path[1] == ':') return Path;
+    const std::string console = ConsolePathOf(Path);
+    return console.empty() ? Path : console;
+}
+
+} // namespace
+
+void SaveSessionAsCommand(const std::string& aValue, bool ToNetwork) {
+    std::string path = ConsoleForm(aValue);
+    bool flag = ToNetwork;
+    ApplyDriveRule(path, flag);
+    const std::string file = SaveTarget(path);
+    if (file.empty()) return;
+    if (OnProgramDrive(path)) Session().SessionFileName = file;
+    SaveConsoleSession(file, flag);
+    if (SessionNetCalls().PeersConnected()) {
+        SessionNetCalls().SendFileStatus();
+        if (SessionLoadGlobals().LastLoadResult == 0 && flag)
+            LinkCalls().NetBroadcastCommandText(cmSaveSessionAs, 0, 0, ConsolePathOf(Session().SessionFileName));
+    }
+    CommandList().Execute(cmSessionFilename, 2, 0, 0, false);
+}
+
+void SaveCurrentSessionCommand() {
+    if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, SaveSessionSecuritySection, 0)) return;
+    const std::string& name = Session().SessionFileName;
+    if (!BareName(name).empty()) SaveSessionAsCommand(name, true);
+    else CommandList().Execute(cmSaveSessionView, 0, 0, 1, false);
+}
+
+void SavePresetsCommand(const std::string& aValue, bool ToNetwork) {
+    std::string path = ConsoleForm(aValue);
+    bool flag = ToNetwork;
+    ApplyDriveRule(path, flag);
+    const std::string file = SaveTarget(path);
+    if (file.empty()) return;
+    tSessionLoadGlobals& g = SessionLoadGlobals();
+    g.LastLoadResult = SavePresetsFile(file);
+    if (g.LastLoadResult != 0) return;
+    if (OnProgramDrive(path)) g.PresetsFileName = ConsolePathOf(file);
+    if (flag && SessionNetCalls().PeersConnected())
+        LinkCalls().NetBroadcastCommandText(cmSavePresetsFile, 0, 0, ConsolePathOf(file));
+}
+
+void SaveTemplateCommand(const std::string& aValue, bool ToNetwork) {
+    const std::string name = BareName(aValue);
+    if (name.empty() || name == "." || name == "..") return;
+    const std::string path = InternalDriveRoot() + "templates\\" + name;
+    const std::string file = SaveTarget(path);
+    if (file.empty()) return;
+    SaveTemplateSession(file, ToNetwork);
+    if (SessionNetCalls().PeersConnected()) {
+        SessionNetCalls().SendFileStatus();
+        if (SessionLoadGlobals().LastLoadResult == 0 && ToNetwork)
+            LinkCalls().NetBroadcastCommandText(cmSaveTemplateFile, 0, 0, path);
+    }
+}
+
+void SessionNameCommand(uint16_t anID, const std::string& aValue, bool ToNetwork) {
+    if (anID == 2) {
+        if (BridgeCalls().BridgeLoaded())
+            BridgeCalls().WriteCommandFromConsole(BridgeControlRecord(cmSessionName, 0), SessionNameMacroGroup, 0, 0,
+                                                  Session().SessionTitle);
+        return;
+    }
+    Session().SessionTitle = aValue.substr(0, MaxTitle);
+    if (ToNetwork) LinkCalls().NetBroadcastCommandText(cmSessionName, 0, 0, Session().SessionTitle);
+    SendFileStatusWhenConnected();
+}
+
+void RegisterSessionSaveCommands() {
+    EnsureCommandList();
+    tCommandList& L = CommandList();
+    const auto text = [](void (*Handler)(const std::string&, bool)) {
+        return [Handler](tCommandList*, uint16_t, int32_t, const std::string& t, bool n) { Handler(t, n); };
+    };
+    L.CreateTextItem(cmSaveSessionAs, 0, "Save Session as", FileMacroGroup, text(&SaveSessionAsCommand));
+    L.CreateItem(cmSaveCurrentSession, 0, "Save current Session", FileMacroGroup,
+                 [](tCommandList*, uint16_t, int32_t, int32_t, bool) { SaveCurrentSessionCommand(); }, 0, 1);
+    L.CreateTextItem(cmSavePresetsFile, 0, "Save Presets file", 0, text(&SavePresetsCommand));
+    L.CreateTextItem(cmSaveTemplateFile, 0, "Save Template file", 0, text(&SaveTemplateCommand));
+    L.CreateTextItem(cmSessionName, 0, "Session/Name", SessionNameMacroGroup,
+                     [](tCommandList*, uint16_t id, int32_t, const std::string& t, bool n) { SessionNameCommand(id, t, n); });
+    L.CreateHiddenItem(cmSessionName, 2, "Session/Name/?", SessionNameMacroGroup,
+                       [](tCommandList*, uint16_t id, int32_t, int32_t, bool) { SessionNameCommand(id, {}, false); }, 0,
+                       0);
+}
+
+} // namespace zx
