@@ -19,6 +19,11 @@ public:
         NoteUnregisteredCall("External.PluginRackActive");
         return false;
     }
+    // The plug-in rack host is not ready to save its session beside the console's.
+    virtual bool WavesNotReady() {
+        NoteUnregisteredCall("External.WavesNotReady");
+        return false;
+    }
     // The plug-in rack session that belongs to the session file: loaded, saved beside it.
     virtual void Waves_LoadSession(const std::string& /*FileName*/) {
         NoteUnregisteredCall("External.Waves_LoadSession");

@@ -21,6 +21,8 @@
 #include "session/SessionSave.h"
 #include "session/FileSaveThread.h"
 #include "session/forms/LoadSessionForm.h"
+#include "session/forms/SaveSessionForm.h"
+#include "ui/ConfirmForms.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/Presets.h"
 #include "tests/TestHex.h"
@@ -478,6 +480,70 @@ TEST_F(SessionSave, TheSessionTitleIsSetAndReported) {
     EXPECT_EQ(J, tJournal{"net 145/0 0 Gala"});
     CommandList().Execute(cmSessionName, 2, 0, 0, false);
     EXPECT_EQ(Bridge.Messages, std::vector<std::string>{"00 00 00 91 00 | 206 0 0 | 47 61 6c 61"});
+}
+
+
+// The save dialog through the touch screen: a touched file is saved over once the question is
+// answered; a typed name with a dot is cut there and saved as a template in lower case; names
+// with folder characters are refused.
+TEST_F(SessionSave, TheDialogSavesWhatIsTouched) {
+    Running();
+    const std::string file = Session().SessionFileName;
+    std::string path = file;
+    TSaveSessionForm* f = CreateForm<TSaveSessionForm>(nullptr, cmSaveSessionAs, ".ses", "*.ses", path, ProjectsFolders());
+    f->Show();
+    EXPECT_EQ(f->FilenameLabel->Caption(), "running.ses");
+    EXPECT_EQ(f->LoadButton->Caption(), "Save    ");
+    const auto tap = [](TControl& Form, const TControl& C) {
+        const int32_t x = C.Left() + C.Width() / 2, y = C.Top() + C.Height() / 2;
+        SimulateTouch(Form, TTouchAction::Down, x, y);
+        SimulateTouch(Form, TTouchAction::Up, x, y);
+    };
+    ASSERT_EQ(f->Grid->Cells(0, 1), "running.ses");
+    const TRect cell = f->Grid->CellRect(0, 1);
+    const int32_t x = f->Grid->Left() + f->Grid->BorderWidth() + cell.Left + 4;
+    const int32_t y = f->Grid->Top() + f->Grid->BorderWidth() + cell.Top + 4;
+    SimulateTouch(*f, TTouchAction::Down, x, y);
+    SimulateTouch(*f, TTouchAction::Up, x, y);
+    EXPECT_EQ(f->FilenameLabel->Caption(), "running.ses");
+    fs::remove(file + ".keep");
+    SetFileModifiedTime(file, 1000);
+    J.clear();
+    tap(*f, *f->LoadButton);
+    tConfirmForm* question = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(f->OverwriteConfirmForm, question);
+    tap(*question, *question->YesButton);
+    MainThreadQueue().Drain();
+    WaitForSessionSave(true);
+    EXPECT_NE(FileModifiedTime(file), 1000);
+    EXPECT_TRUE(Has("plug-in rack save " + file));
+    EXPECT_EQ(LoadSessionForm(), nullptr);
+    MainThreadQueue().Drain();
+
+    std::string again = file;
+    f = CreateForm<TSaveSessionForm>(nullptr, cmSaveSessionAs, ".ses", "*.ses", again, ProjectsFolders());
+    f->Show();
+    for (const char* bad : {"../up", "a\\b", "c:d"}) {
+        J.clear();
+        f->FilenameLabel->SetCaption(bad);
+        tap(*f, *f->LoadButton);
+        MainThreadQueue().Drain();
+        WaitForSessionSave(true);
+        EXPECT_EQ(LoadSessionForm(), f) << bad;
+        EXPECT_EQ(f->LoadButton->Value(), 0) << bad;
+        EXPECT_TRUE(J.empty()) << bad;
+    }
+    f->FilenameLabel->SetCaption("Gig.v2");
+    tap(*f, *f->AsTemplateButton);
+    ASSERT_EQ(f->AsTemplateButton->Value(), 1);
+    f->FilenameLabelChange(f->FilenameLabel);   // what the label's editor runs on a typed name
+    ASSERT_TRUE(f->LoadButton->Enabled());
+    tap(*f, *f->LoadButton);
+    MainThreadQueue().Drain();
+    WaitForSessionSave(true);
+    EXPECT_TRUE(FileExists(Drive("D/templates/gig.ses")));
+    EXPECT_EQ(LoadSessionForm(), nullptr);
 }
 
 } // namespace
