@@ -93,7 +93,10 @@ std::string DriveFolder(char Letter) {
 std::vector<std::string> ProjectsFolders() {
     std::string letters = DetectDrives();
     const auto internal = letters.find(ConsoleDrives().InternalDrive);
-    if (internal != std::string::npos) letters = letters[internal] + letters.erase(internal, 1);
+    if (internal != std::string::npos) {
+        letters.erase(internal, 1);
+        letters.insert(letters.begin(), ConsoleDrives().InternalDrive);
+    }
     std::vector<std::string> roots;
     for (char l : letters) {
         const std::string folder = DriveFolder(l);

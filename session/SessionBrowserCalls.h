@@ -9,8 +9,8 @@
 
 namespace zx {
 
-// The file browser for sessions and preset libraries (one at a time), and the other file forms
-// that opening it closes. Unregistered: no browser exists and none opens.
+// The file browser for sessions and preset libraries and its save dialog (one of them at a
+// time), and the other file forms that opening one closes. Unregistered: no browser exists and none opens.
 class tSessionBrowserCalls {
 public:
     virtual ~tSessionBrowserCalls() = default;
@@ -29,6 +29,11 @@ public:
     virtual void OpenBrowser(std::string& /*Path*/, const std::string& /*Filter*/, const std::string& /*Suffix*/,
                              uint16_t /*ReturnedCommand*/) {
         NoteUnregisteredCall("SessionBrowser.OpenBrowser");
+    }
+    // Opens the save dialog the same way; it posts ReturnedCommand with the chosen name.
+    virtual void OpenSaveBrowser(std::string& /*Path*/, const std::string& /*Filter*/, const std::string& /*Suffix*/,
+                                 uint16_t /*ReturnedCommand*/) {
+        NoteUnregisteredCall("SessionBrowser.OpenSaveBrowser");
     }
     virtual void CloseBrowser() { NoteUnregisteredCall("SessionBrowser.CloseBrowser"); }
     virtual void BringBrowserToFront() { NoteUnregisteredCall("SessionBrowser.BringBrowserToFront"); }

@@ -8,7 +8,9 @@
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
 #include "session/ConsoleDrives.h"
+#include "session/FileDisplayList.h"
 #include "session/FileSaveThread.h"
+#include "session/SessionBrowserCalls.h"
 #include "session/Filing.h"
 #include "session/SessionLoad.h"
 #include "session/SessionNetCalls.h"
@@ -55,7 +57,51 @@ std::string ConsoleForm(const std::string& Path) {
     return console.empty() ? Path : console;
 }
 
+// The dialog opens on the file's path; a file without a name (or a pattern) offers the first
+// free numbered name of the pattern in its folder.
+void OpenSaveDialog(const std::string& FileName, const std::string& Pattern, const std::string& Suffix,
+                    uint16_t Command) {
+    SessionBrowserCalls().CloseOtherFileForms();
+    const std::vector<std::string> roots = ProjectsFolders();
+    std::string path = FileName.empty() && !roots.empty() ? roots.front() : FileName;
+    const std::string name = BareName(path);
+    if (name.empty() || name.find('*') != std::string::npos) {
+        const std::string folder = path.substr(0, path.size() - name.size());
+        const std::string file = ResolveSessionPath(folder + "x");
+        std::string free = NextFreeFileName(file.empty() ? folder : ExtractFilePath(file), Pattern, 255, 0);
+        for (char& c : free) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        path = folder + free;
+    }
+    tSessionLoadGlobals& g = SessionLoadGlobals();
+    g.LoadPath = path;
+    SessionBrowserCalls().OpenSaveBrowser(g.LoadPath, "*" + Suffix, Suffix, Command);
+}
+
 } // namespace
+
+void SaveSessionViewCommand(int32_t aValue) {
+    tSessionBrowserCalls& b = SessionBrowserCalls();
+    const bool open = b.BrowserOpen();
+    if (aValue == -1 || aValue == 0) {
+        if (open) b.CloseBrowser();
+        else if (aValue == -1) OpenSaveDialog(Session().SessionFileName, "session*.ses", ".ses", cmSaveSessionAs);
+    } else if (aValue == 1) {
+        if (!open) OpenSaveDialog(Session().SessionFileName, "session*.ses", ".ses", cmSaveSessionAs);
+    } else if (aValue == 2 && open) {
+        if (b.BrowserOnTop()) b.CloseBrowser();
+        else b.BringBrowserToFront();
+    }
+}
+
+void SavePresetsViewCommand() {
+    if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, PresetsLoadSecuritySection, 0)) return;
+    if (SessionBrowserCalls().BrowserOpen()) {
+        SessionBrowserCalls().CloseBrowser();
+        return;
+    }
+    OpenSaveDialog(ResolveSessionPath(SessionLoadGlobals().PresetsFileName), "presets*.pre", ".pre",
+                   cmSavePresetsFile);
+}
 
 void SaveSessionAsCommand(const std::string& aValue, bool ToNetwork) {
     std::string path = ConsoleForm(aValue);
@@ -126,6 +172,10 @@ void RegisterSessionSaveCommands() {
     const auto text = [](void (*Handler)(const std::string&, bool)) {
         return [Handler](tCommandList*, uint16_t, int32_t, const std::string& t, bool n) { Handler(t, n); };
     };
+    L.CreateItem(cmSaveSessionView, 0, "Save Session/view", FileMacroGroup,
+                 [](tCommandList*, uint16_t, int32_t, int32_t v, bool) { SaveSessionViewCommand(v); }, -1, 2);
+    L.CreateItem(cmSavePresetsView, 0, "Save Presets/view", FileMacroGroup,
+                 [](tCommandList*, uint16_t, int32_t, int32_t, bool) { SavePresetsViewCommand(); }, 0, 1);
     L.CreateTextItem(cmSaveSessionAs, 0, "Save Session as", FileMacroGroup, text(&SaveSessionAsCommand));
     L.CreateItem(cmSaveCurrentSession, 0, "Save current Session", FileMacroGroup,
                  [](tCommandList*, uint16_t, int32_t, int32_t, bool) { SaveCurrentSessionCommand(); }, 0, 1);

@@ -18,10 +18,14 @@ inline constexpr uint16_t cmSessionName = 145;
 // The console lock's section of a save of the current session.
 inline constexpr uint8_t SaveSessionSecuritySection = 1;
 
-// Registers commands 419, 421, 422, 436, 145/0 and 145/2 (called by the program's wiring).
+inline constexpr uint16_t cmSavePresetsView = 435;
+
+// Registers commands 419..422, 435, 436, 145/0 and 145/2 (called by the program's wiring).
 void RegisterSessionSaveCommands();
 
 // Handlers, as the command list runs them. ToNetwork: started on this console.
+void SaveSessionViewCommand(int32_t aValue);
+void SavePresetsViewCommand();
 void SaveSessionAsCommand(const std::string& aValue, bool ToNetwork);
 void SaveCurrentSessionCommand();
 void SavePresetsCommand(const std::string& aValue, bool ToNetwork);

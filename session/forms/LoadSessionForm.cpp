@@ -4,6 +4,7 @@
 #include "session/ConsoleDrives.h"
 #include "session/SessionBrowserCalls.h"
 #include "session/SessionLoad.h"
+#include "session/forms/SaveSessionForm.h"
 
 #include <algorithm>
 
@@ -520,6 +521,12 @@ public:
     void OpenBrowser(std::string& Path, const std::string& Filter, const std::string& Suffix,
                      uint16_t ReturnedCommand) override {
         OpenLoadSessionForm(Application().MainForm(), Path, Filter, Suffix, ReturnedCommand, ProjectsFolders());
+    }
+    void OpenSaveBrowser(std::string& Path, const std::string& Filter, const std::string& Suffix,
+                         uint16_t ReturnedCommand) override {
+        CreateForm<TSaveSessionForm>(Application().MainForm(), ReturnedCommand, Suffix, Filter, Path,
+                                     ProjectsFolders())
+            ->Show();
     }
     void CloseBrowser() override {
         if (TLoadSessionForm* f = LoadSessionForm()) f->Close();

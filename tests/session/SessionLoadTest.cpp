@@ -64,7 +64,6 @@ protected:
         Links.OnNetBroadcastCommandText = [this](uint16_t id, uint16_t sub, int32_t index, const std::string& t) {
             J.push_back("net " + std::to_string(id) + "/" + std::to_string(sub) + " " + std::to_string(index) + " " + t);
         };
-        testsupport::RecordCommands(J, {{420, 0}});
         // The wiring registered the program's own: the doubles stand in for them again.
         tUpward<tSessionNetCalls>::Register(&Net);
         tUpward<tSessionBrowserCalls>::Register(&Browser);
@@ -272,7 +271,7 @@ TEST_F(SessionLoad, ASessionFromRemovableMediaIsToBeSavedInternally) {
     CommandList().ExecuteText(cmLoadSessionFile, 0, 0, "E:\\Projects\\gig.ses", false);
     EXPECT_EQ(Session().SessionFileName, Drive("D/Projects/Show/gig.ses"));
     EXPECT_EQ(SessionLoadGlobals().MixPassSessionName, Session().SessionFileName);
-    const tJournal expected = {"command 420/0 1",
+    const tJournal expected = {"open save " + Session().SessionFileName + " *.ses .ses 421",
                                "warning Save to Internal\r\nPlease save the session on drive D:\\\r\nbefore removing media"};
     EXPECT_EQ(Only(expected), expected);
 }
@@ -544,6 +543,30 @@ TEST_F(SessionSave, TheDialogSavesWhatIsTouched) {
     WaitForSessionSave(true);
     EXPECT_TRUE(FileExists(Drive("D/templates/gig.ses")));
     EXPECT_EQ(LoadSessionForm(), nullptr);
+}
+
+
+// The save dialog opens on the session's file, or offers the first free numbered name.
+TEST_F(SessionSave, TheDialogOffersTheFileOrAFreeName) {
+    std::ofstream(Drive("D/Projects/Show/session001.ses")) << "x";
+    const std::string show = Drive("D/Projects/Show/");
+    const struct {
+        std::string SessionFile;
+        uint16_t Command;
+        std::string Opened;
+    } cases[] = {
+        {show + "Gala.ses", cmSaveSessionView, "open save " + show + "Gala.ses *.ses .ses 421"},
+        {show, cmSaveSessionView, "open save " + show + "session002.ses *.ses .ses 421"},
+        {Drive("D/Projects/"), cmSaveSessionView, "open save " + Drive("D/Projects/") + "session001.ses *.ses .ses 421"},
+        {"", cmSavePresetsView, "open save " + Drive("D/Projects/") + "presets001.pre *.pre .pre 436"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Opened);
+        J.clear();
+        Session().SessionFileName = c.SessionFile;
+        CommandList().Execute(c.Command, 0, 0, 1, false);
+        EXPECT_EQ(J, (tJournal{"close file forms", c.Opened}));
+    }
 }
 
 } // namespace

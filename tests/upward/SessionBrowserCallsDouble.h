@@ -21,6 +21,10 @@ struct tSessionBrowserCallsDouble : zx::tSessionBrowserCalls {
                      uint16_t Command) override {
         J.push_back("open " + Path + " " + Filter + " " + Suffix + " " + std::to_string(Command));
     }
+    void OpenSaveBrowser(std::string& Path, const std::string& Filter, const std::string& Suffix,
+                         uint16_t Command) override {
+        J.push_back("open save " + Path + " " + Filter + " " + Suffix + " " + std::to_string(Command));
+    }
     void CloseBrowser() override { J.push_back("close"); }
     void BringBrowserToFront() override { J.push_back("front"); }
     void CloseOtherFileForms() override { J.push_back("close file forms"); }
