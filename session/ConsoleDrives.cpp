@@ -124,6 +124,17 @@ std::string ConsolePathOf(const std::string& FilePath) {
     return console;
 }
 
+std::string ConsoleFormOf(const std::string& Path) {
+    if (ConsoleForm(Path)) return Path;
+    const std::string console = ConsolePathOf(Path);
+    return console.empty() ? Path : console;
+}
+
+std::string BareFileName(const std::string& Path) {
+    const size_t at = Path.find_last_of("\\/");
+    return at == std::string::npos ? Path : Path.substr(at + 1);
+}
+
 std::string ResolveSessionPath(const std::string& Path, bool CreateFolders) {
     const std::string console = ConsoleForm(Path) ? Path : ConsolePathOf(Path);
     if (console.empty()) return Refuse(Path, "outside the drives");

@@ -42,6 +42,11 @@ std::vector<std::string> ProjectsFolders();
 std::string ResolveSessionPath(const std::string& Path, bool CreateFolders = false);
 // The console path of a file inside the data directory ("D:\Projects\a.ses"); empty outside.
 std::string ConsolePathOf(const std::string& FilePath);
+// A console path as given; a file path inside the data directory as its console path; anything
+// else as given (the check then refuses it).
+std::string ConsoleFormOf(const std::string& Path);
+// The name of a console path or file path without its folder.
+std::string BareFileName(const std::string& Path);
 // The drive letter of a console path or of a file inside the data directory; 0 when none.
 char DriveLetterOf(const std::string& Path);
 

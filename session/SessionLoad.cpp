@@ -29,12 +29,6 @@ namespace zx {
 
 namespace {
 
-// The name of a console path or file path without its folder.
-std::string BareName(const std::string& Path) {
-    const size_t at = Path.find_last_of("\\/");
-    return at == std::string::npos ? Path : Path.substr(at + 1);
-}
-
 std::string FolderPart(const std::string& Path) {
     const size_t at = Path.find_last_of("\\/");
     return at == std::string::npos ? std::string() : Path.substr(0, at + 1);
@@ -48,11 +42,13 @@ void MapInternalDrive(std::string& Path, bool ToNetwork) {
     if (drive == 'C' || drive == 'D') Path[0] = InternalDriveRoot()[0];
 }
 
-// Paths travel in the console's form ("D:\\Projects\\a.ses"); a browser hands a file path.
-std::string ConsoleForm(const std::string& Path) {
-    if (Path.size() >= 2 && Path[1] == ':') return Path;
-    const std::string console = ConsolePathOf(Path);
-    return console.empty() ? Path : console;
+// The file's header with the kind prescribed (fkDetect: a console file or session); 2 when
+// the name is refused.
+int32_t ReadHeader(const std::string& File, uint8_t Kind, tFileHeader& Header) {
+    if (File.empty()) return frCannotOpen;
+    uint8_t consoleType = 0;
+    std::string title;
+    return ReadSessionHeader(File, Kind, consoleType, Header, title);
 }
 
 void ShowInformation(const std::string& Text) { FormCalls().ShowInformation(Text, 0); }
@@ -110,14 +106,12 @@ void LoadSessionCommand(int32_t anIndex, const std::string& aValue, bool ToNetwo
     // 2.
     if (!ToNetwork && anIndex != 0) PresetsGlobals().LoadClearsPresets = true;
     // 3.
-    g.LoadPath = ConsoleForm(aValue);
+    g.LoadPath = ConsoleFormOf(aValue);
     MapInternalDrive(g.LoadPath, ToNetwork);
     // 4. Only a file inside the drives' session folders is read, whoever asked.
     const std::string file = ResolveSessionPath(g.LoadPath);
     tFileHeader header;
-    uint8_t kind = fkDetect, consoleType = 0;
-    std::string title;
-    const int32_t result = file.empty() ? frCannotOpen : ReadSessionHeader(file, kind, consoleType, header, title);
+    const int32_t result = ReadHeader(file, fkDetect, header);
     if (result != frLoaded) {
         CancelMirroringWhenConnected();
         ShowInformation(std::string(SessionNotLoaded) + "Cannot read from " + g.LoadPath +
@@ -126,7 +120,7 @@ void LoadSessionCommand(int32_t anIndex, const std::string& aValue, bool ToNetwo
     }
     // 5.
     if (!g.PartialLoad && !CheckSessionFits(header)) {
-        ShowWarning(std::string(SessionNotLoaded) + BareName(g.LoadPath) + " cannot be used on this console");
+        ShowWarning(std::string(SessionNotLoaded) + BareFileName(g.LoadPath) + " cannot be used on this console");
         return;
     }
     // 6.
@@ -139,7 +133,7 @@ void LoadSessionCommand(int32_t anIndex, const std::string& aValue, bool ToNetwo
                                                 g.LoadPath);
         if (Console() && Console()->IsKlangEnabled() && BridgeCalls().BridgeLoaded())
             BridgeCalls().WriteCommandFromConsole(BridgeControlRecord(cmLoadSessionFile, 0), FileMacroGroup, 0, 0,
-                                                  BareName(g.LoadPath));
+                                                  BareFileName(g.LoadPath));
     }
     // 8. The partial reload is not available: nothing is loaded.
     if (g.PartialLoad) {
@@ -159,7 +153,7 @@ void LoadSessionCommand(int32_t anIndex, const std::string& aValue, bool ToNetwo
         const char drive = DriveLetterOf(g.LoadPath);
         if (drive != 0 && IsRemovableDrive(drive)) {
             const std::string previous = FolderPart(g.MixPassSessionName.empty() ? g.LoadPath : g.MixPassSessionName);
-            const std::string internal = ResolveSessionPath(previous + BareName(file));
+            const std::string internal = ResolveSessionPath(previous + BareFileName(file));
             Session().SessionFileName = internal.empty() ? file : internal;
             if (!Shared().NoAutomation) CopyMixPassFiles(file, Session().SessionFileName);
             CommandList().Execute(cmSaveSessionView, 0, 0, 1, false);
@@ -201,14 +195,12 @@ void LoadPresetsViewCommand() {
 void LoadPresetsCommand(int32_t anIndex, const std::string& aValue, bool ToNetwork) {
     tSessionLoadGlobals& g = SessionLoadGlobals();
     // 1.
-    g.LoadPath = ConsoleForm(aValue);
+    g.LoadPath = ConsoleFormOf(aValue);
     MapInternalDrive(g.LoadPath, ToNetwork);
     // 2.
     const std::string file = ResolveSessionPath(g.LoadPath);
     tFileHeader header;
-    uint8_t kind = fkLibrary, consoleType = 0;
-    std::string title;
-    if (file.empty() || ReadSessionHeader(file, kind, consoleType, header, title) != frLoaded) {
+    if (ReadHeader(file, fkLibrary, header) != frLoaded) {
         ShowInformation("Presets not loaded\r\nCannot read from " + g.LoadPath);
         return;
     }
@@ -227,14 +219,14 @@ void LoadPresetsCommand(int32_t anIndex, const std::string& aValue, bool ToNetwo
 void SessionFilenameCommand(uint16_t anID) {
     if (anID != 2 || !BridgeCalls().BridgeLoaded()) return;
     BridgeCalls().WriteCommandFromConsole(BridgeControlRecord(cmSessionFilename, 0), SessionNameMacroGroup, 0, 0,
-                                          BareName(Session().SessionFileName));
+                                          BareFileName(Session().SessionFileName));
 }
 
 bool ConfirmDiscardChanges() {
     if (!GlobalTables().SessionModified && !ControllerChangeState().SnapshotsChanged) return true;
     std::string question = DiscardChangesQuestion;
     const tMixPassList* passes = MixPassList();
-    if (passes && BareName(Session().SessionFileName).empty() && passes->Count() > 0) question += MixPassesLostNote;
+    if (passes && BareFileName(Session().SessionFileName).empty() && passes->Count() > 0) question += MixPassesLostNote;
     return FormCalls().Confirm(question);
 }
 

@@ -22,11 +22,6 @@ namespace {
 
 constexpr size_t MaxTitle = 255;
 
-std::string BareName(const std::string& Path) {
-    const size_t at = Path.find_last_of("\\/");
-    return at == std::string::npos ? Path : Path.substr(at + 1);
-}
-
 // Console paths name a drive: a request from this console is passed on only for a fixed drive;
 // a networked console's fixed drive means this console's program drive.
 void ApplyDriveRule(std::string& Path, bool& ToNetwork) {
@@ -51,12 +46,6 @@ void SendFileStatusWhenConnected() {
     if (SessionNetCalls().PeersConnected()) SessionNetCalls().SendFileStatus();
 }
 
-std::string ConsoleForm(const std::string& Path) {
-    if (Path.size() >= 2 && Path[1] == ':') return Path;
-    const std::string console = ConsolePathOf(Path);
-    return console.empty() ? Path : console;
-}
-
 // The dialog opens on the file's path; a file without a name (or a pattern) offers the first
 // free numbered name of the pattern in its folder.
 void OpenSaveDialog(const std::string& FileName, const std::string& Pattern, const std::string& Suffix,
@@ -64,7 +53,7 @@ void OpenSaveDialog(const std::string& FileName, const std::string& Pattern, con
     SessionBrowserCalls().CloseOtherFileForms();
     const std::vector<std::string> roots = ProjectsFolders();
     std::string path = FileName.empty() && !roots.empty() ? roots.front() : FileName;
-    const std::string name = BareName(path);
+    const std::string name = BareFileName(path);
     if (name.empty() || name.find('*') != std::string::npos) {
         const std::string folder = path.substr(0, path.size() - name.size());
         const std::string file = ResolveSessionPath(folder + "x");
@@ -104,7 +93,7 @@ void SavePresetsViewCommand() {
 }
 
 void SaveSessionAsCommand(const std::string& aValue, bool ToNetwork) {
-    std::string path = ConsoleForm(aValue);
+    std::string path = ConsoleFormOf(aValue);
     bool flag = ToNetwork;
     ApplyDriveRule(path, flag);
     const std::string file = SaveTarget(path);
@@ -122,12 +111,12 @@ void SaveSessionAsCommand(const std::string& aValue, bool ToNetwork) {
 void SaveCurrentSessionCommand() {
     if (!ConsoleLockCalls().CheckLiveSecurity(nullptr, SaveSessionSecuritySection, 0)) return;
     const std::string& name = Session().SessionFileName;
-    if (!BareName(name).empty()) SaveSessionAsCommand(name, true);
+    if (!BareFileName(name).empty()) SaveSessionAsCommand(name, true);
     else CommandList().Execute(cmSaveSessionView, 0, 0, 1, false);
 }
 
 void SavePresetsCommand(const std::string& aValue, bool ToNetwork) {
-    std::string path = ConsoleForm(aValue);
+    std::string path = ConsoleFormOf(aValue);
     bool flag = ToNetwork;
     ApplyDriveRule(path, flag);
     const std::string file = SaveTarget(path);
@@ -141,7 +130,7 @@ void SavePresetsCommand(const std::string& aValue, bool ToNetwork) {
 }
 
 void SaveTemplateCommand(const std::string& aValue, bool ToNetwork) {
-    const std::string name = BareName(aValue);
+    const std::string name = BareFileName(aValue);
     if (name.empty() || name == "." || name == "..") return;
     const std::string path = InternalDriveRoot() + "templates\\" + name;
     const std::string file = SaveTarget(path);
