@@ -25,6 +25,7 @@
 #include "links/MeterDisplayCalls.h"
 #include "links/NetConsoleCalls.h"
 #include "links/NetSessionCalls.h"
+#include "links/NetSessionLoad.h"
 #include "links/LocalIOInterface.h"
 #include "links/NetMessages.h"
 #include "links/Optocore.h"
@@ -39,6 +40,9 @@
 #include "platform/Forms.h"
 #include "session/Filing.h"
 #include "session/MixFiles.h"
+#include "session/SessionLoad.h"
+#include "session/SessionSave.h"
+#include "session/forms/LoadSessionForm.h"
 #include "session/forms/MainUnit.h"
 #include "session/forms/SessionNotesForm.h"
 #include "settings/ConsoleSettings.h"
@@ -297,6 +301,10 @@ void WireProgram() {
     tUpward<tNetConsoleCalls>::Register(&netConsoleCalls);
     RegisterLinkWindows();
     RegisterConsoleNetworkCommands();
+    RegisterSessionNetCalls();
+    RegisterSessionLoadCommands();
+    RegisterSessionSaveCommands();
+    RegisterSessionBrowserCalls();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterAuxToFadersCommands();

@@ -361,6 +361,11 @@ std::string CanonicalFileName(const std::string& name) {
     return ec ? std::string() : p.string();
 }
 
+bool IsSymbolicLink(const std::string& name) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(name, ec));
+}
+
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("Files", [] { SetProgramFolder(""); });
 
 } // namespace zx

@@ -71,6 +71,8 @@ bool RenameFileNoReplace(const std::string& from, const std::string& to);
 std::string ExpandFileName(const std::string& name);
 // The path with every symbolic link, "." and ".." resolved; empty when a part is missing.
 std::string CanonicalFileName(const std::string& name);
+// Whether the name is a symbolic link itself (dangling or not).
+bool IsSymbolicLink(const std::string& name);
 // The operating system's copy, overwriting the destination (atomically); false on failure.
 bool CopyFileOS(const std::string& source, const std::string& destination);
 

@@ -193,7 +193,8 @@ std::string FolderSpelling(const std::string& Folder, const std::string& Name) {
 std::string NextFreeFileName(const std::string& Folder, const std::string& Pattern, size_t MaxLength,
                              int32_t Attributes) {
     tFileList list(Attributes);
-    list.Fill(IncludeTrailingPathDelimiter(LowerFileName(Folder)) + Pattern);
+    // The folder as the file system spells it: only the names are compared without case.
+    list.Fill(IncludeTrailingPathDelimiter(Folder) + Pattern);
     const size_t star = Pattern.find('*');
     const std::string stem = Pattern.substr(0, star);
     const std::string ext = ExtractFileExt(Pattern);

@@ -19,6 +19,11 @@ public:
         NoteUnregisteredCall("External.PluginRackActive");
         return false;
     }
+    // The plug-in rack host is not ready to save its session beside the console's.
+    virtual bool WavesNotReady() {
+        NoteUnregisteredCall("External.WavesNotReady");
+        return false;
+    }
     // The plug-in rack session that belongs to the session file: loaded, saved beside it.
     virtual void Waves_LoadSession(const std::string& /*FileName*/) {
         NoteUnregisteredCall("External.Waves_LoadSession");
@@ -31,6 +36,8 @@ public:
         NoteUnregisteredCall("External.FourierConnected");
         return false;
     }
+    // The remote-control interface tells its clients that a session load starts.
+    virtual void RemoteSessionLoadStarts() { NoteUnregisteredCall("External.RemoteSessionLoadStarts"); }
     // It hears the show name of the session loaded or saved.
     virtual void FourierLoadShow(const std::string& /*FileName*/) { NoteUnregisteredCall("External.FourierLoadShow"); }
     virtual void FourierSaveShow(const std::string& /*FileName*/) { NoteUnregisteredCall("External.FourierSaveShow"); }

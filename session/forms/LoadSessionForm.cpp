@@ -1,6 +1,11 @@
 // The session file browser.
 #include "session/forms/LoadSessionForm.h"
 
+#include "session/ConsoleDrives.h"
+#include "session/SessionBrowserCalls.h"
+#include "session/SessionLoad.h"
+#include "session/forms/SaveSessionForm.h"
+
 #include <algorithm>
 
 #include "foundation/CommandManager.h"
@@ -291,6 +296,11 @@ bool TLoadSessionForm::FilePathReturned(bool /*CheckOverwrite*/) {
     const std::string path = CurrentFolder() + FolderFileName(*r);
     ReturnedPath = path;
     PresetsGlobals().LoadClearsPresets = KeepPresetsButton->Value() == 0;
+    if (AutoSuffix == ".ses" && !ConfirmDiscardChanges()) {
+        ReturnedPath = CurrentFolder();
+        LoadButton->SetValue(0);
+        return false;
+    }
     const uint16_t command = ReturnedCommand;
     MainThreadQueue().Post([command, path] { CommandList().ExecuteText(command, 0, 0, path, true); });
     return true;
@@ -499,6 +509,40 @@ TLoadSessionForm* OpenLoadSessionForm(TComponent* Owner, std::string& Path, cons
                                              std::move(ProjectsFolders));
     f->Show();
     return f;
+}
+
+namespace {
+
+// The browser as the load commands open and close it, on the drives' Projects folders.
+class tProgramSessionBrowser : public tSessionBrowserCalls {
+public:
+    bool BrowserOpen() override { return LoadSessionForm() != nullptr; }
+    bool BrowserOnTop() override { return LoadSessionForm() && LoadSessionForm()->Active(); }
+    void OpenBrowser(std::string& Path, const std::string& Filter, const std::string& Suffix,
+                     uint16_t ReturnedCommand) override {
+        OpenLoadSessionForm(Application().MainForm(), Path, Filter, Suffix, ReturnedCommand, ProjectsFolders());
+    }
+    void OpenSaveBrowser(std::string& Path, const std::string& Filter, const std::string& Suffix,
+                         uint16_t ReturnedCommand) override {
+        CreateForm<TSaveSessionForm>(Application().MainForm(), ReturnedCommand, Suffix, Filter, Path,
+                                     ProjectsFolders())
+            ->Show();
+    }
+    void CloseBrowser() override {
+        if (TLoadSessionForm* f = LoadSessionForm()) f->Close();
+    }
+    void BringBrowserToFront() override {
+        if (TLoadSessionForm* f = LoadSessionForm()) f->BringToFront();
+    }
+    // The structure editor, the save browser and the templates form do not exist yet.
+    void CloseOtherFileForms() override {}
+};
+
+} // namespace
+
+void RegisterSessionBrowserCalls() {
+    static tProgramSessionBrowser browser;
+    tUpward<tSessionBrowserCalls>::Register(&browser);
 }
 
 } // namespace zx

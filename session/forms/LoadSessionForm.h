@@ -117,4 +117,7 @@ TLoadSessionForm* OpenLoadSessionForm(TComponent* Owner, std::string& Path, cons
 // The open browser, or null.
 TLoadSessionForm* LoadSessionForm();
 
+// Registers the browser as the load commands' (called by the program's wiring).
+void RegisterSessionBrowserCalls();
+
 } // namespace zx

@@ -83,6 +83,8 @@
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/SessionLinkCalls.h"
+#include "session/SessionBrowserCalls.h"
+#include "session/SessionNetCalls.h"
 #include "session/SessionSettingsCalls.h"
 #include "tests/session/MainUnitTestSupport.h"
 
@@ -176,6 +178,9 @@ const tWiring kWiring[] = {
     // console settings file.
     {"tSessionLinkCalls", &tUpward<tSessionLinkCalls>::IsRegistered, false},
     {"tSessionFormCalls", &tUpward<tSessionFormCalls>::IsRegistered, false},
+    // The load commands open the session browser and tell the console network.
+    {"tSessionBrowserCalls", &tUpward<tSessionBrowserCalls>::IsRegistered, true},
+    {"tSessionNetCalls", &tUpward<tSessionNetCalls>::IsRegistered, true},
     {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, false},
     {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, false},
     // Nor has it the audio I/O panel that shows a KPX rack's card values.

@@ -367,6 +367,9 @@ const std::vector<std::string>& CoveredResets() {
         "ResetMIDIProgramMemory", "ResetMIDIDevices",
         // an editor notification named like a reset: it clears the automation undo dumped above
         "ResetEditState",
+        // the load commands' bookkeeping (the browser's path, the last result) and the drives'
+        // configuration: what a load reports into, not what it replaces
+        "ResetSessionLoad", "ResetConsoleDrives",
     };
     return names;
 }
@@ -417,6 +420,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open keyboard help and macro labels panels, and whether surface 1 shows the master
         // screen: console settings, which no load touches
         "Help", "MacroLabels",
+        // the load commands' bookkeeping and the drives' configuration (see the resets)
+        "SessionLoad", "ConsoleDrives",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
         // who listens to a deleted player: receivers, not state
         "PlayerDeleted",

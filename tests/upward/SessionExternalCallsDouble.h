@@ -22,6 +22,7 @@ struct tSessionExternalCallsDouble : zx::tSessionExternalCalls {
     bool PluginRackActive() override { return Active; }
     void Waves_LoadSession(const std::string& f) override { J.push_back("plug-in rack load " + f); }
     void Waves_SaveSession(const std::string& f) override { J.push_back("plug-in rack save " + f); }
+    void RemoteSessionLoadStarts() override { J.push_back("remote load starts"); }
     bool FourierConnected(bool) override { return Active; }
     void FourierLoadShow(const std::string& f) override { J.push_back("show loaded " + f); }
     void FourierSaveShow(const std::string& f) override { J.push_back("show saved " + f); }
