@@ -47,10 +47,12 @@
 #include "io/forms/RelaysForm.h"
 #include "snapshots/PresetCommands.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/FloatingMeter.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SpillSetsForm.h"
+#include "surfaces/forms/FloatingMeter.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
 #include "surfaces/forms/SurfaceForm.h"
@@ -271,6 +273,8 @@ void WireProgram() {
     RegisterSpillSetCommands();
     RegisterFaderBanksCommands();
     RegisterFaderBankCalls();
+    RegisterFloatingMeterCommands();
+    RegisterFloatingMeterForms();
     RegisterSurfaceCalls();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;

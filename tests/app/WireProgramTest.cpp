@@ -48,6 +48,7 @@
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
 #include "surfaces/FaderBankCalls.h"
+#include "surfaces/FloatingMeterCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
@@ -183,6 +184,7 @@ const tWiring kWiring[] = {
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
     {"tFaderBankCalls", &tUpward<tFaderBankCalls>::IsRegistered, true},
+    {"tFloatingMeterCalls", &tUpward<tFloatingMeterCalls>::IsRegistered, true},
     // Rightly unregistered: the command bridge's enabled state, which the layout reports go
     // through, is not in the tree yet.
     {"tLayoutBridgeCalls", &tUpward<tLayoutBridgeCalls>::IsRegistered, false},
