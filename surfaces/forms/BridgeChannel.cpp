@@ -132,6 +132,9 @@ TBridgeChannelForm::TBridgeChannelForm(TComponent* AOwner, tBridgeFormKind AKind
     SetName("BridgeChannelForm");
     KeepDesignedStyle = true;
     DontRescale = true;
+    // Meters are narrower and lower than a panel.
+    Constraints.MinWidth = 0;
+    Constraints.MinHeight = 0;
     IgnoreSv8AutoStyling = true;
     EnableFocus = false;
     const tKindLayout& k = LayoutOf(Kind);

@@ -101,6 +101,9 @@ TMeterForm::TMeterForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("MeterForm");
     KeepDesignedStyle = true;
     DontRescale = true;
+    // Meters are narrower and lower than a panel.
+    Constraints.MinWidth = 0;
+    Constraints.MinHeight = 0;
     IgnoreSv8AutoStyling = true;
     SetBorderWidth(0);
     SetBounds(0, 0, 73, 164);
