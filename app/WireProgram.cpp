@@ -59,6 +59,7 @@
 #include "surfaces/FaderBanks.h"
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/GroupByStereoMode.h"
+#include "surfaces/FloatingMeter.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
@@ -67,6 +68,7 @@
 #include "surfaces/forms/JoinGroupsForm.h"
 #include "surfaces/forms/Help.h"
 #include "surfaces/forms/SpillSetsForm.h"
+#include "surfaces/forms/FloatingMeter.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
 #include "surfaces/forms/SurfaceForm.h"
@@ -316,6 +318,8 @@ void WireProgram() {
     RegisterSpillSetCommands();
     RegisterFaderBanksCommands();
     RegisterFaderBankCalls();
+    RegisterFloatingMeterCommands();
+    RegisterFloatingMeterForms();
     RegisterSurfaceCalls();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;

@@ -20,10 +20,30 @@ class tGroup;
 class tController;
 struct tSessionState;
 
-// A floating meter position: two signed 16-bit values.
+// A floating meter position: two signed 16-bit values; y = 0 means not placed yet. Commands
+// carry it as one 32-bit value, x in the low half and y in the high half.
 struct tMeterPosition {
     int16_t x = 0, y = 0;
+
+    static tMeterPosition FromValue(int32_t Value) {
+        const auto v = static_cast<uint32_t>(Value);
+        return {static_cast<int16_t>(v & 0xFFFF), static_cast<int16_t>(v >> 16)};
+    }
+    int32_t Value() const {
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(x)) |
+                                    static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
+    }
+    bool operator==(const tMeterPosition&) const = default;
 };
+
+// FloatingMeterView: the size in bits 0..1 (0 master size), and the screen the meter is open
+// on; a view without a screen bit is closed.
+inline constexpr uint8_t fmvSizeBits = 0x03;
+inline constexpr uint8_t fmvSmall = 0x01;
+inline constexpr uint8_t fmvFull = 0x02;
+inline constexpr uint8_t fmvMasterScreen = 0x40;
+inline constexpr uint8_t fmvOverviewScreen = 0x80;
+inline constexpr uint8_t fmvScreenBits = fmvMasterScreen | fmvOverviewScreen;
 
 // The stored values of the record's references (list indexes), in record order.
 struct tChannelRecRefs {

@@ -31,7 +31,6 @@ namespace {
 
 // The channel kinds of the master section whose floating meters sit in the top left corner.
 constexpr uint8_t MasterMeterChannelTypes[] = {1, 5, 6, 8, 11, 12, 16, 18};
-constexpr uint8_t FloatingMeterBit = 0x40;
 constexpr int16_t MenuWidth = 96;
 constexpr int16_t ClassicMeterTop = 32;
 
@@ -70,7 +69,7 @@ template <class F> void ForMasterMeters(F&& Apply) {
         tGroup* g = console->FindGroup(t);
         if (!g) continue;
         for (tChannel* ch : *g)
-            if (ch->DataRec.FloatingMeterView & FloatingMeterBit) Apply(ch->DataRec.FloatingMeterPosition);
+            if (ch->DataRec.FloatingMeterView & fmvMasterScreen) Apply(ch->DataRec.FloatingMeterPosition);
     }
 }
 
@@ -264,7 +263,7 @@ bool IsMeterOverMenu() {
         const tGroup* g = console->FindGroup(t);
         if (!g) continue;
         for (const tChannel* ch : *g)
-            if ((ch->DataRec.FloatingMeterView & FloatingMeterBit) && ch->DataRec.FloatingMeterPosition.x < MenuWidth)
+            if ((ch->DataRec.FloatingMeterView & fmvMasterScreen) && ch->DataRec.FloatingMeterPosition.x < MenuWidth)
                 return true;
     }
     return false;

@@ -1,4 +1,5 @@
 #include "surfaces/forms/SurfaceForm.h"
+#include "surfaces/forms/BridgeUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,8 +262,8 @@ void TSurfaceForm::ApplySurfaceLayout(const tConsoleLayoutRec& Layout) {
 
 namespace {
 
-// The windows the layout shows itself on. The master faders form, the meter bridge and the
-// fader banks editor are not among the program's windows: their calls do nothing.
+// The windows the layout shows itself on. The master faders form and the fader banks editor
+// are not among the program's windows: their calls do nothing.
 class tSurfaceFormsFaderBankCalls : public tFaderBankCalls {
 public:
     void SwitchSurfaceBank(int32_t S, int32_t N) override {
@@ -272,7 +273,9 @@ public:
         if (TSurfaceForm* f = SurfaceFormOf(S)) f->SwitchSurfaceLayer(Layer);
     }
     void DisplayLayerAndBankLCDs(int32_t S) override { zx::DisplayLayerAndBankLCDs(S); }
-    void RebuildBridgeBank(int32_t, int32_t, int32_t) override {}
+    void RebuildBridgeBank(int32_t S, int32_t Layer, int32_t Bank) override {
+        if (TBridgeForm* screen = BridgeScreen(S)) screen->RebuildBridgeBank(Layer, Bank);
+    }
     void SwitchMasterFadersBank(int32_t, int32_t) override {}
     void DisplaySurfaceBankLCDs(int32_t) override {}
     void RefreshMasterFaders() override {}

@@ -55,6 +55,7 @@
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
 #include "surfaces/FaderBankCalls.h"
+#include "surfaces/FloatingMeterCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/forms/StripFormCalls.h"
 #include "links/SurfaceLinkCalls.h"
@@ -215,6 +216,7 @@ const tWiring kWiring[] = {
     {"tLinkWindowCalls", &tUpward<tLinkWindowCalls>::IsRegistered, true},
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
     {"tFaderBankCalls", &tUpward<tFaderBankCalls>::IsRegistered, true},
+    {"tFloatingMeterCalls", &tUpward<tFloatingMeterCalls>::IsRegistered, true},
     // Rightly unregistered: the command bridge's enabled state, which the layout reports go
     // through, is not in the tree yet.
     {"tLayoutBridgeCalls", &tUpward<tLayoutBridgeCalls>::IsRegistered, false},

@@ -446,6 +446,9 @@ const std::vector<std::string>& CoveredUnits() {
         "FaderBanks",
         // the open surface forms, which no load touches
         "SurfaceForm",
+        // the open meter bridge screens and floating meter forms, and the floating meters' snap
+        // and last-view settings: windows and program settings, which no load touches
+        "BridgeUnit", "FloatingMeterForms", "FloatingMeter",
         // the surfaces' fader functions, LCD menus, highlighted bank keys and row function
         // buttons: what the surfaces do now, which no load touches
         "FaderFunctions", "LCDMenus", "SurfaceBankLCDs",

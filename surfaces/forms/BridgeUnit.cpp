@@ -1,0 +1,273 @@
+#include "surfaces/forms/BridgeUnit.h"
+
+#include <memory>
+
+#include "foundation/Banks.h"
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/SessionState.h"
+#include "platform/StdCtrls.h"
+#include "platform/UnitState.h"
+#include "surfaces/forms/BridgeChannel.h"
+
+namespace zx {
+
+namespace {
+
+constexpr int32_t SurfaceCount = 8;
+constexpr int32_t BridgeScreenWidth = 1024, BridgeScreenHeight = 768;
+constexpr int32_t LightPanelHeight = 368;
+
+std::array<TBridgeForm*, SurfaceCount>& Screens() {
+    static std::array<TBridgeForm*, SurfaceCount> s{};
+    return s;
+}
+
+void ResetScreens() {
+    for (TBridgeForm*& s : Screens())
+        if (s) {
+            TBridgeForm* f = s;
+            s = nullptr;
+            f->Free();
+        }
+}
+const bool ResetRegistered = RegisterUnitReset("BridgeUnit", &ResetScreens, tResetPhase::Windows);
+
+uint8_t TypeOf(const tChannel& C) { return static_cast<uint8_t>(C.DataRec.ID >> 8); }
+
+// The layer and bank the screen's surface shows now.
+void CurrentRow(int32_t Surface, int32_t& Layer, int32_t& Bank) {
+    const tBankLayoutRec& l = Session().ConsoleLayout.Layout(Surface);
+    Layer = l.CurrentLayer;
+    Bank = Layer < BridgeLayers ? l.CurrentBank[static_cast<size_t>(Layer)] : 0;
+}
+
+} // namespace
+
+TBridgeForm::TBridgeForm(TComponent* AOwner) : TForm(AOwner) {
+    SetName("MeterBridge");
+    SetCaption("MeterBridge");
+    SetBorderStyle(bsNone);
+    SetColor(clBlack);
+    SetBounds(0, 0, BridgeScreenWidth, BridgeScreenHeight);
+    LightPanel = Make<TPanel>(this);
+    LightPanel->SetName("LightPanel");
+    LightPanel->SetParent(this);
+    LightPanel->SetColor(clBlack);
+    LightPanel->SetBounds(0, BridgeScreenHeight - LightPanelHeight, BridgeScreenWidth, LightPanelHeight);
+    RowState.fill(1);
+}
+
+TBridgeForm::~TBridgeForm() {
+    for (TBridgeForm*& s : Screens())
+        if (s == this) s = nullptr;
+}
+
+TBridgeChannelForm*& TBridgeForm::Cell(int32_t Layer, int32_t Bank, int32_t Strip) {
+    return BridgeForms.at(static_cast<size_t>(Layer)).at(static_cast<size_t>(Bank - 1)).at(static_cast<size_t>(Strip - 1));
+}
+
+void TBridgeForm::CloseCell(TBridgeChannelForm*& Cell) {
+    if (!Cell) return;
+    TBridgeChannelForm* f = Cell;
+    Cell = nullptr;
+    f->SetVarPointer<TBridgeChannelForm>(nullptr);
+    f->Close();
+}
+
+tChannel* TBridgeForm::StripChannel(int32_t Layer, int32_t Bank, int32_t Strip) const {
+    const int32_t index = BridgeRowBankIndex(SurfaceIndex, Layer, Bank);
+    tChannelBanks* banks = ChannelBanks();
+    tConsole* console = Console();
+    if (index < 0 || !banks || index >= banks->Count() || !console || Strip < 1 || Strip > BankStrips) return nullptr;
+    const uint16_t id = banks->Items(index)->ChannelIDs[static_cast<size_t>(Strip - 1)];
+    return id ? console->FindChannelID(id) : nullptr;
+}
+
+TBridgeChannelForm* TBridgeForm::CreateBridgeForm(tChannel* Channel, int32_t Layer, int32_t Strip, int32_t Bank) {
+    const bool unfolded =
+        Bank == 0 && Channel && (TypeOf(*Channel) == ctAuxOutputs || TypeOf(*Channel) == ctGroupOutputs);
+    TBridgeChannelForm* f = CreateBridgeChannelForm(this, BridgeFullFormKind(Channel, unfolded));
+    f->nWS = SurfaceIndex;
+    f->nLayer = static_cast<uint8_t>(Layer);
+    f->nRow = static_cast<uint8_t>(Bank);
+    f->nStrip = static_cast<uint8_t>(Strip);
+    f->Unfolded = unfolded;
+    f->CopyToFolded = BridgeDisplayCount(Channel, unfolded) == 2 && !unfolded;
+    f->MeterViewType = tMeterViewType::bankMeters;
+    f->SetParent(this);
+    const int32_t top = SurfaceIndex == 0 ? MasterBridgeFormTop(Layer, Bank) : BridgeTop;
+    f->SetBounds(BridgeFullFormLeft(Strip, Scale), top, BridgeFormWidth(Scale), Height() - top);
+    if (Scale != 1.0f) f->MeterPositionRescale = Scale;
+    f->SetChannel(Channel);
+    return f;
+}
+
+void TBridgeForm::PutBridgeForm(int32_t Layer, int32_t Bank, int32_t Strip) {
+    if (BridgeRowBankIndex(SurfaceIndex, Layer, Bank) < 0) return;
+    Cell(Layer, Bank, Strip) = CreateBridgeForm(StripChannel(Layer, Bank, Strip), Layer, Strip, Bank);
+}
+
+void TBridgeForm::PutSmallBridgeForm(int32_t Layer, int32_t Bank, int32_t Strip) {
+    tChannel* c = StripChannel(Layer, Bank, Strip);
+    if (!c) return;
+    TBridgeChannelForm* f = CreateBridgeChannelForm(this, BridgeSmallFormKind(*c));
+    f->nWS = SurfaceIndex;
+    f->nLayer = static_cast<uint8_t>(Layer);
+    f->nRow = static_cast<uint8_t>(Bank);
+    f->nStrip = static_cast<uint8_t>(Strip);
+    f->MeterViewType = tMeterViewType::layerMeters;
+    f->SetParent(this);
+    f->SetBounds(BridgeSmallFormLeft(Strip, Scale), BridgeSmallFormTop(Bank, f->Height(), Height()),
+                 BridgeFormWidth(Scale), f->Height());
+    f->SetChannel(c);
+    Cell(Layer, Bank, Strip) = f;
+}
+
+void TBridgeForm::SetBridgeStrip(int32_t Layer, int32_t Bank, bool Show, int32_t Strip) {
+    TBridgeChannelForm*& cell = Cell(Layer, Bank, Strip);
+    CloseCell(cell);
+    if (!ShowMeters) return;
+    const uint8_t mode = Session().ConsoleLayout.Layout(SurfaceIndex).BridgeLayerMode[static_cast<size_t>(Layer)];
+    if (mode == 1) PutSmallBridgeForm(Layer, Bank, Strip);
+    else PutBridgeForm(Layer, Bank, Strip);
+    if (!cell) return;
+    cell->SetVarPointer(&cell);
+    if (Show) {
+        cell->Show();
+        if (mode == 1) BringBridgeStripToFront(Strip);
+    }
+}
+
+void TBridgeForm::RebuildBridgeBank(int32_t Layer, int32_t Bank) {
+    if (Layer < 0 || Layer >= BridgeLayers || Bank < 1 || Bank > BankCount()) return;
+    const bool shown = IsBridgeRowShown(SurfaceIndex, Layer, Bank);
+    for (int32_t s = 1; s <= FaderPanelStrips; ++s) {
+        SetBridgeStrip(Layer, Bank, shown, s);
+        UpdateBridgeOverLabel(s);
+    }
+}
+
+void TBridgeForm::RebuildBridgeScreen() {
+    CloseUnfoldForms();
+    int32_t layer = 0, bank = 0;
+    CurrentRow(SurfaceIndex, layer, bank);
+    if (layer >= 0 && layer < BridgeLayers) {
+        for (int32_t b = 1; b <= BankCount(); ++b)
+            for (int32_t s = 1; s <= StripCount(); ++s) CloseCell(Cell(layer, b, s));
+        for (int32_t s = 1; s <= StripCount(); ++s) {
+            SetBridgeStrip(layer, bank, true, s);
+            UpdateBridgeOverLabel(s);
+        }
+    }
+    FinishRebuild();
+}
+
+void TBridgeForm::FinishRebuild() {
+    Refreshed = true;
+    RowState.fill(1);
+    int32_t layer = 0, bank = 0;
+    CurrentRow(SurfaceIndex, layer, bank);
+    if (layer >= 0 && layer < BridgeLayers && bank == 1) RowState[static_cast<size_t>(layer)] = 2;
+}
+
+void TBridgeForm::BringBridgeStripToFront(int32_t Strip) {
+    int32_t current = 0, bank = 0;
+    CurrentRow(SurfaceIndex, current, bank);
+    for (int32_t layer = 0; layer < BridgeLayers; ++layer)
+        for (int32_t b = 1; b <= FaderPanelBanks; ++b) {
+            TBridgeChannelForm* f = Cell(layer, b, Strip);
+            if (!f) continue;
+            if (layer != current) {
+                f->Hide();
+            } else if (Session().ConsoleLayout.Layout(SurfaceIndex).BridgeLayerMode[static_cast<size_t>(layer)] == 1) {
+                f->Show();
+            } else if (b == bank) {
+                f->Show();
+                f->BringToFront();
+            }
+        }
+    UpdateBridgeOverLabel(Strip);
+}
+
+void TBridgeForm::UpdateBridgeOverLabel(int32_t Strip) {
+    if (Strip < 1 || Strip > BridgeStrips) return;
+    int32_t layer = 0, bank = 0;
+    CurrentRow(SurfaceIndex, layer, bank);
+    TBridgeChannelForm* shown = Strip <= UnfoldStrips && UnfoldForms[static_cast<size_t>(Strip - 1)]
+                                    ? UnfoldForms[static_cast<size_t>(Strip - 1)]
+                                : layer >= 0 && layer < BridgeLayers && bank >= 1 ? Cell(layer, bank, Strip)
+                                                                                  : nullptr;
+    if (!shown || !shown->OtherOverLabel) return;
+    for (int32_t l = 0; l <= 5; ++l)
+        for (int32_t b = 1; b <= BridgeBanks; ++b) {
+            TBridgeChannelForm* f = Cell(l, b, Strip);
+            if (f && f != shown && f->OverActive) {
+                shown->OtherOverLabel->SetCaption(BridgeOverLabelText(l, b));
+                return;
+            }
+        }
+    shown->OtherOverLabel->SetCaption("");
+}
+
+void TBridgeForm::ShowUnfoldedMulti(tChannel& Multi) {
+    CloseUnfoldForms();
+    const int32_t n = GetMultiCount(Multi);
+    const int32_t blanks = UnfoldLeadingBlanks(n);
+    if (!blanks) return;
+    for (int32_t p = 1; p <= UnfoldStrips; ++p) {
+        tChannel* member = p > blanks && p <= blanks + n ? GetMultiMember(Multi, p - blanks - 1) : nullptr;
+        TBridgeChannelForm*& cell = UnfoldForms[static_cast<size_t>(p - 1)];
+        cell = CreateBridgeForm(member, 0, p, 0);
+        cell->SetVarPointer(&cell);
+        cell->Show();
+    }
+}
+
+void TBridgeForm::CloseUnfoldForms() {
+    for (TBridgeChannelForm*& f : UnfoldForms) CloseCell(f);
+}
+
+void TBridgeForm::CloseBridgeForms() {
+    for (auto& layer : BridgeForms)
+        for (auto& bank : layer)
+            for (TBridgeChannelForm*& f : bank) CloseCell(f);
+    CloseUnfoldForms();
+    Refreshed = true;
+    RowState.fill(1);
+}
+
+void TBridgeForm::RefreshBridgeChannelForms(bool OutputKinds) {
+    auto refresh = [OutputKinds](TBridgeChannelForm* f) {
+        if (!f || !f->Channel) return;
+        const uint8_t g = static_cast<uint8_t>(f->Channel->DataRec.ID >> 8);
+        const bool output = g == ctAuxOutputs || g == ctGroupOutputs || g == ctBusses || g == ctMatrixOutputs;
+        const bool input = g == ctInputs || g == ctTalkbackInput || g == ctMultis;
+        if (OutputKinds ? output : input) f->SetChannel(f->Channel);
+    };
+    for (auto& layer : BridgeForms)
+        for (auto& bank : layer)
+            for (TBridgeChannelForm* f : bank) refresh(f);
+    for (TBridgeChannelForm* f : UnfoldForms) refresh(f);
+}
+
+TBridgeForm* OpenBridgeScreen(int32_t Surface) {
+    if (Surface < 0 || Surface >= SurfaceCount) return nullptr;
+    TBridgeForm*& s = Screens()[static_cast<size_t>(Surface)];
+    if (!s) {
+        s = CreateForm<TBridgeForm>(nullptr);
+        s->SurfaceIndex = static_cast<uint8_t>(Surface);
+        s->Show();
+        s->RebuildBridgeScreen();
+    }
+    return s;
+}
+
+TBridgeForm* BridgeScreen(int32_t Surface) {
+    return Surface >= 0 && Surface < SurfaceCount ? Screens()[static_cast<size_t>(Surface)] : nullptr;
+}
+
+} // namespace zx
