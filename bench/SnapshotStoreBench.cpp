@@ -1,4 +1,4 @@
-// Creating, updating and recalling one snapshot in a show of N snapshots on the largest
+// Creating, updating, recalling and deleting one snapshot in a show of N snapshots on the largest
 // console (type 26 with the model extension), beside the cost of loading the show's store:
 // each should cost in proportion to the channels it touches, not to the show's length.
 #include <benchmark/benchmark.h>
@@ -90,6 +90,24 @@ void BM_RecallSnapshot(benchmark::State& State) {
     Finish(State);
 }
 
+// The snapshot in the middle of the show deleted, made again outside the timing.
+void BM_DeleteSnapshot(benchmark::State& State) {
+    BuildShow(static_cast<int32_t>(State.range(0)));
+    tSnapshotList& L = SnapshotList();
+    const int32_t at = L.Count() / 2;
+    size_t next = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        MoveFaders(next);
+        L.CurrentSnapshotIndex = at - 1;
+        TSnapshotDetail detail;
+        L.CreateSnapshot(at, detail);
+        State.ResumeTiming();
+        L.DeleteSnapshot(at);
+    }
+    Finish(State);
+}
+
 void Arguments(benchmark::internal::Benchmark* B) {
     for (int64_t n : {50, 500}) B->Args({n});
 }
@@ -99,3 +117,4 @@ void Arguments(benchmark::internal::Benchmark* B) {
 BENCHMARK(BM_CreateSnapshot)->Apply(Arguments)->ArgNames({"snapshots"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateSnapshot)->Apply(Arguments)->ArgNames({"snapshots"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecallSnapshot)->Apply(Arguments)->ArgNames({"snapshots"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteSnapshot)->Apply(Arguments)->ArgNames({"snapshots"})->Unit(benchmark::kMillisecond);

@@ -30,6 +30,12 @@ public:
     void MoveTransformEngineCue(int32_t FromIndex, int32_t ToIndex) override {
         if (auto& cues = TransformData().SnapshotCues) cues->MoveSnapshot(FromIndex, ToIndex);
     }
+    void DeletePluginRackSnapshot(int32_t ListIndex) override {
+        if (WavesLink().LinkUp) Waves_DeleteSnapshot(ListIndex);
+    }
+    void DeleteTransformEngineCue(int32_t ListIndex) override {
+        if (auto& cues = TransformData().SnapshotCues) cues->RemoveSnapshot(ListIndex);
+    }
     void ClearTransformEngineData() override { zx::ClearTransformEngineData(); }
     std::unique_ptr<tModule> CreateExternalModule(tChannel& Channel, const tControlID& ID) override {
         return std::make_unique<tExternalModule>(&Channel, ID);

@@ -18,6 +18,7 @@
 #include "foundation/SessionCalls.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
+#include "foundation/SnapshotCalls.h"
 #include "foundation/SocketMap.h"
 #include "foundation/SurfaceCalls.h"
 #include "foundation/Utils.h"
@@ -320,6 +321,7 @@ bool ProcessControllerChanges() {
     if (rt.TallyQueue.Empty() && console) {
         auto& S = ControllerChangeState();
         if (S.StartUp && !S.SessionStartHold) CompleteStartUp(*console);
+        SnapshotCalls().ControllerQueueDry();
         if (S.SnapshotChangesPending) {
             S.SnapshotsChanged = true;
             S.SnapshotChangesPending = false;

@@ -42,6 +42,14 @@ public:
     virtual void MoveTransformEngineCue(int32_t /*FromIndex*/, int32_t /*ToIndex*/) {
         NoteUnregisteredCall("External.MoveTransformEngineCue");
     }
+    // A snapshot deleted on another console: the plug-in host and the cue engine drop their
+    // own of that position.
+    virtual void DeletePluginRackSnapshot(int32_t /*ListIndex*/) {
+        NoteUnregisteredCall("External.DeletePluginRackSnapshot");
+    }
+    virtual void DeleteTransformEngineCue(int32_t /*ListIndex*/) {
+        NoteUnregisteredCall("External.DeleteTransformEngineCue");
+    }
     // External object control: the selection of channel Number (from 0) of kind 5 or 6.
     virtual void SendLISASelection(uint8_t /*Kind*/, int32_t /*Number*/) {
         NoteUnregisteredCall("External.SendLISASelection");

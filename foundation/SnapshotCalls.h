@@ -26,6 +26,8 @@ public:
         NoteUnregisteredCall("Snapshots.ModuleMaintainsRelativeChanges");
         return false;
     }
+    // The controller queue ran dry: a pending auto-update request becomes auto-update on.
+    virtual void ControllerQueueDry() { NoteUnregisteredCall("Snapshots.ControllerQueueDry"); }
 };
 inline tSnapshotCalls& SnapshotCalls() { return tUpward<tSnapshotCalls>::Get(); }
 

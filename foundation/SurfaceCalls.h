@@ -24,6 +24,9 @@ public:
     virtual void ProcessControllerTally(tSurfaceTallyObject& /*Object*/, tRTControl& /*Control*/, float /*Value*/) {
         NoteUnregisteredCall("Surfaces.ProcessControllerTally");
     }
+    // Fader moves of a surface's fader section are ignored for a while (a recall moves the
+    // motors).
+    virtual void DisableFaderInput(int32_t /*SurfaceNumber*/) { NoteUnregisteredCall("Surfaces.DisableFaderInput"); }
     // The channel of the selected strip of a surface screen's current bank; null when none.
     virtual tChannel* SelectedStripChannel(int32_t /*Screen*/) {
         NoteUnregisteredCall("Surfaces.SelectedStripChannel");

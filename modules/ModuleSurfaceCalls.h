@@ -45,6 +45,11 @@ public:
     virtual void RestoreFadersFromControlGroupJoin() {
         NoteUnregisteredCall("Surfaces.RestoreFadersFromControlGroupJoin");
     }
+    // Whether the surface screen (0 to 7) has its option on.
+    virtual bool ScreenOptionOn(int32_t /*Screen*/) {
+        NoteUnregisteredCall("Surfaces.ScreenOptionOn");
+        return false;
+    }
     // Whether some surface screen has its update option on.
     virtual bool ScreenUpdateOptionOn() {
         NoteUnregisteredCall("Surfaces.ScreenUpdateOptionOn");

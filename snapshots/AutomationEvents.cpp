@@ -400,6 +400,11 @@ void tEventsList::DeleteSnapshotEvents(const tConsoleSnapshot* Snapshot) {
     }
 }
 
+void tEventsList::ForgetSnapshot(const tConsoleSnapshot* Snapshot) {
+    for (tEvent* e = FirstEvent->next; e != LastEvent; e = e->next)
+        if (e->Snapshot == Snapshot) e->Snapshot = nullptr;
+}
+
 void tEventsList::DeleteEvents(int32_t T1, int32_t T2, const tControlID& LowID, const tControlID& HighID) {
     for (tEvent* e = FindTimecodeEvent(T1); e != LastEvent && e->Timecode <= T2;) {
         tEvent* next = e->next;

@@ -148,6 +148,9 @@ public:
     void MoveEvent(tEvent* E, int32_t T);
     void DeleteControllerEvent(int32_t T, tRTControl* Controller);
     void DeleteSnapshotEvents(const tConsoleSnapshot* Snapshot);
+    // The snapshot is going: its events stay (with the number they stored) but no longer
+    // point at it.
+    void ForgetSnapshot(const tConsoleSnapshot* Snapshot);
     void DeleteEvents(int32_t T1, int32_t T2, const tControlID& LowID, const tControlID& HighID);
     void ClearEvents();
     tEvent* FindSnapshotEvent(int32_t Index, int32_t T) const;

@@ -44,6 +44,8 @@ inline constexpr uint8_t psInputGain = 17;
 
 // RecallFlags bit: multi-leg aux and group outputs take a preset as if they were mono.
 inline constexpr uint16_t rfOutputsAsMono = 8192;
+// RecallFlags bit: the screen recalling has its option on with the console's option-all.
+inline constexpr uint16_t rfOptionAll = 16384;
 
 class tPreset : public tPXList<tChannelSnapshot>, public tListItem {
 public:

@@ -12,12 +12,17 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/RTControls.h"
+#include "foundation/ExternalCalls.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/SurfaceCalls.h"
+#include "modules/ModuleMachinery.h"
 #include "foundation/AutomationServices.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/BridgeCalls.h"
+#include "snapshots/MixEditor.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotEngineCalls.h"
 #include "snapshots/SnapshotForms.h"
@@ -158,15 +163,21 @@ void Fire(int32_t Index, int32_t Value, bool Local, uint16_t SubID) {
     tSnapshotList& l = L();
     const int32_t index = MainIndex(Index);
     if (index < 0) return;
+    // The motors travel to the recalled values: their moves are not the operator's.
+    if (!SnapshotSettings().FaderResponseFast)
+        for (int32_t n = 0; n <= Globals().SurfaceCount; ++n) SurfaceCalls().DisableFaderInput(n);
     SnapshotEngineCalls().SetRecallMode(1);
+    SendDeferredEngineMessages(true);
     l.StoreUndoSnapshot(index);
     l.RecallSnapshot(index);
     SnapshotsPanel().UpdateSurfaceDisplays();
     // While the snapshot lane records, the recall becomes an event at the time it happened.
     if (Value == 0 && l.CurrentAutoMode > 3)
-        if (tRTControl* lane = EventsList().SnapshotAutomationControl())
+        if (tRTControl* lane = EventsList().SnapshotAutomationControl()) {
             EventsList().CreateEvent(TransportState().Timecode.load(), lane, static_cast<float>(l.Items(index)->Number),
                                      SnapshotEventFlags, false, l.Items(index));
+            RepaintTimeline();
+        }
     Forward(SubID, Index, Value, Local);
     const int32_t current = l.GetCurrentSnapshotIndex();
     SendSnapshotNotification(RecallSnapshotItem, current, 0);
@@ -259,6 +270,7 @@ void RenumberCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value
     if (!s || Value < 0 || Value > 99999) return;
     s->Number = Value;
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, Index);
+    RepaintTimeline();
     SetSnapshotsModified(true);
     Forward(SubID, Index, Value, Local);
     SendSnapshotNotification(SubID, Index, Value);
@@ -297,11 +309,19 @@ void DeleteCommand(tCommandList* Sender, uint16_t SubID, int32_t Index, int32_t 
         l.CurrentDuration = 0;
         l.SnapshotNextTime = -1;
     }
+    if (!SnapshotSettings().NoTimecodeAutomation) EventsList().DeleteSnapshotEvents(s);
+    RepaintTimeline();
     l.DeleteSnapshot(Index);
     RefreshViews();
     SnapshotsPanel().UpdateSurfaceDisplays();
     SetSnapshotsModified(true);
     Forward(SubID, Index, Value, Local);
+    if (!Local) {
+        // The console that deleted it told its own plug-in host and cue engine.
+        const tSnapshotSettings& g = SnapshotSettings();
+        if (g.PluginRackIntegration) ExternalCalls().DeletePluginRackSnapshot(Index);
+        if (g.TransformEngineSnapshotControl) ExternalCalls().DeleteTransformEngineCue(Index);
+    }
     if (l.Count() == 0) SnapshotsPanel().UpdateSurfaceLeds(-1);
     SendSnapshotNotification(SubID, Index, Value);
     NotifyPositions();

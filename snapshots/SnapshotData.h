@@ -919,6 +919,15 @@ struct tSnapshotSettings {
     bool ResponseTableCrossfades = true;
     // Times are shown with decimal fractions instead of frames (command "Frames or Decimal").
     bool TimecodeDisplayDecimal = false;
+    // Faders follow a recall at once: the surfaces' fader input stays enabled.
+    bool FaderResponseFast = false;
+    // A deleted snapshot keeps its automation events (set at start-up).
+    bool NoTimecodeAutomation = true;
+    // The snapshots panel's buttons and switches the console's settings take away.
+    bool DisableInsertUpdateButton = false;
+    bool DisableUpdateGroupButton = false;
+    bool DisableAutoUpdateButton = false;
+    bool DisablePrevNextButton = false;
 };
 
 // What a recall keeps while it runs; a session part, since it points into the session's

@@ -6,6 +6,7 @@
 #include "foundation/ExternalCalls.h"
 #include "foundation/NVRManager.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/AutomationEvents.h"
 #include "snapshots/Setlists.h"
 
 namespace zx {
@@ -48,6 +49,8 @@ void tSnapshotList::DeleteSnapshot(int32_t Index) {
     tConsoleSnapshot* S = Items(Index);
     if (Pool) Pool->RemoveOriginalSnapshot(S);
     SnapshotSetList().RemoveSnapshotFromAllSetlist(S);
+    // Automation events kept for it must not recall or store a freed snapshot.
+    EventsList().ForgetSnapshot(S);
     FreeItem(S);
     if (CurrentSnapshotIndex == Index) CurrentSnapshotIndex = -1;
     else if (CurrentSnapshotIndex > Index) --CurrentSnapshotIndex;

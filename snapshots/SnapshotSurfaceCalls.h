@@ -34,6 +34,16 @@ public:
         NoteUnregisteredCall("Surfaces.ShowSnapshotLCD");
     }
     virtual void ClearSnapshotLCD(tSnapshotLCD /*LCD*/) { NoteUnregisteredCall("Surfaces.ClearSnapshotLCD"); }
+    // The master section's snapshot switches take the panel's buttons; AutoUpdate or PrevNext
+    // false leave those switches unassigned (one the surface gave another assignment keeps it).
+    virtual void AssignSnapshotSwitches(bool /*AutoUpdate*/, bool /*PrevNext*/) {
+        NoteUnregisteredCall("Surfaces.AssignSnapshotSwitches");
+    }
+    // The other assignment the surface gave the previous or next switch is active.
+    virtual bool SnapshotSwitchOtherActive(tSnapshotLed /*Led*/) {
+        NoteUnregisteredCall("Surfaces.SnapshotSwitchOtherActive");
+        return false;
+    }
 };
 inline tSnapshotSurfaceCalls& SnapshotSurfaceCalls() { return tUpward<tSnapshotSurfaceCalls>::Get(); }
 

@@ -28,6 +28,12 @@ public:
         const tSnapshotGroupsList* groups = SnapshotList().Groups.get();
         return groups && groups->ModuleMaintainsRelativeChanges(Group, Section, ModuleID);
     }
+    void ControllerQueueDry() override {
+        tSnapshotGlobals& g = SnapshotGlobals();
+        if (!g.SnapshotAutoUpdateRequest) return;
+        g.SnapshotAutoUpdate = true;
+        g.SnapshotAutoUpdateRequest = false;
+    }
 
     void DefaultPreset(tChannel& Channel, const std::bitset<256>& Scope) override {
         DefaultChannelPreset(Channel, Scope);

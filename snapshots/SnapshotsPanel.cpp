@@ -3,8 +3,12 @@
 #include "snapshots/SnapshotsPanel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/Gangs.h"
+#include "foundation/Group.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
@@ -13,6 +17,7 @@
 #include "modules/NodalProcessors.h"
 #include "modules/SendModules.h"
 #include "modules/SnapshotEditorCalls.h"
+#include "snapshots/AutomationPlay.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
@@ -32,6 +37,83 @@ int32_t ShownCount() {
 tConsoleSnapshot* Shown(int32_t Position) {
     return SnapshotSetList().CurrentSetlist() ? SnapshotSetList().GetSnapshotEntryFromSetlist(Position)
                                               : L().Snapshot(Position);
+}
+
+// The output route at module 18, parameter 0: a change of it is in the auto-update scope only
+// when each route it leaves or takes is. A route word names a channel (high 16 bits; a buss
+// route answers by its buss's group) and an insert (low byte not 0) or an output.
+bool RouteInUpdateScope(float Value) {
+    const auto word = static_cast<uint32_t>(SingleBits(Value));
+    if (word == 0) return true;
+    const tConsole* console = Console();
+    const tChannel* ch = console ? console->FindChannelID(static_cast<uint16_t>(word >> 16)) : nullptr;
+    if (!ch) return false;
+    const tGroup* g = (word >> 24) == ctBusses ? console->FindGroup(static_cast<uint8_t>(ch->DataRec.BussID >> 8))
+                                               : ch->Group();
+    const uint8_t module = (word & 0xFF) != 0 ? mtInsert : mtOutputRouting;
+    return g && ((g->GlobalModuleUpdateScope >> module) & 1u) != 0;
+}
+
+bool AutoUpdateOn() {
+    const tSnapshotGlobals& g = SnapshotGlobals();
+    return g.SnapshotAutoUpdate || g.SnapshotAutoUpdateRequest;
+}
+
+// Hue, luminance and saturation on the 0..240 scale of the console's colour dialogs.
+constexpr int32_t HLSMax = 240, RGBMax = 255;
+
+struct tHLS {
+    int32_t H = 0, L = 0, S = 0;
+};
+
+tHLS ColourToHLS(TColor c) {
+    const int32_t r = static_cast<int32_t>(c & 0xFF), g = static_cast<int32_t>((c >> 8) & 0xFF),
+                  b = static_cast<int32_t>((c >> 16) & 0xFF);
+    const int32_t hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    tHLS out;
+    out.L = ((hi + lo) * HLSMax + RGBMax) / (2 * RGBMax);
+    if (hi == lo) {
+        out.H = HLSMax * 2 / 3;
+        return out;
+    }
+    const int32_t d = hi - lo;
+    out.S = out.L <= HLSMax / 2 ? (d * HLSMax + (hi + lo) / 2) / (hi + lo)
+                                : (d * HLSMax + (2 * RGBMax - hi - lo) / 2) / (2 * RGBMax - hi - lo);
+    const auto delta = [&](int32_t v) { return ((hi - v) * (HLSMax / 6) + d / 2) / d; };
+    if (r == hi) out.H = delta(b) - delta(g);
+    else if (g == hi) out.H = HLSMax / 3 + delta(r) - delta(b);
+    else out.H = 2 * HLSMax / 3 + delta(g) - delta(r);
+    if (out.H < 0) out.H += HLSMax;
+    if (out.H > HLSMax) out.H -= HLSMax;
+    return out;
+}
+
+int32_t HueToValue(int32_t n1, int32_t n2, int32_t hue) {
+    if (hue < 0) hue += HLSMax;
+    if (hue > HLSMax) hue -= HLSMax;
+    if (hue < HLSMax / 6) return n1 + ((n2 - n1) * hue + HLSMax / 12) / (HLSMax / 6);
+    if (hue < HLSMax / 2) return n2;
+    if (hue < HLSMax * 2 / 3) return n1 + ((n2 - n1) * (HLSMax * 2 / 3 - hue) + HLSMax / 12) / (HLSMax / 6);
+    return n1;
+}
+
+TColor HLSToColour(tHLS c) {
+    const auto byte = [](int32_t v) { return static_cast<TColor>(std::clamp(v, 0, RGBMax)); };
+    if (c.S == 0) {
+        const TColor v = byte(c.L * RGBMax / HLSMax);
+        return v | (v << 8) | (v << 16);
+    }
+    const int32_t m2 = c.L <= HLSMax / 2 ? (c.L * (HLSMax + c.S) + HLSMax / 2) / HLSMax
+                                         : c.L + c.S - (c.L * c.S + HLSMax / 2) / HLSMax;
+    const int32_t m1 = 2 * c.L - m2;
+    const auto part = [&](int32_t hue) { return byte((HueToValue(m1, m2, hue) * RGBMax + HLSMax / 2) / HLSMax); };
+    return part(c.H + HLSMax / 3) | (part(c.H) << 8) | (part(c.H - HLSMax / 3) << 16);
+}
+
+TColor WithLuminance(TColor c, int32_t Luminance) {
+    tHLS h = ColourToHLS(c);
+    h.L = Luminance;
+    return HLSToColour(h);
 }
 
 } // namespace
@@ -90,8 +172,11 @@ bool tSnapshotsPanel::ControllerChanged(tController& Controller, float Value) {
     if (Controller.Lib->DataType == 2 && Value < 0) Value = 0;
     const tSnapshotGlobals& g = SnapshotGlobals();
     const tControlID id = Controller.ID;
-    bool inUpdate = g.SnapshotAutoUpdate &&
-                    l.InGlobalUpdateScope(Controller.GetChannel(), id.Module, id.Parameter, current);
+    bool inUpdate = g.SnapshotAutoUpdate;
+    if (inUpdate && id.Module == mtOutputSocket && id.Parameter == 0)
+        inUpdate = RouteInUpdateScope(Controller.OutputValue) && RouteInUpdateScope(Value);
+    else if (inUpdate)
+        inUpdate = l.InGlobalUpdateScope(Controller.GetChannel(), id.Module, id.Parameter, current);
     if (Controller.MaintainsRelativeOffset(current->GroupNumber)) {
         inUpdate = false;
         Controller.StoreRelativeOffset(Value - current->GetControllerValue(id));
@@ -229,10 +314,60 @@ void tSnapshotsPanel::NodalProcessorChanged(uint16_t NodeID, tModule& AuxSend, b
 void tSnapshotsPanel::UpdateSurfaceLeds(int32_t PressedLed) {
     tSnapshotSurfaceCalls& surfaces = SnapshotSurfaceCalls();
     const bool notEmpty = ShownCount() > 0;
+    const bool on = notEmpty && !SnapshotSettings().DisablePrevNextButton;
     const auto pressed = [&](tSnapshotLed Led) { return PressedLed == static_cast<int32_t>(Led); };
-    surfaces.SetSnapshotLed(tSnapshotLed::Previous, notEmpty && !pressed(tSnapshotLed::Previous));
-    surfaces.SetSnapshotLed(tSnapshotLed::Next, notEmpty && !pressed(tSnapshotLed::Next));
+    for (tSnapshotLed led : {tSnapshotLed::Previous, tSnapshotLed::Next})
+        surfaces.SetSnapshotLed(led, surfaces.SnapshotSwitchOtherActive(led) || (on && !pressed(led)));
     surfaces.SetSnapshotLed(tSnapshotLed::Recall, notEmpty && !pressed(tSnapshotLed::Recall));
+}
+
+void tSnapshotsPanel::AssignSurfaceSwitches() {
+    const tSnapshotSettings& s = SnapshotSettings();
+    SnapshotSurfaceCalls().AssignSnapshotSwitches(!s.DisableAutoUpdateButton, !s.DisablePrevNextButton);
+    UpdateSurfaceLeds(-1);
+}
+
+bool tSnapshotsPanel::UpdateGroupAllowed() const {
+    const tSnapshotList& l = L();
+    const tConsoleSnapshot* current = l.Snapshot(l.CurrentSnapshotIndex);
+    return current && current->IsGrouped() && (!AutoUpdateOn() || (l.GroupOptions & 2) != 0);
+}
+
+void tSnapshotsPanel::EnableButtons() {
+    if (!Theatre()) return;
+    const tSnapshotSettings& s = SnapshotSettings();
+    const tSnapshotList& l = L();
+    Buttons.Insert = Buttons.Duplicate = !s.DisableInsertUpdateButton;
+    Buttons.Update = !s.DisableUpdateGroupButton;
+    Buttons.UpdateCurrent = l.Snapshot(l.CurrentSnapshotIndex) && !s.DisableInsertUpdateButton;
+    Buttons.UpdateGroup = !s.DisableUpdateGroupButton && UpdateGroupAllowed();
+}
+
+void tSnapshotsPanel::SetBackgroundBrightness(uint8_t Brightness) {
+    const int32_t b = std::min<int32_t>(Brightness, HLSMax);
+    GridColour = WithLuminance(0xC6A495, b);
+    const int32_t active = b < 100 ? b + (100 - b) / 2 : b;
+    ActiveColour = ScaleColour(ScaleColour(WithLuminance(0xC6A495, active), 1.4f), 0.75f);
+    RowColour2 = WithLuminance(0xB68169, static_cast<int32_t>(std::lround(b * 0.8)));
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint);
+}
+
+void tSnapshotsPanel::Reinitialise() {
+    tSnapshotList& l = L();
+    l.DiscardUndoSnapshot();
+    SelectList.clear();
+    EditUndoSnapshots.clear();
+    UndoCopiesTaken = false;
+    AssignSurfaceSwitches();
+    tSnapshotSetList& setlists = SnapshotSetList();
+    if (setlists.CurrentSetlist())
+        CommandList().Execute(SnapshotCommandSection, 222, 0, setlists.CurrentSetlistIndex, false);
+    else
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
+    Title = SnapshotsTitle();
+    if (Theatre()) EnableButtons();
+    SetBackgroundBrightness(l.BackgroundBrightness);
+    UpdateSurfaceDisplays();
 }
 
 void tSnapshotsPanel::UpdateSurfaceDisplays() {
@@ -253,6 +388,10 @@ void tSnapshotsPanel::UpdateSurfaceDisplays() {
     show(tSnapshotLCD::Current, l.GetCurrentSnapshotIndex());
     const tConsoleSnapshot* current = l.Snapshot(l.CurrentSnapshotIndex);
     surfaces.SetSnapshotLed(tSnapshotLed::UpdateGroup, current && current->IsGrouped());
+    const tSnapshotSettings& s = SnapshotSettings();
+    Buttons.AssUpdateGroup = UpdateGroupAllowed();
+    Buttons.UpdateGroup = Buttons.AssUpdateGroup && !s.DisableUpdateGroupButton;
+    Buttons.UpdateCurrent = current && !s.DisableInsertUpdateButton;
 }
 
 std::string SnapshotsTitle() {

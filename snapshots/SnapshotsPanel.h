@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/SessionState.h"
+#include "foundation/Utils.h"
 
 namespace zx {
 
@@ -37,6 +38,14 @@ public:
     bool RemoteCommand = false;
     bool ConfirmEnabled = false;
     std::string MessageLabel;
+    std::string Title = "Snapshots";
+    // The buttons the console's settings and the current snapshot enable.
+    struct tButtons {
+        bool Insert = true, Duplicate = true, Update = true;
+        bool UpdateCurrent = false, UpdateGroup = false, AssUpdateGroup = false;
+    } Buttons;
+    // The grid's colours, from the list's background brightness.
+    TColor GridColour = 0, ActiveColour = 0, RowColour2 = 0;
 
     // The controller changed to Value; true when a snapshot took the change.
     bool ControllerChanged(tController& Controller, float Value);
@@ -64,9 +73,19 @@ public:
 
     // PressedLed: the lamp of the switch being pressed (a tSnapshotLed), -1 none.
     void UpdateSurfaceLeds(int32_t PressedLed);
+    // The master section's switches go to the panel's buttons, as the settings allow.
+    void AssignSurfaceSwitches();
+    // Theatre consoles: the buttons the settings take away or the current snapshot rules out.
+    void EnableButtons();
+    // Brightness 0..240 gives the grid, selected-row and second-row colours.
+    void SetBackgroundBrightness(uint8_t Brightness);
+    // After a load put a new snapshot list in place.
+    void Reinitialise();
 
 private:
     void RangeEdit(tController& Controller, float Value);
+    // Whether the group update button is allowed for the current snapshot.
+    bool UpdateGroupAllowed() const;
 };
 
 tSnapshotsPanel& SnapshotsPanel();

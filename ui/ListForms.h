@@ -144,7 +144,7 @@ public:
 
     // Grid events.
     void GridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
-    void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    virtual void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void GridKeyPress(TObject* Sender, char& Key);
     void GridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
     void GridSelectCell(TObject* Sender, int32_t ACol, int32_t ARow, bool& CanSelect);

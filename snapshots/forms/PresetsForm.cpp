@@ -10,10 +10,15 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Group.h"
+#include "modules/ModuleSurfaceCalls.h"
 #include "platform/UnitState.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/Presets.h"
+#include "snapshots/forms/PresetsFormCalls.h"
+#include "ui/TouchServices.h"
 #include "ui/ConfirmForms.h"
 #include "ui/WarningForms.h"
 
@@ -58,6 +63,22 @@ tPXLabel32* MakeLabel(TPresetsForm* Form, const std::string& Name, const std::st
     return l;
 }
 
+// A small padlock: shackle over a body, in the lock's colour on a clear ground.
+TBitmap32 LockImage(TColor32 Colour) {
+    TBitmap32 b(10, 12);
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 10; ++x) {
+            const bool body = y >= 5;
+            const bool shackle = y < 5 && (x == 2 || x == 7 || (y == 0 && x >= 2 && x <= 7));
+            b.SetPixel(x, y, body || shackle ? Colour : 0);
+        }
+    return b;
+}
+
+// Row text of the groups grid.
+constexpr TColor GroupsTextColour = 0xFFD0B0;
+constexpr int32_t GroupRowHeight = 22, GroupWidth = 130;
+
 } // namespace
 
 std::array<TPresetsForm*, 8>& PresetsForms() {
@@ -83,16 +104,40 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
     const char* heads[] = {"name", "chs", "notes", "lock"};
     for (int32_t c = 0; c < 4; ++c) Grid->SetCells(c, 0, heads[c]);
 
-    GroupsGrid = Make<TStringGrid>(this);
+    // A list grid: its in-place editor is the one the keypad serves.
+    GroupsGrid = Make<TListGrid>(this);
     GroupsGrid->SetName("GroupsGrid");
     GroupsGrid->SetParent(this);
     GroupsGrid->SetColCount(1);
     GroupsGrid->SetFixedCols(0);
     GroupsGrid->SetRowCount(11);
-    GroupsGrid->SetBounds(8, GridTop, 134, GridHeight);
-    GroupsGrid->SetColWidths(0, 130);
+    GroupsGrid->SetBounds(8, GridTop, GroupWidth + 4, GridHeight);
+    GroupsGrid->SetDefaultRowHeight(GroupRowHeight);
+    GroupsGrid->SetColWidths(0, GroupWidth);
     GroupsGrid->SetRowHeights(0, 16);
     GroupsGrid->SetCells(0, 0, "group");
+    GroupsGrid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
+        GroupsGridDrawCell(S, C, R, Rc, St);
+    };
+    GroupsGrid->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) {
+        if (Key != VK_RETURN && Key != VK_ESCAPE) return;
+        const bool rename = Key == VK_RETURN;
+        Key = 0;
+        EndGroupEditor(rename);
+    };
+    GroupScroller = Make<tVScroller32>(this);
+    GroupScroller->SetName("GroupScroller");
+    GroupScroller->SetParent(this);
+    GroupScroller->SetBounds(GroupsGrid->Left() + GroupsGrid->Width(), GridTop, 22, GridHeight);
+    GroupScroller->SetCurveMin(1);
+    GroupScroller->SetCurveMax(10);
+    GroupScroller->SetValue(1);
+    GroupScroller->OnChange = [this](TObject*) { GroupsGrid->SetTopRow(std::max(1, GroupScroller->Value())); };
+    Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
+        PresetsGridDrawCell(S, C, R, Rc, St);
+    };
+    BlackLockImage = LockImage(0xFF000000u);
+    RedLockImage = LockImage(0xFFFF0000u);
 
     DefaultEditColumn = pcName;
     EditColumns.set(pcName);
@@ -164,6 +209,7 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
             CurrentGroupName = c.NewGroupName;
         FillGrid();
     });
+    if (TouchServices().PixelsPerInch > 96) Rescale();
 }
 
 TPresetsForm::~TPresetsForm() {
@@ -318,11 +364,21 @@ void TPresetsForm::SetGroup() {
         }
     }
     const int32_t groups = static_cast<int32_t>(GroupsList.size());
-    GroupsGrid->SetRowCount(std::max(groups + 1, 11));
-    for (int32_t r = 1; r < GroupsGrid->RowCount(); ++r)
-        GroupsGrid->SetCells(0, r, r <= groups ? GroupsList[static_cast<size_t>(r - 1)] : std::string());
-    for (int32_t r = 1; r <= groups; ++r)
-        if (SameText(GroupsList[static_cast<size_t>(r - 1)], CurrentGroupName)) GroupsGrid->SetRow(r);
+    if (FGroupEditRow == 0) {
+        GroupsGrid->SetRowCount(std::max(groups + 1, 11));
+        for (int32_t r = 1; r < GroupsGrid->RowCount(); ++r)
+            GroupsGrid->SetCells(0, r, r <= groups ? GroupsList[static_cast<size_t>(r - 1)] : std::string());
+        for (int32_t r = 1; r <= groups; ++r)
+            if (SameText(GroupsList[static_cast<size_t>(r - 1)], CurrentGroupName)) {
+                GroupsGrid->SetRow(r);
+                // Kept in view.
+                const int32_t rows = std::max(1, GroupsGrid->VisibleRowCount());
+                if (r < GroupsGrid->TopRow()) GroupsGrid->SetTopRow(r);
+                else if (r >= GroupsGrid->TopRow() + rows) GroupsGrid->SetTopRow(r - rows + 1);
+            }
+        GroupScroller->SetCurveMax(static_cast<float>(std::max(10, groups)));
+        GroupScroller->SetValue(GroupsGrid->TopRow());
+    }
     if (!GroupChosen) CurrentGroupName.clear();
 }
 
@@ -384,6 +440,7 @@ void TPresetsForm::SetAction(int32_t Mode) {
 }
 
 void TPresetsForm::SelectRow(int32_t ACol, int32_t ARow) {
+    if (GroupEditorChanged()) EndGroupEditor(true);
     tPreset* p = RowPreset(ARow);
     tChannel* ch = Channel();
     if (!p || !ch) return;
@@ -395,10 +452,12 @@ void TPresetsForm::SelectRow(int32_t ACol, int32_t ARow) {
         return;
     case paRecall: {
         TListForm::SelectRow(ACol, ARow);
+        ArmUndo();
         SetPresetScope();
         SendScope();
         const uint8_t type = ch->ChannelGroup();
         int32_t flags = 0;
+        if (ControllerSettings().OptionAll && ModuleSurfaceCalls().ScreenOptionOn(nScreen)) flags += rfOptionAll;
         if (!CopyToFolded && (type == ctAuxOutputs || type == ctGroupOutputs) && ch->DataRec.StereoMode > 1)
             flags += rfOutputsAsMono;
         CommandList().Execute(PresetCommandSection, static_cast<uint16_t>(RecallCommand), index,
@@ -525,10 +584,129 @@ void TPresetsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
 
 void TPresetsForm::GroupsGridTouched(int32_t ARow) {
     if (ARow < 1 || ARow > static_cast<int32_t>(GroupsList.size())) return;
+    if (FGroupEditRow == ARow) return;
+    // Moving to another group keeps a changed name.
+    if (FGroupEditRow != 0) EndGroupEditor(GroupEditorChanged());
     CurrentGroupName = GroupsList[static_cast<size_t>(ARow - 1)];
     GroupChosen = true;
     ActiveRow = 0;
     FillGrid();
+    if (Action == paEdit && FShown.Count() > 0) OpenGroupEditor(ARow);
+}
+
+void TPresetsForm::OpenGroupEditor(int32_t ARow) {
+    FGroupEditRow = ARow;
+    GroupsGrid->SetRow(ARow);
+    GroupsGrid->SetOptions(GroupsGrid->Options() | goEditing | goAlwaysShowEditor);
+    GroupsGrid->SetEditorMode(true);
+    TEdit* editor = GroupsGrid->InplaceEditor();
+    if (!editor) return;
+    editor->SetModified(false);
+    TRect r = GroupsGrid->CellRect(0, ARow);
+    OffsetRect(r, GroupsGrid->Left() + GroupsGrid->BorderWidth(), GroupsGrid->Top() + GroupsGrid->BorderWidth());
+    TouchCalls().ShowTextKeypad(dynamic_cast<tPXEdit32*>(editor), r, 0);
+}
+
+bool TPresetsForm::GroupEditorChanged() const {
+    if (FGroupEditRow < 1 || FGroupEditRow > static_cast<int32_t>(GroupsList.size())) return false;
+    return GroupsGrid->Cells(0, FGroupEditRow) != GroupsList[static_cast<size_t>(FGroupEditRow - 1)];
+}
+
+void TPresetsForm::EndGroupEditor(bool Rename) {
+    if (FGroupEditRow == 0) return;
+    const int32_t row = FGroupEditRow;
+    const std::string text = GroupsGrid->Cells(0, row);
+    const bool changed = GroupEditorChanged();
+    FGroupEditRow = 0;
+    if (TEdit* editor = GroupsGrid->InplaceEditor()) TouchCalls().HideTextKeypad(dynamic_cast<tPXEdit32*>(editor));
+    GroupsGrid->SetEditorMode(false);
+    GroupsGrid->SetOptions(GroupsGrid->Options() & ~(goEditing | goAlwaysShowEditor));
+    if (Rename && changed && FShown.Count() > 0) {
+        if (const int32_t i = GlobalIndex(FShown.Items(0)); i >= 0)
+            CommandList().ExecuteText(PresetCommandSection, pcRenamePresetGroup, i, text, true);
+    } else if (row <= static_cast<int32_t>(GroupsList.size())) {
+        GroupsGrid->SetCells(0, row, GroupsList[static_cast<size_t>(row - 1)]);
+    }
+    SetAction(paRecall);
+    FillGrid();
+}
+
+void TPresetsForm::ArmUndo() {
+    if (tChannel* ch = Channel()) PresetsFormCalls().ArmProcessingUndo(nScreen, *ch, CopyToFolded);
+}
+
+void TPresetsForm::GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+    const bool adding = Action == paNew || Action == paNewGroup;
+    if ((Key == VK_UP || Key == VK_DOWN) && adding) {
+        if (Grid->EditorShown()) EditorExit(Grid->Col(), Grid->Row());
+        Key = 0;
+        SetAction(paRecall);
+        return;
+    }
+    if (Key == VK_TAB && (!adding || MixPresets())) {
+        const bool back = (Shift & ssShift) != 0;
+        if ((!back && Grid->Col() == pcName) || (back && Grid->Col() == pcNotes)) {
+            // Into the channel count, though it cannot be edited here.
+            const bool editable = InByteSet(EditColumns, pcChannels);
+            EditColumns.set(pcChannels);
+            Grid->SetCol(pcChannels);
+            if (!editable) EditColumns.reset(pcChannels);
+            Key = 0;
+            return;
+        }
+    }
+    TListForm::GridKeyDown(Sender, Key, Shift);
+}
+
+void TPresetsForm::SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) {
+    TListForm::SetCellFont(AFont, ACol, ARow);
+    if (ARow < Grid->FixedRows()) return;
+    AFont.SetSize(ScaleForDPI(ACol <= pcChannels ? 9 : 8));
+    AFont.SetStyle(ACol == pcName ? TFontStyles(fsBold) : TFontStyles(0));
+}
+
+void TPresetsForm::PresetsGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect,
+                                       TGridDrawState State) {
+    GridDrawCell(Sender, ACol, ARow, Rect, State);
+    const tPreset* p = ARow >= 1 ? RowPreset(ARow) : nullptr;
+    if (!p) return;
+    TCanvas& c = Grid->Canvas();
+    if (ACol == pcNotes && p->TimeStored != 0) {
+        const std::string stored = DateTimeShortText(p->TimeStored);
+        c.Font.Assign(Grid->Font());
+        c.Font.SetSize(ScaleForDPI(7));
+        c.Font.SetColor(TextColour);
+        c.Brush.Style = bsClear;
+        c.TextOut(Rect.Right - c.TextWidth(stored) - 3, Rect.Bottom - c.TextHeight(stored) - 1, stored);
+    } else if (ACol == pcLock && p->LockFlag != plUnlocked) {
+        const TBitmap32& image = p->LockFlag == plProtected ? RedLockImage : BlackLockImage;
+        c.Draw(Rect.Left + (Rect.Width() - image.Width()) / 2, Rect.Top + (Rect.Height() - image.Height()) / 2, image);
+    }
+}
+
+void TPresetsForm::GroupsGridDrawCell(TObject*, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState) {
+    TCanvas& c = GroupsGrid->Canvas();
+    c.Font.Assign(GroupsGrid->Font());
+    c.Brush.Style = bsSolid;
+    if (ARow == 0) {
+        c.Brush.Color = HeadColour;
+        c.Font.SetSize(ScaleForDPI(8));
+        c.Font.SetColor(DarkenColours ? clSilver : DarkColour);
+    } else {
+        c.Brush.Color = ARow == GroupsGrid->Row() && GroupChosen ? ActiveColour : CellColour;
+        c.Font.SetColor(GroupsTextColour);
+    }
+    c.FillRect(Rect);
+    c.Brush.Style = bsClear;
+    c.TextRect(Rect, Rect.Left + 3, Rect.Top + (ARow == 0 ? 1 : 3), GroupsGrid->Cells(ACol, ARow));
+}
+
+void TPresetsForm::Rescale() {
+    TListForm::Rescale();
+    if (TouchServices().PixelsPerInch == 96) return;
+    GroupsGrid->SetDefaultRowHeight(ScaleForDPI(GroupRowHeight));
+    GroupsGrid->SetRowHeights(0, ScaleForDPI(16));
+    GroupsGrid->SetColWidths(0, ScaleForDPI(GroupWidth));
 }
 
 bool TPresetsForm::Allowed(tPXButton32* Button) { return CheckLiveSecurity(Button, PresetsSecuritySection, nScreen); }
@@ -604,6 +782,7 @@ void TPresetsForm::DefaultButtonChange(TObject*) {
         if (const tGroup* g = ch->Group())
             for (const tChannel* m : *g) L.Execute(PresetCommandSection, pcDefaultPreset, 0, m->DataRec.ID, true);
     } else {
+        ArmUndo();
         std::bitset<256>& scope = PresetsGlobals().PresetRecallScope;
         if (AllScopeButton->Value() != 0) scope.set(mtInsert);
         SendScope();

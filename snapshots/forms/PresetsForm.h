@@ -9,6 +9,7 @@
 
 #include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
+#include "platform/Bitmap32.h"
 #include "ui/ListForms.h"
 
 namespace zx {
@@ -34,6 +35,9 @@ public:
     ~TPresetsForm() override;
 
     TStringGrid* GroupsGrid = nullptr;
+    tVScroller32* GroupScroller = nullptr;
+    // Drawn in the lock column: locked (1) and protected (2).
+    TBitmap32 BlackLockImage, RedLockImage;
     tPXButton32* NewButton = nullptr;
     tPXButton32* NewGroupButton = nullptr;
     tPXButton32* EditButton = nullptr;
@@ -92,6 +96,12 @@ public:
     void DeleteSelection() override;
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
     void FormClose(TObject* Sender, TCloseAction& CloseAction) override;
+    void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) override;
+    void SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) override;
+    void Rescale() override;
+    // The time stored under the notes and the lock images, over the base's drawing.
+    void PresetsGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
+    void GroupsGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
 
     void NewButtonChange(TObject* Sender);
     void NewGroupButtonChange(TObject* Sender);
@@ -104,6 +114,14 @@ public:
 
 private:
     void SendScope();
+    // The recall and default buttons arm the processing undo of the channel on this screen.
+    void ArmUndo();
+    // The group name editor on the groups grid: Enter (Rename) renames the group of the listed
+    // presets, Escape puts the name back; either returns to recall.
+    void OpenGroupEditor(int32_t ARow);
+    void EndGroupEditor(bool Rename);
+    bool GroupEditorChanged() const;
+    int32_t FGroupEditRow = 0;
     void CloseUpdateConfirm();
     bool Allowed(tPXButton32* Button);
     tPXList<tPreset, tPreset*> FShown;   // refers to the console's presets

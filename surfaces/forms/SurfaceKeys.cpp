@@ -34,6 +34,7 @@ public:
         tSurfaceAssigner::ProcessControllerTally(dynamic_cast<tSurfaceObject*>(&Object),
                                                  dynamic_cast<tController*>(&Control), Value);
     }
+    void DisableFaderInput(int32_t SurfaceNumber) override { tSurfaceAssigner::DisableFaderInput(SurfaceNumber); }
 };
 
 } // namespace

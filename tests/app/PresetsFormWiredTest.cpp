@@ -19,7 +19,11 @@
 #include "ui/ConfirmForms.h"
 #include "ui/KeyPad.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "foundation/Controller.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/PresetsFormCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
+#include "ui/TouchServices.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_PresetsFormWiredTest {
@@ -61,14 +65,14 @@ protected:
         const TRect r = G.CellRect(Col, Row);
         Tap(*F, G.Left() + 1 + r.Left + 5, G.Top() + 1 + r.Top + 5);
     }
-    void Type(const std::string& Text) {
-        TEdit& e = *F->Grid->InplaceEditor();
+    void Type(const std::string& Text) { TypeInto(*F->Grid->InplaceEditor(), Text, VK_RETURN); }
+    static void TypeInto(TEdit& e, const std::string& Text, uint16_t EndKey) {
         e.SetText("");
         for (char c : Text) {
             const char upper = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
             SimulateKey(e, uint16_t(upper), c);
         }
-        SimulateKey(e, VK_RETURN, char(VK_RETURN));
+        SimulateKey(e, EndKey, char(EndKey));
     }
     // Beside the session's main form, which a recall that renames a strip brings forward.
     void Beside() { F->SetBounds(MainFormWidth + 40, 0, F->Width(), F->Height()); }
@@ -210,6 +214,123 @@ TEST_F(PresetsFormWired, TheChsColumnOfANewPresetTakesTheChannelCount) {
     Type("3");
     EXPECT_EQ(PresetsList().Preset(1)->Count(), 2);
     EXPECT_EQ(PresetsList().Preset(1)->ChannelCount, 2);
+}
+
+TEST_F(PresetsFormWired, ArrowKeysEndANewPresetAndTabReachesTheChannelCount) {
+    F = OpenPresetsForm(nullptr, 0, Input(0), 0, false);
+    Beside();
+    // Up or down in the name of a new preset ends the action, keeping the name typed.
+    for (uint16_t key : {VK_UP, VK_DOWN}) {
+        SCOPED_TRACE(key);
+        TapControl(*F, *F->NewButton);
+        ASSERT_TRUE(F->Grid->EditorShown());
+        TEdit& e = *F->Grid->InplaceEditor();
+        e.SetText("");
+        SimulateKey(e, 'A', 'a');
+        SimulateKey(e, key);
+        EXPECT_EQ(F->Action, paRecall);
+        EXPECT_EQ(F->MessageLabel->Caption(), "touch preset_to recall");
+    }
+    ASSERT_EQ(PresetsList().Count(), 2);
+    EXPECT_EQ(PresetsList().Preset(1)->Name.str(), "a");
+    // Editing names: Tab from the name goes to the channel count, not down a row.
+    TapControl(*F, *F->EditButton);
+    TouchCell(*F->Grid, pcName, 1);
+    ASSERT_TRUE(F->Grid->EditorShown());
+    SimulateKey(*F->Grid->InplaceEditor(), VK_TAB, '\t');
+    EXPECT_EQ(F->Grid->Col(), pcChannels);
+    EXPECT_EQ(F->Grid->Row(), 1);
+}
+
+TEST_F(PresetsFormWired, AGroupIsRenamedOnTheGroupsGridAndEscapeKeepsItsName) {
+    CommandList().ExecuteText(PresetCommandSection, pcNewPreset, Input(0).DataRec.ID, "Drums", false);
+    CommandList().ExecuteText(PresetCommandSection, pcNewPreset, Input(0).DataRec.ID, "Drums", false);
+    CommandList().ExecuteText(PresetCommandSection, pcNewPreset, Input(0).DataRec.ID, "Vox", false);
+    F = OpenPresetsForm(nullptr, 0, Input(0), 0, false);
+    Beside();
+    Passed.clear();
+    // Outside editing, a group row only chooses the group.
+    TouchCell(*F->GroupsGrid, 0, 1);
+    EXPECT_FALSE(F->GroupsGrid->EditorShown());
+
+    TapControl(*F, *F->EditButton);
+    TouchCell(*F->GroupsGrid, 0, 1);
+    ASSERT_TRUE(F->GroupsGrid->EditorShown());
+    TypeInto(*F->GroupsGrid->InplaceEditor(), "Kit", VK_RETURN);
+    EXPECT_EQ(PresetsList().Preset(0)->GroupName.str(), "Kit");
+    EXPECT_EQ(PresetsList().Preset(1)->GroupName.str(), "Kit");
+    EXPECT_EQ(PresetsList().Preset(2)->GroupName.str(), "Vox");
+    EXPECT_EQ(Passed, Msgs{"438/207 0 \"Kit\""});
+    EXPECT_EQ(F->Action, paRecall);
+    EXPECT_EQ(F->GroupsGrid->Cells(0, 1), "Kit");
+    EXPECT_FALSE(F->GroupsGrid->EditorShown());
+
+    // Escape: the name comes back, nothing is renamed.
+    Passed.clear();
+    TapControl(*F, *F->EditButton);
+    TouchCell(*F->GroupsGrid, 0, 2);
+    ASSERT_TRUE(F->GroupsGrid->EditorShown());
+    TypeInto(*F->GroupsGrid->InplaceEditor(), "Choir", VK_ESCAPE);
+    EXPECT_EQ(PresetsList().Preset(2)->GroupName.str(), "Vox");
+    EXPECT_EQ(F->GroupsGrid->Cells(0, 2), "Vox");
+    EXPECT_TRUE(Passed.empty());
+    EXPECT_EQ(F->Action, paRecall);
+}
+
+TEST_F(PresetsFormWired, ARecallArmsTheUndoAndCarriesTheScreensOptionAll) {
+    CommandList().ExecuteText(PresetCommandSection, pcNewPreset, Input(0).DataRec.ID, "Drums", false);
+    testsupport::tSurfaceCallsDouble surfaces;
+    testsupport::tPresetsFormCallsDouble forms;
+    std::vector<std::string> armed;
+    forms.OnArmProcessingUndo = [&](int32_t Screen, tChannel& Channel, bool Folded) {
+        armed.push_back(std::to_string(Screen) + " " + std::to_string(Channel.DataRec.ID) + (Folded ? " folded" : ""));
+    };
+    bool screenOption = false;
+    surfaces.OnScreenOptionOn = [&](int32_t Screen) { return Screen == 0 && screenOption; };
+    F = OpenPresetsForm(nullptr, 0, Input(0), 0, false);
+    Beside();
+    const int32_t id = Input(0).DataRec.ID;
+    struct tCase {
+        bool OptionAll, ScreenOption;
+        int32_t Flags;
+    };
+    const tCase cases[] = {{false, false, 0}, {true, false, 0}, {false, true, 0}, {true, true, 16384}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Flags);
+        ControllerSettings().OptionAll = c.OptionAll;
+        screenOption = c.ScreenOption;
+        Passed.clear();
+        armed.clear();
+        TouchCell(*F->Grid, pcName, 1);
+        ASSERT_EQ(Passed.size(), 2u);
+        EXPECT_EQ(Passed[1], "438/200 0 " + std::to_string(int64_t(c.Flags) * 65536 + id));
+        EXPECT_EQ(armed, std::vector<std::string>{"0 " + std::to_string(id)});
+    }
+    ControllerSettings().OptionAll = false;
+}
+
+TEST_F(PresetsFormWired, TheGridShowsNamesBoldAndTheFormRescalesItsGroups) {
+    F = OpenPresetsForm(nullptr, 0, Input(0), 0, false);
+    TFont font;
+    struct tCase {
+        int32_t Col;
+        int32_t Size;
+        bool Bold;
+    };
+    for (const tCase& c : {tCase{pcName, 9, true}, tCase{pcChannels, 9, false}, tCase{pcNotes, 8, false}}) {
+        SCOPED_TRACE(c.Col);
+        F->SetCellFont(font, c.Col, 1);
+        EXPECT_EQ(font.Size(), c.Size);
+        EXPECT_EQ((font.Style() & fsBold) != 0, c.Bold);
+    }
+    const int32_t width = F->GroupsGrid->ColWidths(0);
+    const int32_t header = F->GroupsGrid->RowHeights(0);
+    TouchServices().PixelsPerInch = 144;
+    F->Rescale();
+    TouchServices().PixelsPerInch = 96;
+    EXPECT_EQ(F->GroupsGrid->ColWidths(0), width * 3 / 2);
+    EXPECT_EQ(F->GroupsGrid->RowHeights(0), header * 3 / 2);
+    EXPECT_EQ(F->GroupScroller->Left(), F->GroupsGrid->Left() + F->GroupsGrid->Width());
 }
 
 } // namespace

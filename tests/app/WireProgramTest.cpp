@@ -78,6 +78,7 @@
 #include "snapshots/SnapshotEngineCalls.h"
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
+#include "snapshots/forms/PresetsFormCalls.h"
 #include "ui/MIDIActivity.h"
 #include "ui/ProgressForms.h"
 #include "ui/TouchServices.h"
@@ -174,6 +175,8 @@ const tWiring kWiring[] = {
     {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, false},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},
+    // Nor the EQ forms' processing undo that a preset recall arms.
+    {"tPresetsFormCalls", &tUpward<tPresetsFormCalls>::IsRegistered, false},
     // Nor does it run a console's session cycle or background save: no links to quieten and
     // start, no console forms, no plug-in rack or transform.engine show beside a session, no
     // console settings file.

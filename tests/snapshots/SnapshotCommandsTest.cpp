@@ -7,14 +7,20 @@
 #include <vector>
 
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/SnapshotCalls.h"
 #include "snapshots/AutomationEvents.h"
+#include "snapshots/MixEditor.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotCommands.h"
+#include "snapshots/SnapshotWiring.h"
 #include "snapshots/SnapshotsPanel.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
+#include "tests/upward/ExternalCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 #include "tests/upward/SnapshotBridgeCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -275,6 +281,83 @@ TEST_F(SnapshotCommandsTest, FiringRecallsTellsTheEngineAndUndoGoesBack) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Snapshot, L().Items(4));
     EXPECT_TRUE(IsFixedIndexEvent(*e));
+}
+
+TEST_F(SnapshotCommandsTest, FiringHoldsTheSurfaceFadersUnlessTheyFollowFast) {
+    testsupport::tSurfaceCallsDouble surfaces;
+    std::vector<int32_t> held;
+    surfaces.OnDisableFaderInput = [&](int32_t n) { held.push_back(n); };
+    struct tCase {
+        bool Fast;
+        std::vector<int32_t> Held;
+    };
+    Globals().SurfaceCount = 2;
+    const tCase cases[] = {{false, {0, 1, 2}}, {true, {}}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Fast);
+        held.clear();
+        SnapshotSettings().FaderResponseFast = c.Fast;
+        Run(200, 1, 0);
+        EXPECT_EQ(held, c.Held);
+    }
+    // A fire that names no snapshot holds nothing.
+    SnapshotSettings().FaderResponseFast = false;
+    held.clear();
+    Run(200, 9, 0);
+    EXPECT_TRUE(held.empty());
+}
+
+TEST_F(SnapshotCommandsTest, DeletingKeepsOrDropsTheSnapshotsEventsAndOnlyANetworkDeleteTellsTheLinks) {
+    testsupport::tExternalCallsDouble external;
+    std::vector<std::string> told;
+    external.OnDeletePluginRackSnapshot = [&](int32_t i) { told.push_back("rack " + std::to_string(i)); };
+    external.OnDeleteTransformEngineCue = [&](int32_t i) { told.push_back("cue " + std::to_string(i)); };
+    SnapshotSettings().PluginRackIntegration = true;
+    SnapshotSettings().TransformEngineSnapshotControl = true;
+    MixEditor().Open = true;
+    struct tCase {
+        bool KeepEvents;
+        bool Local;
+        std::vector<std::string> Told;
+    };
+    const tCase cases[] = {{true, true, {}}, {false, false, {"rack 1", "cue 1"}}};
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Local);
+        MakeShow();
+        told.clear();
+        // Snapshot "B" recalled while the lane records: an event at 4000 points at it.
+        EventsList().ClearEvents();
+        L().CurrentAutoMode = 5;
+        TransportState().Timecode = 4000;
+        Run(200, 1, 0);
+        ASSERT_NE(EventsList().FindSnapshotEvent(0, 4000), nullptr);
+        SnapshotSettings().NoTimecodeAutomation = c.KeepEvents;
+        const int32_t repaints = MixEditor().TimelineRepaints;
+        Run(206, 1, 0, c.Local);
+        EXPECT_EQ(Names(), "ACDE");
+        EXPECT_GT(MixEditor().TimelineRepaints, repaints);
+        EXPECT_EQ(told, c.Told);
+        const tEvent* e = EventsList().FindSnapshotEvent(0, 4000);
+        EXPECT_EQ(e != nullptr, c.KeepEvents);
+        // A kept event no longer points at the freed snapshot.
+        if (e) EXPECT_EQ(e->Snapshot, nullptr);
+    }
+}
+
+TEST_F(SnapshotCommandsTest, APendingAutoUpdateGoesOnWhenTheControllerQueueRunsDry) {
+    RegisterSnapshotCalls();
+    tSnapshotGlobals& g = SnapshotGlobals();
+    Run(156, 0, 1);
+    EXPECT_TRUE(g.SnapshotAutoUpdateRequest);
+    EXPECT_FALSE(g.SnapshotAutoUpdate);
+    SnapshotCalls().ControllerQueueDry();
+    EXPECT_TRUE(g.SnapshotAutoUpdate);
+    EXPECT_FALSE(g.SnapshotAutoUpdateRequest);
+    // Off at once, with nothing pending.
+    Run(156, 0, -1);
+    EXPECT_FALSE(g.SnapshotAutoUpdate || g.SnapshotAutoUpdateRequest);
+    SnapshotCalls().ControllerQueueDry();
+    EXPECT_FALSE(g.SnapshotAutoUpdate);
 }
 
 TEST_F(SnapshotCommandsTest, FireNextOnTheLastSnapshotStopsTheTimerAndRecallsNothing) {

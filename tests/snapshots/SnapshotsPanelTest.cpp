@@ -9,6 +9,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Gangs.h"
 #include "foundation/Globals.h"
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotsPanel.h"
@@ -190,6 +191,152 @@ TEST_F(SnapshotsPanelTest, TitleAndGroupMemberSelection) {
     SnapshotsPanel().Action = paRangeEdit;
     SetSnapshotGroupSelect(0);
     EXPECT_EQ(SnapshotsPanel().Action, paRangeEdit);
+}
+
+
+TEST_F(SnapshotsPanelTest, AnOutputRouteChangeIsAutoUpdatedOnlyWhenBothRoutesAreInScope) {
+    SnapshotGlobals().SnapshotAutoUpdate = true;
+    tController& c = Fader();
+    const tControlID saved = c.ID;
+    // The route controller of the output socket, as the hook sees it.
+    c.ID.Module = mtOutputSocket;
+    c.ID.Parameter = 0;
+    tGroup& auxes = *Console()->FindGroup(ctAuxOutputs);
+    const auto route = [](uint32_t Word) { return BitsSingle(static_cast<int32_t>(Word)); };
+    struct tCase {
+        uint32_t Old, New, AuxScope;
+        bool InUpdate;
+    };
+    const tCase cases[] = {
+        {0, 0x05010000, 1u << mtOutputRouting, true},    // to aux 1's output
+        {0, 0x05010000, 1u << mtInsert, false},
+        {0, 0x05010003, 1u << mtInsert, true},           // to an insert of aux 1
+        {0, 0x05010003, 1u << mtOutputRouting, false},
+        {0x09090000, 0x05010000, 1u << mtOutputRouting, false},   // from a channel that is not there
+        {0x05010003, 0x05010000, 1u << mtOutputRouting, false},   // leaving an insert out of scope
+        {0, 0, 0, true},
+    };
+    for (const tCase& k : cases) {
+        SCOPED_TRACE(k.New);
+        auxes.GlobalModuleUpdateScope = k.AuxScope;
+        c.OutputValue = route(k.Old);
+        L().ChangedSinceSnapshot = 0;
+        EXPECT_EQ(SnapshotsPanel().ControllerChanged(c, route(k.New)), k.InUpdate);
+        // Out of scope, the change is only marked.
+        EXPECT_EQ(L().ChangedSinceSnapshot != 0, !k.InUpdate);
+    }
+    c.ID = saved;
+}
+
+TEST_F(SnapshotsPanelTest, TheSettingsTakeButtonsAndSwitchesAwayOnATheatreConsole) {
+    testsupport::tSnapshotSurfaceDouble surfaces;
+    ConsoleMapGlobals().TheatreFlag = true;
+    tSnapshotSettings& s = SnapshotSettings();
+    struct tCase {
+        bool DisableInsert, DisableGroup, AutoUpdate, KeepRelative, Grouped;
+        bool Insert, Update, UpdateCurrent, UpdateGroup;
+    };
+    const tCase cases[] = {
+        {false, false, false, false, true, true, true, true, true},
+        {true, false, false, false, true, false, true, false, true},
+        {false, true, false, false, true, true, false, true, false},
+        {false, false, true, false, true, true, true, true, false},   // auto-update on
+        {false, false, true, true, true, true, true, true, true},     // ... keeping relative changes
+        {false, false, false, false, false, true, true, true, false},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        s.DisableInsertUpdateButton = c.DisableInsert;
+        s.DisableUpdateGroupButton = c.DisableGroup;
+        SnapshotGlobals().SnapshotAutoUpdate = c.AutoUpdate;
+        L().GroupOptions = c.KeepRelative ? 2 : 0;
+        L().Items(2)->GroupNumber = c.Grouped ? 1 : 0;
+        SnapshotsPanel().EnableButtons();
+        const tSnapshotsPanel::tButtons& b = SnapshotsPanel().Buttons;
+        EXPECT_EQ(b.Insert, c.Insert);
+        EXPECT_EQ(b.Duplicate, c.Insert);
+        EXPECT_EQ(b.Update, c.Update);
+        EXPECT_EQ(b.UpdateCurrent, c.UpdateCurrent);
+        EXPECT_EQ(b.UpdateGroup, c.UpdateGroup);
+    }
+    // Without a current snapshot there is nothing to update.
+    s = tSnapshotSettings();
+    L().CurrentSnapshotIndex = -1;
+    SnapshotsPanel().EnableButtons();
+    EXPECT_FALSE(SnapshotsPanel().Buttons.UpdateCurrent);
+    EXPECT_FALSE(SnapshotsPanel().Buttons.UpdateGroup);
+
+    // The master section: the disabled switches stay unassigned; previous and next go dark
+    // unless the surface gave them another assignment that is active.
+    struct tSwitchCase {
+        bool DisableAutoUpdate, DisablePrevNext, NextOtherActive;
+        int AutoUpdateAssigned, PrevNextAssigned, PreviousLed, NextLed;
+    };
+    const tSwitchCase switches[] = {
+        {false, false, false, 1, 1, 1, 1},
+        {true, false, false, 0, 1, 1, 1},
+        {false, true, false, 1, 0, 0, 0},
+        {false, true, true, 1, 0, 0, 1},
+    };
+    for (const tSwitchCase& c : switches) {
+        SCOPED_TRACE(&c - switches);
+        s.DisableAutoUpdateButton = c.DisableAutoUpdate;
+        s.DisablePrevNextButton = c.DisablePrevNext;
+        surfaces.OtherActive[static_cast<size_t>(tSnapshotLed::Next)] = c.NextOtherActive;
+        SnapshotsPanel().AssignSurfaceSwitches();
+        EXPECT_EQ(surfaces.AutoUpdateAssigned, c.AutoUpdateAssigned);
+        EXPECT_EQ(surfaces.PrevNextAssigned, c.PrevNextAssigned);
+        EXPECT_EQ(surfaces.Leds[0], c.PreviousLed);
+        EXPECT_EQ(surfaces.Leds[1], c.NextLed);
+        EXPECT_EQ(surfaces.Leds[2], 1);   // recall
+    }
+}
+
+TEST_F(SnapshotsPanelTest, TheBackgroundBrightnessGivesTheGridItsColours) {
+    const auto near = [](TColor a, TColor b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) return false;
+        return true;
+    };
+    tSnapshotsPanel& panel = SnapshotsPanel();
+    // The designed colour's own luminance (163, the list's default) gives the colour back.
+    panel.SetBackgroundBrightness(163);
+    EXPECT_TRUE(near(panel.GridColour, 0xC6A495)) << std::hex << panel.GridColour;
+    panel.SetBackgroundBrightness(240);
+    EXPECT_EQ(panel.GridColour, 0xFFFFFFu);
+    EXPECT_EQ(panel.ActiveColour, ScaleColour(ScaleColour(0xFFFFFF, 1.4f), 0.75f));
+    EXPECT_NE(panel.RowColour2, 0xFFFFFFu);
+    panel.SetBackgroundBrightness(50);
+    const TColor grid50 = panel.GridColour;
+    panel.SetBackgroundBrightness(0);
+    EXPECT_EQ(panel.GridColour, 0u);
+    EXPECT_EQ(panel.RowColour2, 0u);
+    // A dark grid still shows its selected row: luminance raised halfway towards 100.
+    EXPECT_EQ(panel.ActiveColour, ScaleColour(ScaleColour(grid50, 1.4f), 0.75f));
+    EXPECT_NE(panel.ActiveColour, 0u);
+}
+
+TEST_F(SnapshotsPanelTest, ReinitialisingAfterALoadStartsTheUndoAndTheSelectionAfresh) {
+    testsupport::tSnapshotSurfaceDouble surfaces;
+    ConsoleMapGlobals().TheatreFlag = true;
+    SnapshotSettings().DisableInsertUpdateButton = true;
+    L().StoreUndoSnapshot(1);
+    ASSERT_NE(L().UndoSnapshot, nullptr);
+    SnapshotsPanel().SelectList.push_back(L().Items(0));
+    SnapshotsPanel().StoreEditUndoSnapshots();
+    L().TouchToRecall = true;
+    L().BackgroundBrightness = 240;
+
+    SnapshotsPanel().Reinitialise();
+    const tSnapshotsPanel& panel = SnapshotsPanel();
+    EXPECT_EQ(L().UndoSnapshot, nullptr);
+    EXPECT_TRUE(panel.SelectList.empty());
+    EXPECT_TRUE(panel.EditUndoSnapshots.empty());
+    EXPECT_EQ(panel.Title, "Cue List  (touch to fire)");
+    EXPECT_EQ(surfaces.AutoUpdateAssigned, 1);
+    EXPECT_FALSE(panel.Buttons.Insert);
+    EXPECT_EQ(panel.GridColour, 0xFFFFFFu);
+    EXPECT_EQ(surfaces.LCDs[1], "B|C|D");
 }
 
 } // namespace

@@ -21,6 +21,9 @@ struct tExternalCallsDouble : tExternalCalls {
     }
     std::function<void(int32_t, int32_t)> OnMoveTransformEngineCue;
     void MoveTransformEngineCue(int32_t From, int32_t To) override { Call(OnMoveTransformEngineCue, From, To); }
+    std::function<void(int32_t)> OnDeletePluginRackSnapshot, OnDeleteTransformEngineCue;
+    void DeletePluginRackSnapshot(int32_t ListIndex) override { Call(OnDeletePluginRackSnapshot, ListIndex); }
+    void DeleteTransformEngineCue(int32_t ListIndex) override { Call(OnDeleteTransformEngineCue, ListIndex); }
     std::function<void(tController&)> OnReportRemoteMeter;
     void ReportRemoteMeter(tController& Meter) override { Call(OnReportRemoteMeter, Meter); }
     std::function<void(uint8_t, int32_t)> OnSendLISASelection;

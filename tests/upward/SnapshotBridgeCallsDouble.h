@@ -50,6 +50,14 @@ struct tSnapshotSurfaceDouble : zx::tSnapshotSurfaceCalls {
         LCDs[static_cast<size_t>(LCD)] = Lines[0] + "|" + Lines[1] + "|" + Lines[2];
     }
     void ClearSnapshotLCD(zx::tSnapshotLCD LCD) override { LCDs[static_cast<size_t>(LCD)].clear(); }
+    // The switches' assignment: auto-update, previous-and-next (-1 not yet assigned).
+    int AutoUpdateAssigned = -1, PrevNextAssigned = -1;
+    std::array<bool, 6> OtherActive{};
+    void AssignSnapshotSwitches(bool AutoUpdate, bool PrevNext) override {
+        AutoUpdateAssigned = AutoUpdate ? 1 : 0;
+        PrevNextAssigned = PrevNext ? 1 : 0;
+    }
+    bool SnapshotSwitchOtherActive(zx::tSnapshotLed Led) override { return OtherActive[static_cast<size_t>(Led)]; }
 };
 
 } // namespace testsupport

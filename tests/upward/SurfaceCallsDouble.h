@@ -74,6 +74,10 @@ struct tSurfaceCallsDouble : tSurfaceCalls, tModuleSurfaceCalls, tSnapshotSurfac
     bool ScreenUpdateOptionOn() override { return Answer<bool>(OnScreenUpdateOptionOn, false); }
     std::function<void(bool)> OnAssignAutomationMacroKeys;
     void AssignAutomationMacroKeys(bool On) override { Call(OnAssignAutomationMacroKeys, On); }
+    std::function<bool(int32_t)> OnScreenOptionOn;
+    bool ScreenOptionOn(int32_t Screen) override { return Answer<bool>(OnScreenOptionOn, false, Screen); }
+    std::function<void(int32_t)> OnDisableFaderInput;
+    void DisableFaderInput(int32_t SurfaceNumber) override { Call(OnDisableFaderInput, SurfaceNumber); }
     std::function<void()> OnClearActiveSpill;
     void ClearActiveSpill() override { Call(OnClearActiveSpill); }
     std::function<void(const tConsoleLayoutRec&)> OnApplyRecalledLayout;
