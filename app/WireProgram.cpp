@@ -47,6 +47,7 @@
 #include "io/forms/RelaysForm.h"
 #include "snapshots/PresetCommands.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/LayerSelect.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
@@ -270,6 +271,7 @@ void WireProgram() {
     RegisterSpillSetsPanelCommand();
     RegisterSpillSetCommands();
     RegisterFaderBanksCommands();
+    RegisterLayerSelectCommands();
     RegisterFaderBankCalls();
     RegisterSurfaceCalls();
     RegisterTouchTurner();

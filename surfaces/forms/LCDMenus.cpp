@@ -9,6 +9,7 @@
 #include "surfaces/SurfaceBankLCDs.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/LayerSelectForm.h"
 #include "ui/Indicators32.h"
 
 namespace zx {
@@ -55,8 +56,10 @@ public:
         if (menu) CurrentLCDFunction = menu->CurrentLCDFunction;
         return menu != nullptr;
     }
-    // Neither the layer select form nor the strip forms exist yet.
-    void UpdateLayerLabels() override {}
+    void UpdateLayerLabels() override {
+        if (TLayerSelectForm* f = LayerSelectForm()) f->UpdateLayerLabels();
+    }
+    // The strip forms do not exist yet.
     bool AssignStripModules(int32_t /*Surface*/, int32_t /*Strip*/) override { return false; }
     void ReassignStripSoloSwitches(int32_t Surface, uint8_t /*OldCode*/, uint8_t /*Code*/) override {
         const tSurfaceSection* section = FaderSectionOf(Surface);

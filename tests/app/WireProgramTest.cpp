@@ -20,6 +20,7 @@
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/PresetCommands.h"
 #include "io/Relays.h"
+#include "surfaces/LayerSelect.h"
 #include "foundation/FormCalls.h"
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
@@ -116,6 +117,8 @@ const tWiring kWiring[] = {
      [] { return CommandList().Find(PresetCommandSection, pcRecallPreset) && CommandList().Find(PresetBridgeSection, pbName); },
      true},
     {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
+    {"switch layer command",
+     [] { return CommandList().Find(SwitchLayerCommandSection, slSwitchLayer) != nullptr; }, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
     {"tSnapshotRecallCalls", &tUpward<tSnapshotRecallCalls>::IsRegistered, true},
     {"tConsoleLockCalls", &tUpward<tConsoleLockCalls>::IsRegistered, true},

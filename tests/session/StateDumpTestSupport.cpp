@@ -440,7 +440,7 @@ const std::vector<std::string>& CoveredUnits() {
         "SurfaceForm",
         // the surfaces' fader functions, LCD menus, highlighted bank keys and row function
         // buttons: what the surfaces do now, which no load touches
-        "FaderFunctions", "LCDMenus", "SurfaceBankLCDs",
+        "FaderFunctions", "LCDMenus", "SurfaceBankLCDs", "LayerSelectForm",
         // whether the embedded board's library is bound, which no load touches
         "BoardInterface",
         "MixEditorForm",
