@@ -60,6 +60,7 @@
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/GroupByStereoMode.h"
 #include "surfaces/FloatingMeter.h"
+#include "surfaces/LayerSelect.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
@@ -317,6 +318,7 @@ void WireProgram() {
     RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
     RegisterFaderBanksCommands();
+    RegisterLayerSelectCommands();
     RegisterFaderBankCalls();
     RegisterFloatingMeterCommands();
     RegisterFloatingMeterForms();

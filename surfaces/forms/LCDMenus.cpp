@@ -13,6 +13,7 @@
 #include "surfaces/FaderBanks.h"
 #include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/SurfaceForm.h"
+#include "surfaces/forms/LayerSelectForm.h"
 #include "ui/Indicators32.h"
 
 namespace zx {
@@ -71,8 +72,9 @@ public:
         if (menu) CurrentLCDFunction = menu->CurrentLCDFunction;
         return menu != nullptr;
     }
-    // The layer select form does not exist yet.
-    void UpdateLayerLabels() override {}
+    void UpdateLayerLabels() override {
+        if (TLayerSelectForm* f = LayerSelectForm()) f->UpdateLayerLabels();
+    }
     bool AssignStripModules(int32_t Surface, int32_t Strip) override {
         return SurfaceFormOf(Surface) && StripFormCalls().AssignModules(BankLayoutCurrentChannel(Surface), Surface, Strip);
     }

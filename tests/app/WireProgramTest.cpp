@@ -26,6 +26,7 @@
 #include "snapshots/SnapshotGroups.h"
 #include "snapshots/RecallScope.h"
 #include "io/Relays.h"
+#include "surfaces/LayerSelect.h"
 #include "foundation/FormCalls.h"
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
@@ -144,6 +145,8 @@ const tWiring kWiring[] = {
                 CommandList().Find(GroupsSelectionCommandSection, SetGroupAuxSendSubID);
      },
      true},
+    {"switch layer command",
+     [] { return CommandList().Find(SwitchLayerCommandSection, slSwitchLayer) != nullptr; }, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
     {"tSnapshotRecallCalls", &tUpward<tSnapshotRecallCalls>::IsRegistered, true},
     {"tConsoleLockCalls", &tUpward<tConsoleLockCalls>::IsRegistered, true},

@@ -451,7 +451,7 @@ const std::vector<std::string>& CoveredUnits() {
         "BridgeUnit", "FloatingMeterForms", "FloatingMeter",
         // the surfaces' fader functions, LCD menus, highlighted bank keys and row function
         // buttons: what the surfaces do now, which no load touches
-        "FaderFunctions", "LCDMenus", "SurfaceBankLCDs",
+        "FaderFunctions", "LCDMenus", "SurfaceBankLCDs", "LayerSelectForm",
         // the aux-to-faders and join groups options of the console settings, which no session
         // section holds, and the open aux-to-faders, groups selection and join groups forms
         "AuxToFaders", "JoinGroups", "AuxToFadersForm", "AuxToFadersGroupsSelectionForm", "JoinGroupsForm",
