@@ -1,0 +1,59 @@
+#include "io/SocketNaming.h"
+
+#include <algorithm>
+
+#include "io/IOKinds.h"
+
+namespace zx {
+
+std::string SecondSampleRateCaption(uint8_t RackKind) {
+    constexpr tCodeSet DoubleRateKinds{2, 5, 6, 10};
+    return DoubleRateKinds.Has(RackKind) ? "96 kHz" : "32 kHz";
+}
+
+bool SocketRenamable(uint8_t SocketType, bool Input) {
+    if (SocketType == 0) return false;
+    return !(Input && (SocketType == PairedSocketType || SocketType == 34));
+}
+
+int32_t AutoNameMaxCount(int32_t GroupCount, int32_t LogicalNumber) {
+    return std::max(1, GroupCount - LogicalNumber + 1);
+}
+
+tAutoNameBase AutoNameBaseOf(const std::string& Title) {
+    size_t digits = 0;
+    while (digits < 9 && digits < Title.size() && Title[Title.size() - 1 - digits] >= '0' &&
+           Title[Title.size() - 1 - digits] <= '9')
+        ++digits;
+    tAutoNameBase r;
+    r.Base = Title.substr(0, Title.size() - digits);
+    if (digits > 0) r.First = std::stoi(Title.substr(Title.size() - digits));
+    if (!r.Base.empty() && r.Base.back() != ' ') r.Base += ' ';
+    return r;
+}
+
+std::vector<tSocketNewName> AutoNameRun(const std::string& Title, std::span<const tAutoNameSocket> Sockets,
+                                        int32_t Count) {
+    std::vector<tSocketNewName> names;
+    if (Sockets.empty() || Count < 1) return names;
+    const tAutoNameBase base = AutoNameBaseOf(Title);
+    const bool paired = Sockets.front().Type == PairedSocketType;
+    const size_t n = std::min(Sockets.size(), static_cast<size_t>(paired ? 2 * Count : Count));
+    int64_t number = base.First;
+    for (size_t i = 0; i < n; ++i) {
+        const tAutoNameSocket& s = Sockets[i];
+        const std::string name = base.Base + std::to_string(number);
+        if (s.Type != 0) names.push_back({s.SocketID, name});
+        if (s.Type == PairedSocketType) {
+            const uint16_t partner = IsOutputSocketID(s.SocketID) ? s.SocketID - PairedSocketDistance
+                                                                   : s.SocketID + PairedSocketDistance;
+            names.push_back({partner, name});
+            if (s.SocketID & 1) ++number;
+        } else {
+            ++number;
+        }
+    }
+    return names;
+}
+
+} // namespace zx

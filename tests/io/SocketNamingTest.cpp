@@ -1,0 +1,100 @@
+// The socket detail area's captions and name rules, and the names of an auto-named run.
+#include <gtest/gtest.h>
+
+#include "io/IOKinds.h"
+#include "io/SocketNaming.h"
+
+namespace zx::test_SocketNamingTest {
+
+namespace {
+
+TEST(SocketNaming, SecondSampleRateCaptionFollowsTheRackKind) {
+    const struct {
+        uint8_t Kind;
+        const char* Caption;
+    } cases[] = {{0, "32 kHz"}, {1, "32 kHz"}, {2, "96 kHz"},  {3, "32 kHz"},  {4, "32 kHz"}, {5, "96 kHz"},
+                 {6, "96 kHz"}, {7, "32 kHz"}, {9, "32 kHz"}, {10, "96 kHz"}, {11, "32 kHz"}, {51, "32 kHz"}};
+    for (const auto& c : cases) EXPECT_EQ(SecondSampleRateCaption(c.Kind), c.Caption) << int(c.Kind);
+}
+
+TEST(SocketNaming, RenamingIsClosedForTypelessAndForeignNamedInputs) {
+    const struct {
+        uint8_t Type;
+        bool Input, Renamable;
+    } cases[] = {{0, true, false},  {0, false, false}, {1, true, true},   {28, true, false},
+                 {28, false, true}, {34, true, false}, {34, false, true}, {33, true, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SocketRenamable(c.Type, c.Input), c.Renamable) << int(c.Type) << (c.Input ? " in" : " out");
+}
+
+TEST(SocketNaming, AutoNameCountRunsToTheEndOfTheGroup) {
+    EXPECT_EQ(AutoNameMaxCount(8, 1), 8);
+    EXPECT_EQ(AutoNameMaxCount(8, 6), 3);
+    EXPECT_EQ(AutoNameMaxCount(8, 8), 1);
+    EXPECT_EQ(AutoNameMaxCount(0, 1), 1);   // an empty group still allows the one socket
+}
+
+TEST(SocketNaming, BaseAndFirstNumberOfATitle) {
+    const struct {
+        const char* Title;
+        const char* Base;
+        int32_t First;
+    } cases[] = {{"Vox 3", "Vox ", 3},  {"Drums", "Drums ", 1},     {"Kick12", "Kick ", 12}, {"", "", 1},
+                 {"7", "", 7},          {"Gtr  2", "Gtr  ", 2},     {"A 0", "A ", 0},
+                 // ten digits: only the last nine are the number
+                 {"X 1234567890", "X 1 ", 234567890}};
+    for (const auto& c : cases) {
+        const tAutoNameBase b = AutoNameBaseOf(c.Title);
+        EXPECT_EQ(b.Base, c.Base) << c.Title;
+        EXPECT_EQ(b.First, c.First) << c.Title;
+    }
+}
+
+std::vector<tAutoNameSocket> Sockets(uint16_t FirstID, std::vector<uint8_t> Types) {
+    std::vector<tAutoNameSocket> r;
+    for (size_t i = 0; i < Types.size(); ++i) r.push_back({static_cast<uint16_t>(FirstID + i), Types[i]});
+    return r;
+}
+
+TEST(SocketNaming, AutoNamedRunsCountOnFromTheTitle) {
+    const uint16_t id = RackCardSocketID(1, 1, 2);
+    const auto run = Sockets(id, {1, 1, 1, 1, 1, 1});
+    EXPECT_EQ(AutoNameRun("Vox 3", run, 4),
+              (std::vector<tSocketNewName>{{id, "Vox 3"}, {uint16_t(id + 1), "Vox 4"}, {uint16_t(id + 2), "Vox 5"},
+                                           {uint16_t(id + 3), "Vox 6"}}));
+    EXPECT_EQ(AutoNameRun("Drums", run, 4),
+              (std::vector<tSocketNewName>{{id, "Drums 1"}, {uint16_t(id + 1), "Drums 2"},
+                                           {uint16_t(id + 2), "Drums 3"}, {uint16_t(id + 3), "Drums 4"}}));
+    // The run stops at the end of the group however large the count.
+    EXPECT_EQ(AutoNameRun("A", Sockets(id, {1, 1}), 5).size(), 2u);
+    EXPECT_TRUE(AutoNameRun("A", run, 0).empty());
+    EXPECT_TRUE(AutoNameRun("A", {}, 3).empty());
+}
+
+TEST(SocketNaming, ASocketWithoutTypeKeepsItsNameButUsesItsNumber) {
+    const uint16_t id = RackCardSocketID(2, 3, 0);
+    EXPECT_EQ(AutoNameRun("Ch 1", Sockets(id, {1, 0, 1}), 3),
+              (std::vector<tSocketNewName>{{id, "Ch 1"}, {uint16_t(id + 2), "Ch 3"}}));
+}
+
+TEST(SocketNaming, PairedSocketsNameBothSidesWithOneNumberPerPair) {
+    // Input sockets 0..3 of a card; their outputs lie 50 ports up.
+    const uint16_t in = RackCardSocketID(1, 2, 0);
+    const uint16_t out = static_cast<uint16_t>(in + 50 * 256);
+    EXPECT_EQ(AutoNameRun("Link", Sockets(in, {28, 28, 28, 28, 28, 28}), 2),
+              (std::vector<tSocketNewName>{{in, "Link 1"},
+                                           {out, "Link 1"},
+                                           {uint16_t(in + 1), "Link 1"},
+                                           {uint16_t(out + 1), "Link 1"},
+                                           {uint16_t(in + 2), "Link 2"},
+                                           {uint16_t(out + 2), "Link 2"},
+                                           {uint16_t(in + 3), "Link 2"},
+                                           {uint16_t(out + 3), "Link 2"}}));
+    // Named from the output side, the partners are the inputs.
+    EXPECT_EQ(AutoNameRun("L 5", Sockets(out, {28, 28}), 1),
+              (std::vector<tSocketNewName>{{out, "L 5"}, {in, "L 5"}, {uint16_t(out + 1), "L 5"}, {uint16_t(in + 1), "L 5"}}));
+}
+
+} // namespace
+
+} // namespace zx::test_SocketNamingTest
