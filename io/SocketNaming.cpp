@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Group.h"
+#include "foundation/SocketMap.h"
 #include "io/IOKinds.h"
 
 namespace zx {
@@ -54,6 +59,27 @@ std::vector<tSocketNewName> AutoNameRun(const std::string& Title, std::span<cons
         }
     }
     return names;
+}
+
+int32_t AutoNameSockets(tChannel& Socket, int32_t Count) {
+    tGroup* group = Socket.Group();
+    tConsole* console = Console();
+    if (!group || !console) return 0;
+    const int32_t first = group->FindChannelIndex(Socket.DataRec.ID);
+    if (first < 0) return 0;
+    std::vector<tAutoNameSocket> sockets;
+    for (int32_t i = first; i < group->Count(); ++i) {
+        const uint16_t id = group->Items(i)->DataRec.ID;
+        sockets.push_back({id, SocketType(id)});
+    }
+    int32_t renamed = 0;
+    // The title is read once: the first socket's own new name must not change the base.
+    for (const tSocketNewName& n : AutoNameRun(Socket.DataRec.Title.str(), sockets, Count))
+        if (tChannel* ch = console->FindChannelID(n.SocketID)) {
+            SetChannelName(*ch, n.Name);
+            ++renamed;
+        }
+    return renamed;
 }
 
 } // namespace zx

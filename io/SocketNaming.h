@@ -9,6 +9,8 @@
 
 namespace zx {
 
+class tChannel;
+
 // The caption of the second sample-rate button: the racks that run at the double rate offer
 // 96 kHz in place of 32 kHz.
 std::string SecondSampleRateCaption(uint8_t RackKind);
@@ -49,5 +51,9 @@ struct tSocketNewName {
 // type); a socket without a type keeps its name but uses up its number.
 std::vector<tSocketNewName> AutoNameRun(const std::string& Title, std::span<const tAutoNameSocket> Sockets,
                                         int32_t Count);
+
+// Auto-names Count sockets of the socket channel's group from it on, by its title; each named
+// socket (and partner) that has a channel takes its new name. The number of channels renamed.
+int32_t AutoNameSockets(tChannel& Socket, int32_t Count);
 
 } // namespace zx

@@ -1,8 +1,14 @@
 // The socket detail area's captions and name rules, and the names of an auto-named run.
 #include <gtest/gtest.h>
 
+#include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRacks.h"
+#include "foundation/SocketMap.h"
 #include "io/IOKinds.h"
 #include "io/SocketNaming.h"
+#include "tests/foundation/TreeTestSupport.h"
 
 namespace zx::test_SocketNamingTest {
 
@@ -93,6 +99,55 @@ TEST(SocketNaming, PairedSocketsNameBothSidesWithOneNumberPerPair) {
     // Named from the output side, the partners are the inputs.
     EXPECT_EQ(AutoNameRun("L 5", Sockets(out, {28, 28}), 1),
               (std::vector<tSocketNewName>{{out, "L 5"}, {in, "L 5"}, {uint16_t(out + 1), "L 5"}, {uint16_t(in + 1), "L 5"}}));
+}
+
+class SocketNamingConsole : public treetest::TreeFixture {
+protected:
+    static constexpr int32_t kRack = 2;
+    // Rack 2 with Types[c] on input card c + 1; its sockets filed on the console.
+    tConsole& Build(std::vector<uint8_t> Types) {
+        tConsole& c = Create(14, treetest::SmallRec());
+        tRackRec& r = Rack(kRack);
+        r.Kind = 2;
+        r.StreamCode = 56;
+        r.PortCode = 5;
+        r.ConnectMode = 2;
+        for (size_t i = 0; i < Types.size(); ++i) {
+            r.Card(static_cast<int32_t>(i) + 1).CardType = Types[i];
+            r.Card(static_cast<int32_t>(i) + 9).CardType = Types[i];
+        }
+        AddSocketPort(c, kRack);
+        return c;
+    }
+    static tChannel& Socket(tConsole& c, int32_t Card, int32_t Index) {
+        tChannel* ch = c.FindChannelID(RackCardSocketID(kRack, Card, Index));
+        EXPECT_NE(ch, nullptr) << Card << "/" << Index;
+        return *ch;
+    }
+    static std::string Title(tConsole& c, int32_t Card, int32_t Index) {
+        return Socket(c, Card, Index).DataRec.Title.str();
+    }
+};
+
+TEST_F(SocketNamingConsole, TheRunRenamesTheSocketChannelsFromTheTitledOne) {
+    tConsole& c = Build({1, 1});
+    const std::string before = Title(c, 1, 1);
+    SetChannelName(Socket(c, 1, 2), "Vox 3");
+    EXPECT_EQ(AutoNameSockets(Socket(c, 1, 2), 4), 4);
+    EXPECT_EQ(Title(c, 1, 1), before);   // the run starts at the titled socket
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(Title(c, 1, 2 + i), "Vox " + std::to_string(3 + i));
+    EXPECT_NE(Title(c, 1, 6), "Vox 7");
+}
+
+TEST_F(SocketNamingConsole, PairedSocketsNameTheirOutputsToo) {
+    tConsole& c = Build({PairedSocketType});
+    SetChannelName(Socket(c, 1, 0), "Link");
+    AutoNameSockets(Socket(c, 1, 0), 2);
+    const char* expected[] = {"Link 1", "Link 1", "Link 2", "Link 2"};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Title(c, 1, i), expected[i]) << i;
+        EXPECT_EQ(Title(c, 9, i), expected[i]) << i;
+    }
 }
 
 } // namespace
