@@ -16,6 +16,21 @@ std::string SecondSampleRateCaption(uint8_t RackKind) {
     return DoubleRateKinds.Has(RackKind) ? "96 kHz" : "32 kHz";
 }
 
+bool SocketDetailControlShown(uint16_t SocketID, uint8_t Code, bool LineCheck) {
+    constexpr tCodeSet SwitchCodes{{129, 138}, {140, 146}, {148, 151}};
+    constexpr uint8_t GainCode = 134;
+    if (!SwitchCodes.Has(Code)) return false;
+    if (Code == GainCode && !LineCheck) return false;
+    return SocketHasControl(SocketID, Code);
+}
+
+bool SampleRateButtonShown(uint16_t SocketID, int32_t Button) {
+    constexpr uint8_t SampleRateCode = 147;
+    constexpr uint8_t ConverterCardType = 7;
+    if (Button < 0 || Button > 7 || !SocketHasControl(SocketID, SampleRateCode)) return false;
+    return Button < 4 || SocketType(SocketID) == ConverterCardType;
+}
+
 bool SocketRenamable(uint8_t SocketType, bool Input) {
     if (SocketType == 0) return false;
     return !(Input && (SocketType == PairedSocketType || SocketType == 34));

@@ -15,6 +15,13 @@ class tChannel;
 // 96 kHz in place of 32 kHz.
 std::string SecondSampleRateCaption(uint8_t RackKind);
 
+// Whether the detail area shows the socket's control of parameter Code (128 and up): the
+// switches and pads only when the socket offers them, the gain only in line check mode.
+bool SocketDetailControlShown(uint16_t SocketID, uint8_t Code, bool LineCheck);
+// Whether sample-rate button 0..7 shows ("system", the three rates, then "in 1,2" to
+// "in 7,8", which only the sample-rate converter cards have).
+bool SampleRateButtonShown(uint16_t SocketID, int32_t Button);
+
 // Whether a socket's name may be edited: never for a socket without a type, and not for the
 // input side of the split and remote types, which take their names from elsewhere.
 bool SocketRenamable(uint8_t SocketType, bool Input);

@@ -8,6 +8,7 @@
 #include "foundation/SocketMap.h"
 #include "io/IOKinds.h"
 #include "io/SocketNaming.h"
+#include "platform/Exceptions.h"
 #include "tests/foundation/TreeTestSupport.h"
 
 namespace zx::test_SocketNamingTest {
@@ -147,6 +148,48 @@ TEST_F(SocketNamingConsole, PairedSocketsNameTheirOutputsToo) {
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(Title(c, 1, i), expected[i]) << i;
         EXPECT_EQ(Title(c, 9, i), expected[i]) << i;
+    }
+}
+
+TEST_F(SocketNamingConsole, TheDetailControlsFollowTheRackKindAndCard) {
+    // Controls shown for socket 1 of the first input card and the sample-rate buttons (0..7)
+    // of socket 1 of the first output card (inputs have none), by rack kind and card type;
+    // the gain only in line check mode.
+    const struct {
+        uint8_t Kind, Type;
+        const char* Shown;         // out of line check
+        const char* ShownInCheck;  // in line check
+        const char* RateButtons;
+    } cases[] = {
+        {1, 2, "129 131", "129 131 134", ""},
+        {8, 2, "", "", ""},                       // a two-part box offers no socket controls
+        {1, 3, "", "", "0123"},
+        {1, 7, "132", "132", "01234567"},
+        {23, 7, "", "", ""},                      // no rates nor pads on this kind
+        {1, 10, "132", "132 134", ""},         // the AES42 pads are buttons of their own
+        {2, 1, "144", "144", ""},
+        {1, 34, "", "", ""},                      // 152 is not a detail control
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(FormatText("kind %d type %d", c.Kind, c.Type));
+        ResetAllUnits();
+        tConsole& con = Build({c.Type});
+        Rack(kRack).Kind = c.Kind;
+        const uint16_t id = Socket(con, 1, 0).DataRec.ID;
+        std::string shown, inCheck, rates;
+        for (int32_t code = 128; code < 256; ++code) {
+            const auto add = [code](std::string& s) { s += (s.empty() ? "" : " ") + std::to_string(code); };
+            if (SocketDetailControlShown(id, static_cast<uint8_t>(code), false)) add(shown);
+            if (SocketDetailControlShown(id, static_cast<uint8_t>(code), true)) add(inCheck);
+        }
+        const uint16_t out = Socket(con, 9, 0).DataRec.ID;
+        for (int32_t b = -1; b <= 8; ++b) {
+            EXPECT_FALSE(SampleRateButtonShown(id, b));
+            if (SampleRateButtonShown(out, b)) rates += std::to_string(b);
+        }
+        EXPECT_EQ(shown, c.Shown);
+        EXPECT_EQ(inCheck, c.ShownInCheck);
+        EXPECT_EQ(rates, c.RateButtons);
     }
 }
 
