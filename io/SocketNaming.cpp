@@ -31,6 +31,14 @@ bool SampleRateButtonShown(uint16_t SocketID, int32_t Button) {
     return Button < 4 || SocketType(SocketID) == ConverterCardType;
 }
 
+bool LineCheckInEffect(uint16_t SocketID, bool LineCheck) {
+    return LineCheck && !IsOutputSocketID(SocketID) && SocketType(SocketID) != 0 && SocketUsable(SocketID);
+}
+
+bool ListenSafeShown(uint16_t SocketID, bool LineCheck) {
+    return !LineCheck && !IsOutputSocketID(SocketID) && SocketType(SocketID) != 0;
+}
+
 bool SocketRenamable(uint8_t SocketType, bool Input) {
     if (SocketType == 0) return false;
     return !(Input && (SocketType == PairedSocketType || SocketType == 34));

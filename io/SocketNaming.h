@@ -22,6 +22,11 @@ bool SocketDetailControlShown(uint16_t SocketID, uint8_t Code, bool LineCheck);
 // "in 7,8", which only the sample-rate converter cards have).
 bool SampleRateButtonShown(uint16_t SocketID, int32_t Button);
 
+// Line check takes effect only on an input socket whose card is usable; "listen safe" shows
+// on an input socket with a type while line check is off.
+bool LineCheckInEffect(uint16_t SocketID, bool LineCheck);
+bool ListenSafeShown(uint16_t SocketID, bool LineCheck);
+
 // Whether a socket's name may be edited: never for a socket without a type, and not for the
 // input side of the split and remote types, which take their names from elsewhere.
 bool SocketRenamable(uint8_t SocketType, bool Input);

@@ -193,6 +193,23 @@ TEST_F(SocketNamingConsole, TheDetailControlsFollowTheRackKindAndCard) {
     }
 }
 
+TEST_F(SocketNamingConsole, LineCheckActsOnTypedInputsOnly) {
+    // Card 1 typed, card 2 empty; the outputs of card 1 at card 9.
+    tConsole& c = Build({1, 0});
+    const struct {
+        const char* Name;
+        int32_t Card;
+        bool InEffect, ListenSafe;   // with line check on / off
+    } cases[] = {{"typed input", 1, true, true}, {"empty input", 2, false, false}, {"output", 9, false, false}};
+    for (const auto& s : cases) {
+        const uint16_t id = Socket(c, s.Card, 0).DataRec.ID;
+        EXPECT_EQ(LineCheckInEffect(id, true), s.InEffect) << s.Name;
+        EXPECT_FALSE(LineCheckInEffect(id, false)) << s.Name;
+        EXPECT_EQ(ListenSafeShown(id, false), s.ListenSafe) << s.Name;
+        EXPECT_FALSE(ListenSafeShown(id, true)) << s.Name;
+    }
+}
+
 } // namespace
 
 } // namespace zx::test_SocketNamingTest
