@@ -17,6 +17,7 @@
 #include "io/IOOptocoreCalls.h"
 #include "links/IODeviceManagers.h"
 #include "links/IODevices.h"
+#include "links/EngineReceive.h"
 #include "links/KPX.h"
 #include "links/KPXCards.h"
 #include "links/LinkCalls.h"
@@ -107,6 +108,12 @@ class tProgramIOCalls : public tIOSubsystemCalls {
 public:
     void SendKPXBoxMessage(int32_t nRack, std::span<const uint8_t> Bytes) override { SendRackBoxMessage(nRack, Bytes); }
     void LocalIOSwitchTallying() override { zx::LocalIOSwitchTallying(LocalIOBoard()); }
+    std::string SyncSourceName(uint16_t Source) override { return zx::SyncSourceName(Source); }
+    void KPXSendChannelName(tChannel& Channel) override { zx::KPXSendChannelName(Channel); }
+    void SendIODeviceControl(uint8_t PortClass, uint8_t PortIndex, float Value, int32_t SocketIndex,
+                             uint8_t ControllerID) override {
+        zx::SendIODeviceControl(PortClass, PortIndex, Value, static_cast<uint16_t>(SocketIndex), ControllerID);
+    }
 };
 
 // The engine's word on the effect DSPs, kept in the session's FX accounts.

@@ -7,6 +7,7 @@
 
 #include "app/WireProgram.h"
 #include "foundation/Controller.h"
+#include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionCalls.h"
@@ -29,6 +30,17 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         std::function<void()> Call;
     };
     const tCase cases[] = {
+        // The rack device drivers on KPX and Optocore ports (initialise, reset, answer, read
+        // back, poll) belong to the rack link, which is not built.
+        {"IO.InitOptocoreDevice", [] { IOCalls().InitOptocoreDevice(3, 2); }},
+        {"IO.ResetOptocoreDevice", [] { IOCalls().ResetOptocoreDevice(3); }},
+        {"IO.IODeviceAnswers", [] { EXPECT_FALSE(IOCalls().IODeviceAnswers(5, 0)); }},
+        {"IO.ReadBackIODevice", [] { IOCalls().ReadBackIODevice(5, 0); }},
+        {"IO.PollIODevice", [] { IOCalls().PollIODevice(5, 0); }},
+        // The audio sync settings that switch the engine to the active source are not built.
+        {"IO.SelectSyncSource", [] { IOCalls().SelectSyncSource(); }},
+        // The I/O box state is shown only by the rack windows, which the converter does not have.
+        {"IO.RefreshIOBoxState", [] { IOCalls().RefreshIOBoxState(3); }},
         // The rack link's rate value, clock-input set-up and clock message: the rack link that
         // defines them is not built.
         {"Links.RackRateSetting", [] { EXPECT_EQ(LinkCalls().RackRateSetting(3, true), 0u); }},

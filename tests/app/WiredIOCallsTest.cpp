@@ -1,0 +1,81 @@
+// The console model's calls into the audio I/O side, answered as the program is wired: the sync
+// source names and the socket controls that reach a KPX card.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/WireProgram.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/IOCalls.h"
+#include "foundation/IOServices.h"
+#include "foundation/SessionState.h"
+#include "links/IODeviceManagers.h"
+#include "links/IODevices.h"
+#include "links/KPXCards.h"
+#include "tests/TestHex.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_WiredIOCallsTest {
+
+namespace {
+
+TEST(WiredIOCalls, SyncSourcesAreNamedByCode) {
+    WireProgram();
+    const uint8_t oldType = Session().ConsoleType;
+    const float oldRate = ConsoleMapGlobals().ConsoleRec.SampleFrequency;
+    const uint8_t oldMode = IOServices().IntegrationMode;
+    Session().ConsoleType = 0;
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 48000;
+    const struct {
+        uint16_t Code;
+        uint8_t Integration;
+        const char* Name;
+    } cases[] = {
+        {0, 0, "MASTER"},       {10, 0, "AES-EBU"},   {12, 0, "WORD CLOCK"}, {13, 0, "VIDEO"},
+        {14, 0, "OPTOCORE"},    {15, 0, "WAVES"},     {15, 2, "FOURIER"},    {20, 0, "USB"},
+        {32, 0, "KPX 1"},       {33, 0, "KPX 2"},     {256, 0, "MADI 1"},    {8 * 256, 0, "MADI 8"},
+        // Neither a named code nor a MADI port.
+        {1, 0, "unknown"},      {9 * 256, 0, "unknown"}, {257, 0, "unknown"}, {31, 0, "unknown"},
+    };
+    for (const auto& c : cases) {
+        IOServices().IntegrationMode = c.Integration;
+        EXPECT_EQ(IOCalls().SyncSourceName(c.Code), c.Name) << c.Code;
+    }
+    IOServices().IntegrationMode = oldMode;
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = oldRate;
+    Session().ConsoleType = oldType;
+}
+
+class tRecordingMessenger : public tKPXCardMessenger {
+public:
+    void MessengerSend(std::span<const uint8_t> Bytes) override {
+        Sent.push_back(ToHex(std::vector<uint8_t>(Bytes.begin(), Bytes.end())));
+    }
+    std::vector<std::string> Sent;
+};
+
+// A socket's gain control reaches the Dante card in KPX slot 0 as one card message: length
+// 0x13, code 65, "DNTE", body length 8, then version 2, command 32, socket 5, type 0x2f, gain
+// -6.0 as 0x7a00, no switches, and the sum.
+TEST(WiredIOCalls, SocketControlsReachTheKPXCard) {
+    WireProgram();
+    tRecordingMessenger messenger;
+    auto card = std::make_unique<tKPXCard>();
+    card->CardType = 31;
+    card->Messenger = &messenger;
+    KPXCards()[0] = std::move(card);
+    CreateIODevice(SessionIODeviceList(), 79, 0, 5);
+    CreateIODevice(DiscoveredIODeviceList(), 79, 0, 5);
+    IOCalls().SendIODeviceControl(5, 0, -6.0f, 5, 134);
+    EXPECT_EQ(messenger.Sent,
+              (std::vector<std::string>{"13 41 00 44 4e 54 45 00 08 00 01 02 20 05 2f 00 7a 00 00 58"}));
+    for (auto& c : KPXCards()) c.reset();
+    SessionIODeviceList().Clear();
+    DiscoveredIODeviceList().Clear();
+}
+
+} // namespace
+
+} // namespace zx::test_WiredIOCallsTest
