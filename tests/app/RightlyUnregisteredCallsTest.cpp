@@ -7,8 +7,10 @@
 
 #include "app/WireProgram.h"
 #include "foundation/Controller.h"
+#include "foundation/EffectCalls.h"
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -25,6 +27,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
     tControllerLibrary definition;
     tController control(nullptr, &definition);
     const std::array<uint32_t, 2> words{0x00010203u, 0x00020304u};
+    static const std::array<uint8_t, 16> bytes{};
     struct tCase {
         const char* Name;
         std::function<void()> Call;
@@ -41,6 +44,19 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"IO.SelectSyncSource", [] { IOCalls().SelectSyncSource(); }},
         // The I/O box state is shown only by the rack windows, which the converter does not have.
         {"IO.RefreshIOBoxState", [] { IOCalls().RefreshIOBoxState(3); }},
+        // The graphic EQ window whose "build gang" sets the gang is not built: no gang is ever
+        // being built.
+        {"Effects.GEQGangBuilding", [] { EXPECT_EQ(EffectCalls().GEQGangBuilding(), 0); }},
+        {"Effects.SetGEQGangBuilding", [] { EffectCalls().SetGEQGangBuilding(0); }},
+        // The macro engine that runs a macro's commands, follows the selected channel and takes
+        // the surface macro keys is not built (the macro lists are), nor the recorder link that
+        // hears of the current snapshot.
+        {"Macros.FireMacro", [] { MacroCalls().FireMacro(2, false); }},
+        {"Macros.ExecuteMacroCommand", [] { MacroCalls().ExecuteMacroCommand(bytes, 3); }},
+        {"Macros.MacroSwitchReceived", [] { MacroCalls().MacroSwitchReceived(0, 4, true); }},
+        {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
+        {"Macros.SetChannelMacroChannel", [] { MacroCalls().SetChannelMacroChannel(1); }},
+        {"Macros.SendMurrenSnapshot", [] { MacroCalls().SendMurrenSnapshot(); }},
         // The rack link's rate value, clock-input set-up and clock message: the rack link that
         // defines them is not built.
         {"Links.RackRateSetting", [] { EXPECT_EQ(LinkCalls().RackRateSetting(3, true), 0u); }},

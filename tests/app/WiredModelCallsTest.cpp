@@ -1,13 +1,15 @@
-// The console model's calls into the audio I/O side, answered as the program is wired: the sync
-// source names and the socket controls that reach a KPX card.
+// The console model's calls into the audio I/O and effects sides, answered as the program is
+// wired: the sync source names, the socket controls that reach a KPX card, the rack band colours.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/WireProgram.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/EffectCalls.h"
 #include "foundation/IOCalls.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
@@ -17,7 +19,7 @@
 #include "tests/TestHex.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
-namespace zx::test_WiredIOCallsTest {
+namespace zx::test_WiredModelCallsTest {
 
 namespace {
 
@@ -76,6 +78,21 @@ TEST(WiredIOCalls, SocketControlsReachTheKPXCard) {
     DiscoveredIODeviceList().Clear();
 }
 
+// The dynamic EQ rack's bands light in its own colours; any other rack type or band keeps the
+// definition's colour.
+TEST(WiredEffectCalls, TheDynamicEQRackColoursItsBands) {
+    WireProgram();
+    const struct {
+        uint8_t RackType, Band;
+        std::optional<TColor> Colour;
+    } cases[] = {
+        {1, 0, 0xFF10B0}, {1, 1, 0x0101FF}, {1, 2, 0x01E4FF}, {1, 3, 0x01FF67}, {1, 4, 0xFF9101}, {1, 5, 0xB810FF},
+        {1, 6, std::nullopt}, {0, 0, std::nullopt}, {2, 1, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EffectCalls().CargoRackBandColour(c.RackType, c.Band), c.Colour) << int(c.RackType) << "/" << int(c.Band);
+}
+
 } // namespace
 
-} // namespace zx::test_WiredIOCallsTest
+} // namespace zx::test_WiredModelCallsTest
