@@ -17,6 +17,7 @@
 #include "links/IODevices.h"
 #include "links/KPXCards.h"
 #include "tests/TestHex.h"
+#include "tests/links/EngineLinkTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_WiredModelCallsTest {
@@ -76,6 +77,19 @@ TEST(WiredIOCalls, SocketControlsReachTheKPXCard) {
     for (auto& c : KPXCards()) c.reset();
     SessionIODeviceList().Clear();
     DiscoveredIODeviceList().Clear();
+}
+
+// A device's port message leaves on the engine link as a chat message of its type to the port:
+// 13 words, the chat ID 2863 to port 7, the type 14 and length 3, then the bytes.
+using WiredPortMessages = testsupport::tEngineFixture;
+TEST_F(WiredPortMessages, LeaveAsEngineChat) {
+    WireProgram();
+    const uint8_t data[] = {1, 2, 3};
+    SendPortMessage(7, ControlMessage, data);
+    const std::string chat = EngineReads(56);
+    EXPECT_EQ(chat.substr(0, 11), "0d 00 a5 ff");
+    EXPECT_EQ(chat.substr(18, 29), "2f 0b 07 00 00 00 0e 00 03 00");
+    EXPECT_EQ(chat.substr(48, 47), "01 02 03 00 00 00 00 00 00 00 00 00 00 00 00 00");
 }
 
 // The dynamic EQ rack's bands light in its own colours; any other rack type or band keeps the
