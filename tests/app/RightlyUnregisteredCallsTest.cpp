@@ -8,12 +8,15 @@
 #include "app/WireProgram.h"
 #include "foundation/Controller.h"
 #include "foundation/EffectCalls.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionCalls.h"
+#include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
+#include "links/NetConsoleCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "tests/LogCaptureSupport.h"
 
@@ -77,6 +80,18 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"MeterRemote.RemoteSendMeters", [] { MeterRemoteCalls().RemoteSendMeters(); }},
         {"RemoteClients.RemoteClientsExist", [] { EXPECT_FALSE(RemoteClientCalls().RemoteClientsExist()); }},
         {"RemoteClients.RemoteSendController", [&] { RemoteClientCalls().RemoteSendController(control); }},
+        {"RemoteClients.RemoteSendControlMessage", [] { RemoteClientCalls().RemoteSendControlMessage(1700, 12, 3, 0); }},
+        {"RemoteClients.RemoteSendText", [] { RemoteClientCalls().RemoteSendText(1040, 1, "{}", 0); }},
+        {"Links.SendRemoteStringCommand", [] { LinkCalls().SendRemoteStringCommand(438, 212, 0, "name"); }},
+        {"NetConsole.SendRemoteCommand", [] { NetConsoleCalls().SendRemoteCommand(1500, 2, 0, 48000); }},
+        {"NetConsole.ReportRemoteAB", [] { NetConsoleCalls().ReportRemoteAB(true, "test"); }},
+        {"External.RemoteSwitchActiveBank", [] { ExternalCalls().RemoteSwitchActiveBank(0); }},
+        {"External.MarkRemoteLayoutChanged", [] { ExternalCalls().MarkRemoteLayoutChanged("OmitLayer"); }},
+        {"External.ReportRemoteMeter", [&] { ExternalCalls().ReportRemoteMeter(control); }},
+        // The macro engine's level and audio-master triggers are not built with it.
+        {"MeterMacros.MacrosExist", [] { EXPECT_FALSE(MeterMacroCalls().MacrosExist()); }},
+        {"MeterMacros.ProcessMacroTriggers", [&] { MeterMacroCalls().ProcessMacroTriggers(control, 0.0f, 1.0f); }},
+        {"NetConsole.FireAudioMasterTriggers", [] { NetConsoleCalls().FireAudioMasterTriggers(1); }},
         // The engine chat window and the diagnostics trace memo are service windows the
         // converter does not have.
         {"Services.ReceiveChat", [] { ServiceLinkCalls().ReceiveChat(3, "hello"); }},
