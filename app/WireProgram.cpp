@@ -39,6 +39,7 @@
 #include "session/Filing.h"
 #include "session/MixFiles.h"
 #include "session/forms/MainUnit.h"
+#include "surfaces/FaderFunctions.h"
 #include "session/forms/SessionNotesForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
@@ -231,6 +232,8 @@ public:
         for (const auto& surface : Surfaces())
             if (surface) surface->ClearFadersTouched();
     }
+    // A switch to the other engine drops any half-made fader assignment or swap.
+    void ResetSurfaceSelection() override { zx::ResetSurfaceSelection(); }
 };
 
 } // namespace

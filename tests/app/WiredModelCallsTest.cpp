@@ -16,6 +16,8 @@
 #include "links/IODeviceManagers.h"
 #include "links/IODevices.h"
 #include "links/KPXCards.h"
+#include "links/NetConsoleCalls.h"
+#include "surfaces/FaderFunctions.h"
 #include "tests/TestHex.h"
 #include "tests/links/EngineLinkTestSupport.h"
 
@@ -90,6 +92,18 @@ TEST_F(WiredPortMessages, LeaveAsEngineChat) {
     EXPECT_EQ(chat.substr(0, 11), "0d 00 a5 ff");
     EXPECT_EQ(chat.substr(18, 29), "2f 0b 07 00 00 00 0e 00 03 00");
     EXPECT_EQ(chat.substr(48, 47), "01 02 03 00 00 00 00 00 00 00 00 00 00 00 00 00");
+}
+
+// The console network's engine switch drops a half-made fader assignment and swap.
+TEST(WiredNetConsoleCalls, AnEngineSwitchDropsTheSurfaceSelection) {
+    WireProgram();
+    FaderFunctionState().PendingBank = 2;
+    FaderFunctionState().PendingStrips = 0x0006;
+    FaderFunctionState().SwapSource = 5;
+    NetConsoleCalls().ResetSurfaceSelection();
+    EXPECT_EQ(FaderFunctionState().PendingBank, -1);
+    EXPECT_EQ(FaderFunctionState().PendingStrips, 0);
+    EXPECT_EQ(FaderFunctionState().SwapSource, 0);
 }
 
 // The dynamic EQ rack's bands light in its own colours; any other rack type or band keeps the
