@@ -19,6 +19,7 @@
 #include "io/IOOptocoreCalls.h"
 #include "links/IODeviceManagers.h"
 #include "links/IODevices.h"
+#include "links/EngineReceive.h"
 #include "links/KPX.h"
 #include "links/KPXCards.h"
 #include "links/LinkCalls.h"
@@ -44,6 +45,7 @@
 #include "session/SessionSave.h"
 #include "session/forms/LoadSessionForm.h"
 #include "session/forms/MainUnit.h"
+#include "surfaces/FaderFunctions.h"
 #include "session/forms/SessionNotesForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
@@ -126,6 +128,12 @@ class tProgramIOCalls : public tIOSubsystemCalls {
 public:
     void SendKPXBoxMessage(int32_t nRack, std::span<const uint8_t> Bytes) override { SendRackBoxMessage(nRack, Bytes); }
     void LocalIOSwitchTallying() override { zx::LocalIOSwitchTallying(LocalIOBoard()); }
+    std::string SyncSourceName(uint16_t Source) override { return zx::SyncSourceName(Source); }
+    void KPXSendChannelName(tChannel& Channel) override { zx::KPXSendChannelName(Channel); }
+    void SendIODeviceControl(uint8_t PortClass, uint8_t PortIndex, float Value, int32_t SocketIndex,
+                             uint8_t ControllerID) override {
+        zx::SendIODeviceControl(PortClass, PortIndex, Value, static_cast<uint16_t>(SocketIndex), ControllerID);
+    }
 };
 
 // The engine's word on the effect DSPs, kept in the session's FX accounts.
@@ -255,6 +263,8 @@ public:
         for (const auto& surface : Surfaces())
             if (surface) surface->ClearFadersTouched();
     }
+    // A switch to the other engine drops any half-made fader assignment or swap.
+    void ResetSurfaceSelection() override { zx::ResetSurfaceSelection(); }
 };
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "effects/EffectsWiring.h"
 
+#include <iterator>
+#include <optional>
+
 #include "effects/CargoRackAllocator.h"
 #include "effects/CargoRackPresets.h"
 #include "effects/EffectPresets.h"
@@ -25,6 +28,13 @@ public:
     tModuleLibrary* FXTypeDefinition(uint8_t ProgramNumber) override { return zx::FXTypeDefinition(ProgramNumber); }
     void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override { zx::CreateFactoryFXPresets(Group, OnCreation); }
     void UpdateFactoryRackPresets(tGroup& Group) override { MergeCargoRackFactoryPresets(Group); }
+    // The dynamic EQ rack (type 1) draws each of its six bands in a colour of its own; the
+    // band LEDs take the same one.
+    std::optional<TColor> CargoRackBandColour(uint8_t RackType, uint8_t Band) override {
+        static constexpr TColor DynamicEQBands[] = {0xFF10B0, 0x0101FF, 0x01E4FF, 0x01FF67, 0xFF9101, 0xB810FF};
+        if (RackType != 1 || Band >= std::size(DynamicEQBands)) return std::nullopt;
+        return DynamicEQBands[Band];
+    }
 };
 
 tEffects& Effects() {

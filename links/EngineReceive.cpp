@@ -537,6 +537,24 @@ std::string SyncSourceText() {
     }
 }
 
+std::string SyncSourceName(uint16_t Code) {
+    switch (Code) {
+    case 0: return "MASTER";
+    case 10: return "AES-EBU";
+    case 12: return "WORD CLOCK";
+    case 13: return "VIDEO";
+    case 14: return "OPTOCORE";
+    case 15: return IOServices().IntegrationMode == 2 ? "FOURIER" : "WAVES";
+    case 20:
+    case 32:
+    case 33: return RackPortName(static_cast<uint8_t>(Code), false, false);
+    default: break;
+    }
+    if (Code % 256 == 0 && Code / 256 >= 1 && Code / 256 <= 8)
+        return RackPortName(static_cast<uint8_t>(Code / 256), false, false);
+    return "unknown";
+}
+
 std::string RackPortName(uint8_t Port, bool Pairs, bool Redundant) {
     const uint8_t type = Session().ConsoleType;
     const bool high = ConsoleMapGlobals().ConsoleRec.SampleFrequency >= 96000;

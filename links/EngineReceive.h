@@ -87,6 +87,8 @@ std::string EngineStatusText(uint8_t Code);
 std::string EngineReportText(std::span<const uint32_t> Message);
 std::string SyncSourceText();
 std::string RackPortName(uint8_t Port, bool Pairs, bool Redundant);
+// The display name of an audio sync source code (MADI port n is n × 256).
+std::string SyncSourceName(uint16_t Code);
 
 // Reports to the log file and, while engine logging is on, to the message procedure.
 void EngineReceiveReport(const std::string& Text);

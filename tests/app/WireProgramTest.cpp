@@ -205,7 +205,7 @@ const tWiring kWiring[] = {
     {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, true},
     {"tServiceLinkCalls", &tUpward<tServiceLinkCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
-    {"engine chat sender", &tUpward<tEngineChatSender>::IsRegistered, false},
+    {"engine chat sender", &tUpward<tEngineChatSender>::IsRegistered, true},
     {"save progress", &tUpward<tSaveProgress>::IsRegistered, false},
     {"channel presets", &tUpward<tPresetServices>::IsRegistered, false},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
