@@ -7,6 +7,7 @@
 #include "expanded_forms/Players.h"
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
+#include "io/FeedNodeCommands.h"
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
 #include "io/HDSDI.h"
@@ -25,6 +26,7 @@
 #include "links/LinkCalls.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/NetConsoleCalls.h"
+#include "links/NetMonitorCalls.h"
 #include "links/NetSessionCalls.h"
 #include "links/NetSessionLoad.h"
 #include "links/LocalIOInterface.h"
@@ -254,6 +256,17 @@ public:
     }
 };
 
+// The monitor source and group-to-group commands a networked console sends.
+class tProgramNetMonitorCalls : public tNetMonitorCalls {
+public:
+    void ReceiveMonitorCommand(uint16_t Section, uint16_t Index, int32_t Data, int32_t Value) override {
+        zx::ReceiveMonitorCommand(Section, Index, Data, Value);
+    }
+    void ReceiveMonitorCommandText(uint16_t Section, uint16_t Index, int32_t Data, const std::string& Text) override {
+        zx::ReceiveMonitorCommandText(Section, Index, Data, Text);
+    }
+};
+
 // The surfaces let go of their touched faders when the console network moves them to the
 // other engine. The macros' triggers, the surface selection and the remote hub are not in the
 // tree yet: those calls keep their default.
@@ -310,6 +323,8 @@ void WireProgram() {
     tUpward<tMeterDisplayCalls>::Register(&meterDisplay);
     static tProgramNetSessionCalls netSessionCalls;
     tUpward<tNetSessionCalls>::Register(&netSessionCalls);
+    static tProgramNetMonitorCalls netMonitorCalls;
+    tUpward<tNetMonitorCalls>::Register(&netMonitorCalls);
     static tProgramNetConsoleCalls netConsoleCalls;
     tUpward<tNetConsoleCalls>::Register(&netConsoleCalls);
     RegisterLinkWindows();

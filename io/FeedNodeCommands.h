@@ -4,6 +4,7 @@
 // carry, and the group-to-group commands themselves. Their values come from the network and
 // from macros: a source leg, destination mode or destination leg out of range is refused.
 #include <cstdint>
+#include <string>
 
 namespace zx {
 
@@ -24,6 +25,11 @@ inline constexpr int32_t fncSetGain = 13;
 // lacks or a gain that is not a finite number.
 bool EditFeedNodes(tAudioSource& Source, int32_t Index, int32_t Data, int32_t Value, bool ForSolo);
 
+inline constexpr int32_t fncStoreUndo = 8;
+inline constexpr int32_t fncRecallUndo = 9;
+
+// Index 8 stores, for a channel copy's undo, the matrices of Value consecutive channels of
+// channel Data's group (replacing the copy stored before); 9 puts them back and frees them.
 // Index 10 copies the node gains of channel Value's matrix onto channel Data's (same leg count
 // only); 11, 12 and 13 + leg edit the matrix of channel Data >> 16 (the solo channel type: the
 // solo mix matrix of the stereo mode in the low byte). A change reaches the engine and, with
@@ -33,5 +39,11 @@ void GroupToGroupCommand(int32_t Index, int32_t Data, int32_t Value, bool ToNetw
 // Source commands 11, 12 and 13 + leg on monitor source Data >> 16 (always the normal table).
 // A source the control room listens to is reconnected so that the engine gets the new gains.
 void SourceNodeCommand(int32_t Index, int32_t Data, int32_t Value, bool ToNetwork);
+
+// A command of section 1601 or 1630 received from a networked console, run without passing it
+// on; an index the section lacks is refused with a log line.
+void ReceiveMonitorCommand(uint16_t Section, uint16_t Index, int32_t Data, int32_t Value);
+// The text commands of those sections (the source rename).
+void ReceiveMonitorCommandText(uint16_t Section, uint16_t Index, int32_t Data, const std::string& Text);
 
 } // namespace zx

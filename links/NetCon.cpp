@@ -16,6 +16,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "links/NetMonitorCalls.h"
 #include "links/NetSessionCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -718,6 +719,11 @@ void NetReceiveMessage(int32_t Index, const tNetMessage& m) {
     case 11:
         if (m.Size() != 22 || m.Bytes[9] != 0) return Refused(Index, m, "malformed command");
         NetState().Received.Announce(Index, m);
+        if (IsNetMonitorSection(Word16(m, 10))) {
+            NetMonitorCalls().ReceiveMonitorCommand(Word16(m, 10), Word16(m, 7), static_cast<int32_t>(m.Word(12)),
+                                                    static_cast<int32_t>(m.Word(16)));
+            return;
+        }
         CommandList().Execute(Word16(m, 10), Word16(m, 7), static_cast<int32_t>(m.Word(12)),
                               static_cast<int32_t>(m.Word(16)), false);
         return;
@@ -726,6 +732,10 @@ void NetReceiveMessage(int32_t Index, const tNetMessage& m) {
     case 13:
         if (m.Bytes[9] != 0 || !DataOf(m, text)) return Refused(Index, m, "length does not match the bytes received");
         NetState().Received.Announce(Index, m);
+        if (IsNetMonitorSection(Word16(m, 10))) {
+            NetMonitorCalls().ReceiveMonitorCommandText(Word16(m, 10), Word16(m, 7), static_cast<int32_t>(m.Word(12)), text);
+            return;
+        }
         CommandList().ExecuteText(Word16(m, 10), Word16(m, 7), static_cast<int32_t>(m.Word(12)), text, false);
         return;
     case 8: {

@@ -49,6 +49,7 @@
 #include "links/IODeviceManagers.h"
 #include "links/NetConsoleCalls.h"
 #include "links/NetSessionCalls.h"
+#include "links/NetMonitorCalls.h"
 #include "links/KPX.h"
 #include "links/MeterDisplayCalls.h"
 #include "links/MeterMacroCalls.h"
@@ -119,6 +120,7 @@ const tWiring kWiring[] = {
     {"tIOCalls", &tUpward<tIOCalls>::IsRegistered, true},
     {"tLinkCalls", &tUpward<tLinkCalls>::IsRegistered, true},
     {"tNetSessionCalls", &tUpward<tNetSessionCalls>::IsRegistered, true},
+    {"tNetMonitorCalls", &tUpward<tNetMonitorCalls>::IsRegistered, true},
     {"tNetConsoleCalls", &tUpward<tNetConsoleCalls>::IsRegistered, true},
     {"tSurfaceLinkCalls", &tUpward<tSurfaceLinkCalls>::IsRegistered, true},
     {"tEffectCalls", &tUpward<tEffectCalls>::IsRegistered, true},

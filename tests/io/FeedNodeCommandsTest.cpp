@@ -71,6 +71,41 @@ TEST_F(FeedNodeCommandsTest, GroupToGroupEditsChangeTheNamedNodeAndArePassedOn) 
     EXPECT_EQ(Passed.size(), 4u);
 }
 
+TEST_F(FeedNodeCommandsTest, AStoredUndoPutsTheGroupMatricesBackOnce) {
+    // Nothing stored: the recall changes nothing.
+    GroupToGroupCommand(fncRecallUndo, 0, 0, false);
+    EXPECT_EQ(Matrix->Items(0)->Nodes[1], 0.125f);
+
+    GroupToGroupCommand(fncStoreUndo, 0x0600, 1, true);
+    ASSERT_EQ(Passed, Msgs{"1630/8 1536 1"});
+    GroupToGroupCommand(11, 0x06000000, 0x02000000, false);
+    ASSERT_EQ(Matrix->Items(0)->Nodes[1], 0.0f);
+    GroupToGroupCommand(fncRecallUndo, 0, 0, true);
+    EXPECT_EQ(Matrix->Items(0)->Nodes[1], 0.125f);
+    EXPECT_EQ(Passed.back(), "1630/9 0 0");
+    // The copy went with the recall.
+    GroupToGroupCommand(11, 0x06000000, 0x02000000, false);
+    GroupToGroupCommand(fncRecallUndo, 0, 0, false);
+    EXPECT_EQ(Matrix->Items(0)->Nodes[1], 0.0f);
+
+    // A store that stores nothing frees the copy before and is not passed on.
+    GroupToGroupCommand(fncStoreUndo, 0x0600, 1, false);
+    Passed.clear();
+    const struct {
+        const char* What;
+        int32_t Data, Count;
+    } refused[] = {{"no channels", 0x0600, 0}, {"a channel that is not there", 0x0700, 1}, {"no channel ID", -1, 1}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.What);
+        GroupToGroupCommand(fncStoreUndo, c.Data, c.Count, true);
+    }
+    EXPECT_TRUE(Passed.empty());
+    GroupToGroupCommand(11, 0x06000000, 0x02000001, false);
+    const float switchedOn = Matrix->Items(0)->Nodes[1];
+    GroupToGroupCommand(fncRecallUndo, 0, 0, false);
+    EXPECT_EQ(Matrix->Items(0)->Nodes[1], switchedOn);
+}
+
 TEST_F(FeedNodeCommandsTest, OutOfRangeLegsModesAndNodesAreRefusedAndNotPassedOn) {
     tAudioSource& source = AddSource(2, 0, {});
     for (tFeedMatrix* f : source) f->Nodes.fill(0.125f);
