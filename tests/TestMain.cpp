@@ -8,7 +8,7 @@
 #include "platform/Forms.h"
 #include "platform/UnitState.h"
 
-namespace zx::testsupport {
+namespace testsupport {
 
 namespace {
 
@@ -26,8 +26,8 @@ std::vector<tChildMain>& ChildMains() {
 // so that what the tests left ends while everything it refers to is still there.
 class tUnitStateEnvironment : public ::testing::Environment, public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override { ResetAllUnits(); }
-    void TearDown() override { ResetAllUnits(); }
+    void OnTestStart(const ::testing::TestInfo&) override { zx::ResetAllUnits(); }
+    void TearDown() override { zx::ResetAllUnits(); }
 };
 
 } // namespace
@@ -37,10 +37,10 @@ bool RegisterChildMain(const char* Flag, int (*Main)(int argc, char** argv)) {
     return true;
 }
 
-} // namespace zx::testsupport
+} // namespace testsupport
 
 int main(int argc, char** argv) {
-    using namespace zx::testsupport;
+    using namespace testsupport;
     if (argc > 1)
         for (const tChildMain& c : ChildMains())
             if (std::strcmp(argv[1], c.Flag) == 0) return c.Main(argc, argv);

@@ -57,6 +57,8 @@ struct OptocoreCoordination : testsupport::tEngineFixture {
         // The meter rate stays as it is, so that the engine hears only what the tests send.
         MeterRateState().Rate = 0.04f;
         WireProgram();
+        // The program's form calls are wired now; the recording double answers instead.
+        tUpward<tFormCalls>::Register(&Forms);
         Forms.OnShowInformation = [this](const std::string& Text, int32_t) { Shown.push_back(Text); };
         auto& io = IOServices();
         io.OptocoreOwnID = {2, 2};

@@ -33,6 +33,8 @@ class FileSaveThread : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
+        // The program's form calls are wired now; the recording double answers instead.
+        tUpward<tFormCalls>::Register(&Forms);
         // The session snapshot of a save keeps the time it was taken.
         OldClock = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 15, 12, 0, 0, 0}; });
         // The model's own header code and its files in the test's folder.

@@ -49,6 +49,8 @@ class SessionLoad : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
+        // The program's form calls are wired now; the recording double answers instead.
+        tUpward<tFormCalls>::Register(&Forms);
         Globals().ProgramFolder = Folder;
         Globals().SessionFile = Folder + "/_session.ses";
         Globals().StartupSessionFile = Folder + "/startup.ses";
