@@ -183,7 +183,11 @@ struct tClientFixture : ::testing::Test {
     tTcpSocket Accept() {
         tTcpSocket s = Emulator.Accept(2000);
         EXPECT_TRUE(s.Active());
-        EXPECT_TRUE(WaitUntil([&] { return M->RetryCount == 0 && M->ClientThread() && M->ClientThread()->Active(); }));
+        // The thread is active before its connection event reaches the main thread: wait for both.
+        EXPECT_TRUE(WaitUntil([&] {
+            return M->RetryCount == 0 && M->ClientThread() && M->ClientThread()->Active() &&
+                   Logged(Log, "Surface 2 client connected to surface 2 server");
+        }));
         return s;
     }
     void ServiceTick() {
