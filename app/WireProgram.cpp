@@ -61,6 +61,7 @@
 #include "snapshots/SnapshotGroups.h"
 #include "snapshots/RecallScope.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/ConsoleState.h"
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/GroupByStereoMode.h"
 #include "surfaces/FloatingMeter.h"
@@ -343,6 +344,7 @@ void WireProgram() {
     RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
     RegisterFaderBanksCommands();
+    RegisterConsoleStateCommands();
     RegisterLayerSelectCommands();
     RegisterFaderBankCalls();
     RegisterFloatingMeterCommands();
