@@ -94,7 +94,7 @@ struct BankEditTest : ::testing::Test {
 };
 
 TEST_F(BankEditTest, SwapMoveCopyAndClearRearrangeTheSlots) {
-    const std::string start = "0000 0100 0200 0300 ffff ffff  0400 0500 ffff ffff ffff ffff";
+    const char* start = "0000 0100 0200 0300 ffff ffff  0400 0500 ffff ffff ffff ffff";
     ASSERT_EQ(Slots(), ToHex(Hex(start)));
     const struct {
         const char* What;
@@ -207,22 +207,23 @@ TEST_F(BankEditTest, AssignFaderPlacesTheChannelAndTheOnesAfterIt) {
         const char* SubName;   // the first 15 of the stored 16
         const char* IDs;       // strips 1..12
         const char* Colour;
+        int16_t Index;         // the slot's record
     } rows[] = {
         // Record 4: empty but in use.
         {"a whole bank from input 1", A(1, 1, 1), 0x0100, WholeBankStrips,
          "07 43 68 20 31 2d 31 32 00 00 00 00 00 00 00 00",   // "Ch 1-12"
          "0e 49 6e 70 75 74 20 43 68 61 6e 6e 65 6c 73",      // "Input Channels"
-         "0001 0101 0201 0301 0401 0501 0601 0701 0801 0901 0a01 0b01", "14 00 00 00"},
+         "0001 0101 0201 0301 0401 0501 0601 0701 0801 0901 0a01 0b01", "14 00 00 00", 4},
         // The group ends after one channel: strips 2 and 3 stay empty. A new record (6).
         {"the last input on three strips", A(1, 1, 3), 0x012F, 2 | 4 | 8,
          "05 43 68 20 34 38 00 00 00 00 00 00 00 00 00 00",   // "Ch 48"
          "0e 49 6e 70 75 74 20 43 68 61 6e 6e 65 6c 73",
-         "2f01 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000", "14 00 00 00"},
+         "2f01 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000", "14 00 00 00", 6},
         // A bank with channels keeps its name; aux 1 goes onto strip 4 only.
         {"one strip of a bank in use", A(1, 0, 1), 0x0500, 16,
          "01 41 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-         "0001 0101 0000 0005 0000 0000 0000 0000 0000 0000 0000 0000", "13 00 00 00"},
+         "0001 0101 0000 0005 0000 0000 0000 0000 0000 0000 0000 0000", "13 00 00 00", 0},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.What);
@@ -231,14 +232,13 @@ TEST_F(BankEditTest, AssignFaderPlacesTheChannelAndTheOnesAfterIt) {
         Run(fbAssignFader, r.Address, r.Channel * 65536 + r.Strips);
         const int16_t index = *tFaderBanks::Slot(tFaderBanks::SlotSurface(r.Address), tFaderBanks::SlotLayer(r.Address),
                                                  tFaderBanks::SlotBank(r.Address));
-        ASSERT_GE(index, 0);
+        ASSERT_EQ(index, r.Index);
         EXPECT_EQ(BankBytes(index, 4, 16), ToHex(Hex(r.Name)));
         EXPECT_EQ(BankBytes(index, 311, 15), ToHex(Hex(r.SubName)));
         EXPECT_EQ(BankBytes(index, 35, 24), ToHex(Hex(r.IDs)));
         EXPECT_EQ(BankBytes(index, 327, 4), ToHex(Hex(r.Colour)));
         EXPECT_EQ(Network.back(), testsupport::CallText("Command", {1700, 10, r.Address, r.Channel * 65536 + r.Strips}));
     }
-    EXPECT_EQ(*tFaderBanks::Slot(1, 1, 3), 6);
 
     // The master fader slots of side 0 take aux 1 and 2.
     SetUp();
@@ -275,20 +275,21 @@ TEST_F(BankEditTest, MoveFadersOpensAndClosesGaps) {
         std::vector<uint16_t> Before;
         int32_t Strip;
         const char* After;
+        uint8_t Strip2Rows;   // strip 2's locked rows byte after the move (strip n starts with n)
     } rows[] = {
         {"open at an occupied strip of a full bank drops strip 12",
          {0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107, 0x108, 0x109, 0x10a, 0x10b, 0x10c}, 3,
-         "0101 0201 0000 0301 0401 0501 0601 0701 0801 0901 0a01 0b01"},
+         "0101 0201 0000 0301 0401 0501 0601 0701 0801 0901 0a01 0b01", 2},
         {"open stops at the first empty strip", {0x101, 0x102, 0x103, 0, 0x105}, 2,
-         "0101 0000 0201 0301 0501 0000 0000 0000 0000 0000 0000 0000"},
+         "0101 0000 0201 0301 0501 0000 0000 0000 0000 0000 0000 0000", 2},
         {"open at strip 12", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10c}, 12,
-         "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000"},
+         "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000", 2},
         {"close a gap of three", {0x101, 0x102, 0, 0, 0, 0x106, 0x107, 0x108, 0x109, 0x10a, 0x10b, 0x10c}, 3,
-         "0101 0201 0601 0701 0801 0000 0000 0000 0901 0a01 0b01 0c01"},
+         "0101 0201 0601 0701 0801 0000 0000 0000 0901 0a01 0b01 0c01", 2},
         {"close before the last strip", {0x101, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10c}, 2,
-         "0101 0c01 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000"},
+         "0101 0c01 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000", 12},
         {"nothing after an empty strip", {0x101}, 5,
-         "0101 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000"},
+         "0101 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000", 2},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.What);
@@ -297,9 +298,9 @@ TEST_F(BankEditTest, MoveFadersOpensAndClosesGaps) {
         Bank(0).LockedRows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
         Run(fbMoveFaders, A(1, 0, 1), r.Strip);
         EXPECT_EQ(BankBytes(0, 35, 24), ToHex(Hex(r.After)));
+        // The locked rows travel with their channels; an emptied strip keeps its own.
+        EXPECT_EQ(Bank(0).LockedRows[1], r.Strip2Rows);
     }
-    // The locked rows travel with their channels: after the last close, strip 2 holds strip 12's.
-    EXPECT_EQ(Bank(0).LockedRows[1], 12);
 }
 
 TEST_F(BankEditTest, SettingsNamesAndColoursOfBanks) {

@@ -2,6 +2,7 @@
 // add up), one member per group (names repeat), and the whole object as 7001/1 sends it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,16 @@ using namespace zx;
 
 namespace {
 
-// Two mono inputs, one stereo input and one mono aux.
+// Two inputs of type 1, one of the second input bank (type 2) and one aux.
 struct ConsoleStateTest : ::testing::Test {
     testsupport::tRemoteClientCallsDouble Clients;
     void SetUp() override {
         RegisterConsoleStateCommands();
         testsupport::tRecCounts counts;
-        counts.Inputs = {2, 1};
+        counts.Inputs = {2};
         counts.Auxes = {1};
         Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf(counts));
+        Console()->Add(std::make_unique<tGroup>(Console(), "", std::vector<uint16_t>{}, 1, 2));
         RecreateChannelBanks();
         for (tBankLayoutRec& l : Session().ConsoleLayout.BankLayouts)
             for (auto& layer : l.Slots) layer.fill(-1);
@@ -42,8 +44,8 @@ struct ConsoleStateTest : ::testing::Test {
         BanksPerLayer() = 1;
         FaderBanksState().LastSurface = 1;
         int n = 0;
-        for (uint8_t type : {1, 2, 5})
-            for (tChannel* c : *Console()->FindGroup(type)) c->DataRec.Title = "T" + std::to_string(++n);
+        for (int type : {1, 2, 5})
+            for (tChannel* c : *Console()->FindGroup(static_cast<uint8_t>(type))) c->DataRec.Title = "T" + std::to_string(++n);
     }
 };
 
