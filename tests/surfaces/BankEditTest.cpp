@@ -357,12 +357,16 @@ TEST_F(BankEditTest, TheLinkedSurfaceRepeatsTheEditOnItsPartner) {
 
 TEST_F(BankEditTest, CopyingBetweenSlotsThatShareARecordKeepsTheSource) {
     *tFaderBanks::Slot(1, 1, 3) = 1;   // B sits in two slots
+    // A free record before B's: the copy takes it.
+    ChannelBanks()->ClearBank(0);
+    *tFaderBanks::Slot(1, 0, 1) = -1;
     Run(fbCopyBank, A(1, 0, 2), A(1, 1, 3));
     EXPECT_EQ(*tFaderBanks::Slot(1, 0, 2), 1);
     EXPECT_EQ(Bank(1).Name.str(), "B");
+    EXPECT_EQ(BankBytes(1, 35, 4), "02 01 03 01");
     EXPECT_EQ(BankBytes(1, 331, 1), "00");
     const int16_t copy = *tFaderBanks::Slot(1, 1, 3);
-    EXPECT_EQ(copy, 6);
+    EXPECT_EQ(copy, 0);
     EXPECT_EQ(BankBytes(copy, 35, 4), "02 01 03 01");
 }
 
