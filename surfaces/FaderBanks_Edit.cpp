@@ -52,16 +52,20 @@ void StripsOffSurface(int32_t Surface) {
     tFaderBanks::UnassignSurfaceStrips(Surface);
 }
 
+// A change asked for here goes to the network, and the layout's listeners hear of it.
+void Broadcast(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue, bool ToNetwork) {
+    if (!ToNetwork) return;
+    LinkCalls().NetBroadcastCommand(FaderBanksCommandSection, anID, anIndex, aValue);
+    tFaderBanks::LayoutBanksNotifyCommand(aSender, anID, 0, 0, false);
+}
+
 // The end of every edit: the layout changed, the editor shows it, the session is modified, and
-// a change asked for here goes to the network.
+// the change is broadcast.
 void EndOfEdit(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue, bool ToNetwork) {
     State().LayoutChanged = true;
     FaderBankCalls().RefreshFaderBanksEditor();
     SetSessionModified(true);
-    if (ToNetwork) {
-        LinkCalls().NetBroadcastCommand(FaderBanksCommandSection, anID, anIndex, aValue);
-        tFaderBanks::LayoutBanksNotifyCommand(aSender, anID, 0, 0, false);
-    }
+    Broadcast(aSender, anID, anIndex, aValue, ToNetwork);
 }
 
 template <class F> void RepeatOnPartner(int32_t anIndex, F Handler) {
@@ -298,10 +302,7 @@ void tFaderBanks::MoveBankCommand(tCommandList* aSender, uint16_t anID, int32_t 
     }
     // The swap only moves the banks here; the network hears the move itself, once.
     SwapBanksCommand(aSender, anID, swapFrom, aValue, false);
-    if (ToNetwork) {
-        LinkCalls().NetBroadcastCommand(FaderBanksCommandSection, anID, anIndex, aValue);
-        LayoutBanksNotifyCommand(aSender, anID, 0, 0, false);
-    }
+    Broadcast(aSender, anID, anIndex, aValue, ToNetwork);
 }
 
 void tFaderBanks::CopyBankCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
@@ -346,10 +347,7 @@ void tFaderBanks::CopyBankCommand(tCommandList* aSender, uint16_t anID, int32_t 
     }
     FaderBankCalls().RefreshFaderBanksEditor();
     SetSessionModified(true);
-    if (ToNetwork) {
-        LinkCalls().NetBroadcastCommand(FaderBanksCommandSection, anID, anIndex, aValue);
-        LayoutBanksNotifyCommand(aSender, anID, 0, 0, false);
-    }
+    Broadcast(aSender, anID, anIndex, aValue, ToNetwork);
     if (SlotSurface(aValue) == State().LinkedSurface)
         if (const auto p = PartnerAddress(aValue)) CopyBankCommand(aSender, anID, anIndex, *p, false);
 }
@@ -363,10 +361,7 @@ void tFaderBanks::CopyBankColourCommand(tCommandList* aSender, uint16_t anID, in
     BankSettingsCommand(aSender, fbBankColour, *to, static_cast<int32_t>(source->LCDColour), false);
     FaderBankCalls().RefreshFaderBanksEditor();
     SetSessionModified(true);
-    if (ToNetwork) {
-        LinkCalls().NetBroadcastCommand(FaderBanksCommandSection, anID, anIndex, aValue);
-        LayoutBanksNotifyCommand(aSender, anID, 0, 0, false);
-    }
+    Broadcast(aSender, anID, anIndex, aValue, ToNetwork);
 }
 
 void tFaderBanks::ClearBankCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
