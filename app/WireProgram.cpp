@@ -66,6 +66,7 @@
 #include "surfaces/FloatingMeter.h"
 #include "surfaces/LayerSelect.h"
 #include "surfaces/SpillSets.h"
+#include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/AuxToFadersForm.h"
@@ -342,6 +343,7 @@ void WireProgram() {
     RegisterJoinGroupsPanelCommand();
     RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
+    RegisterSurfaceCommands();
     RegisterFaderBanksCommands();
     RegisterLayerSelectCommands();
     RegisterFaderBankCalls();
