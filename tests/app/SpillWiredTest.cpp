@@ -18,6 +18,7 @@
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/Spiller.h"
+#include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -273,6 +274,36 @@ TEST_F(WiredSpill, TheLayerKeyPressedOnTheSpillLayerClearsTheSpill) {
     MouseClick(*Upper->LayerButton);
     EXPECT_EQ(Spiller().CGSpilled(), -1);
     EXPECT_NE(Layout(1).CurrentLayer, SpillLayer);
+}
+
+// The spill sets form's "Spill:" cell, touched, spills the set onto the surfaces; touched again
+// it returns them to their layers.
+TEST_F(WiredSpill, TheSpillSetsFormsSpillCellSpillsTheSetOntoTheSurfaces) {
+    Channel(0x0102).DataRec.ChannelSets = 1u << 2;
+    Channel(0x0501).DataRec.ChannelSets = 1u << 2;
+    CommandList().Execute(SpillSetsPanelCommandSection, 0, 0, 1, false);
+    TSpillSetsForm* f = SpillSetsForm();
+    ASSERT_NE(f, nullptr);
+    auto tap = [f](int32_t Col, int32_t Row) {
+        TStringGrid& g = *f->HeadingGrid;
+        const TRect r = g.CellRect(Col, Row);
+        const int32_t x = g.Left() + g.BorderWidth() + (r.Left + r.Right) / 2;
+        const int32_t y = g.Top() + g.BorderWidth() + (r.Top + r.Bottom) / 2;
+        SimulateTouch(*f, TTouchAction::Down, x, y, 1);
+        SimulateTouch(*f, TTouchAction::Up, x, y, 1);
+    };
+    tap(3, 1);
+    EXPECT_EQ(Spiller().SetSpilled(), 2);
+    EXPECT_EQ(f->CurrentSpillSet, 2);
+    EXPECT_EQ(Layout(1).CurrentLayer, SpillLayer);
+    EXPECT_EQ(SpillStrips(1, 1), Strips({0x0102, 0x0501}));
+    EXPECT_EQ(Shown, (std::vector<int32_t>{*tFaderBanks::Slot(1, SpillLayer, 1)}));
+    tap(3, 1);
+    EXPECT_EQ(Spiller().SetSpilled(), -1);
+    EXPECT_EQ(f->CurrentSpillSet, -1);
+    EXPECT_EQ(Layout(1).CurrentLayer, 2);
+    f->Free();
+    MainThreadQueue().Drain();
 }
 
 } // namespace

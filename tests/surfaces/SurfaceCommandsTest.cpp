@@ -62,18 +62,19 @@ TEST_F(SurfaceCommands, EachCommandSetsItsSurfaceLightsItsKeyAndIsEchoed) {
         uint16_t Section;
         int32_t Index, Value;
         uint16_t SecondFunction, OptionAll, Mask;
-        // Key 111 (2nd function) or 108 (Option/All) of channel section 1: [len, 53, key, brightness, sum].
+        // Key 111 (2nd function) or 108 (Option/All) of channel section 1: [length, 53, key as two
+        // bytes, brightness, sum of the bytes before].
         const char* Bytes;
         std::vector<std::string> Sent;
     };
     const tCase cases[] = {
-        {"2nd function toggled on", 905, 1, -1, 0b0010, 0, 0, "05 35 00 6f 0f b6", {"905/0 1 1"}},
-        {"2nd function toggled off", 905, 1, -1, 0, 0, 0, "05 35 00 6f 00 a7", {"905/0 1 0"}},
-        {"Option/All on", 904, 1, 1, 0, 0b0010, 0, "05 35 00 6c 0f b3", {"904/0 1 1"}},
+        {"2nd function toggled on", 905, 1, -1, 0b0010, 0, 0, "05 35 00 6f 0f b8", {"905/0 1 1"}},
+        {"2nd function toggled off", 905, 1, -1, 0, 0, 0, "05 35 00 6f 00 a9", {"905/0 1 0"}},
+        {"Option/All on", 904, 1, 1, 0, 0b0010, 0, "05 35 00 6c 0f b5", {"904/0 1 1"}},
         // Surface 0 sets bit 3 of the mask, surface 3 bit 0; their sections are not on this surface.
         {"Option/All on surface 0", 904, 0, 1, 0, 0b0011, 0b1000, "", {"904/0 0 1"}},
         {"Option/All on surface 3", 904, 3, 1, 0, 0b1011, 0b1001, "", {"904/0 3 1"}},
-        {"Option/All off", 904, 1, 0, 0, 0b1001, 0b1001, "05 35 00 6c 00 a4", {"904/0 1 0"}},
+        {"Option/All off", 904, 1, 0, 0, 0b1001, 0b1001, "05 35 00 6c 00 a6", {"904/0 1 0"}},
         // Surfaces 0 and 3 go together.
         {"2nd function on surface 3", 905, 3, 1, 0b1001, 0b1001, 0b1001, "", {"905/0 3 1"}},
         {"2nd function off on surface 0", 905, 0, 0, 0, 0b1001, 0b1001, "", {"905/0 0 0"}},
@@ -104,10 +105,10 @@ TEST_F(SurfaceCommands, WithTheSharedOptionEverySurfaceFormFollowsTheSecondFunct
     ConsoleMapGlobals().ConsoleRec.ExtraOptions = 1;
     CommandList().Execute(905, 0, 3, 1, false);
     EXPECT_EQ(SurfaceCommandState().SecondFunctionSet, 0b1011);
-    EXPECT_EQ(Unit.Wire("05 35 00 6f 0f b6"), "05 35 00 6f 0f b6");
+    EXPECT_EQ(Unit.Wire("05 35 00 6f 0f b8"), "05 35 00 6f 0f b8");
     CommandList().Execute(905, 0, 1, -1, false);
     EXPECT_EQ(SurfaceCommandState().SecondFunctionSet, 0);
-    EXPECT_EQ(Unit.Wire("05 35 00 6f 00 a7"), "05 35 00 6f 00 a7");
+    EXPECT_EQ(Unit.Wire("05 35 00 6f 00 a9"), "05 35 00 6f 00 a9");
 }
 
 } // namespace
