@@ -67,6 +67,7 @@
 #include "surfaces/FloatingMeter.h"
 #include "surfaces/LayerSelect.h"
 #include "surfaces/SpillSets.h"
+#include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/AuxToFadersForm.h"
@@ -343,6 +344,7 @@ void WireProgram() {
     RegisterJoinGroupsPanelCommand();
     RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
+    RegisterSurfaceCommands();
     RegisterFaderBanksCommands();
     RegisterConsoleStateCommands();
     RegisterLayerSelectCommands();

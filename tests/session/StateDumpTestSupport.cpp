@@ -455,6 +455,10 @@ const std::vector<std::string>& CoveredUnits() {
         // the surfaces' fader functions, LCD menus, highlighted bank keys and row function
         // buttons: what the surfaces do now, which no load touches
         "FaderFunctions", "LCDMenus", "SurfaceBankLCDs", "LayerSelectForm",
+        // the spill direction of the console settings, which no session section holds
+        "Spiller",
+        // the surfaces' 2nd function and Option/All states, which no load touches
+        "SurfaceCommands",
         // the aux-to-faders and join groups options of the console settings, which no session
         // section holds, and the open aux-to-faders, groups selection and join groups forms
         "AuxToFaders", "JoinGroups", "AuxToFadersForm", "AuxToFadersGroupsSelectionForm", "JoinGroupsForm",
