@@ -62,6 +62,7 @@
 #include "surfaces/FloatingMeterCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/SystemStatusCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -244,6 +245,9 @@ const tWiring kWiring[] = {
     // Rightly unregistered: the channel strip forms are not in the tree yet; the surface forms
     // unbind every strip that has no strip form.
     {"tStripFormCalls", &tUpward<tStripFormCalls>::IsRegistered, false},
+    // Rightly unregistered: the system status model is not in the tree yet; the info bars hide
+    // their status indicator.
+    {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

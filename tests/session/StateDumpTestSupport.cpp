@@ -420,6 +420,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the open keyboard help and macro labels panels, and whether surface 1 shows the master
         // screen: console settings, which no load touches
         "Help", "MacroLabels",
+        // the info bars on the screens and the tessel encoder's caption, which the screens
+        // refresh after a load
+        "InfoBar",
         // the load commands' bookkeeping and the drives' configuration (see the resets)
         "SessionLoad", "ConsoleDrives",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
