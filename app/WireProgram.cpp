@@ -73,6 +73,8 @@
 #include "surfaces/forms/JoinGroupsForm.h"
 #include "surfaces/forms/Help.h"
 #include "surfaces/forms/SpillSetsForm.h"
+#include "surfaces/forms/ChannelSelectForm.h"
+#include "surfaces/forms/FaderBanksCustomForm.h"
 #include "surfaces/forms/FloatingMeter.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
@@ -344,6 +346,8 @@ void WireProgram() {
     RegisterSpillSetCommands();
     RegisterFaderBanksCommands();
     RegisterLayerSelectCommands();
+    RegisterFaderBanksEditorCommands();
+    RegisterChannelSelectCommands();
     RegisterFaderBankCalls();
     RegisterFloatingMeterCommands();
     RegisterFloatingMeterForms();

@@ -452,6 +452,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the surfaces' fader functions, LCD menus, highlighted bank keys and row function
         // buttons: what the surfaces do now, which no load touches
         "FaderFunctions", "LCDMenus", "SurfaceBankLCDs", "LayerSelectForm",
+        // the open fader banks editor and channel select form, and the channel kinds the
+        // channel select form shows unfolded: what the user looks at, which no load touches
+        "FaderBanksCustomForm", "ChannelSelectForm",
         // the aux-to-faders and join groups options of the console settings, which no session
         // section holds, and the open aux-to-faders, groups selection and join groups forms
         "AuxToFaders", "JoinGroups", "AuxToFadersForm", "AuxToFadersGroupsSelectionForm", "JoinGroupsForm",
