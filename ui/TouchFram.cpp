@@ -8,6 +8,12 @@ void PassPointerMessageToParent(TControl& Control, TMessage& Message) {
     Message.Result = SendMessage(parent->Handle(), Message.Msg, Message.WParam, Message.LParam);
 }
 
+void PassPointerMessagesToParent(TWinControl& Control) {
+    Control.SetMessageHandler(WM_POINTERACTIVATE, [](TMessage& M) { M.Result = PA_NOACTIVATE; });
+    for (uint32_t m : {WM_POINTERDOWN, WM_POINTERUP, WM_POINTERUPDATE})
+        Control.SetMessageHandler(m, [&Control](TMessage& M) { PassPointerMessageToParent(Control, M); });
+}
+
 TTouchFrame::TTouchFrame(TComponent* AOwner) : TFrame(AOwner) {
     SetBounds(0, 0, 320, 240);
     SetMessageHandler(WM_POINTERACTIVATE, [this](TMessage& M) { wmPointerActivate(M); });

@@ -26,5 +26,7 @@ private:
 
 // Sends a pointer message unchanged to the parent window of Control; nothing without one.
 void PassPointerMessageToParent(TControl& Control, TMessage& Message);
+// A plain window inside a touch form (a panel) passes its pointer messages on as a frame does.
+void PassPointerMessagesToParent(TWinControl& Control);
 
 } // namespace zx

@@ -91,6 +91,7 @@ TChannelListFrame::TChannelListFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     ListPanel->BevelOuter = bvNone;
     ListPanel->SetBounds(0, 0, 172, listHeight);
     ListPanel->SetColor(ListColour);
+    PassPointerMessagesToParent(*ListPanel);
 
     NumberLabel = Make<tPXLabel32>(this);
     NumberLabel->SetName("NumberLabel");
@@ -125,9 +126,13 @@ TChannelListFrame::TChannelListFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     TitleLabel->SetCaption("");
 }
 
-TChannelListFrame::~TChannelListFrame() {
+TChannelListFrame::~TChannelListFrame() = default;
+
+void TChannelListFrame::BeforeDestruction() {
+    // The rows leave the controllers' tallies while their labels still exist.
     DiscardVisibleList();
     FTallies.clear();
+    TTouchFrame::BeforeDestruction();
 }
 
 int32_t TChannelListFrame::RowHeight() const { return std::max(1, TitleLabel->Height()); }
@@ -146,11 +151,14 @@ void TChannelListFrame::CreateLabel(int32_t Index) {
     CloneIndicator32(*TitleLabel, *title);
     title->SetName("TitleLabel" + std::to_string(Index));
     title->SetTop(top);
+    // The rows take no touches: the form that shows the list handles them.
+    title->TouchRect = TRect{};
     title->SetVisible(true);
     auto* number = Make<tPXLabel32>(ListPanel);
     CloneIndicator32(*NumberLabel, *number);
     number->SetName("NumberLabel" + std::to_string(Index));
     number->SetTop(top);
+    number->TouchRect = TRect{};
     number->SetVisible(true);
     Titles[size_t(Index)] = title;
     Numbers[size_t(Index)] = number;

@@ -40,6 +40,7 @@ class TChannelListFrame : public TTouchFrame {
 public:
     explicit TChannelListFrame(TComponent* AOwner);
     ~TChannelListFrame() override;
+    void BeforeDestruction() override;
 
     // Designed components.
     tVScroller32* Scroller = nullptr;

@@ -10,6 +10,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
@@ -25,6 +26,7 @@
 #include "surfaces/forms/ChannelListFrame.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
 #include "surfaces/forms/PanelCommands.h"
+#include "ui/TouchFram.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -223,6 +225,7 @@ TChannelSelectForm::TChannelSelectForm(TComponent* AOwner) : TListForm(AOwner) {
     OutputsPanel->SetName("OutputsPanel");
     OutputsPanel->SetParent(this);
     OutputsPanel->BevelOuter = bvNone;
+    PassPointerMessagesToParent(*OutputsPanel);
     ChannelListFrame = Make<TChannelListFrame>(this);
     ChannelListFrame->SetName("ChannelListFrame");
     ChannelListFrame->SetParent(OutputsPanel);
@@ -233,6 +236,16 @@ TChannelSelectForm::TChannelSelectForm(TComponent* AOwner) : TListForm(AOwner) {
 
     DrawTick(TickImage, Color32(0x00, 0xC0, 0x00));
     DrawTick(RedTickImage, Color32(0xE0, 0x00, 0x00));
+    FControllerChanges = ControllerChangeListeners().Subscribe([this](const tControllerChange& Change) {
+        const auto* c = dynamic_cast<const tController*>(&Change.Control);
+        const tChannel* channel = c ? c->GetChannel() : nullptr;
+        if (!channel || ChannelSelectForm() != this || !Rows) return;
+        for (int32_t r = 1; r <= Rows->Count(); ++r)
+            if (Rows->Items(r - 1)->Channel == channel) {
+                FillRow(r);
+                Grid->Invalidate();
+            }
+    });
 }
 
 TChannelSelectForm::~TChannelSelectForm() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "platform/Bitmap32.h"
 #include "ui/ListForms.h"
@@ -85,6 +86,8 @@ public:
 
 private:
     bool FScrollerPressed = false;
+    // Safes, routes and names changed anywhere show on their rows.
+    tSubscription FControllerChanges;
 };
 
 // The open channel select form, or null.

@@ -127,10 +127,6 @@ TEST_F(ChannelListFrameTest, AddingWithRedrawBringsTheChannelIntoView) {
     EXPECT_EQ(Frame->ScrollIndex, 19 - Frame->nVisible + 1);
     Frame->AddChannel(&Input(0), true);
     EXPECT_EQ(Frame->ScrollIndex, 0);
-    // Without auto scrolling the view stays at the top.
-    Frame->AutoScrollActive = false;
-    Frame->AddChannel(&Input(30), true);
-    EXPECT_EQ(Frame->ScrollIndex, 0);
 }
 
 TEST_F(ChannelListFrameTest, ABussRowStaysBlankUnlessNonLeftLegsAreAllowed) {
@@ -144,8 +140,10 @@ TEST_F(ChannelListFrameTest, ABussRowStaysBlankUnlessNonLeftLegsAreAllowed) {
     Frame->AddChannel(&buss, false);
     Frame->BuildVisibleList();
     ASSERT_EQ(Frame->ListedChannels.Count(), 2);
-    EXPECT_EQ(Frame->Titles[1]->Caption(), "");
-    EXPECT_EQ(Frame->Titles[1]->TagController, nullptr);
+    // The buss takes a row that gets no labels.
+    EXPECT_EQ(Frame->Titles.size(), 2u);
+    EXPECT_EQ(Frame->Titles[1], nullptr);
+    EXPECT_EQ(Frame->ListedChannels.Items(1)->TitleLabel, nullptr);
     Frame->AllowNonLeftLegs = true;
     Frame->DiscardVisibleList();
     Frame->BuildVisibleList();

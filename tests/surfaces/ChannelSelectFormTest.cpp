@@ -17,6 +17,7 @@
 #include "foundation/Group.h"
 #include "foundation/Utils.h"
 #include "foundation/SessionState.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/forms/ChannelListFrame.h"
 #include "surfaces/forms/ChannelSelectForm.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
@@ -228,6 +229,7 @@ TEST_F(ChannelSelectFormTest, TheOutputsListScrollsByDragging) {
 
     const int32_t x = f.OutputsPanel->Left() + 20, y = f.OutputsPanel->Top() + 100;
     SimulateTouch(f, TTouchAction::Down, x, y);
+    EXPECT_EQ(f.LastScrollTouchY, y);
     SimulateTouch(f, TTouchAction::Move, x, y - 3);
     EXPECT_EQ(list.ScrollIndex, 0);
     SimulateTouch(f, TTouchAction::Move, x, y - 9);

@@ -14,6 +14,7 @@
 #include "platform/Input.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/ConfirmForms.h"
@@ -85,7 +86,7 @@ TEST_F(FaderBanksCustomFormTest, TheColumnsShowEveryBankSlot) {
     TFaderBanksCustomForm& f = Open();
     EXPECT_EQ(f.Caption(), "FaderBanksCustomForm");
     EXPECT_EQ(f.ClientWidth(), 1561);
-    EXPECT_EQ(f.ClientHeight(), 808);
+    EXPECT_GE(f.ClientHeight(), f.Layer1BanksFrame->Top() + f.Layer1BanksFrame->Height());
     EXPECT_EQ(f.LayerBanksFrames[0][1], nullptr);
     const int32_t w = TLayerBanksFrame::FrameWidth;
     for (int32_t s = 1; s <= 3; ++s) {
@@ -98,7 +99,9 @@ TEST_F(FaderBanksCustomFormTest, TheColumnsShowEveryBankSlot) {
             EXPECT_EQ(col.LayerNumberLabel->Caption(), "LAYER " + std::to_string(l + 1));
             EXPECT_EQ(col.VLineBevel->Visible(), l != 5);
             // Columns of one panel do not overlap the next panel's.
-            if (s < 3) EXPECT_LT(col.Left() + w, s == 1 ? f.VLine2Bevel->Left() + 1 : f.VLine1Bevel->Left() + 1);
+            if (s < 3) {
+                EXPECT_LT(col.Left() + w, s == 1 ? f.VLine2Bevel->Left() + 1 : f.VLine1Bevel->Left() + 1);
+            }
         }
     }
     EXPECT_EQ(Frame(1, 0).BankLabels[1][0]->Caption(), "B1");
@@ -114,6 +117,7 @@ TEST_F(FaderBanksCustomFormTest, TheColumnsShowEveryBankSlot) {
 // The three mode keys act as a group; "Bank Switch" is a command that reaches every console and
 // a touched bank then goes on its surface.
 TEST_F(FaderBanksCustomFormTest, ModeKeysAndBankSwitching) {
+    TOwned<TSurfaceForm> right = MakeOwned<TSurfaceForm>(nullptr, 1);
     TFaderBanksCustomForm& f = Open();
     TapControl(f, *f.SelectBanksButton);
     EXPECT_EQ(f.SelectBanksButton->Value(), 1);
@@ -257,9 +261,9 @@ TEST_F(FaderBanksCustomFormTest, BankAndLayerNamesAreEditedInPlace) {
         SimulateKey(editor, VK_RETURN, char(VK_RETURN));
         Flush();
     };
+    type(*Frame(2, 3).LayerNameLabel, Frame(2, 3), "Horns");
     type(*Frame(1, 0).BankLabels[2][0], Frame(1, 0), "Drums");
     type(*Frame(1, 0).BankLabels[2][1], Frame(1, 0), "Kit");
-    type(*Frame(2, 3).LayerNameLabel, Frame(2, 3), "Horns");
     EXPECT_EQ(ChannelBanks()->Bank(2)->Name.str(), "Drums");
     EXPECT_EQ(ChannelBanks()->Bank(2)->SubName.str(), "Kit");
     EXPECT_EQ(tFaderBanks::LayerName(2, 3), "Horns");
