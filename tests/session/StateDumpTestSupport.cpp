@@ -446,6 +446,9 @@ const std::vector<std::string>& CoveredUnits() {
         "FaderBanks",
         // the open surface forms, which no load touches
         "SurfaceForm",
+        // the channel forms' panels open on each screen, their processing undo points and the
+        // centre screen: windows and what they show, which no load touches
+        "Channel",
         // the open meter bridge screens and floating meter forms, and the floating meters' snap
         // and last-view settings: windows and program settings, which no load touches
         "BridgeUnit", "FloatingMeterForms", "FloatingMeter",
