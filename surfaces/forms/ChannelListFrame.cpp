@@ -26,17 +26,6 @@ uint8_t TypeOfID(uint16_t ID) { return static_cast<uint8_t>(ID >> 8); }
 
 } // namespace
 
-TColor ChannelLabelColour(int32_t Value) {
-    switch (Value) {
-        case 1: return 0x3A3ADE;
-        case 2: return 0xFDB0C4;
-        case 3: return 0xFFC0AD;
-        case 4: return 0xE1F8A6;
-        case 5: return 0xF8E1A6;
-        default: return 0xFFFFFF;
-    }
-}
-
 // A row's title label on the tally list of its channel's name controller (a rename re-captions
 // it) or of its label colour controller (a change sets its value).
 class tChannelListTally : public tDrawnControl {

@@ -18,10 +18,6 @@ namespace zx {
 class tChannel;
 class tChannelListTally;
 
-// The background of a channel name label for a label colour value: 1..5 the five label
-// colours, any other value white.
-TColor ChannelLabelColour(int32_t Value);
-
 // One listed channel; its labels are null until its row is built (not owned: ListPanel owns them).
 struct tChannelListRec {
     uint16_t ID = 0;
