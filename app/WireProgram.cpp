@@ -75,6 +75,8 @@
 #include "surfaces/forms/JoinGroupsForm.h"
 #include "surfaces/forms/Help.h"
 #include "surfaces/forms/SpillSetsForm.h"
+#include "surfaces/forms/ChannelSelectForm.h"
+#include "surfaces/forms/FaderBanksCustomForm.h"
 #include "surfaces/forms/FloatingMeter.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
@@ -348,6 +350,8 @@ void WireProgram() {
     RegisterFaderBanksCommands();
     RegisterConsoleStateCommands();
     RegisterLayerSelectCommands();
+    RegisterFaderBanksEditorCommands();
+    RegisterChannelSelectCommands();
     RegisterFaderBankCalls();
     RegisterFloatingMeterCommands();
     RegisterFloatingMeterForms();

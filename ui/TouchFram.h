@@ -26,5 +26,11 @@ private:
 
 // Sends a pointer message unchanged to the parent window of Control; nothing without one.
 void PassPointerMessageToParent(TControl& Control, TMessage& Message);
+// Background colour of a channel name label for a label colour value: 1..5 the five label
+// colours, any other value white.
+TColor ChannelLabelColour(int32_t Value);
+
+// A plain window inside a touch form (a panel) passes its pointer messages on as a frame does.
+void PassPointerMessagesToParent(TWinControl& Control);
 
 } // namespace zx

@@ -87,17 +87,6 @@ tSurfaceSection* FaderSectionOf(int32_t Surface) {
 
 tChannelFormGlobals& ChannelFormGlobals() { return Globals_(); }
 
-TColor ChannelLabelColour(int32_t Value) {
-    switch (Value) {
-        case 1: return 0x3A3ADE;
-        case 2: return 0xFDB0C4;
-        case 3: return 0xFFC0AD;
-        case 4: return 0xE1F8A6;
-        case 5: return 0xF8E1A6;
-        default: return clWhite;
-    }
-}
-
 // ---- Creation and close ----
 
 TChannelForm::TChannelForm(TComponent* AOwner) : TTouchForm(AOwner) {

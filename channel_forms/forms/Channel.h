@@ -14,6 +14,7 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/Listeners.h"
 #include "foundation/Utils.h"
+#include "ui/TouchFram.h"
 #include "ui/TouchForms.h"
 
 namespace zx {
@@ -34,10 +35,6 @@ inline constexpr uint32_t umWSController = 1301;
 // The controller's display echo: the value a form wrote into its own control is on its way
 // back through the control's change handler and must not change the model.
 inline constexpr uint16_t chDisplayEcho = 0x0020;
-
-// Background colour of a channel name label for a label colour value; white for values
-// without a colour.
-TColor ChannelLabelColour(int32_t Value);
 
 class TChannelForm : public TTouchForm, public tChannelView {
 public:

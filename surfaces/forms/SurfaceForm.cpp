@@ -1,5 +1,6 @@
 #include "surfaces/forms/SurfaceForm.h"
 #include "surfaces/forms/BridgeUnit.h"
+#include "surfaces/forms/FaderBanksCustomForm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,8 +263,8 @@ void TSurfaceForm::ApplySurfaceLayout(const tConsoleLayoutRec& Layout) {
 
 namespace {
 
-// The windows the layout shows itself on. The master faders form and the fader banks editor
-// are not among the program's windows: their calls do nothing.
+// The windows the layout shows itself on. The master faders form is not among the program's
+// windows: its calls do nothing. The fader banks editor follows while it is open.
 class tSurfaceFormsFaderBankCalls : public tFaderBankCalls {
 public:
     void SwitchSurfaceBank(int32_t S, int32_t N) override {
@@ -281,10 +282,22 @@ public:
     void SwitchMasterFadersBank(int32_t, int32_t) override {}
     void DisplaySurfaceBankLCDs(int32_t) override {}
     void RefreshMasterFaders() override {}
-    void RefreshFaderBanksEditor() override {}
-    void HighlightActiveBanks() override {}
-    void UpdateLayerDetails() override {}
-    void ShowBridgeLocks(const void*) override {}
+    void RefreshFaderBanksEditor() override {
+        if (TFaderBanksCustomForm* editor = FaderBanksCustomForm()) {
+            editor->UpdateBanks();
+            editor->SetBankValues();
+        }
+    }
+    void HighlightActiveBanks() override {
+        if (TFaderBanksCustomForm* editor = FaderBanksCustomForm(); editor && editor->BankSwitchButton->Value() != 0)
+            editor->HighlightActiveBanks();
+    }
+    void UpdateLayerDetails() override {
+        if (TFaderBanksCustomForm* editor = FaderBanksCustomForm()) editor->UpdateLayerDetails();
+    }
+    void ShowBridgeLocks(const void* Sender) override {
+        if (TFaderBanksCustomForm* editor = FaderBanksCustomForm(); editor && Sender != editor) editor->SetBankValues();
+    }
 };
 
 } // namespace

@@ -267,7 +267,9 @@ TEST(WireProgram, RegistersThePanelCommandsOfTheWindows) {
                   {190, 0, "Keyboard Help"},
                   {660, 0, "Console Network panel"},
                   {2020, 0, "HD-SDI Setup panel"}, {2100, 0, "Aux to Faders panel"},
-                  {601, 0, "Aux to Faders Groups Selection "}, {2110, 0, "Join Groups panel"}};
+                  {601, 0, "Aux to Faders Groups Selection "}, {2110, 0, "Join Groups panel"},
+                  {1700, 0, "Fader Banks panel"}, {1700, 22, "Enable Bank Switching"},
+                  {1710, 0, "Channel List panel"}, {1710, 1, "Select Channel"}};
     EnsureCommandList();
     for (const auto& p : panels) EXPECT_EQ(CommandList().Find(p.Section, p.SubID), nullptr) << p.Name;
     WireProgram();

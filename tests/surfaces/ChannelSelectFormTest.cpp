@@ -1,0 +1,249 @@
+// The channel select form, wired as the program is and driven by touches and keys: opened by
+// its command, kinds folded open by their headers, names edited in place, safes and floating
+// meters switched, a channel handed to a master fader assignment of the fader banks editor,
+// and the list of a channel's outputs scrolled by dragging over it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/WireProgram.h"
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_Names.h"
+#include "foundation/Group.h"
+#include "foundation/Utils.h"
+#include "foundation/SessionState.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/forms/ChannelListFrame.h"
+#include "surfaces/forms/ChannelSelectForm.h"
+#include "surfaces/forms/FaderBanksCustomForm.h"
+#include "tests/TestConsole.h"
+#include "tests/ui/TouchTestSupport.h"
+#include "ui/WarningForms.h"
+
+namespace zx::test_ChannelSelectFormTest {
+
+using namespace zx;
+using namespace zx::testing;
+
+namespace {
+
+class ChannelSelectFormTest : public TouchFixture {
+protected:
+    void SetUp() override {
+        TouchFixture::SetUp();
+        WireProgram();
+        Session().Console =
+            ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {20}, .Auxes = {2}, .Groups = {2}}));
+    }
+    void TearDown() override {
+        if (FaderBanksCustomForm()) FaderBanksCustomForm()->Free();
+        if (ChannelSelectForm()) ChannelSelectForm()->Free();
+        TouchFixture::TearDown();
+    }
+    TChannelSelectForm& Open() {
+        CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, -1, false);
+        TChannelSelectForm* f = ChannelSelectForm();
+        EXPECT_NE(f, nullptr);
+        return *f;
+    }
+    tChannel& Input(int32_t n) { return *Console()->FindGroup(ctInputs)->Items(n); }
+    static TPoint CellCentre(TChannelSelectForm& F, int32_t Col, int32_t Row) {
+        const TRect r = F.Grid->CellRect(Col, Row);
+        return {F.Grid->Left() + F.Grid->BorderWidth() + (r.Left + r.Right) / 2,
+                F.Grid->Top() + F.Grid->BorderWidth() + (r.Top + r.Bottom) / 2};
+    }
+    static void TapCell(TChannelSelectForm& F, int32_t Col, int32_t Row) {
+        ASSERT_FALSE(F.Grid->CellRect(Col, Row).IsEmpty()) << Col << " " << Row;
+        const TPoint p = CellCentre(F, Col, Row);
+        Tap(F, p.X, p.Y);
+    }
+    std::vector<TWarningForm*> Warnings() const {
+        std::vector<TWarningForm*> v;
+        for (int32_t i = 0; i < Main->ComponentCount(); ++i)
+            if (auto* w = dynamic_cast<TWarningForm*>(Main->Components(i))) v.push_back(w);
+        return v;
+    }
+};
+
+TEST_F(ChannelSelectFormTest, TheCommandOpensTheFormWithAFoldedRowPerKind) {
+    TChannelSelectForm& f = Open();
+    EXPECT_EQ(f.Left(), 0);
+    EXPECT_EQ(f.Top(), 120);
+    EXPECT_EQ(f.Grid->ColCount(), 14);
+    const std::vector<std::string> headers = {"",        "channel name", "main input", "lis safe", "alt input",
+                                              "lis safe", "insert A",    "insert B",   "groups",   "outputs",
+                                              "safe",     "last preset", "layer/bank", "meter"};
+    for (int32_t c = 0; c < 14; ++c) EXPECT_EQ(f.Grid->Cells(c, 0), headers[size_t(c)]) << c;
+    // Inputs, aux and group outputs, talkback input and solo: no control groups or matrices.
+    std::vector<uint8_t> kinds;
+    for (int32_t r = 1; r <= f.Rows->Count(); ++r) kinds.push_back(f.RowHeaderType(r));
+    EXPECT_EQ(kinds, (std::vector<uint8_t>{1, 5, 6, 12, 11}));
+    EXPECT_EQ(f.Grid->Cells(1, 1), Console()->FindGroup(ctInputs)->Name.str());
+    CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, -1, false);
+    Flush();
+    EXPECT_EQ(ChannelSelectForm(), nullptr);
+}
+
+TEST_F(ChannelSelectFormTest, TouchingAHeaderUnfoldsAndFoldsItsKind) {
+    TChannelSelectForm& f = Open();
+    TapCell(f, 1, 2);   // the aux outputs
+    ASSERT_EQ(f.Rows->Count(), 7);
+    EXPECT_EQ(f.RowHeaderType(2), ctAuxOutputs);
+    EXPECT_EQ(f.RowChannel(3), Console()->FindGroup(ctAuxOutputs)->Items(0));
+    EXPECT_EQ(f.Grid->Cells(0, 3), "A1");
+    EXPECT_EQ(f.Grid->Cells(1, 3), f.RowChannel(3)->DataRec.Title.str());
+    EXPECT_EQ(f.Grid->Row(), 1);
+    EXPECT_TRUE(ChannelSelectExpandedKinds() & (1u << ctAuxOutputs));
+    TapCell(f, 4, 2);   // any column of a header row
+    EXPECT_EQ(f.Rows->Count(), 5);
+    // The unfolded kinds outlive the form.
+    TapCell(f, 1, 1);
+    Flush();
+    f.Close();
+    Flush();
+    EXPECT_EQ(Open().Rows->Count(), 5 + 20);
+}
+
+// A channel row takes its kind's colour, darker in the columns that do not apply to the kind;
+// a header row is darker still.
+TEST_F(ChannelSelectFormTest, RowsAreColouredByKind) {
+    ChannelSelectExpandedKinds() = 1u << ctAuxOutputs;
+    TChannelSelectForm& f = Open();
+    ASSERT_EQ(f.RowChannel(3), Console()->FindGroup(ctAuxOutputs)->Items(0));
+    const TColor aux = ScaleColour(ChannelTypeConsts(ctAuxOutputs).Colour, 0.3f);
+    const TColor input = ScaleColour(ChannelTypeConsts(ctInputs).Colour, 0.3f);
+    f.Grid->PaintNow();
+    const TBitmap32 shot = f.Grid->Snapshot();
+    auto corner = [&](int32_t Col, int32_t Row) {
+        const TRect r = f.Grid->CellRect(Col, Row);
+        return shot.Pixel(r.Right - 4, r.Bottom - 4);
+    };
+    const struct {
+        int32_t Col, Row;
+        TColor Colour;
+    } cases[] = {{1, 3, aux},
+                 {4, 3, aux},
+                 {3, 3, ScaleColour(aux, 0.85f)},
+                 {8, 3, ScaleColour(aux, 0.85f)},
+                 {2, 3, ScaleColour(aux, 0.85f)},
+                 {13, 3, aux},
+                 {6, 2, ScaleColour(aux, 0.75f)},
+                 {6, 1, ScaleColour(input, 0.75f)}};
+    for (const auto& c : cases) EXPECT_EQ(corner(c.Col, c.Row), Color32(c.Colour)) << c.Col << " " << c.Row;
+}
+
+// Edit mode: the name cell edits in place and renames the channel; safe toggles.
+TEST_F(ChannelSelectFormTest, EditModeRenamesAndSwitchesSafe) {
+    ChannelSelectExpandedKinds() = 1u << ctInputs;
+    TChannelSelectForm& f = Open();
+    TapControl(f, *f.ChannelListEditButton);
+    EXPECT_TRUE(f.Editing());
+    EXPECT_EQ(f.ChannelListSelectButton->Value(), 0);
+    EXPECT_EQ(f.PromptLabel->Caption(),
+              "Select a channel name or route to edit; touch safe or meters to switch them; layer/bank brings it to the "
+              "surface");
+    TapCell(f, 1, 3);   // input 2
+    ASSERT_TRUE(f.Grid->EditorShown());
+    TEdit& editor = *f.Grid->InplaceEditor();
+    editor.SetText("");
+    for (char c : std::string("Bass")) SimulateKey(editor, uint16_t(toupper(c)), c);
+    SimulateKey(editor, VK_RETURN);
+    EXPECT_EQ(Input(1).DataRec.Title.str(), "Bass");
+    EXPECT_EQ(f.Grid->Cells(1, 3), "Bass");
+
+    const tController* safe = Input(1).FindController(12, 0, 240);
+    ASSERT_NE(safe, nullptr);
+    TapCell(f, 10, 3);
+    Settle();
+    EXPECT_NE(safe->OutputValue, 0.0f);
+    EXPECT_EQ(f.Grid->Cells(10, 3), "SAFE");
+    TapCell(f, 10, 3);
+    Settle();
+    EXPECT_EQ(safe->OutputValue, 0.0f);
+    EXPECT_EQ(f.Grid->Cells(10, 3), "");
+}
+
+// Twelve floating meters are the most: the thirteenth is refused, naming the channel.
+TEST_F(ChannelSelectFormTest, TheThirteenthFloatingMeterIsRefused) {
+    for (int32_t i = 0; i < 12; ++i) Input(i).DataRec.FloatingMeterView = 64;
+    ChannelSelectExpandedKinds() = 1u << ctInputs;
+    TChannelSelectForm& f = Open();
+    EXPECT_TRUE(f.CellTicked(13, 2));
+    EXPECT_FALSE(f.CellTicked(13, 14));
+    Input(12).DataRec.Title = "Vox";
+    TapCell(f, 13, 14);   // input 13
+    const std::vector<TWarningForm*> w = Warnings();
+    ASSERT_EQ(w.size(), 1u);
+    std::string text;
+    for (const std::string& line : w[0]->MessageMemo->Lines()) text += line + "|";
+    EXPECT_NE(text.find("for Channel 13 Vox"), std::string::npos) << text;
+    EXPECT_NE(text.find("The maximum of 12 meters are already in use"), std::string::npos) << text;
+    EXPECT_LT(Input(12).DataRec.FloatingMeterView, 64);
+}
+
+// A master fader assignment of the fader banks editor takes the channel touched in the list:
+// the list closes and the assign key goes off. An unknown channel ID changes nothing.
+TEST_F(ChannelSelectFormTest, AChannelTouchedDuringAMasterAssignmentGoesToTheEditor) {
+    CommandList().Execute(FaderBanksCommandSection, fbFaderBanksPanel, 0, 1, false);
+    TFaderBanksCustomForm* editor = FaderBanksCustomForm();
+    ASSERT_NE(editor, nullptr);
+    tPXButton32& assignR1 = *editor->AssignMasterButtons[2];
+    TapControl(*editor, assignR1);
+    EXPECT_EQ(assignR1.Value(), 1);
+    EXPECT_TRUE(editor->AssigningMasterFader());
+    TChannelSelectForm* f = ChannelSelectForm();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->Editing());
+
+    CommandList().Execute(ChannelSelectCommandSection, csSelectChannel, 0, 0x7FFF, false);
+    EXPECT_TRUE(editor->AssigningMasterFader());
+
+    ChannelSelectExpandedKinds() = 1u << ctInputs;
+    f->GetValues();
+    TapCell(*f, 1, 4);
+    Flush();
+    EXPECT_EQ(ChannelSelectForm(), nullptr);
+    EXPECT_FALSE(editor->AssigningMasterFader());
+}
+
+// A channel feeding several sockets lists them beside its outputs cell; dragging over the list
+// scrolls it a row per four pixels, and the list goes when another row is touched.
+TEST_F(ChannelSelectFormTest, TheOutputsListScrollsByDragging) {
+    tChannel& aux = *Console()->FindGroup(ctAuxOutputs)->Items(0);
+    aux.OutputSockets = std::make_unique<tIntegerList>(16, "OutputSockets");
+    for (int32_t i = 0; i < 15; ++i) aux.OutputSockets->Add(int32_t(uint32_t(Input(i).DataRec.ID) << 16));
+    ChannelSelectExpandedKinds() = 1u << ctAuxOutputs;
+    TChannelSelectForm& f = Open();
+    ASSERT_EQ(f.RowChannel(3), &aux);
+    TapCell(f, 9, 3);
+    ASSERT_TRUE(f.OutputsPanel->Visible());
+    TChannelListFrame& list = *f.ChannelListFrame;
+    EXPECT_EQ(list.ListedChannels.Count(), 15);
+    EXPECT_EQ(list.Titles[0]->Caption(), Input(0).DataRec.Title.str());
+    EXPECT_EQ(f.OutputsPanel->Left(), f.Grid->Left() + f.Grid->BorderWidth() + f.Grid->CellRect(9, 3).Right);
+
+    const int32_t x = f.OutputsPanel->Left() + 20, y = f.OutputsPanel->Top() + 100;
+    SimulateTouch(f, TTouchAction::Down, x, y);
+    EXPECT_EQ(f.LastScrollTouchY, y);
+    SimulateTouch(f, TTouchAction::Move, x, y - 3);
+    EXPECT_EQ(list.ScrollIndex, 0);
+    SimulateTouch(f, TTouchAction::Move, x, y - 9);
+    EXPECT_EQ(list.ScrollIndex, 2);
+    EXPECT_EQ(list.Scroller->Value(), 2);
+    SimulateTouch(f, TTouchAction::Move, x, y - 80);
+    EXPECT_EQ(list.ScrollIndex, 5);
+    SimulateTouch(f, TTouchAction::Up, x, y - 80);
+    EXPECT_TRUE(f.OutputsPanel->Visible());
+
+    TapCell(f, 1, 2);
+    EXPECT_FALSE(f.OutputsPanel->Visible());
+}
+
+} // namespace
+
+} // namespace zx::test_ChannelSelectFormTest
