@@ -57,6 +57,8 @@
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
 #include "surfaces/FaderBankCalls.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/ConsoleState.h"
 #include "surfaces/FloatingMeterCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/forms/StripFormCalls.h"
@@ -147,6 +149,16 @@ const tWiring kWiring[] = {
                 CommandList().Find(GroupsSelectionCommandSection, SetGroupAuxSendSubID);
      },
      true},
+    {"bank editing commands",
+     [] {
+         for (uint16_t sub : {fbBankName, fbBankName2, fbBankColour, fbLockBank, fbBankOverview, fbSwapBanks, fbMoveBank,
+                              fbCopyBank, fbClearBank, fbAssignFader, fbUnassignFader, fbMoveFaders, fbCopyBankColour})
+             if (!CommandList().Find(FaderBanksCommandSection, sub)) return false;
+         return true;
+     },
+     true},
+    {"send initial state command",
+     [] { return CommandList().Find(InitialStateCommandSection, isSendInitialState) != nullptr; }, true},
     {"switch layer command",
      [] { return CommandList().Find(SwitchLayerCommandSection, slSwitchLayer) != nullptr; }, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
