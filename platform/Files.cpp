@@ -6,6 +6,7 @@
 #include <ctime>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <mutex>
 
 #include "platform/Exceptions.h"
+#include "platform/LongJob.h"
 #include "platform/TextCodec.h"
 #include "platform/UnitState.h"
 
@@ -205,6 +207,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
         }
         if (n == 0) break;
         data.insert(data.end(), buf, buf + n);
+        // A large session is read during a load or save: the windows keep painting.
+        KeepWindowsAlive();
     }
     ::close(fd);
     return data;
@@ -266,13 +270,20 @@ void WriteFileAtomic(const std::string& name, const void* data, size_t size) {
     }
     auto p = static_cast<const uint8_t*>(data);
     size_t left = size;
+    // A large file goes out in steps: the windows keep painting between them, and the disk
+    // starts on each step, so that the flush at the end has little left to wait for.
+    constexpr size_t Step = size_t(4) << 20;
+    off_t written = 0;
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
+        ssize_t n = ::write(fd, p, std::min(left, Step));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail("Error writing file ", errno);
         if (n == 0) fail("Error writing file ", ENOSPC);
+        (void)::sync_file_range(fd, written, n, SYNC_FILE_RANGE_WRITE);
+        written += n;
         p += n;
         left -= static_cast<size_t>(n);
+        KeepWindowsAlive();
     }
     if (::fsync(fd) != 0) fail("Error writing file ", errno);
     if (::close(fd) != 0) {

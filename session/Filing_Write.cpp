@@ -1,6 +1,7 @@
 // The session writer: console files, sessions and preset libraries. A file is collected in
 // memory and committed whole at the end, so a failed save never leaves a half-written file
 // where the old one was.
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "foundation/SocketMap.h"
 #include "foundation/Upward.h"
 #include "platform/Exceptions.h"
+#include "platform/LongJob.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 #include "session/Filing.h"
@@ -252,7 +254,12 @@ std::vector<uint8_t> SessionFileBytes(uint8_t FileKind) {
 
 void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes) {
     tPXStream S(FileName, fmCreate);
-    if (!Bytes.empty()) S.WriteBytes(Bytes.data(), Bytes.size());
+    // In steps, so that the windows keep painting while a large session is copied.
+    constexpr size_t Step = size_t(4) << 20;
+    for (size_t at = 0; at < Bytes.size(); at += Step) {
+        S.WriteBytes(Bytes.data() + at, std::min(Step, Bytes.size() - at));
+        KeepWindowsAlive();
+    }
     S.Commit();
 }
 

@@ -53,6 +53,8 @@ public:
     template <class F> double Measure(F&& Step) {
         FLongest = 0;
         FTicks = 0;
+        GrabbedMessage.clear();
+        Grab = TBitmap32();
         FLast = tClock::now();
         Step();
         Tick();
@@ -134,38 +136,53 @@ protected:
 };
 
 // Loaded and saved (to the model without the extension, after "Default Deletion") through
-// the main form: the timer runs throughout, and a grab taken during the load shows the
-// progress form with its message.
+// the main form's buttons, clicked as the window system delivers it: the timer runs
+// throughout, and grabs taken during the load and the save show the progress form with its
+// message.
 TEST_F(LiveWindow, ALargeShowLoadsAndSavesWithTheWindowPainting) {
     constexpr int32_t kSnapshots = 24;
     const std::string file = WriteLargeShow(kSnapshots);
     TMainForm& f = MakeForm();
     f.Show();
     tLoopWatch watch(f);
+    std::string chosen;
+    SetFileDialogHook([&](TOpenDialog& D) {
+        D.FileName = chosen;
+        return true;
+    });
+    auto drawn = [](const TBitmap32& Grab) {
+        return std::set<uint32_t>(Grab.Bits(), Grab.Bits() + Grab.Width() * Grab.Height()).size();
+    };
 
+    chosen = file;
     const auto t0 = tClock::now();
-    const double loadGap = watch.Measure([&] { f.LoadSession(file); });
+    const double loadGap = watch.Measure([&] { MouseClick(*f.LoadSessionButton); });
     const double loadMs = std::chrono::duration<double, std::milli>(tClock::now() - t0).count();
     ASSERT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
     ASSERT_EQ(SnapshotList().Count(), kSnapshots);
     // Long enough for the gaps to say something.
     EXPECT_GT(loadMs, 3 * kMaxGapMs / 4) << "the show is too small to measure";
     EXPECT_LE(loadGap, kMaxGapMs) << "load " << loadMs << " ms, " << watch.Ticks() << " passes";
-
     EXPECT_EQ(watch.GrabbedMessage, "Loading Session: Evening");
     ASSERT_FALSE(watch.Grab.Empty());
-    std::set<uint32_t> colours(watch.Grab.Bits(), watch.Grab.Bits() + watch.Grab.Width() * watch.Grab.Height());
-    EXPECT_GT(colours.size(), 2u) << "the progress form is drawn";
+    EXPECT_GT(drawn(watch.Grab), 2u) << "the progress form is drawn";
 
-    f.SetDestConsoleType(kType, 0);
-    f.DefaultDeletionsButtonChange(nullptr);
-    const std::string target = Folder + "/saved.ses";
+    MouseClick(*f.Sv8Button);
+    ASSERT_EQ(MainUnit().DestConsoleType, kType);
+    MouseClick(*f.DefaultDeletionsButton);
+    ASSERT_TRUE(f.SaveSessionButton->Enabled());
+    chosen = Folder + "/saved.ses";
     const auto t1 = tClock::now();
-    const double saveGap = watch.Measure([&] { f.SaveSession(target); });
+    const double saveGap = watch.Measure([&] { MouseClick(*f.SaveSessionButton); });
     const double saveMs = std::chrono::duration<double, std::milli>(tClock::now() - t1).count();
+    SetFileDialogHook(nullptr);
     ASSERT_TRUE(Messages.empty()) << Messages.front();
-    EXPECT_TRUE(FileExists(target));
+    EXPECT_TRUE(FileExists(chosen));
+    EXPECT_EQ(Session().SessionFileName, chosen);
     EXPECT_LE(saveGap, kMaxGapMs) << "save " << saveMs << " ms, " << watch.Ticks() << " passes";
+    EXPECT_EQ(watch.GrabbedMessage, "Please wait - saving session as " + chosen);
+    ASSERT_FALSE(watch.Grab.Empty());
+    EXPECT_GT(drawn(watch.Grab), 2u) << "the progress form is drawn";
 }
 
 } // namespace
