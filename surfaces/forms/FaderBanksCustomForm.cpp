@@ -69,66 +69,6 @@ tPXLabel32* MakeLabel(TWinControl* Parent, TComponent* Owner, const std::string&
 // layer x 6 + 4 + bank.
 int32_t LockCode(int32_t Surface, int32_t Layer, int32_t Row) { return Surface == 0 ? Row : Layer * 6 + 4 + Row; }
 
-// The bank edits the command list does not carry yet run here, on the layout and the banks
-// directly; a registered command always takes precedence.
-void RunBankEditLocally(uint16_t SubID, int32_t Index, int32_t Value, const std::string& Text) {
-    tChannelBanks* banks = ChannelBanks();
-    if (!banks) return;
-    auto each = [&](auto&& Apply) {
-        if (Index == -1) {
-            for (int32_t i = 0; i < banks->Count(); ++i)
-                if (UsableBank(i)) Apply(*banks->Bank(i));
-        } else if (tChannelBankRec* b = banks->Bank(Index)) {
-            Apply(*b);
-        }
-    };
-    auto slot = [](int32_t Address) {
-        return tFaderBanks::Slot(tFaderBanks::SlotSurface(Address), tFaderBanks::SlotLayer(Address),
-                                 tFaderBanks::SlotBank(Address));
-    };
-    switch (SubID) {
-        case fbBankName: each([&](tChannelBankRec& b) { b.Name = Text; }); break;
-        case fbBankName2: each([&](tChannelBankRec& b) { b.SubName = Text; }); break;
-        case fbBankButtonColour: each([&](tChannelBankRec& b) { b.LCDColour = uint32_t(Value); }); break;
-        case fbLockBank: each([&](tChannelBankRec& b) { b.BankLocked = Value != 0 ? 1 : 0; }); break;
-        case fbBankOverview: each([&](tChannelBankRec& b) { b.OverviewVisible = uint8_t(std::clamp(Value, 0, 4)); }); break;
-        case fbSwapBanks: {
-            int16_t *a = slot(Index), *b = slot(Value);
-            if (a && b) std::swap(*a, *b);
-            break;
-        }
-        case fbCopyBankTo: {
-            int16_t *from = slot(Index), *to = slot(Value);
-            const tChannelBankRec* source = from ? banks->Bank(*from) : nullptr;
-            if (!source || !to) break;
-            const tChannelBankRec copy = *source;
-            if (banks->Bank(*to)) banks->ClearBank(*to);
-            if (tChannelBankRec* made = banks->CreateBank(&copy)) *to = int16_t(banks->IndexOf(made));
-            break;
-        }
-        case fbClearBank: {
-            const int16_t* s = slot(Index);
-            if (!s || !banks->Bank(*s)) break;
-            banks->ClearBank(*s);
-            banks->Bank(*s)->BankLocked = 0;
-            break;
-        }
-        case fbCopyBankColour: {
-            const int16_t *from = slot(Index), *to = slot(Value);
-            tChannelBankRec* f = from ? banks->Bank(*from) : nullptr;
-            tChannelBankRec* t = to ? banks->Bank(*to) : nullptr;
-            if (f && t) t->LCDColour = f->LCDColour;
-            break;
-        }
-        default: return;
-    }
-    FaderBanksState().LayoutChanged = true;
-    if (TFaderBanksCustomForm* editor = FaderBanksCustomForm()) {
-        editor->UpdateBanks();
-        editor->SetBankValues();
-    }
-}
-
 } // namespace
 
 // ==== The layer column ====
@@ -314,7 +254,7 @@ TFaderBanksCustomForm::TFaderBanksCustomForm(TComponent* AOwner) : TTouchForm(AO
     MoveBankButton = MakeButton(this, this, "MoveBankButton", "move", x0 + 96, 100, 90, 36);
     MoveBankButton->Tag = fbMoveBank;
     CopyBankButton = MakeButton(this, this, "CopyBankButton", "copy to", x0 + 192, 100, 90, 36);
-    CopyBankButton->Tag = fbCopyBankTo;
+    CopyBankButton->Tag = fbCopyBank;
     CopyColourButton = MakeButton(this, this, "CopyColourButton", "copy colour from", x0 + 288, 100, 130, 36);
     CopyColourButton->Tag = fbCopyBankColour;
     for (tPXButton32* b : {SwopBankButton, MoveBankButton, CopyBankButton, CopyColourButton})
@@ -424,17 +364,11 @@ void TFaderBanksCustomForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
 }
 
 void TFaderBanksCustomForm::Issue(uint16_t SubID, int32_t Index, int32_t Value) {
-    if (CommandList().Find(FaderBanksCommandSection, SubID))
-        CommandList().Execute(FaderBanksCommandSection, SubID, Index, Value, true);
-    else
-        RunBankEditLocally(SubID, Index, Value, {});
+    CommandList().Execute(FaderBanksCommandSection, SubID, Index, Value, true);
 }
 
 void TFaderBanksCustomForm::IssueText(uint16_t SubID, int32_t Index, const std::string& Text) {
-    if (CommandList().Find(FaderBanksCommandSection, SubID))
-        CommandList().ExecuteText(FaderBanksCommandSection, SubID, Index, Text, true);
-    else
-        RunBankEditLocally(SubID, Index, 0, Text);
+    CommandList().ExecuteText(FaderBanksCommandSection, SubID, Index, Text, true);
 }
 
 // ==== Display ====
@@ -565,7 +499,7 @@ void TFaderBanksCustomForm::DisplayCommandMessage() {
     switch (SelectingBankCommand) {
         case fbSwapBanks: text = "Please select bank to Swap with"; break;
         case fbMoveBank: text = "Please select bank button to insert at"; break;
-        case fbCopyBankTo: text = "Please select bank to copy to"; break;
+        case fbCopyBank: text = "Please select bank to copy to"; break;
         case fbCopyBankColour: text = "Please select bank to copy colour from"; break;
         default: break;
     }
@@ -624,8 +558,8 @@ void TFaderBanksCustomForm::SelectBankChange(int32_t Surface, int32_t Layer, int
         switch (SelectingBankCommand) {
             case fbSwapBanks: Issue(fbSwapBanks, selected, touched); break;
             case fbMoveBank: Issue(fbMoveBank, selected, touched); break;
-            case fbCopyBankTo:
-                if (CheckBankUnlocked(Surface, Layer, Row)) Issue(fbCopyBankTo, selected, touched);
+            case fbCopyBank:
+                if (CheckBankUnlocked(Surface, Layer, Row)) Issue(fbCopyBank, selected, touched);
                 break;
             case fbCopyBankColour: Issue(fbCopyBankColour, touched, selected); break;
             default: break;

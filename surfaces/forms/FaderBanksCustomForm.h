@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "surfaces/FaderBanks.h"
 #include "ui/Indicators32.h"
 #include "ui/TouchFram.h"
 #include "ui/TouchForms.h"
@@ -19,19 +20,8 @@ class tChannel;
 class tCommandList;
 class tConfirmForm;
 
+// The editor's own sub-IDs of section 1700; the bank edits' are the fader banks'.
 inline constexpr uint16_t fbFaderBanksPanel = 0;
-inline constexpr uint16_t fbBankName = 1;
-inline constexpr uint16_t fbBankName2 = 2;
-inline constexpr uint16_t fbBankButtonColour = 3;
-inline constexpr uint16_t fbLockBank = 4;
-inline constexpr uint16_t fbBankOverview = 5;
-inline constexpr uint16_t fbSwapBanks = 6;
-inline constexpr uint16_t fbMoveBank = 7;
-inline constexpr uint16_t fbCopyBankTo = 8;
-inline constexpr uint16_t fbClearBank = 9;
-inline constexpr uint16_t fbAssignFader = 10;
-inline constexpr uint16_t fbUnassignFader = 11;
-inline constexpr uint16_t fbCopyBankColour = 21;
 inline constexpr uint16_t fbEnableBankSwitching = 22;
 
 // The column of one layer of one surface: the layer's number, name and exclude key over its six

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,8 +29,10 @@ namespace {
 
 using tClock = std::chrono::steady_clock;
 
-// The longest the window may go without a pass. A sanitized or unoptimised build runs the same
-// steps several times slower between two passes; the bound grows with it.
+// The longest the window may go without a pass, in the main thread's own CPU time: on a loaded
+// machine (CI runs the test executables side by side) the wall clock also counts the time other
+// processes had the core. A sanitized or unoptimised build runs the same steps several times
+// slower between two passes; the bound grows with it.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kMaxGapMs = 100 * 6;
 #elif !defined(NDEBUG)
@@ -49,27 +52,39 @@ public:
         FTimer->OnTimer = [this](TObject*) { Tick(); };
     }
 
-    // Runs Step with the watch started and returns the longest gap in milliseconds.
+    // Runs Step with the watch started and returns the longest gap in milliseconds of the main
+    // thread's CPU time.
     template <class F> double Measure(F&& Step) {
         FLongest = 0;
+        FLongestWall = 0;
         FTicks = 0;
         GrabbedMessage.clear();
         Grab = TBitmap32();
         FLast = tClock::now();
+        FLastCPU = ThreadCPUms();
         Step();
         Tick();
         return FLongest;
     }
 
     int Ticks() const { return FTicks; }
+    double LongestWall() const { return FLongestWall; }
     std::string GrabbedMessage;
     TBitmap32 Grab;
 
 private:
+    static double ThreadCPUms() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    }
     void Tick() {
         const tClock::time_point now = tClock::now();
-        FLongest = std::max(FLongest, std::chrono::duration<double, std::milli>(now - FLast).count());
+        const double cpu = ThreadCPUms();
+        FLongestWall = std::max(FLongestWall, std::chrono::duration<double, std::milli>(now - FLast).count());
+        FLongest = std::max(FLongest, cpu - FLastCPU);
         FLast = now;
+        FLastCPU = cpu;
         ++FTicks;
         if (!Grab.Empty()) return;
         for (TComponent* owner : {static_cast<TComponent*>(&FForm), static_cast<TComponent*>(&Application())})
@@ -84,7 +99,8 @@ private:
     TMainForm& FForm;
     TOwned<TTimer> FTimer;
     tClock::time_point FLast;
-    double FLongest = 0;
+    double FLastCPU = 0;
+    double FLongest = 0, FLongestWall = 0;
     int FTicks = 0;
 };
 
@@ -162,7 +178,8 @@ TEST_F(LiveWindow, ALargeShowLoadsAndSavesWithTheWindowPainting) {
     ASSERT_EQ(SnapshotList().Count(), kSnapshots);
     // Long enough for the gaps to say something.
     EXPECT_GT(loadMs, 3 * kMaxGapMs / 4) << "the show is too small to measure";
-    EXPECT_LE(loadGap, kMaxGapMs) << "load " << loadMs << " ms, " << watch.Ticks() << " passes";
+    EXPECT_LE(loadGap, kMaxGapMs) << "load " << loadMs << " ms, " << watch.Ticks() << " passes, longest wall gap "
+                                  << watch.LongestWall() << " ms";
     EXPECT_EQ(watch.GrabbedMessage, "Loading Session: Evening");
     ASSERT_FALSE(watch.Grab.Empty());
     EXPECT_GT(drawn(watch.Grab), 2u) << "the progress form is drawn";
@@ -179,7 +196,8 @@ TEST_F(LiveWindow, ALargeShowLoadsAndSavesWithTheWindowPainting) {
     ASSERT_TRUE(Messages.empty()) << Messages.front();
     EXPECT_TRUE(FileExists(chosen));
     EXPECT_EQ(Session().SessionFileName, chosen);
-    EXPECT_LE(saveGap, kMaxGapMs) << "save " << saveMs << " ms, " << watch.Ticks() << " passes";
+    EXPECT_LE(saveGap, kMaxGapMs) << "save " << saveMs << " ms, " << watch.Ticks() << " passes, longest wall gap "
+                                  << watch.LongestWall() << " ms";
     EXPECT_EQ(watch.GrabbedMessage, "Please wait - saving session as " + chosen);
     ASSERT_FALSE(watch.Grab.Empty());
     EXPECT_GT(drawn(watch.Grab), 2u) << "the progress form is drawn";
