@@ -276,7 +276,7 @@ TEST_F(CargoRackTypeChangeTest, ANewModuleOfTheTypeKeepsTheChannelsSettings) {
     ASSERT_EQ(ch.nAudioChannel, 3);
     ch.DataRec.Title = ch.GetDefaultChannelName();
     RackOf(3).ListenDestControl->SetOutputValue(true, true, 2.0f);
-    const int32_t route = 0x011D0004;
+    const int32_t route = 0x01000000;   // input 1
     ch.DataRec.InputRoute = route;
     ch.DataRec.SnapshotSafe.set(240);
 
@@ -326,7 +326,7 @@ TEST_F(CargoRackTypeChangeTest, AStereoTypeUnlinksThePairAndTheOddChannelLinksIt
     RackOf(7).StereoLinkControl->Changes = 0;
 
     RecallCargoRack(3, 6, false, 128 + 1);
-    EXPECT_EQ(RackCh(6).DataRec.ModuleSubType, 129);
+    EXPECT_EQ(RackCh(6).CargoRackType(), 1);
     EXPECT_EQ(Link(6), 0.0f);
     EXPECT_EQ(Link(7), 0.0f);
     EXPECT_TRUE(RackOf(7).StereoLinkControl->Changes & chLocalOnly);
