@@ -61,11 +61,13 @@
 #include "snapshots/SnapshotGroups.h"
 #include "snapshots/RecallScope.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/ConsoleState.h"
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/GroupByStereoMode.h"
 #include "surfaces/FloatingMeter.h"
 #include "surfaces/LayerSelect.h"
 #include "surfaces/SpillSets.h"
+#include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/AuxToFadersForm.h"
@@ -342,7 +344,9 @@ void WireProgram() {
     RegisterJoinGroupsPanelCommand();
     RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
+    RegisterSurfaceCommands();
     RegisterFaderBanksCommands();
+    RegisterConsoleStateCommands();
     RegisterLayerSelectCommands();
     RegisterFaderBankCalls();
     RegisterFloatingMeterCommands();

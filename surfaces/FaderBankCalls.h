@@ -28,7 +28,50 @@ public:
         NoteUnregisteredCall("FaderBankWindows.RebuildBridgeBank");
     }
 
+    // Strip 1..12 of surface S lets go of its channel (surface 3 too where it takes over S's
+    // strips or rotary rows).
+    virtual void UnassignSurfaceStrip(int32_t /*S*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("FaderBankWindows.UnassignSurfaceStrip");
+    }
+    // The processing section of surface S lets go of its channel; its selected-channel form
+    // shows none.
+    virtual void UnassignSurfaceProcessing(int32_t /*S*/) {
+        NoteUnregisteredCall("FaderBankWindows.UnassignSurfaceProcessing");
+    }
+    virtual void CloseExpandedForms(int32_t /*S*/) { NoteUnregisteredCall("FaderBankWindows.CloseExpandedForms"); }
+    virtual void ReleaseSurfaceFaderOverrides(int32_t /*S*/) {
+        NoteUnregisteredCall("FaderBankWindows.ReleaseSurfaceFaderOverrides");
+    }
+    virtual void RefreshStripRowSwitches(int32_t /*S*/) {
+        NoteUnregisteredCall("FaderBankWindows.RefreshStripRowSwitches");
+    }
+    // The strip form of strip 1..12 of the bank record is closed and its entry cleared.
+    virtual void CloseStripForm(int32_t /*BankIndex*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("FaderBankWindows.CloseStripForm");
+    }
+    // A new strip form for strip 1..12 of the slot (S, Layer, Bank); bound to the surface when
+    // the slot is current there.
+    virtual void RenewStripForm(int32_t /*S*/, int32_t /*Layer*/, int32_t /*Bank*/, int32_t /*Strip*/,
+                                bool /*Current*/) {
+        NoteUnregisteredCall("FaderBankWindows.RenewStripForm");
+    }
+
+    // ---- The bank's overview form ----
+    // Its strips again from the bank's channel IDs, its title and colour from the bank.
+    virtual void RebuildBankOverview(int32_t /*BankIndex*/) {
+        NoteUnregisteredCall("FaderBankWindows.RebuildBankOverview");
+    }
+    // Shown, moved or closed as the bank's OverviewVisible says.
+    virtual void ShowBankOverview(int32_t /*BankIndex*/) { NoteUnregisteredCall("FaderBankWindows.ShowBankOverview"); }
+
     // ---- The master faders form ----
+    // The master fader slots of side -1 or 0 take their stored channels; the solo forms'
+    // assign buttons follow.
+    virtual void AssignMasterFaders(int32_t /*Side*/) { NoteUnregisteredCall("FaderBankWindows.AssignMasterFaders"); }
+    // Master fader slot 13 or 14 of side -1 or 0 shows no channel.
+    virtual void UnassignMasterFader(int32_t /*Side*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("FaderBankWindows.UnassignMasterFader");
+    }
     virtual void SwitchMasterFadersBank(int32_t /*S*/, int32_t /*N*/) {
         NoteUnregisteredCall("FaderBankWindows.SwitchMasterFadersBank");
     }

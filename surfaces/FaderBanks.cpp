@@ -56,10 +56,7 @@ uint8_t FlippedLockCode(uint8_t Code) {
 
 // The handler once more for the partner surface, when the address names the linked one.
 template <class F> void RepeatOnPartner(int32_t anIndex, F Handler) {
-    const int32_t linked = FState.LinkedSurface, partner = FState.PartnerSurface;
-    if (linked == NoSurfacePair || partner == NoSurfacePair || linked == partner) return;
-    if (tFaderBanks::SlotSurface(anIndex) != linked) return;
-    Handler(tFaderBanks::SlotAddress(partner, tFaderBanks::SlotLayer(anIndex), tFaderBanks::SlotBank(anIndex)));
+    if (const auto a = tFaderBanks::PartnerAddress(anIndex)) Handler(*a);
 }
 
 void SendToRemoteClients(uint16_t SubID, int32_t anIndex, int32_t aValue) {
@@ -121,6 +118,13 @@ int32_t tFaderBanks::CurrentBankIndex(int32_t Surface) {
     if (!l || l->CurrentLayer >= BankLayoutRows) return -1;
     const int16_t* s = Slot(Surface, l->CurrentLayer, l->CurrentBank[l->CurrentLayer]);
     return s ? *s : -1;
+}
+
+std::optional<int32_t> tFaderBanks::PartnerAddress(int32_t Address) {
+    const int32_t linked = FState.LinkedSurface, partner = FState.PartnerSurface;
+    if (linked == NoSurfacePair || partner == NoSurfacePair || linked == partner) return std::nullopt;
+    if (SlotSurface(Address) != linked) return std::nullopt;
+    return SlotAddress(partner, SlotLayer(Address), SlotBank(Address));
 }
 
 // ---- layer names and excluded layers ----
@@ -363,6 +367,20 @@ void tFaderBanks::RefreshLayoutSlot(int32_t Surface, int32_t Layer, int32_t Bank
     }
 }
 
+void tFaderBanks::RefreshLayoutSlot(int32_t Address) {
+    RefreshLayoutSlot(SlotSurface(Address), SlotLayer(Address), SlotBank(Address));
+}
+
+void tFaderBanks::UnassignSurfaceStrips(int32_t Surface) {
+    if (Surface >= FState.FirstSurface) {
+        for (int32_t strip = 1; strip <= BankStrips; ++strip) FaderBankCalls().UnassignSurfaceStrip(Surface, strip);
+        FaderBankCalls().UnassignSurfaceProcessing(Surface);
+    }
+    const int32_t partner = FState.PartnerSurface;
+    if (Surface == FState.LinkedSurface && partner != NoSurfacePair && partner != Surface)
+        UnassignSurfaceStrips(partner);
+}
+
 // ---- registration ----
 
 void RegisterFaderBanksCommands() {
@@ -371,6 +389,26 @@ void RegisterFaderBanksCommands() {
     if (!list.Find(FaderBanksCommandSection, fbSwitchToBank)) {
         list.CreateItem(FaderBanksCommandSection, fbSwitchToBank, "Switch to Bank", FaderBanksMacroGroup,
                         &tFaderBanks::SwitchToBankCommand, 0, 0);
+        list.CreateTextItem(FaderBanksCommandSection, fbBankName, "Bank Name", 0, &tFaderBanks::BankNameCommand);
+        list.CreateTextItem(FaderBanksCommandSection, fbBankName2, "Bank Name 2", 0, &tFaderBanks::BankNameCommand);
+        const struct {
+            uint16_t SubID;
+            const char* Name;
+            tCommandProc Handler;
+        } edits[] = {
+            {fbBankColour, "Bank Button Colour", &tFaderBanks::BankSettingsCommand},
+            {fbLockBank, "Lock Bank", &tFaderBanks::BankSettingsCommand},
+            {fbBankOverview, "Bank Overview", &tFaderBanks::BankSettingsCommand},
+            {fbSwapBanks, "Swap Banks", &tFaderBanks::SwapBanksCommand},
+            {fbMoveBank, "Move Bank", &tFaderBanks::MoveBankCommand},
+            {fbCopyBank, "Copy Bank to", &tFaderBanks::CopyBankCommand},
+            {fbClearBank, "Clear Bank", &tFaderBanks::ClearBankCommand},
+            {fbAssignFader, "Assign Fader", &tFaderBanks::AssignFaderCommand},
+            {fbUnassignFader, "Unassign Fader", &tFaderBanks::UnassignFaderCommand},
+            {fbMoveFaders, "Move Faders", &tFaderBanks::MoveFadersCommand},
+            {fbCopyBankColour, "Copy Bank Colour", &tFaderBanks::CopyBankColourCommand},
+        };
+        for (const auto& e : edits) list.CreateItem(FaderBanksCommandSection, e.SubID, e.Name, 0, e.Handler, 0, 0);
         list.CreateItem(FaderBanksCommandSection, fbLockMetersOnBridge, "Lock Meters on Bridge", 0,
                         &tFaderBanks::LockMeterBridgeCommand, 0, 4);
         list.CreateItem(FaderBanksCommandSection, fbExcludeLayer, "Exclude Layer", 0, &tFaderBanks::OmitLayerCommand, 0,

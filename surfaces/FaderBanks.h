@@ -7,6 +7,7 @@
 // report commands of section 1040, and builds the layout's JSON description.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,34 @@ inline constexpr uint16_t LayoutBanksCommandSection = 1040;
 inline constexpr uint16_t FaderBanksMacroGroup = 202;
 
 // Sub-IDs of section 1700 handled here.
+inline constexpr uint16_t fbBankName = 1;
+inline constexpr uint16_t fbBankName2 = 2;
+inline constexpr uint16_t fbBankColour = 3;
+inline constexpr uint16_t fbLockBank = 4;
+inline constexpr uint16_t fbBankOverview = 5;
+inline constexpr uint16_t fbSwapBanks = 6;
+inline constexpr uint16_t fbMoveBank = 7;
+inline constexpr uint16_t fbCopyBank = 8;
+inline constexpr uint16_t fbClearBank = 9;
+inline constexpr uint16_t fbAssignFader = 10;
+inline constexpr uint16_t fbUnassignFader = 11;
 inline constexpr uint16_t fbSwitchToBank = 12;
 inline constexpr uint16_t fbFlipMasterLayout = 13;
+inline constexpr uint16_t fbMoveFaders = 14;
 inline constexpr uint16_t fbLockMetersOnBridge = 15;
 inline constexpr uint16_t fbExcludeLayer = 16;
 inline constexpr uint16_t fbLayerName = 18;
+// The spill's copy: locked rows cleared, no refresh, broadcast or repetition.
+inline constexpr uint16_t fbCopySpillBank = 19;
+inline constexpr uint16_t fbCopyBankColour = 21;
+// The strip set of "Assign Fader": bit n = strip n; bits 1..12 the whole bank, 13 and 14 the
+// master fader slots of the address's side.
+inline constexpr int32_t WholeBankStrips = 8190;
+inline constexpr int32_t QuietUnassign = 65536;
+// ViewOptions: a copy for the partner surface or a spill, which refuses lock and overview changes.
+inline constexpr uint8_t voPartnerCopy = 4;
+// ChannelViewOptions: the strip shows the branded processing view.
+inline constexpr uint8_t cvoProcessingView = 2;
 // Sub-IDs of section 1040.
 inline constexpr uint16_t lbLayoutBanks = 1;
 inline constexpr uint16_t lbLayoutBanksBridge = 2;
@@ -113,6 +137,46 @@ public:
 
     // Re-shows one slot after a change.
     static void RefreshLayoutSlot(int32_t Surface, int32_t Layer, int32_t Bank);
+    static void RefreshLayoutSlot(int32_t Address);
+    // Strips 1..12 and the processing section of a surface let go of their channels (and the
+    // partner's, for the linked surface).
+    static void UnassignSurfaceStrips(int32_t Surface);
+    // The address on the partner surface when the address names the linked one.
+    static std::optional<int32_t> PartnerAddress(int32_t Address);
+
+    // ---- Bank editing (section 1700). anIndex and aValue as registered; a slot address,
+    // bank index or strip outside the layout is refused and changes nothing. ----
+    // 1 and 2: Name or SubName of bank anIndex, cut to 15 characters.
+    static void BankNameCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, const std::string& aText,
+                                bool ToNetwork);
+    // 3 colour (palette index), 4 lock (0 or 1), 5 overview (0..4) of bank anIndex, -1 every bank.
+    static void BankSettingsCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                    bool ToNetwork);
+    // 6: the banks of two slots change places.
+    static void SwapBanksCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                 bool ToNetwork);
+    // 7: inserts the bank of slot anIndex at slot aValue, moving the banks after it one slot on.
+    static void MoveBankCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                bool ToNetwork);
+    // 8 and 19: a copy of the bank of slot anIndex goes into slot aValue.
+    static void CopyBankCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                bool ToNetwork);
+    // 9: empties the bank of the slot; the record stays in the slot.
+    static void ClearBankCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                 bool ToNetwork);
+    // 10: aValue = channel ID x 65536 + strip set; the channel and the ones after it in its group
+    // go onto the selected strips.
+    static void AssignFaderCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                   bool ToNetwork);
+    // 11: aValue = strip 1..14, plus QuietUnassign for a quiet one.
+    static void UnassignFaderCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                     bool ToNetwork);
+    // 14: at an occupied strip 1..12 opens a gap, at an empty one closes it.
+    static void MoveFadersCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                  bool ToNetwork);
+    // 21: the colour of the bank of slot anIndex goes to the bank of slot aValue.
+    static void CopyBankColourCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                      bool ToNetwork);
 
     // The layout as the remote clients read it: one object per surface 1..LastSurface.
     static std::string LayoutJSON();
@@ -124,8 +188,8 @@ public:
 // The type tags of a bank message.
 inline constexpr const char* BankMessageTypeTags = "ssiisisisisisisisisisisisisi";
 
-// Registers 1700/12, 15, 16, 18 and the hidden 1040/1, 2, 4, 3 (once); sets the surface pair
-// to none.
+// Registers 1700/1..12, 14, 15, 16, 18, 21 and the hidden 1040/1, 2, 4, 3 (once); sets the
+// surface pair to none.
 void RegisterFaderBanksCommands();
 
 } // namespace zx

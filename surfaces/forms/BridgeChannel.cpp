@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr uint32_t InputOverHeader = 4424;
 constexpr uint32_t OutputOverHeader = 4680;
+constexpr uint8_t OutputOverVisibleParameter = 96;
 constexpr TColor BridgeBackground = 0x202020;
 constexpr TColor OverColour = 0x0000FF;
 constexpr int32_t MeterWidth = 5;
@@ -380,11 +382,16 @@ void TBridgeChannelForm::ShowOverIndicators(tChannel* aChannel) {
         if (aChannel && member && MeterSlotLeft(heightClass, DisplayMode, slot, SurroundOrder)) {
             const uint8_t t = TypeOf(*aChannel);
             const tChannel* source = t == ctMultis ? GetMultiMember(*aChannel, member - 1) : aChannel;
-            // Inputs meter their socket: the active input route, stepped on to the member.
-            if (source && IsInputGroup(static_cast<uint8_t>(source->DataRec.ID >> 8))) {
-                const auto route = static_cast<uint32_t>(source->DataRec.InputRoute);
+            const uint8_t sourceType = source ? static_cast<uint8_t>(source->DataRec.ID >> 8) : 0;
+            if (source && IsInputGroup(sourceType)) {
+                // Inputs meter their socket: the active input route, stepped on to the member.
+                const auto route = static_cast<uint32_t>(ActiveInputRoute(*source));
                 const uint32_t socket = (route >> 16) + (t == ctMultis ? 0 : static_cast<uint32_t>(member - 1));
                 if ((route >> 24) >= 28) header = (socket << 16) + InputOverHeader;
+            } else if (source && sourceType != 8 && sourceType != 11) {
+                // Outputs meter the socket of their first output route (ports 78 and up).
+                const auto route = static_cast<uint32_t>(FindFirstOutputRoute(*source));
+                if (route) header = (route & 0xFFFF0000u) + OutputOverHeader;
             }
         }
         if (header) {
@@ -396,7 +403,12 @@ void TBridgeChannelForm::ShowOverIndicators(tChannel* aChannel) {
             over->SetVisible(false);
         }
     }
-    (void)OutputOverHeader;
+    // The engine reports an output's overs only while its output module asks for them.
+    if (aChannel && !IsInputGroup(TypeOf(*aChannel)) && TypeOf(*aChannel) != 10)
+        if (tController* visible = aChannel->FindController(mtOutputRouting, 0, OutputOverVisibleParameter)) {
+            const float v = FindFirstOutputRoute(*aChannel) != 0 ? 1.0f : 0.0f;
+            if (visible->OutputValue != v) visible->SetOutputValue(true, false, v);
+        }
 }
 
 void TBridgeChannelForm::OverIndicatorValueChange(tPXLabel32& Indicator) {

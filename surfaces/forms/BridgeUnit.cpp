@@ -1,6 +1,7 @@
 #include "surfaces/forms/BridgeUnit.h"
 
 #include <memory>
+#include <utility>
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -238,6 +239,24 @@ void TBridgeForm::CloseBridgeForms() {
     CloseUnfoldForms();
     Refreshed = true;
     RowState.fill(1);
+}
+
+void TBridgeForm::FlipMasterBridgeRows() {
+    if (SurfaceIndex != 0) return;
+    std::swap(BridgeForms[1], BridgeForms[2]);
+    for (int32_t layer = 0; layer <= 5; ++layer)
+        for (int32_t b = 1; b <= 4; ++b) std::swap(BridgeForms[size_t(layer)][size_t(b - 1)], BridgeForms[size_t(layer)][size_t(b + 3)]);
+    // A form that moved answers to its new cell: it clears that one when it closes.
+    for (int32_t layer = 0; layer < BridgeLayers; ++layer)
+        for (int32_t b = 1; b <= BridgeBanks; ++b)
+            for (int32_t s = 1; s <= BridgeStrips; ++s) {
+                TBridgeChannelForm*& cell = Cell(layer, b, s);
+                if (!cell) continue;
+                cell->nLayer = static_cast<uint8_t>(layer);
+                cell->nRow = static_cast<uint8_t>(b);
+                cell->SetVarPointer(&cell);
+                if (layer <= 5) cell->SetBounds(cell->Left(), MasterBridgeFormTop(layer, b), cell->Width(), cell->Height());
+            }
 }
 
 void TBridgeForm::RefreshBridgeChannelForms(bool OutputKinds) {

@@ -46,6 +46,9 @@ public:
     void ShowUnfoldedMulti(tChannel& Multi);
     void CloseUnfoldForms();
     void CloseBridgeForms();
+    // Master screen only: the forms of layers 1 and 2 change places, and in layers 0..5 banks
+    // 1..4 change places with banks 5..8; every form then takes its new row's top.
+    void FlipMasterBridgeRows();
     // Channels of the input kinds (false) or the output kinds (true) are set again.
     void RefreshBridgeChannelForms(bool OutputKinds);
 

@@ -3,14 +3,11 @@
 #include <string>
 
 #include "foundation/CommandManager.h"
-#include "foundation/ExternalCalls.h"
 #include "foundation/Globals_Formats.h"
-#include "foundation/LinkCalls.h"
-#include "foundation/LogFile.h"
 #include "foundation/Utils.h"
 #include "platform/StdCtrls.h"
 #include "platform/UnitState.h"
-#include "session/forms/MainUnit.h"
+#include "surfaces/forms/PanelCommands.h"
 
 namespace zx {
 
@@ -79,24 +76,12 @@ THelpForm* HelpForm() { return Globals().Form; }
 tHelpGlobals& HelpGlobals() { return Globals().Settings; }
 
 void KeyboardHelpCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    if (Value < -1 || Value > 2) {
-        WriteLogLine("Keyboard Help: value " + std::to_string(Value) + " refused");
-        return;
-    }
     THelpForm*& form = Globals().Form;
-    if (Value == -1) Value = form ? 0 : 1;
-    if (Value == 1 && !form) {
-        form = CreateForm<THelpForm>(MainUnit().MainForm);
-        form->SetVarPointer(&form);
-        form->Show();
-    } else if (Value == 2 && form) {
-        if (form->IsOnTop()) form->Close();
-        else form->BringToFront();
-    } else if (Value == 0 && form) {
-        form->Close();
-    }
-    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(KeyboardHelpCommandSection, 0, Index, false, Value);
-    ExternalCalls().MarkRemoteLayoutChanged("KeyboardHelp");
+    RunPanelCommand(form, KeyboardHelpCommandSection, 0, Index, Value, ToNetwork,
+                    tPanelCommandHooks<THelpForm>{[&form](THelpForm& F) {
+                        form = &F;
+                        F.SetVarPointer(&form);
+                    }, "KeyboardHelp"});
 }
 
 void RegisterKeyboardHelpCommand() {

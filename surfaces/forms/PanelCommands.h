@@ -2,8 +2,11 @@
 // The open/close command of a floating panel: -1 toggles, 1 opens (owned by the main form),
 // 2 closes the panel when it is on top or else brings it to the front, 0 closes. Any other
 // value is refused with a log line.
+#include <functional>
 #include <string>
 
+#include "foundation/CommandManager.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "platform/Forms.h"
@@ -11,15 +14,29 @@
 
 namespace zx {
 
+// What a panel adds to the shared command: Created runs on the new panel before it shows (a
+// panel that keeps its own reference sets it there); a non-empty RemoteLayoutName marks the
+// remote layout changed after every command that ran.
 template <class TPanelForm>
-void RunPanelCommand(TPanelForm* Form, uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+struct tPanelCommandHooks {
+    std::function<void(TPanelForm&)> Created;
+    const char* RemoteLayoutName = nullptr;
+};
+
+template <class TPanelForm>
+void RunPanelCommand(TPanelForm* Form, uint16_t Section, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork,
+                     const tPanelCommandHooks<TPanelForm>& Hooks = {}) {
     if (Value < -1 || Value > 2) {
-        WriteLogLine("panel command " + std::to_string(Section) + ": value " + std::to_string(Value) + " refused");
+        // Named as the command list names it, so the log says which panel refused.
+        const tCommandRec* command = CommandList().Find(Section, SubID);
+        const std::string name = command ? command->Description.str() : "panel command " + std::to_string(Section);
+        WriteLogLine(name + ": value " + std::to_string(Value) + " refused");
         return;
     }
     if (Value == -1) Value = Form ? 0 : 1;
     if (Value == 1 && !Form) {
         Form = CreateForm<TPanelForm>(MainUnit().MainForm);
+        if (Hooks.Created) Hooks.Created(*Form);
         Form->Show();
     } else if (Value == 2 && Form) {
         if (Form->IsOnTop()) Form->Close();
@@ -28,6 +45,7 @@ void RunPanelCommand(TPanelForm* Form, uint16_t Section, uint16_t SubID, int32_t
         Form->Close();
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(Section, SubID, Index, false, Value);
+    if (Hooks.RemoteLayoutName) ExternalCalls().MarkRemoteLayoutChanged(Hooks.RemoteLayoutName);
 }
 
 } // namespace zx

@@ -276,6 +276,8 @@ public:
     void RebuildBridgeBank(int32_t S, int32_t Layer, int32_t Bank) override {
         if (TBridgeForm* screen = BridgeScreen(S)) screen->RebuildBridgeBank(Layer, Bank);
     }
+    void UnassignSurfaceStrip(int32_t S, int32_t Strip) override { tSurfaceAssigner::UnassignChannelStrip(S, Strip); }
+    void UnassignSurfaceProcessing(int32_t S) override { tSurfaceAssigner::UnassignChannelProcessing(S); }
     void SwitchMasterFadersBank(int32_t, int32_t) override {}
     void DisplaySurfaceBankLCDs(int32_t) override {}
     void RefreshMasterFaders() override {}

@@ -7,6 +7,7 @@
 #include "foundation/Controller.h"
 #include "foundation/SurfaceCalls.h"
 #include "snapshots/MixEditor.h"
+#include "surfaces/Spiller.h"
 #include "snapshots/forms/TransportForm.h"
 #include "ui/Indicators32.h"
 
@@ -35,6 +36,16 @@ public:
                                                  dynamic_cast<tController*>(&Control), Value);
     }
     void DisableFaderInput(int32_t SurfaceNumber) override { tSurfaceAssigner::DisableFaderInput(SurfaceNumber); }
+    // The control group is named by its channel's ID.
+    int32_t CGSpilled() override { return Spiller().CGSpilled() >= 0 ? ControlGroupChannelID(Spiller().CGSpilled()) : -1; }
+    // Toggles the group's spill: called twice, the spill follows a changed member list.
+    void SpillControlGroup(int32_t ChannelID) override {
+        const int32_t group = ControlGroupOfChannel(static_cast<uint16_t>(ChannelID));
+        if (group >= 0) SpillControlGroupCommand(group + 1, -1, false);
+    }
+    int32_t SetSpilled() override { return Spiller().SetSpilled(); }
+    void SpillSet(int32_t Set) override { Spiller().SpillSet(Set); }
+    void ClearSpill() override { Spiller().ClearSpill(); }
 };
 
 } // namespace

@@ -57,9 +57,12 @@
 #include "links/LinkWindowCalls.h"
 #include "surfaces/LCDScreenCalls.h"
 #include "surfaces/FaderBankCalls.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/ConsoleState.h"
 #include "surfaces/FloatingMeterCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/SystemStatusCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -147,6 +150,16 @@ const tWiring kWiring[] = {
                 CommandList().Find(GroupsSelectionCommandSection, SetGroupAuxSendSubID);
      },
      true},
+    {"bank editing commands",
+     [] {
+         for (uint16_t sub : {fbBankName, fbBankName2, fbBankColour, fbLockBank, fbBankOverview, fbSwapBanks, fbMoveBank,
+                              fbCopyBank, fbClearBank, fbAssignFader, fbUnassignFader, fbMoveFaders, fbCopyBankColour})
+             if (!CommandList().Find(FaderBanksCommandSection, sub)) return false;
+         return true;
+     },
+     true},
+    {"send initial state command",
+     [] { return CommandList().Find(InitialStateCommandSection, isSendInitialState) != nullptr; }, true},
     {"switch layer command",
      [] { return CommandList().Find(SwitchLayerCommandSection, slSwitchLayer) != nullptr; }, true},
     {"tSnapshotCalls", &tUpward<tSnapshotCalls>::IsRegistered, true},
@@ -229,6 +242,9 @@ const tWiring kWiring[] = {
     // Rightly unregistered: the channel strip forms are not in the tree yet; the surface forms
     // unbind every strip that has no strip form.
     {"tStripFormCalls", &tUpward<tStripFormCalls>::IsRegistered, false},
+    // Rightly unregistered: the system status model is not in the tree yet; the info bars hide
+    // their status indicator.
+    {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

@@ -420,6 +420,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the open keyboard help and macro labels panels, and whether surface 1 shows the master
         // screen: console settings, which no load touches
         "Help", "MacroLabels",
+        // the info bars on the screens and the tessel encoder's caption, which the screens
+        // refresh after a load
+        "InfoBar",
         // the load commands' bookkeeping and the drives' configuration (see the resets)
         "SessionLoad", "ConsoleDrives",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
@@ -446,12 +449,19 @@ const std::vector<std::string>& CoveredUnits() {
         "FaderBanks",
         // the open surface forms, which no load touches
         "SurfaceForm",
+        // the channel forms' panels open on each screen, their processing undo points and the
+        // centre screen: windows and what they show, which no load touches
+        "Channel",
         // the open meter bridge screens and floating meter forms, and the floating meters' snap
         // and last-view settings: windows and program settings, which no load touches
         "BridgeUnit", "FloatingMeterForms", "FloatingMeter",
         // the surfaces' fader functions, LCD menus, highlighted bank keys and row function
         // buttons: what the surfaces do now, which no load touches
         "FaderFunctions", "LCDMenus", "SurfaceBankLCDs", "LayerSelectForm",
+        // the spill direction of the console settings, which no session section holds
+        "Spiller",
+        // the surfaces' 2nd function and Option/All states, which no load touches
+        "SurfaceCommands",
         // the aux-to-faders and join groups options of the console settings, which no session
         // section holds, and the open aux-to-faders, groups selection and join groups forms
         "AuxToFaders", "JoinGroups", "AuxToFadersForm", "AuxToFadersGroupsSelectionForm", "JoinGroupsForm",

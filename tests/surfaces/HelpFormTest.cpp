@@ -13,6 +13,7 @@
 #include "surfaces/forms/Help.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/ExternalCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 
 namespace zx::test_HelpFormTest {
@@ -128,6 +129,25 @@ TEST_F(HelpFormTest, TheCloseButtonTouchedClosesThePanelAndTellsTheNetwork) {
     Flush();
     EXPECT_EQ(HelpForm(), nullptr);
     EXPECT_EQ(Sent, std::vector<std::string>{"190/0=0"});
+}
+
+// The panel keeps its own reference: closed by any means it is forgotten, and the next command
+// makes a new one. Every command that ran marks the remote layout; a refused one does not.
+TEST_F(HelpFormTest, AClosedPanelIsForgottenAndEveryCommandMarksTheRemoteLayout) {
+    ::testsupport::tExternalCallsDouble external;
+    std::vector<std::string> marks;
+    external.OnMarkRemoteLayoutChanged = [&](const std::string& Reason) { marks.push_back(Reason); };
+    Execute(1, false);
+    THelpForm* help = HelpForm();
+    ASSERT_NE(help, nullptr);
+    ASSERT_NE(help->VarPointer(), nullptr);
+    help->Close();
+    Flush();
+    EXPECT_EQ(HelpForm(), nullptr);
+    Execute(-1, false);
+    EXPECT_NE(HelpForm(), nullptr);
+    Execute(7, false);
+    EXPECT_EQ(marks, (std::vector<std::string>{"KeyboardHelp", "KeyboardHelp"}));
 }
 
 TEST_F(HelpFormTest, ThePanelListsTheKeysAndDropsTheF5RowsWithoutAMasterScreenOnSurfaceOne) {

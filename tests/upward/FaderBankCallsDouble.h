@@ -29,6 +29,25 @@ struct tFaderBankCallsDouble : tFaderBankCalls {
     void RebuildBridgeBank(int32_t S, int32_t L, int32_t B) override {
         Calls.push_back(CallText("RebuildBridgeBank", {S, L, B}));
     }
+    void UnassignSurfaceStrip(int32_t S, int32_t Strip) override {
+        Calls.push_back(CallText("UnassignSurfaceStrip", {S, Strip}));
+    }
+    void UnassignSurfaceProcessing(int32_t S) override { Calls.push_back(CallText("UnassignSurfaceProcessing", {S})); }
+    void CloseExpandedForms(int32_t S) override { Calls.push_back(CallText("CloseExpandedForms", {S})); }
+    void ReleaseSurfaceFaderOverrides(int32_t S) override {
+        Calls.push_back(CallText("ReleaseSurfaceFaderOverrides", {S}));
+    }
+    void RefreshStripRowSwitches(int32_t S) override { Calls.push_back(CallText("RefreshStripRowSwitches", {S})); }
+    void CloseStripForm(int32_t B, int32_t Strip) override { Calls.push_back(CallText("CloseStripForm", {B, Strip})); }
+    void RenewStripForm(int32_t S, int32_t L, int32_t B, int32_t Strip, bool Current) override {
+        Calls.push_back(CallText("RenewStripForm", {S, L, B, Strip, Current ? 1 : 0}));
+    }
+    void RebuildBankOverview(int32_t B) override { Calls.push_back(CallText("RebuildBankOverview", {B})); }
+    void ShowBankOverview(int32_t B) override { Calls.push_back(CallText("ShowBankOverview", {B})); }
+    void AssignMasterFaders(int32_t Side) override { Calls.push_back(CallText("AssignMasterFaders", {Side})); }
+    void UnassignMasterFader(int32_t Side, int32_t Strip) override {
+        Calls.push_back(CallText("UnassignMasterFader", {Side, Strip}));
+    }
     void SwitchMasterFadersBank(int32_t S, int32_t N) override {
         Calls.push_back(CallText("SwitchMasterFadersBank", {S, N}));
     }

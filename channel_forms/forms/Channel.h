@@ -1,0 +1,208 @@
+#pragma once
+// The base of every on-screen channel strip form and channel panel: the form's channel, the
+// binding of its drawn controls to that channel's controllers by their message headers, the
+// change path from a control back to its controller, the touch message, the surface strip it
+// drives, and the per-screen slots of the panels and the processing undo that all channel
+// forms of a screen share.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "foundation/ChannelServices.h"
+#include "foundation/Listeners.h"
+#include "foundation/Utils.h"
+#include "ui/TouchForms.h"
+
+namespace zx {
+
+class tChannel;
+class tController;
+class tPreset;
+class TFaderMuteFrame;
+class TTimer;
+class tFormTally;
+struct TMessage;
+
+// Screens 0..7: 0 the centre (master) screen, 1.. the surfaces' channel screens.
+inline constexpr int32_t ChannelFormScreens = 8;
+// Surface key events sent to a strip form: WParam object type * 65536 + object number,
+// LParam surface + state * 65536.
+inline constexpr uint32_t umWSController = 1301;
+// The controller's display echo: the value a form wrote into its own control is on its way
+// back through the control's change handler and must not change the model.
+inline constexpr uint16_t chDisplayEcho = 0x0020;
+
+// Background colour of a channel name label for a label colour value; white for values
+// without a colour.
+TColor ChannelLabelColour(int32_t Value);
+
+class TChannelForm : public TTouchForm, public tChannelView {
+public:
+    explicit TChannelForm(TComponent* AOwner);
+    ~TChannelForm() override;
+
+    TTimer* PopupTimer = nullptr;       // 500 ms, off until a pop-up starts it
+    tChannel* Channel = nullptr;        // not owned; none
+    uint8_t nWS = 0;                    // screen 0..7
+    uint8_t nStrip = 0;                 // 1..12 bank strips, 13 and 14 master faders, 0 a panel
+    uint8_t AssignedSend = 0;
+    std::array<int32_t, 4> AssignedRowIDs{};
+    std::array<bool, 4> AssignedRowLocked{};   // rows 1..3 used
+    bool AllAuxAssigned = false;
+    bool ChannelMetersVisible = false;
+    bool ViewingVantle = false;
+    tPXLabel32* ChannelLabel = nullptr;        // set by the strip kind
+    TFaderMuteFrame* MainFaderFrame = nullptr; // set by the strip kind; none on panels
+    int32_t SendHeight = 0;
+    int32_t SendCount = 0;
+    int32_t MaxSendVisible = 0;
+    int32_t SendScrollIndex = 0;
+    uint8_t AssignedSendCol = 0;
+    bool Closing = false;
+    bool ReadoutsActive = false;
+    bool AllowButtonTouch = false;
+    bool AllowFaderTouch = false;
+    bool LeftButtonTouch = false;
+    bool CopyToFolded = false;
+    bool UsesTouchTurn = false;
+    int32_t DynamicsPopupTimerCount = 0;
+    int32_t EQPopupTimerCount = 0;
+    int32_t GainPopupTimerCount = 0;
+    int32_t PrevFaderPos = 0;
+    tController* TopChanLabelColourControl = nullptr;   // not owned
+    bool LeftMasterFader = false;
+    // Touches counted by the touch message since the form was made.
+    int32_t TouchesCounted = 0;
+
+    void FormCreate(TObject* Sender) override;
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void BeforeDestruction() override;
+
+    // Shows the channel, or nothing: every drawn control of the form and its frames is
+    // unbound and bound again to the channel's controller its message header names.
+    virtual void SetChannel(tChannel* aChannel);
+    // Header byte 3 zero: Parameter, Module, Band of the form's (or its on-top member's)
+    // channel; else bytes 2 and 3 name the channel (band 0). None without a channel.
+    virtual tController* GetMessageHeaderController(uint32_t aMessageHeader) const;
+    // The channel shown, or the member on top of a folded multi-channel.
+    tChannel* GetOnTopChannel() const;
+    void ConnectControl(tIndicator32& aControl);
+    void DisconnectControl(tIndicator32& aControl);
+    void ReconnectControl(tIndicator32& aControl, uint32_t aMessageHeader);
+    void ConnectComponents(TComponent& Container);
+    void DisconnectComponents(TComponent& Container);
+    // The controller a control is bound to, or none.
+    static tController* BoundController(const TControl* Control);
+
+    // The change handler of every bound control: its value goes to its controller.
+    virtual void ControllerChange(TObject* Sender);
+    // A value from this form's screen applied to a controller.
+    void UpdateController(tController& aController, float aValue);
+    virtual void CheckAutoAssignFunctions(tController& aController) { (void)aController; }
+
+    // The surface strip the form drives (the strip kinds bind their own controls).
+    virtual void AssignChannelFader(int32_t Surface, int32_t Strip);
+    virtual void AssignChannelMute(int32_t Surface, int32_t Strip);
+    virtual void AssignChannelLCD(int32_t Surface, int32_t Strip);
+    virtual void DisplayChannelLCD(int32_t Surface, int32_t Strip) { (void)Surface, (void)Strip; }
+    virtual void AssignChannelStrip(int32_t Surface, int32_t Strip);
+    virtual void AssignBridgeMeter() {}
+    virtual void AssignRows() {}
+    virtual void AssignRow(int32_t Row);
+    virtual void AssignRowControllers(int32_t Surface, int32_t Row) { (void)Surface, (void)Row; }
+    virtual void DisplayRowLCD(uint32_t RowID, int32_t Surface, int32_t Row) { (void)RowID, (void)Surface, (void)Row; }
+    virtual void AssignModules();
+    virtual void AssignModuleControllers(int32_t Surface) { (void)Surface; }
+    virtual void AssignSendCol() {}
+    virtual void BankActivated();
+    virtual void SwitchAssignHighlight(bool On);
+    virtual void SwitchProcessingView(bool ViewVantle) { ViewingVantle = ViewVantle; }
+    virtual void DisplayVantleProcessing(bool ViewVantle) { (void)ViewVantle; }
+    virtual void SetStereoMode() {}
+    virtual void SetMeterStandard(int32_t aStandard) { (void)aStandard; }
+    virtual tIndicator32* GetAssociatedButton(uint32_t aRotaryMessageHeader) {
+        (void)aRotaryMessageHeader;
+        return nullptr;
+    }
+    // True when the form's screen is the centre screen (screens 0 and 3 only).
+    bool AssignedToCentre() const;
+    bool AssignHighlighted() const { return FAssignHighlight; }
+
+    // The touch message: 1 touch, 0 release, 3 slide; LParam x + y * 65536.
+    void umTouchScreen(TMessage& Message);
+    void PopupTimerEvent(TObject* Sender);
+
+    // tChannelView
+    void CloseForm() override;
+    void BringToFront() override;
+
+protected:
+    void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
+
+private:
+    void JoinTallies(tIndicator32& Control, tController& Controller);
+    void LeaveTallies(tIndicator32& Control, tController& Controller);
+    void ReleaseTallies();
+
+    bool FAssignHighlight = false;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    // The tally objects of the bound controls, one per control and controller.
+    std::map<std::pair<tIndicator32*, tController*>, std::unique_ptr<tFormTally>> FTallies;
+    tSubscription FGoing;
+};
+
+// The lower master strip: a channel strip whose forms are detached, not closed, when their
+// channel goes; it points its send controls at one aux send of the channel.
+class TLowerMasterChannelForm : public TChannelForm {
+public:
+    using TChannelForm::TChannelForm;
+    bool AuxToMaster = false;
+    // Send index of the channel the master strip's send controls follow; -1 none.
+    int32_t AuxSendIndex = -1;
+    // The strip's send controls follow send Index (module 2, band Index) of the channel.
+    void SetAuxSend(int32_t Index, tChannel* aChannel);
+    // The master fader Side (strip 13 or 14) binds its LCD, solo and macro keys to this strip.
+    void AssignMasterFaderChannelLCD(int32_t Side, int32_t Strip);
+};
+
+// The forms a screen holds, shared by every channel form of the screen. A slot is cleared when
+// its form goes.
+struct tChannelFormScreen {
+    TTouchForm* EQForm = nullptr;
+    TTouchForm* DynamicsForm = nullptr;
+    TTouchForm* AuxSendsForm = nullptr;
+    TTouchForm* AuxNodeForm = nullptr;
+    TTouchForm* SetupForm = nullptr;
+    TTouchForm* FeedsForm = nullptr;
+    TTouchForm* ExternalForm = nullptr;
+    TTouchForm* KlangForm = nullptr;
+    TTouchForm* VantlePreAmpForm = nullptr;
+    TTouchForm* VantleEQForm = nullptr;
+    TTouchForm* VantleDynamicsForm = nullptr;
+    tIndicator32* UndoButton = nullptr;   // registered by the surface form
+    // The channel's processing when its strip was assigned (0) and at the last undo (1).
+    std::array<std::unique_ptr<tPreset>, 2> UndoPresets;
+};
+struct tChannelFormGlobals {
+    std::array<tChannelFormScreen, ChannelFormScreens> Screens;
+    // The screen shown at the centre.
+    int32_t CentreIndex = 0;
+};
+tChannelFormGlobals& ChannelFormGlobals();
+
+// Puts a form in one of its screen's slots; the slot is cleared when the form goes.
+void RegisterScreenForm(TTouchForm*& Slot, TTouchForm* Form);
+
+// Closes the panels open on a screen except Except; screens above 7 close nothing.
+void CloseExpandedForms(int32_t aScreen, const TControl* Except);
+// The channel's processing as it is now becomes the screen's undo point: the undo controller
+// (of the on-top member when Folded) goes to 0, the screen's undo button and lamp go off.
+void ResetProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded);
+// Frees the stored undo points (slots From..1) and stores the channel's processing in From.
+void StoreUndoPreset(int32_t aScreen, tChannel* aChannel, int32_t From);
+void SetUndoSwitchLed(int32_t aScreen, bool On);
+
+} // namespace zx

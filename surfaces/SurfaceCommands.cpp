@@ -1,0 +1,107 @@
+#include "surfaces/SurfaceCommands.h"
+
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/LinkCalls.h"
+#include "platform/UnitState.h"
+#include "surfaces/SurfaceFormCalls.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Spiller.h"
+#include "surfaces/Surfaces.h"
+
+namespace zx {
+
+namespace {
+
+tSurfaceCommandState FState;
+void ResetSurfaceCommandState() { FState = {}; }
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SurfaceCommands", &ResetSurfaceCommandState);
+
+uint16_t Bit(int32_t Surface) { return static_cast<uint16_t>(1u << Surface); }
+void SetBit(uint16_t& Set, int32_t Surface, bool On) {
+    Set = static_cast<uint16_t>(On ? Set | Bit(Surface) : Set & ~Bit(Surface));
+}
+
+bool CommandSurface(int32_t Index) {
+    return Index >= 0 && Index <= Globals().SurfaceCount && Index < 16 && SurfaceFormCalls().SurfaceFormExists(Index);
+}
+
+// Surfaces 0 and 3 go together.
+int32_t Partner(int32_t Surface) {
+    if (Surface == 0) return CentreSectionNumber;
+    if (Surface == CentreSectionNumber) return 0;
+    return -1;
+}
+
+// The key's LED on channel section Surface (the centre section for surface 0) of every surface.
+void SetSectionKeyLed(int32_t Surface, tSurfaceSwitch* (tChannelSection::*Key)() const, bool On) {
+    const int32_t section = Surface == 0 ? CentreSectionNumber : Surface;
+    for (const auto& surface : Surfaces()) {
+        const tChannelSection* s = surface->GetChannelSection(section);
+        tSurfaceSwitch* key = s ? (s->*Key)() : nullptr;
+        if (key && key->Led()) key->Led()->SetOn(On);
+    }
+}
+
+void Echo(uint16_t Section, int32_t Index, int32_t Value, bool ToNetwork) {
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(Section, 0, Index, false, Value);
+}
+
+} // namespace
+
+tSurfaceCommandState& SurfaceCommandState() { return FState; }
+
+void SetSecondFunction(int32_t Surface, bool On) {
+    SetBit(FState.SecondFunctionSet, Surface, On);
+    SetSectionKeyLed(Surface, &tChannelSection::GetSecondFunctionSwitch, On);
+}
+
+void SecondFunctionCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    if (!CommandSurface(Index)) return;
+    if (Value < 0) Value = (FState.SecondFunctionSet & Bit(Index)) ? 0 : 1;
+    const bool on = Value != 0;
+    if ((ConsoleMapGlobals().ConsoleRec.ExtraOptions & 1) == 0) {
+        SetSecondFunction(Index, on);
+        const int32_t partner = Partner(Index);
+        if (partner >= 0 && SurfaceFormCalls().SurfaceFormExists(partner)) SetBit(FState.SecondFunctionSet, partner, on);
+    } else {
+        for (int32_t s = Globals().FirstSurfaceNumber; s <= Globals().SurfaceCount; ++s)
+            if (CommandSurface(s)) SetSecondFunction(s, on);
+    }
+    Echo(SecondFunctionCommandSection, Index, Value, ToNetwork);
+}
+
+void SetOptionAll(int32_t Surface, bool On) {
+    SetBit(FState.OptionAllSet, Surface, On);
+    if (Surface == CentreSectionNumber) SetBit(FState.OptionAllMask, 0, On);
+    if (Surface == 0) SetBit(FState.OptionAllMask, 3, On);
+    SetSectionKeyLed(Surface, &tChannelSection::GetOptionAllSwitch, On);
+}
+
+void OptionAllCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    if (!CommandSurface(Index)) return;
+    if (Value < 0) Value = (FState.OptionAllSet & Bit(Index)) ? 0 : 1;
+    SetOptionAll(Index, Value != 0);
+    Echo(OptionAllCommandSection, Index, Value, ToNetwork);
+}
+
+void RegisterSurfaceCommands() {
+    EnsureCommandList();
+    tCommandList& list = CommandList();
+    if (!list.Find(SecondFunctionCommandSection, 0))
+        list.CreateItem(SecondFunctionCommandSection, 0, "2nd Function", 0,
+                        [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                            SecondFunctionCommand(Index, Value, ToNetwork);
+                        },
+                        0, 1);
+    if (!list.Find(OptionAllCommandSection, 0))
+        list.CreateItem(OptionAllCommandSection, 0, "Option/All", 0,
+                        [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                            OptionAllCommand(Index, Value, ToNetwork);
+                        },
+                        0, 1);
+    RegisterSpillControlGroupCommand();
+}
+
+} // namespace zx

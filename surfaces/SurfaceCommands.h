@@ -1,0 +1,33 @@
+#pragma once
+// The surface commands of the console command list that need no window: 2nd function (905) and
+// Option/All (904) per surface, with the key LEDs of the channel sections, and the control-group
+// spill (1920, in the spiller's unit). The strip forms read the per-surface states.
+#include <cstdint>
+
+namespace zx {
+
+inline constexpr uint16_t OptionAllCommandSection = 904;
+inline constexpr uint16_t SecondFunctionCommandSection = 905;
+// Surfaces 0 and 3 share the centre section's keys.
+inline constexpr int32_t CentreSectionNumber = 3;
+
+struct tSurfaceCommandState {
+    uint16_t SecondFunctionSet = 0;   // bit n: surface n has 2nd function on
+    uint16_t OptionAllSet = 0;        // bit n: surface n has Option/All on
+    // Bit 0 while surface 3 has Option/All on, bit 3 while surface 0 has it on.
+    uint16_t OptionAllMask = 0;
+};
+tSurfaceCommandState& SurfaceCommandState();
+
+// Index the surface (0 .. surface count, with a surface form), Value 1 on, 0 off, -1 toggles.
+// With bit 0 of the console's ExtraOptions every surface follows; surfaces 0 and 3 follow each
+// other. A surface outside or without a form changes and sends nothing.
+void SecondFunctionCommand(int32_t Index, int32_t Value, bool ToNetwork);
+void OptionAllCommand(int32_t Index, int32_t Value, bool ToNetwork);
+void SetSecondFunction(int32_t Surface, bool On);
+void SetOptionAll(int32_t Surface, bool On);
+
+// 904, 905 and 1920 (once).
+void RegisterSurfaceCommands();
+
+} // namespace zx

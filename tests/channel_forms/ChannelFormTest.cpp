@@ -1,0 +1,210 @@
+// The base of the channel strip forms on a loaded session's channel, wired as the program is:
+// controls bound to their controllers by message header, tallies back to the controls, a real
+// mouse drag reaching the controller, unbinding, label colours, panels and processing undo.
+#include <gtest/gtest.h>
+
+#include "channel_forms/forms/Channel.h"
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/RTControls.h"
+#include "platform/Input.h"
+#include "snapshots/Presets.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "ui/FaderFrame.h"
+#include "ui/Sliders32.h"
+
+namespace zx::test_ChannelFormTest {
+
+using namespace zx::mainunittest;
+
+namespace {
+
+constexpr uint32_t FaderHeader = 12 * 256 + 33;
+
+// A strip kind as small as can be: the fader frame, a knob of another channel addressed
+// absolutely, and a control without a header.
+class TTestStripForm : public TChannelForm {
+public:
+    explicit TTestStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
+        Frame = Make<TFaderMuteFrame>(this);
+        Frame->SetParent(this);
+        Frame->SetBounds(0, 100, 140, 338);
+        MainFaderFrame = Frame;
+        Frame->Fader->OnChange = [this](TObject* S) { ControllerChange(S); };
+        Other = Make<tRotary32>(this);
+        Other->SetParent(this);
+        Other->SetBounds(10, 10, 40, 40);
+        // Channel 0x0101's fader: channel type in byte 3, channel in byte 2.
+        Other->MessageHeader = 0x01010000u | FaderHeader;
+        Unbound = Make<tPXButton32>(this);
+        Unbound->SetParent(this);
+        Unbound->SetBounds(60, 10, 40, 40);
+    }
+    TFaderMuteFrame* Frame = nullptr;
+    tRotary32* Other = nullptr;
+    tPXButton32* Unbound = nullptr;
+};
+
+int32_t TallyCount(const tController& C) { return C.Tallys ? C.Tallys->Count() : 0; }
+
+class ChannelForm : public MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        MakeForm().LoadSession(WriteSession("show.ses", 14));
+        ASSERT_NE(Console(), nullptr);
+        Ch = Console()->FindChannelID(0x0100);
+        Ch2 = Console()->FindChannelID(0x0101);
+        ASSERT_TRUE(Ch && Ch2);
+        Fader = Ch->FindController(12, 0, 33);
+        Fader2 = Ch2->FindController(12, 0, 33);
+        ASSERT_TRUE(Fader && Fader2);
+        Strip = CreateForm<TTestStripForm>(Form);
+        Strip->SetBounds(0, 0, 140, 600);
+        Strip->Show();
+    }
+    void TearDown() override {
+        if (Strip) Strip->Free();
+        MainFormFixture::TearDown();
+    }
+    static void Settle() {
+        ProcessInputQueue();
+        while (ProcessControllerChanges()) {
+        }
+    }
+    tChannel *Ch = nullptr, *Ch2 = nullptr;
+    tController *Fader = nullptr, *Fader2 = nullptr;
+    TTestStripForm* Strip = nullptr;
+};
+
+TEST_F(ChannelForm, SetChannelBindsEveryControlByItsHeaderOnceAndNilUnbindsThem) {
+    const int32_t before = TallyCount(*Fader), before2 = TallyCount(*Fader2);
+    Fader->SetOutputValue(true, true, -10.0f);
+    Strip->SetChannel(Ch);
+    // The fader inside the frame is found by recursion; the knob's header names another channel.
+    EXPECT_EQ(Strip->Frame->Fader->TagController, Fader);
+    EXPECT_EQ(Strip->Other->TagController, Fader2);
+    EXPECT_EQ(Strip->Unbound->TagController, nullptr);
+    EXPECT_EQ(TallyCount(*Fader), before + 1);
+    EXPECT_EQ(TallyCount(*Fader2), before2 + 1);
+    EXPECT_NEAR(Strip->Frame->Fader->CurveValue(), Fader->Value, 0.6f);
+    ASSERT_TRUE(Ch->ChannelForms);
+    EXPECT_GE(Ch->ChannelForms->IndexOf(Strip), 0);
+    // Again on the same channel: rebound, still one tally each.
+    Strip->SetChannel(Ch);
+    EXPECT_EQ(TallyCount(*Fader), before + 1);
+    EXPECT_EQ(Ch->ChannelForms->IndexOf(Strip), Ch->ChannelForms->Count() - 1);
+    // Another channel: the fader follows it and leaves the old one.
+    Strip->SetChannel(Ch2);
+    EXPECT_EQ(Strip->Frame->Fader->TagController, Fader2);
+    EXPECT_EQ(TallyCount(*Fader), before);
+    EXPECT_EQ(TallyCount(*Fader2), before2 + 2);
+    EXPECT_LT(Ch->ChannelForms->IndexOf(Strip), 0);
+    Strip->SetChannel(nullptr);
+    EXPECT_EQ(Strip->Frame->Fader->TagController, nullptr);
+    EXPECT_EQ(Strip->Other->TagController, nullptr);
+    EXPECT_EQ(TallyCount(*Fader2), before2);
+    EXPECT_LT(Ch2->ChannelForms->IndexOf(Strip), 0);
+    // Unbound, a moved fader changes nothing.
+    const float was = Fader2->NextValue;
+    Strip->Frame->Fader->SetValue(200);
+    Strip->Frame->Fader->Change();
+    Settle();
+    EXPECT_EQ(Fader2->NextValue, was);
+}
+
+TEST_F(ChannelForm, AControllerChangeReachesTheBoundControlsThroughTheTallies) {
+    Strip->SetChannel(Ch);
+    Fader->SetFromSnapshot(true, -20.0f);
+    Settle();
+    EXPECT_NEAR(Strip->Frame->Fader->CurveValue(), -20.0f, 0.6f);
+    Fader2->SetFromSnapshot(true, -5.0f);
+    Settle();
+    EXPECT_NEAR(Strip->Other->CurveValue(), -5.0f, 0.6f);
+}
+
+TEST_F(ChannelForm, AMouseDragOnTheFaderReachesTheController) {
+    Strip->SetChannel(Ch);
+    Fader->SetFromSnapshot(true, -30.0f);
+    Settle();
+    tVSlider32& f = *Strip->Frame->Fader;
+    const int32_t start = f.Value();
+    const int32_t x = f.Width() / 2, y = f.Height() / 2;
+    SimulateMouse(f, TMouseAction::Down, mbLeft, x, y);
+    SimulateMouse(f, TMouseAction::Move, mbLeft, x, y - 40);
+    SimulateMouse(f, TMouseAction::Up, mbLeft, x, y - 40);
+    Settle();
+    ASSERT_GT(f.Value(), start);
+    EXPECT_NEAR(Fader->OutputValue, f.CurveValue(), 0.01f);
+    EXPECT_GT(Fader->OutputValue, -30.0f);
+    EXPECT_EQ(Strip->PrevFaderPos, f.Value());
+}
+
+TEST_F(ChannelForm, ClosingTheFormLeavesItsChannelAndTallies) {
+    const int32_t before = TallyCount(*Fader);
+    Strip->SetChannel(Ch);
+    Strip->Close();
+    MainThreadQueue().Drain();
+    Strip = nullptr;
+    EXPECT_EQ(TallyCount(*Fader), before);
+    EXPECT_EQ(Ch->ChannelForms->Count(), 0);
+}
+
+TEST_F(ChannelForm, ReconnectControlReaddressesOneControl) {
+    Strip->SetChannel(Ch);
+    tController* mute = Ch->FindController(12, 0, 34);
+    ASSERT_NE(mute, nullptr);
+    Strip->ReconnectControl(*Strip->Unbound, 12 * 256 + 34);
+    EXPECT_EQ(Strip->Unbound->TagController, mute);
+    EXPECT_EQ(mute->Changes & chDisplayEcho, 0);
+    Strip->ReconnectControl(*Strip->Unbound, 0);
+    EXPECT_EQ(Strip->Unbound->TagController, nullptr);
+}
+
+TEST(ChannelLabelColours, EachValueHasItsColourAndOthersAreWhite) {
+    const std::vector<std::pair<int32_t, TColor>> cases = {{0, 0xFFFFFF}, {1, 0x3A3ADE}, {2, 0xFDB0C4}, {3, 0xFFC0AD},
+                                                           {4, 0xE1F8A6}, {5, 0xF8E1A6}, {6, 0xFFFFFF}, {-1, 0xFFFFFF}};
+    for (const auto& [value, colour] : cases) EXPECT_EQ(ChannelLabelColour(value), colour) << value;
+}
+
+TEST_F(ChannelForm, CloseExpandedFormsClosesTheScreensPanelsButTheOneKept) {
+    tChannelFormScreen& s1 = ChannelFormGlobals().Screens[1];
+    tChannelFormScreen& s2 = ChannelFormGlobals().Screens[2];
+    RegisterScreenForm(s1.DynamicsForm, CreateForm<TChannelForm>(Form));
+    RegisterScreenForm(s1.SetupForm, CreateForm<TChannelForm>(Form));
+    RegisterScreenForm(s2.DynamicsForm, CreateForm<TChannelForm>(Form));
+    CloseExpandedForms(8, nullptr);
+    EXPECT_NE(s1.DynamicsForm, nullptr);
+    CloseExpandedForms(1, s1.SetupForm);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(s1.DynamicsForm, nullptr);
+    EXPECT_NE(s1.SetupForm, nullptr);
+    EXPECT_NE(s2.DynamicsForm, nullptr);
+    CloseExpandedForms(1, nullptr);
+    CloseExpandedForms(2, nullptr);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(s1.SetupForm, nullptr);
+    EXPECT_EQ(s2.DynamicsForm, nullptr);
+}
+
+TEST_F(ChannelForm, ResetProcessingUndoStoresTheChannelAndClearsUndo) {
+    ASSERT_NE(Ch->UndoControl, nullptr);
+    Ch->UndoControl->SetOutputValue(true, true, 1.0f);
+    tPXButton32* button = Make<tPXButton32>(Form);
+    button->SetValue(1);
+    ChannelFormGlobals().Screens[1].UndoButton = button;
+    ChannelFormGlobals().Screens[1].UndoPresets[1] = std::make_unique<tPreset>();
+    ResetProcessingUndo(1, Ch, false);
+    EXPECT_EQ(Ch->UndoControl->OutputValue, 0.0f);
+    EXPECT_NE(ChannelFormGlobals().Screens[1].UndoPresets[0], nullptr);
+    EXPECT_EQ(ChannelFormGlobals().Screens[1].UndoPresets[1], nullptr);
+    EXPECT_EQ(button->Value(), 0);
+    // Screens outside 0..7 are left alone.
+    ResetProcessingUndo(8, Ch, false);
+}
+
+} // namespace
+
+} // namespace zx::test_ChannelFormTest
