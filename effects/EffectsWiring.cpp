@@ -5,10 +5,12 @@
 
 #include "effects/CargoRackAllocator.h"
 #include "effects/CargoRackPresets.h"
+#include "effects/CargoRackRecall.h"
 #include "effects/EffectPresets.h"
 #include "effects/FXModules.h"
 #include "effects/FXPrograms.h"
 #include "effects/SharcFXResources.h"
+#include "foundation/Channel.h"
 #include "foundation/EffectCalls.h"
 #include "foundation/Module.h"
 
@@ -28,6 +30,9 @@ public:
     tModuleLibrary* FXTypeDefinition(uint8_t ProgramNumber) override { return zx::FXTypeDefinition(ProgramNumber); }
     void CreateFactoryFXPresets(tGroup& Group, bool OnCreation) override { zx::CreateFactoryFXPresets(Group, OnCreation); }
     void UpdateFactoryRackPresets(tGroup& Group) override { MergeCargoRackFactoryPresets(Group); }
+    void RecallCargoRack(tChannel& Channel, uint8_t Source, uint8_t RackCode) override {
+        zx::RecallCargoRack(Source, Channel.ChannelNumber(), false, RackCode);
+    }
     // The dynamic EQ rack (type 1) draws each of its six bands in a colour of its own; the
     // band LEDs take the same one.
     std::optional<TColor> CargoRackBandColour(uint8_t RackType, uint8_t Band) override {

@@ -13,9 +13,26 @@ namespace zx {
 
 namespace {
 
+// Bridge command sections of the object-control peers, and the macro group they report in.
+constexpr uint16_t LISACommandSection = 1070;
+constexpr uint16_t SpaceMapCommandSection = 1080;
+constexpr uint16_t SpaceMapResendAll = 20;
+constexpr int32_t ObjectControlMacroGroup = 206;
+
 // The console model's calls into external control that these units answer.
 class tExternalControlCalls : public tExternalCalls {
 public:
+    // The bridge hands it to the first OSC connection that serves the space-map peer.
+    void SendResendAllOSC() override {
+        if (CueRelayPresent())
+            WriteCommandFromConsole(BridgeControlRecord(SpaceMapCommandSection, SpaceMapResendAll),
+                                    ObjectControlMacroGroup, 0, {0, 0, 0, 0}, "");
+    }
+    void SendLISASelection(uint8_t Kind, int32_t Number) override {
+        if (CueRelayPresent())
+            WriteCommandFromConsole(BridgeControlRecord(LISACommandSection, Kind), ObjectControlMacroGroup, Number,
+                                    {0, 0, 0, 0}, "");
+    }
     void WavesOutputConnected(int32_t SocketNumber, int32_t Mode) override {
         zx::WavesOutputConnected(SocketNumber, Mode);
     }

@@ -156,9 +156,15 @@ tListenerList<tChannel&>& SignalOverChanged() {
     return list;
 }
 
+tListenerList<int32_t>& IOBoxStateChanged() {
+    static tListenerList<int32_t> list("Racks.IOBoxStateChanged");
+    return list;
+}
+
 void ResetConsoleRacks() {
     ConsoleRackSettings() = tConsoleRackSettings{};
     SignalOverChanged().Clear();
+    IOBoxStateChanged().Clear();
 }
 
 // ---- Socket groups ----
@@ -392,7 +398,7 @@ void SwitchRackTallying(tConsole& Console, int32_t nRack, bool IsOn) {
         SetTallyMarks(*ch, OutputSocketModule, OutputTallyParameters, IsOn);
 
     if (IsOn && (R.Kind == 8 || R.Kind == 9) && R.Card(RackCardSlots + 1).CardType == 34)
-        IOCalls().RefreshIOBoxState(nRack);
+        IOBoxStateChanged().Announce(nRack);
 }
 
 // ---- Connection modes ----
@@ -413,7 +419,7 @@ void SwitchRackConnectState(tConsole& Console, int32_t nRack, uint8_t NewState) 
         IOCalls().PollIODevice(R.PortClassByte, R.PortIndexByte);
     if (NewState == 0) SwitchRackTallying(Console, nRack, false);
     if ((R.Kind == 8 || R.Kind == 9) && R.Card(1).CardType == 34)
-        IOCalls().RefreshIOBoxState(nRack);
+        IOBoxStateChanged().Announce(nRack);
 
     for (tChannel* ch : ChannelsOf(Console, InputPortOfRack(nRack))) UpdateSocketStatus(*ch);
     if (nRack == 0)

@@ -53,6 +53,9 @@ void SwitchRackConnectState(tConsole& Console, int32_t nRack, uint8_t NewState);
 void SignalOver(tChannel& Socket, bool IsOver);
 // A socket's signal went over or back: the aux sends' over displays read theirs again.
 tListenerList<tChannel&>& SignalOverChanged();
+// The state of an I/O box rack (kinds 8 and 9 with the box card) changed: its tallying was
+// switched on or its connection changed. Receivers read the rack number's state again.
+tListenerList<int32_t>& IOBoxStateChanged();
 void NotifyKPXAMMOnline(tConsole& Console, int32_t nRack);
 
 } // namespace zx

@@ -60,8 +60,6 @@ public:
     virtual void PollIODevice(uint8_t /*PortClass*/, uint8_t /*PortIndex*/) { NoteUnregisteredCall("IO.PollIODevice"); }
     // The local I/O tally message (rack 0 switched to tally mode 3).
     virtual void LocalIOSwitchTallying() { NoteUnregisteredCall("IO.LocalIOSwitchTallying"); }
-    // Refreshes the state of an I/O box rack (kinds 8 and 9).
-    virtual void RefreshIOBoxState(int32_t /*nRack*/) { NoteUnregisteredCall("IO.RefreshIOBoxState"); }
     // The HD-SDI card exchange of a slot (index from 0): the settings sent to the card, or, on a
     // rack this console does not control, asked of it.
     virtual void SendHDSDICardSettings(int32_t /*nRack*/, int32_t /*SlotIndex*/) {

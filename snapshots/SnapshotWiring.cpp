@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/ChannelServices.h"
 #include "foundation/SnapshotCalls.h"
 #include "modules/SnapshotRecallCalls.h"
 #include "snapshots/Presets.h"
@@ -56,12 +57,48 @@ public:
     }
 };
 
+// A preset the console takes of one channel (mono, with none of its legs) to put its settings
+// onto other channels: a wide output's buss legs, the solo channel.
+class tTakenPreset : public tChannelPreset {
+public:
+    explicit tTakenPreset(std::unique_ptr<tPreset> aPreset) : Preset(std::move(aPreset)) {}
+    void SetControllerValue(uint8_t Module, uint8_t Band, uint8_t Parameter, float Value) override {
+        tControlID id;
+        id.Module = Module;
+        id.Band = Band;
+        id.Parameter = Parameter;
+        for (tChannelSnapshot* cs : *Preset)
+            for (int i = 0; i < cs->Count(); ++i)
+                if (cs->Items(i)->TypeID == Module) cs->Items(i)->SetControllerValue(id, Value, false);
+    }
+    // The recall reads the console-wide scope: the caller's scope stands in for it meanwhile.
+    void Recall(tChannel& Target, const std::bitset<256>& Scope) override {
+        std::bitset<256>& scope = PresetsGlobals().PresetRecallScope;
+        const std::bitset<256> before = scope;
+        scope = Scope;
+        Preset->Recall(Target, true, false, true, rfOutputsAsMono);
+        scope = before;
+    }
+
+private:
+    std::unique_ptr<tPreset> Preset;
+};
+
+class tChannelPresets : public tPresetServices {
+public:
+    std::unique_ptr<tChannelPreset> TakePreset(tChannel& Channel) override {
+        return std::make_unique<tTakenPreset>(tPreset::Create(Channel, 1, true));
+    }
+};
+
 } // namespace
 
 void RegisterSnapshotCalls() {
     static tSnapshotStoreCalls calls;
+    static tChannelPresets presets;
     tUpward<tSnapshotCalls>::Register(&calls);
     tUpward<tSnapshotRecallCalls>::Register(&calls);
+    tUpward<tPresetServices>::Register(&presets);
     RegisterSnapshotsPanelCalls();
 }
 

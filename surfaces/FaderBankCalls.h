@@ -89,25 +89,4 @@ public:
 
 inline tFaderBankCalls& FaderBankCalls() { return tUpward<tFaderBankCalls>::Get(); }
 
-// The command bridge's side of the layout reports: whether the bridge is enabled, and the
-// messages handed to it.
-class tLayoutBridgeCalls {
-public:
-    virtual ~tLayoutBridgeCalls() = default;
-    virtual bool BridgeEnabled() {
-        NoteUnregisteredCall("LayoutBridge.BridgeEnabled");
-        return false;
-    }
-    // One OSC message under control ID {Parameter 1, word 1040}, macro group 202, value 0.
-    virtual void WriteBankMessage(const std::string& /*TypeTags*/, const std::vector<uint8_t>& /*Data*/) {
-        NoteUnregisteredCall("LayoutBridge.WriteBankMessage");
-    }
-    // The layout notification under control ID {Parameter 3, word 1040}, macro group 202.
-    virtual void WriteLayoutNotify(int32_t /*Index*/, int32_t /*Value*/) {
-        NoteUnregisteredCall("LayoutBridge.WriteLayoutNotify");
-    }
-};
-
-inline tLayoutBridgeCalls& LayoutBridgeCalls() { return tUpward<tLayoutBridgeCalls>::Get(); }
-
 } // namespace zx

@@ -18,6 +18,7 @@
 #include "modules/ModuleTypes.h"
 #include "platform/TextCodec.h"
 #include "platform/UnitState.h"
+#include "snapshots/BridgeCalls.h"
 #include "surfaces/FaderBankCalls.h"
 #include "surfaces/Surfaces.h"
 
@@ -28,6 +29,9 @@ namespace {
 tFaderBanksState FState;
 
 void ResetFaderBanksState() { FState = {}; }
+
+// The layout reports go to the command bridge only while its library is there and enabled.
+bool LayoutBridgeOpen() { return BridgeCalls().BridgeLoaded() && BridgeCalls().BridgeEnabled(); }
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("FaderBanks", &ResetFaderBanksState);
 
 bool ValidSurface(int32_t S) { return S >= LowestLayoutSurface && S <= HighestLayoutSurface; }
@@ -275,13 +279,15 @@ void tFaderBanks::LayoutBanksQueryCommand(tCommandList*, uint16_t anID, int32_t 
         return;
     }
     if (anID != lbLayoutBanksBridge) return;   // 4 without clients leaves nothing to send
-    if (!LayoutBridgeCalls().BridgeEnabled()) return;
+    if (!LayoutBridgeOpen()) return;
     const tChannelBanks* banks = ChannelBanks();
     if (!banks) return;
     auto send = [&](int32_t Position, int32_t Layer, int32_t Bank) {
         const int16_t* s = Slot(PositionSurface(Position), Layer, Bank);
         if (!s || banks->BankEmpty(*s)) return;
-        LayoutBridgeCalls().WriteBankMessage(BankMessageTypeTags, BankMessageData(*s, Position, Layer, Bank));
+        const std::vector<uint8_t> data = BankMessageData(*s, Position, Layer, Bank);
+        BridgeCalls().WriteConsoleOSCCommand(BridgeControlRecord(LayoutBanksCommandSection, lbLayoutBanks),
+                                             FaderBanksMacroGroup, 0, BankMessageTypeTags, data);
     };
     for (int32_t layer = 0; layer <= std::min(HighestLayer(), HighestNormalLayer); ++layer)
         for (int32_t position = 0; position < 3; ++position)
@@ -291,7 +297,9 @@ void tFaderBanks::LayoutBanksQueryCommand(tCommandList*, uint16_t anID, int32_t 
 
 void tFaderBanks::LayoutBanksNotifyCommand(tCommandList*, uint16_t, int32_t anIndex, int32_t aValue, bool) {
     ExternalCalls().MarkRemoteLayoutChanged("LayoutBanks");
-    if (LayoutBridgeCalls().BridgeEnabled()) LayoutBridgeCalls().WriteLayoutNotify(anIndex, aValue);
+    if (LayoutBridgeOpen())
+        BridgeCalls().WriteCommandFromConsole(BridgeControlRecord(LayoutBanksCommandSection, lbLayoutBanksNotify),
+                                              FaderBanksMacroGroup, anIndex, aValue, "");
 }
 
 std::string tFaderBanks::LayoutJSON() {

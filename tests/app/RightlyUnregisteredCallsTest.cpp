@@ -8,13 +8,26 @@
 #include "app/WireProgram.h"
 #include "foundation/Controller.h"
 #include "foundation/Channel.h"
+#include "foundation/ConsoleRacks.h"
 #include "foundation/EffectCalls.h"
 #include "foundation/ExternalCalls.h"
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
+#include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionCalls.h"
+#include "io/AudioIOPanelCalls.h"
+#include "io/FourierLinkCalls.h"
+#include "links/KPX.h"
+#include "links/OptocoreCalls.h"
+#include "session/SessionExternalCalls.h"
+#include "session/SessionFormCalls.h"
+#include "session/SessionLinkCalls.h"
+#include "session/SessionSettingsCalls.h"
+#include "snapshots/SnapshotPanelCalls.h"
+#include "snapshots/forms/PresetsFormCalls.h"
+#include "surfaces/forms/TouchTurner.h"
 #include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
 #include "links/NetConsoleCalls.h"
@@ -31,6 +44,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
     tControllerLibrary definition;
     tController control(nullptr, &definition);
     tChannel channel(nullptr, 1, 0, 0x0101);
+    tModule module(nullptr, tControlID{});
     tListItem macro;
     const std::array<uint32_t, 2> words{0x00010203u, 0x00020304u};
     static const std::array<uint8_t, 16> bytes{};
@@ -48,8 +62,9 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"IO.PollIODevice", [] { IOCalls().PollIODevice(5, 0); }},
         // The audio sync settings that switch the engine to the active source are not built.
         {"IO.SelectSyncSource", [] { IOCalls().SelectSyncSource(); }},
-        // The I/O box state is shown only by the rack windows, which the converter does not have.
-        {"IO.RefreshIOBoxState", [] { IOCalls().RefreshIOBoxState(3); }},
+        // The I/O box state is shown only by the rack windows, which the converter does not
+        // have: nobody hears of its changes.
+        {"Racks.IOBoxStateChanged", [] { IOBoxStateChanged().Announce(3); }},
         // The graphic EQ window whose "build gang" sets the gang is not built: no gang is ever
         // being built.
         {"Effects.GEQGangBuilding", [] { EXPECT_EQ(EffectCalls().GEQGangBuilding(), 0); }},
@@ -91,6 +106,12 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"External.RemoteSwitchActiveBank", [] { ExternalCalls().RemoteSwitchActiveBank(0); }},
         {"External.MarkRemoteLayoutChanged", [] { ExternalCalls().MarkRemoteLayoutChanged("OmitLayer"); }},
         {"External.ReportRemoteMeter", [&] { ExternalCalls().ReportRemoteMeter(control); }},
+        // Nothing registers a handler of an input socket's external integration.
+        {"External.ExternalSocketIntegrationChanged",
+         [&] { ExternalCalls().ExternalSocketIntegrationChanged(module, control, 1, 0x00050003, 0, 0); }},
+        // The transform.engine link that sends a cue's recall message is not built: its
+        // library is never bound.
+        {"External.RecallTransformEngineCue", [] { ExternalCalls().RecallTransformEngineCue(2); }},
         // The macro engine's level and audio-master triggers are not built with it.
         {"MeterMacros.MacrosExist", [] { EXPECT_FALSE(MeterMacroCalls().MacrosExist()); }},
         {"MeterMacros.ProcessMacroTriggers", [&] { MeterMacroCalls().ProcessMacroTriggers(control, 0.0f, 1.0f); }},
@@ -108,6 +129,86 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
         {"Session.StopDiagnosticLogging", [] { SessionCalls().StopDiagnosticLogging(); }},
         {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
+        // The Audio I/O panel, its device and channel setup forms, the routing forms and the
+        // Optocore details form are console windows the converter does not have: nothing is
+        // shown, so nothing is open, on top or checking lines.
+        {"AudioIOForms.PanelExists", [] { EXPECT_FALSE(AudioIOFormCalls().PanelExists()); }},
+        {"AudioIOForms.PanelOnTop", [] { EXPECT_FALSE(AudioIOFormCalls().PanelOnTop()); }},
+        {"AudioIOForms.CreatePanel", [] { AudioIOFormCalls().CreatePanel(); }},
+        {"AudioIOForms.ClosePanel", [] { AudioIOFormCalls().ClosePanel(); }},
+        {"AudioIOForms.BringPanelToFront", [] { AudioIOFormCalls().BringPanelToFront(); }},
+        {"AudioIOForms.RefreshPanel", [] { AudioIOFormCalls().RefreshPanel(0xFFFFFFFFu); }},
+        {"AudioIOForms.ShownRack", [] { EXPECT_EQ(AudioIOFormCalls().ShownRack(), -1); }},
+        {"AudioIOForms.ShowRack", [] { AudioIOFormCalls().ShowRack(3); }},
+        {"AudioIOForms.CloseDeviceForms", [] { AudioIOFormCalls().CloseDeviceForms(3); }},
+        {"AudioIOForms.CloseChannelSetupForms", [] { AudioIOFormCalls().CloseChannelSetupForms(); }},
+        {"AudioIOForms.RefreshPortLists", [] { AudioIOFormCalls().RefreshPortLists(); }},
+        {"AudioIOForms.RefreshRoutingForms", [] { AudioIOFormCalls().RefreshRoutingForms(); }},
+        {"AudioIOForms.RefreshGroupButtons", [] { AudioIOFormCalls().RefreshGroupButtons(); }},
+        {"AudioIOForms.ShowOptocoreDetails", [] { AudioIOFormCalls().ShowOptocoreDetails(); }},
+        {"AudioIOForms.LineCheckEnabled", [] { EXPECT_FALSE(AudioIOFormCalls().LineCheckEnabled()); }},
+        {"AudioIOForms.LineCheckOn", [] { EXPECT_FALSE(AudioIOFormCalls().LineCheckOn()); }},
+        {"AudioIOForms.SetLineCheck", [] { AudioIOFormCalls().SetLineCheck(true); }},
+        {"AudioIO.GetCardValues", [] { tUpward<tAudioIOPanelCalls>::Get().GetCardValues(); }},
+        // What the Optocore link asks of those windows, of the console network panel and of
+        // the dual switcher: none is there to re-read, lock, switch or miss a computer.
+        {"Optocore.AudioIOGetValues", [] { OptocoreCalls().AudioIOGetValues(); }},
+        {"Optocore.ConformOptocoreGetValues", [] { OptocoreCalls().ConformOptocoreGetValues(); }},
+        {"Optocore.LockOptocoreEngine", [] { OptocoreCalls().LockOptocoreEngine(0x0102, 1); }},
+        {"Optocore.CheckRemapOptocoreEnabled", [] { OptocoreCalls().CheckRemapOptocoreEnabled(); }},
+        {"Optocore.SetPortButtons", [] { OptocoreCalls().SetPortButtons(2); }},
+        {"Optocore.BuildConsoleButtons", [] { OptocoreCalls().BuildConsoleButtons(); }},
+        {"Optocore.SwitchAudioMaster", [] { OptocoreCalls().SwitchAudioMaster(1, 1, 0, "test", true); }},
+        {"Optocore.RefreshPeerAudioMaster", [] { OptocoreCalls().RefreshPeerAudioMaster(); }},
+        {"Optocore.SwitcherMissesAComputer", [] { EXPECT_FALSE(OptocoreCalls().SwitcherMissesAComputer()); }},
+        {"Optocore.ShowOptocoreNetCommander", [] { OptocoreCalls().ShowOptocoreNetCommander(); }},
+        // The transform.engine link is not built: no interface rack pairs routes.
+        {"FourierLink.FirstInterfaceRack", [] { EXPECT_EQ(FourierLinkCalls().FirstInterfaceRack(), -1); }},
+        // The EQ forms whose processing undo a preset recall arms are not built.
+        {"PresetsForm.ArmProcessingUndo", [&] { PresetsFormCalls().ArmProcessingUndo(0, channel, false); }},
+        // The snapshots panel window is not built: it is never visible.
+        {"SnapshotPanel.ShowSnapshotsPanel", [] { EXPECT_FALSE(SnapshotPanelCalls().ShowSnapshotsPanel(1)); }},
+        // The matrix inputs and aux nodes forms that could hold the touch-turn encoder are not
+        // built (the plug-in windows' side of the holders is).
+        {"TouchTurn.MatrixInputsTouchTurnActive", [] { EXPECT_FALSE(TouchTurnHolderCalls().MatrixInputsTouchTurnActive()); }},
+        {"TouchTurn.MatrixInputsAssignTouchTurn", [] { TouchTurnHolderCalls().MatrixInputsAssignTouchTurn(true); }},
+        {"TouchTurn.AuxNodesTouchTurnActive", [] { EXPECT_FALSE(TouchTurnHolderCalls().AuxNodesTouchTurnActive()); }},
+        {"TouchTurn.AuxNodesAssignTouchTurn", [] { TouchTurnHolderCalls().AuxNodesAssignTouchTurn(); }},
+        // The converter runs no plug-in rack or transform.engine show beside a session and has no
+        // remote-control clients to tell of a load.
+        {"External.PluginRackActive", [] { EXPECT_FALSE(SessionExternalCalls().PluginRackActive()); }},
+        {"External.WavesNotReady", [] { EXPECT_FALSE(SessionExternalCalls().WavesNotReady()); }},
+        {"External.Waves_LoadSession", [] { SessionExternalCalls().Waves_LoadSession("/show/a.ses"); }},
+        {"External.Waves_SaveSession", [] { SessionExternalCalls().Waves_SaveSession("/show/a.ses"); }},
+        {"External.FourierConnected", [] { EXPECT_FALSE(SessionExternalCalls().FourierConnected(true)); }},
+        {"External.RemoteSessionLoadStarts", [] { SessionExternalCalls().RemoteSessionLoadStarts(); }},
+        {"External.FourierLoadShow", [] { SessionExternalCalls().FourierLoadShow("/show/a.ses"); }},
+        {"External.FourierSaveShow", [] { SessionExternalCalls().FourierSaveShow("/show/a.ses"); }},
+        // Nor the console forms that a session change closes, creates and refreshes.
+        {"SessionForms.CloseConsoleForms", [] { SessionFormCalls().CloseConsoleForms(true); }},
+        {"SessionForms.CloseSessionForms", [] { SessionFormCalls().CloseSessionForms(); }},
+        {"SessionForms.CreateStandingForms", [] { SessionFormCalls().CreateStandingForms(); }},
+        {"SessionForms.SetWaitCursor", [] { SessionFormCalls().SetWaitCursor(true); }},
+        {"SessionForms.SetFormsOpen", [] { SessionFormCalls().SetFormsOpen(true); }},
+        {"SessionForms.RefreshSessionForms", [] { SessionFormCalls().RefreshSessionForms(); }},
+        // Nor a running console's links that a session change quietens and starts again: no
+        // engine, surfaces, meters, local I/O, Optocore loop or console network file transfer.
+        {"SessionLinks.SetMeterHoldTime", [] { SessionLinkCalls().SetMeterHoldTime(false); }},
+        {"SessionLinks.NetFileTransferActive", [] { EXPECT_FALSE(SessionLinkCalls().NetFileTransferActive()); }},
+        {"SessionLinks.OptocoreLoop", [] { EXPECT_FALSE(SessionLinkCalls().OptocoreLoop()); }},
+        {"SessionLinks.SendApplicationRunning", [] { SessionLinkCalls().SendApplicationRunning(1, 2, 1); }},
+        {"SessionLinks.OptocoreCheckDevices", [] { SessionLinkCalls().OptocoreCheckDevices(); }},
+        {"SessionLinks.ClearSurfaces", [] { SessionLinkCalls().ClearSurfaces(); }},
+        {"SessionLinks.StopMetering", [] { SessionLinkCalls().StopMetering(); }},
+        {"SessionLinks.StartMetering", [] { SessionLinkCalls().StartMetering(); }},
+        {"SessionLinks.ClearEngine", [] { SessionLinkCalls().ClearEngine(); }},
+        {"SessionLinks.LocalIOResetHold", [] { SessionLinkCalls().LocalIOResetHold(0); }},
+        {"SessionLinks.ResyncEngine", [] { SessionLinkCalls().ResyncEngine(); }},
+        {"SessionLinks.SetLocalIOSampleRate", [] { SessionLinkCalls().SetLocalIOSampleRate(48); }},
+        {"SessionLinks.SendCommandToBridge", [] { SessionLinkCalls().SendCommandToBridge(3, 1); }},
+        {"SessionLinks.StartRackTallies", [] { SessionLinkCalls().StartRackTallies(); }},
+        // Nor a console settings file to write.
+        {"Settings.SaveConsoleSettings", [] { SessionSettingsCalls().SaveConsoleSettings(); }},
     };
     for (const tCase& k : cases) {
         k.Call();

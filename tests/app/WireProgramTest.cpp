@@ -222,7 +222,7 @@ const tWiring kWiring[] = {
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
     {"engine chat sender", &tUpward<tEngineChatSender>::IsRegistered, true},
     {"save progress", &tUpward<tSaveProgress>::IsRegistered, false},
-    {"channel presets", &tUpward<tPresetServices>::IsRegistered, false},
+    {"channel presets", &tUpward<tPresetServices>::IsRegistered, true},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
     {"tTouchCalls", &tUpward<tTouchCalls>::IsRegistered, true},
     {"tTouchTurnerCalls", &tUpward<tTouchTurnerCalls>::IsRegistered, true},
@@ -238,9 +238,6 @@ const tWiring kWiring[] = {
     {"tLCDScreenCalls", &tUpward<tLCDScreenCalls>::IsRegistered, true},
     {"tFaderBankCalls", &tUpward<tFaderBankCalls>::IsRegistered, true},
     {"tFloatingMeterCalls", &tUpward<tFloatingMeterCalls>::IsRegistered, true},
-    // Rightly unregistered: the command bridge's enabled state, which the layout reports go
-    // through, is not in the tree yet.
-    {"tLayoutBridgeCalls", &tUpward<tLayoutBridgeCalls>::IsRegistered, false},
     {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
     // Rightly unregistered: the channel strip forms are not in the tree yet; the surface forms
     // unbind every strip that has no strip form.

@@ -109,6 +109,10 @@ TEST_F(CargoRackAllocatorTest, AnotherChannelsEngineChannelIsNotFreed) {
 // ---- Insert-rack presets ----
 
 #include "effects/CargoRackPresets.h"
+#include "effects/CargoRackRecall.h"
+#include "foundation/EffectCalls.h"
+#include "foundation/Gangs.h"
+#include "modules/CargoRackModule.h"
 #include "foundation/CommandManager.h"
 #include "foundation/FormCalls.h"
 #include "foundation/LinkCalls.h"
@@ -249,6 +253,89 @@ TEST_F(CargoRackRecallTest, TheEvenChannelOfAPairRecallsTheOddOneToo) {
     EXPECT_EQ(Presets.Recalled, (std::vector<std::string>{"preset 0 " + std::to_string(RackID(6)),
                                                            "preset 0 " + std::to_string(RackID(7)),
                                                            "preset 0 " + std::to_string(RackID(7))}));
+}
+
+// ---- Rack type changes ----
+
+class CargoRackTypeChangeTest : public CargoRackRecallTest {
+protected:
+    static tChannel& RackCh(int32_t n) { return *Console()->FindChannelID(static_cast<uint16_t>(RackID(n))); }
+    static tCargoRackModule& RackOf(int32_t n) {
+        auto* m = dynamic_cast<tCargoRackModule*>(RackCh(n).FindFirstModule(31));
+        EXPECT_NE(m, nullptr) << n;
+        return *m;
+    }
+    static float Link(int32_t n) { return RackOf(n).StereoLinkControl->OutputValue; }
+};
+
+// Rack channel 3 goes from the multiband dynamics to the dynamic EQ: a new module of the type
+// on engine channel 19 (engine channel 3 given back), the listen destination, input route and
+// safe state carried over, the default name following the type, sent on only when local.
+TEST_F(CargoRackTypeChangeTest, ANewModuleOfTheTypeKeepsTheChannelsSettings) {
+    tChannel& ch = RackCh(3);
+    ASSERT_EQ(ch.nAudioChannel, 3);
+    ch.DataRec.Title = ch.GetDefaultChannelName();
+    RackOf(3).ListenDestControl->SetOutputValue(true, true, 2.0f);
+    const int32_t route = 0x01000000;   // input 1
+    ch.DataRec.InputRoute = route;
+    ch.DataRec.SnapshotSafe.set(240);
+
+    EffectCalls().RecallCargoRack(ch, 3, 1);
+    tCargoRackModule& fresh = RackOf(3);
+    EXPECT_EQ(ch.DataRec.ModuleSubType, 1);
+    EXPECT_EQ(ch.Count(), 1);
+    EXPECT_EQ(ch.nAudioChannel, 19);
+    EXPECT_TRUE(CargoRackAllocator().EngineChannelUsage.test(19));
+    EXPECT_FALSE(CargoRackAllocator().EngineChannelUsage.test(3));
+    EXPECT_EQ(fresh.ListenDestControl->OutputValue, 2.0f);
+    EXPECT_EQ(SingleBits(fresh.SourceRouteControl->OutputValue), route);
+    EXPECT_EQ(fresh.SafeControl->OutputValue, 1.0f);
+    EXPECT_TRUE(fresh.RoutingSwitchesStereo);
+    EXPECT_EQ(ch.DataRec.Title.str(), CargoRackTypeNameOf(1));
+    EXPECT_TRUE(Sent.empty());
+
+    // A title of its own stays; the local change goes on to the networked consoles.
+    ch.DataRec.Title = "Vocal bus";
+    RecallCargoRack(2, 3, true, 0);
+    EXPECT_EQ(RackCh(3).nAudioChannel, 3);
+    EXPECT_EQ(ch.DataRec.Title.str(), "Vocal bus");
+    EXPECT_EQ(Sent, std::vector<std::string>{"445 2 3 0"});
+}
+
+// Without an engine channel for the type (a type the racks do not have, a channel number
+// beyond them) or without the channel, the rack stays as it was and nothing is sent.
+TEST_F(CargoRackTypeChangeTest, NothingChangesWithoutAnEngineChannelOrAChannel) {
+    tCargoRackModule* before = &RackOf(3);
+    for (int32_t value : {2, 127, 130}) RecallCargoRack(3, 3, true, value);
+    RecallCargoRack(3, 33, true, 1);
+    RecallCargoRack(3, 45, true, 1);
+    EXPECT_EQ(&RackOf(3), before);
+    EXPECT_EQ(RackCh(3).DataRec.ModuleSubType, 0);
+    EXPECT_EQ(RackCh(3).nAudioChannel, 3);
+    EXPECT_EQ(RackCh(33).DataRec.ModuleSubType, 0);
+    EXPECT_TRUE(Sent.empty());
+}
+
+// A stereo type onto the even member of a pair unlinks both; onto the odd one afterwards the
+// pair is linked again, the partner's link marked as a local change.
+TEST_F(CargoRackTypeChangeTest, AStereoTypeUnlinksThePairAndTheOddChannelLinksItAgain) {
+    RackCh(6).DataRec.GangMember = 3;
+    RackCh(7).DataRec.GangMember = 3;
+    RackOf(6).StereoLinkControl->SetOutputValue(true, true, 1.0f);
+    RackOf(7).StereoLinkControl->SetOutputValue(true, true, 1.0f);
+    RackOf(7).StereoLinkControl->Changes = 0;
+
+    RecallCargoRack(3, 6, false, 128 + 1);
+    EXPECT_EQ(RackCh(6).CargoRackType(), 1);
+    EXPECT_EQ(Link(6), 0.0f);
+    EXPECT_EQ(Link(7), 0.0f);
+    EXPECT_TRUE(RackOf(7).StereoLinkControl->Changes & chLocalOnly);
+
+    RecallCargoRack(3, 7, false, 128 + 1);
+    EXPECT_EQ(RackCh(7).DataRec.ModuleSubType, 129);
+    EXPECT_EQ(Link(6), 1.0f);
+    EXPECT_EQ(Link(7), 1.0f);
+    EXPECT_EQ(RackCh(6).DataRec.Title.str(), CargoRackTypeNameOf(1));
 }
 
 } // namespace

@@ -279,6 +279,7 @@ TEST_F(FactoryPresetsWiredTest, RackTypeOfARealPreset) {
 #include <cstring>
 
 #include "effects/CargoRackPresets.h"
+#include "foundation/EffectCalls.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_FactoryPresetsWiredTest {
@@ -382,6 +383,20 @@ TEST_F(RackFactoryMergeTest, RecordsTakeTheirPresetsPlacesOrComeAtTheEnd) {
     // The merge's own rack channel gave rack channel 0 its engine channel back.
     EXPECT_EQ(CargoRackAllocator().UsingChannels[0], &RackChannel(0));
     EXPECT_TRUE(CargoRackAllocator().EngineChannelUsage.test(0));
+}
+
+// A snapshot's rack of another type reaches the effects as the program is wired: rack channel 2
+// becomes a mono dynamic EQ on its engine channel (18), named after the new type.
+TEST_F(RackFactoryMergeTest, ARecalledRackTypeRebuildsTheRackModule) {
+    tChannel& ch = RackChannel(2);
+    ch.DataRec.Title = ch.GetDefaultChannelName();
+    EffectCalls().RecallCargoRack(ch, 3, 1);
+    EXPECT_EQ(ch.DataRec.ModuleSubType, 1);
+    EXPECT_EQ(ch.nAudioChannel, 18);
+    EXPECT_EQ(CargoRackAllocator().UsingChannels[18], &ch);
+    EXPECT_EQ(ch.DataRec.Title.str(), CargoRackTypeNameOf(1));
+    ASSERT_NE(ch.FindFirstModule(mtCargoRack), nullptr);
+    EXPECT_EQ(ch.Count(), 1);
 }
 
 } // namespace

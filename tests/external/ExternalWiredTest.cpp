@@ -4,12 +4,17 @@
 
 #include <map>
 
+#include "app/WireProgram.h"
+#include "external/CueRelayCalls.h"
 #include "external/ExternalModules.h"
 #include "external/SoftCommands.h"
 #include "external/TransformData.h"
 #include "external/WavesLink.h"
 #include "foundation/CommandManager.h"
+#include "foundation/ExternalCalls.h"
+#include "surfaces/FaderBanks.h"
 #include "tests/TestHex.h"
+#include "tests/external/ExternalTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -85,6 +90,28 @@ protected:
         return f;
     }
 };
+
+// The console's reports to the object-control peers and the layout notification reach the
+// command-bridge library as the program is wired: object selection under 1070/5 and 1070/6
+// (group 206, the channel's index), the space-map resend-all under 1080/20, the layout
+// notification under 1040/3 (group 202, index and value) while the bridge is enabled.
+TEST(ExternalBridgeWired, ReportsReachTheCommandBridge) {
+    WireProgram();
+    externaltest::tStandIns standins;
+    standins.Put("CueRelay", "1.0.0.2232");
+    CheckCueRelayPresent();
+    ExternalCalls().SendLISASelection(5, 3);
+    ExternalCalls().SendLISASelection(6, 0);
+    ExternalCalls().SendResendAllOSC();
+    CommandList().Execute(LayoutBanksCommandSection, lbLayoutBanksNotify, 5, 6, false);   // bridge not enabled
+    SetCueRelayBridgeEnabled(true);
+    CommandList().Execute(LayoutBanksCommandSection, lbLayoutBanksNotify, 5, 6, false);
+    EXPECT_EQ(standins.Calls("CueRelay"),
+              "WriteCommandFromConsole 05 00 00 2e 04 206 3 00000000 \"\" 0\n"
+              "WriteCommandFromConsole 06 00 00 2e 04 206 0 00000000 \"\" 0\n"
+              "WriteCommandFromConsole 14 00 00 38 04 206 0 00000000 \"\" 0\n"
+              "WriteCommandFromConsole 03 00 00 10 04 202 5 06000000 \"\" 0\n");
+}
 
 TEST_F(ExternalWired, OwnsItsSectionsAndCommand) {
     for (uint8_t id : {225, 238, 112, 111, 114, 113}) {

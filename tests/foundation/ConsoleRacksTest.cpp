@@ -30,7 +30,7 @@ protected:
         IO.OnReadBackIODevice = [this](uint8_t c, uint8_t i) { Note("read back", c, i); };
         IO.OnPollIODevice = [this](uint8_t c, uint8_t i) { Note("poll", c, i); };
         IO.OnLocalIOSwitchTallying = [this] { Note("local tally"); };
-        IO.OnRefreshIOBoxState = [this](int32_t r) { Note("io box", r); };
+        IOBoxHeard = IOBoxStateChanged().Subscribe([this](int32_t r) { Note("io box", r); });
         IO.OnSendHDSDICardSettings = [this](int32_t r, int32_t s) { Note("hdsdi send", r, s); };
         IO.OnClearHDSDICardSettings = [this](int32_t r, int32_t s) { Note("hdsdi clear", r, s); };
     }
@@ -57,6 +57,7 @@ protected:
     }
 
     std::vector<std::string> Hooked;
+    tSubscription IOBoxHeard;
     bool DeviceAnswers = false;
     ::testsupport::tIOCallsDouble IO;
     ::testsupport::tLinkCallsDouble Links;
@@ -243,6 +244,20 @@ TEST_F(ConsoleRacksTest, SharedRackModeFollowsTheAudioMaster) {
     Rack(4).Card(1).Flags = 0;
     SwitchRackConnectState(C, 4, 1);
     EXPECT_EQ(Rack(4).ConnectMode, 1);
+
+    // An I/O box rack is refreshed on every connection change, whatever the mode; the same
+    // rack without its box card, or another kind with the card, is not.
+    Hooked.clear();
+    Rack(4).Kind = 9;
+    Rack(4).Card(1).CardType = 34;
+    SwitchRackConnectState(C, 4, 0);
+    SwitchRackConnectState(C, 4, 1);
+    Rack(4).Card(1).CardType = 33;
+    SwitchRackConnectState(C, 4, 0);
+    Rack(4).Kind = 7;
+    Rack(4).Card(1).CardType = 34;
+    SwitchRackConnectState(C, 4, 1);
+    EXPECT_EQ(Hooked, (std::vector<std::string>{"io box 4", "io box 4"}));
 }
 
 TEST_F(ConsoleRacksTest, TallyModeMessages) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Controller.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Names.h"
 #include "snapshots/Presets.h"
+#include "snapshots/SnapshotWiring.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -397,6 +400,35 @@ TEST_F(PresetsOutputsTest, MultiLegOutputPresetsKeepTheirSidesOnOtherLayouts) {
         c.Preset->Recall(Ch(c.Onto), true, false, false, c.Flags);
         for (auto [id, value] : c.Expected) EXPECT_EQ(fader(id), value) << std::hex << id;
     }
+}
+
+// The console copies an LCR aux onto its two buss legs through the preset the snapshots take
+// for it: the aux's values go to each leg as if it were mono, the console-wide scope is its
+// own again afterwards, and the stereo aux's leg is left alone.
+TEST_F(PresetsOutputsTest, TheConsoleCopiesAWideOutputOntoItsBussLegsThroughATakenPreset) {
+    RegisterSnapshotCalls();
+    Reset();
+    const std::bitset<256> scope = PresetsGlobals().PresetRecallScope;
+    PresetsGlobals().PresetRecallScope.reset(mtFader);   // the copy does not ask the console's scope
+    const std::bitset<256> narrowed = PresetsGlobals().PresetRecallScope;
+    Ch(0x0502).DataRec.Title = "Wedges";
+    Console()->CopyBussSettings(0x0502);
+    for (uint16_t id : {0x0709, 0x070a}) EXPECT_EQ(Fader(id).NextValue, static_cast<float>(0x0502)) << std::hex << id;
+    EXPECT_EQ(Fader(0x0708).NextValue, static_cast<float>(0x0708));
+    EXPECT_EQ(Ch(0x0709).DataRec.Title.str(), "Wedges " + ShortLegName(3, 1));
+    EXPECT_EQ(PresetsGlobals().PresetRecallScope, narrowed);
+    PresetsGlobals().PresetRecallScope = scope;
+
+    // A value changed in the taken preset is what the legs get.
+    Reset();
+    std::unique_ptr<tChannelPreset> taken = TakeChannelPreset(Ch(0x0502));
+    ASSERT_NE(taken, nullptr);
+    taken->SetControllerValue(mtFader, 0, 33, 42.0f);
+    std::bitset<256> faders;
+    faders.set(mtFader);
+    taken->Recall(Ch(0x0709), faders);
+    EXPECT_EQ(Fader(0x0709).NextValue, 42.0f);
+    EXPECT_EQ(Fader(0x0502).NextValue, static_cast<float>(0x0502));
 }
 
 TEST_F(PresetsOutputsTest, AStereoSnapshotWithoutItsBussLegGoesToEveryMember) {

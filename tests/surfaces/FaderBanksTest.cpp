@@ -17,6 +17,7 @@
 #include "surfaces/FaderBanks.h"
 #include "tests/TestConsole.h"
 #include "tests/TestHex.h"
+#include "tests/upward/BridgeCallsDouble.h"
 #include "tests/upward/ExternalCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "tests/upward/FaderBankCallsDouble.h"
@@ -33,7 +34,7 @@ struct FaderBanksTest : ::testing::Test {
     testsupport::tLinkCallsDouble Links;
     testsupport::tExternalCallsDouble External;
     testsupport::tRemoteClientCallsDouble Clients;
-    testsupport::tLayoutBridgeCallsDouble Bridge;
+    testsupport::tBridgeCallsDouble Bridge;
     std::vector<std::string> Network;
 
     void SetUp() override {
@@ -340,15 +341,21 @@ TEST_F(FaderBanksReportTest, TheLayoutJSONListsUsedBanksWithTwelveStrips) {
 }
 
 TEST_F(FaderBanksReportTest, TheBridgeGetsOneMessagePerUsedBankAsWords) {
-    // Nothing while the bridge is off, and nothing for 1040/1.
+    // Nothing while the bridge is off or not loaded, and nothing for 1040/1.
+    Bridge.Enabled = false;
     CommandList().Execute(LayoutBanksCommandSection, lbLayoutBanksBridge, 0, 0, false);
     Bridge.Enabled = true;
+    Bridge.Loaded = false;
+    CommandList().Execute(LayoutBanksCommandSection, lbLayoutBanksBridge, 0, 0, false);
+    Bridge.Loaded = true;
     CommandList().Execute(LayoutBanksCommandSection, lbLayoutBanks, 0, 0, false);
     EXPECT_TRUE(Bridge.Messages.empty());
 
+    // Under control ID {Parameter 1, word 1040}, macro group 202, index 0.
     CommandList().Execute(LayoutBanksCommandSection, lbLayoutBanksBridge, 0, 0, false);
     ASSERT_EQ(Bridge.Messages.size(), 1u);
-    EXPECT_EQ(Bridge.Messages[0].first, "ssiisisisisisisisisisisisisi");
+    const std::string head = "osc 01 00 00 10 04 | 202 0 ssiisisisisisisisisisisisisi | ";
+    ASSERT_EQ(Bridge.Messages[0].substr(0, head.size()), head);
     std::string expected = "44 72 75 6d 73 00 00 00"   // "Drums" and three zeros
                            " 4c 00 00 00"               // "L": surface 2
                            " 01 00 00 00  01 00 00 00"  // layer 1, bank 2 - 1
@@ -356,13 +363,14 @@ TEST_F(FaderBanksReportTest, TheBridgeGetsOneMessagePerUsedBankAsWords) {
                            " 00 00 00 00  00 00 00 00"                                       // empty strip 2
                            " 41 75 78 5f 4f 75 74 70 75 74 73 00  01 00 00 00";              // Aux_Outputs 1
     for (int strip = 4; strip <= 12; ++strip) expected += " 00 00 00 00  00 00 00 00";
-    EXPECT_EQ(ToHex(Bridge.Messages[0].second), ToHex(Hex(expected)));
+    EXPECT_EQ(Bridge.Messages[0].substr(head.size()), ToHex(Hex(expected)));
 
     // The notification goes to the bridge and the remote hub.
     std::vector<std::string> reasons;
     External.OnMarkRemoteLayoutChanged = [&](const std::string& r) { reasons.push_back(r); };
+    Bridge.Messages.clear();
     CommandList().Execute(LayoutBanksCommandSection, lbLayoutBanksNotify, 5, 6, false);
-    EXPECT_EQ(Bridge.Notifications, std::vector<std::string>{"WriteLayoutNotify(5,6)"});
+    EXPECT_EQ(Bridge.Messages, std::vector<std::string>{"03 00 00 10 04 | 202 5 6 | "});
     EXPECT_EQ(reasons.size(), 1u);
 }
 

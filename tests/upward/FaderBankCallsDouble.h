@@ -1,5 +1,5 @@
 #pragma once
-// Recording doubles of the surface windows' calls, the layout bridge and the remote clients
+// Recording doubles of the surface windows' calls and the remote clients
 // (see tests/UpwardDoubles.h): every call is written to Calls as "Name(arguments)".
 #include <string>
 #include <vector>
@@ -57,20 +57,6 @@ struct tFaderBankCallsDouble : tFaderBankCalls {
     void HighlightActiveBanks() override { Calls.push_back("HighlightActiveBanks()"); }
     void UpdateLayerDetails() override { Calls.push_back("UpdateLayerDetails()"); }
     void ShowBridgeLocks(const void*) override { Calls.push_back("ShowBridgeLocks()"); }
-};
-
-struct tLayoutBridgeCallsDouble : tLayoutBridgeCalls {
-    tUpwardOverride<tLayoutBridgeCalls> Registered{this};
-    bool Enabled = false;
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> Messages;
-    std::vector<std::string> Notifications;
-    bool BridgeEnabled() override { return Enabled; }
-    void WriteBankMessage(const std::string& TypeTags, const std::vector<uint8_t>& Data) override {
-        Messages.emplace_back(TypeTags, Data);
-    }
-    void WriteLayoutNotify(int32_t Index, int32_t Value) override {
-        Notifications.push_back(CallText("WriteLayoutNotify", {Index, Value}));
-    }
 };
 
 struct tRemoteClientCallsDouble : tRemoteClientCalls {

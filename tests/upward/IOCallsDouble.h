@@ -46,8 +46,6 @@ struct tIOCallsDouble : tIOCalls {
     void PollIODevice(uint8_t PortClass, uint8_t PortIndex) override { Call(OnPollIODevice, PortClass, PortIndex); }
     std::function<void()> OnLocalIOSwitchTallying;
     void LocalIOSwitchTallying() override { Call(OnLocalIOSwitchTallying); }
-    std::function<void(int32_t)> OnRefreshIOBoxState;
-    void RefreshIOBoxState(int32_t nRack) override { Call(OnRefreshIOBoxState, nRack); }
     std::function<void(int32_t, int32_t)> OnSendHDSDICardSettings;
     void SendHDSDICardSettings(int32_t nRack, int32_t SlotIndex) override {
         Call(OnSendHDSDICardSettings, nRack, SlotIndex);
