@@ -229,9 +229,7 @@ const tWiring kWiring[] = {
     // through, is not in the tree yet.
     {"tLayoutBridgeCalls", &tUpward<tLayoutBridgeCalls>::IsRegistered, false},
     {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
-    // Rightly unregistered: the channel strip forms are not in the tree yet; the surface forms
-    // unbind every strip that has no strip form.
-    {"tStripFormCalls", &tUpward<tStripFormCalls>::IsRegistered, false},
+    {"tStripFormCalls", &tUpward<tStripFormCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {
