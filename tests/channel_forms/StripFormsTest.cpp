@@ -100,12 +100,7 @@ protected:
         }));
         Tick();
     }
-    void Drain() {
-        while (!Unit.Quiet()) {
-            uint8_t buf[4096];
-            if (Unit.Emulator.Receive(buf, sizeof buf, 0) <= 0) break;
-        }
-    }
+    void Drain() { Unit.Drain(); }
     static void MotorsArrived() {
         for (int32_t t = 0; t < DisabledFaderTicks; ++t) tSurfaceAssigner::Service_DisabledFaders();
     }
