@@ -70,6 +70,7 @@
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
+#include "channel_forms/forms/StripForms.h"
 #include "surfaces/forms/AuxToFadersForm.h"
 #include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
 #include "surfaces/forms/JoinGroupsForm.h"
@@ -243,6 +244,7 @@ public:
     void ChangeSocketLabel(tDrawnControl& Button, tController& Controller) override {
         ChangeRoutingSocketLabel(Button, Controller);
     }
+    void CloseBankStrips(int32_t BankIndex) override { CloseBankStripForms(BankIndex); }
 };
 
 // The meter list reads the meter standard the screens show.
@@ -361,6 +363,7 @@ void WireProgram() {
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);
     RegisterLCDScreenCalls();
     RegisterSurfaceFormCalls();
+    RegisterStripFormCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();

@@ -11,6 +11,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
+#include "modules/FaderModule.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
 #include "snapshots/Presets.h"
@@ -94,7 +95,7 @@ TChannelForm::TChannelForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetBorderStyle(bsNone);
     SetClientWidth(140);
     SetClientHeight(1105);
-    PopupTimer = new TTimer(this);
+    PopupTimer = Make<TTimer>(this);
     PopupTimer->SetEnabled(false);
     PopupTimer->SetInterval(500);
     PopupTimer->OnTimer = [this](TObject* S) { PopupTimerEvent(S); };
@@ -294,6 +295,32 @@ void TChannelForm::ControllerChange(TObject* Sender) {
     if (k->ID.Module == ModAutomation) return;
     UpdateController(*k, c->CurveValue());
     if (MainFaderFrame && Sender == MainFaderFrame->Fader) PrevFaderPos = c->Value();
+}
+
+void TChannelForm::DisplayMuteChange(TObject* Sender) {
+    tPXButton32* button = MainFaderFrame ? MainFaderFrame->MuteButton1 : nullptr;
+    tController* k = BoundController(button ? button : dynamic_cast<TControl*>(Sender));
+    // The solo buss has no mute.
+    if (!k || k->ID.ChannelType == ctSolo) {
+        if (button) button->SetValue(0);
+        return;
+    }
+    auto* fm = dynamic_cast<tFaderModule*>(k->Parent);
+    if (!fm || !fm->ChannelMuteControl) {
+        ControllerChange(Sender);
+        return;
+    }
+    tController& channelMute = *fm->ChannelMuteControl;
+    const float target = channelMute.OutputValue == 0 ? 1.0f : 0.0f;
+    if (k->OutputValue != 0 && fm->VCAMuteControl && fm->VCAMuteControl->OutputValue != 0) {
+        // Muted by a control group: the press lets that mute go and remembers the channel's own.
+        UpdateController(*fm->VCAMuteControl, 0);
+        fm->WasMuted = target == 0;
+        if (channelMute.OutputValue != 0) UpdateController(channelMute, 0);
+    } else if (channelMute.OutputValue != target) {
+        UpdateController(channelMute, target);
+    }
+    ControllerChange(Sender);
 }
 
 void TChannelForm::UpdateController(tController& aController, float aValue) {

@@ -96,6 +96,9 @@ public:
 
     // The change handler of every bound control: its value goes to its controller.
     virtual void ControllerChange(TObject* Sender);
+    // The change handler of the strip's mute button: a press toggles the channel mute, or lets
+    // a control group's mute go first.
+    void DisplayMuteChange(TObject* Sender);
     // A value from this form's screen applied to a controller.
     void UpdateController(tController& aController, float aValue);
     virtual void CheckAutoAssignFunctions(tController& aController) { (void)aController; }

@@ -239,9 +239,7 @@ const tWiring kWiring[] = {
     {"tFaderBankCalls", &tUpward<tFaderBankCalls>::IsRegistered, true},
     {"tFloatingMeterCalls", &tUpward<tFloatingMeterCalls>::IsRegistered, true},
     {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
-    // Rightly unregistered: the channel strip forms are not in the tree yet; the surface forms
-    // unbind every strip that has no strip form.
-    {"tStripFormCalls", &tUpward<tStripFormCalls>::IsRegistered, false},
+    {"tStripFormCalls", &tUpward<tStripFormCalls>::IsRegistered, true},
     // Rightly unregistered: the system status model is not in the tree yet; the info bars hide
     // their status indicator.
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},

@@ -33,9 +33,10 @@ public:
         Frame->SetBounds(0, 100, 140, 338);
         MainFaderFrame = Frame;
         Frame->Fader->OnChange = [this](TObject* S) { ControllerChange(S); };
-        Other = Make<tRotary32>(this);
+        Other = Make<tVSlider32>(this);
         Other->SetParent(this);
-        Other->SetBounds(10, 10, 40, 40);
+        Other->SetBounds(10, 10, 40, 80);
+        Other->SetResponseCurve(FaderResponseSeed);
         // Channel 0x0101's fader: channel type in byte 3, channel in byte 2.
         Other->MessageHeader = 0x01010000u | FaderHeader;
         Unbound = Make<tPXButton32>(this);
@@ -43,7 +44,7 @@ public:
         Unbound->SetBounds(60, 10, 40, 40);
     }
     TFaderMuteFrame* Frame = nullptr;
-    tRotary32* Other = nullptr;
+    tVSlider32* Other = nullptr;
     tPXButton32* Unbound = nullptr;
 };
 
@@ -117,29 +118,34 @@ TEST_F(ChannelForm, SetChannelBindsEveryControlByItsHeaderOnceAndNilUnbindsThem)
 
 TEST_F(ChannelForm, AControllerChangeReachesTheBoundControlsThroughTheTallies) {
     Strip->SetChannel(Ch);
-    Fader->SetFromSnapshot(true, -20.0f);
+    const tResponseLUT& lut = *Strip->Other->ResponseLUT();
+    Fader->SetFromSnapshot(true, lut[100]);
     Settle();
-    EXPECT_NEAR(Strip->Frame->Fader->CurveValue(), -20.0f, 0.6f);
-    Fader2->SetFromSnapshot(true, -5.0f);
+    EXPECT_EQ(Strip->Frame->Fader->Value(), 100);
+    Fader2->SetFromSnapshot(true, lut[180]);
     Settle();
-    EXPECT_NEAR(Strip->Other->CurveValue(), -5.0f, 0.6f);
+    EXPECT_EQ(Strip->Other->Value(), 180);
+    EXPECT_EQ(Strip->Frame->Fader->Value(), 100);
 }
 
-TEST_F(ChannelForm, AMouseDragOnTheFaderReachesTheController) {
+TEST_F(ChannelForm, AFingerSlidingTheFaderReachesTheController) {
     Strip->SetChannel(Ch);
-    Fader->SetFromSnapshot(true, -30.0f);
+    const tResponseLUT& lut = *Strip->Other->ResponseLUT();
+    Fader->SetFromSnapshot(true, lut[60]);
     Settle();
     tVSlider32& f = *Strip->Frame->Fader;
-    const int32_t start = f.Value();
-    const int32_t x = f.Width() / 2, y = f.Height() / 2;
-    SimulateMouse(f, TMouseAction::Down, mbLeft, x, y);
-    SimulateMouse(f, TMouseAction::Move, mbLeft, x, y - 40);
-    SimulateMouse(f, TMouseAction::Up, mbLeft, x, y - 40);
+    ASSERT_EQ(f.Value(), 60);
+    // The fader's middle in the form: frame at (0, 100), fader at (46, 80) in the frame.
+    const int32_t x = 46 + f.Width() / 2, y = 100 + 80 + f.Height() / 2;
+    SimulateTouch(*Strip, TTouchAction::Down, x, y);
+    SimulateTouch(*Strip, TTouchAction::Move, x, y - 40);
+    SimulateTouch(*Strip, TTouchAction::Up, x, y - 40);
     Settle();
-    ASSERT_GT(f.Value(), start);
-    EXPECT_NEAR(Fader->OutputValue, f.CurveValue(), 0.01f);
-    EXPECT_GT(Fader->OutputValue, -30.0f);
+    EXPECT_EQ(Strip->TouchesCounted, 1);
+    ASSERT_GT(f.Value(), 60);
+    EXPECT_FLOAT_EQ(Fader->OutputValue, lut[static_cast<size_t>(f.Value())]);
     EXPECT_EQ(Strip->PrevFaderPos, f.Value());
+    EXPECT_EQ(f.TouchCount, 0);
 }
 
 TEST_F(ChannelForm, ClosingTheFormLeavesItsChannelAndTallies) {

@@ -452,6 +452,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the channel forms' panels open on each screen, their processing undo points and the
         // centre screen: windows and what they show, which no load touches
         "Channel",
+        // the bank strips' forms by the references their bank records hold: windows, which go
+        // with their surface forms
+        "StripForms",
         // the open meter bridge screens and floating meter forms, and the floating meters' snap
         // and last-view settings: windows and program settings, which no load touches
         "BridgeUnit", "FloatingMeterForms", "FloatingMeter",

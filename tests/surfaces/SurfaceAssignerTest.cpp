@@ -14,7 +14,6 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/RTControls.h"
-#include "links/ClientThread.h"
 #include "platform/MainThread.h"
 #include "surfaces/Surfaces.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
@@ -81,18 +80,7 @@ protected:
         ASSERT_TRUE(TickUntil([&] { return Received > before; }));
         Tick();
     }
-    void Drain() {
-        // On a loaded machine the link's thread may not have written the set-up frames yet: a
-        // quiet spell proves nothing until its queue is empty.
-        auto* link = dynamic_cast<tSurfaceClientMessenger*>(SurfaceMessengers()[0].get());
-        ASSERT_TRUE(link);
-        ASSERT_TRUE(testsupport::WaitUntil(
-            [&] { return link->ClientThread() && link->ClientThread()->OutQueueCount() == 0; }));
-        while (!Unit.Quiet()) {
-            uint8_t buf[4096];
-            if (Unit.Emulator.Receive(buf, sizeof buf, 0) <= 0) break;
-        }
-    }
+    void Drain() { Unit.Drain(); }
     void Change(tController& C, float V) {
         C.SetFromSnapshot(true, V);
         Settle();

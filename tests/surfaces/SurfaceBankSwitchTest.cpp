@@ -60,6 +60,8 @@ protected:
     void SetUp() override {
         TouchFixture::SetUp();
         WireProgram();
+        // The wiring registers the real strip forms: the recording double goes back in front.
+        tUpward<tStripFormCalls>::Register(&Strips);
         ASSERT_TRUE(Unit.Connect(1));
         S = &AddSurface(std::make_unique<tSurface>(1, true));
         S->AYTTimerCount = 100000;   // no keep-alive in between
@@ -140,12 +142,7 @@ protected:
         }));
         Tick();
     }
-    void Drain() {
-        while (!Unit.Quiet()) {
-            uint8_t buf[4096];
-            if (Unit.Emulator.Receive(buf, sizeof buf, 0) <= 0) break;
-        }
-    }
+    void Drain() { Unit.Drain(); }
     // The motors have travelled: fader input is taken again.
     static void MotorsArrived() {
         for (int32_t t = 0; t < DisabledFaderTicks; ++t) tSurfaceAssigner::Service_DisabledFaders();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "links/ClientThread.h"
 #include "platform/Sockets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "tests/TestHex.h"
@@ -29,6 +30,17 @@ struct tSurfaceEmulator {
     // The emulator's frames, read until Expected's length came.
     std::string Wire(const std::string& Expected) { return PeerReads(Emulator, Hex(Expected).size()); }
     bool Quiet() { return !Emulator.WaitReadable(30); }
+    // Everything the console sent so far read and dropped. On a loaded machine the link's
+    // thread may not have written its queue yet: a quiet spell proves nothing until the queue
+    // of every client link is empty.
+    void Drain() {
+        for (auto& m : zx::SurfaceMessengers())
+            if (auto* link = dynamic_cast<zx::tSurfaceClientMessenger*>(m.get()))
+                WaitUntil([&] { return !link->ClientThread() || link->ClientThread()->OutQueueCount() == 0; });
+        uint8_t buf[4096];
+        while (!Quiet())
+            if (Emulator.Receive(buf, sizeof buf, 0) <= 0) break;
+    }
 };
 
 } // namespace testsupport
