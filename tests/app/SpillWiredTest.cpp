@@ -52,6 +52,8 @@ protected:
         const std::string file = WriteSession("spill.ses", 14);
         MakeForm().LoadSession(file);
         ASSERT_NE(Console(), nullptr);
+        // The wiring registered the program's strip forms: this fixture watches the calls instead.
+        tUpward<tStripFormCalls>::Register(&StripForms);
         for (tBankLayoutRec& l : Session().ConsoleLayout.BankLayouts) {
             for (auto& layer : l.Slots) layer.fill(-1);
             l.CurrentBank.fill(1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Channel.h"
+#include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "modules/CargoRackModule.h"
@@ -26,7 +27,12 @@ TEST_F(CargoRackLoad, TheRacksOfALoadedSessionAreInsertRacksOfTheirType) {
     ConsoleMapGlobals().ConsoleRec = rec;
     tConsole& built = sessiontest::BuildConsole(21, rec);
     ASSERT_NE(built.FindChannelID(Rack(3)), nullptr);
-    built.FindChannelID(Rack(3))->DataRec.ModuleSubType = 1;
+    tChannel& rack3 = *built.FindChannelID(Rack(3));
+    rack3.DataRec.ModuleSubType = 1;
+    // The running snapshot holds each rack's type, and loading recalls it: it says type 1 too.
+    tController* type = rack3.FindController(31, 0, 128);
+    ASSERT_NE(type, nullptr);
+    type->Value = type->OutputValue = type->NextValue = 1.0f;
     sessiontest::tSessionBuilder b;
     b.ConsoleType = 21;
     b.ConsoleRec = rec;

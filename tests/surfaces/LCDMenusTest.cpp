@@ -26,6 +26,7 @@
 #include "surfaces/forms/SurfaceForm.h"
 #include "tests/TestConsole.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
+#include "tests/upward/StripFormCallsDouble.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
 #include "tests/upward/SurfaceFormCallsDouble.h"
@@ -42,9 +43,12 @@ using Frame = std::vector<uint8_t>;
 // its keys.
 class LCDMenuWire : public testing::TouchFixture, public testsupport::tSurfaceEmulator {
 protected:
+    testsupport::tStripFormCallsDouble Strips;
     void SetUp() override {
         TouchFixture::SetUp();
         WireProgram();
+        // The strips are this fixture's own panel of buttons, not strip forms.
+        tUpward<tStripFormCalls>::Register(&Strips);
         S = &AddSurface(std::make_unique<tSurface>(3, true));
         ASSERT_TRUE(Connect(1));
         RecreateChannelBanks();

@@ -112,7 +112,7 @@ TEST_F(SurfaceFormTest, TheLayerKeyStepsPastExcludedLayersAndWrapsOnce) {
 
     // A full layer below the highest makes the one above it the last used.
     for (int32_t bank = 1; bank <= 6; ++bank)
-        if (bank != 2) PlaceBank(3, bank);
+        PlaceBank(3, bank);   // bank 2 again: switching to it cleared the strip of a channel the show lacks
     EXPECT_EQ(Form->LastUsedLayer(), 4);
     // Every other layer excluded: the key stays.
     for (int32_t layer : {0, 1, 3})
