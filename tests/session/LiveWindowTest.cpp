@@ -180,7 +180,9 @@ TEST_F(LiveWindow, ALargeShowLoadsAndSavesWithTheWindowPainting) {
     EXPECT_GT(loadMs, 3 * kMaxGapMs / 4) << "the show is too small to measure";
     EXPECT_LE(loadGap, kMaxGapMs) << "load " << loadMs << " ms, " << watch.Ticks() << " passes, longest wall gap "
                                   << watch.LongestWall() << " ms";
-    EXPECT_EQ(watch.GrabbedMessage, "Loading Session: Evening");
+    // The load's progress form shows its steps in turn ("Loading Session: Evening", "Loading
+    // Mix", ...); on a loaded machine the first pass that sees it may come in a later step.
+    EXPECT_EQ(watch.GrabbedMessage.rfind("Loading ", 0), 0u) << watch.GrabbedMessage;
     ASSERT_FALSE(watch.Grab.Empty());
     EXPECT_GT(drawn(watch.Grab), 2u) << "the progress form is drawn";
 
