@@ -12,6 +12,7 @@
 #include "io/AudioIO.h"
 #include "io/HDSDI.h"
 #include "foundation/FormCalls.h"
+#include "io/forms/AudioIOForms.h"
 #include "io/forms/HDSDIForm.h"
 #include "io/forms/RoutingForm.h"
 #include "links/AudioIOLinkCalls.h"
@@ -303,6 +304,7 @@ void WireProgram() {
     RegisterSessionNotesPanelCommand();
     RegisterIOCalls();
     RegisterHDSDIFormCalls();
+    RegisterAudioIOFormCalls();
     RegisterMonitoringSectionOwners();
     RegisterAutomationSectionOwners();
     RegisterTransportPanelCommand();

@@ -106,6 +106,17 @@ std::string SocketLabelCaption(const tChannel& Target, int32_t aRoute, const tCo
     return caption;
 }
 
+// The typed ripple count: its form hears when its editor opens, however it was opened.
+class tRippleCountLabel : public tPXLabel32 {
+public:
+    using tPXLabel32::tPXLabel32;
+    std::function<void()> OnEdit;
+    void Edit() override {
+        tPXLabel32::Edit();
+        if (Editor && OnEdit) OnEdit();
+    }
+};
+
 } // namespace
 
 class tSignalNameTally : public tDrawnControl {
@@ -201,7 +212,9 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
         RippleHelpContext[i] = kRippleContexts[i];
     }
     RippleButtons[0]->SetValue(1);
-    RippleCountLabel = Make<tPXLabel32>(this);
+    auto* countLabel = Make<tRippleCountLabel>(this);
+    countLabel->OnEdit = [this] { CountEditorOpened(); };
+    RippleCountLabel = countLabel;
     RippleCountLabel->SetName("RippleCountLabel");
     RippleCountLabel->SetParent(this);
     RippleCountLabel->SetBounds(112 + RippleButtonCount * 34 + 4, 36, 36, 24);
@@ -269,6 +282,9 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
 
     // A route changed anywhere (a surface, a snapshot, another form) shows here too.
     FRoutingsChanged = ControlFollowers().RoutingsChanged.Subscribe([this] { Refresh(); });
+    // A channel removed while shown (a rack removed or made smaller, a session loaded) takes
+    // its controllers with it: the form lets go of them.
+    FControllersGoing = ControllersGoing().Subscribe([this](tController& C) { ForgetController(C); });
     OrigHeight = Height();
     Routing.RouteSendAndReturn = RoutingFormsState().RouteSendAndReturn;
     Routing.OnShowRoute = [this](int32_t aRoute) { SetRoute(aRoute); };
@@ -388,6 +404,9 @@ void TRoutingForm::SetPortButtons() {
     ListedPorts = Routing.ListedPorts();
     const bool dynamicsLink = Routing.Module() == 5 && Routing.Parameter() == 20;
     if (std::find(ListedPorts.begin(), ListedPorts.end(), Routing.PortID) == ListedPorts.end()) {
+        // A rack's port gone (removed, or its sockets unused) takes its groups with it.
+        const bool rackPort = Routing.PortID != ctInternalSocketInputs && Routing.PortID != ctInternalSocketOutputs;
+        if (rackPort) Routing.PortCount = 0;
         Routing.PortID = 0;
         Routing.PortGroupIndex = -1;
     }
@@ -568,8 +587,22 @@ void TRoutingForm::NumKeyboardButtonChange(TObject*) {
     CloseCountEditor();
     if (NumKeyboardButton->Value() == 0 || !RippleCountLabel->Enabled() || !RippleCountLabel->Editable()) return;
     RippleCountLabel->Edit();
-    // The keypad's enter key is this button: releasing it ends the typing.
+}
+
+void TRoutingForm::CountEditorOpened() {
+    // With the on-screen keypad in use its enter key is the keyboard button: releasing it ends
+    // the typing.
+    if (!KeyPadForEdit(RippleCountLabel->Editor)) return;
+    NumKeyboardButton->SetValue(1);
     KeyPadSetEnterButton(NumKeyboardButton);
+}
+
+void TRoutingForm::ForgetController(tController& C) {
+    for (int32_t i = 0; i < RoutingColumnButtons; ++i)
+        if (TalliedNames[i] == &C) TalliedNames[i] = nullptr;
+    if (Routing.StemOrderController == &C) Routing.StemOrderController = nullptr;
+    if (Routing.MonoToStereoController == &C) Routing.MonoToStereoController = nullptr;
+    if (Routing.RouteController == &C) Routing.RouteController = nullptr;
 }
 
 void TRoutingForm::RippleByButtonChange(TObject* Sender) {

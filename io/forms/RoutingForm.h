@@ -112,6 +112,10 @@ private:
     TColor DefaultSignalButtonColour = 0;
     void ShowSocketLabel(int32_t Index, const tController& SocketLabelControl, bool Connecting);
     tSubscription FRoutingsChanged;
+    tSubscription FControllersGoing;
+    void ForgetController(tController& C);
+    // The count's editor opened (by a touch on the count or the keyboard button).
+    void CountEditorOpened();
     void ShowNotices();
     void SetMonoToStereoButtons();
     void LightStemOrder();

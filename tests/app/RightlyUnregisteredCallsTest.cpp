@@ -129,9 +129,9 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
         {"Session.StopDiagnosticLogging", [] { SessionCalls().StopDiagnosticLogging(); }},
         {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
-        // The Audio I/O panel, its device and channel setup forms, the routing forms and the
-        // Optocore details form are console windows the converter does not have: nothing is
-        // shown, so nothing is open, on top or checking lines.
+        // The Audio I/O panel, its device and channel setup forms and the Optocore details
+        // form are console windows the converter does not have: nothing is shown, so nothing
+        // is open, on top or checking lines.
         {"AudioIOForms.PanelExists", [] { EXPECT_FALSE(AudioIOFormCalls().PanelExists()); }},
         {"AudioIOForms.PanelOnTop", [] { EXPECT_FALSE(AudioIOFormCalls().PanelOnTop()); }},
         {"AudioIOForms.CreatePanel", [] { AudioIOFormCalls().CreatePanel(); }},
@@ -142,9 +142,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"AudioIOForms.ShowRack", [] { AudioIOFormCalls().ShowRack(3); }},
         {"AudioIOForms.CloseDeviceForms", [] { AudioIOFormCalls().CloseDeviceForms(3); }},
         {"AudioIOForms.CloseChannelSetupForms", [] { AudioIOFormCalls().CloseChannelSetupForms(); }},
-        {"AudioIOForms.RefreshPortLists", [] { AudioIOFormCalls().RefreshPortLists(); }},
-        {"AudioIOForms.RefreshRoutingForms", [] { AudioIOFormCalls().RefreshRoutingForms(); }},
-        {"AudioIOForms.RefreshGroupButtons", [] { AudioIOFormCalls().RefreshGroupButtons(); }},
         {"AudioIOForms.ShowOptocoreDetails", [] { AudioIOFormCalls().ShowOptocoreDetails(); }},
         {"AudioIOForms.LineCheckEnabled", [] { EXPECT_FALSE(AudioIOFormCalls().LineCheckEnabled()); }},
         {"AudioIOForms.LineCheckOn", [] { EXPECT_FALSE(AudioIOFormCalls().LineCheckOn()); }},

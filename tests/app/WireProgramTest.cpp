@@ -207,8 +207,8 @@ const tWiring kWiring[] = {
     {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, false},
     // Nor has it the audio I/O panel that shows a KPX rack's card values.
     {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
-    // Nor the panel and routing forms the audio I/O commands open and refresh.
-    {"tAudioIOFormCalls", &tUpward<tAudioIOFormCalls>::IsRegistered, false},
+    // The routing forms the audio I/O commands refresh (the panel they open is not built).
+    {"tAudioIOFormCalls", &tUpward<tAudioIOFormCalls>::IsRegistered, true},
     // Nor the transform.engine link whose first interface rack pairs routes like a plug-in rack.
     {"tFourierLinkCalls", &tUpward<tFourierLinkCalls>::IsRegistered, false},
     // The HD-SDI card panel the audio I/O and HD-SDI commands close and refresh.

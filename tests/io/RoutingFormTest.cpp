@@ -9,7 +9,9 @@
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/CommandManager.h"
 #include "foundation/SocketMap.h"
+#include "io/AudioIOCommands.h"
 #include "io/forms/RoutingForm.h"
 #include "platform/Input.h"
 #include "ui/KeyPad.h"
@@ -383,6 +385,78 @@ TEST_F(RoutingForm, ASocketRenamedElsewhereShowsOnItsSignalButton) {
     f.Close();
     MainThreadQueue().Drain();
     EXPECT_EQ(other->Tallys->Count(), 0);
+}
+
+// The audio I/O commands reach the open form: an added rack with a card is offered as a port
+// under its new name, a renamed socket group shows its name, and a removed rack takes its port, groups and signals with it
+// (the signal buttons had stood in its sockets' name tallies).
+TEST_F(RoutingForm, RacksAddedRenamedAndRemovedByCommandShowOnTheOpenForm) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    const std::vector<uint8_t> before = f.ListedPorts;
+    CommandList().Execute(AudioIOCommandSection, aioAddAudioPort, 1, 0, false);
+    int32_t nRack = -1;
+    for (int32_t r = 4; r <= 48 && nRack < 0; ++r)
+        if (Rack(r).Kind == 1) nRack = r;
+    ASSERT_GE(nRack, 0);
+    const auto port = static_cast<uint8_t>(ctLocalSocketOutputs + nRack);
+    // Its sockets are in use once it has a card; its new name lists the ports again.
+    CommandList().Execute(AudioIOCommandSection, aioAudioRackCard, port * 256, 1, false);
+    EXPECT_EQ(f.ListedPorts, before);
+    CommandList().ExecuteText(AudioIOCommandSection, aioRenameAudioPort, nRack, "Stage", false);
+    ASSERT_EQ(f.ListedPorts.size(), before.size() + 1);
+    tPXButton32* portButton = nullptr;
+    for (size_t i = 0; i < f.ListedPorts.size(); ++i)
+        if (f.ListedPorts[i] == port) portButton = f.PortButtons[i];
+    ASSERT_NE(portButton, nullptr);
+    EXPECT_TRUE(portButton->Visible());
+    EXPECT_NE(portButton->Caption().find("Stage"), std::string::npos) << portButton->Caption();
+
+    TouchOn(f, *portButton);
+    ASSERT_GT(f.Routing.PortCount, 0);
+    tPXButton32& group = *f.GroupButtons[0];
+    TouchOn(f, group);
+    ASSERT_GT(f.Routing.GroupCount, 0);
+    const uint16_t socket = RouteTargetID(f.Routing.GroupSignals[0]);
+    ASSERT_NE(f.SocketLabelOf(0), nullptr);
+    CommandList().ExecuteText(AudioIOCommandSection, aioRenameSocketGroup, socket, "Stage left", false);
+    EXPECT_EQ(group.Caption(), "Stage left");
+
+    CommandList().Execute(AudioIOCommandSection, aioRemoveAudioPort, nRack, 0, false);
+    EXPECT_EQ(f.ListedPorts, before);
+    EXPECT_EQ(f.Routing.PortID, 0);
+    EXPECT_EQ(f.Routing.PortCount, 0);
+    for (tPXButton32* b : f.GroupButtons) EXPECT_FALSE(b->Visible());
+    for (tPXButton32* b : f.SignalButtons) EXPECT_FALSE(b->Visible());
+    EXPECT_EQ(f.SocketLabelOf(0), nullptr);
+    f.Close();
+    MainThreadQueue().Drain();
+}
+
+// A touch on the ripple count opens its editor; with the on-screen keypad in use the keyboard
+// button lights as the keypad's enter key, and pressing it takes the typed count.
+TEST_F(RoutingForm, TouchingTheCountLightsTheKeyboardButtonAsTheKeypadsEnterKey) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    TouchOn(f, *f.RippleCountLabel);
+    ASSERT_NE(f.RippleCountLabel->Editor, nullptr);
+    TKeyPadForm* pad = KeyPadForEdit(f.RippleCountLabel->Editor);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 1);
+    EXPECT_EQ(pad->CallingButton, f.NumKeyboardButton);
+    SimulateKey(*f.RippleCountLabel->Editor, VK_BACK, char(VK_BACK));
+    SimulateKey(*f.RippleCountLabel->Editor, uint16_t('3'), '3');
+    Click(*f.NumKeyboardButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 0);
+    EXPECT_EQ(f.RippleCountLabel->Editor, nullptr);
+    EXPECT_EQ(f.Routing.RippleCount, 2);
+
+    // Without the keypad the count is typed in place and the button stays as it is.
+    const uint8_t mode = KeyPadGlobals().KeyPadMode;
+    KeyPadGlobals().KeyPadMode = 0;
+    TouchOn(f, *f.RippleCountLabel);
+    EXPECT_NE(f.RippleCountLabel->Editor, nullptr);
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 0);
+    KeyPadGlobals().KeyPadMode = mode;
 }
 
 } // namespace
