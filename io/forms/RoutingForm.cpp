@@ -292,14 +292,21 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
     if (static_cast<int32_t>(open.size()) < MaxOpenForms) open.push_back(this);
 }
 
-TRoutingForm::~TRoutingForm() {
-    for (int32_t i = 0; i < RoutingColumnButtons; ++i) ConnectSocketLabel(i, false);
-    // Pop-ups that outlive the form no longer clear its references.
+void TRoutingForm::BeforeDestruction() {
+    // Before the owned components go (the overwrite question is one of them): pop-ups no
+    // longer clear the form's references nor answer it.
     if (InputAlreadyInUseForm) InputAlreadyInUseForm->SetVarPointer<TWarningForm>(nullptr);
     if (OverwriteConfirmForm) {
         OverwriteConfirmForm->SetVarPointer<tConfirmForm>(nullptr);
         OverwriteConfirmForm->ConfirmEvent = nullptr;
     }
+    InputAlreadyInUseForm = nullptr;
+    OverwriteConfirmForm = nullptr;
+    TTouchForm::BeforeDestruction();
+}
+
+TRoutingForm::~TRoutingForm() {
+    for (int32_t i = 0; i < RoutingColumnButtons; ++i) ConnectSocketLabel(i, false);
     std::vector<TRoutingForm*>& open = RoutingFormsState().RoutingForms;
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
@@ -475,7 +482,7 @@ void TRoutingForm::ChangeGroup(int32_t aSocketGroupIndex) {
     Routing.ChangeGroup(aSocketGroupIndex);
     SetGroupButtons();
     SetSignalButtons();
-    SetMonoToStereoButtons();
+    ShowMonoToStereoMode();
 }
 
 void TRoutingForm::SetSignalButtons() {
@@ -655,11 +662,24 @@ void TRoutingForm::LightStemOrder() {
         b->SetValue(order && b->Tag == std::lround(order->OutputValue) ? 1 : 0);
 }
 
-void TRoutingForm::SetMonoToStereoButtons() {
+bool TRoutingForm::MonoToStereoOffered() const {
     const int32_t first = Routing.GroupCount > 0 ? Routing.GroupSignals[0] : 0;
-    const bool enabled = Routing.nSignals == 1 && (Routing.IsOutput || Routing.RouteSendAndReturn) &&
-                         (RoutePort(first) == 14 || RoutePort(first) == ctInternalSocketOutputs);
-    MonoToMonoButton->SetValue(Routing.MonoToStereo ? 0 : 1);
+    return (Routing.IsOutput || Routing.RouteSendAndReturn) &&
+           (RoutePort(first) == ctFX || RoutePort(first) == ctInternalSocketOutputs);
+}
+
+void TRoutingForm::ShowMonoToStereoMode() {
+    // Where the pair is offered it shows the channel's mode; elsewhere the channel's width, so
+    // that "mono > stereo" never widens a press on a group that cannot take it.
+    const tController* mode = Routing.MonoToStereoController;
+    const long shown = MonoToStereoOffered() && mode ? std::lround(mode->OutputValue) : Routing.nSignals;
+    Routing.MonoToStereo = shown == 0;
+    SetMonoToStereoButtons();
+}
+
+void TRoutingForm::SetMonoToStereoButtons() {
+    const bool enabled = Routing.nSignals == 1 && MonoToStereoOffered();
+    MonoToMonoButton->SetValue(!Routing.MonoToStereo && Routing.nSignals == 1 ? 1 : 0);
     MonoToStereoButton->SetValue(Routing.MonoToStereo ? 1 : 0);
     SetEnabledIfChanged(*MonoToMonoButton, enabled);
     SetEnabledIfChanged(*MonoToStereoButton, enabled);

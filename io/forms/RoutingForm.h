@@ -67,6 +67,7 @@ public:
     bool LinkLayout = false;
 
     void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void BeforeDestruction() override;
 
     void SetRouteController(tController* aController, bool ForceMono);
     // The ports, the groups and the selected group's signals read again.
@@ -118,6 +119,10 @@ private:
     void CountEditorOpened();
     void ShowNotices();
     void SetMonoToStereoButtons();
+    // The pair applies to the selected group (an FX channel or a console signal pair).
+    bool MonoToStereoOffered() const;
+    // The pair shows the mode controller's value where offered, else the channel's width.
+    void ShowMonoToStereoMode();
     void LightStemOrder();
     template <class T>
     static int32_t IndexIn(const std::array<T*, RoutingColumnButtons>& Buttons, TObject* Sender);

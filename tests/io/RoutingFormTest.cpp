@@ -9,6 +9,7 @@
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/Group.h"
 #include "foundation/CommandManager.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
@@ -121,6 +122,22 @@ TEST_F(RoutingForm, AnOutputInUseIsTakenOverWhenTheQuestionIsAnsweredYes) {
     EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{});
     EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
     EXPECT_EQ(Lit(f.SignalButtons), "0:Line 1");
+}
+
+// A form freed while its overwrite question is open takes the question with it; the
+// question neither answers nor clears the freed form.
+TEST_F(RoutingForm, AFormFreedWithItsQuestionOpenLeavesTheRoutesAsTheyWere) {
+    Patch(Ch2, kOutputs, Route(Out1));
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    TouchOn(f, *f.SignalButtons[0]);
+    ASSERT_NE(f.OverwriteConfirmForm, nullptr);
+    Shown = nullptr;
+    f.Free();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1)});
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{});
 }
 
 TEST_F(RoutingForm, ATypedRippleCountPatchesThatManyChannelsAndClosingReleasesTheOpener) {
@@ -457,6 +474,55 @@ TEST_F(RoutingForm, TouchingTheCountLightsTheKeyboardButtonAsTheKeypadsEnterKey)
     EXPECT_NE(f.RippleCountLabel->Editor, nullptr);
     EXPECT_EQ(f.NumKeyboardButton->Value(), 0);
     KeyPadGlobals().KeyPadMode = mode;
+}
+
+// The mono-to-stereo pair is offered on the FX groups only and shows the channel's mode
+// there; on any other group it shows the channel's width, so a press on a local output after
+// "mono > stereo" on an FX group takes that one socket and asks about no other.
+TEST_F(RoutingForm, MonoToStereoIsOfferedOnFXGroupsAndWidensNoOtherPress) {
+    tController* mode = Control(Ch1, {14, 0, 232});
+    ASSERT_NE(mode, nullptr);
+    Patch(Ch2, kOutputs, Route(Out1 + 1));   // the socket after the one pressed below is in use
+    // A stereo FX channel in the output list's effects group.
+    tGroup& fx = *Console()->FindGroup(ctFX);
+    const uint16_t fxID = ctFX * 256;
+    fx.Add(std::make_unique<tChannel>(&fx, 1, 0, fxID));
+    tChannel& fxChannel = Ch(fxID);
+    fxChannel.DataRec.StereoMode = 2;
+    for (int32_t i = 0; i < OutputSocketGroups().Count(); ++i)
+        if ((OutputSocketGroups().Objects(i) >> 8) == ctFX) fxChannel.DataRec.SocketGroupIndex = i;
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    TouchOn(f, *f.PortButtons[0]);
+    tPXButton32* fxGroup = nullptr;
+    for (tPXButton32* b : f.GroupButtons) {
+        if (!b->Visible() || fxGroup) continue;
+        TouchOn(f, *b);
+        if (f.Routing.GroupCount > 0 && RoutePort(f.Routing.GroupSignals[0]) == ctFX) fxGroup = b;
+
+    }
+    ASSERT_NE(fxGroup, nullptr);
+    EXPECT_TRUE(f.MonoToStereoButton->Enabled());
+    TouchOn(f, *f.MonoToStereoButton);
+    EXPECT_EQ(f.MonoToStereoButton->Value(), 1);
+    EXPECT_EQ(f.MonoToMonoButton->Value(), 0);
+    EXPECT_TRUE(f.Routing.MonoToStereo);
+
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    EXPECT_FALSE(f.MonoToStereoButton->Enabled());
+    EXPECT_EQ(f.MonoToMonoButton->Value(), 1);
+    EXPECT_EQ(f.MonoToStereoButton->Value(), 0);
+    TouchOn(f, *f.SignalButtons[0]);
+    EXPECT_EQ(f.OverwriteConfirmForm, nullptr);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{Route(Out1)});
+    EXPECT_EQ(Outputs(Ch2), std::vector<int32_t>{Route(Out1 + 1)});
+    EXPECT_EQ(std::lround(mode->Value), 1);
+
+    // Back on the FX group the pair shows the mode the channel now has.
+    TouchOn(f, *f.PortButtons[0]);
+    TouchOn(f, *fxGroup);
+    EXPECT_TRUE(f.MonoToMonoButton->Enabled());
+    EXPECT_EQ(f.MonoToMonoButton->Value(), 1);
 }
 
 } // namespace
