@@ -827,16 +827,39 @@ bool tRouting::IsSignalRouted(int32_t aRoute) const {
     if (!RouteController || aRoute == 0) return false;
     const int32_t pending = SingleBits(RouteController->NextValue);
     if (RoutePort(aRoute) == ctInternalSocketInputs && ((aRoute >> 16) & 0xFF) >= 2) return aRoute == pending;
-    if (RouteController->NextValue > 0) {
-        int32_t walked = pending;
-        for (int32_t i = 0; i < nSignals && walked != 0; ++i, walked = NextSignal(walked))
+    tChannel* ch = Channel();
+    // A wide aux or group sends its further signals through its buss channels, each with the
+    // same route controller.
+    const bool members = ch && (ch->ChannelGroup() == ctAuxOutputs || ch->ChannelGroup() == ctGroupOutputs) && nSignals > 1;
+    // The aux or group a signal is a leg of: its further legs are its buss channels.
+    const tChannel* signalTarget = ChannelOfID(RouteTargetID(aRoute));
+    const bool auxSignal = signalTarget && (signalTarget->ChannelGroup() == ctAuxOutputs || signalTarget->ChannelGroup() == ctGroupOutputs);
+    const int32_t leg = (aRoute >> 8) & 0x0F;
+    int32_t walked = pending;
+    for (int32_t i = 0; i < nSignals && RouteController->NextValue > 0; ++i) {
+        if (walked != 0) {
             if (walked == aRoute) return true;
+            const tChannel* buss = auxSignal ? ChannelOfID(RouteTargetID(walked)) : nullptr;
+            if (buss && buss->ChannelGroup() == ctBusses && buss->DataRec.ID + 1 == signalTarget->DataRec.BussID + leg)
+                return true;
+        }
+        if (members) {
+            const tChannel* member = ChannelOfID(static_cast<uint16_t>(ch->DataRec.BussID + i));
+            const tController* c = member ? member->FindController(Module(), Band(), Parameter()) : nullptr;
+            walked = c && c->NextValue > 0 ? SingleBits(c->NextValue) : 0;
+        } else if (walked != 0) {
+            walked = NextSignal(walked);
+        } else {
+            break;
+        }
     }
     if (!IsOutput) return false;
-    tChannel* ch = Channel();
     tController* feeder = FeederControl(ChannelOfID(RouteTargetID(aRoute)), aRoute);
     const int32_t fed = HeldRoute(feeder);
-    if (!ch || fed <= 0 || RouteTargetID(fed) != ch->DataRec.ID) return false;
+    if (!ch || fed <= 0) return false;
+    const int32_t feeding = RouteTargetID(fed);
+    const bool ownMember = members && feeding >= ch->DataRec.BussID && feeding <= ch->DataRec.BussID + nSignals - 2;
+    if (feeding != ch->DataRec.ID && !ownMember) return false;
     const uint8_t byte = RouteModule(fed);
     if (Module() != mtInsert) return byte == 0;
     if (byte == 7 || byte == 9) return Band() == 0;

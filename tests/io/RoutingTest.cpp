@@ -123,6 +123,30 @@ TEST_F(Routing, ReleasingARoutedSignalRemovesTheRouteThatCoversItOnly) {
     EXPECT_TRUE(r.IsSignalRouted(Route(Out1 + 5)));
 }
 
+// A stereo aux sends its second signal out through its buss channel: every socket of each of
+// its output routes shows routed, whichever of the two channels feeds it.
+TEST_F(Routing, AStereoAuxsOutputsShowRoutedOnBothSignalsOfEveryRoute) {
+    tChannel* aux = nullptr;
+    for (tChannel* c : *Console()->FindGroup(ctAuxOutputs))
+        if (!aux && c->DataRec.StereoMode == 2 && c->DataRec.BussID != 0) aux = c;
+    ASSERT_NE(aux, nullptr);
+    tRouting r = Editing(aux->DataRec.ID, kOutputs);
+    ASSERT_EQ(r.nSignals, 2);
+    ASSERT_EQ(r.SignalButtonChange(Route(Out1), true).Outcome, tPressOutcome::Made);
+    ASSERT_EQ(r.SignalButtonChange(Route(Out1 + 4), true).Outcome, tPressOutcome::Made);
+    std::string lit;
+    for (uint16_t s = 0; s < 8; ++s)
+        if (r.IsSignalRouted(Route(Out1 + s))) lit += std::to_string(s + 1);
+    EXPECT_EQ(lit, "1256");
+
+    // An input taken from the aux's buss channel shows as the aux's second signal.
+    const uint16_t buss = aux->DataRec.BussID;
+    Patch(Ch1, kMainInput, Route(buss));
+    tRouting input = Editing(Ch1, kMainInput);
+    EXPECT_TRUE(input.IsSignalRouted(Route(aux->DataRec.ID, 1)));
+    EXPECT_FALSE(input.IsSignalRouted(Route(aux->DataRec.ID, 0)));
+}
+
 TEST_F(Routing, SendAndReturnPatchTheInsertOfAWavesRackAsAPair) {
     Rack(1).Kind = 28;   // Waves: its inputs return what its outputs send
     constexpr tKind kSend{8, 0, 254}, kReturn{8, 0, 0};
