@@ -32,6 +32,9 @@ protected:
 
     void SetUp() override {
         WireProgram();
+        // The wiring registered the program's routing form refreshes: this fixture hears the
+        // calls instead.
+        tUpward<tAudioIOFormCalls>::Register(&Forms);
         RacksFixture::SetUp();
         Create();
         Links.RecordPassedOn(Passed);
