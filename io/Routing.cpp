@@ -32,6 +32,9 @@ constexpr uint8_t prOutputRoute = 254;
 constexpr uint8_t prMonoToStereo = 232;
 constexpr uint8_t prStemOrder = 233;
 constexpr uint8_t prInsertSwitch = 2;
+constexpr uint8_t prDynamicsLink = 20;
+// The dynamics setting (band 3) that linked channels must share.
+constexpr uint8_t prLinkMatch = 11;
 
 // Change marks of a route controller.
 constexpr uint16_t cmRippling = 0x0080;
@@ -878,6 +881,17 @@ bool tRouting::SignalEnabled(int32_t aRoute) const {
     const uint16_t id = RouteTargetID(aRoute);
     if (Module() == mtDynamics) {
         if (aRoute == static_cast<int32_t>(static_cast<uint32_t>(ch->DataRec.ID) << 16)) return false;
+        // A buss channel is a further leg of its aux or group.
+        const int32_t leg = (aRoute >> 8) & 0x0F;
+        if (const tChannel* main = ch->ChannelGroup() == ctBusses ? ChannelOfID(ch->DataRec.BussID) : nullptr)
+            if (leg > 0 && id == main->DataRec.ID && ch->DataRec.ID == main->DataRec.BussID + leg - 1) return false;
+        // Only channels whose dynamics take the same link setting can be linked.
+        if (Parameter() == prDynamicsLink) {
+            const tChannel* other = ChannelOfID(id);
+            const tController* own = ch->FindController(mtDynamics, 3, prLinkMatch);
+            const tController* theirs = other ? other->FindController(mtDynamics, 3, prLinkMatch) : nullptr;
+            if (!own || !theirs || own->OutputValue != theirs->OutputValue) return false;
+        }
     } else {
         if (id == ch->DataRec.ID || id == ch->DataRec.BussID) return false;
         if (ch->ChannelGroup() == ctCargoRack && ch->DataRec.GangMember && id == (ch->DataRec.ID ^ 1)) return false;

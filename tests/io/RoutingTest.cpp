@@ -147,6 +147,35 @@ TEST_F(Routing, AStereoAuxsOutputsShowRoutedOnBothSignalsOfEveryRoute) {
     EXPECT_FALSE(input.IsSignalRouted(Route(aux->DataRec.ID, 0)));
 }
 
+// A dynamics link is offered to channels whose dynamics share the link setting, never to the
+// channel itself nor, from a buss channel, to the leg of its aux that the buss channel is.
+TEST_F(Routing, ADynamicsLinkIsOfferedOnlyToChannelsWithTheSameLinkSetting) {
+    constexpr tKind kLink{5, 0, 20};
+    auto setting = [](uint16_t ID) { return Ch(ID).FindController(5, 3, 11); };
+    for (uint16_t id : {Ch1, Ch2, Ch3}) ASSERT_NE(setting(id), nullptr);
+    setting(Ch3)->OutputValue = setting(Ch1)->OutputValue + 1;
+    tRouting link = Editing(Ch1, kLink);
+    const struct {
+        const char* Name;
+        int32_t Route;
+        bool Enabled;
+    } cases[] = {
+        {"the channel itself", Route(Ch1), false},
+        {"the same setting", Route(Ch2), true},
+        {"another setting", Route(Ch3), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(link.SignalEnabled(c.Route), c.Enabled) << c.Name;
+
+    tChannel* aux = nullptr;
+    for (tChannel* ch : *Console()->FindGroup(ctAuxOutputs))
+        if (!aux && ch->DataRec.StereoMode == 2 && ch->DataRec.BussID != 0) aux = ch;
+    ASSERT_NE(aux, nullptr);
+    tChannel& buss = Ch(aux->DataRec.BussID);
+    ASSERT_NE(buss.FindController(5, 0, 20), nullptr);
+    tRouting fromBuss = Editing(buss.DataRec.ID, kLink);
+    EXPECT_FALSE(fromBuss.SignalEnabled(Route(aux->DataRec.ID, 1)));
+}
+
 TEST_F(Routing, SendAndReturnPatchTheInsertOfAWavesRackAsAPair) {
     Rack(1).Kind = 28;   // Waves: its inputs return what its outputs send
     constexpr tKind kSend{8, 0, 254}, kReturn{8, 0, 0};
