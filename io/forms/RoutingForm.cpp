@@ -185,6 +185,18 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SignalScroller->OnChange = [this](TObject*) { SetSignalButtons(); };
     DefaultSignalButtonColour = SignalButtons[0]->Color();
     for (int32_t i = 0; i < RoutingColumnButtons; ++i) SignalTallies[i] = std::make_unique<tSignalNameTally>(*this, i);
+    // Beside each signal: whether the output is being copied to (1) or was (2).
+    for (int32_t i = 0; i < RoutingColumnButtons; ++i) {
+        const tPXButton32& b = *SignalButtons[i];
+        auto* copy = Make<tIndicator32>(this);
+        copy->SetName("CopiedToByIndicator" + std::to_string(i));
+        copy->SetParent(this);
+        copy->SetBounds(SignalScroller->Left() + SignalScroller->Width() + 4, b.Top() + (b.Height() - 14) / 2, 14, 14);
+        copy->TouchRect = TRect{};
+        copy->SetNumGlyphs(3);
+        copy->SetVisible(false);
+        CopyIndicators[i] = copy;
+    }
 
     CopyLabel = Make<tPXLabel32>(this);
     CopyLabel->SetName("CopyLabel");
@@ -493,12 +505,16 @@ void TRoutingForm::SetSignalButtons() {
     for (int32_t i = 0; i < RoutingColumnButtons; ++i) {
         tPXButton32& b = *SignalButtons[i];
         const int32_t n = from + i;
+        CopyIndicators[i]->SetVisible(false);
         if (n >= Routing.GroupCount || !console) {
             b.SetVisible(false);
             b.Tag = 0;
             continue;
         }
         const int32_t route = Routing.GroupSignals[n];
+        const int32_t copied = Routing.IsSignalCopied(route);
+        CopyIndicators[i]->SetValue(copied);
+        CopyIndicators[i]->SetVisible(copied != 0);
         b.SetVisible(true);
         b.Tag = route;
         b.SetValue(Routing.IsSignalRouted(route) ? 1 : 0);
@@ -797,8 +813,9 @@ TLinkRoutingForm::TLinkRoutingForm(TComponent* AOwner) : TRoutingForm(AOwner) {
         for (tPXButton32* b : *column) b->SetBounds(b->Left() - shift, b->Top(), b->Width(), b->Height());
     for (tVScroller32* sc : {GroupScroller, SignalScroller})
         sc->SetBounds(sc->Left() - shift, sc->Top(), sc->Width(), sc->Height());
+    for (tIndicator32* c : CopyIndicators) c->SetBounds(c->Left() - shift, c->Top(), c->Width(), c->Height());
     CopyLabel->SetBounds(CopyLabel->Left() - shift, CopyLabel->Top(), CopyLabel->Width(), CopyLabel->Height());
-    SetBounds(Left(), Top(), SignalScroller->Left() + SignalScroller->Width() + 10, Height());
+    SetBounds(Left(), Top(), CopyIndicators[0]->Left() + CopyIndicators[0]->Width() + 10, Height());
 }
 
 } // namespace zx

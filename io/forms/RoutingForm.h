@@ -40,6 +40,8 @@ public:
     tVScroller32* GroupScroller = nullptr;
     tVScroller32* SignalScroller = nullptr;
     tPXLabel32* CopyLabel = nullptr;
+    // Beside each signal button: IsSignalCopied of its output (shown when not 0).
+    std::array<tIndicator32*, RoutingColumnButtons> CopyIndicators{};
     tPXButton32* SendReturnButton = nullptr;
     tPXLabel32* RippleChannelsLabel = nullptr;
     tPXLabel32* RippleCountLabel = nullptr;   // the count typed in (channels patched)

@@ -525,6 +525,24 @@ TEST_F(RoutingForm, MonoToStereoIsOfferedOnFXGroupsAndWidensNoOtherPress) {
     EXPECT_EQ(f.MonoToMonoButton->Value(), 1);
 }
 
+// Outputs that another port's inputs are copied to show it beside their signal buttons.
+TEST_F(RoutingForm, CopiedOutputsShowTheirCopyIndicators) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    ASSERT_GE(f.ListedPorts.size(), 3u);
+    const uint8_t port = f.ListedPorts[2];
+    CommandList().Execute(AudioIOCommandSection, aioCopyAudioToPort, 0, port - ctLocalSocketOutputs, false);
+    TouchOn(f, *f.PortButtons[2]);
+    TouchOn(f, *f.GroupButtons[0]);
+    ASSERT_GT(f.Routing.GroupCount, 0);
+    EXPECT_TRUE(f.CopyLabel->Visible());
+    EXPECT_TRUE(f.CopyIndicators[0]->Visible());
+    EXPECT_EQ(f.CopyIndicators[0]->Value(), 1);
+
+    CommandList().Execute(AudioIOCommandSection, aioCopyAudioToPort, 0, 0, false);
+    TouchOn(f, *f.GroupButtons[0]);
+    for (tIndicator32* c : f.CopyIndicators) EXPECT_FALSE(c->Visible());
+}
+
 } // namespace
 
 }  // namespace zx::test_RoutingFormTest
