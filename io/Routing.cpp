@@ -697,12 +697,24 @@ void tRouting::OverwriteConfirm(int32_t aRoute, bool Confirmed) {
             if (removed <= 0) continue;
             SetNow(*c, -removed);
             if (module == mtInsert) {
-                if (tController* sw = feeding->FindController(mtInsert, RouteBand(fed), prInsertSwitch)) SetNow(*sw, 0);
+                const uint8_t band = RouteBand(fed);
+                if (tController* sw = feeding->FindController(mtInsert, band, prInsertSwitch)) SetNow(*sw, 0);
+                // A wide aux or group switches its insert on its buss channels too.
+                const uint16_t feedingID = feeding->DataRec.ID;
+                if (feedingID >= 1280 && feedingID <= 1791)
+                    for (int32_t k = 1; k < feeding->DataRec.StereoMode; ++k)
+                        if (tChannel* buss = ChannelOfID(static_cast<uint16_t>(feeding->DataRec.BussID + k - 1)))
+                            if (tController* sw = buss->FindController(mtInsert, band, prInsertSwitch)) SetNow(*sw, 0);
                 if (RouteSendAndReturn) {
                     const uint8_t rp = RoutePort(removed);
-                    if (rp == ctFX || rp == ctGraphicEQs || rp == ctCargoRack || SocketType(RouteTargetID(removed)) == stWaves)
-                        if (tController* ret = feeding->FindController(mtInsert, RouteBand(fed), prInputRoute))
-                            if (HeldRoute(ret) > 0) SetNow(*ret, 0);
+                    const bool waves = SocketType(RouteTargetID(removed)) == stWaves;
+                    if (rp == ctFX || rp == ctGraphicEQs || rp == ctCargoRack || waves) {
+                        // The return goes only when it was the send's twin (a Waves input
+                        // returns its output).
+                        const int32_t twin = waves && IsOutputPort(rp) ? removed - (50 << 24) : removed;
+                        if (tController* ret = feeding->FindController(mtInsert, band, prInputRoute))
+                            if (HeldRoute(ret) == twin) SetNow(*ret, 0);
+                    }
                 }
             }
         }

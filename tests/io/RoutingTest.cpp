@@ -112,6 +112,46 @@ TEST_F(Routing, ConfirmingTheOverwriteUnroutesTheUserAndRefusingChangesNothing) 
     EXPECT_TRUE(r.IsSignalRouted(Route(Out1)));
 }
 
+// Taking over an output that an insert sends to switches that insert out, on every leg of a
+// wide aux, and with send+return takes down its return only when it returned that send.
+TEST_F(Routing, TakingOverAnInsertsSendSwitchesTheInsertOutAndDropsItsPairedReturn) {
+    constexpr tKind kSend{8, 0, 254}, kReturn{8, 0, 0}, kSwitch{8, 0, 2};
+    tChannel* aux = nullptr;
+    for (tChannel* c : *Console()->FindGroup(ctAuxOutputs))
+        if (!aux && c->DataRec.StereoMode == 2 && c->DataRec.BussID != 0) aux = c;
+    ASSERT_NE(aux, nullptr);
+    const uint16_t auxID = aux->DataRec.ID, bussID = aux->DataRec.BussID;
+    for (uint16_t id : {auxID, bussID}) ASSERT_NE(Control(id, kSwitch), nullptr);
+    Patch(auxID, kSend, Route(Out1));
+    for (uint16_t id : {auxID, bussID}) Control(id, kSwitch)->SetFromSurfaceNow(false, 1.0f);
+    tRouting r = Editing(Ch1, kOutputs);
+    const tPressResult asked = r.SignalButtonChange(Route(Out1), true);
+    ASSERT_EQ(asked.Outcome, tPressOutcome::Confirm);
+    r.OverwriteConfirm(asked.Route, true);
+    EXPECT_EQ(HeldRoute(Control(auxID, kSend)), 0);
+    for (uint16_t id : {auxID, bussID}) EXPECT_EQ(Control(id, kSwitch)->Value, 0.0f) << id;
+
+    // A graphic EQ returns what it is sent: the return goes with the send, unless it returns
+    // something else.
+    constexpr int32_t geq = Route(0x1100);
+    const struct {
+        const char* Name;
+        int32_t Return, ReturnAfter;
+    } cases[] = {{"paired", geq, 0}, {"patched elsewhere", Route(In1), Route(In1)}};
+    for (const auto& c : cases) {
+        Patch(Ch3, kSend, geq);
+        Patch(Ch3, kReturn, c.Return);
+        tRouting taking = Editing(Ch2, kOutputs);
+        taking.RouteSendAndReturn = true;
+        const tPressResult q = taking.SignalButtonChange(geq, true);
+        ASSERT_EQ(q.Outcome, tPressOutcome::Confirm) << c.Name;
+        taking.OverwriteConfirm(q.Route, true);
+        EXPECT_EQ(HeldRoute(Control(Ch3, kSend)), 0) << c.Name;
+        EXPECT_EQ(HeldRoute(Control(Ch3, kReturn)), c.ReturnAfter) << c.Name;
+        Patch(Ch2, kOutputs, -geq);
+    }
+}
+
 TEST_F(Routing, ReleasingARoutedSignalRemovesTheRouteThatCoversItOnly) {
     tRouting r = Editing(Ch1, kOutputs);
     ASSERT_EQ(r.SignalButtonChange(Route(Out1), true).Outcome, tPressOutcome::Made);
