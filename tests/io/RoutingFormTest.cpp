@@ -543,6 +543,25 @@ TEST_F(RoutingForm, CopiedOutputsShowTheirCopyIndicators) {
     for (tIndicator32* c : f.CopyIndicators) EXPECT_FALSE(c->Visible());
 }
 
+// A session loaded while the form is open replaces the channel it was patching: the form lets
+// go of its controllers, and a touch on a signal then patches nothing.
+TEST_F(RoutingForm, ASessionLoadedUnderTheOpenFormLeavesItNothingToPatch) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    TouchOn(f, *f.PortButtons[1]);
+    TouchOn(f, Captioned(f.GroupButtons, "Local 1-8"));
+    const std::string file = WriteSession("again.ses", 14);
+    tLoadContext context;
+    context.ConsoleType = 14;
+    ASSERT_EQ(LoadSessionFile(file, fkDetect, false, context), 0);
+    EXPECT_EQ(f.Routing.RouteController, nullptr);
+    EXPECT_EQ(f.Routing.MonoToStereoController, nullptr);
+    TouchOn(f, *f.SignalButtons[0]);
+    EXPECT_EQ(f.SignalButtons[0]->Value(), 0);
+    EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{});
+    f.Close();
+    MainThreadQueue().Drain();
+}
+
 } // namespace
 
 }  // namespace zx::test_RoutingFormTest
