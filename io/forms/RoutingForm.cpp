@@ -11,6 +11,7 @@
 #include "foundation/ControllerTexts.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/SocketMap.h"
+#include "foundation/Utils.h"
 #include "platform/UnitState.h"
 #include "ui/KeyPad.h"
 
@@ -177,9 +178,34 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
         Scroller->SetPageSize(RoutingColumnButtons);
         Scroller->SetCurveMax(RoutingColumnButtons - 1);
     };
+    // Each column on a bevel at half its brightness, captioned above; made first, so they lie
+    // behind the buttons.
+    auto makeBevel = [this](const char* Name, const char* LabelName, const char* Caption, int32_t Left,
+                            tPXLabel32*& Label) {
+        auto* bevel = Make<tPXBevel32>(this);
+        bevel->SetName(Name);
+        bevel->SetParent(this);
+        bevel->SetBounds(Left - 4, ColumnTop - 4, 170, RoutingColumnButtons * (ButtonHeight + ButtonGap) + 5);
+        bevel->SetColor(ScaleColour(bevel->Color(), 0.5f));
+        bevel->TouchRect = TRect{};
+        auto* label = Make<tPXLabel32>(this);
+        label->SetName(LabelName);
+        label->SetParent(this);
+        label->SetBounds(Left, ColumnTop - 22, 100, 18);
+        label->SetCaption(Caption);
+        label->TouchRect = TRect{};
+        Label = label;
+        return bevel;
+    };
+    PortsBevel = makeBevel("PortsBevel", "PortsLabel", "ports", 10, PortsLabel);
+    GroupsBevel = makeBevel("GroupsBevel", "GroupsLabel", "signal groups", 190, GroupsLabel);
+    SignalsBevel = makeBevel("SignalsBevel", "SignalsLabel", "signals", 370, SignalsLabel);
     makeColumn(PortButtons, "PortButton", 10, PortScroller, [this](TObject* S) { PortButtonChange(S); });
     makeColumn(GroupButtons, "GroupButton", 190, GroupScroller, [this](TObject* S) { GroupButtonChange(S); });
     makeColumn(SignalButtons, "SignalButton", 370, SignalScroller, [this](TObject* S) { SignalButtonChange(S); });
+    PortScroller->SetColor(PortsBevel->Color());
+    GroupScroller->SetColor(GroupsBevel->Color());
+    SignalScroller->SetColor(SignalsBevel->Color());
     PortScroller->OnChange = [this](TObject*) { SetPortButtons(); };
     GroupScroller->OnChange = [this](TObject*) { SetGroupButtons(); };
     SignalScroller->OnChange = [this](TObject*) { SetSignalButtons(); };
@@ -291,6 +317,16 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SendReturnButton = makeButton("SendReturnButton", "send+return", 198, 90, 0);
     SendReturnButton->OnChange = [this](TObject* S) { SendReturnButtonChange(S); };
     SendReturnButton->SetVisible(false);
+
+    // Touches a little off a button still reach it: the designed buttons were enlarged once
+    // before the columns were filled with copies of their first button, and every button once
+    // more after.
+    std::vector<std::pair<tPXButton32*, TRect>> copies;
+    for (const auto* column : {&PortButtons, &GroupButtons, &SignalButtons})
+        for (int32_t i = 1; i < RoutingColumnButtons; ++i) copies.emplace_back((*column)[i], (*column)[i]->TouchRect);
+    ExpandButtonTouchAreas(this, 2);
+    for (auto& [button, area] : copies) button->TouchRect = area;
+    ExpandButtonTouchAreas(this, 2);
 
     // A route changed anywhere (a surface, a snapshot, another form) shows here too.
     FRoutingsChanged = ControlFollowers().RoutingsChanged.Subscribe([this] { Refresh(); });
@@ -806,6 +842,8 @@ TLinkRoutingForm::TLinkRoutingForm(TComponent* AOwner) : TRoutingForm(AOwner) {
     LinkLayout = true;
     for (tPXButton32* b : PortButtons) b->SetVisible(false);
     PortScroller->SetVisible(false);
+    PortsBevel->SetVisible(false);
+    PortsLabel->SetVisible(false);
     SetRippleControlsVisible(false);
     // The groups and signals columns take the places of the ports and groups.
     const int32_t shift = GroupButtons[0]->Left() - PortButtons[0]->Left();
@@ -814,6 +852,8 @@ TLinkRoutingForm::TLinkRoutingForm(TComponent* AOwner) : TRoutingForm(AOwner) {
     for (tVScroller32* sc : {GroupScroller, SignalScroller})
         sc->SetBounds(sc->Left() - shift, sc->Top(), sc->Width(), sc->Height());
     for (tIndicator32* c : CopyIndicators) c->SetBounds(c->Left() - shift, c->Top(), c->Width(), c->Height());
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{GroupsBevel, SignalsBevel, GroupsLabel, SignalsLabel})
+        c->SetBounds(c->Left() - shift, c->Top(), c->Width(), c->Height());
     CopyLabel->SetBounds(CopyLabel->Left() - shift, CopyLabel->Top(), CopyLabel->Width(), CopyLabel->Height());
     SetBounds(Left(), Top(), CopyIndicators[0]->Left() + CopyIndicators[0]->Width() + 10, Height());
 }

@@ -36,6 +36,12 @@ public:
     std::array<tPXButton32*, RoutingColumnButtons> PortButtons{};
     std::array<tPXButton32*, RoutingColumnButtons> GroupButtons{};
     std::array<tPXButton32*, RoutingColumnButtons> SignalButtons{};
+    tPXBevel32* PortsBevel = nullptr;
+    tPXBevel32* GroupsBevel = nullptr;
+    tPXBevel32* SignalsBevel = nullptr;
+    tPXLabel32* PortsLabel = nullptr;     // "ports"
+    tPXLabel32* GroupsLabel = nullptr;    // "signal groups"
+    tPXLabel32* SignalsLabel = nullptr;   // "signals"
     tVScroller32* PortScroller = nullptr;
     tVScroller32* GroupScroller = nullptr;
     tVScroller32* SignalScroller = nullptr;

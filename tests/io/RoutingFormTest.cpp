@@ -360,7 +360,7 @@ TEST_F(RoutingForm, TheLinkRoutingFormShowsOnlyTheChannelGroupsAndSignals) {
     f->Show();
     EXPECT_EQ(f->TitleLabel1->Caption(), "Ch01 Dynamics Link");
     EXPECT_EQ(f->GroupButtons[0]->Left(), 10);
-    for (TControl* c : std::initializer_list<TControl*>{f->PortButtons[0], f->PortScroller, f->RippleButtons[0],
+    for (TControl* c : std::initializer_list<TControl*>{f->PortButtons[0], f->PortScroller, f->PortsBevel, f->RippleButtons[0],
                                                         f->RippleCountLabel, f->NumKeyboardButton,
                                                         f->MonoToStereoButton, f->RippleChannelButton})
         EXPECT_FALSE(c->Visible()) << c->Name();
@@ -560,6 +560,16 @@ TEST_F(RoutingForm, ASessionLoadedUnderTheOpenFormLeavesItNothingToPatch) {
     EXPECT_EQ(Outputs(Ch1), std::vector<int32_t>{});
     f.Close();
     MainThreadQueue().Drain();
+}
+
+// A touch in the gap just below a button of a column still reaches that button.
+TEST_F(RoutingForm, ATouchJustBelowAColumnButtonReachesIt) {
+    TRoutingForm& f = Open(Ch1, kOutputs);
+    const tPXButton32& b = *f.PortButtons[1];
+    const int32_t x = b.Left() + b.Width() / 2, y = b.Top() + b.Height() + 1;
+    SimulateTouch(f, TTouchAction::Down, x, y);
+    SimulateTouch(f, TTouchAction::Up, x, y);
+    EXPECT_EQ(f.Routing.PortID, f.ListedPorts[1]);
 }
 
 } // namespace
