@@ -40,11 +40,15 @@ tIndicator32* LCDButton(const tSurfaceSection* Section, int32_t Index) {
 
 bool ValidMenuSurface(int32_t S) { return S >= 0 && S < MenuSurfaces; }
 
-// The surface forms' side of the model's calls. The strip forms are not built yet: every strip
-// counts as one without a form, so a strip's solo key is released and its LCD cleared.
+// The surface forms' side of the model's calls. A strip without a strip form has its solo key
+// released and its LCD cleared.
 class tSurfaceFormServices : public tSurfaceFormCalls {
 public:
     bool SurfaceFormExists(int32_t Surface) override { return SurfaceFormOf(Surface) != nullptr; }
+    bool SurfaceFormVisible(int32_t Surface) override {
+        const TSurfaceForm* form = SurfaceFormOf(Surface);
+        return form && form->Visible();
+    }
     TObject* BankKey(int32_t Surface, int32_t Bank) override {
         const TSurfaceForm* form = SurfaceFormOf(Surface);
         return form && Bank >= 1 && Bank <= MaxBanksPerLayer ? form->BankButtons[static_cast<size_t>(Bank - 1)] : nullptr;
@@ -83,7 +87,7 @@ public:
         if (!section) return;
         for (int32_t i = 0; i < LCDMenuButtons; ++i) {
             if (tSurfaceSwitch* solo = GetSoloSwitch(section, i)) tSurfaceAssigner::UnassignSwitch(*solo);
-            ClearLCD(GetChannelLCD(section, i));
+            if (!StripFormCalls().AssignStripLCD(Surface, i + 1)) ClearLCD(GetChannelLCD(section, i));
         }
     }
 };

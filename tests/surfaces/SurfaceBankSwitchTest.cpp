@@ -125,28 +125,10 @@ protected:
         auto it = Bound.find({Bank, Strip});
         return it == Bound.end() ? nullptr : it->second.get();
     }
-    void Tick() {
-        MainThreadQueue().Drain();
-        S->ServiceConnections();
-        Settle();
-    }
-    void UnitSends(const std::string& HexText) {
-        auto bytes = Hex(HexText);
-        ASSERT_EQ(Unit.Emulator.Send(bytes.data(), static_cast<int32_t>(bytes.size()), 1000),
-                  static_cast<int32_t>(bytes.size()));
-        const int32_t before = Received;
-        S->OnMessageReceived = [this](int32_t, const tSurfaceMessage&) { ++Received; };
-        ASSERT_TRUE(testsupport::WaitUntil([&] {
-            Tick();
-            return Received > before;
-        }));
-        Tick();
-    }
+    void Tick() { Unit.Tick(*S); }
+    void UnitSends(const std::string& HexText) { Unit.UnitSends(*S, HexText); }
     void Drain() { Unit.Drain(); }
-    // The motors have travelled: fader input is taken again.
-    static void MotorsArrived() {
-        for (int32_t t = 0; t < DisabledFaderTicks; ++t) tSurfaceAssigner::Service_DisabledFaders();
-    }
+    static void MotorsArrived() { testsupport::tSurfaceEmulator::MotorsArrived(); }
     static tBankLayoutRec& Layout() { return Session().ConsoleLayout.Layout(1); }
 
     testsupport::tSurfaceEmulator Unit;
@@ -157,7 +139,6 @@ protected:
     int32_t BankA = 0, BankB = 0;
     std::vector<std::string> Calls;
     std::vector<int32_t> Activated;
-    int32_t Received = 0;
 };
 
 // Strip 1's fader to 100 (0x64) and its mute lamp lit: bank A on strip 1.
