@@ -45,6 +45,7 @@ bool ValidMenuSurface(int32_t S) { return S >= 0 && S < MenuSurfaces; }
 class tSurfaceFormServices : public tSurfaceFormCalls {
 public:
     bool SurfaceFormExists(int32_t Surface) override { return SurfaceFormOf(Surface) != nullptr; }
+    const TBitmap32* Image(tSurfaceFormImage Which) override { return SurfaceKeyImage(Which); }
     bool SurfaceFormVisible(int32_t Surface) override {
         const TSurfaceForm* form = SurfaceFormOf(Surface);
         return form && form->Visible();

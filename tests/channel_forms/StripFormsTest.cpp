@@ -14,11 +14,14 @@
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/SessionState.h"
+#include "foundation/Module.h"
 #include "modules/FaderModule.h"
 #include "platform/Input.h"
 #include "platform/MainThread.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/FaderFunctions.h"
+#include "surfaces/SurfaceBankLCDs.h"
+#include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/SurfaceForm.h"
@@ -402,6 +405,68 @@ TEST_F(StripForms, AnUnassignedStripOfTheBankOnTheSurfaceGetsABlankFormAtOnce) {
     MotorsArrived();
     UnitSends("04 32 02 50 88");
     EXPECT_FLOAT_EQ(Fader2->OutputValue, Lut[7]);
+}
+
+// The aux-row LCDs follow the row controls the strips have bound: a row whose rotary holds a
+// control of that very strip keeps its LCD (and, for row 1, lights the row's function), a row
+// without one, or bound to another strip's control, is cleared.
+TEST_F(StripForms, TheAuxRowLCDsFollowTheRowControlsOfTheirOwnStrips) {
+    SwitchTo(0, 1);
+    Drain();
+    tChannelSection& section = *S->GetChannelSection(1);
+    TChannelForm& strip1 = *BankStripForm(BankA, 1);
+    TChannelForm& strip3 = *BankStripForm(BankA, 3);
+    // An aux send knob of strip 1 on its row-1 rotary; a knob of strip 3 on strip 1's row-2 rotary.
+    auto* send = Make<tRotary32>(&strip1);
+    send->MessageHeader = 0x00000201;
+    auto* stray = Make<tRotary32>(&strip3);
+    stray->MessageHeader = 0x00000201;
+    tSurfaceAssigner::AssignRotary(section.GetChannelRotary(1, 1), send);
+    tSurfaceAssigner::AssignRotary(section.GetChannelRotary(2, 1), stray);
+    Drain();
+    RefreshStripRowSwitches(1);
+    // Only aux-row LCD 24 (row 2) is cleared.
+    EXPECT_EQ(Unit.Wire("06 78 18 00 00 00 96 04 7e 18 12 ac"), "06 78 18 00 00 00 96 04 7e 18 12 ac");
+    EXPECT_TRUE(Unit.Quiet());
+    EXPECT_TRUE(RowFunctionButtonOn(1, tRowFunctionButton::Auxes));
+    tSurfaceAssigner::AssignRotary(section.GetChannelRotary(1, 1), nullptr);
+    tSurfaceAssigner::AssignRotary(section.GetChannelRotary(2, 1), nullptr);
+    Drain();
+    RefreshStripRowSwitches(1);
+    EXPECT_EQ(Unit.Wire(AuxRowsCleared), ToHex(Hex(AuxRowsCleared)));
+}
+
+// The strips bind their faders again after something borrowed them: moves reach the channels.
+TEST_F(StripForms, RefreshingTheFaderAssignmentBindsTheStripsFadersAgain) {
+    SwitchTo(0, 1);
+    Drain();
+    MotorsArrived();
+    tSurfaceAssigner::AssignFader(S->GetFaderSection(1)->GetFader(0), false, nullptr);
+    UnitSends("04 32 00 50 86");
+    EXPECT_FLOAT_EQ(Fader1->OutputValue, Lut[200]);
+    RefreshFaderAssignment();
+    // The fader stands where the unit put it: it goes back to the channel's position.
+    EXPECT_EQ(Unit.Wire("04 32 00 c8 fe"), "04 32 00 c8 fe");
+    MotorsArrived();
+    UnitSends("04 32 00 50 86");
+    EXPECT_FLOAT_EQ(Fader1->OutputValue, Lut[0x50]);
+}
+
+// Clearing the bank on the surface takes the aux sends off the faders first.
+TEST_F(StripForms, ClearingTheBankOnTheSurfaceTakesTheAuxSendsOffTheFaders) {
+    tFaderModule* aux = nullptr;
+    for (uint16_t id = 0x0500; id < 0x0600 && !aux; ++id)
+        if (tChannel* c = Console()->FindChannelID(id))
+            if (auto* f = dynamic_cast<tFaderModule*>(c->FaderModule); f && f->AuxToFadersControl) aux = f;
+    ASSERT_NE(aux, nullptr);
+    aux->AuxToFadersControl->SetFromSurface(false, 1.0f);
+    Settle();
+    ASSERT_EQ(ModuleRefs().AuxSendsToFadersController, aux->AuxToFadersControl);
+    SwitchTo(0, 1);
+    CommandList().Execute(FaderBanksCommandSection, fbClearBank, tFaderBanks::SlotAddress(1, 0, 1), 0, false);
+    Settle();
+    EXPECT_EQ(ModuleRefs().AuxSendsToFadersController, nullptr);
+    EXPECT_EQ(aux->AuxToFadersControl->OutputValue, 0.0f);
 }
 
 } // namespace

@@ -376,10 +376,16 @@ TEST_F(SurfaceBankSwitch, ANamedLayerShowsItsNumberAndNameOnTheLayerKey) {
     EXPECT_EQ(topDiffer, 0);
     EXPECT_GT(nameDiffer, 0);
 
-    // Back on an unnamed layer the key shows no picture.
+    // Back on an unnamed layer the key shows that layer's own picture: "LAYER" and its number.
     press(*Form->LayerButton);
     EXPECT_EQ(Layout().CurrentLayer, 0);
-    EXPECT_EQ(DarkRows(key, 0, 23), 0);
+    const TBitmap32& own = *SurfaceKeyImage(tSurfaceFormImage::Layer1);
+    int32_t differ = 0;
+    for (int32_t y = 0; y < LCDImageHeight; ++y)
+        for (int32_t x = 0; x < LCDImageWidth; ++x)
+            differ += ((key.Glyphs()->Pixel(7 + x, 6 + y) & 0xFFFFFF) == 0) != ((own.Pixel(x, y) & 0xFFFFFF) == 0) ? 1 : 0;
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(DarkRows(key, 0, 23), 0);
 }
 
 TEST_F(SurfaceBankSwitch, APendingAssignmentKeepsItsFunctionOnlyOnItsOwnBank) {
