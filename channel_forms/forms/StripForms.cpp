@@ -192,6 +192,10 @@ public:
         if (form) form->AssignChannelLCD(S, Strip);
         return form != nullptr;
     }
+    tChannel* StripChannel(int32_t S, int32_t Strip) override {
+        TChannelForm* form = SurfaceFormOf(S) ? StripFormOn(S, Strip) : nullptr;
+        return form ? form->Channel : nullptr;
+    }
     void CloseExpandedForms(int32_t S) override { zx::CloseExpandedForms(S, nullptr); }
     void RefreshStripRowSwitches(int32_t S) override { zx::RefreshStripRowSwitches(S); }
     bool DisplayOwnerLCD(TControl& Control, tSurfaceLCD& LCD) override {

@@ -2,7 +2,10 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Layout.h"
+#include "foundation/Channel.h"
+#include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
+#include "modules/FaderModule.h"
 #include "platform/MainThread.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
@@ -39,6 +42,9 @@ tIndicator32* LCDButton(const tSurfaceSection* Section, int32_t Index) {
 }
 
 bool ValidMenuSurface(int32_t S) { return S >= 0 && S < MenuSurfaces; }
+
+// The control groups' join switch (control-group module 16, parameter 23 "join-leave").
+constexpr uint8_t JoinedGroupKind = 10, JoinModule = 16, JoinParameter = 23;
 
 // The surface forms' side of the model's calls. A strip without a strip form has its solo key
 // released and its LCD cleared.
@@ -83,12 +89,21 @@ public:
     bool AssignStripModules(int32_t Surface, int32_t Strip) override {
         return SurfaceFormOf(Surface) && StripFormCalls().AssignModules(BankLayoutCurrentChannel(Surface), Surface, Strip);
     }
-    void ReassignStripSoloSwitches(int32_t Surface, uint8_t /*OldCode*/, uint8_t /*Code*/) override {
+    void ReassignStripSoloSwitches(int32_t Surface, uint8_t OldCode, uint8_t Code) override {
         const tSurfaceSection* section = FaderSectionOf(Surface);
         if (!section) return;
+        const bool joinEnds = OldCode == ffJoinCG && Code != ffJoinCG;
         for (int32_t i = 0; i < LCDMenuButtons; ++i) {
             if (tSurfaceSwitch* solo = GetSoloSwitch(section, i)) tSurfaceAssigner::UnassignSwitch(*solo);
-            if (!StripFormCalls().AssignStripLCD(Surface, i + 1)) ClearLCD(GetChannelLCD(section, i));
+            if (!StripFormCalls().AssignStripLCD(Surface, i + 1)) {
+                ClearLCD(GetChannelLCD(section, i));
+                continue;
+            }
+            // Leaving "join control group", the group being joined on a strip stops joining.
+            tChannel* channel = joinEnds ? StripFormCalls().StripChannel(Surface, i + 1) : nullptr;
+            if (channel && channel->ChannelGroup() == JoinedGroupKind &&
+                (channel->DataRec.ID & 0xFF) == FaderModuleSettings().SelectedControlGroup)
+                if (tController* join = channel->FindController(JoinModule, 0, JoinParameter)) join->SetFromSurface(false, 0.0f);
         }
     }
 };

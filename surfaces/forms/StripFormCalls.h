@@ -10,6 +10,7 @@
 namespace zx {
 
 class TControl;
+class tChannel;
 class tSurfaceLCD;
 
 class tStripFormCalls {
@@ -49,6 +50,11 @@ public:
     virtual bool AssignStripLCD(int32_t /*S*/, int32_t /*Strip*/) {
         NoteUnregisteredCall("StripForms.AssignStripLCD");
         return false;
+    }
+    // The channel of the strip form now on strip 1..12 of surface S; none without one.
+    virtual tChannel* StripChannel(int32_t /*S*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("StripForms.StripChannel");
+        return nullptr;
     }
     // The processing panels open on screen S close.
     virtual void CloseExpandedForms(int32_t /*S*/) { NoteUnregisteredCall("StripForms.CloseExpandedForms"); }

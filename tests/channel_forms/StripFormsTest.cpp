@@ -469,6 +469,25 @@ TEST_F(StripForms, ClearingTheBankOnTheSurfaceTakesTheAuxSendsOffTheFaders) {
     EXPECT_EQ(aux->AuxToFadersControl->OutputValue, 0.0f);
 }
 
+// Leaving "join control group" on a surface ends the join of the group shown on its strips.
+TEST_F(StripForms, LeavingJoinControlGroupEndsTheJoinOfTheGroupOnTheStrips) {
+    tChannel* group = nullptr;
+    for (uint16_t id = 0x0A00; id < 0x0B00 && !group; ++id) group = Console()->FindChannelID(id);
+    ASSERT_NE(group, nullptr);
+    tController* join = group->FindController(16, 0, 23);
+    ASSERT_NE(join, nullptr);
+    ChannelBanks()->Bank(BankB)->ChannelIDs[0] = group->DataRec.ID;
+    SwitchTo(0, 2);
+    join->SetFromSurface(false, 1.0f);
+    Settle();
+    ASSERT_EQ(FaderModuleSettings().SelectedControlGroup, group->DataRec.ID & 0xFF);
+    ApplySurfaceFormFaderFunction(1, ffJoinCG);
+    ApplySurfaceFormFaderFunction(1, ffSolo);
+    Settle();
+    EXPECT_EQ(FaderModuleSettings().SelectedControlGroup, NoControlGroupSelected);
+    EXPECT_EQ(join->OutputValue, 0.0f);
+}
+
 } // namespace
 
 } // namespace zx::test_StripFormsTest
