@@ -120,6 +120,16 @@ const std::string FoldBytes = "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 2
                               "04 32 00 c8 fe 04 32 02 07 3f 04 32 03 43 7c 04 32 04 00 3a 04 32 05 00 3b "
                               "04 32 06 00 3c " + AuxRowsCleared + " 04 7e 25 1e c5";
 
+// Bank 2 of layer 0 on the master side: bank LCD 19 (key 1, no bank) cleared (border 0,
+// context 18); LCD 20 (key 2, the current bank "Drums") in context 1, border colour 21
+// (yellow, ce bd 00), "Drums" in slot 8 (style 7), an empty bottom text in slot 5, and the border
+// once more for the highlight; LCDs 21 and 22 cleared; then strip 1's fader to 200.
+const std::string MasterSideBytes = "06 78 13 00 00 00 91 04 7e 13 12 a7 "
+                                    "04 7e 14 01 97 06 78 14 ce bd 00 1d 0a 80 14 08 07 44 72 75 6d 73 b8 "
+                                    "05 80 14 05 01 9f 06 78 14 ce bd 00 1d "
+                                    "06 78 15 00 00 00 93 04 7e 15 12 a9 06 78 16 00 00 00 94 04 7e 16 12 aa "
+                                    "04 32 00 c8 fe";
+
 // No strip is selected: the dynamics LCD (36) is cleared (border, background, context 18) and
 // the encoder LCD (37) takes context 30.
 const std::string ProcessingLetGo = "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 04 7e 25 1e c5";
@@ -486,6 +496,24 @@ TEST_F(StripForms, LeavingJoinControlGroupEndsTheJoinOfTheGroupOnTheStrips) {
     Settle();
     EXPECT_EQ(FaderModuleSettings().SelectedControlGroup, NoControlGroupSelected);
     EXPECT_EQ(join->OutputValue, 0.0f);
+}
+
+// The master side (surface 0, port 0): a bank switch redraws the four bank LCDs of the master
+// unit (the current bank's with the arrow, colour 21, its name; an empty key's cleared) and sends
+// the faders of its strips.
+TEST_F(StripForms, ABankSwitchOnTheMasterSideRedrawsItsBankLCDsAndSendsItsFaders) {
+    testsupport::tSurfaceEmulator master;
+    ASSERT_TRUE(master.Connect(0));
+    TOwned<TSurfaceForm> side = MakeOwned<TSurfaceForm>(nullptr, 0);
+    tChannelBankRec* drums = ChannelBanks()->CreateBank(nullptr);
+    drums->ChannelIDs[0] = 0x0100;
+    drums->Name = "Drums";
+    *tFaderBanks::Slot(0, 0, 2) = static_cast<int16_t>(drums->Key);
+    master.Drain();
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(0, 0, 2), 0, false);
+    EXPECT_EQ(master.Wire(MasterSideBytes), ToHex(Hex(MasterSideBytes)));
+    EXPECT_TRUE(master.Quiet());
+    side.reset();
 }
 
 } // namespace

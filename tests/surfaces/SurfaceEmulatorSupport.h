@@ -27,7 +27,9 @@ struct tSurfaceEmulator {
     bool Connect(int32_t Port = 0) {
         FPort = Port;
         if (!Listener.Listen("127.0.0.1", 0)) return false;
-        zx::SurfaceMessengers().resize(static_cast<size_t>(Port) + 1);
+        // Another emulator's port keeps its link.
+        if (zx::SurfaceMessengers().size() <= static_cast<size_t>(Port))
+            zx::SurfaceMessengers().resize(static_cast<size_t>(Port) + 1);
         zx::SurfaceMessengers()[static_cast<size_t>(Port)] =
             std::make_unique<zx::tSurfaceClientMessenger>(Port, Listener.LocalPort(), "127.0.0.1");
         Emulator = Listener.Accept(2000);
