@@ -82,6 +82,15 @@ public:
     virtual void MacroSwitchReceived(int32_t /*Surface*/, int32_t /*Key*/, bool /*Down*/) {
         NoteUnregisteredCall("Macros.MacroSwitchReceived");
     }
+    // A surface's encoder (0..3) turned by Steps or its key went down or up; the master
+    // section's infinity rotary turned.
+    virtual void ReceiveEncoderRotary(int32_t /*Surface*/, int32_t /*Index*/, int32_t /*Steps*/) {
+        NoteUnregisteredCall("Macros.ReceiveEncoderRotary");
+    }
+    virtual void ReceiveEncoderSwitch(int32_t /*Surface*/, int32_t /*Index*/, bool /*Down*/) {
+        NoteUnregisteredCall("Macros.ReceiveEncoderSwitch");
+    }
+    virtual void ReceiveInfinityRotary(int32_t /*Steps*/) { NoteUnregisteredCall("Macros.ReceiveInfinityRotary"); }
 };
 inline tMacroCalls& MacroCalls() { return tUpward<tMacroCalls>::Get(); }
 

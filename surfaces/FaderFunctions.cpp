@@ -12,6 +12,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/LiveSecurity.h"
 #include "foundation/SessionState.h"
+#include "modules/FaderModule.h"
 #include "modules/InputModules.h"
 #include "platform/UnitState.h"
 #include "surfaces/SurfaceBankLCDs.h"
@@ -161,6 +162,7 @@ void RefreshSurfaceFaderFunction(int32_t S) {
     const uint8_t shown = c == ffAssignFaders ? ffAssignTarget : c;
     const int32_t side = MasterSide() != 0 && S == MasterSide() ? -1 : S;
     const bool live = (c == ffAssignFaders && FState.PendingStrips != 0) || (c == ffSwapFaders && FState.SwapForm) ||
+                      (c == ffJoinCG && FaderModuleSettings().SelectedControlGroup != NoControlGroupSelected) ||
                       (c == ffJoinGroups && JoinGroupState().Groups.any());
     const int32_t current = BankLayoutCurrentChannel(side);
     if (live) {

@@ -28,6 +28,10 @@ public:
         NoteUnregisteredCall("SurfaceForms.SurfaceFormExists");
         return false;
     }
+    virtual bool SurfaceFormVisible(int32_t /*Surface*/) {
+        NoteUnregisteredCall("SurfaceForms.SurfaceFormVisible");
+        return false;
+    }
     virtual bool MasterFadersFormExists() {
         NoteUnregisteredCall("SurfaceForms.MasterFadersFormExists");
         return false;

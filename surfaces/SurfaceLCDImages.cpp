@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -170,6 +171,57 @@ void DrawNamedLayerImage(TBitmap32& Image, int32_t Layer, const std::string& Lay
     WorkCanvas(Image, 10);
     DrawLCDTextLine(Image, 10, LayerName);
     Monochrome(Image);
+}
+
+namespace {
+
+void DrawLayerKeyImage(TBitmap32& Image, int32_t Layer) {
+    ClearWork(Image);
+    WorkCanvas(Image, 7);
+    DrawLCDTextLine(Image, -1, "LAYER");
+    WorkCanvas(Image, 10);
+    DrawLCDTextLine(Image, 10, Layer >= 6 ? "SPILL" : std::to_string(Layer + 1));
+    Monochrome(Image);
+}
+
+// An arrow to the right across rows 0..4: a shaft from column 9 and a head ending at column 26.
+void DrawBankArrowImage(TBitmap32& Image, bool Thin) {
+    Image.SetSize(LCDImageWidth, LCDImageHeight);
+    Image.Clear(clTransparent32);
+    Image.DrawMode = dmBlend;
+    constexpr int32_t shaftLeft = 9, headLeft = 22, tip = 26;
+    for (int32_t x = shaftLeft; x < headLeft; ++x)
+        for (int32_t y = Thin ? 2 : 1; y <= (Thin ? 2 : 3); ++y) Image.SetPixel(x, y, clBlack32);
+    for (int32_t x = headLeft; x <= tip; ++x) {
+        const int32_t reach = std::min(2, (tip - x) * 2 / (tip - headLeft));
+        if (Thin) {
+            Image.SetPixel(x, 2 - reach, clBlack32);
+            Image.SetPixel(x, 2 + reach, clBlack32);
+        } else {
+            for (int32_t y = 2 - reach; y <= 2 + reach; ++y) Image.SetPixel(x, y, clBlack32);
+        }
+    }
+}
+
+} // namespace
+
+const TBitmap32* SurfaceKeyImage(tSurfaceFormImage Image) {
+    static std::map<tSurfaceFormImage, std::unique_ptr<TBitmap32>> images;
+    std::unique_ptr<TBitmap32>& image = images[Image];
+    if (image) return image.get();
+    image = std::make_unique<TBitmap32>(LCDImageWidth, LCDImageHeight);
+    switch (Image) {
+        case tSurfaceFormImage::LCDArrow: DrawBankArrowImage(*image, false); break;
+        case tSurfaceFormImage::LCDThinArrow: DrawBankArrowImage(*image, true); break;
+        case tSurfaceFormImage::LCDNoArrow:
+            image->Clear(clTransparent32);
+            image->DrawMode = dmBlend;
+            break;
+        default:
+            DrawLayerKeyImage(*image, static_cast<int32_t>(Image) - static_cast<int32_t>(tSurfaceFormImage::Layer1));
+            break;
+    }
+    return image.get();
 }
 
 // ---- Layouts ----

@@ -10,6 +10,7 @@
 
 #include "foundation/Globals_ControlIDs.h"
 #include "platform/Bitmap32.h"
+#include "surfaces/SurfaceFormCalls.h"
 
 namespace zx {
 
@@ -74,6 +75,11 @@ void DrawLayerLCD(tSurfaceLCD* LCD, int32_t Layer, const std::string& LayerName)
 // The picture of a named layer: "LAYER " and the layer's number (1..) on the top line, the name
 // large from row 10, black on white.
 void DrawNamedLayerImage(TBitmap32& Image, int32_t Layer, const std::string& LayerName);
+// The pictures of the on-screen layer and bank keys, drawn once: a layer's "LAYER" above its
+// number (or "SPILL") large from row 10; the current bank's arrow across the top rows (thick, or
+// thin for the inverted look) and the other banks' empty picture, both transparent but for the
+// arrow, as they are drawn over a bank's name.
+const TBitmap32* SurfaceKeyImage(tSurfaceFormImage Image);
 void UpdateLCDLine(tSurfaceLCD& LCD, int32_t Line, const std::string& Text, bool Big);
 // Text split at its first two commas into up to three lines (the third keeps any further
 // commas), each cut to 31 characters: three lines at y -1, 8 and 17 (the third in font 6), two

@@ -9,6 +9,8 @@
 #include "platform/UnitState.h"
 #include "snapshots/MixEditor.h"
 #include "surfaces/CustomSurfaceSections.h"
+#include "surfaces/SurfaceCommands.h"
+#include "surfaces/SurfaceFormCalls.h"
 
 namespace zx {
 
@@ -149,6 +151,35 @@ void tSurfaceAssigner::AssignMacroControls(tSurface& Surface) {
     }
 }
 
+void tSurfaceAssigner::AssignEncoderControls(tSurface& Surface) {
+    auto surfaceOf = [](const tSurfaceObject& Object) {
+        const int32_t port = Object.ID.SurfacePort;
+        return port == 0 && SurfaceFormCalls().SurfaceFormVisible(CentreSectionNumber) ? CentreSectionNumber : port;
+    };
+    for (int32_t n = 1; n <= Surface.ChannelSectionCount(); ++n) {
+        tChannelSection* section = Surface.GetChannelSection(n);
+        if (!section) continue;
+        for (int32_t i = 0; i < section->GetEncoderCount(); ++i) {
+            if (tSurfaceRotary* rotary = section->GetEncoderRotary(i))
+                rotary->OnChange = [surfaceOf, i](tSurfaceObject& Sender) {
+                    const auto& r = static_cast<tSurfaceRotary&>(Sender);
+                    MacroCalls().ReceiveEncoderRotary(surfaceOf(r), i, r.TurnedBy());
+                };
+            if (tSurfaceSwitch* key = section->GetEncoderSwitch(i)) {
+                UnassignSwitch(*key);
+                key->OnChange = [surfaceOf, i](tSurfaceSwitch& Key) {
+                    MacroCalls().ReceiveEncoderSwitch(surfaceOf(Key), i, Key.Down);
+                };
+            }
+        }
+    }
+    if (tMasterSection* m = Surface.MasterSection())
+        if (tSurfaceRotary* infinity = m->GetSolvane8Rotary())
+            infinity->OnChange = [](tSurfaceObject& Sender) {
+                MacroCalls().ReceiveInfinityRotary(static_cast<tSurfaceRotary&>(Sender).TurnedBy());
+            };
+}
+
 // ---- Master section and surfaces ----
 
 tMasterSection::tMasterSection(tSurface& Surface)
@@ -220,6 +251,7 @@ tSurface& AddSurface(std::unique_ptr<tSurface> Surface) {
     s.Index = static_cast<int32_t>(Surfaces().size());
     Surfaces().push_back(std::move(Surface));
     tSurfaceAssigner::AssignMacroControls(s);
+    tSurfaceAssigner::AssignEncoderControls(s);
     DisplayAutomationWriteTimes();
     return s;
 }

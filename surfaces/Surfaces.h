@@ -373,6 +373,9 @@ public:
 
     // A controller's change shown by one object of its tally list.
     static void ProcessControllerTally(tSurfaceObject* SurfaceObject, tController* Controller, float ControllerValue);
+    // The LCD's text objects bound to the controller: the name lines drawn again by their strip
+    // form, the value line with the controller's value text.
+    static void ProcessLCDTally(tSurfaceLCD* LCD, tController* Controller);
     // The dynamics LCD of channel section SurfaceNumber of the console's surface.
     static void SendCompressorMeter(int32_t SurfaceNumber, int32_t DynamicsIndex, uint8_t Value);
     static void SendGateLEDs(int32_t SurfaceNumber, bool Red, bool Green, bool Yellow);
@@ -385,6 +388,9 @@ public:
     static void UnassignChannelProcessing(int32_t SurfaceNumber);
     // The master section's macro keys go to the macros again.
     static void AssignMacroControls(tSurface& Surface);
+    // The encoders of the channel sections and the master section's infinity rotary go to the
+    // encoder list; port 0 stands for the centre surface 3 while its form is shown.
+    static void AssignEncoderControls(tSurface& Surface);
 
     // Fader moves from the hardware are ignored for DisabledFaderTicks service ticks, while the
     // motors travel after a bank change.
@@ -393,6 +399,10 @@ public:
 };
 
 inline constexpr int32_t DisabledFaderTicks = 20;
+// The fader level (parameter 33 of the fader, control-group and VCA modules) on an LCD's value
+// line; the console type whose strips above 12 show no value line.
+inline constexpr uint8_t LCDFaderParameter = 33, LCDFaderModule = 12, LCDControlGroupModule = 16, LCDVCAModule = 20;
+inline constexpr uint8_t LCDNarrowConsoleType = 27;
 struct tSurfaceAssignerState {
     bool MasterVisible = false;
     int32_t DisableFaderInputCount = 0;

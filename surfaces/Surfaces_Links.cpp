@@ -136,6 +136,8 @@ void tSurface::ServiceConnections() {
     } else {
         AYTTimerCount = AYTInterval;
     }
+    // The console's surface counts the ticks while the motors travel after a bank change.
+    if (this == GlobalSurface()) tSurfaceAssigner::Service_DisabledFaders();
 }
 
 tSurfaceObjectID tSurface::MessageToObjectID(const tSurfaceMessage& aMessage) {

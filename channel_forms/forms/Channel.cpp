@@ -391,7 +391,7 @@ void TChannelForm::AssignChannelLCD(int32_t Surface, int32_t Strip) {
     tSurfaceSection* f = FaderSectionOf(Surface);
     if (!f || Strip < 1) return;
     if (tSurfaceLCD* lcd = f->GetChannelLCD(Strip - 1))
-        SetScreenComponent(lcd, MainFaderFrame && Channel ? MainFaderFrame->LCDButton : nullptr);
+        SetScreenComponent(lcd, MainFaderFrame ? MainFaderFrame->LCDButton : nullptr);
     DisplayChannelLCD(Surface, Strip);
 }
 

@@ -25,6 +25,7 @@ class tPreset;
 class TFaderMuteFrame;
 class TTimer;
 class tFormTally;
+class tSurfaceLCD;
 struct TMessage;
 
 // Screens 0..7: 0 the centre (master) screen, 1.. the surfaces' channel screens.
@@ -108,6 +109,8 @@ public:
     virtual void AssignChannelMute(int32_t Surface, int32_t Strip);
     virtual void AssignChannelLCD(int32_t Surface, int32_t Strip);
     virtual void DisplayChannelLCD(int32_t Surface, int32_t Strip) { (void)Surface, (void)Strip; }
+    // The dynamics LCD of a surface shows the selected channel.
+    virtual void DisplaySelectedLCD(tSurfaceLCD* LCD) { (void)LCD; }
     virtual void AssignChannelStrip(int32_t Surface, int32_t Strip);
     virtual void AssignBridgeMeter() {}
     virtual void AssignRows() {}

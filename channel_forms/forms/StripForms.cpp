@@ -5,13 +5,25 @@
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/ExternalCalls.h"
+#include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
+#include "modules/FaderModule.h"
 #include "platform/UnitState.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/FaderFunctions.h"
+#include "surfaces/SurfaceBankLCDs.h"
+#include "surfaces/SurfaceLCDImages.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "ui/FaderFrame.h"
+#include "ui/Indicators32.h"
 #include "ui/SurfaceLayerUnit.h"
 
 namespace zx {
@@ -20,7 +32,14 @@ namespace {
 
 // Strip pitch of the layer panels.
 constexpr int32_t StripPitch = 85;
+// The dynamics LCD of a channel section, which shows the selected channel.
+constexpr uint16_t DynamicsLCDObject = 36;
+// A panner row (module 13, parameter 35) and the pan knob's header.
+constexpr uint32_t PanRowID = 3363, PanKnobHeader = 515;
 constexpr int32_t StripHeight = 1105;
+// The blank strip's fader frame.
+constexpr int32_t BlankFrameTop = 769;
+constexpr TColor BlankFrameColour = 3158064;
 
 // The strip forms the bank records refer to, by the reference stored in ChannelForms.
 struct tStripFormRef {
@@ -54,12 +73,57 @@ TChannelForm* Lookup(uint32_t Reference) {
     return it->second.Form;
 }
 
-// Channel groups that have a strip of their own.
-bool ShownOnStrip(uint8_t Group) {
-    switch (Group) {
-        case 1: case 5: case 6: case 10: case 11: case 12: case 13: case 16: case 18: return true;
-        default: return false;
+// Channel groups with a strip kind of their own.
+inline constexpr uint8_t cgInputs = 1, cgControlGroups = 10, cgSolo = 11, cgTalkback = 12, cgSoft = 13, cgMultis = 18;
+
+bool ViewsProcessing(uint8_t ViewOptions) { return (ViewOptions & cvoProcessingView) != 0; }
+
+// Outputs that carry a talk path show as aux strips, the rest as matrix strips.
+bool TalksLikeAnAux(const tChannel& Channel) {
+    const auto* fader = dynamic_cast<const tFaderModule*>(Channel.FaderModule);
+    return fader && fader->IsTalkValid();
+}
+
+TFaderStripForm* OutputStripForm(TComponent* Owner, bool Aux, bool Branded) {
+    if (Aux) return Branded ? static_cast<TFaderStripForm*>(CreateForm<TAuxChannelVantleForm>(Owner))
+                            : CreateForm<TAuxChannelForm>(Owner);
+    return Branded ? static_cast<TFaderStripForm*>(CreateForm<TMatrixChannelVantleForm>(Owner))
+                   : CreateForm<TMatrixChannelForm>(Owner);
+}
+
+// The strip of the multi-channel's member: inputs and outputs of groups 5..7 have one.
+TChannelForm* MemberStripForm(TComponent* Owner, tChannel* Member, bool Viewing) {
+    const uint8_t group = Member ? Member->ChannelGroup() : 0;
+    TFaderStripForm* form = nullptr;
+    if (group == cgInputs) form = CreateForm<TInputChannelForm>(Owner);
+    else if (group >= 5 && group <= 7) {
+        form = OutputStripForm(Owner, false, VantleProcessingEnabled());
+        form->StereoMode = 1;
     }
+    if (!form) {
+        TChannelForm* blank = CreateForm<TBlankChannelForm>(Owner);
+        blank->SetChannel(nullptr);
+        return blank;
+    }
+    form->ViewingVantle = Viewing;
+    form->SetChannel(Member);
+    if (Viewing && VantleProcessingEnabled()) form->DisplayVantleProcessing(true);
+    return form;
+}
+
+// The surface's strip forms now on strip 1..12: the unfold's while a multi-channel is
+// unfolded, else the current bank's.
+TChannelForm* StripFormOn(int32_t S, int32_t Strip) {
+    TSurfaceForm* surface = SurfaceFormOf(S);
+    if (surface && surface->Unfolded()) return dynamic_cast<TChannelForm*>(surface->UnfoldForm(Strip));
+    return BankStripForm(BankLayoutCurrentChannel(S), Strip);
+}
+
+// The first strip form among Control's owners.
+TChannelForm* OwningStripForm(TComponent* Control) {
+    for (TComponent* c = Control; c; c = c->Owner())
+        if (auto* form = dynamic_cast<TChannelForm*>(c)) return form;
+    return nullptr;
 }
 
 class tStripForms : public tStripFormCalls {
@@ -78,16 +142,14 @@ public:
         tChannel* channel = console && bank->ChannelIDs[j] ? console->FindChannelID(bank->ChannelIDs[j]) : nullptr;
         // A strip whose channel is gone is empty from now on.
         if (!channel) bank->ChannelIDs[j] = 0;
-        TChannelForm* form = nullptr;
-        if (channel && ShownOnStrip(channel->ChannelGroup())) form = CreateForm<TFaderStripForm>(surface);
-        else form = CreateForm<TBlankChannelForm>(surface);
+        TChannelForm* form = CreateStripForm(surface, channel, bank->ChannelViewOptions[j]);
         bank->ChannelForms[j] = Remember(*form);
         form->nWS = static_cast<uint8_t>(S);
         form->nStrip = static_cast<uint8_t>(Strip);
         form->SetParent(panel);
-        // A one-pixel gap after every fourth strip.
-        form->SetBounds(StripPitch * (Strip - 1) + (Strip - 1) / 4 + 1, 0, StripPitch, StripHeight);
+        form->SetBounds(StripFormLeft(Strip, 1.0), 0, StripPitch, StripHeight);
         form->SetChannel(channel);
+        if (form->ViewingVantle && VantleProcessingEnabled()) form->DisplayVantleProcessing(true);
         if (form->MainFaderFrame) {
             form->MainFaderFrame->Fader->Mark1Pos = 6;
             form->MainFaderFrame->Fader->Mark2Pos = 17;
@@ -116,11 +178,54 @@ public:
         for (int32_t j = 1; j <= BankStrips; ++j)
             if (TChannelForm* form = BankStripForm(BankIndex, j)) form->BankActivated();
     }
+    void CloseStripForm(int32_t BankIndex, int32_t Strip) override {
+        tChannelBanks* banks = ChannelBanks();
+        tChannelBankRec* bank = banks ? banks->Bank(BankIndex) : nullptr;
+        if (!bank || Strip < 1 || Strip > BankStrips) return;
+        uint32_t& ref = bank->ChannelForms[static_cast<size_t>(Strip - 1)];
+        if (TChannelForm* form = ref ? Lookup(ref) : nullptr) form->Close();
+        State().Forms.erase(ref);
+        ref = 0;
+    }
+    bool AssignStripLCD(int32_t S, int32_t Strip) override {
+        TChannelForm* form = SurfaceFormOf(S) ? StripFormOn(S, Strip) : nullptr;
+        if (form) form->AssignChannelLCD(S, Strip);
+        return form != nullptr;
+    }
+    tChannel* StripChannel(int32_t S, int32_t Strip) override {
+        TChannelForm* form = SurfaceFormOf(S) ? StripFormOn(S, Strip) : nullptr;
+        return form ? form->Channel : nullptr;
+    }
+    void CloseExpandedForms(int32_t S) override { zx::CloseExpandedForms(S, nullptr); }
+    void RefreshStripRowSwitches(int32_t S) override { zx::RefreshStripRowSwitches(S); }
+    bool DisplayOwnerLCD(TControl& Control, tSurfaceLCD& LCD) override {
+        TChannelForm* form = OwningStripForm(&Control);
+        if (!form) return false;
+        if (LCD.ID.ObjectID == DynamicsLCDObject) form->DisplaySelectedLCD(&LCD);
+        else if (LCD.Context == 0) form->DisplayChannelLCD(form->nWS, form->nStrip);
+        return true;
+    }
 };
 
 } // namespace
 
-TBlankChannelForm::TBlankChannelForm(TComponent* AOwner) : TChannelForm(AOwner) { SetName("BlankChannelForm"); }
+TBlankChannelForm::TBlankChannelForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    SetName("BlankChannelForm");
+    // An empty strip keeps its fader frame: its LCD button stays the strip's LCD key, which an
+    // LCD menu can take as on any other strip.
+    MainFaderFrame = Make<TFaderMuteFrame>(this);
+    MainFaderFrame->SetParent(this);
+    MainFaderFrame->SetBounds(0, BlankFrameTop, StripPitch, StripHeight - BlankFrameTop);
+    MainFaderFrame->SetColor(BlankFrameColour);
+    MainFaderFrame->Fader->Mark2Pos = 17;
+    MainFaderFrame->MuteButton1->OnChange = [this](TObject* S) { DisplayMuteChange(S); };
+    MainFaderFrame->LCDButton->OnChange = [this](TObject* S) { ControllerChange(S); };
+}
+
+void TBlankChannelForm::AssignChannelStrip(int32_t Surface, int32_t Strip) {
+    if (MainFaderFrame) MainFaderFrame->LCDButton->SetValue(0);
+    TChannelForm::AssignChannelStrip(Surface, Strip);
+}
 
 TFaderStripForm::TFaderStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("FaderStripForm");
@@ -139,6 +244,209 @@ TFaderStripForm::TFaderStripForm(TComponent* AOwner) : TChannelForm(AOwner) {
 void TFaderStripForm::SetChannel(tChannel* aChannel) {
     TChannelForm::SetChannel(aChannel);
     ChannelLabel->SetCaption(aChannel ? aChannel->DataRec.Title.str() : std::string());
+}
+
+#define ZX_STRIP_KIND(Kind, Name) \
+    Kind::Kind(TComponent* AOwner) : TFaderStripForm(AOwner) { SetName(Name); }
+ZX_STRIP_KIND(TInputChannelForm, "InputChannelForm")
+ZX_STRIP_KIND(TAuxChannelForm, "AuxChannelForm")
+ZX_STRIP_KIND(TAuxChannelVantleForm, "AuxChannelVantleForm")
+ZX_STRIP_KIND(TMatrixChannelForm, "MatrixChannelForm")
+ZX_STRIP_KIND(TMatrixChannelVantleForm, "MatrixChannelVantleForm")
+ZX_STRIP_KIND(TCGChannelForm, "CGChannelForm")
+ZX_STRIP_KIND(TSoloChanstripForm, "SoloChanstripForm")
+ZX_STRIP_KIND(TTalkbackInputChannelForm, "TalkbackInputChannelForm")
+ZX_STRIP_KIND(TSoftChannelForm, "SoftChannelForm")
+ZX_STRIP_KIND(TMultiChannelForm, "MultiChannelForm")
+ZX_STRIP_KIND(TUnfoldChannelForm, "UnfoldChannelForm")
+#undef ZX_STRIP_KIND
+
+TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t ChannelViewOptions) {
+    const uint8_t group = Channel ? Channel->ChannelGroup() : 0;
+    const bool viewing = ViewsProcessing(ChannelViewOptions);
+    TFaderStripForm* form = nullptr;
+    switch (group) {
+        case cgInputs:
+            form = CreateForm<TInputChannelForm>(Owner);
+            form->ViewingVantle = viewing;
+            break;
+        case 5: case 6: case 16:
+            form = OutputStripForm(Owner, TalksLikeAnAux(*Channel), VantleProcessingEnabled());
+            form->StereoMode = Channel->DataRec.StereoMode;
+            form->ViewingVantle = viewing;
+            break;
+        case cgControlGroups: form = CreateForm<TCGChannelForm>(Owner); break;
+        case cgSolo: form = CreateForm<TSoloChanstripForm>(Owner); break;
+        case cgTalkback:
+            form = CreateForm<TTalkbackInputChannelForm>(Owner);
+            form->StereoMode = 1;
+            break;
+        case cgSoft: form = CreateForm<TSoftChannelForm>(Owner); break;
+        case cgMultis: form = CreateForm<TMultiChannelForm>(Owner); break;
+        default: return CreateForm<TBlankChannelForm>(Owner);
+    }
+    return form;
+}
+
+bool SetSurfaceChannelForm(TSurfaceForm& Surface, TChannelForm& Form, bool On, tIndicator32* Button) {
+    const int32_t S = Surface.SurfaceNumber;
+    zx::CloseExpandedForms(S, nullptr);
+    Surface.ClearSurfaceBank();
+    const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(S);
+    if (!On) {
+        if (layout && layout->CurrentLayer < BankLayoutRows) {
+            const uint8_t n = layout->CurrentBank[layout->CurrentLayer];
+            Surface.SwitchSurfaceBank(S, n >= 1 && n <= MaxBanksPerLayer ? n : 1);
+        }
+        ExternalCalls().RemoteSwitchActiveBank(S);
+        return true;
+    }
+    Surface.ChannelButton = Button;
+    tChannel* multi = Form.Channel;
+    const int32_t members = multi ? GetMultiCount(*multi) : 0;
+    if (members < 2) {
+        if (Button) Button->SetValue(0);
+        Surface.ChannelButton = nullptr;
+        return false;
+    }
+    const int32_t first = UnfoldStrip(members);
+    if (S >= 0 && S < FaderFunctionSurfaces && FaderFunctionState().FaderFunction[static_cast<size_t>(S)] != ffSolo)
+        SetFormFaderFunction(S, ffSolo);
+    tChannelBanks* banks = ChannelBanks();
+    tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(S)) : nullptr;
+    const bool isMulti = multi->ChannelGroup() == cgMultis;
+    TChannelForm* onTop = nullptr;
+    tChannel* onTopMember = GetMultiMember(*multi, multi->DataRec.OnTopIndex);
+    for (int32_t j = 1; j <= BankStrips; ++j) {
+        TChannelForm* form = nullptr;
+        if (j == first) {
+            auto* unfold = CreateForm<TUnfoldChannelForm>(&Surface);
+            unfold->SetChannel(multi);
+            form = unfold;
+        } else if (j > first && j <= first + members) {
+            const int32_t n = j - first - 1;
+            tChannel* member = GetMultiMember(*multi, n);
+            form = MemberStripForm(&Surface, member, (multi->DataRec.MultiMemberVantleViews >> n & 1) != 0);
+            if (member && member == onTopMember) onTop = form;
+        } else {
+            form = CreateForm<TBlankChannelForm>(&Surface);
+            form->SetChannel(nullptr);
+        }
+        Surface.UnfoldForms[static_cast<size_t>(j - 1)] = form;
+        Surface.UnfoldFormsAlive[static_cast<size_t>(j - 1)] = form->AliveToken();
+    }
+    if (bank) {
+        Surface.SavedAssignedStrip = bank->AssignedStrip;
+        Surface.StripRowIDs = bank->LockedRowIDs;
+        Surface.StripLockedRows = bank->LockedRows;
+        if (isMulti) {
+            tSurfaceAssigner::UnassignChannelProcessing(S);
+            bank->AssignedStrip = 0;
+        } else {
+            bank->AssignedStrip = static_cast<uint8_t>(first);
+        }
+    }
+    // Every strip of the unfold keeps the rows locked on the multi-channel's own strip.
+    const int32_t source = Form.nStrip;
+    TSurfaceLayerForm* panel = Surface.GetUnfoldPanel();
+    for (int32_t j = 1; j <= BankStrips; ++j) {
+        TChannelForm* form = dynamic_cast<TChannelForm*>(Surface.UnfoldForm(j));
+        if (!form) continue;
+        if (bank && source >= 1 && source <= BankStrips) {
+            bank->LockedRowIDs[static_cast<size_t>(j - 1)] = Surface.StripRowIDs[static_cast<size_t>(source - 1)];
+            bank->LockedRows[static_cast<size_t>(j - 1)] = Surface.StripLockedRows[static_cast<size_t>(source - 1)];
+        }
+        form->nWS = static_cast<uint8_t>(S);
+        form->nStrip = static_cast<uint8_t>(j);
+        form->SetParent(panel);
+        form->SetBounds(StripFormLeft(j, 1.0), 0, StripPitch, StripHeight);
+        if (form->MainFaderFrame) {
+            form->MainFaderFrame->Fader->Mark1Pos = 6;
+            form->MainFaderFrame->Fader->Mark2Pos = 17;
+        }
+        form->AssignChannelFader(S, j);
+        form->AssignChannelStrip(S, j);
+        form->Show();
+        if (form == onTop && !isMulti) form->AssignModules();
+    }
+    panel->Show();
+    panel->BringToFront();
+    zx::RefreshStripRowSwitches(S);
+    ExternalCalls().RemoteSwitchActiveBank(S);
+    return true;
+}
+
+void SurfaceChannelButtonChange(TSurfaceForm& Surface, TChannelForm& Form, tIndicator32& Button) {
+    SetSurfaceChannelForm(Surface, Form, Button.Value() != 0, &Button);
+}
+
+void RefreshStripRowSwitches(int32_t S) {
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface ? surface->GetChannelSection(S) : nullptr;
+    if (!section) return;
+    for (int32_t row = 1; row <= 2; ++row) {
+        bool found = false;
+        for (int32_t j = 1; j <= BankStrips && !found; ++j) {
+            TChannelForm* form = StripFormOn(S, j);
+            if (!form || !form->Channel) continue;
+            const bool group = form->Channel->ChannelGroup() == cgControlGroups;
+            if (group && row == 2) continue;
+            tSurfaceObject* object = group ? static_cast<tSurfaceObject*>(section->GetChannelSwitch(row, j))
+                                           : static_cast<tSurfaceObject*>(section->GetChannelRotary(row, j));
+            auto* control = dynamic_cast<tIndicator32*>(object ? object->BoundControl() : nullptr);
+            // Only a control of this very strip names the row.
+            if (!control || OwningStripForm(control) != form) continue;
+            tControlID id;
+            id.SetID32(control->MessageHeader & 0xFFFFFFu);
+            id.Channel = static_cast<uint8_t>(form->Channel->DataRec.ID);
+            id.ChannelType = static_cast<uint8_t>(form->Channel->DataRec.ID >> 8);
+            form->DisplayRowLCD(id.ID32(), S, row);
+            if (row == 1) HighlightRowFunction(S, id);
+            found = true;
+        }
+        if (!found) ClearLCD(section->GetAuxRowLCD(row - 1));
+    }
+}
+
+void RefreshFaderAssignment() {
+    tSurface* surface = GlobalSurface();
+    const int32_t count = surface ? surface->ChannelSectionCount() : 0;
+    for (int32_t n = 0; n <= count; ++n) {
+        tSurfaceAssigner::DisableFaderInput(n);
+        TSurfaceForm* surfaceForm = SurfaceFormOf(n);
+        if (n == 0 && surfaceForm) surfaceForm->ReleaseSurfaceFaderOverrides(nullptr);
+        if (!surfaceForm) continue;
+        bool rowsChanged = false;
+        tChannelSection* section = surface->GetChannelSection(n);
+        for (int32_t j = 1; j <= BankStrips; ++j) {
+            TChannelForm* form = StripFormOn(n, j);
+            if (!form || !form->Channel) continue;
+            const uint8_t group = form->Channel->ChannelGroup();
+            if (group == cgInputs || group == 6 || group == 7 || group == cgControlGroups) form->AssignChannelFader(n, j);
+            if (group == cgInputs || group == 6 || group == 7) form->AssignChannelLCD(n, form->nStrip);
+            // A panner row bound to this strip's pan knob takes the knob again.
+            if (group == cgInputs && n > 0 && section) {
+                const tChannelFormScreen& screen = ChannelFormGlobals().Screens[static_cast<size_t>(n % ChannelFormScreens)];
+                if (!screen.AuxSendsForm && !screen.AuxNodeForm)
+                    for (int32_t k = 0; k < 4; ++k) {
+                        const auto rowID = static_cast<uint32_t>(form->AssignedRowIDs[static_cast<size_t>(k)]) & 0xFFFFu;
+                        if (rowID != PanRowID) continue;
+                        tSurfaceRotary* rotary = section->GetChannelRotary(k, j);
+                        auto* knob = dynamic_cast<tIndicator32*>(rotary ? rotary->BoundControl() : nullptr);
+                        if (!knob || (knob->MessageHeader != rowID && knob->MessageHeader != PanKnobHeader)) continue;
+                        form->AssignRow(k);
+                        rowsChanged = true;
+                    }
+            }
+            if (group == cgControlGroups)
+                if (const auto* fader = dynamic_cast<const tFaderModule*>(form->Channel->FaderModule);
+                    fader && fader->StatusControl)
+                    fader->StatusControl->StoreTallyOutput(true);
+        }
+        if (rowsChanged) zx::RefreshStripRowSwitches(n);
+        if (n >= 1 && n <= count)
+            if (tLCDMenu* menu = SurfaceLCDMenu(n)) menu->DisplayButtons();
+    }
 }
 
 TChannelForm* BankStripForm(int32_t BankIndex, int32_t Strip) {

@@ -10,12 +10,16 @@
 namespace zx {
 
 class TFaderMuteFrame;
+class TSurfaceForm;
+class tIndicator32;
 
 // A strip without a channel, or of a channel kind the console cannot show on a strip: it keeps
 // the strip's place and drives nothing on the surface.
 class TBlankChannelForm : public TChannelForm {
 public:
     explicit TBlankChannelForm(TComponent* AOwner);
+    // The LCD button goes off; the fader goes down and the keys let go (no channel).
+    void AssignChannelStrip(int32_t Surface, int32_t Strip) override;
 };
 
 // The strip every channel kind shows until its own strip form exists: the channel's name
@@ -24,7 +28,76 @@ class TFaderStripForm : public TChannelForm {
 public:
     explicit TFaderStripForm(TComponent* AOwner);
     void SetChannel(tChannel* aChannel) override;
+    // Legs the strip shows (the channel's, or 1 for a member of an unfolded multi-channel).
+    uint8_t StereoMode = 0;
 };
+
+// The strip kinds by channel group, each showing its channel's name and fader until its own
+// layout is drawn. The aux and matrix kinds have a branded-processing twin.
+class TInputChannelForm : public TFaderStripForm {
+public:
+    explicit TInputChannelForm(TComponent* AOwner);
+};
+class TAuxChannelForm : public TFaderStripForm {
+public:
+    explicit TAuxChannelForm(TComponent* AOwner);
+};
+class TAuxChannelVantleForm : public TFaderStripForm {
+public:
+    explicit TAuxChannelVantleForm(TComponent* AOwner);
+};
+class TMatrixChannelForm : public TFaderStripForm {
+public:
+    explicit TMatrixChannelForm(TComponent* AOwner);
+};
+class TMatrixChannelVantleForm : public TFaderStripForm {
+public:
+    explicit TMatrixChannelVantleForm(TComponent* AOwner);
+};
+class TCGChannelForm : public TFaderStripForm {
+public:
+    explicit TCGChannelForm(TComponent* AOwner);
+};
+class TSoloChanstripForm : public TFaderStripForm {
+public:
+    explicit TSoloChanstripForm(TComponent* AOwner);
+};
+class TTalkbackInputChannelForm : public TFaderStripForm {
+public:
+    explicit TTalkbackInputChannelForm(TComponent* AOwner);
+};
+class TSoftChannelForm : public TFaderStripForm {
+public:
+    explicit TSoftChannelForm(TComponent* AOwner);
+};
+class TMultiChannelForm : public TFaderStripForm {
+public:
+    explicit TMultiChannelForm(TComponent* AOwner);
+};
+// The strip in front of an unfolded multi-channel's members.
+class TUnfoldChannelForm : public TFaderStripForm {
+public:
+    explicit TUnfoldChannelForm(TComponent* AOwner);
+};
+
+// The strip form of the channel's group, owned by Owner, with the settings its kind takes from
+// the channel and the strip's view options; a blank form for no channel or a group without a
+// strip.
+TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t ChannelViewOptions);
+
+// Unfolds the multi-channel of Form across the twelve strips of its surface (On), or folds it
+// back to the current bank. False, with Button back to 0, for a multi-channel of fewer than two
+// members.
+bool SetSurfaceChannelForm(TSurfaceForm& Surface, TChannelForm& Form, bool On, tIndicator32* Button);
+// The channel button of a multi-channel strip: its value unfolds or folds.
+void SurfaceChannelButtonChange(TSurfaceForm& Surface, TChannelForm& Form, tIndicator32& Button);
+
+// The aux-row LCDs of surface S show the first strip's bound row control of each row, or go
+// blank when no strip has one.
+void RefreshStripRowSwitches(int32_t S);
+
+// Every surface's strips bind their faders and LCDs again (the pop-ups gave the faders back).
+void RefreshFaderAssignment();
 
 // The strip form strip 1..12 of the bank record refers to; none when none was made or it went.
 TChannelForm* BankStripForm(int32_t BankIndex, int32_t Strip);

@@ -2,7 +2,10 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Layout.h"
+#include "foundation/Channel.h"
+#include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
+#include "modules/FaderModule.h"
 #include "platform/MainThread.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
@@ -40,11 +43,19 @@ tIndicator32* LCDButton(const tSurfaceSection* Section, int32_t Index) {
 
 bool ValidMenuSurface(int32_t S) { return S >= 0 && S < MenuSurfaces; }
 
-// The surface forms' side of the model's calls. The strip forms are not built yet: every strip
-// counts as one without a form, so a strip's solo key is released and its LCD cleared.
+// The control groups' join switch (control-group module 16, parameter 23 "join-leave").
+constexpr uint8_t JoinedGroupKind = 10, JoinModule = 16, JoinParameter = 23;
+
+// The surface forms' side of the model's calls. A strip without a strip form has its solo key
+// released and its LCD cleared.
 class tSurfaceFormServices : public tSurfaceFormCalls {
 public:
     bool SurfaceFormExists(int32_t Surface) override { return SurfaceFormOf(Surface) != nullptr; }
+    const TBitmap32* Image(tSurfaceFormImage Which) override { return SurfaceKeyImage(Which); }
+    bool SurfaceFormVisible(int32_t Surface) override {
+        const TSurfaceForm* form = SurfaceFormOf(Surface);
+        return form && form->Visible();
+    }
     TObject* BankKey(int32_t Surface, int32_t Bank) override {
         const TSurfaceForm* form = SurfaceFormOf(Surface);
         return form && Bank >= 1 && Bank <= MaxBanksPerLayer ? form->BankButtons[static_cast<size_t>(Bank - 1)] : nullptr;
@@ -78,12 +89,21 @@ public:
     bool AssignStripModules(int32_t Surface, int32_t Strip) override {
         return SurfaceFormOf(Surface) && StripFormCalls().AssignModules(BankLayoutCurrentChannel(Surface), Surface, Strip);
     }
-    void ReassignStripSoloSwitches(int32_t Surface, uint8_t /*OldCode*/, uint8_t /*Code*/) override {
+    void ReassignStripSoloSwitches(int32_t Surface, uint8_t OldCode, uint8_t Code) override {
         const tSurfaceSection* section = FaderSectionOf(Surface);
         if (!section) return;
+        const bool joinEnds = OldCode == ffJoinCG && Code != ffJoinCG;
         for (int32_t i = 0; i < LCDMenuButtons; ++i) {
             if (tSurfaceSwitch* solo = GetSoloSwitch(section, i)) tSurfaceAssigner::UnassignSwitch(*solo);
-            ClearLCD(GetChannelLCD(section, i));
+            if (!StripFormCalls().AssignStripLCD(Surface, i + 1)) {
+                ClearLCD(GetChannelLCD(section, i));
+                continue;
+            }
+            // Leaving "join control group", the group being joined on a strip stops joining.
+            tChannel* channel = joinEnds ? StripFormCalls().StripChannel(Surface, i + 1) : nullptr;
+            if (channel && channel->ChannelGroup() == JoinedGroupKind &&
+                (channel->DataRec.ID & 0xFF) == FaderModuleSettings().SelectedControlGroup)
+                if (tController* join = channel->FindController(JoinModule, 0, JoinParameter)) join->SetFromSurface(false, 0.0f);
         }
     }
 };

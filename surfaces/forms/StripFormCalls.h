@@ -9,6 +9,10 @@
 
 namespace zx {
 
+class TControl;
+class tChannel;
+class tSurfaceLCD;
+
 class tStripFormCalls {
 public:
     virtual ~tStripFormCalls() = default;
@@ -37,6 +41,31 @@ public:
     }
     // Every strip form of the bank record has come onto its surface.
     virtual void BankActivated(int32_t /*BankIndex*/) { NoteUnregisteredCall("StripForms.BankActivated"); }
+    // The strip form of strip 1..12 of the bank record is closed and the record forgets it.
+    virtual void CloseStripForm(int32_t /*BankIndex*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("StripForms.CloseStripForm");
+    }
+    // The strip form now on strip 1..12 of surface S binds its channel LCD again; false when the
+    // surface form has none there.
+    virtual bool AssignStripLCD(int32_t /*S*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("StripForms.AssignStripLCD");
+        return false;
+    }
+    // The channel of the strip form now on strip 1..12 of surface S; none without one.
+    virtual tChannel* StripChannel(int32_t /*S*/, int32_t /*Strip*/) {
+        NoteUnregisteredCall("StripForms.StripChannel");
+        return nullptr;
+    }
+    // The processing panels open on screen S close.
+    virtual void CloseExpandedForms(int32_t /*S*/) { NoteUnregisteredCall("StripForms.CloseExpandedForms"); }
+    // The aux-row LCDs of surface S show the rows its strips have bound, or go blank.
+    virtual void RefreshStripRowSwitches(int32_t /*S*/) { NoteUnregisteredCall("StripForms.RefreshStripRowSwitches"); }
+    // The strip form that owns Control redraws its name lines on LCD: false when Control
+    // belongs to no strip form.
+    virtual bool DisplayOwnerLCD(TControl& /*Control*/, tSurfaceLCD& /*LCD*/) {
+        NoteUnregisteredCall("StripForms.DisplayOwnerLCD");
+        return false;
+    }
 };
 
 inline tStripFormCalls& StripFormCalls() { return tUpward<tStripFormCalls>::Get(); }

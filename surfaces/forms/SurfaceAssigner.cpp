@@ -4,9 +4,14 @@
 #include <cmath>
 
 #include "foundation/Controller.h"
+#include "foundation/Banks.h"
+#include "foundation/ControllerTexts.h"
 #include "foundation/RTControls.h"
+#include "foundation/SessionState.h"
 #include "links/Metering.h"
+#include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/StripFormCalls.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
 
@@ -218,6 +223,39 @@ void tSurfaceAssigner::ProcessControllerTally(tSurfaceObject* SurfaceObject, tCo
         fader->SetPosition(RawValue(*slider));
     } else if (auto* led = dynamic_cast<tSurfaceLed*>(SurfaceObject)) {
         led->SetOn(On(ControllerValue));
+    } else if (auto* lcd = dynamic_cast<tSurfaceLCD*>(SurfaceObject)) {
+        ProcessLCDTally(lcd, Controller);
+    }
+}
+
+void tSurfaceAssigner::ProcessLCDTally(tSurfaceLCD* LCD, tController* Controller) {
+    if (!LCD) return;
+    // The fader level of a strip is not echoed while nobody holds the fader.
+    auto idleFader = [](const tController& C) {
+        const uint8_t m = C.ID.Module;
+        return !C.Touched() && C.ID.Parameter == LCDFaderParameter &&
+               (m == LCDFaderModule || m == LCDControlGroupModule || m == LCDVCAModule);
+    };
+    for (int32_t t = 1; t <= 3; ++t) {
+        TControl* control = LCD->GetBoundTextControl(t - 1);
+        if (!control || ControllerOf(control) != Controller) continue;
+        if (t < 3) {
+            // The name lines are the strip form's to draw; a control of no strip form ends the walk.
+            if (!StripFormCalls().DisplayOwnerLCD(*control, *LCD)) return;
+            continue;
+        }
+        if (!Controller) continue;
+        if (Session().ConsoleType == LCDNarrowConsoleType && LCD->Index >= BankStrips) continue;
+        const tControllerLibrary* def = Controller->Lib;
+        if (def && def->DataType == 1) {
+            if (idleFader(*Controller)) continue;
+            UpdateLCDLine(*LCD, 3, GetStringValue(*Controller, true, Controller->Value).str(), false);
+            SetLCDControllerType(*LCD, Controller->ID);
+        } else if (def && def->ResponseSeed) {
+            UpdateLCDLine(*LCD, 3, GetStringValue(*Controller, false, Controller->Value).str(), false);
+        } else {
+            UpdateLCDLine(*LCD, 3, SwitchValueString(*Controller).str(), false);
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include "foundation/Banks.h"
 #include "foundation/ExternalCalls.h"
+#include "foundation/AutomationServices.h"
+#include "foundation/Module.h"
+#include "foundation/Controller.h"
 #include "foundation/SessionState.h"
 #include "foundation/SurfaceCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -102,6 +105,9 @@ TSurfaceForm::~TSurfaceForm() {
 void TSurfaceForm::SwitchSurfaceBank(int32_t S, int32_t N) {
     tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(S);
     if (!layout || layout->CurrentLayer >= BankLayoutRows || N < 1 || N > MaxBanksPerLayer) return;
+    if (S == 0) ReleaseSurfaceFaderOverrides(nullptr);
+    StripFormCalls().CloseExpandedForms(S);
+    ClearSurfaceBank();
     // The motors travel to the new bank's positions: what the faders report meanwhile is not a move.
     tSurfaceAssigner::DisableFaderInput(S);
     const int32_t layer = layout->CurrentLayer;
@@ -132,6 +138,7 @@ void TSurfaceForm::SwitchSurfaceBank(int32_t S, int32_t N) {
     layout->CurrentBank[static_cast<size_t>(layer)] = static_cast<uint8_t>(N);
     for (int32_t n = 1; n <= std::min(BanksPerLayer(), MaxBanksPerLayer); ++n) DisplayBankLCD(S, n, true);
     AssignBankStrips(S, bank ? bankIndex : -1);
+    StripFormCalls().RefreshStripRowSwitches(S);
     if (TSurfaceLayerForm* panel = LayerForms[static_cast<size_t>(layer)][static_cast<size_t>(N - 1)]) {
         panel->Show();
         panel->BringToFront();
@@ -185,7 +192,60 @@ void TSurfaceForm::AssignBankStrips(int32_t S, int32_t BankIndex) {
             tSurfaceAssigner::UnassignChannelStrip(S, j);
 }
 
+bool TSurfaceForm::Unfolded() const { return UnfoldPanel && UnfoldPanel->Visible(); }
+
+TForm* TSurfaceForm::UnfoldForm(int32_t Strip) const {
+    if (Strip < 1 || Strip > BankStrips) return nullptr;
+    const auto j = static_cast<size_t>(Strip - 1);
+    return UnfoldFormsAlive[j].expired() ? nullptr : UnfoldForms[j];
+}
+
+TSurfaceLayerForm* TSurfaceForm::GetUnfoldPanel() {
+    if (!UnfoldPanel) {
+        UnfoldPanel = new TSurfaceLayerForm(this);
+        UnfoldPanel->SetName("UnfoldPanel");
+        UnfoldPanel->SetParent(this);
+        const bool leftEdge = SurfaceNumber == 0 || SurfaceNumber == 3;
+        UnfoldPanel->SetBounds(leftEdge ? LayerPanelLeftEdge : LayerPanelLeft, LayerPanelTop, LayerPanelWidth,
+                               LayerPanelHeight);
+        UnfoldPanel->Hide();
+    }
+    return UnfoldPanel;
+}
+
+void TSurfaceForm::ClearSurfaceBank() {
+    const int32_t S = SurfaceNumber;
+    if (!Unfolded()) return;
+    StripFormCalls().CloseExpandedForms(S);
+    UnfoldPanel->Hide();
+    tSurfaceAssigner::UnassignChannelProcessing(S);
+    // The bank gets back what the unfold lent to its strips.
+    tChannelBanks* banks = ChannelBanks();
+    if (tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(S)) : nullptr) {
+        bank->AssignedStrip = SavedAssignedStrip;
+        bank->LockedRowIDs = StripRowIDs;
+        bank->LockedRows = StripLockedRows;
+    }
+    for (int32_t strip = BankStrips; strip >= 1; --strip) {
+        TForm* form = UnfoldForm(strip);
+        if (!form) continue;
+        tSurfaceAssigner::UnassignChannelStrip(S, strip);
+        form->Close();
+        UnfoldForms[static_cast<size_t>(strip - 1)] = nullptr;
+        UnfoldFormsAlive[static_cast<size_t>(strip - 1)].reset();
+    }
+    ChannelButton = nullptr;
+}
+
+void TSurfaceForm::ReleaseSurfaceFaderOverrides(const TForm* /*Except*/) {
+    // The graphic-EQ and insert-rack forms, which would borrow the faders too, are not among
+    // the program's windows; the aux sends leave the faders through their mode's controller.
+    if (tController* auxOnFaders = ModuleRefs().AuxSendsToFadersController)
+        auxOnFaders->DirectInput(TransportState().Timecode.load(), 0.0f);
+}
+
 void TSurfaceForm::RefreshBankStripForms() {
+    if (Unfolded()) return;
     const int32_t bankIndex = BankLayoutCurrentChannel(SurfaceNumber);
     const tChannelBanks* banks = ChannelBanks();
     const tChannelBankRec* bank = banks ? banks->Bank(bankIndex) : nullptr;
@@ -230,6 +290,7 @@ int32_t TSurfaceForm::NextLayer(int32_t Current, int32_t Last) const {
 void TSurfaceForm::SwitchSurfaceLayer(int32_t Layer) {
     tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(SurfaceNumber);
     if (!layout || Layer > SpillLayer) return;
+    ClearSurfaceBank();
     if (layout->CurrentLayer >= SpillLayer) {
         SurfaceCalls().ClearSpill();
         return;
@@ -279,6 +340,22 @@ public:
     }
     void UnassignSurfaceStrip(int32_t S, int32_t Strip) override { tSurfaceAssigner::UnassignChannelStrip(S, Strip); }
     void UnassignSurfaceProcessing(int32_t S) override { tSurfaceAssigner::UnassignChannelProcessing(S); }
+    void CloseExpandedForms(int32_t S) override { StripFormCalls().CloseExpandedForms(S); }
+    void ReleaseSurfaceFaderOverrides(int32_t S) override {
+        if (TSurfaceForm* f = SurfaceFormOf(S)) f->ReleaseSurfaceFaderOverrides(nullptr);
+    }
+    void RefreshStripRowSwitches(int32_t S) override { StripFormCalls().RefreshStripRowSwitches(S); }
+    void CloseStripForm(int32_t BankIndex, int32_t Strip) override { StripFormCalls().CloseStripForm(BankIndex, Strip); }
+    void RenewStripForm(int32_t S, int32_t Layer, int32_t Bank, int32_t Strip, bool Current) override {
+        TSurfaceForm* f = SurfaceFormOf(S);
+        const int16_t* slot = tFaderBanks::Slot(S, Layer, Bank);
+        if (!f || !slot) return;
+        f->CreateStripChannelForm(Layer, Bank, Strip);
+        // An unfolded multi-channel keeps the strips until it folds.
+        if (!Current || f->Unfolded()) return;
+        if (StripFormCalls().AssignChannelFader(*slot, S, Strip)) StripFormCalls().AssignChannelStrip(*slot, S, Strip);
+        else tSurfaceAssigner::UnassignChannelStrip(S, Strip);
+    }
     void SwitchMasterFadersBank(int32_t, int32_t) override {}
     void DisplaySurfaceBankLCDs(int32_t) override {}
     void RefreshMasterFaders() override {}

@@ -6,12 +6,14 @@
 // are not made here.
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/Globals_Layout.h"
 #include "platform/Forms.h"
 
 namespace zx {
 
+class tIndicator32;
 class tPXButton32;
 class TSurfaceLayerForm;
 
@@ -30,6 +32,22 @@ public:
     std::array<std::array<TSurfaceLayerForm*, BankLayoutPositions>, BankLayoutRows> LayerForms{};
     TSurfaceLayerForm* CurrentLayerForm = nullptr;
 
+    // The unfold of a multi-channel: the panel in front while it lasts, its twelve strip forms
+    // (owned by this form, closed when the unfold ends), the channel button that opened it, and
+    // what the bank had of its selected strip and locked rows before.
+    TSurfaceLayerForm* UnfoldPanel = nullptr;
+    std::array<TForm*, 12> UnfoldForms{};
+    std::array<std::weak_ptr<bool>, 12> UnfoldFormsAlive{};
+    tIndicator32* ChannelButton = nullptr;
+    uint8_t SavedAssignedStrip = 0;
+    std::array<std::array<uint32_t, 4>, 12> StripRowIDs{};
+    std::array<uint8_t, 12> StripLockedRows{};
+    bool Unfolded() const;
+    // The unfold form of strip 1..12; none when it went or nothing is unfolded.
+    TForm* UnfoldForm(int32_t Strip) const;
+    // The unfold panel, made on the first unfold, at a layer panel's place.
+    TSurfaceLayerForm* GetUnfoldPanel();
+
     // A bank key puts its bank of the current layer on the surface, and tells the network.
     void BankButtonTouch(TObject* Sender);
     // The layer key steps to the next layer.
@@ -47,6 +65,12 @@ public:
     // The strip forms of the current bank bind their strips again (after a pop-up gave the
     // faders back); without a bank every strip is unbound.
     void RefreshBankStripForms();
+    // Takes the strips off the surface: an unfolded multi-channel folds (its forms close, the
+    // bank gets its selected strip and locked rows back); a bank's own strip forms stay.
+    void ClearSurfaceBank();
+    // The faders go back from the pop-ups that borrow them (none but Except): the aux sends on
+    // the faders switch off.
+    void ReleaseSurfaceFaderOverrides(const TForm* Except);
     // Layer 0..6, or -1 for the next layer that is not excluded.
     void SwitchSurfaceLayer(int32_t Layer);
     // From the highest layer down to 1, the first that is not empty (the one above it when it

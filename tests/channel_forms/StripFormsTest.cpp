@@ -4,6 +4,8 @@
 // channels' controllers, and strips without a channel send and change nothing.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "channel_forms/forms/StripForms.h"
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
@@ -12,11 +14,18 @@
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/SessionState.h"
+#include "foundation/Module.h"
+#include "modules/FaderModule.h"
 #include "platform/Input.h"
 #include "platform/MainThread.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/FaderFunctions.h"
+#include "surfaces/SurfaceBankLCDs.h"
+#include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/SurfaceForm.h"
+#include "ui/SurfaceLayerUnit.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "ui/FaderFrame.h"
@@ -83,35 +92,43 @@ protected:
         CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(1, Layer, Bank), 0,
                               false);
     }
-    void Tick() {
-        MainThreadQueue().Drain();
-        S->ServiceConnections();
-        Settle();
-    }
-    void UnitSends(const std::string& HexText) {
-        auto bytes = Hex(HexText);
-        ASSERT_EQ(Unit.Emulator.Send(bytes.data(), static_cast<int32_t>(bytes.size()), 1000),
-                  static_cast<int32_t>(bytes.size()));
-        const int32_t before = Received;
-        S->OnMessageReceived = [this](int32_t, const tSurfaceMessage&) { ++Received; };
-        ASSERT_TRUE(testsupport::WaitUntil([&] {
-            Tick();
-            return Received > before;
-        }));
-        Tick();
-    }
+    void Tick() { Unit.Tick(*S); }
+    void UnitSends(const std::string& HexText) { Unit.UnitSends(*S, HexText); }
     void Drain() { Unit.Drain(); }
-    static void MotorsArrived() {
-        for (int32_t t = 0; t < DisabledFaderTicks; ++t) tSurfaceAssigner::Service_DisabledFaders();
-    }
+    static void MotorsArrived() { testsupport::tSurfaceEmulator::MotorsArrived(); }
 
     testsupport::tSurfaceEmulator Unit;
     tSurface* S = nullptr;
     TOwned<TSurfaceForm> Surface;
-    int32_t BankA = 0, BankB = 0, Received = 0;
+    int32_t BankA = 0, BankB = 0;
     tController *Fader1 = nullptr, *Fader2 = nullptr;
     tResponseLUT Lut{};
 };
+
+// Without a row control bound on any strip the two aux-row LCDs (23 and 24) are cleared: border
+// colour 0 and context 18.
+const std::string AuxRowsCleared = "06 78 17 00 00 00 95 04 7e 17 12 ab 06 78 18 00 00 00 96 04 7e 18 12 ac";
+// The two-leg output of strip 4 (its legs' faders at 0x30 and 0x31) unfolded: strips 1, 3 and 4
+// go down (blank), the unfold strip 5 and leg 1 on strip 6 show the output's fader, leg 2 on
+// strip 7 its own; strips 8..12 are down already.
+const std::string UnfoldBytes =
+    "04 32 00 00 36 04 32 02 00 38 04 32 03 00 39 04 32 04 30 6a 04 32 05 30 6b 04 32 06 31 6d " + AuxRowsCleared;
+// Folded: the unfold's processing lets go (the dynamics LCD cleared), bank A's strips come back
+// (the output on strip 4 where the linked legs took it, 0x43), strips 5..7 go down; strip 3 is
+// selected again, so only the encoder LCD's context 30 follows the aux rows.
+const std::string FoldBytes = "06 78 24 00 00 00 a2 06 7a 24 00 00 00 a4 04 7e 24 12 b8 "
+                              "04 32 00 c8 fe 04 32 02 07 3f 04 32 03 43 7c 04 32 04 00 3a 04 32 05 00 3b "
+                              "04 32 06 00 3c " + AuxRowsCleared + " 04 7e 25 1e c5";
+
+// Bank 2 of layer 0 on the master side: bank LCD 19 (key 1, no bank) cleared (border 0,
+// context 18); LCD 20 (key 2, the current bank "Drums") in context 1, border colour 21
+// (yellow, ce bd 00), "Drums" in slot 8 (style 7), an empty bottom text in slot 5, and the border
+// once more for the highlight; LCDs 21 and 22 cleared; then strip 1's fader to 200.
+const std::string MasterSideBytes = "06 78 13 00 00 00 91 04 7e 13 12 a7 "
+                                    "04 7e 14 01 97 06 78 14 ce bd 00 1d 0a 80 14 08 07 44 72 75 6d 73 b8 "
+                                    "05 80 14 05 01 9f 06 78 14 ce bd 00 1d "
+                                    "06 78 15 00 00 00 93 04 7e 15 12 a9 06 78 16 00 00 00 94 04 7e 16 12 aa "
+                                    "04 32 00 c8 fe";
 
 // No strip is selected: the dynamics LCD (36) is cleared (border, background, context 18) and
 // the encoder LCD (37) takes context 30.
@@ -125,13 +142,13 @@ TEST_F(StripForms, ABankSwitchSendsTheFadersOfItsChannelsForATableOfBanks) {
     };
     const tCase cases[] = {
         // Strip 1 (fader 0) to 200, strip 3 (fader 2) to 7.
-        {"bank A", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + ProcessingLetGo},
+        {"bank A", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + AuxRowsCleared + " " + ProcessingLetGo},
         // Strip 1 has no channel now: its fader goes down; 0101 moves to strip 2; strip 3 is
         // empty, down too.
-        {"bank B", 0, 2, "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + ProcessingLetGo},
+        {"bank B", 0, 2, "04 32 00 00 36 04 32 01 07 3e 04 32 02 00 38 " + AuxRowsCleared + " " + ProcessingLetGo},
         // A key without a bank gets a new one: twelve empty strips, strip 2's fader goes down.
-        {"an empty key on layer 1", 1, 1, "04 32 01 00 37 " + ProcessingLetGo},
-        {"bank A again", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + ProcessingLetGo},
+        {"an empty key on layer 1", 1, 1, "04 32 01 00 37 " + AuxRowsCleared + " " + ProcessingLetGo},
+        {"bank A again", 0, 1, "04 32 00 c8 fe 04 32 02 07 3f " + AuxRowsCleared + " " + ProcessingLetGo},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -211,6 +228,292 @@ TEST_F(StripForms, ClearedBankStripsAreClosedAndTheirChannelsMoveNoFader) {
     SwitchTo(0, 1);
     EXPECT_EQ(Unit.Wire("04 32 00 40 76"), "04 32 00 40 76");
     EXPECT_NE(BankStripForm(BankA, 1), nullptr);
+}
+
+
+// The first channel of each channel group the loaded console has, by its ID.
+std::map<uint8_t, uint16_t> FirstChannelOfEachGroup() {
+    std::map<uint8_t, uint16_t> found;
+    for (uint32_t id = 0x0100; id < 0x2000; ++id)
+        if (tChannel* c = Console()->FindChannelID(static_cast<uint16_t>(id))) found.emplace(c->ChannelGroup(), c->DataRec.ID);
+    return found;
+}
+
+TEST_F(StripForms, EachChannelGroupGetsTheStripKindOfItsGroup) {
+    const std::map<uint8_t, std::string> kinds = {
+        {1, "InputChannelForm"}, {10, "CGChannelForm"}, {11, "SoloChanstripForm"},
+        {12, "TalkbackInputChannelForm"}, {13, "SoftChannelForm"}, {18, "MultiChannelForm"},
+    };
+    const auto groups = FirstChannelOfEachGroup();
+    ASSERT_GE(groups.size(), 3u);
+    int32_t strip = 0;
+    std::map<int32_t, std::string> expected;
+    tChannelBankRec* bank = ChannelBanks()->Bank(BankB);
+    bank->ChannelIDs.fill(0);
+    for (const auto& [group, id] : groups) {
+        if (++strip > BankStrips) break;
+        bank->ChannelIDs[static_cast<size_t>(strip - 1)] = id;
+        // Outputs that talk show as auxes, the rest as matrices.
+        if (group == 5 || group == 6 || group == 16) {
+            const auto* fader = dynamic_cast<const tFaderModule*>(Console()->FindChannelID(id)->FaderModule);
+            expected[strip] = fader && fader->IsTalkValid() ? "AuxChannelForm" : "MatrixChannelForm";
+        } else {
+            auto k = kinds.find(group);
+            expected[strip] = k == kinds.end() ? "BlankChannelForm" : k->second;
+        }
+    }
+    // Strip 1 views the branded processing.
+    bank->ChannelViewOptions[0] = cvoProcessingView;
+    SwitchTo(0, 2);
+    for (const auto& [j, name] : expected) {
+        TChannelForm* form = BankStripForm(BankB, j);
+        ASSERT_NE(form, nullptr) << j;
+        EXPECT_EQ(form->Name(), name) << "strip " << j << " channel " << std::hex << bank->ChannelIDs[static_cast<size_t>(j - 1)];
+        EXPECT_EQ(form->ViewingVantle, j == 1 && name == "InputChannelForm") << j;
+        if (name != "BlankChannelForm") EXPECT_EQ(form->Channel, Console()->FindChannelID(bank->ChannelIDs[static_cast<size_t>(j - 1)]));
+    }
+    for (int32_t j = strip + 1; j <= BankStrips; ++j) EXPECT_EQ(BankStripForm(BankB, j)->Name(), "BlankChannelForm") << j;
+}
+
+// A two-leg output unfolds behind four blank strips: the unfold strip at 5, its legs at 6 and 7.
+TEST_F(StripForms, AMultiChannelUnfoldsAcrossTheStripsAndFoldsBack) {
+    tChannel* multi = nullptr;
+    for (uint16_t id = 0x0500; id < 0x0700 && !multi; ++id)
+        if (tChannel* c = Console()->FindChannelID(id); c && GetMultiCount(*c) == 2 && GetMultiMember(*c, 1)) multi = c;
+    ASSERT_NE(multi, nullptr);
+    tChannelBankRec* bank = ChannelBanks()->Bank(BankA);
+    bank->ChannelIDs[3] = multi->DataRec.ID;   // strip 4
+    bank->AssignedStrip = 3;
+    bank->LockedRows[3] = 2;
+    bank->LockedRowIDs[3] = {0x0C21, 0x0203, 0, 0};
+    const auto savedRows = bank->LockedRowIDs;
+    // The legs' faders at 0x30 and 0x31.
+    for (int32_t n = 0; n < 2; ++n)
+        GetMultiMember(*multi, n)->FindController(12, 0, 33)->SetFromSnapshot(true, Lut[0x30 + n]);
+    Settle();
+    SwitchTo(0, 1);
+    Drain();
+    MotorsArrived();
+    TChannelForm& strip = *BankStripForm(BankA, 4);
+    tPXButton32 button(nullptr);
+    button.SetValue(1);
+    ASSERT_TRUE(SetSurfaceChannelForm(*Surface, strip, true, &button));
+    ASSERT_TRUE(Surface->Unfolded());
+    EXPECT_EQ(Surface->ChannelButton, &button);
+    const char* const names[] = {"BlankChannelForm", "BlankChannelForm", "BlankChannelForm", "BlankChannelForm",
+                                 "UnfoldChannelForm", "MatrixChannelForm", "MatrixChannelForm", "BlankChannelForm",
+                                 "BlankChannelForm", "BlankChannelForm", "BlankChannelForm", "BlankChannelForm"};
+    for (int32_t j = 1; j <= BankStrips; ++j) {
+        auto* form = dynamic_cast<TChannelForm*>(Surface->UnfoldForm(j));
+        ASSERT_NE(form, nullptr) << j;
+        const bool member = j == 6 || j == 7;
+        EXPECT_EQ(form->Name(), names[j - 1]) << j;
+        EXPECT_EQ(form->Parent(), Surface->UnfoldPanel) << j;
+        EXPECT_EQ(form->Left(), StripFormLeft(j, 1.0)) << j;
+        EXPECT_EQ(form->Channel, j == 5 ? multi : member ? GetMultiMember(*multi, j - 6) : nullptr) << j;
+        // Every strip keeps the rows locked on the multi-channel's own strip.
+        EXPECT_EQ(bank->LockedRows[static_cast<size_t>(j - 1)], 2) << j;
+        EXPECT_EQ(bank->LockedRowIDs[static_cast<size_t>(j - 1)], savedRows[3]) << j;
+    }
+    EXPECT_EQ(bank->AssignedStrip, 5);
+    EXPECT_EQ(Unit.Wire(UnfoldBytes), ToHex(Hex(UnfoldBytes)));
+    // A leg's fader on the surface reaches the leg.
+    UnitSends("04 32 06 44 80");
+    EXPECT_FLOAT_EQ(GetMultiMember(*multi, 1)->FindController(12, 0, 33)->OutputValue, Lut[0x44]);
+    // The other leg follows (the legs are linked): both strips that show it move.
+    EXPECT_EQ(Unit.Wire("04 32 04 43 7d 04 32 05 43 7e"), "04 32 04 43 7d 04 32 05 43 7e");
+
+    // Folded: the bank's strips, selected strip and locked rows come back; the unfold forms go.
+    ASSERT_TRUE(SetSurfaceChannelForm(*Surface, strip, false, &button));
+    MainThreadQueue().Drain();
+    EXPECT_FALSE(Surface->Unfolded());
+    EXPECT_EQ(Surface->UnfoldForm(5), nullptr);
+    EXPECT_EQ(Surface->ChannelButton, nullptr);
+    EXPECT_EQ(bank->AssignedStrip, 3);
+    EXPECT_EQ(bank->LockedRowIDs, savedRows);
+    EXPECT_EQ(bank->LockedRows[0], 0);
+    EXPECT_EQ(Unit.Wire(FoldBytes), ToHex(Hex(FoldBytes)));
+    EXPECT_TRUE(Unit.Quiet());
+}
+
+TEST_F(StripForms, AChannelOfOneMemberDoesNotUnfoldAndItsButtonGoesBack) {
+    SwitchTo(0, 1);
+    Drain();
+    tPXButton32 button(nullptr);
+    button.SetValue(1);
+    EXPECT_FALSE(SetSurfaceChannelForm(*Surface, *BankStripForm(BankA, 1), true, &button));
+    EXPECT_EQ(button.Value(), 0);
+    EXPECT_FALSE(Surface->Unfolded());
+    EXPECT_EQ(Surface->ChannelButton, nullptr);
+}
+
+// Under the LCD menu a bank switch gives the new strips' LCD keys to the menu, a blank strip's
+// too; leaving the menu gives them to the strip forms.
+TEST_F(StripForms, ABankSwitchUnderTheLCDMenuLeavesEveryStripsKeyWithTheMenu) {
+    for (int32_t n = 0; n <= 3; ++n) {
+        FaderFunctionState().FaderFunction[static_cast<size_t>(n)] = ffSolo;
+        FaderFunctionState().SavedFunction[static_cast<size_t>(n)] = ffSolo;
+    }
+    SwitchTo(0, 1);
+    SetFormFaderFunction(1, ffLCDMenu);
+    ASSERT_NE(SurfaceLCDMenu(1), nullptr);
+    SwitchTo(0, 2);
+    Drain();
+    ASSERT_NE(SurfaceLCDMenu(1), nullptr);
+    tSurfaceSection& section = *S->GetFaderSection(1);
+    // Bank B's strip 3 is blank: its LCD key (solo key 2, LCD 3 "GANG") is the menu's.
+    TChannelForm& blank = *BankStripForm(BankB, 3);
+    ASSERT_EQ(blank.Name(), "BlankChannelForm");
+    EXPECT_EQ(GetScreenComponent(section.GetChannelLCD(2)), blank.MainFaderFrame->LCDButton);
+    EXPECT_EQ(blank.MainFaderFrame->LCDButton->MessageHeader, 3u);
+    UnitSends("04 35 02 01 3c");
+    UnitSends("04 35 02 00 3b");
+    EXPECT_EQ(FaderFunctionState().FaderFunction[1], ffGang);
+    EXPECT_EQ(SurfaceLCDMenu(1), nullptr);
+    // The strip forms have their LCD keys again, under their own headers.
+    TChannelForm& input = *BankStripForm(BankB, 2);
+    EXPECT_EQ(GetScreenComponent(section.GetChannelLCD(1)), input.MainFaderFrame->LCDButton);
+    EXPECT_EQ(blank.MainFaderFrame->LCDButton->MessageHeader, 0x0C03u);
+
+    // Back in the menu, a touch on strip 2's LCD button (LCD 2 "SOLO_CHOICE") picks that function.
+    SetFormFaderFunction(1, ffLCDMenu);
+    SwitchTo(0, 1);
+    SwitchTo(0, 2);
+    const tPXButton32& lcd = *input.MainFaderFrame->LCDButton;
+    const int32_t x = input.MainFaderFrame->Left() + lcd.Left() + 5;
+    const int32_t y = input.MainFaderFrame->Top() + lcd.Top() + 5;
+    for (uint8_t state : {tsTouch, tsRelease}) input.Perform(umTouchScreen, state, (y << 16) | x);
+    Settle();
+    EXPECT_EQ(FaderFunctionState().FaderFunction[1], ffSoloChoice);
+}
+
+// The surface's own service ticks end the motors' travel: fader moves count again after them.
+TEST_F(StripForms, FaderMovesCountAgainAfterTheSurfacesServiceTicksOfTheMotorsTravel) {
+    SwitchTo(0, 1);
+    Drain();
+    UnitSends("04 32 00 50 86");
+    EXPECT_FLOAT_EQ(Fader1->OutputValue, Lut[200]);
+    for (int32_t t = 0; t < DisabledFaderTicks; ++t) Tick();
+    UnitSends("04 32 00 50 86");
+    EXPECT_FLOAT_EQ(Fader1->OutputValue, Lut[0x50]);
+}
+
+// A strip unassigned from the bank on the surface gets a new, blank strip form at once: its
+// fader goes down, and the old form is closed.
+TEST_F(StripForms, AnUnassignedStripOfTheBankOnTheSurfaceGetsABlankFormAtOnce) {
+    SwitchTo(0, 1);
+    Drain();
+    TChannelForm* old = BankStripForm(BankA, 3);
+    ASSERT_NE(old, nullptr);
+    CommandList().Execute(FaderBanksCommandSection, fbUnassignFader, tFaderBanks::SlotAddress(1, 0, 1), 3, false);
+    MainThreadQueue().Drain();
+    TChannelForm* renewed = BankStripForm(BankA, 3);
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_NE(renewed, old);
+    EXPECT_EQ(renewed->Name(), "BlankChannelForm");
+    EXPECT_EQ(Unit.Wire("04 32 02 00 38"), "04 32 02 00 38");
+    MotorsArrived();
+    UnitSends("04 32 02 50 88");
+    EXPECT_FLOAT_EQ(Fader2->OutputValue, Lut[7]);
+}
+
+// The aux-row LCDs follow the row controls the strips have bound: a row whose rotary holds a
+// control of that very strip keeps its LCD (and, for row 1, lights the row's function), a row
+// without one, or bound to another strip's control, is cleared.
+TEST_F(StripForms, TheAuxRowLCDsFollowTheRowControlsOfTheirOwnStrips) {
+    SwitchTo(0, 1);
+    Drain();
+    tChannelSection& section = *S->GetChannelSection(1);
+    TChannelForm& strip1 = *BankStripForm(BankA, 1);
+    TChannelForm& strip3 = *BankStripForm(BankA, 3);
+    // An aux send knob of strip 1 on its row-1 rotary; a knob of strip 3 on strip 1's row-2 rotary.
+    auto* send = Make<tRotary32>(&strip1);
+    send->MessageHeader = 0x00000201;
+    auto* stray = Make<tRotary32>(&strip3);
+    stray->MessageHeader = 0x00000201;
+    tSurfaceAssigner::AssignRotary(section.GetChannelRotary(1, 1), send);
+    tSurfaceAssigner::AssignRotary(section.GetChannelRotary(2, 1), stray);
+    Drain();
+    RefreshStripRowSwitches(1);
+    // Only aux-row LCD 24 (row 2) is cleared.
+    EXPECT_EQ(Unit.Wire("06 78 18 00 00 00 96 04 7e 18 12 ac"), "06 78 18 00 00 00 96 04 7e 18 12 ac");
+    EXPECT_TRUE(Unit.Quiet());
+    EXPECT_TRUE(RowFunctionButtonOn(1, tRowFunctionButton::Auxes));
+    tSurfaceAssigner::AssignRotary(section.GetChannelRotary(1, 1), nullptr);
+    tSurfaceAssigner::AssignRotary(section.GetChannelRotary(2, 1), nullptr);
+    Drain();
+    RefreshStripRowSwitches(1);
+    EXPECT_EQ(Unit.Wire(AuxRowsCleared), ToHex(Hex(AuxRowsCleared)));
+}
+
+// The strips bind their faders again after something borrowed them: moves reach the channels.
+TEST_F(StripForms, RefreshingTheFaderAssignmentBindsTheStripsFadersAgain) {
+    SwitchTo(0, 1);
+    Drain();
+    MotorsArrived();
+    tSurfaceAssigner::AssignFader(S->GetFaderSection(1)->GetFader(0), false, nullptr);
+    UnitSends("04 32 00 50 86");
+    EXPECT_FLOAT_EQ(Fader1->OutputValue, Lut[200]);
+    RefreshFaderAssignment();
+    // The fader stands where the unit put it: it goes back to the channel's position.
+    EXPECT_EQ(Unit.Wire("04 32 00 c8 fe"), "04 32 00 c8 fe");
+    MotorsArrived();
+    UnitSends("04 32 00 50 86");
+    EXPECT_FLOAT_EQ(Fader1->OutputValue, Lut[0x50]);
+}
+
+// Clearing the bank on the surface takes the aux sends off the faders first.
+TEST_F(StripForms, ClearingTheBankOnTheSurfaceTakesTheAuxSendsOffTheFaders) {
+    tFaderModule* aux = nullptr;
+    for (uint16_t id = 0x0500; id < 0x0600 && !aux; ++id)
+        if (tChannel* c = Console()->FindChannelID(id))
+            if (auto* f = dynamic_cast<tFaderModule*>(c->FaderModule); f && f->AuxToFadersControl) aux = f;
+    ASSERT_NE(aux, nullptr);
+    aux->AuxToFadersControl->SetFromSurface(false, 1.0f);
+    Settle();
+    ASSERT_EQ(ModuleRefs().AuxSendsToFadersController, aux->AuxToFadersControl);
+    SwitchTo(0, 1);
+    CommandList().Execute(FaderBanksCommandSection, fbClearBank, tFaderBanks::SlotAddress(1, 0, 1), 0, false);
+    Settle();
+    EXPECT_EQ(ModuleRefs().AuxSendsToFadersController, nullptr);
+    EXPECT_EQ(aux->AuxToFadersControl->OutputValue, 0.0f);
+}
+
+// Leaving "join control group" on a surface ends the join of the group shown on its strips.
+TEST_F(StripForms, LeavingJoinControlGroupEndsTheJoinOfTheGroupOnTheStrips) {
+    tChannel* group = nullptr;
+    for (uint16_t id = 0x0A00; id < 0x0B00 && !group; ++id) group = Console()->FindChannelID(id);
+    ASSERT_NE(group, nullptr);
+    tController* join = group->FindController(16, 0, 23);
+    ASSERT_NE(join, nullptr);
+    ChannelBanks()->Bank(BankB)->ChannelIDs[0] = group->DataRec.ID;
+    SwitchTo(0, 2);
+    join->SetFromSurface(false, 1.0f);
+    Settle();
+    ASSERT_EQ(FaderModuleSettings().SelectedControlGroup, group->DataRec.ID & 0xFF);
+    ApplySurfaceFormFaderFunction(1, ffJoinCG);
+    ApplySurfaceFormFaderFunction(1, ffSolo);
+    Settle();
+    EXPECT_EQ(FaderModuleSettings().SelectedControlGroup, NoControlGroupSelected);
+    EXPECT_EQ(join->OutputValue, 0.0f);
+}
+
+// The master side (surface 0, port 0): a bank switch redraws the four bank LCDs of the master
+// unit (the current bank's with the arrow, colour 21, its name; an empty key's cleared) and sends
+// the faders of its strips.
+TEST_F(StripForms, ABankSwitchOnTheMasterSideRedrawsItsBankLCDsAndSendsItsFaders) {
+    testsupport::tSurfaceEmulator master;
+    ASSERT_TRUE(master.Connect(0));
+    TOwned<TSurfaceForm> side = MakeOwned<TSurfaceForm>(nullptr, 0);
+    tChannelBankRec* drums = ChannelBanks()->CreateBank(nullptr);
+    drums->ChannelIDs[0] = 0x0100;
+    drums->Name = "Drums";
+    *tFaderBanks::Slot(0, 0, 2) = static_cast<int16_t>(drums->Key);
+    master.Drain();
+    CommandList().Execute(FaderBanksCommandSection, fbSwitchToBank, tFaderBanks::SlotAddress(0, 0, 2), 0, false);
+    EXPECT_EQ(master.Wire(MasterSideBytes), ToHex(Hex(MasterSideBytes)));
+    EXPECT_TRUE(master.Quiet());
+    side.reset();
 }
 
 } // namespace

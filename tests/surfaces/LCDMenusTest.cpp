@@ -17,6 +17,7 @@
 #include "foundation/LiveSecurity.h"
 #include "foundation/SessionState.h"
 #include "platform/Timers.h"
+#include "modules/FaderModule.h"
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/Surfaces.h"
 #include "foundation/CommandManager.h"
@@ -382,6 +383,23 @@ TEST_F(LCDMenuWire, APendingSelectionSpreadsToTheOtherSurfacesAndTheirFunctionsC
     ResetSurfaceSelection();
     EXPECT_EQ(FaderFunctionState().PendingBank, -1);
     EXPECT_EQ(FaderFunctionState().PendingStrips, 0);
+}
+
+TEST_F(LCDMenuWire, AControlGroupBeingJoinedSpreadsTheJoinFunctionToTheOtherSurfaces) {
+    const uint8_t before = FaderModuleSettings().SelectedControlGroup;
+    Session().ConsoleLayout.Layout(2).CurrentBank[0] = 1;
+    FaderFunctionState().SavedFunction[3] = ffGang;
+    ApplySurfaceFormFaderFunction(2, ffJoinCG);
+    FaderModuleSettings().SelectedControlGroup = 3;
+    RefreshSurfaceFaderFunction(2);
+    EXPECT_EQ((std::vector<uint8_t>{Function(0), Function(1), Function(2), Function(3)}),
+              (std::vector<uint8_t>{ffJoinCG, ffJoinCG, ffJoinCG, ffJoinCG}));
+    // The join over, the others return to what they had.
+    FaderModuleSettings().SelectedControlGroup = NoControlGroupSelected;
+    RefreshSurfaceFaderFunction(2);
+    EXPECT_EQ((std::vector<uint8_t>{Function(0), Function(1), Function(3)}),
+              (std::vector<uint8_t>{ffSolo, ffSolo, ffGang}));
+    FaderModuleSettings().SelectedControlGroup = before;
 }
 
 TEST_F(LCDMenuWire, AChannelGoesOntoTheSelectedStripsOrOntoTheBankBeingCopiedFrom) {

@@ -16,7 +16,9 @@
 #include "foundation/RTControls.h"
 #include "platform/MainThread.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
+#include "tests/upward/MacroCallsDouble.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/Sliders32.h"
 
@@ -346,5 +348,74 @@ TEST(SurfaceFaderLockOut, FaderInputStaysOffForTwentyTicksAfterTheLastRequest) {
 }
 
 } // namespace
+
+
+// A controller's change shows on the LCD line bound to it: the value with its unit and the
+// controller's type on the value line; an idle strip fader is not echoed; a name line bound to a
+// control of no strip form is left alone.
+TEST_F(SurfaceAssigner, AControllersChangeReachesTheLCDLineBoundToIt) {
+    tSurfaceLCD* lcd = S->GetChannelSection(3)->GetDynamicsLCD();
+    struct tRow {
+        const char* Name;
+        uint8_t Module, Parameter, DataType;
+        bool Touched;
+        float Value;
+        std::string Wire;   // empty: nothing is sent
+    };
+    const std::vector<tRow> rows = {
+        // Text to slot 12 (style 0): "12 " (no unit in this definition); controller type 0.
+        {"input gain", 1, 1, 1, false, 12.0f, "08 80 24 0c 00 31 32 20 3b  04 8e 24 00 b6"},
+        {"idle fader", 12, 33, 1, false, -10.0f, ""},
+        // "-10", controller type 23 (a fader level).
+        {"held fader", 12, 33, 1, true, -10.0f, "08 80 24 0c 00 2d 31 30 46  04 8e 24 17 cd"},
+        // A switch shows its switch text ("PLAY" of an automation mode) and no controller type.
+        {"switch", 10, 1, 0, false, 2.0f, "09 80 24 0c 00 50 4c 41 59 ef"},
+    };
+    for (const tRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        tControllerLibrary def;
+        def.DataType = row.DataType;
+        tController c(nullptr, &def);
+        c.ID.Module = row.Module;
+        c.ID.Parameter = row.Parameter;
+        if (row.Touched) c.States |= rsTouched;
+        auto* knob = Make<tRotary32>(Main);
+        knob->TagController = &c;
+        tSurfaceAssigner::AssignLCD(lcd, 3, knob);
+        Change(c, row.Value);
+        if (row.Wire.empty()) EXPECT_TRUE(Unit.Quiet());
+        else EXPECT_EQ(Unit.Wire(row.Wire), ToHex(Hex(row.Wire)));
+        tSurfaceAssigner::AssignLCD(lcd, 3, nullptr);
+    }
+    // A name line of a control that belongs to no strip form: nothing is drawn.
+    tSurfaceAssigner::AssignLCD(lcd, 1, Fader);
+    Change(FaderCtl, 30.0f);
+    EXPECT_TRUE(Unit.Quiet());
+    tSurfaceAssigner::AssignLCD(lcd, 1, nullptr);
+}
+
+// The encoders of a channel section and their keys reach the encoder list with the surface they
+// belong to: the master unit's port counts as the centre surface 3 while its form is shown.
+TEST_F(SurfaceAssigner, EncoderTurnsAndKeysReachTheEncodersWithTheirSurface) {
+    testsupport::tMacroCallsDouble macros;
+    std::vector<std::string> calls;
+    macros.OnReceiveEncoderRotary = [&](int32_t s, int32_t i, int32_t steps) {
+        calls.push_back("turn " + std::to_string(s) + " " + std::to_string(i) + " " + std::to_string(steps));
+    };
+    macros.OnReceiveEncoderSwitch = [&](int32_t s, int32_t i, bool down) {
+        calls.push_back("key " + std::to_string(s) + " " + std::to_string(i) + (down ? " down" : " up"));
+    };
+    // Encoder 2 (object 77) turned by 5, then by -3; key of encoder 1 (object 61) pressed.
+    UnitSends("04 37 4d 05 8d");
+    UnitSends("04 37 4d fd 85");
+    UnitSends("04 35 3d 01 77");
+    UnitSends("04 35 3d 00 76");
+    EXPECT_EQ(calls, (std::vector<std::string>{"turn 0 2 5", "turn 0 2 -3", "key 0 1 down", "key 0 1 up"}));
+    calls.clear();
+    TOwned<TSurfaceForm> centre = MakeOwned<TSurfaceForm>(nullptr, 3);
+    centre->Show();
+    UnitSends("04 37 4b 01 87");
+    EXPECT_EQ(calls, (std::vector<std::string>{"turn 3 0 1"}));
+}
 
 } // namespace zx::test_SurfaceAssignerTest

@@ -125,28 +125,10 @@ protected:
         auto it = Bound.find({Bank, Strip});
         return it == Bound.end() ? nullptr : it->second.get();
     }
-    void Tick() {
-        MainThreadQueue().Drain();
-        S->ServiceConnections();
-        Settle();
-    }
-    void UnitSends(const std::string& HexText) {
-        auto bytes = Hex(HexText);
-        ASSERT_EQ(Unit.Emulator.Send(bytes.data(), static_cast<int32_t>(bytes.size()), 1000),
-                  static_cast<int32_t>(bytes.size()));
-        const int32_t before = Received;
-        S->OnMessageReceived = [this](int32_t, const tSurfaceMessage&) { ++Received; };
-        ASSERT_TRUE(testsupport::WaitUntil([&] {
-            Tick();
-            return Received > before;
-        }));
-        Tick();
-    }
+    void Tick() { Unit.Tick(*S); }
+    void UnitSends(const std::string& HexText) { Unit.UnitSends(*S, HexText); }
     void Drain() { Unit.Drain(); }
-    // The motors have travelled: fader input is taken again.
-    static void MotorsArrived() {
-        for (int32_t t = 0; t < DisabledFaderTicks; ++t) tSurfaceAssigner::Service_DisabledFaders();
-    }
+    static void MotorsArrived() { testsupport::tSurfaceEmulator::MotorsArrived(); }
     static tBankLayoutRec& Layout() { return Session().ConsoleLayout.Layout(1); }
 
     testsupport::tSurfaceEmulator Unit;
@@ -157,7 +139,6 @@ protected:
     int32_t BankA = 0, BankB = 0;
     std::vector<std::string> Calls;
     std::vector<int32_t> Activated;
-    int32_t Received = 0;
 };
 
 // Strip 1's fader to 100 (0x64) and its mute lamp lit: bank A on strip 1.
@@ -395,10 +376,16 @@ TEST_F(SurfaceBankSwitch, ANamedLayerShowsItsNumberAndNameOnTheLayerKey) {
     EXPECT_EQ(topDiffer, 0);
     EXPECT_GT(nameDiffer, 0);
 
-    // Back on an unnamed layer the key shows no picture.
+    // Back on an unnamed layer the key shows that layer's own picture: "LAYER" and its number.
     press(*Form->LayerButton);
     EXPECT_EQ(Layout().CurrentLayer, 0);
-    EXPECT_EQ(DarkRows(key, 0, 23), 0);
+    const TBitmap32& own = *SurfaceKeyImage(tSurfaceFormImage::Layer1);
+    int32_t differ = 0;
+    for (int32_t y = 0; y < LCDImageHeight; ++y)
+        for (int32_t x = 0; x < LCDImageWidth; ++x)
+            differ += ((key.Glyphs()->Pixel(7 + x, 6 + y) & 0xFFFFFF) == 0) != ((own.Pixel(x, y) & 0xFFFFFF) == 0) ? 1 : 0;
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(DarkRows(key, 0, 23), 0);
 }
 
 TEST_F(SurfaceBankSwitch, APendingAssignmentKeepsItsFunctionOnlyOnItsOwnBank) {

@@ -4,6 +4,8 @@
 // LCD's on-screen mirror, wired as the program is.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +286,60 @@ TEST_F(LCDMirror, OneLineIsRedrawnAloneAndCommaSeparatedLinesStack) {
     EXPECT_GT(darkIn(0, 6), 0);
     EXPECT_GT(darkIn(8, 15), 0);
     EXPECT_GT(darkIn(17, 23), 0);
+}
+
+// The key pictures: every layer's "LAYER" above its number, large (or "SPILL"), opaque; the
+// current bank's arrow across the top rows only, thinner for the inverted look, on a transparent
+// picture that leaves a bank's name alone; the other banks' picture is empty.
+TEST(SurfaceLCDImages, KeyPicturesOfTheLayersAndTheCurrentBank) {
+    auto dark = [](const TBitmap32& B, int32_t FromRow, int32_t ToRow) {
+        int32_t n = 0;
+        for (int32_t y = FromRow; y <= ToRow; ++y)
+            for (int32_t x = 0; x < B.Width(); ++x) {
+                const TColor32 c = B.Pixel(x, y);
+                n += (c >> 24) != 0 && (c & 0xFFFFFF) == 0 ? 1 : 0;
+            }
+        return n;
+    };
+    const tSurfaceFormImage layers[] = {tSurfaceFormImage::Layer1, tSurfaceFormImage::Layer2, tSurfaceFormImage::Layer3,
+                                        tSurfaceFormImage::Layer4, tSurfaceFormImage::Layer5, tSurfaceFormImage::Layer6,
+                                        tSurfaceFormImage::LayerSpill};
+    std::set<std::vector<TColor32>> distinct;
+    for (tSurfaceFormImage l : layers) {
+        const TBitmap32* b = SurfaceKeyImage(l);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(b->Width(), 36);
+        ASSERT_EQ(b->Height(), 24);
+        EXPECT_GT(dark(*b, 0, 8), 0) << int(l);
+        EXPECT_GT(dark(*b, 10, 23), 0) << int(l);
+        EXPECT_EQ(b->Pixel(35, 9) >> 24, 0xFFu);   // opaque
+        std::vector<TColor32> pixels;
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < 36; ++x) pixels.push_back(b->Pixel(x, y));
+        distinct.insert(pixels);
+    }
+    EXPECT_EQ(distinct.size(), 7u);
+    EXPECT_EQ(SurfaceKeyImage(tSurfaceFormImage::Layer3), SurfaceKeyImage(tSurfaceFormImage::Layer3));   // drawn once
+
+    const TBitmap32& arrow = *SurfaceKeyImage(tSurfaceFormImage::LCDArrow);
+    const TBitmap32& thin = *SurfaceKeyImage(tSurfaceFormImage::LCDThinArrow);
+    const TBitmap32& none = *SurfaceKeyImage(tSurfaceFormImage::LCDNoArrow);
+    EXPECT_GT(dark(arrow, 0, 4), dark(thin, 0, 4));
+    EXPECT_GT(dark(thin, 0, 4), 0);
+    EXPECT_EQ(dark(arrow, 5, 23) + dark(thin, 5, 23) + dark(none, 0, 23), 0);
+    EXPECT_EQ(arrow.Pixel(0, 20), clTransparent32);
+    // Drawn over a bank's picture, the arrow leaves the name and bottom text as they were.
+    tSurfaceLCD lcd(0, 3);
+    auto below = [&](const TBitmap32* Picture) {
+        DrawBitmapLCD(&lcd, "Drums", "Left", 16, 21, Picture);
+        std::vector<TColor32> rows;
+        for (int32_t y = 5; y < 24; ++y)
+            for (int32_t x = 0; x < 36; ++x) rows.push_back(LCDWorkImage().Pixel(x, y));
+        return rows;
+    };
+    EXPECT_EQ(below(&none), below(&arrow));
+    DrawBitmapLCD(&lcd, "Drums", "Left", 16, 21, &arrow);
+    EXPECT_GT(dark(LCDWorkImage(), 0, 4), 0);
 }
 
 } // namespace

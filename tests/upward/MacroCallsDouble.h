@@ -47,6 +47,16 @@ struct tMacroCallsDouble : tMacroCalls {
     void MacroSwitchReceived(int32_t Surface, int32_t Key, bool Down) override {
         Call(OnMacroSwitchReceived, Surface, Key, Down);
     }
+    std::function<void(int32_t, int32_t, int32_t)> OnReceiveEncoderRotary;
+    void ReceiveEncoderRotary(int32_t Surface, int32_t Index, int32_t Steps) override {
+        Call(OnReceiveEncoderRotary, Surface, Index, Steps);
+    }
+    std::function<void(int32_t, int32_t, bool)> OnReceiveEncoderSwitch;
+    void ReceiveEncoderSwitch(int32_t Surface, int32_t Index, bool Down) override {
+        Call(OnReceiveEncoderSwitch, Surface, Index, Down);
+    }
+    std::function<void(int32_t)> OnReceiveInfinityRotary;
+    void ReceiveInfinityRotary(int32_t Steps) override { Call(OnReceiveInfinityRotary, Steps); }
 };
 
 } // namespace testsupport
