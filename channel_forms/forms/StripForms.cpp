@@ -1,10 +1,12 @@
 #include "channel_forms/forms/StripForms.h"
+#include "channel_forms/forms/CGChannel.h"
 
 #include <map>
 #include <memory>
 
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
@@ -79,7 +81,8 @@ public:
         // A strip whose channel is gone is empty from now on.
         if (!channel) bank->ChannelIDs[j] = 0;
         TChannelForm* form = nullptr;
-        if (channel && ShownOnStrip(channel->ChannelGroup())) form = CreateForm<TFaderStripForm>(surface);
+        if (channel && channel->ChannelGroup() == ctControlGroups) form = CreateForm<TCGChannelForm>(surface);
+        else if (channel && ShownOnStrip(channel->ChannelGroup())) form = CreateForm<TFaderStripForm>(surface);
         else form = CreateForm<TBlankChannelForm>(surface);
         bank->ChannelForms[j] = Remember(*form);
         form->nWS = static_cast<uint8_t>(S);
