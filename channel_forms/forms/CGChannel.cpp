@@ -10,6 +10,7 @@
 #include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/FormCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
@@ -363,6 +364,8 @@ void TCGChannelForm::SpillButtonChange(TObject*) {
     const int32_t group = ControlGroupOfChannel(Channel->DataRec.ID);
     if (group < 0) return;
     CommandList().Execute(SpillControlGroupCommandSection, 0, group + 1, ControlGroupFrame->SpillButton->Value(), true);
+    // The remote-control interface shows the banks the spill changed: the centre, then the sides.
+    for (int32_t surface : {3, 1, 2, 0}) ExternalCalls().RemoteSwitchActiveBank(surface);
 }
 
 void TCGChannelForm::JoinLeaveButtonChange(TObject* Sender) {

@@ -22,6 +22,7 @@
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/Spiller.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/ExternalCallsDouble.h"
 #include "tests/upward/FormCallsDouble.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
@@ -238,9 +239,15 @@ TEST_F(ControlGroups, TheSpillKeySpillsItsGroupAndFollowsTheSpill) {
     Load(4);
     tChannel& cg = GroupWithMembers(2);
     TCGChannelForm& strip = MakeStrip(cg);
+    testsupport::tExternalCallsDouble external;
+    std::vector<int32_t> banks;
+    external.OnRemoteSwitchActiveBank = [&](int32_t Surface) { banks.push_back(Surface); };
     TouchKey(strip, *strip.ControlGroupFrame->SpillButton, strip.ControlGroupFrame->Top());
     Settle();
     EXPECT_EQ(Spiller().CGSpilled(), 0);
+    // The spill's own bank switches come first; the key's report ends the list.
+    ASSERT_GE(banks.size(), 4u);
+    EXPECT_EQ(std::vector<int32_t>(banks.end() - 4, banks.end()), (std::vector<int32_t>{3, 1, 2, 0}));
     EXPECT_EQ(strip.ControlGroupFrame->SpillButton->Value(), 1);
     CommandList().Execute(1920, 0, 1, 0, false);
     Settle();
