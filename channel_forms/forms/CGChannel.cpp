@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 
+#include "channel_forms/forms/StripForms.h"
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/Globals_Layout.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleLockCalls.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ExternalCalls.h"
@@ -91,6 +96,18 @@ std::vector<tChannel*> ControlGroupChannels() {
     return groups;
 }
 
+// The group's name label: its editor's keys go to the strip first, which moves the editing to
+// a neighbouring control-group strip on Tab.
+class tCGNameLabel : public tPXLabel32 {
+public:
+    using tPXLabel32::tPXLabel32;
+    std::function<bool(char&)> OnEditorKey;
+    void KeyPress(TObject* Sender, char& Key) override {
+        if (OnEditorKey && OnEditorKey(Key)) return;
+        tPXLabel32::KeyPress(Sender, Key);
+    }
+};
+
 } // namespace
 
 // ---- The panel ----
@@ -115,7 +132,8 @@ TCGFrame::TCGFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     SpillButton = Place<tPXButton32>(this, this, "SpillButton", "     spill", keys);
     JoinLeaveButton = Place<tPXButton32>(this, this, "JoinLeaveButton", "join / leave", keys + 26, 4119);
     CGClearButton = Place<tPXButton32>(this, this, "CGClearButton", "clear", keys + 52, 4117);
-    ChannelLabel = Place<tPXLabel32>(this, this, "ChannelLabel", "", keys + 78, 4351);
+    ChannelLabel = Place<tCGNameLabel>(this, this, "ChannelLabel", "", keys + 78, 4351);
+    ChannelLabel->SetEditable(true);
     CGModeButton = Place<tPXButton32>(this, this, "CGModeButton", "move fader|vca style|mute only", keys + 104, 4121);
     AutoMuteButton = Place<tPXButton32>(this, this, "AutoMuteButton", "auto-mute", keys + 130, 4118);
     CGAllMuteButton = Place<tPXButton32>(this, this, "CGAllMuteButton", "all mute|all muted", keys + 156, 4130);
@@ -155,9 +173,11 @@ TCGChannelForm::TCGChannelForm(TComponent* AOwner) : TChannelForm(AOwner) {
     MembersTallyButton->OnChange = [this](TObject*) { ListRefreshRequired = true; };
     TCGFrame& f = *ControlGroupFrame;
     for (tIndicator32* c : std::initializer_list<tIndicator32*>{f.CGModeButton, f.AutoMuteButton, f.CGAllMuteButton,
-                                                                 f.SafeButton, f.AuxSendsButton, f.ChannelLabel})
+                                                                 f.SafeButton, f.AuxSendsButton})
         c->OnChange = [this](TObject* S) { ControllerChange(S); };
     f.JoinLeaveButton->OnChange = [this](TObject* S) { JoinLeaveButtonChange(S); };
+    f.ChannelLabel->OnChange = [this](TObject* S) { ChannelLabelChange(S); };
+    static_cast<tCGNameLabel*>(f.ChannelLabel)->OnEditorKey = [this](char& Key) { return ChannelLabelEditorKeyPress(Key); };
     f.CGClearButton->OnChange = [this](TObject* S) { CGClearButtonChange(S); };
     f.SpillButton->OnChange = [this](TObject* S) { SpillButtonChange(S); };
     MemberNumbers.push_back(f.MemberNumberLabel);
@@ -378,6 +398,35 @@ void TCGChannelForm::JoinLeaveButtonChange(TObject* Sender) {
     if (join) join->StoreTallyOutput(true);
 }
 
+void TCGChannelForm::ChannelLabelChange(TObject*) {
+    tPXLabel32* label = ControlGroupFrame->ChannelLabel;
+    if (!Channel) return;
+    if (Channel->LabelControl && !Channel->LabelControl->SecurityCheck(nWS)) {
+        // Refused by the console lock: the label shows the name again.
+        label->SetCaption(Channel->DataRec.Title.str());
+        return;
+    }
+    SetChannelName(*Channel, label->Caption().substr(0, 31));
+}
+
+bool TCGChannelForm::EditNeighbour(TCGChannelForm* Next) {
+    tPXLabel32* label = ControlGroupFrame->ChannelLabel;
+    if (!Next || Next == this || !Next->Channel) return false;
+    if (label->Editor) label->EditorExit(label->Editor);
+    Next->ControlGroupFrame->ChannelLabel->Edit();
+    return true;
+}
+
+bool TCGChannelForm::ChannelLabelEditorKeyPress(char& Key) {
+    if (Key != char(VK_TAB)) return false;
+    // The next strip of the surface, within its twelve, when it shows a control group.
+    const int32_t next = nStrip + 1;
+    if (nStrip < 1 || next > 12) return false;
+    if (!EditNeighbour(dynamic_cast<TCGChannelForm*>(BankStripForm(BankLayoutCurrentChannel(nWS), next)))) return false;
+    Key = 0;
+    return true;
+}
+
 void TCGChannelForm::CGClearButtonChange(TObject*) {
     tPXButton32* clear = ControlGroupFrame->CGClearButton;
     if (clear->Value() == 0) return;
@@ -426,6 +475,17 @@ TMiniCGChannelForm::TMiniCGChannelForm(TComponent* AOwner) : TCGChannelForm(AOwn
     ControlGroupFrame->BackgroundBevel->SetBounds(0, 0, CGStripWidth, MiniStripHeight);
     ControlGroupFrame->SpillButton->SetCaption("spill");
     ArrangePanel();
+}
+
+bool TMiniCGChannelForm::ChannelLabelEditorKeyPress(char& Key) {
+    if (Key != char(VK_TAB)) return false;
+    TControlGroupsForm* form = ControlGroupsForm();
+    if (!form) return false;
+    const auto at = std::find(form->CGForms.begin(), form->CGForms.end(), this);
+    if (at == form->CGForms.end() || at + 1 == form->CGForms.end()) return false;
+    if (!EditNeighbour(*(at + 1))) return false;
+    Key = 0;
+    return true;
 }
 
 void TMiniCGChannelForm::ArrangePanel() {

@@ -81,12 +81,19 @@ public:
     void SpillButtonChange(TObject* Sender);
     void CGClearButtonChange(TObject* Sender);
     void JoinLeaveButtonChange(TObject* Sender);
+    // An edited name names the group.
+    void ChannelLabelChange(TObject* Sender);
+    // A key of the name editor; true when the strip took it (Tab: the next control-group strip
+    // of the surface edits its name).
+    virtual bool ChannelLabelEditorKeyPress(char& Key);
     void ListRefreshTimerTimer(TObject* Sender);
 
 protected:
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
     // The vertical places of the panel's keys for the strip's height.
     virtual void ArrangePanel();
+    // Next edits its name instead of this strip; false when there is none to go to.
+    bool EditNeighbour(TCGChannelForm* Next);
 
 private:
     // A member title's colour value: the label colour, none for white.
@@ -104,6 +111,8 @@ private:
 class TMiniCGChannelForm : public TCGChannelForm {
 public:
     explicit TMiniCGChannelForm(TComponent* AOwner);
+    // Tab: the next mini strip of the control groups form edits its name.
+    bool ChannelLabelEditorKeyPress(char& Key) override;
 
 protected:
     void ArrangePanel() override;

@@ -16,6 +16,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "modules/ControlGroup.h"
+#include "platform/Forms.h"
 #include "platform/Input.h"
 #include "platform/MainThread.h"
 #include "platform/Timers.h"
@@ -125,6 +126,33 @@ TEST_F(ControlGroups, TheCloseKeyClosesTheFormThroughTheCommand) {
     TouchKey(*form, *form->CloseButton);
     MainThreadQueue().Drain();
     EXPECT_EQ(ControlGroupsForm(), nullptr);
+}
+
+TEST_F(ControlGroups, ANameTypedOnAMiniStripNamesTheGroupAndTabGoesOnToTheNext) {
+    Load(3);
+    CommandList().Execute(2300, 0, 0, 1, false);
+    TControlGroupsForm* form = ControlGroupsForm();
+    ASSERT_NE(form, nullptr);
+    TMiniCGChannelForm& first = *form->CGForms[0];
+    TMiniCGChannelForm& second = *form->CGForms[1];
+    const std::string before = first.Channel->DataRec.Title.str();
+    tPXLabel32& label = *first.ControlGroupFrame->ChannelLabel;
+    EXPECT_EQ(label.Caption(), before);
+    TouchKey(first, label, first.ControlGroupFrame->Top());
+    ASSERT_NE(label.Editor, nullptr);
+    SimulateKey(*label.Editor, 'X', 'X');
+    SimulateKey(*label.Editor, VK_TAB);
+    EXPECT_EQ(first.Channel->DataRec.Title.str(), before + "X");
+    EXPECT_EQ(label.Caption(), before + "X");
+    // The next mini strip edits its name; Enter names that group.
+    tPXLabel32& next = *second.ControlGroupFrame->ChannelLabel;
+    ASSERT_NE(next.Editor, nullptr);
+    const std::string secondBefore = second.Channel->DataRec.Title.str();
+    SimulateKey(*next.Editor, 'Y', 'Y');
+    SimulateKey(*next.Editor, VK_RETURN);
+    EXPECT_EQ(second.Channel->DataRec.Title.str(), secondBefore + "Y");
+    EXPECT_EQ(next.Editor, nullptr);
+    Application().ProcessMessages();
 }
 
 TEST_F(ControlGroups, WithAnAuxOnTheFadersAGroupWithSendsDrivesItsAuxSend) {
