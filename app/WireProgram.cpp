@@ -72,6 +72,8 @@
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
 #include "channel_forms/forms/StripForms.h"
+#include "channel_forms/forms/CGChannel.h"
+#include "channel_forms/forms/MasterFaders.h"
 #include "surfaces/forms/AuxToFadersForm.h"
 #include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
 #include "surfaces/forms/JoinGroupsForm.h"
@@ -348,6 +350,7 @@ void WireProgram() {
     RegisterGroupAuxSendCommand();
     RegisterGroupsSelectionPanelCommand();
     RegisterJoinGroupsPanelCommand();
+    RegisterControlGroupsPanelCommand();
     RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
     RegisterSurfaceCommands();
@@ -366,6 +369,7 @@ void WireProgram() {
     RegisterLCDScreenCalls();
     RegisterSurfaceFormCalls();
     RegisterStripFormCalls();
+    RegisterMasterFadersCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();

@@ -16,6 +16,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "snapshots/SnapshotData.h"
+#include "platform/Controls.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 
@@ -101,6 +102,16 @@ inline void AddShow(zx::tSnapshotList& L, int32_t Snapshots, int MovesPerSnapsho
         previous = s.get();
         L.Add(std::move(s));
     }
+}
+
+// What a benchmark that drove the main window leaves behind goes: the window, the snapshot
+// list, the session, the message hook and the scratch folder.
+inline void TearDownMainWindow(zx::TComponent* Form, const std::filesystem::path& Folder) {
+    Form->Free();
+    zx::ReplaceSnapshotList(nullptr);
+    zx::ResetSession();
+    zx::SetMessageProc(nullptr);
+    std::filesystem::remove_all(Folder);
 }
 
 } // namespace benchsupport

@@ -134,11 +134,7 @@ void BM_LoadConvertSave(benchmark::State& State) {
     State.counters["convert_ms"] = n > 0 ? convertTime / n * 1000 : 0;
     State.counters["ratio"] = copyTime > 0 ? convertTime / copyTime : 0;
 
-    form->Free();
-    ReplaceSnapshotList(nullptr);
-    ResetSession();
-    SetMessageProc(nullptr);
-    std::filesystem::remove_all(dir);
+    benchsupport::TearDownMainWindow(form, dir);
 }
 
 } // namespace

@@ -88,11 +88,7 @@ void BM_LoadSaveWindowGaps(benchmark::State& State) {
     State.counters["save_gap_ms"] = saveGap;
     State.counters["load_cpu_ms"] = loadCPU / n * 1000;
 
-    form->Free();
-    ReplaceSnapshotList(nullptr);
-    ResetSession();
-    SetMessageProc(nullptr);
-    std::filesystem::remove_all(dir);
+    benchsupport::TearDownMainWindow(form, dir);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "channel_forms/forms/StripForms.h"
+#include "channel_forms/forms/CGChannel.h"
 
 #include <map>
 #include <memory>
@@ -6,6 +7,7 @@
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ExternalCalls.h"
@@ -253,7 +255,6 @@ ZX_STRIP_KIND(TAuxChannelForm, "AuxChannelForm")
 ZX_STRIP_KIND(TAuxChannelVantleForm, "AuxChannelVantleForm")
 ZX_STRIP_KIND(TMatrixChannelForm, "MatrixChannelForm")
 ZX_STRIP_KIND(TMatrixChannelVantleForm, "MatrixChannelVantleForm")
-ZX_STRIP_KIND(TCGChannelForm, "CGChannelForm")
 ZX_STRIP_KIND(TSoloChanstripForm, "SoloChanstripForm")
 ZX_STRIP_KIND(TTalkbackInputChannelForm, "TalkbackInputChannelForm")
 ZX_STRIP_KIND(TSoftChannelForm, "SoftChannelForm")
@@ -275,7 +276,7 @@ TChannelForm* CreateStripForm(TComponent* Owner, tChannel* Channel, uint8_t Chan
             form->StereoMode = Channel->DataRec.StereoMode;
             form->ViewingVantle = viewing;
             break;
-        case cgControlGroups: form = CreateForm<TCGChannelForm>(Owner); break;
+        case cgControlGroups: return CreateForm<TCGChannelForm>(Owner);
         case cgSolo: form = CreateForm<TSoloChanstripForm>(Owner); break;
         case cgTalkback:
             form = CreateForm<TTalkbackInputChannelForm>(Owner);

@@ -54,10 +54,6 @@ class TMatrixChannelVantleForm : public TFaderStripForm {
 public:
     explicit TMatrixChannelVantleForm(TComponent* AOwner);
 };
-class TCGChannelForm : public TFaderStripForm {
-public:
-    explicit TCGChannelForm(TComponent* AOwner);
-};
 class TSoloChanstripForm : public TFaderStripForm {
 public:
     explicit TSoloChanstripForm(TComponent* AOwner);

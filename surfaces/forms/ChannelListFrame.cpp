@@ -1,4 +1,5 @@
 #include "surfaces/forms/ChannelListFrame.h"
+#include "surfaces/forms/ChannelListTally.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,48 +26,6 @@ constexpr TColor ListFontColour = 0xE0E0E0;
 uint8_t TypeOfID(uint16_t ID) { return static_cast<uint8_t>(ID >> 8); }
 
 } // namespace
-
-// A row's title label on the tally list of its channel's name controller (a rename re-captions
-// it) or of its label colour controller (a change sets its value).
-class tChannelListTally : public tDrawnControl {
-public:
-    tChannelListTally(tPXLabel32& Label, bool Colour) : FLabel(Label), FColour(Colour) {}
-    ~tChannelListTally() override { Detach(); }
-
-    tPXLabel32& Label() const { return FLabel; }
-    bool IsColour() const { return FColour; }
-
-    void Attach(tController* Controller) {
-        Detach();
-        FController = Controller;
-        if (FController) FController->Tallys->AddObject(this);
-    }
-    void Detach() {
-        if (FController && FController->Tallys) FController->Tallys->RemoveObject(this);
-        FController = nullptr;
-    }
-
-    void SetValue(float Value) override {
-        if (FColour && FController)
-            FLabel.SetValue(std::isfinite(Value) ? static_cast<int32_t>(std::lround(Value)) : 0);
-    }
-    void SetCaption(const std::string&) override {
-        const tChannel* channel = !FColour && FController ? FController->GetChannel() : nullptr;
-        if (channel) FLabel.SetCaption(channel->DataRec.Title.str());
-    }
-    void ControlDestroyed(tRTControl& Control) override {
-        if (&Control != FController) return;
-        FController = nullptr;
-        if (!FColour) FLabel.TagController = nullptr;
-    }
-    std::string OwnerName() const override { return "ChannelListFrame"; }
-    std::string ControlName() const override { return FLabel.Name(); }
-
-private:
-    tPXLabel32& FLabel;
-    bool FColour;
-    tController* FController = nullptr;
-};
 
 TChannelListFrame::TChannelListFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     ValidTouchStates.set();

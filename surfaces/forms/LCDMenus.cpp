@@ -17,6 +17,7 @@
 #include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "surfaces/forms/LayerSelectForm.h"
+#include "surfaces/forms/MasterFadersCalls.h"
 #include "ui/Indicators32.h"
 
 namespace zx {
@@ -64,9 +65,13 @@ public:
         const TSurfaceForm* form = SurfaceFormOf(Surface);
         return form ? form->LayerButton : nullptr;
     }
-    // The master faders form is not among the program's windows: only the surface forms switch.
+    bool MasterFadersFormExists() override { return MasterFadersCalls().MasterFadersFormExists(); }
     void SwitchToBankCommand(int32_t Surface, int32_t SlotAddress, bool Echo) override {
-        if (SurfaceFormOf(Surface)) tFaderBanks::SwitchToBankCommand(nullptr, fbSwitchToBank, SlotAddress, 0, Echo);
+        if (SurfaceFormOf(Surface) || MasterFadersCalls().MasterFadersFormExists())
+            tFaderBanks::SwitchToBankCommand(nullptr, fbSwitchToBank, SlotAddress, 0, Echo);
+    }
+    void SetSurfaceFaderFunction(int32_t Surface, uint8_t Code) override {
+        MasterFadersCalls().SetSurfaceFaderFunction(Surface, Code);
     }
     void OpenLCDMenu(int32_t Surface, uint8_t CurrentLCDFunction) override {
         if (!ValidMenuSurface(Surface)) return;

@@ -21,6 +21,7 @@
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/LCDMenus.h"
+#include "surfaces/forms/MasterFadersCalls.h"
 #include "surfaces/forms/StripFormCalls.h"
 #include "platform/Bitmap32.h"
 #include "ui/Indicators32.h"
@@ -324,8 +325,8 @@ void TSurfaceForm::ApplySurfaceLayout(const tConsoleLayoutRec& Layout) {
 
 namespace {
 
-// The windows the layout shows itself on. The master faders form is not among the program's
-// windows: its calls do nothing. The fader banks editor follows while it is open.
+// The windows the layout shows itself on: the surface forms, the master faders form (through
+// its own calls) and the fader banks editor while it is open.
 class tSurfaceFormsFaderBankCalls : public tFaderBankCalls {
 public:
     void SwitchSurfaceBank(int32_t S, int32_t N) override {
@@ -356,9 +357,13 @@ public:
         if (StripFormCalls().AssignChannelFader(*slot, S, Strip)) StripFormCalls().AssignChannelStrip(*slot, S, Strip);
         else tSurfaceAssigner::UnassignChannelStrip(S, Strip);
     }
-    void SwitchMasterFadersBank(int32_t, int32_t) override {}
-    void DisplaySurfaceBankLCDs(int32_t) override {}
-    void RefreshMasterFaders() override {}
+    void SwitchMasterFadersBank(int32_t S, int32_t N) override { MasterFadersCalls().SwitchMasterFadersBank(S, N); }
+    void DisplaySurfaceBankLCDs(int32_t S) override { MasterFadersCalls().DisplaySurfaceBankLCDs(S); }
+    void RefreshMasterFaders() override { MasterFadersCalls().RefreshMasterFaders(); }
+    void AssignMasterFaders(int32_t Side) override { MasterFadersCalls().AssignMasterFaders(Side); }
+    void UnassignMasterFader(int32_t Side, int32_t Strip) override {
+        MasterFadersCalls().UnassignMasterFader(Side, Strip);
+    }
     void RefreshFaderBanksEditor() override {
         if (TFaderBanksCustomForm* editor = FaderBanksCustomForm()) {
             editor->UpdateBanks();

@@ -62,6 +62,7 @@
 #include "surfaces/FloatingMeterCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/MasterFadersCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
@@ -240,6 +241,7 @@ const tWiring kWiring[] = {
     {"tFloatingMeterCalls", &tUpward<tFloatingMeterCalls>::IsRegistered, true},
     {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
     {"tStripFormCalls", &tUpward<tStripFormCalls>::IsRegistered, true},
+    {"tMasterFadersCalls", &tUpward<tMasterFadersCalls>::IsRegistered, true},
     // Rightly unregistered: the system status model is not in the tree yet; the info bars hide
     // their status indicator.
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},

@@ -455,6 +455,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the bank strips' forms by the references their bank records hold: windows, which go
         // with their surface forms
         "StripForms",
+        // the open master faders form and control groups form: windows, which go with the
+        // session's forms and which no load touches
+        "MasterFaders", "ControlGroupsForm",
         // the open meter bridge screens and floating meter forms, and the floating meters' snap
         // and last-view settings: windows and program settings, which no load touches
         "BridgeUnit", "FloatingMeterForms", "FloatingMeter",
