@@ -1,5 +1,6 @@
 #include "surfaces/forms/LCDMenus.h"
 
+#include "foundation/Banks.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Models.h"
@@ -45,6 +46,17 @@ bool ValidMenuSurface(int32_t S) { return S >= 0 && S < MenuSurfaces; }
 class tSurfaceFormServices : public tSurfaceFormCalls {
 public:
     bool SurfaceFormExists(int32_t Surface) override { return SurfaceFormOf(Surface) != nullptr; }
+    bool SurfaceFormVisible(int32_t Surface) override {
+        const TSurfaceForm* form = SurfaceFormOf(Surface);
+        return form && form->Visible();
+    }
+    void SendStripKey(int32_t Surface, uint32_t WParam, int32_t LParam) override {
+        if (!SurfaceFormOf(Surface)) return;
+        const int32_t bank = BankLayoutCurrentChannel(Surface);
+        for (int32_t strip = 1; strip <= BankStrips; ++strip) StripFormCalls().SurfaceKey(bank, strip, WParam, LParam);
+    }
+    // No aux-sends form is among the program's windows.
+    bool AuxSendsFormOpen(int32_t) override { return false; }
     TObject* BankKey(int32_t Surface, int32_t Bank) override {
         const TSurfaceForm* form = SurfaceFormOf(Surface);
         return form && Bank >= 1 && Bank <= MaxBanksPerLayer ? form->BankButtons[static_cast<size_t>(Bank - 1)] : nullptr;
