@@ -20,6 +20,7 @@
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/SpillSets.h"
+#include "surfaces/forms/ChannelSetsForm.h"
 #include "surfaces/forms/PanelCommands.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
@@ -363,6 +364,8 @@ void TSpillSetsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
 }
 
 void TSpillSetsForm::HeadingTouched(int32_t ACol, int32_t ARow) {
+    // The "Set Name:" caption opens the channel sets editor.
+    if (ACol == 0 && ARow == NameRow) OpenChannelSetsForm();
     if (ACol < 1 || ACol > SpillSetsInUse) return;
     const int32_t set = ACol - 1;
     if (ARow == NameRow) StartNameEdit(ACol);
