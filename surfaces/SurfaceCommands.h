@@ -11,8 +11,9 @@ inline constexpr uint16_t OptionAllCommandSection = 904;
 inline constexpr uint16_t SecondFunctionCommandSection = 905;
 inline constexpr uint16_t VerticalScrollCommandSection = 908;
 inline constexpr uint16_t SwitchScreenCommandSection = 920;
-// The surface key message to a strip form: wParam = object type x 65536 + key, object type 53
-// for switches.
+// Surface key events sent to a strip form or a panel: WParam object type * 65536 + object
+// number, LParam surface + state * 65536; object type 53 for switches.
+inline constexpr uint32_t umWSController = 1301;
 inline constexpr uint32_t SwitchObjectType = 53;
 // Surfaces 0 and 3 share the centre section's keys.
 inline constexpr int32_t CentreSectionNumber = 3;
