@@ -84,6 +84,7 @@
 #include "surfaces/forms/FloatingMeter.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/LCDScreenImages.h"
+#include "surfaces/forms/OverviewBankForm.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "surfaces/forms/SurfaceKeys.h"
 #include "surfaces/forms/TouchTurner.h"
@@ -240,14 +241,16 @@ public:
     }
 };
 
-// The routing forms show socket names as they change. The channel forms, pop-ups and surface
-// forms the other calls ask of are not in the tree: those keep their default answers.
+// The routing forms show socket names as they change; the bank overview forms close with their
+// banks. The channel forms, pop-ups and surface forms the other calls ask of are not in the
+// tree: those keep their default answers.
 class tProgramFormCalls : public tFormCalls {
 public:
     void ChangeSocketLabel(tDrawnControl& Button, tController& Controller) override {
         ChangeRoutingSocketLabel(Button, Controller);
     }
     void CloseBankStrips(int32_t BankIndex) override { CloseBankStripForms(BankIndex); }
+    void CloseBankOverview(int32_t BankIndex) override { CloseBankOverviewForm(BankIndex); }
 };
 
 // The meter list reads the meter standard the screens show.

@@ -1,6 +1,7 @@
 #include "foundation/Banks.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "foundation/ConsoleMap.h"
@@ -98,9 +99,18 @@ bool tChannelBanks::BankEmpty(int32_t BankIndex) const {
 }
 
 tChannelBankRec* tChannelBanks::CreateBank(const tChannelBankRec* CopyBank) {
+    // The template may be the free record that is reused.
+    std::optional<tChannelBankRec> copy;
+    if (CopyBank) copy = *CopyBank;
     tChannelBankRec* b = nullptr;
     for (tChannelBankRec* r : *this)
         if (r->BankLocked == BankFree) {
+            // A reused record starts as a new one: a kept partner-copy view option would refuse
+            // lock and overview changes, and a kept selected strip or strip views would belong
+            // to the bank that was freed.
+            const uint16_t key = r->Key;
+            *r = tChannelBankRec{};
+            r->Key = key;
             b = r;
             break;
         }
@@ -110,13 +120,13 @@ tChannelBankRec* tChannelBanks::CreateBank(const tChannelBankRec* CopyBank) {
         b = rec.get();
         Add(std::move(rec));
     }
-    if (CopyBank) {
-        b->Name = CopyBank->Name;
-        b->SubName = CopyBank->SubName;
-        b->LCDColour = CopyBank->LCDColour;
-        b->ChannelIDs = CopyBank->ChannelIDs;
-        b->LockedRowIDs = CopyBank->LockedRowIDs;
-        b->LockedRows = CopyBank->LockedRows;
+    if (copy) {
+        b->Name = copy->Name;
+        b->SubName = copy->SubName;
+        b->LCDColour = copy->LCDColour;
+        b->ChannelIDs = copy->ChannelIDs;
+        b->LockedRowIDs = copy->LockedRowIDs;
+        b->LockedRows = copy->LockedRows;
     }
     b->BankLocked = 0;
     b->OverviewX = -1;

@@ -60,8 +60,8 @@ public:
     tChannelBankRec* Bank(int32_t BankIndex) const;
     // True for a missing bank, a free record or a bank without channels.
     bool BankEmpty(int32_t BankIndex) const;
-    // A free record reused, else a new zero-filled one keyed by the count; CopyBank's
-    // names, colour, channels and locked rows copied when given.
+    // A free record reused as a new one (its key kept), else a new zero-filled one keyed by the
+    // count; CopyBank's names, colour, channels and locked rows copied when given.
     tChannelBankRec* CreateBank(const tChannelBankRec* CopyBank);
     // Closes the bank's forms, empties it and marks the record free (it stays in the list).
     void ClearBank(int32_t BankIndex);

@@ -11,6 +11,8 @@
 
 namespace zx {
 
+class tChannel;
+
 class tFaderBankCalls {
 public:
     virtual ~tFaderBankCalls() = default;
@@ -54,6 +56,17 @@ public:
     virtual void RenewStripForm(int32_t /*S*/, int32_t /*Layer*/, int32_t /*Bank*/, int32_t /*Strip*/,
                                 bool /*Current*/) {
         NoteUnregisteredCall("FaderBankWindows.RenewStripForm");
+    }
+
+    // The strip's branded processing view on the bank's strip form, the surface's bridge strip
+    // of (Layer, Bank, Strip) and the bank's overview form.
+    virtual void SwitchStripProcessingView(int32_t /*S*/, int32_t /*Layer*/, int32_t /*Bank*/, int32_t /*BankIndex*/,
+                                           int32_t /*Strip*/, bool /*View*/) {
+        NoteUnregisteredCall("FaderBankWindows.SwitchStripProcessingView");
+    }
+    // The member's view on the unfolded member forms of its multi-channel and on its bridge strip.
+    virtual void SwitchMemberProcessingView(tChannel& /*Main*/, tChannel& /*Member*/, bool /*View*/) {
+        NoteUnregisteredCall("FaderBankWindows.SwitchMemberProcessingView");
     }
 
     // ---- The bank's overview form ----

@@ -413,6 +413,10 @@ void RegisterFaderBanksCommands() {
                         &tFaderBanks::LockMeterBridgeCommand, 0, 4);
         list.CreateItem(FaderBanksCommandSection, fbExcludeLayer, "Exclude Layer", 0, &tFaderBanks::OmitLayerCommand, 0,
                         1);
+        list.CreateItem(FaderBanksCommandSection, fbSwitchProcessingView, "Switch Processing View", 0,
+                        &tFaderBanks::SwitchProcessingViewCommand, 0, 1);
+        list.CreateItem(FaderBanksCommandSection, fbSwitchUnfoldedProcessingView, "Switch Unfolded Processing View", 0,
+                        &tFaderBanks::SwitchUnfoldedProcessingViewCommand, 0, 1);
         list.CreateTextItem(FaderBanksCommandSection, fbLayerName, "Layer Name", 0, &tFaderBanks::LayerNameCommand);
         list.CreateHiddenItem(LayoutBanksCommandSection, lbLayoutBanks, "Layout/Banks", FaderBanksMacroGroup,
                               &tFaderBanks::LayoutBanksQueryCommand, 0, 0);

@@ -38,9 +38,11 @@ inline constexpr uint16_t fbFlipMasterLayout = 13;
 inline constexpr uint16_t fbMoveFaders = 14;
 inline constexpr uint16_t fbLockMetersOnBridge = 15;
 inline constexpr uint16_t fbExcludeLayer = 16;
+inline constexpr uint16_t fbSwitchProcessingView = 17;
 inline constexpr uint16_t fbLayerName = 18;
 // The spill's copy: locked rows cleared, no refresh, broadcast or repetition.
 inline constexpr uint16_t fbCopySpillBank = 19;
+inline constexpr uint16_t fbSwitchUnfoldedProcessingView = 20;
 inline constexpr uint16_t fbCopyBankColour = 21;
 // The strip set of "Assign Fader": bit n = strip n; bits 1..12 the whole bank, 13 and 14 the
 // master fader slots of the address's side.
@@ -174,6 +176,14 @@ public:
     // 14: at an occupied strip 1..12 opens a gap, at an empty one closes it.
     static void MoveFadersCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
                                   bool ToNetwork);
+    // 17: aValue = strip 1..12 x 65536 + view bit; the strip's branded processing view, on the
+    // partner surface too.
+    static void SwitchProcessingViewCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                            bool ToNetwork);
+    // 20: anIndex a multi-channel member's channel ID, aValue 0 or 1: that member's view bit of
+    // its main channel.
+    static void SwitchUnfoldedProcessingViewCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex,
+                                                    int32_t aValue, bool ToNetwork);
     // 21: the colour of the bank of slot anIndex goes to the bank of slot aValue.
     static void CopyBankColourCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
                                       bool ToNetwork);
@@ -188,7 +198,7 @@ public:
 // The type tags of a bank message.
 inline constexpr const char* BankMessageTypeTags = "ssiisisisisisisisisisisisisi";
 
-// Registers 1700/1..12, 14, 15, 16, 18, 21 and the hidden 1040/1, 2, 4, 3 (once); sets the
+// Registers 1700/1..12, 14..18, 20, 21 and the hidden 1040/1, 2, 4, 3 (once); sets the
 // surface pair to none.
 void RegisterFaderBanksCommands();
 

@@ -8,7 +8,9 @@
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
 #include "foundation/FormCalls.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
@@ -541,6 +543,62 @@ void tFaderBanks::MoveFadersCommand(tCommandList* aSender, uint16_t anID, int32_
     FaderBankCalls().RebuildBankOverview(*slot);
     EndOfEdit(aSender, anID, anIndex, aValue, ToNetwork);
     RepeatOnPartner(anIndex, [&](int32_t a) { MoveFadersCommand(aSender, anID, a, aValue, false); });
+}
+
+void tFaderBanks::SwitchProcessingViewCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                              bool ToNetwork) {
+    const int32_t strip = aValue >> 16;
+    const bool view = (aValue & 1) != 0;
+    const tFaderBanksState& st = State();
+    const bool paired = st.LinkedSurface != NoSurfacePair && st.PartnerSurface != NoSurfacePair &&
+                        st.LinkedSurface != st.PartnerSurface;
+    const int32_t surface = SlotSurface(anIndex);
+    // The partner's twin of the strip follows, once, from the console where the change was made.
+    if (ToNetwork && paired && surface == st.LinkedSurface)
+        SwitchProcessingViewCommand(aSender, anID, SlotAddress(st.PartnerSurface, SlotLayer(anIndex), SlotBank(anIndex)),
+                                    aValue, false);
+    const int16_t* slot = AddressSlot(anIndex);
+    tChannelBankRec* b = slot ? UsedBank(*slot) : nullptr;
+    if (!b || strip < 1 || strip > BankStrips) return;
+    uint8_t& options = b->ChannelViewOptions[At(strip)];
+    options = static_cast<uint8_t>(view ? options | cvoProcessingView : options & ~cvoProcessingView);
+    FaderBankCalls().SwitchStripProcessingView(surface, SlotLayer(anIndex), SlotBank(anIndex), *slot, strip, view);
+    LinkCalls().SendRemoteCommand(FaderBanksCommandSection, anID, aValue, anIndex);
+    if (!ToNetwork) return;
+    LinkCalls().NetBroadcastMirrorCommand(FaderBanksCommandSection, anID, anIndex, false, aValue);
+    if (paired && surface == st.PartnerSurface)
+        SwitchProcessingViewCommand(aSender, anID, SlotAddress(st.LinkedSurface, SlotLayer(anIndex), SlotBank(anIndex)),
+                                    aValue, false);
+}
+
+void tFaderBanks::SwitchUnfoldedProcessingViewCommand(tCommandList*, uint16_t anID, int32_t anIndex, int32_t aValue,
+                                                      bool ToNetwork) {
+    tConsole* console = Console();
+    tChannel* channel = console && anIndex > 0 && anIndex <= 0xFFFF ? console->FindChannelID(static_cast<uint16_t>(anIndex))
+                                                                    : nullptr;
+    tChannel* main = channel ? GetMainChannel(*channel) : nullptr;
+    if (!main || (aValue != 0 && aValue != 1)) return;
+    int32_t member = -1;
+    const uint8_t kind = channel->ChannelGroup();
+    if (kind == ctInputs) {
+        member = channel->DataRec.MultiChannelIndex;
+    } else if (kind == ctAuxOutputs || kind == ctGroupOutputs) {
+        member = 0;
+    } else if (kind == ctBusses) {
+        // Member 0 is the main channel itself; its busses follow from 1.
+        for (int32_t i = 1, n = GetMultiCount(*main); i < n; ++i)
+            if (GetMultiMember(*main, i) == channel) {
+                member = i;
+                break;
+            }
+    }
+    // Only members 0..15 have a view bit.
+    if (member < 0 || member > 15) return;
+    const auto bit = static_cast<uint16_t>(1u << member);
+    uint16_t& views = main->DataRec.MultiMemberVantleViews;
+    views = static_cast<uint16_t>(aValue ? views | bit : views & ~bit);
+    FaderBankCalls().SwitchMemberProcessingView(*main, *channel, aValue != 0);
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(FaderBanksCommandSection, anID, anIndex, false, aValue);
 }
 
 } // namespace zx

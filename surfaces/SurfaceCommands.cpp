@@ -5,6 +5,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/LinkCalls.h"
 #include "platform/UnitState.h"
+#include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Spiller.h"
@@ -17,6 +18,9 @@ namespace {
 tSurfaceCommandState FState;
 void ResetSurfaceCommandState() { FState = {}; }
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SurfaceCommands", &ResetSurfaceCommandState);
+
+constexpr uint16_t SurfaceScreenMacroGroup = 202;
+constexpr uint32_t SecondFunctionKey = 111;
 
 uint16_t Bit(int32_t Surface) { return static_cast<uint16_t>(1u << Surface); }
 void SetBit(uint16_t& Set, int32_t Surface, bool On) {
@@ -48,6 +52,12 @@ void Echo(uint16_t Section, int32_t Index, int32_t Value, bool ToNetwork) {
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(Section, 0, Index, false, Value);
 }
 
+// The strips of the surface hear the 2nd function key (111) with the surface and the state.
+void SendSecondFunctionKey(int32_t Surface, bool On) {
+    SurfaceFormCalls().SendStripKey(Surface, SwitchObjectType * 65536 + SecondFunctionKey,
+                                    Surface + (On ? 65536 : 0));
+}
+
 } // namespace
 
 tSurfaceCommandState& SurfaceCommandState() { return FState; }
@@ -55,6 +65,8 @@ tSurfaceCommandState& SurfaceCommandState() { return FState; }
 void SetSecondFunction(int32_t Surface, bool On) {
     SetBit(FState.SecondFunctionSet, Surface, On);
     SetSectionKeyLed(Surface, &tChannelSection::GetSecondFunctionSwitch, On);
+    SendSecondFunctionKey(Surface, On);
+    if (!SurfaceFormCalls().AuxSendsFormOpen(Surface)) FaderBankCalls().RefreshStripRowSwitches(Surface);
 }
 
 void SecondFunctionCommand(int32_t Index, int32_t Value, bool ToNetwork) {
@@ -64,7 +76,10 @@ void SecondFunctionCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if ((ConsoleMapGlobals().ConsoleRec.ExtraOptions & 1) == 0) {
         SetSecondFunction(Index, on);
         const int32_t partner = Partner(Index);
-        if (partner >= 0 && SurfaceFormCalls().SurfaceFormExists(partner)) SetBit(FState.SecondFunctionSet, partner, on);
+        if (partner >= 0 && SurfaceFormCalls().SurfaceFormExists(partner)) {
+            SetBit(FState.SecondFunctionSet, partner, on);
+            SendSecondFunctionKey(partner, on);
+        }
     } else {
         for (int32_t s = Globals().FirstSurfaceNumber; s <= Globals().SurfaceCount; ++s)
             if (CommandSurface(s)) SetSecondFunction(s, on);
@@ -86,6 +101,34 @@ void OptionAllCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     Echo(OptionAllCommandSection, Index, Value, ToNetwork);
 }
 
+void VerticalScroll(int32_t Surface, int32_t Key) {
+    // The centre keys scroll the master side's form while it is on screen.
+    if (Surface == CentreSectionNumber && SurfaceFormCalls().SurfaceFormVisible(0)) Surface = 0;
+    SurfaceFormCalls().SendStripKey(Surface, SwitchObjectType * 65536 + static_cast<uint32_t>(Key), 65536);
+    switch (Key) {
+        case 105: case 106: case 107: case 109: case 110:
+            if (!SurfaceFormCalls().AuxSendsFormOpen(Surface)) FaderBankCalls().RefreshStripRowSwitches(Surface);
+            break;
+        default: break;
+    }
+}
+
+void VerticalScrollCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    if (!CommandSurface(Index) || Value < 0 || Value > 255) return;
+    VerticalScroll(Index, Value);
+    Echo(VerticalScrollCommandSection, Index, Value, ToNetwork);
+}
+
+void SwitchScreenCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    switch (Value) {
+        case 0: SurfaceFormCalls().ShowMasterScreen(); break;
+        case 1: SurfaceFormCalls().ShowSurfaceScreen(CentreSectionNumber); break;
+        case 2: SurfaceFormCalls().ShowSurfaceScreen(0); break;
+        default: return;
+    }
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(SwitchScreenCommandSection, SubID, Index, false, Value);
+}
+
 void RegisterSurfaceCommands() {
     EnsureCommandList();
     tCommandList& list = CommandList();
@@ -101,6 +144,18 @@ void RegisterSurfaceCommands() {
                             OptionAllCommand(Index, Value, ToNetwork);
                         },
                         0, 1);
+    if (!list.Find(VerticalScrollCommandSection, 0))
+        list.CreateItem(VerticalScrollCommandSection, 0, "Vertical Scroll", 0,
+                        [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                            VerticalScrollCommand(Index, Value, ToNetwork);
+                        },
+                        0, 0);
+    if (!list.Find(SwitchScreenCommandSection, 0))
+        list.CreateItem(SwitchScreenCommandSection, 0, "Switch screen", SurfaceScreenMacroGroup,
+                        [](tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+                            SwitchScreenCommand(SubID, Index, Value, ToNetwork);
+                        },
+                        0, 2, {"master", "lower", "upper"});
     RegisterSpillControlGroupCommand();
 }
 

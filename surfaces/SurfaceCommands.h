@@ -1,13 +1,20 @@
 #pragma once
-// The surface commands of the console command list that need no window: 2nd function (905) and
-// Option/All (904) per surface, with the key LEDs of the channel sections, and the control-group
-// spill (1920, in the spiller's unit). The strip forms read the per-surface states.
+// The surface commands of the console command list: 2nd function (905) and Option/All (904) per
+// surface, with the key LEDs of the channel sections, vertical scroll (908), screen switching
+// (920) and the control-group spill (1920, in the spiller's unit). The strip forms read the
+// per-surface states.
 #include <cstdint>
 
 namespace zx {
 
 inline constexpr uint16_t OptionAllCommandSection = 904;
 inline constexpr uint16_t SecondFunctionCommandSection = 905;
+inline constexpr uint16_t VerticalScrollCommandSection = 908;
+inline constexpr uint16_t SwitchScreenCommandSection = 920;
+// Surface key events sent to a strip form or a panel: WParam object type * 65536 + object
+// number, LParam surface + state * 65536; object type 53 for switches.
+inline constexpr uint32_t umWSController = 1301;
+inline constexpr uint32_t SwitchObjectType = 53;
 // Surfaces 0 and 3 share the centre section's keys.
 inline constexpr int32_t CentreSectionNumber = 3;
 
@@ -27,7 +34,15 @@ void OptionAllCommand(int32_t Index, int32_t Value, bool ToNetwork);
 void SetSecondFunction(int32_t Surface, bool On);
 void SetOptionAll(int32_t Surface, bool On);
 
-// 904, 905 and 1920 (once).
+// Index the surface, Value the key (0..255): every strip form of the surface hears the key
+// (surface 3 scrolls surface 0's form while that one is shown).
+void VerticalScrollCommand(int32_t Index, int32_t Value, bool ToNetwork);
+void VerticalScroll(int32_t Surface, int32_t Key);
+// Value 0 the master screen, 1 the lower surface screen (surface 3), 2 the upper (surface 0);
+// any other value does nothing and sends nothing.
+void SwitchScreenCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork);
+
+// 904, 905, 908, 920 and 1920 (once).
 void RegisterSurfaceCommands();
 
 } // namespace zx

@@ -63,6 +63,23 @@ public:
     virtual void AssignFaderCommand(int32_t /*Surface*/, int32_t /*SlotAddress*/, int32_t /*Value*/, bool /*Echo*/) {
         NoteUnregisteredCall("SurfaceForms.AssignFaderCommand");
     }
+    virtual bool SurfaceFormVisible(int32_t /*Surface*/) {
+        NoteUnregisteredCall("SurfaceForms.SurfaceFormVisible");
+        return false;
+    }
+    // Every strip form 1..12 of the surface form gets the surface key message (1301) with these
+    // parameters.
+    virtual void SendStripKey(int32_t /*Surface*/, uint32_t /*WParam*/, int32_t /*LParam*/) {
+        NoteUnregisteredCall("SurfaceForms.SendStripKey");
+    }
+    // An aux-sends form is open on the surface (it then keeps the row keys itself).
+    virtual bool AuxSendsFormOpen(int32_t /*Surface*/) {
+        NoteUnregisteredCall("SurfaceForms.AuxSendsFormOpen");
+        return false;
+    }
+    // The screens form shows the master screen, or the screen of surface 0 or 3.
+    virtual void ShowMasterScreen() { NoteUnregisteredCall("SurfaceForms.ShowMasterScreen"); }
+    virtual void ShowSurfaceScreen(int32_t /*Surface*/) { NoteUnregisteredCall("SurfaceForms.ShowSurfaceScreen"); }
     // The master faders form's own fader function of a side.
     virtual void SetSurfaceFaderFunction(int32_t /*Surface*/, uint8_t /*Code*/) {
         NoteUnregisteredCall("SurfaceForms.SetSurfaceFaderFunction");

@@ -14,6 +14,7 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/Listeners.h"
 #include "foundation/Utils.h"
+#include "surfaces/SurfaceCommands.h"
 #include "ui/TouchFram.h"
 #include "ui/TouchForms.h"
 
@@ -30,9 +31,6 @@ struct TMessage;
 
 // Screens 0..7: 0 the centre (master) screen, 1.. the surfaces' channel screens.
 inline constexpr int32_t ChannelFormScreens = 8;
-// Surface key events sent to a strip form: WParam object type * 65536 + object number,
-// LParam surface + state * 65536.
-inline constexpr uint32_t umWSController = 1301;
 // The controller's display echo: the value a form wrote into its own control is on its way
 // back through the control's change handler and must not change the model.
 inline constexpr uint16_t chDisplayEcho = 0x0020;

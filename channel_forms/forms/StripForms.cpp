@@ -8,6 +8,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ExternalCalls.h"
@@ -175,6 +176,24 @@ public:
         form->nWS = static_cast<uint8_t>(S);
         form->AssignModules();
         return true;
+    }
+    bool SwitchProcessingView(int32_t BankIndex, int32_t Strip, bool View) override {
+        TChannelForm* form = BankStripForm(BankIndex, Strip);
+        if (form) form->SwitchProcessingView(View);
+        return form != nullptr;
+    }
+    bool SurfaceKey(int32_t BankIndex, int32_t Strip, uint32_t WParam, int32_t LParam) override {
+        TChannelForm* form = BankStripForm(BankIndex, Strip);
+        if (form) form->Perform(umWSController, WParam, LParam);
+        return form != nullptr;
+    }
+    TCustomForm* CreateOverviewStrip(TWinControl* Owner, bool Large) override {
+        auto* form = CreateForm<TOverviewChannelForm>(Owner, Large);
+        form->SetParent(Owner);
+        return form;
+    }
+    void SetOverviewStripChannel(TCustomForm* Strip, tChannel* Channel) override {
+        if (auto* form = dynamic_cast<TOverviewChannelForm*>(Strip)) form->SetChannel(Channel);
     }
     void BankActivated(int32_t BankIndex) override {
         for (int32_t j = 1; j <= BankStrips; ++j)
@@ -448,6 +467,20 @@ void RefreshFaderAssignment() {
         if (n >= 1 && n <= count)
             if (tLCDMenu* menu = SurfaceLCDMenu(n)) menu->DisplayButtons();
     }
+TOverviewChannelForm::TOverviewChannelForm(TComponent* AOwner, bool aLarge) : TChannelForm(AOwner), Large(aLarge) {
+    SetName(Large ? "OverviewX2ChannelForm" : "OverviewChannelForm");
+    const int32_t width = Large ? 28 : 14, height = Large ? 440 : 200;
+    SetBounds(0, 0, width, height);
+    ChannelLabel = Make<tPXLabel32>(this);
+    ChannelLabel->SetName("ChannelLabel");
+    ChannelLabel->SetParent(this);
+    ChannelLabel->SetBounds(0, 0, width, height);
+    ChannelLabel->SetAlignment(taCenter);
+}
+
+void TOverviewChannelForm::SetChannel(tChannel* aChannel) {
+    TChannelForm::SetChannel(aChannel);
+    ChannelLabel->SetCaption(aChannel ? GetFormattedNumber(*aChannel) : std::string());
 }
 
 TChannelForm* BankStripForm(int32_t BankIndex, int32_t Strip) {

@@ -95,6 +95,15 @@ void RefreshStripRowSwitches(int32_t S);
 // Every surface's strips bind their faders and LCDs again (the pop-ups gave the faders back).
 void RefreshFaderAssignment();
 
+// A bank's strip on its overview form: the channel's number and name over the strip, 14 pixels
+// wide, 28 for the large overview.
+class TOverviewChannelForm : public TChannelForm {
+public:
+    TOverviewChannelForm(TComponent* AOwner, bool aLarge);
+    const bool Large;
+    void SetChannel(tChannel* aChannel) override;
+};
+
 // The strip form strip 1..12 of the bank record refers to; none when none was made or it went.
 TChannelForm* BankStripForm(int32_t BankIndex, int32_t Strip);
 // Closes the strip forms of the bank record and clears its references.

@@ -23,6 +23,7 @@
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/FloatingMeter.h"
 #include "surfaces/SurfaceBankLCDs.h"
+#include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/ChannelListFrame.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
 #include "surfaces/forms/PanelCommands.h"
@@ -226,6 +227,7 @@ TChannelSelectForm::TChannelSelectForm(TComponent* AOwner) : TListForm(AOwner) {
     OutputsPanel->SetParent(this);
     OutputsPanel->BevelOuter = bvNone;
     PassPointerMessagesToParent(*OutputsPanel);
+    SetMessageHandler(umWSController, [this](TMessage& M) { umWSControllerMessage(M); });
     ChannelListFrame = Make<TChannelListFrame>(this);
     ChannelListFrame->SetName("ChannelListFrame");
     ChannelListFrame->SetParent(OutputsPanel);
@@ -534,6 +536,8 @@ void TChannelSelectForm::DisplayOutputsList(int32_t ARow) {
 void TChannelSelectForm::CloseOutputsList() {
     if (OutputsPanel) OutputsPanel->Hide();
 }
+
+void TChannelSelectForm::umWSControllerMessage(TMessage& Message) { StepListScroller(*this, SurfaceKeyScrollStep(Message)); }
 
 void TChannelSelectForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     // Touches on the outputs list: its scroller, or a drag over the rows that scrolls them.

@@ -71,6 +71,8 @@ public:
     bool CellHighlighted(int32_t ACol, int32_t ARow) override;
     void SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) override;
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
+    // A surface key (message 1301): up (109) and down (110) move the list one row while pressed.
+    void umWSControllerMessage(TMessage& Message);
 
     void SwitchEditing(bool Editing);
     void SwitchChannelMeters(int32_t ARow);

@@ -1,5 +1,6 @@
 #include "surfaces/forms/LCDMenus.h"
 
+#include "foundation/Banks.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/Channel.h"
@@ -57,6 +58,13 @@ public:
         const TSurfaceForm* form = SurfaceFormOf(Surface);
         return form && form->Visible();
     }
+    void SendStripKey(int32_t Surface, uint32_t WParam, int32_t LParam) override {
+        if (!SurfaceFormOf(Surface)) return;
+        const int32_t bank = BankLayoutCurrentChannel(Surface);
+        for (int32_t strip = 1; strip <= BankStrips; ++strip) StripFormCalls().SurfaceKey(bank, strip, WParam, LParam);
+    }
+    // No aux-sends form is among the program's windows.
+    bool AuxSendsFormOpen(int32_t) override { return false; }
     TObject* BankKey(int32_t Surface, int32_t Bank) override {
         const TSurfaceForm* form = SurfaceFormOf(Surface);
         return form && Bank >= 1 && Bank <= MaxBanksPerLayer ? form->BankButtons[static_cast<size_t>(Bank - 1)] : nullptr;

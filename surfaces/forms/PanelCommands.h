@@ -2,6 +2,7 @@
 // The open/close command of a floating panel: -1 toggles, 1 opens (owned by the main form),
 // 2 closes the panel when it is on top or else brings it to the front, 0 closes. Any other
 // value is refused with a log line.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "foundation/LogFile.h"
 #include "platform/Forms.h"
 #include "session/forms/MainUnit.h"
+#include "ui/ListForms.h"
+#include "ui/Scrollers32.h"
 
 namespace zx {
 
@@ -46,6 +49,25 @@ void RunPanelCommand(TPanelForm* Form, uint16_t Section, uint16_t SubID, int32_t
     }
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(Section, SubID, Index, false, Value);
     if (Hooks.RemoteLayoutName) ExternalCalls().MarkRemoteLayoutChanged(Hooks.RemoteLayoutName);
+}
+
+// A surface key (message 1301) to a list panel: -1 for the up key (109), +1 for the down key
+// (110), while pressed (state word not 0); 0 for anything else.
+inline int32_t SurfaceKeyScrollStep(const TMessage& Message) {
+    if ((Message.LParam >> 16) == 0) return 0;
+    switch (Message.WParam & 0xFFFF) {
+        case 109: return -1;
+        case 110: return 1;
+        default: return 0;
+    }
+}
+
+// Moves the list panel's scroller (and its list) one step, within its range.
+inline void StepListScroller(TListForm& Form, int32_t Step) {
+    const int32_t v = std::clamp(Form.Scroller->Value() + Step, Form.Scroller->MinValue(), Form.Scroller->MaxValue());
+    if (Step == 0 || v == Form.Scroller->Value()) return;
+    Form.Scroller->SetValue(v);
+    Form.ScrollerChange(Form.Scroller);
 }
 
 } // namespace zx

@@ -20,6 +20,8 @@
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/SpillSets.h"
+#include "surfaces/SurfaceCommands.h"
+#include "surfaces/forms/ChannelSetsForm.h"
 #include "surfaces/forms/PanelCommands.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
@@ -204,6 +206,7 @@ TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
     DrawFold(FoldDownImage, false);
     FoldBufferImage.SetSize(11, 12);
     DrawTick(TickImage);
+    SetMessageHandler(umWSController, [this](TMessage& M) { umWSControllerMessage(M); });
     // Only the open form follows the sets.
     FSetsChanged = ChannelSetsChanged().Subscribe([this] {
         if (SpillSetsForm() == this) GetValues();
@@ -362,7 +365,18 @@ void TSpillSetsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     TListForm::TouchForm(State, X, Y);
 }
 
+// The master section's maker-logo key, which would turn the steps sideways, is on no surface
+// layout: the keys step the rows.
+void TSpillSetsForm::umWSControllerMessage(TMessage& Message) {
+    const int32_t step = SurfaceKeyScrollStep(Message);
+    if (step == 0) return;
+    CloseCGList();
+    StepListScroller(*this, step);
+}
+
 void TSpillSetsForm::HeadingTouched(int32_t ACol, int32_t ARow) {
+    // The "Set Name:" caption opens the channel sets editor.
+    if (ACol == 0 && ARow == NameRow) OpenChannelSetsForm();
     if (ACol < 1 || ACol > SpillSetsInUse) return;
     const int32_t set = ACol - 1;
     if (ARow == NameRow) StartNameEdit(ACol);

@@ -70,6 +70,8 @@ public:
     void SelectHeader(int32_t ACol) override;
     void SelectRow(int32_t ACol, int32_t ARow) override;
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
+    // A surface key (message 1301): up (109) and down (110) move the list one row while pressed.
+    void umWSControllerMessage(TMessage& Message);
 
     // The macros that spill a set, and the keys they sit on in the heading's "Assign Macro:" row.
     void FillSetMacros();

@@ -12,6 +12,8 @@ namespace zx {
 class TControl;
 class tChannel;
 class tSurfaceLCD;
+class TCustomForm;
+class TWinControl;
 
 class tStripFormCalls {
 public:
@@ -38,6 +40,27 @@ public:
     virtual bool AssignModules(int32_t /*BankIndex*/, int32_t /*S*/, int32_t /*Strip*/) {
         NoteUnregisteredCall("StripForms.AssignModules");
         return false;
+    }
+    // The strip form of the bank record's strip shows the branded processing view or not; false
+    // when the strip has no form.
+    virtual bool SwitchProcessingView(int32_t /*BankIndex*/, int32_t /*Strip*/, bool /*View*/) {
+        NoteUnregisteredCall("StripForms.SwitchProcessingView");
+        return false;
+    }
+    // The strip form of the bank record's strip gets the surface key message (1301); false when
+    // the strip has no form.
+    virtual bool SurfaceKey(int32_t /*BankIndex*/, int32_t /*Strip*/, uint32_t /*WParam*/, int32_t /*LParam*/) {
+        NoteUnregisteredCall("StripForms.SurfaceKey");
+        return false;
+    }
+    // An overview strip (the large kind for Large), owned by and shown inside Owner; null when
+    // the program has none.
+    virtual TCustomForm* CreateOverviewStrip(TWinControl* /*Owner*/, bool /*Large*/) {
+        NoteUnregisteredCall("StripForms.CreateOverviewStrip");
+        return nullptr;
+    }
+    virtual void SetOverviewStripChannel(TCustomForm* /*Strip*/, tChannel* /*Channel*/) {
+        NoteUnregisteredCall("StripForms.SetOverviewStripChannel");
     }
     // Every strip form of the bank record has come onto its surface.
     virtual void BankActivated(int32_t /*BankIndex*/) { NoteUnregisteredCall("StripForms.BankActivated"); }

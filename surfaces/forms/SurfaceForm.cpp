@@ -1,6 +1,7 @@
 #include "surfaces/forms/SurfaceForm.h"
 #include "surfaces/forms/BridgeUnit.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
+#include "surfaces/forms/OverviewBankForm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,6 +365,20 @@ public:
     void UnassignMasterFader(int32_t Side, int32_t Strip) override {
         MasterFadersCalls().UnassignMasterFader(Side, Strip);
     }
+    // The bridge strips and overview forms have no processing view of their own here.
+    void SwitchStripProcessingView(int32_t, int32_t, int32_t, int32_t BankIndex, int32_t Strip, bool View) override {
+        StripFormCalls().SwitchProcessingView(BankIndex, Strip, View);
+    }
+    void RebuildBankOverview(int32_t BankIndex) override {
+        if (TOverviewBankForm* f = BankOverviewForm(BankIndex)) {
+            f->RebuildChannels();
+            f->ShowBankTitle();
+        }
+    }
+    void ShowBankOverview(int32_t BankIndex) override { zx::ShowBankOverview(BankIndex); }
+    void SwitchMasterFadersBank(int32_t, int32_t) override {}
+    void DisplaySurfaceBankLCDs(int32_t) override {}
+    void RefreshMasterFaders() override {}
     void RefreshFaderBanksEditor() override {
         if (TFaderBanksCustomForm* editor = FaderBanksCustomForm()) {
             editor->UpdateBanks();

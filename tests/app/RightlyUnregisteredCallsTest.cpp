@@ -27,6 +27,8 @@
 #include "session/SessionSettingsCalls.h"
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/forms/PresetsFormCalls.h"
+#include "surfaces/FaderBankCalls.h"
+#include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -209,6 +211,12 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"SessionLinks.SetLocalIOSampleRate", [] { SessionLinkCalls().SetLocalIOSampleRate(48); }},
         {"SessionLinks.SendCommandToBridge", [] { SessionLinkCalls().SendCommandToBridge(3, 1); }},
         {"SessionLinks.StartRackTallies", [] { SessionLinkCalls().StartRackTallies(); }},
+        // Nor the screens form that shows the master or a surface screen, nor the unfolded
+        // multi-channel member forms and bridge strips that show a member's processing view.
+        {"SurfaceForms.ShowMasterScreen", [] { SurfaceFormCalls().ShowMasterScreen(); }},
+        {"SurfaceForms.ShowSurfaceScreen", [] { SurfaceFormCalls().ShowSurfaceScreen(3); }},
+        {"FaderBankWindows.SwitchMemberProcessingView",
+         [&channel] { FaderBankCalls().SwitchMemberProcessingView(channel, channel, true); }},
         // Nor a console settings file to write.
         {"Settings.SaveConsoleSettings", [] { SessionSettingsCalls().SaveConsoleSettings(); }},
     };

@@ -58,6 +58,7 @@
 #include "surfaces/LCDScreenCalls.h"
 #include "surfaces/FaderBankCalls.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/SurfaceCommands.h"
 #include "surfaces/ConsoleState.h"
 #include "surfaces/FloatingMeterCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
@@ -154,8 +155,17 @@ const tWiring kWiring[] = {
     {"bank editing commands",
      [] {
          for (uint16_t sub : {fbBankName, fbBankName2, fbBankColour, fbLockBank, fbBankOverview, fbSwapBanks, fbMoveBank,
-                              fbCopyBank, fbClearBank, fbAssignFader, fbUnassignFader, fbMoveFaders, fbCopyBankColour})
+                              fbCopyBank, fbClearBank, fbAssignFader, fbUnassignFader, fbMoveFaders, fbCopyBankColour,
+                              fbSwitchProcessingView, fbSwitchUnfoldedProcessingView})
              if (!CommandList().Find(FaderBanksCommandSection, sub)) return false;
+         return true;
+     },
+     true},
+    {"surface commands",
+     [] {
+         for (uint16_t section : {OptionAllCommandSection, SecondFunctionCommandSection, VerticalScrollCommandSection,
+                                  SwitchScreenCommandSection})
+             if (!CommandList().Find(section, 0)) return false;
          return true;
      },
      true},

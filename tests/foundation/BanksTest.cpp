@@ -128,6 +128,39 @@ TEST_F(BanksTest, ClearedRecordIsReusedWithItsKey) {
     EXPECT_EQ(c->OverviewX, -1);
 }
 
+// A freed record comes back as a new bank: nothing of the bank it held stays behind, and a
+// template that is the freed record itself is still copied.
+TEST_F(BanksTest, ReusedRecordKeepsNothingOfTheFreedBank) {
+    tChannelBanks& banks = RecreateChannelBanks();
+    tChannelBankRec& old = *banks.CreateBank(nullptr);
+    old.ViewOptions = 4;   // a partner copy: lock and overview refused
+    old.AssignedStrip = 7;
+    old.ChannelViewOptions[6] = 2;
+    old.AssignedSend = 3;
+    old.OverviewSize = 1;
+    banks.ClearBank(0);
+
+    tChannelBankRec& b = *banks.CreateBank(nullptr);
+    ASSERT_EQ(&b, banks.Bank(0));
+    EXPECT_EQ(b.Key, 0);
+    EXPECT_EQ(b.ViewOptions, 0);
+    EXPECT_EQ(b.AssignedStrip, 0);
+    EXPECT_EQ(b.ChannelViewOptions, (std::array<uint8_t, BankStrips>{}));
+    EXPECT_EQ(b.AssignedSend, 0);
+    EXPECT_EQ(b.OverviewSize, 0);
+    EXPECT_EQ(b.BankLocked, 0);
+    EXPECT_EQ(b.OverviewX, -1);
+    EXPECT_EQ(b.OverviewY, -1);
+
+    b.Name = "Keep";
+    b.ChannelIDs[0] = 256;
+    b.BankLocked = 255;
+    tChannelBankRec& self = *banks.CreateBank(&b);
+    EXPECT_EQ(&self, &b);
+    EXPECT_EQ(self.Name.str(), "Keep");
+    EXPECT_EQ(self.ChannelIDs[0], 256);
+}
+
 TEST_F(BanksTest, HorizontalPlacementOnModel19) {
     Session().BankRowCount = 5;
     Session().HighestFixedBankRow = 2;

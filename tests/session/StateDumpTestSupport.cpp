@@ -468,9 +468,10 @@ const std::vector<std::string>& CoveredUnits() {
         "Spiller",
         // the surfaces' 2nd function and Option/All states, which no load touches
         "SurfaceCommands",
-        // the open fader banks editor and channel select form, and the channel kinds the
-        // channel select form shows unfolded: what the user looks at, which no load touches
-        "FaderBanksCustomForm", "ChannelSelectForm",
+        // the open fader banks editor, channel select form, bank overview forms and channel
+        // sets editor, and the channel kinds the channel select form shows unfolded: what the
+        // user looks at, which no load touches
+        "FaderBanksCustomForm", "ChannelSelectForm", "OverviewBankForm", "ChannelSetsForm",
         // the aux-to-faders and join groups options of the console settings, which no session
         // section holds, and the open aux-to-faders, groups selection and join groups forms
         "AuxToFaders", "JoinGroups", "AuxToFadersForm", "AuxToFadersGroupsSelectionForm", "JoinGroupsForm",

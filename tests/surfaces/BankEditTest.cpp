@@ -382,6 +382,102 @@ TEST_F(BankEditTest, EditingTheCurrentBankTakesItsStripsOffTheSurface) {
     EXPECT_NE(std::find(Forms.Calls.begin(), Forms.Calls.end(), "SwitchSurfaceBank(1,2)"), Forms.Calls.end());
 }
 
+// The view bit of a strip is bit 1 of its ChannelViewOptions byte (record offsets 349..360);
+// the partner surface's twin follows once, and only the console where it was asked sends it.
+TEST_F(BankEditTest, SwitchProcessingViewSetsTheStripsViewBit) {
+    std::vector<std::string> mirrored, remote;
+    Links.OnNetBroadcastMirrorCommand = [&](uint16_t s, uint16_t id, int32_t i, bool, int32_t v) {
+        mirrored.push_back(testsupport::CallText("Mirror", {s, id, i, v}));
+    };
+    Links.OnSendRemoteCommand = [&](int32_t c, int32_t id, int32_t v, int32_t i) {
+        remote.push_back(testsupport::CallText("Remote", {c, id, v, i}));
+    };
+    Bank(1).ChannelViewOptions[2] = 0x01;   // other bits of the byte stay
+    Run(fbSwitchProcessingView, A(1, 0, 2), 3 * 65536 + 1);
+    EXPECT_EQ(BankBytes(1, 349, 12), "00 00 03 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(Forms.Calls, std::vector<std::string>{"SwitchStripProcessingView(1,0,2,1,3,1)"});
+    EXPECT_EQ(mirrored, std::vector<std::string>{"Mirror(1700,17,65538,196609)"});
+    EXPECT_EQ(remote, std::vector<std::string>{"Remote(1700,17,196609,65538)"});
+    // Only bit 0 of the value is the view.
+    Run(fbSwitchProcessingView, A(1, 0, 2), 3 * 65536 + 2, false);
+    EXPECT_EQ(BankBytes(1, 349, 12), "00 00 01 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(mirrored.size(), 1u);
+
+    const std::string before = Everything();
+    Forms.Calls.clear();
+    mirrored.clear();
+    const struct {
+        const char* What;
+        int32_t Index, Value;
+    } refused[] = {
+        {"strip 0", A(1, 0, 2), 0 * 65536 + 1},
+        {"strip 13", A(1, 0, 2), 13 * 65536 + 1},
+        {"negative strip", A(1, 0, 2), -1},
+        {"slot without a bank", A(1, 0, 5), 3 * 65536 + 1},
+        {"layer outside the layout", A(1, 7, 1), 3 * 65536 + 1},
+        {"surface outside the layout", A(9, 0, 1), 3 * 65536 + 1},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.What);
+        Run(fbSwitchProcessingView, r.Index, r.Value);
+        EXPECT_EQ(Everything(), before);
+    }
+    EXPECT_TRUE(Forms.Calls.empty());
+    EXPECT_TRUE(mirrored.empty());
+
+    // Surface 2 is the partner of surface 1: asking on either switches both, one message out.
+    FaderBanksState().LinkedSurface = 1;
+    FaderBanksState().PartnerSurface = 2;
+    *tFaderBanks::Slot(2, 0, 2) = 5;
+    Run(fbSwitchProcessingView, A(1, 0, 2), 12 * 65536 + 1);
+    EXPECT_EQ(Bank(1).ChannelViewOptions[11], 2);
+    EXPECT_EQ(Bank(5).ChannelViewOptions[11], 2);
+    Run(fbSwitchProcessingView, A(2, 0, 2), 12 * 65536 + 0);
+    EXPECT_EQ(Bank(1).ChannelViewOptions[11], 0);
+    EXPECT_EQ(Bank(5).ChannelViewOptions[11], 0);
+    EXPECT_EQ(mirrored, (std::vector<std::string>{"Mirror(1700,17,65538,786433)", "Mirror(1700,17,131074,786432)"}));
+}
+
+// A member's view is one bit of its main channel's MultiMemberVantleViews: an input's bit is its
+// place in the multi-channel, a wide aux's own bit is 0.
+TEST_F(BankEditTest, SwitchUnfoldedProcessingViewSetsTheMembersBit) {
+    std::vector<std::string> mirrored;
+    Links.OnNetBroadcastMirrorCommand = [&](uint16_t s, uint16_t id, int32_t i, bool, int32_t v) {
+        mirrored.push_back(testsupport::CallText("Mirror", {s, id, i, v}));
+    };
+    tChannel& aux = *Console()->FindChannelID(0x0500);
+    aux.DataRec.StereoMode = 2;   // a wide aux is a main channel of its own
+    tChannel& input = *Console()->FindChannelID(0x0104);
+    input.DataRec.MultiChannelID = 0x0500;
+    input.DataRec.MultiChannelIndex = 3;
+
+    Run(fbSwitchUnfoldedProcessingView, 0x0104, 1);
+    EXPECT_EQ(aux.DataRec.MultiMemberVantleViews, 0x0008);
+    Run(fbSwitchUnfoldedProcessingView, 0x0500, 1);
+    EXPECT_EQ(aux.DataRec.MultiMemberVantleViews, 0x0009);
+    Run(fbSwitchUnfoldedProcessingView, 0x0104, 0, false);
+    EXPECT_EQ(aux.DataRec.MultiMemberVantleViews, 0x0001);
+    EXPECT_EQ(Forms.Calls, (std::vector<std::string>{"SwitchMemberProcessingView(1280,260,1)",
+                                                     "SwitchMemberProcessingView(1280,1280,1)",
+                                                     "SwitchMemberProcessingView(1280,260,0)"}));
+    EXPECT_EQ(mirrored, (std::vector<std::string>{"Mirror(1700,20,260,1)", "Mirror(1700,20,1280,1)"}));
+
+    // Refused: a value other than 0 or 1, a member past 15, a channel without a main channel,
+    // a channel ID that names nothing.
+    Forms.Calls.clear();
+    mirrored.clear();
+    Run(fbSwitchUnfoldedProcessingView, 0x0104, 2);
+    input.DataRec.MultiChannelIndex = 16;
+    Run(fbSwitchUnfoldedProcessingView, 0x0104, 1);
+    Run(fbSwitchUnfoldedProcessingView, 0x0105, 1);
+    Run(fbSwitchUnfoldedProcessingView, 0x0501 + 40, 1);
+    Run(fbSwitchUnfoldedProcessingView, -1, 1);
+    EXPECT_EQ(aux.DataRec.MultiMemberVantleViews, 0x0001);
+    EXPECT_TRUE(Forms.Calls.empty());
+    EXPECT_TRUE(mirrored.empty());
+}
+
+
 } // namespace
 
 } // namespace zx::test_BankEditTest

@@ -19,6 +19,7 @@
 #include "foundation/SessionState.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/forms/ChannelListFrame.h"
+#include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/ChannelSelectForm.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
 #include "tests/TestConsole.h"
@@ -242,6 +243,28 @@ TEST_F(ChannelSelectFormTest, TheOutputsListScrollsByDragging) {
 
     TapCell(f, 1, 2);
     EXPECT_FALSE(f.OutputsPanel->Visible());
+}
+
+// The surface's up and down keys (message 1301, object type 53) step the list one row while
+// pressed, within its range; other keys and releases leave it.
+TEST_F(ChannelSelectFormTest, TheSurfaceUpAndDownKeysStepTheList) {
+    TChannelSelectForm& f = Open();
+    TapCell(f, 1, 1);   // the 20 inputs unfold
+    ASSERT_EQ(f.Rows->Count(), 5 + 20);
+    const int32_t top = f.Grid->TopRow();
+    auto key = [&](uint32_t Key, int32_t State) { f.Perform(umWSController, 53 * 65536 + Key, 1 + State * 65536); };
+    key(110, 1);
+    EXPECT_EQ(f.Grid->TopRow(), top + 1);
+    EXPECT_EQ(f.Scroller->Value(), f.Grid->TopRow());
+    key(110, 0);   // the release
+    key(66, 1);    // scroll left
+    EXPECT_EQ(f.Grid->TopRow(), top + 1);
+    key(109, 1);
+    key(109, 1);   // already at the start
+    EXPECT_EQ(f.Grid->TopRow(), top);
+    for (int i = 0; i < 40; ++i) key(110, 1);
+    EXPECT_EQ(f.Scroller->Value(), f.Scroller->MaxValue());
+    EXPECT_EQ(f.Grid->TopRow(), f.Scroller->MaxValue());
 }
 
 } // namespace

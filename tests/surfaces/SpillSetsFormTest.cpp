@@ -15,6 +15,7 @@
 #include "macros/MacroData.h"
 #include "modules/FaderModule.h"
 #include "surfaces/SpillSets.h"
+#include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -277,6 +278,21 @@ TEST_F(SpillSetsFormTest, SwatchesShowTheSetColour) {
     EXPECT_EQ(b.Pixel(0, 12), clBlack32);
     EXPECT_EQ(b.Pixel(4, 4), clWhite32);
     EXPECT_EQ(b.Pixel(12, 12), clWhite32);
+}
+
+// The surface's down and up keys (message 1301) step the rows while pressed.
+TEST_F(SpillSetsFormTest, TheSurfaceUpAndDownKeysStepTheRows) {
+    Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {30}}));
+    SpillSetsUnfoldedTypes() = 1u << ctInputs;
+    TSpillSetsForm& f = Open();
+    ASSERT_GT(f.Scroller->MaxValue(), f.Scroller->MinValue());
+    const int32_t top = f.Grid->TopRow();
+    f.Perform(umWSController, 53 * 65536 + 110, 65536);
+    EXPECT_EQ(f.Grid->TopRow(), top + 1);
+    f.Perform(umWSController, 53 * 65536 + 110, 0);   // the release
+    EXPECT_EQ(f.Grid->TopRow(), top + 1);
+    f.Perform(umWSController, 53 * 65536 + 109, 65536);
+    EXPECT_EQ(f.Grid->TopRow(), top);
 }
 
 } // namespace

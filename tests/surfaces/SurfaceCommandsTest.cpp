@@ -9,13 +9,17 @@
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/SessionState.h"
 #include "platform/MainThread.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/FaderBankCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/StripFormCallsDouble.h"
+#include "tests/upward/SurfaceFormCallsDouble.h"
 
 namespace zx::test_SurfaceCommandsTest {
 
@@ -109,6 +113,137 @@ TEST_F(SurfaceCommands, WithTheSharedOptionEverySurfaceFormFollowsTheSecondFunct
     CommandList().Execute(905, 0, 1, -1, false);
     EXPECT_EQ(SurfaceCommandState().SecondFunctionSet, 0);
     EXPECT_EQ(Unit.Wire("05 35 00 6f 00 a9"), "05 35 00 6f 00 a9");
+}
+
+// Vertical scroll reaches every strip form of the surface form's current bank as the key
+// message (53 x 65536 + key, 65536); the row keys are refreshed for the keys that move rows.
+TEST_F(SurfaceCommands, VerticalScrollSendsTheKeyToEveryStripOfTheSurface) {
+    // Surfaces 0, 1 and 3 show records 7, 8 and 9 on layer 0, bank 1.
+    for (int32_t n : {0, 1, 3}) {
+        tBankLayoutRec& l = Session().ConsoleLayout.Layout(n);
+        l.CurrentLayer = 0;
+        l.CurrentBank[0] = 1;
+        l.Slots[0][0] = static_cast<int16_t>(n == 0 ? 7 : n == 1 ? 8 : 9);
+    }
+    std::vector<std::string> keys;
+    testsupport::tStripFormCallsDouble strips;
+    strips.OnSurfaceKey = [&](int32_t Bank, int32_t Strip, uint32_t W, int32_t L) {
+        keys.push_back(std::to_string(Bank) + ":" + std::to_string(Strip) + " " + std::to_string(W) + " " +
+                       std::to_string(L));
+        return true;
+    };
+    testsupport::tFaderBankCallsDouble windows;
+    auto keysTo = [](int32_t Bank, int32_t Key) {
+        std::vector<std::string> v;
+        for (int32_t j = 1; j <= 12; ++j)
+            v.push_back(std::to_string(Bank) + ":" + std::to_string(j) + " " + std::to_string(53 * 65536 + Key) + " 65536");
+        return v;
+    };
+    struct tCase {
+        const char* Name;
+        int32_t Index, Value;
+        bool MasterShown;
+        std::vector<std::string> Keys, Windows, Sent;
+    };
+    const tCase cases[] = {
+        {"a row key", 1, 105, false, keysTo(8, 105), {"RefreshStripRowSwitches(1)"}, {"908/0 1 105"}},
+        {"another row key", 1, 110, false, keysTo(8, 110), {"RefreshStripRowSwitches(1)"}, {"908/0 1 110"}},
+        {"a key that moves no row", 1, 66, false, keysTo(8, 66), {}, {"908/0 1 66"}},
+        {"the centre with the master side hidden", 3, 106, false, keysTo(9, 106), {"RefreshStripRowSwitches(3)"},
+         {"908/0 3 106"}},
+        // The centre keys scroll the master side's form while it is shown; the echo names 3.
+        {"the centre with the master side shown", 3, 106, true, keysTo(7, 106), {"RefreshStripRowSwitches(0)"},
+         {"908/0 3 106"}},
+        {"no form", 2, 105, false, {}, {}, {}},
+        {"past the surfaces", 4, 105, false, {}, {}, {}},
+        {"a key past 255", 1, 256, false, {}, {}, {}},
+        {"a negative key", 1, -1, false, {}, {}, {}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sent.clear();
+        keys.clear();
+        windows.Calls.clear();
+        if (c.MasterShown) Forms[0]->Show();
+        else Forms[0]->Hide();
+        CommandList().Execute(908, 0, c.Index, c.Value, true);
+        EXPECT_EQ(keys, c.Keys);
+        EXPECT_EQ(windows.Calls, c.Windows);
+        EXPECT_EQ(Sent, c.Sent);
+    }
+}
+
+// The strips of a surface hear its 2nd function key (53 x 65536 + 111) with the surface and the
+// state (surface + 65536 for on); surfaces 0 and 3 tell each other's strips too.
+TEST_F(SurfaceCommands, TheStripsHearTheSecondFunctionKey) {
+    for (int32_t n : {0, 1, 3}) {
+        tBankLayoutRec& l = Session().ConsoleLayout.Layout(n);
+        l.CurrentLayer = 0;
+        l.CurrentBank[0] = 1;
+        l.Slots[0][0] = static_cast<int16_t>(n == 0 ? 7 : n == 1 ? 8 : 9);
+    }
+    std::vector<std::string> keys;
+    testsupport::tStripFormCallsDouble strips;
+    strips.OnSurfaceKey = [&](int32_t Bank, int32_t Strip, uint32_t W, int32_t L) {
+        if (Strip == 1 || Strip == 12)
+            keys.push_back(std::to_string(Bank) + ":" + std::to_string(Strip) + " " + std::to_string(W) + " " +
+                           std::to_string(L));
+        return true;
+    };
+    const uint32_t key = 53 * 65536 + 111;
+    auto to = [&](int32_t Bank, int32_t L) {
+        return std::vector<std::string>{std::to_string(Bank) + ":1 " + std::to_string(key) + " " + std::to_string(L),
+                                        std::to_string(Bank) + ":12 " + std::to_string(key) + " " + std::to_string(L)};
+    };
+    CommandList().Execute(905, 0, 1, 1, false);
+    EXPECT_EQ(keys, to(8, 1 + 65536));
+    keys.clear();
+    CommandList().Execute(905, 0, 1, 0, false);
+    EXPECT_EQ(keys, to(8, 1));
+    keys.clear();
+    CommandList().Execute(905, 0, 3, 1, false);
+    std::vector<std::string> both = to(9, 3 + 65536);
+    for (const std::string& k : to(7, 0 + 65536)) both.push_back(k);
+    EXPECT_EQ(keys, both);
+    keys.clear();
+    CommandList().Execute(905, 0, 2, 1, false);   // no form: nothing
+    EXPECT_TRUE(keys.empty());
+}
+
+TEST(SurfaceScreenCommand, ShowsTheScreenOfItsValueAndIsEchoedWithItsIndex) {
+    WireProgram();
+    testsupport::tLinkCallsDouble links;
+    testsupport::tSurfaceFormCallsDouble forms;
+    std::vector<std::string> shown, sent;
+    forms.OnShowMasterScreen = [&] { shown.push_back("master"); };
+    forms.OnShowSurfaceScreen = [&](int32_t S) { shown.push_back("surface " + std::to_string(S)); };
+    links.OnNetBroadcastMirrorCommand = [&](uint16_t Section, uint16_t SubID, int32_t Index, bool, int32_t Value) {
+        sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " +
+                       std::to_string(Value));
+    };
+    const struct {
+        int32_t Index, Value;
+        bool ToNetwork;
+        const char* Shown;
+        std::vector<std::string> Sent;
+    } cases[] = {
+        {5, 0, true, "master", {"920/0 5 0"}},
+        {0, 1, true, "surface 3", {"920/0 0 1"}},
+        {0, 2, false, "surface 0", {}},
+        {0, 3, true, "", {}},
+        {0, -1, true, "", {}},
+    };
+    const tCommandRec* item = CommandList().Find(920, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->MacroGroup, 202);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        shown.clear();
+        sent.clear();
+        CommandList().Execute(920, 0, c.Index, c.Value, c.ToNetwork);
+        EXPECT_EQ(shown, *c.Shown ? std::vector<std::string>{c.Shown} : std::vector<std::string>{});
+        EXPECT_EQ(sent, c.Sent);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Channel.h"
 #include "links/MeterRemoteCalls.h"
 #include "surfaces/FaderBankCalls.h"
 #include "tests/UpwardDoubles.h"
@@ -41,6 +42,12 @@ struct tFaderBankCallsDouble : tFaderBankCalls {
     void CloseStripForm(int32_t B, int32_t Strip) override { Calls.push_back(CallText("CloseStripForm", {B, Strip})); }
     void RenewStripForm(int32_t S, int32_t L, int32_t B, int32_t Strip, bool Current) override {
         Calls.push_back(CallText("RenewStripForm", {S, L, B, Strip, Current ? 1 : 0}));
+    }
+    void SwitchStripProcessingView(int32_t S, int32_t L, int32_t B, int32_t Index, int32_t Strip, bool View) override {
+        Calls.push_back(CallText("SwitchStripProcessingView", {S, L, B, Index, Strip, View ? 1 : 0}));
+    }
+    void SwitchMemberProcessingView(zx::tChannel& Main, zx::tChannel& Member, bool View) override {
+        Calls.push_back(CallText("SwitchMemberProcessingView", {Main.DataRec.ID, Member.DataRec.ID, View ? 1 : 0}));
     }
     void RebuildBankOverview(int32_t B) override { Calls.push_back(CallText("RebuildBankOverview", {B})); }
     void ShowBankOverview(int32_t B) override { Calls.push_back(CallText("ShowBankOverview", {B})); }

@@ -13,6 +13,8 @@ struct tStripFormCallsDouble : tStripFormCalls {
     std::function<bool(int32_t, int32_t, int32_t, int32_t)> OnCreateStripChannelForm;
     std::function<bool(int32_t, int32_t, int32_t)> OnAssignChannelFader, OnAssignChannelStrip, OnAssignModules;
     std::function<void(int32_t)> OnBankActivated;
+    std::function<bool(int32_t, int32_t, uint32_t, int32_t)> OnSurfaceKey;
+    std::function<bool(int32_t, int32_t, bool)> OnSwitchProcessingView;
 
     bool CreateStripChannelForm(int32_t s, int32_t l, int32_t b, int32_t j) override {
         return Answer(OnCreateStripChannelForm, false, s, l, b, j);
@@ -21,6 +23,8 @@ struct tStripFormCallsDouble : tStripFormCalls {
     bool AssignChannelStrip(int32_t i, int32_t s, int32_t j) override { return Answer(OnAssignChannelStrip, false, i, s, j); }
     bool AssignModules(int32_t i, int32_t s, int32_t j) override { return Answer(OnAssignModules, false, i, s, j); }
     void BankActivated(int32_t i) override { Call(OnBankActivated, i); }
+    bool SurfaceKey(int32_t i, int32_t j, uint32_t w, int32_t l) override { return Answer(OnSurfaceKey, false, i, j, w, l); }
+    bool SwitchProcessingView(int32_t i, int32_t j, bool v) override { return Answer(OnSwitchProcessingView, false, i, j, v); }
 };
 
 } // namespace testsupport

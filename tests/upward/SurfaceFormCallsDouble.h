@@ -22,6 +22,10 @@ struct tSurfaceFormCallsDouble : tSurfaceFormCalls {
     std::function<void(int32_t, tRowFunctionButton)> OnSelectViewSelectorAssignButton;
     std::function<void()> OnUpdateLayerLabels;
     std::function<bool(int32_t, int32_t)> OnAssignStripModules;
+    std::function<bool(int32_t)> OnSurfaceFormVisible, OnAuxSendsFormOpen;
+    std::function<void(int32_t, uint32_t, int32_t)> OnSendStripKey;
+    std::function<void()> OnShowMasterScreen;
+    std::function<void(int32_t)> OnShowSurfaceScreen;
 
     bool SurfaceFormExists(int32_t s) override { return Answer(OnSurfaceFormExists, false, s); }
     bool MasterFadersFormExists() override { return MasterFadersForm; }
@@ -34,6 +38,11 @@ struct tSurfaceFormCallsDouble : tSurfaceFormCalls {
     void SetSurfaceFaderFunction(int32_t s, uint8_t c) override { Call(OnSetSurfaceFaderFunction, s, c); }
     void UpdateLayerLabels() override { Call(OnUpdateLayerLabels); }
     bool AssignStripModules(int32_t s, int32_t n) override { return Answer(OnAssignStripModules, false, s, n); }
+    bool SurfaceFormVisible(int32_t s) override { return Answer(OnSurfaceFormVisible, false, s); }
+    bool AuxSendsFormOpen(int32_t s) override { return Answer(OnAuxSendsFormOpen, false, s); }
+    void SendStripKey(int32_t s, uint32_t w, int32_t l) override { Call(OnSendStripKey, s, w, l); }
+    void ShowMasterScreen() override { Call(OnShowMasterScreen); }
+    void ShowSurfaceScreen(int32_t s) override { Call(OnShowSurfaceScreen, s); }
     void SelectViewSelectorAssignButton(int32_t s, tRowFunctionButton b) override {
         Call(OnSelectViewSelectorAssignButton, s, b);
     }
