@@ -8,6 +8,7 @@
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
 #include "io/FeedNodeCommands.h"
+#include "io/MonitorCommands.h"
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
 #include "io/HDSDI.h"
@@ -55,6 +56,7 @@
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/RelaysForm.h"
+#include "io/forms/SpeakerCheckForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -304,6 +306,7 @@ void WireProgram() {
     RegisterIOCalls();
     RegisterHDSDIFormCalls();
     RegisterMonitoringSectionOwners();
+    RegisterSpeakerCommands();
     RegisterAutomationSectionOwners();
     RegisterTransportPanelCommand();
     RegisterPresetSectionOwners();
@@ -314,6 +317,7 @@ void WireProgram() {
     RegisterChooseChannelsCommands();
     RegisterSnapshotGroupsCommands();
     RegisterRelaysPanelCommand();
+    RegisterSpeakerCheckPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();
