@@ -57,6 +57,7 @@
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/RelaysForm.h"
 #include "io/forms/SpeakerCheckForm.h"
+#include "io/forms/MonitoringForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -318,6 +319,7 @@ void WireProgram() {
     RegisterSnapshotGroupsCommands();
     RegisterRelaysPanelCommand();
     RegisterSpeakerCheckPanelCommand();
+    RegisterMonitoringCommands();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();
