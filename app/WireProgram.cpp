@@ -8,6 +8,7 @@
 #include "foundation/SessionState.h"
 #include "io/IOCalls.h"
 #include "io/FeedNodeCommands.h"
+#include "io/MonitorCommands.h"
 #include "io/MonitoringSections.h"
 #include "io/AudioIO.h"
 #include "io/HDSDI.h"
@@ -56,6 +57,8 @@
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/RelaysForm.h"
+#include "io/forms/SpeakerCheckForm.h"
+#include "io/forms/MonitoringForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -311,6 +314,7 @@ void WireProgram() {
     RegisterHDSDIFormCalls();
     RegisterAudioIOFormCalls();
     RegisterMonitoringSectionOwners();
+    RegisterSpeakerCommands();
     RegisterAutomationSectionOwners();
     RegisterTransportPanelCommand();
     RegisterPresetSectionOwners();
@@ -321,6 +325,8 @@ void WireProgram() {
     RegisterChooseChannelsCommands();
     RegisterSnapshotGroupsCommands();
     RegisterRelaysPanelCommand();
+    RegisterSpeakerCheckPanelCommand();
+    RegisterMonitoringCommands();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

@@ -7,7 +7,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
 #include "surfaces/Surfaces.h"
-#include "surfaces/forms/ControlTally.h"
+#include "ui/ControlTally.h"
 #include "surfaces/forms/StripTouch.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"

@@ -14,7 +14,7 @@
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/automation/TransportModules.h"
-#include "surfaces/forms/ControlTally.h"
+#include "ui/ControlTally.h"
 
 namespace zx {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <array>
 #include <limits>
 
 #include "app/WireProgram.h"
@@ -30,6 +31,7 @@ protected:
     }
     void TearDown() override {
         while (MonitorSources().Count() > Before) MonitorSources().FreeItem(MonitorSources().Items(MonitorSources().Count() - 1));
+        while (SpeakerSets().Count() > SetsBefore) SpeakerSets().FreeItem(SpeakerSets().Items(SpeakerSets().Count() - 1));
     }
     // Console A sends; B receives, runs it, and the bytes B accepted are returned.
     std::string SendFromA(uint16_t Section, uint16_t Index, int32_t Data, int32_t Value) {
@@ -38,6 +40,7 @@ protected:
     }
     testsupport::tNetConsoles Net;
     const int32_t Before = MonitorSources().Count();
+    const int32_t SetsBefore = SpeakerSets().Count();
 };
 
 TEST_F(MonitorCommandsWired, ASourceCommandFromThePeerRunsOnceAndIsNotSentBack) {
@@ -95,6 +98,27 @@ TEST_F(MonitorCommandsWired, OutOfRangeValuesFromThePeerChangeNothing) {
         EXPECT_EQ(added->Items(0)->Nodes, leg0);
         EXPECT_EQ(added->Items(1)->Nodes, leg1);
     }
+}
+
+TEST_F(MonitorCommandsWired, SpeakerCommandsFromThePeerRunAndValuesOutOfRangeAreRefused) {
+    SendFromA(SpeakerCommandSection, 1, 0, 6);
+    ASSERT_EQ(SpeakerSets().Count(), SetsBefore + 1);
+    tSpeakers* added = SpeakerSets().Items(SetsBefore);
+    EXPECT_EQ(added->SpeakerData.size(), 6u);
+    const int32_t leg5 = SetsBefore * 65536 + 5;
+    SendFromA(SpeakerCommandSection, 7, leg5, std::bit_cast<int32_t>(-3.0f));
+    EXPECT_EQ(added->SpeakerData[5].TrimLevel, -3.0f);
+    Net.On(Net.A, [&] { LinkCalls().NetBroadcastCommandText(SpeakerCommandSection, 13, SetsBefore * 65536 + 2, "Film mix"); });
+    ASSERT_FALSE(Net.Next(Net.ReceivedB).empty());
+    EXPECT_EQ(added->CalibratedLabel[1].str(), "Film mix");
+    // A leg the set lacks, a trim that is no number, a preset 3 and a button D change nothing.
+    SendFromA(SpeakerCommandSection, 7, leg5 + 1, std::bit_cast<int32_t>(1.0f));
+    SendFromA(SpeakerCommandSection, 7, leg5, std::bit_cast<int32_t>(std::numeric_limits<float>::quiet_NaN()));
+    SendFromA(SpeakerCommandSection, 11, SetsBefore * 65536 + 3, std::bit_cast<int32_t>(0.0f));
+    SendFromA(SpeakerCommandSection, 3, SetsBefore, 4);
+    EXPECT_EQ(added->SpeakerData[5].TrimLevel, -3.0f);
+    EXPECT_EQ(added->CalibratedLevel, (std::array<float, 2>{-40.0f, -40.0f}));
+    EXPECT_EQ(added->AssignedButton, 0);
 }
 
 } // namespace

@@ -276,7 +276,8 @@ TEST(WireProgram, RegistersThePanelCommandsOfTheWindows) {
                   {2020, 0, "HD-SDI Setup panel"}, {2100, 0, "Aux to Faders panel"},
                   {601, 0, "Aux to Faders Groups Selection "}, {2110, 0, "Join Groups panel"},
                   {1700, 0, "Fader Banks panel"}, {1700, 22, "Enable Bank Switching"},
-                  {1710, 0, "Channel List panel"}, {1710, 1, "Select Channel"}};
+                  {1710, 0, "Channel List panel"}, {1710, 1, "Select Channel"},
+                  {1605, 0, "Speaker Check panel"}, {1602, 7, "Speaker Trim"}, {1602, 13, "Speaker Calibration Name"}};
     EnsureCommandList();
     for (const auto& p : panels) EXPECT_EQ(CommandList().Find(p.Section, p.SubID), nullptr) << p.Name;
     WireProgram();

@@ -1,4 +1,4 @@
-#include "surfaces/forms/ControlTally.h"
+#include "ui/ControlTally.h"
 
 #include <cmath>
 

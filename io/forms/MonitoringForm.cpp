@@ -1,0 +1,442 @@
+// The monitoring panel.
+#include "io/forms/MonitoringForm.h"
+
+#include <string>
+
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/ControllerTexts.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Names.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/MonitorSources.h"
+#include "io/MonitorCommands.h"
+#include "io/forms/SpeakerCheckForm.h"
+#include "modules/CRModule.h"
+#include "platform/Timers.h"
+#include "platform/UnitState.h"
+#include "session/forms/MainUnit.h"
+#include "ui/ControlTally.h"
+#include "ui/Sliders32.h"
+
+namespace zx {
+
+namespace {
+
+constexpr uint16_t ControlRoomChannelID = 0x0800;
+constexpr uint8_t ctlSpeakerVolume = 72, ctlSpeakerMute = 73, ctlMono = 74, ctlSpeakerA = 75, ctlSpeakerC = 77,
+                  ctlDimOn = 78, ctlDimLevel = 79, ctlInsert = 80, ctlSource1 = 81, ctlSource12 = 92,
+                  ctlSourceSingle = 101, ctlToggle1 = 95, ctlToggle5 = 99, ctlDelay = 66;
+constexpr uint16_t FloatingMeterSection = 146;   // open (1) and remove (9) a channel's floating meter
+constexpr uint8_t FloatingMeterOpenView = 64;
+constexpr int32_t ReadoutLength = 31;
+constexpr const char* ActionCaptions[] = {"none", "on", "off", "tog on", "tog off"};
+
+void ResetMonitoringForm() { MonitoringFormGlobals() = tMonitoringFormGlobals{}; }
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MonitoringForm", &ResetMonitoringForm);
+
+uint8_t ParameterOf(const tIndicator32& C) { return static_cast<uint8_t>(C.MessageHeader & 0xFF); }
+
+tCRModule* ControlRoomOf(const tChannel* Channel) {
+    return Channel ? dynamic_cast<tCRModule*>(Channel->FindModule(mtCR, 0)) : nullptr;
+}
+
+std::string Cut(std::string Text) {
+    if (Text.size() > ReadoutLength) Text.resize(ReadoutLength);
+    return Text;
+}
+
+} // namespace
+
+tMonitoringFormGlobals& MonitoringFormGlobals() {
+    static tMonitoringFormGlobals g;
+    return g;
+}
+
+TMonitoringForm* MonitoringForm() { return MonitoringFormGlobals().Form; }
+
+TMonitoringForm::TMonitoringForm(TComponent* AOwner) : TTouchForm(AOwner) {
+    SetName("MonitoringForm");
+    SetBounds(0, 0, 900, 330);
+    const auto button = [this](const std::string& Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W,
+                               uint8_t Parameter) {
+        auto* b = Make<tPXButton32>(this);
+        b->SetName(Name);
+        b->SetParent(this);
+        b->SetBounds(X, Y, W, 30);
+        b->SetLatching(true);
+        b->SetCaption(Caption);
+        b->SetAlignment(taCenter);
+        if (Parameter != 0) {
+            b->MessageHeader = (uint32_t(mtCR) << 8) | Parameter;
+            b->OnChange = [this](TObject* S) { AudioControllerChange(S); };
+            FBound.push_back(b);
+        }
+        return b;
+    };
+    const auto label = [this](const std::string& Name, int32_t X, int32_t Y, int32_t W) {
+        auto* l = Make<tPXLabel32>(this);
+        l->SetName(Name);
+        l->SetParent(this);
+        l->SetBounds(X, Y, W, 18);
+        return l;
+    };
+    for (int32_t i = 0; i < 12; ++i) {
+        const std::string n = std::to_string(i + 1);
+        SourceButtons[i] = button("Source" + n + "Button", n, 10 + i * 62, 40, 56, static_cast<uint8_t>(ctlSource1 + i));
+        SourceReadouts[i] = label("Source" + n + "Readout", 10 + i * 62, 74, 56);
+        SourceReadouts[i]->HelpContext = i + 1;
+    }
+    constexpr const char* toggleNames[] = {"one", "two", "three", "four", "five"};
+    for (int32_t i = 0; i < 5; ++i)
+        ToggleButtons[i] = button("Toggle" + std::to_string(i + 1) + "Button", toggleNames[i], 10 + i * 62, 100, 56,
+                                  static_cast<uint8_t>(ctlToggle1 + i));
+    constexpr const char* speakerCaptions[] = {"a", "b", "c"};
+    for (int32_t i = 0; i < 3; ++i) {
+        const std::string n(1, static_cast<char>('A' + i));
+        SpeakerButtons[i] =
+            button("Speaker" + n + "Button", speakerCaptions[i], 10 + i * 62, 140, 56, static_cast<uint8_t>(ctlSpeakerA + i));
+        SpeakerButtons[i]->OnValueChange = [this](TObject*) { DisplayCalibrationButtons(); };
+        SpeakerLabels[i] = label("Speaker" + n + "Label", 10 + i * 62, 174, 56);
+        SpeakerLabels[i]->HelpContext = i + 1;
+    }
+    const auto knob = [this](const std::string& Name, int32_t X, float Min, tCurveType Curve, uint8_t Parameter) {
+        auto* k = Make<tRotary32>(this);
+        k->SetName(Name);
+        k->SetParent(this);
+        k->SetBounds(X, 140, 40, 40);
+        k->SetCurveType(Curve);
+        k->SetCurveMin(Min);
+        k->SetCurveMax(Curve == cv_Lin ? 0.0f : 10.0f);
+        k->SetCurveValue(Min);
+        k->MessageHeader = (uint32_t(mtCR) << 8) | Parameter;
+        k->OnChange = [this](TObject* S) { AudioControllerChange(S); };
+        FBound.push_back(k);
+        return k;
+    };
+    SpeakerVolume = knob("SpeakerVolume", 200, -150.0f, cv_Log10, ctlSpeakerVolume);
+    SpeakerVolumeReadout = label("SpeakerVolumeReadout", 200, 184, 60);
+    SpeakerMuteButton = button("SpeakerMuteButton", "mute", 270, 140, 56, ctlSpeakerMute);
+    // Mute is handled on its touch and release (brief dims), not as a change.
+    SpeakerMuteButton->OnChange = nullptr;
+    SpeakerMuteButton->OnTouch = [this](TObject* S) { SpeakerMuteButtonTouch(S); };
+    SpeakerMuteButton->OnRelease = [this](TObject* S) { SpeakerMuteButtonRelease(S); };
+    CRMonoButton = button("CRMonoButton", "mono", 332, 140, 56, ctlMono);
+    SpeakerDimButton = button("SpeakerDimButton", "dim", 394, 140, 56, ctlDimOn);
+    SpeakerDimGain = knob("SpeakerDimGain", 456, -20.0f, cv_Lin, ctlDimLevel);
+    SpeakerDimLevelReadout = label("SpeakerDimLevelReadout", 456, 184, 60);
+    SpeakerInsertButton = button("SpeakerInsertButton", "insert", 522, 140, 56, ctlInsert);
+    SourceSingleButton = button("SourceSingleButton", "single", 584, 140, 56, ctlSourceSingle);
+    SpeakerDelayButton = button("SpeakerDelayButton", "delay", 646, 140, 56, ctlDelay);
+    SpeakerVolume->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
+    SpeakerDimGain->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
+
+    Cal1Button = button("Cal1Button", "", 200, 220, 90, 0);
+    Cal2Button = button("Cal2Button", "", 296, 220, 90, 0);
+    Cal1Button->HelpContext = 1;
+    Cal2Button->HelpContext = 2;
+    for (tPXButton32* b : {Cal1Button, Cal2Button}) b->OnChange = [this](TObject* S) { CalButtonChange(S); };
+    SpeakerCheckButton = button("SpeakerCheckButton", "speaker check", 400, 220, 110, 0);
+    SpeakerCheckButton->OnChange = [this](TObject* S) { SpeakerCheckButtonChange(S); };
+    FloatingMonitoringMetersButton = button("FloatingMonitoringMetersButton", "floating meters", 516, 220, 110, 0);
+    FloatingMonitoringMetersButton->OnChange = [this](TObject* S) { FloatingMonitoringMetersButtonChange(S); };
+
+    // The toggle editor.
+    for (int32_t i = 0; i < 5; ++i) {
+        auto* b = button("Toggle" + std::to_string(i + 1) + "SelectBevel", "", 10 + i * 62, 96, 56, 0);
+        b->SetLatching(false);
+        b->HelpContext = i;
+        b->OnTouch = [this](TObject* S) { ToggleSelectBevelTouch(S); };
+        ToggleSelectBevels[i] = b;
+    }
+    for (int32_t e = 0; e < 14; ++e) {
+        const std::string name = e == 0 ? "InsertToggleBevel" : e == 13 ? "DelayToggleBevel" : "Source" + std::to_string(e) + "ToggleBevel";
+        auto* b = button(name, "", 10 + e * 40, 270, 36, 0);
+        b->SetLatching(false);
+        b->SetNumGlyphs(6);
+        b->HelpContext = e;
+        b->OnTouch = [this](TObject* S) { EntryBevelTouch(S); };
+        EntryBevels[e] = b;
+    }
+    constexpr const char* actionNames[] = {"ToggleSelectNoneButton", "ToggleSelectOnButton", "ToggleSelectOffButton",
+                                           "ToggleSelectOnOffButton", "ToggleSelectOffOnButton"};
+    for (int32_t a = 0; a < 5; ++a) {
+        auto* b = button(actionNames[a], ActionCaptions[a], 580 + a * 62, 270, 56, 0);
+        b->SetLatching(false);
+        b->HelpContext = a;
+        b->OnChange = [this](TObject* S) { ToggleActionButtonChange(S); };
+        ToggleActionButtons[a] = b;
+    }
+
+    BriefMuteDimsTimer = Make<TTimer>(this);
+    BriefMuteDimsTimer->SetEnabled(false);
+    BriefMuteDimsTimer->SetInterval(200);
+    BriefMuteDimsTimer->OnTimer = [this](TObject* S) { BriefMuteDimsTimerEvent(S); };
+    SetTitle("Monitoring");
+    // The close button hides the panel through the command, so that mirrored consoles follow.
+    for (tPXButton32* close : {CloseButton, CloseButtonSmall})
+        if (close) close->OnChange = [this, close](TObject*) {
+                close->SetValue(0);
+                BringToFront();
+                MonitoringPanelCommand(0, 0, true);
+            };
+
+    FSubscriptions.push_back(MonitorSourcesChanged().Subscribe([this](uint16_t) { DisplaySourceReadouts(); }));
+    FSubscriptions.push_back(SpeakerSetsChanged().Subscribe([this](uint16_t, int32_t) { DisplaySpeakerLabels(); }));
+    FSubscriptions.push_back(MonitorTogglesChanged().Subscribe([this](int32_t Toggle) {
+        if (Toggle == CurrentToggleButton) DisplayToggles();
+    }));
+    FSubscriptions.push_back(SpeakerCheckPanelShown().Subscribe([this](bool Open) {
+        FSettingValues = true;
+        SpeakerCheckButton->SetValue(Open ? 1 : 0);
+        FSettingValues = false;
+        if (Open) DisplayCalibrationButtons();
+    }));
+    MonitoringFormGlobals().Form = this;
+}
+
+TMonitoringForm::~TMonitoringForm() {
+    if (MonitoringFormGlobals().Form == this) MonitoringFormGlobals().Form = nullptr;
+}
+
+void TMonitoringForm::FormCreate(TObject* Sender) {
+    TTouchForm::FormCreate(Sender);
+    SetBounds(1526 - Width(), 2048 - Height(), Width(), Height());
+    CRChannel = Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr;
+    ConnectAudioControls();
+    DisplaySourceReadouts();
+    DisplayToggles();
+    DisplaySpeakerLabels();
+}
+
+void TMonitoringForm::BeforeDestruction() {
+    // The speaker check panel is the panel's own.
+    SpeakerCheckPanelCommand(0, 0, false);
+    FSubscriptions.clear();
+    FTallies.clear();
+    if (MonitoringFormGlobals().Form == this) MonitoringFormGlobals().Form = nullptr;
+    TTouchForm::BeforeDestruction();
+}
+
+tController* TMonitoringForm::Control(uint8_t Parameter) const {
+    return CRChannel ? CRChannel->FindController(mtCR, 0, Parameter) : nullptr;
+}
+
+void TMonitoringForm::ConnectAudioControls() {
+    FTallies.clear();
+    for (tIndicator32* c : FBound)
+        if (tController* controller = Control(ParameterOf(*c))) {
+            FTallies.push_back(std::make_unique<tControlTally>(*c, *controller, "MonitoringForm"));
+            FTallies.back()->RefreshValue();
+        }
+    ShowReadout(SpeakerVolumeReadout, SpeakerVolume);
+    ShowReadout(SpeakerDimLevelReadout, SpeakerDimGain);
+}
+
+float TMonitoringForm::ControlValue(const tIndicator32& C) {
+    if (dynamic_cast<const tRotary32*>(&C)) return C.CurveValue();
+    return static_cast<float>(C.Value());
+}
+
+void TMonitoringForm::AudioControllerChange(TObject* Sender) {
+    auto* c = dynamic_cast<tIndicator32*>(Sender);
+    tController* controller = c ? c->TagController : nullptr;
+    if (!controller || FSettingValues) return;
+    const uint8_t p = ParameterOf(*c);
+    if (controller->SecurityCheck(0)) {
+        if (p >= ctlSpeakerA && p <= ctlSpeakerC) {
+            // A speaker button cannot be switched off by touching it, nor on without a set.
+            const bool assigned = SpeakerSets().FindAssignedSpeakers(p - ctlSpeakerA + 1) != nullptr;
+            if ((c->Value() != 0) != assigned) {
+                FSettingValues = true;
+                c->SetValue(assigned ? 1 : 0);
+                FSettingValues = false;
+                return;
+            }
+        }
+        if (p >= ctlSource1 && p <= ctlSource12 && c->Value() != 0 && SourceSingleButton->Value() != 0)
+            for (tPXButton32* other : SourceButtons)
+                if (other != c && other->TagController && other->TagController->OutputValue != 0)
+                    other->TagController->SetFromSurface(false, 0.0f);
+        controller->SetFromSurface(false, ControlValue(*c));
+    }
+    if (p >= ctlSpeakerA && p <= ctlSpeakerC) {
+        const tCRModule* cr = ControlRoomOf(CRChannel);
+        if (cr && cr->CurrentSpeaker == 0) c->SetValue(0);
+        DisplayCalibrationButtons();
+    }
+    if (p >= ctlToggle1 && p <= ctlToggle5) {
+        CurrentToggleButton = p - ctlToggle1;
+        DisplayToggles();
+    }
+}
+
+void TMonitoringForm::SpeakerMuteButtonTouch(TObject*) {
+    tController* mute = SpeakerMuteButton->TagController;
+    if (!mute) return;
+    if (mute->OutputValue != 1.0f && MonitoringFormGlobals().BriefMuteDimsSpeakers) {
+        // Held past the timer it mutes; let go before, it dims.
+        BriefMuteDimsTimer->SetEnabled(true);
+        return;
+    }
+    mute->SetFromSurface(false, mute->OutputValue == 1.0f ? 0.0f : 1.0f);
+}
+
+void TMonitoringForm::SpeakerMuteButtonRelease(TObject*) {
+    tController* mute = SpeakerMuteButton->TagController;
+    if (BriefMuteDimsTimer->Enabled()) {
+        BriefMuteDimsTimer->SetEnabled(false);
+        if (tController* dim = SpeakerDimButton->TagController) dim->SetFromSurface(false, dim->OutputValue != 0 ? 0.0f : 1.0f);
+    }
+    // The button shows the controller, not the touch count.
+    if (mute) SpeakerMuteButton->SetValue(mute->OutputValue != 0 ? 1 : 0);
+}
+
+void TMonitoringForm::BriefMuteDimsTimerEvent(TObject*) {
+    BriefMuteDimsTimer->SetEnabled(false);
+    if (tController* mute = SpeakerMuteButton->TagController) mute->SetFromSurface(false, mute->OutputValue == 1.0f ? 0.0f : 1.0f);
+}
+
+void TMonitoringForm::ToggleSelectBevelTouch(TObject* Sender) {
+    CurrentToggleButton = static_cast<tPXButton32*>(Sender)->HelpContext;
+    DisplayToggles();
+}
+
+void TMonitoringForm::EntryBevelTouch(TObject* Sender) {
+    CurrentSourceToggle = static_cast<tPXButton32*>(Sender)->HelpContext;
+    DisplayToggles();
+}
+
+void TMonitoringForm::ToggleActionButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (b->Value() == 0) return;
+    b->SetValue(0);
+    MonitorToggleCommand(CurrentToggleButton * 65536 + CurrentSourceToggle, b->HelpContext, true);
+}
+
+void TMonitoringForm::CalButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    const tCRModule* cr = ControlRoomOf(CRChannel);
+    tSpeakers* set = cr ? SpeakerSets().FindAssignedSpeakers(cr->CurrentSpeaker) : nullptr;
+    if (!set) {
+        b->SetValue(0);
+        return;
+    }
+    SpeakerCommand(spcCalibrationSelect, SpeakerSets().IndexOf(set), b->Value() * b->HelpContext, true);
+}
+
+void TMonitoringForm::SpeakerCheckButtonChange(TObject*) {
+    if (FSettingValues) return;
+    CommandList().Execute(SpeakerCheckCommandSection, SpeakerCheckPanelSubID, 0, SpeakerCheckButton->Value(), true);
+}
+
+void TMonitoringForm::FloatingMonitoringMetersButtonChange(TObject*) {
+    CommandList().Execute(FloatingMeterSection, FloatingMonitoringMetersButton->Value() != 0 ? 1 : 9,
+                          ControlRoomChannelID, 0, true);
+}
+
+void TMonitoringForm::ShowReadout(tPXLabel32* Readout, const tRotary32* Knob) {
+    const tController* c = Knob->TagController;
+    if (!c) return;
+    const std::string text = Cut(GetStringValue(*c, true, c->OutputValue).str());
+    if (text != Readout->Caption() && text.find('|') == std::string::npos) Readout->SetCaption(text);
+}
+
+void TMonitoringForm::ReadoutValueChange(TObject* Sender) {
+    if (Sender == SpeakerVolume) ShowReadout(SpeakerVolumeReadout, SpeakerVolume);
+    else ShowReadout(SpeakerDimLevelReadout, SpeakerDimGain);
+}
+
+void TMonitoringForm::DisplaySourceReadouts() {
+    std::array<std::string, 12> texts;
+    for (const tAudioSource* s : MonitorSources()) {
+        // Buttons above 12 cannot be shown.
+        const uint8_t b = s->AssignedButton;
+        if (b < 1 || b > 12) continue;
+        std::string& t = texts[b - 1u];
+        const std::string name = s->Name.str().empty() ? "(" + StereoModeShortName(s->StereoMode) + ")" : s->Name.str();
+        t = Cut(t.empty() ? name : t + ", " + name);
+    }
+    for (size_t i = 0; i < texts.size(); ++i) SourceReadouts[i]->SetCaption(texts[i]);
+}
+
+void TMonitoringForm::DisplaySpeakerLabels() {
+    for (int32_t i = 0; i < 3; ++i) {
+        const tSpeakers* s = SpeakerSets().FindAssignedSpeakers(i + 1);
+        std::string t;
+        if (s) t = s->Name.str().empty() ? "(" + StereoModeShortName(s->StereoMode) + ")" : s->Name.str();
+        SpeakerLabels[static_cast<size_t>(i)]->SetCaption(t);
+    }
+    DisplayCalibrationButtons();
+}
+
+void TMonitoringForm::DisplayCalibrationButtons() {
+    const tCRModule* cr = ControlRoomOf(CRChannel);
+    const tSpeakers* set = cr ? SpeakerSets().FindAssignedSpeakers(cr->CurrentSpeaker) : nullptr;
+    FSettingValues = true;
+    for (int32_t n = 0; n < 2; ++n) {
+        tPXButton32* b = n == 0 ? Cal1Button : Cal2Button;
+        b->SetCaption(set ? set->CalibratedLabel[static_cast<size_t>(n)].str() : "");
+        b->SetValue(set && (set->OnFlags & (1 << n)) ? 1 : 0);
+    }
+    if (set)
+        if (TSpeakerCheckForm* check = SpeakerCheckForm()) check->SetStereoMode(set->StereoMode);
+    FloatingMonitoringMetersButton->SetValue(CRChannel && CRChannel->DataRec.FloatingMeterView >= FloatingMeterOpenView ? 1 : 0);
+    FSettingValues = false;
+}
+
+void TMonitoringForm::DisplayToggles() {
+    for (int32_t t = 0; t < 5; ++t) ToggleSelectBevels[static_cast<size_t>(t)]->SetValue(t == CurrentToggleButton ? 1 : 0);
+    const auto& actions = MonitorToggleTable()[static_cast<size_t>(CurrentToggleButton)];
+    for (int32_t e = 0; e < 14; ++e) {
+        tPXButton32* b = EntryBevels[static_cast<size_t>(e)];
+        const uint8_t a = actions[static_cast<size_t>(e)];
+        const bool edited = e == CurrentSourceToggle;
+        b->SetGlyphIndex(static_cast<uint16_t>(a != 0 ? a + 1 : edited ? 1 : 0));
+        b->SetCaption(ActionCaptions[a <= 4 ? a : 0]);
+        b->Font().SetColor(edited ? ToggleHighlightColour : clWhite);
+    }
+}
+
+void MonitoringPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    TMonitoringForm* form = MonitoringForm();
+    const auto show = [&] {
+        if (!form) form = CreateForm<TMonitoringForm>(MainUnit().MainForm ? static_cast<TComponent*>(MainUnit().MainForm)
+                                                                        : static_cast<TComponent*>(Application().MainForm()));
+        form->Show();
+        form->BringToFront();
+    };
+    const bool visible = form && form->Visible();
+    if (Value < 0) {
+        if (visible) form->Hide();
+        else show();
+    } else if (Value == 0) {
+        if (form) form->Hide();
+    } else if (Value == 1) {
+        show();
+    } else if (Value == 2) {
+        if (visible && form->IsOnTop()) form->Hide();
+        else show();
+    } else {
+        return;
+    }
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(MonitoringCommandSection, mcPanel, Index, false, Value);
+}
+
+void RegisterMonitoringCommands() {
+    EnsureCommandList();
+    CommandList().CreateItem(MonitoringCommandSection, mcPanel, "Monitoring panel", 0,
+                             [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                                 MonitoringPanelCommand(Index, Value, ToNetwork);
+                             },
+                             0, 2);
+    CommandList().CreateHiddenItem(MonitoringCommandSection, mcToggleAction, "Monitor Toggle Action", 0,
+                                   [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                                       MonitorToggleCommand(Index, Value, ToNetwork);
+                                   },
+                                   0, 4);
+}
+
+} // namespace zx
