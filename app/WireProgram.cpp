@@ -54,7 +54,9 @@
 #include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
+#include "io/forms/OscillatorForm.h"
 #include "io/forms/RelaysForm.h"
+#include "io/forms/SoloChannelForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -314,6 +316,8 @@ void WireProgram() {
     RegisterChooseChannelsCommands();
     RegisterSnapshotGroupsCommands();
     RegisterRelaysPanelCommand();
+    RegisterOscillatorPanelCommand();
+    RegisterSoloChannelFormCommands();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();
