@@ -57,6 +57,7 @@
 #include "io/forms/OscillatorForm.h"
 #include "io/forms/RelaysForm.h"
 #include "io/forms/SoloChannelForm.h"
+#include "io/forms/TalkbackForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -318,6 +319,7 @@ void WireProgram() {
     RegisterRelaysPanelCommand();
     RegisterOscillatorPanelCommand();
     RegisterSoloChannelFormCommands();
+    RegisterTalkbackPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

@@ -1,5 +1,6 @@
 // The solo buss panels.
 #include "io/forms/SoloChannelForm.h"
+#include "io/forms/PanelControls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -327,23 +328,12 @@ void TSoloChannelForm::SoloControllerChange(TObject* Sender) {
     if (!k) return;
     // SIP waits for its hold to run out.
     if (c == SIPButton && PopupTimer->Enabled()) return;
-    if (k->Changes & chDisplayEcho) {
-        k->Changes &= static_cast<uint16_t>(~chDisplayEcho);
-        return;
-    }
-    if (c == SoloClearButton && k->OutputValue == 0) {
+    if (c == SoloClearButton && k->OutputValue == 0 && !(k->Changes & chDisplayEcho)) {
         // Nothing soloed: nothing to clear.
         SoloClearButton->SetValue(0);
         return;
     }
-    const bool option = ControllerSettings().OptionAll;
-    if (k->FlashLevel != 0) {
-        k->NextValue = 1;
-        k->SetFromSurface(option, 0);
-    } else {
-        k->SetFromSurface(option, c->CurveValue());
-    }
-    CheckAutoAssignFunctions(*k);
+    PanelControllerChange(*this, *c);
     if (c == AFLRoundButton || c == SoloSingleButton) ColourAFLAndSingle();
 }
 
