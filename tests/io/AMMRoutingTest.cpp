@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
-#include "foundation/ConsoleRacks.h"
 #include "foundation/Gangs.h"
 #include "io/AMMRouting.h"
 #include "modules/InsertModule.h"
-#include "tests/modules/InputSocketModuleTestSupport.h"
+#include "tests/io/AMMTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_AMMRoutingTest {
@@ -18,23 +17,11 @@ namespace {
 
 using namespace sockettest;
 
-class AMMRoutingTest : public SocketFixture {
+class AMMRoutingTest : public ammtest::AMMFixture {
 protected:
-    static constexpr int32_t AMMRack = 5;
     // AMM channel 5 (index 4): rack 5's return socket on port 33, its send on port 83.
     static constexpr uint16_t AMM5 = 0x2104;
 
-    void SetUp() override {
-        SocketFixture::SetUp();
-        tRackRec& r = Rack(AMMRack);
-        r.Kind = 53;
-        r.PortCode = 32;
-        r.StreamCode = 16;
-        r.ConnectMode = 2;
-        r.State = rsPresent;
-        AddSocketPort(*Session().Console, AMMRack);
-        Rec.Clear();
-    }
     tInsertModule& InsertB(int32_t ListIndex) {
         tChannel* ch = AMMInputChannel(ListIndex);
         EXPECT_NE(ch, nullptr);
