@@ -58,6 +58,7 @@
 #include "io/forms/RelaysForm.h"
 #include "io/forms/SoloChannelForm.h"
 #include "io/forms/TalkbackForm.h"
+#include "io/forms/AMMControlForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -248,6 +249,9 @@ public:
         ChangeRoutingSocketLabel(Button, Controller);
     }
     void CloseBankStrips(int32_t BankIndex) override { CloseBankStripForms(BankIndex); }
+    void ShowAMMConnected(int32_t nRack, bool Connected) override {
+        if (TAMMControlForm* f = AMMControlForm(); f && f->nRack == nRack) f->ShowConnected(Connected);
+    }
 };
 
 // The meter list reads the meter standard the screens show.
@@ -320,6 +324,7 @@ void WireProgram() {
     RegisterOscillatorPanelCommand();
     RegisterSoloChannelFormCommands();
     RegisterTalkbackPanelCommand();
+    RegisterAMMControlCommands();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

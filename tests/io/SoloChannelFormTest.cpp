@@ -8,6 +8,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
 #include "io/forms/SoloChannelForm.h"
 #include "modules/InputModules.h"

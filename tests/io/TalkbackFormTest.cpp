@@ -8,6 +8,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
 #include "foundation/SharedState.h"
 #include "io/Talkback.h"
