@@ -15,6 +15,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "foundation/SocketMap.h"
+#include "io/forms/AMMRoutingForm.h"
 #include "io/forms/PanelControls.h"
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
@@ -99,6 +100,9 @@ TAMMSocketForm::TAMMSocketForm(TComponent* AOwner, TAMMControlForm* aPanel, int3
     AMMWeightKnob->OnTouch = [this](TObject*) { Panel->WeightKnobTouched(*this); };
     AMMWeightKnob->OnChange = [this](TObject* S) { WeightKnobChange(S); };
     RouteChannelLabel->OnTouch = [this](TObject*) { Panel->StripTouched(*this); };
+    RouteChannelLabel->OnRelease = [this](TObject*) {
+        if (Panel->SafeSelectButton->Value() == 0) Panel->OpenRouting(*this);
+    };
     for (tIndicator32* t : std::initializer_list<tIndicator32*>{GroupTallyButton, MasterATallyButton, MasterBTallyButton})
         t->OnValueChange = [this](TObject*) { RefreshGroupActive(); };
     SafeTallyButton->OnValueChange = [this](TObject*) { ShowSafe(); };
@@ -386,6 +390,17 @@ void TAMMControlForm::StripTouched(TAMMSocketForm& Strip) {
     Strip.ToggleSafe();
 }
 
+void TAMMControlForm::OpenRouting(TAMMSocketForm& Strip) {
+    if (!Strip.Channel) return;
+    if (!RoutingForm) {
+        RoutingForm = CreateForm<TAMMRoutingForm>(Owner());
+        RoutingForm->SetVarPointer(&RoutingForm);
+    }
+    RoutingForm->SetAMMSocket(Strip.Channel->DataRec.ID);
+    RoutingForm->Show();
+    RoutingForm->BringToFront();
+}
+
 void TAMMControlForm::TouchTurnRotaryChange(TObject*) {
     const int32_t d = TouchTurnRotary->Value() - 127;
     if (d == 0) return;
@@ -439,6 +454,7 @@ void TAMMControlForm::AMMCloseButtonChange(TObject*) {
 
 void TAMMControlForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TouchTurnerCalls().TouchTurnerRelease(this);
+    if (RoutingForm) RoutingForm->Close();
     TTouchForm::FormClose(Sender, Action);
     if (PanelForm() == this) PanelForm() = nullptr;
 }

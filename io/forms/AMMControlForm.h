@@ -15,6 +15,7 @@ namespace zx {
 class tRotary32;
 class tVMeter32;
 class TAMMControlForm;
+class TAMMRoutingForm;
 
 // The strip of one card channel, bound to its return socket.
 class TAMMSocketForm : public TChannelForm {
@@ -92,6 +93,7 @@ public:
     tPXButton32* SafeSelectButton = nullptr;
     tPXButton32* SafeAllButton = nullptr;
     tPXLabel32* SafeLabel = nullptr;
+    TAMMRoutingForm* RoutingForm = nullptr;   // open from a strip's channel name; cleared when it closes
 
     void FormCreate(TObject* Sender) override;
     void ShowConnected(bool IsConnected);
@@ -106,6 +108,8 @@ public:
     void SetSafeSelect(bool Active);
     void CheckAllSafes();
     void StripTouched(TAMMSocketForm& Strip);
+    // The routing form for the strip's card channel.
+    void OpenRouting(TAMMSocketForm& Strip);
 
     void TouchTurnRotaryChange(TObject* Sender);
     void TouchTurnSwitchTouch(TObject* Sender);
