@@ -59,6 +59,7 @@
 #include "io/forms/SoloChannelForm.h"
 #include "io/forms/TalkbackForm.h"
 #include "io/forms/AMMControlForm.h"
+#include "io/forms/MatrixInputsForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -325,6 +326,7 @@ void WireProgram() {
     RegisterSoloChannelFormCommands();
     RegisterTalkbackPanelCommand();
     RegisterAMMControlCommands();
+    RegisterMatrixInputsPanelCommands();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();
