@@ -56,9 +56,14 @@
 #include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
+#include "io/forms/OscillatorForm.h"
 #include "io/forms/RelaysForm.h"
 #include "io/forms/SpeakerCheckForm.h"
 #include "io/forms/MonitoringForm.h"
+#include "io/forms/SoloChannelForm.h"
+#include "io/forms/TalkbackForm.h"
+#include "io/forms/AMMControlForm.h"
+#include "io/forms/MatrixInputsForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -254,6 +259,9 @@ public:
     }
     void CloseBankStrips(int32_t BankIndex) override { CloseBankStripForms(BankIndex); }
     void CloseBankOverview(int32_t BankIndex) override { CloseBankOverviewForm(BankIndex); }
+    void ShowAMMConnected(int32_t nRack, bool Connected) override {
+        if (TAMMControlForm* f = AMMControlForm(); f && f->nRack == nRack) f->ShowConnected(Connected);
+    }
 };
 
 // The meter list reads the meter standard the screens show.
@@ -327,6 +335,11 @@ void WireProgram() {
     RegisterRelaysPanelCommand();
     RegisterSpeakerCheckPanelCommand();
     RegisterMonitoringCommands();
+    RegisterOscillatorPanelCommand();
+    RegisterSoloChannelFormCommands();
+    RegisterTalkbackPanelCommand();
+    RegisterAMMControlCommands();
+    RegisterMatrixInputsPanelCommands();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

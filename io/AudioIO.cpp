@@ -9,6 +9,8 @@
 #include "io/HDSDI.h"
 #include "io/Relays.h"
 #include "io/IOCalls.h"
+#include "io/MatrixInputs.h"
+#include "io/Oscillator.h"
 #include "session/Filing.h"
 #include "snapshots/Presets.h"
 
@@ -55,6 +57,8 @@ void RegisterPresetSectionOwners() {
     RegisterRelaysCommands();
     RegisterAudioIOCommands();
     RegisterHDSDICommands();
+    RegisterOscillatorCommands();
+    RegisterMatrixInputsCommands();
 }
 
 } // namespace zx

@@ -486,6 +486,10 @@ const std::vector<std::string>& CoveredUnits() {
         "PresetCommands",
         // the open GPIO relays panel and presets forms, which no load touches
         "RelaysForm", "PresetsForm",
+        // the oscillator's listeners and open screen, the matrix inputs' node assignments and
+        // view state, the solo and talkback panels and the mic mixer weights assigned to the touch-turn,
+        // which no load touches
+        "Oscillator", "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",

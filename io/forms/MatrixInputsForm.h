@@ -1,0 +1,100 @@
+#pragma once
+// "Matrix Inputs": the matrix input channels side by side, each with its sends to the matrix
+// outputs as a grid of nodes (a level knob with its on switch, or on the delays page of
+// theatre consoles a delay with its delay switch), eight sends at a time. Touched nodes are
+// assigned to the touch-turn encoder or the numeric entry and changed together. Also "all
+// safe" and the screen placement. Commands 1650/0 and 1650/2 open and place it.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "foundation/Listeners.h"
+#include "ui/TouchForms.h"
+
+namespace zx {
+
+class tController;
+class tRotary32;
+class tVScroller32;
+class tHScroller32;
+
+inline constexpr int32_t MatrixStrips = 16, MatrixSendRows = 8;
+
+class TMatrixInputsForm : public TTouchForm {
+public:
+    explicit TMatrixInputsForm(TComponent* AOwner);
+    ~TMatrixInputsForm() override;
+
+    struct tNode {
+        tRotary32* Knob = nullptr;        // level or delay
+        tPXButton32* Switch = nullptr;    // on switch or delay switch
+    };
+    // Strip s, send row r: matrix input (input scroll + s), output (send scroll + r).
+    std::array<std::array<tNode, MatrixSendRows>, MatrixStrips> Nodes{};
+    std::array<tPXLabel32*, MatrixStrips> StripLabels{};
+    std::array<tPXLabel32*, MatrixSendRows> SendLabels{};
+    int32_t StripCount = 0;
+    int32_t RowCount = 0;
+    bool DelaysPage = false;
+
+    tHScroller32* InputScroller = nullptr;
+    tVScroller32* SendScroller = nullptr;
+    tPXButton32* AllSafeButton = nullptr;
+    tPXButton32* AssignAllButton = nullptr;
+    tPXButton32* AssignClearButton = nullptr;
+    tPXButton32* AssignSingleButton = nullptr;
+    tPXLabel32* TouchPromptLabel = nullptr;
+    tPXButton32* NumKeyboardButton = nullptr;
+    tPXLabel32* NodeEditReadout = nullptr;
+    tPXLabel32* NodeEditReadoutLabel = nullptr;
+    tPXLabel32* EnterValueLabel = nullptr;
+    tPXButton32* AbsoluteButton = nullptr;
+    tPXButton32* RelativeButton = nullptr;
+    tPXButton32* DelaysPageButton = nullptr;
+    std::array<tPXButton32*, 4> ScreenButtons{};   // MASTER, LEFT, RIGHT, FLOAT
+    tRotary32* TouchTurnRotary = nullptr;
+    tPXButton32* TouchTurnSwitch = nullptr;
+
+    void GetValues() override;
+    // The strips show the matrix inputs from the input scroll position, the sends from the
+    // send scroll position.
+    void SetChannels();
+    void RefreshNodes();
+    void CheckAssignClear();
+    void SetNodeEditVisible();
+    void SwitchPage(bool ToDelays);
+    // The numeric entry's Enter: false when the text is no number (the entry is dropped).
+    bool EnterNodeValue(const std::string& Text);
+    // The controller of a node shown, null when none.
+    tController* NodeController(int32_t Strip, int32_t Row, bool SwitchOfNode) const;
+
+    void NodeKnobTouch(int32_t Strip, int32_t Row);
+    void NodeKnobChange(int32_t Strip, int32_t Row);
+    void NodeSwitchChange(int32_t Strip, int32_t Row);
+    void ScrollerChange(TObject* Sender);
+    void AssignAllButtonChange(TObject* Sender);
+    void AssignClearButtonChange(TObject* Sender);
+    void AssignSingleButtonChange(TObject* Sender);
+    void AbsRelButtonChange(TObject* Sender);
+    void ScreenButtonChange(TObject* Sender);
+    void AllSafeButtonChange(TObject* Sender);
+    void TouchTurnRotaryChange(TObject* Sender);
+    void MatrixCloseButtonChange(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+
+private:
+    int32_t InputOf(int32_t Strip) const;
+    int32_t OutputOf(int32_t Row) const;
+    bool FSettingValues = false;
+    tSubscription FChanged;
+};
+
+TMatrixInputsForm* MatrixInputsForm();
+// 1650/0: refused with an information pop-up without matrix inputs or outputs; -1 toggles,
+// 1 opens, 2 closes the screen on top or brings it to the front, 0 closes.
+void MatrixInputsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// 1650/2: the placement 0 master, 1 left, 2 right, 3 floating; others refused.
+void MatrixInputsScreenCommand(int32_t Index, int32_t Value, bool ToNetwork);
+void RegisterMatrixInputsPanelCommands();
+
+} // namespace zx

@@ -1,0 +1,442 @@
+// The solo buss panels.
+#include "io/forms/SoloChannelForm.h"
+#include "io/forms/PanelControls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRouting.h"
+#include "foundation/Controller.h"
+#include "foundation/Group.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/LogFile.h"
+#include "modules/SoloModule.h"
+#include "platform/Exceptions.h"
+#include "platform/StdCtrls.h"
+#include "platform/Timers.h"
+#include "platform/UnitState.h"
+#include "session/forms/MainUnit.h"
+#include "ui/Meters32.h"
+#include "ui/Sliders32.h"
+#include "ui/WarningForms.h"
+
+namespace zx {
+
+namespace {
+
+constexpr int32_t PanelWidth = 400, PanelHeight = 420;
+constexpr int32_t FirstPanelLeft = 183, PanelTop = 52;
+constexpr uint8_t ModSolo = 23, ModFader = 12, ModInsert = 8;
+// The solo delay: linear to 255 ms in whole milliseconds, else square law.
+constexpr float WholeMsDelayMax = 0.255f, DesignedDelayMax = 2.7f, SquareDelayMax = 3.0f;
+constexpr uint8_t WholeMsOption = 0x20;   // LCDoptions bit 5
+constexpr uint16_t OvraSoloCommandSection = 3201;
+constexpr TColor AFLOnColour = 0x00C000, SingleOnColour = 0x0000E0, OffColour = 0x808080;
+// Letter captions of the meters L, LC, C, RC, R, Sl, Sr, LFE.
+const char* const MeterLetters[8] = {"L", "", "C", "", "R", "Sl", "Sr", "LFE"};
+// Meter x positions by solo mode: L, C, R, Sl, Sr, LFE.
+constexpr int32_t MeterStep = 18, MeterLeft = 300;
+
+std::array<TSoloChannelForm*, 2>& Panels() {
+    static std::array<TSoloChannelForm*, 2> p{};
+    return p;
+}
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SoloChannelForm", [] { Panels() = {}; });
+
+constexpr uint32_t Header(uint8_t Module, uint8_t Parameter, uint8_t Band = 0) {
+    return uint32_t{Band} << 16 | uint32_t{Module} << 8 | Parameter;
+}
+
+template <class T> T* MakeControl(TSoloChannelForm* Form, TWinControl* Parent, const std::string& Name,
+                                  const std::string& Caption, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
+                                  uint32_t MessageHeader = 0) {
+    auto* c = Make<T>(Form);
+    c->SetName(Name);
+    c->SetParent(Parent);
+    c->SetBounds(Left, Top, Width, Height);
+    c->SetCaption(Caption);
+    c->MessageHeader = MessageHeader;
+    return c;
+}
+
+bool On(const tController* C) { return C && C->OutputValue != 0; }
+
+int32_t SoloModeOf(const tSoloModule* M) {
+    const int32_t m = (M && M->SoloModeControl) ? static_cast<int32_t>(std::lround(M->SoloModeControl->OutputValue)) : 2;
+    return m == 0 ? 2 : m;
+}
+
+bool WholeMilliseconds() {
+    return ConsoleMapGlobals().TheatreFlag && (ConsoleMapGlobals().ConsoleRec.LCDoptions & WholeMsOption);
+}
+
+} // namespace
+
+TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelForm(AOwner), SoloNumber(Solo) {
+    SetName(Solo == 0 ? "SoloChannelForm" : "SoloChannelForm2");
+    SetTitle("Solo " + std::to_string(Solo + 1));
+    const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
+    tConsole* console = Console();
+    const int32_t maxMode = console ? console->MaxSurroundMode() : 2;
+    SetBounds(Solo == 0 ? FirstPanelLeft : FirstPanelLeft + PanelWidth, PanelTop, PanelWidth, PanelHeight);
+
+    NoSoloRouteLabel = MakeControl<tPXLabel32>(this, this, "NoSoloRouteLabel", "", 0, 0, 10, 10, Header(ModSolo, 0));
+    SoloModeButton = MakeControl<tPXButton32>(this, this, "SoloModeButton", "", 0, 0, 10, 10, Header(ModSolo, 2));
+    SoloOffButton = MakeControl<tPXButton32>(this, this, "SoloOffButton", "", 0, 0, 10, 10, Header(ModSolo, 16));
+    OvraSoloRouteLabel = MakeControl<tPXLabel32>(this, this, "OvraSoloRouteLabel", "", 0, 0, 10, 10, Header(ModSolo, 19));
+    for (TControl* hidden : std::initializer_list<TControl*>{NoSoloRouteLabel, SoloModeButton, SoloOffButton, OvraSoloRouteLabel})
+        hidden->SetVisible(false);
+
+    SoloMonoButton = MakeControl<tPXButton32>(this, this, "SoloMonoButton", "Mono", 10, 40, 70, 26);
+    SoloStereoButton = MakeControl<tPXButton32>(this, this, "SoloStereoButton", "Stereo", 84, 40, 70, 26);
+    SoloSurroundButton = MakeControl<tPXButton32>(this, this, "SoloSurroundButton", maxMode == 3 ? "LCR" : "Surround",
+                                                  158, 40, 70, 26);
+    SoloMonoButton->Tag = 1;
+    SoloStereoButton->Tag = 2;
+    for (tPXButton32* b : {SoloMonoButton, SoloStereoButton}) b->OnChange = [this](TObject* S) { MonoStereoButtonChange(S); };
+    SoloSurroundButton->OnChange = [this](TObject* S) { SoloSurroundButtonChange(S); };
+    SoloSurroundButton->SetVisible(maxMode > 2);
+    SurroundButtonListFrame = Make<TPanel>(this);
+    SurroundButtonListFrame->SetName("SurroundButtonListFrame");
+    SurroundButtonListFrame->SetParent(this);
+    SurroundButtonListFrame->SetBounds(158, 68, 70, 4 * 28);
+    LCRButton = MakeControl<tPXButton32>(this, SurroundButtonListFrame, "LCRButton", "LCR", 0, 0, 70, 26);
+    LCRSButton = MakeControl<tPXButton32>(this, SurroundButtonListFrame, "LCRSButton", "LCRS", 0, 28, 70, 26);
+    Surround51Button = MakeControl<tPXButton32>(this, SurroundButtonListFrame, "Surround51Button", "5.1", 0, 56, 70, 26);
+    Surround71Button = MakeControl<tPXButton32>(this, SurroundButtonListFrame, "Surround71Button", "7.1", 0, 84, 70, 26);
+    const int32_t modes[] = {3, 4, 6, 8};
+    int32_t i = 0;
+    for (tPXButton32* b : {LCRButton, LCRSButton, Surround51Button, Surround71Button}) {
+        b->Tag = modes[i++];
+        b->OnChange = [this](TObject* S) { MonoStereoButtonChange(S); };
+    }
+    Surround71Button->SetVisible(false);
+    SurroundButtonListFrame->SetVisible(false);
+
+    AFLRoundButton = MakeControl<tPXButton32>(this, this, "AFLRoundButton", "", 10, 80, 30, 26, Header(ModSolo, 4));
+    AFLReadout0 = MakeControl<tPXLabel32>(this, this, "AFLReadout0", "PFL", 44, 80, 30, 12);
+    AFLReadout1 = MakeControl<tPXLabel32>(this, this, "AFLReadout1", "AFL", 44, 94, 30, 12);
+    SoloSingleButton = MakeControl<tPXButton32>(this, this, "SoloSingleButton", "", 84, 80, 30, 26, Header(ModSolo, 5));
+    SoloSingleReadout0 = MakeControl<tPXLabel32>(this, this, "SoloSingleReadout0", "Multi", 118, 80, 40, 12);
+    SoloSingleReadout1 = MakeControl<tPXLabel32>(this, this, "SoloSingleReadout1", "Single", 118, 94, 40, 12);
+    SoloClearButton = MakeControl<tPXButton32>(this, this, "SoloClearButton", "Clear", 10, 120, 70, 26, Header(ModSolo, 3));
+    SIPButton = MakeControl<tPXButton32>(this, this, "SIPButton", "SIP", 84, 120, 70, 26, Header(ModSolo, 6));
+    SoloDelayOnButton = MakeControl<tPXButton32>(this, this, "SoloDelayOnButton", "", 10, 160, 30, 26, Header(ModSolo, 7));
+    SoloDelay = MakeControl<tRotary32>(this, this, "SoloDelay", "", 44, 150, 48, 48, Header(ModSolo, 8));
+    SoloDelayReadout = MakeControl<tPXLabel32>(this, this, "SoloDelayReadout", "0.0", 96, 166, 44, 14);
+    SoloDelayUnitLabel = MakeControl<tPXLabel32>(this, this, "SoloDelayUnitLabel", "mS", 142, 166, 24, 14);
+    AutoSoloEnabledButton =
+        MakeControl<tPXButton32>(this, this, "AutoSoloEnabledButton", "Disabled|Enabled", 10, 210, 80, 26, Header(ModSolo, 9));
+    HeadphonesButton = MakeControl<tPXButton32>(this, this, "HeadphonesButton", "", 94, 210, 30, 26, Header(ModSolo, 15));
+    ToMonitorsButton = MakeControl<tPXButton32>(this, this, "ToMonitorsButton", "To Monitors", 128, 210, 90, 26);
+    DualSoloLCDButton =
+        MakeControl<tPXButton32>(this, this, "DualSoloLCDButton", "Use LCD Button", 10, 250, 100, 26, Header(ModSolo, 17));
+    OvraSoloButton = MakeControl<tPXButton32>(this, this, "OvraSoloButton", "None", 114, 250, 100, 26, Header(ModSolo, 20));
+    SoloTrim = MakeControl<tRotary32>(this, this, "SoloTrim", "", 10, 290, 48, 48, Header(ModSolo, 60));
+    SoloTrimReadout = MakeControl<tPXLabel32>(this, this, "SoloTrimReadout", "", 10, 340, 48, 14);
+    SoloLevel = MakeControl<tRotary32>(this, this, "SoloLevel", "", 70, 290, 48, 48, Header(ModFader, 33));
+    SoloLevelReadout = MakeControl<tPXLabel32>(this, this, "SoloLevelReadout", "", 70, 340, 48, 14);
+    InsertRoundButton = MakeControl<tPXButton32>(this, this, "InsertRoundButton", "On", 130, 300, 40, 26, Header(ModInsert, 2));
+    for (int32_t m = 0; m < 8; ++m) {
+        Meters[static_cast<size_t>(m)] = MakeControl<tVMeter32>(this, this, "SoloMeter" + std::to_string(m), "",
+                                                               MeterLeft + m * MeterStep / 2, 40, 8, 300,
+                                                               Header(ModSolo, static_cast<uint8_t>(48 + m)));
+        MeterLabels[static_cast<size_t>(m)] = MakeControl<tPXLabel32>(
+            this, this, "SoloMeterLabel" + std::to_string(m), MeterLetters[m], MeterLeft + m * MeterStep / 2, 344, 16, 12);
+    }
+    MeterScale = MakeControl<tPXLabel32>(this, this, "MeterScale", "", MeterLeft - 20, 40, 18, 300);
+
+    for (tPXButton32* b : {SoloSingleButton, AFLRoundButton, SoloClearButton, SIPButton, HeadphonesButton,
+                           SoloDelayOnButton, AutoSoloEnabledButton, DualSoloLCDButton, InsertRoundButton})
+        b->SetLatching(true);
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{SoloTrim, AFLRoundButton, SoloSingleButton, SoloClearButton, SIPButton})
+        c->OnChange = [this](TObject* S) { SoloControllerChange(S); };
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{SoloDelay, SoloDelayOnButton, AutoSoloEnabledButton,
+                                                                HeadphonesButton, DualSoloLCDButton, SoloLevel, InsertRoundButton})
+        c->OnChange = [this](TObject* S) { ControllerChange(S); };
+    SIPButton->OnTouch = [this](TObject* S) { SIPButtonTouch(S); };
+    SIPButton->OnRelease = [this](TObject* S) { SIPButtonRelease(S); };
+    SoloModeButton->OnValueChange = [this](TObject*) { SetStereoMode(); };
+    SoloOffButton->OnValueChange = [this](TObject*) { SetStereoMode(); };
+    AFLRoundButton->OnValueChange = [this](TObject*) { ColourAFLAndSingle(); };
+    SoloSingleButton->OnValueChange = [this](TObject*) { ColourAFLAndSingle(); };
+    SoloDelay->OnValueChange = [this](TObject*) { ShowDelayReadout(); };
+    OvraSoloRouteLabel->OnValueChange = [this](TObject*) {
+        OvraSoloButton->SetCaption(OvraSoloRouteLabel->Caption().empty() ? "None" : OvraSoloRouteLabel->Caption());
+    };
+    ToMonitorsButton->OnChange = [this](TObject* S) { ToMonitorsButtonChange(S); };
+    OvraSoloButton->OnChange = [this](TObject* S) { OvraSoloButtonChange(S); };
+    if (CloseButton) {
+        CloseButton->OnChange = [this](TObject* S) { SoloCloseButtonChange(S); };
+        // The first panel closes with its partner's button.
+        if (Solo == 0) CloseButton->SetVisible(false);
+    }
+    if (broadcast) {
+        HeadphonesButton->SetVisible(false);
+    }
+    SoloDelay->SetCurveType(WholeMilliseconds() ? cv_Lin : cv_Sqr);
+    SoloDelay->SetCurveMin(0);
+    SoloDelay->SetCurveMax(WholeMilliseconds() ? WholeMsDelayMax : DesignedDelayMax);
+    PopupTimer->OnTimer = [this](TObject* S) { SIPTimerEvent(S); };
+    FSIPChanged = SoloListeners().SoloInPlaceChanged.Subscribe([this] { SetMetersVisible(); });
+    Panels()[static_cast<size_t>(Solo & 1)] = this;
+}
+
+TSoloChannelForm::~TSoloChannelForm() {
+    auto& p = Panels()[static_cast<size_t>(SoloNumber & 1)];
+    if (p == this) p = nullptr;
+}
+
+void TSoloChannelForm::FormCreate(TObject* Sender) {
+    TChannelForm::FormCreate(Sender);
+    // Side by side: the second panel starts where the first ends.
+    SetBounds(SoloNumber == 0 ? FirstPanelLeft : FirstPanelLeft + PanelWidth, PanelTop, PanelWidth, Height());
+}
+
+tSoloModule* TSoloChannelForm::SoloModule() const {
+    return Channel ? dynamic_cast<tSoloModule*>(Channel->FindModule(ModSolo, 0)) : nullptr;
+}
+
+tController* TSoloChannelForm::Bound(const TControl* C) { return BoundController(C); }
+
+void TSoloChannelForm::SetChannel(tChannel* aChannel) {
+    TChannelForm::SetChannel(aChannel);
+    tConsole* console = Console();
+    const int32_t M = console ? console->MaxSurroundMode() : 2;
+    const tSoloModule* m = SoloModule();
+    const int32_t S = m ? m->MaxSignals : 0;
+    const tSoloModule* first = SoloModuleAt(0);
+    LCRButton->SetEnabled(M >= 3 && S >= 3);
+    LCRSButton->SetEnabled(M >= 4 && S >= 4);
+    Surround51Button->SetEnabled(M >= 6 && S >= 6);
+    Surround71Button->SetEnabled(M > 7 && SoloNumber == 0 && first && first->MaxSignals > 7);
+    SoloSurroundButton->SetEnabled(LCRButton->Enabled());
+    OvraSoloButton->SetCaption(OvraSoloRouteLabel->Caption().empty() ? "None" : OvraSoloRouteLabel->Caption());
+    ShowDelayReadout();
+    ColourAFLAndSingle();
+    SetStereoMode();
+}
+
+void TSoloChannelForm::SetStereoMode() {
+    SetMetersVisible();
+    const tSoloModule* sm = SoloModule();
+    const int32_t m = SoloModeOf(sm);
+    SoloMonoButton->SetValue(m == 1 ? 1 : 0);
+    SoloStereoButton->SetValue(m == 2 ? 1 : 0);
+    SoloSurroundButton->SetValue(m > 2 ? 1 : 0);
+    for (tPXButton32* b : {LCRButton, LCRSButton, Surround51Button, Surround71Button}) b->SetValue(b->Tag == m ? 1 : 0);
+    ToMonitorsButton->SetValue(sm && On(sm->ToSpeakersOffControl) ? 0 : 1);
+}
+
+void TSoloChannelForm::SetMetersVisible() {
+    const tSoloModule* sm = SoloModule();
+    const int32_t n = Channel ? Channel->DataRec.StereoMode : 2;
+    const bool v = !(sm && On(sm->SoloInPlaceControl));
+    // L, LC, C, RC, R, Sl, Sr, LFE.
+    const bool shown[8] = {v, v && n > 7, v && n > 2, v && n > 7, v && n > 1, v && n > 3, v && n > 4, v && n > 5};
+    for (size_t k = 0; k < 8; ++k) {
+        Meters[k]->SetVisible(shown[k]);
+        MeterLabels[k]->SetVisible(shown[k] && !std::string(MeterLetters[k]).empty());
+    }
+    MeterLabels[0]->SetVisible(shown[0] && n > 1);
+    MeterLabels[5]->SetCaption(n == 4 ? "S" : "Sl");
+    MeterScale->SetVisible(v);
+    SoloMonoButton->SetVisible(v);
+    const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
+    ToMonitorsButton->SetVisible(!broadcast || v);
+    if (broadcast && SoloNumber == 1) SoloSurroundButton->SetVisible(false);
+}
+
+void TSoloChannelForm::ColourAFLAndSingle() {
+    const bool afl = AFLRoundButton->Value() != 0, single = SoloSingleButton->Value() != 0;
+    AFLReadout1->Font().SetColor(afl ? AFLOnColour : OffColour);
+    AFLReadout0->Font().SetColor(afl ? OffColour : AFLOnColour);
+    SoloSingleReadout1->Font().SetColor(single ? SingleOnColour : OffColour);
+    SoloSingleReadout0->Font().SetColor(single ? OffColour : SingleOnColour);
+    AFLReadout1->Invalidate();
+    AFLReadout0->Invalidate();
+}
+
+void TSoloChannelForm::MonoStereoButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    SurroundButtonListFrame->SetVisible(false);
+    tSoloModule* sm = SoloModule();
+    tController* mode = sm ? sm->SoloModeControl : nullptr;
+    const auto wanted = static_cast<int32_t>(b->Tag);
+    if (!mode || wanted == SoloModeOf(sm)) {
+        SetStereoMode();
+        return;
+    }
+    b->SetValue(1);
+    if (!mode->SecurityCheck(nWS)) {
+        SetStereoMode();
+        return;
+    }
+    mode->SetFromSurface(false, static_cast<float>(wanted));
+    tConsole* console = Console();
+    if (console && Channel && UnrouteInputsUsingSolo(*console, Channel->DataRec.ID))
+        ShowWarning("Solo Mode changed\nAny inputs using this solo signal have been cleared", nWS);
+}
+
+void TSoloChannelForm::SoloSurroundButtonChange(TObject*) {
+    const int32_t m = SoloModeOf(SoloModule());
+    for (tPXButton32* b : {LCRButton, LCRSButton, Surround51Button, Surround71Button}) b->SetValue(b->Tag == m ? 1 : 0);
+    if (SoloNumber == 1) Surround71Button->SetEnabled(false);
+    SurroundButtonListFrame->SetVisible(!SurroundButtonListFrame->Visible());
+    if (SurroundButtonListFrame->Visible()) SurroundButtonListFrame->BringToFront();
+    SoloSurroundButton->SetValue(m > 2 ? 1 : 0);
+}
+
+void TSoloChannelForm::SIPButtonTouch(TObject*) {
+    tController* sip = Bound(SIPButton);
+    if (!sip) return;
+    // A flashing SIP takes the touch at once; a lit one goes off through the change handler.
+    if (sip->FlashLevel != 0 || On(sip)) return;
+    SIPButton->SetValue(0);
+    SIPTimeCount = 2;
+    PopupTimer->SetEnabled(true);
+}
+
+void TSoloChannelForm::SIPButtonRelease(TObject*) {
+    if (!PopupTimer->Enabled() || SIPTimeCount <= 0) return;
+    PopupTimer->SetEnabled(false);
+    SIPTimeCount = 0;
+    ShowWarning("Solo In Place\nTo enable Solo In Place, press and hold the SIP button", nWS);
+}
+
+void TSoloChannelForm::SIPTimerEvent(TObject*) {
+    if (SIPTimeCount <= 0) {
+        PopupTimer->SetEnabled(false);
+        return;
+    }
+    if (--SIPTimeCount > 0) return;
+    PopupTimer->SetEnabled(false);
+    if (SIPButton->TouchCount == 0) return;
+    tController* sip = Bound(SIPButton);
+    SIPButton->SetValue(1);
+    if (sip) sip->SetFromSurface(ControllerSettings().OptionAll, 1);
+}
+
+void TSoloChannelForm::SoloControllerChange(TObject* Sender) {
+    auto* c = static_cast<tIndicator32*>(Sender);
+    tController* k = Bound(c);
+    if (!k) return;
+    // SIP waits for its hold to run out.
+    if (c == SIPButton && PopupTimer->Enabled()) return;
+    if (c == SoloClearButton && k->OutputValue == 0 && !(k->Changes & chDisplayEcho)) {
+        // Nothing soloed: nothing to clear.
+        SoloClearButton->SetValue(0);
+        return;
+    }
+    PanelControllerChange(*this, *c);
+    if (c == AFLRoundButton || c == SoloSingleButton) ColourAFLAndSingle();
+}
+
+void TSoloChannelForm::ToMonitorsButtonChange(TObject*) {
+    tSoloModule* sm = SoloModule();
+    tController* off = sm ? sm->ToSpeakersOffControl : nullptr;
+    if (!off || !off->SecurityCheck(nWS)) {
+        SetStereoMode();
+        return;
+    }
+    off->SetFromSurface(ControllerSettings().OptionAll, ToMonitorsButton->Value() != 0 ? 0.0f : 1.0f);
+}
+
+void TSoloChannelForm::OvraSoloButtonChange(TObject*) {
+    tSoloModule* sm = SoloModule();
+    tController* active = sm ? sm->OvraSoloOnControl : nullptr;
+    if (!active) return;
+    if (OvraSoloButton->Value() != 0) {
+        if (sm->OvraSoloBussID() != 0) active->SetFromSurface(false, 1);
+        else OvraSoloButton->SetValue(On(active) ? 1 : 0);
+        CommandList().Execute(OvraSoloCommandSection, 0, SoloNumber, 1, true);
+    } else {
+        active->SetFromSurface(false, 0);
+    }
+}
+
+void TSoloChannelForm::SwitchDelayWholeMilliseconds() {
+    tController* k = Bound(SoloDelay);
+    const float value = k ? k->OutputValue : SoloDelay->CurveValue();
+    const bool whole = WholeMilliseconds();
+    SoloDelay->SetCurveType(whole ? cv_Lin : cv_Sqr);
+    SoloDelay->SetCurveMax(whole ? WholeMsDelayMax : SquareDelayMax);
+    if (k) k->Changes |= chDisplayEcho;
+    SoloDelay->SetCurveValue(value);
+    if (k) k->Changes &= static_cast<uint16_t>(~chDisplayEcho);
+    ShowDelayReadout();
+}
+
+void TSoloChannelForm::ShowDelayReadout() {
+    const tController* k = Bound(SoloDelay);
+    const float seconds = k ? k->OutputValue : SoloDelay->CurveValue();
+    if (WholeMilliseconds()) {
+        SoloDelayReadout->SetCaption(std::to_string(std::lround(seconds * 1000)));
+        SoloDelayUnitLabel->SetCaption("mS");
+    } else {
+        SoloDelayReadout->SetCaption(FormatText("%-2.1f", static_cast<double>(seconds * 1000)));
+        SoloDelayUnitLabel->SetCaption("mS");
+    }
+}
+
+void TSoloChannelForm::SoloCloseButtonChange(TObject*) {
+    CommandList().Execute(SoloPanelCommandSection, ViewSolosSubID, 0, 0, true);
+}
+
+void TSoloChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    PopupTimer->SetEnabled(false);
+    FSIPChanged.Reset();
+    TChannelForm::FormClose(Sender, Action);
+    auto& p = Panels()[static_cast<size_t>(SoloNumber & 1)];
+    if (p == this) p = nullptr;
+}
+
+TSoloChannelForm* SoloChannelForm(int32_t Solo) { return (Solo == 0 || Solo == 1) ? Panels()[static_cast<size_t>(Solo)] : nullptr; }
+
+void CreateSoloChannelForms() {
+    tConsole* console = Console();
+    tGroup* solos = console ? console->FindGroup(ctSolo) : nullptr;
+    for (int32_t k = 0; k < 2; ++k) {
+        if (Panels()[static_cast<size_t>(k)]) continue;
+        auto* f = CreateForm<TSoloChannelForm>(MainUnit().MainForm, k);
+        f->Hide();
+        f->SetChannel(solos && k < solos->Count() ? solos->Items(k) : nullptr);
+    }
+}
+
+void ViewSolosCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    TSoloChannelForm* first = Panels()[0];
+    const bool visible = first && first->Visible();
+    int32_t v = Value < 0 ? (visible ? 0 : 1) : Value;
+    if (v == 2) v = 0;
+    if ((v != 0) != visible) {
+        if (v == 0) {
+            for (TSoloChannelForm* p : Panels())
+                if (p) p->Hide();
+        } else {
+            CreateSoloChannelForms();
+            for (TSoloChannelForm* p : Panels())
+                if (p) {
+                    p->Show();
+                    p->BringToFront();
+                }
+        }
+    }
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(SoloPanelCommandSection, ViewSolosSubID, Index, false, Value);
+}
+
+void RegisterSoloChannelFormCommands() {
+    EnsureCommandList();
+    CommandList().CreateItem(SoloPanelCommandSection, ViewSolosSubID, "View Solos", 203,
+                             [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                                 ViewSolosCommand(Index, Value, ToNetwork);
+                             },
+                             0, 1);
+}
+
+} // namespace zx

@@ -1,0 +1,108 @@
+#pragma once
+// The floating panel of one solo buss: solo format, AFL/PFL, single or multi solo, clear, trim,
+// delay, level, solo in place (press and hold), headphones, "To Monitors", the Ovra solo buss
+// and the buss meters. Two panels, one per solo buss, side by side; "View Solos" (3200/0)
+// shows and hides them.
+#include <array>
+#include <cstdint>
+
+#include "channel_forms/forms/Channel.h"
+#include "foundation/Listeners.h"
+
+namespace zx {
+
+class tRotary32;
+class tVMeter32;
+class tSoloModule;
+
+inline constexpr uint16_t SoloPanelCommandSection = 3200;
+inline constexpr uint16_t ViewSolosSubID = 0;
+
+class TSoloChannelForm : public TChannelForm {
+public:
+    // Solo is 0 for the first solo buss, 1 for the second.
+    TSoloChannelForm(TComponent* AOwner, int32_t Solo);
+    ~TSoloChannelForm() override;
+
+    int32_t SoloNumber = 0;
+    // Remaining ticks of a SIP press.
+    int32_t SIPTimeCount = 0;
+
+    // Bound to the solo module (23), the fader (12) and the insert (8) of the solo channel.
+    tPXLabel32* NoSoloRouteLabel = nullptr;     // hidden, 23/0
+    tPXButton32* SoloModeButton = nullptr;      // hidden, 23/2
+    tPXButton32* SoloClearButton = nullptr;     // 23/3
+    tPXButton32* AFLRoundButton = nullptr;      // 23/4
+    tPXLabel32* AFLReadout1 = nullptr;          // "AFL"
+    tPXLabel32* AFLReadout0 = nullptr;          // "PFL"
+    tPXButton32* SoloSingleButton = nullptr;    // 23/5
+    tPXLabel32* SoloSingleReadout1 = nullptr;   // "Single"
+    tPXLabel32* SoloSingleReadout0 = nullptr;   // "Multi"
+    tPXButton32* SIPButton = nullptr;           // 23/6
+    tPXButton32* SoloDelayOnButton = nullptr;   // 23/7
+    tRotary32* SoloDelay = nullptr;             // 23/8
+    tPXLabel32* SoloDelayReadout = nullptr;
+    tPXLabel32* SoloDelayUnitLabel = nullptr;
+    tPXButton32* AutoSoloEnabledButton = nullptr;   // 23/9
+    tPXButton32* HeadphonesButton = nullptr;        // 23/15
+    tPXButton32* SoloOffButton = nullptr;           // hidden, 23/16
+    tPXButton32* ToMonitorsButton = nullptr;        // "To Monitors": the inverse of 23/16
+    tPXButton32* DualSoloLCDButton = nullptr;       // 23/17
+    tPXLabel32* OvraSoloRouteLabel = nullptr;       // hidden, 23/19
+    tPXButton32* OvraSoloButton = nullptr;          // 23/20
+    tRotary32* SoloTrim = nullptr;                  // 23/60
+    tPXLabel32* SoloTrimReadout = nullptr;
+    tRotary32* SoloLevel = nullptr;                 // 12/33
+    tPXLabel32* SoloLevelReadout = nullptr;
+    tPXButton32* InsertRoundButton = nullptr;       // 8/2
+    tPXButton32* SoloMonoButton = nullptr;          // mode 1
+    tPXButton32* SoloStereoButton = nullptr;        // mode 2
+    tPXButton32* SoloSurroundButton = nullptr;      // opens the surround list
+    TPanel* SurroundButtonListFrame = nullptr;
+    tPXButton32* LCRButton = nullptr;               // 3
+    tPXButton32* LCRSButton = nullptr;              // 4
+    tPXButton32* Surround51Button = nullptr;        // 6
+    tPXButton32* Surround71Button = nullptr;        // 8
+    // L, LC, C, RC, R, Sl, Sr, LFE (23/48..55) and their letters.
+    std::array<tVMeter32*, 8> Meters{};
+    std::array<tPXLabel32*, 8> MeterLabels{};
+    tPXLabel32* MeterScale = nullptr;
+
+    void FormCreate(TObject* Sender) override;
+    void SetChannel(tChannel* aChannel) override;
+    void SetStereoMode() override;
+    // With SIP on only the buss's own controls show; the meters follow the solo mode.
+    void SetMetersVisible();
+    // The delay in whole milliseconds on theatre consoles with the option, else seconds.
+    void SwitchDelayWholeMilliseconds();
+    void ShowDelayReadout();
+
+    void MonoStereoButtonChange(TObject* Sender);
+    void SoloSurroundButtonChange(TObject* Sender);
+    void SIPButtonTouch(TObject* Sender);
+    void SIPButtonRelease(TObject* Sender);
+    void SIPTimerEvent(TObject* Sender);
+    void SoloControllerChange(TObject* Sender);
+    void ToMonitorsButtonChange(TObject* Sender);
+    void OvraSoloButtonChange(TObject* Sender);
+    void SoloCloseButtonChange(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+
+private:
+    tSoloModule* SoloModule() const;
+    // The bound controller of a control; none when unbound.
+    static tController* Bound(const TControl* C);
+    void ColourAFLAndSingle();
+    tSubscription FSIPChanged;
+};
+
+// The panel of solo buss 0 or 1; null when not created.
+TSoloChannelForm* SoloChannelForm(int32_t Solo);
+// Both panels for the solo channels of the console (made once, hidden).
+void CreateSoloChannelForms();
+// 3200/0: a negative value toggles, 2 counts as 0; 0 hides both panels, another value shows
+// both. ToNetwork passes the command on to the mirrored consoles.
+void ViewSolosCommand(int32_t Index, int32_t Value, bool ToNetwork);
+void RegisterSoloChannelFormCommands();
+
+} // namespace zx

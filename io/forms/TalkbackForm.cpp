@@ -1,0 +1,327 @@
+// The talkback panel and the talk-to editor.
+#include "io/forms/TalkbackForm.h"
+
+#include <algorithm>
+#include <string>
+
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Gangs.h"
+#include "foundation/Group.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/LogFile.h"
+#include "foundation/SharedState.h"
+#include "foundation/SocketMap.h"
+#include "io/forms/PanelControls.h"
+#include "platform/Exceptions.h"
+#include "platform/UnitState.h"
+#include "session/forms/MainUnit.h"
+#include "ui/Meters32.h"
+#include "ui/Sliders32.h"
+
+namespace zx {
+
+namespace {
+
+constexpr int32_t PanelWidth = 420, PanelHeight = 260, DimTop = 200;
+constexpr uint8_t ModTBTrim = 33, ModInput = 1;
+constexpr uint8_t ParamTalkSwitch = 61, ParamTalkAuto = 227, ParamName = 255, ParamTalkBusses = 10;
+constexpr uint8_t ParamTrim = 1, ParamMicGain = 134, ParamAltInput = 14;
+constexpr uint8_t ParamAuxTalk = 234, ParamGroupTalk = 230, ParamMatrixTalk = 229;
+
+TTalkbackForm*& PanelForm() {
+    static TTalkbackForm* f = nullptr;
+    return f;
+}
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TalkbackForm", [] { PanelForm() = nullptr; });
+
+// Control address: top byte the channel type (0 the form's channel), then channel or band,
+// module and parameter.
+constexpr uint32_t Address(uint8_t Type, uint8_t ChannelOrBand, uint8_t Module, uint8_t Parameter) {
+    return uint32_t{Type} << 24 | uint32_t{ChannelOrBand} << 16 | uint32_t{Module} << 8 | Parameter;
+}
+
+template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
+                                  int32_t Top, int32_t Width, int32_t Height, uint32_t MessageHeader = 0) {
+    auto* c = Make<T>(Form);
+    c->SetName(Name);
+    c->SetParent(Form);
+    c->SetBounds(Left, Top, Width, Height);
+    c->SetCaption(Caption);
+    c->MessageHeader = MessageHeader;
+    return c;
+}
+
+uint32_t Clock() { return Shared().ConsoleTickCounter.load(); }
+
+} // namespace
+
+// ==== The talkback panel ====
+
+TTalkbackForm::TTalkbackForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    SetName("TalkbackForm");
+    SetTitle("Talkback");
+    const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
+    SetBounds(0, 52, PanelWidth, broadcast ? PanelHeight : DimTop);
+    const char letters[] = {'A', 'B', 'C', 'D'};
+    for (int32_t i = 0; i < TalkBussCount; ++i) {
+        const auto k = static_cast<size_t>(i);
+        const std::string l(1, letters[i]);
+        const int32_t x = 10 + i * 76;
+        // Talk buss A is the form's own channel; the others are addressed by type and index.
+        const uint8_t type = i == 0 ? 0 : ctTalkbackOutputs;
+        const auto index = static_cast<uint8_t>(i);
+        TalkButtons[k] = MakeControl<tPXButton32>(this, "Talk" + l + "Button", l, x, 60, 70, 40,
+                                                  Address(type, index, ModTBTrim, ParamTalkSwitch));
+        AutoTalkButtons[k] = MakeControl<tPXButton32>(this, "AutoTalk" + l + "Button", "auto", x, 104, 70, 22,
+                                                      Address(type, index, ModTBTrim, ParamTalkAuto));
+        TalkLabels[k] = MakeControl<tPXLabel32>(this, "Talk" + l + "Label", "", x, 40, 70, 16,
+                                                Address(ctTalkbackOutputs, index, ModTBTrim, ParamName));
+        TalkToAuxLabels[k] = MakeControl<tPXLabel32>(this, "TalkToAux" + l + "Label", "", x, 130, 70, 16,
+                                                     Address(ctTalkbackOutputs, index, ModTBTrim, ParamTalkBusses));
+        TalkToAuxLabels[k]->HelpContext = i;
+        TalkButtons[k]->Tag = i;
+        TalkButtons[k]->SetLatching(true);
+        TalkButtons[k]->DownNotify = true;
+        TalkButtons[k]->OnTouch = [this](TObject* S) { TalkButtonTouch(S); };
+        TalkButtons[k]->OnRelease = [this](TObject* S) { TalkButtonRelease(S); };
+        TalkButtons[k]->OnChange = [this](TObject* S) { TalkControllerChange(S); };
+        AutoTalkButtons[k]->SetLatching(true);
+        AutoTalkButtons[k]->OnChange = [this](TObject* S) { ControllerChange(S); };
+        TalkToAuxLabels[k]->OnTouch = [this](TObject* S) { TalkToAuxLabelTouch(S); };
+        for (tIndicator32* c : std::initializer_list<tIndicator32*>{TalkLabels[k], TalkToAuxLabels[k]}) {
+            TRect r = c->BoundsRect();
+            InflateRect(r, 8, 8);
+            c->TouchRect = r;
+        }
+    }
+    TalkInputLabel = MakeControl<tPXLabel32>(this, "TalkInputLabel", "", 320, 40, 90, 16,
+                                             Address(ctTalkbackInput, 0, ModInput, 0));
+    TBAltTallyButton = MakeControl<tPXButton32>(this, "TBAltTallyButton", "", 0, 0, 10, 10,
+                                                Address(ctTalkbackInput, 0, ModInput, ParamAltInput));
+    TBAltTallyButton->SetVisible(false);
+    TalkGain = MakeControl<tRotary32>(this, "TalkGain", "", 330, 60, 48, 48, Address(ctTalkbackInput, 0, ModInput, ParamTrim));
+    TalkGainReadout = MakeControl<tPXLabel32>(this, "TalkGainReadout", "0.0", 330, 110, 48, 14,
+                                              Address(ctTalkbackInput, 0, ModInput, ParamTrim));
+    MicLabel = MakeControl<tPXLabel32>(this, "MicLabel", "trim", 330, 126, 48, 14);
+    TalkMeter51 = MakeControl<tVMeter32>(this, "TalkMeter51", "", 392, 60, 8, 90, Address(ctTalkbackInput, 0, ModInput, 32));
+    SpeakerDimGain = MakeControl<tRotary32>(this, "SpeakerDimGain", "", 10, DimTop + 4, 40, 40,
+                                            Address(ctMonitoring, 0, 24, 32));
+    SpeakerDimReadout = MakeControl<tPXLabel32>(this, "SpeakerDimReadout", "", 56, DimTop + 16, 48, 14,
+                                                Address(ctMonitoring, 0, 24, 32));
+    SpeakerDimGain->OnChange = [this](TObject* S) { ControllerChange(S); };
+    TalkGain->OnChange = [this](TObject* S) { ControllerChange(S); };
+    TalkInputLabel->OnValueChange = [this](TObject* S) { TalkInputLabelValueChange(S); };
+    TBAltTallyButton->OnValueChange = [this](TObject* S) { TBAltTallyButtonValueChange(S); };
+    if (broadcast) {
+        // No automation: only talk buss D keeps its auto-talk button.
+        for (int32_t i = 0; i < 3; ++i) AutoTalkButtons[static_cast<size_t>(i)]->SetVisible(false);
+    } else {
+        SpeakerDimGain->SetVisible(false);
+        SpeakerDimReadout->SetVisible(false);
+    }
+    if (CloseButton) CloseButton->OnChange = [this](TObject* S) { TalkbackCloseButtonChange(S); };
+    PanelForm() = this;
+}
+
+TTalkbackForm::~TTalkbackForm() {
+    if (PanelForm() == this) PanelForm() = nullptr;
+}
+
+void TTalkbackForm::FormCreate(TObject* Sender) {
+    TChannelForm::FormCreate(Sender);
+    SetBounds(1518 - Width(), 52, Width(), Height());
+}
+
+tController* TTalkbackForm::GetMessageHeaderController(uint32_t aMessageHeader) const {
+    if ((aMessageHeader >> 24) != ctTalkbackInput) return TChannelForm::GetMessageHeaderController(aMessageHeader);
+    tConsole* console = Console();
+    tChannel* input = console ? console->FindChannelID(TalkbackInputID) : nullptr;
+    tModule* m = input ? input->FindModule(static_cast<uint8_t>(aMessageHeader >> 8), 0) : nullptr;
+    return m ? m->FindController(static_cast<uint8_t>(aMessageHeader >> 16), static_cast<uint8_t>(aMessageHeader)) : nullptr;
+}
+
+void TTalkbackForm::SetChannel(tChannel* aChannel) {
+    TChannelForm::SetChannel(aChannel);
+    TalkInputLabelValueChange(TalkInputLabel);
+}
+
+void TTalkbackForm::TalkButtonTouch(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    // The touch advanced the value: 1 means it was off.
+    const bool wasOn = b->Value() == 0;
+    Latch.Touch(wasOn, Clock());
+    b->SetValue(1);
+}
+
+void TTalkbackForm::TalkButtonRelease(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (b->TouchCount != 0 || Latch.Release(Clock())) return;
+    b->SetValue(0);
+    TalkControllerChange(b);
+}
+
+void TTalkbackForm::TalkControllerChange(TObject* Sender) { PanelControllerChange(*this, *static_cast<tIndicator32*>(Sender)); }
+
+void TTalkbackForm::TalkInputLabelValueChange(TObject*) {
+    const tController* route = TalkInputLabel->TagController;
+    const int32_t word = route ? SingleBits(route->OutputValue) : 0;
+    tConsole* console = Console();
+    TalkInputLabel->SetCaption(console && word > 0 ? console->FindSocketName(word) : std::string());
+    const auto band = static_cast<uint8_t>(TBAltTallyButton->Value() != 0 ? 1 : 0);
+    const bool mic = word > 0 && SocketHasMicPreAmp(SocketType(static_cast<uint16_t>(static_cast<uint32_t>(word) >> 16)));
+    const uint32_t gain = Address(ctTalkbackInput, band, ModInput, mic ? ParamMicGain : ParamTrim);
+    if (TalkGain->MessageHeader != gain && Channel) {
+        ReconnectControl(*TalkGain, gain);
+        ReconnectControl(*TalkGainReadout, gain);
+    }
+    MicLabel->SetCaption(mic ? "mic" : "trim");
+}
+
+void TTalkbackForm::TBAltTallyButtonValueChange(TObject*) {
+    const uint32_t route = Address(ctTalkbackInput, static_cast<uint8_t>(TBAltTallyButton->Value() != 0 ? 1 : 0), ModInput, 0);
+    if (Channel) ReconnectControl(*TalkInputLabel, route);
+    TalkInputLabelValueChange(TalkInputLabel);
+}
+
+void TTalkbackForm::TalkToAuxLabelTouch(TObject* Sender) {
+    auto* label = static_cast<tPXLabel32*>(Sender);
+    const auto id = static_cast<uint16_t>(FirstTalkBussID + label->HelpContext);
+    const bool same = TalkToAuxForm && RoutingChannelID == id;
+    ClosePopups();
+    if (same) return;
+    tConsole* console = Console();
+    tChannel* buss = console ? console->FindChannelID(id) : nullptr;
+    if (!buss) return;
+    TalkToAuxForm = CreateForm<TTalkToAuxSetupForm>(Owner());
+    TalkToAuxForm->SetVarPointer(&TalkToAuxForm);
+    TalkToAuxForm->SetChannel(buss);
+    const int32_t x = Left() + (TalkLabels[1]->Left() - TalkLabels[0]->Left()) * label->HelpContext;
+    int32_t y = Top() + Height() - 4;
+    if (y + TalkToAuxForm->Height() > 2048) y = Top() - TalkToAuxForm->Height() - label->Height();
+    TalkToAuxForm->SetBounds(x, y, TalkToAuxForm->Width(), TalkToAuxForm->Height());
+    TalkToAuxForm->Show();
+    TalkToAuxForm->BringToFront();
+    RoutingChannelID = id;
+}
+
+void TTalkbackForm::ClosePopups() {
+    if (TalkToAuxForm) {
+        TTalkToAuxSetupForm* f = TalkToAuxForm;
+        TalkToAuxForm = nullptr;
+        f->Close();
+    }
+    RoutingChannelID = 0;
+}
+
+void TTalkbackForm::TalkbackCloseButtonChange(TObject*) {
+    CommandList().Execute(TalkbackCommandSection, TalkbackPanelSubID, 0, 0, true);
+}
+
+void TTalkbackForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    ClosePopups();
+    TChannelForm::FormClose(Sender, Action);
+    if (PanelForm() == this) PanelForm() = nullptr;
+}
+
+// ==== The talk-to editor ====
+
+TTalkToAuxSetupForm::TTalkToAuxSetupForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    SetName("TalkToAuxSetupForm");
+    const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
+    SetTitle(broadcast ? "Talk to Bus Setup" : "Talk to Aux Setup");
+    SetBounds(0, 0, 420, 200);
+    AuxesLabel = MakeControl<tPXLabel32>(this, "AuxesLabel", "auxes", 6, 40, 60, 14);
+    StereoGroupsLabel = MakeControl<tPXLabel32>(this, "StereoGroupsLabel", "groups", 6, 40, 60, 14);
+    MatrixLabel = MakeControl<tPXLabel32>(this, "MatrixLabel", "matrix", 6, 40, 60, 14);
+    StereoGroupsLabel->SetVisible(false);
+    MatrixLabel->SetVisible(false);
+}
+
+TTalkToAuxSetupForm::~TTalkToAuxSetupForm() = default;
+
+uint32_t TTalkToAuxSetupForm::GetButtonMessage(const tChannel& Buss) {
+    const auto type = static_cast<uint8_t>(Buss.DataRec.ID >> 8);
+    const uint8_t param = type == ctAuxOutputs ? ParamAuxTalk : type == ctGroupOutputs ? ParamGroupTalk
+                        : type == ctMatrixOutputs                                      ? ParamMatrixTalk
+                                                                                       : 0;
+    return Address(0, static_cast<uint8_t>(Buss.DataRec.ID), ModTBTrim, param);
+}
+
+void TTalkToAuxSetupForm::SetChannel(tChannel* aChannel) {
+    for (tPXButton32* b : BussButtons) b->Free();
+    BussButtons.clear();
+    tConsole* console = Console();
+    std::vector<uint8_t> types;
+    if (ConsoleMapGlobals().BroadcastFlag) {
+        types = {ctGroupOutputs, ctAuxOutputs};
+        if (ConsoleMapGlobals().ConsoleRec.nMatrixInputs < 32) types.push_back(ctMatrixOutputs);
+    } else {
+        types = {ctAuxOutputs};
+    }
+    int32_t top = 40;
+    for (uint8_t type : types) {
+        tGroup* g = console ? console->FindGroup(type) : nullptr;
+        tPXLabel32* label = type == ctAuxOutputs ? AuxesLabel : type == ctGroupOutputs ? StereoGroupsLabel : MatrixLabel;
+        const bool any = g && g->Count() > 0;
+        label->SetVisible(any);
+        if (!any) continue;
+        label->SetTop(top);
+        int32_t i = 0;
+        for (tChannel* buss : *g) {
+            auto* b = MakeControl<tPXButton32>(this, "", buss->DataRec.Title.str(), 70 + (i % 8) * 42, top + (i / 8) * 30,
+                                               40, 26, GetButtonMessage(*buss));
+            b->SetLatching(true);
+            b->OnChange = [this](TObject* S) { ControllerChange(S); };
+            BussButtons.push_back(b);
+            ++i;
+        }
+        top += ((i + 7) / 8) * 30 + 6;
+    }
+    SetBounds(Left(), Top(), Width(), std::max(top + 10, 100));
+    TChannelForm::SetChannel(aChannel);
+}
+
+// ==== The command ====
+
+TTalkbackForm* TalkbackForm() { return PanelForm(); }
+
+void TalkbackPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    TTalkbackForm* form = PanelForm();
+    const bool visible = form && form->Visible();
+    int32_t v = Value < 0 ? (visible ? 0 : 1) : Value;
+    if (v == 2) v = 0;
+    if ((v != 0) != visible) {
+        if (v == 0) {
+            form->ClosePopups();
+            form->Hide();
+        } else {
+            tConsole* console = Console();
+            if (!form) {
+                if (!console || !FillTalkGroup(*console)) {
+                    WriteLogLine("Talkback panel: the console has no talk busses", "TalkbackForm");
+                    return;
+                }
+                form = CreateForm<TTalkbackForm>(MainUnit().MainForm);
+                form->SetChannel(console->FindChannelID(FirstTalkBussID));
+            }
+            form->Show();
+            form->BringToFront();
+        }
+    }
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(TalkbackCommandSection, TalkbackPanelSubID, Index, false, Value);
+}
+
+void RegisterTalkbackPanelCommand() {
+    EnsureCommandList();
+    CommandList().CreateItem(TalkbackCommandSection, TalkbackPanelSubID, "Talkback panel", 203,
+                             [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                                 TalkbackPanelCommand(Index, Value, ToNetwork);
+                             },
+                             0, 1);
+}
+
+} // namespace zx

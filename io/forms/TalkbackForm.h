@@ -1,0 +1,81 @@
+#pragma once
+// The talkback panel: talk buttons A to D (a tap latches, a hold is momentary), auto-talk, the
+// talk input's route, gain (mic gain or trim) and meter, the talk busses' names and what they
+// talk to, and the control room's talk dim level; and the "Talk to Aux Setup" editor of one
+// talk buss. Command 2400/0 shows and hides the panel.
+#include <array>
+#include <cstdint>
+
+#include "channel_forms/forms/Channel.h"
+#include "io/Talkback.h"
+
+namespace zx {
+
+class tRotary32;
+class tVMeter32;
+class TTalkToAuxSetupForm;
+
+class TTalkbackForm : public TChannelForm {
+public:
+    explicit TTalkbackForm(TComponent* AOwner);
+    ~TTalkbackForm() override;
+
+    std::array<tPXButton32*, 4> TalkButtons{};       // TalkAButton .. TalkDButton
+    std::array<tPXButton32*, 4> AutoTalkButtons{};   // "auto"
+    std::array<tPXLabel32*, 4> TalkLabels{};         // the talk busses' names
+    std::array<tPXLabel32*, 4> TalkToAuxLabels{};    // what each talks to
+    tPXLabel32* TalkInputLabel = nullptr;
+    tPXButton32* TBAltTallyButton = nullptr;         // hidden: the alternate input is selected
+    tRotary32* TalkGain = nullptr;
+    tPXLabel32* TalkGainReadout = nullptr;
+    tPXLabel32* MicLabel = nullptr;                  // "mic" or "trim"
+    tVMeter32* TalkMeter51 = nullptr;
+    tRotary32* SpeakerDimGain = nullptr;
+    tPXLabel32* SpeakerDimReadout = nullptr;
+    TTalkToAuxSetupForm* TalkToAuxForm = nullptr;    // the open editor (owned by this panel's owner)
+    // The talk buss whose editor is open (2304 + index), 0 none.
+    uint16_t RoutingChannelID = 0;
+    tTalkLatch Latch;
+
+    void FormCreate(TObject* Sender) override;
+    void SetChannel(tChannel* aChannel) override;
+    // Channel type 12 names the talkback input channel with the band of byte 2.
+    tController* GetMessageHeaderController(uint32_t aMessageHeader) const override;
+
+    void TalkButtonTouch(TObject* Sender);
+    void TalkButtonRelease(TObject* Sender);
+    void TalkControllerChange(TObject* Sender);
+    // The gain follows the routed socket: its mic gain when it has a pre-amplifier, else the trim.
+    void TalkInputLabelValueChange(TObject* Sender);
+    void TBAltTallyButtonValueChange(TObject* Sender);
+    void TalkToAuxLabelTouch(TObject* Sender);
+    void ClosePopups();
+    void TalkbackCloseButtonChange(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+};
+
+// The auxes (and on broadcast consoles the groups and matrix outputs) one talk buss talks to.
+class TTalkToAuxSetupForm : public TChannelForm {
+public:
+    explicit TTalkToAuxSetupForm(TComponent* AOwner);
+    ~TTalkToAuxSetupForm() override;
+
+    tPXLabel32* AuxesLabel = nullptr;         // "auxes"
+    tPXLabel32* StereoGroupsLabel = nullptr;  // "groups"
+    tPXLabel32* MatrixLabel = nullptr;        // "matrix"
+    std::vector<tPXButton32*> BussButtons;    // one per buss, bound to the talk buss's TB Trim
+
+    void SetChannel(tChannel* aChannel) override;
+    // The control address of a buss's button: 234 aux, 230 group, 229 matrix output (0 other),
+    // TB Trim, the buss's index as the band, this form's channel.
+    static uint32_t GetButtonMessage(const tChannel& Buss);
+};
+
+// The panel (null when not made).
+TTalkbackForm* TalkbackForm();
+// 2400/0: a negative value toggles, 2 counts as 0; the panel shows or hides when the state
+// asked for differs. ToNetwork passes the command on to the mirrored consoles.
+void TalkbackPanelCommand(int32_t Index, int32_t Value, bool ToNetwork);
+void RegisterTalkbackPanelCommand();
+
+} // namespace zx

@@ -1,0 +1,180 @@
+// The automatic mic mixer panel in a session loaded by the wired program, driven by touches:
+// command 2030/0 finding its card, the KPX port buttons, weight knobs assigned to the
+// touch-turn encoder ("single" or not) and moved together, typed weights, the encoder's group
+// cycle and safes chosen by touch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRacks.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/SocketMap.h"
+#include "io/AMMControl.h"
+#include "io/forms/AMMControlForm.h"
+#include "platform/Input.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "ui/Sliders32.h"
+#include "ui/WarningForms.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_AMMControlFormTest {
+
+namespace {
+
+class AMMControlFormTest : public mainunittest::MainFormFixture {
+protected:
+    static constexpr int32_t AMMRack = 5;
+
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        const std::string file = WriteSession("amm.ses", 14);
+        MakeForm().LoadSession(file);
+        ASSERT_NE(Console(), nullptr);
+    }
+    void AddCard(int32_t nRack, uint8_t Port) {
+        tRackRec& r = Rack(nRack);
+        r.Kind = 53;
+        r.PortCode = Port;
+        r.StreamCode = 16;
+        r.ConnectMode = 2;
+        r.State = rsPresent;
+        AddSocketPort(*Console(), nRack);
+    }
+    TAMMControlForm& Open(int32_t nRack = 0) {
+        CommandList().Execute(AMMCommandSection, AMMControlSubID, nRack, 1, false);
+        EXPECT_NE(AMMControlForm(), nullptr);
+        TAMMControlForm& f = *AMMControlForm();
+        // The panel stands at the bottom of the touch screens, below this test's main form.
+        f.SetBounds(0, 0, f.Width(), f.Height());
+        return f;
+    }
+    static void Tap(TForm& F, const TControl& C) {
+        const TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
+        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
+        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
+    }
+    static void Settle() {
+        ProcessInputQueue();
+        while (ProcessControllerChanges()) {
+        }
+    }
+    static std::vector<std::string> Warnings() {
+        std::vector<std::string> out;
+        TCustomForm* main = Application().MainForm();
+        for (int32_t i = main ? main->ComponentCount() - 1 : -1; i >= 0; --i)
+            if (auto* w = dynamic_cast<TWarningForm*>(main->Components(i))) {
+                std::string m = w->MessageMemo->Text();
+                while (!m.empty() && (m.back() == '\n' || m.back() == '\r')) m.pop_back();
+                out.push_back(m);
+                w->Free();
+            }
+        return out;
+    }
+    tController& Weight(int32_t Index) { return *AMMControl(AMMChannel(AMMRack, Index), ammWeight); }
+    tController& Group(int32_t Index) { return *AMMControl(AMMChannel(AMMRack, Index), ammGroup); }
+    // Touches a strip's weight knob.
+    void TouchKnob(TAMMControlForm& F, int32_t Index) {
+        TAMMSocketForm& s = *F.Channels[static_cast<size_t>(Index)];
+        Tap(s, *s.AMMWeightKnob);
+    }
+
+    testsupport::tLinkCallsDouble Links;
+};
+
+TEST_F(AMMControlFormTest, WithoutACardTheCommandWarnsAndOpensNothing) {
+    Warnings();
+    CommandList().Execute(AMMCommandSection, AMMControlSubID, 0, 1, false);
+    EXPECT_EQ(AMMControlForm(), nullptr);
+    EXPECT_EQ(Warnings(), std::vector<std::string>{"Cannot find a KPX AMM card"});
+}
+
+TEST_F(AMMControlFormTest, ThePanelShowsTheCardsChannelsAndItsKPXPort) {
+    AddCard(AMMRack, 33);   // KPX port 2, none on port 1
+    TAMMControlForm& f = Open();
+    EXPECT_EQ(f.nRack, AMMRack);
+    for (int32_t i = 0; i < 64; ++i) EXPECT_EQ(f.Channels[static_cast<size_t>(i)] != nullptr, i < 16) << i;
+    EXPECT_EQ(f.Channels[3]->Channel->DataRec.ID, 0x2103);
+    EXPECT_EQ(f.MasterChannels[1]->FloorLabel->Caption(), "B floor");
+    EXPECT_EQ(f.TitleLabel1->Caption().rfind("Automatic Mic Mixer - ", 0), 0u);
+    EXPECT_EQ(f.KPX2Button->Value(), 1);
+    EXPECT_FALSE(f.KPX1Button->Enabled());
+    // Offline: the title says so.
+    f.ShowConnected(false);
+    EXPECT_NE(f.TitleLabel1->Caption().find(" - not connected"), std::string::npos);
+    // 2030/0 value -1 closes the open panel.
+    CommandList().Execute(AMMCommandSection, AMMControlSubID, 0, -1, false);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(AMMControlForm(), nullptr);
+}
+
+TEST_F(AMMControlFormTest, TouchedWeightKnobsAreAssignedAndTurnTogether) {
+    AddCard(AMMRack, 32);
+    TAMMControlForm& f = Open();
+    Settle();
+    const tResponseLUT& t = *Weight(0).CurrentResponseLUT;
+    Weight(0).SetFromSurfaceNow(false, t[100]);
+    Weight(2).SetFromSurfaceNow(false, t[60]);
+    Settle();
+    EXPECT_FALSE(f.AssignClearButton->Enabled());
+    EXPECT_TRUE(f.SafeSelectButton->Visible());
+    TouchKnob(f, 0);
+    TouchKnob(f, 2);
+    EXPECT_TRUE(AMMGlobals().WeightAssignments.test(0));
+    EXPECT_TRUE(AMMGlobals().WeightAssignments.test(2));
+    EXPECT_TRUE(f.AssignClearButton->Enabled());
+    EXPECT_TRUE(f.NumKeyboardButton->Visible());
+    EXPECT_FALSE(f.SafeSelectButton->Visible());
+    // One encoder step moves both one table place.
+    f.TouchTurnRotary->SetValue(f.TouchTurnRotary->Value() + 1);
+    f.TouchTurnRotary->OnChange(f.TouchTurnRotary);
+    Settle();
+    EXPECT_EQ(Weight(0).OutputValue, t[101]);
+    EXPECT_EQ(Weight(2).OutputValue, t[61]);
+    EXPECT_EQ(Weight(1).OutputValue, Weight(1).DefaultValue);
+    // Typed: +30 is held at +20.
+    EXPECT_TRUE(f.EnterWeight("30"));
+    EXPECT_FALSE(f.EnterWeight("abc"));
+    Settle();
+    EXPECT_EQ(Weight(0).OutputValue, 20);
+    EXPECT_EQ(Weight(2).OutputValue, 20);
+    // The encoder's switch: none, A, B, none.
+    for (float g : {1.0f, 2.0f, 0.0f}) {
+        f.TouchTurnSwitch->OnTouch(f.TouchTurnSwitch);
+        Settle();
+        EXPECT_EQ(Group(0).OutputValue, g);
+        EXPECT_EQ(Group(2).OutputValue, g);
+    }
+    // "single": a touch moves the assignment to that knob alone.
+    Tap(f, *f.AssignSingleButton);
+    TouchKnob(f, 3);
+    EXPECT_EQ(AMMGlobals().WeightAssignments.count(), 1u);
+    EXPECT_TRUE(AMMGlobals().WeightAssignments.test(3));
+    // "clear" empties the set and brings the safe controls back.
+    Tap(f, *f.AssignClearButton);
+    EXPECT_TRUE(AMMGlobals().WeightAssignments.none());
+    EXPECT_FALSE(f.AssignClearButton->Enabled());
+    EXPECT_TRUE(f.SafeSelectButton->Visible());
+}
+
+TEST_F(AMMControlFormTest, WithSelectOnTouchesSafeChannelsAndAllSafesThemAll) {
+    AddCard(AMMRack, 32);
+    TAMMControlForm& f = Open();
+    Settle();
+    Tap(f, *f.SafeSelectButton);
+    EXPECT_EQ(f.SafeSelectButton->Value(), 1);
+    TouchKnob(f, 1);
+    Settle();
+    EXPECT_EQ(AMMControl(AMMChannel(AMMRack, 1), ammSafe)->OutputValue, 1);
+    EXPECT_TRUE(AMMGlobals().WeightAssignments.none());
+    Tap(f, *f.SafeAllButton);
+    Settle();
+    EXPECT_TRUE(AMMAllSafe(AMMRack));
+}
+
+} // namespace
+
+} // namespace zx::test_AMMControlFormTest

@@ -1,0 +1,153 @@
+// The matrix inputs screen in a session loaded by the wired program (4 matrix inputs, 4
+// outputs), driven by touches: command 1650/0, nodes assigned by touching them, "all" and
+// "clear", a value typed for every assigned node, "all safe" and the placement command 1650/2.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
+#include "io/MatrixInputs.h"
+#include "io/forms/MatrixInputsForm.h"
+#include "platform/Input.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "ui/Sliders32.h"
+#include "ui/WarningForms.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MatrixInputsFormTest {
+
+namespace {
+
+using Msgs = std::vector<std::string>;
+
+class MatrixInputsFormTest : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        const std::string file = WriteSession("matrix.ses", 14);
+        MakeForm().LoadSession(file);
+        ASSERT_NE(Console(), nullptr);
+        Links.OnNetBroadcastMirrorCommand = [this](uint16_t S, uint16_t Sub, int32_t I, bool, int32_t V) {
+            Passed.push_back(std::to_string(S) + "/" + std::to_string(Sub) + " " + std::to_string(I) + " " +
+                             std::to_string(V));
+        };
+    }
+    void Run(uint16_t Sub, int32_t Value) { CommandList().Execute(MatrixInputsCommandSection, Sub, 0, Value, true); }
+    TMatrixInputsForm& Open() {
+        Run(MatrixInputsPanelSubID, 1);
+        EXPECT_NE(MatrixInputsForm(), nullptr);
+        return *MatrixInputsForm();
+    }
+    static void Tap(TForm& F, const TControl& C) {
+        const TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
+        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
+        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
+    }
+    static void Settle() {
+        ProcessInputQueue();
+        while (ProcessControllerChanges()) {
+        }
+    }
+    static std::vector<std::string> Popups() {
+        std::vector<std::string> out;
+        TCustomForm* main = Application().MainForm();
+        for (int32_t i = main ? main->ComponentCount() - 1 : -1; i >= 0; --i)
+            if (auto* w = dynamic_cast<TWarningForm*>(main->Components(i))) {
+                std::string m = w->MessageMemo->Text();
+                while (!m.empty() && (m.back() == '\n' || m.back() == '\r')) m.pop_back();
+                out.push_back(m);
+                w->Free();
+            }
+        return out;
+    }
+
+    testsupport::tLinkCallsDouble Links;
+    Msgs Passed;
+};
+
+TEST_F(MatrixInputsFormTest, Command1650OpensTheScreenOnlyWithAnOutputMatrix) {
+    tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
+    const uint8_t inputs = rec.nMatrixInputs;
+    ASSERT_EQ(inputs, 4);
+    Popups();
+    rec.nMatrixInputs = 0;
+    Run(MatrixInputsPanelSubID, 1);
+    rec.nMatrixInputs = inputs;
+    EXPECT_EQ(MatrixInputsForm(), nullptr);
+    EXPECT_EQ(Popups(), std::vector<std::string>{"No output matrix is configured in this session structure"});
+    EXPECT_TRUE(Passed.empty());
+    TMatrixInputsForm& f = Open();
+    EXPECT_EQ(f.StripCount, 4);
+    EXPECT_EQ(f.RowCount, 4);
+    EXPECT_EQ(Passed, Msgs{"1650/0 0 1"});
+    Run(MatrixInputsPanelSubID, -1);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(MatrixInputsForm(), nullptr);
+}
+
+TEST_F(MatrixInputsFormTest, TouchedNodesAreAssignedAndTakeATypedValueTogether) {
+    TMatrixInputsForm& f = Open();
+    EXPECT_FALSE(f.AssignClearButton->Enabled());
+    EXPECT_FALSE(f.NumKeyboardButton->Visible());
+    Tap(f, *f.Nodes[0][1].Knob);
+    Tap(f, *f.Nodes[2][3].Knob);
+    EXPECT_TRUE(NodeAssigned(0, 1));
+    EXPECT_TRUE(NodeAssigned(2, 3));
+    EXPECT_TRUE(f.AssignClearButton->Enabled());
+    EXPECT_TRUE(f.NumKeyboardButton->Visible());
+    EXPECT_EQ(f.EnterValueLabel->Caption(), "enter gain value");
+    f.NodeController(1, 1, false)->SetFromSurfaceNow(false, -20);
+    EXPECT_TRUE(f.EnterNodeValue("OFF"));
+    Settle();
+    EXPECT_EQ(f.NodeController(0, 1, false)->OutputValue, -150);
+    EXPECT_EQ(f.NodeController(2, 3, false)->OutputValue, -150);
+    EXPECT_EQ(f.NodeController(1, 1, false)->OutputValue, -20);
+    // Relative: +5 on every assigned level.
+    Tap(f, *f.RelativeButton);
+    EXPECT_EQ(f.AbsoluteButton->Value(), 0);
+    EXPECT_TRUE(f.EnterNodeValue("5"));
+    Settle();
+    EXPECT_EQ(f.NodeController(0, 1, false)->OutputValue, -145);
+    EXPECT_FALSE(f.EnterNodeValue("x"));
+    // A second touch unassigns; "single" keeps only the node touched.
+    Tap(f, *f.Nodes[0][1].Knob);
+    EXPECT_FALSE(NodeAssigned(0, 1));
+    Tap(f, *f.AssignSingleButton);
+    EXPECT_NE(ConsoleMapGlobals().ConsoleRec.InputAssignment & 0x80, 0);
+    Tap(f, *f.Nodes[1][0].Knob);
+    Tap(f, *f.Nodes[3][2].Knob);
+    EXPECT_FALSE(NodeAssigned(1, 0));
+    EXPECT_TRUE(NodeAssigned(3, 2));
+    // "all" takes every node and switches "single" off; "clear" empties and disables itself.
+    Tap(f, *f.AssignAllButton);
+    for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(MatrixInputsGlobals().NodeAssignments[static_cast<size_t>(n)], 0xFu);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.InputAssignment & 0x80, 0);
+    Tap(f, *f.AssignClearButton);
+    EXPECT_FALSE(AnyNodeAssigned());
+    EXPECT_FALSE(f.AssignClearButton->Enabled());
+}
+
+TEST_F(MatrixInputsFormTest, AllSafeAndThePlacementCommand) {
+    TMatrixInputsForm& f = Open();
+    Passed.clear();
+    Tap(f, *f.AllSafeButton);
+    EXPECT_TRUE(AllMatrixInputsSafe());
+    Run(MatrixInputsScreenSubID, 2);
+    EXPECT_EQ(MatrixInputsGlobals().Placement, 2);
+    EXPECT_EQ(f.ScreenButtons[2]->Value(), 1);
+    EXPECT_EQ(f.ScreenButtons[0]->Value(), 0);
+    Run(MatrixInputsScreenSubID, 7);
+    EXPECT_EQ(MatrixInputsGlobals().Placement, 2);
+    EXPECT_EQ(Passed, (Msgs{"1650/2 0 2"}));
+    Tap(f, *f.ScreenButtons[3]);
+    EXPECT_EQ(MatrixInputsGlobals().Placement, 3);
+    EXPECT_TRUE(f.FloatOnDesktop);
+}
+
+} // namespace
+
+} // namespace zx::test_MatrixInputsFormTest

@@ -1,0 +1,182 @@
+// The talkback panel in a session loaded by the wired program, driven by touches: command
+// 2400/0, the talk busses filled up to four, a talk button that latches on a tap and is
+// momentary when held, the gain that follows the talk input's socket, and the talk-to editor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/Gangs.h"
+#include "foundation/SharedState.h"
+#include "io/Talkback.h"
+#include "io/forms/TalkbackForm.h"
+#include "platform/Input.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "ui/Sliders32.h"
+#include "tests/upward/LinkCallsDouble.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_TalkbackFormTest {
+
+namespace {
+
+using Msgs = std::vector<std::string>;
+
+class TalkbackFormTest : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        const std::string file = WriteSession("talk.ses", 14);
+        MakeForm().LoadSession(file);
+        ASSERT_NE(Console(), nullptr);
+        Links.OnNetBroadcastMirrorCommand = [this](uint16_t S, uint16_t Sub, int32_t I, bool, int32_t V) {
+            Passed.push_back(std::to_string(S) + "/" + std::to_string(Sub) + " " + std::to_string(I) + " " +
+                             std::to_string(V));
+        };
+    }
+    void TearDown() override {
+        Shared().ConsoleTickCounter = 0;
+        MainFormFixture::TearDown();
+    }
+    void Run(int32_t Value) { CommandList().Execute(TalkbackCommandSection, TalkbackPanelSubID, 0, Value, true); }
+    TTalkbackForm& Panel() {
+        if (!TalkbackForm() || !TalkbackForm()->Visible()) Run(1);
+        EXPECT_NE(TalkbackForm(), nullptr);
+        // The panel stands at the right of the touch screens, past this test's main form.
+        TalkbackForm()->SetBounds(100, 52, TalkbackForm()->Width(), TalkbackForm()->Height());
+        return *TalkbackForm();
+    }
+    static void Touch(TForm& F, const TControl& C, TTouchAction A) {
+        SimulateTouch(F, A, C.Left() + C.Width() / 2, C.Top() + C.Height() / 2);
+    }
+    static void Settle() {
+        ProcessInputQueue();
+        while (ProcessControllerChanges()) {
+        }
+    }
+    tController& TalkSwitch(int32_t Buss) {
+        tChannel* ch = Console()->FindChannelID(static_cast<uint16_t>(FirstTalkBussID + Buss));
+        EXPECT_NE(ch, nullptr);
+        tController* c = ch->FindModule(33, 0)->FindController(0, 61);
+        EXPECT_NE(c, nullptr);
+        return *c;
+    }
+    static void Advance(uint32_t Counts) { Shared().ConsoleTickCounter += Counts; }
+
+    testsupport::tLinkCallsDouble Links;
+    Msgs Passed;
+};
+
+TEST_F(TalkbackFormTest, Command2400ShowsAndHidesThePanelWithFourTalkBusses) {
+    // A talk group of two busses gets the other two when the panel is made.
+    tGroup* talk = Console()->FindGroup(ctTalkbackOutputs);
+    ASSERT_NE(talk, nullptr);
+    while (talk->Count() > 2) talk->Delete(talk->Count() - 1);
+    struct tCase {
+        int32_t Value;
+        bool Visible;
+    };
+    for (const tCase& c : {tCase{-1, true}, tCase{-1, false}, tCase{1, true}, tCase{2, false}, tCase{1, true}, tCase{0, false}}) {
+        SCOPED_TRACE(c.Value);
+        Passed.clear();
+        Run(c.Value);
+        ASSERT_NE(TalkbackForm(), nullptr);
+        EXPECT_EQ(TalkbackForm()->Visible(), c.Visible);
+        EXPECT_EQ(Passed, Msgs{"2400/0 0 " + std::to_string(c.Value)});
+    }
+    ASSERT_EQ(talk->Count(), 4);
+    EXPECT_EQ(talk->Items(2)->DataRec.ID, 2306);
+    EXPECT_EQ(talk->Items(3)->DataRec.ID, 2307);
+    EXPECT_GT(talk->Items(3)->Count(), 0);
+    EXPECT_EQ(TalkbackForm()->Channel->DataRec.ID, FirstTalkBussID);
+}
+
+TEST_F(TalkbackFormTest, ATapLatchesTalkAndAHoldIsMomentary) {
+    TTalkbackForm& f = Panel();
+    tPXButton32& b = *f.TalkButtons[1];
+    tController& talk = TalkSwitch(1);
+    // A tap: on at the touch, still on after the release.
+    Touch(f, b, TTouchAction::Down);
+    Settle();
+    EXPECT_EQ(talk.OutputValue, 1);
+    Advance(10);
+    Touch(f, b, TTouchAction::Up);
+    Settle();
+    EXPECT_EQ(talk.OutputValue, 1);
+    EXPECT_EQ(b.Value(), 1);
+    // Tapped again later: held on while touched, off at the release.
+    Advance(60);
+    Touch(f, b, TTouchAction::Down);
+    Settle();
+    EXPECT_EQ(talk.OutputValue, 1);
+    Touch(f, b, TTouchAction::Up);
+    Settle();
+    EXPECT_EQ(talk.OutputValue, 0);
+    EXPECT_EQ(b.Value(), 0);
+    // Held for more than 50 counts: off at the release.
+    Touch(f, b, TTouchAction::Down);
+    Settle();
+    EXPECT_EQ(talk.OutputValue, 1);
+    Advance(51);
+    Touch(f, b, TTouchAction::Up);
+    Settle();
+    EXPECT_EQ(talk.OutputValue, 0);
+    // Talk buss A's button is the panel's own channel.
+    Touch(f, *f.TalkButtons[0], TTouchAction::Down);
+    Settle();
+    EXPECT_EQ(TalkSwitch(0).OutputValue, 1);
+    EXPECT_EQ(TalkSwitch(2).OutputValue, 0);
+}
+
+TEST_F(TalkbackFormTest, TheGainIsTheMicGainOfAPreAmpSocketElseTheTrim) {
+    TTalkbackForm& f = Panel();
+    ASSERT_NE(f.TalkInputLabel->TagController, nullptr);
+    struct tCase {
+        uint16_t Socket;
+        const char* Label;
+        uint8_t Parameter;
+    };
+    // Local inputs 0..3 of a card are microphone inputs, 4..7 AES inputs.
+    for (const tCase& c : {tCase{0x1C04, "trim", 1}, tCase{0x1C00, "mic", 134}, tCase{0x1C05, "trim", 1}}) {
+        SCOPED_TRACE(c.Socket);
+        f.TalkInputLabel->TagController->SetFromSurfaceNow(false, BitsSingle(static_cast<int32_t>(uint32_t{c.Socket} << 16)));
+        Settle();
+        EXPECT_EQ(f.MicLabel->Caption(), c.Label);
+        EXPECT_EQ(f.TalkGain->MessageHeader & 0xFF, c.Parameter);
+        ASSERT_NE(f.TalkGain->TagController, nullptr);
+        EXPECT_EQ(f.TalkGain->TagController->ID.Parameter, c.Parameter);
+        EXPECT_EQ(f.TalkGain->TagController->ID.ChannelType, ctTalkbackInput);
+    }
+}
+
+TEST_F(TalkbackFormTest, TouchingATalkToLabelOpensAndClosesItsEditor) {
+    TTalkbackForm& f = Panel();
+    Touch(f, *f.TalkToAuxLabels[1], TTouchAction::Down);
+    Touch(f, *f.TalkToAuxLabels[1], TTouchAction::Up);
+    ASSERT_NE(f.TalkToAuxForm, nullptr);
+    EXPECT_EQ(f.RoutingChannelID, FirstTalkBussID + 1);
+    TTalkToAuxSetupForm& editor = *f.TalkToAuxForm;
+    EXPECT_EQ(editor.TitleLabel1->Caption(), "Talk to Aux Setup");
+    tGroup* auxes = Console()->FindGroup(ctAuxOutputs);
+    ASSERT_EQ(static_cast<int32_t>(editor.BussButtons.size()), auxes->Count());
+    // An aux button switches the buss's talk to that aux (TB Trim 234, band = the aux).
+    tPXButton32& second = *editor.BussButtons[1];
+    EXPECT_EQ(second.MessageHeader, 0x000021EAu | (uint32_t(auxes->Items(1)->DataRec.ID & 0xFF) << 16));
+    ASSERT_NE(second.TagController, nullptr);
+    Touch(editor, second, TTouchAction::Down);
+    Touch(editor, second, TTouchAction::Up);
+    Settle();
+    EXPECT_EQ(second.TagController->OutputValue, 1);
+    EXPECT_EQ(second.TagController->ID.IDhi(), FirstTalkBussID + 1);
+    Touch(f, *f.TalkToAuxLabels[1], TTouchAction::Down);
+    Touch(f, *f.TalkToAuxLabels[1], TTouchAction::Up);
+    EXPECT_EQ(f.TalkToAuxForm, nullptr);
+    EXPECT_EQ(f.RoutingChannelID, 0);
+}
+
+} // namespace
+
+} // namespace zx::test_TalkbackFormTest
