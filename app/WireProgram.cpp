@@ -48,6 +48,7 @@
 #include "session/forms/LoadSessionForm.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/FaderFunctions.h"
+#include "surfaces/SnapshotSurface.h"
 #include "session/forms/SessionNotesForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
@@ -358,6 +359,7 @@ void WireProgram() {
     RegisterFloatingMeterCommands();
     RegisterFloatingMeterForms();
     RegisterSurfaceCalls();
+    RegisterSnapshotSurfaceCalls();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

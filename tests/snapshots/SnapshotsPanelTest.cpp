@@ -148,6 +148,35 @@ TEST_F(SnapshotsPanelTest, TheMasterSectionShowsTheNeighboursAndLightsItsLamps) 
     EXPECT_EQ(surfaces.Leds[2], 0);
 }
 
+TEST_F(SnapshotsPanelTest, TheUpdateGroupKeyLightsOnlyWhileAGroupUpdateWouldTakeNothingButTheGroupsMark) {
+    testsupport::tSnapshotSurfaceDouble surfaces;
+    constexpr size_t lamp = static_cast<size_t>(tSnapshotLed::UpdateGroup);
+    constexpr size_t key = static_cast<size_t>(tSnapshotLed::UpdateGroupSwitch);
+    struct tCase {
+        const char* Name;
+        uint8_t Group;
+        bool AutoUpdate;
+        uint32_t Changed;
+        int Lamp, Key;
+    };
+    const tCase cases[] = {
+        {"grouped, nothing changed", 2, false, 0, 1, 1},
+        {"grouped, only bit 31", 2, false, 0x80000000u, 1, 1},
+        {"grouped, a fader changed", 2, false, 0x80000002u, 1, 0},
+        {"grouped, auto-update on", 2, true, 0, 1, 0},
+        {"not grouped", 0, false, 0, 0, 0},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        L().Items(2)->GroupNumber = c.Group;
+        SnapshotGlobals().SnapshotAutoUpdate = c.AutoUpdate;
+        L().ChangedSinceSnapshot = c.Changed;
+        SnapshotsPanel().UpdateSurfaceDisplays();
+        EXPECT_EQ(surfaces.Leds[lamp], c.Lamp);
+        EXPECT_EQ(surfaces.Leds[key], c.Key);
+    }
+}
+
 TEST_F(SnapshotsPanelTest, AChannelThatComesIsAddedToEverySnapshotAndOneThatGoesLeavesTheSelected) {
     tChannel& ch = *Console()->FindChannelID(0x0102);
     for (int s : {0, 2}) L().Items(s)->Delete(L().Items(s)->FindChannelIndex(0x0102));
