@@ -50,6 +50,7 @@
 #include "session/forms/LoadSessionForm.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/FaderFunctions.h"
+#include "surfaces/SnapshotSurface.h"
 #include "session/forms/SessionNotesForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
@@ -385,6 +386,7 @@ void WireProgram() {
     RegisterFloatingMeterCommands();
     RegisterFloatingMeterForms();
     RegisterSurfaceCalls();
+    RegisterSnapshotSurfaceCalls();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

@@ -11,8 +11,9 @@ namespace zx {
 
 struct tConsoleLayoutRec;
 
-// The master section's snapshot lamps.
-enum class tSnapshotLed : uint8_t { Previous, Next, Recall, Undo, Changed, UpdateGroup };
+// The master section's snapshot lamps (UpdateGroup the lamp beside the key, UpdateGroupSwitch
+// the key's own).
+enum class tSnapshotLed : uint8_t { Previous, Next, Recall, Undo, Changed, UpdateGroup, UpdateGroupSwitch };
 // Its two snapshot LCDs.
 enum class tSnapshotLCD : uint8_t { Surface, Current };
 

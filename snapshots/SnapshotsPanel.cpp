@@ -14,6 +14,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SnapshotFormCalls.h"
+#include "modules/ModuleSurfaceCalls.h"
 #include "modules/NodalProcessors.h"
 #include "modules/SendModules.h"
 #include "modules/SnapshotEditorCalls.h"
@@ -53,6 +54,10 @@ bool RouteInUpdateScope(float Value) {
     const uint8_t module = (word & 0xFF) != 0 ? mtInsert : mtOutputRouting;
     return g && ((g->GlobalModuleUpdateScope >> module) & 1u) != 0;
 }
+
+// The Theatre option-all setting with some screen's option on keeps the upkeep to the current
+// snapshot.
+bool OptionAllActive() { return ControllerSettings().OptionAll && ModuleSurfaceCalls().ScreenUpdateOptionOn(); }
 
 bool AutoUpdateOn() {
     const tSnapshotGlobals& g = SnapshotGlobals();
@@ -289,7 +294,7 @@ void tSnapshotsPanel::NodalProcessorChanged(uint16_t NodeID, tModule& AuxSend, b
     const size_t n = NodeID - FirstNodalProcessorID;
     std::vector<tConsoleSnapshot*> targets;
     if (Action == paRangeEdit && !SelectList.empty()) targets = SelectList;
-    else if (Theatre() && autoUpdate) targets.assign(l.begin(), l.end());
+    else if (Theatre() && autoUpdate && !OptionAllActive()) targets.assign(l.begin(), l.end());
     else if (tConsoleSnapshot* current = l.Snapshot(l.CurrentSnapshotIndex)) targets.push_back(current);
     const int32_t address = NodalRoute(*aux);
     for (tConsoleSnapshot* s : targets) {
@@ -387,7 +392,11 @@ void tSnapshotsPanel::UpdateSurfaceDisplays() {
     show(tSnapshotLCD::Surface, l.GetSurfaceSnapshotIndex());
     show(tSnapshotLCD::Current, l.GetCurrentSnapshotIndex());
     const tConsoleSnapshot* current = l.Snapshot(l.CurrentSnapshotIndex);
-    surfaces.SetSnapshotLed(tSnapshotLed::UpdateGroup, current && current->IsGrouped());
+    const bool grouped = current && current->IsGrouped();
+    surfaces.SetSnapshotLed(tSnapshotLed::UpdateGroup, grouped);
+    // The key offers a group update only while nothing but the group's own mark changed.
+    surfaces.SetSnapshotLed(tSnapshotLed::UpdateGroupSwitch,
+                            grouped && !AutoUpdateOn() && (l.ChangedSinceSnapshot & 0x7FFFFFFFu) == 0);
     const tSnapshotSettings& s = SnapshotSettings();
     Buttons.AssUpdateGroup = UpdateGroupAllowed();
     Buttons.UpdateGroup = Buttons.AssUpdateGroup && !s.DisableUpdateGroupButton;

@@ -193,6 +193,9 @@ const tWiring kWiring[] = {
     {"tSnapshotEngineCalls", &tUpward<tSnapshotEngineCalls>::IsRegistered, true},
     // No snapshots panel window exists in the tree yet to show or hide.
     {"tSnapshotPanelCalls", &tUpward<tSnapshotPanelCalls>::IsRegistered, false},
+    // The master sections' snapshot lamps and LCDs, and the screens' Option/All states.
+    {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, true},
+    {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, true},
     // Rightly unregistered in the converter: it is no console front end (start-up, diagnostic
     // logging, exit codes), and has no engine link to chat
     // through or report rack controls, no save progress display and no channel presets
@@ -202,8 +205,6 @@ const tWiring kWiring[] = {
     // names alone, the others keep their default answers.
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
     {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
-    {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, false},
-    {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},
     // Nor the EQ forms' processing undo that a preset recall arms.
     {"tPresetsFormCalls", &tUpward<tPresetsFormCalls>::IsRegistered, false},
     // Nor does it run a console's session cycle or background save: no links to quieten and

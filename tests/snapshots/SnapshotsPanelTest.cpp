@@ -11,10 +11,14 @@
 #include "foundation/Controller.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals.h"
+#include "foundation/Group.h"
+#include "modules/NodalProcessors.h"
+#include "modules/SendModules.h"
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotsPanel.h"
 #include "tests/snapshots/SnapshotTestSupport.h"
 #include "tests/upward/SnapshotBridgeCallsDouble.h"
+#include "tests/upward/SurfaceCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotsPanelTest {
@@ -146,6 +150,84 @@ TEST_F(SnapshotsPanelTest, TheMasterSectionShowsTheNeighboursAndLightsItsLamps) 
     EXPECT_EQ(surfaces.Leds[0], 0);
     EXPECT_EQ(surfaces.Leds[1], 0);
     EXPECT_EQ(surfaces.Leds[2], 0);
+}
+
+TEST_F(SnapshotsPanelTest, TheUpdateGroupKeyLightsOnlyWhileAGroupUpdateWouldTakeNothingButTheGroupsMark) {
+    testsupport::tSnapshotSurfaceDouble surfaces;
+    constexpr size_t lamp = static_cast<size_t>(tSnapshotLed::UpdateGroup);
+    constexpr size_t key = static_cast<size_t>(tSnapshotLed::UpdateGroupSwitch);
+    struct tCase {
+        const char* Name;
+        uint8_t Group;
+        bool AutoUpdate;
+        uint32_t Changed;
+        int Lamp, Key;
+    };
+    const tCase cases[] = {
+        {"grouped, nothing changed", 2, false, 0, 1, 1},
+        {"grouped, only bit 31", 2, false, 0x80000000u, 1, 1},
+        {"grouped, a fader changed", 2, false, 0x80000002u, 1, 0},
+        {"grouped, auto-update on", 2, true, 0, 1, 0},
+        {"not grouped", 0, false, 0, 0, 0},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        L().Items(2)->GroupNumber = c.Group;
+        SnapshotGlobals().SnapshotAutoUpdate = c.AutoUpdate;
+        L().ChangedSinceSnapshot = c.Changed;
+        SnapshotsPanel().UpdateSurfaceDisplays();
+        EXPECT_EQ(surfaces.Leds[lamp], c.Lamp);
+        EXPECT_EQ(surfaces.Leds[key], c.Key);
+    }
+}
+
+TEST_F(SnapshotsPanelTest, ANodalProcessorIsKeptInTheSnapshotsTheAutoUpdateOptionsChoose) {
+    if (!NodalProcessors()) Console()->Add(std::make_unique<tNodalProcessors>(Console()));
+    constexpr uint16_t node = FirstNodalProcessorID + 5;
+    NodalProcessors()->Add(std::make_unique<tChannel>(NodalProcessors(), 1, 0, node));
+    // Aux 3's send of input 1 (this console's channels hold no processing modules).
+    tAuxSendModule send(Console()->FindChannelID(0x0101), MakeControlID(1, 1, 3, mtAuxSend, 0));
+    tAuxSendModule* aux = &send;
+    const int32_t address = NodalRoute(*aux);
+    testsupport::tSurfaceCallsDouble surfaces;
+    bool screenOption = false;
+    surfaces.OnScreenUpdateOptionOn = [&] { return screenOption; };
+    struct tCase {
+        const char* Name;
+        bool Theatre, AutoUpdate, OptionAll, RangeEdit;
+        std::vector<int> Kept;   // the snapshots whose entry 5 names the aux send
+    };
+    const tCase cases[] = {
+        {"auto-update off: only marked changed", false, false, false, false, {}},
+        {"auto-update: the current snapshot", false, true, false, false, {2}},
+        {"theatre auto-update: every snapshot", true, true, false, false, {0, 1, 2, 3}},
+        {"theatre with option-all active: the current one", true, true, true, false, {2}},
+        {"range edit: the selected", true, true, false, true, {1, 3}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (tConsoleSnapshot* s : L()) s->NodalProcessorAllocation = {7, 8};
+        ConsoleMapGlobals().TheatreFlag = c.Theatre;
+        SnapshotGlobals().SnapshotAutoUpdate = c.AutoUpdate;
+        ControllerSettings().OptionAll = c.OptionAll;
+        screenOption = c.OptionAll;
+        SnapshotsPanel().Action = c.RangeEdit ? paRangeEdit : paBrowse;
+        SnapshotsPanel().SelectList.clear();
+        if (c.RangeEdit) SnapshotsPanel().SelectList = {L().Items(1), L().Items(3)};
+        SnapshotsPanel().NodalProcessorChanged(node, *aux, true);
+        for (int i = 0; i < 4; ++i) {
+            const std::vector<int32_t>& a = L().Items(i)->NodalProcessorAllocation;
+            const bool kept = std::find(c.Kept.begin(), c.Kept.end(), i) != c.Kept.end();
+            // Entries past the old end grow in as free.
+            EXPECT_EQ(a, kept ? (std::vector<int32_t>{7, 8, 0, 0, 0, address}) : (std::vector<int32_t>{7, 8})) << i;
+        }
+        if (c.Kept.empty()) continue;
+        SnapshotsPanel().NodalProcessorChanged(node, *aux, false);
+        for (int i : c.Kept) EXPECT_EQ(L().Items(i)->NodalProcessorAllocation, (std::vector<int32_t>{7, 8, 0, 0, 0, 0})) << i;
+    }
+    ControllerSettings().OptionAll = false;
+    SnapshotsPanel().Action = paBrowse;
+    SnapshotsPanel().SelectList.clear();
 }
 
 TEST_F(SnapshotsPanelTest, AChannelThatComesIsAddedToEverySnapshotAndOneThatGoesLeavesTheSelected) {

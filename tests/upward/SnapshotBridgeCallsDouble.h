@@ -43,7 +43,7 @@ struct tSnapshotEngineDouble : zx::tSnapshotEngineCalls {
 // The lamps as they were last set, and each LCD's lines ("" cleared).
 struct tSnapshotSurfaceDouble : zx::tSnapshotSurfaceCalls {
     zx::tUpwardOverride<zx::tSnapshotSurfaceCalls> Registered{this};
-    std::array<int, 6> Leds{-1, -1, -1, -1, -1, -1};
+    std::array<int, 7> Leds{-1, -1, -1, -1, -1, -1, -1};
     std::array<std::string, 2> LCDs;
     void SetSnapshotLed(zx::tSnapshotLed Led, bool On) override { Leds[static_cast<size_t>(Led)] = On ? 1 : 0; }
     void ShowSnapshotLCD(zx::tSnapshotLCD LCD, const std::array<std::string, 3>& Lines) override {
