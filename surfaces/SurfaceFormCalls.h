@@ -63,10 +63,6 @@ public:
     virtual void AssignFaderCommand(int32_t /*Surface*/, int32_t /*SlotAddress*/, int32_t /*Value*/, bool /*Echo*/) {
         NoteUnregisteredCall("SurfaceForms.AssignFaderCommand");
     }
-    virtual bool SurfaceFormVisible(int32_t /*Surface*/) {
-        NoteUnregisteredCall("SurfaceForms.SurfaceFormVisible");
-        return false;
-    }
     // Every strip form 1..12 of the surface form gets the surface key message (1301) with these
     // parameters.
     virtual void SendStripKey(int32_t /*Surface*/, uint32_t /*WParam*/, int32_t /*LParam*/) {

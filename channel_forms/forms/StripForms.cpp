@@ -467,6 +467,8 @@ void RefreshFaderAssignment() {
         if (n >= 1 && n <= count)
             if (tLCDMenu* menu = SurfaceLCDMenu(n)) menu->DisplayButtons();
     }
+}
+
 TOverviewChannelForm::TOverviewChannelForm(TComponent* AOwner, bool aLarge) : TChannelForm(AOwner), Large(aLarge) {
     SetName(Large ? "OverviewX2ChannelForm" : "OverviewChannelForm");
     const int32_t width = Large ? 28 : 14, height = Large ? 440 : 200;

@@ -376,9 +376,6 @@ public:
         }
     }
     void ShowBankOverview(int32_t BankIndex) override { zx::ShowBankOverview(BankIndex); }
-    void SwitchMasterFadersBank(int32_t, int32_t) override {}
-    void DisplaySurfaceBankLCDs(int32_t) override {}
-    void RefreshMasterFaders() override {}
     void RefreshFaderBanksEditor() override {
         if (TFaderBanksCustomForm* editor = FaderBanksCustomForm()) {
             editor->UpdateBanks();
