@@ -467,6 +467,18 @@ TEST_F(RoutingForm, TouchingTheCountLightsTheKeyboardButtonAsTheKeypadsEnterKey)
     EXPECT_EQ(f.RippleCountLabel->Editor, nullptr);
     EXPECT_EQ(f.Routing.RippleCount, 2);
 
+    // Ended by the Return key, the typing releases the button too.
+    TouchOn(f, *f.RippleCountLabel);
+    ASSERT_NE(f.RippleCountLabel->Editor, nullptr);
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 1);
+    SimulateKey(*f.RippleCountLabel->Editor, VK_BACK, char(VK_BACK));
+    SimulateKey(*f.RippleCountLabel->Editor, uint16_t('2'), '2');
+    SimulateKey(*f.RippleCountLabel->Editor, VK_RETURN, char(VK_RETURN));
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.RippleCountLabel->Editor, nullptr);
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 0);
+    EXPECT_EQ(f.Routing.RippleCount, 1);
+
     // Without the keypad the count is typed in place and the button stays as it is.
     const uint8_t mode = KeyPadGlobals().KeyPadMode;
     KeyPadGlobals().KeyPadMode = 0;
