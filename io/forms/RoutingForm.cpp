@@ -417,6 +417,9 @@ void TRoutingForm::SetRippleControlsVisible(bool Signals) {
 
 void TRoutingForm::SetRouteController(tController* aController, bool ForceMono) {
     CloseCountEditor();
+    // The opener's button for the controller edited before is released.
+    if (PreviousCallingButton && PreviousCallingButton != CallingButton) PreviousCallingButton->SetValue(0);
+    PreviousCallingButton = CallingButton;
     Routing.RippleByBank = RippleBankButton->Value() != 0;
     Routing.SetRouteController(aController, ForceMono);
     tChannel* ch = Routing.Channel();
