@@ -111,10 +111,15 @@ std::string SocketLabelCaption(const tChannel& Target, int32_t aRoute, const tCo
 class tRippleCountLabel : public tPXLabel32 {
 public:
     using tPXLabel32::tPXLabel32;
-    std::function<void()> OnEdit;
+    std::function<void()> OnEdit, OnEditEnd;
     void Edit() override {
         tPXLabel32::Edit();
         if (Editor && OnEdit) OnEdit();
+    }
+    void EditorExit(TObject* Sender) override {
+        const bool editing = Editor != nullptr;
+        tPXLabel32::EditorExit(Sender);
+        if (editing && OnEditEnd) OnEditEnd();
     }
 };
 
@@ -252,6 +257,8 @@ TRoutingForm::TRoutingForm(TComponent* AOwner) : TTouchForm(AOwner) {
     RippleButtons[0]->SetValue(1);
     auto* countLabel = Make<tRippleCountLabel>(this);
     countLabel->OnEdit = [this] { CountEditorOpened(); };
+    // However the typing ends, the keyboard button is released with it.
+    countLabel->OnEditEnd = [this] { NumKeyboardButton->SetValue(0); };
     RippleCountLabel = countLabel;
     RippleCountLabel->SetName("RippleCountLabel");
     RippleCountLabel->SetParent(this);
@@ -350,6 +357,8 @@ void TRoutingForm::BeforeDestruction() {
     }
     InputAlreadyInUseForm = nullptr;
     OverwriteConfirmForm = nullptr;
+    // An editor still open ends as the count goes; the keyboard button may be gone by then.
+    if (auto* count = dynamic_cast<tRippleCountLabel*>(RippleCountLabel)) count->OnEditEnd = nullptr;
     TTouchForm::BeforeDestruction();
 }
 
@@ -408,6 +417,9 @@ void TRoutingForm::SetRippleControlsVisible(bool Signals) {
 
 void TRoutingForm::SetRouteController(tController* aController, bool ForceMono) {
     CloseCountEditor();
+    // The opener's button for the controller edited before is released.
+    if (PreviousCallingButton && PreviousCallingButton != CallingButton) PreviousCallingButton->SetValue(0);
+    PreviousCallingButton = CallingButton;
     Routing.RippleByBank = RippleBankButton->Value() != 0;
     Routing.SetRouteController(aController, ForceMono);
     tChannel* ch = Routing.Channel();

@@ -57,6 +57,7 @@ public:
     tPXButton32* RippleChannelButton = nullptr;
     tPXButton32* RippleBankButton = nullptr;
     tPXButton32* CallingButton = nullptr;     // the opener's button, switched off on closing
+    tPXButton32* PreviousCallingButton = nullptr;   // the opener's button of the last controller
     // "off", "2", "3", "4", "6", "8", "10", "12"; each button's count + 1 in RippleHelpContext.
     std::array<tPXButton32*, RippleButtonCount> RippleButtons{};
     std::array<int32_t, RippleButtonCount> RippleHelpContext{};

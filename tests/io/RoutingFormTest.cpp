@@ -145,6 +145,7 @@ TEST_F(RoutingForm, ATypedRippleCountPatchesThatManyChannelsAndClosingReleasesTh
     tPXButton32& opener = *Make<tPXButton32>(&f);
     opener.SetValue(1);
     f.CallingButton = &opener;
+    f.SetRouteController(Control(Ch1, kOutputs), false);
     TouchOn(f, *f.PortButtons[1]);
     TouchOn(f, Captioned(f.GroupButtons, "Local 9-16"));
     // "3" typed into the count: two further channels.
@@ -165,8 +166,17 @@ TEST_F(RoutingForm, ATypedRippleCountPatchesThatManyChannelsAndClosingReleasesTh
     EXPECT_EQ(Outputs(Ch3), std::vector<int32_t>{Route(Out1 + 10)});
     EXPECT_EQ(Outputs(Ch4), std::vector<int32_t>{});
 
-    f.Close();
+    // The opener reuses the form from another button for another controller: the first
+    // button is released, the second stays lit until the form closes.
+    tPXButton32& second = *Make<tPXButton32>(&f);
+    second.SetValue(1);
+    f.CallingButton = &second;
+    f.SetRouteController(Control(Ch1, kMainInput), false);
     EXPECT_EQ(opener.Value(), 0);
+    EXPECT_EQ(second.Value(), 1);
+
+    f.Close();
+    EXPECT_EQ(second.Value(), 0);
 }
 
 TEST_F(RoutingForm, TheConsoleLockLeavesTheSignalsAsTheyWere) {
@@ -466,6 +476,18 @@ TEST_F(RoutingForm, TouchingTheCountLightsTheKeyboardButtonAsTheKeypadsEnterKey)
     EXPECT_EQ(f.NumKeyboardButton->Value(), 0);
     EXPECT_EQ(f.RippleCountLabel->Editor, nullptr);
     EXPECT_EQ(f.Routing.RippleCount, 2);
+
+    // Ended by the Return key, the typing releases the button too.
+    TouchOn(f, *f.RippleCountLabel);
+    ASSERT_NE(f.RippleCountLabel->Editor, nullptr);
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 1);
+    SimulateKey(*f.RippleCountLabel->Editor, VK_BACK, char(VK_BACK));
+    SimulateKey(*f.RippleCountLabel->Editor, uint16_t('2'), '2');
+    SimulateKey(*f.RippleCountLabel->Editor, VK_RETURN, char(VK_RETURN));
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.RippleCountLabel->Editor, nullptr);
+    EXPECT_EQ(f.NumKeyboardButton->Value(), 0);
+    EXPECT_EQ(f.Routing.RippleCount, 1);
 
     // Without the keypad the count is typed in place and the button stays as it is.
     const uint8_t mode = KeyPadGlobals().KeyPadMode;
