@@ -238,7 +238,7 @@ void TCGChannelForm::SetSpillButton(bool Value) {
     tSurface* surface = GlobalSurface();
     tChannelSection* section = surface ? surface->GetChannelSection(nWS) : nullptr;
     tSurfaceSwitch* sw = section ? section->GetChannelSwitch(1, nStrip) : nullptr;
-    if (sw && sw->BoundControl() == spill && sw->Led()) sw->Led()->SetOn(Value);
+    if (sw && sw->Indicator() == spill && sw->Led()) sw->Led()->SetOn(Value);
 }
 
 void TCGChannelForm::FillMembersList() {
@@ -362,6 +362,28 @@ void TCGChannelForm::AssignChannelFader(int32_t Surface, int32_t Strip) {
                  group->AuxSendEnableControl->OutputValue != 0;
     ReconnectControl(*FaderMuteFrame->Fader, UseAuxTrim ? AuxSendHeader : GroupFaderHeader);
     TChannelForm::AssignChannelFader(Surface, Strip);
+}
+
+void TCGChannelForm::AssignModules() {
+    // This strip is the selected one of its bank.
+    const int32_t bank = BankLayoutCurrentChannel(nWS);
+    for (int32_t strip = 1; strip <= 12; ++strip)
+        if (TChannelForm* f = BankStripForm(bank, strip); f && f != this) f->SwitchAssignHighlight(false);
+    SwitchAssignHighlight(true);
+    // A control group has no processing: the sections showing one let it go.
+    if (AssignedToCentre()) {
+        tSurfaceAssigner::UnassignChannelProcessing(3);
+        ResetProcessingUndo(3, nullptr, false);
+    }
+    tSurfaceAssigner::UnassignChannelProcessing(nWS);
+    ResetProcessingUndo(nWS, nullptr, false);
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface ? surface->GetChannelSection(nWS == 0 ? 3 : nWS) : nullptr;
+    if (!section) return;
+    // The dynamics LCD names the selected group; the full-safe key safes it.
+    if (tSurfaceLCD* lcd = section->GetDynamicsLCD()) tSurfaceAssigner::AssignLCD(lcd, 1, ChannelLabel);
+    if (tSurfaceSwitch* safe = section->GetFullSafeSwitch())
+        tSurfaceAssigner::AssignSwitch(*safe, ControlGroupFrame->SafeButton);
 }
 
 void TCGChannelForm::AssignRowControllers(int32_t Surface, int32_t Row) {

@@ -66,6 +66,9 @@ public:
 
     void SetChannel(tChannel* aChannel) override;
     void AssignChannelFader(int32_t Surface, int32_t Strip) override;
+    // Selected on its surface: the processing sections let go, the dynamics LCD and the
+    // full-safe key take the group.
+    void AssignModules() override;
     void AssignRowControllers(int32_t Surface, int32_t Row) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void BeforeDestruction() override;

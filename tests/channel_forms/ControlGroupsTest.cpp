@@ -22,6 +22,8 @@
 #include "platform/Timers.h"
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/Spiller.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/ExternalCallsDouble.h"
 #include "tests/upward/FormCallsDouble.h"
@@ -153,6 +155,29 @@ TEST_F(ControlGroups, ANameTypedOnAMiniStripNamesTheGroupAndTabGoesOnToTheNext) 
     EXPECT_EQ(second.Channel->DataRec.Title.str(), secondBefore + "Y");
     EXPECT_EQ(next.Editor, nullptr);
     Application().ProcessMessages();
+}
+
+TEST_F(ControlGroups, SelectedOnASurfaceTheStripTakesTheFullSafeKeyAndTheDynamicsLCD) {
+    Load(4);
+    tChannel& cg = GroupWithMembers(2);
+    tSurface& surface = AddSurface(std::make_unique<tSurface>(1, true));
+    TCGChannelForm& strip = MakeStrip(cg);
+    strip.nWS = 1;
+    strip.nStrip = 2;
+    tChannelSection& section = *surface.GetChannelSection(1);
+    ASSERT_NE(section.GetFullSafeSwitch(), nullptr);
+    ASSERT_NE(section.GetDynamicsLCD(), nullptr);
+    strip.AssignModules();
+    EXPECT_TRUE(strip.AssignHighlighted());
+    EXPECT_EQ(section.GetFullSafeSwitch()->Indicator(), strip.ControlGroupFrame->SafeButton);
+    EXPECT_EQ(section.GetDynamicsLCD()->GetBoundTextControl(0), strip.ChannelLabel);
+    // The surface's full-safe key, pressed, works the strip's safe key.
+    const int32_t before = strip.ControlGroupFrame->SafeButton->Value();
+    section.GetFullSafeSwitch()->Received(true);
+    section.GetFullSafeSwitch()->Received(false);
+    Settle();
+    EXPECT_NE(strip.ControlGroupFrame->SafeButton->Value(), before);
+    Surfaces().clear();
 }
 
 TEST_F(ControlGroups, WithAnAuxOnTheFadersAGroupWithSendsDrivesItsAuxSend) {
