@@ -15,6 +15,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
+#include "io/forms/ChannelNamesForm.h"
 #include "modules/ControlGroup.h"
 #include "platform/Forms.h"
 #include "platform/Input.h"
@@ -178,6 +179,43 @@ TEST_F(ControlGroups, SelectedOnASurfaceTheStripTakesTheFullSafeKeyAndTheDynamic
     Settle();
     EXPECT_NE(strip.ControlGroupFrame->SafeButton->Value(), before);
     Surfaces().clear();
+}
+
+TEST_F(ControlGroups, TheNamesKeyOpensTheKeyboardForItsGroupAndClosesTheOtherStripsOnes) {
+    Load(3);
+    CommandList().Execute(2300, 0, 0, 1, false);
+    TControlGroupsForm* form = ControlGroupsForm();
+    ASSERT_NE(form, nullptr);
+    TMiniCGChannelForm& first = *form->CGForms[0];
+    TMiniCGChannelForm& second = *form->CGForms[1];
+    auto open = [] {
+        std::vector<const tChannel*> named;
+        for (const TChannelNamesForm* f : ChannelNamesForms().Forms) named.push_back(f->Channel);
+        return named;
+    };
+    TouchKey(first, *first.ControlGroupFrame->LabelListButton, first.ControlGroupFrame->Top());
+    ASSERT_NE(first.ChannelNamesForm, nullptr);
+    EXPECT_EQ(open(), (std::vector<const tChannel*>{first.Channel}));
+    EXPECT_EQ(first.ControlGroupFrame->LabelListButton->Value(), 1);
+    // Another strip's key: the first keyboard closes, the second opens.
+    TouchKey(second, *second.ControlGroupFrame->LabelListButton, second.ControlGroupFrame->Top());
+    MainThreadQueue().Drain();
+    EXPECT_EQ(first.ChannelNamesForm, nullptr);
+    EXPECT_EQ(first.ControlGroupFrame->LabelListButton->Value(), 0);
+    EXPECT_EQ(open(), (std::vector<const tChannel*>{second.Channel}));
+    // A word picked on the keyboard names the group.
+    auto* names = dynamic_cast<TChannelNamesForm*>(second.ChannelNamesForm);
+    ASSERT_NE(names, nullptr);
+    names->CellClick(0, 0);
+    Settle();
+    EXPECT_EQ(second.Channel->DataRec.Title.str(), names->CellText(0));
+    EXPECT_EQ(second.ControlGroupFrame->ChannelLabel->Caption(), names->CellText(0));
+    // The keyboard's own close key: the strip's key goes off.
+    TouchKey(*names, *names->CloseButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(second.ChannelNamesForm, nullptr);
+    EXPECT_EQ(second.ControlGroupFrame->LabelListButton->Value(), 0);
+    EXPECT_TRUE(open().empty());
 }
 
 TEST_F(ControlGroups, WithAnAuxOnTheFadersAGroupWithSendsDrivesItsAuxSend) {
