@@ -81,6 +81,7 @@
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
 #include "channel_forms/forms/StripForms.h"
+#include "app/ChannelNamesOpener.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "surfaces/forms/AuxToFadersForm.h"
@@ -394,6 +395,7 @@ void WireProgram() {
     RegisterSurfaceFormCalls();
     RegisterStripFormCalls();
     RegisterMasterFadersCalls();
+    RegisterChannelNamesCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();

@@ -4,6 +4,7 @@
 // QT_QPA_PLATFORM=offscreen.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/SessionServices.h"
 #include "links/Metering.h"
+#include "surfaces/FaderBanks.h"
 #include "platform/Forms.h"
 #include "surfaces/forms/BridgeChannel.h"
 #include "surfaces/forms/BridgeUnit.h"
@@ -25,7 +27,8 @@ namespace {
 using namespace zx;
 using namespace benchsupport;
 
-constexpr int32_t Screens = 8;
+// Every surface with a bank layout has a screen: the master section's and six fader panels'.
+constexpr int32_t Screens = HighestLayoutSurface + 1;
 
 // Bank 1 of layer 0 of every screen holds the next inputs of the console, a full row each.
 void PlaceInputBanks() {
@@ -55,6 +58,7 @@ void BM_BridgeMeterFrames(benchmark::State& State) {
     std::vector<TBridgeForm*> screens;
     std::vector<TBridgeChannelForm*> forms;
     std::vector<tController*> meters;
+    std::vector<TWinControl*> windows;
     for (int32_t s = 0; s < Screens; ++s) {
         TBridgeForm* screen = OpenBridgeScreen(s);
         screens.push_back(screen);
@@ -65,7 +69,13 @@ void BM_BridgeMeterFrames(benchmark::State& State) {
                         forms.push_back(f);
                         for (const tVMeter32* m : f->Meters)
                             if (m && m->Visible())
-                                if (tController* c = f->BoundController(*m)) meters.push_back(c);
+                                if (tController* c = f->BoundController(*m)) {
+                                    meters.push_back(c);
+                                    // A meter is drawn by the window it sits on (the strip or a
+                                    // frame of it).
+                                    if (std::find(windows.begin(), windows.end(), m->Parent()) == windows.end())
+                                        windows.push_back(m->Parent());
+                                }
                     }
     }
     if (meters.empty()) {
@@ -73,21 +83,25 @@ void BM_BridgeMeterFrames(benchmark::State& State) {
         return;
     }
     int64_t frames = 0;
-    std::clock_t cpu = 0;
+    std::clock_t cpu = 0, paint = 0;
     for (auto _ : State) {
         const std::clock_t c0 = std::clock();
         const int32_t level = 40 + static_cast<int32_t>(frames * 7 % 200);
         for (size_t i = 0; i < meters.size(); ++i)
             DMAList().UpdatedMeter(*meters[i], (level + static_cast<int32_t>(i)) % 256, false, level);
-        // Each strip is a window of its own on its screen.
-        for (TBridgeChannelForm* f : forms) f->PaintNow();
+        const std::clock_t p0 = std::clock();
+        for (TWinControl* w : windows) w->PaintNow();
+        paint += std::clock() - p0;
         cpu += std::clock() - c0;
         ++frames;
     }
     State.counters["meters"] = static_cast<double>(meters.size());
     State.counters["strips"] = static_cast<double>(forms.size());
+    State.counters["windows"] = static_cast<double>(windows.size());
     State.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     State.counters["cpu_ms_per_frame"] = 1000.0 * static_cast<double>(cpu) / CLOCKS_PER_SEC / static_cast<double>(frames);
+    State.counters["paint_ms_per_frame"] =
+        1000.0 * static_cast<double>(paint) / CLOCKS_PER_SEC / static_cast<double>(frames);
     for (TBridgeForm* screen : screens) screen->Free();
     ResetRTControls();
     ResetSession();

@@ -25,6 +25,7 @@
 #include "modules/ControlGroup.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
+#include "channel_forms/forms/ChannelNamesCalls.h"
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/Spiller.h"
@@ -52,7 +53,7 @@ constexpr uint8_t ControlGroupsMacroGroup = 203;
 constexpr int32_t MembersSecuritySection = 4;
 constexpr int32_t StripHeight = 1105, MiniStripHeight = 233, FaderFrameHeight = 338;
 constexpr int32_t LineHeight = 13, FullLinesTop = 40, MiniLinesTop = 27;
-constexpr int32_t KeyHeight = 22;
+constexpr int32_t KeyHeight = 22, NameKeyWidth = 18;
 constexpr int32_t ScrollThreshold = 5, PixelsPerLine = 4;
 constexpr int32_t Columns = 12;
 constexpr int32_t DefaultTitleHeight = 24;
@@ -134,6 +135,13 @@ TCGFrame::TCGFrame(TComponent* AOwner) : TTouchFrame(AOwner) {
     CGClearButton = Place<tPXButton32>(this, this, "CGClearButton", "clear", keys + 52, 4117);
     ChannelLabel = Place<tCGNameLabel>(this, this, "ChannelLabel", "", keys + 78, 4351);
     ChannelLabel->SetEditable(true);
+    // The names keyboard and keypad keys sit right of the name.
+    ChannelLabel->SetWidth(CGStripWidth - 4 - 2 * NameKeyWidth);
+    LabelListButton = Place<tPXButton32>(this, this, "LabelListButton", "", keys + 78);
+    LabelListButton->SetBounds(CGStripWidth - 2 - 2 * NameKeyWidth, keys + 78, NameKeyWidth, KeyHeight);
+    LabelListButton->SetLatching(true);
+    KeyboardButton = Place<tPXButton32>(this, this, "KeyboardButton", "", keys + 78);
+    KeyboardButton->SetBounds(CGStripWidth - 2 - NameKeyWidth, keys + 78, NameKeyWidth, KeyHeight);
     CGModeButton = Place<tPXButton32>(this, this, "CGModeButton", "move fader|vca style|mute only", keys + 104, 4121);
     AutoMuteButton = Place<tPXButton32>(this, this, "AutoMuteButton", "auto-mute", keys + 130, 4118);
     CGAllMuteButton = Place<tPXButton32>(this, this, "CGAllMuteButton", "all mute|all muted", keys + 156, 4130);
@@ -177,6 +185,8 @@ TCGChannelForm::TCGChannelForm(TComponent* AOwner) : TChannelForm(AOwner) {
         c->OnChange = [this](TObject* S) { ControllerChange(S); };
     f.JoinLeaveButton->OnChange = [this](TObject* S) { JoinLeaveButtonChange(S); };
     f.ChannelLabel->OnChange = [this](TObject* S) { ChannelLabelChange(S); };
+    f.LabelListButton->OnChange = [this](TObject* S) { LabelListButtonChange(S); };
+    f.KeyboardButton->OnChange = [this](TObject* S) { KeyboardButtonChange(S); };
     static_cast<tCGNameLabel*>(f.ChannelLabel)->OnEditorKey = [this](char& Key) { return ChannelLabelEditorKeyPress(Key); };
     f.CGClearButton->OnChange = [this](TObject* S) { CGClearButtonChange(S); };
     f.SpillButton->OnChange = [this](TObject* S) { SpillButtonChange(S); };
@@ -238,7 +248,7 @@ void TCGChannelForm::SetSpillButton(bool Value) {
     tSurface* surface = GlobalSurface();
     tChannelSection* section = surface ? surface->GetChannelSection(nWS) : nullptr;
     tSurfaceSwitch* sw = section ? section->GetChannelSwitch(1, nStrip) : nullptr;
-    if (sw && sw->BoundControl() == spill && sw->Led()) sw->Led()->SetOn(Value);
+    if (sw && sw->Indicator() == spill && sw->Led()) sw->Led()->SetOn(Value);
 }
 
 void TCGChannelForm::FillMembersList() {
@@ -364,6 +374,28 @@ void TCGChannelForm::AssignChannelFader(int32_t Surface, int32_t Strip) {
     TChannelForm::AssignChannelFader(Surface, Strip);
 }
 
+void TCGChannelForm::AssignModules() {
+    // This strip is the selected one of its bank.
+    const int32_t bank = BankLayoutCurrentChannel(nWS);
+    for (int32_t strip = 1; strip <= 12; ++strip)
+        if (TChannelForm* f = BankStripForm(bank, strip); f && f != this) f->SwitchAssignHighlight(false);
+    SwitchAssignHighlight(true);
+    // A control group has no processing: the sections showing one let it go.
+    if (AssignedToCentre()) {
+        tSurfaceAssigner::UnassignChannelProcessing(3);
+        ResetProcessingUndo(3, nullptr, false);
+    }
+    tSurfaceAssigner::UnassignChannelProcessing(nWS);
+    ResetProcessingUndo(nWS, nullptr, false);
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface ? surface->GetChannelSection(nWS == 0 ? 3 : nWS) : nullptr;
+    if (!section) return;
+    // The dynamics LCD names the selected group; the full-safe key safes it.
+    if (tSurfaceLCD* lcd = section->GetDynamicsLCD()) tSurfaceAssigner::AssignLCD(lcd, 1, ChannelLabel);
+    if (tSurfaceSwitch* safe = section->GetFullSafeSwitch())
+        tSurfaceAssigner::AssignSwitch(*safe, ControlGroupFrame->SafeButton);
+}
+
 void TCGChannelForm::AssignRowControllers(int32_t Surface, int32_t Row) {
     tSurface* surface = GlobalSurface();
     tChannelSection* section = surface ? surface->GetChannelSection(Surface) : nullptr;
@@ -396,6 +428,53 @@ void TCGChannelForm::JoinLeaveButtonChange(TObject* Sender) {
     }
     // Refused: the key shows the model's value again.
     if (join) join->StoreTallyOutput(true);
+}
+
+std::vector<TCGChannelForm*> TCGChannelForm::SiblingStrips() const {
+    std::vector<TCGChannelForm*> strips;
+    const int32_t bank = BankLayoutCurrentChannel(nWS);
+    for (int32_t strip = 1; strip <= 12; ++strip)
+        if (auto* f = dynamic_cast<TCGChannelForm*>(BankStripForm(bank, strip)); f && f != this) strips.push_back(f);
+    return strips;
+}
+
+void TCGChannelForm::CloseChannelNames() {
+    TTouchForm* names = ChannelNamesForm;
+    ChannelNamesForm = nullptr;
+    if (names) names->Close();
+    ControlGroupFrame->LabelListButton->SetValue(0);
+}
+
+void TCGChannelForm::LabelListButtonChange(TObject*) {
+    tPXButton32* key = ControlGroupFrame->LabelListButton;
+    if (key->Value() == 0) return;
+    if (ChannelNamesForm) {
+        CloseChannelNames();
+        return;
+    }
+    tPXLabel32* label = ControlGroupFrame->ChannelLabel;
+    if (!Channel) {
+        key->SetValue(0);
+        return;
+    }
+    if (label->Editor) label->EditorExit(label->Editor);
+    for (TCGChannelForm* other : SiblingStrips()) other->CloseChannelNames();
+    const TRect near{label->Left(), ControlGroupFrame->Top() + label->Top(), label->Left() + label->Width(),
+                     ControlGroupFrame->Top() + label->Top() + label->Height()};
+    std::weak_ptr<bool> alive = AliveToken();
+    ChannelNamesForm = ChannelNamesCalls().OpenChannelNames(*this, near, *Channel, nWS, [this, alive] {
+        if (alive.expired() || !ChannelNamesForm) return;
+        ChannelNamesForm = nullptr;
+        ControlGroupFrame->LabelListButton->SetValue(0);
+    });
+    if (!ChannelNamesForm) key->SetValue(0);
+}
+
+void TCGChannelForm::KeyboardButtonChange(TObject*) {
+    if (ControlGroupFrame->KeyboardButton->Value() == 0 || !Channel) return;
+    CloseChannelNames();
+    // The label's editor brings the on-screen keypad.
+    ControlGroupFrame->ChannelLabel->Edit();
 }
 
 void TCGChannelForm::ChannelLabelChange(TObject*) {
@@ -460,6 +539,7 @@ void TCGChannelForm::CGClearButtonChange(TObject*) {
 
 void TCGChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
     ClearMembersList();
+    CloseChannelNames();
     if (ClearConfirmForm) ClearConfirmForm->Close();
     ClearConfirmForm = nullptr;
     TChannelForm::FormClose(Sender, Action);
@@ -488,6 +568,14 @@ bool TMiniCGChannelForm::ChannelLabelEditorKeyPress(char& Key) {
     return true;
 }
 
+std::vector<TCGChannelForm*> TMiniCGChannelForm::SiblingStrips() const {
+    std::vector<TCGChannelForm*> strips;
+    if (const TControlGroupsForm* form = ControlGroupsForm())
+        for (TMiniCGChannelForm* f : form->CGForms)
+            if (f && f != this) strips.push_back(f);
+    return strips;
+}
+
 void TMiniCGChannelForm::ArrangePanel() {
     TCGFrame& f = *ControlGroupFrame;
     f.MemberNumberLabel->SetTop(MiniLinesTop);
@@ -496,6 +584,8 @@ void TMiniCGChannelForm::ArrangePanel() {
     f.JoinLeaveButton->SetTop(133);
     f.CGClearButton->SetTop(158);
     f.ChannelLabel->SetTop(184);
+    f.LabelListButton->SetTop(184);
+    f.KeyboardButton->SetTop(184);
     f.CGAllMuteButton->SetTop(207);
     for (TControl* hidden : std::initializer_list<TControl*>{f.CGModeButton, f.AutoMuteButton, f.SafeButton, f.AuxSendsButton})
         hidden->SetVisible(false);

@@ -33,6 +33,8 @@ public:
     tPXButton32* AutoMuteButton = nullptr;
     tPXLabel32* MemberNumberLabel = nullptr;   // hidden template of a member line
     tPXLabel32* MemberTitleLabel = nullptr;    // hidden template of a member line
+    tPXButton32* LabelListButton = nullptr;   // the channel names keyboard
+    tPXButton32* KeyboardButton = nullptr;    // the name typed on the on-screen keypad
     tPXButton32* CGAllMuteButton = nullptr;
     tPXButton32* SafeButton = nullptr;
     tPXButton32* SpillButton = nullptr;
@@ -62,10 +64,14 @@ public:
     // The fader drives the group's aux send (an aux on the faders, sends enabled).
     bool UseAuxTrim = false;
     tConfirmForm* ClearConfirmForm = nullptr;
+    TTouchForm* ChannelNamesForm = nullptr;   // the open names keyboard; null none
     int32_t LastScrollTouchY = 0;
 
     void SetChannel(tChannel* aChannel) override;
     void AssignChannelFader(int32_t Surface, int32_t Strip) override;
+    // Selected on its surface: the processing sections let go, the dynamics LCD and the
+    // full-safe key take the group.
+    void AssignModules() override;
     void AssignRowControllers(int32_t Surface, int32_t Row) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
     void BeforeDestruction() override;
@@ -81,6 +87,14 @@ public:
     void SpillButtonChange(TObject* Sender);
     void CGClearButtonChange(TObject* Sender);
     void JoinLeaveButtonChange(TObject* Sender);
+    // Opens the names keyboard beside the name (closing the other control-group strips' ones),
+    // or closes it.
+    void LabelListButtonChange(TObject* Sender);
+    // The name is edited on the on-screen keypad.
+    void KeyboardButtonChange(TObject* Sender);
+    void CloseChannelNames();
+    // The control-group strips beside this one: of its bank on the surface, or of the form.
+    virtual std::vector<TCGChannelForm*> SiblingStrips() const;
     // An edited name names the group.
     void ChannelLabelChange(TObject* Sender);
     // A key of the name editor; true when the strip took it (Tab: the next control-group strip
@@ -113,6 +127,7 @@ public:
     explicit TMiniCGChannelForm(TComponent* AOwner);
     // Tab: the next mini strip of the control groups form edits its name.
     bool ChannelLabelEditorKeyPress(char& Key) override;
+    std::vector<TCGChannelForm*> SiblingStrips() const override;
 
 protected:
     void ArrangePanel() override;

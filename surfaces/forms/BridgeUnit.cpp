@@ -12,6 +12,7 @@
 #include "foundation/SessionState.h"
 #include "platform/StdCtrls.h"
 #include "platform/UnitState.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/forms/BridgeChannel.h"
 
 namespace zx {
@@ -274,7 +275,8 @@ void TBridgeForm::RefreshBridgeChannelForms(bool OutputKinds) {
 }
 
 TBridgeForm* OpenBridgeScreen(int32_t Surface) {
-    if (Surface < 0 || Surface >= SurfaceCount) return nullptr;
+    // A screen shows its surface's bank layout: a surface without one has no screen.
+    if (Surface < 0 || Surface >= SurfaceCount || Surface > HighestLayoutSurface) return nullptr;
     TBridgeForm*& s = Screens()[static_cast<size_t>(Surface)];
     if (!s) {
         s = CreateForm<TBridgeForm>(nullptr);

@@ -58,7 +58,8 @@ private:
     tChannel* StripChannel(int32_t Layer, int32_t Bank, int32_t Strip) const;
 };
 
-// The bridge screen of a surface (0 the master section .. 7), made and shown on first use.
+// The bridge screen of a surface (0 the master section .. the last surface with a bank layout),
+// made and shown on first use; null for any other.
 TBridgeForm* OpenBridgeScreen(int32_t Surface);
 // The open screen of a surface, or null.
 TBridgeForm* BridgeScreen(int32_t Surface);

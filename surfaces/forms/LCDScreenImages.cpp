@@ -1,6 +1,11 @@
 #include "surfaces/forms/LCDScreenImages.h"
 
+#include <algorithm>
+#include <map>
+#include <memory>
+
 #include "platform/Bitmap32.h"
+#include "platform/UnitState.h"
 #include "surfaces/LCDScreenCalls.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "ui/Indicators32.h"
@@ -36,6 +41,33 @@ TBitmap32 TextMask(const TBitmap32& Picture, int32_t FirstRow, int32_t RowCount)
     return mask;
 }
 
+// The picture each mirror shows now, by its glyph: on a black background its black text
+// cannot be read back from the glyph, so a recolouring takes it from here.
+struct tShownPicture {
+    std::weak_ptr<TBitmap32> Glyph;
+    TBitmap32 Picture{LCDImageWidth, LCDImageHeight};
+};
+std::map<const TBitmap32*, tShownPicture>& ShownPictures() {
+    static std::map<const TBitmap32*, tShownPicture> pictures;
+    return pictures;
+}
+[[maybe_unused]] const bool ShownPicturesReset = RegisterUnitReset("LCDScreenImages", [] { ShownPictures().clear(); });
+
+// The shown picture of the control's glyph, made white (nothing shown) on first use.
+TBitmap32& ShownPicture(const tIndicator32& Control) {
+    auto& pictures = ShownPictures();
+    // Mirrors that went leave their entries behind: drop them now and then.
+    if (pictures.size() > 256)
+        std::erase_if(pictures, [](const auto& Entry) { return Entry.second.Glyph.expired(); });
+    const TGlyphStrip& glyph = Control.Glyphs();
+    tShownPicture& shown = pictures[glyph.get()];
+    if (shown.Glyph.lock() != glyph) {
+        shown.Glyph = glyph;
+        shown.Picture.Clear(clWhite32);
+    }
+    return shown.Picture;
+}
+
 class tMirrorCalls : public tLCDScreenCalls {
 public:
     void PaintLCDComponentImage(TObject* Control, const TBitmap32* Image, int32_t FirstRow, int32_t RowCount) override {
@@ -43,9 +75,13 @@ public:
         if (!glyph) return;
         auto& control = static_cast<tIndicator32&>(*Control);
         const TColor32 colour = Color32(control.Color());
+        TBitmap32& shown = ShownPicture(control);
         if (!Image) {
+            shown.Clear(clWhite32);
             glyph->FillRect(Rect(PictureLeft, PictureTop, PictureLeft + LCDImageWidth, PictureTop + LCDImageHeight), colour);
         } else {
+            for (int32_t y = std::max(FirstRow, 0); y < FirstRow + RowCount && y < LCDImageHeight; ++y)
+                for (int32_t x = 0; x < LCDImageWidth; ++x) shown.SetPixel(x, y, Image->Pixel(x, y));
             glyph->FillRect(Rect(Background.Left, FirstRow + 6, Background.Right, FirstRow + RowCount + 6), colour);
             ClearCorners(*glyph);
             TextMask(*Image, FirstRow, RowCount)
@@ -60,17 +96,10 @@ public:
         auto& control = static_cast<tIndicator32&>(*Control);
         const uint32_t old = control.Color(), colour = LCDPalette[PaletteIndex];
         if (old == colour) return;
-        // What is not the old background colour is the picture's text.
-        TBitmap32 picture(LCDImageWidth, LCDImageHeight);
-        picture.Clear(clWhite32);
-        for (int32_t y = 0; y < LCDImageHeight; ++y)
-            for (int32_t x = 0; x < LCDImageWidth; ++x)
-                if ((glyph->Pixel(PictureLeft + x, PictureTop + y) & 0xFFFFFF) != (Color32(old) & 0xFFFFFF))
-                    picture.SetPixel(x, y, clBlack32);
         control.SetColor(colour);
         glyph->FillRect(Background, Color32(colour));
         ClearCorners(*glyph);
-        TextMask(picture, 0, LCDImageHeight).DrawTo(*glyph, PictureLeft, PictureTop);
+        TextMask(ShownPicture(control), 0, LCDImageHeight).DrawTo(*glyph, PictureLeft, PictureTop);
         control.Invalidate();
     }
 };

@@ -64,6 +64,7 @@
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/MasterFadersCalls.h"
+#include "channel_forms/forms/ChannelNamesCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
@@ -253,6 +254,7 @@ const tWiring kWiring[] = {
     {"tSurfaceFormCalls", &tUpward<tSurfaceFormCalls>::IsRegistered, true},
     {"tStripFormCalls", &tUpward<tStripFormCalls>::IsRegistered, true},
     {"tMasterFadersCalls", &tUpward<tMasterFadersCalls>::IsRegistered, true},
+    {"tChannelNamesCalls", &tUpward<tChannelNamesCalls>::IsRegistered, true},
     // Rightly unregistered: the system status model is not in the tree yet; the info bars hide
     // their status indicator.
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},

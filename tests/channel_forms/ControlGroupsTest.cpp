@@ -15,6 +15,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
+#include "io/forms/ChannelNamesForm.h"
 #include "modules/ControlGroup.h"
 #include "platform/Forms.h"
 #include "platform/Input.h"
@@ -22,6 +23,8 @@
 #include "platform/Timers.h"
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/Spiller.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/ExternalCallsDouble.h"
 #include "tests/upward/FormCallsDouble.h"
@@ -153,6 +156,66 @@ TEST_F(ControlGroups, ANameTypedOnAMiniStripNamesTheGroupAndTabGoesOnToTheNext) 
     EXPECT_EQ(second.Channel->DataRec.Title.str(), secondBefore + "Y");
     EXPECT_EQ(next.Editor, nullptr);
     Application().ProcessMessages();
+}
+
+TEST_F(ControlGroups, SelectedOnASurfaceTheStripTakesTheFullSafeKeyAndTheDynamicsLCD) {
+    Load(4);
+    tChannel& cg = GroupWithMembers(2);
+    tSurface& surface = AddSurface(std::make_unique<tSurface>(1, true));
+    TCGChannelForm& strip = MakeStrip(cg);
+    strip.nWS = 1;
+    strip.nStrip = 2;
+    tChannelSection& section = *surface.GetChannelSection(1);
+    ASSERT_NE(section.GetFullSafeSwitch(), nullptr);
+    ASSERT_NE(section.GetDynamicsLCD(), nullptr);
+    strip.AssignModules();
+    EXPECT_TRUE(strip.AssignHighlighted());
+    EXPECT_EQ(section.GetFullSafeSwitch()->Indicator(), strip.ControlGroupFrame->SafeButton);
+    EXPECT_EQ(section.GetDynamicsLCD()->GetBoundTextControl(0), strip.ChannelLabel);
+    // The surface's full-safe key, pressed, works the strip's safe key.
+    const int32_t before = strip.ControlGroupFrame->SafeButton->Value();
+    section.GetFullSafeSwitch()->Received(true);
+    section.GetFullSafeSwitch()->Received(false);
+    Settle();
+    EXPECT_NE(strip.ControlGroupFrame->SafeButton->Value(), before);
+    Surfaces().clear();
+}
+
+TEST_F(ControlGroups, TheNamesKeyOpensTheKeyboardForItsGroupAndClosesTheOtherStripsOnes) {
+    Load(3);
+    CommandList().Execute(2300, 0, 0, 1, false);
+    TControlGroupsForm* form = ControlGroupsForm();
+    ASSERT_NE(form, nullptr);
+    TMiniCGChannelForm& first = *form->CGForms[0];
+    TMiniCGChannelForm& second = *form->CGForms[1];
+    auto open = [] {
+        std::vector<const tChannel*> named;
+        for (const TChannelNamesForm* f : ChannelNamesForms().Forms) named.push_back(f->Channel);
+        return named;
+    };
+    TouchKey(first, *first.ControlGroupFrame->LabelListButton, first.ControlGroupFrame->Top());
+    ASSERT_NE(first.ChannelNamesForm, nullptr);
+    EXPECT_EQ(open(), (std::vector<const tChannel*>{first.Channel}));
+    EXPECT_EQ(first.ControlGroupFrame->LabelListButton->Value(), 1);
+    // Another strip's key: the first keyboard closes, the second opens.
+    TouchKey(second, *second.ControlGroupFrame->LabelListButton, second.ControlGroupFrame->Top());
+    MainThreadQueue().Drain();
+    EXPECT_EQ(first.ChannelNamesForm, nullptr);
+    EXPECT_EQ(first.ControlGroupFrame->LabelListButton->Value(), 0);
+    EXPECT_EQ(open(), (std::vector<const tChannel*>{second.Channel}));
+    // A word picked on the keyboard names the group.
+    auto* names = dynamic_cast<TChannelNamesForm*>(second.ChannelNamesForm);
+    ASSERT_NE(names, nullptr);
+    names->CellClick(0, 0);
+    Settle();
+    EXPECT_EQ(second.Channel->DataRec.Title.str(), names->CellText(0));
+    EXPECT_EQ(second.ControlGroupFrame->ChannelLabel->Caption(), names->CellText(0));
+    // The keyboard's own close key: the strip's key goes off.
+    TouchKey(*names, *names->CloseButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(second.ChannelNamesForm, nullptr);
+    EXPECT_EQ(second.ControlGroupFrame->LabelListButton->Value(), 0);
+    EXPECT_TRUE(open().empty());
 }
 
 TEST_F(ControlGroups, WithAnAuxOnTheFadersAGroupWithSendsDrivesItsAuxSend) {

@@ -21,12 +21,15 @@
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/FaderFunctions.h"
+#include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
+#include "platform/Bitmap32.h"
 #include "ui/FaderFrame.h"
+#include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
 
 namespace zx::test_MasterFadersTest {
@@ -131,10 +134,26 @@ protected:
 
 bool Holds(const std::string& Wire, const std::string& Frame) { return Wire.find(ToHex(Hex(Frame))) != std::string::npos; }
 
+// Pixels of a key's picture (at (7, 6) of the glyph) that are not its background: its text.
+int32_t TextPixels(const tIndicator32& Key) {
+    const TColor32 background = Color32(Key.Color()) & 0xFFFFFF;
+    int32_t n = 0;
+    for (int32_t y = 0; y < LCDImageHeight; ++y)
+        for (int32_t x = 0; x < LCDImageWidth; ++x) n += (Key.Glyphs()->Pixel(7 + x, 6 + y) & 0xFFFFFF) != background;
+    return n;
+}
+
 TEST_F(MasterFaders, TouchedBankKeysPutTheirBanksOnTheMasterStripsAndAnEmptyKeyGetsABank) {
+    ChannelBanks()->Bank(BankB)->Name = "Drums";
+    ChannelBanks()->Bank(BankB)->LCDColour = LCDPalette[3];
     // Key 2: strip 1's fader (0) to 200, strip 3's (2) to 7.
     TouchKey(*Master, *Master->UpperBankButtons[1]);
     Tick();
+    // The key shows its bank highlighted; the empty key 1 shows nothing.
+    EXPECT_EQ(Master->UpperBankButtons[1]->Color(), LCDPalette[LCDCaptionColourIndex]);
+    const int32_t drums = TextPixels(*Master->UpperBankButtons[1]);
+    EXPECT_GT(drums, 0);
+    EXPECT_EQ(TextPixels(*Master->UpperBankButtons[0]), 0);
     std::string wire = Sent(Strips);
     EXPECT_TRUE(Holds(wire, "04 32 00 c8 fe")) << wire;
     EXPECT_TRUE(Holds(wire, "04 32 02 07 3f")) << wire;
@@ -156,6 +175,10 @@ TEST_F(MasterFaders, TouchedBankKeysPutTheirBanksOnTheMasterStripsAndAnEmptyKeyG
     EXPECT_NE(slot, BankB);
     for (int32_t i = 1; i <= 12; ++i) EXPECT_EQ(Master->StripForm(0, i)->Channel, nullptr) << i;
     EXPECT_EQ(Master->MarkedBankNumbers[1], 3);
+    // Key 2 keeps its name in the bank's own colour; the new bank's key is lit without one.
+    EXPECT_EQ(Master->UpperBankButtons[1]->Color(), LCDPalette[3]);
+    EXPECT_GT(TextPixels(*Master->UpperBankButtons[1]), 0);
+    EXPECT_EQ(Master->UpperBankButtons[2]->Color(), LCDPalette[LCDCaptionColourIndex]);
 
     // The surface's fader moves reach the bound channel once the bank is back.
     TouchKey(*Master, *Master->UpperBankButtons[1]);

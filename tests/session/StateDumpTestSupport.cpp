@@ -458,6 +458,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open master faders form and control groups form: windows, which go with the
         // session's forms and which no load touches
         "MasterFaders", "ControlGroupsForm",
+        // the pictures the on-screen LCD mirrors show: windows, which no load touches
+        "LCDScreenImages",
         // the open meter bridge screens and floating meter forms, and the floating meters' snap
         // and last-view settings: windows and program settings, which no load touches
         "BridgeUnit", "FloatingMeterForms", "FloatingMeter",

@@ -17,6 +17,7 @@
 #include "links/Metering.h"
 #include "surfaces/FloatingMeter.h"
 #include "surfaces/forms/BridgeChannel.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/forms/BridgeUnit.h"
 #include "surfaces/forms/FloatingMeter.h"
 #include "tests/TestConsole.h"
@@ -127,6 +128,18 @@ TEST_F(BridgeForms, MeterValuesFromTheMeterListAreDrawnAtTheBarTops) {
     bool litBand = false;
     for (int32_t i = 0; i < meter->ColourCount(); ++i) litBand = litBand || top == meter->GetColour(i);
     EXPECT_TRUE(litBand) << std::hex << top;
+}
+
+// Only a surface with a bank layout has a screen: asking for another opens nothing (and
+// throws nothing).
+TEST_F(BridgeForms, ASurfaceWithoutABankLayoutHasNoBridgeScreen) {
+    EmptyLayout();
+    for (int32_t s : {-1, HighestLayoutSurface + 1, 8}) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(OpenBridgeScreen(s), nullptr);
+        EXPECT_EQ(BridgeScreen(s), nullptr);
+    }
+    EXPECT_NE(OpenBridgeScreen(HighestLayoutSurface), nullptr);
 }
 
 // A surface's bridge screen shows the current bank's channels strip by strip, in their places,

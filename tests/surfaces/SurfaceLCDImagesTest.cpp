@@ -229,6 +229,26 @@ protected:
     tSurfaceLCD LCD{0, 3};
 };
 
+// A mirror cleared to black shows black text on black while the next picture is painted; the
+// colour that follows must still show that picture's text, for a table of colours.
+TEST_F(LCDMirror, APictureDrawnOnAMirrorClearedToBlackKeepsItsText) {
+    DrawChannelLCD(LCD, "In 1 St", "Kick", "AUX", 0, 3, false, false, false, false);
+    const int32_t text = Dark();
+    ASSERT_GT(text, 20);
+    for (const uint8_t colour : {uint8_t(3), uint8_t(21), uint8_t(17)}) {
+        SCOPED_TRACE(int(colour));
+        ClearLCD(&LCD);
+        ASSERT_EQ(Mirror->Color(), LCDPalette[0]);
+        DrawChannelLCD(LCD, "In 1 St", "Kick", "AUX", 0, colour, false, false, false, false);
+        EXPECT_EQ(Mirror->Color(), LCDPalette[colour]);
+        EXPECT_EQ(Dark(), text);
+    }
+    // A bank picture drawn over a black key the same way.
+    ClearLCD(&LCD);
+    DrawBitmapLCD(&LCD, "Drums", "", 16, 21, nullptr);
+    EXPECT_GT(Dark(), 20);
+}
+
 TEST_F(LCDMirror, TheChannelPictureStandsOnThePaletteColourWithRoundedCorners) {
     DrawChannelLCD(LCD, "In 1 St", "Kick", "AUX", 0, 3, false, false, false, false);
     EXPECT_EQ(Mirror->Color(), LCDPalette[3]);
