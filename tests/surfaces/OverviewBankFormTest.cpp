@@ -14,7 +14,9 @@
 #include "foundation/SessionState.h"
 #include "platform/Input.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/FloatingMeterCalls.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
+#include "surfaces/forms/FloatingMeter.h"
 #include "surfaces/forms/OverviewBankForm.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -137,6 +139,23 @@ TEST_F(OverviewBankFormTest, FormsAreLaidOutOnTheFreeCellsOfTheirScreen) {
     Overview(1, 1);
     EXPECT_EQ(BankOverviewForm(1)->Left(), 700);
     EXPECT_EQ(BankOverviewForm(1)->Top(), 300);
+}
+
+// A floating meter on the screen takes the cells it covers.
+TEST_F(OverviewBankFormTest, AFloatingMeterTakesTheCellsItCovers) {
+    tChannel& input = *Console()->FindChannelID(0x0100);
+    input.DataRec.FloatingMeterView = fmvOverviewScreen;
+    // Over the first cell only (cells start one pixel in and two down).
+    input.DataRec.FloatingMeterPosition = {static_cast<int16_t>(40), static_cast<int16_t>(60)};
+    FloatingMeterCalls().OpenFloatingMeter(input);
+    ASSERT_EQ(MeterForms().size(), 1u);
+    ASSERT_EQ(MeterForms()[0]->Parent(), Main);
+    ASSERT_LT(MeterForms()[0]->Left() + MeterForms()[0]->Width(), OverviewCellWidth + 1);
+    Overview(0, 1);
+    EXPECT_EQ(Bank(0).OverviewX, ScreenLeft() + OverviewCellWidth);
+    EXPECT_EQ(Bank(0).OverviewY, 1);
+    FloatingMeterCalls().CloseFloatingMeters();
+    Flush();
 }
 
 TEST_F(OverviewBankFormTest, ADraggedFormReopensWhereItWasReleased) {
