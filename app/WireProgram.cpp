@@ -66,6 +66,7 @@
 #include "surfaces/GroupByStereoMode.h"
 #include "surfaces/FloatingMeter.h"
 #include "surfaces/LayerSelect.h"
+#include "surfaces/ModuleSurfaces.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -75,6 +76,7 @@
 #include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
 #include "surfaces/forms/JoinGroupsForm.h"
 #include "surfaces/forms/Help.h"
+#include "surfaces/forms/SnapshotSurfaces.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/ChannelSelectForm.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
@@ -358,6 +360,8 @@ void WireProgram() {
     RegisterFloatingMeterCommands();
     RegisterFloatingMeterForms();
     RegisterSurfaceCalls();
+    RegisterModuleSurfaceCalls();
+    RegisterSnapshotSurfaceCalls();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

@@ -191,8 +191,10 @@ const tWiring kWiring[] = {
     // names alone, the others keep their default answers.
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
     {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
-    {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, false},
-    {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, false},
+    // The surfaces' fader join functions and option keys; the snapshot recall's layout and
+    // spill and the master sections' snapshot lamps and LCDs.
+    {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, true},
+    {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, true},
     // Nor the EQ forms' processing undo that a preset recall arms.
     {"tPresetsFormCalls", &tUpward<tPresetsFormCalls>::IsRegistered, false},
     // Nor does it run a console's session cycle or background save: no links to quieten and
@@ -220,7 +222,6 @@ const tWiring kWiring[] = {
     {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, true},
     {"tServiceLinkCalls", &tUpward<tServiceLinkCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
-    {"engine chat sender", &tUpward<tEngineChatSender>::IsRegistered, true},
     {"save progress", &tUpward<tSaveProgress>::IsRegistered, false},
     {"channel presets", &tUpward<tPresetServices>::IsRegistered, true},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},
