@@ -50,7 +50,6 @@
 #include "session/forms/LoadSessionForm.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/FaderFunctions.h"
-#include "surfaces/SnapshotSurface.h"
 #include "session/forms/SessionNotesForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
@@ -76,6 +75,7 @@
 #include "surfaces/GroupByStereoMode.h"
 #include "surfaces/FloatingMeter.h"
 #include "surfaces/LayerSelect.h"
+#include "surfaces/ModuleSurfaces.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -88,6 +88,7 @@
 #include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
 #include "surfaces/forms/JoinGroupsForm.h"
 #include "surfaces/forms/Help.h"
+#include "surfaces/forms/SnapshotSurfaces.h"
 #include "surfaces/forms/SpillSetsForm.h"
 #include "surfaces/forms/ChannelSelectForm.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
@@ -387,6 +388,7 @@ void WireProgram() {
     RegisterFloatingMeterCommands();
     RegisterFloatingMeterForms();
     RegisterSurfaceCalls();
+    RegisterModuleSurfaceCalls();
     RegisterSnapshotSurfaceCalls();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;

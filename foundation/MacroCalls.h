@@ -27,8 +27,6 @@ public:
     }
     // Fires the macro of the index (executes its commands).
     virtual void FireMacro(int32_t /*Index*/, bool /*FromNetwork*/) { NoteUnregisteredCall("Macros.FireMacro"); }
-    // The recorder link, when enabled, hears of the current snapshot.
-    virtual void SendMurrenSnapshot() { NoteUnregisteredCall("Macros.SendMurrenSnapshot"); }
     // No surface rotary keeps an encoder of its own (the default and infinity assignments).
     virtual void ClearDefaultEncoderAssignments() { NoteUnregisteredCall("Macros.ClearDefaultEncoderAssignments"); }
     // A fader or mute macro of a channel fired.

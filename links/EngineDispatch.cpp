@@ -195,14 +195,6 @@ public:
     }
 };
 
-// The I/O devices' port messages leave as engine chat messages of their type.
-class tEngineChat : public tEngineChatSender {
-public:
-    void SendEngineChatMessage(uint8_t EnginePortID, uint8_t ChatType, std::span<const uint8_t> Data) override {
-        zx::SendEngineChatMessage(EnginePortID, ChatType, std::string(Data.begin(), Data.end()));
-    }
-};
-
 } // namespace
 
 tEngineDispatchState& EngineDispatchState() {
@@ -484,8 +476,6 @@ void HandlePortControlReport(uint16_t Source, std::span<const uint8_t> Data) {
 void RegisterEngineDispatch() {
     static tDispatchRackControlReports reports;
     tUpward<tRackControlReports>::Register(&reports);
-    static tEngineChat chat;
-    tUpward<tEngineChatSender>::Register(&chat);
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("EngineDispatch", &ResetEngineDispatch);

@@ -13,6 +13,7 @@
 #include "foundation/Globals_Ports.h"
 #include "foundation/SocketMap.h"
 #include "foundation/Upward.h"
+#include "links/EngineMessages.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 
@@ -233,9 +234,8 @@ bool IODeviceMatchesSession(uint8_t PortType, uint8_t PortNumber) {
 
 void SendPortMessage(uint8_t EnginePortID, uint8_t MessageType, std::span<const uint8_t> Data) {
     if (Data.size() > 255) Data = Data.first(255);
-    if (tEngineChatSender* sender = tUpward<tEngineChatSender>::Current())
-        sender->SendEngineChatMessage(EnginePortID, MessageType, Data);
-    else NoteUnregisteredCall("Links.SendEngineChatMessage");
+    // A port message leaves as an engine chat message of its type.
+    SendEngineChatMessage(EnginePortID, MessageType, std::string(Data.begin(), Data.end()));
     LogPortMessage(MessageType, "to port " + std::to_string(EnginePortID), Data);
 }
 

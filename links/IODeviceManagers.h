@@ -16,15 +16,6 @@ namespace zx {
 inline constexpr uint8_t DiscoveryMessage = 13;
 inline constexpr uint8_t ControlMessage = 14;
 
-// Sends a chat message of the engine to a port. The engine link registers it as
-// tUpward<tEngineChatSender>; unregistered,
-// messages go nowhere and the log says so once.
-class tEngineChatSender {
-public:
-    virtual ~tEngineChatSender() = default;
-    virtual void SendEngineChatMessage(uint8_t EnginePortID, uint8_t ChatType, std::span<const uint8_t> Data) = 0;
-};
-
 // The engine link's handler of the socket control values a device reports: the console's
 // socket controllers take them (registered as tUpward<tRackControlReports>). Unregistered,
 // reports go nowhere and the log says so once.

@@ -193,5 +193,8 @@ void ResetFaderModuleServices();
 // The aux sends went onto the faders or came off them: the master faders show their
 // assignment again.
 tListenerList<>& MasterFaderAssignmentChanged();
+// Another controller assigns the aux sends to the masters (null: none does any more): the
+// master faders show it.
+tListenerList<tController*>& AuxSendsToMastersChanged();
 
 } // namespace zx

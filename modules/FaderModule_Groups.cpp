@@ -9,7 +9,6 @@
 #include "foundation/Globals_Names.h"
 #include "modules/FaderModule.h"
 #include "modules/FaderModule_p.h"
-#include "modules/ModuleFormCalls.h"
 
 namespace zx {
 
@@ -284,13 +283,18 @@ void tFaderModule::AssignAuxSendsToMasters(tController& AssignController) {
         // Only another assignment is switched off; this one stays on.
         if (current && current != &c) {
             current->SurfaceInput(Now(), 0.0f);
-            ModuleFormCalls().ShowAuxToMasters(nullptr);
+            AuxSendsToMastersChanged().Announce(nullptr);
         }
         current = &c;
     } else if (current == &c) {
         current = nullptr;
     }
-    if (!current || current == &c) ModuleFormCalls().ShowAuxToMasters(current);
+    if (!current || current == &c) AuxSendsToMastersChanged().Announce(current);
+}
+
+tListenerList<tController*>& AuxSendsToMastersChanged() {
+    static tListenerList<tController*> list("Faders.AuxSendsToMastersChanged");
+    return list;
 }
 
 tListenerList<>& MasterFaderAssignmentChanged() {

@@ -8,15 +8,12 @@
 namespace zx {
 
 class tChannel;
-class tController;
 
-// What the fader modules ask of the channel forms.
+// What the fader modules ask of the channel copy panel.
 class tModuleFormCalls {
 public:
     virtual ~tModuleFormCalls() = default;
 
-    // The aux sends assigned to the masters by the controller are shown (null: no longer).
-    virtual void ShowAuxToMasters(tController* /*Controller*/) { NoteUnregisteredCall("Forms.ShowAuxToMasters"); }
     // Whether a channel copy is being set up, and a channel chosen as its source or (Second)
     // its destination.
     virtual bool ShowsChannelCopy() {

@@ -12,6 +12,7 @@
 #include "foundation/Globals_Limits.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/IOServices.h"
 #include "foundation/LogFile.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionCalls.h"
@@ -141,7 +142,7 @@ void CloseConsoleSession() {
     SessionLinkCalls().StopMetering();
     SessionLinkCalls().ClearSurfaces();
     if (!Globals().OffLineMode) {
-        if (SessionLinkCalls().OptocoreLoop()) {
+        if (IOServices().OptocoreLoop) {
             SessionLinkCalls().SendApplicationRunning(0, 255, 0);
             SessionLinkCalls().SendApplicationRunning(1, 255, 0);
         }
@@ -219,7 +220,7 @@ void StartConsoleSession() {
     SessionLinkCalls().StartRackTallies();
 
     // 13. The Optocore loops hear the console runs.
-    if (!Globals().OffLineMode && SessionLinkCalls().OptocoreLoop()) {
+    if (!Globals().OffLineMode && IOServices().OptocoreLoop) {
         SessionLinkCalls().SendApplicationRunning(0, 255, 1);
         SessionLinkCalls().SendApplicationRunning(1, 255, 1);
         if (Globals().OptocoreVersion > 220) SessionLinkCalls().OptocoreCheckDevices();

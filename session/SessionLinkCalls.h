@@ -24,11 +24,6 @@ public:
         NoteUnregisteredCall("SessionLinks.NetFileTransferActive");
         return false;
     }
-    // The console has an Optocore loop.
-    virtual bool OptocoreLoop() {
-        NoteUnregisteredCall("SessionLinks.OptocoreLoop");
-        return false;
-    }
     // The application state on an Optocore loop (0 not running, 1 running).
     virtual void SendApplicationRunning(uint8_t /*Loop*/, uint8_t /*Device*/, uint8_t /*State*/) {
         NoteUnregisteredCall("SessionLinks.SendApplicationRunning");

@@ -1037,6 +1037,11 @@ tListenerList<>& FXChannelsChanging() {
     return list;
 }
 
+tListenerList<int32_t>& SnapshotRecalled() {
+    static tListenerList<int32_t> list("Snapshots.Recalled");
+    return list;
+}
+
 tListenerList<int64_t>& SnapshotLoadProgress() {
     static tListenerList<int64_t> list("Snapshot load progress");
     return list;
@@ -1053,6 +1058,7 @@ tListenerList<double>& SnapshotSaveProgress() {
     SnapshotListCleared().Clear();
     SnapshotDisplayChanges().Clear();
     SnapshotChanged().Clear();
+    SnapshotRecalled().Clear();
     FXChannelsChanging().Clear();
     SnapshotSaveProgress().Clear();
 });

@@ -1006,6 +1006,8 @@ tListenerList<>& SnapshotListCleared();
 // A field of the snapshot at a list position changed outside the snapshot commands (its
 // macro): the snapshot list shows it again.
 tListenerList<int32_t>& SnapshotChanged();
+// A recall made the snapshot at the list position the current one (the recorder link marks it).
+tListenerList<int32_t>& SnapshotRecalled();
 tListenerList<double>& SnapshotSaveProgress();
 
 

@@ -750,7 +750,7 @@ void tSnapshotList::RecallSnapshot(int32_t Index) {
     if (changedRow >= 0) AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, changedRow);
 
     NVRManager().UpdateSnapshotIndex(Index);
-    MacroCalls().SendMurrenSnapshot();
+    SnapshotRecalled().Announce(Index);
     if (!RecallState().RoutingConflictMessage.empty()) FormCalls().ShowInformation(RecallState().RoutingConflictMessage, 0);
     LogTiming("RecallSnapshot");
 }

@@ -193,6 +193,15 @@ void RefreshAllFaderFunctions() {
     }
 }
 
+void EnterFaderFunctionEverywhere(uint8_t Code) {
+    for (int32_t n = 0; n <= LastWalkedSurface(); ++n) SetAnySurfaceFunction(n, Code);
+}
+
+void LeaveFaderFunctionEverywhere(uint8_t Code, bool Stay) {
+    for (int32_t n = 0; n <= LastWalkedSurface(); ++n)
+        if (FunctionOf(n) == Code) SetAnySurfaceFunction(n, Stay ? Code : SavedOf(n));
+}
+
 void ResetSurfaceSelection() {
     FState.PendingBank = -1;
     FState.PendingStrips = 0;

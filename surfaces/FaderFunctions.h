@@ -51,6 +51,10 @@ void RefreshAllFaderFunctions();
 void ResetSurfaceSelection();
 bool AssignModeActive(uint8_t Code);
 void ResetOtherSurfaces(int32_t S);
+// Every surface's faders enter Code (a join function, whose code is never saved), each keeping
+// the function it had; those in Code return to it (or enter Code again while Stay).
+void EnterFaderFunctionEverywhere(uint8_t Code);
+void LeaveFaderFunctionEverywhere(uint8_t Code, bool Stay);
 // The channel goes onto the selected strips of the pending bank (or onto every strip of the
 // current bank of a surface copying from); false when nothing was selected or found.
 bool AssignChannelToSelectedStrip(const tChannel& Channel);

@@ -17,6 +17,9 @@
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionCalls.h"
+#include "modules/FaderModule.h"
+#include "modules/ModuleFormCalls.h"
+#include "modules/ModuleSurfaceCalls.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/FourierLinkCalls.h"
 #include "links/KPX.h"
@@ -25,10 +28,13 @@
 #include "session/SessionFormCalls.h"
 #include "session/SessionLinkCalls.h"
 #include "session/SessionSettingsCalls.h"
+#include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotPanelCalls.h"
+#include "snapshots/SnapshotSurfaceCalls.h"
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
+#include "surfaces/forms/SystemStatusCalls.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -67,19 +73,20 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The I/O box state is shown only by the rack windows, which the converter does not
         // have: nobody hears of its changes.
         {"Racks.IOBoxStateChanged", [] { IOBoxStateChanged().Announce(3); }},
+        // The recorder link that marks each recalled snapshot is not built: nobody hears of a
+        // recall.
+        {"Snapshots.Recalled", [] { SnapshotRecalled().Announce(2); }},
         // The graphic EQ window whose "build gang" sets the gang is not built: no gang is ever
         // being built.
         {"Effects.GEQGangBuilding", [] { EXPECT_EQ(EffectCalls().GEQGangBuilding(), 0); }},
         {"Effects.SetGEQGangBuilding", [] { EffectCalls().SetGEQGangBuilding(0); }},
         // The macro engine that runs a macro's commands, follows the selected channel and takes
-        // the surface macro keys is not built (the macro lists are), nor the recorder link that
-        // hears of the current snapshot.
+        // the surface macro keys is not built (the macro lists are).
         {"Macros.FireMacro", [] { MacroCalls().FireMacro(2, false); }},
         {"Macros.ExecuteMacroCommand", [] { MacroCalls().ExecuteMacroCommand(bytes, 3); }},
         {"Macros.MacroSwitchReceived", [] { MacroCalls().MacroSwitchReceived(0, 4, true); }},
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
         {"Macros.SetChannelMacroChannel", [] { MacroCalls().SetChannelMacroChannel(1); }},
-        {"Macros.SendMurrenSnapshot", [] { MacroCalls().SendMurrenSnapshot(); }},
         // The encoder engine that turns a surface encoder into its assigned commands is not
         // built (the encoder list is).
         {"Macros.ReceiveEncoderRotary", [] { MacroCalls().ReceiveEncoderRotary(1, 2, -3); }},
@@ -170,8 +177,22 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"FourierLink.FirstInterfaceRack", [] { EXPECT_EQ(FourierLinkCalls().FirstInterfaceRack(), -1); }},
         // The EQ forms whose processing undo a preset recall arms are not built.
         {"PresetsForm.ArmProcessingUndo", [&] { PresetsFormCalls().ArmProcessingUndo(0, channel, false); }},
-        // The snapshots panel window is not built: it is never visible.
+        // The snapshots panel window is not built: it is never visible, and the master
+        // sections' snapshot keys have no buttons of it to take, nor any other assignment.
         {"SnapshotPanel.ShowSnapshotsPanel", [] { EXPECT_FALSE(SnapshotPanelCalls().ShowSnapshotsPanel(1)); }},
+        {"Surfaces.AssignSnapshotSwitches", [] { SnapshotSurfaceCalls().AssignSnapshotSwitches(true, true); }},
+        {"Surfaces.SnapshotSwitchOtherActive",
+         [] { EXPECT_FALSE(SnapshotSurfaceCalls().SnapshotSwitchOtherActive(tSnapshotLed::Next)); }},
+        // The solo channel forms that hold a solo module's auto-solo list frame are not built:
+        // no solo module has a list.
+        {"Surfaces.HasAutoSoloList", [&] { EXPECT_FALSE(ModuleSurfaceCalls().HasAutoSoloList(module)); }},
+        {"Surfaces.SetAutoSoloListed", [&] { ModuleSurfaceCalls().SetAutoSoloListed(module, channel, true); }},
+        {"Surfaces.AutoSoloListChannels", [&] { EXPECT_TRUE(ModuleSurfaceCalls().AutoSoloListChannels(module).empty()); }},
+        // Nor the channel copy panel that picks the channels to copy, nor the master faders form
+        // that shows the aux sends on the masters.
+        {"Forms.ShowsChannelCopy", [] { EXPECT_FALSE(ModuleFormCalls().ShowsChannelCopy()); }},
+        {"Forms.SelectChannelToCopy", [&] { ModuleFormCalls().SelectChannelToCopy(channel, true); }},
+        {"Faders.AuxSendsToMastersChanged", [&] { AuxSendsToMastersChanged().Announce(&control); }},
         // The matrix inputs and aux nodes forms that could hold the touch-turn encoder are not
         // built (the plug-in windows' side of the holders is).
         {"TouchTurn.MatrixInputsTouchTurnActive", [] { EXPECT_FALSE(TouchTurnHolderCalls().MatrixInputsTouchTurnActive()); }},
@@ -199,7 +220,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // engine, surfaces, meters, local I/O, Optocore loop or console network file transfer.
         {"SessionLinks.SetMeterHoldTime", [] { SessionLinkCalls().SetMeterHoldTime(false); }},
         {"SessionLinks.NetFileTransferActive", [] { EXPECT_FALSE(SessionLinkCalls().NetFileTransferActive()); }},
-        {"SessionLinks.OptocoreLoop", [] { EXPECT_FALSE(SessionLinkCalls().OptocoreLoop()); }},
         {"SessionLinks.SendApplicationRunning", [] { SessionLinkCalls().SendApplicationRunning(1, 2, 1); }},
         {"SessionLinks.OptocoreCheckDevices", [] { SessionLinkCalls().OptocoreCheckDevices(); }},
         {"SessionLinks.ClearSurfaces", [] { SessionLinkCalls().ClearSurfaces(); }},
@@ -217,6 +237,9 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"SurfaceForms.ShowSurfaceScreen", [] { SurfaceFormCalls().ShowSurfaceScreen(3); }},
         {"FaderBankWindows.SwitchMemberProcessingView",
          [&channel] { FaderBankCalls().SwitchMemberProcessingView(channel, channel, true); }},
+        // The system status model is not built: the info bars keep their status indicator hidden.
+        {"SystemStatus.SystemStatusDisplayEnabled", [] { EXPECT_FALSE(SystemStatusCalls().SystemStatusDisplayEnabled()); }},
+        {"SystemStatus.SystemStatusWorst", [] { EXPECT_EQ(SystemStatusCalls().SystemStatusWorst(), 0); }},
         // Nor a console settings file to write.
         {"Settings.SaveConsoleSettings", [] { SessionSettingsCalls().SaveConsoleSettings(); }},
     };

@@ -1,7 +1,8 @@
 // Spilling on a loaded show, wired as the program is: a channel set laid out on the spill banks
 // of the surfaces in both directions, a control group spilled and cleared by command 1920 (its
 // members on the surface, the spill following a member that joins), the set spill clearing the
-// control-group spill, refused commands, and the layer key that leaves the spill.
+// control-group spill, refused commands, the layer key that leaves the spill, and a snapshot's
+// layout recall that clears it.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,6 +15,7 @@
 #include "modules/ControlGroup.h"
 #include "modules/FaderModule.h"
 #include "platform/Input.h"
+#include "snapshots/SnapshotData.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/SpillSets.h"
@@ -245,6 +247,30 @@ TEST_F(WiredSpill, ASetSpillClearsTheControlGroupSpillAndIndexZeroClearsIt) {
     CommandList().Execute(SpillControlGroupCommandSection, 0, 0, 1, false);
     EXPECT_EQ(Spiller().CGSpilled(), -1);
     EXPECT_EQ(Layout(1).CurrentLayer, 2);
+}
+
+// A snapshot that recalls the layout clears the spill first; then the surface forms take the
+// recalled layer and bank.
+TEST_F(WiredSpill, ARecalledLayoutClearsTheSpillAndTheSurfaceFormsTakeIt) {
+    Channel(0x0104).DataRec.ChannelSets = 1u << 1;
+    CommandList().Execute(ChannelSetCommandSection, SpillSetSubID, 2, 1, false);
+    ASSERT_EQ(Spiller().SetSpilled(), 1);
+    ASSERT_EQ(Layout(1).CurrentLayer, SpillLayer);
+
+    tSnapshotList& l = SnapshotList();
+    auto s = tConsoleSnapshot::Create(&l, nullptr, 100 * (l.Count() + 1), false, false, false, false);
+    s->MiscScope = msLayout;
+    s->LayoutSnapshot = Session().ConsoleLayout;
+    tBankLayoutRec& recalled = s->LayoutSnapshot.Layout(1);
+    recalled.CurrentLayer = 0;
+    recalled.CurrentBank[0] = 3;
+    const uint8_t lower = s->LayoutSnapshot.Layout(2).CurrentLayer;
+    l.Add(std::move(s));
+    l.RecallSnapshot(l.Count() - 1);
+    EXPECT_EQ(Spiller().SetSpilled(), -1);
+    EXPECT_EQ(Layout(1).CurrentLayer, 0);
+    EXPECT_EQ(Layout(1).CurrentBank[0], 3);
+    EXPECT_EQ(Layout(2).CurrentLayer, lower);
 }
 
 TEST_F(WiredSpill, OutOfRangeControlGroupsFromAMacroOrThePeerChangeAndSendNothing) {

@@ -194,9 +194,6 @@ const tWiring kWiring[] = {
     {"tSnapshotEngineCalls", &tUpward<tSnapshotEngineCalls>::IsRegistered, true},
     // No snapshots panel window exists in the tree yet to show or hide.
     {"tSnapshotPanelCalls", &tUpward<tSnapshotPanelCalls>::IsRegistered, false},
-    // The master sections' snapshot lamps and LCDs, and the screens' Option/All states.
-    {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, true},
-    {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, true},
     // Rightly unregistered in the converter: it is no console front end (start-up, diagnostic
     // logging, exit codes), and has no engine link to chat
     // through or report rack controls, no save progress display and no channel presets
@@ -206,6 +203,10 @@ const tWiring kWiring[] = {
     // names alone, the others keep their default answers.
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
     {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
+    // The surfaces' fader join functions and option keys; the snapshot recall's layout and
+    // spill and the master sections' snapshot lamps and LCDs.
+    {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, true},
+    {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, true},
     // Nor the EQ forms' processing undo that a preset recall arms.
     {"tPresetsFormCalls", &tUpward<tPresetsFormCalls>::IsRegistered, false},
     // Nor does it run a console's session cycle or background save: no links to quieten and
@@ -233,7 +234,6 @@ const tWiring kWiring[] = {
     {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, true},
     {"tServiceLinkCalls", &tUpward<tServiceLinkCalls>::IsRegistered, false},
     {"tSessionCalls", &tUpward<tSessionCalls>::IsRegistered, false},
-    {"engine chat sender", &tUpward<tEngineChatSender>::IsRegistered, true},
     {"save progress", &tUpward<tSaveProgress>::IsRegistered, false},
     {"channel presets", &tUpward<tPresetServices>::IsRegistered, true},
     {"tSnapshotServiceCalls", &tUpward<tSnapshotServiceCalls>::IsRegistered, true},

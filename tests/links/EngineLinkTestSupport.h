@@ -4,7 +4,9 @@
 // sent and writes what the engine sends, as hex bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "foundation/EngineServices.h"
 #include "links/EngineMessages.h"
@@ -34,7 +36,28 @@ struct tEngineFixture : ::testing::Test {
         zx::tUpward<zx::tEngineServices>::Register(OldServices);
     }
     std::string EngineReads(size_t Count) { return PeerReads(Engine, Count); }
-    bool NothingMore() { return !Engine.WaitReadable(30); }
+    // The next Count messages the engine got (waiting for them), an engine chat message as
+    // "port type: data bytes", any other as "message <type>".
+    std::vector<std::string> EngineChats(size_t Count) {
+        std::vector<std::string> out;
+        uint8_t buf[4096];
+        WaitUntil([&] {
+            for (;;) {
+                const size_t words = Unread.size() >= 4 ? size_t(Unread[0]) + 1 : 0;
+                if (out.size() >= Count || words < 5 || Unread.size() < words * 4) break;
+                out.push_back(DecodeChat(std::vector<uint8_t>(Unread.begin(), Unread.begin() + long(words * 4))));
+                Unread.erase(Unread.begin(), Unread.begin() + long(words * 4));
+            }
+            if (out.size() >= Count) return true;
+            if (Engine.WaitReadable(5)) {
+                const int32_t n = Engine.Receive(buf, sizeof buf, 0);
+                if (n > 0) Unread.insert(Unread.end(), buf, buf + n);
+            }
+            return false;
+        });
+        return out;
+    }
+    bool NothingMore() { return Unread.empty() && !Engine.WaitReadable(30); }
     void EngineSends(const std::string& HexBytes) {
         auto b = Hex(HexBytes);
         ASSERT_EQ(Engine.Send(b.data(), static_cast<int32_t>(b.size()), 1000), static_cast<int32_t>(b.size()));
@@ -50,6 +73,14 @@ struct tEngineFixture : ::testing::Test {
         }));
         zx::ReceiveEngineMessages();
     }
+    static std::string DecodeChat(const std::vector<uint8_t>& M) {
+        const auto u16 = [&](size_t At) { return uint16_t(M[At] | M[At + 1] << 8); };
+        if (u16(6) != 2863) return "message " + std::to_string(u16(6));
+        const size_t length = std::min<size_t>(u16(14), M.size() - 20);
+        return std::to_string(u16(8)) + " " + std::to_string(u16(12)) + ": " +
+               ToHex(std::vector<uint8_t>(M.begin() + 16, M.begin() + long(16 + length)));
+    }
+    std::vector<uint8_t> Unread;
     zx::tEngineHeader Header(uint16_t Type, uint16_t Band, uint16_t Channel = 0) {
         zx::tEngineHeader h;
         zx::InitEngineHeaderAddress(Type, Band, Channel, h, 0);

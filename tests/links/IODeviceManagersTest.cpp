@@ -1,6 +1,6 @@
 // The I/O device manager: devices made with their kind's default sockets, the discovery and
-// control messages recorded through the engine chat sender, the rack on-line bits and the
-// control values sent to devices.
+// control messages as the engine receives them, the rack on-line bits and the control values
+// sent to devices.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
+#include "tests/links/EngineLinkTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_IODeviceManagersTest {
@@ -20,25 +21,19 @@ using namespace zx;
 
 namespace {
 
-// Records what would go to the engine: port, chat type, data.
-class tRecordingSender : public tEngineChatSender {
-public:
-    tRecordingSender() : FPrevious(tUpward<tEngineChatSender>::Register(this)) {}
-    ~tRecordingSender() override { tUpward<tEngineChatSender>::Register(FPrevious); }
-    void SendEngineChatMessage(uint8_t EnginePortID, uint8_t ChatType, std::span<const uint8_t> Data) override {
-        Sent.push_back(std::to_string(EnginePortID) + " " + std::to_string(ChatType) + ": " +
-                       ToHex(std::vector<uint8_t>(Data.begin(), Data.end())));
-    }
-    std::vector<std::string> Sent;
+using tChats = std::vector<std::string>;
 
-private:
-    tEngineChatSender* FPrevious;
-};
-
-class IODeviceManagersTest : public ::testing::Test {
+// What goes to devices leaves as engine chat messages, read by an engine on 127.0.0.1.
+class IODeviceManagersTest : public testsupport::tEngineFixture {
 protected:
-    void SetUp() override { ResetAllUnits(); }
-    void TearDown() override { ResetAllUnits(); }
+    void SetUp() override {
+        ResetAllUnits();
+        tEngineFixture::SetUp();
+    }
+    void TearDown() override {
+        tEngineFixture::TearDown();
+        ResetAllUnits();
+    }
     static void Receive(uint8_t Port, uint8_t Type, const std::string& HexText) {
         const std::vector<uint8_t> b = Hex(HexText);
         ReceivePortMessage(Port, Type, b);
@@ -90,7 +85,6 @@ TEST_F(IODeviceManagersTest, ARacksDeviceGoesIntoTheSessionList) {
 
 // A remote box on MADI port 1 (engine port 2) says hello, reports, and is answered.
 TEST_F(IODeviceManagersTest, DiscoveryBringsADeviceOnLineWithItsReport) {
-    tRecordingSender sender;
     tRackRec& r = Rack(2);
     r.Kind = 10;
     r.PortCode = 2;
@@ -102,10 +96,9 @@ TEST_F(IODeviceManagersTest, DiscoveryBringsADeviceOnLineWithItsReport) {
     EXPECT_EQ(d->DeviceType(), 10);
     EXPECT_EQ(d->InputCount(), 56);
     EXPECT_EQ(d->AYTCounter, 5);
-    EXPECT_EQ(sender.Sent, std::vector<std::string>{"2 13: 01 01 01 00"});   // asks for a report
+    EXPECT_EQ(EngineChats(1), tChats{"2 13: 01 01 01 00"});   // asks for a report
 
     // Version 0x0123, three inputs (22, 21, 2), one output (1).
-    sender.Sent.clear();
     Receive(2, DiscoveryMessage, "02 11 23 01 03 00 16 15 02 01 00 01");
     EXPECT_TRUE(d->OnLine);
     EXPECT_EQ(d->DeviceVersion, 0x0123);
@@ -117,16 +110,14 @@ TEST_F(IODeviceManagersTest, DiscoveryBringsADeviceOnLineWithItsReport) {
     EXPECT_EQ(r.State & (rsLinked | rsPresent), rsLinked | rsPresent);
     EXPECT_EQ(r.StatusWord(108), 8);
     // Tally mode 1: the device is told it is on line now.
-    EXPECT_EQ(sender.Sent, std::vector<std::string>{"2 13: 01 02 01 00"});
+    EXPECT_EQ(EngineChats(1), tChats{"2 13: 01 02 01 00"});
 
-    sender.Sent.clear();
     Receive(2, DiscoveryMessage, "02 00");
-    EXPECT_EQ(sender.Sent, std::vector<std::string>{"2 13: 01 10 01 00"});
+    EXPECT_EQ(EngineChats(1), tChats{"2 13: 01 10 01 00"});
     // Kind 2 and unknown families are ignored.
-    sender.Sent.clear();
     Receive(2, DiscoveryMessage, "02 02");
     Receive(3, DiscoveryMessage, "07 00");
-    EXPECT_TRUE(sender.Sent.empty());
+    EXPECT_TRUE(NothingMore());
     EXPECT_EQ(DiscoveredIODeviceList().Count(), 1);
 
     SetRackDeviceOnline(*d, false);
@@ -135,7 +126,6 @@ TEST_F(IODeviceManagersTest, DiscoveryBringsADeviceOnLineWithItsReport) {
 }
 
 TEST_F(IODeviceManagersTest, AReportCutShortReadsOnlyWhatItHolds) {
-    tRecordingSender sender;
     Receive(4, DiscoveryMessage, "01 11 00 00 ff 00 1a");
     const tIODevice* d = DiscoveredIODeviceList().IODeviceOnEnginePort(4);
     ASSERT_NE(d, nullptr);
@@ -146,29 +136,28 @@ TEST_F(IODeviceManagersTest, AReportCutShortReadsOnlyWhatItHolds) {
 }
 
 TEST_F(IODeviceManagersTest, ControlMessagesAreAcknowledged) {
-    tRecordingSender sender;
     Receive(6, ControlMessage, "00 86 02 01 00 00 80 3f");
     Receive(6, ControlMessage, "01 86 02 01 00 00 80 3f");
-    EXPECT_EQ(sender.Sent, std::vector<std::string>{"6 14: 01 86 02 01 00 00 80 3f"});
+    EXPECT_EQ(EngineChats(1), tChats{"6 14: 01 86 02 01 00 00 80 3f"});
+    EXPECT_TRUE(NothingMore());
 }
 
 TEST_F(IODeviceManagersTest, ControlValuesGoToOnLineDevicesOrTheirQueue) {
-    tRecordingSender sender;
     tIODevice* box = CreateIODevice(DiscoveredIODeviceList(), 26, 0, 2);   // no queue
     SendDeviceControl(2, 0, 3.0f, 5, 140);
-    EXPECT_TRUE(sender.Sent.empty());   // off line
+    EXPECT_TRUE(NothingMore());   // off line
     box->OnLine = true;
     SendDeviceControl(2, 0, 2.5f, 5, 140);   // halves to even
     SendDeviceControl(2, 0, 1.0f, 5, 144);
     SendDeviceControl(2, 0, -3.0f, 5, 134);
-    EXPECT_EQ(sender.Sent, (std::vector<std::string>{"1 14: 00 8c 05 00 02 00 00 00", "1 14: 00 90 05 00 00 00 00 00",
-                                                     "1 14: 00 86 05 00 00 00 40 c0"}));
+    EXPECT_EQ(EngineChats(3), (tChats{"1 14: 00 8c 05 00 02 00 00 00", "1 14: 00 90 05 00 00 00 00 00",
+                                  "1 14: 00 86 05 00 00 00 40 c0"}));
+    EXPECT_TRUE(NothingMore());
 
-    sender.Sent.clear();
     tIODevice* remote = CreateIODevice(DiscoveredIODeviceList(), 10, 1, 2);
     remote->OnLine = true;
     SendDeviceControl(2, 1, 7.0f, 9, 140);
-    EXPECT_TRUE(sender.Sent.empty());
+    EXPECT_TRUE(NothingMore());
     ASSERT_EQ(remote->OutputQueue->Count(), 1);
     EXPECT_EQ(remote->OutputQueue->Items(0).IntValue, 7);
 }
@@ -176,7 +165,6 @@ TEST_F(IODeviceManagersTest, ControlValuesGoToOnLineDevicesOrTheirQueue) {
 // Each service tick sends one pending record per on-line device, in socket and parameter
 // order, as a control message from the console; an off-line device keeps its records.
 TEST_F(IODeviceManagersTest, TheServiceTickSendsEachQueuedValueOnce) {
-    tRecordingSender sender;
     tIODevice* remote = CreateIODevice(DiscoveredIODeviceList(), 10, 1, 2);   // engine port 2
     tIODevice* other = CreateIODevice(DiscoveredIODeviceList(), 10, 3, 2);    // engine port 4
     remote->OnLine = other->OnLine = true;
@@ -186,20 +174,20 @@ TEST_F(IODeviceManagersTest, TheServiceTickSendsEachQueuedValueOnce) {
     SendDeviceControl(2, 3, 0.5f, 1, 134);
     other->OnLine = false;
     for (int tick = 0; tick < 4; ++tick) ServiceIODeviceQueues();
-    EXPECT_EQ(sender.Sent, (std::vector<std::string>{"2 14: 00 8c 02 00 01 00 00 00", "2 14: 00 8c 09 00 08 00 00 00"}));
+    EXPECT_EQ(EngineChats(2), (tChats{"2 14: 00 8c 02 00 01 00 00 00", "2 14: 00 8c 09 00 08 00 00 00"}));
+    EXPECT_TRUE(NothingMore());
     EXPECT_EQ(other->OutputQueue->Items(0).MessageType, 128);
 
     // Queued again after it went: sent again; the device back on line sends its own.
-    sender.Sent.clear();
     SendDeviceControl(2, 1, 3.0f, 2, 140);
     other->OnLine = true;
     ServiceIODeviceQueues();
     ServiceIODeviceQueues();
-    EXPECT_EQ(sender.Sent, (std::vector<std::string>{"2 14: 00 8c 02 00 03 00 00 00", "4 14: 00 86 01 00 00 00 00 3f"}));
+    EXPECT_EQ(EngineChats(2), (tChats{"2 14: 00 8c 02 00 03 00 00 00", "4 14: 00 86 01 00 00 00 00 3f"}));
+    EXPECT_TRUE(NothingMore());
 }
 
 TEST_F(IODeviceManagersTest, LoggedMessagesNameTheirKindPortAndBytes) {
-    tRecordingSender sender;
     std::vector<std::string> lines;
     TMessageProcedure previous = SetMessageProc([&](const std::string& Text) { lines.push_back(Text); });
     IODeviceManager().LogMessages = true;

@@ -12,6 +12,7 @@
 #include "links/KPXCards.h"
 #include "platform/UnitState.h"
 #include "tests/TestHex.h"
+#include "tests/links/EngineLinkTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_KPXDanteTest {
@@ -41,20 +42,6 @@ public:
 
 private:
     tRackControlReports* FPrevious;
-};
-
-class tRecordingSender : public tEngineChatSender {
-public:
-    tRecordingSender() : FPrevious(tUpward<tEngineChatSender>::Register(this)) {}
-    ~tRecordingSender() override { tUpward<tEngineChatSender>::Register(FPrevious); }
-    void SendEngineChatMessage(uint8_t EnginePortID, uint8_t ChatType, std::span<const uint8_t> Data) override {
-        Sent.push_back(std::to_string(EnginePortID) + " " + std::to_string(ChatType) + ": " +
-                       ToHex(std::vector<uint8_t>(Data.begin(), Data.end())));
-    }
-    std::vector<std::string> Sent;
-
-private:
-    tEngineChatSender* FPrevious;
 };
 
 // A Dante card in KPX slot 0 with its devices in both lists.
@@ -192,13 +179,15 @@ TEST_F(KPXDanteTest, AQueuedDeviceTakesTheSlotRecordPending) {
     EXPECT_EQ(Messenger.Sent.size(), 1u);
 }
 
-// Other ports keep the device control message of their own.
-TEST_F(KPXDanteTest, OtherPortsSendTheControlMessage) {
-    tRecordingSender sender;
+// Other ports keep the device control message of their own, which the engine takes as a chat
+// message to the port.
+using KPXDanteEngineTest = testsupport::tEngineFixture;
+TEST_F(KPXDanteEngineTest, OtherPortsSendTheControlMessage) {
     tIODevice* d = CreateIODevice(DiscoveredIODeviceList(), 26, 1, 2);
     d->OnLine = true;
     SendIODeviceControl(2, 1, 3.0f, 4, 130);
-    EXPECT_EQ(sender.Sent, std::vector<std::string>{"2 14: 00 82 04 00 03 00 00 00"});
+    EXPECT_EQ(EngineChats(1), std::vector<std::string>{"2 14: 00 82 04 00 03 00 00 00"});
+    EXPECT_TRUE(NothingMore());
 }
 
 // Gain -6.0 is 0xc0c00000 = 3233808384.

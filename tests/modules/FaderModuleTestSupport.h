@@ -120,9 +120,9 @@ protected:
                             std::to_string(listed));
         };
         MasterFaders = MasterFaderAssignmentChanged().Subscribe([this] { Calls.push_back("RefreshMasterFaderAssignment"); });
-        Forms.OnShowAuxToMasters = [this](tController* c) {
+        AuxToMasters = AuxSendsToMastersChanged().Subscribe([this](tController* c) {
             Calls.push_back(std::string("ShowAuxToMasters ") + (c ? Hex4(c->ID.ChannelType * 256 + c->ID.Channel) : "null"));
-        };
+        });
         Forms.OnShowsChannelCopy = [this] { return CopyFormOpen; };
         Forms.OnSelectChannelToCopy = [this](tChannel& ch, bool second) {
             Calls.push_back("SelectChannel " + Hex4(ch.DataRec.ID) + " " + std::to_string(second));
@@ -214,7 +214,7 @@ protected:
     ::testsupport::tIOCallsDouble IO;
     ::testsupport::tMacroCallsDouble Macros;
     std::vector<std::string> Calls;
-    tSubscription MasterFaders;
+    tSubscription MasterFaders, AuxToMasters;
     tFaderTestFactory TestFactory{Calls};
     bool CopyFormOpen = false;
 };

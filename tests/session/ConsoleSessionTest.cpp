@@ -6,6 +6,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Limits.h"
+#include "foundation/IOServices.h"
 #include "foundation/NVRManager.h"
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
@@ -53,7 +54,7 @@ protected:
 TEST_F(ConsoleSession, LoadRunsItsStepsInOrder) {
     const std::string file = ShowFile();
     ConsoleMapGlobals().ConsoleOptions.LEDBarBrightness = 8;
-    Links.Optocore = true;
+    IOServices().OptocoreLoop = true;
     ASSERT_EQ(LoadConsoleSession(file), 0) << (Messages.empty() ? "" : Messages.front());
     const tJournal expected = {
         "meter hold 0",
@@ -124,7 +125,7 @@ TEST_F(ConsoleSession, RecoveringStartSendsNoRateSyncOrControllers) {
 TEST_F(ConsoleSession, CloseAwaitsTheSaveAndQuietensEverything) {
     ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
     SaveConsoleSession(Folder + "/saved.ses", false);
-    Links.Optocore = true;
+    IOServices().OptocoreLoop = true;
     J.clear();
     CloseConsoleSession();
     EXPECT_EQ(SessionSaveThread(), nullptr);

@@ -323,14 +323,17 @@ TEST_F(RecallSnapshotTest, TheRecalledSnapshotBecomesCurrentAndTheChangeStateIsC
     EXPECT_EQ(L().SurfaceSnapshotIndex, 2);
     EXPECT_EQ(L().ChangedSinceSnapshot, 0u);
     EXPECT_EQ(NVRManager().CheckRecord.CurrentSnapshotIndex, 2);
-    EXPECT_EQ(Services.Only({"repaint", "refresh", "scroll", "setlists"}),
-              (std::vector<std::string>{"repaint 0", "repaint 0", "setlists", "repaint 2", "scroll 2", "refresh 0"}));
+    EXPECT_EQ(Services.Only({"repaint", "refresh", "scroll", "setlists", "recalled"}),
+              (std::vector<std::string>{"repaint 0", "repaint 0", "setlists", "repaint 2", "scroll 2", "refresh 0",
+                                        "recalled 2"}));
 
     // A snapshot outside the previous/next order leaves the surface row where it is.
     L().Items(1)->SkipPrevNext = true;
+    Services.Calls.clear();
     L().RecallSnapshot(1);
     EXPECT_EQ(L().CurrentSnapshotIndex, 1);
     EXPECT_EQ(L().SurfaceSnapshotIndex, 2);
+    EXPECT_EQ(Services.Only({"recalled"}), std::vector<std::string>{"recalled 1"});
 
     // Out of range: nothing at all.
     Services.Calls.clear();

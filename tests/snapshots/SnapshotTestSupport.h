@@ -232,6 +232,7 @@ public:
         case tSnapshotDisplayChange::DurationMeters: Calls.push_back("meters"); break;
         }
     });
+    const tSubscription Recalls = SnapshotRecalled().Subscribe([this](int32_t Index) { Note("recalled", Index); });
     void UpdateSetlistIndexes() override { Calls.push_back("setlists"); }
     void TransportLocateTo(int32_t Time) override { Note("locate", Time); }
     void TransportSetAutomaticStopTime(int32_t Time, bool WaitForLocate) override {

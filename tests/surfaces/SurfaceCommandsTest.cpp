@@ -60,6 +60,10 @@ protected:
     std::vector<std::string> Sent;
 };
 
+// The two aux-row LCDs of channel section 1 (objects 0x17 and 0x18) cleared: border colour
+// black, then the clear message with its checksum.
+#define kRowLCDsCleared "06 78 17 00 00 00 95 04 7e 17 12 ab 06 78 18 00 00 00 96 04 7e 18 12 ac"
+
 TEST_F(SurfaceCommands, EachCommandSetsItsSurfaceLightsItsKeyAndIsEchoed) {
     struct tCase {
         const char* Name;
@@ -72,8 +76,9 @@ TEST_F(SurfaceCommands, EachCommandSetsItsSurfaceLightsItsKeyAndIsEchoed) {
         std::vector<std::string> Sent;
     };
     const tCase cases[] = {
-        {"2nd function toggled on", 905, 1, -1, 0b0010, 0, 0, "05 35 00 6f 0f b8", {"905/0 1 1"}},
-        {"2nd function toggled off", 905, 1, -1, 0, 0, 0, "05 35 00 6f 00 a9", {"905/0 1 0"}},
+        // The strips' row LCDs are redrawn after the key (cleared: no strip binds a row).
+        {"2nd function toggled on", 905, 1, -1, 0b0010, 0, 0, "05 35 00 6f 0f b8 " kRowLCDsCleared, {"905/0 1 1"}},
+        {"2nd function toggled off", 905, 1, -1, 0, 0, 0, "05 35 00 6f 00 a9 " kRowLCDsCleared, {"905/0 1 0"}},
         {"Option/All on", 904, 1, 1, 0, 0b0010, 0, "05 35 00 6c 0f b5", {"904/0 1 1"}},
         // Surface 0 sets bit 3 of the mask, surface 3 bit 0; their sections are not on this surface.
         {"Option/All on surface 0", 904, 0, 1, 0, 0b0011, 0b1000, "", {"904/0 0 1"}},
@@ -109,10 +114,12 @@ TEST_F(SurfaceCommands, WithTheSharedOptionEverySurfaceFormFollowsTheSecondFunct
     ConsoleMapGlobals().ConsoleRec.ExtraOptions = 1;
     CommandList().Execute(905, 0, 3, 1, false);
     EXPECT_EQ(SurfaceCommandState().SecondFunctionSet, 0b1011);
-    EXPECT_EQ(Unit.Wire("05 35 00 6f 0f b8"), "05 35 00 6f 0f b8");
+    const std::string on = "05 35 00 6f 0f b8 " kRowLCDsCleared;
+    EXPECT_EQ(Unit.Wire(on), on);
     CommandList().Execute(905, 0, 1, -1, false);
     EXPECT_EQ(SurfaceCommandState().SecondFunctionSet, 0);
-    EXPECT_EQ(Unit.Wire("05 35 00 6f 00 a9"), "05 35 00 6f 00 a9");
+    const std::string off = "05 35 00 6f 00 a9 " kRowLCDsCleared;
+    EXPECT_EQ(Unit.Wire(off), off);
 }
 
 // Vertical scroll reaches every strip form of the surface form's current bank as the key

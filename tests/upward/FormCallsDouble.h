@@ -60,8 +60,6 @@ struct tFormCallsDouble : tFormCalls, tModuleFormCalls, tPlayerCalls {
     bool BankOverviewArea(int32_t& Width, int32_t& Height) override {
         return Answer<bool>(OnBankOverviewArea, false, Width, Height);
     }
-    std::function<void(tController*)> OnShowAuxToMasters;
-    void ShowAuxToMasters(tController* Controller) override { Call(OnShowAuxToMasters, Controller); }
     std::function<bool()> OnShowsChannelCopy;
     bool ShowsChannelCopy() override { return Answer<bool>(OnShowsChannelCopy, false); }
     std::function<void(tChannel&, bool)> OnSelectChannelToCopy;

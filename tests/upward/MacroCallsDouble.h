@@ -21,8 +21,6 @@ struct tMacroCallsDouble : tMacroCalls {
     void SetChannelMacroChannel(uint16_t ChannelID) override { Call(OnSetChannelMacroChannel, ChannelID); }
     std::function<void(int32_t, bool)> OnFireMacro;
     void FireMacro(int32_t Index, bool FromNetwork) override { Call(OnFireMacro, Index, FromNetwork); }
-    std::function<void()> OnSendMurrenSnapshot;
-    void SendMurrenSnapshot() override { Call(OnSendMurrenSnapshot); }
     std::function<void(tListItem&, int32_t, int32_t)> OnFaderMacroTriggered;
     void FaderMacroTriggered(tListItem& Macro, int32_t Lower, int32_t Upper) override {
         Call(OnFaderMacroTriggered, Macro, Lower, Upper);

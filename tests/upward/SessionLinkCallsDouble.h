@@ -16,11 +16,10 @@ using tJournal = std::vector<std::string>;
 struct tSessionLinkCallsDouble : zx::tSessionLinkCalls {
     tUpwardOverride<zx::tSessionLinkCalls> Registered{this};
     tJournal& J;
-    bool FileTransfer = false, Optocore = false;
+    bool FileTransfer = false;
     explicit tSessionLinkCallsDouble(tJournal& Journal) : J(Journal) {}
     void SetMeterHoldTime(bool n) override { J.push_back("meter hold " + std::to_string(n)); }
     bool NetFileTransferActive() override { return FileTransfer; }
-    bool OptocoreLoop() override { return Optocore; }
     void SendApplicationRunning(uint8_t l, uint8_t d, uint8_t s) override {
         J.push_back("optocore " + std::to_string(l) + " " + std::to_string(d) + " " + std::to_string(s));
     }
