@@ -60,6 +60,7 @@
 #include "io/forms/TalkbackForm.h"
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/MatrixInputsForm.h"
+#include "io/forms/OvraSoloForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -327,6 +328,7 @@ void WireProgram() {
     RegisterTalkbackPanelCommand();
     RegisterAMMControlCommands();
     RegisterMatrixInputsPanelCommands();
+    RegisterOvraSoloPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

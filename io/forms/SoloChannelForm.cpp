@@ -1,5 +1,6 @@
 // The solo buss panels.
 #include "io/forms/SoloChannelForm.h"
+#include "io/forms/OvraSoloForm.h"
 #include "io/forms/PanelControls.h"
 
 #include <algorithm>
@@ -34,7 +35,6 @@ constexpr uint8_t ModSolo = 23, ModFader = 12, ModInsert = 8;
 // The solo delay: linear to 255 ms in whole milliseconds, else square law.
 constexpr float WholeMsDelayMax = 0.255f, DesignedDelayMax = 2.7f, SquareDelayMax = 3.0f;
 constexpr uint8_t WholeMsOption = 0x20;   // LCDoptions bit 5
-constexpr uint16_t OvraSoloCommandSection = 3201;
 constexpr TColor AFLOnColour = 0x00C000, SingleOnColour = 0x0000E0, OffColour = 0x808080;
 // Letter captions of the meters L, LC, C, RC, R, Sl, Sr, LFE.
 const char* const MeterLetters[8] = {"L", "", "C", "", "R", "Sl", "Sr", "LFE"};
