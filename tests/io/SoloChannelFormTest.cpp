@@ -177,6 +177,27 @@ TEST_F(SoloChannelFormTest, ChangingTheSoloFormatClearsTheInputsTakingTheBuss) {
     EXPECT_EQ(f.SoloStereoButton->Value(), 0);
 }
 
+TEST_F(SoloChannelFormTest, TheDelayReadsWholeMillisecondsOnTheatreConsolesWithTheOption) {
+    TSoloChannelForm& f = Panel(0);
+    tSoloModule& solo = *SoloModuleAt(0);
+    ASSERT_NE(solo.DelayControl, nullptr);
+    solo.DelayControl->SetFromSurfaceNow(false, 0.0126f);
+    Settle();
+    ConsoleMapGlobals().TheatreFlag = true;
+    ConsoleMapGlobals().ConsoleRec.LCDoptions |= 0x20;
+    f.SwitchDelayWholeMilliseconds();
+    EXPECT_EQ(f.SoloDelayReadout->Caption(), "13");
+    EXPECT_EQ(f.SoloDelayUnitLabel->Caption(), "mS");
+    EXPECT_FLOAT_EQ(f.SoloDelay->CurveMax(), 0.255f);
+    // The curve change keeps the controller's value.
+    Settle();
+    EXPECT_FLOAT_EQ(solo.DelayControl->OutputValue, 0.0126f);
+    ConsoleMapGlobals().ConsoleRec.LCDoptions &= static_cast<uint8_t>(~0x20);
+    f.SwitchDelayWholeMilliseconds();
+    EXPECT_FLOAT_EQ(f.SoloDelay->CurveMax(), 3.0f);
+    ConsoleMapGlobals().TheatreFlag = false;
+}
+
 TEST_F(SoloChannelFormTest, SurroundFormatsFollowTheConsoleAndTheSoloBuss) {
     TSoloChannelForm& f = Panel(0);
     const int32_t M = Console()->MaxSurroundMode();
