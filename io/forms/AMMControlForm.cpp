@@ -265,9 +265,11 @@ TAMMControlForm::TAMMControlForm(TComponent* AOwner, int32_t aRack) : TTouchForm
     SafeAllButton = MakeControl<tPXButton32>(this, "SafeAllButton", "ALL", 668, y, 60, 26);
     TouchTurnRotary = MakeControl<tRotary32>(this, "TouchTurnRotary", "", 0, 0, 4, 4);
     TouchTurnSwitch = MakeControl<tPXButton32>(this, "TouchTurnSwitch", "", 0, 0, 4, 4);
-    TouchTurnRotary->SetVisible(false);
+    // Drawn nowhere but enabled: the encoder turns the rotary and presses the switch (a hidden
+    // drawn control counts as disabled, and the encoder takes no disabled control).
+    TouchTurnRotary->SetBounds(0, 0, 0, 0);
+    TouchTurnSwitch->SetBounds(0, 0, 0, 0);
     TouchTurnRotary->ResetToCentre();
-    TouchTurnSwitch->SetVisible(false);
     AssignSingleButton->SetLatching(true);
     for (tPXButton32* b : {AssignSingleButton, AssignAllButton, AssignClearButton})
         b->OnChange = [this](TObject* S) { AssignButtonChange(S); };

@@ -18,6 +18,7 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -128,6 +129,7 @@ TEST_F(AMMControlFormTest, TouchedWeightKnobsAreAssignedAndTurnTogether) {
     EXPECT_TRUE(f.AssignClearButton->Enabled());
     EXPECT_TRUE(f.NumKeyboardButton->Visible());
     EXPECT_FALSE(f.SafeSelectButton->Visible());
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
     // One encoder step moves both one table place.
     f.TouchTurnRotary->SetValue(f.TouchTurnRotary->Value() + 1);
     f.TouchTurnRotary->OnChange(f.TouchTurnRotary);
@@ -156,6 +158,7 @@ TEST_F(AMMControlFormTest, TouchedWeightKnobsAreAssignedAndTurnTogether) {
     // "clear" empties the set and brings the safe controls back.
     Tap(f, *f.AssignClearButton);
     EXPECT_TRUE(AMMGlobals().WeightAssignments.none());
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
     EXPECT_FALSE(f.AssignClearButton->Enabled());
     EXPECT_TRUE(f.SafeSelectButton->Visible());
 }

@@ -15,6 +15,7 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -113,6 +114,18 @@ TEST_F(MatrixInputsFormTest, TouchedNodesAreAssignedAndTakeATypedValueTogether) 
     Settle();
     EXPECT_EQ(f.NodeController(0, 1, false)->OutputValue, -145);
     EXPECT_FALSE(f.EnterNodeValue("x"));
+    // The encoder drives the assigned nodes, and comes back to them when let go elsewhere.
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
+    TouchTurnerCalls().TouchTurnerAssign(f.Nodes[1][1].Knob, nullptr);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.Nodes[1][1].Knob);
+    TouchTurnerCalls().TouchTurnerRelease(nullptr);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
+    tController& level = *f.NodeController(2, 3, false);
+    const int32_t at = level.ResponseLUTIndex(true, level.NextValue);
+    f.TouchTurnRotary->SetValue(f.TouchTurnRotary->Value() + 1);
+    f.TouchTurnRotary->OnChange(f.TouchTurnRotary);
+    Settle();
+    EXPECT_EQ(level.OutputValue, (*level.CurrentResponseLUT)[static_cast<size_t>(at + 1)]);
     // A second touch unassigns; "single" keeps only the node touched.
     Tap(f, *f.Nodes[0][1].Knob);
     EXPECT_FALSE(NodeAssigned(0, 1));
