@@ -161,6 +161,36 @@ TEST_F(MatrixInputsFormTest, AllSafeAndThePlacementCommand) {
     EXPECT_TRUE(f.FloatOnDesktop);
 }
 
+TEST_F(MatrixInputsFormTest, TheDelaysPageOfTheatreConsolesEditsTheSendDelays) {
+    ConsoleMapGlobals().TheatreFlag = true;
+    TMatrixInputsForm& f = Open();
+    EXPECT_TRUE(f.DelaysPageButton->Visible());
+    Tap(f, *f.DelaysPageButton);
+    EXPECT_TRUE(f.DelaysPage);
+    Tap(f, *f.Nodes[1][2].Knob);
+    EXPECT_EQ(f.EnterValueLabel->Caption(), "enter delay value");
+    EXPECT_EQ(f.NodeEditReadoutLabel->Caption(), "mS");   // the group's delay units
+    tController& delay = *f.NodeController(1, 2, false);
+    EXPECT_EQ(delay.ID.Parameter, 8);
+    EXPECT_TRUE(f.EnterNodeValue("100"));
+    Settle();
+    EXPECT_FLOAT_EQ(delay.OutputValue, 0.1f);
+    // Relative -200 ms from 100 ms stops at 0.
+    Tap(f, *f.RelativeButton);
+    EXPECT_TRUE(f.EnterNodeValue("-200"));
+    Settle();
+    EXPECT_EQ(delay.OutputValue, 0);
+    // The whole-millisecond option shows milliseconds whatever the group's units.
+    Console()->FindGroup(ctMatrixInputs)->DelayUnits = 1;
+    f.SetNodeEditVisible();
+    EXPECT_EQ(f.NodeEditReadoutLabel->Caption(), "ft");
+    ConsoleMapGlobals().ConsoleRec.LCDoptions |= 0x20;
+    f.SetNodeEditVisible();
+    EXPECT_EQ(f.NodeEditReadoutLabel->Caption(), "mS");
+    ConsoleMapGlobals().ConsoleRec.LCDoptions &= static_cast<uint8_t>(~0x20);
+    ConsoleMapGlobals().TheatreFlag = false;
+}
+
 } // namespace
 
 } // namespace zx::test_MatrixInputsFormTest

@@ -177,6 +177,25 @@ TEST_F(TalkbackFormTest, TouchingATalkToLabelOpensAndClosesItsEditor) {
     EXPECT_EQ(f.RoutingChannelID, 0);
 }
 
+TEST_F(TalkbackFormTest, TheTalkDimShowsOnBroadcastConsolesWhereOnlyBussDKeepsAutoTalk) {
+    for (bool broadcast : {false, true}) {
+        SCOPED_TRACE(broadcast);
+        ConsoleMapGlobals().BroadcastFlag = broadcast;
+        TTalkbackForm& f = Panel();
+        EXPECT_EQ(f.SpeakerDimGain->Visible(), broadcast);
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(f.AutoTalkButtons[static_cast<size_t>(i)]->Visible(), !broadcast || i == 3) << i;
+        if (broadcast) {
+            ASSERT_NE(f.SpeakerDimGain->TagController, nullptr);
+            EXPECT_EQ(f.SpeakerDimGain->TagController->ID.Parameter, 32);
+            EXPECT_EQ(f.SpeakerDimGain->TagController->ID.ChannelType, ctMonitoring);
+        }
+        f.Free();
+        MainThreadQueue().Drain();
+        EXPECT_EQ(TalkbackForm(), nullptr);
+    }
+    ConsoleMapGlobals().BroadcastFlag = false;
+}
+
 } // namespace
 
 } // namespace zx::test_TalkbackFormTest
