@@ -467,6 +467,10 @@ TAMMControlForm* AMMControlForm() { return PanelForm(); }
 
 void AMMControlCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     TAMMControlForm* form = PanelForm();
+    if (Value > 2) {
+        WriteLogLine(FormatText("AMM Control refused: value %d", Value), "AMMControlForm");
+        return;
+    }
     if (Value < 0) Value = form ? 0 : 1;
     if (Index != 0 && Value == 1 && form && form->nRack != Index) {
         form->Close();

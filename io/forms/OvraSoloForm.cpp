@@ -215,8 +215,8 @@ TOvraSoloForm* OvraSoloForm(int32_t SoloNumber) {
 }
 
 void OvraSoloPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    if (Index != 0 && Index != 1) {
-        WriteLogLine(FormatText("Ovra Solo panel refused: solo %d", Index), "OvraSoloForm");
+    if ((Index != 0 && Index != 1) || Value > 1) {
+        WriteLogLine(FormatText("Ovra Solo panel refused: solo %d, value %d", Index, Value), "OvraSoloForm");
         return;
     }
     TOvraSoloForm* form = Panels()[static_cast<size_t>(Index)];

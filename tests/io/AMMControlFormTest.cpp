@@ -106,7 +106,9 @@ TEST_F(AMMControlFormTest, ThePanelShowsTheCardsChannelsAndItsKPXPort) {
     // Offline: the title says so.
     f.ShowConnected(false);
     EXPECT_NE(f.TitleLabel1->Caption().find(" - not connected"), std::string::npos);
-    // 2030/0 value -1 closes the open panel.
+    // A value out of range changes nothing; 2030/0 value -1 closes the open panel.
+    CommandList().Execute(AMMCommandSection, AMMControlSubID, 0, 3, false);
+    EXPECT_EQ(AMMControlForm(), &f);
     CommandList().Execute(AMMCommandSection, AMMControlSubID, 0, -1, false);
     MainThreadQueue().Drain();
     EXPECT_EQ(AMMControlForm(), nullptr);

@@ -106,9 +106,12 @@ TEST_F(OvraSoloFormTest, Command3201OpensPerSoloBussAndAToggleClosesAnOpenPanel)
     Run(1, -1);
     MainThreadQueue().Drain();
     EXPECT_EQ(OvraSoloForm(1), nullptr);
+    // A solo number or value out of range is refused and not passed on.
     Passed.clear();
     Run(2, 1);
+    Run(0, 5);
     EXPECT_TRUE(Passed.empty());
+    EXPECT_EQ(OvraSoloForm(0), nullptr);
 }
 
 } // namespace
