@@ -175,6 +175,15 @@ TEST_F(TalkbackFormTest, TouchingATalkToLabelOpensAndClosesItsEditor) {
     Touch(f, *f.TalkToAuxLabels[1], TTouchAction::Up);
     EXPECT_EQ(f.TalkToAuxForm, nullptr);
     EXPECT_EQ(f.RoutingChannelID, 0);
+    // The editor's own close also lets the panel know.
+    Touch(f, *f.TalkToAuxLabels[2], TTouchAction::Down);
+    Touch(f, *f.TalkToAuxLabels[2], TTouchAction::Up);
+    ASSERT_NE(f.TalkToAuxForm, nullptr);
+    EXPECT_EQ(f.RoutingChannelID, FirstTalkBussID + 2);
+    f.TalkToAuxForm->Close();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.TalkToAuxForm, nullptr);
+    EXPECT_EQ(f.RoutingChannelID, 0);
 }
 
 TEST_F(TalkbackFormTest, TheTalkDimShowsOnBroadcastConsolesWhereOnlyBussDKeepsAutoTalk) {
