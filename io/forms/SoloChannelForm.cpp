@@ -384,6 +384,23 @@ void TSoloChannelForm::ShowDelayReadout() {
     }
 }
 
+void TSoloChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
+    TSoloChannelForm* partner = Panels()[static_cast<size_t>((SoloNumber + 1) & 1)];
+    if (State == tsTouch && TouchMoving && partner) partner->BringToFront();
+    if (State != tsSlide || !TouchMoving) {
+        TChannelForm::TouchForm(State, X, Y);
+        return;
+    }
+    const int32_t w = Width();
+    const int32_t edge = ParentRect.IsEmpty() ? 0 : ParentRect.Left;
+    int32_t l = Left() + X - TouchPoint.X;
+    int32_t t = Top() + Y - TouchPoint.Y;
+    if (!ParentRect.IsEmpty()) t = std::max(std::min(t, ParentRect.Bottom - Height()), ParentRect.Top);
+    l = SoloNumber == 0 ? std::clamp(l, edge, std::max(edge, 2048 - 2 * w)) : std::clamp(l, edge + w, std::max(edge + w, 2048 - w));
+    SetBounds(l, t, w, Height());
+    if (partner) partner->SetBounds(SoloNumber == 0 ? l + w : l - w, t, partner->Width(), partner->Height());
+}
+
 void TSoloChannelForm::SoloCloseButtonChange(TObject*) {
     CommandList().Execute(SoloPanelCommandSection, ViewSolosSubID, 0, 0, true);
 }

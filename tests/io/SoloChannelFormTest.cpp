@@ -198,6 +198,21 @@ TEST_F(SoloChannelFormTest, TheDelayReadsWholeMillisecondsOnTheatreConsolesWithT
     ConsoleMapGlobals().TheatreFlag = false;
 }
 
+TEST_F(SoloChannelFormTest, DraggingATitleMovesBothPanelsSideBySide) {
+    TSoloChannelForm& first = Panel(0);
+    TSoloChannelForm& second = Panel(1);
+    const TControl& title = *first.TitleLabel1;
+    const int32_t x = title.Left() + 40, y = title.Top() + title.Height() / 2;
+    const int32_t top = first.Top();
+    SimulateTouch(first, TTouchAction::Down, x, y);
+    SimulateTouch(first, TTouchAction::Move, x - 30, y + 20);
+    SimulateTouch(first, TTouchAction::Up, x - 30, y + 20);
+    EXPECT_EQ(first.Left(), 183 - 30);
+    EXPECT_EQ(first.Top(), top + 20);
+    EXPECT_EQ(second.Left(), first.Left() + 400);
+    EXPECT_EQ(second.Top(), first.Top());
+}
+
 TEST_F(SoloChannelFormTest, SurroundFormatsFollowTheConsoleAndTheSoloBuss) {
     TSoloChannelForm& f = Panel(0);
     const int32_t M = Console()->MaxSurroundMode();
