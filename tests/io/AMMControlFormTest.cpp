@@ -15,6 +15,7 @@
 #include "io/AMMControl.h"
 #include "io/forms/AMMControlForm.h"
 #include "platform/Input.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Sliders32.h"
@@ -25,6 +26,9 @@
 namespace zx::test_AMMControlFormTest {
 
 namespace {
+
+using paneltest::Settle;
+using paneltest::Tap;
 
 class AMMControlFormTest : public mainunittest::MainFormFixture {
 protected:
@@ -53,28 +57,6 @@ protected:
         f.SetBounds(0, 0, f.Width(), f.Height());
         return f;
     }
-    static void Tap(TForm& F, const TControl& C) {
-        const TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
-        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
-    }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
-    }
-    static std::vector<std::string> Warnings() {
-        std::vector<std::string> out;
-        TCustomForm* main = Application().MainForm();
-        for (int32_t i = main ? main->ComponentCount() - 1 : -1; i >= 0; --i)
-            if (auto* w = dynamic_cast<TWarningForm*>(main->Components(i))) {
-                std::string m = w->MessageMemo->Text();
-                while (!m.empty() && (m.back() == '\n' || m.back() == '\r')) m.pop_back();
-                out.push_back(m);
-                w->Free();
-            }
-        return out;
-    }
     tController& Weight(int32_t Index) { return *AMMControl(AMMChannel(AMMRack, Index), ammWeight); }
     tController& Group(int32_t Index) { return *AMMControl(AMMChannel(AMMRack, Index), ammGroup); }
     // Touches a strip's weight knob.
@@ -87,10 +69,10 @@ protected:
 };
 
 TEST_F(AMMControlFormTest, WithoutACardTheCommandWarnsAndOpensNothing) {
-    Warnings();
+    paneltest::TakePopups();
     CommandList().Execute(AMMCommandSection, AMMControlSubID, 0, 1, false);
     EXPECT_EQ(AMMControlForm(), nullptr);
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"Cannot find a KPX AMM card"});
+    EXPECT_EQ(paneltest::TakePopups(), std::vector<std::string>{"Cannot find a KPX AMM card"});
 }
 
 TEST_F(AMMControlFormTest, ThePanelShowsTheCardsChannelsAndItsKPXPort) {

@@ -12,6 +12,7 @@
 #include "io/MatrixInputs.h"
 #include "io/forms/MatrixInputsForm.h"
 #include "platform/Input.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Sliders32.h"
@@ -24,6 +25,8 @@ namespace zx::test_MatrixInputsFormTest {
 namespace {
 
 using Msgs = std::vector<std::string>;
+using paneltest::Settle;
+using paneltest::Tap;
 
 class MatrixInputsFormTest : public mainunittest::MainFormFixture {
 protected:
@@ -43,28 +46,6 @@ protected:
         EXPECT_NE(MatrixInputsForm(), nullptr);
         return *MatrixInputsForm();
     }
-    static void Tap(TForm& F, const TControl& C) {
-        const TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
-        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
-    }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
-    }
-    static std::vector<std::string> Popups() {
-        std::vector<std::string> out;
-        TCustomForm* main = Application().MainForm();
-        for (int32_t i = main ? main->ComponentCount() - 1 : -1; i >= 0; --i)
-            if (auto* w = dynamic_cast<TWarningForm*>(main->Components(i))) {
-                std::string m = w->MessageMemo->Text();
-                while (!m.empty() && (m.back() == '\n' || m.back() == '\r')) m.pop_back();
-                out.push_back(m);
-                w->Free();
-            }
-        return out;
-    }
 
     testsupport::tLinkCallsDouble Links;
     Msgs Passed;
@@ -74,12 +55,12 @@ TEST_F(MatrixInputsFormTest, Command1650OpensTheScreenOnlyWithAnOutputMatrix) {
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     const uint8_t inputs = rec.nMatrixInputs;
     ASSERT_EQ(inputs, 4);
-    Popups();
+    paneltest::TakePopups();
     rec.nMatrixInputs = 0;
     Run(MatrixInputsPanelSubID, 1);
     rec.nMatrixInputs = inputs;
     EXPECT_EQ(MatrixInputsForm(), nullptr);
-    EXPECT_EQ(Popups(), std::vector<std::string>{"No output matrix is configured in this session structure"});
+    EXPECT_EQ(paneltest::TakePopups(), std::vector<std::string>{"No output matrix is configured in this session structure"});
     EXPECT_TRUE(Passed.empty());
     TMatrixInputsForm& f = Open();
     EXPECT_EQ(f.StripCount, 4);

@@ -17,6 +17,7 @@
 #include "io/forms/OscillatorForm.h"
 #include "ui/ButtonList.h"
 #include "ui/Sliders32.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -170,15 +171,6 @@ protected:
         MakeForm().LoadSession(file);
         ASSERT_NE(Console(), nullptr);
     }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
-    }
-    static void Tap(TForm& F, int32_t X, int32_t Y) {
-        SimulateTouch(F, TTouchAction::Down, X, Y);
-        SimulateTouch(F, TTouchAction::Up, X, Y);
-    }
     static tController* BusIdent(uint16_t ID) {
         tChannel* ch = Console()->FindChannelID(ID);
         tModule* trim = ch ? ch->FindModule(mtBussTrim, 0) : nullptr;
@@ -192,7 +184,7 @@ TEST_F(OscillatorGroupsTest, TheGroupListSwitchesTheBusIdentOfMultiLegGroups) {
     ASSERT_NE(OscillatorForm(), nullptr);
     TOscillatorForm& f = *OscillatorForm();
     f.SetBounds(0, 0, f.Width(), f.Height());
-    Tap(f, f.SelectGroupsButton->Left() + 5, f.SelectGroupsButton->Top() + 5);
+    paneltest::Tap(f, *f.SelectGroupsButton);
     ASSERT_TRUE(f.SelectGroupsFrame->Visible());
     TButtonListFrame& list = *f.SelectGroupsFrame;
     // Only the group busses of more than one leg are listed.
@@ -206,12 +198,12 @@ TEST_F(OscillatorGroupsTest, TheGroupListSwitchesTheBusIdentOfMultiLegGroups) {
     tController* ident = BusIdent(multi[0]);
     ASSERT_NE(ident, nullptr);
     const tPXButton32& first = *list.SelectButtons[0];
-    Tap(f, list.Left() + first.Left() + first.Width() / 2, list.Top() + first.Top() + first.Height() / 2);
-    Settle();
+    paneltest::TapAt(f, list.Left() + first.Left() + first.Width() / 2, list.Top() + first.Top() + first.Height() / 2);
+    paneltest::Settle();
     EXPECT_EQ(ident->OutputValue, 1);
     // "clear all" switches every bus ident off.
-    Tap(f, f.ClearIdentsButton->Left() + 5, f.ClearIdentsButton->Top() + 5);
-    Settle();
+    paneltest::Tap(f, *f.ClearIdentsButton);
+    paneltest::Settle();
     EXPECT_EQ(ident->OutputValue, 0);
     EXPECT_EQ(f.ClearIdentsButton->Value(), 0);
 }

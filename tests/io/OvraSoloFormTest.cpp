@@ -13,6 +13,7 @@
 #include "io/forms/OvraSoloForm.h"
 #include "modules/SoloModule.h"
 #include "platform/Input.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
@@ -22,6 +23,8 @@ namespace zx::test_OvraSoloFormTest {
 namespace {
 
 using Msgs = std::vector<std::string>;
+using paneltest::Settle;
+using paneltest::Tap;
 
 class OvraSoloFormTest : public mainunittest::MainFormFixture {
 protected:
@@ -48,18 +51,7 @@ protected:
         const TRect r = F.Grid->CellRect(Col, Row);
         const int32_t x = F.Grid->Left() + F.Grid->BorderWidth() + (r.Left + r.Right) / 2;
         const int32_t y = F.Grid->Top() + F.Grid->BorderWidth() + (r.Top + r.Bottom) / 2;
-        SimulateTouch(F, TTouchAction::Down, x, y);
-        SimulateTouch(F, TTouchAction::Up, x, y);
-    }
-    static void Tap(TForm& F, const TControl& C) {
-        const TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
-        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
-    }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
+        paneltest::TapAt(F, x, y);
     }
 
     testsupport::tLinkCallsDouble Links;

@@ -15,6 +15,7 @@
 #include "modules/SoloModule.h"
 #include "platform/Input.h"
 #include "platform/Timers.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Meters32.h"
@@ -26,6 +27,8 @@ namespace zx::test_SoloChannelFormTest {
 namespace {
 
 using Msgs = std::vector<std::string>;
+using paneltest::Settle;
+using paneltest::Tap;
 
 class SoloChannelFormTest : public mainunittest::MainFormFixture {
 protected:
@@ -45,37 +48,12 @@ protected:
         EXPECT_NE(SoloChannelForm(k), nullptr);
         return *SoloChannelForm(k);
     }
-    static void Press(TSoloChannelForm& F, const TControl& C) {
-        const TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
-    }
-    static void Let(TSoloChannelForm& F, const TControl& C) {
-        const TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
-    }
-    static void Tap(TSoloChannelForm& F, const TControl& C) {
-        Press(F, C);
-        Let(F, C);
-    }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
-    }
+    static void Press(TSoloChannelForm& F, const TControl& C) { paneltest::Touch(F, C, TTouchAction::Down); }
+    static void Let(TSoloChannelForm& F, const TControl& C) { paneltest::Touch(F, C, TTouchAction::Up); }
     // The warning shown last as "title|message", or empty; the pop-ups are closed.
     static std::string LastWarning() {
-        std::string text;
-        TCustomForm* main = Application().MainForm();
-        for (int32_t i = main ? main->ComponentCount() - 1 : -1; i >= 0; --i)
-            if (auto* w = dynamic_cast<TWarningForm*>(main->Components(i))) {
-                if (text.empty()) {
-                    std::string message = w->MessageMemo->Text();
-                    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-                    text = w->TitleLabel1->Caption() + "|" + message;
-                }
-                w->Free();
-            }
-        return text;
+        const std::vector<std::string> shown = paneltest::TakePopups(true);
+        return shown.empty() ? std::string() : shown.front();
     }
 
     testsupport::tLinkCallsDouble Links;

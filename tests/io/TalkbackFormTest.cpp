@@ -14,6 +14,7 @@
 #include "io/Talkback.h"
 #include "io/forms/TalkbackForm.h"
 #include "platform/Input.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/Sliders32.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -24,6 +25,8 @@ namespace zx::test_TalkbackFormTest {
 namespace {
 
 using Msgs = std::vector<std::string>;
+using paneltest::Settle;
+using paneltest::Touch;
 
 class TalkbackFormTest : public mainunittest::MainFormFixture {
 protected:
@@ -48,14 +51,6 @@ protected:
         // The panel stands at the right of the touch screens, past this test's main form.
         TalkbackForm()->SetBounds(100, 52, TalkbackForm()->Width(), TalkbackForm()->Height());
         return *TalkbackForm();
-    }
-    static void Touch(TForm& F, const TControl& C, TTouchAction A) {
-        SimulateTouch(F, A, C.Left() + C.Width() / 2, C.Top() + C.Height() / 2);
-    }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
     }
     tController& TalkSwitch(int32_t Buss) {
         tChannel* ch = Console()->FindChannelID(static_cast<uint16_t>(FirstTalkBussID + Buss));
