@@ -18,6 +18,7 @@
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/ConfirmForms.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
@@ -160,6 +161,44 @@ TEST_F(AMMControlFormTest, WithSelectOnTouchesSafeChannelsAndAllSafesThemAll) {
     Tap(f, *f.SafeAllButton);
     Settle();
     EXPECT_TRUE(AMMAllSafe(AMMRack));
+}
+
+TEST_F(AMMControlFormTest, ResetWeightsOnMasterBAsksThenZeroesGroupBOnly) {
+    AddCard(AMMRack, 32);
+    TAMMControlForm& f = Open();
+    Settle();
+    for (int32_t i : {0, 1, 2}) Weight(i).SetFromSurfaceNow(false, -30);
+    Group(0).SetFromSurfaceNow(false, 2);
+    Group(1).SetFromSurfaceNow(false, 1);
+    Settle();
+    TAMMMasterForm& b = *f.MasterChannels[1];
+    // The masters stand at the panel's right end, past this test's main form: shift it left.
+    f.SetBounds(760 - f.Width(), 0, f.Width(), f.Height());
+    Tap(b, *b.ResetWeightsButton);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    EXPECT_NE(ask->MessageMemo->Text().find("All channels in Group B will have Weight set to 0dB.  Continue?"), std::string::npos);
+    ask->ButtonChange(ask->YesButton);
+    MainThreadQueue().Drain();
+    Settle();
+    EXPECT_EQ(Weight(0).OutputValue, 0);
+    EXPECT_EQ(Weight(1).OutputValue, -30);
+    EXPECT_EQ(Weight(2).OutputValue, -30);
+    EXPECT_EQ(b.ResetWeightsButton->Value(), 0);
+}
+
+TEST_F(AMMControlFormTest, TheSoloDisplayOpensThePanelAndClosesOnlyWhatItOpened) {
+    AddCard(AMMRack, 32);
+    const int32_t soloed = 0x0103;
+    CommandList().Execute(AMMCommandSection, AMMDisplaySubID, AMMRack + soloed * 65536, 1, false);
+    ASSERT_NE(AMMControlForm(), nullptr);
+    EXPECT_EQ(AMMControlForm()->SoloedChannelOpened, soloed);
+    // Another channel's display ending leaves it open; its own closes it.
+    CommandList().Execute(AMMCommandSection, AMMDisplaySubID, AMMRack + 0x0104 * 65536, 0, false);
+    EXPECT_NE(AMMControlForm(), nullptr);
+    CommandList().Execute(AMMCommandSection, AMMDisplaySubID, AMMRack + soloed * 65536, 0, false);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(AMMControlForm(), nullptr);
 }
 
 } // namespace
