@@ -64,6 +64,8 @@
 #include "io/forms/TalkbackForm.h"
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/MatrixInputsForm.h"
+#include "io/MatrixInputs.h"
+#include "io/forms/OvraSoloForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -242,10 +244,15 @@ private:
 };
 
 // The touch-turn encoder and the plug-in rack host, which sits beside the surfaces: the host
-// holds the encoder until it is taken back. The matrix inputs and aux nodes forms, the other
-// holders, are not built: their questions keep their unregistered answers.
+// holds the encoder until it is taken back. A released encoder goes back to the matrix inputs
+// screen while it has nodes assigned. The aux nodes form, the other holder, is not built: its
+// questions keep their unregistered answers.
 class tProgramTouchTurnHolders : public tTouchTurnHolderCalls {
 public:
+    bool MatrixInputsTouchTurnActive() override { return MatrixInputsForm() && AnyNodeAssigned(); }
+    void MatrixInputsAssignTouchTurn(bool On) override {
+        if (TMatrixInputsForm* f = MatrixInputsForm()) f->AssignTouchTurn(On);
+    }
     bool PluginHostHoldsTouchTurn() override { return WavesLink().HostOwnsTouchTurn; }
     void TakeTouchTurnFromPluginHost() override {
         if (WavesLink().LinkUp && WavesLink().HostIsRemote) Waves_OwnTouchAndTurnControl();
@@ -343,6 +350,7 @@ void WireProgram() {
     RegisterTalkbackPanelCommand();
     RegisterAMMControlCommands();
     RegisterMatrixInputsPanelCommands();
+    RegisterOvraSoloPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

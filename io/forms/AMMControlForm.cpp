@@ -265,9 +265,11 @@ TAMMControlForm::TAMMControlForm(TComponent* AOwner, int32_t aRack) : TTouchForm
     SafeAllButton = MakeControl<tPXButton32>(this, "SafeAllButton", "ALL", 668, y, 60, 26);
     TouchTurnRotary = MakeControl<tRotary32>(this, "TouchTurnRotary", "", 0, 0, 4, 4);
     TouchTurnSwitch = MakeControl<tPXButton32>(this, "TouchTurnSwitch", "", 0, 0, 4, 4);
-    TouchTurnRotary->SetVisible(false);
+    // Drawn nowhere but enabled: the encoder turns the rotary and presses the switch (a hidden
+    // drawn control counts as disabled, and the encoder takes no disabled control).
+    TouchTurnRotary->SetBounds(0, 0, 0, 0);
+    TouchTurnSwitch->SetBounds(0, 0, 0, 0);
     TouchTurnRotary->ResetToCentre();
-    TouchTurnSwitch->SetVisible(false);
     AssignSingleButton->SetLatching(true);
     for (tPXButton32* b : {AssignSingleButton, AssignAllButton, AssignClearButton})
         b->OnChange = [this](TObject* S) { AssignButtonChange(S); };
@@ -465,6 +467,10 @@ TAMMControlForm* AMMControlForm() { return PanelForm(); }
 
 void AMMControlCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     TAMMControlForm* form = PanelForm();
+    if (Value > 2) {
+        WriteLogLine(FormatText("AMM Control refused: value %d", Value), "AMMControlForm");
+        return;
+    }
     if (Value < 0) Value = form ? 0 : 1;
     if (Index != 0 && Value == 1 && form && form->nRack != Index) {
         form->Close();

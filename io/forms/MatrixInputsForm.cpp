@@ -113,9 +113,11 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     }
     TouchTurnRotary = MakeControl<tRotary32>(this, "TouchTurnRotary", "", 0, 0, 4, 4);
     TouchTurnSwitch = MakeControl<tPXButton32>(this, "TouchTurnSwitch", "", 0, 0, 4, 4);
-    TouchTurnRotary->SetVisible(false);
+    // Drawn nowhere but enabled: the encoder turns the rotary and presses the switch (a hidden
+    // drawn control counts as disabled, and the encoder takes no disabled control).
+    TouchTurnRotary->SetBounds(0, 0, 0, 0);
+    TouchTurnSwitch->SetBounds(0, 0, 0, 0);
     TouchTurnRotary->ResetToCentre();
-    TouchTurnSwitch->SetVisible(false);
     for (tPXButton32* b : {AllSafeButton, AssignSingleButton, AbsoluteButton, RelativeButton, DelaysPageButton}) b->SetLatching(true);
     AbsoluteButton->SetValue(1);
     DelaysPageButton->SetVisible(theatre);
@@ -131,7 +133,7 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { MatrixCloseButtonChange(S); };
     FChanged = MatrixInputsChanged().Subscribe([this] { GetValues(); });
     ScreenForm() = this;
-    if (AnyNodeAssigned()) TouchTurnerCalls().TouchTurnerAssign(TouchTurnRotary, TouchTurnSwitch);
+    if (AnyNodeAssigned()) AssignTouchTurn(true);
     GetValues();
 }
 
@@ -223,6 +225,15 @@ void TMatrixInputsForm::SwitchPage(bool ToDelays) {
     RefreshNodes();
 }
 
+void TMatrixInputsForm::AssignTouchTurn(bool On) {
+    if (!On) {
+        TouchTurnerCalls().TouchTurnerRelease(this);
+        return;
+    }
+    TouchTurnerCalls().TouchTurnerAssign(TouchTurnRotary, TouchTurnSwitch);
+    TouchTurnerCalls().TouchTurnerSetLCD("MATRIX", DelaysPage ? "DELAYS" : "LEVELS", "", DelaysPage ? "DELAY ON" : "ON/OFF");
+}
+
 bool TMatrixInputsForm::EnterNodeValue(const std::string& Text) {
     const bool absolute = AbsoluteButton->Value() != 0;
     const std::optional<float> v = ParseNodeEntry(Text, NodeEditReadoutLabel->Caption(), DelaysPage, absolute);
@@ -242,8 +253,8 @@ void TMatrixInputsForm::NodeKnobTouch(int32_t Strip, int32_t Row) {
     } else {
         SetNodeAssigned(in, out, !was);
     }
-    if (first && AnyNodeAssigned()) TouchTurnerCalls().TouchTurnerAssign(TouchTurnRotary, TouchTurnSwitch);
-    if (!AnyNodeAssigned()) TouchTurnerCalls().TouchTurnerRelease(this);
+    if (first && AnyNodeAssigned()) AssignTouchTurn(true);
+    if (!AnyNodeAssigned()) AssignTouchTurn(false);
 }
 
 void TMatrixInputsForm::NodeKnobChange(int32_t Strip, int32_t Row) {
@@ -283,7 +294,7 @@ void TMatrixInputsForm::AssignAllButtonChange(TObject*) {
     ConsoleMapGlobals().ConsoleRec.InputAssignment &= static_cast<uint8_t>(~SingleAssignBit);
     AssignAllButton->SetValue(0);
     SetAllNodeAssignments(true);
-    TouchTurnerCalls().TouchTurnerAssign(TouchTurnRotary, TouchTurnSwitch);
+    AssignTouchTurn(true);
 }
 
 void TMatrixInputsForm::AssignClearButtonChange(TObject*) {

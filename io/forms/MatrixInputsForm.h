@@ -63,6 +63,8 @@ public:
     void CheckAssignClear();
     void SetNodeEditVisible();
     void SwitchPage(bool ToDelays);
+    // The touch-turn encoder drives the assigned nodes (On) or is let go.
+    void AssignTouchTurn(bool On);
     // The numeric entry's Enter: false when the text is no number (the entry is dropped).
     bool EnterNodeValue(const std::string& Text);
     // The controller of a node shown, null when none.

@@ -135,7 +135,7 @@ TOscillatorForm::TOscillatorForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SelectGroupsButton = MakeControl<tPXButton32>(this, "SelectGroupsButton", "select groups", SurroundLeft + 150, 40, 70, 26);
     SelectGroupsButton->SetLatching(true);
     SelectGroupsButton->OnChange = [this](TObject* S) { SelectGroupsButtonChange(S); };
-    ClearIdentsButton = MakeControl<tPXButton32>(this, "ClearIdentsButton", "clear all", SurroundLeft + 150, 130, 70, 26);
+    ClearIdentsButton = MakeControl<tPXButton32>(this, "ClearIdentsButton", "clear all", SurroundLeft + 85, 130, 60, 26);
     ClearIdentsButton->OnChange = [this](TObject* S) { ClearIdentsButtonChange(S); };
     SelectGroupsFrame = Make<TButtonListFrame>(this);
     SelectGroupsFrame->SetName("SelectGroupsFrame");

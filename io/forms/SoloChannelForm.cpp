@@ -1,5 +1,6 @@
 // The solo buss panels.
 #include "io/forms/SoloChannelForm.h"
+#include "io/forms/OvraSoloForm.h"
 #include "io/forms/PanelControls.h"
 
 #include <algorithm>
@@ -34,7 +35,6 @@ constexpr uint8_t ModSolo = 23, ModFader = 12, ModInsert = 8;
 // The solo delay: linear to 255 ms in whole milliseconds, else square law.
 constexpr float WholeMsDelayMax = 0.255f, DesignedDelayMax = 2.7f, SquareDelayMax = 3.0f;
 constexpr uint8_t WholeMsOption = 0x20;   // LCDoptions bit 5
-constexpr uint16_t OvraSoloCommandSection = 3201;
 constexpr TColor AFLOnColour = 0x00C000, SingleOnColour = 0x0000E0, OffColour = 0x808080;
 // Letter captions of the meters L, LC, C, RC, R, Sl, Sr, LFE.
 const char* const MeterLetters[8] = {"L", "", "C", "", "R", "Sl", "Sr", "LFE"};
@@ -382,6 +382,23 @@ void TSoloChannelForm::ShowDelayReadout() {
         SoloDelayReadout->SetCaption(FormatText("%-2.1f", static_cast<double>(seconds * 1000)));
         SoloDelayUnitLabel->SetCaption("mS");
     }
+}
+
+void TSoloChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
+    TSoloChannelForm* partner = Panels()[static_cast<size_t>((SoloNumber + 1) & 1)];
+    if (State == tsTouch && TouchMoving && partner) partner->BringToFront();
+    if (State != tsSlide || !TouchMoving) {
+        TChannelForm::TouchForm(State, X, Y);
+        return;
+    }
+    const int32_t w = Width();
+    const int32_t edge = ParentRect.IsEmpty() ? 0 : ParentRect.Left;
+    int32_t l = Left() + X - TouchPoint.X;
+    int32_t t = Top() + Y - TouchPoint.Y;
+    if (!ParentRect.IsEmpty()) t = std::max(std::min(t, ParentRect.Bottom - Height()), ParentRect.Top);
+    l = SoloNumber == 0 ? std::clamp(l, edge, std::max(edge, 2048 - 2 * w)) : std::clamp(l, edge + w, std::max(edge + w, 2048 - w));
+    SetBounds(l, t, w, Height());
+    if (partner) partner->SetBounds(SoloNumber == 0 ? l + w : l - w, t, partner->Width(), partner->Height());
 }
 
 void TSoloChannelForm::SoloCloseButtonChange(TObject*) {

@@ -88,6 +88,10 @@ public:
     void SoloCloseButtonChange(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
+protected:
+    // A title drag moves both panels side by side: solo 1 on the left, solo 2 on its right.
+    void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
+
 private:
     tSoloModule* SoloModule() const;
     // The bound controller of a control; none when unbound.

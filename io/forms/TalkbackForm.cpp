@@ -243,6 +243,11 @@ TTalkToAuxSetupForm::TTalkToAuxSetupForm(TComponent* AOwner) : TChannelForm(AOwn
 
 TTalkToAuxSetupForm::~TTalkToAuxSetupForm() = default;
 
+void TTalkToAuxSetupForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    if (TTalkbackForm* panel = PanelForm(); panel && panel->TalkToAuxForm == this) panel->RoutingChannelID = 0;
+    TChannelForm::FormClose(Sender, Action);
+}
+
 uint32_t TTalkToAuxSetupForm::GetButtonMessage(const tChannel& Buss) {
     const auto type = static_cast<uint8_t>(Buss.DataRec.ID >> 8);
     const uint8_t param = type == ctAuxOutputs ? ParamAuxTalk : type == ctGroupOutputs ? ParamGroupTalk

@@ -66,6 +66,8 @@ public:
     std::vector<tPXButton32*> BussButtons;    // one per buss, bound to the talk buss's TB Trim
 
     void SetChannel(tChannel* aChannel) override;
+    // Closing lets the talkback panel know no editor is open.
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
     // The control address of a buss's button: 234 aux, 230 group, 229 matrix output (0 other),
     // TB Trim, the buss's index as the band, this form's channel.
     static uint32_t GetButtonMessage(const tChannel& Buss);

@@ -193,10 +193,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Forms.ShowsChannelCopy", [] { EXPECT_FALSE(ModuleFormCalls().ShowsChannelCopy()); }},
         {"Forms.SelectChannelToCopy", [&] { ModuleFormCalls().SelectChannelToCopy(channel, true); }},
         {"Faders.AuxSendsToMastersChanged", [&] { AuxSendsToMastersChanged().Announce(&control); }},
-        // The matrix inputs and aux nodes forms that could hold the touch-turn encoder are not
-        // built (the plug-in windows' side of the holders is).
-        {"TouchTurn.MatrixInputsTouchTurnActive", [] { EXPECT_FALSE(TouchTurnHolderCalls().MatrixInputsTouchTurnActive()); }},
-        {"TouchTurn.MatrixInputsAssignTouchTurn", [] { TouchTurnHolderCalls().MatrixInputsAssignTouchTurn(true); }},
+        // The aux nodes form that could hold the touch-turn encoder is not built (the plug-in
+        // windows' and the matrix inputs screen's side of the holders is).
         {"TouchTurn.AuxNodesTouchTurnActive", [] { EXPECT_FALSE(TouchTurnHolderCalls().AuxNodesTouchTurnActive()); }},
         {"TouchTurn.AuxNodesAssignTouchTurn", [] { TouchTurnHolderCalls().AuxNodesAssignTouchTurn(); }},
         // The converter runs no plug-in rack or transform.engine show beside a session and has no

@@ -15,15 +15,21 @@
 #include "io/AMMControl.h"
 #include "io/forms/AMMControlForm.h"
 #include "platform/Input.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/ConfirmForms.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_AMMControlFormTest {
 
 namespace {
+
+using paneltest::Settle;
+using paneltest::Tap;
 
 class AMMControlFormTest : public mainunittest::MainFormFixture {
 protected:
@@ -52,28 +58,6 @@ protected:
         f.SetBounds(0, 0, f.Width(), f.Height());
         return f;
     }
-    static void Tap(TForm& F, const TControl& C) {
-        const TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
-        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
-    }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
-    }
-    static std::vector<std::string> Warnings() {
-        std::vector<std::string> out;
-        TCustomForm* main = Application().MainForm();
-        for (int32_t i = main ? main->ComponentCount() - 1 : -1; i >= 0; --i)
-            if (auto* w = dynamic_cast<TWarningForm*>(main->Components(i))) {
-                std::string m = w->MessageMemo->Text();
-                while (!m.empty() && (m.back() == '\n' || m.back() == '\r')) m.pop_back();
-                out.push_back(m);
-                w->Free();
-            }
-        return out;
-    }
     tController& Weight(int32_t Index) { return *AMMControl(AMMChannel(AMMRack, Index), ammWeight); }
     tController& Group(int32_t Index) { return *AMMControl(AMMChannel(AMMRack, Index), ammGroup); }
     // Touches a strip's weight knob.
@@ -86,10 +70,10 @@ protected:
 };
 
 TEST_F(AMMControlFormTest, WithoutACardTheCommandWarnsAndOpensNothing) {
-    Warnings();
+    paneltest::TakePopups();
     CommandList().Execute(AMMCommandSection, AMMControlSubID, 0, 1, false);
     EXPECT_EQ(AMMControlForm(), nullptr);
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"Cannot find a KPX AMM card"});
+    EXPECT_EQ(paneltest::TakePopups(), std::vector<std::string>{"Cannot find a KPX AMM card"});
 }
 
 TEST_F(AMMControlFormTest, ThePanelShowsTheCardsChannelsAndItsKPXPort) {
@@ -105,7 +89,9 @@ TEST_F(AMMControlFormTest, ThePanelShowsTheCardsChannelsAndItsKPXPort) {
     // Offline: the title says so.
     f.ShowConnected(false);
     EXPECT_NE(f.TitleLabel1->Caption().find(" - not connected"), std::string::npos);
-    // 2030/0 value -1 closes the open panel.
+    // A value out of range changes nothing; 2030/0 value -1 closes the open panel.
+    CommandList().Execute(AMMCommandSection, AMMControlSubID, 0, 3, false);
+    EXPECT_EQ(AMMControlForm(), &f);
     CommandList().Execute(AMMCommandSection, AMMControlSubID, 0, -1, false);
     MainThreadQueue().Drain();
     EXPECT_EQ(AMMControlForm(), nullptr);
@@ -128,6 +114,7 @@ TEST_F(AMMControlFormTest, TouchedWeightKnobsAreAssignedAndTurnTogether) {
     EXPECT_TRUE(f.AssignClearButton->Enabled());
     EXPECT_TRUE(f.NumKeyboardButton->Visible());
     EXPECT_FALSE(f.SafeSelectButton->Visible());
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
     // One encoder step moves both one table place.
     f.TouchTurnRotary->SetValue(f.TouchTurnRotary->Value() + 1);
     f.TouchTurnRotary->OnChange(f.TouchTurnRotary);
@@ -156,6 +143,7 @@ TEST_F(AMMControlFormTest, TouchedWeightKnobsAreAssignedAndTurnTogether) {
     // "clear" empties the set and brings the safe controls back.
     Tap(f, *f.AssignClearButton);
     EXPECT_TRUE(AMMGlobals().WeightAssignments.none());
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
     EXPECT_FALSE(f.AssignClearButton->Enabled());
     EXPECT_TRUE(f.SafeSelectButton->Visible());
 }
@@ -173,6 +161,44 @@ TEST_F(AMMControlFormTest, WithSelectOnTouchesSafeChannelsAndAllSafesThemAll) {
     Tap(f, *f.SafeAllButton);
     Settle();
     EXPECT_TRUE(AMMAllSafe(AMMRack));
+}
+
+TEST_F(AMMControlFormTest, ResetWeightsOnMasterBAsksThenZeroesGroupBOnly) {
+    AddCard(AMMRack, 32);
+    TAMMControlForm& f = Open();
+    Settle();
+    for (int32_t i : {0, 1, 2}) Weight(i).SetFromSurfaceNow(false, -30);
+    Group(0).SetFromSurfaceNow(false, 2);
+    Group(1).SetFromSurfaceNow(false, 1);
+    Settle();
+    TAMMMasterForm& b = *f.MasterChannels[1];
+    // The masters stand at the panel's right end, past this test's main form: shift it left.
+    f.SetBounds(760 - f.Width(), 0, f.Width(), f.Height());
+    Tap(b, *b.ResetWeightsButton);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    EXPECT_NE(ask->MessageMemo->Text().find("All channels in Group B will have Weight set to 0dB.  Continue?"), std::string::npos);
+    ask->ButtonChange(ask->YesButton);
+    MainThreadQueue().Drain();
+    Settle();
+    EXPECT_EQ(Weight(0).OutputValue, 0);
+    EXPECT_EQ(Weight(1).OutputValue, -30);
+    EXPECT_EQ(Weight(2).OutputValue, -30);
+    EXPECT_EQ(b.ResetWeightsButton->Value(), 0);
+}
+
+TEST_F(AMMControlFormTest, TheSoloDisplayOpensThePanelAndClosesOnlyWhatItOpened) {
+    AddCard(AMMRack, 32);
+    const int32_t soloed = 0x0103;
+    CommandList().Execute(AMMCommandSection, AMMDisplaySubID, AMMRack + soloed * 65536, 1, false);
+    ASSERT_NE(AMMControlForm(), nullptr);
+    EXPECT_EQ(AMMControlForm()->SoloedChannelOpened, soloed);
+    // Another channel's display ending leaves it open; its own closes it.
+    CommandList().Execute(AMMCommandSection, AMMDisplaySubID, AMMRack + 0x0104 * 65536, 0, false);
+    EXPECT_NE(AMMControlForm(), nullptr);
+    CommandList().Execute(AMMCommandSection, AMMDisplaySubID, AMMRack + soloed * 65536, 0, false);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(AMMControlForm(), nullptr);
 }
 
 } // namespace

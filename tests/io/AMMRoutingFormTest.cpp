@@ -16,6 +16,7 @@
 #include "io/forms/AMMRoutingForm.h"
 #include "modules/InsertModule.h"
 #include "platform/Input.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
@@ -24,6 +25,9 @@
 namespace zx::test_AMMRoutingFormTest {
 
 namespace {
+
+using paneltest::Settle;
+using paneltest::Tap;
 
 class AMMRoutingFormTest : public mainunittest::MainFormFixture {
 protected:
@@ -46,16 +50,6 @@ protected:
         Panel = AMMControlForm();
         Panel->SetBounds(0, 0, Panel->Width(), Panel->Height());
     }
-    static void Tap(TForm& F, int32_t X, int32_t Y) {
-        SimulateTouch(F, TTouchAction::Down, X, Y);
-        SimulateTouch(F, TTouchAction::Up, X, Y);
-    }
-    static void Tap(TForm& F, const TControl& C) { Tap(F, C.Left() + C.Width() / 2, C.Top() + C.Height() / 2); }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
-    }
     // Opens the routing form from strip Index's channel name.
     TAMMRoutingForm& OpenFrom(int32_t Index) {
         TAMMSocketForm& s = *Panel->Channels[static_cast<size_t>(Index)];
@@ -69,7 +63,7 @@ protected:
     static void Pick(TAMMRoutingForm& F, int32_t Row) {
         TButtonListFrame& list = *F.ChannelButtonListFrame;
         const tPXButton32& b = *list.SelectButtons[static_cast<size_t>(Row)];
-        Tap(F, list.Left() + b.Left() + b.Width() / 2, list.Top() + b.Top() + b.Height() / 2);
+        paneltest::TapAt(F, list.Left() + b.Left() + b.Width() / 2, list.Top() + b.Top() + b.Height() / 2);
     }
     tInsertModule* InsertB(int32_t ListIndex) {
         tChannel* ch = AMMInputChannel(ListIndex);

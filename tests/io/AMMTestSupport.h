@@ -3,7 +3,7 @@
 // on port 33 (0x21nn), its sends and group masters on port 83 (0x53nn), with the real input
 // socket, insert and processing modules.
 #include "foundation/ConsoleRacks.h"
-#include "foundation/ControllerChanges.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/modules/InputSocketModuleTestSupport.h"
 
 namespace zx::ammtest {
@@ -23,11 +23,7 @@ protected:
         AddSocketPort(*Session().Console, AMMRack);
         Rec.Clear();
     }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
-    }
+    static void Settle() { paneltest::Settle(); }
 };
 
 } // namespace zx::ammtest

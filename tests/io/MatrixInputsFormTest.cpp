@@ -12,9 +12,11 @@
 #include "io/MatrixInputs.h"
 #include "io/forms/MatrixInputsForm.h"
 #include "platform/Input.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -23,6 +25,8 @@ namespace zx::test_MatrixInputsFormTest {
 namespace {
 
 using Msgs = std::vector<std::string>;
+using paneltest::Settle;
+using paneltest::Tap;
 
 class MatrixInputsFormTest : public mainunittest::MainFormFixture {
 protected:
@@ -42,28 +46,6 @@ protected:
         EXPECT_NE(MatrixInputsForm(), nullptr);
         return *MatrixInputsForm();
     }
-    static void Tap(TForm& F, const TControl& C) {
-        const TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
-        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
-    }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
-    }
-    static std::vector<std::string> Popups() {
-        std::vector<std::string> out;
-        TCustomForm* main = Application().MainForm();
-        for (int32_t i = main ? main->ComponentCount() - 1 : -1; i >= 0; --i)
-            if (auto* w = dynamic_cast<TWarningForm*>(main->Components(i))) {
-                std::string m = w->MessageMemo->Text();
-                while (!m.empty() && (m.back() == '\n' || m.back() == '\r')) m.pop_back();
-                out.push_back(m);
-                w->Free();
-            }
-        return out;
-    }
 
     testsupport::tLinkCallsDouble Links;
     Msgs Passed;
@@ -73,12 +55,12 @@ TEST_F(MatrixInputsFormTest, Command1650OpensTheScreenOnlyWithAnOutputMatrix) {
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     const uint8_t inputs = rec.nMatrixInputs;
     ASSERT_EQ(inputs, 4);
-    Popups();
+    paneltest::TakePopups();
     rec.nMatrixInputs = 0;
     Run(MatrixInputsPanelSubID, 1);
     rec.nMatrixInputs = inputs;
     EXPECT_EQ(MatrixInputsForm(), nullptr);
-    EXPECT_EQ(Popups(), std::vector<std::string>{"No output matrix is configured in this session structure"});
+    EXPECT_EQ(paneltest::TakePopups(), std::vector<std::string>{"No output matrix is configured in this session structure"});
     EXPECT_TRUE(Passed.empty());
     TMatrixInputsForm& f = Open();
     EXPECT_EQ(f.StripCount, 4);
@@ -113,6 +95,18 @@ TEST_F(MatrixInputsFormTest, TouchedNodesAreAssignedAndTakeATypedValueTogether) 
     Settle();
     EXPECT_EQ(f.NodeController(0, 1, false)->OutputValue, -145);
     EXPECT_FALSE(f.EnterNodeValue("x"));
+    // The encoder drives the assigned nodes, and comes back to them when let go elsewhere.
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
+    TouchTurnerCalls().TouchTurnerAssign(f.Nodes[1][1].Knob, nullptr);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.Nodes[1][1].Knob);
+    TouchTurnerCalls().TouchTurnerRelease(nullptr);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
+    tController& level = *f.NodeController(2, 3, false);
+    const int32_t at = level.ResponseLUTIndex(true, level.NextValue);
+    f.TouchTurnRotary->SetValue(f.TouchTurnRotary->Value() + 1);
+    f.TouchTurnRotary->OnChange(f.TouchTurnRotary);
+    Settle();
+    EXPECT_EQ(level.OutputValue, (*level.CurrentResponseLUT)[static_cast<size_t>(at + 1)]);
     // A second touch unassigns; "single" keeps only the node touched.
     Tap(f, *f.Nodes[0][1].Knob);
     EXPECT_FALSE(NodeAssigned(0, 1));
@@ -146,6 +140,36 @@ TEST_F(MatrixInputsFormTest, AllSafeAndThePlacementCommand) {
     Tap(f, *f.ScreenButtons[3]);
     EXPECT_EQ(MatrixInputsGlobals().Placement, 3);
     EXPECT_TRUE(f.FloatOnDesktop);
+}
+
+TEST_F(MatrixInputsFormTest, TheDelaysPageOfTheatreConsolesEditsTheSendDelays) {
+    ConsoleMapGlobals().TheatreFlag = true;
+    TMatrixInputsForm& f = Open();
+    EXPECT_TRUE(f.DelaysPageButton->Visible());
+    Tap(f, *f.DelaysPageButton);
+    EXPECT_TRUE(f.DelaysPage);
+    Tap(f, *f.Nodes[1][2].Knob);
+    EXPECT_EQ(f.EnterValueLabel->Caption(), "enter delay value");
+    EXPECT_EQ(f.NodeEditReadoutLabel->Caption(), "mS");   // the group's delay units
+    tController& delay = *f.NodeController(1, 2, false);
+    EXPECT_EQ(delay.ID.Parameter, 8);
+    EXPECT_TRUE(f.EnterNodeValue("100"));
+    Settle();
+    EXPECT_FLOAT_EQ(delay.OutputValue, 0.1f);
+    // Relative -200 ms from 100 ms stops at 0.
+    Tap(f, *f.RelativeButton);
+    EXPECT_TRUE(f.EnterNodeValue("-200"));
+    Settle();
+    EXPECT_EQ(delay.OutputValue, 0);
+    // The whole-millisecond option shows milliseconds whatever the group's units.
+    Console()->FindGroup(ctMatrixInputs)->DelayUnits = 1;
+    f.SetNodeEditVisible();
+    EXPECT_EQ(f.NodeEditReadoutLabel->Caption(), "ft");
+    ConsoleMapGlobals().ConsoleRec.LCDoptions |= 0x20;
+    f.SetNodeEditVisible();
+    EXPECT_EQ(f.NodeEditReadoutLabel->Caption(), "mS");
+    ConsoleMapGlobals().ConsoleRec.LCDoptions &= static_cast<uint8_t>(~0x20);
+    ConsoleMapGlobals().TheatreFlag = false;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The oscillator screen, wired as the program is and driven by touches: opening and closing by
 // command 1550/0, the preset buttons, the idents that need 1 kHz, a knob turned by a drag, the
-// surround area of broadcast consoles and the close button.
+// surround area of broadcast consoles, the close button, and in a loaded broadcast session the
+// group busses that carry the bus ident.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +11,14 @@
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/Module.h"
 #include "io/Oscillator.h"
 #include "io/forms/OscillatorForm.h"
+#include "ui/ButtonList.h"
 #include "ui/Sliders32.h"
+#include "tests/io/PanelTestSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 
@@ -146,6 +152,60 @@ TEST_F(OscillatorFormTest, TheSurroundAreaShowsOnBroadcastConsolesOnly) {
         Flush();
         EXPECT_EQ(OscillatorForm(), nullptr);
     }
+}
+
+} // namespace
+
+} // namespace zx::test_OscillatorFormTest
+
+
+namespace zx::test_OscillatorFormTest {
+
+namespace {
+
+class OscillatorGroupsTest : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        const std::string file = WriteSession("osc.ses", 14, extBroadcast);
+        MakeForm().LoadSession(file);
+        ASSERT_NE(Console(), nullptr);
+    }
+    static tController* BusIdent(uint16_t ID) {
+        tChannel* ch = Console()->FindChannelID(ID);
+        tModule* trim = ch ? ch->FindModule(mtBussTrim, 0) : nullptr;
+        return trim ? trim->FindController(0, 56) : nullptr;
+    }
+};
+
+TEST_F(OscillatorGroupsTest, TheGroupListSwitchesTheBusIdentOfMultiLegGroups) {
+    ASSERT_TRUE(ConsoleMapGlobals().BroadcastFlag);
+    CommandList().Execute(OscillatorCommandSection, OscillatorPanelSubID, 0, 1, false);
+    ASSERT_NE(OscillatorForm(), nullptr);
+    TOscillatorForm& f = *OscillatorForm();
+    f.SetBounds(0, 0, f.Width(), f.Height());
+    paneltest::Tap(f, *f.SelectGroupsButton);
+    ASSERT_TRUE(f.SelectGroupsFrame->Visible());
+    TButtonListFrame& list = *f.SelectGroupsFrame;
+    // Only the group busses of more than one leg are listed.
+    std::vector<uint16_t> listed;
+    for (const auto& item : list.SelectList) listed.push_back(static_cast<uint16_t>(item.ID));
+    std::vector<uint16_t> multi;
+    for (tChannel* ch : *Console()->FindGroup(ctGroupOutputs))
+        if (ch->DataRec.StereoMode > 1) multi.push_back(ch->DataRec.ID);
+    ASSERT_FALSE(multi.empty());
+    EXPECT_EQ(listed, multi);
+    tController* ident = BusIdent(multi[0]);
+    ASSERT_NE(ident, nullptr);
+    const tPXButton32& first = *list.SelectButtons[0];
+    paneltest::TapAt(f, list.Left() + first.Left() + first.Width() / 2, list.Top() + first.Top() + first.Height() / 2);
+    paneltest::Settle();
+    EXPECT_EQ(ident->OutputValue, 1);
+    // "clear all" switches every bus ident off.
+    paneltest::Tap(f, *f.ClearIdentsButton);
+    paneltest::Settle();
+    EXPECT_EQ(ident->OutputValue, 0);
+    EXPECT_EQ(f.ClearIdentsButton->Value(), 0);
 }
 
 } // namespace

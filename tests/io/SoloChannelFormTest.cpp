@@ -15,6 +15,7 @@
 #include "modules/SoloModule.h"
 #include "platform/Input.h"
 #include "platform/Timers.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Meters32.h"
@@ -26,6 +27,8 @@ namespace zx::test_SoloChannelFormTest {
 namespace {
 
 using Msgs = std::vector<std::string>;
+using paneltest::Settle;
+using paneltest::Tap;
 
 class SoloChannelFormTest : public mainunittest::MainFormFixture {
 protected:
@@ -45,37 +48,12 @@ protected:
         EXPECT_NE(SoloChannelForm(k), nullptr);
         return *SoloChannelForm(k);
     }
-    static void Press(TSoloChannelForm& F, const TControl& C) {
-        const TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Down, p.X, p.Y);
-    }
-    static void Let(TSoloChannelForm& F, const TControl& C) {
-        const TPoint p{C.Left() + C.Width() / 2, C.Top() + C.Height() / 2};
-        SimulateTouch(F, TTouchAction::Up, p.X, p.Y);
-    }
-    static void Tap(TSoloChannelForm& F, const TControl& C) {
-        Press(F, C);
-        Let(F, C);
-    }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
-    }
+    static void Press(TSoloChannelForm& F, const TControl& C) { paneltest::Touch(F, C, TTouchAction::Down); }
+    static void Let(TSoloChannelForm& F, const TControl& C) { paneltest::Touch(F, C, TTouchAction::Up); }
     // The warning shown last as "title|message", or empty; the pop-ups are closed.
     static std::string LastWarning() {
-        std::string text;
-        TCustomForm* main = Application().MainForm();
-        for (int32_t i = main ? main->ComponentCount() - 1 : -1; i >= 0; --i)
-            if (auto* w = dynamic_cast<TWarningForm*>(main->Components(i))) {
-                if (text.empty()) {
-                    std::string message = w->MessageMemo->Text();
-                    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-                    text = w->TitleLabel1->Caption() + "|" + message;
-                }
-                w->Free();
-            }
-        return text;
+        const std::vector<std::string> shown = paneltest::TakePopups(true);
+        return shown.empty() ? std::string() : shown.front();
     }
 
     testsupport::tLinkCallsDouble Links;
@@ -175,6 +153,42 @@ TEST_F(SoloChannelFormTest, ChangingTheSoloFormatClearsTheInputsTakingTheBuss) {
     EXPECT_EQ(LastWarning(), "Solo Mode changed|Any inputs using this solo signal have been cleared");
     EXPECT_EQ(f.SoloMonoButton->Value(), 1);
     EXPECT_EQ(f.SoloStereoButton->Value(), 0);
+}
+
+TEST_F(SoloChannelFormTest, TheDelayReadsWholeMillisecondsOnTheatreConsolesWithTheOption) {
+    TSoloChannelForm& f = Panel(0);
+    tSoloModule& solo = *SoloModuleAt(0);
+    ASSERT_NE(solo.DelayControl, nullptr);
+    solo.DelayControl->SetFromSurfaceNow(false, 0.0126f);
+    Settle();
+    ConsoleMapGlobals().TheatreFlag = true;
+    ConsoleMapGlobals().ConsoleRec.LCDoptions |= 0x20;
+    f.SwitchDelayWholeMilliseconds();
+    EXPECT_EQ(f.SoloDelayReadout->Caption(), "13");
+    EXPECT_EQ(f.SoloDelayUnitLabel->Caption(), "mS");
+    EXPECT_FLOAT_EQ(f.SoloDelay->CurveMax(), 0.255f);
+    // The curve change keeps the controller's value.
+    Settle();
+    EXPECT_FLOAT_EQ(solo.DelayControl->OutputValue, 0.0126f);
+    ConsoleMapGlobals().ConsoleRec.LCDoptions &= static_cast<uint8_t>(~0x20);
+    f.SwitchDelayWholeMilliseconds();
+    EXPECT_FLOAT_EQ(f.SoloDelay->CurveMax(), 3.0f);
+    ConsoleMapGlobals().TheatreFlag = false;
+}
+
+TEST_F(SoloChannelFormTest, DraggingATitleMovesBothPanelsSideBySide) {
+    TSoloChannelForm& first = Panel(0);
+    TSoloChannelForm& second = Panel(1);
+    const TControl& title = *first.TitleLabel1;
+    const int32_t x = title.Left() + 40, y = title.Top() + title.Height() / 2;
+    const int32_t top = first.Top();
+    SimulateTouch(first, TTouchAction::Down, x, y);
+    SimulateTouch(first, TTouchAction::Move, x - 30, y + 20);
+    SimulateTouch(first, TTouchAction::Up, x - 30, y + 20);
+    EXPECT_EQ(first.Left(), 183 - 30);
+    EXPECT_EQ(first.Top(), top + 20);
+    EXPECT_EQ(second.Left(), first.Left() + 400);
+    EXPECT_EQ(second.Top(), first.Top());
 }
 
 TEST_F(SoloChannelFormTest, SurroundFormatsFollowTheConsoleAndTheSoloBuss) {

@@ -14,6 +14,7 @@
 #include "io/Talkback.h"
 #include "io/forms/TalkbackForm.h"
 #include "platform/Input.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/Sliders32.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -24,6 +25,8 @@ namespace zx::test_TalkbackFormTest {
 namespace {
 
 using Msgs = std::vector<std::string>;
+using paneltest::Settle;
+using paneltest::Touch;
 
 class TalkbackFormTest : public mainunittest::MainFormFixture {
 protected:
@@ -48,14 +51,6 @@ protected:
         // The panel stands at the right of the touch screens, past this test's main form.
         TalkbackForm()->SetBounds(100, 52, TalkbackForm()->Width(), TalkbackForm()->Height());
         return *TalkbackForm();
-    }
-    static void Touch(TForm& F, const TControl& C, TTouchAction A) {
-        SimulateTouch(F, A, C.Left() + C.Width() / 2, C.Top() + C.Height() / 2);
-    }
-    static void Settle() {
-        ProcessInputQueue();
-        while (ProcessControllerChanges()) {
-        }
     }
     tController& TalkSwitch(int32_t Buss) {
         tChannel* ch = Console()->FindChannelID(static_cast<uint16_t>(FirstTalkBussID + Buss));
@@ -175,6 +170,34 @@ TEST_F(TalkbackFormTest, TouchingATalkToLabelOpensAndClosesItsEditor) {
     Touch(f, *f.TalkToAuxLabels[1], TTouchAction::Up);
     EXPECT_EQ(f.TalkToAuxForm, nullptr);
     EXPECT_EQ(f.RoutingChannelID, 0);
+    // The editor's own close also lets the panel know.
+    Touch(f, *f.TalkToAuxLabels[2], TTouchAction::Down);
+    Touch(f, *f.TalkToAuxLabels[2], TTouchAction::Up);
+    ASSERT_NE(f.TalkToAuxForm, nullptr);
+    EXPECT_EQ(f.RoutingChannelID, FirstTalkBussID + 2);
+    f.TalkToAuxForm->Close();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.TalkToAuxForm, nullptr);
+    EXPECT_EQ(f.RoutingChannelID, 0);
+}
+
+TEST_F(TalkbackFormTest, TheTalkDimShowsOnBroadcastConsolesWhereOnlyBussDKeepsAutoTalk) {
+    for (bool broadcast : {false, true}) {
+        SCOPED_TRACE(broadcast);
+        ConsoleMapGlobals().BroadcastFlag = broadcast;
+        TTalkbackForm& f = Panel();
+        EXPECT_EQ(f.SpeakerDimGain->Visible(), broadcast);
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(f.AutoTalkButtons[static_cast<size_t>(i)]->Visible(), !broadcast || i == 3) << i;
+        if (broadcast) {
+            ASSERT_NE(f.SpeakerDimGain->TagController, nullptr);
+            EXPECT_EQ(f.SpeakerDimGain->TagController->ID.Parameter, 32);
+            EXPECT_EQ(f.SpeakerDimGain->TagController->ID.ChannelType, ctMonitoring);
+        }
+        f.Free();
+        MainThreadQueue().Drain();
+        EXPECT_EQ(TalkbackForm(), nullptr);
+    }
+    ConsoleMapGlobals().BroadcastFlag = false;
 }
 
 } // namespace

@@ -491,7 +491,7 @@ const std::vector<std::string>& CoveredUnits() {
         // the oscillator's listeners and open screen, the matrix inputs' node assignments and
         // view state, the solo and talkback panels and the mic mixer weights assigned to the touch-turn,
         // which no load touches
-        "Oscillator", "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm",
+        "Oscillator", "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm", "OvraSoloForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
