@@ -149,6 +149,15 @@ void tSurfaceAssigner::AssignMacroControls(tSurface& Surface) {
             MacroCalls().MacroSwitchReceived(Key.Surface.Index, Key.Index, Key.Down);
         };
     }
+    if (tSurfaceSwitch* assign = m->GetMacroAssignSwitch()) {
+        UnassignSwitch(*assign);
+        assign->OnChange = [](tSurfaceSwitch& Key) { MacroCalls().AssignButtonPress(Key.Down); };
+    }
+    for (int32_t i = 0; i < m->GetMacroBankCount(); ++i) {
+        tSurfaceSwitch* key = m->GetMacroBankSwitch(i);
+        UnassignSwitch(*key);
+        key->OnChange = [i](tSurfaceSwitch& Key) { MacroCalls().BankButtonPress(i, Key.Down); };
+    }
 }
 
 void tSurfaceAssigner::AssignEncoderControls(tSurface& Surface) {

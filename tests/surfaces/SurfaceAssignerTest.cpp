@@ -418,4 +418,19 @@ TEST_F(SurfaceAssigner, EncoderTurnsAndKeysReachTheEncodersWithTheirSurface) {
     EXPECT_EQ(calls, (std::vector<std::string>{"turn 3 0 1"}));
 }
 
+// The master section's macro assign key and macro bank keys reach the macros.
+TEST_F(SurfaceAssigner, MacroAssignAndBankKeysReachTheMacros) {
+    testsupport::tMacroCallsDouble macros;
+    std::vector<std::string> calls;
+    macros.OnAssignButtonPress = [&](bool down) { calls.push_back(down ? "assign down" : "assign up"); };
+    macros.OnBankButtonPress = [&](int32_t i, bool down) {
+        calls.push_back("bank " + std::to_string(i) + (down ? " down" : " up"));
+    };
+    // Assign key (object 136), bank key 3 (object 140).
+    UnitSends("04 35 88 01 c2");
+    UnitSends("04 35 88 00 c1");
+    UnitSends("04 35 8c 01 c6");
+    EXPECT_EQ(calls, (std::vector<std::string>{"assign down", "assign up", "bank 3 down"}));
+}
+
 } // namespace zx::test_SurfaceAssignerTest
