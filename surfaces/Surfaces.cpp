@@ -261,6 +261,9 @@ tSurface& AddSurface(std::unique_ptr<tSurface> Surface) {
     Surfaces().push_back(std::move(Surface));
     tSurfaceAssigner::AssignMacroControls(s);
     tSurfaceAssigner::AssignEncoderControls(s);
+    s.OnScreenTouch = [](int32_t SurfaceNumber, int32_t X, int32_t Y, uint8_t TouchState) {
+        SurfaceFormCalls().ProcessScreenTouch(SurfaceNumber, X, Y, TouchState);
+    };
     DisplayAutomationWriteTimes();
     return s;
 }

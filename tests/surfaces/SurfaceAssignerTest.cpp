@@ -21,6 +21,7 @@
 #include "tests/upward/MacroCallsDouble.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchForms.h"
 
 namespace zx::test_SurfaceAssignerTest {
 
@@ -416,6 +417,18 @@ TEST_F(SurfaceAssigner, EncoderTurnsAndKeysReachTheEncodersWithTheirSurface) {
     centre->Show();
     UnitSends("04 37 4b 01 87");
     EXPECT_EQ(calls, (std::vector<std::string>{"turn 3 0 1"}));
+}
+
+// A touch on the unit's own screen reaches its surface form as a touch message.
+TEST_F(SurfaceAssigner, ATouchOnTheUnitsScreenReachesItsSurfaceFormAsATouchMessage) {
+    TOwned<TSurfaceForm> side = MakeOwned<TSurfaceForm>(nullptr, 0);
+    std::vector<std::pair<uintptr_t, intptr_t>> got;
+    side->SetMessageHandler(umTouchScreen, [&](TMessage& M) { got.emplace_back(M.WParam, M.LParam); });
+    // x 272, y 32, touched.
+    UnitSends("07 3b 10 01 20 00 01 74");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, 1u);
+    EXPECT_EQ(got[0].second, 272 + 32 * 65536);
 }
 
 // The master section's macro assign key and macro bank keys reach the macros.
