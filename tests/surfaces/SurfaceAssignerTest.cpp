@@ -62,27 +62,8 @@ protected:
         Unit.Disconnect();
         TouchFixture::TearDown();
     }
-    void Tick() {
-        MainThreadQueue().Drain();
-        S->ServiceConnections();
-        Settle();
-    }
-    bool TickUntil(const std::function<bool()>& Done) {
-        return testsupport::WaitUntil([&] {
-            Tick();
-            return Done();
-        });
-    }
     // The emulator's frame reaches the surface (a few ticks after it is handed to the link).
-    void UnitSends(const std::string& HexText) {
-        auto bytes = Hex(HexText);
-        ASSERT_EQ(Unit.Emulator.Send(bytes.data(), static_cast<int32_t>(bytes.size()), 1000),
-                  static_cast<int32_t>(bytes.size()));
-        int32_t before = Received;
-        S->OnMessageReceived = [this](int32_t, const tSurfaceMessage&) { ++Received; };
-        ASSERT_TRUE(TickUntil([&] { return Received > before; }));
-        Tick();
-    }
+    void UnitSends(const std::string& HexText) { Unit.UnitSends(*S, HexText); }
     void Drain() { Unit.Drain(); }
     void Change(tController& C, float V) {
         C.SetFromSnapshot(true, V);
@@ -99,7 +80,6 @@ protected:
     tController FaderCtl{nullptr, &Def()}, MuteCtl{nullptr, &Def()};
     tVSlider32* Fader = nullptr;
     tPXButton32* Mute = nullptr;
-    int32_t Received = 0;
 };
 
 TEST_F(SurfaceAssigner, AStripBoundTakesFaderMovesInAndSendsItsControllersChangesOut) {
