@@ -80,6 +80,9 @@ public:
     virtual void MacroSwitchReceived(int32_t /*Surface*/, int32_t /*Key*/, bool /*Down*/) {
         NoteUnregisteredCall("Macros.MacroSwitchReceived");
     }
+    // The master section's macro assign key, or its macro bank key Index (0..7), went down or up.
+    virtual void AssignButtonPress(bool /*Down*/) { NoteUnregisteredCall("Macros.AssignButtonPress"); }
+    virtual void BankButtonPress(int32_t /*Index*/, bool /*Down*/) { NoteUnregisteredCall("Macros.BankButtonPress"); }
     // A surface's encoder (0..3) turned by Steps or its key went down or up; the master
     // section's infinity rotary turned.
     virtual void ReceiveEncoderRotary(int32_t /*Surface*/, int32_t /*Index*/, int32_t /*Steps*/) {

@@ -32,6 +32,10 @@ public:
         NoteUnregisteredCall("SurfaceForms.SurfaceFormVisible");
         return false;
     }
+    // A touch on surface S's own screen: x, y and the touch state (1 down, 3 moving, 0 up).
+    virtual void ProcessScreenTouch(int32_t /*Surface*/, int32_t /*X*/, int32_t /*Y*/, uint8_t /*TouchState*/) {
+        NoteUnregisteredCall("SurfaceForms.ProcessScreenTouch");
+    }
     virtual bool MasterFadersFormExists() {
         NoteUnregisteredCall("SurfaceForms.MasterFadersFormExists");
         return false;

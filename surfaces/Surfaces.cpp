@@ -149,6 +149,15 @@ void tSurfaceAssigner::AssignMacroControls(tSurface& Surface) {
             MacroCalls().MacroSwitchReceived(Key.Surface.Index, Key.Index, Key.Down);
         };
     }
+    if (tSurfaceSwitch* assign = m->GetMacroAssignSwitch()) {
+        UnassignSwitch(*assign);
+        assign->OnChange = [](tSurfaceSwitch& Key) { MacroCalls().AssignButtonPress(Key.Down); };
+    }
+    for (int32_t i = 0; i < m->GetMacroBankCount(); ++i) {
+        tSurfaceSwitch* key = m->GetMacroBankSwitch(i);
+        UnassignSwitch(*key);
+        key->OnChange = [i](tSurfaceSwitch& Key) { MacroCalls().BankButtonPress(i, Key.Down); };
+    }
 }
 
 void tSurfaceAssigner::AssignEncoderControls(tSurface& Surface) {
@@ -252,6 +261,9 @@ tSurface& AddSurface(std::unique_ptr<tSurface> Surface) {
     Surfaces().push_back(std::move(Surface));
     tSurfaceAssigner::AssignMacroControls(s);
     tSurfaceAssigner::AssignEncoderControls(s);
+    s.OnScreenTouch = [](int32_t SurfaceNumber, int32_t X, int32_t Y, uint8_t TouchState) {
+        SurfaceFormCalls().ProcessScreenTouch(SurfaceNumber, X, Y, TouchState);
+    };
     DisplayAutomationWriteTimes();
     return s;
 }

@@ -20,6 +20,7 @@
 #include "surfaces/forms/LayerSelectForm.h"
 #include "surfaces/forms/MasterFadersCalls.h"
 #include "ui/Indicators32.h"
+#include "ui/TouchForms.h"
 
 namespace zx {
 
@@ -54,6 +55,11 @@ class tSurfaceFormServices : public tSurfaceFormCalls {
 public:
     bool SurfaceFormExists(int32_t Surface) override { return SurfaceFormOf(Surface) != nullptr; }
     const TBitmap32* Image(tSurfaceFormImage Which) override { return SurfaceKeyImage(Which); }
+    // The surface form hears the touch as a touch message of its own.
+    void ProcessScreenTouch(int32_t Surface, int32_t X, int32_t Y, uint8_t TouchState) override {
+        if (TSurfaceForm* form = SurfaceFormOf(Surface))
+            form->Perform(umTouchScreen, TouchState, static_cast<intptr_t>(X) + static_cast<intptr_t>(Y) * 65536);
+    }
     bool SurfaceFormVisible(int32_t Surface) override {
         const TSurfaceForm* form = SurfaceFormOf(Surface);
         return form && form->Visible();

@@ -21,6 +21,7 @@
 #include "tests/upward/MacroCallsDouble.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchForms.h"
 
 namespace zx::test_SurfaceAssignerTest {
 
@@ -61,27 +62,8 @@ protected:
         Unit.Disconnect();
         TouchFixture::TearDown();
     }
-    void Tick() {
-        MainThreadQueue().Drain();
-        S->ServiceConnections();
-        Settle();
-    }
-    bool TickUntil(const std::function<bool()>& Done) {
-        return testsupport::WaitUntil([&] {
-            Tick();
-            return Done();
-        });
-    }
     // The emulator's frame reaches the surface (a few ticks after it is handed to the link).
-    void UnitSends(const std::string& HexText) {
-        auto bytes = Hex(HexText);
-        ASSERT_EQ(Unit.Emulator.Send(bytes.data(), static_cast<int32_t>(bytes.size()), 1000),
-                  static_cast<int32_t>(bytes.size()));
-        int32_t before = Received;
-        S->OnMessageReceived = [this](int32_t, const tSurfaceMessage&) { ++Received; };
-        ASSERT_TRUE(TickUntil([&] { return Received > before; }));
-        Tick();
-    }
+    void UnitSends(const std::string& HexText) { Unit.UnitSends(*S, HexText); }
     void Drain() { Unit.Drain(); }
     void Change(tController& C, float V) {
         C.SetFromSnapshot(true, V);
@@ -98,7 +80,6 @@ protected:
     tController FaderCtl{nullptr, &Def()}, MuteCtl{nullptr, &Def()};
     tVSlider32* Fader = nullptr;
     tPXButton32* Mute = nullptr;
-    int32_t Received = 0;
 };
 
 TEST_F(SurfaceAssigner, AStripBoundTakesFaderMovesInAndSendsItsControllersChangesOut) {
@@ -416,6 +397,33 @@ TEST_F(SurfaceAssigner, EncoderTurnsAndKeysReachTheEncodersWithTheirSurface) {
     centre->Show();
     UnitSends("04 37 4b 01 87");
     EXPECT_EQ(calls, (std::vector<std::string>{"turn 3 0 1"}));
+}
+
+// A touch on the unit's own screen reaches its surface form as a touch message.
+TEST_F(SurfaceAssigner, ATouchOnTheUnitsScreenReachesItsSurfaceFormAsATouchMessage) {
+    TOwned<TSurfaceForm> side = MakeOwned<TSurfaceForm>(nullptr, 0);
+    std::vector<std::pair<uintptr_t, intptr_t>> got;
+    side->SetMessageHandler(umTouchScreen, [&](TMessage& M) { got.emplace_back(M.WParam, M.LParam); });
+    // x 272, y 32, touched.
+    UnitSends("07 3b 10 01 20 00 01 74");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, 1u);
+    EXPECT_EQ(got[0].second, 272 + 32 * 65536);
+}
+
+// The master section's macro assign key and macro bank keys reach the macros.
+TEST_F(SurfaceAssigner, MacroAssignAndBankKeysReachTheMacros) {
+    testsupport::tMacroCallsDouble macros;
+    std::vector<std::string> calls;
+    macros.OnAssignButtonPress = [&](bool down) { calls.push_back(down ? "assign down" : "assign up"); };
+    macros.OnBankButtonPress = [&](int32_t i, bool down) {
+        calls.push_back("bank " + std::to_string(i) + (down ? " down" : " up"));
+    };
+    // Assign key (object 136), bank key 3 (object 140).
+    UnitSends("04 35 88 01 c2");
+    UnitSends("04 35 88 00 c1");
+    UnitSends("04 35 8c 01 c6");
+    EXPECT_EQ(calls, (std::vector<std::string>{"assign down", "assign up", "bank 3 down"}));
 }
 
 } // namespace zx::test_SurfaceAssignerTest

@@ -55,6 +55,10 @@ struct tMacroCallsDouble : tMacroCalls {
     }
     std::function<void(int32_t)> OnReceiveInfinityRotary;
     void ReceiveInfinityRotary(int32_t Steps) override { Call(OnReceiveInfinityRotary, Steps); }
+    std::function<void(bool)> OnAssignButtonPress;
+    void AssignButtonPress(bool Down) override { Call(OnAssignButtonPress, Down); }
+    std::function<void(int32_t, bool)> OnBankButtonPress;
+    void BankButtonPress(int32_t Index, bool Down) override { Call(OnBankButtonPress, Index, Down); }
 };
 
 } // namespace testsupport
