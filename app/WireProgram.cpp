@@ -58,6 +58,7 @@
 #include "io/forms/RelaysForm.h"
 #include "io/forms/SpeakerCheckForm.h"
 #include "io/forms/MonitoringForm.h"
+#include "io/forms/MonitoringLabelsForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -320,6 +321,7 @@ void WireProgram() {
     RegisterRelaysPanelCommand();
     RegisterSpeakerCheckPanelCommand();
     RegisterMonitoringCommands();
+    RegisterMonitoringLabelsPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();
