@@ -14,6 +14,7 @@
 #include "foundation/MonitorSources.h"
 #include "io/MonitorCommands.h"
 #include "io/forms/MonitoringLabelsForm.h"
+#include "io/forms/SourcesForm.h"
 #include "io/forms/SpeakerCheckForm.h"
 #include "modules/CRModule.h"
 #include "platform/Timers.h"
@@ -91,6 +92,7 @@ TMonitoringForm::TMonitoringForm(TComponent* AOwner) : TTouchForm(AOwner) {
         SourceButtons[i] = button("Source" + n + "Button", n, 10 + i * 62, 40, 56, static_cast<uint8_t>(ctlSource1 + i));
         SourceReadouts[i] = label("Source" + n + "Readout", 10 + i * 62, 74, 56);
         SourceReadouts[i]->HelpContext = i + 1;
+        SourceReadouts[i]->OnTouch = [this](TObject* S) { SourceReadoutTouch(S); };
     }
     constexpr const char* toggleNames[] = {"one", "two", "three", "four", "five"};
     for (int32_t i = 0; i < 5; ++i)
@@ -226,6 +228,7 @@ void TMonitoringForm::BeforeDestruction() {
     SpeakerCheckPanelCommand(0, 0, false);
     FSubscriptions.clear();
     // The floating controls go with the panel; their option bit stays for the next session.
+    SourcesFormCommand(0);
     if (TMonitoringLabelsForm* labels = MonitoringLabelsForm()) {
         MonitoringLabelsGlobals().Form = nullptr;
         labels->Close();
@@ -295,6 +298,13 @@ void TMonitoringForm::AudioControllerChange(TObject* Sender) {
     if (p >= ctlToggle1 && p <= ctlToggle5) {
         CurrentToggleButton = p - ctlToggle1;
         DisplayToggles();
+    }
+}
+
+void TMonitoringForm::SourceReadoutTouch(TObject* Sender) {
+    if (TSourcesForm* f = SourcesFormCommand(1)) {
+        f->BringToFront();
+        f->SetSourceButton(static_cast<tPXLabel32*>(Sender)->HelpContext);
     }
 }
 

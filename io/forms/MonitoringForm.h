@@ -76,6 +76,8 @@ public:
     // A bound control's value goes to its controller, with the monitoring rules: a speaker
     // button only shows on with a set assigned to it; with "single" on a source selected alone.
     void AudioControllerChange(TObject* Sender);
+    // Opens the sources form on the source button of the readout.
+    void SourceReadoutTouch(TObject* Sender);
     void SpeakerMuteButtonTouch(TObject* Sender);
     void SpeakerMuteButtonRelease(TObject* Sender);
     void BriefMuteDimsTimerEvent(TObject* Sender);
