@@ -16,6 +16,7 @@
 #include "io/forms/MonitoringLabelsForm.h"
 #include "io/forms/SourcesForm.h"
 #include "io/forms/SpeakerCheckForm.h"
+#include "io/forms/SpeakersForm.h"
 #include "modules/CRModule.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
@@ -106,6 +107,7 @@ TMonitoringForm::TMonitoringForm(TComponent* AOwner) : TTouchForm(AOwner) {
         SpeakerButtons[i]->OnValueChange = [this](TObject*) { DisplayCalibrationButtons(); };
         SpeakerLabels[i] = label("Speaker" + n + "Label", 10 + i * 62, 174, 56);
         SpeakerLabels[i]->HelpContext = i + 1;
+        SpeakerLabels[i]->OnTouch = [this](TObject* S) { SpeakerLabelTouch(S); };
     }
     const auto knob = [this](const std::string& Name, int32_t X, float Min, tCurveType Curve, uint8_t Parameter) {
         auto* k = Make<tRotary32>(this);
@@ -229,6 +231,7 @@ void TMonitoringForm::BeforeDestruction() {
     FSubscriptions.clear();
     // The floating controls go with the panel; their option bit stays for the next session.
     SourcesFormCommand(0);
+    SpeakersFormCommand(0);
     if (TMonitoringLabelsForm* labels = MonitoringLabelsForm()) {
         MonitoringLabelsGlobals().Form = nullptr;
         labels->Close();
@@ -305,6 +308,13 @@ void TMonitoringForm::SourceReadoutTouch(TObject* Sender) {
     if (TSourcesForm* f = SourcesFormCommand(1)) {
         f->BringToFront();
         f->SetSourceButton(static_cast<tPXLabel32*>(Sender)->HelpContext);
+    }
+}
+
+void TMonitoringForm::SpeakerLabelTouch(TObject* Sender) {
+    if (TSpeakersForm* f = SpeakersFormCommand(1)) {
+        f->BringToFront();
+        f->SetSpeakerButton(static_cast<tPXLabel32*>(Sender)->HelpContext);
     }
 }
 

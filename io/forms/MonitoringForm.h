@@ -78,6 +78,8 @@ public:
     void AudioControllerChange(TObject* Sender);
     // Opens the sources form on the source button of the readout.
     void SourceReadoutTouch(TObject* Sender);
+    // Opens the speakers form on the speaker button of the label.
+    void SpeakerLabelTouch(TObject* Sender);
     void SpeakerMuteButtonTouch(TObject* Sender);
     void SpeakerMuteButtonRelease(TObject* Sender);
     void BriefMuteDimsTimerEvent(TObject* Sender);
