@@ -66,6 +66,7 @@
 #include "io/forms/MatrixInputsForm.h"
 #include "io/MatrixInputs.h"
 #include "io/forms/OvraSoloForm.h"
+#include "io/forms/MonitoringLabelsForm.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/ChooseChannels.h"
 #include "snapshots/GlobalScope.h"
@@ -351,6 +352,7 @@ void WireProgram() {
     RegisterAMMControlCommands();
     RegisterMatrixInputsPanelCommands();
     RegisterOvraSoloPanelCommand();
+    RegisterMonitoringLabelsPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

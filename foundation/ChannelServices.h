@@ -66,6 +66,9 @@ public:
     // On: the node's normal default, or the fallback gain of this source mode towards
     // DestMode where that default is 0 (never the solo table). Off: 0.
     void SwitchNode(uint8_t DestMode, uint8_t DestSignal, bool isOn);
+    // The gain a node switched on takes where its normal default is 0, by the source's mode
+    // and the destination mode.
+    static float FallbackGain(uint8_t SourceMode, uint8_t DestMode);
     // The default of one node from the solo or the normal table.
     float DefaultNodeGain(uint8_t DestMode, uint8_t DestSignal, bool ForSolo) const;
     // Every node from this leg's row of the solo or the normal default table.

@@ -120,6 +120,8 @@ float FallbackFeedGain(uint8_t SourceMode, uint8_t DestMode) {
 
 } // namespace
 
+float tFeedMatrix::FallbackGain(uint8_t SourceMode, uint8_t DestMode) { return FallbackFeedGain(SourceMode, DestMode); }
+
 // ---- tFeedMatrix
 
 tFeedMatrix::tFeedMatrix(uint8_t aDefaultMode, uint8_t aDefaultSignal)

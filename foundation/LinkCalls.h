@@ -78,6 +78,11 @@ public:
     }
     // The rack's clock message on a MADI port.
     virtual void SendRackClock(int32_t /*nRack*/, bool /*Flag*/) { NoteUnregisteredCall("Links.SendRackClock"); }
+    // How full the engine link's output queue is, 0 (empty) to 255.
+    virtual uint8_t EngineOutputLoad() {
+        NoteUnregisteredCall("Links.EngineOutputLoad");
+        return 0;
+    }
     // Waits up to Milliseconds for any acknowledge of the engine.
     virtual void WaitEngineAcknowledgeAny(uint32_t /*Milliseconds*/) {
         NoteUnregisteredCall("Links.WaitEngineAcknowledgeAny");

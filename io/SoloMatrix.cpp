@@ -49,6 +49,8 @@ tListenerList<uint8_t>& SoloMixMatrixChanged() {
 
 void ReplaceSoloMixMatrix(std::unique_ptr<tSoloMixMatrix> Matrix) {
     Session().Parts.Replace<tSoloMixMatrix>(std::move(Matrix)).reset();
+    // Every format is another object now.
+    SoloMixMatrixChanged().Announce(0);
 }
 
 } // namespace zx

@@ -36,7 +36,7 @@ tSoloMixMatrix& SoloMixMatrix();
 void ReplaceSoloMixMatrix(std::unique_ptr<tSoloMixMatrix> Matrix);
 
 // Announced with the stereo mode when the gains of a format changed (the open solo up/down-mix
-// form refreshes when it shows that format).
+// form refreshes when it shows that format), with 0 when a matrix was put in place.
 tListenerList<uint8_t>& SoloMixMatrixChanged();
 
 } // namespace zx

@@ -11,6 +11,7 @@
 #include "links/LocalIOInterface.h"
 #include "links/NetMessages.h"
 #include "links/EngineMessages.h"
+#include "links/EngineMessenger.h"
 #include "snapshots/SnapshotEngineCalls.h"
 
 namespace zx {
@@ -43,6 +44,7 @@ public:
         return true;
     }
     void WaitEngineAcknowledgeAny(uint32_t Milliseconds) override { zx::WaitEngineAcknowledgeAny(Milliseconds); }
+    uint8_t EngineOutputLoad() override { return EngineMessengerOutLoad(); }
 
     // The console network.
     bool ConsoleMirroring() override { return NetState().NetMirrored && NetState().MirroringMode != 3; }

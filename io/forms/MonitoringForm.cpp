@@ -13,7 +13,10 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/MonitorSources.h"
 #include "io/MonitorCommands.h"
+#include "io/forms/MonitoringLabelsForm.h"
+#include "io/forms/SourcesForm.h"
 #include "io/forms/SpeakerCheckForm.h"
+#include "io/forms/SpeakersForm.h"
 #include "modules/CRModule.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
@@ -42,6 +45,8 @@ uint8_t ParameterOf(const tIndicator32& C) { return static_cast<uint8_t>(C.Messa
 tCRModule* ControlRoomOf(const tChannel* Channel) {
     return Channel ? dynamic_cast<tCRModule*>(Channel->FindModule(mtCR, 0)) : nullptr;
 }
+
+tChannel* CRChannel() { return Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr; }
 
 std::string Cut(std::string Text) {
     if (Text.size() > ReadoutLength) Text.resize(ReadoutLength);
@@ -88,6 +93,7 @@ TMonitoringForm::TMonitoringForm(TComponent* AOwner) : TTouchForm(AOwner) {
         SourceButtons[i] = button("Source" + n + "Button", n, 10 + i * 62, 40, 56, static_cast<uint8_t>(ctlSource1 + i));
         SourceReadouts[i] = label("Source" + n + "Readout", 10 + i * 62, 74, 56);
         SourceReadouts[i]->HelpContext = i + 1;
+        SourceReadouts[i]->OnTouch = [this](TObject* S) { SourceReadoutTouch(S); };
     }
     constexpr const char* toggleNames[] = {"one", "two", "three", "four", "five"};
     for (int32_t i = 0; i < 5; ++i)
@@ -101,6 +107,7 @@ TMonitoringForm::TMonitoringForm(TComponent* AOwner) : TTouchForm(AOwner) {
         SpeakerButtons[i]->OnValueChange = [this](TObject*) { DisplayCalibrationButtons(); };
         SpeakerLabels[i] = label("Speaker" + n + "Label", 10 + i * 62, 174, 56);
         SpeakerLabels[i]->HelpContext = i + 1;
+        SpeakerLabels[i]->OnTouch = [this](TObject* S) { SpeakerLabelTouch(S); };
     }
     const auto knob = [this](const std::string& Name, int32_t X, float Min, tCurveType Curve, uint8_t Parameter) {
         auto* k = Make<tRotary32>(this);
@@ -142,6 +149,12 @@ TMonitoringForm::TMonitoringForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SpeakerCheckButton->OnChange = [this](TObject* S) { SpeakerCheckButtonChange(S); };
     FloatingMonitoringMetersButton = button("FloatingMonitoringMetersButton", "floating meters", 516, 220, 110, 0);
     FloatingMonitoringMetersButton->OnChange = [this](TObject* S) { FloatingMonitoringMetersButtonChange(S); };
+    FloatingMonitoringLabelsButton = button("FloatingMonitoringLabelsButton", "floating controls", 632, 220, 120, 0);
+    FloatingMonitoringLabelsButton->OnChange = [this](TObject*) {
+        if (!FSettingValues)
+            CommandList().Execute(MonitoringLabelsCommandSection, MonitoringLabelsPanelSubID, 0,
+                                  FloatingMonitoringLabelsButton->Value(), true);
+    };
 
     // The toggle editor.
     for (int32_t i = 0; i < 5; ++i) {
@@ -188,6 +201,7 @@ TMonitoringForm::TMonitoringForm(TComponent* AOwner) : TTouchForm(AOwner) {
     FSubscriptions.push_back(MonitorTogglesChanged().Subscribe([this](int32_t Toggle) {
         if (Toggle == CurrentToggleButton) DisplayToggles();
     }));
+    FSubscriptions.push_back(MonitoringLabelsShown().Subscribe([this](bool) { DisplayCalibrationButtons(); }));
     FSubscriptions.push_back(SpeakerCheckPanelShown().Subscribe([this](bool Open) {
         FSettingValues = true;
         SpeakerCheckButton->SetValue(Open ? 1 : 0);
@@ -215,6 +229,13 @@ void TMonitoringForm::BeforeDestruction() {
     // The speaker check panel is the panel's own.
     SpeakerCheckPanelCommand(0, 0, false);
     FSubscriptions.clear();
+    // The floating controls go with the panel; their option bit stays for the next session.
+    SourcesFormCommand(0);
+    SpeakersFormCommand(0);
+    if (TMonitoringLabelsForm* labels = MonitoringLabelsForm()) {
+        MonitoringLabelsGlobals().Form = nullptr;
+        labels->Close();
+    }
     FTallies.clear();
     if (MonitoringFormGlobals().Form == this) MonitoringFormGlobals().Form = nullptr;
     TTouchForm::BeforeDestruction();
@@ -240,28 +261,38 @@ float TMonitoringForm::ControlValue(const tIndicator32& C) {
     return static_cast<float>(C.Value());
 }
 
+bool MonitoringControllerChange(tIndicator32& C) {
+    tController* controller = C.TagController;
+    if (!controller) return false;
+    const uint8_t p = ParameterOf(C);
+    if (!controller->SecurityCheck(0)) return false;
+    if (p >= ctlSpeakerA && p <= ctlSpeakerC) {
+        // A speaker button cannot be switched off by touching it, nor on without a set.
+        const bool assigned = SpeakerSets().FindAssignedSpeakers(p - ctlSpeakerA + 1) != nullptr;
+        if ((C.Value() != 0) != assigned) {
+            const auto keep = C.OnChange;
+            C.OnChange = nullptr;
+            C.SetValue(assigned ? 1 : 0);
+            C.OnChange = keep;
+            return false;
+        }
+    }
+    if (p >= ctlSource1 && p <= ctlSource12 && C.Value() != 0 && CRChannel())
+        if (const tCRModule* cr = ControlRoomOf(CRChannel()); cr && cr->SourceSingleControl &&
+                                                             cr->SourceSingleControl->OutputValue != 0)
+            for (tController* other : cr->SourceControls)
+                if (other && other != controller && other->ID.Parameter >= ctlSource1 &&
+                    other->ID.Parameter <= ctlSource12 && other->OutputValue != 0)
+                    other->SetFromSurface(false, 0.0f);
+    controller->SetFromSurface(false, dynamic_cast<const tRotary32*>(&C) ? C.CurveValue() : static_cast<float>(C.Value()));
+    return true;
+}
+
 void TMonitoringForm::AudioControllerChange(TObject* Sender) {
     auto* c = dynamic_cast<tIndicator32*>(Sender);
-    tController* controller = c ? c->TagController : nullptr;
-    if (!controller || FSettingValues) return;
+    if (!c || !c->TagController || FSettingValues) return;
     const uint8_t p = ParameterOf(*c);
-    if (controller->SecurityCheck(0)) {
-        if (p >= ctlSpeakerA && p <= ctlSpeakerC) {
-            // A speaker button cannot be switched off by touching it, nor on without a set.
-            const bool assigned = SpeakerSets().FindAssignedSpeakers(p - ctlSpeakerA + 1) != nullptr;
-            if ((c->Value() != 0) != assigned) {
-                FSettingValues = true;
-                c->SetValue(assigned ? 1 : 0);
-                FSettingValues = false;
-                return;
-            }
-        }
-        if (p >= ctlSource1 && p <= ctlSource12 && c->Value() != 0 && SourceSingleButton->Value() != 0)
-            for (tPXButton32* other : SourceButtons)
-                if (other != c && other->TagController && other->TagController->OutputValue != 0)
-                    other->TagController->SetFromSurface(false, 0.0f);
-        controller->SetFromSurface(false, ControlValue(*c));
-    }
+    MonitoringControllerChange(*c);
     if (p >= ctlSpeakerA && p <= ctlSpeakerC) {
         const tCRModule* cr = ControlRoomOf(CRChannel);
         if (cr && cr->CurrentSpeaker == 0) c->SetValue(0);
@@ -270,6 +301,20 @@ void TMonitoringForm::AudioControllerChange(TObject* Sender) {
     if (p >= ctlToggle1 && p <= ctlToggle5) {
         CurrentToggleButton = p - ctlToggle1;
         DisplayToggles();
+    }
+}
+
+void TMonitoringForm::SourceReadoutTouch(TObject* Sender) {
+    if (TSourcesForm* f = SourcesFormCommand(1)) {
+        f->BringToFront();
+        f->SetSourceButton(static_cast<tPXLabel32*>(Sender)->HelpContext);
+    }
+}
+
+void TMonitoringForm::SpeakerLabelTouch(TObject* Sender) {
+    if (TSpeakersForm* f = SpeakersFormCommand(1)) {
+        f->BringToFront();
+        f->SetSpeakerButton(static_cast<tPXLabel32*>(Sender)->HelpContext);
     }
 }
 
@@ -349,7 +394,7 @@ void TMonitoringForm::ReadoutValueChange(TObject* Sender) {
     else ShowReadout(SpeakerDimLevelReadout, SpeakerDimGain);
 }
 
-void TMonitoringForm::DisplaySourceReadouts() {
+std::array<std::string, 12> SourceReadoutTexts() {
     std::array<std::string, 12> texts;
     for (const tAudioSource* s : MonitorSources()) {
         // Buttons above 12 cannot be shown.
@@ -359,16 +404,25 @@ void TMonitoringForm::DisplaySourceReadouts() {
         const std::string name = s->Name.str().empty() ? "(" + StereoModeShortName(s->StereoMode) + ")" : s->Name.str();
         t = Cut(t.empty() ? name : t + ", " + name);
     }
+    return texts;
+}
+
+std::array<std::string, 3> SpeakerLabelTexts() {
+    std::array<std::string, 3> texts;
+    for (int32_t i = 0; i < 3; ++i)
+        if (const tSpeakers* s = SpeakerSets().FindAssignedSpeakers(i + 1))
+            texts[static_cast<size_t>(i)] = s->Name.str().empty() ? "(" + StereoModeShortName(s->StereoMode) + ")" : s->Name.str();
+    return texts;
+}
+
+void TMonitoringForm::DisplaySourceReadouts() {
+    const auto texts = SourceReadoutTexts();
     for (size_t i = 0; i < texts.size(); ++i) SourceReadouts[i]->SetCaption(texts[i]);
 }
 
 void TMonitoringForm::DisplaySpeakerLabels() {
-    for (int32_t i = 0; i < 3; ++i) {
-        const tSpeakers* s = SpeakerSets().FindAssignedSpeakers(i + 1);
-        std::string t;
-        if (s) t = s->Name.str().empty() ? "(" + StereoModeShortName(s->StereoMode) + ")" : s->Name.str();
-        SpeakerLabels[static_cast<size_t>(i)]->SetCaption(t);
-    }
+    const auto texts = SpeakerLabelTexts();
+    for (size_t i = 0; i < texts.size(); ++i) SpeakerLabels[i]->SetCaption(texts[i]);
     DisplayCalibrationButtons();
 }
 
@@ -384,6 +438,7 @@ void TMonitoringForm::DisplayCalibrationButtons() {
     if (set)
         if (TSpeakerCheckForm* check = SpeakerCheckForm()) check->SetStereoMode(set->StereoMode);
     FloatingMonitoringMetersButton->SetValue(CRChannel && CRChannel->DataRec.FloatingMeterView >= FloatingMeterOpenView ? 1 : 0);
+    FloatingMonitoringLabelsButton->SetValue(MonitoringLabelsGlobals().OptionOpen ? 1 : 0);
     FSettingValues = false;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/Listeners.h"
@@ -54,6 +55,7 @@ public:
     tPXButton32* Cal2Button = nullptr;
     tPXButton32* SpeakerCheckButton = nullptr;
     tPXButton32* FloatingMonitoringMetersButton = nullptr;
+    tPXButton32* FloatingMonitoringLabelsButton = nullptr;   // "floating controls"
     // The toggle editor: which toggle (0..4), which entry (0 insert, 1..12 sources, 13
     // delay), and the action buttons "none", "on", "off", "tog on", "tog off".
     std::array<tPXButton32*, 5> ToggleSelectBevels{};
@@ -74,6 +76,10 @@ public:
     // A bound control's value goes to its controller, with the monitoring rules: a speaker
     // button only shows on with a set assigned to it; with "single" on a source selected alone.
     void AudioControllerChange(TObject* Sender);
+    // Opens the sources form on the source button of the readout.
+    void SourceReadoutTouch(TObject* Sender);
+    // Opens the speakers form on the speaker button of the label.
+    void SpeakerLabelTouch(TObject* Sender);
     void SpeakerMuteButtonTouch(TObject* Sender);
     void SpeakerMuteButtonRelease(TObject* Sender);
     void BriefMuteDimsTimerEvent(TObject* Sender);
@@ -97,6 +103,14 @@ private:
     static float ControlValue(const tIndicator32& C);
     void ShowReadout(tPXLabel32* Readout, const tRotary32* Knob);
 };
+
+// A bound control's change with the monitoring rules (a speaker button only on with a set
+// assigned to it, "single" selecting a source alone); false when it was refused or the control
+// has no controller. The floating monitoring controls act through it too.
+bool MonitoringControllerChange(tIndicator32& Control);
+// The names of the sources on each source button 1..12 and of the sets on speaker buttons A..C.
+std::array<std::string, 12> SourceReadoutTexts();
+std::array<std::string, 3> SpeakerLabelTexts();
 
 // The unit's settings.
 struct tMonitoringFormGlobals {

@@ -35,14 +35,25 @@ tSoloMatrixFormGlobals& SoloMatrixFormGlobals() {
     return g;
 }
 
-TSoloMatrixForm::TSoloMatrixForm(TComponent* AOwner) : TTouchForm(AOwner) {
+TSoloMatrixForm::TSoloMatrixForm(TComponent* AOwner) : TGroupToGroupForm(AOwner) {
     SetName("SoloMatrixForm");
     SetTitle("Solo UpMix/DownMix");
-    SetBounds(Left(), Top(), 520, 330);
+    // The feed editor goes below the choice of format.
+    constexpr int32_t EditorOffset = 90;
+    for (int32_t i = 0; i < ComponentCount(); ++i) {
+        auto* c = dynamic_cast<TControl*>(Components(i));
+        if (!c || c->Parent() != this || c == CloseButton || c == CloseButtonSmall || c == TitleLabel1 ||
+            c == TitleLabel2 || c == ResizeButton || c == ResizeLeftButton || c == Separator_Bevel)
+            continue;
+        c->SetBounds(c->Left(), c->Top() + EditorOffset, c->Width(), c->Height());
+    }
+    SetBounds(Left(), Top(), 560, 400 + EditorOffset);
     SourceTypeLabel = MakeLabel(this, "SourceTypeLabel", "select source type", 10, 40, 160);
     SourceLabel = MakeLabel(this, "SourceLabel", "source", 10, 62, 60);
-    SignalLabel = MakeLabel(this, "SignalLabel", "solo signal", 10, 120, 100);
-    FeedsLabel = MakeLabel(this, "FeedsLabel", "solo feeds", 180, 120, 100);
+    SignalLabel = MakeLabel(this, "SignalLabel", "solo signal", 10, 110, 100);
+    FeedsLabel->SetCaption("solo feeds");
+    // Every solo format has its own matrix: there is nothing to copy from.
+    CopyFromGroupButton->SetVisible(false);
     int32_t left = 70;
     for (size_t i = 0; i < SourceTypeButtons.size(); ++i) {
         auto* b = Make<tPXButton32>(this);
@@ -58,7 +69,8 @@ TSoloMatrixForm::TSoloMatrixForm(TComponent* AOwner) : TTouchForm(AOwner) {
         left += 64;
     }
     FChanged = SoloMixMatrixChanged().Subscribe([this](uint8_t Mode) {
-        if (Mode == CurrentSourceType()) GetValues();
+        if (Mode == 0) ForgetSource();
+        if (Mode == 0 || Mode == CurrentSourceType()) GetValues();
     });
     SoloMatrixFormGlobals().Form = this;
     SetChannel();
@@ -77,11 +89,26 @@ void TSoloMatrixForm::SetChannel() { SetSourceType(SoloMatrixFormGlobals().LastS
 void TSoloMatrixForm::SetSourceType(int32_t aStereoMode) {
     ChannelID = static_cast<uint16_t>(SoloMatrixChannelBase + (aStereoMode & 255));
     SoloMatrixFormGlobals().LastSoloSourceType = aStereoMode;
+    ForgetSource();
     GetValues();
 }
 
+void TSoloMatrixForm::ForgetSource() {
+    TGroupToGroupForm::GroupSource = nullptr;
+    CurrentMatrix = nullptr;
+}
+
 void TSoloMatrixForm::GetValues() {
-    const tAudioSource* source = GroupSource();
+    tAudioSource* source = GroupSource();
+    // A format shown anew (or a matrix put in place by a load) is edited from its first signal.
+    if (source != TGroupToGroupForm::GroupSource) {
+        TGroupToGroupForm::GroupSource = source;
+        CurrentMatrix = nullptr;
+        if (source) SetGroupSource(source, "");
+        else ChangeSignal(-1);
+    } else {
+        ChangeMatrix();
+    }
     FSettingValues = true;
     for (tPXButton32* b : SourceTypeButtons) b->SetValue(source && b->Tag == source->StereoMode ? 1 : 0);
     FSettingValues = false;
@@ -96,7 +123,7 @@ void TSoloMatrixForm::SourceTypeButtonChange(TObject* Sender) {
 }
 
 void TSoloMatrixForm::FormClose(TObject* Sender, TCloseAction& Action) {
-    TTouchForm::FormClose(Sender, Action);
+    TGroupToGroupForm::FormClose(Sender, Action);
     if (SoloMatrixFormGlobals().Form == this) SoloMatrixFormGlobals().Form = nullptr;
 }
 

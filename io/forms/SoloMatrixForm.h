@@ -1,12 +1,13 @@
 #pragma once
-// The solo up/down-mix form: which solo source format (mono, stereo, LCR, LCRS, 5.1) of the
-// session's solo mix matrix is being edited. The form names the format by the solo channel ID
-// 2816 + stereo mode; the format last shown is kept for the next opening.
+// The solo up/down-mix form: the group-to-group form pointed at the session's solo mix matrix,
+// with a choice of the solo source format (mono, stereo, LCR, LCRS, 5.1) being edited. The
+// form names the format by the solo channel ID 2816 + stereo mode, which the group-to-group
+// commands resolve to the solo mix matrix; the format last shown is kept for the next opening.
 #include <array>
 #include <cstdint>
 
 #include "foundation/Listeners.h"
-#include "ui/TouchForms.h"
+#include "io/forms/GroupToGroupForm.h"
 
 namespace zx {
 
@@ -14,26 +15,25 @@ class tAudioSource;
 
 inline constexpr uint16_t SoloMatrixChannelBase = 2816;
 
-class TSoloMatrixForm : public TTouchForm {
+class TSoloMatrixForm : public TGroupToGroupForm {
 public:
     explicit TSoloMatrixForm(TComponent* AOwner);
     ~TSoloMatrixForm() override;
 
-    tPXLabel32* FeedsLabel = nullptr;        // "solo feeds"
     tPXLabel32* SignalLabel = nullptr;       // "solo signal"
     tPXLabel32* SourceTypeLabel = nullptr;   // "select source type"
     tPXLabel32* SourceLabel = nullptr;       // "source"
     // "Mono", "Stereo", "LCR", "LCRS", "5.1": tags 1, 2, 3, 4, 6 (the stereo modes).
     std::array<tPXButton32*, 5> SourceTypeButtons{};
 
-    // The solo channel ID of the edited format (2816 + stereo mode).
-    uint16_t ChannelID = 0;
     // The edited audio source, looked up in the session's matrix each time (a session load
-    // puts another matrix in place); null when the matrix has no such format.
+    // puts another matrix in place); null when the matrix has no such format. ChannelID holds
+    // the solo channel ID of the edited format (2816 + stereo mode).
     tAudioSource* GroupSource() const;
 
     // Shows the format last shown.
     void SetChannel();
+    void SetChannel(tChannel*) override { SetChannel(); }
     void SetSourceType(int32_t aStereoMode);
     int32_t CurrentSourceType() const { return ChannelID & 255; }
     // Lights the button of the edited source's stereo mode.
@@ -42,6 +42,8 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
 private:
+    // The shown format's matrix is looked up again (another format, or a matrix put in place).
+    void ForgetSource();
     tSubscription FChanged;
     bool FSettingValues = false;   // the buttons' change events while the form sets them
 };

@@ -60,6 +60,13 @@ TEST_F(WiredLinkCalls, TheAcknowledgeWaitListensToTheEngine) {
     EXPECT_EQ(Log.UnregisteredNotes("Links.WaitEngineAcknowledgeAny"), 0u);
 }
 
+// The engine link's output queue, empty on a connected link, is what the monitoring forms read.
+TEST_F(WiredLinkCalls, TheOutputLoadIsTheEngineLinksQueue) {
+    EXPECT_EQ(LinkCalls().EngineOutputLoad(), EngineMessengerOutLoad());
+    EXPECT_EQ(LinkCalls().EngineOutputLoad(), 0);
+    EXPECT_EQ(Log.UnregisteredNotes("Links.EngineOutputLoad"), 0u);
+}
+
 // Only the card of the rack's own KPX port (32 -> slot 0, 33 -> slot 1) hears of the rack;
 // a rack elsewhere, an empty slot or an index outside the racks reaches no card.
 TEST_F(WiredLinkCalls, ARackIsToldToTheCardOnItsKPXPort) {

@@ -48,6 +48,8 @@ struct tLinkCallsDouble : tLinkCalls {
     void SetupClockInput(int32_t nRack, int32_t Channel) override { Call(OnSetupClockInput, nRack, Channel); }
     std::function<void(int32_t, bool)> OnSendRackClock;
     void SendRackClock(int32_t nRack, bool Flag) override { Call(OnSendRackClock, nRack, Flag); }
+    std::function<uint8_t()> OnEngineOutputLoad;
+    uint8_t EngineOutputLoad() override { return OnEngineOutputLoad ? OnEngineOutputLoad() : 0; }
     std::function<void(uint32_t)> OnWaitEngineAcknowledgeAny;
     void WaitEngineAcknowledgeAny(uint32_t Milliseconds) override { Call(OnWaitEngineAcknowledgeAny, Milliseconds); }
     std::function<void(uint16_t, uint16_t, int32_t, int32_t)> OnNetBroadcastCommand;

@@ -1,0 +1,105 @@
+#pragma once
+// The group-to-group up-mix/down-mix form: how each leg of a group buss feeds the legs of a
+// destination group of any stereo mode. Per signal of the group a feed button per destination
+// leg switches the node on at its default or off; with "adjust levels" a trim knob sets the
+// chosen node's gain relative to its default. The form edits through the group-to-group
+// commands, so a channel of the solo channel type edits a solo mix matrix (the solo up/down-mix
+// form derives from this one).
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "foundation/Listeners.h"
+#include "ui/TouchForms.h"
+
+namespace zx {
+
+class tAudioSource;
+class tChannel;
+class tConfirmForm;
+class tFeedMatrix;
+class tRotary32;
+class TButtonListFrame;
+class TTimer;
+
+// The caption of a feed button of a node gain: one of the usual steps ("OFF", "0dB", "-3"...)
+// in white, any other gain in dB ("%-2.1f") in black.
+std::string FeedGainCaption(float Gain, bool* White = nullptr);
+// The trim knob's value for a node: its gain's distance in dB from the reference, to the
+// nearest half decibel (ties to the even half).
+float FeedTrimValue(float Gain, float Reference);
+
+inline constexpr TColor FeedLabelWhite = 0xFFFFFF;
+inline constexpr TColor FeedLabelBlack = 0x000000;
+// The engine link's output queue load from which knob changes are sent once per timer tick.
+inline constexpr uint8_t FeedGainThrottleLoad = 201;
+
+class TGroupToGroupForm : public TTouchForm {
+public:
+    explicit TGroupToGroupForm(TComponent* AOwner);
+    ~TGroupToGroupForm() override;
+
+    std::array<tPXButton32*, 6> SignalButtons{};   // signal positions 0..5
+    tPXBevel32* SignalIndicator = nullptr;
+    tPXLabel32* SignalNameLabel = nullptr;
+    // By destination mode 1..6 (index mode - 1) and leg; none for 5.0. Tag mode × 256 + leg.
+    std::array<std::array<tPXButton32*, 6>, 6> FeedButtons{};
+    tPXLabel32* FeedsLabel = nullptr;           // "group feeds"
+    tPXButton32* AdjustLevelsButton = nullptr;  // "adjust levels"
+    tRotary32* AdjustGain = nullptr;            // -18..+18 dB
+    tPXLabel32* AdjustGainReadout = nullptr;
+    tPXLabel32* AdjustGainLabel = nullptr;      // "trim dB"
+    tPXBevel32* AdjustSelectBevel = nullptr;
+    tPXButton32* FeedDefaultsButton = nullptr;     // "defaults" ("default" while adjusting)
+    tPXButton32* FeedsDefaultAllButton = nullptr;  // "default all"
+    tPXButton32* CopyFromGroupButton = nullptr;    // "copy from"
+    TButtonListFrame* ButtonListFrame = nullptr;
+    tPXButton32* UpMixPresetsButton = nullptr;     // "presets"
+    TTimer* GainUpdateTimer = nullptr;             // 100 ms
+
+    uint16_t ChannelID = 0;
+    tAudioSource* GroupSource = nullptr;   // not owned
+    tFeedMatrix* CurrentMatrix = nullptr;  // not owned
+    int32_t CurrentSignal = -1;
+    tPXButton32* CurrentFeedButton = nullptr;
+    float LastGainValue = 0;
+    tConfirmForm* DefaultConfirmForm = nullptr;
+    int32_t DeferredCommand = 0, DeferredIndex = 0, DeferredValue = 0;
+
+    // A group buss: its matrix, titled after it.
+    virtual void SetChannel(tChannel* Channel);
+    void SetGroupSource(tAudioSource* Source, const std::string& Title);
+    void ChangeSignal(int32_t Position);
+    void ChangeMatrix();
+    void UpdateFeedButton(tPXButton32* Button);
+    void SetCurrentFeedButton(tPXButton32* Button);
+    void SetAdjustLevelsVisible(bool Visible);
+    // The gain a node's trim is relative to: its default, or the fallback when that is 0.
+    float ReferenceGain(int32_t Mode, int32_t Leg) const;
+    // The leg index of the current matrix in the group source.
+    int32_t CurrentLeg() const;
+
+    // ---- Handlers ----
+    void SignalButtonChange(TObject* Sender);
+    void FeedButtonChange(TObject* Sender);
+    void AdjustGainChange(TObject* Sender);
+    void GainUpdateTimerEvent(TObject* Sender);
+    void AdjustLevelsButtonChange(TObject* Sender);
+    void FeedDefaultsButtonChange(TObject* Sender);
+    void FeedsDefaultAllButtonChange(TObject* Sender);
+    void DefaultAllConfirmed(bool Confirmed);
+    void CopyFromGroupButtonChange(TObject* Sender);
+    void CopyFromGroupSelected(TObject* Sender);
+    void UpMixPresetsButtonChange(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+
+protected:
+    bool SettingValues = false;
+    // Runs a node command on the edited matrix, passed on to the networked consoles.
+    virtual void FeedCommand(int32_t Index, int32_t Data, int32_t Value);
+
+private:
+    tSubscription FPresetsChanged;
+};
+
+} // namespace zx

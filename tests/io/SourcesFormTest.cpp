@@ -1,0 +1,144 @@
+// The monitor sources form, wired as the program is and driven by touches: new sources
+// assigned to the button the form was opened for, assigning and unassigning, several sources
+// deleted at once, renaming, and the monitoring panel's readout opening it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/WireProgram.h"
+#include "foundation/CommandManager.h"
+#include "foundation/MonitorSources.h"
+#include "foundation/SessionState.h"
+#include "io/MonitorCommands.h"
+#include "io/forms/MonitoringForm.h"
+#include "io/forms/SourcesForm.h"
+#include "tests/TestConsole.h"
+#include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SourcesFormTest {
+
+namespace {
+
+using namespace zx::testing;
+using Msgs = std::vector<std::string>;
+
+class SourcesFormTest : public TouchFixture {
+protected:
+    void SetUp() override {
+        TouchFixture::SetUp();
+        WireProgram();
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Groups = {0, 2}}));
+        Links.RecordPassedOn(Passed);
+    }
+    void TearDown() override {
+        if (MonitoringForm()) MonitoringForm()->Free();
+        if (SourcesForm()) SourcesForm()->Free();
+        Flush();
+        TouchFixture::TearDown();
+    }
+    TSourcesForm& Open() {
+        TSourcesForm* f = SourcesFormCommand(1);
+        EXPECT_NE(f, nullptr);
+        f->SetBounds(0, 0, f->Width(), f->Height());
+        return *f;
+    }
+    void TapOn(TForm& F, const TControl& C) {
+        TapControl(F, C);
+        Flush();
+    }
+    static std::string Row(const TSourcesForm& F, int32_t R) { return F.Grid->Cells(0, R) + "|" + F.Grid->Cells(1, R); }
+
+    testsupport::tLinkCallsDouble Links;
+    Msgs Passed;
+};
+
+TEST_F(SourcesFormTest, ANewSourceTakesTheButtonTheFormWasOpenedForWhenNoneHasIt) {
+    TSourcesForm& f = Open();
+    f.SetSourceButton(4);
+    EXPECT_EQ(f.ActiveRow, 0);
+    TapOn(f, *f.NewButtons[4]);   // 5.1
+    ASSERT_EQ(MonitorSources().Count(), 1);
+    EXPECT_EQ(MonitorSources().Items(0)->AssignedButton, 4);
+    EXPECT_EQ(f.ActiveRow, 1);
+    EXPECT_EQ(Row(f, 1), "      4| (5.1)");
+    EXPECT_TRUE(f.SignalButtons[5]->Visible());
+    EXPECT_EQ(f.SignalButtons[3]->Caption(), "LFE");
+    EXPECT_EQ(f.RouteReadouts[0]->Caption(), "none");
+    // A second one stays unassigned.
+    TapOn(f, *f.NewButtons[1]);
+    ASSERT_EQ(MonitorSources().Count(), 2);
+    EXPECT_EQ(MonitorSources().Items(1)->AssignedButton, 0);
+    EXPECT_EQ(f.ActiveRow, 2);
+    EXPECT_FALSE(f.SignalButtons[2]->Visible());
+    EXPECT_EQ(Passed, (Msgs{"1601/1 0 6", "1601/3 0 4", "1601/1 1 2"}));
+    // The form opened for button 4 again shows the source on it.
+    f.SetSourceButton(4);
+    EXPECT_EQ(f.ActiveRow, 1);
+}
+
+TEST_F(SourcesFormTest, AssignButtonsGiveAndTakeTheSourcesButton) {
+    SourceCommand(scNewSource, 0, 2, false);
+    SourceCommand(scNewSource, 1, 1, false);
+    SourceCommand(scAssignSource, 0, 4, false);
+    TSourcesForm& f = Open();
+    f.SetActiveRow(2);
+    TapOn(f, *f.AssignSourceButton);
+    ASSERT_TRUE(f.AssignButtons[3]->Visible());
+    // Two sources may share a button.
+    TapOn(f, *f.AssignButtons[3]);
+    EXPECT_EQ(MonitorSources().Items(1)->AssignedButton, 4);
+    EXPECT_EQ(MonitorSources().Items(0)->AssignedButton, 4);
+    EXPECT_EQ(f.AssignButtons[3]->Value(), 1);
+    EXPECT_EQ(Row(f, 2), "      4| (Mo)");
+    // Its own button again unassigns it.
+    TapOn(f, *f.AssignButtons[3]);
+    EXPECT_EQ(MonitorSources().Items(1)->AssignedButton, 0);
+    EXPECT_EQ(Passed, (Msgs{"1601/3 1 4", "1601/3 1 0"}));
+}
+
+TEST_F(SourcesFormTest, SeveralSourcesAreDeletedAtOnceAndRenamingKeepsFifteenCharacters) {
+    for (int32_t m : {1, 2, 3}) SourceCommand(scNewSource, 0, m, false);
+    SourceRenameCommand(2, "Keep", false);
+    TSourcesForm& f = Open();
+    TapOn(f, *f.DeleteSourceButton);
+    ASSERT_EQ(f.Action, sfDelete);
+    f.SetSelectList(0, 1, false, true);
+    // The confirm button sits in the selection panel.
+    TPoint c = Centre(*f.SelectConfirmButton);
+    for (const TControl* p = f.SelectConfirmButton->Parent(); p && p != &f; p = p->Parent()) c = {c.X + p->Left(), c.Y + p->Top()};
+    Tap(f, c.X, c.Y);
+    Flush();
+    // The second is found again after the first went: both go, the third stays.
+    ASSERT_EQ(MonitorSources().Count(), 1);
+    EXPECT_EQ(MonitorSources().Items(0)->Name.str(), "Keep");
+    EXPECT_EQ(Passed, (Msgs{"1601/9 0 0", "1601/9 0 0"}));
+    EXPECT_EQ(f.Action, sfNone);
+
+    Passed.clear();
+    f.SetActiveRow(1);
+    f.SourceNameLabel->SetCaption("Outside broadcast van");
+    f.SourceNameLabelChange(f.SourceNameLabel);
+    EXPECT_EQ(MonitorSources().Items(0)->Name.str(), "Outside broadca");
+    EXPECT_EQ(Row(f, 1), "|Outside broadca (Lc)");
+    EXPECT_EQ(Passed, Msgs{"1601/2 0 \"Outside broadcast van\""});
+}
+
+TEST_F(SourcesFormTest, TheMonitoringPanelsReadoutOpensTheFormOnItsButton) {
+    SourceCommand(scNewSource, 0, 2, false);
+    SourceCommand(scNewSource, 1, 2, false);
+    SourceCommand(scAssignSource, 1, 3, false);
+    CommandList().Execute(MonitoringCommandSection, mcPanel, 0, 1, false);
+    TMonitoringForm& panel = *MonitoringForm();
+    panel.SetBounds(0, 0, panel.Width(), panel.Height());
+    TapOn(panel, *panel.SourceReadouts[2]);
+    ASSERT_NE(SourcesForm(), nullptr);
+    EXPECT_EQ(SourcesForm()->SourceButton, 3);
+    EXPECT_EQ(SourcesForm()->ActiveRow, 2);
+}
+
+} // namespace
+
+} // namespace zx::test_SourcesFormTest

@@ -1,0 +1,126 @@
+// The speaker sets form, wired as the program is and driven by touches: new sets assigned to
+// the speaker button it was opened for, a button taken from another set, "insert on" refused
+// without leg 0's insert, calibration presets, readouts following changes made elsewhere, and
+// the monitoring panel's speaker label opening it.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "app/WireProgram.h"
+#include "foundation/CommandManager.h"
+#include "foundation/MonitorSources.h"
+#include "foundation/SessionState.h"
+#include "io/MonitorCommands.h"
+#include "io/forms/MonitoringForm.h"
+#include "io/forms/SpeakersForm.h"
+#include "tests/TestConsole.h"
+#include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/LinkCallsDouble.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_SpeakersFormTest {
+
+namespace {
+
+using namespace zx::testing;
+using Msgs = std::vector<std::string>;
+
+class SpeakersFormTest : public TouchFixture {
+protected:
+    void SetUp() override {
+        TouchFixture::SetUp();
+        WireProgram();
+        Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Groups = {0, 2}}));
+        Links.RecordPassedOn(Passed);
+    }
+    void TearDown() override {
+        if (MonitoringForm()) MonitoringForm()->Free();
+        if (SpeakersForm()) SpeakersForm()->Free();
+        Flush();
+        TouchFixture::TearDown();
+    }
+    TSpeakersForm& Open() {
+        TSpeakersForm* f = SpeakersFormCommand(1);
+        EXPECT_NE(f, nullptr);
+        f->SetBounds(0, 0, f->Width(), f->Height());
+        return *f;
+    }
+    void TapOn(TForm& F, const TControl& C) {
+        TapControl(F, C);
+        Flush();
+    }
+    static std::string Row(const TSpeakersForm& F, int32_t R) { return F.Grid->Cells(0, R) + "|" + F.Grid->Cells(1, R); }
+
+    testsupport::tLinkCallsDouble Links;
+    Msgs Passed;
+};
+
+TEST_F(SpeakersFormTest, NewSetsTakeTheOpenersButtonAndAssignTakesAButtonFromAnotherSet) {
+    TSpeakersForm& f = Open();
+    f.SetSpeakerButton(2);
+    TapOn(f, *f.NewButtons[1]);   // stereo
+    ASSERT_EQ(SpeakerSets().Count(), 1);
+    EXPECT_EQ(SpeakerSets().Speakers(0)->AssignedButton, 2);
+    EXPECT_EQ(Row(f, 1), "      B| (St)");
+    EXPECT_EQ(f.SignalButtons[1]->Caption(), "R");
+    EXPECT_FALSE(f.SignalButtons[2]->Visible());
+    TapOn(f, *f.NewButtons[0]);   // mono, unassigned
+    ASSERT_EQ(SpeakerSets().Count(), 2);
+    EXPECT_EQ(SpeakerSets().Speakers(1)->AssignedButton, 0);
+    EXPECT_EQ(f.ActiveRow, 2);
+    // The mono set takes B: the stereo set loses it.
+    TapOn(f, *f.AssignSpeakersButton);
+    ASSERT_TRUE(f.AssignButtons[1]->Visible());
+    TapOn(f, *f.AssignButtons[1]);
+    EXPECT_EQ(SpeakerSets().Speakers(1)->AssignedButton, 2);
+    EXPECT_EQ(SpeakerSets().Speakers(0)->AssignedButton, 0);
+    EXPECT_EQ(f.Action, spfNone);
+    EXPECT_EQ(Row(f, 1), "| (St)");
+    EXPECT_EQ(Passed, (Msgs{"1602/1 0 2", "1602/3 0 2", "1602/1 1 1", "1602/3 1 2"}));
+}
+
+TEST_F(SpeakersFormTest, SwitchesAndReadoutsOfTheShownSet) {
+    SpeakerCommand(spcNew, 0, 2, false);
+    SpeakerTextCommand(spcCalibrationName, 2, "Film", false);
+    tSpeakers& s = *SpeakerSets().Speakers(0);
+    // Leg 1 has its insert, leg 0 has none: "insert on" stays off.
+    s.SpeakerData[1].SendRoute = 0x4E010000;
+    s.SpeakerData[1].ReturnRoute = 0x1C010000;
+    TSpeakersForm& f = Open();
+    f.SetActiveRow(1);
+    TapOn(f, *f.SpeakerInsertOnButton);
+    EXPECT_EQ(f.SpeakerInsertOnButton->Value(), 0);
+    EXPECT_EQ(s.OnFlags & sfInsertOn, 0);
+    TapOn(f, *f.SpeakerDelayOnButton);
+    EXPECT_NE(s.OnFlags & sfDelayOn, 0);
+    EXPECT_EQ(f.Cal2Button->Caption(), "Film");
+    TapOn(f, *f.Cal2Button);
+    EXPECT_EQ(s.OnFlags & sfCalibrationMask, 2);
+    TapOn(f, *f.Cal2Button);
+    EXPECT_EQ(s.OnFlags & sfCalibrationMask, 0);
+    EXPECT_EQ(Passed, (Msgs{"1602/14 0 1", "1602/12 0 2", "1602/12 0 0"}));
+    // A trim set elsewhere shows on the leg's readout.
+    SpeakerCommand(spcTrim, 1, std::bit_cast<int32_t>(-4.5f), false);
+    EXPECT_EQ(f.TrimReadouts[1]->Caption(), "-4.5");
+    EXPECT_EQ(f.OutputRouteReadouts[0]->Caption(), "none");
+}
+
+TEST_F(SpeakersFormTest, TheMonitoringPanelsSpeakerLabelOpensTheFormOnItsButton) {
+    SpeakerCommand(spcNew, 0, 1, false);
+    SpeakerCommand(spcNew, 1, 6, false);
+    SpeakerCommand(spcAssign, 1, 3, false);
+    CommandList().Execute(MonitoringCommandSection, mcPanel, 0, 1, false);
+    TMonitoringForm& panel = *MonitoringForm();
+    panel.SetBounds(0, 0, panel.Width(), panel.Height());
+    TapOn(panel, *panel.SpeakerLabels[2]);
+    ASSERT_NE(SpeakersForm(), nullptr);
+    EXPECT_EQ(SpeakersForm()->SpeakerButton, 3);
+    EXPECT_EQ(SpeakersForm()->ActiveRow, 2);
+    EXPECT_TRUE(SpeakersForm()->SignalButtons[5]->Visible());
+}
+
+} // namespace
+
+} // namespace zx::test_SpeakersFormTest
