@@ -482,6 +482,9 @@ const std::vector<std::string>& CoveredUnits() {
         "PresetCommands",
         // the open GPIO relays panel and presets forms, which no load touches
         "RelaysForm", "PresetsForm",
+        // the open monitoring windows, and the brief-dims option and floating controls' option
+        // bit, which no load touches
+        "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
