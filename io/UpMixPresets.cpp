@@ -100,6 +100,12 @@ void GroupMatrixChanged(uint16_t ChannelID, const tAudioSource& M) {
         if (m->ID.Module == mtGroupSend)
             for (tController* g : *m)
                 if (g->ID.Parameter == 9) m->ProcessOutput(*g);
+    GroupMatricesChanged().Announce(ChannelID, &M);
+}
+
+tListenerList<uint16_t, const tAudioSource*>& GroupMatricesChanged() {
+    static tListenerList<uint16_t, const tAudioSource*> list{"Group matrices changed"};
+    return list;
 }
 
 void UpMixPresetCommand(int32_t Action, int32_t Data, int32_t Value, bool ToNetwork) {

@@ -63,6 +63,9 @@ tListenerList<int32_t>& UpMixPresetsChanged();
 // the solo channel type the solo modules recompute their nodes of M's stereo mode, else the
 // channel's group sends resend their group-to-group gains.
 void GroupMatrixChanged(uint16_t ChannelID, const tAudioSource& M);
+// Announced by that step with the group's channel ID and its matrix (the open group-to-group
+// forms showing it redisplay).
+tListenerList<uint16_t, const tAudioSource*>& GroupMatricesChanged();
 // New gains of a monitor source reach the engine when its source button is lit in the
 // control room (the source is let go and connected again).
 void MonitorSourceChanged(const tAudioSource& Source);

@@ -166,6 +166,10 @@ TGroupToGroupForm::TGroupToGroupForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetAdjustLevelsVisible(false);
     // A recalled preset shows at once.
     FPresetsChanged = UpMixPresetsChanged().Subscribe([this](int32_t) { ChangeMatrix(); });
+    // A change from elsewhere (a networked console, a preset recall, a channel copy's undo).
+    FMatrixChanged = GroupMatricesChanged().Subscribe([this](uint16_t Channel, const tAudioSource* M) {
+        if (Channel == ChannelID && M == GroupSource) ChangeMatrix();
+    });
 }
 
 TGroupToGroupForm::~TGroupToGroupForm() = default;

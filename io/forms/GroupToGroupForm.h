@@ -100,6 +100,7 @@ protected:
 
 private:
     tSubscription FPresetsChanged;
+    tSubscription FMatrixChanged;
 };
 
 } // namespace zx

@@ -15,6 +15,7 @@
 #include "foundation/Globals_Formats.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
+#include "io/FeedNodeCommands.h"
 #include "io/SoloMatrix.h"
 #include "io/forms/GroupToGroupForm.h"
 #include "io/forms/SoloMatrixForm.h"
@@ -124,6 +125,9 @@ TEST_F(GroupToGroupFormTest, SignalsAndFeedButtonsShowAndSwitchTheNodesOfTheGrou
     EXPECT_EQ(Form->SignalNameLabel->Caption(), "RIGHT");
     EXPECT_EQ(Feed(2, 0)->Caption(), "OFF");
     EXPECT_EQ(Feed(2, 1)->Caption(), "0dB");
+    // A change from elsewhere shows at once.
+    GroupToGroupCommand(fncSwitchNode, data + 1, (1 * 256 + 0) * 65536, false);
+    EXPECT_EQ(Feed(1, 0)->Caption(), "OFF");
     // A gain no step names shows its level in black.
     Matrix().Items(1)->SetNodeGain(3, 2, 0.5f);
     Form->ChangeMatrix();

@@ -492,6 +492,9 @@ const std::vector<std::string>& CoveredUnits() {
         // view state, the solo and talkback panels and the mic mixer weights assigned to the touch-turn,
         // which no load touches
         "Oscillator", "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm", "OvraSoloForm",
+        // the open monitoring windows, and the brief-dims option and floating controls' option
+        // bit, which no load touches
+        "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
