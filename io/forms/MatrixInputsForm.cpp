@@ -1,5 +1,6 @@
 // The matrix inputs screen.
 #include "io/forms/MatrixInputsForm.h"
+#include "io/forms/PanelCommand.h"
 
 #include <algorithm>
 #include <string>
@@ -358,22 +359,7 @@ void MatrixInputsPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         return;
     }
     TMatrixInputsForm* form = ScreenForm();
-    const auto open = [&] {
-        if (!form) form = CreateForm<TMatrixInputsForm>(MainUnit().MainForm);
-        form->Show();
-        form->BringToFront();
-    };
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (Value == 1) {
-        open();
-    } else if (Value == 2) {
-        if (form && form->IsOnTop()) form->Close();
-        else open();
-    } else if (Value < 0) {
-        if (form) form->Close();
-        else open();
-    } else {
+    if (!ApplyPanelCommandValue(form, Value, MainUnit().MainForm)) {
         WriteLogLine(FormatText("Matrix inputs screen refused: value %d", Value), "MatrixInputsForm");
         return;
     }

@@ -1,5 +1,6 @@
 // The oscillator screen.
 #include "io/forms/OscillatorForm.h"
+#include "io/forms/PanelCommand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,22 +308,7 @@ TOscillatorForm* OscillatorForm() { return ScreenForm(); }
 
 void OscillatorPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     TOscillatorForm* form = ScreenForm();
-    const auto open = [&] {
-        if (!form) form = CreateForm<TOscillatorForm>(MainUnit().MainForm);
-        form->Show();
-        form->BringToFront();
-    };
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (Value == 1) {
-        open();
-    } else if (Value == 2) {
-        if (form && form->IsOnTop()) form->Close();
-        else open();
-    } else if (Value < 0) {
-        if (form) form->Close();
-        else open();
-    } else {
+    if (!ApplyPanelCommandValue(form, Value, MainUnit().MainForm)) {
         WriteLogLine(FormatText("Oscillator panel refused: value %d", Value), "OscillatorForm");
         return;
     }

@@ -1,5 +1,6 @@
 // The GPIO relays panel.
 #include "io/forms/RelaysForm.h"
+#include "io/forms/PanelCommand.h"
 
 #include <algorithm>
 #include <string>
@@ -251,22 +252,7 @@ TRelaysForm* RelaysForm() { return PanelForm(); }
 
 void RelaysPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     TRelaysForm* form = PanelForm();
-    const auto open = [&] {
-        if (!form) form = CreateForm<TRelaysForm>(MainUnit().MainForm);
-        form->Show();
-        form->BringToFront();
-    };
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (Value == 1) {
-        open();
-    } else if (Value == 2) {
-        if (form && form->IsOnTop()) form->Close();
-        else open();
-    } else if (Value < 0) {
-        if (form) form->Close();
-        else open();
-    } else {
+    if (!ApplyPanelCommandValue(form, Value, MainUnit().MainForm)) {
         WriteLogLine(FormatText("GPIO Relays panel refused: value %d", Value), "RelaysForm");
         return;
     }

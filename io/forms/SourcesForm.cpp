@@ -1,5 +1,6 @@
 // The monitor sources list form.
 #include "io/forms/SourcesForm.h"
+#include "io/forms/PanelCommand.h"
 
 #include <string>
 
@@ -292,23 +293,8 @@ TSourcesForm* SourcesForm() { return FormState().Form; }
 
 TSourcesForm* SourcesFormCommand(int32_t Value) {
     TSourcesForm* f = FormState().Form;
-    const auto open = [&] {
-        if (!f) f = CreateForm<TSourcesForm>(MainUnit().MainForm ? static_cast<TComponent*>(MainUnit().MainForm)
-                                                                 : static_cast<TComponent*>(Application().MainForm()));
-        f->Show();
-        f->BringToFront();
-    };
-    if (Value < 0) {
-        if (f) f->Close();
-        else open();
-    } else if (Value == 0) {
-        if (f) f->Close();
-    } else if (Value == 1) {
-        if (!f) open();
-    } else if (Value == 2) {
-        if (f && f->IsOnTop()) f->Close();
-        else open();
-    }
+    ApplyPanelCommandValue(f, Value, MainUnit().MainForm ? static_cast<TComponent*>(MainUnit().MainForm)
+                                                         : static_cast<TComponent*>(Application().MainForm()));
     return FormState().Form;
 }
 

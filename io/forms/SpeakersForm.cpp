@@ -1,5 +1,6 @@
 // The speaker sets list form.
 #include "io/forms/SpeakersForm.h"
+#include "io/forms/PanelCommand.h"
 
 #include <cstdio>
 #include <string>
@@ -318,23 +319,8 @@ TSpeakersForm* SpeakersForm() { return FormState().Form; }
 
 TSpeakersForm* SpeakersFormCommand(int32_t Value) {
     TSpeakersForm* f = FormState().Form;
-    const auto open = [&] {
-        if (!f) f = CreateForm<TSpeakersForm>(MainUnit().MainForm ? static_cast<TComponent*>(MainUnit().MainForm)
-                                                                  : static_cast<TComponent*>(Application().MainForm()));
-        f->Show();
-        f->BringToFront();
-    };
-    if (Value < 0) {
-        if (f) f->Close();
-        else open();
-    } else if (Value == 0) {
-        if (f) f->Close();
-    } else if (Value == 1) {
-        if (!f) open();
-    } else if (Value == 2) {
-        if (f && f->IsOnTop()) f->Close();
-        else open();
-    }
+    ApplyPanelCommandValue(f, Value, MainUnit().MainForm ? static_cast<TComponent*>(MainUnit().MainForm)
+                                                         : static_cast<TComponent*>(Application().MainForm()));
     return FormState().Form;
 }
 
