@@ -71,6 +71,7 @@
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
+#include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
 #include "surfaces/forms/AuxToFadersForm.h"
 #include "surfaces/forms/AuxToFadersGroupsSelectionForm.h"
@@ -360,6 +361,7 @@ void WireProgram() {
     RegisterFloatingMeterForms();
     RegisterSurfaceCalls();
     RegisterSnapshotSurfaceCalls();
+    RegisterProcessingUndoCalls();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

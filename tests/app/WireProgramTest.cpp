@@ -185,6 +185,8 @@ const tWiring kWiring[] = {
     // The master sections' snapshot lamps and LCDs, and the screens' Option/All states.
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, true},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, true},
+    // The processing undo a preset recall arms on the screen's EQ form.
+    {"tPresetsFormCalls", &tUpward<tPresetsFormCalls>::IsRegistered, true},
     // Rightly unregistered in the converter: it is no console front end (start-up, diagnostic
     // logging, exit codes), and has no engine link to chat
     // through or report rack controls, no save progress display and no channel presets
@@ -194,8 +196,6 @@ const tWiring kWiring[] = {
     // names alone, the others keep their default answers.
     {"tFormCalls", &tUpward<tFormCalls>::IsRegistered, true},
     {"tModuleFormCalls", &tUpward<tModuleFormCalls>::IsRegistered, false},
-    // Nor the EQ forms' processing undo that a preset recall arms.
-    {"tPresetsFormCalls", &tUpward<tPresetsFormCalls>::IsRegistered, false},
     // Nor does it run a console's session cycle or background save: no links to quieten and
     // start, no console forms, no plug-in rack or transform.engine show beside a session, no
     // console settings file.
