@@ -189,6 +189,10 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
     }
     InsertScopeButton->SetVisible(false);
     AllScopeButton->OnChange = [this](TObject* S) { AllScopeButtonChange(S); };
+    // Fingers miss small keys: the touch areas reach past the drawn buttons.
+    for (tPXButton32* b : {NewButton, NewGroupButton, UpdateButton, EditButton, DeleteButton, DefaultButton})
+        InflateRect(b->TouchRect, 8, 8);
+    for (const tScope& sc : scopes) InflateRect((this->*sc.Button)->TouchRect, 4, 8);
     // The branded processing's scope: shown only with its option, which this program lacks.
     VantleScopeLabel = MakeLabel(this, "VantleScopeLabel", "Tamblor:", 8, ScopeTop + 36, 60);
     VantlePreampScopeButton = MakeButton(this, "VantlePreampScopeButton", "pre_amp", 72, ScopeTop + 36, 60, true);

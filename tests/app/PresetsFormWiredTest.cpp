@@ -192,6 +192,21 @@ TEST_F(PresetsFormWired, LocksGuardTheirPresetsAndASelectionIsDeletedAndTheRestR
     Passed.clear();
 }
 
+TEST_F(PresetsFormWired, TouchesJustOutsideTheKeysStillReachThem) {
+    F = OpenPresetsForm(nullptr, 0, Input(0), mtEQ, false);
+    Beside();
+    // 6 pixels left of "new" (its area reaches 8 past it), 6 above "dyn" (4 sideways, 8 up and down).
+    Tap(*F, F->NewButton->Left() - 6, F->NewButton->Top() + 10);
+    EXPECT_EQ(F->NewButton->Value(), 1);
+    EXPECT_EQ(F->Action, paNew);
+    EXPECT_EQ(F->DynamicsScopeButton->Value(), 0);
+    Tap(*F, F->DynamicsScopeButton->Left() + 20, F->DynamicsScopeButton->Top() - 6);
+    EXPECT_EQ(F->DynamicsScopeButton->Value(), 1);
+    // Further out, nothing.
+    Tap(*F, F->DynamicsScopeButton->Left() + 20, F->DynamicsScopeButton->Top() - 12);
+    EXPECT_EQ(F->DynamicsScopeButton->Value(), 1);
+}
+
 TEST_F(PresetsFormWired, TheChsColumnOfANewPresetTakesTheChannelCount) {
     tGroup& inputs = *Console()->FindGroup(ctInputs);
     const int32_t n = inputs.Count();
