@@ -83,6 +83,7 @@
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
+#include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
 #include "app/ChannelNamesOpener.h"
 #include "channel_forms/forms/CGChannel.h"
@@ -400,6 +401,7 @@ void WireProgram() {
     RegisterSurfaceCalls();
     RegisterModuleSurfaceCalls();
     RegisterSnapshotSurfaceCalls();
+    RegisterProcessingUndoCalls();
     RegisterTouchTurner();
     static tProgramTouchTurnHolders touchTurnHolders;
     tUpward<tTouchTurnHolderCalls>::Register(&touchTurnHolders);

@@ -47,6 +47,24 @@ public:
     void MoveTransformEngineCue(int32_t FromIndex, int32_t ToIndex) override {
         if (auto& cues = TransformData().SnapshotCues) cues->MoveSnapshot(FromIndex, ToIndex);
     }
+    void CreatePluginRackSnapshot(int32_t ListIndex, int32_t DuplicateOf, const std::string& Name) override {
+        if (!WavesLink().LinkUp) return;
+        if (DuplicateOf < 0) return Waves_InsertSnapshot(ListIndex, Name);
+        Waves_DuplicateSnapshot(DuplicateOf);
+        Waves_SetSnapshotName(ListIndex, Name);
+    }
+    void CreateTransformEngineCue(int32_t ListIndex, const std::array<uint8_t, 16>& Cue) override {
+        if (auto& cues = TransformData().SnapshotCues) cues->InsertSnapshot(ListIndex, TUuid::FromBytes(Cue.data()));
+    }
+    void StorePluginRackSnapshot(int32_t ListIndex, const std::string& Name) override {
+        if (WavesLink().LinkUp) Waves_StoreSnapshotAs(ListIndex, Name);
+    }
+    void RenamePluginRackSnapshot(int32_t ListIndex, const std::string& Name) override {
+        if (WavesLink().LinkUp) Waves_SetSnapshotName(ListIndex, Name);
+    }
+    void HighlightPluginRackSnapshot(int32_t ListIndex) override {
+        if (WavesLink().LinkUp) Waves_HighlightSnapshot(ListIndex);
+    }
     void DeletePluginRackSnapshot(int32_t ListIndex) override {
         if (WavesLink().LinkUp) Waves_DeleteSnapshot(ListIndex);
     }

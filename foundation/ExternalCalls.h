@@ -1,6 +1,7 @@
 #pragma once
 // A true call from the console model into a higher subsystem, through its one small interface.
 // Every method's own body is what happens while nothing is registered (see foundation/Upward.h).
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,27 @@ public:
     }
     virtual void MoveTransformEngineCue(int32_t /*FromIndex*/, int32_t /*ToIndex*/) {
         NoteUnregisteredCall("External.MoveTransformEngineCue");
+    }
+    // A snapshot made at ListIndex: the plug-in host makes its own there (a copy of its
+    // snapshot at DuplicateOf when that is not -1) under Name; the cue engine's list takes the
+    // new snapshot's cue at the same position.
+    virtual void CreatePluginRackSnapshot(int32_t /*ListIndex*/, int32_t /*DuplicateOf*/, const std::string& /*Name*/) {
+        NoteUnregisteredCall("External.CreatePluginRackSnapshot");
+    }
+    virtual void CreateTransformEngineCue(int32_t /*ListIndex*/, const std::array<uint8_t, 16>& /*Cue*/) {
+        NoteUnregisteredCall("External.CreateTransformEngineCue");
+    }
+    // A snapshot updated: the plug-in host stores its own of that position under Name.
+    virtual void StorePluginRackSnapshot(int32_t /*ListIndex*/, const std::string& /*Name*/) {
+        NoteUnregisteredCall("External.StorePluginRackSnapshot");
+    }
+    // A snapshot renamed or renumbered.
+    virtual void RenamePluginRackSnapshot(int32_t /*ListIndex*/, const std::string& /*Name*/) {
+        NoteUnregisteredCall("External.RenamePluginRackSnapshot");
+    }
+    // The surface snapshot moved: the plug-in host highlights its own of that position.
+    virtual void HighlightPluginRackSnapshot(int32_t /*ListIndex*/) {
+        NoteUnregisteredCall("External.HighlightPluginRackSnapshot");
     }
     // A snapshot deleted on another console: the plug-in host and the cue engine drop their
     // own of that position.

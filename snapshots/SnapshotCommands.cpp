@@ -151,6 +151,7 @@ void ChangeSurfaceSnapshotCommand(tCommandList*, uint16_t SubID, int32_t Index, 
     }
     ChangeSurfaceSnapshot(Index);
     SnapshotsPanel().UpdateSurfaceDisplays();
+    if (SnapshotSettings().PluginRackIntegration) ExternalCalls().HighlightPluginRackSnapshot(l.SurfaceSnapshotIndex);
     if (Local) LinkCalls().NetBroadcastMirrorCommand(S, SubID, Index, false, Value);
     SendSnapshotNotification(SubID, Index, Value);
 }
@@ -261,8 +262,18 @@ void UpdateCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
 }
 
 void PluginUpdateCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
-    if (!L().Snapshot(L().CurrentSnapshotIndex)) return;
+    const int32_t current = L().CurrentSnapshotIndex;
+    const tConsoleSnapshot* s = L().Snapshot(current);
+    if (!s) return;
+    // 212 stores the plug-in host's snapshot; the cue engine's update (215) needs its library.
+    if (SubID == 212 && SnapshotSettings().PluginRackIntegration)
+        ExternalCalls().StorePluginRackSnapshot(current, s->Name.str());
     Forward(SubID, Index, Value, Local);
+}
+
+// The plug-in host names its snapshot as ours.
+void RenamePluginRackSnapshot(int32_t Index, const tConsoleSnapshot& Snapshot) {
+    if (SnapshotSettings().PluginRackIntegration) ExternalCalls().RenamePluginRackSnapshot(Index, Snapshot.Name.str());
 }
 
 void RenumberCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
@@ -270,6 +281,7 @@ void RenumberCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value
     if (!s || Value < 0 || Value > 99999) return;
     s->Number = Value;
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, Index);
+    RenamePluginRackSnapshot(Index, *s);
     RepaintTimeline();
     SetSnapshotsModified(true);
     Forward(SubID, Index, Value, Local);
@@ -282,6 +294,8 @@ void RenameCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::stri
     if (!s) return;
     s->Name = Text.substr(0, 31);
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, index);
+    RenamePluginRackSnapshot(index, *s);
+    RepaintTimeline();
     SetSnapshotsModified(true);
     if (Local) LinkCalls().NetBroadcastCommandText(S, SubID, Index, Text);
     SendSnapshotNotification(SubID, Index, 0, s->Name.str());

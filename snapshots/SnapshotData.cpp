@@ -10,6 +10,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/ExternalCalls.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/IOCalls.h"
 #include "foundation/Module.h"
@@ -805,6 +806,7 @@ void tSnapshotList::UpdateSnapshot(int32_t Index) {
     tConsoleSnapshot* S = Items(Index);
     S->SynchroniseChannels(false);
     for (tChannelSnapshot* C : *S) C->Update(false);
+    if (SnapshotSettings().PluginRackIntegration) ExternalCalls().StorePluginRackSnapshot(Index, S->Name.str());
     std::vector<int32_t> allocation;
     if (CurrentNodalAllocation(allocation)) S->NodalProcessorAllocation = std::move(allocation);
     S->LayoutSnapshot = Session().ConsoleLayout;

@@ -8,6 +8,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/SessionState.h"
+#include "foundation/ExternalCalls.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
 
@@ -313,6 +314,10 @@ void tSnapshotList::CreateSnapshot(int32_t Index, TSnapshotDetail& snapshotData)
         if (Console()) ClearChangedSinceSnapshot(*Console());
         ChangedSinceSnapshot = 0;
     }
+    // The plug-in host and the cue engine keep a snapshot of their own at each position.
+    const tSnapshotSettings& g = SnapshotSettings();
+    if (g.PluginRackIntegration) ExternalCalls().CreatePluginRackSnapshot(Index, duplicate ? base : -1, made->Name.str());
+    if (g.TransformEngineSnapshotControl) ExternalCalls().CreateTransformEngineCue(Index, snapshotData.cueID);
 }
 
 } // namespace zx

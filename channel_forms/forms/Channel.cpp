@@ -15,6 +15,7 @@
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
 #include "snapshots/Presets.h"
+#include "snapshots/forms/PresetsFormCalls.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/Surfaces.h"
 #include "ui/FaderFrame.h"
@@ -506,6 +507,35 @@ void SetUndoSwitchLed(int32_t aScreen, bool On) {
     tChannelSection* c = s ? s->GetChannelSection(surface) : nullptr;
     tSurfaceSwitch* undo = c ? c->GetChannelUndoSwitch() : nullptr;
     if (undo && undo->Led()) undo->Led()->SetOn(On);
+}
+
+void ArmProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded) {
+    if (aScreen < 0 || aScreen >= ChannelFormScreens || !aChannel) return;
+    tChannel* ch = aChannel;
+    if (Folded && ch->ChannelGroup() == GroupMulti)
+        if (tChannel* m = GetMultiMember(*ch, ch->DataRec.OnTopIndex)) ch = m;
+    tChannelFormScreen& s = ChannelFormGlobals().Screens[static_cast<size_t>(aScreen)];
+    const auto* eq = dynamic_cast<const TChannelForm*>(s.EQForm);
+    if (!eq || eq->Channel != ch || !ch->UndoControl) return;
+    ch->UndoControl->SetOutputValue(true, true, 1);
+    if (s.UndoButton) s.UndoButton->SetValue(1);
+    SetUndoSwitchLed(aScreen, true);
+}
+
+namespace {
+
+class tProcessingUndoCalls : public tPresetsFormCalls {
+public:
+    void ArmProcessingUndo(int32_t Screen, tChannel& Channel, bool Folded) override {
+        zx::ArmProcessingUndo(Screen, &Channel, Folded);
+    }
+};
+
+} // namespace
+
+void RegisterProcessingUndoCalls() {
+    static tProcessingUndoCalls calls;
+    tUpward<tPresetsFormCalls>::Register(&calls);
 }
 
 void ResetProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded) {

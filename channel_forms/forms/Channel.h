@@ -202,6 +202,12 @@ void CloseExpandedForms(int32_t aScreen, const TControl* Except);
 // The channel's processing as it is now becomes the screen's undo point: the undo controller
 // (of the on-top member when Folded) goes to 0, the screen's undo button and lamp go off.
 void ResetProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded);
+// An edit or a recall is about to change the channel (the on-top member when Folded): when the
+// screen's EQ form shows it, its undo controller goes to 1 and the screen's undo button and lamp
+// light.
+void ArmProcessingUndo(int32_t aScreen, tChannel* aChannel, bool Folded);
+// The presets form arms the undo through here (registered by the composition root).
+void RegisterProcessingUndoCalls();
 // Frees the stored undo points (slots From..1) and stores the channel's processing in From.
 void StoreUndoPreset(int32_t aScreen, tChannel* aChannel, int32_t From);
 void SetUndoSwitchLed(int32_t aScreen, bool On);

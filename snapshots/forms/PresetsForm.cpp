@@ -189,6 +189,10 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
     }
     InsertScopeButton->SetVisible(false);
     AllScopeButton->OnChange = [this](TObject* S) { AllScopeButtonChange(S); };
+    // Fingers miss small keys: the touch areas reach past the drawn buttons.
+    for (tPXButton32* b : {NewButton, NewGroupButton, UpdateButton, EditButton, DeleteButton, DefaultButton})
+        InflateRect(b->TouchRect, 8, 8);
+    for (const tScope& sc : scopes) InflateRect((this->*sc.Button)->TouchRect, 4, 8);
     // The branded processing's scope: shown only with its option, which this program lacks.
     VantleScopeLabel = MakeLabel(this, "VantleScopeLabel", "Tamblor:", 8, ScopeTop + 36, 60);
     VantlePreampScopeButton = MakeButton(this, "VantlePreampScopeButton", "pre_amp", 72, ScopeTop + 36, 60, true);
@@ -210,6 +214,8 @@ TPresetsForm::TPresetsForm(TComponent* AOwner) : TListForm(AOwner), FShown(16, "
         FillGrid();
     });
     if (TouchServices().PixelsPerInch > 96) Rescale();
+    FDesigned = {AuxScopeButton->BoundsRect(), GroupScopeButton->BoundsRect(), AllScopeButton->BoundsRect(),
+                 SelectPanel->BoundsRect(), Height()};
 }
 
 TPresetsForm::~TPresetsForm() {
@@ -253,28 +259,43 @@ void TPresetsForm::SetChannelType(uint8_t aChannelType, uint8_t aModuleID) {
         b->SetValue(0);
     }
     RecallScopeLabel->SetVisible(true);
+    // The form is kept per screen: what the last kind moved, renamed or cut goes back first.
+    const auto place = [](TControl* C, const TRect& R) { C->SetBounds(R.Left, R.Top, R.Width(), R.Height()); };
+    place(AuxScopeButton, FDesigned.Aux);
+    place(GroupScopeButton, FDesigned.Group);
+    place(AllScopeButton, FDesigned.All);
+    AuxScopeButton->SetCaption("aux");
+    GroupScopeButton->SetCaption("group");
+    SetBounds(Left(), Top(), Width(), FDesigned.Height);
+    place(SelectPanel, FDesigned.SelectPanel);
     const auto hide = [](std::initializer_list<tIndicator32*> Controls) {
         for (tIndicator32* c : Controls) c->SetVisible(false);
     };
+    const auto moveTo = [&](tPXButton32* B, const tPXButton32* To) { place(B, To->BoundsRect()); };
     if (t == ctAuxOutputs || t == ctGroupOutputs || t == ctMatrixOutputs) {
         hide({InputRouteScopeButton, InputGainScopeButton});
         if (t != ctGroupOutputs) {
             hide({AuxScopeButton});
-            AllScopeButton->SetBounds(GroupScopeButton->Left(), ScopeTop, 60, 30);
-            GroupScopeButton->SetBounds(AuxScopeButton->Left(), ScopeTop, 60, 30);
+            moveTo(AllScopeButton, GroupScopeButton);
+            moveTo(GroupScopeButton, AuxScopeButton);
             GroupScopeButton->SetCaption("fader");
         }
     } else if (t == ctFX) {
         hide({RecallScopeLabel, InputRouteScopeButton, InputGainScopeButton, InputScopeButton, EQScopeButton,
               DynamicsScopeButton, AuxScopeButton, GroupScopeButton, AllScopeButton});
+        // The form ends above the scope row.
+        SetBounds(Left(), Top(), Width(), RecallScopeLabel->Top());
     } else if (t == ctMatrixInputs) {
         hide({InputGainScopeButton, InputScopeButton, EQScopeButton, DynamicsScopeButton, GroupScopeButton,
               AllScopeButton});
-        AuxScopeButton->SetBounds(EQScopeButton->Left(), ScopeTop, 60, 30);
+        moveTo(AuxScopeButton, EQScopeButton);
         AuxScopeButton->SetCaption("sends");
     } else if (t == ctGraphicEQs || t == ctCargoRack) {
         hide({RecallScopeLabel, InputRouteScopeButton, InputGainScopeButton, InputScopeButton, EQScopeButton,
               DynamicsScopeButton, AuxScopeButton, GroupScopeButton, AllScopeButton});
+        SetBounds(Left(), Top(), Width(), FDesigned.Height - ScaleForDPI(34));
+        SelectPanel->SetBounds(SelectPanel->Left(), DeleteButton->Top() - SelectPanel->Height(), SelectPanel->Width(),
+                               SelectPanel->Height());
     } else if (t >= 20 && t <= 23) {
         hide({InputRouteScopeButton, InputGainScopeButton, InputScopeButton, AuxScopeButton, GroupScopeButton,
               AllScopeButton});

@@ -124,6 +124,11 @@ private:
     int32_t FGroupEditRow = 0;
     void CloseUpdateConfirm();
     bool Allowed(tPXButton32* Button);
+    // Where the kinds of channel move or cut things from, as the form was built.
+    struct tDesigned {
+        TRect Aux, Group, All, SelectPanel;
+        int32_t Height = 0;
+    } FDesigned;
     tPXList<tPreset, tPreset*> FShown;   // refers to the console's presets
     tSubscription FChanged;
     bool FDeleting = false;

@@ -192,6 +192,61 @@ TEST_F(PresetsFormWired, LocksGuardTheirPresetsAndASelectionIsDeletedAndTheRestR
     Passed.clear();
 }
 
+TEST_F(PresetsFormWired, TouchesJustOutsideTheKeysStillReachThem) {
+    F = OpenPresetsForm(nullptr, 0, Input(0), mtEQ, false);
+    Beside();
+    // 6 pixels left of "new" (its area reaches 8 past it), 6 above "dyn" (4 sideways, 8 up and down).
+    Tap(*F, F->NewButton->Left() - 6, F->NewButton->Top() + 10);
+    EXPECT_EQ(F->NewButton->Value(), 1);
+    EXPECT_EQ(F->Action, paNew);
+    EXPECT_EQ(F->DynamicsScopeButton->Value(), 0);
+    Tap(*F, F->DynamicsScopeButton->Left() + 20, F->DynamicsScopeButton->Top() - 6);
+    EXPECT_EQ(F->DynamicsScopeButton->Value(), 1);
+    // Further out, nothing.
+    Tap(*F, F->DynamicsScopeButton->Left() + 20, F->DynamicsScopeButton->Top() - 12);
+    EXPECT_EQ(F->DynamicsScopeButton->Value(), 1);
+}
+
+// One form serves its screen for every kind of channel: what one kind moves, renames or cuts
+// is back in place for the next.
+TEST_F(PresetsFormWired, EachKindOfChannelLaysTheFormOutAfreshWhicheverCameBefore) {
+    F = OpenPresetsForm(nullptr, 0, Input(0), 0, false);
+    const int32_t height = F->Height(), panelTop = F->SelectPanel->Top();
+    const int32_t aux = F->AuxScopeButton->Left(), group = F->GroupScopeButton->Left(),
+                  all = F->AllScopeButton->Left(), eq = F->EQScopeButton->Left();
+    struct tCase {
+        const char* Name;
+        uint8_t Type, Module;
+        int32_t Height;
+        const char *AuxCaption, *GroupCaption;
+        int32_t AuxLeft, GroupLeft, AllLeft, PanelTop;
+    };
+    const int32_t scopeTop = F->RecallScopeLabel->Top();
+    const int32_t aboveDelete = F->DeleteButton->Top() - F->SelectPanel->Height();
+    const tCase cases[] = {
+        {"aux output", ctAuxOutputs, 0, height, "aux", "fader", aux, aux, group, panelTop},
+        {"input after it", ctInputs, 0, height, "aux", "group", aux, group, all, panelTop},
+        {"matrix input", ctMatrixInputs, 0, height, "sends", "group", eq, group, all, panelTop},
+        {"input after that", ctInputs, 0, height, "aux", "group", aux, group, all, panelTop},
+        {"effects: cut above the scope row", ctFX, 0, scopeTop, "aux", "group", aux, group, all, panelTop},
+        {"graphic EQ: shorter, selection above delete", ctGraphicEQs, 0, height - 34, "aux", "group", aux, group, all,
+         aboveDelete},
+        {"aux mix as graphic EQ", ctAuxOutputs, mtAuxSend, height - 34, "aux", "group", aux, group, all, aboveDelete},
+        {"input again", ctInputs, 0, height, "aux", "group", aux, group, all, panelTop},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        F->SetChannelType(c.Type, c.Module);
+        EXPECT_EQ(F->Height(), c.Height);
+        EXPECT_EQ(F->AuxScopeButton->Caption(), c.AuxCaption);
+        EXPECT_EQ(F->GroupScopeButton->Caption(), c.GroupCaption);
+        EXPECT_EQ(F->AuxScopeButton->Left(), c.AuxLeft);
+        EXPECT_EQ(F->GroupScopeButton->Left(), c.GroupLeft);
+        EXPECT_EQ(F->AllScopeButton->Left(), c.AllLeft);
+        EXPECT_EQ(F->SelectPanel->Top(), c.PanelTop);
+    }
+}
+
 TEST_F(PresetsFormWired, TheChsColumnOfANewPresetTakesTheChannelCount) {
     tGroup& inputs = *Console()->FindGroup(ctInputs);
     const int32_t n = inputs.Count();

@@ -177,8 +177,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Optocore.ShowOptocoreNetCommander", [] { OptocoreCalls().ShowOptocoreNetCommander(); }},
         // The transform.engine link is not built: no interface rack pairs routes.
         {"FourierLink.FirstInterfaceRack", [] { EXPECT_EQ(FourierLinkCalls().FirstInterfaceRack(), -1); }},
-        // The EQ forms whose processing undo a preset recall arms are not built.
-        {"PresetsForm.ArmProcessingUndo", [&] { PresetsFormCalls().ArmProcessingUndo(0, channel, false); }},
         // The snapshots panel window is not built: it is never visible, and the master
         // sections' snapshot keys have no buttons of it to take, nor any other assignment.
         {"SnapshotPanel.ShowSnapshotsPanel", [] { EXPECT_FALSE(SnapshotPanelCalls().ShowSnapshotsPanel(1)); }},

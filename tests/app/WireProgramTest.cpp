@@ -194,6 +194,8 @@ const tWiring kWiring[] = {
     {"tSnapshotEngineCalls", &tUpward<tSnapshotEngineCalls>::IsRegistered, true},
     // No snapshots panel window exists in the tree yet to show or hide.
     {"tSnapshotPanelCalls", &tUpward<tSnapshotPanelCalls>::IsRegistered, false},
+    // The processing undo a preset recall arms on the screen's EQ form.
+    {"tPresetsFormCalls", &tUpward<tPresetsFormCalls>::IsRegistered, true},
     // Rightly unregistered in the converter: it is no console front end (start-up, diagnostic
     // logging, exit codes), and has no engine link to chat
     // through or report rack controls, no save progress display and no channel presets
@@ -207,8 +209,6 @@ const tWiring kWiring[] = {
     // spill and the master sections' snapshot lamps and LCDs.
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, true},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, true},
-    // Nor the EQ forms' processing undo that a preset recall arms.
-    {"tPresetsFormCalls", &tUpward<tPresetsFormCalls>::IsRegistered, false},
     // Nor does it run a console's session cycle or background save: no links to quieten and
     // start, no console forms, no plug-in rack or transform.engine show beside a session, no
     // console settings file.

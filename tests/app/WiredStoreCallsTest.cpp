@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/WireProgram.h"
+#include "external/TransformData.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleLockCalls.h"
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
@@ -19,6 +21,7 @@
 #include "snapshots/SnapshotData.h"
 #include "ui/TouchServices.h"
 #include "tests/LogCaptureSupport.h"
+#include "tests/TestHex.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
 
@@ -152,6 +155,36 @@ TEST_F(WiredStoreCalls, TheConsoleLockRefusesInLiveSecurityAndResetsTheControl) 
     EXPECT_FALSE(ConsoleLockCalls().CheckLiveSecurity(&fader, 0, 0));
     EXPECT_EQ(fader.OutputValue, 0.0f);
     EXPECT_TRUE(ConsoleLockCalls().CheckLiveSecurity(nullptr, 255, 0));
+}
+
+// Entry i of the cue engine's list belongs to snapshot i: a snapshot made or deleted here keeps
+// the cues of the other snapshots at their positions.
+TEST_F(WiredStoreCalls, TheCueEnginesListStaysInStepWithTheSnapshots) {
+    LoadASession();
+    tSnapshotList& l = SnapshotList();
+    while (l.Count() < 3) {
+        TSnapshotDetail fromConsole;
+        l.CreateSnapshot(l.Count(), fromConsole);
+    }
+    tFourierSnapshotList& cues = *TransformData().SnapshotCues;
+    cues.ClearList();
+    const auto uuid = [](uint64_t n) { return TUuid{n, n}; };
+    for (int32_t i = 0; i < l.Count(); ++i) cues.InsertSnapshot(i, uuid(static_cast<uint64_t>(i + 1)));
+    SnapshotSettings().TransformEngineSnapshotControl = true;
+
+    // A new snapshot at position 1 brings its cue (bytes hi then lo, little-endian).
+    const std::vector<uint8_t> record = Hex("ff ff ff ff  09 00 00 00 00 00 00 00  09 00 00 00 00 00 00 00");
+    CommandList().ExecuteText(1800, 217, 1, std::string(record.begin(), record.end()), false);
+    ASSERT_EQ(cues.Count(), l.Count());
+    EXPECT_EQ(cues.GetEntry(0)->cueId, uuid(1));
+    EXPECT_EQ(cues.GetEntry(1)->cueId, uuid(9));
+    EXPECT_EQ(cues.GetEntry(2)->cueId, uuid(2));
+    // Deleted on another console: its cue goes with it.
+    CommandList().Execute(1800, 206, 1, 0, false);
+    ASSERT_EQ(cues.Count(), l.Count());
+    EXPECT_EQ(cues.GetEntry(1)->cueId, uuid(2));
+    SnapshotSettings().TransformEngineSnapshotControl = false;
+    cues.ClearList();
 }
 
 } // namespace

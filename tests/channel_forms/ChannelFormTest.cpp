@@ -11,6 +11,7 @@
 #include "foundation/RTControls.h"
 #include "platform/Input.h"
 #include "snapshots/Presets.h"
+#include "snapshots/forms/PresetsFormCalls.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/FaderFrame.h"
 #include "ui/Sliders32.h"
@@ -209,6 +210,41 @@ TEST_F(ChannelForm, ResetProcessingUndoStoresTheChannelAndClearsUndo) {
     EXPECT_EQ(button->Value(), 0);
     // Screens outside 0..7 are left alone.
     ResetProcessingUndo(8, Ch, false);
+}
+
+TEST_F(ChannelForm, APresetRecallArmsTheUndoOnlyWhereTheScreensEQFormShowsTheChannel) {
+    ASSERT_NE(Ch->UndoControl, nullptr);
+    tPXButton32* button = Make<tPXButton32>(Form);
+    tChannelFormScreen& screen = ChannelFormGlobals().Screens[1];
+    screen.UndoButton = button;
+    struct tCase {
+        const char* Name;
+        int32_t Screen;
+        bool EQForm;
+        tChannel* Shown;
+        float Undo;
+        int32_t Button;
+    };
+    const tCase cases[] = {
+        {"the EQ form shows the channel", 1, true, Ch, 1, 1},
+        {"it shows another channel", 1, true, Ch2, 0, 0},
+        {"no EQ form on the screen", 1, false, Ch, 0, 0},
+        {"another screen", 2, true, Ch, 0, 0},
+        {"outside the screens", 8, true, Ch, 0, 0},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Ch->UndoControl->SetOutputValue(true, true, 0.0f);
+        button->SetValue(0);
+        Strip->SetChannel(c.Shown);
+        screen.EQForm = c.EQForm ? Strip : nullptr;
+        // The presets form's call, as the program is wired.
+        PresetsFormCalls().ArmProcessingUndo(c.Screen, *Ch, false);
+        EXPECT_EQ(Ch->UndoControl->OutputValue, c.Undo);
+        EXPECT_EQ(button->Value(), c.Button);
+    }
+    screen.EQForm = nullptr;
+    screen.UndoButton = nullptr;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // snapshot change nothing.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -341,6 +343,62 @@ TEST_F(SnapshotCommandsTest, DeletingKeepsOrDropsTheSnapshotsEventsAndOnlyANetwo
         EXPECT_EQ(e != nullptr, c.KeepEvents);
         // A kept event no longer points at the freed snapshot.
         if (e) EXPECT_EQ(e->Snapshot, nullptr);
+    }
+}
+
+TEST_F(SnapshotCommandsTest, ThePlugInHostAndTheCueEngineKeepAListInStepWithOurs) {
+    testsupport::tExternalCallsDouble external;
+    std::vector<std::string> told;
+    external.OnCreatePluginRackSnapshot = [&](int32_t i, int32_t from, const std::string& n) {
+        told.push_back("create " + std::to_string(i) + " from " + std::to_string(from) + " " + n);
+    };
+    external.OnCreateTransformEngineCue = [&](int32_t i, const std::array<uint8_t, 16>& cue) {
+        told.push_back("cue " + std::to_string(i) + " " + ToHex(std::vector<uint8_t>(cue.begin(), cue.end())));
+    };
+    external.OnStorePluginRackSnapshot = [&](int32_t i, const std::string& n) {
+        told.push_back("store " + std::to_string(i) + " " + n);
+    };
+    external.OnRenamePluginRackSnapshot = [&](int32_t i, const std::string& n) {
+        told.push_back("rename " + std::to_string(i) + " " + n);
+    };
+    external.OnHighlightPluginRackSnapshot = [&](int32_t i) { told.push_back("highlight " + std::to_string(i)); };
+    const std::string cue = "01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10";
+    struct tCase {
+        const char* Name;
+        std::function<void()> Do;
+        std::vector<std::string> Told;   // with both links on; nothing with both off
+    };
+    const tCase cases[] = {
+        {"a new snapshot from the console, with its cue",
+         [&] {
+             const std::vector<uint8_t> r = Hex("f4 01 00 00 " + cue);
+             CommandList().ExecuteText(1800, 217, 1, std::string(r.begin(), r.end()), false);
+         },
+         {"create 1 from -1 ", "cue 1 " + cue}},
+        // The copy is named as ours: a new snapshot has no name yet.
+        {"a duplicate of the first",
+         [&] {
+             const std::vector<uint8_t> r(20, 0);
+             CommandList().ExecuteText(1800, 217, 4, std::string(r.begin(), r.end()), false);
+         },
+         {"create 4 from 0 ", "cue 4 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}},
+        {"update", [] { Run(204, 3, 0); }, {"store 3 D"}},
+        {"plug-in update of the current snapshot", [] { Run(212, 0, 0); }, {"store 2 C"}},
+        {"the cue engine's update needs its library", [] { Run(215, 0, 0); }, {}},
+        {"rename", [] { CommandList().ExecuteText(1800, 205, 4, "Finale", true); }, {"rename 4 Finale"}},
+        {"renumber", [] { Run(151, 0, 50); }, {"rename 0 A"}},
+        {"surface snapshot", [] { Run(187, 4, 0); }, {"highlight 4"}},
+    };
+    for (bool on : {true, false}) {
+        SnapshotSettings().PluginRackIntegration = on;
+        SnapshotSettings().TransformEngineSnapshotControl = on;
+        for (const tCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (on ? " (links on)" : " (links off)"));
+            MakeShow();
+            told.clear();
+            c.Do();
+            EXPECT_EQ(told, on ? c.Told : std::vector<std::string>{});
+        }
     }
 }
 

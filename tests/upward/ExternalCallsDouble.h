@@ -1,5 +1,6 @@
 #pragma once
 // A recording double of the external calls (see tests/UpwardDoubles.h).
+#include <array>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,23 @@ struct tExternalCallsDouble : tExternalCalls {
     }
     std::function<void(int32_t, int32_t)> OnMoveTransformEngineCue;
     void MoveTransformEngineCue(int32_t From, int32_t To) override { Call(OnMoveTransformEngineCue, From, To); }
+    std::function<void(int32_t, int32_t, const std::string&)> OnCreatePluginRackSnapshot;
+    void CreatePluginRackSnapshot(int32_t ListIndex, int32_t DuplicateOf, const std::string& Name) override {
+        Call(OnCreatePluginRackSnapshot, ListIndex, DuplicateOf, Name);
+    }
+    std::function<void(int32_t, const std::array<uint8_t, 16>&)> OnCreateTransformEngineCue;
+    void CreateTransformEngineCue(int32_t ListIndex, const std::array<uint8_t, 16>& Cue) override {
+        Call(OnCreateTransformEngineCue, ListIndex, Cue);
+    }
+    std::function<void(int32_t, const std::string&)> OnStorePluginRackSnapshot, OnRenamePluginRackSnapshot;
+    void StorePluginRackSnapshot(int32_t ListIndex, const std::string& Name) override {
+        Call(OnStorePluginRackSnapshot, ListIndex, Name);
+    }
+    void RenamePluginRackSnapshot(int32_t ListIndex, const std::string& Name) override {
+        Call(OnRenamePluginRackSnapshot, ListIndex, Name);
+    }
+    std::function<void(int32_t)> OnHighlightPluginRackSnapshot;
+    void HighlightPluginRackSnapshot(int32_t ListIndex) override { Call(OnHighlightPluginRackSnapshot, ListIndex); }
     std::function<void(int32_t)> OnDeletePluginRackSnapshot, OnDeleteTransformEngineCue;
     void DeletePluginRackSnapshot(int32_t ListIndex) override { Call(OnDeletePluginRackSnapshot, ListIndex); }
     void DeleteTransformEngineCue(int32_t ListIndex) override { Call(OnDeleteTransformEngineCue, ListIndex); }
