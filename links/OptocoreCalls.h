@@ -32,16 +32,6 @@ public:
     }
     // The chat window's console buttons, when it exists.
     virtual void BuildConsoleButtons() { NoteUnregisteredCall("Optocore.BuildConsoleButtons"); }
-    // The console's audio-master switch (the console network panel's command).
-    virtual void SwitchAudioMaster(uint8_t Master, uint8_t Announce, uint8_t Share, const std::string& Reason,
-                                   bool Quiet) {
-        (void)Master;
-        (void)Announce;
-        (void)Share;
-        (void)Reason;
-        (void)Quiet;
-        NoteUnregisteredCall("Optocore.SwitchAudioMaster");
-    }
     // The console network panel shows the audio-master sides again (no peer named).
     virtual void RefreshPeerAudioMaster() { NoteUnregisteredCall("Optocore.RefreshPeerAudioMaster"); }
     // A dual switcher exists, does not report both computers connected, and the "Single

@@ -7,6 +7,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/Utils.h"
 #include "links/EngineMessages.h"
+#include "links/NetCon.h"
 #include "links/NetMessages.h"
 #include "links/Optocore.h"
 #include "links/OptocoreCalls.h"
@@ -406,7 +407,7 @@ void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
     const tNetPeer* partner = NetListItem(NetFirstReadyPeer());
     if (!NetState().NetMirrored || (partner && !(partner->Flags & npMirrored))) {
         if (calls.SwitcherMissesAComputer())
-            calls.SwitchAudioMaster(1, 1, 1, "optocore: only 1 computer connected to switcher", true);
+            SwitchAudioMaster(1, true, true, "optocore: only 1 computer connected to switcher", true);
         return;
     }
     OptocoreModeCheck(r, OldFlags);
@@ -418,10 +419,10 @@ void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
     if (IO().AudioMaster && OptocoreFlagsActive(OldFlags) && OptocoreFlagsActive(p->Flags) && !(r.Flags & fPresent)) {
         if (&r == own) master = 0;
     } else if (!OptocorePartnerPresent(loop) && !IO().AudioMaster && own && own->DeviceCode != 0) {
-        calls.SwitchAudioMaster(1, 1, 1, "optocore: mirror device not detected", false);
+        SwitchAudioMaster(1, true, true, "optocore: mirror device not detected", false);
         master = 1;
     } else if (IO().AudioMaster && !(r.Flags & fPresent) && !(p->Flags & fPresent)) {
-        calls.SwitchAudioMaster(0, 1, 1, "optocore: self not detected", false);
+        SwitchAudioMaster(0, true, true, "optocore: self not detected", false);
         master = 0;
     }
     if ((IO().AudioMaster ? 1 : 0) != master) {
@@ -481,7 +482,7 @@ void OptocoreHandleDevMode(std::span<const uint8_t> m) {
     const bool side = r->Flags & fMasterSide;
     if (loop == 0 && index == IO().OptocoreOwnID[0] && !(r->Flags & fStandby) && ((old ^ r->Flags) & fMasterSide) &&
         side != IO().AudioMaster)
-        OptocoreCalls().SwitchAudioMaster(side ? 1 : 0, 1, 0, "optocore: switched by other engine", true);
+        SwitchAudioMaster(side ? 1 : 0, true, false, "optocore: switched by other engine", true);
     OptocoreCalls().SetPortButtons(0);
     OptocoreCalls().BuildConsoleButtons();
 }

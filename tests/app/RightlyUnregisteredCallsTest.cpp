@@ -171,7 +171,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Optocore.CheckRemapOptocoreEnabled", [] { OptocoreCalls().CheckRemapOptocoreEnabled(); }},
         {"Optocore.SetPortButtons", [] { OptocoreCalls().SetPortButtons(2); }},
         {"Optocore.BuildConsoleButtons", [] { OptocoreCalls().BuildConsoleButtons(); }},
-        {"Optocore.SwitchAudioMaster", [] { OptocoreCalls().SwitchAudioMaster(1, 1, 0, "test", true); }},
         {"Optocore.RefreshPeerAudioMaster", [] { OptocoreCalls().RefreshPeerAudioMaster(); }},
         {"Optocore.SwitcherMissesAComputer", [] { EXPECT_FALSE(OptocoreCalls().SwitcherMissesAComputer()); }},
         {"Optocore.ShowOptocoreNetCommander", [] { OptocoreCalls().ShowOptocoreNetCommander(); }},

@@ -24,11 +24,6 @@ struct tRecordingOptocoreCalls : tOptocoreCalls {
     void ShowOptocoreNetCommander() override { ++NetCommanderShown; }
     bool SwitcherMisses = false;
     bool SwitcherMissesAComputer() override { return SwitcherMisses; }
-    std::vector<std::string> Switches;
-    void SwitchAudioMaster(uint8_t Master, uint8_t Announce, uint8_t Share, const std::string& Reason, bool Quiet) override {
-        Switches.push_back(std::to_string(Master) + std::to_string(Announce) + std::to_string(Share) + " " + Reason +
-                           (Quiet ? " quiet" : ""));
-    }
 };
 
 struct OptocoreLoopLink : testsupport::tEngineFixture {
@@ -218,25 +213,38 @@ TEST_F(OptocoreRepliesLink, TheLoopMasterSwitchMovesBothEnginesOfThePair) {
 }
 
 TEST_F(OptocoreRepliesLink, AMirroredConsoleWithoutItsPartnerTakesTheAudioMaster) {
+    testsupport::tLogCapture log;
     IOServices().OptocoreOwnID = {2, 2};
     auto& own = Loop0[2];
     own.DeviceCode = 65;
     own.Flags = 1;
-    // Not mirrored over the network: only the switcher's report counts.
+    // Not mirrored over the network: only the switcher's report counts. The switch puts the
+    // own device of each loop on the master side (each followed by the mode query) and gives
+    // the engine the audio-master trigger index 0.
     Calls.SwitcherMisses = true;
     OptocoreDecideAudioMaster(own, 1);
-    ASSERT_EQ(Calls.Switches.size(), 1u);
-    EXPECT_EQ(Calls.Switches[0], "111 optocore: only 1 computer connected to switcher quiet");
+    EXPECT_TRUE(IOServices().AudioMaster);
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switching: optocore: only 1 computer connected to switcher").size(), 1u);
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switched to MASTER").size(), 1u);
+    EXPECT_EQ(EngineReads(108), "05 00 a5 ff 01 00 00 0b 0e 00 00 00 05 02 00 ff 05 0b 00 00 1e 0d a5 09 "
+                                "04 00 a5 ff 02 00 01 0b 0e 00 00 00 03 00 00 00 17 00 a6 0a "
+                                "05 00 a5 ff 03 00 00 0b 0e 00 00 00 05 02 01 ff 05 0c 00 00 20 0e a6 09 "
+                                "04 00 a5 ff 04 00 01 0b 0e 00 00 00 03 00 00 00 19 00 a6 0a "
+                                "04 00 a5 ff 05 00 0c 0b 0d 00 00 00 00 00 00 00 16 00 b1 0a");
     EXPECT_TRUE(NothingMore());
 
+    // Mirrored, on standby, and the partner engine gone: the mode query, then the same switch.
     NetState().NetMirrored = true;
+    IOServices().AudioMaster = false;
     OptocoreDecideAudioMaster(own, 1);
-    ASSERT_EQ(Calls.Switches.size(), 2u);
-    EXPECT_EQ(Calls.Switches[1], "111 optocore: mirror device not detected");
-    // The mode query, the own device to the master side, the mode query again.
-    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 01 00 01 0b 0e 00 00 00 03 00 00 00 16 00 a6 0a");
-    EXPECT_EQ(EngineReads(24), "05 00 a5 ff 02 00 00 0b 0e 00 00 00 05 02 00 ff 05 0b 00 00 1f 0d a5 09");
-    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 03 00 01 0b 0e 00 00 00 03 00 00 00 18 00 a6 0a");
+    EXPECT_TRUE(IOServices().AudioMaster);
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switching: optocore: mirror device not detected").size(), 1u);
+    EXPECT_EQ(EngineReads(128), "04 00 a5 ff 06 00 01 0b 0e 00 00 00 03 00 00 00 1b 00 a6 0a "
+                                "05 00 a5 ff 07 00 00 0b 0e 00 00 00 05 02 00 ff 05 0b 00 00 24 0d a5 09 "
+                                "04 00 a5 ff 08 00 01 0b 0e 00 00 00 03 00 00 00 1d 00 a6 0a "
+                                "05 00 a5 ff 09 00 00 0b 0e 00 00 00 05 02 01 ff 05 0c 00 00 26 0e a6 09 "
+                                "04 00 a5 ff 0a 00 01 0b 0e 00 00 00 03 00 00 00 1f 00 a6 0a "
+                                "04 00 a5 ff 0b 00 0c 0b 0d 00 00 00 00 00 00 00 1c 00 b1 0a");
     EXPECT_TRUE(NothingMore());
 
     // The partner console is on the network but does not mirror this one: the switcher decides.
@@ -244,9 +252,14 @@ TEST_F(OptocoreRepliesLink, AMirroredConsoleWithoutItsPartnerTakesTheAudioMaster
     NetState().PeerList->Peers.push_back(std::make_unique<tNetPeer>());
     NetState().PeerList->Peers.back()->EngineSide = 1;
     OptocoreDecideAudioMaster(own, 1);
-    ASSERT_EQ(Calls.Switches.size(), 3u);
-    EXPECT_EQ(Calls.Switches[2], "111 optocore: only 1 computer connected to switcher quiet");
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switching: optocore: only 1 computer connected to switcher").size(), 2u);
+    EngineReads(108);
     EXPECT_TRUE(NothingMore());
+    // Without the switcher's report nothing changes.
+    Calls.SwitcherMisses = false;
+    OptocoreDecideAudioMaster(own, 1);
+    EXPECT_TRUE(NothingMore());
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switched to MASTER").size(), 3u);
 }
 
 TEST(OptocoreReplies, TheOlderStatusReplyNamesComputersAndRacks) {
@@ -266,20 +279,32 @@ TEST(OptocoreReplies, TheOlderStatusReplyNamesComputersAndRacks) {
     EXPECT_EQ(OptocoreDevice(0, 48), &d[4]);
 }
 
-TEST(OptocoreReplies, AModeReplyFromTheOtherEngineSwitchesTheAudioMaster) {
-    tRecordingOptocoreCalls calls;
+TEST_F(OptocoreRepliesLink, AModeReplyFromTheOtherEngineSwitchesTheAudioMaster) {
+    testsupport::tLogCapture log;
     IOServices().OptocoreOwnID = {0, 0};
-    auto& own = IOServices().OptocoreDevices[0][0];
+    auto& own = Loop0[0];
     own.Flags = 0x01 | 0x04;
     OptocoreLoopState().OptocoreModeRequests[0] = 1;
-    const uint8_t active[] = {5, 130, 0, 0, 5, 0x8C};   // active, master side
+    // Active on the master side: this console becomes the audio master. Only the local I/O
+    // side follows (no Optocore switch back); the engine gets the trigger index 0.
+    const uint8_t active[] = {5, 130, 0, 0, 5, 0x8C};
     OptocoreReceiveMessage(0, active, false);
     EXPECT_EQ(own.Flags, 0x09);
     EXPECT_EQ(OptocoreLoopState().OptocoreModeRequests[0], 0u);
-    ASSERT_EQ(calls.Switches.size(), 1u);
-    EXPECT_EQ(calls.Switches[0], "110 optocore: switched by other engine quiet");
+    EXPECT_TRUE(IOServices().AudioMaster);
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switching: optocore: switched by other engine").size(), 1u);
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 01 00 0c 0b 0d 00 00 00 00 00 00 00 12 00 b1 0a");
     OptocoreReceiveMessage(0, active, false);   // no change: no switch
-    EXPECT_EQ(calls.Switches.size(), 1u);
+    EXPECT_TRUE(NothingMore());
+
+    // Active on the other side: standby, trigger index 1.
+    const uint8_t standby[] = {5, 130, 0, 0, 1, 0x88};
+    OptocoreReceiveMessage(0, standby, false);
+    EXPECT_EQ(own.Flags, 0x01);
+    EXPECT_FALSE(IOServices().AudioMaster);
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switched to SLAVE").size(), 1u);
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 02 00 0c 0b 0d 00 00 00 01 00 00 00 14 00 b1 0a");
+    EXPECT_TRUE(NothingMore());
 }
 
 TEST(OptocoreLoop, ChatReportsOutsideTheirRangesAreRefused) {
