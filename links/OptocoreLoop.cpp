@@ -6,6 +6,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/LogFile.h"
 #include "foundation/Utils.h"
+#include "links/DualSwitchers.h"
 #include "links/EngineMessages.h"
 #include "links/NetCon.h"
 #include "links/NetMessages.h"
@@ -62,6 +63,12 @@ bool Bit(std::span<const uint8_t> Map, uint8_t Index) { return (Map[Index / 8] >
 
 void SetFlag(uint8_t& Flags, uint8_t Flag, bool On) {
     Flags = On ? static_cast<uint8_t>(Flags | Flag) : static_cast<uint8_t>(Flags & ~Flag);
+}
+
+// A dual switcher that does not see both engines' computers, unless the console runs one engine.
+bool SwitcherMissesAComputer() {
+    const tDualSwitcher* s = DualSwitcher1().get();
+    return s && !DualSwitcherBothConnected(s) && !OptocoreCalls().SingleEngineOnly();
 }
 
 } // namespace
@@ -399,14 +406,13 @@ void OptocoreModeCheck(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
     if (!p || !OptocoreFlagsActive(r.Flags) || !OptocoreFlagsActive(p->Flags)) return;
     if ((r.Flags & (fStandby | fMasterSide)) == (OldFlags & (fStandby | fMasterSide))) return;
     if (OptocoreIsActiveOfPair(r) != IO().AudioMaster && NetState().NetConnected)
-        OptocoreCalls().RefreshPeerAudioMaster();
+        NetState().Changed.Announce();   // the console network panel shows the sides again
 }
 
 void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
-    auto& calls = OptocoreCalls();
     const tNetPeer* partner = NetListItem(NetFirstReadyPeer());
     if (!NetState().NetMirrored || (partner && !(partner->Flags & npMirrored))) {
-        if (calls.SwitcherMissesAComputer())
+        if (SwitcherMissesAComputer())
             SwitchAudioMaster(1, true, true, "optocore: only 1 computer connected to switcher", true);
         return;
     }
@@ -426,7 +432,7 @@ void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
         master = 0;
     }
     if ((IO().AudioMaster ? 1 : 0) != master) {
-        if (NetState().NetConnected) calls.RefreshPeerAudioMaster();
+        if (NetState().NetConnected) NetState().Changed.Announce();
         OptocoreSwitchLoopMaster(loop, master);
     } else if (master == 1 && (r.Flags & fStandby) && (p->Flags & fStandby)) {
         OptocoreSwitchLoopMaster(loop, 1);

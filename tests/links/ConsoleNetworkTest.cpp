@@ -7,7 +7,9 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
+#include "links/NetMessages.h"
 #include "links/Optocore.h"
+#include "links/OptocoreLoop.h"
 #include "links/forms/ConsoleNetwork.h"
 #include "platform/Forms.h"
 #include "platform/Input.h"
@@ -140,6 +142,26 @@ TEST_F(ConsoleNetworkPanel, TheAudioMasterButtonMakesThisEngineMasterAndThePartn
     EXPECT_EQ(log.LinesEndingWith("AudioMaster switching: manual").size(), 1u);
     // The partner is told to stand by, with both the local I/O and the Optocore sides.
     EXPECT_EQ(net.Next(net.ReceivedB), "16 00 00 00 00 00 01 02 00 00 94 02 03 00 00 00 00 00 00 00 b2 00");
+}
+
+TEST_F(ConsoleNetworkPanel, AnOptocoreModeAgainstTheAudioMasterShowsTheSidesAgain) {
+    TConsoleNetworkForm* form = OpenPanel();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->StatusLabels[0]->Caption(), "STANDBY ");
+    auto& loop = IOServices().OptocoreDevices[0];
+    loop[0].Flags = 0x01;   // this engine active, no longer on the master side
+    loop[1].Flags = 0x09;   // its partner active on the master side
+    // Changed without a word to the panel.
+    NetState().NetConnected = true;
+    IOServices().AudioMaster = true;
+    OptocoreModeCheck(loop[0], 0x09);
+    EXPECT_EQ(form->StatusLabels[0]->Caption(), "MASTER ");
+    EXPECT_EQ(form->AudioMasterButtons[0]->Value(), 1);
+    EXPECT_EQ(form->NetworkStatusLabel->Caption(), "CONNECTED");
+    // Loop and audio master agree: the panel is not told.
+    IOServices().AudioMaster = false;
+    OptocoreModeCheck(loop[0], 0x09);
+    EXPECT_EQ(form->StatusLabels[0]->Caption(), "MASTER ");
 }
 
 TEST_F(ConsoleNetworkPanel, OnARemoteTheAudioMasterButtonAsksTheEngine) {

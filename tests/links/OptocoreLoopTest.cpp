@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Globals_Models.h"
+#include "links/DualSwitchers.h"
 #include "links/NetMessages.h"
 #include "links/Optocore.h"
 #include "links/OptocoreCalls.h"
 #include "links/OptocoreLoop.h"
 #include "tests/LogCaptureSupport.h"
+#include "tests/SurfacePeerSupport.h"
 #include "tests/links/OptocoreTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -22,8 +24,25 @@ struct tRecordingOptocoreCalls : tOptocoreCalls {
     int32_t NetCommanderShown = 0;
     void LockOptocoreEngine(uint16_t Engine, uint8_t Value) override { Locks.emplace_back(Engine, Value); }
     void ShowOptocoreNetCommander() override { ++NetCommanderShown; }
-    bool SwitcherMisses = false;
-    bool SwitcherMissesAComputer() override { return SwitcherMisses; }
+    bool SingleEngine = false;
+    bool SingleEngineOnly() override { return SingleEngine; }
+};
+
+// The console's dual switcher on a line the test plays (a pseudo-terminal).
+struct tSwitcherPeer {
+    testsupport::tSurfacePeer Unit{6};
+    tSurfaceSerialMessenger* M = nullptr;
+    tSwitcherPeer() {
+        DualSwitcher1() = std::make_unique<tDualSwitcher>();
+        auto m = std::make_unique<tSurfaceSerialMessenger>(5, 6, 115200);
+        M = m.get();
+        DualSwitcher1()->Messenger = std::move(m);
+    }
+    ~tSwitcherPeer() { DualSwitcherClose(DualSwitcher1().get(), false); }
+    void Reports(const std::string& Status) {
+        ASSERT_TRUE(Unit.Write(Status, M->GetComPort()));
+        DualSwitcherService(*DualSwitcher1());
+    }
 };
 
 struct OptocoreLoopLink : testsupport::tEngineFixture {
@@ -218,10 +237,17 @@ TEST_F(OptocoreRepliesLink, AMirroredConsoleWithoutItsPartnerTakesTheAudioMaster
     auto& own = Loop0[2];
     own.DeviceCode = 65;
     own.Flags = 1;
-    // Not mirrored over the network: only the switcher's report counts. The switch puts the
-    // own device of each loop on the master side (each followed by the mode query) and gives
-    // the engine the audio-master trigger index 0.
-    Calls.SwitcherMisses = true;
+    // Not mirrored over the network: only the switcher's report counts. Without a switcher,
+    // or one that sees the computers of both engines, nothing changes.
+    OptocoreDecideAudioMaster(own, 1);
+    tSwitcherPeer switcher;
+    switcher.Reports("07 04 31 a2 01 02 41 22");   // A and B connected, A active
+    OptocoreDecideAudioMaster(own, 1);
+    EXPECT_FALSE(IOServices().AudioMaster);
+    EXPECT_TRUE(NothingMore());
+    // Only A connected: the switch puts the own device of each loop on the master side (each
+    // followed by the mode query) and gives the engine the audio-master trigger index 0.
+    switcher.Reports("07 04 11 a2 01 02 41 02");
     OptocoreDecideAudioMaster(own, 1);
     EXPECT_TRUE(IOServices().AudioMaster);
     EXPECT_EQ(log.LinesEndingWith("AudioMaster switching: optocore: only 1 computer connected to switcher").size(), 1u);
@@ -255,8 +281,8 @@ TEST_F(OptocoreRepliesLink, AMirroredConsoleWithoutItsPartnerTakesTheAudioMaster
     EXPECT_EQ(log.LinesEndingWith("AudioMaster switching: optocore: only 1 computer connected to switcher").size(), 2u);
     EngineReads(108);
     EXPECT_TRUE(NothingMore());
-    // Without the switcher's report nothing changes.
-    Calls.SwitcherMisses = false;
+    // A console that runs one engine only does not miss the other.
+    Calls.SingleEngine = true;
     OptocoreDecideAudioMaster(own, 1);
     EXPECT_TRUE(NothingMore());
     EXPECT_EQ(log.LinesEndingWith("AudioMaster switched to MASTER").size(), 3u);
