@@ -164,11 +164,10 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"AudioIOForms.SetLineCheck", [] { AudioIOFormCalls().SetLineCheck(true); }},
         {"AudioIO.GetCardValues", [] { tUpward<tAudioIOPanelCalls>::Get().GetCardValues(); }},
         // What the Optocore link asks of those windows, of the chat window and of the console
-        // options: none is there to re-read, lock or rebuild, and the "Single Engine Only"
+        // options: none is there to re-read or rebuild, and the "Single Engine Only"
         // option is not built (off).
         {"Optocore.AudioIOGetValues", [] { OptocoreCalls().AudioIOGetValues(); }},
         {"Optocore.ConformOptocoreGetValues", [] { OptocoreCalls().ConformOptocoreGetValues(); }},
-        {"Optocore.LockOptocoreEngine", [] { OptocoreCalls().LockOptocoreEngine(0x0102, 1); }},
         {"Optocore.CheckRemapOptocoreEnabled", [] { OptocoreCalls().CheckRemapOptocoreEnabled(); }},
         {"Optocore.SetPortButtons", [] { OptocoreCalls().SetPortButtons(2); }},
         {"Optocore.BuildConsoleButtons", [] { OptocoreCalls().BuildConsoleButtons(); }},

@@ -233,6 +233,7 @@ TEST_F(ConsoleNetworkPanel, OnAnOptocoreNetworkTheOwnIDIsPickedFromTheLoopsFreeA
     io.OptocoreLoop = true;
     io.OptocoreOwnID = {0, 0};
     io.OptocoreDevices[0][2].Flags = 1;   // ID 3 is taken
+    OptocoreState().OptocoreLockBits[0] = 0x0001;   // this console's outputs are locked
     Globals().OptocoreVersion = OptocoreFirstProtocol;
     tNetState alone;
     testsupport::OnNet(alone, [&] {
@@ -247,6 +248,7 @@ TEST_F(ConsoleNetworkPanel, OnAnOptocoreNetworkTheOwnIDIsPickedFromTheLoopsFreeA
         EXPECT_EQ(io.OptocoreOwnID, (std::array<uint8_t, 2>{3, 3}));
         EXPECT_EQ(alone.NetworkID, 1);
         EXPECT_EQ(form.NetworkIDReadout->Caption(), "4");
+        EXPECT_EQ(OptocoreState().OptocoreLockBits[0], 0x0008);   // the lock moved with the ID
         ConsoleNetworkPanelCommand(0, 0, false);
     });
     EXPECT_EQ(asked, std::vector<std::string>{"Changing the Optocore ID may stop audio working on this or other "
