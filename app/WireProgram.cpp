@@ -20,6 +20,9 @@
 #include "links/EffectLinkCalls.h"
 #include "links/EngineDispatch.h"
 #include "io/IOOptocoreCalls.h"
+#include "io/AudioIOCommands.h"
+#include "links/OptocoreCalls.h"
+#include "foundation/CommandManager.h"
 #include "links/IODeviceManagers.h"
 #include "links/IODevices.h"
 #include "links/EngineReceive.h"
@@ -221,6 +224,14 @@ public:
     }
 };
 
+// The Optocore link's locks go through the audio I/O command that keeps the lock bits.
+class tProgramOptocoreCalls : public tOptocoreCalls {
+public:
+    void LockOptocoreEngine(uint16_t Engine, uint8_t Value) override {
+        CommandList().Execute(AudioIOCommandSection, aioLockOptocoreEngine, Engine, Value, true);
+    }
+};
+
 // What other engines ask of this one over the Optocore loops, and the rack reports of HD-SDI
 // cards for their records.
 class tProgramAudioIOLinkCalls : public tAudioIOLinkCalls {
@@ -361,6 +372,8 @@ void WireProgram() {
     tUpward<tEffectLinkCalls>::Register(&effectLinkCalls);
     static tProgramIOOptocoreCalls ioOptocoreCalls;
     tUpward<tIOOptocoreCalls>::Register(&ioOptocoreCalls);
+    static tProgramOptocoreCalls optocoreCalls;
+    tUpward<tOptocoreCalls>::Register(&optocoreCalls);
     static tProgramAudioIOLinkCalls audioIOLinkCalls;
     tUpward<tAudioIOLinkCalls>::Register(&audioIOLinkCalls);
     static tProgramFormCalls formCalls;

@@ -1,5 +1,6 @@
 #pragma once
-// What the Optocore link asks of the Audio I/O subsystem, the console network panel, the dual switcher and the diagnostics window.
+// What the Optocore link asks of the Audio I/O subsystem, the chat window, the console options
+// and the diagnostics window.
 // Implemented by the subsystems that own them; while nothing is registered each call does
 // nothing and logs once.
 #include <cstdint>
@@ -32,22 +33,9 @@ public:
     }
     // The chat window's console buttons, when it exists.
     virtual void BuildConsoleButtons() { NoteUnregisteredCall("Optocore.BuildConsoleButtons"); }
-    // The console's audio-master switch (the console network panel's command).
-    virtual void SwitchAudioMaster(uint8_t Master, uint8_t Announce, uint8_t Share, const std::string& Reason,
-                                   bool Quiet) {
-        (void)Master;
-        (void)Announce;
-        (void)Share;
-        (void)Reason;
-        (void)Quiet;
-        NoteUnregisteredCall("Optocore.SwitchAudioMaster");
-    }
-    // The console network panel shows the audio-master sides again (no peer named).
-    virtual void RefreshPeerAudioMaster() { NoteUnregisteredCall("Optocore.RefreshPeerAudioMaster"); }
-    // A dual switcher exists, does not report both computers connected, and the "Single
-    // Engine Only" option is off.
-    virtual bool SwitcherMissesAComputer() {
-        NoteUnregisteredCall("Optocore.SwitcherMissesAComputer");
+    // The console option "Single Engine Only".
+    virtual bool SingleEngineOnly() {
+        NoteUnregisteredCall("Optocore.SingleEngineOnly");
         return false;
     }
     // The diagnostics window's Optocore view re-reads the polling state, when it exists.

@@ -6,7 +6,9 @@
 #include "foundation/IOServices.h"
 #include "foundation/LogFile.h"
 #include "foundation/Utils.h"
+#include "links/DualSwitchers.h"
 #include "links/EngineMessages.h"
+#include "links/NetCon.h"
 #include "links/NetMessages.h"
 #include "links/Optocore.h"
 #include "links/OptocoreCalls.h"
@@ -61,6 +63,12 @@ bool Bit(std::span<const uint8_t> Map, uint8_t Index) { return (Map[Index / 8] >
 
 void SetFlag(uint8_t& Flags, uint8_t Flag, bool On) {
     Flags = On ? static_cast<uint8_t>(Flags | Flag) : static_cast<uint8_t>(Flags & ~Flag);
+}
+
+// A dual switcher that does not see both engines' computers, unless the console runs one engine.
+bool SwitcherMissesAComputer() {
+    const tDualSwitcher* s = DualSwitcher1().get();
+    return s && !DualSwitcherBothConnected(s) && !OptocoreCalls().SingleEngineOnly();
 }
 
 } // namespace
@@ -398,15 +406,14 @@ void OptocoreModeCheck(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
     if (!p || !OptocoreFlagsActive(r.Flags) || !OptocoreFlagsActive(p->Flags)) return;
     if ((r.Flags & (fStandby | fMasterSide)) == (OldFlags & (fStandby | fMasterSide))) return;
     if (OptocoreIsActiveOfPair(r) != IO().AudioMaster && NetState().NetConnected)
-        OptocoreCalls().RefreshPeerAudioMaster();
+        NetState().Changed.Announce();   // the console network panel shows the sides again
 }
 
 void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
-    auto& calls = OptocoreCalls();
     const tNetPeer* partner = NetListItem(NetFirstReadyPeer());
     if (!NetState().NetMirrored || (partner && !(partner->Flags & npMirrored))) {
-        if (calls.SwitcherMissesAComputer())
-            calls.SwitchAudioMaster(1, 1, 1, "optocore: only 1 computer connected to switcher", true);
+        if (SwitcherMissesAComputer())
+            SwitchAudioMaster(1, true, true, "optocore: only 1 computer connected to switcher", true);
         return;
     }
     OptocoreModeCheck(r, OldFlags);
@@ -418,14 +425,14 @@ void OptocoreDecideAudioMaster(const tOptocoreDeviceRec& r, uint8_t OldFlags) {
     if (IO().AudioMaster && OptocoreFlagsActive(OldFlags) && OptocoreFlagsActive(p->Flags) && !(r.Flags & fPresent)) {
         if (&r == own) master = 0;
     } else if (!OptocorePartnerPresent(loop) && !IO().AudioMaster && own && own->DeviceCode != 0) {
-        calls.SwitchAudioMaster(1, 1, 1, "optocore: mirror device not detected", false);
+        SwitchAudioMaster(1, true, true, "optocore: mirror device not detected", false);
         master = 1;
     } else if (IO().AudioMaster && !(r.Flags & fPresent) && !(p->Flags & fPresent)) {
-        calls.SwitchAudioMaster(0, 1, 1, "optocore: self not detected", false);
+        SwitchAudioMaster(0, true, true, "optocore: self not detected", false);
         master = 0;
     }
     if ((IO().AudioMaster ? 1 : 0) != master) {
-        if (NetState().NetConnected) calls.RefreshPeerAudioMaster();
+        if (NetState().NetConnected) NetState().Changed.Announce();
         OptocoreSwitchLoopMaster(loop, master);
     } else if (master == 1 && (r.Flags & fStandby) && (p->Flags & fStandby)) {
         OptocoreSwitchLoopMaster(loop, 1);
@@ -481,7 +488,7 @@ void OptocoreHandleDevMode(std::span<const uint8_t> m) {
     const bool side = r->Flags & fMasterSide;
     if (loop == 0 && index == IO().OptocoreOwnID[0] && !(r->Flags & fStandby) && ((old ^ r->Flags) & fMasterSide) &&
         side != IO().AudioMaster)
-        OptocoreCalls().SwitchAudioMaster(side ? 1 : 0, 1, 0, "optocore: switched by other engine", true);
+        SwitchAudioMaster(side ? 1 : 0, true, false, "optocore: switched by other engine", true);
     OptocoreCalls().SetPortButtons(0);
     OptocoreCalls().BuildConsoleButtons();
 }

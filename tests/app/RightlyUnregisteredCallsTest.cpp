@@ -163,17 +163,15 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"AudioIOForms.LineCheckOn", [] { EXPECT_FALSE(AudioIOFormCalls().LineCheckOn()); }},
         {"AudioIOForms.SetLineCheck", [] { AudioIOFormCalls().SetLineCheck(true); }},
         {"AudioIO.GetCardValues", [] { tUpward<tAudioIOPanelCalls>::Get().GetCardValues(); }},
-        // What the Optocore link asks of those windows, of the console network panel and of
-        // the dual switcher: none is there to re-read, lock, switch or miss a computer.
+        // What the Optocore link asks of those windows, of the chat window and of the console
+        // options: none is there to re-read or rebuild, and the "Single Engine Only"
+        // option is not built (off).
         {"Optocore.AudioIOGetValues", [] { OptocoreCalls().AudioIOGetValues(); }},
         {"Optocore.ConformOptocoreGetValues", [] { OptocoreCalls().ConformOptocoreGetValues(); }},
-        {"Optocore.LockOptocoreEngine", [] { OptocoreCalls().LockOptocoreEngine(0x0102, 1); }},
         {"Optocore.CheckRemapOptocoreEnabled", [] { OptocoreCalls().CheckRemapOptocoreEnabled(); }},
         {"Optocore.SetPortButtons", [] { OptocoreCalls().SetPortButtons(2); }},
         {"Optocore.BuildConsoleButtons", [] { OptocoreCalls().BuildConsoleButtons(); }},
-        {"Optocore.SwitchAudioMaster", [] { OptocoreCalls().SwitchAudioMaster(1, 1, 0, "test", true); }},
-        {"Optocore.RefreshPeerAudioMaster", [] { OptocoreCalls().RefreshPeerAudioMaster(); }},
-        {"Optocore.SwitcherMissesAComputer", [] { EXPECT_FALSE(OptocoreCalls().SwitcherMissesAComputer()); }},
+        {"Optocore.SingleEngineOnly", [] { EXPECT_FALSE(OptocoreCalls().SingleEngineOnly()); }},
         {"Optocore.ShowOptocoreNetCommander", [] { OptocoreCalls().ShowOptocoreNetCommander(); }},
         // The transform.engine link is not built: no interface rack pairs routes.
         {"FourierLink.FirstInterfaceRack", [] { EXPECT_EQ(FourierLinkCalls().FirstInterfaceRack(), -1); }},

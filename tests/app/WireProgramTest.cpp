@@ -48,6 +48,7 @@
 #include "links/EffectLinkCalls.h"
 #include "links/IODeviceManagers.h"
 #include "links/NetConsoleCalls.h"
+#include "links/OptocoreCalls.h"
 #include "links/NetSessionCalls.h"
 #include "links/NetMonitorCalls.h"
 #include "links/KPX.h"
@@ -230,6 +231,8 @@ const tWiring kWiring[] = {
     // The Optocore link and console network the audio I/O commands remap, lock and pass on through.
     {"tIOOptocoreCalls", &tUpward<tIOOptocoreCalls>::IsRegistered, true},
     {"rack control reports", &tUpward<tRackControlReports>::IsRegistered, true},
+    // The audio I/O lock command the Optocore link runs.
+    {"tOptocoreCalls", &tUpward<tOptocoreCalls>::IsRegistered, true},
     {"tEffectLinkCalls", &tUpward<tEffectLinkCalls>::IsRegistered, true},
     {"tAudioIOLinkCalls", &tUpward<tAudioIOLinkCalls>::IsRegistered, true},
     {"tServiceLinkCalls", &tUpward<tServiceLinkCalls>::IsRegistered, false},

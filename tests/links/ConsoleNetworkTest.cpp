@@ -7,7 +7,9 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
 #include "foundation/SessionState.h"
+#include "links/NetMessages.h"
 #include "links/Optocore.h"
+#include "links/OptocoreLoop.h"
 #include "links/forms/ConsoleNetwork.h"
 #include "platform/Forms.h"
 #include "platform/Input.h"
@@ -142,6 +144,26 @@ TEST_F(ConsoleNetworkPanel, TheAudioMasterButtonMakesThisEngineMasterAndThePartn
     EXPECT_EQ(net.Next(net.ReceivedB), "16 00 00 00 00 00 01 02 00 00 94 02 03 00 00 00 00 00 00 00 b2 00");
 }
 
+TEST_F(ConsoleNetworkPanel, AnOptocoreModeAgainstTheAudioMasterShowsTheSidesAgain) {
+    TConsoleNetworkForm* form = OpenPanel();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->StatusLabels[0]->Caption(), "STANDBY ");
+    auto& loop = IOServices().OptocoreDevices[0];
+    loop[0].Flags = 0x01;   // this engine active, no longer on the master side
+    loop[1].Flags = 0x09;   // its partner active on the master side
+    // Changed without a word to the panel.
+    NetState().NetConnected = true;
+    IOServices().AudioMaster = true;
+    OptocoreModeCheck(loop[0], 0x09);
+    EXPECT_EQ(form->StatusLabels[0]->Caption(), "MASTER ");
+    EXPECT_EQ(form->AudioMasterButtons[0]->Value(), 1);
+    EXPECT_EQ(form->NetworkStatusLabel->Caption(), "CONNECTED");
+    // Loop and audio master agree: the panel is not told.
+    IOServices().AudioMaster = false;
+    OptocoreModeCheck(loop[0], 0x09);
+    EXPECT_EQ(form->StatusLabels[0]->Caption(), "MASTER ");
+}
+
 TEST_F(ConsoleNetworkPanel, OnARemoteTheAudioMasterButtonAsksTheEngine) {
     testsupport::tLogCapture log;
     tNetConsoles net;
@@ -211,6 +233,7 @@ TEST_F(ConsoleNetworkPanel, OnAnOptocoreNetworkTheOwnIDIsPickedFromTheLoopsFreeA
     io.OptocoreLoop = true;
     io.OptocoreOwnID = {0, 0};
     io.OptocoreDevices[0][2].Flags = 1;   // ID 3 is taken
+    OptocoreState().OptocoreLockBits[0] = 0x0001;   // this console's outputs are locked
     Globals().OptocoreVersion = OptocoreFirstProtocol;
     tNetState alone;
     testsupport::OnNet(alone, [&] {
@@ -225,6 +248,7 @@ TEST_F(ConsoleNetworkPanel, OnAnOptocoreNetworkTheOwnIDIsPickedFromTheLoopsFreeA
         EXPECT_EQ(io.OptocoreOwnID, (std::array<uint8_t, 2>{3, 3}));
         EXPECT_EQ(alone.NetworkID, 1);
         EXPECT_EQ(form.NetworkIDReadout->Caption(), "4");
+        EXPECT_EQ(OptocoreState().OptocoreLockBits[0], 0x0008);   // the lock moved with the ID
         ConsoleNetworkPanelCommand(0, 0, false);
     });
     EXPECT_EQ(asked, std::vector<std::string>{"Changing the Optocore ID may stop audio working on this or other "

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Globals_Models.h"
+#include "links/DualSwitchers.h"
 #include "links/NetMessages.h"
 #include "links/Optocore.h"
 #include "links/OptocoreCalls.h"
 #include "links/OptocoreLoop.h"
 #include "tests/LogCaptureSupport.h"
+#include "tests/SurfacePeerSupport.h"
 #include "tests/links/OptocoreTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -22,12 +24,24 @@ struct tRecordingOptocoreCalls : tOptocoreCalls {
     int32_t NetCommanderShown = 0;
     void LockOptocoreEngine(uint16_t Engine, uint8_t Value) override { Locks.emplace_back(Engine, Value); }
     void ShowOptocoreNetCommander() override { ++NetCommanderShown; }
-    bool SwitcherMisses = false;
-    bool SwitcherMissesAComputer() override { return SwitcherMisses; }
-    std::vector<std::string> Switches;
-    void SwitchAudioMaster(uint8_t Master, uint8_t Announce, uint8_t Share, const std::string& Reason, bool Quiet) override {
-        Switches.push_back(std::to_string(Master) + std::to_string(Announce) + std::to_string(Share) + " " + Reason +
-                           (Quiet ? " quiet" : ""));
+    bool SingleEngine = false;
+    bool SingleEngineOnly() override { return SingleEngine; }
+};
+
+// The console's dual switcher on a line the test plays (a pseudo-terminal).
+struct tSwitcherPeer {
+    testsupport::tSurfacePeer Unit{6};
+    tSurfaceSerialMessenger* M = nullptr;
+    tSwitcherPeer() {
+        DualSwitcher1() = std::make_unique<tDualSwitcher>();
+        auto m = std::make_unique<tSurfaceSerialMessenger>(5, 6, 115200);
+        M = m.get();
+        DualSwitcher1()->Messenger = std::move(m);
+    }
+    ~tSwitcherPeer() { DualSwitcherClose(DualSwitcher1().get(), false); }
+    void Reports(const std::string& Status) {
+        ASSERT_TRUE(Unit.Write(Status, M->GetComPort()));
+        DualSwitcherService(*DualSwitcher1());
     }
 };
 
@@ -218,25 +232,45 @@ TEST_F(OptocoreRepliesLink, TheLoopMasterSwitchMovesBothEnginesOfThePair) {
 }
 
 TEST_F(OptocoreRepliesLink, AMirroredConsoleWithoutItsPartnerTakesTheAudioMaster) {
+    testsupport::tLogCapture log;
     IOServices().OptocoreOwnID = {2, 2};
     auto& own = Loop0[2];
     own.DeviceCode = 65;
     own.Flags = 1;
-    // Not mirrored over the network: only the switcher's report counts.
-    Calls.SwitcherMisses = true;
+    // Not mirrored over the network: only the switcher's report counts. Without a switcher,
+    // or one that sees the computers of both engines, nothing changes.
     OptocoreDecideAudioMaster(own, 1);
-    ASSERT_EQ(Calls.Switches.size(), 1u);
-    EXPECT_EQ(Calls.Switches[0], "111 optocore: only 1 computer connected to switcher quiet");
+    tSwitcherPeer switcher;
+    switcher.Reports("07 04 31 a2 01 02 41 22");   // A and B connected, A active
+    OptocoreDecideAudioMaster(own, 1);
+    EXPECT_FALSE(IOServices().AudioMaster);
+    EXPECT_TRUE(NothingMore());
+    // Only A connected: the switch puts the own device of each loop on the master side (each
+    // followed by the mode query) and gives the engine the audio-master trigger index 0.
+    switcher.Reports("07 04 11 a2 01 02 41 02");
+    OptocoreDecideAudioMaster(own, 1);
+    EXPECT_TRUE(IOServices().AudioMaster);
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switching: optocore: only 1 computer connected to switcher").size(), 1u);
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switched to MASTER").size(), 1u);
+    EXPECT_EQ(EngineReads(108), "05 00 a5 ff 01 00 00 0b 0e 00 00 00 05 02 00 ff 05 0b 00 00 1e 0d a5 09 "
+                                "04 00 a5 ff 02 00 01 0b 0e 00 00 00 03 00 00 00 17 00 a6 0a "
+                                "05 00 a5 ff 03 00 00 0b 0e 00 00 00 05 02 01 ff 05 0c 00 00 20 0e a6 09 "
+                                "04 00 a5 ff 04 00 01 0b 0e 00 00 00 03 00 00 00 19 00 a6 0a "
+                                "04 00 a5 ff 05 00 0c 0b 0d 00 00 00 00 00 00 00 16 00 b1 0a");
     EXPECT_TRUE(NothingMore());
 
+    // Mirrored, on standby, and the partner engine gone: the mode query, then the same switch.
     NetState().NetMirrored = true;
+    IOServices().AudioMaster = false;
     OptocoreDecideAudioMaster(own, 1);
-    ASSERT_EQ(Calls.Switches.size(), 2u);
-    EXPECT_EQ(Calls.Switches[1], "111 optocore: mirror device not detected");
-    // The mode query, the own device to the master side, the mode query again.
-    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 01 00 01 0b 0e 00 00 00 03 00 00 00 16 00 a6 0a");
-    EXPECT_EQ(EngineReads(24), "05 00 a5 ff 02 00 00 0b 0e 00 00 00 05 02 00 ff 05 0b 00 00 1f 0d a5 09");
-    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 03 00 01 0b 0e 00 00 00 03 00 00 00 18 00 a6 0a");
+    EXPECT_TRUE(IOServices().AudioMaster);
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switching: optocore: mirror device not detected").size(), 1u);
+    EXPECT_EQ(EngineReads(128), "04 00 a5 ff 06 00 01 0b 0e 00 00 00 03 00 00 00 1b 00 a6 0a "
+                                "05 00 a5 ff 07 00 00 0b 0e 00 00 00 05 02 00 ff 05 0b 00 00 24 0d a5 09 "
+                                "04 00 a5 ff 08 00 01 0b 0e 00 00 00 03 00 00 00 1d 00 a6 0a "
+                                "05 00 a5 ff 09 00 00 0b 0e 00 00 00 05 02 01 ff 05 0c 00 00 26 0e a6 09 "
+                                "04 00 a5 ff 0a 00 01 0b 0e 00 00 00 03 00 00 00 1f 00 a6 0a "
+                                "04 00 a5 ff 0b 00 0c 0b 0d 00 00 00 00 00 00 00 1c 00 b1 0a");
     EXPECT_TRUE(NothingMore());
 
     // The partner console is on the network but does not mirror this one: the switcher decides.
@@ -244,9 +278,14 @@ TEST_F(OptocoreRepliesLink, AMirroredConsoleWithoutItsPartnerTakesTheAudioMaster
     NetState().PeerList->Peers.push_back(std::make_unique<tNetPeer>());
     NetState().PeerList->Peers.back()->EngineSide = 1;
     OptocoreDecideAudioMaster(own, 1);
-    ASSERT_EQ(Calls.Switches.size(), 3u);
-    EXPECT_EQ(Calls.Switches[2], "111 optocore: only 1 computer connected to switcher quiet");
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switching: optocore: only 1 computer connected to switcher").size(), 2u);
+    EngineReads(108);
     EXPECT_TRUE(NothingMore());
+    // A console that runs one engine only does not miss the other.
+    Calls.SingleEngine = true;
+    OptocoreDecideAudioMaster(own, 1);
+    EXPECT_TRUE(NothingMore());
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switched to MASTER").size(), 3u);
 }
 
 TEST(OptocoreReplies, TheOlderStatusReplyNamesComputersAndRacks) {
@@ -266,20 +305,32 @@ TEST(OptocoreReplies, TheOlderStatusReplyNamesComputersAndRacks) {
     EXPECT_EQ(OptocoreDevice(0, 48), &d[4]);
 }
 
-TEST(OptocoreReplies, AModeReplyFromTheOtherEngineSwitchesTheAudioMaster) {
-    tRecordingOptocoreCalls calls;
+TEST_F(OptocoreRepliesLink, AModeReplyFromTheOtherEngineSwitchesTheAudioMaster) {
+    testsupport::tLogCapture log;
     IOServices().OptocoreOwnID = {0, 0};
-    auto& own = IOServices().OptocoreDevices[0][0];
+    auto& own = Loop0[0];
     own.Flags = 0x01 | 0x04;
     OptocoreLoopState().OptocoreModeRequests[0] = 1;
-    const uint8_t active[] = {5, 130, 0, 0, 5, 0x8C};   // active, master side
+    // Active on the master side: this console becomes the audio master. Only the local I/O
+    // side follows (no Optocore switch back); the engine gets the trigger index 0.
+    const uint8_t active[] = {5, 130, 0, 0, 5, 0x8C};
     OptocoreReceiveMessage(0, active, false);
     EXPECT_EQ(own.Flags, 0x09);
     EXPECT_EQ(OptocoreLoopState().OptocoreModeRequests[0], 0u);
-    ASSERT_EQ(calls.Switches.size(), 1u);
-    EXPECT_EQ(calls.Switches[0], "110 optocore: switched by other engine quiet");
+    EXPECT_TRUE(IOServices().AudioMaster);
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switching: optocore: switched by other engine").size(), 1u);
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 01 00 0c 0b 0d 00 00 00 00 00 00 00 12 00 b1 0a");
     OptocoreReceiveMessage(0, active, false);   // no change: no switch
-    EXPECT_EQ(calls.Switches.size(), 1u);
+    EXPECT_TRUE(NothingMore());
+
+    // Active on the other side: standby, trigger index 1.
+    const uint8_t standby[] = {5, 130, 0, 0, 1, 0x88};
+    OptocoreReceiveMessage(0, standby, false);
+    EXPECT_EQ(own.Flags, 0x01);
+    EXPECT_FALSE(IOServices().AudioMaster);
+    EXPECT_EQ(log.LinesEndingWith("AudioMaster switched to SLAVE").size(), 1u);
+    EXPECT_EQ(EngineReads(20), "04 00 a5 ff 02 00 0c 0b 0d 00 00 00 01 00 00 00 14 00 b1 0a");
+    EXPECT_TRUE(NothingMore());
 }
 
 TEST(OptocoreLoop, ChatReportsOutsideTheirRangesAreRefused) {
