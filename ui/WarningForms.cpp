@@ -1,7 +1,6 @@
 #include "ui/WarningForms.h"
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 
 #include "foundation/ConsoleLockCalls.h"
@@ -176,6 +175,11 @@ void TWarningForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
         else Fade();
     }
     TTouchForm::TouchForm(State, X, Y);
+}
+
+TWarningForm::~TWarningForm() {
+    const int32_t number = std::exchange(PopUpNumber, 0);
+    if (number != 0 && !WarningPopUps().Closed.Empty()) WarningPopUps().Closed.Announce(number);
 }
 
 void TWarningForm::FormClose(TObject* Sender, TCloseAction& Action) {

@@ -17,6 +17,8 @@ public:
     // The owner defaults to the application's main form. A message with a line feed gives the
     // title (the text before it) and the message (the text after it).
     TWarningForm(TComponent* AOwner, bool IsWarning, int32_t Screen, const std::string& Message);
+    // A numbered pop-up freed with its screen's form without closing is announced as closed.
+    ~TWarningForm() override;
 
     tPXLabel32* InfoWarningLabel = nullptr;
     TMemo* MessageMemo = nullptr;
