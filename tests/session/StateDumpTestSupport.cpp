@@ -431,8 +431,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the load commands' bookkeeping and the drives' configuration (see the resets)
         "SessionLoad", "ConsoleDrives",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
-        // who listens to a deleted player: receivers, not state
-        "PlayerDeleted",
+        // who listens to a deleted player, and to a closed warning pop-up: receivers, not state
+        "PlayerDeleted", "WarningPopUps",
         // which unregistered calls were logged already
         "UpwardCalls",
         // the outside libraries, their links and the bridge's connections, which no load
