@@ -106,6 +106,7 @@
 #include "surfaces/forms/SurfaceForm.h"
 #include "surfaces/forms/SurfaceKeys.h"
 #include "surfaces/forms/TouchTurner.h"
+#include "ui/ConfirmForms.h"
 #include "ui/DateTime.h"
 #include "ui/KeyPad.h"
 #include "ui/MIDIActivity.h"
@@ -273,10 +274,21 @@ public:
 };
 
 // The routing forms show socket names as they change; the bank overview forms close with their
-// banks. The channel forms, pop-ups and surface forms the other calls ask of are not in the
-// tree: those keep their default answers.
+// banks; the model's warnings, information and questions show as pop-ups. The channel forms and
+// surface forms the other calls ask of are not in the tree: those keep their default answers.
 class tProgramFormCalls : public tFormCalls {
 public:
+    void ShowInformation(const std::string& Message, int32_t Screen) override { zx::ShowInformation(Message, Screen); }
+    int32_t ShowWarning(int32_t PositionIndex, const std::string& Text) override {
+        return ShowNumberedWarning(Text, PositionIndex);
+    }
+    // The caller goes on with the answer, so the question waits for it (other events go on
+    // meanwhile), centred on the middle of the main screen.
+    bool Confirm(const std::string& Question) override {
+        uint8_t answer = 0;
+        ShowConfirmForm(Application().MainForm(), TRect{768, 1024, 768, 1024}, Question, &answer, nullptr);
+        return answer == mrYes;
+    }
     void ChangeSocketLabel(tDrawnControl& Button, tController& Controller) override {
         ChangeRoutingSocketLabel(Button, Controller);
     }

@@ -18,6 +18,7 @@
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "foundation/WarningPopUps.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -210,10 +211,19 @@ void WarnMaximumSolos(int32_t PositionIndex) {
     tConsoleUnitGlobals& g = ConsoleUnitGlobals();
     if (g.MaximumSolosWarningShowing) return;
     // A warning that could not be shown is never closed: it must not hold back the next one.
-    g.MaximumSolosWarningShowing = FormCalls().ShowWarning(PositionIndex, MaximumSolosText);
+    const int32_t shown = FormCalls().ShowWarning(PositionIndex, MaximumSolosText);
+    if (shown == 0) return;
+    g.MaximumSolosWarningShowing = true;
+    g.MaximumSolosWarningClose = WarningPopUps().Closed.Subscribe([shown](int32_t Closed) {
+        if (Closed == shown) MaximumSolosWarningClosed();
+    });
 }
 
-void MaximumSolosWarningClosed() { ConsoleUnitGlobals().MaximumSolosWarningShowing = false; }
+void MaximumSolosWarningClosed() {
+    tConsoleUnitGlobals& g = ConsoleUnitGlobals();
+    g.MaximumSolosWarningShowing = false;
+    g.MaximumSolosWarningClose.Reset();
+}
 
 // ==== Engine settings ====
 

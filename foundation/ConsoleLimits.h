@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Listeners.h"
 #include "platform/ShortString.h"
 
 namespace zx {
@@ -62,7 +63,7 @@ inline constexpr const char* MaximumSolosText =
     "Maximum Solos in use\r\nUnsolo some other Aux or Matrix outputs to solo this channel";
 // Shows the maximum-solos pop-up at the position index unless it is showing already.
 void WarnMaximumSolos(int32_t PositionIndex);
-// Called by the pop-up when it closes.
+// Called when the pop-up closes.
 void MaximumSolosWarningClosed();
 
 // ==== Engine settings and aux-to-faders switches ====
@@ -80,6 +81,8 @@ struct tConsoleUnitGlobals {
     // Read by the time-code and transport form.
     uint8_t TransportDefault = 32;
     bool MaximumSolosWarningShowing = false;
+    // Hears the pop-up close.
+    tSubscription MaximumSolosWarningClose;
 };
 tConsoleUnitGlobals& ConsoleUnitGlobals();
 // Back to the start-up state (used by tests).

@@ -48,10 +48,11 @@ public:
     virtual void ShowInformation(const std::string& /*Message*/, int32_t /*Screen*/) {
         NoteUnregisteredCall("Forms.ShowInformation");
     }
-    // A warning pop-up at the position index; false when none could be shown.
-    virtual bool ShowWarning(int32_t /*PositionIndex*/, const std::string& /*Text*/) {
+    // A warning pop-up at the position index (the screen, 0 the main screen). Its number,
+    // announced on WarningPopUps().Closed when it closes; 0 when none could be shown.
+    virtual int32_t ShowWarning(int32_t /*PositionIndex*/, const std::string& /*Text*/) {
         NoteUnregisteredCall("Forms.ShowWarning");
-        return false;
+        return 0;
     }
     // Whether the multi-channel setup is shown now (its copy switches then join).
     virtual bool ShowsMultiSetup() {
@@ -75,7 +76,7 @@ public:
         NoteUnregisteredCall("Forms.StripShowsMembers");
         return false;
     }
-    // A question the user answers; true for yes.
+    // A question the user answers before the caller goes on; true for yes.
     virtual bool Confirm(const std::string& /*Question*/) {
         NoteUnregisteredCall("Forms.Confirm");
         return false;

@@ -18,6 +18,7 @@
 #include "modules/FaderModule.h"
 #include "modules/VantleModules_p.h"
 #include "foundation/SessionState.h"
+#include "foundation/WarningPopUps.h"
 #include "platform/UnitState.h"
 
 namespace zx {
@@ -86,11 +87,19 @@ void tVantleChannelAllocator::VantleWarning(const tChannel& aChannel) {
     if (screen < 0 || screen >= VantleWarningScreens) return;
     bool& showing = VantleWarningForm[static_cast<size_t>(screen)];
     if (showing) return;
-    showing = FormCalls().ShowWarning(screen, VantleWarningText(aChannel));
+    const int32_t shown = FormCalls().ShowWarning(screen, VantleWarningText(aChannel));
+    if (shown == 0) return;
+    showing = true;
+    VantleWarningClose[static_cast<size_t>(screen)] =
+        WarningPopUps().Closed.Subscribe([this, screen, shown](int32_t Closed) {
+            if (Closed == shown) VantleWarningClosed(screen);
+        });
 }
 
 void tVantleChannelAllocator::VantleWarningClosed(int32_t Screen) {
-    if (Screen >= 0 && Screen < VantleWarningScreens) VantleWarningForm[static_cast<size_t>(Screen)] = false;
+    if (Screen < 0 || Screen >= VantleWarningScreens) return;
+    VantleWarningForm[static_cast<size_t>(Screen)] = false;
+    VantleWarningClose[static_cast<size_t>(Screen)].Reset();
 }
 
 tVantleChannelAllocator& VantleChannelAllocator() { return Session().Part<tVantleChannelAllocator>(); }

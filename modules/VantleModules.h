@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/Controller.h"
+#include "foundation/Listeners.h"
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 
@@ -35,6 +36,8 @@ public:
     // Whether a screen shows the pool-exhausted pop-up; the pop-up clears its slot when it
     // closes (VantleWarningClosed).
     std::array<bool, VantleWarningScreens> VantleWarningForm{};
+    // Hear those pop-ups close; they end with the allocator.
+    std::array<tSubscription, VantleWarningScreens> VantleWarningClose;
     // Tamblor engine channels of the console type.
     int32_t ChannelLimit = 0;
 

@@ -1,10 +1,12 @@
 #include "ui/WarningForms.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/ConsoleLockCalls.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/WarningPopUps.h"
 #include "ui/TouchServices.h"
 #include "platform/UnitState.h"
 
@@ -175,9 +177,29 @@ void TWarningForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     TTouchForm::TouchForm(State, X, Y);
 }
 
+TWarningForm::~TWarningForm() {
+    const int32_t number = std::exchange(PopUpNumber, 0);
+    if (number != 0 && !WarningPopUps().Closed.Empty()) WarningPopUps().Closed.Announce(number);
+}
+
+void TWarningForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    TTouchForm::FormClose(Sender, Action);
+    // Once only, however often it is asked to close.
+    if (const int32_t number = std::exchange(PopUpNumber, 0); number != 0) WarningPopUps().Closed.Announce(number);
+}
+
 TWarningForm* ShowInformation(const std::string& Message, int32_t Screen) { return ShowPopUp(Message, Screen, false); }
 
 TWarningForm* ShowWarning(const std::string& Message, int32_t Screen) { return ShowPopUp(Message, Screen, true); }
+
+int32_t ShowNumberedWarning(const std::string& Message, int32_t Screen) {
+    int32_t& last = WarningFormsGlobals().LastPopUpNumber;
+    last = last == INT32_MAX ? 1 : last + 1;
+    const int32_t number = last;
+    TWarningForm* form = ShowWarning(Message, Screen);
+    form->PopUpNumber = number;
+    return number;
+}
 
 // ==== Live security ====
 

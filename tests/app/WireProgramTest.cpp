@@ -88,9 +88,15 @@
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
 #include "snapshots/forms/PresetsFormCalls.h"
+#include "foundation/ConsoleLimits.h"
+#include "foundation/Globals_Names.h"
+#include "platform/Input.h"
+#include "session/SessionLoad.h"
+#include "ui/ConfirmForms.h"
 #include "ui/MIDIActivity.h"
 #include "ui/ProgressForms.h"
 #include "ui/TouchServices.h"
+#include "ui/WarningForms.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/SessionLinkCalls.h"
@@ -464,6 +470,103 @@ TEST_F(WiredMainForm, ALoadedSessionOfAModelWithTamblorProcessingSetsUpItsPool) 
     preAmp->OnControl->DirectInput(0, 1);
     EXPECT_EQ(preAmp->VantleChannel, 0);
     EXPECT_EQ(VantleChannelAllocator().ChannelsAvailable, 79);
+}
+
+// The warning pop-ups the main form shows now.
+std::vector<TWarningForm*> ShownWarnings() {
+    std::vector<TWarningForm*> shown;
+    TComponent* owner = Application().MainForm();
+    for (int32_t i = 0; owner && i < owner->ComponentCount(); ++i)
+        if (auto* w = dynamic_cast<TWarningForm*>(owner->Components(i)); w && w->VisibleFlag()) shown.push_back(w);
+    return shown;
+}
+
+// A touch on a control of a form and its release, as the touch screen sends them.
+void TapControl(TControl& Form, const TControl& C) {
+    const int32_t x = C.Left() + C.Width() / 2, y = C.Top() + C.Height() / 2;
+    SimulateTouch(Form, TTouchAction::Down, x, y, 1);
+    SimulateTouch(Form, TTouchAction::Up, x, y, 1);
+}
+
+// Two warnings of the console model, each shown once at a time: a second one waits until the
+// operator closes the first with its close button, and then shows again.
+TEST_F(WiredMainForm, AModelWarningShowsItsPopUpUntilTheOperatorClosesIt) {
+    const std::string file = WriteSession("tamblor.ses", 21);
+    TMainForm& form = MakeForm();
+    form.LoadSession(file);
+    ASSERT_NE(Console(), nullptr) << (Messages.empty() ? "" : Messages.back());
+    tChannel* input = Console()->FindChannelID(0x0100);
+    ASSERT_NE(input, nullptr);
+    auto* preAmp = dynamic_cast<tVantlePreAmpModule*>(input->FindModule(mtTamblorPreAmp, 0));
+    ASSERT_NE(preAmp, nullptr);
+    VantleChannelAllocator().SetVantleChannelsAvailable(0);
+    MainThreadQueue().Drain();
+    ASSERT_TRUE(ShownWarnings().empty());
+
+    struct tCase {
+        const char* Name;
+        std::function<void()> Warn;
+        std::function<bool()> Showing;
+        std::string Title, Message;   // the memo ends every line with CR LF
+    };
+    const tCase cases[] = {
+        {"no Tamblor channel left", [&] { preAmp->OnControl->DirectInput(0, 1); },
+         [] { return VantleChannelAllocator().VantleWarningForm[0]; }, "Tamblor Processing not available",
+         "Ch 1 cannot use Tamblor Processing because\r\nthe maximum of 0 processors are already in use\r\n"},
+        {"maximum solos", [] { WarnMaximumSolos(0); }, [] { return ConsoleUnitGlobals().MaximumSolosWarningShowing; },
+         "Maximum Solos in use", "Unsolo some other Aux or Matrix outputs to solo this channel\r\n"},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            c.Warn();
+            c.Warn();   // while it shows, no second one
+            std::vector<TWarningForm*> shown = ShownWarnings();
+            ASSERT_EQ(shown.size(), 1u);
+            TWarningForm* w = shown[0];
+            EXPECT_EQ(w->TitleLabel1->Caption(), c.Title);
+            EXPECT_EQ(w->MessageMemo->Text(), c.Message);
+            EXPECT_EQ(w->InfoWarningLabel->Caption(), "!");
+            EXPECT_TRUE(c.Showing());
+            std::weak_ptr<bool> alive = w->AliveToken();
+            TapControl(*w, *w->CloseButton);
+            EXPECT_FALSE(c.Showing());
+            MainThreadQueue().Drain();
+            EXPECT_TRUE(alive.expired());
+            EXPECT_TRUE(ShownWarnings().empty());
+        }
+    }
+}
+
+// A question of the model waits for the operator's answer on the confirm form; information
+// shows without waiting.
+TEST_F(WiredMainForm, AModelQuestionWaitsForTheAnswerTouchedOnTheConfirmForm) {
+    MakeForm();
+    GlobalTables().SessionModified = true;
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes);
+        std::string asked;
+        // Runs inside the wait for the answer.
+        MainThreadQueue().Post([&] {
+            tConfirmForm* f = ConfirmFormsGlobals().ConfirmForm;
+            ASSERT_NE(f, nullptr);
+            asked = f->MessageMemo->Text();
+            TapControl(*f, yes ? *f->YesButton : *f->NoButton);
+        });
+        EXPECT_EQ(ConfirmDiscardChanges(), yes);
+        EXPECT_EQ(asked, std::string(DiscardChangesQuestion) + "\r\n");
+        EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    }
+    GlobalTables().SessionModified = false;
+
+    FormCalls().ShowInformation("Bank switched", 0);
+    std::vector<TWarningForm*> shown;
+    for (int32_t i = 0; i < Application().MainForm()->ComponentCount(); ++i)
+        if (auto* w = dynamic_cast<TWarningForm*>(Application().MainForm()->Components(i))) shown.push_back(w);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->InfoWarningLabel->Caption(), "i");
+    EXPECT_EQ(shown[0]->MessageMemo->Text(), "Bank switched\r\n");
 }
 
 TEST_F(WiredMainForm, ALoadShowsItsProgressOnTheProgressForm) {

@@ -92,12 +92,17 @@ template <> inline constexpr size_t MemberCount<tResourcePools> = 1;
 template <> inline constexpr size_t MemberCount<tModuleGangs> = 4;
 template <> inline constexpr size_t MemberCount<tSocketMapState> = 4;
 template <> inline constexpr size_t MemberCount<tModuleMachinery> = 11;
-template <> inline constexpr size_t MemberCount<tVantleChannelAllocator> = 4;
+template <> inline constexpr size_t MemberCount<tVantleChannelAllocator> = 5;
 // Session parts: all their members are their own.
 template <> inline constexpr size_t MemberCount<tSnapshotGlobals> = 4;
 template <> inline constexpr size_t MemberCount<tRecallState> = 6;
 template <> inline constexpr size_t MemberCount<tAutomationUndo> = 6;
 template <> inline constexpr size_t MemberCount<tChannelGridMarks> = 3;
+
+// A subscription to a notice: whether it still listens.
+template <> struct tDumpOf<tSubscription> {
+    static void Dump(tDumper& d, const tSubscription& S) { d.Visit(S.Active()); }
+};
 
 // Events: how many, their ends and the next one to play.
 template <> struct tDumpOf<tAutomationEvents> {
@@ -426,8 +431,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the load commands' bookkeeping and the drives' configuration (see the resets)
         "SessionLoad", "ConsoleDrives",
         "FXPresetList", "FXProgramResources", "CargoRackPresetResource",
-        // who listens to a deleted player: receivers, not state
-        "PlayerDeleted",
+        // who listens to a deleted player, and to a closed warning pop-up: receivers, not state
+        "PlayerDeleted", "WarningPopUps",
         // which unregistered calls were logged already
         "UpwardCalls",
         // the outside libraries, their links and the bridge's connections, which no load

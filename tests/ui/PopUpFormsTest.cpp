@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/TouchTestSupport.h"
+#include "foundation/WarningPopUps.h"
 #include "ui/ProgressForms.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -85,6 +86,34 @@ TEST_F(PopUps, APopUpFitsItsMessageAndIsCentredOnItsScreen) {
     TWarningForm* unknown = ShowInformation("Bank switched", 9);
     EXPECT_EQ(unknown->Owner(), Main);
     surface->Free();
+}
+
+// A numbered warning announces its number once when it goes: closed (the fade's end, its close
+// button), or freed with the surface screen that owns it.
+TEST_F(PopUps, ANumberedWarningAnnouncesItsClosingOnce) {
+    std::vector<int32_t> closed;
+    tSubscription heard = WarningPopUps().Closed.Subscribe([&](int32_t n) { closed.push_back(n); });
+    const int32_t first = ShowNumberedWarning("One", 0);
+    const int32_t second = ShowNumberedWarning("Two", 0);
+    EXPECT_NE(first, 0);
+    EXPECT_NE(second, first);
+    ASSERT_EQ(WarningForms(), 2);
+    auto* w = dynamic_cast<TWarningForm*>(Main->Components(Main->ComponentCount() - 1));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->PopUpNumber, second);
+    w->Close();
+    w->Close();
+    Flush();
+    EXPECT_EQ(closed, (std::vector<int32_t>{second}));
+
+    TForm* surface = CreateForm<TForm>(nullptr);
+    surface->SetBounds(1536, 0, 1024, 768);
+    TouchServices().SurfaceScreenForms[1] = surface;
+    const int32_t onSurface = ShowNumberedWarning("Three", 1);
+    surface->Free();
+    TouchServices().SurfaceScreenForms[1] = nullptr;
+    Flush();
+    EXPECT_EQ(closed, (std::vector<int32_t>{second, onSurface}));
 }
 
 TEST_F(PopUps, APopUpWaitsThenFadesAndCloses) {

@@ -32,9 +32,10 @@ struct tFormCallsDouble : tFormCalls, tModuleFormCalls, tPlayerCalls {
     void ShowInformation(const std::string& Message, int32_t Screen) override {
         Call(OnShowInformation, Message, Screen);
     }
-    std::function<bool(int32_t, const std::string&)> OnShowWarning;
-    bool ShowWarning(int32_t PositionIndex, const std::string& Text) override {
-        return Answer<bool>(OnShowWarning, false, PositionIndex, Text);
+    // Answers the pop-up's number (true counts as 1); 0 when none shows.
+    std::function<int32_t(int32_t, const std::string&)> OnShowWarning;
+    int32_t ShowWarning(int32_t PositionIndex, const std::string& Text) override {
+        return Answer<int32_t>(OnShowWarning, 0, PositionIndex, Text);
     }
     std::function<bool()> OnShowsMultiSetup;
     bool ShowsMultiSetup() override { return Answer<bool>(OnShowsMultiSetup, false); }
