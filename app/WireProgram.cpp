@@ -54,6 +54,7 @@
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotWiring.h"
+#include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/OscillatorForm.h"
@@ -351,6 +352,7 @@ void WireProgram() {
     RegisterAMMControlCommands();
     RegisterMatrixInputsPanelCommands();
     RegisterOvraSoloPanelCommand();
+    RegisterRecallScopePanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();
