@@ -114,6 +114,8 @@ TRecallScopeForm::TRecallScopeForm(TComponent* AOwner, uint8_t aScopeFlag) : TLi
     for (int32_t c = FirstScopeColumn; c <= LastScopeColumn; ++c) Grid->SetColWidths(c, ScopeWidth);
     Grid->SetBounds(GridLeft, GridTop, gridWidth, DesignedRows * RowHeight + 4);
     Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, Grid->Height());
+    // No selection actions here.
+    SelectPanel->SetVisible(false);
     MessageLabel = MakeControl<tPXLabel32>(this, "MessageLabel", "", 8, 60, gridWidth - 8, 18);
     struct tButtonRow {
         tPXButton32* TRecallScopeForm::*Field;
@@ -165,15 +167,17 @@ void TRecallScopeForm::FormCreate(TObject* Sender) {
     FourierScopeButton->SetVisible(FourierEnabled());
     int32_t rows = DesignedRows;
     if ((ScopeFoldSet() | ~AllFolded()).all()) rows = CompactRows;
+    // The form first: the grid follows the form's edges.
+    SetHeight(GridTop + rows * RowHeight + 40);
     Grid->SetHeight(rows * RowHeight + 4);
     Scroller->SetHeight(Grid->Height());
-    SetHeight(GridTop + rows * RowHeight + 40);
     SetBounds(PanelLeft, ScreenBottom - Height(), Width(), Height());
     TListForm::FormCreate(Sender);
-    for (int32_t c = 0; c < GridColumns; ++c) Grid->SetColWidths(c, Grid->ColWidths(c) + ColumnExtra);
-    Grid->SetWidth(Grid->Width() + GridColumns * ColumnExtra);
-    Scroller->SetLeft(Grid->Left() + Grid->Width());
+    const int32_t gridWidth = Grid->Width() + GridColumns * ColumnExtra;
     SetWidth(Width() + GridColumns * ColumnExtra);
+    for (int32_t c = 0; c < GridColumns; ++c) Grid->SetColWidths(c, Grid->ColWidths(c) + ColumnExtra);
+    Grid->SetWidth(gridWidth);
+    Scroller->SetLeft(Grid->Left() + Grid->Width());
     Grid->SetCells(0, 0, "");
     Grid->SetCells(1, 0, "channel name");
     for (int32_t c = FirstScopeColumn; c <= LastScopeColumn; ++c) Grid->SetCells(c, 0, ScopeColumnCaption(c));

@@ -492,6 +492,9 @@ const std::vector<std::string>& CoveredUnits() {
         // view state, the solo and talkback panels and the mic mixer weights assigned to the touch-turn,
         // which no load touches
         "Oscillator", "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm", "OvraSoloForm",
+        // the scope panels' listeners, the open recall scope panel and the folded channel
+        // types, which no load touches
+        "RecallScope", "RecallScopeForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
