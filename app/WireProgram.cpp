@@ -54,6 +54,7 @@
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotWiring.h"
+#include "snapshots/forms/AutoUpdateScopeForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
@@ -353,6 +354,7 @@ void WireProgram() {
     RegisterMatrixInputsPanelCommands();
     RegisterOvraSoloPanelCommand();
     RegisterRecallScopePanelCommand();
+    RegisterUpdateScopePanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

@@ -138,7 +138,7 @@ TRecallScopeForm::TRecallScopeForm(TComponent* AOwner, uint8_t aScopeFlag) : TLi
         left += 156;
     }
     CopyScopeButton =
-        MakeControl<tPXButton32>(this, "CopyScopeButton", "Copy " + ScopeWord() + " Scope From...", left, 28, 200, 28);
+        MakeControl<tPXButton32>(this, "CopyScopeButton", "Copy Recall Scope From...", left, 28, 200, 28);
     CopyScopeButton->SetLatching(true);
     CopyScopeButton->OnChange = [this](TObject* S) { CopyScopeButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ScopeCloseButtonChange(S); };
@@ -161,6 +161,18 @@ TRecallScopeForm::~TRecallScopeForm() {
 }
 
 uint16_t TRecallScopeForm::ScopeSection() const { return RecallScopeCommandSection; }
+
+// Built in short buffers: the snapshot word keeps at most its first 8 characters.
+std::string TRecallScopeForm::TitleText() const {
+    std::string title = Cut("Recall Scope: " + Globals().SnapshotWord, 22) + " ";
+    title = Cut(Cut(title, 23) + SnapshotNumberToStr(SurfaceSnapshot->Number), 54) + " ";
+    return Cut(Cut(title, 55) + SurfaceSnapshot->Name.str(), 86);
+}
+
+void TRecallScopeForm::SetMiscButtons() {
+    for (tPXButton32* b : {CGMembersButton, GangsButton, ScopeLayoutButton, WavesScopeButton, FourierScopeButton})
+        b->SetValue((SurfaceSnapshot->MiscScope >> b->Tag) & 1u);
+}
 
 void TRecallScopeForm::FormCreate(TObject* Sender) {
     WavesScopeButton->SetVisible(WavesEnabled());
@@ -247,10 +259,8 @@ void TRecallScopeForm::GetValues() {
         Grid->Invalidate();
         return;
     }
-    std::string title = Cut(ScopeWord() + " Scope: " + Globals().SnapshotWord, 22) + " ";
-    title = Cut(Cut(title, 23) + SnapshotNumberToStr(SurfaceSnapshot->Number), 54) + " ";
-    SetTitle(Cut(Cut(title, 55) + SurfaceSnapshot->Name.str(), 86));
-    for (tPXButton32* b : misc) b->SetValue((SurfaceSnapshot->MiscScope >> b->Tag) & 1u);
+    SetTitle(TitleText());
+    SetMiscButtons();
 
     tConsole* console = Console();
     const auto take = [&](bool (*Wanted)(const tChannelSnapshot&)) {

@@ -81,7 +81,7 @@ public:
     void SetCellMessage(int32_t ACol, int32_t ARow);
     void EmptyList();
 
-    void MiscButtonChange(TObject* Sender);
+    virtual void MiscButtonChange(TObject* Sender);
     void CopyScopeButtonChange(TObject* Sender);
     void ScopeCloseButtonChange(TObject* Sender);
 
@@ -90,14 +90,17 @@ protected:
     virtual std::string ScopeWord() const { return "Recall"; }
     virtual uint16_t ScopeSection() const;
     virtual uint16_t PanelSubID() const { return rsRecallScopePanel; }
-    // The snapshots panel's pick mode while the copy source is picked.
-    virtual uint16_t CopyPickMode() const { return 11; }
+    // The window title for the shown snapshot.
+    virtual std::string TitleText() const;
+    // The misc buttons show the shown snapshot's values.
+    virtual void SetMiscButtons();
+    // The snapshots at which a touch aims: the range edit's selection, else the shown one.
+    std::vector<int32_t> TargetPositions() const;
 
 private:
     uint8_t ChannelCell(const tChannelSnapshot& C, int32_t ACol) const;
     uint8_t AuxSendsCell(const tChannelSnapshot& C) const;
     bool InGlobalScope(const tChannelSnapshot& C, uint8_t ModuleType, uint8_t Parameter) const;
-    std::vector<int32_t> TargetPositions() const;
     void CloseSwitchConfirm();
     void ConfirmOver(const TRect& Cell, const std::string& Message, tConfirmEvent Event);
 

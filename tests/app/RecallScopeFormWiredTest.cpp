@@ -21,6 +21,7 @@
 #include "snapshots/RecallScope.h"
 #include "snapshots/ScopeColumns.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/forms/AutoUpdateScopeForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -59,6 +60,7 @@ protected:
     }
     void TearDown() override {
         if (RecallScopeForm()) RecallScopeForm()->Free();
+        if (AutoUpdateScopeForm()) AutoUpdateScopeForm()->Free();
         MainThreadQueue().Drain();
         MainFormFixture::TearDown();
     }
@@ -296,6 +298,41 @@ TEST_F(RecallScopeFormWired, ThePanelCommandOpensTogglesClosesAndRefusesOtherVal
     TRecallScopeForm& f = Open();
     EXPECT_TRUE(f.Rows.empty());
     EXPECT_FALSE(f.GangsButton->Enabled());
+}
+
+TEST_F(RecallScopeFormWired, TheAutoUpdatePanelSwitchesBit1AndItsButtonsAreFaderParameters) {
+    CommandList().Execute(UpdateScopeCommandSection, usUpdateScopePanel, 0, 1, false);
+    ASSERT_NE(AutoUpdateScopeForm(), nullptr);
+    TAutoUpdateScopeForm& f = *AutoUpdateScopeForm();
+    f.SetBounds(0, 0, f.Width(), f.Height());
+    EXPECT_EQ(f.TitleLabel1->Caption(), "Group & Auto-Update Scope: Snapshot 1.00 Intro");
+    EXPECT_FALSE(f.WavesScopeButton->Visible());
+    Unfold(f, ctInputs);
+    const int32_t row = ChannelRow(f, 0x0101);
+    TapCell(f, 5, row);
+    EXPECT_EQ(Passed, Msgs{Cmd(1815, 2, 0, 0x01010402)});
+    EXPECT_EQ(ModuleOf(0, 0x0101, mtEQ)->ScopeFlags, 0x02);
+    EXPECT_EQ(f.MessageLabel->Caption(), "Excluded from update: four-band equaliser");
+
+    // The control group members button: parameter 4 of the fader module on every channel.
+    Passed.clear();
+    ASSERT_EQ(f.CGMembersButton->Value(), 1);
+    f.SetBounds(0, 0, f.Width(), f.Height());
+    TapControl(f, *f.CGMembersButton);
+    EXPECT_EQ(Passed, Msgs{Cmd(1815, 4, 0, 0x00000C04)});
+    EXPECT_EQ(f.CGMembersButton->Value(), 0);
+    EXPECT_EQ(f.GangsButton->Value(), 1);
+
+    // Both panels may be open at once; the recall panel, which reads bit 2, shows the EQ in.
+    TRecallScopeForm& recall = Open();
+    EXPECT_EQ(recall.CellState(5, ChannelRow(recall, 0x0101)), csIn);
+    // Only -1 toggles; -2 leaves the panel open.
+    CommandList().Execute(UpdateScopeCommandSection, usUpdateScopePanel, 0, -2, false);
+    EXPECT_NE(AutoUpdateScopeForm(), nullptr);
+    CommandList().Execute(UpdateScopeCommandSection, usUpdateScopePanel, 0, -1, false);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(AutoUpdateScopeForm(), nullptr);
+    EXPECT_NE(RecallScopeForm(), nullptr);
 }
 
 } // namespace

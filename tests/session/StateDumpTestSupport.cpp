@@ -494,7 +494,7 @@ const std::vector<std::string>& CoveredUnits() {
         "Oscillator", "OscillatorForm", "MatrixInputs", "SoloChannelForm", "TalkbackForm", "AMMControl", "AMMControlForm", "MatrixInputsForm", "OvraSoloForm",
         // the scope panels' listeners, the open recall scope panel and the folded channel
         // types, which no load touches
-        "RecallScope", "RecallScopeForm",
+        "RecallScope", "RecallScopeForm", "AutoUpdateScopeForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
