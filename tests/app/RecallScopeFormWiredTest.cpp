@@ -21,6 +21,7 @@
 #include "snapshots/RecallScope.h"
 #include "snapshots/ScopeColumns.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotsPanel.h"
 #include "snapshots/forms/AutoUpdateScopeForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -247,6 +248,21 @@ TEST_F(RecallScopeFormWired, AColumnHeadingSwitchesEveryChannelTypeAndAFaderIsIt
     const tModuleSnapshot* fader = ModuleOf(0, 0x0100, mtFader);
     ASSERT_NE(fader, nullptr);
     EXPECT_EQ(fader->ScopeFlags & 0x04, 0);
+}
+
+TEST_F(RecallScopeFormWired, DuringARangeEditOneTouchSendsACommandPerSelectedSnapshotInSelectionOrder) {
+    TRecallScopeForm& f = Open();
+    Unfold(f, ctInputs);
+    tSnapshotsPanel& panel = SnapshotsPanel();
+    tSnapshotList& l = SnapshotList();
+    panel.Action = paRangeEdit;
+    panel.SelectList = {l.Snapshot(1), l.Snapshot(0)};
+    TapCell(f, 5, ChannelRow(f, 0x0101));
+    EXPECT_EQ(Passed, (Msgs{Cmd(1814, 1, 1, 0x01010402), Cmd(1814, 1, 0, 0x01010402)}));
+    EXPECT_EQ(ModuleOf(0, 0x0101, mtEQ)->ScopeFlags, 0x04);
+    EXPECT_EQ(ModuleOf(1, 0x0101, mtEQ)->ScopeFlags, 0x04);
+    panel.SelectList.clear();
+    panel.Action = paBrowse;
 }
 
 TEST_F(RecallScopeFormWired, CellsOutsideTheGlobalScopeShowItAndCannotBeSwitched) {
