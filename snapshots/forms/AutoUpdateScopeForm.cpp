@@ -79,12 +79,12 @@ void TAutoUpdateScopeForm::SetMiscButtons() {
 
 void TAutoUpdateScopeForm::MiscButtonChange(TObject* Sender) {
     auto* button = static_cast<tPXButton32*>(Sender);
+    const int32_t pressed = button->Value();
+    // Read again: the list may have been replaced by a load since.
+    GetValues();
     if (!SurfaceSnapshot) return;
-    if (!CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) {
-        SetMiscButtons();
-        return;
-    }
-    const uint32_t value = static_cast<uint32_t>(button->Value() & 0xFF) << 24 | uint32_t{mtFader} << 8 |
+    if (!CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) return;
+    const uint32_t value = static_cast<uint32_t>(pressed & 0xFF) << 24 | uint32_t{mtFader} << 8 |
                            ButtonParameter(button->Tag);
     for (const int32_t p : TargetPositions())
         CommandList().Execute(UpdateScopeCommandSection, usControllerUpdateScope, p, static_cast<int32_t>(value), true);

@@ -371,6 +371,8 @@ void TRecallScopeForm::GridTouched(int32_t X, int32_t Y) {
     int32_t col = 0, row = 0;
     if (!Grid->MouseToCell(X, Y, col, row) || col < 0) return;
     CloseSwitchConfirm();
+    // The rows point into the snapshot list, which a load may have replaced since they were read.
+    GetValues();
     const int32_t header = Grid->RowHeights(0) * Grid->FixedRows();
     row = Y < header ? 0 : (Y - header) / std::max(1, Grid->DefaultRowHeight()) + Grid->TopRow();
     const bool inList = row >= 1 && row <= static_cast<int32_t>(Rows.size());
@@ -568,16 +570,16 @@ void TRecallScopeForm::SetCellMessage(int32_t ACol, int32_t ARow) {
 
 void TRecallScopeForm::MiscButtonChange(TObject* Sender) {
     auto* button = static_cast<tPXButton32*>(Sender);
-    if (!SurfaceSnapshot) return;
-    if (!CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) {
-        button->SetValue((SurfaceSnapshot->MiscScope >> button->Tag) & 1u);
-        return;
-    }
     const int32_t value = button->Value();
+    // Read again: the list may have been replaced by a load since (the buttons show its bits).
+    GetValues();
+    if (!SurfaceSnapshot) return;
+    if (!CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) return;
     Sending = true;
     for (const int32_t p : TargetPositions())
         CommandList().Execute(SnapshotCommandSection, static_cast<uint16_t>(100 + button->Tag), p, value, true);
     Sending = false;
+    SetMiscButtons();
 }
 
 void TRecallScopeForm::CopyScopeButtonChange(TObject*) {
@@ -597,6 +599,7 @@ void TRecallScopeForm::CopySourceSelected(int32_t aSnapshotIndex) {
 }
 
 void TRecallScopeForm::ScrollToChannel(uint16_t aChannel) {
+    GetValues();
     if (!SurfaceSnapshot || ScopeFoldSet().test(MainChannelType(aChannel))) return;
     for (size_t i = 0; i < Rows.size(); ++i)
         if (Rows[i].Snapshot && Rows[i].Snapshot->ChannelID == aChannel) {
