@@ -57,6 +57,8 @@
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotWiring.h"
+#include "snapshots/forms/AutoUpdateScopeForm.h"
+#include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/OscillatorForm.h"
@@ -377,6 +379,8 @@ void WireProgram() {
     RegisterMatrixInputsPanelCommands();
     RegisterOvraSoloPanelCommand();
     RegisterMonitoringLabelsPanelCommand();
+    RegisterRecallScopePanelCommand();
+    RegisterUpdateScopePanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

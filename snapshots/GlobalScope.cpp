@@ -9,6 +9,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
+#include "snapshots/RecallScope.h"
 
 namespace zx {
 
@@ -67,6 +68,7 @@ void GlobalScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Va
         }))
         return Refused(SubID, Index, "no such channel group");
     SetSessionModified(true);
+    if (!ScopeChanges().Empty()) ScopeChanges().Announce(-1);
     if (Notify) LinkCalls().NetBroadcastCommand(GlobalScopeCommandSection, SubID, Index, Value);
 }
 
@@ -82,6 +84,7 @@ void GlobalControllerScopeCommand(uint16_t SubID, int32_t Index, const tByteSet2
         }))
         return Refused(SubID, Index, "no such channel group");
     SetSessionModified(true);
+    if (!ScopeChanges().Empty()) ScopeChanges().Announce(-1);
     if (Notify)
         LinkCalls().NetBroadcastCommandData(GlobalScopeCommandSection, SubID, Index,
                                             std::span<const uint8_t>(Parameters.data(), Parameters.size()));

@@ -7,6 +7,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
@@ -17,6 +18,8 @@ namespace zx {
 namespace {
 
 constexpr uint16_t SnapshotCommandSection = 1800;
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("RecallScope", [] { ScopeChanges().Clear(); });
 
 // What differs between the recall and the auto-update twins.
 struct tScopeKind {
@@ -111,6 +114,7 @@ void ChangeTargets(uint16_t Section, uint16_t SubID, int32_t Index, int32_t Valu
         }))
         return Refused(Section, SubID, Index, Value, "no such channel in the snapshot");
     SetSnapshotsModified(true);
+    if (!ScopeChanges().Empty()) ScopeChanges().Announce(Position);
     if (Notify) LinkCalls().NetBroadcastCommand(Section, SubID, Index, Value);
 }
 
@@ -197,6 +201,7 @@ void CopyCommand(const tScopeKind& Kind, uint16_t SubID, int32_t Index, int32_t 
         }
     CopyScope(Kind, *dest, Index, *source);
     SetSnapshotsModified(true);
+    if (!ScopeChanges().Empty()) ScopeChanges().Announce(Index);
     if (Notify) LinkCalls().NetBroadcastCommand(Kind.Section, SubID, Index, Value);
 }
 
@@ -237,6 +242,11 @@ void InheritController(tCommandList*, uint16_t SubID, int32_t Index, int32_t Val
 }
 
 } // namespace
+
+tListenerList<int32_t>& ScopeChanges() {
+    static tListenerList<int32_t> list("Snapshots.ScopeChanges");
+    return list;
+}
 
 void ModuleRecallScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
     ModuleScope(RecallKind, SubID, Index, Value, Notify);

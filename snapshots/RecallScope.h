@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "foundation/Listeners.h"
+
 namespace zx {
 
 class tCommandList;
@@ -41,6 +43,10 @@ void ModuleInheritScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int
 // Index as the controller recall command. Value: controller (bits 0-23), inherits (bit 24),
 // all players (bit 31).
 void ControllerInheritScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify);
+
+// A recall or auto-update scope stored in the snapshot at a list position changed (-1: the
+// global scope, which every snapshot reads): the open scope panels read their values again.
+tListenerList<int32_t>& ScopeChanges();
 
 void RegisterRecallScopeCommands();
 void RegisterUpdateScopeCommands();

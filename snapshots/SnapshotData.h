@@ -877,6 +877,8 @@ struct TSnapshotDetail {
 
 // Number / 100 with two decimals ("12.50").
 std::string SnapshotNumberToStr(int32_t aNumber);
+// The name of a module type ("Aux Send"); empty for a type without one.
+std::string SnapshotModuleTypeName(uint8_t ModuleType);
 
 // ---- FX channels on recall ----
 

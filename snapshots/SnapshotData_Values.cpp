@@ -52,6 +52,11 @@ const tGroup* ScopeGroupOf(const tChannel& aChannel) {
 
 } // namespace
 
+std::string SnapshotModuleTypeName(uint8_t ModuleType) {
+    const char* name = ModuleType < ModuleTypeNames.size() ? ModuleTypeNames[ModuleType] : nullptr;
+    return name ? name : "";
+}
+
 // ==== Module snapshot ====
 
 int32_t tModuleSnapshot::FindControllerIndex(uint8_t aBand, uint8_t aModule, uint8_t aControl) const {

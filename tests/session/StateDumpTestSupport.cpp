@@ -500,6 +500,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the open monitoring windows, and the brief-dims option and floating controls' option
         // bit, which no load touches
         "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
+        // the scope panels' listeners, the open recall scope panel and the folded channel
+        // types, which no load touches
+        "RecallScope", "RecallScopeForm", "AutoUpdateScopeForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
