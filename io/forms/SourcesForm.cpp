@@ -1,5 +1,6 @@
 // The monitor sources list form.
 #include "io/forms/SourcesForm.h"
+#include "io/forms/NewWidthButtons.h"
 #include "io/forms/PanelCommand.h"
 
 #include <string>
@@ -30,17 +31,6 @@ tShownList ShownSources() { return tShownList(static_cast<tPXList<tAudioSource>*
 
 tAudioSource* RowSource(int32_t ARow) { return MonitorSources().AudioSource(ARow - 1); }
 
-struct tNewRow {
-    const char* Name;
-    const char* Caption;
-    int32_t Mode;
-};
-constexpr tNewRow kNewButtons[] = {{"NewMonoButton", "Mono", 1},
-                                   {"NewStereoButton", "Stereo", 2},
-                                   {"NewLCRButton", "LCR", 3},
-                                   {"NewLCRSButton", "LCRS", 4},
-                                   {"New51Button", "5.1", 6}};
-
 } // namespace
 
 TSourcesForm::TSourcesForm(TComponent* AOwner) : TListForm(AOwner, ShownSources()) {
@@ -69,13 +59,7 @@ TSourcesForm::TSourcesForm(TComponent* AOwner) : TListForm(AOwner, ShownSources(
         b->SetAlignment(taCenter);
         return b;
     };
-    for (size_t i = 0; i < NewButtons.size(); ++i) {
-        tPXButton32* b = button(kNewButtons[i].Name, kNewButtons[i].Caption, x, 34 + static_cast<int32_t>(i) * 36, 70);
-        b->SetLatching(false);
-        b->HelpContext = kNewButtons[i].Mode;
-        b->OnChange = [this](TObject* S) { NewButtonChange(S); };
-        NewButtons[i] = b;
-    }
+    MakeNewWidthButtons(NewButtons, x, button, [this](TObject* S) { NewButtonChange(S); });
     DeleteSourceButton = button("DeleteSourceButton", "Delete", x, 220, 70);
     DeleteSourceButton->OnChange = [this](TObject* S) { DeleteSourceButtonChange(S); };
     AssignSourceButton = button("AssignSourceButton", "Assign", x, 256, 70);

@@ -1,5 +1,6 @@
 // The speaker sets list form.
 #include "io/forms/SpeakersForm.h"
+#include "io/forms/NewWidthButtons.h"
 #include "io/forms/PanelCommand.h"
 
 #include <cstdio>
@@ -30,16 +31,6 @@ void ResetSpeakersForm() { FormState() = tSpeakersFormState{}; }
 tShownList ShownSets() { return tShownList(static_cast<tPXList<tSpeakers>*>(&SpeakerSets())); }
 tSpeakers* RowSet(int32_t ARow) { return SpeakerSets().Speakers(ARow - 1); }
 
-struct tNewRow {
-    const char* Name;
-    const char* Caption;
-    int32_t Mode;
-};
-constexpr tNewRow kNewButtons[] = {{"NewMonoButton", "Mono", 1},
-                                   {"NewStereoButton", "Stereo", 2},
-                                   {"NewLCRButton", "LCR", 3},
-                                   {"NewLCRSButton", "LCRS", 4},
-                                   {"New51Button", "5.1", 6}};
 
 std::string Format21(float Value) {
     char b[32];
@@ -88,13 +79,7 @@ TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TListForm(AOwner, ShownSets()
         l->SetBounds(X, Y, W, 18);
         return l;
     };
-    for (size_t i = 0; i < NewButtons.size(); ++i) {
-        tPXButton32* b = button(kNewButtons[i].Name, kNewButtons[i].Caption, x, 34 + static_cast<int32_t>(i) * 36, 70);
-        b->SetLatching(false);
-        b->HelpContext = kNewButtons[i].Mode;
-        b->OnChange = [this](TObject* S) { NewButtonChange(S); };
-        NewButtons[i] = b;
-    }
+    MakeNewWidthButtons(NewButtons, x, button, [this](TObject* S) { NewButtonChange(S); });
     DeleteSpeakersButton = button("DeleteSpeakersButton", "Delete", x, 220, 70);
     DeleteSpeakersButton->OnChange = [this](TObject* S) { DeleteSpeakersButtonChange(S); };
     AssignSpeakersButton = button("AssignSpeakersButton", "Assign", x, 256, 70);
