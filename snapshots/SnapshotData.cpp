@@ -1,9 +1,13 @@
 #include "snapshots/SnapshotData.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <bitset>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -60,16 +64,21 @@ public:
         const int32_t n = FS.nControls();
         const tControllerSnapshot& next = FS.Data[static_cast<size_t>(pos)];
         if (next.ParameterID == ID.Parameter && next.ModuleID == ID.Module && next.BandID == ID.Band) return pos;
-        if (FPositions.empty())
+        if (!FBuilt) {
+            // One sorted array of (key, position): a single allocation for the whole snapshot.
+            FPositions.reserve(static_cast<size_t>(n));
             for (int32_t j = 0; j < n; ++j) {
                 const tControllerSnapshot& r = FS.Data[static_cast<size_t>(j)];
-                FPositions[Key(r.ParameterID, r.ModuleID, r.BandID)].push_back(j);
+                FPositions.emplace_back(Key(r.ParameterID, r.ModuleID, r.BandID), j);
             }
-        const auto it = FPositions.find(Key(ID.Parameter, ID.Module, ID.Band));
-        if (it == FPositions.end()) return -1;
-        const std::vector<int32_t>& at = it->second;
-        const auto after = std::lower_bound(at.begin(), at.end(), pos);
-        return after != at.end() ? *after : at.front();
+            std::sort(FPositions.begin(), FPositions.end());
+            FBuilt = true;
+        }
+        const uint32_t key = Key(ID.Parameter, ID.Module, ID.Band);
+        const auto first = std::lower_bound(FPositions.begin(), FPositions.end(), std::make_pair(key, INT32_MIN));
+        if (first == FPositions.end() || first->first != key) return -1;
+        const auto after = std::lower_bound(first, FPositions.end(), std::make_pair(key, pos));
+        return after != FPositions.end() && after->first == key ? after->second : first->second;
     }
 
 private:
@@ -77,7 +86,22 @@ private:
         return static_cast<uint32_t>(Parameter) | (static_cast<uint32_t>(Module) << 8) | (static_cast<uint32_t>(Band) << 16);
     }
     const tModuleSnapshot& FS;
-    std::unordered_map<uint32_t, std::vector<int32_t>> FPositions;
+    bool FBuilt = false;
+    std::vector<std::pair<uint32_t, int32_t>> FPositions;
+};
+
+// The record indexes of one channel snapshot's module snapshots, by module type, each made once
+// however many modules of that type the channel has.
+class tRecordIndexes {
+public:
+    tRecordIndex& Of(uint8_t Type, const tModuleSnapshot& S) {
+        std::unique_ptr<tRecordIndex>& index = FByType[Type];
+        if (!index) index = std::make_unique<tRecordIndex>(S);
+        return *index;
+    }
+
+private:
+    std::array<std::unique_ptr<tRecordIndex>, 256> FByType;
 };
 
 // Whether the module's snapshot controllers still hold the stored values. Records are found
@@ -565,19 +589,23 @@ void tChannelSnapshot::Update(bool CompleteCopy) {
     ChannelPreset = ch->DataRec.Preset.Item;
     StereoMode = ch->DataRec.StereoMode;
     std::bitset<256> stored;
+    tRecordIndexes indexes;
     for (tModule* m : *ch) {
         const auto t = static_cast<uint8_t>(m->ID.Module);
+        // The module snapshot of a type holds every module of that type: once it is stored again,
+        // the type's other modules need no comparing.
+        if (stored[t]) {
+            m->ChangedSinceSnapshot = false;
+            continue;
+        }
         int i = FindModuleIndex(t);
         bool needed = CompleteCopy || m->ChangedSinceSnapshot || i < 0;
         if (!needed) {
-            tRecordIndex index(*Items(i));
             int32_t pos = 0;
-            needed = !ModuleMatchesSnapshot(*m, *Items(i), index, pos);
+            needed = !ModuleMatchesSnapshot(*m, *Items(i), indexes.Of(t, *Items(i)), pos);
         }
         if (!needed) continue;
         m->ChangedSinceSnapshot = false;
-        // The module snapshot of a type holds every module of that type.
-        if (stored[t]) continue;
         stored[t] = true;
         if (i < 0) {
             AppendNew(std::make_unique<tModuleSnapshot>(List, ch, t, 0, false, false));
@@ -927,18 +955,22 @@ void tSnapshotList::UpdateSnapshotGroup(int32_t Index) {
                     Cx->ChannelTitle = ch->DataRec.Title;
         }
         std::bitset<256> handled;
+        tRecordIndexes indexes;
         for (tModule* module : *ch) {
             const auto t = static_cast<uint8_t>(module->ID.Module);
+            if (handled[t]) {
+                module->ChangedSinceSnapshot = false;
+                continue;
+            }
             const int i = C->FindModuleIndex(t);
             bool needed = module->ChangedSinceSnapshot || i < 0;
             if (!needed) {
-                tRecordIndex index(*C->Items(i));
                 int32_t pos = 0;
-                needed = !ModuleMatchesSnapshot(*module, *C->Items(i), index, pos);
+                needed = !ModuleMatchesSnapshot(*module, *C->Items(i), indexes.Of(t, *C->Items(i)), pos);
             }
             if (!needed) continue;
             module->ChangedSinceSnapshot = false;
-            if (handled[t] || i < 0) continue;
+            if (i < 0) continue;
             handled[t] = true;
 
             tModuleSnapshot* Old = C->Items(i);
