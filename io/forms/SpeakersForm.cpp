@@ -1,6 +1,6 @@
 // The speaker sets list form.
 #include "io/forms/SpeakersForm.h"
-#include "io/forms/NewWidthButtons.h"
+#include "io/forms/MonitorListForms.h"
 #include "io/forms/PanelCommand.h"
 
 #include <cstdio>
@@ -50,27 +50,11 @@ std::string RouteText(int32_t Route) {
 TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TListForm(AOwner, ShownSets()) {
     SetName("SpeakersForm");
     SetTitle("Speakers");
-    Grid->SetColCount(2);
-    Grid->SetColWidths(0, 70);
-    Grid->SetColWidths(1, 200);
-    // The controls beside the grid keep it from growing with the form.
-    Grid->Anchors = akLeft | akTop | akBottom;
-    Scroller->Anchors = akLeft | akTop | akBottom;
-    Grid->SetBounds(Grid->Left(), Grid->Top(), 70 + 200 + 2, Grid->Height());
-    Scroller->SetBounds(Grid->Left() + Grid->Width(), Grid->Top(), Scroller->Width(), Grid->Height());
-    Grid->SetCells(0, 0, "Assigned");
-    Grid->SetCells(1, 0, "Name");
+    SetUpMonitorListGrid(*this);
     SelectActions.set(spfDelete);
     constexpr int32_t x = 440;
     const auto button = [this](const std::string& Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W) {
-        auto* b = Make<tPXButton32>(this);
-        b->SetName(Name);
-        b->SetParent(this);
-        b->SetBounds(X, Y, W, 30);
-        b->SetLatching(true);
-        b->SetCaption(Caption);
-        b->SetAlignment(taCenter);
-        return b;
+        return MakeMonitorListButton(*this, Name, Caption, X, Y, W);
     };
     const auto label = [this](const std::string& Name, int32_t X, int32_t Y, int32_t W) {
         auto* l = Make<tPXLabel32>(this);
