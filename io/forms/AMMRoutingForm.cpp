@@ -1,5 +1,6 @@
 // The AMM routing form.
 #include "io/forms/AMMRoutingForm.h"
+#include "io/forms/PanelControls.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,16 +19,6 @@ namespace zx {
 namespace {
 
 constexpr int32_t CardChannels = 64;
-
-template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
-                                  int32_t Top, int32_t Width, int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    return c;
-}
 
 } // namespace
 

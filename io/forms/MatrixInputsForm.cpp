@@ -1,5 +1,6 @@
 // The matrix inputs screen.
 #include "io/forms/MatrixInputsForm.h"
+#include "io/forms/PanelControls.h"
 #include "io/forms/PanelCommand.h"
 
 #include <algorithm>
@@ -37,16 +38,6 @@ TMatrixInputsForm*& ScreenForm() {
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MatrixInputsForm", [] { ScreenForm() = nullptr; });
-
-template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
-                                  int32_t Top, int32_t Width, int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    return c;
-}
 
 tChannel* MatrixInputChannel(int32_t n) {
     tConsole* c = Console();

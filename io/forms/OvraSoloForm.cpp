@@ -1,5 +1,6 @@
 // The Ovra solo buss selection.
 #include "io/forms/OvraSoloForm.h"
+#include "io/forms/PanelControls.h"
 
 #include <algorithm>
 #include <array>
@@ -41,16 +42,6 @@ tGroup* BussGroup(uint8_t Type) {
 int32_t CountOf(uint8_t Type) {
     const tGroup* g = BussGroup(Type);
     return g ? g->Count() : 0;
-}
-
-template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
-                                  int32_t Top, int32_t Width, int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    return c;
 }
 
 // The channel's status text from its third character, the characters above 127 as blanks.

@@ -38,23 +38,6 @@ TTalkbackForm*& PanelForm() {
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TalkbackForm", [] { PanelForm() = nullptr; });
 
-// Control address: top byte the channel type (0 the form's channel), then channel or band,
-// module and parameter.
-constexpr uint32_t Address(uint8_t Type, uint8_t ChannelOrBand, uint8_t Module, uint8_t Parameter) {
-    return uint32_t{Type} << 24 | uint32_t{ChannelOrBand} << 16 | uint32_t{Module} << 8 | Parameter;
-}
-
-template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
-                                  int32_t Top, int32_t Width, int32_t Height, uint32_t MessageHeader = 0) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    c->MessageHeader = MessageHeader;
-    return c;
-}
-
 uint32_t Clock() { return Shared().ConsoleTickCounter.load(); }
 
 } // namespace
