@@ -129,6 +129,12 @@ void EmptyStrip(tChannelBankRec& b, int32_t Strip) {
     b.ChannelViewOptions[At(Strip)] &= static_cast<uint8_t>(~cvoProcessingView);
 }
 
+// A channel type's bank colour: the palette colour its type names by index.
+uint32_t DefaultBankColour(uint8_t ChannelType) {
+    const uint8_t index = ChannelTypeConsts(ChannelType).LCDColour;
+    return index < LCDPaletteSize ? LCDPalette[index] : 0;
+}
+
 // The default names and colour a bank takes from the channel that starts it.
 void DefaultBankNames(tChannelBankRec& b, const tChannel& First, int32_t GroupCount) {
     const uint8_t type = First.ChannelGroup();
@@ -138,7 +144,7 @@ void DefaultBankNames(tChannelBankRec& b, const tChannel& First, int32_t GroupCo
     if (number < GroupCount - 1) name += "-" + std::to_string(std::min(number + 11, GroupCount));
     b.Name = name;
     b.SubName = std::string(ChannelTypeConsts(type).DisplayName).substr(0, BankNameLength);
-    b.LCDColour = ChannelTypeConsts(type).LCDColour;
+    b.LCDColour = DefaultBankColour(type);
 }
 
 // One record's setting; false when the record is missing or free.
@@ -179,7 +185,9 @@ bool ApplyBankSetting(uint16_t anID, int32_t BankIndex, int32_t aValue, bool All
 
 bool SettingInRange(uint16_t anID, int32_t aValue) {
     switch (anID) {
-    case fbBankColour: return aValue >= 0 && aValue < LCDPaletteSize;
+    // A colour ($00BBGGRR), as the editor's picker gives it; the surfaces show the palette
+    // colour nearest to it.
+    case fbBankColour: return aValue >= 0 && aValue <= 0x00FFFFFF;
     case fbLockBank: return aValue == 0 || aValue == 1;
     case fbBankOverview: return aValue >= 0 && aValue <= 4;
     default: return false;
@@ -424,7 +432,7 @@ void tFaderBanks::AssignFaderCommand(tCommandList* aSender, uint16_t anID, int32
     }
     const std::string shortName = ChannelTypeConsts(first->ChannelGroup()).DefaultPrefix;
     if (b.Name.str().empty()) b.Name = shortName + std::to_string(first->DataRec.nLogicalChannel) + "..";
-    if (b.LCDColour == 0) b.LCDColour = ChannelTypeConsts(first->ChannelGroup()).LCDColour;
+    if (b.LCDColour == 0) b.LCDColour = DefaultBankColour(first->ChannelGroup());
 
     // The channel and the ones after it in its group, in group order.
     std::vector<uint16_t> ids;

@@ -64,6 +64,7 @@ tSurfaceCommandState& SurfaceCommandState() { return FState; }
 
 void SetSecondFunction(int32_t Surface, bool On) {
     SetBit(FState.SecondFunctionSet, Surface, On);
+    SurfaceFormCalls().SetOptionDisplay(Surface, tOptionDisplay::SecondFunction, On, true);
     SetSectionKeyLed(Surface, &tChannelSection::GetSecondFunctionSwitch, On);
     SendSecondFunctionKey(Surface, On);
     if (!SurfaceFormCalls().AuxSendsFormOpen(Surface)) FaderBankCalls().RefreshStripRowSwitches(Surface);
@@ -92,6 +93,7 @@ void SetOptionAll(int32_t Surface, bool On) {
     if (Surface == CentreSectionNumber) SetBit(FState.OptionAllMask, 0, On);
     if (Surface == 0) SetBit(FState.OptionAllMask, 3, On);
     SetSectionKeyLed(Surface, &tChannelSection::GetOptionAllSwitch, On);
+    SurfaceFormCalls().SetOptionDisplay(Surface, tOptionDisplay::OptionAll, On, FState.OptionAllDisplayOption);
 }
 
 void OptionAllCommand(int32_t Index, int32_t Value, bool ToNetwork) {
@@ -99,6 +101,12 @@ void OptionAllCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if (Value < 0) Value = (FState.OptionAllSet & Bit(Index)) ? 0 : 1;
     SetOptionAll(Index, Value != 0);
     Echo(OptionAllCommandSection, Index, Value, ToNetwork);
+}
+
+void QuickSelectCommand(int32_t Index, int32_t Value, bool ToNetwork) {
+    if (!CommandSurface(Index)) return;
+    SurfaceFormCalls().QuickSelect(Index, static_cast<uint32_t>(Value));
+    Echo(QuickSelectCommandSection, Index, Value, ToNetwork);
 }
 
 void VerticalScroll(int32_t Surface, int32_t Key) {
@@ -144,6 +152,12 @@ void RegisterSurfaceCommands() {
                             OptionAllCommand(Index, Value, ToNetwork);
                         },
                         0, 1);
+    if (!list.Find(QuickSelectCommandSection, 0))
+        list.CreateItem(QuickSelectCommandSection, 0, "Quick Select", 0,
+                        [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                            QuickSelectCommand(Index, Value, ToNetwork);
+                        },
+                        0, 0);
     if (!list.Find(VerticalScrollCommandSection, 0))
         list.CreateItem(VerticalScrollCommandSection, 0, "Vertical Scroll", 0,
                         [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {

@@ -9,6 +9,7 @@ namespace zx {
 
 inline constexpr uint16_t OptionAllCommandSection = 904;
 inline constexpr uint16_t SecondFunctionCommandSection = 905;
+inline constexpr uint16_t QuickSelectCommandSection = 907;
 inline constexpr uint16_t VerticalScrollCommandSection = 908;
 inline constexpr uint16_t SwitchScreenCommandSection = 920;
 // Surface key events sent to a strip form or a panel: WParam object type * 65536 + object
@@ -23,6 +24,8 @@ struct tSurfaceCommandState {
     uint16_t OptionAllSet = 0;        // bit n: surface n has Option/All on
     // Bit 0 while surface 3 has Option/All on, bit 3 while surface 0 has it on.
     uint16_t OptionAllMask = 0;
+    // The console setting that shows Option/All on the surface screens (off until set).
+    bool OptionAllDisplayOption = false;
 };
 tSurfaceCommandState& SurfaceCommandState();
 
@@ -34,6 +37,10 @@ void OptionAllCommand(int32_t Index, int32_t Value, bool ToNetwork);
 void SetSecondFunction(int32_t Surface, bool On);
 void SetOptionAll(int32_t Surface, bool On);
 
+// Index the surface, Value the row ID (parameter, module shl 8, band shl 16) the surface's strips
+// take on their assigned row.
+void QuickSelectCommand(int32_t Index, int32_t Value, bool ToNetwork);
+
 // Index the surface, Value the key (0..255): every strip form of the surface hears the key
 // (surface 3 scrolls surface 0's form while that one is shown).
 void VerticalScrollCommand(int32_t Index, int32_t Value, bool ToNetwork);
@@ -42,7 +49,7 @@ void VerticalScroll(int32_t Surface, int32_t Key);
 // any other value does nothing and sends nothing.
 void SwitchScreenCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork);
 
-// 904, 905, 908, 920 and 1920 (once).
+// 904, 905, 907, 908, 920 and 1920 (once).
 void RegisterSurfaceCommands();
 
 } // namespace zx

@@ -17,6 +17,9 @@ enum class tSurfaceFormImage : uint8_t {
     Layer1, Layer2, Layer3, Layer4, Layer5, Layer6, LayerSpill,
 };
 
+// The small display forms a surface form shows while a surface mode is on.
+enum class tOptionDisplay : uint8_t { SecondFunction, OptionAll };
+
 // The view selector's assign buttons of a surface form, in the order of the row function keys.
 enum class tRowFunctionButton : uint8_t { None, Gains, LPFs, HPFs, Comps, Gates, Auxes, Pans };
 
@@ -76,6 +79,14 @@ public:
     virtual bool AuxSendsFormOpen(int32_t /*Surface*/) {
         NoteUnregisteredCall("SurfaceForms.AuxSendsFormOpen");
         return false;
+    }
+    // The surface form's strips (and, with the console's quick-select-all option, every
+    // surface's and bank's strips) take the row ID on their assigned row.
+    virtual void QuickSelect(int32_t /*Surface*/, uint32_t /*RowID*/) { NoteUnregisteredCall("SurfaceForms.QuickSelect"); }
+    // The surface form shows (On) or closes its display of the mode; surfaces 0 and 3 share one
+    // (a form takes its partner's display first). With Show false only the sharing is done.
+    virtual void SetOptionDisplay(int32_t /*Surface*/, tOptionDisplay /*Display*/, bool /*On*/, bool /*Show*/) {
+        NoteUnregisteredCall("SurfaceForms.SetOptionDisplay");
     }
     // The screens form shows the master screen, or the screen of surface 0 or 3.
     virtual void ShowMasterScreen() { NoteUnregisteredCall("SurfaceForms.ShowMasterScreen"); }

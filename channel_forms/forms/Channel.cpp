@@ -1,8 +1,12 @@
 #include "channel_forms/forms/Channel.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "foundation/Banks.h"
 #include "foundation/Channel.h"
+#include "foundation/Globals_Layout.h"
+#include "foundation/SessionState.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
@@ -18,6 +22,7 @@
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "ui/FaderFrame.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
@@ -407,6 +412,111 @@ void TChannelForm::AssignChannelStrip(int32_t Surface, int32_t Strip) {
 
 void TChannelForm::AssignRow(int32_t Row) {
     if (nWS != 0 && !UsesTouchTurn) AssignRowControllers(nWS, Row);
+}
+
+void TChannelForm::AssignRows() {
+    tChannelBanks* banks = ChannelBanks();
+    tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(nWS)) : nullptr;
+    if (!bank || nStrip < 1 || nStrip > 12) return;
+    // The kind the rows are for: a folded multi's member on top, a leg's own output.
+    tChannel* reference = Channel && Channel->ChannelGroup() == ctMultis ? GetOnTopChannel() : Channel;
+    const uint8_t kind = reference ? reference->MainChannelGroup() : 0;
+    const std::string modules = ChannelModuleTypes(kind);
+    AssignedSend = static_cast<uint8_t>(std::max(0, std::min<int32_t>(bank->AssignedSend, SendCount - 1)));
+    ChannelMetersVisible = (bank->ViewOptions & 1) != 0;
+    auto shows = [&](uint32_t RowID) {
+        const uint32_t row = GetAssignableRowID(RowID);
+        return row != 0 && modules.find(static_cast<char>(row >> 8)) != std::string::npos ? row : 0u;
+    };
+    const auto strip = static_cast<size_t>(nStrip - 1);
+    for (size_t row = 0; row < 3; ++row) {
+        uint32_t id = shows(bank->LockedRowIDs[strip][row]);
+        uint8_t lockedFrom = bank->LockedRows[strip];
+        if (id == 0) {
+            // The first other strip of the same class (inputs or not) lends its row and its lock.
+            for (size_t j = 0; j < 12; ++j) {
+                const uint16_t other = bank->ChannelIDs[j];
+                if (j == strip || other == 0 || (other >= 256 && other <= 1279) != (kind == ctInputs)) continue;
+                id = shows(bank->LockedRowIDs[j][row]);
+                lockedFrom = bank->LockedRows[j];
+                break;
+            }
+        }
+        if (id != 0) AssignedRowIDs[row] = static_cast<int32_t>(id);
+        // Nothing to show and nothing shown yet: keep the bank's row, so that writing the rows
+        // back (UpdateBankRec) loses nothing.
+        else if (AssignedRowIDs[row] == 0) AssignedRowIDs[row] = static_cast<int32_t>(bank->LockedRowIDs[strip][row]);
+        if (row > 0) AssignedRowLocked[row] = (lockedFrom >> row & 1) != 0;
+        AssignRow(static_cast<int32_t>(row));
+    }
+    // Row 3 is not shown on the surface; it stays as the bank keeps it.
+    AssignedRowIDs[3] = static_cast<int32_t>(bank->LockedRowIDs[strip][3]);
+    AssignedRowLocked[3] = (bank->LockedRows[strip] >> 3 & 1) != 0;
+}
+
+uint32_t TChannelForm::GetAssignableRowID(uint32_t RowID) const {
+    if (!Channel) return 0;
+    uint8_t type = Channel->ChannelGroup();
+    // A buss leg shows what its aux or group output shows.
+    if (type == ctBusses) type = Channel->MainChannelGroup();
+    const uint8_t module = static_cast<uint8_t>(RowID >> 8);
+    const uint32_t band = RowID & 0x00FF0000u;
+    constexpr uint8_t TrimParameter = 1, TalkParameter = 30;
+    if (module == mtInput && (type == ctAuxOutputs || type == ctGroupOutputs || type == ctMatrixOutputs)) {
+        RowID = (uint32_t{mtBussTrim} << 8) | TrimParameter;
+    } else if (module == mtAuxSend) {
+        const bool talk = type == ctAuxOutputs ||
+                          ((type == ctGroupOutputs || type == ctMatrixOutputs) && ConsoleMapGlobals().BroadcastFlag &&
+                           (CopyToFolded || Channel->DataRec.StereoMode == 1));
+        if (talk) RowID = band | (uint32_t{mtFader} << 8) | TalkParameter;
+    }
+    const uint8_t rowModule = static_cast<uint8_t>(RowID >> 8);
+    if (ChannelModuleTypes(type).find(static_cast<char>(rowModule)) != std::string::npos) return RowID;
+    if (type == ctMultis && rowModule < 32 && (Channel->DataRec.MultiModulesOnTop >> rowModule & 1)) return RowID;
+    return 0;
+}
+
+void TChannelForm::SwitchAssignedRow(uint32_t RowID) {
+    AssignedRowIDs[1] = static_cast<int32_t>(RowID);
+    AssignedRowLocked[1] = static_cast<uint8_t>(RowID >> 8) != mtAuxSend;
+    UpdateBankRec();
+    if (GetAssignableRowID(RowID) != 0 || (Channel && Channel->ChannelGroup() == ctControlGroups)) {
+        AssignRow(1);
+        return;
+    }
+    // Nothing to show: the strip's first aux row lets go.
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface ? surface->GetChannelSection(nWS) : nullptr;
+    if (!section || nStrip < 1 || nStrip > 12) return;
+    if (ConsoleMapGlobals().ConsoleRec.ExtraOptions & 8) ConditionallyAssignRowSwitch(nWS, 1);
+    else tSurfaceAssigner::UnassignSwitch(section->GetAuxSwitch(0, nStrip - 1));
+    tSurfaceAssigner::AssignRotary(section->GetAuxRotary(0, nStrip - 1), nullptr);
+}
+
+void TChannelForm::UpdateBankRec() {
+    if (nStrip < 1 || nStrip > 12) return;
+    const TSurfaceForm* surface = SurfaceFormOf(nWS);
+    if (surface && surface->Unfolded()) return;
+    tChannelBanks* banks = ChannelBanks();
+    tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(nWS)) : nullptr;
+    if (!bank) return;
+    const auto strip = static_cast<size_t>(nStrip - 1);
+    if (SendCount > 0) {
+        bank->AssignedSend = AssignedSend;
+        bank->SendScrollIndex = static_cast<int16_t>(SendScrollIndex);
+        bank->AssignedSendCol[strip] = AssignedSendCol;
+    }
+    if (!AllAuxAssigned) {
+        for (size_t row = 0; row < 4; ++row) bank->LockedRowIDs[strip][row] = static_cast<uint32_t>(AssignedRowIDs[row]);
+        uint8_t locked = 0;
+        for (size_t row = 1; row < 4; ++row)
+            if (AssignedRowLocked[row]) locked = static_cast<uint8_t>(locked | 1u << row);
+        bank->LockedRows[strip] = locked;
+    }
+    if (!Channel) return;
+    const uint8_t type = Channel->ChannelGroup();
+    if (type == ctInputs || (type == ctMultis && (Channel->DataRec.MultiModulesOnTop & 2)))
+        bank->ViewOptions = static_cast<uint8_t>(ChannelMetersVisible ? bank->ViewOptions | 1 : bank->ViewOptions & ~1);
 }
 
 void TChannelForm::AssignModules() {

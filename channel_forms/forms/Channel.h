@@ -111,9 +111,23 @@ public:
     virtual void DisplaySelectedLCD(tSurfaceLCD* LCD) { (void)LCD; }
     virtual void AssignChannelStrip(int32_t Surface, int32_t Strip);
     virtual void AssignBridgeMeter() {}
-    virtual void AssignRows() {}
+    // The strip's rows 0..2 from its surface's current bank record (rows the channel cannot show
+    // from the first strip of the same class that has them), each bound on the surface.
+    virtual void AssignRows();
     virtual void AssignRow(int32_t Row);
     virtual void AssignRowControllers(int32_t Surface, int32_t Row) { (void)Surface, (void)Row; }
+    virtual void ConditionallyAssignRowSwitch(int32_t Surface, int32_t Row) { (void)Surface, (void)Row; }
+    // The row this strip's channel can show for a requested row ID (parameter, module shl 8,
+    // band shl 16): the input gain of an output is its buss trim, an aux send row of an aux (or
+    // of a folded or mono group or matrix output on a broadcast console) its talk row; 0 when
+    // the channel has no module of the row's type.
+    uint32_t GetAssignableRowID(uint32_t RowID) const;
+    // Row 1 becomes RowID, locked unless it is an aux send row, kept in the bank record; the
+    // surface's row follows, or lets go of the strip when the channel cannot show it.
+    void SwitchAssignedRow(uint32_t RowID);
+    // The strip's rows, their locks, its send position and meter view go into the current bank
+    // record of its surface (not while a multi-channel is unfolded there).
+    void UpdateBankRec();
     virtual void DisplayRowLCD(uint32_t RowID, int32_t Surface, int32_t Row) { (void)RowID, (void)Surface, (void)Row; }
     virtual void AssignModules();
     virtual void AssignModuleControllers(int32_t Surface) { (void)Surface; }

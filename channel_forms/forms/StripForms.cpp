@@ -129,6 +129,23 @@ TChannelForm* OwningStripForm(TComponent* Control) {
     return nullptr;
 }
 
+// The row the quick-select keys send for the gains: the input gain.
+constexpr uint32_t GainsRowID = 390;
+
+// Console types whose strips keep their own top row when the gains are asked for.
+bool KeepsTopRowForGains(uint8_t ConsoleType) {
+    return ConsoleType == 16 || (ConsoleType >= 18 && ConsoleType <= 20) || (ConsoleType >= 22 && ConsoleType <= 27);
+}
+
+// The row a strip takes for a quick select of Requested: Row, or its own top row where the
+// gains are asked for on a console that keeps it; an aux send row on the strip's own send.
+uint32_t StripRow(const TChannelForm& Form, uint32_t Row, uint32_t Requested) {
+    if (KeepsTopRowForGains(Session().ConsoleType) && Form.GetAssignableRowID(Requested) == GainsRowID)
+        Row = static_cast<uint32_t>(Form.AssignedRowIDs[0]);
+    if (static_cast<uint8_t>(Row >> 8) == mtAuxSend) Row = (Row & 0xFF00FFFFu) | uint32_t{Form.AssignedSend} << 16;
+    return Row;
+}
+
 class tStripForms : public tStripFormCalls {
 public:
     bool CreateStripChannelForm(int32_t S, int32_t Layer, int32_t Bank, int32_t Strip) override {
@@ -216,6 +233,23 @@ public:
     tChannel* StripChannel(int32_t S, int32_t Strip) override {
         TChannelForm* form = SurfaceFormOf(S) ? StripFormOn(S, Strip) : nullptr;
         return form ? form->Channel : nullptr;
+    }
+    bool SwitchStripRow(int32_t S, int32_t Strip, uint32_t RowID) override {
+        TChannelForm* form = SurfaceFormOf(S) ? StripFormOn(S, Strip) : nullptr;
+        if (!form) return false;
+        form->SwitchAssignedRow(StripRow(*form, form->GetAssignableRowID(RowID), RowID));
+        return true;
+    }
+    bool SetStripRow(int32_t BankIndex, int32_t Strip, uint32_t RowID, uint32_t& Row, bool& Locked,
+                     int32_t& Surface) override {
+        TChannelForm* form = BankStripForm(BankIndex, Strip);
+        if (!form) return false;
+        Row = StripRow(*form, RowID, RowID);
+        Locked = static_cast<uint8_t>(Row >> 8) != mtAuxSend;
+        form->AssignedRowIDs[1] = static_cast<int32_t>(Row);
+        form->AssignedRowLocked[1] = Locked;
+        Surface = form->nWS;
+        return true;
     }
     void CloseExpandedForms(int32_t S) override { zx::CloseExpandedForms(S, nullptr); }
     void RefreshStripRowSwitches(int32_t S) override { zx::RefreshStripRowSwitches(S); }

@@ -25,6 +25,7 @@
 #include "surfaces/SurfaceBankLCDs.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/ChannelListFrame.h"
+#include "surfaces/forms/ChannelPanelCalls.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
 #include "surfaces/forms/PanelCommands.h"
 #include "ui/TouchFram.h"
@@ -279,6 +280,8 @@ void TChannelSelectForm::FormCreate(TObject* Sender) {
 
 void TChannelSelectForm::FormClose(TObject* Sender, TCloseAction& Action) {
     CloseOutputsList();
+    CloseSetupForm();
+    CloseOutputsForm();
     TListForm::FormClose(Sender, Action);
     Action = caFree;
     if (Globals().Form == this) Globals().Form = nullptr;
@@ -309,7 +312,12 @@ void TChannelSelectForm::GetValues() {
         for (int32_t i = 0; i < group->Count(); ++i)
             if (tChannel* c = group->Items(i)) Rows->Add(std::make_unique<tChannelSelectRow>(tChannelSelectRow{0, c}));
     }
-    if (Rows->Count() != before) SetAction(0);
+    if (Rows->Count() != before) {
+        SetAction(0);
+        // The rows moved: the panels would stand beside the wrong channels.
+        CloseSetupForm();
+        CloseOutputsForm();
+    }
     FillGrid();
     Grid->Invalidate();
     if (OutputsPanel->Visible()) DisplayOutputsList(Grid->Row());
@@ -387,14 +395,32 @@ void TChannelSelectForm::SelectRow(int32_t ACol, int32_t ARow) {
         const tChannel* ch = RowChannel(ARow);
         if (!ch) return;
         if (ACol != 1) SetAction(0);
+        const uint8_t kind = ch->MainChannelGroup();
+        const bool outputKind = kind == ctAuxOutputs || kind == ctGroupOutputs || kind == ctMatrixOutputs;
         switch (ACol) {
             case 1:
                 SetActiveRow(ARow);
                 if (Action != csEditName) SetAction(csEditName);
                 ActivateEditor(1, ARow);
                 break;
+            case 2:
+                if (kind == ctSolo) DisplayOutputsForm(ACol, ARow);
+                else if (!outputKind && !Nodal(kind)) DisplaySetupForm(ACol, ARow);
+                break;
             case 3: SwitchListenSafe(ARow, false); break;
+            case 4:
+                if ((kind >= ctInputs && kind <= ctGroupOutputs) || kind == ctTalkbackInput || kind == ctMatrixOutputs)
+                    DisplaySetupForm(ACol, ARow);
+                break;
             case 5: SwitchListenSafe(ARow, true); break;
+            case 6:
+            case 9:
+                if (!Nodal(kind)) DisplayOutputsForm(ACol, ARow);
+                break;
+            case 7:
+            case 8:
+                if (!Nodal(kind) && kind != ctSolo) DisplayOutputsForm(ACol, ARow);
+                break;
             case 10: SwitchChannelSafe(ARow); break;
             default: break;
         }
@@ -434,8 +460,154 @@ void TChannelSelectForm::EditorExit(int32_t ACol, int32_t ARow) {
 bool TChannelSelectForm::CellHighlighted(int32_t ACol, int32_t ARow) {
     if (!RowChannel(ARow)) return false;
     if (!Editing()) return ARow == ActiveRow;
+    if (RoutingRow != 0) return ACol == RoutingCol && ARow == RoutingRow;
     return TListForm::CellHighlighted(ACol, ARow);
 }
+
+// ==== The setup and routing panels ====
+
+void TChannelSelectForm::RedrawRow(int32_t ARow) {
+    if (ARow >= 1 && Rows && ARow <= Rows->Count()) FillRow(ARow);
+    RepaintGrid();
+}
+
+void TChannelSelectForm::PlacePanel(TTouchForm& Panel, int32_t Column, int32_t ARow, bool Setup) {
+    const TRect cell = Grid->CellRect(Column, ARow);
+    const int32_t left = cell.Right + Grid->Left() + 1;
+    int32_t top = Grid->CellRect(2, ARow).Top + Grid->Top();
+    const int32_t gridBottom = Grid->Top() + Grid->Height();
+    if (top + Panel.Height() > gridBottom) {
+        top = gridBottom - Panel.Height();
+        if (top < Grid->Top()) top = ClientHeight() - Panel.Height();
+    }
+    if (Setup) top = std::max(top, 0);
+    Panel.SetBounds(left, top, Panel.Width(), Panel.Height());
+}
+
+void TChannelSelectForm::DisplaySetupForm(int32_t ACol, int32_t ARow) {
+    tChannel* ch = RowChannel(ARow);
+    if (!ch) return;
+    const uint8_t kind = ch->MainChannelGroup();
+    CloseOutputsForm();
+    if (SetupForm() && FSetupKind != kind) CloseSetupForm();
+    if (SetupForm() && FSetupChannel == ch) {
+        CloseSetupForm();
+        return;
+    }
+    if (kind == ctControlGroups || kind == ctSoftChannels || kind == ctMultis) return;
+    if (!SetupForm()) {
+        tChannelPanelEvents events;
+        events.OnStep = [this](int32_t Direction) { StepPanelChannel(Direction); };
+        events.OnClose = [this] { CloseSetupForm(); };
+        TTouchForm* panel = ChannelPanelCalls().CreateChannelPanel(this, tChannelPanel::Setup, *ch, events);
+        if (!panel) return;
+        FSetupForm = panel;
+        FSetupAlive = panel->AliveToken();
+        FSetupKind = kind;
+    }
+    FSetupChannel = ch;
+    const bool folded = (kind == ctAuxOutputs || kind == ctGroupOutputs) && ch->DataRec.StereoMode >= 2;
+    ChannelPanelCalls().SetPanelChannel(*FSetupForm, *ch, folded, -1);
+    PlacePanel(*FSetupForm, 5, ARow, true);
+    FSetupForm->Show();
+    const int32_t previous = RoutingRow;
+    RoutingCol = ACol;
+    RoutingRow = ARow;
+    RedrawRow(previous);
+    RedrawRow(ARow);
+}
+
+void TChannelSelectForm::DisplayOutputsForm(int32_t ACol, int32_t ARow) {
+    tChannel* ch = RowChannel(ARow);
+    if (!ch) return;
+    const uint8_t kind = ch->MainChannelGroup();
+    int32_t view = -1;
+    switch (ACol) {
+        case 2: view = kind == ctSolo ? 0 : -1; break;
+        case 6: view = 1; break;
+        case 7: view = 2; break;
+        case 8: view = kind == ctAuxOutputs || kind == ctTalkbackInput || kind == ctMatrixOutputs ? -1 : 0; break;
+        case 9: view = kind == ctTalkbackInput ? -1 : 0; break;
+        default: break;
+    }
+    if (kind == ctControlGroups || kind == ctSoftChannels || kind == ctMultis) view = -1;
+    CloseSetupForm();
+    const bool mainInput = ACol == 2;
+    if (OutputsForm() && (FOutputsType != ch->ChannelGroup() || (kind == ctSolo && FOutputsMainInput != mainInput)))
+        CloseOutputsForm();
+    if (OutputsForm() && FOutputsChannel == ch && RoutingCol == ACol) {
+        CloseOutputsForm();
+        return;
+    }
+    if (view < 0) return;
+    if (!OutputsForm()) {
+        const tChannelPanel panelKind = kind == ctInputs || kind == ctGroupOutputs ? tChannelPanel::Feeds
+                                        : kind == ctSolo && mainInput             ? tChannelPanel::NoSoloSetup
+                                                                                  : tChannelPanel::Outputs;
+        tChannelPanelEvents events;
+        events.OnStep = [this](int32_t Direction) { StepPanelChannel(Direction); };
+        events.OnClose = [this] { CloseOutputsForm(); };
+        events.OnRouteView = [this](int32_t RouteView) { OutputFrameSelectionChange(RouteView); };
+        TTouchForm* panel = ChannelPanelCalls().CreateChannelPanel(this, panelKind, *ch, events);
+        if (!panel) return;
+        FOutputsForm = panel;
+        FOutputsAlive = panel->AliveToken();
+        FOutputsType = ch->ChannelGroup();
+        FOutputsMainInput = mainInput;
+    }
+    FOutputsChannel = ch;
+    const bool folded = (kind == ctAuxOutputs || kind == ctGroupOutputs) && ch->DataRec.StereoMode >= 2;
+    ChannelPanelCalls().SetPanelChannel(*FOutputsForm, *ch, folded, view);
+    PlacePanel(*FOutputsForm, ACol == 2 ? 2 : 9, ARow, false);
+    FOutputsForm->Show();
+    const int32_t previous = RoutingRow;
+    RoutingCol = ACol;
+    RoutingRow = ARow;
+    RedrawRow(previous);
+    RedrawRow(ARow);
+}
+
+void TChannelSelectForm::CloseSetupForm() {
+    TTouchForm* panel = SetupForm();
+    FSetupForm = nullptr;
+    FSetupAlive.reset();
+    FSetupChannel = nullptr;
+    if (!panel) return;
+    panel->Close();
+    const int32_t row = RoutingRow;
+    RoutingCol = RoutingRow = 0;
+    RedrawRow(row);
+}
+
+void TChannelSelectForm::CloseOutputsForm() {
+    TTouchForm* panel = OutputsForm();
+    FOutputsForm = nullptr;
+    FOutputsAlive.reset();
+    FOutputsChannel = nullptr;
+    if (!panel) return;
+    panel->Close();
+    const int32_t row = RoutingRow;
+    RoutingCol = RoutingRow = 0;
+    RedrawRow(row);
+}
+
+void TChannelSelectForm::OutputFrameSelectionChange(int32_t RouteView) {
+    if (RoutingRow == 0) return;
+    if (RouteView == 1) RoutingCol = 6;
+    else if (RouteView == 2) RoutingCol = 7;
+    else if (RouteView == 0 && RoutingCol != 8 && RoutingCol != 9) RoutingCol = 9;
+    RedrawRow(RoutingRow);
+}
+
+void TChannelSelectForm::StepPanelChannel(int32_t Direction) {
+    const int32_t row = RoutingRow + Direction;
+    if (RoutingRow == 0 || !RowChannel(row)) return;
+    SetActiveRow(row);
+    SelectRow(RoutingCol, row);
+}
+
+void TChannelSelectForm::ChannelUpButtonChange(TObject*) { StepPanelChannel(-1); }
+void TChannelSelectForm::ChannelDownButtonChange(TObject*) { StepPanelChannel(1); }
 
 void TChannelSelectForm::SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) {
     TListForm::SetCellFont(AFont, ACol, ARow);
@@ -451,6 +623,10 @@ void TChannelSelectForm::SwitchEditing(bool Editing) {
     PromptLabel->SetCaption(Editing ? EditPrompt : SelectPrompt);
     const uint32_t options = Grid->Options();
     Grid->SetOptions(Editing ? (options & ~goRowSelect) : (options | goRowSelect));
+    if (!Editing) {
+        CloseSetupForm();
+        CloseOutputsForm();
+    }
     SetAction(0);
     SetActiveRow(0);
     RepaintGrid();

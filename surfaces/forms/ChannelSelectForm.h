@@ -83,10 +83,39 @@ public:
     void DisplayOutputsList(int32_t ARow);
     void CloseOutputsList();
 
+    // The input setup panel (beside column 5) or the routing panel (beside column 2 or 9) of a
+    // row's channel, one at a time; the same cell again closes it. RoutingCol and RoutingRow name
+    // the cell whose panel is open (0: none).
+    int32_t RoutingCol = 0, RoutingRow = 0;
+    void DisplaySetupForm(int32_t ACol, int32_t ARow);
+    void CloseSetupForm();
+    void DisplayOutputsForm(int32_t ACol, int32_t ARow);
+    void CloseOutputsForm();
+    // The routing panel's outputs frame chose another route view: the routing cell follows.
+    void OutputFrameSelectionChange(int32_t RouteView);
+    // The panel's up and down keys: the channel row above or below takes the panel.
+    void ChannelUpButtonChange(TObject* Sender);
+    void ChannelDownButtonChange(TObject* Sender);
+    TTouchForm* SetupForm() const { return FSetupAlive.expired() ? nullptr : FSetupForm; }
+    TTouchForm* OutputsForm() const { return FOutputsAlive.expired() ? nullptr : FOutputsForm; }
+
     void SelectButtonChange(TObject* Sender);
     void GridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
 
 private:
+    // Places an opened panel beside the row's cell in Column, inside the grid.
+    void PlacePanel(TTouchForm& Panel, int32_t Column, int32_t ARow, bool Setup);
+    void StepPanelChannel(int32_t Direction);
+    void RedrawRow(int32_t ARow);
+    TTouchForm* FSetupForm = nullptr;
+    std::weak_ptr<bool> FSetupAlive;
+    uint8_t FSetupKind = 0;
+    tChannel* FSetupChannel = nullptr;   // not owned
+    TTouchForm* FOutputsForm = nullptr;
+    std::weak_ptr<bool> FOutputsAlive;
+    uint8_t FOutputsType = 0;
+    bool FOutputsMainInput = false;
+    tChannel* FOutputsChannel = nullptr;   // not owned
     bool FScrollerPressed = false;
     // Safes, routes and names changed anywhere show on their rows.
     tSubscription FControllerChanges;

@@ -1,4 +1,5 @@
 #include "surfaces/forms/FaderBanksCustomForm.h"
+#include "snapshots/forms/NotesStyleForm.h"
 
 #include <algorithm>
 #include <string>
@@ -31,6 +32,8 @@ constexpr uint8_t LiveSecuritySection = 2;
 constexpr int32_t FrameTop = 352;
 constexpr int32_t LastLayer = 5;
 constexpr int32_t LastEditorSurface = 3;
+// Where the colour picker opens, in the editor's client co-ordinates.
+constexpr TPoint PickerAt{386, 84};
 // Master slots L1, L2, R1, R2: side and strip.
 constexpr std::array<int32_t, 4> MasterSide = {-1, -1, 0, 0};
 constexpr std::array<int32_t, 4> MasterStrip = {13, 14, 13, 14};
@@ -265,6 +268,7 @@ TFaderBanksCustomForm::TFaderBanksCustomForm(TComponent* AOwner) : TTouchForm(AO
     LockBankButton->OnChange = [this](TObject* S) { LockBankButtonChange(S); };
     LCDColourButton = MakeButton(this, this, "LCDColourButton", "select colour", x0 + 192, 142, 130, 36);
     LCDColourButton->SetBorderSize(3);
+    LCDColourButton->OnChange = [this](TObject* S) { LCDColourButtonChange(S); };
 
     MakeLabel(this, this, "OnOverviewLabel", "on overview", x0 + 460, 84, 140, 16);
     MakeLabel(this, this, "OnMasterLabel", "on master", x0 + 610, 84, 140, 16);
@@ -354,6 +358,7 @@ void TFaderBanksCustomForm::FormCreate(TObject* Sender) {
 
 void TFaderBanksCustomForm::FormClose(TObject* Sender, TCloseAction& Action) {
     CloseConfirm();
+    CloseColourPicker();
     TTouchForm::FormClose(Sender, Action);
     Action = caFree;
     if (FForm == this) FForm = nullptr;
@@ -471,6 +476,7 @@ void TFaderBanksCustomForm::SetBankValues() {
                         static_cast<TControl*>(LockLowerMetersButton)})
         c->SetVisible(bridge);
     if (!b) {
+        CloseColourPicker();
         LCDColourButton->SetColor(FrameColour);
         LCDColourButton->SetEnabled(false);
         for (tPXButton32* button : slotButtons) {
@@ -481,6 +487,8 @@ void TFaderBanksCustomForm::SetBankValues() {
     }
     LCDColourButton->SetColor(b->LCDColour);
     LCDColourButton->SetEnabled(true);
+    if (TColourPickForm* picker = ColourPicker(); picker && picker->EditingColour != b->LCDColour)
+        picker->SetValues(b->LCDColour, picker->TouchTurnTitle);
     for (tPXButton32* button : slotButtons) button->SetEnabled(true);
     LockBankButton->SetValue(b->BankLocked == 1 ? 1 : 0);
     for (tPXButton32* button : {OverviewButton, MasterViewButton, LargeOverviewButton, LargeMasterViewButton})
@@ -738,6 +746,43 @@ void TFaderBanksCustomForm::LayerNameChange(int32_t Surface, int32_t Layer, cons
 
 void TFaderBanksCustomForm::OmitLayerChange(int32_t Surface, int32_t Layer, bool Excluded) {
     Issue(fbExcludeLayer, Surface * 65536 + Layer * 256, Excluded ? 1 : 0);
+}
+
+void TFaderBanksCustomForm::LCDColourButtonChange(TObject*) {
+    if (ColourPicker()) {
+        CloseColourPicker();
+        return;
+    }
+    if (!LCDColourButton->Value()) return;
+    const int32_t index = SelectedBank != 0 ? SlotBank(SelectedSurface, SelectedLayer, SelectedBank) : -1;
+    const tChannelBankRec* b = UsableBank(index) ? BankRecord(index) : nullptr;
+    if (!b) {
+        LCDColourButton->SetValue(0);
+        return;
+    }
+    auto* picker = CreateForm<TColourPickForm>(this);
+    FColourPicker = picker;
+    FColourPickerAlive = picker->AliveToken();
+    const TPoint at = ClientToScreen(PickerAt);
+    picker->SetBounds(at.X, at.Y, picker->Width(), picker->Height());
+    picker->SetValues(b->LCDColour, "FADER BANK");
+    picker->OnColourChange = [this](TObject*) {
+        const int32_t bank = SelectedBank != 0 ? SlotBank(SelectedSurface, SelectedLayer, SelectedBank) : -1;
+        if (TColourPickForm* p = ColourPicker(); p && UsableBank(bank))
+            CommandList().Execute(FaderBanksCommandSection, fbBankColour, bank, static_cast<int32_t>(p->TextColour), true);
+    };
+    picker->OnPanelClose = [this](TObject*) {
+        FColourPicker = nullptr;
+        FColourPickerAlive.reset();
+        LCDColourButton->SetValue(0);
+    };
+    picker->Show();
+}
+
+void TFaderBanksCustomForm::CloseColourPicker() {
+    if (TColourPickForm* picker = ColourPicker()) picker->Close();
+    FColourPicker = nullptr;
+    FColourPickerAlive.reset();
 }
 
 void TFaderBanksCustomForm::FormCloseButtonChange(TObject*) {

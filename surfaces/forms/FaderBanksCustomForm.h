@@ -5,6 +5,7 @@
 // in bank switch mode a touch puts the bank on its surface. Every change is a command of the
 // fader bank section, so a macro or a networked console changes the layout the same way.
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "ui/TouchForms.h"
 
 namespace zx {
+
+class TColourPickForm;
 
 class tChannel;
 class tCommandList;
@@ -150,10 +153,18 @@ public:
     void AssignMasterButtonChange(TObject* Sender);
     void UnassignMasterButtonChange(TObject* Sender);
     void FormCloseButtonChange(TObject* Sender);
+    // "select colour": opens the colour picker on the selected bank's colour, or closes it; each
+    // colour picked is the bank's "Bank Button Colour".
+    void LCDColourButtonChange(TObject* Sender);
+    // The colour picker this editor opened, while it is open.
+    TColourPickForm* ColourPicker() const { return FColourPickerAlive.expired() ? nullptr : FColourPicker; }
+    void CloseColourPicker();
     void ConfirmClearBank(tConfirmForm* Sender, bool Confirmed);
     void ConfirmOverviewAll(int32_t Value, bool Confirmed);
 
 private:
+    TColourPickForm* FColourPicker = nullptr;
+    std::weak_ptr<bool> FColourPickerAlive;
     void CloseConfirm();
     // Issues a command of the fader bank section as a change made on this console.
     void Issue(uint16_t SubID, int32_t Index, int32_t Value);

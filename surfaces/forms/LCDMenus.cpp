@@ -1,4 +1,5 @@
 #include "surfaces/forms/LCDMenus.h"
+#include "surfaces/SurfaceCommands.h"
 
 #include "foundation/Banks.h"
 #include "foundation/ConsoleMap.h"
@@ -71,6 +72,15 @@ public:
     }
     // No aux-sends form is among the program's windows.
     bool AuxSendsFormOpen(int32_t) override { return false; }
+    void QuickSelect(int32_t Surface, uint32_t RowID) override { zx::QuickSelect(Surface, RowID); }
+    void SetOptionDisplay(int32_t Surface, tOptionDisplay Display, bool On, bool Show) override {
+        TSurfaceForm* form = SurfaceFormOf(Surface);
+        if (!form) return;
+        form->SetOptionDisplay(Display, On, Show);
+        // The last Option/All gone closes the form of table entry 4 too.
+        if (Display == tOptionDisplay::OptionAll && Show && !On && SurfaceCommandState().OptionAllMask == 0)
+            if (TSurfaceForm* fourth = SurfaceFormOf(4)) fourth->Close();
+    }
     TObject* BankKey(int32_t Surface, int32_t Bank) override {
         const TSurfaceForm* form = SurfaceFormOf(Surface);
         return form && Bank >= 1 && Bank <= MaxBanksPerLayer ? form->BankButtons[static_cast<size_t>(Bank - 1)] : nullptr;

@@ -79,6 +79,19 @@ public:
         NoteUnregisteredCall("StripForms.StripChannel");
         return nullptr;
     }
+    // The strip form now on strip 1..12 of surface S shows RowID on its assigned row (as far as
+    // its channel can); false when the surface form has none there.
+    virtual bool SwitchStripRow(int32_t /*S*/, int32_t /*Strip*/, uint32_t /*RowID*/) {
+        NoteUnregisteredCall("StripForms.SwitchStripRow");
+        return false;
+    }
+    // The strip form of the bank record's strip takes RowID as its assigned row without showing
+    // it: Row and Locked the row and lock it took, Surface its surface. False without a form.
+    virtual bool SetStripRow(int32_t /*BankIndex*/, int32_t /*Strip*/, uint32_t /*RowID*/, uint32_t& /*Row*/,
+                             bool& /*Locked*/, int32_t& /*Surface*/) {
+        NoteUnregisteredCall("StripForms.SetStripRow");
+        return false;
+    }
     // The processing panels open on screen S close.
     virtual void CloseExpandedForms(int32_t /*S*/) { NoteUnregisteredCall("StripForms.CloseExpandedForms"); }
     // The aux-row LCDs of surface S show the rows its strips have bound, or go blank.

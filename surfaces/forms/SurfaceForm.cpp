@@ -2,11 +2,15 @@
 #include "surfaces/forms/BridgeUnit.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
 #include "surfaces/forms/OverviewBankForm.h"
+#include "surfaces/SurfaceCommands.h"
+#include "ui/AutoUpdateOptionDisplay.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "foundation/Banks.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/ExternalCalls.h"
 #include "foundation/AutomationServices.h"
 #include "foundation/Module.h"
@@ -39,6 +43,8 @@ void ResetSurfaceForms() { FSurfaceForms.fill(nullptr); }
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SurfaceForm", &ResetSurfaceForms);
 
 constexpr int32_t StripPitch = 85;
+// The option displays of surfaces 0 and 3 sit on this line.
+constexpr int32_t OptionDisplayBottom = 1436;
 // The encoder LCD's context while a bank comes onto the surface.
 constexpr uint8_t EncoderBankContext = 30;
 // The keys left of the layer panels: the layer key, then the bank keys below it.
@@ -395,6 +401,82 @@ public:
 };
 
 } // namespace
+
+void TSurfaceForm::SetOptionDisplay(tOptionDisplay Display, bool On, bool Show) {
+    tOptionDisplayRef& ref = OptionDisplay(Display);
+    // Surfaces 0 and 3 share one display.
+    const int32_t partner = SurfaceNumber == 0 ? CentreSectionNumber : SurfaceNumber == CentreSectionNumber ? 0 : -1;
+    TSurfaceForm* other = partner >= 0 ? SurfaceFormOf(partner) : nullptr;
+    if (other && other->OptionDisplay(Display).Get()) ref = other->OptionDisplay(Display);
+    if (!Show) return;
+    if (On && !ref.Get()) {
+        auto* display = CreateForm<TAutoUpdateOptionDisplayForm>(this);
+        if (Display == tOptionDisplay::OptionAll) {
+            display->SecondFunctionImage->SetVisible(false);
+            display->AutoUpdateImage->SetVisible(true);
+        }
+        if (SurfaceNumber == 0 || SurfaceNumber == CentreSectionNumber)
+            display->SetTop(OptionDisplayBottom - display->Height());
+        ref = {display, display->AliveToken(), -1};
+        PlaceOptionDisplay(Display);
+        display->Show();
+    } else if (!On && ref.Get()) {
+        ref.Form->Hide();
+        ref.Form->Release();
+        // The partner shares it: its reference goes too.
+        if (other && other->OptionDisplay(Display).Form == ref.Form) other->OptionDisplay(Display) = {};
+        ref = {};
+    }
+}
+
+void TSurfaceForm::PlaceOptionDisplay(tOptionDisplay Display) {
+    tOptionDisplayRef& ref = OptionDisplay(Display);
+    const tOptionDisplayRef& other =
+        OptionDisplay(Display == tOptionDisplay::SecondFunction ? tOptionDisplay::OptionAll : tOptionDisplay::SecondFunction);
+    if (!ref.Get()) return;
+    const int32_t taken = other.Get() ? other.Slot : -1;
+    int32_t p = 0;
+    while (p == taken && p < 7) ++p;
+    ref.Slot = p;
+    ref.Form->SetLeft(ref.Form->Left() + p * StripPitch);
+}
+
+void SwitchRowOnSurface(int32_t S, uint32_t RowID) {
+    if (!SurfaceFormOf(S)) return;
+    for (int32_t strip = 1; strip <= BankStrips; ++strip) StripFormCalls().SwitchStripRow(S, strip, RowID);
+    StripFormCalls().RefreshStripRowSwitches(S);
+}
+
+void QuickSelect(int32_t S, uint32_t RowID) {
+    // No aux-sends form is among the program's windows, so none is open on S to close.
+    const TSurfaceForm* form = SurfaceFormOf(S);
+    if (!form) return;
+    SwitchRowOnSurface(S, RowID);
+    if ((ConsoleMapGlobals().ConsoleRec.ExtraOptions & 0x10) == 0 || form->Unfolded()) return;
+    for (int32_t other = 1; other <= Globals().SurfaceCount; ++other)
+        if (other != S) SwitchRowOnSurface(other, RowID);
+    tChannelBanks* banks = ChannelBanks();
+    if (!banks) return;
+    for (int32_t b = 0; b < banks->Count(); ++b) {
+        tChannelBankRec* bank = banks->Bank(b);
+        for (int32_t strip = 1; bank && strip <= BankStrips; ++strip) {
+            uint32_t row = 0;
+            bool locked = false;
+            int32_t surface = -1;
+            if (!StripFormCalls().SetStripRow(b, strip, RowID, row, locked, surface)) continue;
+            const auto j = static_cast<size_t>(strip - 1);
+            bank->LockedRowIDs[j][1] = row;
+            bank->LockedRows[j] = static_cast<uint8_t>(locked ? bank->LockedRows[j] | 2 : bank->LockedRows[j] & ~2);
+            // An unfold keeps the bank's rows aside until it folds back: they change there too.
+            TSurfaceForm* owner = surface >= 1 && surface <= Globals().SurfaceCount ? SurfaceFormOf(surface) : nullptr;
+            if (owner && owner->Unfolded()) {
+                owner->StripRowIDs[j][1] = row;
+                owner->StripLockedRows[j] = static_cast<uint8_t>(locked ? owner->StripLockedRows[j] | 2
+                                                                        : owner->StripLockedRows[j] & ~2);
+            }
+        }
+    }
+}
 
 void RegisterFaderBankCalls() {
     static tSurfaceFormsFaderBankCalls calls;

@@ -9,12 +9,14 @@
 #include <memory>
 
 #include "foundation/Globals_Layout.h"
+#include "surfaces/SurfaceFormCalls.h"
 #include "platform/Forms.h"
 
 namespace zx {
 
 class tIndicator32;
 class tPXButton32;
+class TAutoUpdateOptionDisplayForm;
 class TSurfaceLayerForm;
 
 class TSurfaceForm : public TForm {
@@ -47,6 +49,24 @@ public:
     TForm* UnfoldForm(int32_t Strip) const;
     // The unfold panel, made on the first unfold, at a layer panel's place.
     TSurfaceLayerForm* GetUnfoldPanel();
+
+    // The displays of 2nd function and Option/All while they are on (shared by surfaces 0 and 3,
+    // so a display may be owned by the partner form), each at a position 0..7 along the bottom.
+    struct tOptionDisplayRef {
+        TAutoUpdateOptionDisplayForm* Form = nullptr;
+        std::weak_ptr<bool> Alive;
+        int32_t Slot = -1;
+        TAutoUpdateOptionDisplayForm* Get() const { return Alive.expired() ? nullptr : Form; }
+    };
+    tOptionDisplayRef SecondFunctionDisplay, OptionAllDisplay;
+    tOptionDisplayRef& OptionDisplay(tOptionDisplay Display) {
+        return Display == tOptionDisplay::SecondFunction ? SecondFunctionDisplay : OptionAllDisplay;
+    }
+    // Shows (On) or closes the display of the mode, after taking the partner's (0 and 3).
+    void SetOptionDisplay(tOptionDisplay Display, bool On, bool Show);
+    // The display takes the lowest position the form's other display leaves free and moves right
+    // 85 pixels a position.
+    void PlaceOptionDisplay(tOptionDisplay Display);
 
     // A bank key puts its bank of the current layer on the surface, and tells the network.
     void BankButtonTouch(TObject* Sender);
@@ -99,6 +119,13 @@ TSurfaceForm* SurfaceFormOf(int32_t S);
 int32_t StripFormLeft(int32_t Strip, double Scale);
 // The strip of an unfolded multi-channel of M members (its members follow it).
 int32_t UnfoldStrip(int32_t Members);
+
+// Strips 1..12 of surface form S show RowID on their assigned row as far as their channels can,
+// and the row keys follow.
+void SwitchRowOnSurface(int32_t S, uint32_t RowID);
+// RowID on surface form S; with bit 4 of the console's ExtraOptions (and nothing unfolded on S)
+// also on every other surface and on the strips of every bank, kept locked in the bank records.
+void QuickSelect(int32_t S, uint32_t RowID);
 
 // The surface forms' side of the fader bank layout's calls.
 void RegisterFaderBankCalls();

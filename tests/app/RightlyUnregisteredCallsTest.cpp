@@ -35,6 +35,7 @@
 #include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
+#include "surfaces/forms/ChannelPanelCalls.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -236,6 +237,9 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The system status model is not built: the info bars keep their status indicator hidden.
         {"SystemStatus.SystemStatusDisplayEnabled", [] { EXPECT_FALSE(SystemStatusCalls().SystemStatusDisplayEnabled()); }},
         {"SystemStatus.SystemStatusWorst", [] { EXPECT_EQ(SystemStatusCalls().SystemStatusWorst(), 0); }},
+        // Nor the channel processing windows the channel list opens beside a row.
+        {"ChannelPanels.CreateChannelPanel",
+         [&channel] { EXPECT_EQ(ChannelPanelCalls().CreateChannelPanel(nullptr, tChannelPanel::Setup, channel, {}), nullptr); }},
         // Nor a console settings file to write.
         {"Settings.SaveConsoleSettings", [] { SessionSettingsCalls().SaveConsoleSettings(); }},
     };

@@ -67,6 +67,7 @@
 #include "surfaces/forms/MasterFadersCalls.h"
 #include "channel_forms/forms/ChannelNamesCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
+#include "surfaces/forms/ChannelPanelCalls.h"
 #include "links/SurfaceLinkCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "modules/CRModule.h"
@@ -267,6 +268,9 @@ const tWiring kWiring[] = {
     // Rightly unregistered: the system status model is not in the tree yet; the info bars hide
     // their status indicator.
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},
+    // Rightly unregistered: the channel processing windows (input setup, feeds, outputs) are not
+    // built; the channel list opens none.
+    {"tChannelPanelCalls", &tUpward<tChannelPanelCalls>::IsRegistered, false},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

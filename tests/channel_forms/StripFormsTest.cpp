@@ -24,7 +24,9 @@
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/LCDMenus.h"
+#include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/SurfaceForm.h"
+#include "tests/upward/LinkCallsDouble.h"
 #include "ui/SurfaceLayerUnit.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
@@ -514,6 +516,101 @@ TEST_F(StripForms, ABankSwitchOnTheMasterSideRedrawsItsBankLCDsAndSendsItsFaders
     EXPECT_EQ(master.Wire(MasterSideBytes), ToHex(Hex(MasterSideBytes)));
     EXPECT_TRUE(master.Quiet());
     side.reset();
+}
+
+// The row a strip can show for a requested row ID, by its channel's kind.
+TEST_F(StripForms, EachChannelKindShowsTheRowsItsModulesHave) {
+    const auto groups = FirstChannelOfEachGroup();
+    for (uint8_t g : {1, 5, 6, 10}) ASSERT_TRUE(groups.count(g)) << int(g);
+    struct tCase {
+        const char* What;
+        uint8_t Group;   // 0: no channel
+        bool Broadcast, Mono;
+        uint32_t Requested, Row;
+    };
+    const tCase cases[] = {
+        {"input gain on an input", 1, false, false, 0x000186, 0x000186},
+        {"aux send 3 on an input", 1, false, false, 0x030201, 0x030201},
+        {"buss trim on an input", 1, false, false, 0x000B01, 0},
+        {"input gain on an aux is its buss trim", 5, false, false, 0x000186, 0x000B01},
+        {"aux send 3 on an aux is its talk row 3", 5, false, false, 0x030201, 0x030C1E},
+        {"aux send on a group", 6, false, false, 0x000201, 0x000201},
+        {"aux send on a mono group of a broadcast console is its talk row", 6, true, true, 0x000201, 0x000C1E},
+        {"aux send on a wide group of a broadcast console", 6, true, false, 0x000201, 0x000201},
+        {"input gain on a control group", 10, false, false, 0x000186, 0},
+        {"no channel", 0, false, false, 0x000186, 0},
+    };
+    const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ConsoleMapGlobals().BroadcastFlag = c.Broadcast;
+        TOwned<TFaderStripForm> form = MakeOwned<TFaderStripForm>(nullptr);
+        tChannel* channel = c.Group ? Console()->FindChannelID(groups.at(c.Group)) : nullptr;
+        form->SetChannel(channel);
+        const uint8_t stereo = channel ? channel->DataRec.StereoMode : 0;
+        if (channel && c.Mono) channel->DataRec.StereoMode = 1;
+        if (channel && c.Broadcast && !c.Mono && stereo == 1) channel->DataRec.StereoMode = 2;
+        EXPECT_EQ(form->GetAssignableRowID(c.Requested), c.Row);
+        if (channel) channel->DataRec.StereoMode = stereo;
+    }
+    ConsoleMapGlobals().BroadcastFlag = broadcast;
+}
+
+// Quick select (907) puts the row on the strips of the surface and into the bank record: an aux
+// send row takes the strip's own send and is not locked; the command goes on to mirrored
+// consoles. With the console's quick-select-all option the strips of every bank take it too.
+TEST_F(StripForms, QuickSelectPutsTheRowOnTheStripsAndIntoTheirBanks) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnNetBroadcastMirrorCommand = [&](uint16_t Section, uint16_t SubID, int32_t Index, bool, int32_t Value) {
+        sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " +
+                       std::to_string(Value));
+    };
+    // Strip 1 keeps an input's rows, 1 and 3 locked, when its bank comes onto the surface.
+    ChannelBanks()->Bank(BankA)->LockedRowIDs[0] = {390, 513, 66049, 3363};
+    ChannelBanks()->Bank(BankA)->LockedRows[0] = 0x0A;
+    SwitchTo(0, 2);
+    SwitchTo(0, 1);
+    Drain();
+    TChannelForm& strip1 = *BankStripForm(BankA, 1);
+    EXPECT_TRUE(strip1.AssignedRowLocked[1]);
+    EXPECT_TRUE(strip1.AssignedRowLocked[3]);
+    strip1.AssignedSend = 2;
+    auto bytes = [](int32_t Bank, size_t Offset, size_t Size) {
+        const auto b = ChannelBanks()->Bank(Bank)->ToBytes();
+        return ToHex(std::vector<uint8_t>(b.begin() + static_cast<long>(Offset), b.begin() + static_cast<long>(Offset + Size)));
+    };
+    // Strip s's row 1 at 107 + 16 (s - 1) + 4; its locked rows byte at 299 + s - 1.
+    ConsoleMapGlobals().ConsoleRec.ExtraOptions = static_cast<uint8_t>(ConsoleMapGlobals().ConsoleRec.ExtraOptions & ~0x10);
+    CommandList().Execute(QuickSelectCommandSection, 0, 1, 0x000201, true);
+    EXPECT_EQ(strip1.AssignedRowIDs[1], 0x020201);
+    EXPECT_FALSE(strip1.AssignedRowLocked[1]);
+    // Rows 0, 2 and 3 stay as they were: input gain, aux send 1, pan.
+    EXPECT_EQ(bytes(BankA, 107, 16), "86 01 00 00 01 02 02 00 01 02 01 00 23 0d 00 00");
+    EXPECT_EQ(bytes(BankA, 299, 1), "08");   // row 3 stays locked, row 1 is not
+    EXPECT_EQ(sent, std::vector<std::string>{"907/0 1 513"});
+    // Bank B's strip 2 is not on the surface: without the option it keeps its row.
+    TChannelForm& other = *BankStripForm(BankB, 2);
+    const int32_t before = other.AssignedRowIDs[1];
+    EXPECT_NE(before, 0x050E);
+    // A dynamics row is locked; with the option bank B's strip takes it too, its record as well.
+    ConsoleMapGlobals().ConsoleRec.ExtraOptions = static_cast<uint8_t>(ConsoleMapGlobals().ConsoleRec.ExtraOptions | 0x10);
+    CommandList().Execute(QuickSelectCommandSection, 0, 1, 0x00050E, false);
+    EXPECT_EQ(strip1.AssignedRowIDs[1], 0x050E);
+    EXPECT_TRUE(strip1.AssignedRowLocked[1]);
+    EXPECT_EQ(bytes(BankA, 111, 4), "0e 05 00 00");
+    EXPECT_EQ(bytes(BankA, 299, 1), "0a");
+    EXPECT_EQ(other.AssignedRowIDs[1], 0x050E);
+    EXPECT_EQ(bytes(BankB, 107 + 16 + 4, 4), "0e 05 00 00");
+    EXPECT_TRUE(ChannelBanks()->Bank(BankB)->LockedRows[1] & 2);
+    EXPECT_EQ(sent.size(), 1u);
+    // A surface without a form or past the surfaces changes nothing and sends nothing.
+    for (int32_t surface : {2, 4}) {
+        CommandList().Execute(QuickSelectCommandSection, 0, surface, 0x000186, true);
+        EXPECT_EQ(strip1.AssignedRowIDs[1], 0x050E) << surface;
+    }
+    EXPECT_EQ(sent.size(), 1u);
+    ConsoleMapGlobals().ConsoleRec.ExtraOptions = static_cast<uint8_t>(ConsoleMapGlobals().ConsoleRec.ExtraOptions & ~0x10);
 }
 
 } // namespace

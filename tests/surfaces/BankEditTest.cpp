@@ -178,7 +178,8 @@ TEST_F(BankEditTest, EditsOutsideTheLayoutFromAMacroOrTheNetworkChangeNothing) {
         {"lock value 255 would free the record", fbLockBank, 0, 255},
         {"lock bank 99", fbLockBank, 99, 1},
         {"overview 5", fbBankOverview, 0, 5},
-        {"colour past the palette", fbBankColour, 0, 27},
+        {"colour with a high byte", fbBankColour, 0, 0x01000000},
+        {"negative colour", fbBankColour, 0, -2},
         {"colour of bank -2", fbBankColour, -2, 3},
         {"copy colour from a slot without a bank", fbCopyBankColour, A(1, 1, 4), A(1, 0, 1)},
     };
@@ -213,17 +214,17 @@ TEST_F(BankEditTest, AssignFaderPlacesTheChannelAndTheOnesAfterIt) {
         {"a whole bank from input 1", A(1, 1, 1), 0x0100, WholeBankStrips,
          "07 43 68 20 31 2d 31 32 00 00 00 00 00 00 00 00",   // "Ch 1-12"
          "0e 49 6e 70 75 74 20 43 68 61 6e 6e 65 6c 73",      // "Input Channels"
-         "0001 0101 0201 0301 0401 0501 0601 0701 0801 0901 0a01 0b01", "14 00 00 00", 4},
+         "0001 0101 0201 0301 0401 0501 0601 0701 0801 0901 0a01 0b01", "c6 cd ff 00", 4},   // palette 20
         // The group ends after one channel: strips 2 and 3 stay empty. A new record (6).
         {"the last input on three strips", A(1, 1, 3), 0x012F, 2 | 4 | 8,
          "05 43 68 20 34 38 00 00 00 00 00 00 00 00 00 00",   // "Ch 48"
          "0e 49 6e 70 75 74 20 43 68 61 6e 6e 65 6c 73",
-         "2f01 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000", "14 00 00 00", 6},
+         "2f01 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000", "c6 cd ff 00", 6},
         // A bank with channels keeps its name; aux 1 goes onto strip 4 only.
         {"one strip of a bank in use", A(1, 0, 1), 0x0500, 16,
          "01 41 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
          "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
-         "0001 0101 0000 0005 0000 0000 0000 0000 0000 0000 0000 0000", "13 00 00 00", 0},
+         "0001 0101 0000 0005 0000 0000 0000 0000 0000 0000 0000 0000", "7a 00 c8 00", 0},   // palette 19
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.What);
@@ -322,6 +323,11 @@ TEST_F(BankEditTest, SettingsNamesAndColoursOfBanks) {
     Bank(0).LCDColour = 11;
     Run(fbCopyBankColour, A(1, 0, 1), A(1, 0, 2));
     EXPECT_EQ(BankBytes(1, 327, 4), "0b 00 00 00");
+    // The value is a colour, as the editor's picker gives it, not a palette index.
+    Run(fbBankColour, 3, 0x0059C800);
+    EXPECT_EQ(BankBytes(3, 327, 4), "00 c8 59 00");
+    Run(fbCopyBankColour, A(1, 0, 4), A(1, 0, 2));
+    EXPECT_EQ(BankBytes(1, 327, 4), "00 c8 59 00");
 
     // A copy for the partner surface refuses lock and overview changes.
     FaderBanksState().LinkedSurface = 2;

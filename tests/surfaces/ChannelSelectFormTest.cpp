@@ -24,6 +24,7 @@
 #include "surfaces/forms/FaderBanksCustomForm.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/ChannelPanelCallsDouble.h"
 #include "ui/WarningForms.h"
 
 namespace zx::test_ChannelSelectFormTest {
@@ -265,6 +266,75 @@ TEST_F(ChannelSelectFormTest, TheSurfaceUpAndDownKeysStepTheList) {
     for (int i = 0; i < 40; ++i) key(110, 1);
     EXPECT_EQ(f.Scroller->Value(), f.Scroller->MaxValue());
     EXPECT_EQ(f.Grid->TopRow(), f.Scroller->MaxValue());
+}
+
+// In edit mode the input setup panel opens beside the row's "input" cell and the routing panel
+// beside its "outputs" cell, one at a time; the same cell again closes it; the panel's up and
+// down keys take the panel to the next channel row; select mode closes them.
+TEST_F(ChannelSelectFormTest, EditModeOpensTheSetupAndRoutingPanelsBesideTheRow) {
+    testsupport::tChannelPanelCallsDouble panels;
+    ChannelSelectExpandedKinds() = 1u << ctInputs;
+    TChannelSelectForm& f = Open();
+    TapControl(f, *f.ChannelListEditButton);
+    const std::string input2 = std::to_string(Input(1).DataRec.ID), input3 = std::to_string(Input(2).DataRec.ID);
+
+    TapCell(f, 4, 3);   // input 2's setup
+    ASSERT_NE(f.SetupForm(), nullptr);
+    EXPECT_EQ(panels.Calls, (std::vector<std::string>{"Create 0 " + input2, "Show " + input2 + " -1"}));
+    EXPECT_EQ(f.SetupForm()->Left(), f.Grid->CellRect(5, 3).Right + f.Grid->Left() + 1);
+    EXPECT_EQ(f.SetupForm()->Top(), f.Grid->CellRect(2, 3).Top + f.Grid->Top());
+    EXPECT_TRUE(f.SetupForm()->Visible());
+    EXPECT_EQ(f.RoutingCol, 4);
+    EXPECT_EQ(f.RoutingRow, 3);
+    EXPECT_TRUE(f.CellHighlighted(4, 3));
+    EXPECT_FALSE(f.CellHighlighted(1, 3));
+
+    // Its down key: input 3 on the same panel.
+    panels.Calls.clear();
+    TTouchForm* setup = f.SetupForm();
+    panels.Events.OnStep(1);
+    EXPECT_EQ(f.SetupForm(), setup);
+    EXPECT_EQ(panels.Calls, std::vector<std::string>{"Show " + input3 + " -1"});
+    EXPECT_EQ(f.RoutingRow, 4);
+    // The same cell again closes it.
+    TapCell(f, 4, 4);
+    Flush();
+    EXPECT_EQ(f.SetupForm(), nullptr);
+    EXPECT_EQ(f.RoutingRow, 0);
+
+    // The routing panel: the feeds of an input, route view by column; it takes the setup's place.
+    // (Input 14's row is below the setup panel, which covers the cells right of column 5.)
+    TapCell(f, 4, 3);
+    panels.Calls.clear();
+    const std::string input14 = std::to_string(Input(13).DataRec.ID);
+    TapCell(f, 6, 15);
+    Flush();
+    EXPECT_EQ(f.SetupForm(), nullptr);
+    ASSERT_NE(f.OutputsForm(), nullptr);
+    EXPECT_EQ(panels.Calls, (std::vector<std::string>{"Create 1 " + input14, "Show " + input14 + " 1"}));
+    EXPECT_EQ(f.OutputsForm()->Left(), f.Grid->CellRect(9, 15).Right + f.Grid->Left() + 1);
+    // The panel's outputs frame chose view 2: the routing cell follows to column 7.
+    panels.Events.OnRouteView(2);
+    EXPECT_EQ(f.RoutingCol, 7);
+    panels.Calls.clear();
+    TapCell(f, 9, 15);
+    EXPECT_EQ(panels.Calls, std::vector<std::string>{"Show " + input14 + " 0"});
+    EXPECT_EQ(f.RoutingCol, 9);
+    // Near the grid's bottom the panel ends at the grid's bottom.
+    TapCell(f, 9, 21);
+    EXPECT_EQ(f.OutputsForm()->Top() + f.OutputsForm()->Height(), f.Grid->Top() + f.Grid->Height());
+    // Its close key.
+    panels.Events.OnClose();
+    Flush();
+    EXPECT_EQ(f.OutputsForm(), nullptr);
+    EXPECT_EQ(f.RoutingRow, 0);
+
+    // Select mode closes an open panel.
+    TapCell(f, 4, 5);
+    ASSERT_NE(f.SetupForm(), nullptr);
+    TapControl(f, *f.ChannelListSelectButton);
+    Flush();
+    EXPECT_EQ(f.SetupForm(), nullptr);
 }
 
 } // namespace

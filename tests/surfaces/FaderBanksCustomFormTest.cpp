@@ -13,8 +13,10 @@
 #include "foundation/SessionState.h"
 #include "platform/Input.h"
 #include "surfaces/FaderBanks.h"
+#include "snapshots/forms/NotesStyleForm.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"
 #include "surfaces/forms/SurfaceForm.h"
+#include "tests/TestHex.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/ConfirmForms.h"
@@ -273,6 +275,75 @@ TEST_F(FaderBanksCustomFormTest, BankAndLayerNamesAreEditedInPlace) {
     const TPoint c = Centre(*Frame(3, 4).OmitLayerButton);
     Tap(f, Frame(3, 4).Left() + c.X, Frame(3, 4).Top() + c.Y);
     EXPECT_TRUE(tFaderBanks::LayerOmitted(3, 4));
+}
+
+// Colours to hue, saturation and lightness and back, worked out by hand.
+TEST(ColourPickModel, ColoursGoToHueSaturationAndLightnessAndBack) {
+    const struct {
+        TColor Colour;
+        double H, S, L;
+    } rows[] = {
+        {RGB(255, 0, 0), 0, 1, 0.5},
+        {RGB(0, 255, 0), 1.0 / 3, 1, 0.5},
+        {RGB(128, 128, 128), 0, 0, 128.0 / 255},
+        {RGB(48, 32, 16), 1.0 / 12, 0.5, 32.0 / 255},
+        {RGB(11, 28, 53), 0.6, 2.0 / 3, 32.0 / 255},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Colour);
+        const tHSL hsl = ColourToHSL(r.Colour);
+        // Within what rounding to bytes moves them.
+        EXPECT_NEAR(hsl.Hue, r.H, 0.02);
+        EXPECT_NEAR(hsl.Saturation, r.S, 0.02);
+        EXPECT_NEAR(hsl.Lightness, r.L, 1e-9);
+        EXPECT_EQ(HSLToColour({r.H, r.S, r.L}), r.Colour);
+    }
+}
+
+// "select colour" opens the colour picker on the selected bank's colour; a touch in its field
+// colours the bank through "Bank Button Colour"; the key closes it again, and a slot without a
+// bank closes it too.
+TEST_F(FaderBanksCustomFormTest, SelectColourOpensThePickerAndItsColoursColourTheBank) {
+    TFaderBanksCustomForm& f = Open();
+    TapBank(1, 0, 1);
+    TapControl(f, *f.LCDColourButton);
+    TColourPickForm* picker = f.ColourPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->TouchTurnTitle, "FADER BANK");
+    EXPECT_EQ(picker->EditingColour, 0x102030u);
+    EXPECT_EQ(picker->ColourBrightnessKnob->CurveValue(), 32.0f / 255);
+    for (TControl* c : std::initializer_list<TControl*>{picker->TextSizeKnob, picker->TextColourButton,
+                                                        picker->BackgroundColourButton, picker->BoldButton})
+        EXPECT_FALSE(c->Visible()) << c->Name();
+    EXPECT_EQ(picker->ClientWidth(), 301);
+
+    // Hue (x + 1) / 175 = 0.6 and saturation 1 - (y + 1) / 156 = 2/3 at the knob's lightness 32/255.
+    const TRect field = picker->ColourPicker->BoundsRect();
+    Tap(*picker, field.Left + 104, field.Top + 51);
+    const auto b = ChannelBanks()->Bank(0)->ToBytes();
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(b.begin() + 327, b.begin() + 331)), "0b 1c 35 00");
+    EXPECT_EQ(f.LCDColourButton->Color(), RGB(11, 28, 53));
+    EXPECT_EQ(picker->ColourChosen->Color(), RGB(11, 28, 53));
+
+    // An empty swatch keeps the colour under edit; a filled one gives its colour to the bank.
+    TapControl(*picker, *picker->CustomColours[0]);
+    EXPECT_EQ(picker->CustomColours[0]->Color(), RGB(11, 28, 53));
+    picker->SetColour(RGB(255, 0, 0));
+    TapControl(*picker, *picker->CustomColours[0]);
+    EXPECT_EQ(ChannelBanks()->Bank(0)->LCDColour, RGB(11, 28, 53));
+
+    TapControl(f, *f.LCDColourButton);
+    Flush();
+    EXPECT_EQ(f.ColourPicker(), nullptr);
+    EXPECT_EQ(f.LCDColourButton->Value(), 0);
+
+    // Open again; selecting a slot without a bank closes it.
+    TapControl(f, *f.LCDColourButton);
+    ASSERT_NE(f.ColourPicker(), nullptr);
+    TapBank(1, 0, 5);
+    Flush();
+    EXPECT_EQ(f.ColourPicker(), nullptr);
+    EXPECT_EQ(f.LCDColourButton->Value(), 0);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
+#include "ui/AutoUpdateOptionDisplay.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/FaderBankCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -120,6 +121,55 @@ TEST_F(SurfaceCommands, WithTheSharedOptionEverySurfaceFormFollowsTheSecondFunct
     EXPECT_EQ(SurfaceCommandState().SecondFunctionSet, 0);
     const std::string off = "05 35 00 6f 00 a9 " kRowLCDsCleared;
     EXPECT_EQ(Unit.Wire(off), off);
+}
+
+// While 2nd function or Option/All is on, the surface form shows its small display: the two take
+// positions 0 and 1, 85 pixels apart; surfaces 0 and 3 share theirs at the line 1436; Option/All
+// shows one only with its display setting.
+TEST_F(SurfaceCommands, TheModesShowTheirDisplaysOnTheSurfaceForms) {
+    TSurfaceForm& one = *Forms[1];
+    TSurfaceForm& master = *Forms[0];
+    TSurfaceForm& centre = *Forms[2];
+    CommandList().Execute(904, 0, 1, 1, false);
+    EXPECT_EQ(one.OptionAllDisplay.Get(), nullptr);   // the setting is off
+
+    SurfaceCommandState().OptionAllDisplayOption = true;
+    CommandList().Execute(904, 0, 1, 0, false);
+    CommandList().Execute(905, 0, 1, 1, false);
+    CommandList().Execute(904, 0, 1, 1, false);
+    TAutoUpdateOptionDisplayForm* second = one.SecondFunctionDisplay.Get();
+    TAutoUpdateOptionDisplayForm* option = one.OptionAllDisplay.Get();
+    ASSERT_TRUE(second && option);
+    EXPECT_EQ(one.SecondFunctionDisplay.Slot, 0);
+    EXPECT_EQ(one.OptionAllDisplay.Slot, 1);
+    EXPECT_EQ(option->Left() - second->Left(), 85);
+    EXPECT_TRUE(second->SecondFunctionImage->Visible());
+    EXPECT_TRUE(option->AutoUpdateImage->Visible());
+    EXPECT_FALSE(option->SecondFunctionImage->Visible());
+    EXPECT_TRUE(second->Visible());
+
+    // Off closes the display; the other keeps its place.
+    CommandList().Execute(905, 0, 1, 0, false);
+    EXPECT_EQ(one.SecondFunctionDisplay.Get(), nullptr);
+    EXPECT_EQ(one.OptionAllDisplay.Get(), option);
+    EXPECT_EQ(one.OptionAllDisplay.Slot, 1);
+
+    // Surface 0's Option/All display sits on the line 1436; surface 3 takes the same one.
+    CommandList().Execute(904, 0, 0, 1, false);
+    TAutoUpdateOptionDisplayForm* shared = master.OptionAllDisplay.Get();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->Top() + shared->Height(), 1436);
+    CommandList().Execute(904, 0, 3, 1, false);
+    EXPECT_EQ(centre.OptionAllDisplay.Get(), shared);
+    // 2nd function on surface 3: one display, on the form of 3.
+    CommandList().Execute(905, 0, 3, 1, false);
+    EXPECT_NE(centre.SecondFunctionDisplay.Get(), nullptr);
+    EXPECT_EQ(master.SecondFunctionDisplay.Get(), nullptr);
+    for (int32_t s : {0, 1, 3}) CommandList().Execute(904, 0, s, 0, false);
+    CommandList().Execute(905, 0, 3, 0, false);
+    EXPECT_EQ(master.OptionAllDisplay.Get(), nullptr);
+    EXPECT_EQ(one.OptionAllDisplay.Get(), nullptr);
+    EXPECT_EQ(centre.SecondFunctionDisplay.Get(), nullptr);
 }
 
 // Vertical scroll reaches every strip form of the surface form's current bank as the key
