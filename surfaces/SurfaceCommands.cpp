@@ -104,7 +104,8 @@ void OptionAllCommand(int32_t Index, int32_t Value, bool ToNetwork) {
 }
 
 void QuickSelectCommand(int32_t Index, int32_t Value, bool ToNetwork) {
-    if (!CommandSurface(Index)) return;
+    // A row ID's top byte is zero; anything else from a macro or the network is no row.
+    if (!CommandSurface(Index) || (static_cast<uint32_t>(Value) >> 24) != 0) return;
     SurfaceFormCalls().QuickSelect(Index, static_cast<uint32_t>(Value));
     Echo(QuickSelectCommandSection, Index, Value, ToNetwork);
 }

@@ -38,7 +38,7 @@ void SetSecondFunction(int32_t Surface, bool On);
 void SetOptionAll(int32_t Surface, bool On);
 
 // Index the surface, Value the row ID (parameter, module shl 8, band shl 16) the surface's strips
-// take on their assigned row.
+// take on their assigned row; a value with a non-zero top byte is refused.
 void QuickSelectCommand(int32_t Index, int32_t Value, bool ToNetwork);
 
 // Index the surface, Value the key (0..255): every strip form of the surface hears the key

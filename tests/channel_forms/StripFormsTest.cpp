@@ -604,11 +604,14 @@ TEST_F(StripForms, QuickSelectPutsTheRowOnTheStripsAndIntoTheirBanks) {
     EXPECT_EQ(bytes(BankB, 107 + 16 + 4, 4), "0e 05 00 00");
     EXPECT_TRUE(ChannelBanks()->Bank(BankB)->LockedRows[1] & 2);
     EXPECT_EQ(sent.size(), 1u);
-    // A surface without a form or past the surfaces changes nothing and sends nothing.
-    for (int32_t surface : {2, 4}) {
-        CommandList().Execute(QuickSelectCommandSection, 0, surface, 0x000186, true);
-        EXPECT_EQ(strip1.AssignedRowIDs[1], 0x050E) << surface;
+    // A surface without a form or past the surfaces, or a value that is no row ID, changes
+    // nothing and sends nothing.
+    const std::string record = bytes(BankA, 0, 361);
+    for (const auto& [surface, value] : {std::pair{2, 0x000186}, {4, 0x000186}, {1, -1}, {1, 0x01000186}}) {
+        CommandList().Execute(QuickSelectCommandSection, 0, surface, value, true);
+        EXPECT_EQ(strip1.AssignedRowIDs[1], 0x050E) << surface << " " << value;
     }
+    EXPECT_EQ(bytes(BankA, 0, 361), record);
     EXPECT_EQ(sent.size(), 1u);
     ConsoleMapGlobals().ConsoleRec.ExtraOptions = static_cast<uint8_t>(ConsoleMapGlobals().ConsoleRec.ExtraOptions & ~0x10);
 }
