@@ -441,6 +441,58 @@ void TSurfaceForm::PlaceOptionDisplay(tOptionDisplay Display) {
     ref.Form->SetLeft(ref.Form->Left() + p * StripPitch);
 }
 
+namespace {
+
+uint32_t KeyMessage(const tSurfaceObject& Sender) {
+    return uint32_t{Sender.ID.ObjectType} * 65536u + (Sender.ID.ObjectID & 0xFFu);
+}
+
+template <class T> void SetNotify(T* Object, tSurfaceNotifyEvent Handler) {
+    if (Object) Object->OnNotify = std::move(Handler);
+}
+
+} // namespace
+
+void StripKeyNotify(int32_t S, const tSurfaceObject& Sender) {
+    StripFormCalls().SurfaceKey(BankLayoutCurrentChannel(S), Sender.Index % BankStrips + 1, KeyMessage(Sender), 0);
+}
+
+void SelectedStripKeyNotify(int32_t S, const tSurfaceObject& Sender) {
+    tChannelBanks* banks = ChannelBanks();
+    const int32_t index = BankLayoutCurrentChannel(S);
+    const tChannelBankRec* bank = banks ? banks->Bank(index) : nullptr;
+    if (!bank || bank->AssignedStrip < 1 || bank->AssignedStrip > BankStrips) return;
+    StripFormCalls().SurfaceKey(index, bank->AssignedStrip, KeyMessage(Sender), 0);
+}
+
+void WireStripKeyNotify(int32_t S, int32_t Section) {
+    tSurface* surface = GlobalSurface();
+    tChannelSection* c = surface ? surface->GetChannelSection(Section) : nullptr;
+    if (!c) return;
+    const tSurfaceNotifyEvent strip = [S](tSurfaceObject& Sender) { StripKeyNotify(S, Sender); };
+    const tSurfaceNotifyEvent selected = [S](tSurfaceObject& Sender) { SelectedStripKeyNotify(S, Sender); };
+    for (int32_t row = 0; row <= 2; ++row)
+        for (int32_t j = 1; j <= BankStrips; ++j) {
+            SetNotify(c->GetChannelRotary(row, j), strip);
+            SetNotify(c->GetChannelSwitch(row, j), strip);
+        }
+    SetNotify(c->GetEQDynamicsOrderSwitch(), selected);
+    for (int32_t band = 0; band < 2; ++band) {
+        SetNotify(c->GetFilterFreqRotary(band), selected);
+        SetNotify(c->GetFilterOnSwitch(band), selected);
+        SetNotify(c->GetDynamicsThreshRotary(band), selected);
+        SetNotify(c->GetDynamicsOnSwitch(band), selected);
+    }
+    for (int32_t band = 0; band < 4; ++band) {
+        SetNotify(c->GetEQFreqRotary(band), selected);
+        SetNotify(c->GetEQGainRotary(band), selected);
+        SetNotify(c->GetEQQRotary(band), selected);
+        SetNotify(c->GetEQCurveSwitch(band), selected);
+    }
+    SetNotify(c->GetEQOnSwitch(), selected);
+    SetNotify(c->GetDynamicsGainRotary(), selected);
+}
+
 void SwitchRowOnSurface(int32_t S, uint32_t RowID) {
     if (!SurfaceFormOf(S)) return;
     for (int32_t strip = 1; strip <= BankStrips; ++strip) StripFormCalls().SwitchStripRow(S, strip, RowID);

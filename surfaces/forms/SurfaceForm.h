@@ -17,6 +17,7 @@ namespace zx {
 class tIndicator32;
 class tPXButton32;
 class TAutoUpdateOptionDisplayForm;
+class tSurfaceObject;
 class TSurfaceLayerForm;
 
 class TSurfaceForm : public TForm {
@@ -126,6 +127,14 @@ void SwitchRowOnSurface(int32_t S, uint32_t RowID);
 // RowID on surface form S; with bit 4 of the console's ExtraOptions (and nothing unfolded on S)
 // also on every other surface and on the strips of every bank, kept locked in the bank records.
 void QuickSelect(int32_t S, uint32_t RowID);
+
+// The strip keys of channel section Section reach the strip forms of surface form S as the key
+// message (1301, object type x 65536 + the object number's low byte, 0): the rotaries and keys of
+// rows 0..2 their own strip's form, the processing controls (EQ, filters, dynamics) the form of
+// the strip selected on S. Each is heard after its own binding has acted.
+void WireStripKeyNotify(int32_t S, int32_t Section);
+void StripKeyNotify(int32_t S, const tSurfaceObject& Sender);
+void SelectedStripKeyNotify(int32_t S, const tSurfaceObject& Sender);
 
 // The surface forms' side of the fader bank layout's calls.
 void RegisterFaderBankCalls();

@@ -3,19 +3,24 @@
 // echo to mirrored consoles, and surfaces out of range or without a form refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "foundation/Banks.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/SessionState.h"
 #include "platform/MainThread.h"
 #include "surfaces/SurfaceCommands.h"
+#include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "ui/AutoUpdateOptionDisplay.h"
+#include "ui/Indicators32.h"
+#include "ui/Sliders32.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/FaderBankCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -170,6 +175,53 @@ TEST_F(SurfaceCommands, TheModesShowTheirDisplaysOnTheSurfaceForms) {
     EXPECT_EQ(master.OptionAllDisplay.Get(), nullptr);
     EXPECT_EQ(one.OptionAllDisplay.Get(), nullptr);
     EXPECT_EQ(centre.SecondFunctionDisplay.Get(), nullptr);
+}
+
+// Once wired, a strip's channel key or rotary pressed or turned on the surface reaches its own
+// strip form as the key message (object type x 65536 + object number, 0); an EQ or dynamics
+// control reaches the form of the selected strip, and nothing without one.
+TEST_F(SurfaceCommands, StripKeysFromTheSurfaceReachTheirStripForms) {
+    RecreateChannelBanks();
+    tChannelBankRec* bank = ChannelBanks()->CreateBank(nullptr);
+    tBankLayoutRec& l = Session().ConsoleLayout.Layout(1);
+    l.CurrentLayer = 0;
+    l.CurrentBank[0] = 1;
+    l.Slots[0][0] = static_cast<int16_t>(bank->Key);
+    std::vector<std::string> keys;
+    testsupport::tStripFormCallsDouble strips;
+    strips.OnSurfaceKey = [&](int32_t Bank, int32_t Strip, uint32_t W, int32_t L) {
+        keys.push_back(std::to_string(Bank) + ":" + std::to_string(Strip) + " " + std::to_string(W >> 16) + "/" +
+                       std::to_string(W & 0xFFFF) + " " + std::to_string(L));
+        return true;
+    };
+    WireStripKeyNotify(1, 1);
+    tChannelSection& section = *S->GetChannelSection(1);
+    tSurfaceSwitch* key = section.GetChannelSwitch(1, 3);   // aux row 1, strip 3
+    tSurfaceRotary* gain = section.GetEQGainRotary(0);
+    ASSERT_TRUE(key && gain);
+    auto* button = Make<tPXButton32>(Main);
+    auto* knob = Make<tRotary32>(Main);
+    tSurfaceAssigner::AssignSwitch(key, button);
+    tSurfaceAssigner::AssignRotary(gain, knob);
+    Drain();
+    // A key press: length 4, type 0x35, the key, down, the sum of the bytes before.
+    auto message = [](uint8_t Type, uint8_t ID, uint8_t Value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "04 %02x %02x %02x %02x", Type, ID, Value, (4 + Type + ID + Value) & 0xFF);
+        return std::string(text);
+    };
+    const std::string bankText = std::to_string(bank->Key) + ":";
+    Unit.UnitSends(*S, message(0x35, key->ID.Key(), 1));
+    EXPECT_EQ(keys, std::vector<std::string>{bankText + "3 53/" + std::to_string(key->ID.Key()) + " 0"});
+    // The EQ gain turned: no strip selected, nobody hears it; strip 7 selected, its form does.
+    keys.clear();
+    Unit.UnitSends(*S, message(0x37, gain->ID.Key(), 1));
+    EXPECT_TRUE(keys.empty());
+    bank->AssignedStrip = 7;
+    Unit.UnitSends(*S, message(0x37, gain->ID.Key(), 1));
+    EXPECT_EQ(keys, std::vector<std::string>{bankText + "7 55/" + std::to_string(gain->ID.Key()) + " 0"});
+    tSurfaceAssigner::AssignSwitch(key, nullptr);
+    tSurfaceAssigner::AssignRotary(gain, nullptr);
 }
 
 // Vertical scroll reaches every strip form of the surface form's current bank as the key
