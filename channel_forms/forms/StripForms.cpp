@@ -387,6 +387,7 @@ bool SetSurfaceChannelForm(TSurfaceForm& Surface, TChannelForm& Form, bool On, t
             form->SetChannel(nullptr);
         }
         Surface.UnfoldForms[static_cast<size_t>(j - 1)] = form;
+        if (j == first) Surface.UnfoldChannelStrip = j;
         Surface.UnfoldFormsAlive[static_cast<size_t>(j - 1)] = form->AliveToken();
     }
     if (bank) {

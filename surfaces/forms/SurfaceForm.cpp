@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "foundation/Banks.h"
+#include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/ExternalCalls.h"
@@ -240,6 +241,7 @@ void TSurfaceForm::ClearSurfaceBank() {
         tSurfaceAssigner::UnassignChannelStrip(S, strip);
         form->Close();
         UnfoldForms[static_cast<size_t>(strip - 1)] = nullptr;
+        UnfoldChannelStrip = 0;
         UnfoldFormsAlive[static_cast<size_t>(strip - 1)].reset();
     }
     ChannelButton = nullptr;
@@ -491,6 +493,58 @@ void WireStripKeyNotify(int32_t S, int32_t Section) {
     }
     SetNotify(c->GetEQOnSwitch(), selected);
     SetNotify(c->GetDynamicsGainRotary(), selected);
+}
+
+int32_t NextStripWithChannel(int32_t S, int32_t From, int32_t Direction) {
+    if (Direction == 0) return From;
+    int32_t strip = From == 0 && Direction < 0 ? BankStrips + 1 : From;
+    for (;;) {
+        strip += Direction;
+        if (strip < 1 || strip > BankStrips) return From;
+        const tChannel* channel = StripFormCalls().StripChannel(S, strip);
+        if (channel && channel->ChannelGroup() != ctControlGroups) return strip;
+    }
+}
+
+void ScrollSurfaceStrips(int32_t S, int32_t Key) {
+    constexpr int32_t ScrollLeftKey = 66, ScrollRightKey = 67;
+    TSurfaceForm* form = SurfaceFormOf(S);
+    if (!form || (Key != ScrollLeftKey && Key != ScrollRightKey)) return;
+    const int32_t direction = Key == ScrollLeftKey ? -1 : 1;
+    const int32_t section = S == 0 ? CentreSectionNumber : S;
+    tSurface* surface = GlobalSurface();
+    const tChannelSection* c = surface ? surface->GetChannelSection(section) : nullptr;
+    const tSurfaceSwitch* other = !c ? nullptr : Key == ScrollLeftKey ? c->GetScrollRightSwitch() : c->GetScrollLeftSwitch();
+    tChannelBanks* banks = ChannelBanks();
+    const int32_t bankIndex = BankLayoutCurrentChannel(S);
+    const tChannelBankRec* bank = banks ? banks->Bank(bankIndex) : nullptr;
+    const int32_t from = bank ? bank->AssignedStrip : 0;
+    const uint32_t message = SwitchObjectType * 65536u + static_cast<uint32_t>(Key);
+    // The key goes to the unfold's form while a multi-channel is unfolded, else to the bank's.
+    auto send = [&](int32_t Strip, int32_t LParam) {
+        if (form->Unfolded()) {
+            TForm* f = form->UnfoldForm(Strip);
+            if (f) f->Perform(umWSController, message, LParam);
+            return f != nullptr;
+        }
+        return StripFormCalls().SurfaceKey(bankIndex, Strip, message, LParam);
+    };
+    if (other && other->Down && from >= 1 && from <= BankStrips) {
+        if (send(from, 0)) ExternalCalls().RemoteSwitchActiveBank(S);
+        return;
+    }
+    int32_t next = from;
+    if (form->Unfolded()) {
+        next = NextStripWithChannel(S, from, direction);
+        // Going right passes over the unfold's own strip.
+        if (direction > 0 && next != from && next == form->UnfoldChannelStrip) {
+            const int32_t after = NextStripWithChannel(S, next, direction);
+            next = after == next ? from : after;
+        }
+    } else if (banks) {
+        next = banks->FindNextChannelStrip(bankIndex, from, direction);
+    }
+    if (next != from) send(next, 65536);
 }
 
 void SwitchRowOnSurface(int32_t S, uint32_t RowID) {

@@ -42,6 +42,8 @@ public:
     std::array<TForm*, 12> UnfoldForms{};
     std::array<std::weak_ptr<bool>, 12> UnfoldFormsAlive{};
     tIndicator32* ChannelButton = nullptr;
+    // The strip of the unfold form in front of the members; 0 while nothing is unfolded.
+    int32_t UnfoldChannelStrip = 0;
     uint8_t SavedAssignedStrip = 0;
     std::array<std::array<uint32_t, 4>, 12> StripRowIDs{};
     std::array<uint8_t, 12> StripLockedRows{};
@@ -127,6 +129,14 @@ void SwitchRowOnSurface(int32_t S, uint32_t RowID);
 // RowID on surface form S; with bit 4 of the console's ExtraOptions (and nothing unfolded on S)
 // also on every other surface and on the strips of every bank, kept locked in the bank records.
 void QuickSelect(int32_t S, uint32_t RowID);
+
+// The scroll keys 66 (left) and 67 (right) of surface form S: the selected strip moves to the
+// next strip with a channel (of the unfold, or of the bank), which hears the key and selects
+// itself; with the other scroll key held the selected strip hears the key instead.
+void ScrollSurfaceStrips(int32_t S, int32_t Key);
+// From strip From (13 for 0 going left) in Direction, the first strip of the surface whose form
+// has a channel that is no control group; From when there is none.
+int32_t NextStripWithChannel(int32_t S, int32_t From, int32_t Direction);
 
 // The strip keys of channel section Section reach the strip forms of surface form S as the key
 // message (1301, object type x 65536 + the object number's low byte, 0): the rotaries and keys of

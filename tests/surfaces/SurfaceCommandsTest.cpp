@@ -9,6 +9,7 @@
 
 #include "app/WireProgram.h"
 #include "foundation/Banks.h"
+#include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/SessionState.h"
@@ -222,6 +223,70 @@ TEST_F(SurfaceCommands, StripKeysFromTheSurfaceReachTheirStripForms) {
     EXPECT_EQ(keys, std::vector<std::string>{bankText + "7 55/" + std::to_string(gain->ID.Key()) + " 0"});
     tSurfaceAssigner::AssignSwitch(key, nullptr);
     tSurfaceAssigner::AssignRotary(gain, nullptr);
+}
+
+// The scroll keys move the selected strip to the next strip with a channel, which hears the key
+// and selects itself; with the other scroll key held on the surface the selected strip hears it.
+TEST_F(SurfaceCommands, TheScrollKeysMoveTheSelectionOrReachTheSelectedStrip) {
+    RecreateChannelBanks();
+    tChannelBankRec* bank = ChannelBanks()->CreateBank(nullptr);
+    bank->ChannelIDs[2] = 0x0100;   // strip 3
+    bank->ChannelIDs[4] = 0x0B00;   // strip 5: a solo strip is passed over
+    bank->ChannelIDs[7] = 0x0101;   // strip 8
+    bank->AssignedStrip = 3;
+    tBankLayoutRec& l = Session().ConsoleLayout.Layout(1);
+    l.CurrentLayer = 0;
+    l.CurrentBank[0] = 1;
+    l.Slots[0][0] = static_cast<int16_t>(bank->Key);
+    std::vector<std::string> keys;
+    testsupport::tStripFormCallsDouble strips;
+    strips.OnSurfaceKey = [&](int32_t, int32_t Strip, uint32_t W, int32_t L) {
+        keys.push_back(std::to_string(Strip) + " " + std::to_string(W & 0xFFFF) + " " + std::to_string(L));
+        return true;
+    };
+    const struct {
+        const char* What;
+        int32_t Key;
+        std::vector<std::string> Keys;
+    } rows[] = {
+        {"right", 67, {"8 67 65536"}},
+        {"left with nothing left of strip 3", 66, {}},
+        {"not a scroll key", 68, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.What);
+        keys.clear();
+        ScrollSurfaceStrips(1, r.Key);
+        EXPECT_EQ(keys, r.Keys);
+    }
+    // Scroll right held on the surface: scroll left goes to the selected strip itself.
+    tSurfaceSwitch* right = S->GetChannelSection(1)->GetScrollRightSwitch();
+    ASSERT_NE(right, nullptr);
+    auto* button = Make<tPXButton32>(Main);
+    tSurfaceAssigner::AssignSwitch(right, button);
+    Drain();
+    const uint8_t id = right->ID.Key();
+    char press[32];
+    std::snprintf(press, sizeof press, "04 35 %02x 01 %02x", id, (4 + 0x35 + id + 1) & 0xFF);
+    Unit.UnitSends(*S, press);
+    ASSERT_TRUE(right->Down);
+    keys.clear();
+    ScrollSurfaceStrips(1, 66);
+    EXPECT_EQ(keys, std::vector<std::string>{"3 66 0"});
+    tSurfaceAssigner::AssignSwitch(right, nullptr);
+}
+
+TEST_F(SurfaceCommands, TheNextStripWithAChannelPassesOverEmptyAndControlGroupStrips) {
+    tChannel input1(nullptr, 1, 0, 0x0100), input2(nullptr, 1, 0, 0x0101), group(nullptr, 1, 0, 0x0A00);
+    testsupport::tStripFormCallsDouble strips;
+    strips.OnStripChannel = [&](int32_t, int32_t Strip) -> tChannel* {
+        return Strip == 2 ? &group : Strip == 4 ? &input1 : Strip == 9 ? &input2 : nullptr;
+    };
+    const struct {
+        int32_t From, Direction, Expected;
+    } rows[] = {{0, 1, 4}, {0, -1, 9}, {4, 1, 9}, {9, 1, 9}, {4, -1, 4}, {12, -1, 9}};
+    for (const auto& r : rows)
+        EXPECT_EQ(NextStripWithChannel(1, r.From, r.Direction), r.Expected) << r.From << " " << r.Direction;
 }
 
 // Vertical scroll reaches every strip form of the surface form's current bank as the key
