@@ -241,10 +241,10 @@ void TSurfaceForm::ClearSurfaceBank() {
         tSurfaceAssigner::UnassignChannelStrip(S, strip);
         form->Close();
         UnfoldForms[static_cast<size_t>(strip - 1)] = nullptr;
-        UnfoldChannelStrip = 0;
         UnfoldFormsAlive[static_cast<size_t>(strip - 1)].reset();
     }
     ChannelButton = nullptr;
+    UnfoldChannelStrip = 0;
 }
 
 void TSurfaceForm::ReleaseSurfaceFaderOverrides(const TForm* /*Except*/) {

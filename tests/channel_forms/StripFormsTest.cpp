@@ -616,6 +616,42 @@ TEST_F(StripForms, QuickSelectPutsTheRowOnTheStripsAndIntoTheirBanks) {
     ConsoleMapGlobals().ConsoleRec.ExtraOptions = static_cast<uint8_t>(ConsoleMapGlobals().ConsoleRec.ExtraOptions & ~0x10);
 }
 
+// With a two-leg output unfolded (unfold strip 5, legs on 6 and 7) the scroll keys walk the
+// unfold's strips: going right from strip 4 passes over the unfold's own strip to leg 1, going
+// left from leg 1 reaches the unfold strip; the strip reached hears the key and selects itself.
+TEST_F(StripForms, TheScrollKeysWalkAnUnfoldPassingOverItsOwnStripGoingRight) {
+    tChannel* multi = nullptr;
+    for (uint16_t id = 0x0500; id < 0x0700 && !multi; ++id)
+        if (tChannel* c = Console()->FindChannelID(id); c && GetMultiCount(*c) == 2 && GetMultiMember(*c, 1)) multi = c;
+    ASSERT_NE(multi, nullptr);
+    tChannelBankRec* bank = ChannelBanks()->Bank(BankA);
+    bank->ChannelIDs[3] = multi->DataRec.ID;   // strip 4
+    SwitchTo(0, 1);
+    Drain();
+    tPXButton32 button(nullptr);
+    button.SetValue(1);
+    ASSERT_TRUE(SetSurfaceChannelForm(*Surface, *BankStripForm(BankA, 4), true, &button));
+    ASSERT_EQ(Surface->UnfoldChannelStrip, 5);
+    std::vector<std::string> heard;
+    for (int32_t j = 1; j <= BankStrips; ++j)
+        Surface->UnfoldForm(j)->SetMessageHandler(umWSController, [&heard, j](TMessage& M) {
+            heard.push_back(std::to_string(j) + " " + std::to_string(M.WParam & 0xFFFF) + " " + std::to_string(M.LParam));
+        });
+    bank->AssignedStrip = 4;
+    ScrollSurfaceStrips(1, 67);
+    EXPECT_EQ(heard, std::vector<std::string>{"6 67 65536"});
+    heard.clear();
+    bank->AssignedStrip = 6;
+    ScrollSurfaceStrips(1, 66);
+    EXPECT_EQ(heard, std::vector<std::string>{"5 66 65536"});
+    heard.clear();
+    bank->AssignedStrip = 7;
+    ScrollSurfaceStrips(1, 67);   // nothing right of the last leg
+    EXPECT_TRUE(heard.empty());
+    ASSERT_TRUE(SetSurfaceChannelForm(*Surface, *BankStripForm(BankA, 4), false, &button));
+    EXPECT_EQ(Surface->UnfoldChannelStrip, 0);
+}
+
 } // namespace
 
 } // namespace zx::test_StripFormsTest
