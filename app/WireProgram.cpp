@@ -15,6 +15,9 @@
 #include "foundation/FormCalls.h"
 #include "io/forms/AudioIOForms.h"
 #include "io/forms/HDSDIForm.h"
+#include "io/forms/AVBControlForm.h"
+#include "io/forms/KlangControlForm.h"
+#include "io/forms/LocalDanteInformationForm.h"
 #include "io/forms/RoutingForm.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
@@ -225,6 +228,11 @@ public:
     void UpdateDiscoveredDeviceOnline(uint8_t PortType, uint8_t PortNumber) override {
         UpdateIODeviceOnline(PortType, PortNumber);
     }
+    void KPXBoxTakesVorna(int32_t nRack) override {
+        KPXSendGroupChannelNames(nRack);
+        KPXSendNameRequest(nRack);
+        KPXRequestCardValues(nRack);
+    }
 };
 
 // The Optocore link's locks go through the audio I/O command that keeps the lock bits.
@@ -357,6 +365,9 @@ void WireProgram() {
     RegisterSessionNotesPanelCommand();
     RegisterIOCalls();
     RegisterHDSDIFormCalls();
+    RegisterAVBControlForm();
+    RegisterKlangControlForm();
+    RegisterLocalDanteInformationForm();
     RegisterAudioIOFormCalls();
     RegisterMonitoringSectionOwners();
     RegisterSpeakerCommands();

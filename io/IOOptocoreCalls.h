@@ -67,6 +67,12 @@ public:
         (void)Type;
         NoteUnregisteredCall("IOOptocore.SetKPXSocketType");
     }
+    // A box rack now holds a Vorna card: the box gets the rack's channel names and is asked
+    // for its names and card values.
+    virtual void KPXBoxTakesVorna(int32_t nRack) {
+        (void)nRack;
+        NoteUnregisteredCall("IOOptocore.KPXBoxTakesVorna");
+    }
     // The rack on the port follows the on-line state of the discovered device there again.
     virtual void UpdateDiscoveredDeviceOnline(uint8_t PortType, uint8_t PortNumber) {
         (void)PortType;

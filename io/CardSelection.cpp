@@ -1,0 +1,226 @@
+#include "io/CardSelection.h"
+
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Ports.h"
+#include "foundation/IOServices.h"
+#include "foundation/SocketMap.h"
+#include "io/AudioIOCommands.h"
+#include "io/IOKinds.h"
+#include "io/IOOptocoreCalls.h"
+
+namespace zx {
+
+namespace {
+
+void Run(uint16_t SubID, int32_t Index, int32_t Value) {
+    CommandList().Execute(AudioIOCommandSection, SubID, Index, Value, true);
+}
+
+void SetCard(int32_t SocketID, uint8_t Type) { Run(aioAudioRackCard, SocketID, Type); }
+
+std::vector<tIOChoice> Choices(std::initializer_list<int32_t> IDs) {
+    std::vector<tIOChoice> v;
+    for (int32_t id : IDs) v.push_back({id, SocketTypeShortName(static_cast<uint8_t>(id))});
+    return v;
+}
+
+void Add(std::vector<tIOChoice>& v, std::initializer_list<int32_t> IDs) {
+    for (int32_t id : IDs) v.push_back({id, SocketTypeShortName(static_cast<uint8_t>(id))});
+}
+
+// The rack of a rack socket, -1 for another socket.
+int32_t RackOfSocket(uint16_t ID) {
+    int32_t nRack = 0, nSlot = 0;
+    return RackSlotOfSocket(ID, nRack, nSlot) ? nRack : -1;
+}
+
+uint16_t PairedSocket(uint16_t ID) {
+    return static_cast<uint16_t>(IsOutputSocketID(ID) ? ID - PairedSocketDistance : ID + PairedSocketDistance);
+}
+
+} // namespace
+
+bool OutputOnlyCardType(uint8_t Type) { return Type == 1 || Type == 3 || Type == 8; }
+
+bool InputOnlyCardType(uint8_t Type) {
+    return Type == 2 || Type == 4 || Type == 10 || Type == 21 || Type == 22;
+}
+
+bool BidirectionalCardType(uint8_t Kind, uint8_t Type) {
+    switch (Type) {
+    case 5: case 6: case 7: case 9: case 11: case 12: case 14: case 28:
+        return true;
+    case 25:
+        return Kind != 31 && Kind != 32 && Kind != 37 && Kind != 38;
+    case 26: case 27:
+        return Kind != 29 && Kind != 30;
+    default:
+        return false;
+    }
+}
+
+std::vector<tIOChoice> CardTypeChoices(uint8_t Kind, uint16_t SocketID, bool At96k) {
+    const bool input = !IsOutputSocketID(SocketID);
+    const uint8_t low = static_cast<uint8_t>(SocketID & 0xFF);
+    std::vector<tIOChoice> v;
+    switch (Kind) {
+    case 3: case 5: case 6:
+        v = Choices({21, 22, 1, 4, 3, 7, 6});
+        if (!At96k) Add(v, {8});
+        if (Kind == 3) Add(v, {5, 9});
+        else Add(v, {10, 12, 11});
+        return v;
+    case 4:
+        if (input) return Choices({22, 4});
+        v = Choices({1, 3});
+        if (!At96k) Add(v, {8});
+        return v;
+    case 7:
+        if (input) return low >= 24 && low <= 47 ? Choices({22, 4}) : v;
+        if (low >= 16 && low <= 31) {
+            v = Choices({1, 3});
+            if (!At96k) Add(v, {8});
+        }
+        return v;
+    case 8: case 9:
+        // KPX card codes, named after the socket type 20 above them.
+        for (int32_t code = 20; code <= 37; ++code)
+            if (code != 24 && code != 28 && code != 32 && code != 33 && code != 35)
+                v.push_back({code, SocketTypeShortName(static_cast<uint8_t>(code + 20))});
+        return v;
+    case 10:
+        return input ? Choices({21, 22, 84, 4, 7, 80, 82, 85}) : Choices({1, 3, 7, 81, 83});
+    case 13:
+        return Choices({13});
+    case 15:
+        // The socket type table has no name for the local Dante card: the port kind's is shown.
+        v.push_back({51, RackKindName(15)});
+        if (input) Add(v, {85, 22});
+        return v;
+    case 51:
+        v = Choices({51});
+        if (input) Add(v, {85, 22});
+        return v;
+    case 20:
+        return Choices({20});
+    case 23: case 36:
+        return input ? Choices({4}) : Choices({3});
+    case 24: case 35:
+        return input ? Choices({21, 22, 4}) : Choices({1, 3});
+    case 26: case 29: case 30:
+        return Choices({26, 27});
+    case 31: case 32: case 37: case 38:
+        return Choices({25});
+    default:
+        if (input) {
+            v = Choices({21, 22, 4, 7, 6});
+            if (Kind == 1 && !At96k) Add(v, {5});
+            if (Kind == 2) Add(v, {10, 12, 11});
+        } else {
+            v = Choices({1, 3, 7, 6});
+            if (!At96k) {
+                Add(v, {8});
+                if (Kind == 1) Add(v, {5, 9});
+            }
+            if (Kind == 2) Add(v, {12, 11});
+        }
+        return v;
+    }
+}
+
+void ChangeCardType(uint16_t ChannelID, uint8_t NewType) {
+    uint16_t id = static_cast<uint16_t>(ChannelID & ~7u);
+    // A card that cannot sit on this side moves to the paired card.
+    if (!IsOutputSocketID(id) && OutputOnlyCardType(NewType)) {
+        SetCard(id, 0);
+        id = PairedSocket(id);
+    } else if (id >= RackOutputSocketBase && InputOnlyCardType(NewType)) {
+        SetCard(id, 0);
+        id = PairedSocket(id);
+    }
+    const int32_t nRack = RackOfSocket(id);
+    if (nRack < 0) return;
+    const tRackRec& R = Rack(nRack);
+    const uint8_t old = SocketType(id);
+    // An Aviom card fills two output slots, paired from slot 9: leaving it frees the second.
+    if (old == 8 && NewType != 8 && IsOutputSocketID(id)) {
+        const int32_t slot = CardSlotOfSocketID(id);
+        int32_t below = 0;
+        for (int32_t s = 9; s < slot; ++s)
+            if (R.Card(s).CardType == 8) ++below;
+        if (below % 2 == 1) id = static_cast<uint16_t>(id - 8);
+        SetCard(id + 8, 0);
+    }
+    const uint16_t paired = PairedSocket(id);
+    if (BidirectionalCardType(R.Kind, old) && !BidirectionalCardType(R.Kind, NewType) && SocketType(paired) == old)
+        SetCard(paired, 0);
+    SetCard(id, NewType);
+    const bool boxOnLoop = (R.Kind == 8 || R.Kind == 9) && IsOptocorePort(R.PortCode);
+    if (BidirectionalCardType(R.Kind, NewType) && !boxOnLoop) SetCard(paired, NewType);
+}
+
+void ChangeSocketType(uint16_t ChannelID, uint8_t NewType) {
+    const int32_t nRack = RackOfSocket(ChannelID);
+    if (nRack < 0) return;
+    const int32_t slot = CardSlotOfSocketID(ChannelID);
+    const bool wasEmpty = RackCardEmpty(nRack, slot);
+    Run(aioChangeSocketType, ChannelID, NewType);
+    if (IsOptocorePort(Rack(nRack).PortCode) && RackCardEmpty(nRack, slot) != wasEmpty)
+        IOOptocoreCalls().MarkRackOptocoreChanged(nRack);
+}
+
+void ChangeKPXType(int32_t nRack, int32_t nSlot, uint8_t KPXType) {
+    if (nRack < 0 || nRack >= RackCount || nSlot < 1 || nSlot > 16) return;
+    const tRackRec& R = Rack(nRack);
+    int32_t first = 1, last = 16;
+    if (IsOptocorePort(R.PortCode)) {
+        const bool outputs = nSlot > RackCardSlots;
+        if (KPXType != 0) {
+            first = outputs ? 9 : 1;
+            last = nSlot;
+        } else {
+            first = nSlot;
+            last = outputs ? 16 : 8;
+        }
+    }
+    for (int32_t s = first; s <= last; ++s) {
+        const uint8_t target = SocketTypeAllowed(s, KPXType) ? RackTypeToSocketType(KPXType) : 0;
+        if (Rack(nRack).Card(s).CardType != target) ChangeCardType(RackCardSocketID(nRack, s, 0), target);
+    }
+    if (KPXType == 29) IOOptocoreCalls().KPXBoxTakesVorna(nRack);
+}
+
+void ChooseCardType(int32_t nRack, int32_t SocketID, uint8_t Type) {
+    if (nRack < 0 || nRack >= RackCount) return;
+    const uint8_t kind = Rack(nRack).Kind;
+    if (kind == 8 || kind == 9)
+        return ChangeKPXType(nRack, SocketID < 0 ? 1 : CardSlotOfSocketID(static_cast<uint16_t>(SocketID)), Type);
+    if (SocketID < 0) return;
+    const uint16_t id = static_cast<uint16_t>(SocketID);
+    if (kind == 10 || kind == 51) ChangeSocketType(id, Type);
+    else ChangeCardType(id, Type);
+}
+
+std::vector<tIOChoice> CopyTargetChoices(int32_t nRack) {
+    std::vector<tIOChoice> v;
+    tConsole* console = Console();
+    for (int32_t r = 1; r < RackCount; ++r) {
+        if (r == nRack) continue;
+        bool isTarget = false;
+        for (int32_t o = 0; o < RackCount && !isTarget; ++o)
+            isTarget = o != nRack && Rack(o).Reserved[1] == r;
+        if (isTarget) continue;
+        const tRackRec& R = Rack(r);
+        if (R.Kind == 0 || R.Kind == 4) continue;
+        const uint8_t port = R.PortCode;
+        const bool stageSet = ((port >= 1 && port <= 8) || port == 32 || port == 33) &&
+                              ((R.Kind >= 1 && R.Kind <= 11) || R.Kind == 20 || R.Kind == 25 || R.Kind == 26 ||
+                               R.Kind == 33 || R.Kind == 40 || R.Kind == 44);
+        if (!stageSet && port != 15 && port != 20 && port != 34) continue;
+        v.push_back({r, console ? console->GetRackNumberName(r) : RackName(r)});
+    }
+    return v;
+}
+
+} // namespace zx
