@@ -96,11 +96,11 @@ int32_t ConformCard(uint16_t SocketID) {
     return id;
 }
 
-void ConformRackCards(int32_t nRack) {
-    if (!ValidRack(nRack)) return;
+bool ConformRackCards(int32_t nRack) {
+    if (!ValidRack(nRack)) return false;
     const tRackRec& R = Rack(nRack);
-    if (!ReportedCardKinds.Has(R.Kind) || R.PortCode == 0 || R.StreamCode == 0) return;
-    if (!(R.State & rsPresent) && R.Kind != 20) return;
+    if (!ReportedCardKinds.Has(R.Kind) || R.PortCode == 0 || R.StreamCode == 0) return false;
+    if (!(R.State & rsPresent) && R.Kind != 20) return false;
     int32_t slot = 1;
     while (slot <= 16) {
         const uint16_t first = RackCardSocketID(nRack, slot, 0);
@@ -120,6 +120,7 @@ void ConformRackCards(int32_t nRack) {
         slot += detected == 8 ? 2 : 1;
     }
     if (tConsole* c = Console()) SwitchRackConnectState(*c, nRack, Rack(nRack).ConnectMode);
+    return true;
 }
 
 } // namespace zx

@@ -44,7 +44,8 @@ void SetGlobalConnectState(uint8_t State);
 // a two-slot card is addressed by its first slot. Returns the socket changed, -1 for none.
 int32_t ConformCard(uint16_t SocketID);
 // The card slots of a rack that reports its cards become what it reports, two-slot cards
-// taking their following slot; then the port's connect state is applied again.
-void ConformRackCards(int32_t nRack);
+// taking their following slot; then the port's connect state is applied again. False (and
+// nothing changed) for a rack whose kind has no reported cards or that has not reported them.
+bool ConformRackCards(int32_t nRack);
 
 } // namespace zx
