@@ -2,7 +2,17 @@
 
 #include <vector>
 
+#include <cmath>
+
+#include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRouting.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_Ports.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
+#include "io/CopyAudio.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
@@ -31,7 +41,52 @@ bool CardSocket(uint16_t SocketID, int32_t& nRack, int32_t& nSlot) {
     return RackSlotOfSocket(SocketID, nRack, nSlot);
 }
 
+// The output socket channels of the rack on slots that hold a card.
+std::vector<tChannel*> CardOutputSockets(int32_t nRack) {
+    std::vector<tChannel*> v;
+    tConsole* console = Console();
+    tGroup* g = console && nRack >= 0 && nRack < RackCount ? console->FindGroup(OutputPortOfRack(nRack)) : nullptr;
+    if (!g) return v;
+    for (tChannel* ch : *g)
+        if (!RackCardEmpty(nRack, CardSlotOfSocketID(ch->DataRec.ID))) v.push_back(ch);
+    return v;
+}
+
+// The output socket module's controller (its first module) has a route or copy set.
+bool SocketControlSet(const tChannel& Socket, uint8_t Parameter) {
+    const tModule* m = Socket.Count() > 0 ? Socket.Items(0) : nullptr;
+    const tController* c = m ? m->FindController(m->ID.Band, Parameter) : nullptr;
+    return c && (c->OutputValue > 0 || std::isnan(c->OutputValue));
+}
+
+constexpr uint8_t CopyControl = 226, RouteControl = 0;
+
 } // namespace
+
+bool RackOutputsCopied(int32_t nRack) {
+    for (const tChannel* ch : CardOutputSockets(nRack))
+        if (SocketControlSet(*ch, CopyControl)) return true;
+    return false;
+}
+
+bool RackOutputsRouted(int32_t nRack) {
+    for (const tChannel* ch : CardOutputSockets(nRack))
+        if (SocketControlSet(*ch, RouteControl)) return true;
+    return false;
+}
+
+void ClearAllCopies(int32_t nRack) {
+    for (const tChannel* ch : CardOutputSockets(nRack)) CopyChannelAudio(caCopy, ch->DataRec.ID, 0, true);
+    for (int32_t r = 1; r < RackCount; ++r)
+        if (Rack(r).Reserved[1] == nRack && nRack != 0)
+            CommandList().Execute(AudioIOCommandSection, aioCopyAudioToPort, r, 0, false);
+}
+
+void UnrouteAllOutputs(int32_t nRack) {
+    tConsole* console = Console();
+    if (!console) return;
+    for (const tChannel* ch : CardOutputSockets(nRack)) UnrouteAllUsing(*console, ch->DataRec.ID, true, true, false, false);
+}
 
 uint8_t OwnOptocoreEngineID() { return OptocoreEngineBaseID(0); }
 

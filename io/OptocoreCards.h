@@ -34,4 +34,19 @@ uint8_t TDIFSkewParameter(uint8_t Word, int32_t Number);
 void SetTDIFWordLength(uint16_t SocketID, int32_t Number);
 void SetTDIFSkew(uint16_t SocketID, int32_t Number);
 
+inline constexpr const char* ClearAllCopiesConfirmText =
+    "This clears all audio copied to this device from another.\r\nContinue?";
+inline constexpr const char* UnrouteAllOutputsConfirmText =
+    "This clears all audio outputs routed to this device\r\n"
+    "(It does not clear audio copied from another device)\r\nContinue?";
+// Whether an output socket of the rack, on a slot with a card, has audio copied into it or
+// routed to it (the buttons ask only then).
+bool RackOutputsCopied(int32_t nRack);
+bool RackOutputsRouted(int32_t nRack);
+// The copies into every output socket of the rack cleared (and passed on), then every rack
+// copying to this one stops, here only.
+void ClearAllCopies(int32_t nRack);
+// Every route to an output socket of the rack removed.
+void UnrouteAllOutputs(int32_t nRack);
+
 } // namespace zx

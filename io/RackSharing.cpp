@@ -2,7 +2,12 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Channel.h"
 #include "foundation/ConsoleRacks.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_Ports.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
@@ -121,6 +126,23 @@ bool ConformRackCards(int32_t nRack) {
     }
     if (tConsole* c = Console()) SwitchRackConnectState(*c, nRack, Rack(nRack).ConnectMode);
     return true;
+}
+
+void DefaultRack(int32_t nRack) {
+    tConsole* console = Console();
+    if (!console || !ValidRack(nRack)) return;
+    auto restore = [console](uint8_t Port, std::initializer_list<uint8_t> Parameters) {
+        tGroup* g = console->FindGroup(Port);
+        if (!g) return;
+        for (tChannel* ch : *g) {
+            tModule* m = ch->Count() > 0 ? ch->Items(0) : nullptr;
+            if (!m) continue;
+            for (uint8_t p : Parameters)
+                if (tController* c = m->FindController(m->ID.Band, p)) c->RestoreDefault(true, true);
+        }
+    };
+    restore(InputPortOfRack(nRack), {131, 132, 134, 137, 139});
+    restore(OutputPortOfRack(nRack), {144, 147});
 }
 
 } // namespace zx

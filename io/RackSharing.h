@@ -48,4 +48,12 @@ int32_t ConformCard(uint16_t SocketID);
 // nothing changed) for a rack whose kind has no reported cards or that has not reported them.
 bool ConformRackCards(int32_t nRack);
 
+inline constexpr const char* DefaultRackConfirmText =
+    "This will reset all socket parameters on this rack to their default settings\r\n"
+    "including gains, phantom power, pads, and sample-rate converters.\r\n"
+    "Do you wish to continue?";
+// "default rack": every socket of the rack gets its gain, phantom power, pad and converter
+// settings back at their defaults, each as a change that is sent and recorded.
+void DefaultRack(int32_t nRack);
+
 } // namespace zx

@@ -15,6 +15,8 @@
 #include "io/IOOptocoreCalls.h"
 #include "io/OptocoreCards.h"
 #include "io/RackSharing.h"
+#include "foundation/ControllerChanges.h"
+#include "platform/Input.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
 #include "tests/upward/AudioIOFormCallsDouble.h"
@@ -335,6 +337,45 @@ TEST_F(PortSettings, TDIFButtonsKeepTheOtherHalfOfTheParameterWord) {
     SetTDIFSkew(kIn, 0);
     SetTDIFSkew(kIn, 4);   // no such button
     EXPECT_EQ(Passed, (std::vector<std::string>{Cmd(6, kIn, 0x23), Cmd(6, kIn, 0x20)}));
+}
+
+TEST_F(PortSettings, DefaultRackRestoresTheSocketSettings) {
+    tController& gain = Ctl(kIn + 3, 17, 0, 134);
+    tController& phantom = Ctl(kIn + 3, 17, 0, 131);
+    tController& other = Ctl(kIn + 3, 17, 0, 129);
+    tController& out = Ctl(kOut + 1, 18, 0, 144);
+    for (tController* c : {&gain, &phantom, &other, &out}) c->SetFromSurfaceNow(false, 20);
+    DefaultRack(kRack);
+    ProcessInputQueue();
+    while (ProcessControllerChanges()) {
+    }
+    EXPECT_EQ(gain.OutputValue, 3);
+    EXPECT_EQ(phantom.OutputValue, 0);
+    EXPECT_EQ(out.OutputValue, 0);
+    // Settings the reset does not name keep their values.
+    EXPECT_EQ(other.OutputValue, 20);
+}
+
+TEST_F(PortSettings, ClearAllCopiesAsksOnlyWhenSomethingIsCopied) {
+    tRackRec& R = Rack(kRack);
+    for (int32_t s = 1; s <= 16; ++s) R.Card(s) = {};
+    R.Card(9).CardType = 1;
+    EXPECT_FALSE(RackOutputsCopied(kRack));
+    EXPECT_FALSE(RackOutputsRouted(kRack));
+    SetRoute(Ctl(kOut + 2, 18, 0, 226), rackstest::Route(kIn + 1));
+    SetRoute(Ctl(kOut + 9, 18, 0, 226), rackstest::Route(kIn + 2));   // a slot without a card
+    EXPECT_TRUE(RackOutputsCopied(kRack));
+
+    SetRoute(Ctl(kOut + 3, 18, 0, 226), rackstest::Route(kIn + 1));
+    EXPECT_FALSE(RackOutputsRouted(kRack));
+
+    // A rack copying its audio to this one stops, here only: the other consoles clear their
+    // own copies from the sockets' copy commands.
+    Rack(1).Reserved[1] = kRack;
+    Passed.clear();
+    ClearAllCopies(kRack);
+    EXPECT_EQ(Rack(1).Reserved[1], 0);
+    EXPECT_TRUE(Passed.empty());
 }
 
 } // namespace
