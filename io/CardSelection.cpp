@@ -3,7 +3,9 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Ports.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/IOKinds.h"
@@ -200,6 +202,56 @@ void ChooseCardType(int32_t nRack, int32_t SocketID, uint8_t Type) {
     const uint16_t id = static_cast<uint16_t>(SocketID);
     if (kind == 10 || kind == 51) ChangeSocketType(id, Type);
     else ChangeCardType(id, Type);
+}
+
+std::vector<tIOChoice> DeviceKindChoices(int32_t nRack, bool ExtendedOptocore) {
+    std::vector<tIOChoice> v;
+    if (nRack < 0 || nRack >= RackCount) return v;
+    const tRackRec& R = Rack(nRack);
+    const float rate = ConsoleMapGlobals().ConsoleRec.SampleFrequency;
+    const bool at96k = rate >= 96000;
+    const uint8_t type = Session().ConsoleType;
+    const uint8_t port = R.PortCode;
+    const bool madiOrKPX = (port >= 1 && port <= 8) || port == 32 || port == 33;
+    auto add = [&v](std::initializer_list<int32_t> Kinds) {
+        for (int32_t k : Kinds) v.push_back({k, RackKindName(static_cast<uint8_t>(k))});
+    };
+    if (!at96k && type != 23 && (type < 25 || type > 27) && (Globals().OptocoreVersion == 220 || madiOrKPX)) add({1, 3});
+    add({2, 4});
+    if (madiOrKPX) add({7});
+    add({5});
+    if (madiOrKPX) add({11});
+    add({8});
+    if (madiOrKPX) add({25, 33, 26});
+    if (R.PortClassByte == 2 || R.PortClassByte == 6 || R.PortClassByte == 7) add({10, 20});
+    if (port == 32 || port == 33) {
+        for (int32_t k = 40; k <= 57; ++k)
+            if (k != 40 && k != 44 && k != 48 && k != 52 && k != 55 && !(k == 49 && rate > 80000)) add({k});
+    } else if (IsOptocorePort(port)) {
+        add({9, 13, 6});
+        if (ExtendedOptocore) {
+            add({24, 23, 31});
+            if (!at96k) add({32});
+            add({35, 36, 37});
+            if (!at96k) add({38});
+        }
+    }
+    return v;
+}
+
+void ChangeDeviceKind(int32_t nRack, uint8_t Kind) {
+    if (nRack >= 0 && nRack < RackCount) Run(aioAudioRackType, nRack, Kind);
+}
+
+void RemovePort(int32_t nRack) {
+    if (nRack < 1 || nRack >= RackCount) return;
+    const uint8_t kind = Rack(nRack).Kind, port = Rack(nRack).PortCode;
+    // At 48 kHz a Dante64 card is two ports: both go.
+    const int32_t partner = (kind == 51 || kind == 79) && ConsoleMapGlobals().ConsoleRec.SampleFrequency < 96000
+                                ? PartnerRackOf(kind, port)
+                                : -1;
+    Run(aioRemoveAudioPort, nRack, 0);
+    if (partner >= 1) Run(aioRemoveAudioPort, partner, 0);
 }
 
 std::vector<tIOChoice> CopyTargetChoices(int32_t nRack) {

@@ -32,6 +32,15 @@ void ChangeKPXType(int32_t nRack, int32_t nSlot, uint8_t KPXType);
 // A socket of a remote device port (kinds 10 and 51) becomes NewType.
 void ChangeSocketType(uint16_t ChannelID, uint8_t NewType);
 
+inline constexpr const char* DeviceKindConfirmText = "This will lose all current settings for this device.\r\nContinue?";
+// The device kinds offered for the rack's port; ExtendedOptocore: the option that offers the
+// further Optocore device kinds.
+std::vector<tIOChoice> DeviceKindChoices(int32_t nRack, bool ExtendedOptocore);
+// The confirmed kind.
+void ChangeDeviceKind(int32_t nRack, uint8_t Kind);
+// " remove port": the rack, and at 48 kHz the other half of a KPX Dante64 card.
+void RemovePort(int32_t nRack);
+
 // The racks the current rack's audio may be copied to, captioned with their names.
 std::vector<tIOChoice> CopyTargetChoices(int32_t nRack);
 

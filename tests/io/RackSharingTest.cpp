@@ -7,6 +7,7 @@
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Models.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
@@ -376,6 +377,56 @@ TEST_F(PortSettings, ClearAllCopiesAsksOnlyWhenSomethingIsCopied) {
     ClearAllCopies(kRack);
     EXPECT_EQ(Rack(1).Reserved[1], 0);
     EXPECT_TRUE(Passed.empty());
+}
+
+TEST_F(PortSettings, TheDeviceKindsFollowThePortAndTheSampleRate) {
+    auto ids = [](int32_t nRack, bool Extended) {
+        std::vector<int32_t> v;
+        for (const tIOChoice& c : DeviceKindChoices(nRack, Extended)) v.push_back(c.ID);
+        return v;
+    };
+    using V = std::vector<int32_t>;
+    tRackRec& R = Rack(kRack);
+    const struct {
+        const char* Name;
+        uint8_t Port, PortType;
+        float Rate;
+        bool Extended;
+        V Kinds;
+    } cases[] = {
+        {"MADI port at 48 kHz", 3, 2, 48000, false, {1, 3, 2, 4, 7, 5, 11, 8, 25, 33, 26, 10, 20}},
+        {"KPX port at 96 kHz", 33, 5, 96000, false, {2, 4, 7, 5, 11, 8, 25, 33, 26, 41, 42, 43, 45, 46, 47, 50, 51, 53, 54, 56, 57}},
+        {"KPX port at 48 kHz", 32, 5, 48000, false,
+         {1, 3, 2, 4, 7, 5, 11, 8, 25, 33, 26, 41, 42, 43, 45, 46, 47, 49, 50, 51, 53, 54, 56, 57}},
+        {"Optocore device with the further kinds", 130, 0, 48000, true,
+         {2, 4, 5, 8, 9, 13, 6, 24, 23, 31, 32, 35, 36, 37, 38}},
+        {"Optocore device at 96 kHz", 130, 0, 96000, true, {2, 4, 5, 8, 9, 13, 6, 24, 23, 31, 35, 36, 37}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        R.PortCode = c.Port;
+        R.PortClassByte = c.PortType;
+        ConsoleMapGlobals().ConsoleRec.SampleFrequency = c.Rate;
+        EXPECT_EQ(ids(kRack, c.Extended), c.Kinds);
+    }
+    EXPECT_EQ(DeviceKindChoices(kRack, false)[0], (tIOChoice{2, "ZX Rack"}));
+}
+
+TEST_F(PortSettings, RemovingADante64PortAt48kHzRemovesBothHalves) {
+    for (const float rate : {48000.0f, 96000.0f}) {
+        SCOPED_TRACE(rate);
+        ConsoleMapGlobals().ConsoleRec.SampleFrequency = rate;
+        for (int32_t r : {5, 6}) {
+            Rack(r).Kind = r == 5 ? 51 : 79;
+            Rack(r).PortCode = 32;
+            Rack(r).StreamCode = 64;
+        }
+        Passed.clear();
+        RemovePort(5);
+        std::vector<std::string> expected{Cmd(aioRemoveAudioPort, 5, 0)};
+        if (rate < 96000) expected.push_back(Cmd(aioRemoveAudioPort, 6, 0));
+        EXPECT_EQ(Passed, expected);
+    }
 }
 
 } // namespace
