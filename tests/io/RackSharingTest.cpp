@@ -257,6 +257,31 @@ TEST_F(PortSettings, ACardChangeKeepsPairsAndTwoSlotCardsConsistent) {
     }
 }
 
+TEST_F(PortSettings, ABoxOnALoopTakesAKPXCardTypeUpToTheChosenSlot) {
+    struct tVorna : tIOOptocoreCalls {
+        tUpwardOverride<tIOOptocoreCalls> Registered{this};
+        std::vector<int32_t> Racks;
+        void KPXBoxTakesVorna(int32_t nRack) override { Racks.push_back(nRack); }
+    } box;
+    tRackRec& R = Rack(kRack);
+    R.Kind = 8;
+    R.PortCode = 130;
+    for (int32_t s = 1; s <= 16; ++s) R.Card(s) = {};
+    // Line inputs fit slots 1 and 2 only: chosen at slot 3 they fill slots 1 and 2.
+    ChooseCardType(kRack, kIn + 16, 21);
+    EXPECT_EQ(Types(kRack, 1, 4), "15 15 00 00");
+    EXPECT_EQ(Passed, (std::vector<std::string>{Cmd(1, kIn, 21), Cmd(1, kIn + 8, 21)}));
+    // None, chosen at slot 2, empties it and the slots above it.
+    Passed.clear();
+    ChooseCardType(kRack, kIn + 8, 0);
+    EXPECT_EQ(Types(kRack, 1, 4), "15 00 00 00");
+    EXPECT_EQ(Passed, (std::vector<std::string>{Cmd(1, kIn + 8, 0)}));
+    EXPECT_TRUE(box.Racks.empty());
+    // A Vorna card makes the box get its names and report its values.
+    ChooseCardType(kRack, -1, 29);
+    EXPECT_EQ(box.Racks, std::vector<int32_t>{kRack});
+}
+
 TEST_F(PortSettings, TheCardListFollowsTheKindTheSideAndTheSampleRate) {
     auto ids = [](uint8_t Kind, uint16_t Socket, bool At96k) {
         std::vector<int32_t> v;
