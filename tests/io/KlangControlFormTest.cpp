@@ -117,6 +117,32 @@ protected:
     }
 };
 
+TEST(KlangAddresses, DottedTextsAndTheirAddresses) {
+    const struct {
+        const char* Text;
+        bool Valid;
+        std::array<uint8_t, 4> Address;
+    } cases[] = {
+        {"192.168.1.10", true, {192, 168, 1, 10}},
+        {"10.0.0.255", true, {10, 0, 0, 255}},
+        {"", false, {}},
+        {"192.168.", false, {}},
+        {"256.1.1.1", false, {}},
+        {"1.2.3", false, {}},
+        {"a.b.c.d", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(ValidIPAddress(c.Text), c.Valid);
+        EXPECT_EQ(IPAddressToNum(c.Text), c.Address);
+    }
+    EXPECT_EQ(IPAddressToString({0, 0, 0, 0}), "");
+    EXPECT_EQ(IPAddressToString({255, 255, 255, 255}), "");
+    EXPECT_EQ(IPAddressToString({172, 16, 0, 9}), "172.16.0.9");
+    EXPECT_EQ(ExtractOctets("192.168.1.10", 2), "192.168.");
+    EXPECT_EQ(ExtractOctets("", 2), "");
+}
+
 TEST_F(KlangControl, ShowsWhatTheDeviceReportedOnlyForItsOwnRack) {
     TKlangControlForm& f = Open();
     // Nothing reported yet: nothing shown and nothing to apply.
