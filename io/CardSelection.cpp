@@ -1,5 +1,7 @@
 #include "io/CardSelection.h"
 
+#include <bitset>
+
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Ports.h"
@@ -252,6 +254,97 @@ void RemovePort(int32_t nRack) {
                                 : -1;
     Run(aioRemoveAudioPort, nRack, 0);
     if (partner >= 1) Run(aioRemoveAudioPort, partner, 0);
+}
+
+namespace {
+
+bool KindIn(uint8_t Kind, std::initializer_list<tCodeSet::tRange> Ranges) { return tCodeSet(Ranges).Has(Kind); }
+
+std::string TwoDigits(int32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+} // namespace
+
+std::vector<tIOChoice> ConnectionChoices(int32_t nRack) {
+    std::vector<tIOChoice> v;
+    if (nRack < 0 || nRack >= RackCount) return v;
+    const tRackRec& R = Rack(nRack);
+    const uint8_t kind = R.Kind, current = R.PortCode;
+    const bool at96k = ConsoleMapGlobals().ConsoleRec.SampleFrequency >= 96000;
+    const bool currentPaired = (R.State & rsDualPort) != 0;
+    constexpr uint8_t RedundantLink = 0x40;
+    std::bitset<256> used;
+    for (int32_t r = 1; r < RackCount; ++r) {
+        const tRackRec& O = Rack(r);
+        if (r == nRack || O.PortCode == 0 || O.PortCode == current) continue;
+        const bool madi = O.PortCode >= 1 && O.PortCode <= 8;
+        if (!(at96k && madi && O.PortCode == current + 1 && currentPaired)) used.set(O.PortCode);
+        if (madi && O.PortCode % 2 == 1 && ((at96k && (O.State & rsDualPort)) || (O.State & RedundantLink)))
+            used.set(O.PortCode + 1u);
+    }
+    auto offer = [&](int32_t Code, const std::string& Caption) {
+        const int32_t port = Code & 0xFFFF;
+        if (used.test(static_cast<size_t>(port))) return;
+        if ((Code & (ConnectionPairFlag | ConnectionRedundantFlag)) && port < 255 && used.test(static_cast<size_t>(port + 1)))
+            return;
+        if (kind == 10 && (R.StreamCode == 64 ? port < 128 : port >= 128)) return;
+        v.push_back({Code, Caption});
+    };
+    if (!KindIn(kind, {6, 13, 23, 24, {29, 32}, {35, 38}, {40, 58}, 79})) {
+        if (at96k) {
+            for (int32_t n = 1; n <= 7; n += 2) offer(n | ConnectionPairFlag, PortName(2, static_cast<uint8_t>(n - 1), true));
+        } else {
+            for (int32_t n = 1; n <= 8; ++n) {
+                const std::string name = PortName(2, static_cast<uint8_t>(n - 1), false);
+                offer(n, name);
+                if (n % 2 == 1) offer(n | ConnectionRedundantFlag, name + "R");
+            }
+        }
+    }
+    if (!KindIn(kind, {6, 10, 13, 20, 23, 24, {29, 32}, {35, 38}})) {
+        offer(32, "KPX 1");
+        offer(33, "KPX 2");
+    }
+    const tIOServices& io = IOServices();
+    if (!io.OptocoreLoop) return v;
+    const auto device = [&](uint8_t Loop, int32_t Index) {
+        offer((Loop == 0 ? 128 : 192) + Index, (Loop == 0 ? "Opto 1." : "Opto 2.") + TwoDigits(Index + 1));
+    };
+    if (Globals().OptocoreVersion == 220) {
+        if (!KindIn(kind, {7, 11, 25, 26, 29, 30, 33, {40, 58}, 79}))
+            for (uint8_t loop = 0; loop < 2; ++loop)
+                for (int32_t n = 0; n < 4; ++n)
+                    offer((loop == 0 ? 48 : 80) + n, (loop == 0 ? "Opto 1." : "Opto 2.") + std::to_string(30 + n));
+        return v;
+    }
+    const bool both = io.OptocoreUsesLoop1 && io.OptocoreUsesLoop2;
+    const bool loop2Only = io.OptocoreUsesLoop2 && !io.OptocoreUsesLoop1;
+    if (kind == 29) {
+        if (both || !loop2Only) device(0, io.OptocoreOwnID[0]);
+        if (both || io.OptocoreUsesLoop2) device(1, io.OptocoreOwnID[1]);
+    } else if (kind == 30) {
+        for (uint8_t loop = 0; loop < 2; ++loop)
+            for (int32_t e = 0; e < 10; ++e) {
+                const int32_t own = io.OptocoreOwnID[loop];
+                const bool partner = e == (own ^ 1) && OptocoreDevicePresent(loop, e);
+                if (e != own && !partner && (e % 2 == 0 || !OptocoreDevicePresent(loop, e))) device(loop, e);
+            }
+    }
+    if (!KindIn(kind, {1, 3, 7, 11, 25, 26, 33, {40, 58}, 79}))
+        for (uint8_t loop = 0; loop < 2; ++loop)
+            for (int32_t n = 10; n <= 23; ++n) device(loop, n);
+    return v;
+}
+
+std::string ChangeConnection(int32_t nRack, int32_t Code) {
+    if (nRack < 0 || nRack >= RackCount) return {};
+    std::string warning;
+    const uint8_t port = Rack(nRack).PortCode;
+    if (nRack >= 1 && nRack <= 8 && port >= 1 && port <= 8 && IsOptocorePort(static_cast<uint8_t>(Code & 0xFF)) &&
+        (Code & 0xFFFF) < 256)
+        warning = "MADI Ports\r\nIt is recommended that ports 1 to " + std::to_string(8) +
+                  " remain connected to MADI,\r\nparticularly if switching between 48k and 96k sample rates.";
+    Run(aioChangeRackConnection, nRack, Code);
+    return warning;
 }
 
 std::vector<tIOChoice> CopyTargetChoices(int32_t nRack) {

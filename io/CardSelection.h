@@ -41,6 +41,15 @@ void ChangeDeviceKind(int32_t nRack, uint8_t Kind);
 // " remove port": the rack, and at 48 kHz the other half of a KPX Dante64 card.
 void RemovePort(int32_t nRack);
 
+// Connection code flags: a 96 kHz MADI port pair, a redundant MADI link.
+inline constexpr int32_t ConnectionPairFlag = 0x10000;
+inline constexpr int32_t ConnectionRedundantFlag = 0x20000;
+// The connections offered for the rack: those no other port uses and its kind can take.
+std::vector<tIOChoice> ConnectionChoices(int32_t nRack);
+// The chosen connection (0 when un-chosen): a stage rack leaving its MADI port for an
+// Optocore device is warned (the returned text); the change goes ahead either way.
+std::string ChangeConnection(int32_t nRack, int32_t Code);
+
 // The racks the current rack's audio may be copied to, captioned with their names.
 std::vector<tIOChoice> CopyTargetChoices(int32_t nRack);
 

@@ -437,6 +437,62 @@ TEST_F(PortSettings, TheDeviceKindsFollowThePortAndTheSampleRate) {
     EXPECT_EQ(DeviceKindChoices(kRack, false)[0], (tIOChoice{2, "ZX Rack"}));
 }
 
+TEST_F(PortSettings, TheConnectionsLeaveOutWhatOtherPortsUse) {
+    for (int32_t r = 1; r < RackCount; ++r)
+        if (r != kRack) Rack(r) = {};
+    tRackRec& R = Rack(kRack);
+    R.PortCode = 1;
+    R.State = 0;
+    auto codes = [] {
+        std::vector<int32_t> v;
+        for (const tIOChoice& c : ConnectionChoices(kRack)) v.push_back(c.ID);
+        return v;
+    };
+    using V = std::vector<int32_t>;
+    constexpr int32_t P = ConnectionPairFlag, Rd = ConnectionRedundantFlag;
+    // At 96 kHz only the four MADI pairs.
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 96000;
+    EXPECT_EQ(codes(), (V{1 | P, 3 | P, 5 | P, 7 | P, 32, 33}));
+    EXPECT_EQ(ConnectionChoices(kRack)[1].Caption, "MADI 3/4");
+
+    // At 48 kHz a MADI 64 port on MADI 3 with a redundant link also takes MADI 4.
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 48000;
+    Rack(5).Kind = 33;
+    Rack(5).PortCode = 3;
+    Rack(5).State = 0x40;
+    EXPECT_EQ(codes(), (V{1, 1 | Rd, 2, 5, 5 | Rd, 6, 7, 7 | Rd, 8, 32, 33}));
+    EXPECT_EQ(ConnectionChoices(kRack)[1].Caption, "MADI 1R");
+    Rack(5).State = 0;
+    EXPECT_EQ(codes(), (V{1, 1 | Rd, 2, 4, 5, 5 | Rd, 6, 7, 7 | Rd, 8, 32, 33}));
+
+    // A loop device kind is offered the loops' devices, not MADI or KPX.
+    IOServices().OptocoreLoop = true;
+    R.Kind = 23;
+    const V devices = codes();
+    ASSERT_EQ(devices.size(), 28u);
+    EXPECT_EQ(devices.front(), 128 + 10);
+    EXPECT_EQ(devices.back(), 192 + 23);
+    EXPECT_EQ(ConnectionChoices(kRack).front().Caption, "Opto 1.11");
+}
+
+TEST_F(PortSettings, LeavingAMADIPortForALoopDeviceWarnsTheFirstEightRacks) {
+    const struct {
+        int32_t Rack;
+        uint8_t Port;
+        int32_t Code;
+        bool Warned;
+    } cases[] = {{kRack, 2, 130, true}, {9, 2, 130, false}, {kRack, 2, 5, false}, {kRack, 32, 130, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rack);
+        Rack(c.Rack).PortCode = c.Port;
+        const std::string warning = ChangeConnection(c.Rack, c.Code);
+        EXPECT_EQ(warning.empty(), !c.Warned);
+        if (c.Warned)
+            EXPECT_EQ(warning, "MADI Ports\r\nIt is recommended that ports 1 to 8 remain connected to MADI,\r\n"
+                               "particularly if switching between 48k and 96k sample rates.");
+    }
+}
+
 TEST_F(PortSettings, RemovingADante64PortAt48kHzRemovesBothHalves) {
     for (const float rate : {48000.0f, 96000.0f}) {
         SCOPED_TRACE(rate);
