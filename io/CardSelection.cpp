@@ -335,6 +335,45 @@ std::vector<tIOChoice> ConnectionChoices(int32_t nRack) {
     return v;
 }
 
+std::vector<tIOChoice> AddPortChoices(bool ExtendedOptocore, bool USBOption) {
+    std::vector<tIOChoice> v;
+    const float rate = ConsoleMapGlobals().ConsoleRec.SampleFrequency;
+    const bool at96k = rate >= 96000;
+    const uint8_t type = Session().ConsoleType;
+    auto count = [](uint8_t Kind) {
+        int32_t n = 0;
+        for (int32_t r = 0; r < RackCount; ++r) n += Rack(r).Kind == Kind;
+        return n;
+    };
+    auto add = [&v](std::initializer_list<int32_t> Kinds) {
+        for (int32_t k : Kinds)
+            if (FindFreeEnginePort(static_cast<uint8_t>(k)) != 0) v.push_back({k, RackKindName(static_cast<uint8_t>(k))});
+    };
+    if (!at96k && type != 23 && (type < 25 || type > 27)) add({1, 3});
+    add({2, 4, 7, 5, 6, 11, 25, 33});
+    for (uint8_t once : {14, 28, 26})
+        if (count(once) == 0) add({once});
+    if (USBOption) add({39});
+    add({8, 9, 13, 10, 20});
+    for (int32_t k = 41; k <= 57; ++k)
+        if (k != 44 && k != 48 && k != 52 && k != 55 && !(k == 49 && rate > 80000)) add({k});
+    if (ExtendedOptocore) {
+        add({24, 23, 31});
+        if (!at96k) add({32});
+        add({35, 36, 37});
+        if (!at96k) add({38});
+    }
+    const tIOServices& io = IOServices();
+    if (io.OptocoreLoop && Globals().OptocoreVersion > 220) {
+        const int32_t sends = count(29);
+        if (sends == 0 || (sends == 1 && io.OptocoreUsesLoop1 && io.OptocoreUsesLoop2)) add({29});
+        add({30});
+    }
+    return v;
+}
+
+void AddPort(uint8_t Kind) { Run(aioAddAudioPort, Kind, 0); }
+
 std::string ChangeConnection(int32_t nRack, int32_t Code) {
     if (nRack < 0 || nRack >= RackCount) return {};
     std::string warning;

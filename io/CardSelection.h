@@ -41,6 +41,12 @@ void ChangeDeviceKind(int32_t nRack, uint8_t Kind);
 // " remove port": the rack, and at 48 kHz the other half of a KPX Dante64 card.
 void RemovePort(int32_t nRack);
 
+// The kinds a new port may have, each only while a connection is free for it; the options
+// offer the further Optocore device kinds and the USB port.
+std::vector<tIOChoice> AddPortChoices(bool ExtendedOptocore, bool USBOption);
+// A new port of the kind (0 when un-chosen) on the connection the command chooses.
+void AddPort(uint8_t Kind);
+
 // Connection code flags: a 96 kHz MADI port pair, a redundant MADI link.
 inline constexpr int32_t ConnectionPairFlag = 0x10000;
 inline constexpr int32_t ConnectionRedundantFlag = 0x20000;

@@ -475,6 +475,38 @@ TEST_F(PortSettings, TheConnectionsLeaveOutWhatOtherPortsUse) {
     EXPECT_EQ(ConnectionChoices(kRack).front().Caption, "Opto 1.11");
 }
 
+TEST_F(PortSettings, ANewPortIsOfferedOnlyWhereAConnectionIsFree) {
+    for (int32_t r = 1; r < RackCount; ++r) Rack(r) = {};
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 48000;
+    auto kinds = [](bool USB) {
+        std::vector<int32_t> v;
+        for (const tIOChoice& c : AddPortChoices(false, USB)) v.push_back(c.ID);
+        return v;
+    };
+    using V = std::vector<int32_t>;
+    const V kpx{41, 42, 43, 45, 46, 47, 49, 50, 51, 53, 54, 56, 57};
+    V all{1, 3, 2, 4, 7, 5, 6, 11, 25, 33, 26, 8, 9, 13, 10, 20};
+    all.insert(all.end(), kpx.begin(), kpx.end());
+    EXPECT_EQ(kinds(false), all);
+    // The USB port has a connection of its own.
+    EXPECT_EQ(kinds(true)[11], 39);
+
+    // Every MADI port taken: only what fits a KPX port is left (the boxes and the remote
+    // devices go); both KPX ports taken too: nothing.
+    for (int32_t p = 1; p <= 8; ++p) {
+        Rack(p + 3).Kind = 2;
+        Rack(p + 3).PortCode = static_cast<uint8_t>(p);
+    }
+    V left{1, 3, 2, 4, 7, 5, 6, 11, 25, 33, 26};
+    left.insert(left.end(), kpx.begin(), kpx.end());
+    EXPECT_EQ(kinds(false), left);
+    Rack(20).Kind = 47;
+    Rack(20).PortCode = 32;
+    Rack(21).Kind = 47;
+    Rack(21).PortCode = 33;
+    EXPECT_EQ(kinds(false), V{});
+}
+
 TEST_F(PortSettings, LeavingAMADIPortForALoopDeviceWarnsTheFirstEightRacks) {
     const struct {
         int32_t Rack;
