@@ -15,6 +15,9 @@
 #include "foundation/FormCalls.h"
 #include "io/forms/AudioIOForms.h"
 #include "io/forms/HDSDIForm.h"
+#include "io/forms/AVBControlForm.h"
+#include "io/forms/KlangControlForm.h"
+#include "io/forms/LocalDanteInformationForm.h"
 #include "io/forms/RoutingForm.h"
 #include "links/AudioIOLinkCalls.h"
 #include "links/EffectLinkCalls.h"
@@ -38,6 +41,9 @@
 #include "links/NetMessages.h"
 #include "links/Optocore.h"
 #include "links/OptocoreCoordination.h"
+#include "links/OptocoreMaps.h"
+#include "foundation/IOServices.h"
+#include "links/EngineMessages.h"
 #include "links/forms/ConsoleNetwork.h"
 #include "links/forms/LinkWindows.h"
 #include "macros/ChMacroData.h"
@@ -225,6 +231,27 @@ public:
     void UpdateDiscoveredDeviceOnline(uint8_t PortType, uint8_t PortNumber) override {
         UpdateIODeviceOnline(PortType, PortNumber);
     }
+    void UpdateRackFromOptocoreDevice(uint8_t Loop, uint8_t Index) override { OptocoreUpdateRackFromDevice(Loop, Index); }
+    void RequestRackCardList(uint8_t Loop, uint8_t Engine) override {
+        const std::string payload = {static_cast<char>(Loop), static_cast<char>(IOServices().OptocoreOwnID[0])};
+        SendEngineChatMessage(OptocoreDeviceID(Loop, Engine), 9, payload);
+    }
+    void SendOptocoreRackRequest(uint8_t Loop, int32_t nRack) override { zx::SendOptocoreRackRequest(Loop, nRack); }
+    void CheckOptocoreCardOrder(int32_t nRack) override { zx::CheckOptocoreCardOrder(nRack); }
+    bool CheckOptocoreLimits(std::string& Message) override {
+        tOptocoreIOLimits limits;
+        const bool ok = OptocoreCheckEngineIOLimits(limits, 255);
+        Message = limits.Message;
+        return ok;
+    }
+    void NotifyKPXBox(uint8_t PortNumber, int32_t nRack) override {
+        if (tKPXCard* card = KPXCard(PortNumber)) RackNotify(*card, nRack);
+    }
+    void KPXBoxTakesVorna(int32_t nRack) override {
+        KPXSendGroupChannelNames(nRack);
+        KPXSendNameRequest(nRack);
+        KPXRequestCardValues(nRack);
+    }
 };
 
 // The Optocore link's locks go through the audio I/O command that keeps the lock bits.
@@ -357,6 +384,9 @@ void WireProgram() {
     RegisterSessionNotesPanelCommand();
     RegisterIOCalls();
     RegisterHDSDIFormCalls();
+    RegisterAVBControlForm();
+    RegisterKlangControlForm();
+    RegisterLocalDanteInformationForm();
     RegisterAudioIOFormCalls();
     RegisterMonitoringSectionOwners();
     RegisterSpeakerCommands();

@@ -2,6 +2,7 @@
 // What the audio I/O commands ask of the Optocore link, the KPX boxes and the console network. Implemented by the link; while
 // nothing is registered each call does nothing and logs once.
 #include <cstdint>
+#include <string>
 
 #include "foundation/Upward.h"
 
@@ -66,6 +67,47 @@ public:
         (void)Socket;
         (void)Type;
         NoteUnregisteredCall("IOOptocore.SetKPXSocketType");
+    }
+    // A box rack now holds a Vorna card: the box gets the rack's channel names and is asked
+    // for its names and card values.
+    virtual void KPXBoxTakesVorna(int32_t nRack) {
+        (void)nRack;
+        NoteUnregisteredCall("IOOptocore.KPXBoxTakesVorna");
+    }
+    // The rack of the device on the loop is filled from what the device reports.
+    virtual void UpdateRackFromOptocoreDevice(uint8_t Loop, uint8_t Index) {
+        (void)Loop;
+        (void)Index;
+        NoteUnregisteredCall("IOOptocore.UpdateRackFromOptocoreDevice");
+    }
+    // Asks another console engine on the loop for the cards of its racks.
+    virtual void RequestRackCardList(uint8_t Loop, uint8_t Engine) {
+        (void)Loop;
+        (void)Engine;
+        NoteUnregisteredCall("IOOptocore.RequestRackCardList");
+    }
+    // Asks the first other engine on the loop for the identities of a rack (255: all).
+    virtual void SendOptocoreRackRequest(uint8_t Loop, int32_t nRack) {
+        (void)Loop;
+        (void)nRack;
+        NoteUnregisteredCall("IOOptocore.SendOptocoreRackRequest");
+    }
+    // Marks gaps between the rack's Optocore input cards and says so.
+    virtual void CheckOptocoreCardOrder(int32_t nRack) {
+        (void)nRack;
+        NoteUnregisteredCall("IOOptocore.CheckOptocoreCardOrder");
+    }
+    // Whether the loops carry every rack's channels; otherwise the reason.
+    virtual bool CheckOptocoreLimits(std::string& Message) {
+        Message.clear();
+        NoteUnregisteredCall("IOOptocore.CheckOptocoreLimits");
+        return true;
+    }
+    // The KPX box on KPX port 0 or 1 is told the rack it serves.
+    virtual void NotifyKPXBox(uint8_t PortNumber, int32_t nRack) {
+        (void)PortNumber;
+        (void)nRack;
+        NoteUnregisteredCall("IOOptocore.NotifyKPXBox");
     }
     // The rack on the port follows the on-line state of the discovered device there again.
     virtual void UpdateDiscoveredDeviceOnline(uint8_t PortType, uint8_t PortNumber) {

@@ -330,7 +330,7 @@ void RackSendInitMessages(tKPXCard& Card) {
 }
 
 void RackSendName(tKPXCard& Card, uint8_t Index, std::span<const uint8_t, 14> Bytes) {
-    std::vector<uint8_t> m = {96, Index};
+    std::vector<uint8_t> m = {96, 0, Index};
     m.insert(m.end(), Bytes.begin(), Bytes.end());
     RackSendMessage(Card, m);
 }

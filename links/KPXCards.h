@@ -49,6 +49,31 @@ inline constexpr size_t KPXCardNameLength = 10;
 inline constexpr size_t KPXReadingsSize = 40;
 inline constexpr size_t KPXBlockSize = 126;
 
+// What a KLANG processor behind the card has reported about itself.
+struct tKlangInfo {
+    std::string DeviceName;
+    std::string SerialNumber;
+    std::array<uint8_t, 3> Version{};   // major, minor, build
+    uint16_t SendPort = 0;
+    uint16_t ReceivePort = 0;
+    // Leading byte, fixed address, mask and gateway (network byte order), DHCP usage.
+    std::array<uint8_t, 14> Network{};
+    std::array<uint8_t, 4> DynamicAddress{};
+    std::array<uint8_t, 4> DynamicMask{};
+    std::array<uint8_t, 4> DynamicGateway{};
+};
+
+// KLANG information items.
+enum : uint8_t {
+    kiEverything = 0,
+    kiDHCPUsage = 96,
+    kiSerialNumber = 97,
+    kiDeviceName = 98,
+    kiVersion = 99,
+    kiWriteLog = 100,
+    kiControlPorts = 101,
+};
+
 struct tKPXCard {
     uint8_t PortIndex = 0;   // engine port 32 + PortIndex
     uint8_t CardType = 0;    // 0 = no card
@@ -78,6 +103,10 @@ struct tKPXCard {
     std::function<void(int32_t RackIndex)> OnStatusChanged;
     std::function<void(int32_t Value, const std::array<uint8_t, KPXReadingsSize>& Readings)> OnNotify;
     std::function<void(int32_t RackIndex, int32_t, int32_t)> OnDataCleared;
+    // Null until a KLANG processor has answered.
+    std::unique_ptr<tKlangInfo> Klang;
+    // A KLANG item arrived for the rack (Code: the acknowledgement of a written log).
+    std::function<void(int32_t RackIndex, uint8_t Item, int32_t Code)> OnKlangItem;
 };
 
 // Slot 0 and 1; an empty entry is no card object.

@@ -1,0 +1,17 @@
+#include "links/LocalDante.h"
+
+#include "platform/UnitState.h"
+
+namespace zx {
+
+namespace {
+void ResetLocalDante() { LocalDanteState() = tLocalDanteState{}; }
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("LocalDante", &ResetLocalDante);
+} // namespace
+
+tLocalDanteState& LocalDanteState() {
+    static tLocalDanteState s;
+    return s;
+}
+
+} // namespace zx

@@ -1,0 +1,37 @@
+#include "platform/HostAddress.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+namespace zx {
+
+bool HostNetworkAddress(std::string& Address, std::string& Mask) {
+    Address.clear();
+    Mask.clear();
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    for (const ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || !i->ifa_netmask || i->ifa_addr->sa_family != AF_INET) continue;
+        if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+        Address = text;
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr, text, sizeof text);
+        Mask = text;
+        break;
+    }
+    freeifaddrs(list);
+    return !Address.empty();
+}
+
+bool ParseIPv4Address(const std::string& Text, std::array<uint8_t, 4>& Address) {
+    in_addr a{};
+    if (inet_pton(AF_INET, Text.c_str(), &a) != 1) return false;
+    const auto* b = reinterpret_cast<const uint8_t*>(&a.s_addr);
+    for (size_t i = 0; i < 4; ++i) Address[i] = b[i];
+    return true;
+}
+
+} // namespace zx
