@@ -82,6 +82,9 @@ public:
     void AllSafeButtonChange(TObject* Sender);
     void TouchTurnRotaryChange(TObject* Sender);
     void MatrixCloseButtonChange(TObject* Sender);
+    // A surface key (1301): only presses count; the up and down keys (109, 110) scroll the
+    // sends one row within the scroller's range.
+    void umWSControllerMessage(TMessage& Message);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
 private:

@@ -2,6 +2,7 @@
 #include "io/forms/SoloChannelForm.h"
 #include "io/forms/OvraSoloForm.h"
 #include "io/forms/PanelControls.h"
+#include "io/forms/SoloMatrixForm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,13 @@
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/AutomationServices.h"
+#include "modules/FaderModule.h"
 #include "modules/SoloModule.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/FloatingMeter.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/ChannelListFrame.h"
 #include "platform/Exceptions.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
@@ -70,6 +77,11 @@ int32_t SoloModeOf(const tSoloModule* M) {
     const int32_t m = (M && M->SoloModeControl) ? static_cast<int32_t>(std::lround(M->SoloModeControl->OutputValue)) : 2;
     return m == 0 ? 2 : m;
 }
+
+// Master-section fader slots (the layout's master fader channel IDs): lower L and R, upper L
+// and R.
+size_t MasterSlotOf(int32_t Strip) { return static_cast<size_t>((Strip < 0 ? 0 : 2) + std::abs(Strip) - 13); }
+constexpr uint8_t AssignSecuritySection = 2;
 
 bool WholeMilliseconds() {
     return ConsoleMapGlobals().TheatreFlag && (ConsoleMapGlobals().ConsoleRec.LCDoptions & WholeMsOption);
@@ -151,6 +163,49 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     }
     MeterScale = MakeControl<tPXLabel32>(this, this, "MeterScale", "", MeterLeft - 20, 40, 18, 300);
 
+    AutoSoloLabel = MakeControl<tPXLabel32>(this, this, "AutoSoloLabel", "Auto Solo", 224, 64, 60, 14);
+    ChannelListFrame = Make<TChannelListFrame>(this);
+    ChannelListFrame->SetName("ChannelListFrame");
+    ChannelListFrame->SetParent(this);
+    ChannelListFrame->SetBounds(224, 80, 60, 160);
+    ClearSafesButton = MakeControl<tPXButton32>(this, this, "ClearSafesButton", "Clear All", 224, 244, 60, 26);
+    ClearSafesButton->SetLatching(true);
+    ClearSafesButton->OnChange = [this](TObject* S) { ClearSafesButtonChange(S); };
+    FloatingSoloMetersButton =
+        MakeControl<tPXButton32>(this, this, "FloatingSoloMetersButton", "Floating Meters", 10, 370, 96, 26);
+    FloatingSoloMetersButton->SetLatching(true);
+    FloatingSoloMetersButton->OnChange = [this](TObject* S) { FloatingSoloMetersButtonChange(S); };
+    AssignLevelLabel = MakeControl<tPXLabel32>(this, this, "AssignLevelLabel", "assign level to", 112, 376, 76, 14);
+    struct tAssignRow {
+        tPXButton32** Button;
+        const char* Name;
+        const char* Caption;
+        int32_t Strip, Left, Width;
+        bool Shown;
+    };
+    const tAssignRow assigns[] = {
+        {&AssignUpperLButton, "AssignUpperLButton", "L upper", 13, 0, 0, false},
+        {&AssignUpperRButton, "AssignUpperRButton", "R upper", 14, 0, 0, false},
+        {&AssignLowerLButton, "AssignLowerLButton", "L lower", -13, 0, 0, false},
+        {&AssignLowerRButton, "AssignLowerRButton", "R lower", -14, 0, 0, false},
+        {&AssignMasterFaderButton, "AssignMasterFaderButton", "master_fader", 13, 190, 96, !broadcast},
+        {&AssignSpeakerVolumeButton, "AssignSpeakerVolumeButton", "speaker_volume", 14, 290, 100, !broadcast},
+        {&AssignMasterLevelButton, "AssignMasterLevelButton", "assign to master level", 13, 0, 0, false},
+    };
+    for (const tAssignRow& a : assigns) {
+        tPXButton32* b = MakeControl<tPXButton32>(this, this, a.Name, a.Caption, a.Left, 370, a.Width, 26);
+        b->HelpContext = a.Strip;
+        b->SetLatching(true);
+        b->SetVisible(a.Shown);
+        b->OnChange = [this](TObject* S) { AssignButtonChange(S); };
+        *a.Button = b;
+    }
+    AssignLevelLabel->SetVisible(!broadcast);
+    SoloMixButton = MakeControl<tPXButton32>(this, this, "SoloMixButton", "Up/Down Mix", 180, 300, 90, 26);
+    SoloMixButton->SetLatching(true);
+    SoloMixButton->SetVisible(Solo == 0 && broadcast);
+    SoloMixButton->OnChange = [this](TObject* S) { SoloMixButtonChange(S); };
+
     for (tPXButton32* b : {SoloSingleButton, AFLRoundButton, SoloClearButton, SIPButton, HeadphonesButton,
                            SoloDelayOnButton, AutoSoloEnabledButton, DualSoloLCDButton, InsertRoundButton})
         b->SetLatching(true);
@@ -164,6 +219,7 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     SoloModeButton->OnValueChange = [this](TObject*) { SetStereoMode(); };
     SoloOffButton->OnValueChange = [this](TObject*) { SetStereoMode(); };
     AFLRoundButton->OnValueChange = [this](TObject*) { ColourAFLAndSingle(); };
+    SoloClearButton->OnValueChange = [this](TObject*) { ShowSoloLed(); };
     SoloSingleButton->OnValueChange = [this](TObject*) { ColourAFLAndSingle(); };
     SoloDelay->OnValueChange = [this](TObject*) { ShowDelayReadout(); };
     OvraSoloRouteLabel->OnValueChange = [this](TObject*) {
@@ -184,6 +240,7 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     SoloDelay->SetCurveMax(WholeMilliseconds() ? WholeMsDelayMax : DesignedDelayMax);
     PopupTimer->OnTimer = [this](TObject* S) { SIPTimerEvent(S); };
     FSIPChanged = SoloListeners().SoloInPlaceChanged.Subscribe([this] { SetMetersVisible(); });
+    FOvraSoloChanged = SoloListeners().OvraSoloChanged.Subscribe([this] { OvraSoloStateChanged(); });
     Panels()[static_cast<size_t>(Solo & 1)] = this;
 }
 
@@ -220,6 +277,136 @@ void TSoloChannelForm::SetChannel(tChannel* aChannel) {
     ShowDelayReadout();
     ColourAFLAndSingle();
     SetStereoMode();
+    const tSoloModule* solo = SoloModule();
+    FOvraSoloOn = solo && On(solo->OvraSoloOnControl);
+    ChannelListFrame->Clear();
+    FillAutoSoloList();
+    SetAssignButtons();
+    SetFloatingMetersButton();
+    AssignChannelStrip(0, 0);
+}
+
+void TSoloChannelForm::AssignChannelStrip(int32_t Surface, int32_t Strip) {
+    nWS = static_cast<uint8_t>(Surface);
+    nStrip = static_cast<uint8_t>(Strip);
+    tSurface* s = GlobalSurface();
+    tMasterSection* m = s ? s->MasterSection() : nullptr;
+    if (!m) return;
+    if (!Channel) {
+        for (int32_t k = 0; k < 2; ++k) {
+            for (tSurfaceSwitch* sw : {m->GetSoloAFLSwitch(k), m->GetSoloSingleSwitch(k), m->GetSoloClearSwitch(k)})
+                tSurfaceAssigner::UnassignSwitch(sw);
+            tSurfaceAssigner::AssignRotary(m->GetSoloTrimRotary(k), nullptr);
+            if (tSurfaceLed* led = m->GetSoloLed(k)) led->SetOn(false);
+        }
+        tSurfaceAssigner::UnassignSwitch(m->GetSoloInPlaceSwitch());
+        return;
+    }
+    const int32_t k = SoloNumber & 1;
+    tSurfaceAssigner::AssignSwitch(m->GetSoloAFLSwitch(k), AFLRoundButton);
+    tSurfaceAssigner::AssignSwitch(m->GetSoloSingleSwitch(k), SoloSingleButton);
+    tSurfaceAssigner::AssignSwitch(m->GetSoloClearSwitch(k), SoloClearButton);
+    tSurfaceAssigner::AssignRotary(m->GetSoloTrimRotary(k), SoloTrim);
+    if (k == 0) tSurfaceAssigner::AssignSwitch(m->GetSoloInPlaceSwitch(), SIPButton);
+    ShowSoloLed();
+}
+
+void TSoloChannelForm::ShowSoloLed() {
+    tSurface* s = GlobalSurface();
+    tMasterSection* m = s ? s->MasterSection() : nullptr;
+    if (tSurfaceLed* led = m && Channel ? m->GetSoloLed(SoloNumber & 1) : nullptr) led->SetOn(SoloClearButton->Value() != 0);
+}
+
+void TSoloChannelForm::FillAutoSoloList() {
+    tConsole* console = Console();
+    if (!console || !SoloModule()) return;
+    for (tGroup* g : *console)
+        for (tChannel* ch : *g)
+            if (auto* f = dynamic_cast<tFaderModule*>(ch->FindModule(mtFader, 0))) f->SetSoloSafe();
+}
+
+void TSoloChannelForm::ClearSafesButtonChange(TObject*) {
+    tSoloModule* sm = SoloModule();
+    if (ClearSafesButton->Value() == 0) return;
+    if (sm && sm->SoloModeControl && sm->SoloModeControl->SecurityCheck(nWS)) {
+        // The buss's bit: 1 for solo 1, 2 for solo 2.
+        const int32_t bit = 1 << (SoloNumber & 1);
+        for (tChannel* ch : SoloPanelAutoSoloChannels(*sm)) {
+            auto* f = dynamic_cast<tFaderModule*>(ch->FindModule(mtFader, 0));
+            tController* safe = f ? f->SoloSafeControl : nullptr;
+            if (!safe) continue;
+            const int32_t value = static_cast<int32_t>(std::lround(safe->OutputValue));
+            safe->NonSurfaceInputToAll(TransportState().Timecode.load(), static_cast<float>(value & ~bit));
+        }
+        ChannelListFrame->Clear();
+    }
+    ClearSafesButton->SetValue(0);
+}
+
+void TSoloChannelForm::SetAssignButtons() {
+    const auto& ids = Session().ConsoleLayout.MasterFaderChannelIDs;
+    const uint16_t id = Channel ? Channel->DataRec.ID : 0;
+    for (tPXButton32* b : {AssignUpperLButton, AssignUpperRButton, AssignLowerLButton, AssignLowerRButton,
+                           AssignMasterFaderButton, AssignSpeakerVolumeButton, AssignMasterLevelButton})
+        b->SetValue(id != 0 && ids[MasterSlotOf(b->HelpContext)] == id ? 1 : 0);
+}
+
+void TSoloChannelForm::AssignButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (!Channel || !CheckLiveSecurity(b, AssignSecuritySection, nWS)) {
+        SetAssignButtons();
+        return;
+    }
+    const int32_t strip = b->HelpContext;
+    const int32_t side = strip < 0 ? -1 : 0;
+    const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(side);
+    const int32_t layer = layout ? layout->CurrentLayer : 0;
+    const int32_t bank = layout && layer < BankLayoutRows ? layout->CurrentBank[static_cast<size_t>(layer)] : 0;
+    const int32_t address = tFaderBanks::SlotAddress(side, layer, bank);
+    if (b->Value() != 0) {
+        // The level goes to the master fader or the speaker volume, never both.
+        tPXButton32* other = b == AssignMasterFaderButton     ? AssignSpeakerVolumeButton
+                             : b == AssignSpeakerVolumeButton ? AssignMasterFaderButton
+                                                              : nullptr;
+        if (other && Session().ConsoleLayout.MasterFaderChannelIDs[MasterSlotOf(other->HelpContext)] == Channel->DataRec.ID)
+            CommandList().Execute(FaderBanksCommandSection, fbUnassignFader, address, std::abs(other->HelpContext), true);
+        CommandList().Execute(FaderBanksCommandSection, fbAssignFader, address,
+                              static_cast<int32_t>(uint32_t{Channel->DataRec.ID} << 16 | 1u << std::abs(strip)), true);
+    } else {
+        CommandList().Execute(FaderBanksCommandSection, fbUnassignFader, address, std::abs(strip), true);
+    }
+    for (TSoloChannelForm* p : Panels())
+        if (p) p->SetAssignButtons();
+}
+
+void TSoloChannelForm::SoloMixButtonChange(TObject*) {
+    if (TSoloMatrixForm* open = SoloMatrixFormGlobals().Form) {
+        open->Close();
+        SoloMixButton->SetValue(0);
+        return;
+    }
+    TSoloMatrixForm* f = OpenSoloMatrixForm(MainUnit().MainForm);
+    f->SetBounds(Left(), Top() + SoloMixButton->Top() + SoloMixButton->Height(), f->Width(), f->Height());
+    // However the form goes, the first panel's button goes off.
+    f->OnHide = [](TObject*) {
+        if (TSoloChannelForm* p = SoloChannelForm(0)) p->SoloMixButton->SetValue(0);
+    };
+    SoloMixButton->SetValue(1);
+}
+
+void TSoloChannelForm::ClosePopups() {
+    if (TSoloMatrixForm* open = SoloMatrixFormGlobals().Form) open->Close();
+}
+
+void TSoloChannelForm::SetFloatingMetersButton() {
+    FloatingSoloMetersButton->SetValue(Channel && Channel->DataRec.FloatingMeterView >= 64 ? 1 : 0);
+}
+
+void TSoloChannelForm::FloatingSoloMetersButtonChange(TObject*) {
+    if (!Channel) return;
+    CommandList().Execute(FloatingMeterCommandSection, FloatingSoloMetersButton->Value() != 0 ? fmAddMeter : fmDeleteMeter,
+                          Channel->DataRec.ID, 1, false);
+    SetFloatingMetersButton();
 }
 
 void TSoloChannelForm::SetStereoMode() {
@@ -331,6 +518,7 @@ void TSoloChannelForm::SoloControllerChange(TObject* Sender) {
     if (c == SoloClearButton && k->OutputValue == 0 && !(k->Changes & chDisplayEcho)) {
         // Nothing soloed: nothing to clear.
         SoloClearButton->SetValue(0);
+        ShowSoloLed();
         return;
     }
     PanelControllerChange(*this, *c);
@@ -358,6 +546,14 @@ void TSoloChannelForm::OvraSoloButtonChange(TObject*) {
     } else {
         active->SetFromSurface(false, 0);
     }
+}
+
+void TSoloChannelForm::OvraSoloStateChanged() {
+    const tSoloModule* sm = SoloModule();
+    const bool on = sm && On(sm->OvraSoloOnControl);
+    const bool switchedOn = on && !FOvraSoloOn;
+    FOvraSoloOn = on;
+    if (switchedOn && !OvraSoloForm(SoloNumber)) CommandList().Execute(OvraSoloCommandSection, 0, SoloNumber, 1, true);
 }
 
 void TSoloChannelForm::SwitchDelayWholeMilliseconds() {
@@ -408,9 +604,40 @@ void TSoloChannelForm::SoloCloseButtonChange(TObject*) {
 void TSoloChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
     PopupTimer->SetEnabled(false);
     FSIPChanged.Reset();
+    FOvraSoloChanged.Reset();
     TChannelForm::FormClose(Sender, Action);
     auto& p = Panels()[static_cast<size_t>(SoloNumber & 1)];
     if (p == this) p = nullptr;
+}
+
+namespace {
+// The panel whose solo module is this one.
+TSoloChannelForm* PanelOf(const tModule& SoloModule) {
+    for (TSoloChannelForm* p : Panels())
+        if (p && p->Channel && p->Channel->FindModule(ModSolo, 0) == &SoloModule) return p;
+    return nullptr;
+}
+} // namespace
+
+bool SoloPanelHasAutoSoloList(const tModule& SoloModule) { return PanelOf(SoloModule) != nullptr; }
+
+void SoloPanelSetAutoSoloListed(const tModule& SoloModule, tChannel& Channel, bool Listed) {
+    TSoloChannelForm* p = PanelOf(SoloModule);
+    if (!p) return;
+    if (Listed) p->ChannelListFrame->AddChannel(&Channel, true);
+    else p->ChannelListFrame->RemoveChannel(&Channel);
+}
+
+std::vector<tChannel*> SoloPanelAutoSoloChannels(const tModule& SoloModule) {
+    std::vector<tChannel*> out;
+    TSoloChannelForm* p = PanelOf(SoloModule);
+    tConsole* console = Console();
+    if (!p || !console) return out;
+    // Looked up by ID: a channel freed since it was listed is left out.
+    const tChannelList& listed = p->ChannelListFrame->ListedChannels;
+    for (int32_t k = 0; k < listed.Count(); ++k)
+        if (tChannel* ch = console->FindChannelID(listed.Items(k)->ID)) out.push_back(ch);
+    return out;
 }
 
 TSoloChannelForm* SoloChannelForm(int32_t Solo) { return (Solo == 0 || Solo == 1) ? Panels()[static_cast<size_t>(Solo)] : nullptr; }
@@ -434,7 +661,10 @@ void ViewSolosCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if ((v != 0) != visible) {
         if (v == 0) {
             for (TSoloChannelForm* p : Panels())
-                if (p) p->Hide();
+                if (p) {
+                    p->ClosePopups();
+                    p->Hide();
+                }
         } else {
             CreateSoloChannelForms();
             for (TSoloChannelForm* p : Panels())
