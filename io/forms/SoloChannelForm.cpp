@@ -3,6 +3,7 @@
 #include "io/forms/OvraSoloForm.h"
 #include "io/forms/PanelControls.h"
 #include "io/forms/SoloMatrixForm.h"
+#include "io/MatrixInputs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,9 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     SoloDelay = MakeControl<tRotary32>(this, this, "SoloDelay", "", 44, 150, 48, 48, Header(ModSolo, 8));
     SoloDelayReadout = MakeControl<tPXLabel32>(this, this, "SoloDelayReadout", "0.0", 96, 166, 44, 14);
     SoloDelayUnitLabel = MakeControl<tPXLabel32>(this, this, "SoloDelayUnitLabel", "mS", 142, 166, 24, 14);
+    NumKeyboardButton = MakeControl<tPXButton32>(this, this, "NumKeyboardButton", "", 170, 160, 30, 26);
+    NumKeyboardButton->OnChange = [this](TObject* S) { NumKeyboardButtonChange(S); };
+    SoloDelayReadout->OnChange = [this](TObject* S) { SoloDelayReadoutChange(S); };
     AutoSoloEnabledButton =
         MakeControl<tPXButton32>(this, this, "AutoSoloEnabledButton", "Disabled|Enabled", 10, 210, 80, 26, Header(ModSolo, 9));
     HeadphonesButton = MakeControl<tPXButton32>(this, this, "HeadphonesButton", "", 94, 210, 30, 26, Header(ModSolo, 15));
@@ -578,6 +582,25 @@ void TSoloChannelForm::ShowDelayReadout() {
         SoloDelayReadout->SetCaption(FormatText("%-2.1f", static_cast<double>(seconds * 1000)));
         SoloDelayUnitLabel->SetCaption("mS");
     }
+}
+
+void TSoloChannelForm::NumKeyboardButtonChange(TObject*) {
+    NumKeyboardButton->SetValue(0);
+    tController* k = Bound(SoloDelay);
+    if (!k || !k->SecurityCheck(nWS)) return;
+    // The editor takes the label's font: bold while it is open.
+    const TFontStyles style = SoloDelayReadout->Font().Style();
+    SoloDelayReadout->Font().SetStyle(style | fsBold);
+    SoloDelayReadout->Edit();
+    SoloDelayReadout->Font().SetStyle(style);
+}
+
+void TSoloChannelForm::SoloDelayReadoutChange(TObject*) {
+    tController* k = Bound(SoloDelay);
+    const std::optional<float> v =
+        ParseDelayText(SoloDelayReadout->Caption(), SoloDelayUnitLabel->Caption(), SoloDelay->CurveMin(), SoloDelay->CurveMax());
+    if (k && v && *v != k->OutputValue) k->SetFromSurface(ControllerSettings().OptionAll, *v);
+    ShowDelayReadout();
 }
 
 void TSoloChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {

@@ -46,6 +46,7 @@ public:
     tRotary32* SoloDelay = nullptr;             // 23/8
     tPXLabel32* SoloDelayReadout = nullptr;
     tPXLabel32* SoloDelayUnitLabel = nullptr;
+    tPXButton32* NumKeyboardButton = nullptr;       // types the delay into its readout
     tPXButton32* AutoSoloEnabledButton = nullptr;   // 23/9
     tPXButton32* HeadphonesButton = nullptr;        // 23/15
     tPXButton32* SoloOffButton = nullptr;           // hidden, 23/16
@@ -120,6 +121,11 @@ public:
     void SetFloatingMetersButton();
     void FloatingSoloMetersButtonChange(TObject* Sender);
     void SoloMixButtonChange(TObject* Sender);
+    // Opens the delay readout for typing (bold while edited) when the lock allows the delay.
+    void NumKeyboardButtonChange(TObject* Sender);
+    // The typed delay, read in the unit shown within the rotary's range, goes to the delay
+    // controller when it differs; a text that is no number changes nothing.
+    void SoloDelayReadoutChange(TObject* Sender);
     // Closes the up/down-mix form.
     void ClosePopups();
     void FormClose(TObject* Sender, TCloseAction& Action) override;

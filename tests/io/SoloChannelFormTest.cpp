@@ -431,6 +431,41 @@ TEST_F(SoloChannelFormTest, OvraSoloSwitchedOnElsewhereOpensItsPanelOnce) {
     EXPECT_NE(OvraSoloForm(1), nullptr);
 }
 
+
+TEST_F(SoloChannelFormTest, TheKeypadButtonTypesTheDelayInItsUnit) {
+    TSoloChannelForm& f = Panel(0);
+    tController& delay = *SoloModuleAt(0)->DelayControl;
+    Settle();
+    const auto type = [&](const std::string& Text, uint16_t EndKey) {
+        Tap(f, *f.NumKeyboardButton);
+        ASSERT_NE(f.SoloDelayReadout->Editor, nullptr);
+        tPXEdit32& ed = *f.SoloDelayReadout->Editor;
+        EXPECT_TRUE(ed.Font().Style() & fsBold);
+        for (int32_t i = 0; i < 8; ++i) SimulateKey(ed, VK_BACK);
+        for (char ch : Text) SimulateKey(ed, ch == '.' ? 0xBE : static_cast<uint16_t>(ch), ch);
+        SimulateKey(ed, EndKey);
+        Application().ProcessMessages();
+        Settle();
+        EXPECT_EQ(f.SoloDelayReadout->Editor, nullptr);
+    };
+    type("12.6", VK_RETURN);
+    EXPECT_FLOAT_EQ(delay.OutputValue, 0.0126f);
+    EXPECT_FALSE(f.SoloDelayReadout->Font().Style() & fsBold);
+    // Kept within the rotary's range; no number, or Escape, changes nothing.
+    type("9000", VK_RETURN);
+    EXPECT_FLOAT_EQ(delay.OutputValue, f.SoloDelay->CurveMax());
+    type("5", VK_ESCAPE);
+    EXPECT_FLOAT_EQ(delay.OutputValue, f.SoloDelay->CurveMax());
+    type("x", VK_RETURN);
+    EXPECT_FLOAT_EQ(delay.OutputValue, f.SoloDelay->CurveMax());
+    // A lock that refuses the delay opens no editor.
+    ControllerSettings().ConsoleLockState = 2;
+    Tap(f, *f.NumKeyboardButton);
+    EXPECT_EQ(f.SoloDelayReadout->Editor, nullptr);
+    ControllerSettings().ConsoleLockState = 0;
+    (void)LastWarning();
+}
+
 } // namespace
 
 } // namespace zx::test_SoloChannelFormTest
