@@ -245,6 +245,7 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     PopupTimer->OnTimer = [this](TObject* S) { SIPTimerEvent(S); };
     FSIPChanged = SoloListeners().SoloInPlaceChanged.Subscribe([this] { SetMetersVisible(); });
     FOvraSoloChanged = SoloListeners().OvraSoloChanged.Subscribe([this] { OvraSoloStateChanged(); });
+    FMasterFadersChanged = MasterFaderChannelsChanged().Subscribe([this] { SetAssignButtons(); });
     Panels()[static_cast<size_t>(Solo & 1)] = this;
 }
 
@@ -379,8 +380,8 @@ void TSoloChannelForm::AssignButtonChange(TObject* Sender) {
     } else {
         CommandList().Execute(FaderBanksCommandSection, fbUnassignFader, address, std::abs(strip), true);
     }
-    for (TSoloChannelForm* p : Panels())
-        if (p) p->SetAssignButtons();
+    // A command that changed nothing leaves the buttons as the slots are.
+    SetAssignButtons();
 }
 
 void TSoloChannelForm::SoloMixButtonChange(TObject*) {
@@ -628,6 +629,7 @@ void TSoloChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
     PopupTimer->SetEnabled(false);
     FSIPChanged.Reset();
     FOvraSoloChanged.Reset();
+    FMasterFadersChanged.Reset();
     TChannelForm::FormClose(Sender, Action);
     auto& p = Panels()[static_cast<size_t>(SoloNumber & 1)];
     if (p == this) p = nullptr;

@@ -146,6 +146,7 @@ private:
     void OvraSoloStateChanged();
     bool FOvraSoloOn = false;
     tSubscription FOvraSoloChanged;
+    tSubscription FMasterFadersChanged;
     tSubscription FSIPChanged;
 };
 

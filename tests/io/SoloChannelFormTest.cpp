@@ -16,6 +16,7 @@
 #include "modules/FaderModule.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleSurfaceCalls.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/ChannelListFrame.h"
@@ -301,6 +302,13 @@ TEST_F(SoloChannelFormTest, AssignButtonsPutTheSoloLevelOnTheMasterFaderOrTheSpe
         EXPECT_EQ(f.AssignSpeakerVolumeButton->Value(), s.SpeakerVolume);
     }
     EXPECT_EQ(other.AssignMasterFaderButton->Value(), 1);
+    // Assignments made elsewhere (a bank edit, a macro, a peer) show on the buttons.
+    const int32_t address = tFaderBanks::SlotAddress(0, upper.CurrentLayer, upper.CurrentBank[upper.CurrentLayer]);
+    CommandList().Execute(FaderBanksCommandSection, fbAssignFader, address, 0x0B000000 | 1 << 14, false);
+    EXPECT_EQ(slots, (std::array<uint16_t, 4>{0, 0, 0x0B01, 0x0B00}));
+    EXPECT_EQ(f.AssignSpeakerVolumeButton->Value(), 1);
+    CommandList().Execute(FaderBanksCommandSection, fbUnassignFader, tFaderBanks::SlotAddress(0, 0, 0), 14, false);
+    EXPECT_EQ(f.AssignSpeakerVolumeButton->Value(), 0);
     // Live security of the section refuses: a warning, nothing assigned, the button reset.
     ControllerSettings().ConsoleLockState = 1;
     LiveSecurityState().Sections |= 1u << 2;
