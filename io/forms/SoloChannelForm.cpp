@@ -31,6 +31,7 @@
 #include "session/forms/MainUnit.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -219,6 +220,8 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
                                                                 HeadphonesButton, DualSoloLCDButton, SoloLevel, InsertRoundButton})
         c->OnChange = [this](TObject* S) { ControllerChange(S); };
     SIPButton->OnTouch = [this](TObject* S) { SIPButtonTouch(S); };
+    SoloDelay->OnTouch = [this](TObject*) { AssignDelayTouchTurn(); };
+    SoloLevel->OnTouch = [this](TObject*) { AssignLevelTouchTurn(); };
     SIPButton->OnRelease = [this](TObject* S) { SIPButtonRelease(S); };
     SoloModeButton->OnValueChange = [this](TObject*) { SetStereoMode(); };
     SoloOffButton->OnValueChange = [this](TObject*) { SetStereoMode(); };
@@ -585,6 +588,18 @@ void TSoloChannelForm::ShowDelayReadout() {
     }
 }
 
+void TSoloChannelForm::AssignDelayTouchTurn() {
+    if (TouchTurnerCalls().TouchTurnerControl() == SoloDelay) return;
+    TouchTurnerCalls().TouchTurnerAssign(SoloDelay, SoloDelayOnButton);
+    TouchTurnerCalls().TouchTurnerSetLCD("SOLOS", "DELAY", "", "ON/OFF");
+}
+
+void TSoloChannelForm::AssignLevelTouchTurn() {
+    if (TouchTurnerCalls().TouchTurnerControl() == SoloLevel) return;
+    TouchTurnerCalls().TouchTurnerAssign(SoloLevel, nullptr);
+    TouchTurnerCalls().TouchTurnerSetLCD(Channel ? Channel->DataRec.Title.str() : std::string(), "LEVEL", "", "");
+}
+
 void TSoloChannelForm::NumKeyboardButtonChange(TObject*) {
     NumKeyboardButton->SetValue(0);
     tController* k = Bound(SoloDelay);
@@ -627,6 +642,7 @@ void TSoloChannelForm::SoloCloseButtonChange(TObject*) {
 
 void TSoloChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
     PopupTimer->SetEnabled(false);
+    TouchTurnerCalls().TouchTurnerRelease(this);
     FSIPChanged.Reset();
     FOvraSoloChanged.Reset();
     FMasterFadersChanged.Reset();
@@ -688,6 +704,7 @@ void ViewSolosCommand(int32_t Index, int32_t Value, bool ToNetwork) {
             for (TSoloChannelForm* p : Panels())
                 if (p) {
                     p->ClosePopups();
+                    TouchTurnerCalls().TouchTurnerRelease(p);
                     p->Hide();
                 }
         } else {

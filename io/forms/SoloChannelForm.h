@@ -121,6 +121,9 @@ public:
     void SetFloatingMetersButton();
     void FloatingSoloMetersButtonChange(TObject* Sender);
     void SoloMixButtonChange(TObject* Sender);
+    // A touch on the delay or level rotary hands the touch-turn encoder to it.
+    void AssignDelayTouchTurn();
+    void AssignLevelTouchTurn();
     // Opens the delay readout for typing (bold while edited) when the lock allows the delay.
     void NumKeyboardButtonChange(TObject* Sender);
     // The typed delay, read in the unit shown within the rotary's range, goes to the delay

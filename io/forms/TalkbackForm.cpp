@@ -21,6 +21,7 @@
 #include "surfaces/Surfaces.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -107,10 +108,22 @@ TTalkbackForm::TTalkbackForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SpeakerDimReadout = MakeControl<tPXLabel32>(this, "SpeakerDimReadout", "", 56, DimTop + 16, 48, 14,
                                                 Address(ctMonitoring, 0, 24, 32));
     SpeakerDimGain->OnChange = [this](TObject* S) { ControllerChange(S); };
+    // Touching the talk dim or its readout hands the touch-turn encoder to the rotary.
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{SpeakerDimGain, SpeakerDimReadout})
+        c->OnTouch = [this](TObject*) {
+            if (TouchTurnerCalls().TouchTurnerControl() != SpeakerDimGain) TouchTurnerCalls().TouchTurnerAssign(SpeakerDimGain, nullptr);
+        };
     TalkGain->OnChange = [this](TObject* S) { ControllerChange(S); };
     TalkInputLabel->OnValueChange = [this](TObject* S) { TalkInputLabelValueChange(S); };
     TBAltTallyButton->OnValueChange = [this](TObject* S) { TBAltTallyButtonValueChange(S); };
     if (broadcast) {
+        // The readout takes the touches of the dim, from the rotary's left edge.
+        TRect r = SpeakerDimReadout->BoundsRect();
+        r.Left = SpeakerDimGain->Left() - 10;
+        r.Top -= 10;
+        r.Bottom += 10;
+        SpeakerDimReadout->TouchRect = r;
+        SpeakerDimGain->TouchRect = TRect{};
         // No automation: only talk buss D keeps its auto-talk button.
         for (int32_t i = 0; i < 3; ++i) AutoTalkButtons[static_cast<size_t>(i)]->SetVisible(false);
     } else {

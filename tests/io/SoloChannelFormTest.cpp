@@ -28,6 +28,7 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Meters32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 #include "foundation/LiveSecurity.h"
 
@@ -472,6 +473,20 @@ TEST_F(SoloChannelFormTest, TheKeypadButtonTypesTheDelayInItsUnit) {
     EXPECT_EQ(f.SoloDelayReadout->Editor, nullptr);
     ControllerSettings().ConsoleLockState = 0;
     (void)LastWarning();
+}
+
+
+TEST_F(SoloChannelFormTest, TouchingTheDelayOrLevelHandsItTheTouchTurnEncoder) {
+    TSoloChannelForm& f = Panel(0);
+    Press(f, *f.SoloDelay);
+    Let(f, *f.SoloDelay);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.SoloDelay);
+    Press(f, *f.SoloLevel);
+    Let(f, *f.SoloLevel);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.SoloLevel);
+    // Hidden panels let it go.
+    View(0);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "tests/upward/LinkCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -195,6 +196,9 @@ TEST_F(TalkbackFormTest, TheTalkDimShowsOnBroadcastConsolesWhereOnlyBussDKeepsAu
             ASSERT_NE(f.SpeakerDimGain->TagController, nullptr);
             EXPECT_EQ(f.SpeakerDimGain->TagController->ID.Parameter, 32);
             EXPECT_EQ(f.SpeakerDimGain->TagController->ID.ChannelType, ctMonitoring);
+            // A touch beside the dim, on the readout's widened area, gives it the touch-turn encoder.
+            paneltest::TapAt(f, f.SpeakerDimGain->Left() - 5, f.SpeakerDimReadout->Top() + 2);
+            EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.SpeakerDimGain);
         }
         f.Free();
         MainThreadQueue().Drain();
