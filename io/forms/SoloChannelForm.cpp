@@ -44,6 +44,7 @@ constexpr uint8_t ModSolo = 23, ModFader = 12, ModInsert = 8;
 // The solo delay: linear to 255 ms in whole milliseconds, else square law.
 constexpr float WholeMsDelayMax = 0.255f, DesignedDelayMax = 2.7f, SquareDelayMax = 3.0f;
 constexpr uint8_t WholeMsOption = 0x20;   // LCDoptions bit 5
+constexpr uint8_t DualAFLOption = 0x08;   // ExtraOptions bit 3
 constexpr TColor AFLOnColour = 0x00C000, SingleOnColour = 0x0000E0, OffColour = 0x808080;
 // Letter captions of the meters L, LC, C, RC, R, Sl, Sr, LFE.
 const char* const MeterLetters[8] = {"L", "", "C", "", "R", "Sl", "Sr", "LFE"};
@@ -249,6 +250,9 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     FSIPChanged = SoloListeners().SoloInPlaceChanged.Subscribe([this] { SetMetersVisible(); });
     FOvraSoloChanged = SoloListeners().OvraSoloChanged.Subscribe([this] { OvraSoloStateChanged(); });
     FMasterFadersChanged = MasterFaderChannelsChanged().Subscribe([this] { SetAssignButtons(); });
+    FFloatingMeterChanged = FloatingMeterViewChanged().Subscribe([this](tChannel& C) {
+        if (&C == Channel) SetFloatingMetersButton();
+    });
     Panels()[static_cast<size_t>(Solo & 1)] = this;
 }
 
@@ -291,6 +295,7 @@ void TSoloChannelForm::SetChannel(tChannel* aChannel) {
     FillAutoSoloList();
     SetAssignButtons();
     SetFloatingMetersButton();
+    SetDualSoloButton();
     AssignChannelStrip(0, 0);
 }
 
@@ -406,6 +411,10 @@ void TSoloChannelForm::ClosePopups() {
     if (TSoloMatrixForm* open = SoloMatrixFormGlobals().Form) open->Close();
 }
 
+void TSoloChannelForm::SetDualSoloButton() {
+    DualSoloLCDButton->SetVisible(ConsoleMapGlobals().BroadcastFlag && (ConsoleMapGlobals().ConsoleRec.ExtraOptions & DualAFLOption));
+}
+
 void TSoloChannelForm::SetFloatingMetersButton() {
     FloatingSoloMetersButton->SetValue(Channel && Channel->DataRec.FloatingMeterView >= 64 ? 1 : 0);
 }
@@ -414,6 +423,7 @@ void TSoloChannelForm::FloatingSoloMetersButtonChange(TObject*) {
     if (!Channel) return;
     CommandList().Execute(FloatingMeterCommandSection, FloatingSoloMetersButton->Value() != 0 ? fmAddMeter : fmDeleteMeter,
                           Channel->DataRec.ID, 1, false);
+    // Also when the command changed nothing.
     SetFloatingMetersButton();
 }
 
@@ -646,6 +656,7 @@ void TSoloChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
     FSIPChanged.Reset();
     FOvraSoloChanged.Reset();
     FMasterFadersChanged.Reset();
+    FFloatingMeterChanged.Reset();
     TChannelForm::FormClose(Sender, Action);
     auto& p = Panels()[static_cast<size_t>(SoloNumber & 1)];
     if (p == this) p = nullptr;

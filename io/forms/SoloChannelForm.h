@@ -119,6 +119,8 @@ public:
     void AssignButtonChange(TObject* Sender);
     // Lit while the channel's floating meter is open.
     void SetFloatingMetersButton();
+    // "Use LCD Button" shows on broadcast consoles with the dual AFL/PFL option only.
+    void SetDualSoloButton();
     void FloatingSoloMetersButtonChange(TObject* Sender);
     void SoloMixButtonChange(TObject* Sender);
     // A touch on the delay or level rotary hands the touch-turn encoder to it.
@@ -150,6 +152,7 @@ private:
     bool FOvraSoloOn = false;
     tSubscription FOvraSoloChanged;
     tSubscription FMasterFadersChanged;
+    tSubscription FFloatingMeterChanged;
     tSubscription FSIPChanged;
 };
 

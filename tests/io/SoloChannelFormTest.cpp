@@ -17,6 +17,7 @@
 #include "modules/InputModules.h"
 #include "modules/ModuleSurfaceCalls.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/FloatingMeter.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/ChannelListFrame.h"
@@ -340,6 +341,11 @@ TEST_F(SoloChannelFormTest, FloatingMetersOpenAndCloseTheSoloBussMeter) {
     EXPECT_EQ(f.FloatingSoloMetersButton->Value(), 0);
     // Not passed on to the mirrored consoles.
     EXPECT_TRUE(Passed.empty());
+    // Opened and removed elsewhere (the meter's own screen, a macro): the button follows.
+    CommandList().Execute(FloatingMeterCommandSection, fmAddMeter, solo.DataRec.ID, 1, false);
+    EXPECT_EQ(f.FloatingSoloMetersButton->Value(), 1);
+    CommandList().Execute(FloatingMeterCommandSection, fmDeleteMeter, solo.DataRec.ID, 1, false);
+    EXPECT_EQ(f.FloatingSoloMetersButton->Value(), 0);
 }
 
 
@@ -387,6 +393,16 @@ TEST_F(SoloChannelFormTest, OnBroadcastConsolesTheFirstPanelOpensAndClosesTheUpD
     ConsoleMapGlobals().BroadcastFlag = false;
     EXPECT_TRUE(first.SoloMixButton->Visible());
     EXPECT_FALSE(second.SoloMixButton->Visible());
+    // "Use LCD Button" needs the dual AFL/PFL option as well.
+    EXPECT_FALSE(first.DualSoloLCDButton->Visible());
+    ConsoleMapGlobals().BroadcastFlag = true;
+    ConsoleMapGlobals().ConsoleRec.ExtraOptions |= 0x08;
+    first.SetDualSoloButton();
+    EXPECT_TRUE(first.DualSoloLCDButton->Visible());
+    ConsoleMapGlobals().ConsoleRec.ExtraOptions &= static_cast<uint8_t>(~0x08);
+    ConsoleMapGlobals().BroadcastFlag = false;
+    first.SetDualSoloButton();
+    EXPECT_FALSE(first.DualSoloLCDButton->Visible());
     // Broadcast consoles have no master-fader assignment here.
     EXPECT_FALSE(first.AssignMasterFaderButton->Visible());
     EXPECT_FALSE(first.AssignLevelLabel->Visible());
