@@ -14,6 +14,8 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/ControllerTexts.h"
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
@@ -38,9 +40,9 @@ namespace zx {
 
 namespace {
 
-constexpr int32_t PanelWidth = 400, PanelHeight = 420;
+constexpr int32_t PanelWidth = 400, PanelHeight = 470;
 constexpr int32_t FirstPanelLeft = 183, PanelTop = 52;
-constexpr uint8_t ModSolo = 23, ModFader = 12, ModInsert = 8;
+constexpr uint8_t ModSolo = 23, ModFader = 12, ModInsert = 8, ModOutputRouting = 14;
 // The solo delay: linear to 255 ms in whole milliseconds, else square law.
 constexpr float WholeMsDelayMax = 0.255f, DesignedDelayMax = 2.7f, SquareDelayMax = 3.0f;
 constexpr uint8_t WholeMsOption = 0x20;   // LCDoptions bit 5
@@ -230,9 +232,34 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     SoloClearButton->OnValueChange = [this](TObject*) { ShowSoloLed(); };
     SoloSingleButton->OnValueChange = [this](TObject*) { ColourAFLAndSingle(); };
     SoloDelay->OnValueChange = [this](TObject*) { ShowDelayReadout(); };
-    OvraSoloRouteLabel->OnValueChange = [this](TObject*) {
-        OvraSoloButton->SetCaption(OvraSoloRouteLabel->Caption().empty() ? "None" : OvraSoloRouteLabel->Caption());
+    SendRouteLabel = MakeControl<tPXLabel32>(this, this, "SendRouteLabel", "", 0, 0, 10, 10, Header(ModInsert, 254));
+    ReturnRouteLabel = MakeControl<tPXLabel32>(this, this, "ReturnRouteLabel", "", 0, 0, 10, 10, Header(ModInsert, 0));
+    DirectOutsLabel = MakeControl<tPXLabel32>(this, this, "DirectOutsLabel", "", 0, 0, 10, 10, Header(ModOutputRouting, 254));
+    struct tRouteRow {
+        tPXButton32** Button;
+        const char* Name;
+        const char* Caption;
+        int32_t Left, Top;
     };
+    const tRouteRow routes[] = {
+        {&DirectRoutingButton, "DirectRouting", "Direct Outs:", 10, 404},
+        {&NoSoloInputButton, "NoSoloInput", broadcast ? "no source" : "No Solo:", 200, 404},
+        {&InsertSendRoutingButton, "InsertSendRouting", "Insert Send:", 10, 434},
+        {&InsertReturnRoutingButton, "InsertReturnRouting", "Insert Return:", 200, 434},
+    };
+    for (const tRouteRow& r : routes) {
+        MakeControl<tPXLabel32>(this, this, std::string(r.Name) + "Caption", r.Caption, r.Left, r.Top + 6, 76, 14);
+        *r.Button = MakeControl<tPXButton32>(this, this, std::string(r.Name) + "Button", "None", r.Left + 78, r.Top, 110, 26);
+    }
+    for (tPXLabel32* l : {SendRouteLabel, ReturnRouteLabel, DirectOutsLabel}) l->SetVisible(false);
+    // The route labels carry their routes as values: the buttons show the routes' texts.
+    FRouteChanges = ControllerChangeListeners().Subscribe([this](const tControllerChange& Change) {
+        for (const tPXLabel32* l : {SendRouteLabel, ReturnRouteLabel, DirectOutsLabel, NoSoloRouteLabel, OvraSoloRouteLabel})
+            if (l->TagController && &Change.Control == l->TagController) {
+                ShowRoutes();
+                return;
+            }
+    });
     ToMonitorsButton->OnChange = [this](TObject* S) { ToMonitorsButtonChange(S); };
     OvraSoloButton->OnChange = [this](TObject* S) { OvraSoloButtonChange(S); };
     if (CloseButton) {
@@ -285,7 +312,6 @@ void TSoloChannelForm::SetChannel(tChannel* aChannel) {
     Surround51Button->SetEnabled(M >= 6 && S >= 6);
     Surround71Button->SetEnabled(M > 7 && SoloNumber == 0 && first && first->MaxSignals > 7);
     SoloSurroundButton->SetEnabled(LCRButton->Enabled());
-    OvraSoloButton->SetCaption(OvraSoloRouteLabel->Caption().empty() ? "None" : OvraSoloRouteLabel->Caption());
     ShowDelayReadout();
     ColourAFLAndSingle();
     SetStereoMode();
@@ -296,6 +322,7 @@ void TSoloChannelForm::SetChannel(tChannel* aChannel) {
     SetAssignButtons();
     SetFloatingMetersButton();
     SetDualSoloButton();
+    ShowRoutes();
     AssignChannelStrip(0, 0);
 }
 
@@ -409,6 +436,24 @@ void TSoloChannelForm::SoloMixButtonChange(TObject*) {
 
 void TSoloChannelForm::ClosePopups() {
     if (TSoloMatrixForm* open = SoloMatrixFormGlobals().Form) open->Close();
+}
+
+void TSoloChannelForm::ShowRoutes() {
+    const auto show = [](tPXButton32* B, const tPXLabel32* L) {
+        const tController* k = L->TagController;
+        const std::string text = k && SingleBits(k->OutputValue) != 0 ? GetStringValue(*k, true, k->OutputValue).str() : "";
+        B->SetCaption(text.empty() || text == "none" ? "None" : text);
+    };
+    show(DirectRoutingButton, DirectOutsLabel);
+    show(InsertSendRoutingButton, SendRouteLabel);
+    show(InsertReturnRoutingButton, ReturnRouteLabel);
+    show(NoSoloInputButton, NoSoloRouteLabel);
+    const tSoloModule* sm = SoloModule();
+    tConsole* console = Console();
+    const tChannel* buss = sm && console && sm->OvraSoloBussID() != 0
+                               ? console->FindChannelID(static_cast<uint16_t>(sm->OvraSoloBussID()))
+                               : nullptr;
+    OvraSoloButton->SetCaption(buss ? buss->DataRec.Title.str() : "None");
 }
 
 void TSoloChannelForm::SetDualSoloButton() {
@@ -657,6 +702,7 @@ void TSoloChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
     FOvraSoloChanged.Reset();
     FMasterFadersChanged.Reset();
     FFloatingMeterChanged.Reset();
+    FRouteChanges.Reset();
     TChannelForm::FormClose(Sender, Action);
     auto& p = Panels()[static_cast<size_t>(SoloNumber & 1)];
     if (p == this) p = nullptr;

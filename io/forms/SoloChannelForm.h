@@ -59,6 +59,14 @@ public:
     tRotary32* SoloLevel = nullptr;                 // 12/33
     tPXLabel32* SoloLevelReadout = nullptr;
     tPXButton32* InsertRoundButton = nullptr;       // 8/2
+    // The routes: hidden labels bound to them, whose texts the route buttons show.
+    tPXLabel32* SendRouteLabel = nullptr;           // hidden, 8/254
+    tPXLabel32* ReturnRouteLabel = nullptr;         // hidden, 8/0
+    tPXLabel32* DirectOutsLabel = nullptr;          // hidden, 14/254
+    tPXButton32* DirectRoutingButton = nullptr;     // "Direct Outs:"
+    tPXButton32* InsertSendRoutingButton = nullptr; // "Insert Send:"
+    tPXButton32* InsertReturnRoutingButton = nullptr; // "Insert Return:"
+    tPXButton32* NoSoloInputButton = nullptr;       // "No Solo:" ("no source" on broadcast consoles)
     tPXButton32* SoloMonoButton = nullptr;          // mode 1
     tPXButton32* SoloStereoButton = nullptr;        // mode 2
     tPXButton32* SoloSurroundButton = nullptr;      // opens the surround list
@@ -121,6 +129,9 @@ public:
     void SetFloatingMetersButton();
     // "Use LCD Button" shows on broadcast consoles with the dual AFL/PFL option only.
     void SetDualSoloButton();
+    // Each route button shows its route's text, "None" without one; the Ovra solo button the
+    // chosen buss's name.
+    void ShowRoutes();
     void FloatingSoloMetersButtonChange(TObject* Sender);
     void SoloMixButtonChange(TObject* Sender);
     // A touch on the delay or level rotary hands the touch-turn encoder to it.
@@ -153,6 +164,7 @@ private:
     tSubscription FOvraSoloChanged;
     tSubscription FMasterFadersChanged;
     tSubscription FFloatingMeterChanged;
+    tSubscription FRouteChanges;
     tSubscription FSIPChanged;
 };
 

@@ -9,6 +9,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/ControllerTexts.h"
 #include "foundation/Gangs.h"
 #include "io/forms/SoloChannelForm.h"
 #include "io/forms/OvraSoloForm.h"
@@ -443,6 +444,9 @@ TEST_F(SoloChannelFormTest, OvraSoloSwitchedOnElsewhereOpensItsPanelOnce) {
     ASSERT_NE(OvraSoloForm(1), nullptr);
     EXPECT_EQ(OvraSoloForm(0), nullptr);
     EXPECT_EQ(Passed, Msgs{"3201/0 1 1"});
+    // The panel's Ovra solo button names the buss.
+    EXPECT_EQ(SoloChannelForm(1)->OvraSoloButton->Caption(), Console()->FindChannelID(0x0502)->DataRec.Title.str());
+    EXPECT_EQ(SoloChannelForm(0)->OvraSoloButton->Caption(), "None");
     // Closed while on: another buss chosen elsewhere does not open it again.
     CommandList().Execute(OvraSoloCommandSection, 0, 1, 0, false);
     MainThreadQueue().Drain();
@@ -503,6 +507,27 @@ TEST_F(SoloChannelFormTest, TouchingTheDelayOrLevelHandsItTheTouchTurnEncoder) {
     // Hidden panels let it go.
     View(0);
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+}
+
+
+TEST_F(SoloChannelFormTest, TheRouteButtonsShowTheRoutesOfTheSoloBuss) {
+    TSoloChannelForm& f = Panel(0);
+    Settle();
+    for (tPXButton32* b : {f.DirectRoutingButton, f.InsertSendRoutingButton, f.InsertReturnRoutingButton})
+        EXPECT_EQ(b->Caption(), "None") << b->Name();
+    // The session's no-solo source is the master.
+    const tController& noSolo = *SoloModuleAt(0)->NoSoloSourceControl;
+    EXPECT_EQ(f.NoSoloInputButton->Caption(), GetStringValue(noSolo, true, noSolo.OutputValue).str());
+    EXPECT_EQ(f.NoSoloInputButton->Caption(), "Master L");
+    tController* ret = f.Channel->FindController(8, 0, 0);
+    ASSERT_NE(ret, nullptr);
+    ret->SetFromSurfaceNow(false, BitsSingle(0x1C000000));
+    Settle();
+    EXPECT_EQ(f.InsertReturnRoutingButton->Caption(), GetStringValue(*ret, true, ret->OutputValue).str());
+    EXPECT_NE(f.InsertReturnRoutingButton->Caption(), "None");
+    ret->SetFromSurfaceNow(false, 0);
+    Settle();
+    EXPECT_EQ(f.InsertReturnRoutingButton->Caption(), "None");
 }
 
 } // namespace
