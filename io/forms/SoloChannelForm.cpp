@@ -676,7 +676,11 @@ void TSoloChannelForm::SoloDelayReadoutChange(TObject*) {
 
 void TSoloChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     TSoloChannelForm* partner = Panels()[static_cast<size_t>((SoloNumber + 1) & 1)];
-    if (State == tsTouch && TouchMoving && partner) partner->BringToFront();
+    if (State == tsTouch && TouchMoving) {
+        // A drag of the title brings both panels up and closes their pop-ups.
+        ClosePopups();
+        if (partner) partner->BringToFront();
+    }
     if (State != tsSlide || !TouchMoving) {
         TChannelForm::TouchForm(State, X, Y);
         return;

@@ -338,6 +338,7 @@ void TalkbackPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if ((v != 0) != visible) {
         if (v == 0) {
             form->ClosePopups();
+            TouchTurnerCalls().TouchTurnerRelease(form);
             form->Hide();
         } else {
             tConsole* console = Console();

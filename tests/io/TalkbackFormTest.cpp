@@ -199,6 +199,9 @@ TEST_F(TalkbackFormTest, TheTalkDimShowsOnBroadcastConsolesWhereOnlyBussDKeepsAu
             // A touch beside the dim, on the readout's widened area, gives it the touch-turn encoder.
             paneltest::TapAt(f, f.SpeakerDimGain->Left() - 5, f.SpeakerDimReadout->Top() + 2);
             EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.SpeakerDimGain);
+            // Hiding the panel lets it go.
+            Run(0);
+            EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
         }
         f.Free();
         MainThreadQueue().Drain();
