@@ -334,6 +334,12 @@ void TMatrixInputsForm::TouchTurnRotaryChange(TObject*) {
     RefreshNodes();
 }
 
+void TMatrixInputsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
+    if (State == tsTouch && AnyNodeAssigned() && TouchTurnerCalls().TouchTurnerControl() != TouchTurnRotary)
+        AssignTouchTurn(true);
+    TTouchForm::TouchForm(State, X, Y);
+}
+
 void TMatrixInputsForm::umWSControllerMessage(TMessage& Message) {
     const int32_t step = SurfaceKeyScrollStep(Message);
     const int32_t v = std::clamp(SendScroller->Value() + step, SendScroller->MinValue(), SendScroller->MaxValue());

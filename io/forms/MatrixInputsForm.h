@@ -87,6 +87,11 @@ public:
     void umWSControllerMessage(TMessage& Message);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
+protected:
+    // A touch on the screen gives the touch-turn encoder back to the assigned nodes when
+    // something else took it.
+    void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
+
 private:
     int32_t InputOf(int32_t Strip) const;
     int32_t OutputOf(int32_t Row) const;

@@ -103,6 +103,10 @@ TEST_F(MatrixInputsFormTest, TouchedNodesAreAssignedAndTakeATypedValueTogether) 
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.Nodes[1][1].Knob);
     TouchTurnerCalls().TouchTurnerRelease(nullptr);
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
+    // Taken by another control: a touch on the screen gives it back.
+    TouchTurnerCalls().TouchTurnerAssign(f.Nodes[1][1].Knob, nullptr);
+    paneltest::TapAt(f, f.Width() - 40, f.Height() - 4);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
     tController& level = *f.NodeController(2, 3, false);
     const int32_t at = level.ResponseLUTIndex(true, level.NextValue);
     f.TouchTurnRotary->SetValue(f.TouchTurnRotary->Value() + 1);
