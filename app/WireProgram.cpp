@@ -302,6 +302,18 @@ public:
     }
 };
 
+// The surfaces' answers to the modules, with the auto-solo lists of the solo panels.
+class tProgramModuleSurfaceCalls : public tSurfaceModuleCalls {
+public:
+    bool HasAutoSoloList(const tModule& SoloModule) override { return SoloPanelHasAutoSoloList(SoloModule); }
+    void SetAutoSoloListed(tModule& SoloModule, tChannel& Channel, bool Listed) override {
+        SoloPanelSetAutoSoloListed(SoloModule, Channel, Listed);
+    }
+    std::vector<tChannel*> AutoSoloListChannels(const tModule& SoloModule) override {
+        return SoloPanelAutoSoloChannels(SoloModule);
+    }
+};
+
 // The routing forms show socket names as they change; the bank overview forms close with their
 // banks; the model's warnings, information and questions show as pop-ups. The channel forms and
 // surface forms the other calls ask of are not in the tree: those keep their default answers.
@@ -458,7 +470,8 @@ void WireProgram() {
     RegisterFloatingMeterCommands();
     RegisterFloatingMeterForms();
     RegisterSurfaceCalls();
-    RegisterModuleSurfaceCalls();
+    static tProgramModuleSurfaceCalls moduleSurfaceCalls;
+    tUpward<tModuleSurfaceCalls>::Register(&moduleSurfaceCalls);
     RegisterSnapshotSurfaceCalls();
     RegisterProcessingUndoCalls();
     RegisterTouchTurner();

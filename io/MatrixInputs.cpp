@@ -1,6 +1,7 @@
 #include "io/MatrixInputs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdlib>
 
@@ -48,7 +49,8 @@ float ReadNumber(const std::string& Text, bool& Ok) {
     char* end = nullptr;
     const float v = std::strtof(s, &end);
     while (end && *end == ' ') ++end;
-    Ok = end != s && end && *end == '\0';
+    // "nan" and "inf" read as numbers but are no value to set.
+    Ok = end != s && end && *end == '\0' && std::isfinite(v);
     return v;
 }
 
@@ -162,6 +164,15 @@ std::optional<float> ParseNodeEntry(const std::string& Text, const std::string& 
     if (!s) return std::nullopt;
     const float seconds = std::clamp(*s, -MaxDelay, MaxDelay);
     return (Absolute && seconds < 0) ? 0.0f : seconds;
+}
+
+std::optional<float> ParseDelayText(const std::string& Text, const std::string& Units, float Min, float Max) {
+    bool ok = false;
+    const float v = ReadNumber(Text, ok);
+    if (!ok) return std::nullopt;
+    const std::optional<float> s = DelaySeconds(v, Units);
+    if (!s || !std::isfinite(*s)) return std::nullopt;
+    return std::clamp(*s, Min, std::max(Min, Max));
 }
 
 void ApplyNodeEntry(float Value, bool DelaysPage, bool Relative) {

@@ -111,6 +111,8 @@ void OscillatorCommand(uint16_t Kind, int32_t Index, int32_t Value, bool ToNetwo
         }
     }
     OscillatorSettingsChanged().Announce();
+    // The remote-control clients hear every change, wherever it was made.
+    LinkCalls().SendRemoteCommand(OscillatorCommandSection, Kind, Value, Index);
     if (ToNetwork) LinkCalls().NetBroadcastCommand(OscillatorCommandSection, Kind, Index, Value);
 }
 

@@ -656,13 +656,14 @@ void tCRModule::SetChannelPath() {
 void tCRModule::SwitchSpeakerSolos() {
     const bool any = std::any_of(SpeakerSoloControls.begin(), SpeakerSoloControls.end(),
                                  [this](const tController* c) { return IsOn(c); });
-    const bool mutes = IsOn(SpeakerSoloMuteControl);
+    // In solo mode the speakers not pressed are muted, in mute mode the pressed ones.
+    const bool solos = IsOn(SpeakerSoloMuteControl);
     const uint8_t mode = StereoMode();
     for (size_t i = 0; i < SpeakerSoloControls.size(); ++i) {
         const tController* c = SpeakerSoloControls[i];
         const uint8_t output = MeterLegAt(mode, static_cast<uint8_t>(i));
         if (!c || output == 0) continue;
-        const bool inSoloState = IsOn(c) != mutes;
+        const bool inSoloState = IsOn(c) != solos;
         tEngineHeader h;
         InitEngineHeaderBytes(SpeakerSoloParameter, SpeakerSoloModule, 0, h, CRSelector,
                               static_cast<uint16_t>(output - 1));

@@ -50,7 +50,7 @@ public:
     tController* AutoPlayControl = nullptr;            // 22 "all play"
     tController* SourceSingleControl = nullptr;        // 101
     tController* MonoControl = nullptr;                // 74
-    tController* SpeakerSoloMuteControl = nullptr;     // 102: 0 solos, else mutes
+    tController* SpeakerSoloMuteControl = nullptr;     // 102: 0 mutes, else solos
     tController* HeadphonesSourceControl = nullptr;    // 111, a route
     // 103..110 by parameter - 103: Left, -, Centre, -, Right, Sl, Sr, LFE.
     std::array<tController*, 8> SpeakerSoloControls{};

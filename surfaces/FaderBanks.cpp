@@ -91,6 +91,11 @@ std::string Utf8(const std::string& Text) { return Win1252ToUtf8(Text); }
 
 tFaderBanksState& FaderBanksState() { return FState; }
 
+tListenerList<>& MasterFaderChannelsChanged() {
+    static tListenerList<> list("FaderBanks.MasterFaderChannelsChanged");
+    return list;
+}
+
 int32_t& HighestLayer() { return Session().HighestFixedBankRow; }
 int32_t& BanksPerLayer() { return Session().BankRowCount; }
 
@@ -195,6 +200,7 @@ void tFaderBanks::FlipMasterLayoutCommand(tCommandList*, uint16_t, int32_t anInd
     SetLockCodes(FlippedLockCode(upper), FlippedLockCode(lower));
     std::swap(rec.MasterFaderChannelIDs[0], rec.MasterFaderChannelIDs[2]);
     std::swap(rec.MasterFaderChannelIDs[1], rec.MasterFaderChannelIDs[3]);
+    MasterFaderChannelsChanged().Announce();
     FaderBankCalls().RefreshMasterFaders();
     FaderBankCalls().RefreshFaderBanksEditor();
     if (ToNetwork) LinkCalls().NetBroadcastCommand(FaderBanksCommandSection, fbFlipMasterLayout, anIndex, aValue);

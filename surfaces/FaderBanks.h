@@ -12,12 +12,17 @@
 #include <vector>
 
 #include "foundation/Globals_Layout.h"
+#include "foundation/Listeners.h"
 
 namespace zx {
 
 class tCommandList;
 
 inline constexpr uint16_t FaderBanksCommandSection = 1700;
+
+// The master faders' channels changed (an assignment, an unassignment or a flip of the master
+// bank sets): the panels that show what sits on them look again.
+tListenerList<>& MasterFaderChannelsChanged();
 inline constexpr uint16_t LayoutBanksCommandSection = 1040;
 inline constexpr uint16_t FaderBanksMacroGroup = 202;
 

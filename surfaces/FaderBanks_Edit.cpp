@@ -462,7 +462,10 @@ void tFaderBanks::AssignFaderCommand(tCommandList* aSender, uint16_t anID, int32
 
     RefreshLayoutSlot(anIndex);
     FaderBankCalls().RebuildBankOverview(bankIndex);
-    if (masterChanged) FaderBankCalls().AssignMasterFaders(addressSurface);
+    if (masterChanged) {
+        MasterFaderChannelsChanged().Announce();
+        FaderBankCalls().AssignMasterFaders(addressSurface);
+    }
     EndOfEdit(aSender, anID, anIndex, aValue, ToNetwork);
     RepeatOnPartner(anIndex, [&](int32_t a) { AssignFaderCommand(aSender, anID, a, aValue, false); });
 }
@@ -487,6 +490,7 @@ void tFaderBanks::UnassignFaderCommand(tCommandList* aSender, uint16_t anID, int
     }
     if (master) {
         Session().ConsoleLayout.MasterFaderChannelIDs[MasterSlot(surface, strip)] = 0;
+        MasterFaderChannelsChanged().Announce();
     } else {
         b->ChannelIDs[At(strip)] = 0;
         if (ChannelBanks()->BankEmpty(*slot)) {

@@ -79,7 +79,13 @@ void FloatingMeterCommand(tCommandList*, uint16_t anID, int32_t anIndex, int32_t
         break;
     default: return;
     }
+    FloatingMeterViewChanged().Announce(*c);
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(FloatingMeterCommandSection, anID, anIndex, false, aValue);
+}
+
+tListenerList<tChannel&>& FloatingMeterViewChanged() {
+    static tListenerList<tChannel&> list("FloatingMeters.ViewChanged");
+    return list;
 }
 
 void RegisterFloatingMeterCommands() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Channel.h"
+#include "foundation/Listeners.h"
 #include "platform/Graphics.h"
 
 namespace zx {
@@ -29,6 +30,10 @@ struct tFloatingMeterGlobals {
     uint8_t LastView = fmvMasterScreen;
 };
 tFloatingMeterGlobals& FloatingMeterGlobals();
+
+// A channel's floating meter opened, changed or went (its FloatingMeterView): the buttons that
+// show it look again.
+tListenerList<tChannel&>& FloatingMeterViewChanged();
 
 void RegisterFloatingMeterCommands();
 void FloatingMeterCommand(tCommandList* aSender, uint16_t anID, int32_t anIndex, int32_t aValue, bool ToNetwork);

@@ -18,6 +18,8 @@
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "surfaces/SurfaceCommands.h"
+#include "surfaces/forms/PanelCommands.h"
 #include "ui/Scrollers32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
@@ -82,6 +84,7 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SendScroller->SetPageSize(MatrixSendRows);
     InputScroller->OnChange = [this](TObject* S) { ScrollerChange(S); };
     SendScroller->OnChange = [this](TObject* S) { ScrollerChange(S); };
+    SetMessageHandler(umWSController, [this](TMessage& M) { umWSControllerMessage(M); });
     const int32_t y = bottom + 28;
     AllSafeButton = MakeControl<tPXButton32>(this, "AllSafeButton", "all safe", 10, y, 70, 26);
     AssignAllButton = MakeControl<tPXButton32>(this, "AssignAllButton", "all", 90, y, 50, 26);
@@ -329,6 +332,20 @@ void TMatrixInputsForm::TouchTurnRotaryChange(TObject*) {
     TouchTurnRotary->ResetToCentre();
     NodeControl(d, DelaysPage, 0);
     RefreshNodes();
+}
+
+void TMatrixInputsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
+    if (State == tsTouch && AnyNodeAssigned() && TouchTurnerCalls().TouchTurnerControl() != TouchTurnRotary)
+        AssignTouchTurn(true);
+    TTouchForm::TouchForm(State, X, Y);
+}
+
+void TMatrixInputsForm::umWSControllerMessage(TMessage& Message) {
+    const int32_t step = SurfaceKeyScrollStep(Message);
+    const int32_t v = std::clamp(SendScroller->Value() + step, SendScroller->MinValue(), SendScroller->MaxValue());
+    if (step == 0 || v == SendScroller->Value()) return;
+    SendScroller->SetValue(v);
+    ScrollerChange(SendScroller);
 }
 
 void TMatrixInputsForm::MatrixCloseButtonChange(TObject*) {

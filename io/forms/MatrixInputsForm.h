@@ -82,7 +82,15 @@ public:
     void AllSafeButtonChange(TObject* Sender);
     void TouchTurnRotaryChange(TObject* Sender);
     void MatrixCloseButtonChange(TObject* Sender);
+    // A surface key (1301): only presses count; the up and down keys (109, 110) scroll the
+    // sends one row within the scroller's range.
+    void umWSControllerMessage(TMessage& Message);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
+
+protected:
+    // A touch on the screen gives the touch-turn encoder back to the assigned nodes when
+    // something else took it.
+    void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
 
 private:
     int32_t InputOf(int32_t Strip) const;

@@ -2,6 +2,8 @@
 #include "io/forms/SoloChannelForm.h"
 #include "io/forms/OvraSoloForm.h"
 #include "io/forms/PanelControls.h"
+#include "io/forms/SoloMatrixForm.h"
+#include "io/MatrixInputs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +14,18 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRouting.h"
 #include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
+#include "foundation/ControllerTexts.h"
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
+#include "foundation/AutomationServices.h"
+#include "modules/FaderModule.h"
 #include "modules/SoloModule.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/FloatingMeter.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/ChannelListFrame.h"
 #include "platform/Exceptions.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
@@ -23,18 +33,20 @@
 #include "session/forms/MainUnit.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
 
 namespace {
 
-constexpr int32_t PanelWidth = 400, PanelHeight = 420;
+constexpr int32_t PanelWidth = 400, PanelHeight = 470;
 constexpr int32_t FirstPanelLeft = 183, PanelTop = 52;
-constexpr uint8_t ModSolo = 23, ModFader = 12, ModInsert = 8;
+constexpr uint8_t ModSolo = 23, ModFader = 12, ModInsert = 8, ModOutputRouting = 14;
 // The solo delay: linear to 255 ms in whole milliseconds, else square law.
 constexpr float WholeMsDelayMax = 0.255f, DesignedDelayMax = 2.7f, SquareDelayMax = 3.0f;
 constexpr uint8_t WholeMsOption = 0x20;   // LCDoptions bit 5
+constexpr uint8_t DualAFLOption = 0x08;   // ExtraOptions bit 3
 constexpr TColor AFLOnColour = 0x00C000, SingleOnColour = 0x0000E0, OffColour = 0x808080;
 // Letter captions of the meters L, LC, C, RC, R, Sl, Sr, LFE.
 const char* const MeterLetters[8] = {"L", "", "C", "", "R", "Sl", "Sr", "LFE"};
@@ -70,6 +82,11 @@ int32_t SoloModeOf(const tSoloModule* M) {
     const int32_t m = (M && M->SoloModeControl) ? static_cast<int32_t>(std::lround(M->SoloModeControl->OutputValue)) : 2;
     return m == 0 ? 2 : m;
 }
+
+// Master-section fader slots (the layout's master fader channel IDs): lower L and R, upper L
+// and R.
+size_t MasterSlotOf(int32_t Strip) { return static_cast<size_t>((Strip < 0 ? 0 : 2) + std::abs(Strip) - 13); }
+constexpr uint8_t AssignSecuritySection = 2;
 
 bool WholeMilliseconds() {
     return ConsoleMapGlobals().TheatreFlag && (ConsoleMapGlobals().ConsoleRec.LCDoptions & WholeMsOption);
@@ -130,6 +147,9 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     SoloDelay = MakeControl<tRotary32>(this, this, "SoloDelay", "", 44, 150, 48, 48, Header(ModSolo, 8));
     SoloDelayReadout = MakeControl<tPXLabel32>(this, this, "SoloDelayReadout", "0.0", 96, 166, 44, 14);
     SoloDelayUnitLabel = MakeControl<tPXLabel32>(this, this, "SoloDelayUnitLabel", "mS", 142, 166, 24, 14);
+    NumKeyboardButton = MakeControl<tPXButton32>(this, this, "NumKeyboardButton", "", 170, 160, 30, 26);
+    NumKeyboardButton->OnChange = [this](TObject* S) { NumKeyboardButtonChange(S); };
+    SoloDelayReadout->OnChange = [this](TObject* S) { SoloDelayReadoutChange(S); };
     AutoSoloEnabledButton =
         MakeControl<tPXButton32>(this, this, "AutoSoloEnabledButton", "Disabled|Enabled", 10, 210, 80, 26, Header(ModSolo, 9));
     HeadphonesButton = MakeControl<tPXButton32>(this, this, "HeadphonesButton", "", 94, 210, 30, 26, Header(ModSolo, 15));
@@ -151,6 +171,49 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     }
     MeterScale = MakeControl<tPXLabel32>(this, this, "MeterScale", "", MeterLeft - 20, 40, 18, 300);
 
+    AutoSoloLabel = MakeControl<tPXLabel32>(this, this, "AutoSoloLabel", "Auto Solo", 224, 64, 60, 14);
+    ChannelListFrame = Make<TChannelListFrame>(this);
+    ChannelListFrame->SetName("ChannelListFrame");
+    ChannelListFrame->SetParent(this);
+    ChannelListFrame->SetBounds(224, 80, 60, 160);
+    ClearSafesButton = MakeControl<tPXButton32>(this, this, "ClearSafesButton", "Clear All", 224, 244, 60, 26);
+    ClearSafesButton->SetLatching(true);
+    ClearSafesButton->OnChange = [this](TObject* S) { ClearSafesButtonChange(S); };
+    FloatingSoloMetersButton =
+        MakeControl<tPXButton32>(this, this, "FloatingSoloMetersButton", "Floating Meters", 10, 370, 96, 26);
+    FloatingSoloMetersButton->SetLatching(true);
+    FloatingSoloMetersButton->OnChange = [this](TObject* S) { FloatingSoloMetersButtonChange(S); };
+    AssignLevelLabel = MakeControl<tPXLabel32>(this, this, "AssignLevelLabel", "assign level to", 112, 376, 76, 14);
+    struct tAssignRow {
+        tPXButton32** Button;
+        const char* Name;
+        const char* Caption;
+        int32_t Strip, Left, Width;
+        bool Shown;
+    };
+    const tAssignRow assigns[] = {
+        {&AssignUpperLButton, "AssignUpperLButton", "L upper", 13, 0, 0, false},
+        {&AssignUpperRButton, "AssignUpperRButton", "R upper", 14, 0, 0, false},
+        {&AssignLowerLButton, "AssignLowerLButton", "L lower", -13, 0, 0, false},
+        {&AssignLowerRButton, "AssignLowerRButton", "R lower", -14, 0, 0, false},
+        {&AssignMasterFaderButton, "AssignMasterFaderButton", "master_fader", 13, 190, 96, !broadcast},
+        {&AssignSpeakerVolumeButton, "AssignSpeakerVolumeButton", "speaker_volume", 14, 290, 100, !broadcast},
+        {&AssignMasterLevelButton, "AssignMasterLevelButton", "assign to master level", 13, 0, 0, false},
+    };
+    for (const tAssignRow& a : assigns) {
+        tPXButton32* b = MakeControl<tPXButton32>(this, this, a.Name, a.Caption, a.Left, 370, a.Width, 26);
+        b->HelpContext = a.Strip;
+        b->SetLatching(true);
+        b->SetVisible(a.Shown);
+        b->OnChange = [this](TObject* S) { AssignButtonChange(S); };
+        *a.Button = b;
+    }
+    AssignLevelLabel->SetVisible(!broadcast);
+    SoloMixButton = MakeControl<tPXButton32>(this, this, "SoloMixButton", "Up/Down Mix", 180, 300, 90, 26);
+    SoloMixButton->SetLatching(true);
+    SoloMixButton->SetVisible(Solo == 0 && broadcast);
+    SoloMixButton->OnChange = [this](TObject* S) { SoloMixButtonChange(S); };
+
     for (tPXButton32* b : {SoloSingleButton, AFLRoundButton, SoloClearButton, SIPButton, HeadphonesButton,
                            SoloDelayOnButton, AutoSoloEnabledButton, DualSoloLCDButton, InsertRoundButton})
         b->SetLatching(true);
@@ -160,15 +223,43 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
                                                                 HeadphonesButton, DualSoloLCDButton, SoloLevel, InsertRoundButton})
         c->OnChange = [this](TObject* S) { ControllerChange(S); };
     SIPButton->OnTouch = [this](TObject* S) { SIPButtonTouch(S); };
+    SoloDelay->OnTouch = [this](TObject*) { AssignDelayTouchTurn(); };
+    SoloLevel->OnTouch = [this](TObject*) { AssignLevelTouchTurn(); };
     SIPButton->OnRelease = [this](TObject* S) { SIPButtonRelease(S); };
     SoloModeButton->OnValueChange = [this](TObject*) { SetStereoMode(); };
     SoloOffButton->OnValueChange = [this](TObject*) { SetStereoMode(); };
     AFLRoundButton->OnValueChange = [this](TObject*) { ColourAFLAndSingle(); };
+    SoloClearButton->OnValueChange = [this](TObject*) { ShowSoloLed(); };
     SoloSingleButton->OnValueChange = [this](TObject*) { ColourAFLAndSingle(); };
     SoloDelay->OnValueChange = [this](TObject*) { ShowDelayReadout(); };
-    OvraSoloRouteLabel->OnValueChange = [this](TObject*) {
-        OvraSoloButton->SetCaption(OvraSoloRouteLabel->Caption().empty() ? "None" : OvraSoloRouteLabel->Caption());
+    SendRouteLabel = MakeControl<tPXLabel32>(this, this, "SendRouteLabel", "", 0, 0, 10, 10, Header(ModInsert, 254));
+    ReturnRouteLabel = MakeControl<tPXLabel32>(this, this, "ReturnRouteLabel", "", 0, 0, 10, 10, Header(ModInsert, 0));
+    DirectOutsLabel = MakeControl<tPXLabel32>(this, this, "DirectOutsLabel", "", 0, 0, 10, 10, Header(ModOutputRouting, 254));
+    struct tRouteRow {
+        tPXButton32** Button;
+        const char* Name;
+        const char* Caption;
+        int32_t Left, Top;
     };
+    const tRouteRow routes[] = {
+        {&DirectRoutingButton, "DirectRouting", "Direct Outs:", 10, 404},
+        {&NoSoloInputButton, "NoSoloInput", broadcast ? "no source" : "No Solo:", 200, 404},
+        {&InsertSendRoutingButton, "InsertSendRouting", "Insert Send:", 10, 434},
+        {&InsertReturnRoutingButton, "InsertReturnRouting", "Insert Return:", 200, 434},
+    };
+    for (const tRouteRow& r : routes) {
+        MakeControl<tPXLabel32>(this, this, std::string(r.Name) + "Caption", r.Caption, r.Left, r.Top + 6, 76, 14);
+        *r.Button = MakeControl<tPXButton32>(this, this, std::string(r.Name) + "Button", "None", r.Left + 78, r.Top, 110, 26);
+    }
+    for (tPXLabel32* l : {SendRouteLabel, ReturnRouteLabel, DirectOutsLabel}) l->SetVisible(false);
+    // The route labels carry their routes as values: the buttons show the routes' texts.
+    FRouteChanges = ControllerChangeListeners().Subscribe([this](const tControllerChange& Change) {
+        for (const tPXLabel32* l : {SendRouteLabel, ReturnRouteLabel, DirectOutsLabel, NoSoloRouteLabel, OvraSoloRouteLabel})
+            if (l->TagController && &Change.Control == l->TagController) {
+                ShowRoutes();
+                return;
+            }
+    });
     ToMonitorsButton->OnChange = [this](TObject* S) { ToMonitorsButtonChange(S); };
     OvraSoloButton->OnChange = [this](TObject* S) { OvraSoloButtonChange(S); };
     if (CloseButton) {
@@ -184,6 +275,11 @@ TSoloChannelForm::TSoloChannelForm(TComponent* AOwner, int32_t Solo) : TChannelF
     SoloDelay->SetCurveMax(WholeMilliseconds() ? WholeMsDelayMax : DesignedDelayMax);
     PopupTimer->OnTimer = [this](TObject* S) { SIPTimerEvent(S); };
     FSIPChanged = SoloListeners().SoloInPlaceChanged.Subscribe([this] { SetMetersVisible(); });
+    FOvraSoloChanged = SoloListeners().OvraSoloChanged.Subscribe([this] { OvraSoloStateChanged(); });
+    FMasterFadersChanged = MasterFaderChannelsChanged().Subscribe([this] { SetAssignButtons(); });
+    FFloatingMeterChanged = FloatingMeterViewChanged().Subscribe([this](tChannel& C) {
+        if (&C == Channel) SetFloatingMetersButton();
+    });
     Panels()[static_cast<size_t>(Solo & 1)] = this;
 }
 
@@ -216,10 +312,164 @@ void TSoloChannelForm::SetChannel(tChannel* aChannel) {
     Surround51Button->SetEnabled(M >= 6 && S >= 6);
     Surround71Button->SetEnabled(M > 7 && SoloNumber == 0 && first && first->MaxSignals > 7);
     SoloSurroundButton->SetEnabled(LCRButton->Enabled());
-    OvraSoloButton->SetCaption(OvraSoloRouteLabel->Caption().empty() ? "None" : OvraSoloRouteLabel->Caption());
     ShowDelayReadout();
     ColourAFLAndSingle();
     SetStereoMode();
+    const tSoloModule* solo = SoloModule();
+    FOvraSoloOn = solo && On(solo->OvraSoloOnControl);
+    ChannelListFrame->Clear();
+    FillAutoSoloList();
+    SetAssignButtons();
+    SetFloatingMetersButton();
+    SetDualSoloButton();
+    ShowRoutes();
+    AssignChannelStrip(0, 0);
+}
+
+void TSoloChannelForm::AssignChannelStrip(int32_t Surface, int32_t Strip) {
+    nWS = static_cast<uint8_t>(Surface);
+    nStrip = static_cast<uint8_t>(Strip);
+    tSurface* s = GlobalSurface();
+    tMasterSection* m = s ? s->MasterSection() : nullptr;
+    if (!m) return;
+    if (!Channel) {
+        for (int32_t k = 0; k < 2; ++k) {
+            for (tSurfaceSwitch* sw : {m->GetSoloAFLSwitch(k), m->GetSoloSingleSwitch(k), m->GetSoloClearSwitch(k)})
+                tSurfaceAssigner::UnassignSwitch(sw);
+            tSurfaceAssigner::AssignRotary(m->GetSoloTrimRotary(k), nullptr);
+            if (tSurfaceLed* led = m->GetSoloLed(k)) led->SetOn(false);
+        }
+        tSurfaceAssigner::UnassignSwitch(m->GetSoloInPlaceSwitch());
+        return;
+    }
+    const int32_t k = SoloNumber & 1;
+    tSurfaceAssigner::AssignSwitch(m->GetSoloAFLSwitch(k), AFLRoundButton);
+    tSurfaceAssigner::AssignSwitch(m->GetSoloSingleSwitch(k), SoloSingleButton);
+    tSurfaceAssigner::AssignSwitch(m->GetSoloClearSwitch(k), SoloClearButton);
+    tSurfaceAssigner::AssignRotary(m->GetSoloTrimRotary(k), SoloTrim);
+    if (k == 0) tSurfaceAssigner::AssignSwitch(m->GetSoloInPlaceSwitch(), SIPButton);
+    ShowSoloLed();
+}
+
+void TSoloChannelForm::ShowSoloLed() {
+    tSurface* s = GlobalSurface();
+    tMasterSection* m = s ? s->MasterSection() : nullptr;
+    if (tSurfaceLed* led = m && Channel ? m->GetSoloLed(SoloNumber & 1) : nullptr) led->SetOn(SoloClearButton->Value() != 0);
+}
+
+void TSoloChannelForm::FillAutoSoloList() {
+    tConsole* console = Console();
+    if (!console || !SoloModule()) return;
+    for (tGroup* g : *console)
+        for (tChannel* ch : *g)
+            if (auto* f = dynamic_cast<tFaderModule*>(ch->FindModule(mtFader, 0))) f->SetSoloSafe();
+}
+
+void TSoloChannelForm::ClearSafesButtonChange(TObject*) {
+    tSoloModule* sm = SoloModule();
+    if (ClearSafesButton->Value() == 0) return;
+    if (sm && sm->SoloModeControl && sm->SoloModeControl->SecurityCheck(nWS)) {
+        // The buss's bit: 1 for solo 1, 2 for solo 2.
+        const int32_t bit = 1 << (SoloNumber & 1);
+        for (tChannel* ch : SoloPanelAutoSoloChannels(*sm)) {
+            auto* f = dynamic_cast<tFaderModule*>(ch->FindModule(mtFader, 0));
+            tController* safe = f ? f->SoloSafeControl : nullptr;
+            if (!safe) continue;
+            const int32_t value = static_cast<int32_t>(std::lround(safe->OutputValue));
+            safe->NonSurfaceInputToAll(TransportState().Timecode.load(), static_cast<float>(value & ~bit));
+        }
+        ChannelListFrame->Clear();
+    }
+    ClearSafesButton->SetValue(0);
+}
+
+void TSoloChannelForm::SetAssignButtons() {
+    const auto& ids = Session().ConsoleLayout.MasterFaderChannelIDs;
+    const uint16_t id = Channel ? Channel->DataRec.ID : 0;
+    for (tPXButton32* b : {AssignUpperLButton, AssignUpperRButton, AssignLowerLButton, AssignLowerRButton,
+                           AssignMasterFaderButton, AssignSpeakerVolumeButton, AssignMasterLevelButton})
+        b->SetValue(id != 0 && ids[MasterSlotOf(b->HelpContext)] == id ? 1 : 0);
+}
+
+void TSoloChannelForm::AssignButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (!Channel || !CheckLiveSecurity(b, AssignSecuritySection, nWS)) {
+        SetAssignButtons();
+        return;
+    }
+    const int32_t strip = b->HelpContext;
+    const int32_t side = strip < 0 ? -1 : 0;
+    const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(side);
+    const int32_t layer = layout ? layout->CurrentLayer : 0;
+    const int32_t bank = layout && layer < BankLayoutRows ? layout->CurrentBank[static_cast<size_t>(layer)] : 0;
+    const int32_t address = tFaderBanks::SlotAddress(side, layer, bank);
+    if (b->Value() != 0) {
+        // The level goes to the master fader or the speaker volume, never both.
+        tPXButton32* other = b == AssignMasterFaderButton     ? AssignSpeakerVolumeButton
+                             : b == AssignSpeakerVolumeButton ? AssignMasterFaderButton
+                                                              : nullptr;
+        if (other && Session().ConsoleLayout.MasterFaderChannelIDs[MasterSlotOf(other->HelpContext)] == Channel->DataRec.ID)
+            CommandList().Execute(FaderBanksCommandSection, fbUnassignFader, address, std::abs(other->HelpContext), true);
+        CommandList().Execute(FaderBanksCommandSection, fbAssignFader, address,
+                              static_cast<int32_t>(uint32_t{Channel->DataRec.ID} << 16 | 1u << std::abs(strip)), true);
+    } else {
+        CommandList().Execute(FaderBanksCommandSection, fbUnassignFader, address, std::abs(strip), true);
+    }
+    // A command that changed nothing leaves the buttons as the slots are.
+    SetAssignButtons();
+}
+
+void TSoloChannelForm::SoloMixButtonChange(TObject*) {
+    if (TSoloMatrixForm* open = SoloMatrixFormGlobals().Form) {
+        open->Close();
+        SoloMixButton->SetValue(0);
+        return;
+    }
+    TSoloMatrixForm* f = OpenSoloMatrixForm(MainUnit().MainForm);
+    f->SetBounds(Left(), Top() + SoloMixButton->Top() + SoloMixButton->Height(), f->Width(), f->Height());
+    // However the form goes, the first panel's button goes off.
+    f->OnHide = [](TObject*) {
+        if (TSoloChannelForm* p = SoloChannelForm(0)) p->SoloMixButton->SetValue(0);
+    };
+    SoloMixButton->SetValue(1);
+}
+
+void TSoloChannelForm::ClosePopups() {
+    if (TSoloMatrixForm* open = SoloMatrixFormGlobals().Form) open->Close();
+}
+
+void TSoloChannelForm::ShowRoutes() {
+    const auto show = [](tPXButton32* B, const tPXLabel32* L) {
+        const tController* k = L->TagController;
+        const std::string text = k && SingleBits(k->OutputValue) != 0 ? GetStringValue(*k, true, k->OutputValue).str() : "";
+        B->SetCaption(text.empty() || text == "none" ? "None" : text);
+    };
+    show(DirectRoutingButton, DirectOutsLabel);
+    show(InsertSendRoutingButton, SendRouteLabel);
+    show(InsertReturnRoutingButton, ReturnRouteLabel);
+    show(NoSoloInputButton, NoSoloRouteLabel);
+    const tSoloModule* sm = SoloModule();
+    tConsole* console = Console();
+    const tChannel* buss = sm && console && sm->OvraSoloBussID() != 0
+                               ? console->FindChannelID(static_cast<uint16_t>(sm->OvraSoloBussID()))
+                               : nullptr;
+    OvraSoloButton->SetCaption(buss ? buss->DataRec.Title.str() : "None");
+}
+
+void TSoloChannelForm::SetDualSoloButton() {
+    DualSoloLCDButton->SetVisible(ConsoleMapGlobals().BroadcastFlag && (ConsoleMapGlobals().ConsoleRec.ExtraOptions & DualAFLOption));
+}
+
+void TSoloChannelForm::SetFloatingMetersButton() {
+    FloatingSoloMetersButton->SetValue(Channel && Channel->DataRec.FloatingMeterView >= 64 ? 1 : 0);
+}
+
+void TSoloChannelForm::FloatingSoloMetersButtonChange(TObject*) {
+    if (!Channel) return;
+    CommandList().Execute(FloatingMeterCommandSection, FloatingSoloMetersButton->Value() != 0 ? fmAddMeter : fmDeleteMeter,
+                          Channel->DataRec.ID, 1, false);
+    // Also when the command changed nothing.
+    SetFloatingMetersButton();
 }
 
 void TSoloChannelForm::SetStereoMode() {
@@ -331,6 +581,7 @@ void TSoloChannelForm::SoloControllerChange(TObject* Sender) {
     if (c == SoloClearButton && k->OutputValue == 0 && !(k->Changes & chDisplayEcho)) {
         // Nothing soloed: nothing to clear.
         SoloClearButton->SetValue(0);
+        ShowSoloLed();
         return;
     }
     PanelControllerChange(*this, *c);
@@ -360,6 +611,14 @@ void TSoloChannelForm::OvraSoloButtonChange(TObject*) {
     }
 }
 
+void TSoloChannelForm::OvraSoloStateChanged() {
+    const tSoloModule* sm = SoloModule();
+    const bool on = sm && On(sm->OvraSoloOnControl);
+    const bool switchedOn = on && !FOvraSoloOn;
+    FOvraSoloOn = on;
+    if (switchedOn && !OvraSoloForm(SoloNumber)) CommandList().Execute(OvraSoloCommandSection, 0, SoloNumber, 1, true);
+}
+
 void TSoloChannelForm::SwitchDelayWholeMilliseconds() {
     tController* k = Bound(SoloDelay);
     const float value = k ? k->OutputValue : SoloDelay->CurveValue();
@@ -384,9 +643,44 @@ void TSoloChannelForm::ShowDelayReadout() {
     }
 }
 
+void TSoloChannelForm::AssignDelayTouchTurn() {
+    if (TouchTurnerCalls().TouchTurnerControl() == SoloDelay) return;
+    TouchTurnerCalls().TouchTurnerAssign(SoloDelay, SoloDelayOnButton);
+    TouchTurnerCalls().TouchTurnerSetLCD("SOLOS", "DELAY", "", "ON/OFF");
+}
+
+void TSoloChannelForm::AssignLevelTouchTurn() {
+    if (TouchTurnerCalls().TouchTurnerControl() == SoloLevel) return;
+    TouchTurnerCalls().TouchTurnerAssign(SoloLevel, nullptr);
+    TouchTurnerCalls().TouchTurnerSetLCD(Channel ? Channel->DataRec.Title.str() : std::string(), "LEVEL", "", "");
+}
+
+void TSoloChannelForm::NumKeyboardButtonChange(TObject*) {
+    NumKeyboardButton->SetValue(0);
+    tController* k = Bound(SoloDelay);
+    if (!k || !k->SecurityCheck(nWS)) return;
+    // The editor takes the label's font: bold while it is open.
+    const TFontStyles style = SoloDelayReadout->Font().Style();
+    SoloDelayReadout->Font().SetStyle(style | fsBold);
+    SoloDelayReadout->Edit();
+    SoloDelayReadout->Font().SetStyle(style);
+}
+
+void TSoloChannelForm::SoloDelayReadoutChange(TObject*) {
+    tController* k = Bound(SoloDelay);
+    const std::optional<float> v =
+        ParseDelayText(SoloDelayReadout->Caption(), SoloDelayUnitLabel->Caption(), SoloDelay->CurveMin(), SoloDelay->CurveMax());
+    if (k && v && *v != k->OutputValue) k->SetFromSurface(ControllerSettings().OptionAll, *v);
+    ShowDelayReadout();
+}
+
 void TSoloChannelForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     TSoloChannelForm* partner = Panels()[static_cast<size_t>((SoloNumber + 1) & 1)];
-    if (State == tsTouch && TouchMoving && partner) partner->BringToFront();
+    if (State == tsTouch && TouchMoving) {
+        // A drag of the title brings both panels up and closes their pop-ups.
+        ClosePopups();
+        if (partner) partner->BringToFront();
+    }
     if (State != tsSlide || !TouchMoving) {
         TChannelForm::TouchForm(State, X, Y);
         return;
@@ -407,10 +701,45 @@ void TSoloChannelForm::SoloCloseButtonChange(TObject*) {
 
 void TSoloChannelForm::FormClose(TObject* Sender, TCloseAction& Action) {
     PopupTimer->SetEnabled(false);
+    TouchTurnerCalls().TouchTurnerRelease(this);
     FSIPChanged.Reset();
+    FOvraSoloChanged.Reset();
+    FMasterFadersChanged.Reset();
+    FFloatingMeterChanged.Reset();
+    FRouteChanges.Reset();
     TChannelForm::FormClose(Sender, Action);
     auto& p = Panels()[static_cast<size_t>(SoloNumber & 1)];
     if (p == this) p = nullptr;
+}
+
+namespace {
+// The panel whose solo module is this one.
+TSoloChannelForm* PanelOf(const tModule& SoloModule) {
+    for (TSoloChannelForm* p : Panels())
+        if (p && p->Channel && p->Channel->FindModule(ModSolo, 0) == &SoloModule) return p;
+    return nullptr;
+}
+} // namespace
+
+bool SoloPanelHasAutoSoloList(const tModule& SoloModule) { return PanelOf(SoloModule) != nullptr; }
+
+void SoloPanelSetAutoSoloListed(const tModule& SoloModule, tChannel& Channel, bool Listed) {
+    TSoloChannelForm* p = PanelOf(SoloModule);
+    if (!p) return;
+    if (Listed) p->ChannelListFrame->AddChannel(&Channel, true);
+    else p->ChannelListFrame->RemoveChannel(&Channel);
+}
+
+std::vector<tChannel*> SoloPanelAutoSoloChannels(const tModule& SoloModule) {
+    std::vector<tChannel*> out;
+    TSoloChannelForm* p = PanelOf(SoloModule);
+    tConsole* console = Console();
+    if (!p || !console) return out;
+    // Looked up by ID: a channel freed since it was listed is left out.
+    const tChannelList& listed = p->ChannelListFrame->ListedChannels;
+    for (int32_t k = 0; k < listed.Count(); ++k)
+        if (tChannel* ch = console->FindChannelID(listed.Items(k)->ID)) out.push_back(ch);
+    return out;
 }
 
 TSoloChannelForm* SoloChannelForm(int32_t Solo) { return (Solo == 0 || Solo == 1) ? Panels()[static_cast<size_t>(Solo)] : nullptr; }
@@ -434,7 +763,11 @@ void ViewSolosCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if ((v != 0) != visible) {
         if (v == 0) {
             for (TSoloChannelForm* p : Panels())
-                if (p) p->Hide();
+                if (p) {
+                    p->ClosePopups();
+                    TouchTurnerCalls().TouchTurnerRelease(p);
+                    p->Hide();
+                }
         } else {
             CreateSoloChannelForms();
             for (TSoloChannelForm* p : Panels())

@@ -5,6 +5,7 @@
 // shows and hides them.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "channel_forms/forms/Channel.h"
 #include "foundation/Listeners.h"
@@ -14,6 +15,8 @@ namespace zx {
 class tRotary32;
 class tVMeter32;
 class tSoloModule;
+class tModule;
+class TChannelListFrame;
 
 inline constexpr uint16_t SoloPanelCommandSection = 3200;
 inline constexpr uint16_t ViewSolosSubID = 0;
@@ -43,6 +46,7 @@ public:
     tRotary32* SoloDelay = nullptr;             // 23/8
     tPXLabel32* SoloDelayReadout = nullptr;
     tPXLabel32* SoloDelayUnitLabel = nullptr;
+    tPXButton32* NumKeyboardButton = nullptr;       // types the delay into its readout
     tPXButton32* AutoSoloEnabledButton = nullptr;   // 23/9
     tPXButton32* HeadphonesButton = nullptr;        // 23/15
     tPXButton32* SoloOffButton = nullptr;           // hidden, 23/16
@@ -55,6 +59,14 @@ public:
     tRotary32* SoloLevel = nullptr;                 // 12/33
     tPXLabel32* SoloLevelReadout = nullptr;
     tPXButton32* InsertRoundButton = nullptr;       // 8/2
+    // The routes: hidden labels bound to them, whose texts the route buttons show.
+    tPXLabel32* SendRouteLabel = nullptr;           // hidden, 8/254
+    tPXLabel32* ReturnRouteLabel = nullptr;         // hidden, 8/0
+    tPXLabel32* DirectOutsLabel = nullptr;          // hidden, 14/254
+    tPXButton32* DirectRoutingButton = nullptr;     // "Direct Outs:"
+    tPXButton32* InsertSendRoutingButton = nullptr; // "Insert Send:"
+    tPXButton32* InsertReturnRoutingButton = nullptr; // "Insert Return:"
+    tPXButton32* NoSoloInputButton = nullptr;       // "No Solo:" ("no source" on broadcast consoles)
     tPXButton32* SoloMonoButton = nullptr;          // mode 1
     tPXButton32* SoloStereoButton = nullptr;        // mode 2
     tPXButton32* SoloSurroundButton = nullptr;      // opens the surround list
@@ -67,10 +79,32 @@ public:
     std::array<tVMeter32*, 8> Meters{};
     std::array<tPXLabel32*, 8> MeterLabels{};
     tPXLabel32* MeterScale = nullptr;
+    // The auto-solo list: the channels whose fader lists them for this buss.
+    tPXLabel32* AutoSoloLabel = nullptr;
+    TChannelListFrame* ChannelListFrame = nullptr;
+    tPXButton32* ClearSafesButton = nullptr;        // "Clear All"
+    tPXButton32* FloatingSoloMetersButton = nullptr;
+    // The master-section strip each assign button stands for (its help context): 13 or 14,
+    // negative for the lower master section.
+    tPXButton32* AssignUpperLButton = nullptr;
+    tPXButton32* AssignUpperRButton = nullptr;
+    tPXButton32* AssignLowerLButton = nullptr;
+    tPXButton32* AssignLowerRButton = nullptr;
+    tPXButton32* AssignMasterFaderButton = nullptr;
+    tPXButton32* AssignSpeakerVolumeButton = nullptr;
+    tPXButton32* AssignMasterLevelButton = nullptr;
+    tPXLabel32* AssignLevelLabel = nullptr;
+    // The solo up/down-mix form (first panel, broadcast consoles); lit while it is open.
+    tPXButton32* SoloMixButton = nullptr;
 
     void FormCreate(TObject* Sender) override;
     void SetChannel(tChannel* aChannel) override;
     void SetStereoMode() override;
+    // The master section's solo keys and trim rotary of this buss drive the panel (the SIP key
+    // only solo 1's); without a channel both busses' are let go and their LEDs put out.
+    void AssignChannelStrip(int32_t Surface, int32_t Strip) override;
+    // The master section's solo LED of this buss follows the clear button.
+    void ShowSoloLed();
     // With SIP on only the buss's own controls show; the meters follow the solo mode.
     void SetMetersVisible();
     // The delay in whole milliseconds on theatre consoles with the option, else seconds.
@@ -86,6 +120,30 @@ public:
     void ToMonitorsButtonChange(TObject* Sender);
     void OvraSoloButtonChange(TObject* Sender);
     void SoloCloseButtonChange(TObject* Sender);
+    // Takes this buss out of every listed channel's auto solo and empties the list.
+    void ClearSafesButtonChange(TObject* Sender);
+    // Each assign button lit while its master-section fader holds this solo channel.
+    void SetAssignButtons();
+    void AssignButtonChange(TObject* Sender);
+    // Lit while the channel's floating meter is open.
+    void SetFloatingMetersButton();
+    // "Use LCD Button" shows on broadcast consoles with the dual AFL/PFL option only.
+    void SetDualSoloButton();
+    // Each route button shows its route's text, "None" without one; the Ovra solo button the
+    // chosen buss's name.
+    void ShowRoutes();
+    void FloatingSoloMetersButtonChange(TObject* Sender);
+    void SoloMixButtonChange(TObject* Sender);
+    // A touch on the delay or level rotary hands the touch-turn encoder to it.
+    void AssignDelayTouchTurn();
+    void AssignLevelTouchTurn();
+    // Opens the delay readout for typing (bold while edited) when the lock allows the delay.
+    void NumKeyboardButtonChange(TObject* Sender);
+    // The typed delay, read in the unit shown within the rotary's range, goes to the delay
+    // controller when it differs; a text that is no number changes nothing.
+    void SoloDelayReadoutChange(TObject* Sender);
+    // Closes the up/down-mix form.
+    void ClosePopups();
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
 protected:
@@ -97,6 +155,16 @@ private:
     // The bound controller of a control; none when unbound.
     static tController* Bound(const TControl* C);
     void ColourAFLAndSingle();
+    // The channels of the console whose faders list them, listed again (a panel made after
+    // the session was loaded starts with what the faders say).
+    void FillAutoSoloList();
+    // Ovra solo switched on from elsewhere (a surface, a recall, a peer) opens its panel.
+    void OvraSoloStateChanged();
+    bool FOvraSoloOn = false;
+    tSubscription FOvraSoloChanged;
+    tSubscription FMasterFadersChanged;
+    tSubscription FFloatingMeterChanged;
+    tSubscription FRouteChanges;
     tSubscription FSIPChanged;
 };
 
@@ -108,5 +176,11 @@ void CreateSoloChannelForms();
 // both. ToNetwork passes the command on to the mirrored consoles.
 void ViewSolosCommand(int32_t Index, int32_t Value, bool ToNetwork);
 void RegisterSoloChannelFormCommands();
+
+// The auto-solo list of a solo module is its panel's list: whether a panel shows it, a channel
+// listed or taken out, the channels listed (by ID order; none without a panel).
+bool SoloPanelHasAutoSoloList(const tModule& SoloModule);
+void SoloPanelSetAutoSoloListed(const tModule& SoloModule, tChannel& Channel, bool Listed);
+std::vector<tChannel*> SoloPanelAutoSoloChannels(const tModule& SoloModule);
 
 } // namespace zx

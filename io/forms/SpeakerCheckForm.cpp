@@ -161,7 +161,12 @@ void TSpeakerCheckForm::AudioControllerChange(TObject* Sender) {
     auto* b = dynamic_cast<tPXButton32*>(Sender);
     tController* c = b ? b->TagController : nullptr;
     if (!c) return;
-    if (c->SecurityCheck(0)) c->SetFromSurface(false, static_cast<float>(b->Value()));
+    if (c->SecurityCheck(0)) {
+        c->SetFromSurface(false, static_cast<float>(b->Value()));
+    } else {
+        // Refused: the button shows the controller again.
+        b->SetValue(c->OutputValue != 0 ? 1 : 0);
+    }
     if (b == SoloSpeakersButton) SwitchSoloMute();
 }
 

@@ -18,8 +18,10 @@
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "surfaces/Surfaces.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -39,6 +41,15 @@ TTalkbackForm*& PanelForm() {
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("TalkbackForm", [] { PanelForm() = nullptr; });
 
 uint32_t Clock() { return Shared().ConsoleTickCounter.load(); }
+
+tMasterSection* ConsoleMasterSection() {
+    tSurface* s = GlobalSurface();
+    return s ? s->MasterSection() : nullptr;
+}
+
+// The talkback LCD's mode and the text slots of talk busses A..D (first row).
+constexpr uint8_t TalkbackLCDContext = 32, TalkbackLCDRow = 1;
+constexpr int32_t TalkbackLCDSlots[4] = {6, 7, 9, 10};
 
 } // namespace
 
@@ -75,6 +86,7 @@ TTalkbackForm::TTalkbackForm(TComponent* AOwner) : TChannelForm(AOwner) {
         AutoTalkButtons[k]->SetLatching(true);
         AutoTalkButtons[k]->OnChange = [this](TObject* S) { ControllerChange(S); };
         TalkToAuxLabels[k]->OnTouch = [this](TObject* S) { TalkToAuxLabelTouch(S); };
+        TalkLabels[k]->OnValueChange = [this](TObject*) { DisplayChannelLCD(nWS, nStrip); };
         for (tIndicator32* c : std::initializer_list<tIndicator32*>{TalkLabels[k], TalkToAuxLabels[k]}) {
             TRect r = c->BoundsRect();
             InflateRect(r, 8, 8);
@@ -96,10 +108,22 @@ TTalkbackForm::TTalkbackForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SpeakerDimReadout = MakeControl<tPXLabel32>(this, "SpeakerDimReadout", "", 56, DimTop + 16, 48, 14,
                                                 Address(ctMonitoring, 0, 24, 32));
     SpeakerDimGain->OnChange = [this](TObject* S) { ControllerChange(S); };
+    // Touching the talk dim or its readout hands the touch-turn encoder to the rotary.
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{SpeakerDimGain, SpeakerDimReadout})
+        c->OnTouch = [this](TObject*) {
+            if (TouchTurnerCalls().TouchTurnerControl() != SpeakerDimGain) TouchTurnerCalls().TouchTurnerAssign(SpeakerDimGain, nullptr);
+        };
     TalkGain->OnChange = [this](TObject* S) { ControllerChange(S); };
     TalkInputLabel->OnValueChange = [this](TObject* S) { TalkInputLabelValueChange(S); };
     TBAltTallyButton->OnValueChange = [this](TObject* S) { TBAltTallyButtonValueChange(S); };
     if (broadcast) {
+        // The readout takes the touches of the dim, from the rotary's left edge.
+        TRect r = SpeakerDimReadout->BoundsRect();
+        r.Left = SpeakerDimGain->Left() - 10;
+        r.Top -= 10;
+        r.Bottom += 10;
+        SpeakerDimReadout->TouchRect = r;
+        SpeakerDimGain->TouchRect = TRect{};
         // No automation: only talk buss D keeps its auto-talk button.
         for (int32_t i = 0; i < 3; ++i) AutoTalkButtons[static_cast<size_t>(i)]->SetVisible(false);
     } else {
@@ -130,6 +154,35 @@ tController* TTalkbackForm::GetMessageHeaderController(uint32_t aMessageHeader) 
 void TTalkbackForm::SetChannel(tChannel* aChannel) {
     TChannelForm::SetChannel(aChannel);
     TalkInputLabelValueChange(TalkInputLabel);
+    AssignChannelStrip(0, 1);
+}
+
+void TTalkbackForm::AssignChannelStrip(int32_t Surface, int32_t Strip) {
+    nWS = static_cast<uint8_t>(Surface);
+    nStrip = static_cast<uint8_t>(Strip);
+    tMasterSection* m = ConsoleMasterSection();
+    if (!m) return;
+    for (int32_t i = 0; i < TalkBussCount; ++i)
+        tSurfaceAssigner::AssignSwitch(m->GetTalkbackSwitch(i), Channel ? TalkButtons[static_cast<size_t>(i)] : nullptr);
+    tSurfaceAssigner::AssignRotary(m->GetTalkbackRotary(), Channel ? TalkGain : nullptr);
+    AssignChannelLCD(Surface, Strip);
+}
+
+void TTalkbackForm::AssignChannelLCD(int32_t Surface, int32_t Strip) {
+    tMasterSection* m = ConsoleMasterSection();
+    tSurfaceLCD* lcd = m ? m->GetTalkbackLCD() : nullptr;
+    if (!lcd) return;
+    lcd->SetContext(TalkbackLCDContext);
+    DisplayChannelLCD(Surface, Strip);
+}
+
+void TTalkbackForm::DisplayChannelLCD(int32_t, int32_t) {
+    tMasterSection* m = ConsoleMasterSection();
+    tSurfaceLCD* lcd = m ? m->GetTalkbackLCD() : nullptr;
+    if (!lcd) return;
+    const char* const prefixes[] = {"a: ", "b: ", "c: ", "d: "};
+    for (size_t i = 0; i < 4; ++i)
+        lcd->SendText(TalkbackLCDSlots[i], TalkbackLCDRow, prefixes[i] + (Channel ? TalkLabels[i]->Caption() : std::string()));
 }
 
 void TTalkbackForm::TalkButtonTouch(TObject* Sender) {
@@ -285,6 +338,7 @@ void TalkbackPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if ((v != 0) != visible) {
         if (v == 0) {
             form->ClosePopups();
+            TouchTurnerCalls().TouchTurnerRelease(form);
             form->Hide();
         } else {
             tConsole* console = Console();

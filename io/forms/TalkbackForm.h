@@ -39,6 +39,11 @@ public:
 
     void FormCreate(TObject* Sender) override;
     void SetChannel(tChannel* aChannel) override;
+    // The master section's talkback keys 0..3 drive the talk buttons A..D, its talkback
+    // rotary the talk gain, and its talkback LCD shows the talk busses' names.
+    void AssignChannelStrip(int32_t Surface, int32_t Strip) override;
+    void AssignChannelLCD(int32_t Surface, int32_t Strip) override;
+    void DisplayChannelLCD(int32_t Surface, int32_t Strip) override;
     // Channel type 12 names the talkback input channel with the band of byte 2.
     tController* GetMessageHeaderController(uint32_t aMessageHeader) const override;
 

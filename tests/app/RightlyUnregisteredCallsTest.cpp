@@ -182,11 +182,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Surfaces.AssignSnapshotSwitches", [] { SnapshotSurfaceCalls().AssignSnapshotSwitches(true, true); }},
         {"Surfaces.SnapshotSwitchOtherActive",
          [] { EXPECT_FALSE(SnapshotSurfaceCalls().SnapshotSwitchOtherActive(tSnapshotLed::Next)); }},
-        // The solo channel forms that hold a solo module's auto-solo list frame are not built:
-        // no solo module has a list.
-        {"Surfaces.HasAutoSoloList", [&] { EXPECT_FALSE(ModuleSurfaceCalls().HasAutoSoloList(module)); }},
-        {"Surfaces.SetAutoSoloListed", [&] { ModuleSurfaceCalls().SetAutoSoloListed(module, channel, true); }},
-        {"Surfaces.AutoSoloListChannels", [&] { EXPECT_TRUE(ModuleSurfaceCalls().AutoSoloListChannels(module).empty()); }},
         // Nor the channel copy panel that picks the channels to copy, nor the master faders form
         // that shows the aux sends on the masters.
         {"Forms.ShowsChannelCopy", [] { EXPECT_FALSE(ModuleFormCalls().ShowsChannelCopy()); }},

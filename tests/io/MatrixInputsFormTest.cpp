@@ -18,6 +18,8 @@
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
+#include "surfaces/SurfaceCommands.h"
+#include "ui/Scrollers32.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MatrixInputsFormTest {
@@ -101,6 +103,10 @@ TEST_F(MatrixInputsFormTest, TouchedNodesAreAssignedAndTakeATypedValueTogether) 
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.Nodes[1][1].Knob);
     TouchTurnerCalls().TouchTurnerRelease(nullptr);
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
+    // Taken by another control: a touch on the screen gives it back.
+    TouchTurnerCalls().TouchTurnerAssign(f.Nodes[1][1].Knob, nullptr);
+    paneltest::TapAt(f, f.Width() - 40, f.Height() - 4);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.TouchTurnRotary);
     tController& level = *f.NodeController(2, 3, false);
     const int32_t at = level.ResponseLUTIndex(true, level.NextValue);
     f.TouchTurnRotary->SetValue(f.TouchTurnRotary->Value() + 1);
@@ -170,6 +176,38 @@ TEST_F(MatrixInputsFormTest, TheDelaysPageOfTheatreConsolesEditsTheSendDelays) {
     EXPECT_EQ(f.NodeEditReadoutLabel->Caption(), "mS");
     ConsoleMapGlobals().ConsoleRec.LCDoptions &= static_cast<uint8_t>(~0x20);
     ConsoleMapGlobals().TheatreFlag = false;
+}
+
+
+// With 12 matrix outputs the sends scroll by the surface's up and down keys.
+class MatrixInputsScrollTest : public MatrixInputsFormTest {
+protected:
+    void SetUp() override {
+        mainunittest::MainFormFixture::SetUp();
+        tConsoleRec rec = RecFor(14, 0, 1);
+        rec.nMatrixOutputs = 12;
+        MakeForm().LoadSession(WriteSession("matrix12.ses", 14, rec));
+        ASSERT_NE(Console(), nullptr);
+    }
+};
+
+TEST_F(MatrixInputsScrollTest, TheSurfacesUpAndDownKeysScrollTheSendsWithinTheirRange) {
+    TMatrixInputsForm& f = Open();
+    ASSERT_EQ(f.SendScroller->MaxValue(), 4);
+    struct tKey {
+        uint32_t Code;
+        int32_t State;   // 0 released
+        int32_t Scroll;
+    };
+    const tKey keys[] = {{110, 1, 1}, {110, 0, 1}, {110, 1, 2}, {66, 1, 2}, {109, 1, 1},
+                         {110, 1, 2}, {110, 1, 3}, {110, 1, 4}, {110, 1, 4}, {109, 1, 3}};
+    int32_t step = 0;
+    for (const tKey& k : keys) {
+        SCOPED_TRACE(++step);
+        f.Perform(umWSController, k.Code, k.State << 16);
+        EXPECT_EQ(f.SendScroller->Value(), k.Scroll);
+        EXPECT_EQ(MatrixInputsGlobals().SendScroll, k.Scroll);
+    }
 }
 
 } // namespace

@@ -122,12 +122,33 @@ TEST_F(MatrixInputsTest, NumericEntryTextsAreReadOnTheirPage) {
         {"-200", "dB", false, true, -150.0f}, {"20", "dB", false, false, 20.0f}, {"5x", "dB", false, true, std::nullopt},
         {"", "dB", false, true, std::nullopt}, {"100", "mS", true, true, 0.1f},  {"-0.2", "", true, false, -0.2f},
         {"-0.2", "", true, true, 0.0f},        {"5", "", true, false, 1.3f},     {"343.2", "M", true, true, 1.0f},
+        // Texts the number reader takes but that are no value.
+        {"nan", "dB", false, true, std::nullopt}, {"inf", "mS", true, true, std::nullopt},
+        {"-INF", "dB", false, false, std::nullopt},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Text);
         const std::optional<float> v = ParseNodeEntry(c.Text, c.Units, c.Delays, c.Absolute);
         ASSERT_EQ(v.has_value(), c.Value.has_value());
         if (v) EXPECT_FLOAT_EQ(*v, *c.Value);
+    }
+}
+
+TEST_F(MatrixInputsTest, ATypedDelayIsReadInItsUnitAndKeptInTheRange) {
+    struct tCase {
+        const char* Text;
+        const char* Units;
+        std::optional<float> Seconds;
+    };
+    const tCase cases[] = {
+        {"12.6", "mS", 0.0126f}, {"3000", "mS", 2.7f}, {"-5", "mS", 0.0f},  {"1126", "ft", 1.0f},
+        {"0.5", "", 0.5f},       {"x", "mS", std::nullopt}, {"nan", "mS", std::nullopt}, {"1", "fps", std::nullopt},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const std::optional<float> v = ParseDelayText(c.Text, c.Units, 0, 2.7f);
+        ASSERT_EQ(v.has_value(), c.Seconds.has_value());
+        if (v) EXPECT_FLOAT_EQ(*v, *c.Seconds);
     }
 }
 

@@ -145,6 +145,35 @@ TEST_F(OscillatorTest, KindsIndexesAndIdentValuesOutOfRangeAreRefused) {
     }
 }
 
+TEST_F(OscillatorTest, TheRemoteControlClientsHearEveryChangeMadeHereOrByAPeer) {
+    Msgs remote;
+    Links.OnSendRemoteCommand = [&](int32_t C, int32_t Sub, int32_t V, int32_t I) {
+        remote.push_back(std::to_string(C) + "/" + std::to_string(Sub) + " " + std::to_string(I) + " " + std::to_string(V));
+    };
+    struct tCase {
+        uint16_t Kind;
+        int32_t Index, Value;
+        bool Local;
+        Msgs Heard, Passed;
+    };
+    const tCase cases[] = {
+        {OscFrequencySubID, 0, 440, true, {"1550/1 0 440"}, {"1550/1 0 440"}},
+        {OscLevelSubID, 1, -24, false, {"1550/2 1 -24"}, {}},
+        {OscIdentSubID, 2, -1, true, {"1550/3 2 -1"}, {"1550/3 2 -1"}},
+        // Refused: nobody hears of it.
+        {OscIdentSubID, 4, 1, true, {}, {}},
+        {OscLevelSubID, 2, -6, false, {}, {}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Kind << " " << c.Index << " " << c.Value);
+        remote.clear();
+        Passed.clear();
+        OscillatorCommand(c.Kind, c.Index, c.Value, c.Local);
+        EXPECT_EQ(remote, c.Heard);
+        EXPECT_EQ(Passed, c.Passed);
+    }
+}
+
 TEST_F(OscillatorTest, AStereoInputOnTheOscillatorGetsTheStereoIdent) {
     tChannel* stereo = nullptr;
     for (tChannel* ch : *Session().Console->FindGroup(ctInputs))

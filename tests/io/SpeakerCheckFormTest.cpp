@@ -143,6 +143,25 @@ TEST_F(SpeakerCheckFormTest, TouchesSoloASpeakerSwitchTheChoiceAndClosingCancels
     EXPECT_EQ(CR->SpeakerSoloControls[0]->OutputValue, 0.0f);
 }
 
+
+TEST_F(SpeakerCheckFormTest, UnderALockThatRefusesTheButtonsShowTheControllersAgain) {
+    TSpeakerCheckForm& f = Open();
+    f.SetStereoMode(2);
+    ControllerSettings().ConsoleLockState = 2;
+    TapOn(f, *f.LeftSpeakerButton);
+    EXPECT_EQ(CR->SpeakerSoloControls[0]->OutputValue, 0.0f);
+    EXPECT_EQ(f.LeftSpeakerButton->Value(), 0);
+    for (tPXButton32* b : {f.SoloSpeakersButton, f.MuteSpeakersButton}) {
+        SCOPED_TRACE(b->Name());
+        TapOn(f, *b);
+        EXPECT_EQ(CR->SpeakerSoloMuteControl->OutputValue, 0.0f);
+        EXPECT_EQ(f.SoloSpeakersButton->Value(), 0);
+        EXPECT_EQ(f.MuteSpeakersButton->Value(), 1);
+        EXPECT_EQ(f.RightSpeakerButton->ActiveColour(), SpeakerMuteColour);
+    }
+    ControllerSettings().ConsoleLockState = 0;
+}
+
 } // namespace
 
 } // namespace zx::test_SpeakerCheckFormTest

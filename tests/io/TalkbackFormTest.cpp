@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ChannelQueries.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
@@ -14,9 +15,12 @@
 #include "io/Talkback.h"
 #include "io/forms/TalkbackForm.h"
 #include "platform/Input.h"
+#include "surfaces/SurfaceObjects.h"
+#include "surfaces/Surfaces.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "tests/upward/LinkCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -192,12 +196,55 @@ TEST_F(TalkbackFormTest, TheTalkDimShowsOnBroadcastConsolesWhereOnlyBussDKeepsAu
             ASSERT_NE(f.SpeakerDimGain->TagController, nullptr);
             EXPECT_EQ(f.SpeakerDimGain->TagController->ID.Parameter, 32);
             EXPECT_EQ(f.SpeakerDimGain->TagController->ID.ChannelType, ctMonitoring);
+            // A touch beside the dim, on the readout's widened area, gives it the touch-turn encoder.
+            paneltest::TapAt(f, f.SpeakerDimGain->Left() - 5, f.SpeakerDimReadout->Top() + 2);
+            EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.SpeakerDimGain);
+            // Hiding the panel lets it go.
+            Run(0);
+            EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
         }
         f.Free();
         MainThreadQueue().Drain();
         EXPECT_EQ(TalkbackForm(), nullptr);
     }
     ConsoleMapGlobals().BroadcastFlag = false;
+}
+
+
+TEST_F(TalkbackFormTest, TheMasterSectionsTalkbackKeysRotaryAndLCDServeThePanel) {
+    tSurface& s = AddSurface(std::make_unique<tSurface>(1, true));
+    tMasterSection* m = s.MasterSection();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->GetTalkbackCount(), 4);
+    TTalkbackForm& f = Panel();
+    // The rotary drives the talk gain; each key its talk button, as a touch would.
+    ASSERT_NE(m->GetTalkbackRotary(), nullptr);
+    EXPECT_EQ(m->GetTalkbackRotary()->BoundControl(), f.TalkGain);
+    tSurfaceAssigner::SimulateSwitch(m->GetTalkbackSwitch(2));
+    Settle();
+    EXPECT_EQ(TalkSwitch(2).OutputValue, 1);
+    EXPECT_EQ(f.TalkButtons[2]->Value(), 1);
+    EXPECT_EQ(TalkSwitch(1).OutputValue, 0);
+    Advance(60);
+    tSurfaceAssigner::SimulateSwitch(m->GetTalkbackSwitch(2));
+    Settle();
+    EXPECT_EQ(TalkSwitch(2).OutputValue, 0);
+    // The LCD: its talkback mode and the four talk busses' names.
+    tSurfaceLCD* lcd = m->GetTalkbackLCD();
+    ASSERT_NE(lcd, nullptr);
+    const int32_t slots[] = {6, 7, 9, 10};
+    const char* const prefixes[] = {"a: ", "b: ", "c: ", "d: "};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lcd->GetText(slots[i]), prefixes[i] + f.TalkLabels[i]->Caption());
+        EXPECT_EQ(lcd->GetTextStyle(slots[i]), 1);
+    }
+    // A talk buss renamed: the LCD shows the new name.
+    SetChannelName(*Console()->FindChannelID(static_cast<uint16_t>(FirstTalkBussID + 1)), "Stage");
+    Settle();
+    EXPECT_EQ(f.TalkLabels[1]->Caption(), "Stage");
+    EXPECT_EQ(lcd->GetText(7), "b: Stage");
+    Surfaces().clear();
 }
 
 } // namespace

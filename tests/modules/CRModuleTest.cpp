@@ -306,10 +306,11 @@ TEST_F(CRModuleTest, SpeakerSolosGoToTheOutputsOfTheControlRoomsWidth) {
         Msgs Expected;
     };
     const tCase cases[] = {
-        {"solo left", cr.SpeakerSoloControls[0], 1, solos({true, false, false, false, false, false})},
-        {"solo sr too", cr.SpeakerSoloControls[6], 1, solos({true, false, false, false, true, false})},
-        // Mutes: the speakers whose switch is off sound.
-        {"as mutes", cr.SpeakerSoloMuteControl, 1, solos({false, true, true, true, false, true})},
+        // Mute mode (0): the pressed speakers are muted.
+        {"left pressed", cr.SpeakerSoloControls[0], 1, solos({true, false, false, false, false, false})},
+        {"sr pressed too", cr.SpeakerSoloControls[6], 1, solos({true, false, false, false, true, false})},
+        // Solo mode (not 0): the speakers whose switch is off are muted, the pressed ones sound.
+        {"as solos", cr.SpeakerSoloMuteControl, 1, solos({false, true, true, true, false, true})},
         {"left off", cr.SpeakerSoloControls[0], 0, solos({true, true, true, true, false, true})},
         {"sr off", cr.SpeakerSoloControls[6], 0, solos({false, false, false, false, false, false})},
     };
