@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <span>
 #include <string>
 #include <vector>
@@ -389,6 +390,23 @@ TEST_F(ScopePanelsWired, TheGroupsPanelMakesMergesAndDeletesGroupsByTouch) {
     EXPECT_EQ(Passed, Msgs{Cmd(1860, 9, 0, 0)});
     EXPECT_EQ(l.Groups->Count(), 1);
     EXPECT_EQ(l.Snapshot(0)->GroupNumber, 0);
+}
+
+TEST_F(ScopePanelsWired, ANewGroupIsNamedInItsEditorAndKeepsThe31FirstCharacters) {
+    Load(0);
+    CommandList().Execute(SnapshotGroupsCommandSection, sgSnapshotGroupsPanel, 0, 1, false);
+    TSnapshotGroupsForm& f = *SnapshotGroupsForm();
+    TapControl(f, *f.NewGroupButton);
+    ASSERT_EQ(f.Action, sgaNewGroup);
+    TEdit* editor = f.Grid->InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    const std::string typed = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (const char c : typed) SimulateKey(*editor, static_cast<uint16_t>(std::toupper(c)), c);
+    SimulateKey(*editor, VK_RETURN);
+    EXPECT_EQ(f.Action, 0);
+    EXPECT_EQ(SnapshotList().Groups->GroupName(1), typed.substr(0, 31));
+    EXPECT_EQ(Passed.back(), "1860/2 0 \"" + typed.substr(0, 31) + "\"");
+    EXPECT_EQ(f.Grid->Cells(1, 1), typed.substr(0, 31));
 }
 
 TEST_F(ScopePanelsWired, TheGroupsPanelOpensTheScopePanelsOnItsGroupAndPicksCopySources) {
