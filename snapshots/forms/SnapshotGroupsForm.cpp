@@ -83,6 +83,14 @@ TSnapshotGroupsForm::TSnapshotGroupsForm(TComponent* AOwner) : TListForm(AOwner)
     MembersGrid->SetColWidths(1, 116);
     MembersGrid->SetBounds(190, GridTop + 20, 162, 11 * RowHeight + 4);
     MembersGrid->SetCells(0, 0, "num");
+    MembersGrid->OnTopLeftChanged = [this](TObject* S) { MembersGridTopLeftChanged(S); };
+    MembersScroller = Make<tVScroller32>(this);
+    MembersScroller->SetName("MembersScroller");
+    MembersScroller->SetParent(this);
+    MembersScroller->SetBounds(MembersGrid->Left() + MembersGrid->Width(), MembersGrid->Top(), 22,
+                               MembersGrid->Height());
+    MembersScroller->SetCurveMin(0);
+    MembersScroller->OnChange = [this](TObject* S) { MembersScrollerChange(S); };
     MembersPosImage = MakeControl<tPXLabel32>(this, "MembersPosImage", ">", 156, GridTop, 20, RowHeight);
     MembersPosImage->SetVisible(false);
     MembersMemo = MakeControl<tPXLabel32>(this, "MembersMemo", "", 190, GridTop + 12 * RowHeight + 30, 310, 40);
@@ -196,8 +204,30 @@ void TSnapshotGroupsForm::FillMembersGrid() {
         MembersGrid->SetCells(0, i + 1, s ? SnapshotNumberToStr(s->Number) : std::string());
         MembersGrid->SetCells(1, i + 1, s ? s->Name.str() : std::string());
     }
+    SetMembersScroller();
     MembersGrid->Invalidate();
 }
+
+void TSnapshotGroupsForm::SetMembersScroller() {
+    const int32_t page = std::max(1, (MembersGrid->Height() - MembersGrid->RowHeights(0) - 2) /
+                                         std::max(1, MembersGrid->DefaultRowHeight()));
+    const int32_t n = static_cast<int32_t>(MembersList.size());
+    MembersScroller->SetPageSize(page);
+    MembersScroller->SetCurveMax(static_cast<float>(std::max(page, n)));
+    ScrollMembersGrid(MembersGrid->TopRow() - 1);
+}
+
+void TSnapshotGroupsForm::ScrollMembersGrid(int32_t Index) {
+    const int32_t n = static_cast<int32_t>(MembersList.size());
+    const int32_t last = std::max(0, n - static_cast<int32_t>(MembersScroller->PageSize()));
+    const int32_t top = std::clamp(Index, 0, last);
+    if (MembersGrid->TopRow() != top + 1) MembersGrid->SetTopRow(top + 1);
+    if (MembersScroller->Value() != top) MembersScroller->SetValue(top);
+}
+
+void TSnapshotGroupsForm::MembersScrollerChange(TObject*) { ScrollMembersGrid(MembersScroller->Value()); }
+
+void TSnapshotGroupsForm::MembersGridTopLeftChanged(TObject*) { MembersScroller->SetValue(MembersGrid->TopRow() - 1); }
 
 void TSnapshotGroupsForm::SetCurrentGroup(int32_t ARow) {
     CurrentGroup = ARow >= 1 && ARow <= GroupCount() ? ARow : 0;

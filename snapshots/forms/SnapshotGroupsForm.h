@@ -30,6 +30,7 @@ public:
     int32_t CurrentGroup = 0;   // 0: none
 
     TStringGrid* MembersGrid = nullptr;
+    tVScroller32* MembersScroller = nullptr;
     tPXLabel32* MembersMemo = nullptr;
     tPXLabel32* MembersPosImage = nullptr;   // the marker beside the current group's row
     tPXButton32* NewGroupButton = nullptr;
@@ -56,6 +57,12 @@ public:
     void SetCurrentGroup(int32_t ARow);
     void DisplayMembers(int32_t GroupNumber);
     void FillMembersGrid();
+    // The scroller's page is the member rows that fit, its range the member count.
+    void SetMembersScroller();
+    // Index: the first member shown (0-based), clamped to the members that fill the page.
+    void ScrollMembersGrid(int32_t Index);
+    void MembersScrollerChange(TObject* Sender);
+    void MembersGridTopLeftChanged(TObject* Sender);
 
     void NewGroupButtonChange(TObject* Sender);
     void RenameGroupButtonChange(TObject* Sender);

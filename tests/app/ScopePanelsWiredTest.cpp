@@ -409,6 +409,34 @@ TEST_F(ScopePanelsWired, ANewGroupIsNamedInItsEditorAndKeepsThe31FirstCharacters
     EXPECT_EQ(f.Grid->Cells(1, 1), typed.substr(0, 31));
 }
 
+TEST_F(ScopePanelsWired, TheMembersScrollerPagesThroughALargeGroup) {
+    Load(0);
+    NewGroups(1);
+    tSnapshotList& l = SnapshotList();
+    for (int32_t i = 0; i < 30; ++i) {
+        auto s = tConsoleSnapshot::Create(&l, nullptr, 100 * (i + 1), false, false, false, false);
+        s->GroupNumber = 1;
+        l.Add(std::move(s));
+    }
+    CommandList().Execute(SnapshotGroupsCommandSection, sgSnapshotGroupsPanel, 0, 1, false);
+    TSnapshotGroupsForm& f = *SnapshotGroupsForm();
+    TapCell(f, 1, 1);
+    ASSERT_EQ(f.MembersList.size(), 30u);
+    const int32_t page = f.MembersScroller->PageSize();
+    ASSERT_GT(page, 1);
+    ASSERT_LT(page, 30);
+    struct tCase {
+        int32_t Moved, TopRow;
+    };
+    // Past the end the grid stops where the last member fills the page.
+    for (const tCase c : {tCase{5, 6}, tCase{0, 1}, tCase{29, 31 - page}}) {
+        f.MembersScroller->SetValue(c.Moved);
+        f.MembersScrollerChange(f.MembersScroller);
+        EXPECT_EQ(f.MembersGrid->TopRow(), c.TopRow) << c.Moved;
+    }
+    EXPECT_EQ(f.MembersGrid->Cells(0, 1), "1.00");
+}
+
 TEST_F(ScopePanelsWired, TheGroupsPanelOpensTheScopePanelsOnItsGroupAndPicksCopySources) {
     Load(extTheatre);
     NewGroups(3);
@@ -439,6 +467,11 @@ TEST_F(ScopePanelsWired, TheGroupsPanelOpensTheScopePanelsOnItsGroupAndPicksCopy
     EXPECT_EQ((*SnapshotList().Groups->GroupSectionScope(3))[0].ModuleRecallScope, SyncTamblorModuleBits(0x12));
     TapCell(s, 1, 1);
     EXPECT_EQ(GroupBytes(2), two);
+    // The ungrouped records onto group 3.
+    ASSERT_TRUE(s.CopyUngroupedScopeButton->Visible());
+    TapControl(s, *s.CopyUngroupedScopeButton);
+    EXPECT_EQ(*SnapshotList().Groups->GroupSectionScope(3), SnapshotList().SectionScope);
+    EXPECT_EQ(s.CopyUngroupedScopeButton->Value(), 0);
 
     // Closing the groups panel closes the scope panel it opened.
     f.GroupsCloseButtonChange(nullptr);

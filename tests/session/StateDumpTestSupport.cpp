@@ -55,7 +55,12 @@
 #include "session/forms/MainUnit.h"
 #include "session/PlayerCalls.h"
 #include "session/forms/SessionNotesForm.h"
+#include "snapshots/forms/ChooseChannelsForm.h"
+#include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/MixEditorForm.h"
+#include "snapshots/forms/RelativeChangesForm.h"
+#include "snapshots/forms/SectionScopeForm.h"
+#include "snapshots/forms/SnapshotGroupsForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "snapshots/MIDIDevices.h"
@@ -262,6 +267,16 @@ std::string ProgramStateDump() {
     d.Word(std::to_string(Surfaces().size()));
     d.Name("MixEditorForm");
     d.Address(MixEditorForm());
+    d.Name("ChooseChannelsForm");
+    d.Address(ChooseChannelsForm());
+    d.Name("GlobalScopeForm");
+    d.Address(GlobalScopeForm());
+    d.Name("RelativeChangesForm");
+    d.Address(RelativeChangesForm());
+    d.Name("SectionScopeForm");
+    d.Address(SectionScopeForm());
+    d.Name("SnapshotGroupsForm");
+    d.Address(SnapshotGroupsForm());
     d.Name("TransportModule");
     if (const tTransportModule* t = FindTransportModule()) {
         d.Address(t);
