@@ -55,12 +55,7 @@
 #include "session/forms/MainUnit.h"
 #include "session/PlayerCalls.h"
 #include "session/forms/SessionNotesForm.h"
-#include "snapshots/forms/ChooseChannelsForm.h"
-#include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/MixEditorForm.h"
-#include "snapshots/forms/RelativeChangesForm.h"
-#include "snapshots/forms/SectionScopeForm.h"
-#include "snapshots/forms/SnapshotGroupsForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "snapshots/MIDIDevices.h"
@@ -267,16 +262,6 @@ std::string ProgramStateDump() {
     d.Word(std::to_string(Surfaces().size()));
     d.Name("MixEditorForm");
     d.Address(MixEditorForm());
-    d.Name("ChooseChannelsForm");
-    d.Address(ChooseChannelsForm());
-    d.Name("GlobalScopeForm");
-    d.Address(GlobalScopeForm());
-    d.Name("RelativeChangesForm");
-    d.Address(RelativeChangesForm());
-    d.Name("SectionScopeForm");
-    d.Address(SectionScopeForm());
-    d.Name("SnapshotGroupsForm");
-    d.Address(SnapshotGroupsForm());
     d.Name("TransportModule");
     if (const tTransportModule* t = FindTransportModule()) {
         d.Address(t);
@@ -518,6 +503,11 @@ const std::vector<std::string>& CoveredUnits() {
         // the scope panels' listeners, the open recall scope panel and the folded channel
         // types, which no load touches
         "RecallScope", "RecallScopeForm", "AutoUpdateScopeForm",
+        // the section scope, snapshot view and scope pick listeners, the open global scope,
+        // section scope, relative changes, snapshot groups and choose channels panels and the
+        // channel types the last lists unfolded, which no load touches
+        "SectionScope", "ChooseChannels", "SnapshotsPanelScopeListeners", "GlobalScopeForm", "SectionScopeForm",
+        "RelativeChangesForm", "SnapshotGroupsForm", "ChooseChannelsForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
