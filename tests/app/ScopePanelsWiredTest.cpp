@@ -540,6 +540,17 @@ TEST_F(ScopePanelsWired, ChooseChannelsTogglesChannelsAndWideOutputsLegsByTouch)
         TapCell(f, 2, wideRow);
         EXPECT_EQ(Mirrored, (Msgs{Cmd(1832, 1, wide->DataRec.ID, -1), Cmd(1832, 1, wide->DataRec.BussID, -1)}));
     }
+    // Inputs only: no other header row.
+    f.InputsOnly = true;
+    f.GetValues();
+    for (const auto& r : f.Rows) EXPECT_EQ(r.ChannelType, ctInputs);
+    // Closed by its close button's command; closing again passes nothing on.
+    f.ChooseCloseButtonChange(nullptr);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(ChooseChannelsForm(), nullptr);
+    const size_t sent = Mirrored.size();
+    CommandList().Execute(ChooseChannelsCommandSection, ccChooseChannelsPanel, 0, 2, true);
+    EXPECT_EQ(Mirrored.size(), sent);
 }
 
 // ---- After a load ----
@@ -577,6 +588,10 @@ TEST_F(ScopePanelsWired, ScopesSetInThePanelsSurviveSaveLoadAndAConversion) {
     TapCell(*SectionScopeForm(), 16, 4);
     RelativeChangesPanelCommand(1, 1, false);
     TapCell(*RelativeChangesForm(), 3, 2);
+    // A snapshot whose EQ on input 0x0101 is out of its recall scope (section 210).
+    tSnapshotList& l = SnapshotList();
+    l.Add(tConsoleSnapshot::Create(&l, nullptr, 100, false, false, false, false));
+    CommandList().Execute(1814, 1, 0, 0x01010400, false);
     const auto state = [] {
         std::vector<std::string> out;
         for (const uint8_t t : {ctInputs, ctAuxOutputs}) out.push_back(ScopeSets(*Console()->FindGroup(t)));
@@ -585,9 +600,14 @@ TEST_F(ScopePanelsWired, ScopesSetInThePanelsSurviveSaveLoadAndAConversion) {
             SnapshotList().SectionScope[i].ToBytes(b.data() + i * tSectionScopeRec::StoredSize);
         out.push_back(ToHex(b));
         for (int32_t n = 1; n <= SnapshotList().Groups->Count(); ++n) out.push_back(GroupBytes(n));
+        const tConsoleSnapshot* s = SnapshotList().Snapshot(0);
+        const int c = s ? s->FindChannelIndex(0x0101) : -1;
+        const int m = c < 0 ? -1 : s->Items(c)->FindModuleIndex(mtEQ);
+        out.push_back(m < 0 ? "no EQ snapshot" : std::to_string(s->Items(c)->Items(m)->ScopeFlags));
         return out;
     };
     const std::vector<std::string> before = state();
+    EXPECT_EQ(before.back(), "4");
     // Section D's auto-update fader: parameter 33 (bit 1 of byte 4) out of its update set.
     const tSectionScopeRec& d = SnapshotList().SectionScope[3];
     EXPECT_EQ(d.ControllerUpdateScope[4] & 0x02, 0);
