@@ -204,6 +204,8 @@ void TSnapshotGroupsForm::FillMembersGrid() {
         MembersGrid->SetCells(0, i + 1, s ? SnapshotNumberToStr(s->Number) : std::string());
         MembersGrid->SetCells(1, i + 1, s ? s->Name.str() : std::string());
     }
+    // Dark red text while the snapshots panel's "Group Option All" is set.
+    MembersGrid->Font().SetColor((SnapshotList().GroupOptions & 1) ? TColor{0x0000C0} : clWhite);
     SetMembersScroller();
     MembersGrid->Invalidate();
 }

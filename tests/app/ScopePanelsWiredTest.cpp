@@ -435,6 +435,11 @@ TEST_F(ScopePanelsWired, TheMembersScrollerPagesThroughALargeGroup) {
         EXPECT_EQ(f.MembersGrid->TopRow(), c.TopRow) << c.Moved;
     }
     EXPECT_EQ(f.MembersGrid->Cells(0, 1), "1.00");
+    // The member rows' text: white, or dark red with "Group Option All".
+    EXPECT_EQ(f.MembersGrid->Font().Color(), clWhite);
+    l.GroupOptions |= 1;
+    f.GetValues();
+    EXPECT_EQ(f.MembersGrid->Font().Color(), TColor{0x0000C0});
 }
 
 TEST_F(ScopePanelsWired, TheGroupsPanelOpensTheScopePanelsOnItsGroupAndPicksCopySources) {
