@@ -64,7 +64,10 @@
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/AutoUpdateScopeForm.h"
+#include "snapshots/forms/ChooseChannelsForm.h"
+#include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
+#include "snapshots/forms/SnapshotGroupsForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/OscillatorForm.h"
@@ -423,6 +426,9 @@ void WireProgram() {
     RegisterMonitoringLabelsPanelCommand();
     RegisterRecallScopePanelCommand();
     RegisterUpdateScopePanelCommand();
+    RegisterGlobalScopePanelCommand();
+    RegisterChooseChannelsPanelCommand();
+    RegisterSnapshotGroupsPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

@@ -10,7 +10,15 @@ tSessionServices& SessionServices() {
     return s;
 }
 
-void ResetSessionServices() { SessionServices() = tSessionServices{}; }
+void ResetSessionServices() {
+    SessionServices() = tSessionServices{};
+    SessionLoaded().Clear();
+}
+
+tListenerList<>& SessionLoaded() {
+    static tListenerList<> l("session loaded");
+    return l;
+}
 
 bool ConsoleVariantFlag(int32_t n) {
     if (n < 2 || n > 4) return false;

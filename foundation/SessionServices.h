@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Listeners.h"
 #include "foundation/NVRManager.h"
 
 namespace zx {
@@ -33,6 +34,10 @@ struct tSessionServices {
 tSessionServices& SessionServices();
 // Back to the start-up values (used by tests).
 void ResetSessionServices();
+
+// A loaded session's console is being built: the parts that show the session's lists (the
+// snapshot store's displays) take the new lists up.
+tListenerList<>& SessionLoaded();
 
 // Variant state n (2, 3 or 4) of the chosen console model; false for other n.
 bool ConsoleVariantFlag(int32_t n);

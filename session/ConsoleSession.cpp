@@ -16,6 +16,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionCalls.h"
+#include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "modules/ModuleMachinery.h"
@@ -198,7 +199,8 @@ void StartConsoleSession() {
     // 5. The standing forms.
     SessionFormCalls().CreateStandingForms();
 
-    // 8. Controller inputs queued during the build.
+    // 8. The snapshot displays take up the loaded lists; controller inputs queued during the build.
+    if (!SessionLoaded().Empty()) SessionLoaded().Announce();
     ProcessInputQueue();
 
     // 10. Every controller sent again, unless recovering (the engine kept its state).

@@ -6,8 +6,21 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 
 namespace zx {
+
+namespace {
+
+[[maybe_unused]] const bool ResetRegistered =
+    RegisterUnitReset("ChooseChannels", [] { SnapshotViewChanges().Clear(); });
+
+} // namespace
+
+tListenerList<uint16_t>& SnapshotViewChanges() {
+    static tListenerList<uint16_t> l("snapshot view changes");
+    return l;
+}
 
 void ChannelSnapshotViewCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Notify) {
     tConsole* console = Console();
@@ -21,6 +34,7 @@ void ChannelSnapshotViewCommand(tCommandList*, uint16_t SubID, int32_t Index, in
     }
     uint8_t& view = ch->DataRec.SnapshotView;
     view = Value < 0 ? (view == 0 ? 1 : 0) : static_cast<uint8_t>(Value);
+    if (!SnapshotViewChanges().Empty()) SnapshotViewChanges().Announce(static_cast<uint16_t>(Index));
     if (Notify) LinkCalls().NetBroadcastMirrorCommand(ChooseChannelsCommandSection, SubID, Index, false, Value);
 }
 

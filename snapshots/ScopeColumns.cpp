@@ -1,6 +1,7 @@
 #include "snapshots/ScopeColumns.h"
 
 #include <array>
+#include <initializer_list>
 
 #include "foundation/ChannelServices.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -144,6 +145,30 @@ uint8_t ScopeColumnModuleID(int32_t ACol, uint8_t t, bool Theatre) {
         if (OutputDevices(t)) return mtOutputSocket;
         return 0;
     case 14: return InputTypes(t) || t == 6 ? mtExternal : 0;
+    default: return 0;
+    }
+}
+
+uint32_t ScopeColumnGlobalMask(int32_t Column) {
+    const auto bits = [](std::initializer_list<uint8_t> Types) {
+        uint32_t m = 0;
+        for (const uint8_t t : Types) m |= 1u << t;
+        return m;
+    };
+    switch (Column) {
+    case 0: return bits({mtInput, mtBussTrim, mtInputSocket});
+    case 1: return bits({mtDelay});
+    case 2: return bits({mtInputFilters});
+    case 3: return bits({mtEQ, mtGraphicEQ});
+    case 4: return bits({mtDynamics, mtCargoRack});
+    case 5: return bits({mtInsert});
+    case 6: return bits({mtAuxSend, mtMatrixSend});
+    case 7: return bits({mtFader, mtControlGroup, mtTheatreFader});
+    case 8: return bits({mtFader, mtControlGroup});
+    case 9: return bits({mtPanner});
+    case 10: return bits({mtGroupSend});
+    case 11: return bits({mtOutputRouting, mtOutputSocket});
+    case 12: return bits({mtExternal});
     default: return 0;
     }
 }

@@ -17,6 +17,9 @@ const char* ScopeColumnCaption(int32_t ACol);
 uint8_t ScopeColumnModuleID(int32_t ACol, uint8_t ChType, bool Theatre);
 // The parameter a cell of column ACol shows for module type ModuleID; 0 the whole module.
 uint8_t ScopeColumnParameter(int32_t ACol, uint8_t ModuleID);
+// The module types the global, section and relative-change panels switch together for scope
+// column Column (0..12 for scope columns 2..14); 0 outside.
+uint32_t ScopeColumnGlobalMask(int32_t Column);
 // Column is 0..12 for scope columns 2..14; Tamblor adds the branded processing's suffixes.
 std::string ScopeColumnDescription(uint8_t ChType, int32_t Column, bool Tamblor);
 

@@ -6,7 +6,9 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
+#include "platform/UnitState.h"
 #include "snapshots/GlobalScope.h"
+#include "snapshots/RecallScope.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -34,6 +36,17 @@ tSectionScopeRec* RecordOf(int32_t Index) {
     return &(*scope)[section - 1];
 }
 
+[[maybe_unused]] const bool ResetRegistered =
+    RegisterUnitReset("SectionScope", [] { SectionScopeChanges().Clear(); });
+
+int32_t GroupOf(int32_t Index) { return static_cast<int32_t>(static_cast<uint32_t>(Index) >> 16); }
+
+// The recall and auto-update panels test every cell against the section scopes too.
+void Announce(int32_t Group, bool Scope) {
+    if (!SectionScopeChanges().Empty()) SectionScopeChanges().Announce(Group);
+    if (Scope && !ScopeChanges().Empty()) ScopeChanges().Announce(-1);
+}
+
 bool GroupExists(int32_t Group) {
     const tSnapshotList& l = SnapshotList();
     return l.Groups && Group >= 1 && Group <= l.Groups->Count();
@@ -49,6 +62,7 @@ void SectionScopeCommand(uint16_t SubID, int32_t Index, int32_t Value, bool Noti
     (SubID == ssRecallModuleScope ? r->ModuleRecallScope : r->ModuleUpdateScope) =
         SyncTamblorModuleBits(static_cast<uint32_t>(Value));
     SetSessionModified(true);
+    Announce(GroupOf(Index), true);
     if (Notify) LinkCalls().NetBroadcastCommand(SectionScopeCommandSection, SubID, Index, Value);
 }
 
@@ -59,6 +73,7 @@ void SectionControllerScopeCommand(uint16_t SubID, int32_t Index, const tByteSet
         return Refused(SubID, Index, 0, "not a parameter set");
     (SubID == ssRecallControllerScope ? r->ControllerRecallScope : r->ControllerUpdateScope) = Parameters;
     SetSessionModified(true);
+    Announce(GroupOf(Index), true);
     if (Notify)
         LinkCalls().NetBroadcastCommandData(SectionScopeCommandSection, SubID, Index,
                                             std::span<const uint8_t>(Parameters.data(), Parameters.size()));
@@ -70,6 +85,7 @@ void CopySectionScopeCommand(uint16_t SubID, int32_t DestGroup, int32_t SourceGr
     if (!dest || !source) return Refused(SubID, DestGroup, SourceGroup, "no such group");
     *dest = *source;
     SetSessionModified(true);
+    Announce(DestGroup, true);
     if (Notify) LinkCalls().NetBroadcastCommand(SectionScopeCommandSection, SubID, DestGroup, SourceGroup);
 }
 
@@ -81,6 +97,7 @@ void SectionRelativeChangesCommand(uint16_t SubID, int32_t Index, int32_t Value,
         return Refused(SubID, Index, Value, "no such group or section", RelativeChangesCommandSection);
     SnapshotList().Groups->SetGroupRelativeChanges(group, section, static_cast<uint32_t>(Value));
     SetSessionModified(true);
+    Announce(group, false);
     if (Notify) LinkCalls().NetBroadcastCommand(RelativeChangesCommandSection, SubID, Index, Value);
 }
 
@@ -91,7 +108,13 @@ void CopyRelativeChangesCommand(uint16_t SubID, int32_t DestGroup, int32_t Sourc
     for (int32_t section = 1; section <= 4; ++section)
         groups.SetGroupRelativeChanges(DestGroup, section, groups.GetGroupRelativeChanges(SourceGroup, section));
     SetSessionModified(true);
+    Announce(DestGroup, false);
     if (Notify) LinkCalls().NetBroadcastCommand(RelativeChangesCommandSection, SubID, DestGroup, SourceGroup);
+}
+
+tListenerList<int32_t>& SectionScopeChanges() {
+    static tListenerList<int32_t> l("section scope changes");
+    return l;
 }
 
 } // namespace zx

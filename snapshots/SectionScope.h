@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/Group.h"
+#include "foundation/Listeners.h"
 
 namespace zx {
 
@@ -33,5 +34,9 @@ inline constexpr uint16_t rcCopyRelativeChanges = 6;
 void SectionRelativeChangesCommand(uint16_t SubID, int32_t Index, int32_t Value, bool Notify);
 // The four sections' sets of the source group onto the destination group.
 void CopyRelativeChangesCommand(uint16_t SubID, int32_t DestGroup, int32_t SourceGroup, bool Notify);
+
+// A group's section scope or relative-change sets changed (the group number, 0 the list's own
+// records): the open section panels read their values again.
+tListenerList<int32_t>& SectionScopeChanges();
 
 } // namespace zx

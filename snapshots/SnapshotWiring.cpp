@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/ChannelServices.h"
+#include "foundation/SessionServices.h"
 #include "foundation/SnapshotCalls.h"
 #include "modules/SnapshotRecallCalls.h"
 #include "snapshots/Presets.h"
@@ -100,6 +101,9 @@ void RegisterSnapshotCalls() {
     tUpward<tSnapshotRecallCalls>::Register(&calls);
     tUpward<tPresetServices>::Register(&presets);
     RegisterSnapshotsPanelCalls();
+    // After a load the panel takes up the new snapshot list.
+    static tSubscription loaded;
+    loaded = SessionLoaded().Subscribe([] { SnapshotsPanel().Reinitialise(); });
 }
 
 } // namespace zx

@@ -18,6 +18,7 @@
 #include "modules/NodalProcessors.h"
 #include "modules/SendModules.h"
 #include "modules/SnapshotEditorCalls.h"
+#include "platform/UnitState.h"
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
@@ -401,6 +402,38 @@ void tSnapshotsPanel::UpdateSurfaceDisplays() {
     Buttons.AssUpdateGroup = UpdateGroupAllowed();
     Buttons.UpdateGroup = Buttons.AssUpdateGroup && !s.DisableUpdateGroupButton;
     Buttons.UpdateCurrent = current && !s.DisableInsertUpdateButton;
+}
+
+namespace {
+
+[[maybe_unused]] const bool ScopeListenersReset = RegisterUnitReset("SnapshotsPanelScopeListeners", [] {
+    ScopeSourcePicked().Clear();
+    ScopeScrollRequests().Clear();
+});
+
+} // namespace
+
+bool PickScopeSource(int32_t Position) {
+    tSnapshotsPanel& panel = SnapshotsPanel();
+    const uint16_t action = panel.Action;
+    if (action != paPickRecallScopeSource && action != paPickUpdateScopeSource) return false;
+    panel.Action = paBrowse;
+    if (!ScopeSourcePicked().Empty()) ScopeSourcePicked().Announce(action, Position);
+    return true;
+}
+
+tListenerList<uint16_t, int32_t>& ScopeSourcePicked() {
+    static tListenerList<uint16_t, int32_t> l("scope source picked");
+    return l;
+}
+
+void ScrollScopeFormsToChannel(uint16_t ChannelID) {
+    if (!ScopeScrollRequests().Empty()) ScopeScrollRequests().Announce(ChannelID);
+}
+
+tListenerList<uint16_t>& ScopeScrollRequests() {
+    static tListenerList<uint16_t> l("scope scroll requests");
+    return l;
 }
 
 std::string SnapshotsTitle() {

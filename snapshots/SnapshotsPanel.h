@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Listeners.h"
 #include "foundation/SessionState.h"
 #include "foundation/Utils.h"
 
@@ -20,6 +21,9 @@ class tModule;
 
 // The panel's actions.
 inline constexpr uint16_t paBrowse = 0;
+// Waiting for the snapshot whose recall (11) or auto-update (12) scope a scope panel copies.
+inline constexpr uint16_t paPickRecallScopeSource = 11;
+inline constexpr uint16_t paPickUpdateScopeSource = 12;
 inline constexpr uint16_t paGroupMembers = 162;
 inline constexpr uint16_t paInsert = 201;
 inline constexpr uint16_t paRangeEdit = 208;
@@ -94,6 +98,14 @@ tSnapshotsPanel& SnapshotsPanel();
 std::string SnapshotsTitle();
 // Group not 0: touching snapshots adds them to or takes them from the group; 0 ends that.
 void SetSnapshotGroupSelect(int32_t GroupNumber);
+
+// A snapshot row touched while the panel picks for a scope panel (action 11 or 12): the pick
+// is announced with that action and the panel browses again. False when it was not picking.
+bool PickScopeSource(int32_t Position);
+tListenerList<uint16_t, int32_t>& ScopeSourcePicked();
+// A channel strip's fader was touched: the open scope panels scroll to the channel.
+void ScrollScopeFormsToChannel(uint16_t ChannelID);
+tListenerList<uint16_t>& ScopeScrollRequests();
 
 // The controller hooks reach the panel (registered by the composition root).
 void RegisterSnapshotsPanelCalls();

@@ -148,6 +148,10 @@ TRecallScopeForm::TRecallScopeForm(TComponent* AOwner, uint8_t aScopeFlag) : TLi
         const tSnapshotList& l = SnapshotList();
         if (Position < 0 || (SurfaceSnapshot && l.Snapshot(Position) == SurfaceSnapshot)) GetValues();
     });
+    PickSubscription = ScopeSourcePicked().Subscribe([this](uint16_t Action, int32_t Position) {
+        if (Action == PickAction()) CopySourceSelected(Position);
+    });
+    ScrollSubscription = ScopeScrollRequests().Subscribe([this](uint16_t Channel) { ScrollToChannel(Channel); });
     DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
         // After a load or when the surface snapshot moved.
         if (C.Kind == tSnapshotDisplayChange::RefreshAll ||
@@ -582,9 +586,19 @@ void TRecallScopeForm::MiscButtonChange(TObject* Sender) {
     SetMiscButtons();
 }
 
+uint16_t TRecallScopeForm::PickAction() const {
+    return ScopeFlag == scRecall ? paPickRecallScopeSource : paPickUpdateScopeSource;
+}
+
 void TRecallScopeForm::CopyScopeButtonChange(TObject*) {
     // The snapshots panel shows itself for the pick; the pick reports through CopySourceSelected.
-    if (CopyScopeButton->Value() != 0) CommandList().Execute(SnapshotCommandSection, 0, 0, 1, true);
+    tSnapshotsPanel& panel = SnapshotsPanel();
+    if (CopyScopeButton->Value() != 0) {
+        CommandList().Execute(SnapshotCommandSection, 0, 0, 1, true);
+        SnapshotsPanel().Action = PickAction();
+    } else if (panel.Action == PickAction()) {
+        panel.Action = paBrowse;
+    }
 }
 
 void TRecallScopeForm::CopySourceSelected(int32_t aSnapshotIndex) {
@@ -620,6 +634,7 @@ void TRecallScopeForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TListForm::FormClose(Sender, Action);
     Action = caFree;
     EmptyList();
+    if (SnapshotsPanel().Action == PickAction()) SnapshotsPanel().Action = paBrowse;
     if (Panel() == this) Panel() = nullptr;
 }
 

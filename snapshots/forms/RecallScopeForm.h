@@ -90,6 +90,8 @@ protected:
     virtual std::string ScopeWord() const { return "Recall"; }
     virtual uint16_t ScopeSection() const;
     virtual uint16_t PanelSubID() const { return rsRecallScopePanel; }
+    // The snapshots panel's action while it picks this panel's copy source.
+    uint16_t PickAction() const;
     // The window title for the shown snapshot.
     virtual std::string TitleText() const;
     // The misc buttons show the shown snapshot's values.
@@ -106,7 +108,7 @@ private:
 
     int32_t PendingRow = 0, PendingCol = 0;
     bool Sending = false;
-    tSubscription ScopeSubscription, DisplaySubscription;
+    tSubscription ScopeSubscription, DisplaySubscription, PickSubscription, ScrollSubscription;
 };
 
 // The channel types whose header rows are folded: kept for the run, every type at start.

@@ -351,6 +351,57 @@ TEST_F(RecallScopeFormWired, TheAutoUpdatePanelSwitchesBit1AndItsButtonsAreFader
     EXPECT_NE(RecallScopeForm(), nullptr);
 }
 
+
+TEST_F(RecallScopeFormWired, TheCopyButtonPutsTheSnapshotsPanelIntoItsPickAndThePickCopies) {
+    struct tCase {
+        bool Recall;
+        uint16_t PickAction;
+        std::string Copy;
+    };
+    for (const tCase& c : {tCase{true, paPickRecallScopeSource, Cmd(1814, 11, 0, 1)},
+                           tCase{false, paPickUpdateScopeSource, Cmd(1815, 12, 0, 1)}}) {
+        SCOPED_TRACE(c.Recall ? "recall" : "auto-update");
+        if (c.Recall) {
+            Open();
+        } else {
+            CommandList().Execute(UpdateScopeCommandSection, usUpdateScopePanel, 0, 1, false);
+        }
+        TRecallScopeForm& f = c.Recall ? *RecallScopeForm() : *AutoUpdateScopeForm();
+        f.SetBounds(0, 0, f.Width(), f.Height());
+        Passed.clear();
+        // The button lies past the test screen's edge.
+        f.SetBounds(std::min(0, 300 - f.CopyScopeButton->Left()), 0, f.Width(), f.Height());
+        TapControl(f, *f.CopyScopeButton);
+        EXPECT_EQ(SnapshotsPanel().Action, c.PickAction);
+        // Another panel's pick is not this one's.
+        ScopeSourcePicked().Announce(c.Recall ? paPickUpdateScopeSource : paPickRecallScopeSource, 1);
+        EXPECT_TRUE(Passed.empty());
+        EXPECT_TRUE(PickScopeSource(1));
+        EXPECT_EQ(Passed, Msgs{c.Copy});
+        EXPECT_EQ(f.CopyScopeButton->Value(), 0);
+        EXPECT_EQ(SnapshotsPanel().Action, paBrowse);
+        EXPECT_FALSE(PickScopeSource(1));
+        // Closed while picking: the snapshots panel browses again.
+        TapControl(f, *f.CopyScopeButton);
+        EXPECT_EQ(SnapshotsPanel().Action, c.PickAction);
+        f.Close();
+        MainThreadQueue().Drain();
+        EXPECT_EQ(SnapshotsPanel().Action, paBrowse);
+    }
+}
+
+TEST_F(RecallScopeFormWired, AFaderTouchScrollsTheOpenScopePanelsToItsChannel) {
+    TRecallScopeForm& f = Open();
+    Unfold(f, ctAuxOutputs);
+    Unfold(f, ctInputs);
+    const int32_t row = ChannelRow(f, 0x0501);
+    ASSERT_GT(row, 0);
+    f.Grid->SetTopRow(1);
+    ScrollScopeFormsToChannel(0x0501);
+    EXPECT_LE(f.Grid->TopRow(), row);
+    EXPECT_GT(f.Grid->TopRow() + f.Grid->VisibleRowCount(), row);
+}
+
 } // namespace
 
 } // namespace zx::test_RecallScopeFormWiredTest

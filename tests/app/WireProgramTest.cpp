@@ -25,6 +25,9 @@
 #include "snapshots/GlobalScope.h"
 #include "snapshots/SnapshotGroups.h"
 #include "snapshots/RecallScope.h"
+#include "snapshots/forms/ChooseChannelsForm.h"
+#include "snapshots/forms/GlobalScopeForm.h"
+#include "snapshots/forms/SnapshotGroupsForm.h"
 #include "io/Relays.h"
 #include "surfaces/LayerSelect.h"
 #include "foundation/FormCalls.h"
@@ -35,6 +38,7 @@
 #include "foundation/MonitorMatrix.h"
 #include "foundation/RTControls.h"
 #include "foundation/SessionCalls.h"
+#include "foundation/SessionServices.h"
 #include "foundation/SnapshotCalls.h"
 #include "foundation/SnapshotFormCalls.h"
 #include "foundation/SurfaceCalls.h"
@@ -153,6 +157,14 @@ const tWiring kWiring[] = {
                 CommandList().Find(SnapshotGroupsCommandSection, sgDeleteGroup);
      },
      true},
+    {"global scope, choose channels and snapshot groups panel commands",
+     [] {
+         return CommandList().Find(GlobalScopeCommandSection, gsGlobalScopePanel) &&
+                CommandList().Find(ChooseChannelsCommandSection, ccChooseChannelsPanel) &&
+                CommandList().Find(SnapshotGroupsCommandSection, sgSnapshotGroupsPanel);
+     },
+     true},
+    {"session loaded listeners", [] { return !SessionLoaded().Empty(); }, true},
     {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
     {"aux to faders and group aux send commands",
      [] {

@@ -503,6 +503,11 @@ const std::vector<std::string>& CoveredUnits() {
         // the scope panels' listeners, the open recall scope panel and the folded channel
         // types, which no load touches
         "RecallScope", "RecallScopeForm", "AutoUpdateScopeForm",
+        // the section scope, snapshot view and scope pick listeners, the open global scope,
+        // section scope, relative changes, snapshot groups and choose channels panels and the
+        // channel types the last lists unfolded, which no load touches
+        "SectionScope", "ChooseChannels", "SnapshotsPanelScopeListeners", "GlobalScopeForm", "SectionScopeForm",
+        "RelativeChangesForm", "SnapshotGroupsForm", "ChooseChannelsForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",

@@ -62,6 +62,16 @@ TEST(ScopeColumns, DescriptionsGainTheirSuffixOnlyWithTheBrandedProcessing) {
     for (const tCase& c : cases) EXPECT_EQ(ScopeColumnDescription(c.Type, c.Column, c.Tamblor), c.Text);
 }
 
+
+TEST(ScopeColumns, EachColumnsMaskHoldsTheModuleTypesItSwitchesTogether) {
+    // Column 0 ("input/trim") to 12 ("external"), as 32-bit sets of module types.
+    const uint32_t masks[] = {0x00020802, 0x00000200, 0x00000080, 0x00008010, 0x80000020, 0x00000100, 0x00000044,
+                              0x00411000, 0x00011000, 0x00002000, 0x00000008, 0x00044000, 0x00080000};
+    for (int32_t c = 0; c < 13; ++c) EXPECT_EQ(ScopeColumnGlobalMask(c), masks[c]) << c;
+    EXPECT_EQ(ScopeColumnGlobalMask(-1), 0u);
+    EXPECT_EQ(ScopeColumnGlobalMask(13), 0u);
+}
+
 } // namespace
 
 } // namespace zx::test_ScopeColumnsTest

@@ -143,6 +143,31 @@ const tScopeCase ScopeCases[] = {
      true, false, true},
     {"TheatreFaderLevelsBelongToTheTheatreFader",
      [](SnapshotRecallTest&, tConsoleSnapshot&) { ConsoleMapGlobals().TheatreFlag = true; }, true, true, false, false},
+    // The section scope: the channel's surface section in the records of the snapshot's group.
+    {"ModuleTypeNotInTheSectionScopeOfATheatreConsole",
+     [](SnapshotRecallTest& T, tConsoleSnapshot&) {
+         ConsoleMapGlobals().TheatreFlag = true;
+         T.Ch(In1).DataRec.Section = 2;
+         SnapshotList().SectionScope[1].ModuleRecallScope &= ~(1u << 4);
+     },
+     false, false, false, false},
+    {"SectionScopeIgnoredWithoutTheTheatreExtension",
+     [](SnapshotRecallTest& T, tConsoleSnapshot&) {
+         T.Ch(In1).DataRec.Section = 2;
+         SnapshotList().SectionScope[1].ModuleRecallScope = 0;
+     },
+     true, true, true, true},
+    {"ParameterNotInTheSectionScopeOfTheSnapshotsGroup",
+     [](SnapshotRecallTest& T, tConsoleSnapshot& S) {
+         ConsoleMapGlobals().TheatreFlag = true;
+         T.Ch(In1).DataRec.Section = 3;
+         SnapshotList().Groups->AddGroup("", 0);
+         S.GroupNumber = 1;
+         IncludeSet256((*SnapshotList().Groups->GroupSectionScope(1))[2].ControllerRecallScope, 3, false);
+         // The list's own records, for snapshots of no group, are not the ones read.
+         SnapshotList().SectionScope[2].ModuleRecallScope = 0;
+     },
+     false, true, false, false},
 };
 
 class RecallScopes : public SnapshotRecallTest, public ::testing::WithParamInterface<tScopeCase> {};

@@ -1,0 +1,238 @@
+// The relative changes panel.
+#include "snapshots/forms/RelativeChangesForm.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/LinkCalls.h"
+#include "platform/Exceptions.h"
+#include "platform/UnitState.h"
+#include "session/forms/MainUnit.h"
+#include "snapshots/SectionScope.h"
+#include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotForms.h"
+#include "snapshots/forms/SnapshotGroupsForm.h"
+#include "ui/WarningForms.h"
+
+namespace zx {
+
+namespace {
+
+constexpr uint8_t SnapshotEditingArea = 5;
+constexpr int32_t Columns = 6, RowHeight = 26, ColumnExtra = 15, GridLeft = 4, GridTop = 64, PanelScreenHeight = 2048;
+
+struct tColumn {
+    const char* Caption;
+    uint32_t Types;   // switched together
+    uint8_t Shown;    // the type whose bit the cell shows
+};
+
+constexpr uint32_t Bit(uint8_t Type) { return 1u << Type; }
+
+const std::array<tColumn, 5> ColumnTable{{
+    {"input/trim", Bit(mtInput) | Bit(mtBussTrim) | Bit(mtTamblorPreAmp), mtInput},
+    {"eq", Bit(mtEQ) | Bit(mtTamblorEQ), mtEQ},
+    {"dynamics", Bit(mtDynamics) | Bit(mtTamblorDyn1) | Bit(mtTamblorDyn2), mtDynamics},
+    {"sends", Bit(mtAuxSend), mtAuxSend},
+    {"fader", Bit(mtFader) | Bit(mtControlGroup) | Bit(mtTheatreFader), mtFader},
+}};
+
+TRelativeChangesForm*& Panel() {
+    static TRelativeChangesForm* p = nullptr;
+    return p;
+}
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("RelativeChangesForm", [] { Panel() = nullptr; });
+
+std::string Cut(std::string s, size_t n) {
+    if (s.size() > n) s.resize(n);
+    return s;
+}
+
+uint32_t SetOf(int32_t Group, int32_t Section) {
+    const tSnapshotList& l = SnapshotList();
+    return l.Groups ? l.Groups->GetGroupRelativeChanges(Group, Section) : 0;
+}
+
+} // namespace
+
+uint32_t RelativeChangesColumnTypes(int32_t ACol) {
+    return ACol >= 1 && ACol <= 5 ? ColumnTable[static_cast<size_t>(ACol - 1)].Types : 0;
+}
+
+TRelativeChangesForm* RelativeChangesForm() { return Panel(); }
+
+TRelativeChangesForm::TRelativeChangesForm(TComponent* AOwner) : TListForm(AOwner) {
+    SetName("RelativeChangesForm");
+    Grid->SetColCount(Columns);
+    Grid->SetFixedRows(1);
+    Grid->SetRowCount(5);
+    Grid->SetOptions(0);
+    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetColWidths(0, 70);
+    for (int32_t c = 1; c < Columns; ++c) Grid->SetColWidths(c, 55);
+    int32_t width = 0;
+    for (int32_t c = 0; c < Columns; ++c) width += Grid->ColWidths(c);
+    // The form first: the grid follows the form's edges.
+    SetBounds(0, 0, width + 4 + GridLeft * 2, GridTop + 5 * RowHeight + 4 + 12);
+    Grid->SetBounds(GridLeft, GridTop, width + 4, 5 * RowHeight + 4);
+    Scroller->SetVisible(false);
+    SelectPanel->SetVisible(false);
+    Grid->SetCells(0, 0, "");
+    for (int32_t c = 1; c < Columns; ++c) Grid->SetCells(c, 0, ColumnTable[static_cast<size_t>(c - 1)].Caption);
+    CopyScopeButton = Make<tPXButton32>(this);
+    CopyScopeButton->SetName("CopyScopeButton");
+    CopyScopeButton->SetParent(this);
+    CopyScopeButton->SetBounds(8, 28, 260, 28);
+    CopyScopeButton->SetCaption("copy relative changes scope from...");
+    CopyScopeButton->SetLatching(true);
+    CopyScopeButton->OnChange = [this](TObject* S) { CopyScopeButtonChange(S); };
+    if (CloseButton) CloseButton->OnChange = [this](TObject* S) { RelativeCloseButtonChange(S); };
+    Panel() = this;
+    SectionSubscription = SectionScopeChanges().Subscribe([this](int32_t Group) {
+        if (!Sending && Group == SnapshotGroupNumber) GetValues();
+    });
+    DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
+        if (C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
+    });
+}
+
+TRelativeChangesForm::~TRelativeChangesForm() {
+    if (Panel() == this) Panel() = nullptr;
+}
+
+void TRelativeChangesForm::FormCreate(TObject* Sender) {
+    TListForm::FormCreate(Sender);
+    // Every column 15 pixels wider.
+    for (int32_t c = 0; c < Columns; ++c) Grid->SetColWidths(c, Grid->ColWidths(c) + ColumnExtra);
+    const int32_t gridWidth = Grid->Width() + Columns * ColumnExtra;
+    SetWidth(Width() + Columns * ColumnExtra + 2);
+    Grid->SetWidth(gridWidth);
+    SetBounds(0, PanelScreenHeight - Height(), Width(), Height());
+    SetRelativeChanges(SnapshotGroupNumber);
+}
+
+void TRelativeChangesForm::SetRelativeChanges(int32_t aSnapshotGroupNumber) {
+    SnapshotGroupNumber = aSnapshotGroupNumber;
+    SetTitle(Cut("Maintain Relative Changes in Cue Group " + std::to_string(aSnapshotGroupNumber), 70));
+    GetValues();
+    if (TSnapshotGroupsForm* groups = SnapshotGroupsForm())
+        groups->RelativeChangesScopeButton->SetValue(groups->ActiveRow == aSnapshotGroupNumber);
+}
+
+void TRelativeChangesForm::GetValues() {
+    FillGrid();
+    Grid->Invalidate();
+}
+
+void TRelativeChangesForm::FillGrid() {
+    Grid->SetRowCount(5);
+    for (int32_t r = 1; r <= 4; ++r) FillRow(r);
+}
+
+void TRelativeChangesForm::FillRow(int32_t ARow) {
+    if (ARow < 1 || ARow > 4) return;
+    Grid->SetCells(0, ARow, "Section " + std::string(1, static_cast<char>(64 + ARow)));
+    for (int32_t c = 1; c < Columns; ++c) Grid->SetCells(c, ARow, CellState(c, ARow) == 1 ? "+" : "x");
+}
+
+uint8_t TRelativeChangesForm::CellState(int32_t ACol, int32_t ARow) const {
+    if (ACol < 1 || ACol >= Columns || ARow < 1 || ARow > 4) return 0;
+    const uint8_t shown = ColumnTable[static_cast<size_t>(ACol - 1)].Shown;
+    return ((SetOf(SnapshotGroupNumber, ARow) >> shown) & 1u) ? 1 : 2;
+}
+
+void TRelativeChangesForm::SwitchCell(int32_t ACol, int32_t ARow, uint8_t ForceState) {
+    const uint8_t s = ForceState != 0 ? ForceState : CellState(ACol, ARow);
+    if (s != 1 && s != 2) return;
+    const uint32_t types = RelativeChangesColumnTypes(ACol);
+    const uint32_t set = SetOf(SnapshotGroupNumber, ARow);
+    const uint32_t changed = s == 1 ? set & ~types : set | types;
+    Sending = true;
+    SectionRelativeChangesCommand(rcSectionRelativeChanges, SnapshotGroupNumber * 65536 + ARow,
+                                  static_cast<int32_t>(changed), true);
+    Sending = false;
+    FillRow(ARow);
+    Grid->Invalidate();
+}
+
+void TRelativeChangesForm::GridTouched(int32_t X, int32_t Y) {
+    int32_t col = 0, row = 0;
+    if (!Grid->MouseToCell(X, Y, col, row) || col < 0 || col >= Columns) return;
+    if (!CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen)) return;
+    const int32_t header = Grid->RowHeights(0);
+    row = Y < header ? 0 : (Y - header) / std::max(1, Grid->DefaultRowHeight()) + 1;
+    if (row == 0 && col == 0) {
+        const uint8_t reference = CellState(1, 2);
+        for (int32_t r = 1; r <= 4; ++r)
+            for (int32_t c = 1; c < Columns; ++c) SwitchCell(c, r, reference);
+    } else if (row == 0) {
+        const uint8_t reference = CellState(col, 2);
+        for (int32_t r = 1; r <= 4; ++r) SwitchCell(col, r, reference);
+    } else if (row <= 4 && col >= 1) {
+        SwitchCell(col, row, 0);
+    } else if (row <= 4) {
+        const uint8_t reference = CellState(1, row);
+        for (int32_t c = 1; c < Columns; ++c) SwitchCell(c, row, reference);
+    }
+    FillGrid();
+}
+
+void TRelativeChangesForm::CopyScopeButtonChange(TObject*) {
+    if (CopyScopeButton->Value() != 0) {
+        if (!SnapshotGroupsForm()) SnapshotGroupsPanelCommand(0, 1, false);
+        // Asked once: setting the action again would end it.
+        if (TSnapshotGroupsForm* groups = SnapshotGroupsForm(); groups && groups->Action != sgaCopyRelativeChanges)
+            groups->SetAction(sgaCopyRelativeChanges);
+    } else if (TSnapshotGroupsForm* groups = SnapshotGroupsForm(); groups && groups->Action == sgaCopyRelativeChanges) {
+        groups->SetAction(0);
+    }
+}
+
+void TRelativeChangesForm::CopySourceSelected(int32_t FromGroupNumber) {
+    if (FromGroupNumber > 0) BringToFront();
+    CopyRelativeChangesCommand(rcCopyRelativeChanges, SnapshotGroupNumber, FromGroupNumber, true);
+    CopyScopeButton->SetValue(0);
+    GetValues();
+}
+
+void TRelativeChangesForm::RelativeCloseButtonChange(TObject*) { RelativeChangesPanelCommand(0, 0, true); }
+
+void TRelativeChangesForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    TListForm::FormClose(Sender, Action);
+    Action = caFree;
+    if (TSnapshotGroupsForm* groups = SnapshotGroupsForm()) {
+        groups->RelativeChangesScopeButton->SetValue(0);
+        if (groups->Action == sgaCopyRelativeChanges) groups->SetAction(0);
+    }
+    if (Panel() == this) Panel() = nullptr;
+}
+
+void RelativeChangesPanelCommand(int32_t GroupNumber, int32_t Value, bool Notify) {
+    TRelativeChangesForm* form = Panel();
+    const int32_t asked = Value;
+    if (Value < 0) Value = form ? 0 : 1;
+    if (Value == 2) Value = form && form->IsOnTop() ? 0 : 3;
+    if (Value == 0) {
+        if (form) form->Close();
+    } else if (Value == 3) {
+        if (form) form->BringToFront();
+    } else {
+        if (!Notify)
+            if (TSnapshotGroupsForm* groups = SnapshotGroupsForm(); groups && GroupNumber > 0)
+                groups->SetActiveRow(GroupNumber);
+        if (!form) {
+            form = CreateForm<TRelativeChangesForm>(MainUnit().MainForm);
+            form->SnapshotGroupNumber = GroupNumber;
+            form->Show();
+        }
+        form->SetRelativeChanges(GroupNumber);
+    }
+    if (Notify)
+        LinkCalls().NetBroadcastMirrorCommand(RelativeChangesCommandSection, rcRelativeChangesPanel, GroupNumber, false,
+                                              asked);
+}
+
+} // namespace zx
