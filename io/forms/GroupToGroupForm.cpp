@@ -174,9 +174,19 @@ TGroupToGroupForm::TGroupToGroupForm(TComponent* AOwner) : TTouchForm(AOwner) {
 
 TGroupToGroupForm::~TGroupToGroupForm() = default;
 
+void TGroupToGroupForm::LeaveChannel() {
+    if (FChannel && FChannel->ChannelForms) FChannel->ChannelForms->Extract(this);
+    FChannel = nullptr;
+}
+
 void TGroupToGroupForm::SetChannel(tChannel* Channel) {
     if (!Channel) return;
+    LeaveChannel();
     ChannelID = Channel->DataRec.ID;
+    if (Channel->ChannelForms) {
+        FChannel = Channel;
+        FChannel->ChannelForms->Add(this);
+    }
     if ((ChannelID >> 8) == ctGroupOutputs)
         SetGroupSource(Channel->BussToBussMatrix.get(),
                        "Group " + std::to_string(Channel->DataRec.nLogicalChannel) + " to Group UpMix/DownMix");
@@ -186,7 +196,12 @@ void TGroupToGroupForm::SetChannel(tChannel* Channel) {
 
 void TGroupToGroupForm::SetGroupSource(tAudioSource* Source, const std::string& Title) {
     GroupSource = Source;
-    if (!Source) return;
+    if (!Source) {
+        for (tPXButton32* b : SignalButtons) b->SetVisible(false);
+        SetAdjustLevelsVisible(false);
+        ChangeSignal(-1);
+        return;
+    }
     if (!Title.empty()) SetTitle(Title);
     const auto mode = static_cast<uint8_t>(Source->StereoMode);
     for (int32_t p = 0; p < 6; ++p) {
@@ -435,7 +450,21 @@ void TGroupToGroupForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (AdjustLevelsButton->Value() != 0) TouchTurnerCalls().TouchTurnerRelease(this);
     if (UpMixPresetsButton->Value() != 0)
         if (TUpMixPresetsForm* f = UpMixPresetsForm()) f->Close();
+    LeaveChannel();
     TTouchForm::FormClose(Sender, Action);
+}
+
+void TGroupToGroupForm::BeforeDestruction() {
+    LeaveChannel();
+    TTouchForm::BeforeDestruction();
+}
+
+void TGroupToGroupForm::CloseForm() {
+    LeaveChannel();
+    GainUpdateTimer->SetEnabled(false);
+    SetGroupSource(nullptr, "");
+    ChannelID = 0;
+    Close();
 }
 
 } // namespace zx

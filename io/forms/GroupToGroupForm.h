@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/ChannelServices.h"
 #include "foundation/Listeners.h"
 #include "ui/TouchForms.h"
 
@@ -34,7 +35,9 @@ inline constexpr TColor FeedLabelBlack = 0x000000;
 // The engine link's output queue load from which knob changes are sent once per timer tick.
 inline constexpr uint8_t FeedGainThrottleLoad = 201;
 
-class TGroupToGroupForm : public TTouchForm {
+// It stands in its group's form list, so that a group freed under it (deleted, or its session
+// replaced) takes its matrix away from the form first.
+class TGroupToGroupForm : public TTouchForm, public tChannelView {
 public:
     explicit TGroupToGroupForm(TComponent* AOwner);
     ~TGroupToGroupForm() override;
@@ -92,6 +95,9 @@ public:
     void CopyFromGroupSelected(TObject* Sender);
     void UpMixPresetsButtonChange(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void BeforeDestruction() override;
+    // The group is going: the form lets go of its matrix and closes.
+    void CloseForm() override;
 
 protected:
     bool SettingValues = false;
@@ -99,6 +105,8 @@ protected:
     virtual void FeedCommand(int32_t Index, int32_t Data, int32_t Value);
 
 private:
+    tChannel* FChannel = nullptr;   // the group whose form list holds this form
+    void LeaveChannel();
     tSubscription FPresetsChanged;
     tSubscription FMatrixChanged;
 };

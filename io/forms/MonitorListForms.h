@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/Indicators32.h"
 #include "ui/ListForms.h"
@@ -63,5 +64,70 @@ void MakeNewWidthButtons(std::array<tPXButton32*, 5>& Buttons, int32_t X, FMake&
         Buttons[i] = b;
     }
 }
+
+// Action modes both forms share.
+inline constexpr int32_t mlfNone = 0;
+inline constexpr int32_t mlfAssign = 3;
+inline constexpr int32_t mlfDelete = 9;
+
+// The list form both share: new items of each width, assigning the shown item to a button of
+// the control room, deleting several at once, renaming, and choosing one of the shown item's
+// signals. The list commands themselves, the rows and what an item shows are each form's own.
+class TMonitorListForm : public TListForm {
+public:
+    TMonitorListForm(TComponent* AOwner, tShownList AList);
+
+    tPXLabel32* NameLabel = nullptr;                // editable name of the shown item
+    std::array<tPXButton32*, 5> NewButtons{};       // help context the stereo mode created
+    tPXButton32* DeleteButton = nullptr;            // "Delete"
+    tPXButton32* AssignModeButton = nullptr;        // "Assign"
+    std::vector<tPXButton32*> ItemAssignButtons;    // help context the button 1..n
+    std::array<tPXButton32*, 6> SignalButtons{};    // signal positions 0..5
+    tPXLabel32* SignalNameLabel = nullptr;
+    int32_t CurrentSignal = -1;
+    // The control room button the form was opened for (0 none).
+    int32_t OpenedForButton = 0;
+
+    // The item shown (ShowItem) has this stereo mode; 0 when none is shown.
+    virtual int32_t ShownMode() const = 0;
+    // Shows the active row's item (none in the delete action), then chooses its first signal.
+    virtual void ShowItem() = 0;
+    void ChangeSignal(int32_t Position);
+
+    void FillRow(int32_t ARow) override;
+    void SetAction(int32_t Mode) override;
+
+    // ---- Handlers ----
+    void NewButtonChange(TObject* Sender);
+    void AssignModeButtonChange(TObject* Sender);
+    void AssignButtonChange(TObject* Sender);
+    void DeleteButtonChange(TObject* Sender);
+    void ConfirmSelectionChange(TObject* Sender);
+    void NameLabelChange(TObject* Sender);
+    void SignalButtonChange(TObject* Sender);
+
+protected:
+    bool FSettingValues = false;
+    // A numeric command of the form's list section (new 1, assign 3, delete 9), passed on.
+    virtual void ListCommand(uint16_t Index, int32_t Data, int32_t Value) = 0;
+    virtual void RenameCommand(int32_t ItemIndex, const std::string& Text) = 0;
+    // Of the item at list index i: its name, stereo mode and button (0 none); false when none.
+    virtual bool ItemAt(int32_t i, std::string& Name, int32_t& Mode, int32_t& Button) const = 0;
+    virtual int32_t ItemCount() const = 0;
+    // What the "Assigned" column shows of a button.
+    virtual std::string ButtonText(int32_t Button) const = 0;
+    // Touching an assign button ends the assign action.
+    bool AssignEndsAction = false;
+    // After a signal was chosen: what the form shows of it.
+    virtual void SignalChosen() {}
+
+    // The form's own controls, from the top right of the grid at X.
+    tPXButton32* Button(const std::string& Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W);
+    tPXLabel32* Label(const std::string& Name, int32_t X, int32_t Y, int32_t W);
+    void MakeListControls(int32_t X, const std::string& DeleteName, const std::string& AssignName,
+                          const std::string& NameLabelName);
+    void MakeSignalButtons(int32_t X, int32_t Y, int32_t Step);
+    int32_t ButtonOfRow(int32_t ARow) const;
+};
 
 } // namespace zx

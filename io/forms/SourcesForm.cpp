@@ -33,55 +33,32 @@ tAudioSource* RowSource(int32_t ARow) { return MonitorSources().AudioSource(ARow
 
 } // namespace
 
-TSourcesForm::TSourcesForm(TComponent* AOwner) : TListForm(AOwner, ShownSources()) {
+TSourcesForm::TSourcesForm(TComponent* AOwner) : TMonitorListForm(AOwner, ShownSources()) {
     SetName("SourcesForm");
     SetTitle("Sources");
-    SetUpMonitorListGrid(*this);
-    SelectActions.set(sfDelete);
     // Right of the grid at its widest (its columns may be widened and are restored on showing).
     const int32_t x = 440;
-    const auto button = [this](const std::string& Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W) {
-        return MakeMonitorListButton(*this, Name, Caption, X, Y, W);
-    };
-    MakeNewWidthButtons(NewButtons, x, button, [this](TObject* S) { NewButtonChange(S); });
-    DeleteSourceButton = button("DeleteSourceButton", "Delete", x, 220, 70);
-    DeleteSourceButton->OnChange = [this](TObject* S) { DeleteSourceButtonChange(S); };
-    AssignSourceButton = button("AssignSourceButton", "Assign", x, 256, 70);
-    AssignSourceButton->OnChange = [this](TObject* S) { AssignSourceButtonChange(S); };
+    MakeListControls(x, "DeleteSourceButton", "AssignSourceButton", "SourceNameLabel");
+    SourceNameLabel = NameLabel;
+    DeleteSourceButton = DeleteButton;
+    AssignSourceButton = AssignModeButton;
     for (int32_t n = 0; n < 12; ++n) {
-        tPXButton32* b = button("AssignButton" + std::to_string(n + 1), std::to_string(n + 1), x + 80 + (n % 4) * 40,
+        tPXButton32* b = Button("AssignButton" + std::to_string(n + 1), std::to_string(n + 1), x + 80 + (n % 4) * 40,
                                 220 + (n / 4) * 36, 36);
         b->HelpContext = n + 1;
         b->SetVisible(false);
         b->OnChange = [this](TObject* S) { AssignButtonChange(S); };
         AssignButtons[static_cast<size_t>(n)] = b;
+        ItemAssignButtons.push_back(b);
     }
-    SourceNameLabel = Make<tPXLabel32>(this);
-    SourceNameLabel->SetName("SourceNameLabel");
-    SourceNameLabel->SetParent(this);
-    SourceNameLabel->SetBounds(x + 80, 34, 160, 24);
-    SourceNameLabel->SetEditable(true);
-    SourceNameLabel->SetEnabled(false);
-    SourceNameLabel->OnChange = [this](TObject* S) { SourceNameLabelChange(S); };
+    MakeSignalButtons(x + 80, 70, 24);
     for (int32_t p = 0; p < 6; ++p) {
-        tPXButton32* b = button("SignalButton" + std::to_string(p + 1), "", x + 80, 70 + p * 24, 40);
-        b->HelpContext = p;
-        b->SetVisible(false);
-        b->OnChange = [this](TObject* S) { SignalButtonChange(S); };
-        SignalButtons[static_cast<size_t>(p)] = b;
-        auto* r = Make<tPXLabel32>(this);
-        r->SetName("RouteReadout" + std::to_string(p + 1));
-        r->SetParent(this);
-        r->SetBounds(x + 126, 74 + p * 24, 120, 18);
+        tPXLabel32* r = Label("RouteReadout" + std::to_string(p + 1), x + 126, 74 + p * 24, 120);
         r->SetVisible(false);
         RouteReadouts[static_cast<size_t>(p)] = r;
     }
-    SignalNameLabel = Make<tPXLabel32>(this);
-    SignalNameLabel->SetName("SignalNameLabel");
-    SignalNameLabel->SetParent(this);
-    SignalNameLabel->SetBounds(x + 80, 60 + 6 * 24 + 10, 120, 18);
+    SignalNameLabel = Label("SignalNameLabel", x + 80, 60 + 6 * 24 + 10, 120);
     SetBounds(Left(), Top(), x + 80 + 260, std::max(Height(), 380));
-    SelectConfirmButton->OnChange = [this](TObject* S) { ConfirmSelectionChange(S); };
 
     FChanged = MonitorSourcesChanged().Subscribe([this](uint16_t Index) {
         if (Index == scSourceRoute) {
@@ -115,22 +92,22 @@ void TSourcesForm::FillGrid() {
     TListForm::FillGrid();
 }
 
-void TSourcesForm::FillRow(int32_t ARow) {
-    const tAudioSource* s = RowSource(ARow);
-    if (!s) return;
-    Grid->SetCells(0, ARow, s->AssignedButton != 0 ? "      " + std::to_string(s->AssignedButton) : "");
-    Grid->SetCells(1, ARow, s->Name.str() + " (" + StereoModeShortName(s->StereoMode) + ")");
+bool TSourcesForm::ItemAt(int32_t i, std::string& Name, int32_t& Mode, int32_t& Button) const {
+    const tAudioSource* s = MonitorSources().AudioSource(i);
+    if (!s) return false;
+    Name = s->Name.str();
+    Mode = s->StereoMode;
+    Button = s->AssignedButton;
+    return true;
 }
 
-void TSourcesForm::SetAction(int32_t Mode) {
-    TListForm::SetAction(Mode);
-    FSettingValues = true;
-    DeleteSourceButton->SetValue(Action == sfDelete ? 1 : 0);
-    AssignSourceButton->SetValue(Action == sfAssign ? 1 : 0);
-    FSettingValues = false;
-    for (tPXButton32* b : AssignButtons) b->SetVisible(Action == sfAssign);
-    RepaintGrid();
-}
+int32_t TSourcesForm::ItemCount() const { return MonitorSources().Count(); }
+
+int32_t TSourcesForm::ShownMode() const { return CurrentSource ? CurrentSource->StereoMode : 0; }
+
+void TSourcesForm::ListCommand(uint16_t Index, int32_t Data, int32_t Value) { SourceCommand(Index, Data, Value, true); }
+
+void TSourcesForm::RenameCommand(int32_t ItemIndex, const std::string& Text) { SourceRenameCommand(ItemIndex, Text, true); }
 
 void TSourcesForm::SetActiveRow(int32_t ARow) {
     TListForm::SetActiveRow(ARow);
@@ -179,81 +156,9 @@ void TSourcesForm::TallyRouteReadout(int32_t Position) {
     RouteReadouts[static_cast<size_t>(Position)]->SetCaption(s && Position < s->Count() ? text : "");
 }
 
-void TSourcesForm::ChangeSignal(int32_t Position) {
-    CurrentSignal = Position;
-    FSettingValues = true;
-    for (int32_t p = 0; p < 6; ++p) SignalButtons[static_cast<size_t>(p)]->SetValue(p == Position ? 1 : 0);
-    FSettingValues = false;
-    const tAudioSource* s = CurrentSource;
-    const auto mode = static_cast<uint8_t>(s ? s->StereoMode : 0);
-    SignalNameLabel->SetCaption(s && mode > 1 && Position >= 0 ? LegName(mode, LegOrder(mode, static_cast<uint8_t>(Position))) : "");
-}
-
-void TSourcesForm::SignalButtonChange(TObject* Sender) {
-    if (FSettingValues) return;
-    ChangeSignal(static_cast<tPXButton32*>(Sender)->HelpContext);
-}
-
-void TSourcesForm::NewButtonChange(TObject* Sender) {
-    auto* b = static_cast<tPXButton32*>(Sender);
-    if (b->Value() == 0) return;
-    b->SetValue(0);
-    const int32_t index = MonitorSources().Count();
-    SourceCommand(scNewSource, index, b->HelpContext, true);
-    if (MonitorSources().Count() != index + 1) return;
-    // The button the form was opened for takes the first source made for it.
-    bool taken = false;
-    for (const tAudioSource* s : MonitorSources()) taken = taken || (SourceButton != 0 && s->AssignedButton == SourceButton);
-    if (SourceButton != 0 && !taken) SourceCommand(scAssignSource, index, SourceButton, true);
-    if (Action != sfNone) SetAction(sfNone);
-    SetActiveRow(index + 1);
-}
-
-void TSourcesForm::AssignSourceButtonChange(TObject*) {
-    if (FSettingValues) return;
-    SetAction(AssignSourceButton->Value() != 0 ? sfAssign : sfNone);
-}
-
-void TSourcesForm::AssignButtonChange(TObject* Sender) {
-    if (FSettingValues) return;
-    auto* b = static_cast<tPXButton32*>(Sender);
-    const tAudioSource* s = RowSource(ActiveRow);
-    if (!s) {
-        b->SetValue(0);
-        return;
-    }
-    // Touching the source's own button unassigns it.
-    SourceCommand(scAssignSource, ActiveRow - 1, s->AssignedButton == b->HelpContext ? 0 : b->HelpContext, true);
-}
-
-void TSourcesForm::DeleteSourceButtonChange(TObject*) {
-    if (FSettingValues) return;
-    SetAction(DeleteSourceButton->Value() != 0 ? sfDelete : sfNone);
-    if (Action == sfNone) ChangeSource();
-}
-
-void TSourcesForm::ConfirmSelectionChange(TObject*) {
-    if (SelectConfirmButton->Value() == 0) return;
-    // One at a time, each looked up again: a deletion moves the sources after it up.
-    while (SelectList && SelectList->Count() > 0) {
-        const tListItem* item = SelectList->Items(0);
-        SelectList->FreeItem(item);
-        const int32_t index = List.IndexOf(item);
-        if (index >= 0) SourceCommand(scDeleteSource, index, 0, true);
-    }
-    SelectConfirmButton->SetValue(0);
-    SetAction(sfNone);
-    SetActiveRow(0);
-}
-
-void TSourcesForm::SourceNameLabelChange(TObject*) {
-    if (!CurrentSource || ActiveRow < 1) return;
-    SourceRenameCommand(ActiveRow - 1, SourceNameLabel->Caption(), true);
-}
-
 void TSourcesForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
     CurrentSource = nullptr;
-    TListForm::FormClose(Sender, CloseAction);
+    TMonitorListForm::FormClose(Sender, CloseAction);
     if (FormState().Form == this) FormState().Form = nullptr;
 }
 

@@ -47,60 +47,40 @@ std::string RouteText(int32_t Route) {
 
 } // namespace
 
-TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TListForm(AOwner, ShownSets()) {
+TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TMonitorListForm(AOwner, ShownSets()) {
     SetName("SpeakersForm");
     SetTitle("Speakers");
-    SetUpMonitorListGrid(*this);
-    SelectActions.set(spfDelete);
+    AssignEndsAction = true;
     constexpr int32_t x = 440;
-    const auto button = [this](const std::string& Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W) {
-        return MakeMonitorListButton(*this, Name, Caption, X, Y, W);
-    };
-    const auto label = [this](const std::string& Name, int32_t X, int32_t Y, int32_t W) {
-        auto* l = Make<tPXLabel32>(this);
-        l->SetName(Name);
-        l->SetParent(this);
-        l->SetBounds(X, Y, W, 18);
-        return l;
-    };
-    MakeNewWidthButtons(NewButtons, x, button, [this](TObject* S) { NewButtonChange(S); });
-    DeleteSpeakersButton = button("DeleteSpeakersButton", "Delete", x, 220, 70);
-    DeleteSpeakersButton->OnChange = [this](TObject* S) { DeleteSpeakersButtonChange(S); };
-    AssignSpeakersButton = button("AssignSpeakersButton", "Assign", x, 256, 70);
-    AssignSpeakersButton->OnChange = [this](TObject* S) { AssignSpeakersButtonChange(S); };
+    MakeListControls(x, "DeleteSpeakersButton", "AssignSpeakersButton", "SpeakerNameLabel");
+    SpeakerNameLabel = NameLabel;
+    DeleteSpeakersButton = DeleteButton;
+    AssignSpeakersButton = AssignModeButton;
     constexpr const char* letters[] = {"a", "b", "c"};
     for (int32_t k = 0; k < 3; ++k) {
-        tPXButton32* b = button(std::string("AssignButton") + letters[k], letters[k], x + 80 + k * 40, 256, 36);
+        tPXButton32* b = Button(std::string("AssignButton") + letters[k], letters[k], x + 80 + k * 40, 256, 36);
         b->HelpContext = k + 1;
         b->SetVisible(false);
         b->OnChange = [this](TObject* S) { AssignButtonChange(S); };
         AssignButtons[static_cast<size_t>(k)] = b;
+        ItemAssignButtons.push_back(b);
     }
-    SpeakerNameLabel = label("SpeakerNameLabel", x + 80, 34, 160);
-    SpeakerNameLabel->SetEditable(true);
-    SpeakerNameLabel->SetEnabled(false);
-    SpeakerNameLabel->OnChange = [this](TObject* S) { SpeakerNameLabelChange(S); };
+    MakeSignalButtons(x + 80, 60, 26);
     for (int32_t p = 0; p < 6; ++p) {
-        tPXButton32* b = button("SignalButton" + std::to_string(p + 1), "", x + 80, 60 + p * 26, 40);
-        b->HelpContext = p;
-        b->SetVisible(false);
-        b->OnChange = [this](TObject* S) { SignalButtonChange(S); };
-        SignalButtons[static_cast<size_t>(p)] = b;
-        OutputRouteReadouts[static_cast<size_t>(p)] = label("OutputRouteReadout" + std::to_string(p + 1), x + 126, 64 + p * 26, 100);
-        TrimReadouts[static_cast<size_t>(p)] = label("TrimReadout" + std::to_string(p + 1), x + 230, 64 + p * 26, 40);
+        OutputRouteReadouts[static_cast<size_t>(p)] = Label("OutputRouteReadout" + std::to_string(p + 1), x + 126, 64 + p * 26, 100);
+        TrimReadouts[static_cast<size_t>(p)] = Label("TrimReadout" + std::to_string(p + 1), x + 230, 64 + p * 26, 40);
     }
-    SignalNameLabel = label("SignalNameLabel", x + 80, 220, 100);
-    SpeakerInsertOnButton = button("SpeakerInsertOnButton", "insert on", x + 80, 300, 80);
+    SignalNameLabel = Label("SignalNameLabel", x + 80, 220, 100);
+    SpeakerInsertOnButton = Button("SpeakerInsertOnButton", "insert on", x + 80, 300, 80);
     SpeakerInsertOnButton->OnChange = [this](TObject* S) { SpeakerInsertOnButtonChange(S); };
-    SpeakerDelayOnButton = button("SpeakerDelayOnButton", "delay on", x + 170, 300, 80);
+    SpeakerDelayOnButton = Button("SpeakerDelayOnButton", "delay on", x + 170, 300, 80);
     SpeakerDelayOnButton->OnChange = [this](TObject* S) { SpeakerDelayOnButtonChange(S); };
-    Cal1Button = button("Cal1Button", "", x + 80, 336, 80);
-    Cal2Button = button("Cal2Button", "", x + 170, 336, 80);
+    Cal1Button = Button("Cal1Button", "", x + 80, 336, 80);
+    Cal2Button = Button("Cal2Button", "", x + 170, 336, 80);
     Cal1Button->HelpContext = 1;
     Cal2Button->HelpContext = 2;
     for (tPXButton32* b : {Cal1Button, Cal2Button}) b->OnChange = [this](TObject* S) { CalButtonChange(S); };
     SetBounds(Left(), Top(), x + 80 + 280, std::max(Height(), 380));
-    SelectConfirmButton->OnChange = [this](TObject* S) { ConfirmSelectionChange(S); };
 
     FChanged = SpeakerSetsChanged().Subscribe([this](uint16_t Index, int32_t) {
         if (Index == spcDelete) {
@@ -126,21 +106,27 @@ void TSpeakersForm::FillGrid() {
     TListForm::FillGrid();
 }
 
-void TSpeakersForm::FillRow(int32_t ARow) {
-    const tSpeakers* s = RowSet(ARow);
-    if (!s) return;
-    Grid->SetCells(0, ARow, s->AssignedButton >= 1 && s->AssignedButton <= 3 ? "      " + std::string(1, static_cast<char>('A' + s->AssignedButton - 1)) : "");
-    Grid->SetCells(1, ARow, s->Name.str() + " (" + StereoModeShortName(s->StereoMode) + ")");
+bool TSpeakersForm::ItemAt(int32_t i, std::string& Name, int32_t& Mode, int32_t& Button) const {
+    const tSpeakers* s = SpeakerSets().Speakers(i);
+    if (!s) return false;
+    Name = s->Name.str();
+    Mode = s->StereoMode;
+    Button = s->AssignedButton;
+    return true;
 }
 
-void TSpeakersForm::SetAction(int32_t Mode) {
-    TListForm::SetAction(Mode);
-    FSettingValues = true;
-    DeleteSpeakersButton->SetValue(Action == spfDelete ? 1 : 0);
-    AssignSpeakersButton->SetValue(Action == spfAssign ? 1 : 0);
-    FSettingValues = false;
-    for (tPXButton32* b : AssignButtons) b->SetVisible(Action == spfAssign);
-    RepaintGrid();
+int32_t TSpeakersForm::ItemCount() const { return SpeakerSets().Count(); }
+
+std::string TSpeakersForm::ButtonText(int32_t Button) const {
+    return Button >= 1 && Button <= 3 ? std::string(1, static_cast<char>('A' + Button - 1)) : "";
+}
+
+int32_t TSpeakersForm::ShownMode() const { return CurrentSpeakers ? CurrentSpeakers->StereoMode : 0; }
+
+void TSpeakersForm::ListCommand(uint16_t Index, int32_t Data, int32_t Value) { SpeakerCommand(Index, Data, Value, true); }
+
+void TSpeakersForm::RenameCommand(int32_t ItemIndex, const std::string& Text) {
+    SpeakerTextCommand(spcRename, ItemIndex, Text, true);
 }
 
 void TSpeakersForm::SetActiveRow(int32_t ARow) {
@@ -182,71 +168,6 @@ void TSpeakersForm::ChangeSpeaker() {
     ChangeSignal(s ? 0 : -1);
 }
 
-void TSpeakersForm::ChangeSignal(int32_t Position) {
-    CurrentSignal = Position;
-    FSettingValues = true;
-    for (int32_t p = 0; p < 6; ++p) SignalButtons[static_cast<size_t>(p)]->SetValue(p == Position ? 1 : 0);
-    FSettingValues = false;
-    const tSpeakers* s = CurrentSpeakers;
-    const auto mode = static_cast<uint8_t>(s ? s->StereoMode : 0);
-    SignalNameLabel->SetCaption(s && mode > 1 && Position >= 0 ? LegName(mode, LegOrder(mode, static_cast<uint8_t>(Position))) : "");
-}
-
-void TSpeakersForm::SignalButtonChange(TObject* Sender) {
-    if (!FSettingValues) ChangeSignal(static_cast<tPXButton32*>(Sender)->HelpContext);
-}
-
-void TSpeakersForm::NewButtonChange(TObject* Sender) {
-    auto* b = static_cast<tPXButton32*>(Sender);
-    if (b->Value() == 0) return;
-    b->SetValue(0);
-    const int32_t index = SpeakerSets().Count();
-    SpeakerCommand(spcNew, index, b->HelpContext, true);
-    if (SpeakerSets().Count() != index + 1) return;
-    // The button the form was opened for takes the first set made for it.
-    if (SpeakerButton >= 1 && SpeakerButton <= 3 && !SpeakerSets().FindAssignedSpeakers(SpeakerButton))
-        SpeakerCommand(spcAssign, index, SpeakerButton, true);
-    if (Action != spfNone) SetAction(spfNone);
-    SetActiveRow(index + 1);
-}
-
-void TSpeakersForm::AssignSpeakersButtonChange(TObject*) {
-    if (!FSettingValues) SetAction(AssignSpeakersButton->Value() != 0 ? spfAssign : spfNone);
-}
-
-void TSpeakersForm::AssignButtonChange(TObject* Sender) {
-    if (FSettingValues) return;
-    auto* b = static_cast<tPXButton32*>(Sender);
-    const tSpeakers* s = RowSet(ActiveRow);
-    if (s) SpeakerCommand(spcAssign, ActiveIndex(), s->AssignedButton == b->HelpContext ? 0 : b->HelpContext, true);
-    SetAction(spfNone);
-    ChangeSpeaker();
-}
-
-void TSpeakersForm::DeleteSpeakersButtonChange(TObject*) {
-    if (FSettingValues) return;
-    SetAction(DeleteSpeakersButton->Value() != 0 ? spfDelete : spfNone);
-    ChangeSpeaker();
-}
-
-void TSpeakersForm::ConfirmSelectionChange(TObject*) {
-    if (SelectConfirmButton->Value() == 0) return;
-    // One at a time, each looked up again: a deletion moves the sets after it up.
-    while (SelectList && SelectList->Count() > 0) {
-        const tListItem* item = SelectList->Items(0);
-        SelectList->FreeItem(item);
-        const int32_t index = List.IndexOf(item);
-        if (index >= 0) SpeakerCommand(spcDelete, index, 0, true);
-    }
-    SelectConfirmButton->SetValue(0);
-    SetAction(spfNone);
-    SetActiveRow(0);
-}
-
-void TSpeakersForm::SpeakerNameLabelChange(TObject*) {
-    if (CurrentSpeakers) SpeakerTextCommand(spcRename, ActiveIndex(), SpeakerNameLabel->Caption(), true);
-}
-
 void TSpeakersForm::SpeakerInsertOnButtonChange(TObject*) {
     if (FSettingValues) return;
     const tSpeakers* s = CurrentSpeakers;
@@ -280,7 +201,7 @@ void TSpeakersForm::CalButtonChange(TObject* Sender) {
 
 void TSpeakersForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
     CurrentSpeakers = nullptr;
-    TListForm::FormClose(Sender, CloseAction);
+    TMonitorListForm::FormClose(Sender, CloseAction);
     if (FormState().Form == this) FormState().Form = nullptr;
 }
 

@@ -78,7 +78,7 @@ protected:
     }
     void TearDown() override {
         if (ConfirmFormsGlobals().ConfirmForm) ConfirmFormsGlobals().ConfirmForm->Free();
-        Form->Free();
+        if (Form) Form->Free();
         Flush();
         TouchFixture::TearDown();
     }
@@ -212,6 +212,33 @@ TEST_F(GroupToGroupFormTest, CopyFromOffersOnlyOtherGroupsOfTheSameWidth) {
     EXPECT_EQ(Passed, Msgs{"1630/10 " + std::to_string(ID(Stereo[0])) + " " + std::to_string(ID(Stereo[1]))});
     EXPECT_EQ(Matrix().Items(1)->Nodes, Stereo[1]->BussToBussMatrix->Items(1)->Nodes);
     EXPECT_EQ(Feed(2, 0)->Caption(), "-12.0");   // 0.25 is no usual step
+}
+
+// The form stands in its group's form list only while it edits that group; a session replaced
+// under it frees the group and its matrix, and the form lets go of both and closes.
+TEST_F(GroupToGroupFormTest, ASessionReplacedUnderTheOpenFormTakesItsMatrixAwayFirst) {
+    const auto holds = [this](const tChannel* C) { return C->ChannelForms->IndexOf(Form) >= 0; };
+    EXPECT_TRUE(holds(Stereo[0]));
+    Form->SetChannel(Stereo[1]);
+    EXPECT_FALSE(holds(Stereo[0]));
+    EXPECT_TRUE(holds(Stereo[1]));
+    TapOn(*Form, *Form->SignalButtons[1]);
+    TapOn(*Form, *Form->AdjustLevelsButton);
+    ASSERT_NE(Form->CurrentMatrix, nullptr);
+
+    std::unique_ptr<tSessionState> old = SwapSession(nullptr);
+    old.reset();
+    EXPECT_EQ(Form->GroupSource, nullptr);
+    EXPECT_EQ(Form->CurrentMatrix, nullptr);
+    EXPECT_EQ(Form->ChannelID, 0);
+    EXPECT_FALSE(Form->Visible());
+    // Nothing on it reaches a matrix any more.
+    Form->FeedButtonChange(Feed(2, 1));
+    Form->FeedDefaultsButtonChange(Form->FeedDefaultsButton);
+    Form->DefaultAllConfirmed(true);
+    EXPECT_EQ(Passed, Msgs{});
+    Flush();
+    Form = nullptr;   // freed on closing
 }
 
 TEST_F(GroupToGroupFormTest, TheSoloFormEditsTheSoloMixMatrixWithTheSoloDefaults) {

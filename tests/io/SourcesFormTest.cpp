@@ -120,7 +120,7 @@ TEST_F(SourcesFormTest, SeveralSourcesAreDeletedAtOnceAndRenamingKeepsFifteenCha
     Passed.clear();
     f.SetActiveRow(1);
     f.SourceNameLabel->SetCaption("Outside broadcast van");
-    f.SourceNameLabelChange(f.SourceNameLabel);
+    f.NameLabelChange(f.SourceNameLabel);
     EXPECT_EQ(MonitorSources().Items(0)->Name.str(), "Outside broadca");
     EXPECT_EQ(Row(f, 1), "|Outside broadca (Lc)");
     EXPECT_EQ(Passed, Msgs{"1601/2 0 \"Outside broadcast van\""});
