@@ -1,7 +1,17 @@
 // The list form the monitor sources and speaker sets forms share.
 #include "io/forms/MonitorListForms.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/Channel.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Gangs.h"
 #include "foundation/Globals_Names.h"
+#include "io/MonitorCommands.h"
+#include "io/Routing.h"
+#include "io/forms/RoutingForm.h"
 
 namespace zx {
 
@@ -149,6 +159,110 @@ void TMonitorListForm::ConfirmSelectionChange(TObject*) {
 
 void TMonitorListForm::NameLabelChange(TObject*) {
     if (ShownMode() != 0 && ActiveRow >= 1) RenameCommand(ActiveRow - 1, NameLabel->Caption());
+}
+
+// ---- Routing ----
+
+namespace {
+// The screen the routing form is kept on.
+constexpr int32_t RoutingScreenWidth = 1536, RoutingScreenHeight = 2048;
+} // namespace
+
+int32_t TMonitorListForm::LegAt(int32_t Position) const {
+    const int32_t mode = ShownMode();
+    if (mode == 0 || Position < 0) return -1;
+    return LegOrder(static_cast<uint8_t>(mode), static_cast<uint8_t>(Position));
+}
+
+void TMonitorListForm::OpenRoutingForm(tPXButton32* Caller, tController* Controller, const std::string& Title, bool Below) {
+    if (!Controller || CurrentSignal < 0) {
+        Caller->SetValue(0);
+        return;
+    }
+    CloseOtherRoutingForm();
+    if (!RoutingForm) {
+        RoutingForm = CreateForm<TRoutingForm>(this);
+        // A routing form closed from its own button is freed: the form lets go of it.
+        TCloseEvent closing = RoutingForm->OnClose;
+        RoutingForm->OnClose = [this, closing](TObject* S, TCloseAction& A) {
+            if (closing) closing(S, A);
+            RoutingForm = nullptr;
+            RoutingController = nullptr;
+            if (RoutingButton) RoutingButton->SetValue(0);
+            RoutingButton = nullptr;
+        };
+        RoutingForm->Routing.fOnRouteChange = [this] { RouteChange(); };
+        RoutingForm->Routing.fOnRouteValidQuery = [this](int32_t Route, int32_t Count, bool& Valid) {
+            Valid = RouteValid(Route, Count);
+        };
+    }
+    RoutingButton = Caller;
+    RoutingController = Controller;
+    RoutingForm->CallingButton = Caller;
+    RoutingForm->FixedTop = true;
+    RoutingForm->SetRouteController(Controller, false);
+    RoutingForm->SetTitle(Title);
+    const int32_t h = RoutingForm->Height(), w = RoutingForm->Width();
+    int32_t top = Below ? Top() + Caller->Top() + Caller->Height() : Top() + 28;
+    if ((Below && top + h > RoutingScreenHeight) || (!Below && Top() + Height() >= 2020)) top = RoutingScreenHeight - h;
+    int32_t left = Left() + Caller->Left() + Caller->Width();
+    if (left + w > RoutingScreenWidth) left = RoutingScreenWidth - w;
+    RoutingForm->SetBounds(left, top, w, h);
+    SetRouteController();
+    RoutingForm->Show();
+}
+
+void TMonitorListForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
+    CloseRoutingForm();
+    TListForm::FormClose(Sender, CloseAction);
+}
+
+void TMonitorListForm::CloseRoutingForm() {
+    if (RoutingForm) RoutingForm->Close();
+}
+
+void TMonitorListForm::BeforeDestruction() {
+    if (RoutingForm) {
+        TRoutingForm* f = RoutingForm;
+        RoutingForm = nullptr;
+        RoutingButton = nullptr;
+        f->OnClose = nullptr;
+        f->Routing.fOnRouteChange = nullptr;
+        f->Routing.fOnRouteValidQuery = nullptr;
+        f->CallingButton = nullptr;
+        f->PreviousCallingButton = nullptr;
+    }
+    TListForm::BeforeDestruction();
+}
+
+void TMonitorListForm::SetRouteController() {
+    if (!RoutingController) return;
+    const int32_t route = std::max(ShownRoute(), 0);
+    RoutingController->SetOutputValue(true, true, BitsSingle(route));
+    if (!RoutingForm) return;
+    const int32_t mode = ShownMode();
+    const int32_t legs = mode;
+    const int32_t p = CurrentSignal;
+    RoutingForm->SetStemOrderButtons(mode != 0 ? mode : 1);
+    RoutingForm->SetRoute(route);
+    for (int32_t i = 0; i < RippleButtonCount; ++i)
+        RoutingForm->RippleButtons[static_cast<size_t>(i)]->SetEnabled(RippleButtonOffered(i, legs, p));
+    // The legs ripple, whatever the control room's own width allows.
+    RoutingForm->Routing.RippleMax = std::max(legs - 1, 0);
+    RoutingForm->SwitchRippling(p == 0 ? legs - 1 : 0);
+}
+
+void TMonitorListForm::RouteChange() {
+    if (!RoutingForm || !RoutingController || CurrentSignal < 0) return;
+    const tRouting& routing = RoutingForm->Routing;
+    const int32_t r = SingleBits(RoutingController->Value);
+    const int32_t mode = ShownMode();
+    int32_t stem = routing.StemOrderController ? static_cast<int32_t>(std::lround(routing.StemOrderController->OutputValue)) : 0;
+    if (GroupBussStemOrder && Console())
+        if (const tChannel* ch = Console()->FindChannelID(RouteTargetID(std::abs(r))); ch && ch->ChannelGroup() == ctGroupOutputs)
+            stem = mode > 3 ? 1 : 0;
+    RippleMonitorRoute(mode, CurrentSignal, LegAt(CurrentSignal), r, routing.RippleCount, stem,
+                       [this](int32_t Leg, int32_t Route) { RouteLeg(Leg, Route); });
 }
 
 } // namespace zx

@@ -13,6 +13,9 @@
 
 namespace zx {
 
+class tController;
+class TRoutingForm;
+
 // The two columns, kept from growing with the form by the controls beside them.
 inline void SetUpMonitorListGrid(TListForm& Form) {
     Form.Grid->SetColCount(2);
@@ -88,6 +91,23 @@ public:
     // The control room button the form was opened for (0 none).
     int32_t OpenedForButton = 0;
 
+    // The routing form of the shown leg's routes, while open (freed when it closes), the
+    // control room controller it edits and the button it was opened from.
+    TRoutingForm* RoutingForm = nullptr;
+    tController* RoutingController = nullptr;
+    tPXButton32* RoutingButton = nullptr;
+    // Opens the routing form from Caller on Controller, or binds the open one to it, and shows
+    // the shown leg's route; a missing controller releases Caller. Below: just below the button,
+    // else 28 pixels below the form's top; either way kept on the screen.
+    void OpenRoutingForm(tPXButton32* Caller, tController* Controller, const std::string& Title, bool Below);
+    void CloseRoutingForm();
+    // The controller carries the shown leg's route; the routing form shows it with the stem
+    // order of the item's width and the ripple buttons the chosen position allows, rippling
+    // preset to the remaining legs at position 0 and off elsewhere.
+    void SetRouteController();
+    // The routing form changed the route: it goes to the leg, or rippled from position 0.
+    void RouteChange();
+
     // The item shown (ShowItem) has this stereo mode; 0 when none is shown.
     virtual int32_t ShownMode() const = 0;
     // Shows the active row's item (none in the delete action), then chooses its first signal.
@@ -96,6 +116,8 @@ public:
 
     void FillRow(int32_t ARow) override;
     void SetAction(int32_t Mode) override;
+    // No item is shown any more, the routing form closes, then the list form.
+    void FormClose(TObject* Sender, TCloseAction& CloseAction) override;
 
     // ---- Handlers ----
     void NewButtonChange(TObject* Sender);
@@ -120,6 +142,24 @@ protected:
     bool AssignEndsAction = false;
     // After a signal was chosen: what the form shows of it.
     virtual void SignalChosen() {}
+    // The route of the shown leg the routing form edits (0 none), and the leg at a position.
+    virtual int32_t ShownRoute() const = 0;
+    int32_t LegAt(int32_t Position) const;
+    // Runs the route command of the routing form's kind for one leg (passed on).
+    virtual void RouteLeg(int32_t Leg, int32_t Route) = 0;
+    // Whether Route may be taken over Count routes (the routing form asks before routing).
+    virtual bool RouteValid(int32_t Route, int32_t Count) {
+        (void)Route;
+        (void)Count;
+        return true;
+    }
+    // Whether ripple button i (0 "off", then the counts) is offered at position p of L legs.
+    virtual bool RippleButtonOffered(int32_t i, int32_t L, int32_t p) const = 0;
+    // A route to a group buss ripples in its own stem order (1 above four legs, else 0).
+    bool GroupBussStemOrder = false;
+    // The other list form's routing form goes when this one opens its own.
+    virtual void CloseOtherRoutingForm() {}
+    void BeforeDestruction() override;
 
     // The form's own controls, from the top right of the grid at X.
     tPXButton32* Button(const std::string& Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W);

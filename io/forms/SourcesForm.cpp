@@ -2,6 +2,8 @@
 #include "io/forms/SourcesForm.h"
 #include "io/forms/MonitorListForms.h"
 #include "io/forms/PanelCommand.h"
+#include "io/forms/RoutingForm.h"
+#include "io/forms/SpeakersForm.h"
 
 #include <string>
 
@@ -10,6 +12,8 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/MonitorSources.h"
 #include "io/MonitorCommands.h"
+#include "modules/CRModule.h"
+#include "modules/SoloModule.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 
@@ -58,6 +62,10 @@ TSourcesForm::TSourcesForm(TComponent* AOwner) : TMonitorListForm(AOwner, ShownS
         RouteReadouts[static_cast<size_t>(p)] = r;
     }
     SignalNameLabel = Label("SignalNameLabel", x + 80, 60 + 6 * 24 + 10, 120);
+    SourceRoutingButton = Button("SourceRoutingButton", "input", x + 126, 60 + 6 * 24 + 34, 70);
+    SourceRoutingButton->SetEnabled(false);
+    SourceRoutingButton->OnChange = [this](TObject* S) { SourceRoutingButtonChange(S); };
+    GroupBussStemOrder = true;
     SetBounds(Left(), Top(), x + 80 + 260, std::max(Height(), 380));
 
     FChanged = MonitorSourcesChanged().Subscribe([this](uint16_t Index) {
@@ -154,6 +162,47 @@ void TSourcesForm::TallyRouteReadout(int32_t Position) {
                 text = ch->DataRec.Title.str();
     }
     RouteReadouts[static_cast<size_t>(Position)]->SetCaption(s && Position < s->Count() ? text : "");
+}
+
+void TSourcesForm::SignalChosen() {
+    SourceRoutingButton->SetEnabled(CurrentSignal >= 0);
+    // Without a leg there is no route to show.
+    if (CurrentSignal < 0) CloseRoutingForm();
+    else SetRouteController();
+}
+
+tController* TSourcesForm::SourceRouteController() const {
+    tChannel* cr = Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr;
+    return cr ? cr->FindController(mtCR, 0, 0) : nullptr;
+}
+
+int32_t TSourcesForm::ShownRoute() const {
+    const tFeedMatrix* leg = CurrentSource ? CurrentSource->GetFeedMatrix(LegAt(CurrentSignal)) : nullptr;
+    return leg ? leg->SignalID : 0;
+}
+
+void TSourcesForm::RouteLeg(int32_t Leg, int32_t Route) {
+    const int32_t index = MonitorSources().IndexOf(CurrentSource);
+    if (index >= 0) SourceRouteCommand(index * 65536 + Leg, Route, true);
+}
+
+bool TSourcesForm::RippleButtonOffered(int32_t i, int32_t L, int32_t p) const {
+    // By button: the legs that must be present, and how far from the last the position is.
+    static constexpr int32_t kMoreLegs[] = {1, 1, 2, 3, 4, 4, 6, 6};
+    static constexpr int32_t kBefore[] = {1, 1, 2, 3, 4, 5, 6, 7};
+    return L > kMoreLegs[i] && p < L - kBefore[i];
+}
+
+void TSourcesForm::CloseOtherRoutingForm() {
+    if (TSpeakersForm* f = SpeakersForm()) f->CloseRoutingForm();
+}
+
+void TSourcesForm::SourceRoutingButtonChange(TObject*) {
+    if (SourceRoutingButton->Value() == 0) {
+        CloseRoutingForm();
+        return;
+    }
+    OpenRoutingForm(SourceRoutingButton, SourceRouteController(), "Monitoring Source Input Route", false);
 }
 
 void TSourcesForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {

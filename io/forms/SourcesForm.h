@@ -13,6 +13,7 @@
 namespace zx {
 
 class tAudioSource;
+class tController;
 
 // Action modes of the form.
 inline constexpr int32_t sfNone = mlfNone;
@@ -29,6 +30,7 @@ public:
     tPXButton32* AssignSourceButton = nullptr;        // "Assign"
     std::array<tPXButton32*, 12> AssignButtons{};     // "1".."12"
     std::array<tPXLabel32*, 6> RouteReadouts{};       // the input route of each position
+    tPXButton32* SourceRoutingButton = nullptr;       // "input"
 
     // The control room source button the form was opened for (0 none).
     int32_t& SourceButton = OpenedForButton;
@@ -38,6 +40,11 @@ public:
     void SetSourceButton(int32_t n);
     void ChangeSource();
     void TallyRouteReadout(int32_t Position);
+    // The shown leg's input route, in the control room's source route controller.
+    tController* SourceRouteController() const;
+
+    // ---- Handlers ----
+    void SourceRoutingButtonChange(TObject* Sender);
 
     int32_t ShownMode() const override;
     void ShowItem() override { ChangeSource(); }
@@ -51,6 +58,11 @@ protected:
     bool ItemAt(int32_t i, std::string& Name, int32_t& Mode, int32_t& Button) const override;
     int32_t ItemCount() const override;
     std::string ButtonText(int32_t Button) const override { return std::to_string(Button); }
+    void SignalChosen() override;
+    int32_t ShownRoute() const override;
+    void RouteLeg(int32_t Leg, int32_t Route) override;
+    bool RippleButtonOffered(int32_t i, int32_t L, int32_t p) const override;
+    void CloseOtherRoutingForm() override;
 
 private:
     tSubscription FChanged;

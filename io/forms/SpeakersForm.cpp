@@ -2,8 +2,11 @@
 #include "io/forms/SpeakersForm.h"
 #include "io/forms/MonitorListForms.h"
 #include "io/forms/PanelCommand.h"
+#include "io/forms/RoutingForm.h"
+#include "io/forms/SourcesForm.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "foundation/Channel.h"
@@ -11,6 +14,9 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/MonitorSources.h"
 #include "io/MonitorCommands.h"
+#include "modules/CRModule.h"
+#include "modules/SoloModule.h"
+#include "ui/WarningForms.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 
@@ -67,8 +73,32 @@ TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TMonitorListForm(AOwner, Show
     }
     MakeSignalButtons(x + 80, 60, 26);
     for (int32_t p = 0; p < 6; ++p) {
-        OutputRouteReadouts[static_cast<size_t>(p)] = Label("OutputRouteReadout" + std::to_string(p + 1), x + 126, 64 + p * 26, 100);
-        TrimReadouts[static_cast<size_t>(p)] = Label("TrimReadout" + std::to_string(p + 1), x + 230, 64 + p * 26, 40);
+        const std::string n = std::to_string(p + 1);
+        const int32_t y = 64 + p * 26;
+        SendRouteReadouts[static_cast<size_t>(p)] = Label("SendRouteReadout" + n, x + 126, y, 70);
+        ReturnRouteReadouts[static_cast<size_t>(p)] = Label("ReturnRouteReadout" + n, x + 198, y, 70);
+        OutputRouteReadouts[static_cast<size_t>(p)] = Label("OutputRouteReadout" + n, x + 270, y, 70);
+        PreOutputRouteReadouts[static_cast<size_t>(p)] = Label("PreOutputRouteReadout" + n, x + 342, y, 70);
+        TrimReadouts[static_cast<size_t>(p)] = Label("TrimReadout" + n, x + 414, y, 40);
+    }
+    struct tRoutingRow {
+        tPXButton32* TSpeakersForm::*Field;
+        const char* Name;
+        const char* Caption;
+        int32_t Command;
+    };
+    static constexpr tRoutingRow kRouting[] = {
+        {&TSpeakersForm::SendRoutingButton, "SendRoutingButton", "insert send", spcSendRoute},
+        {&TSpeakersForm::ReturnRoutingButton, "ReturnRoutingButton", "insert return", spcReturnRoute},
+        {&TSpeakersForm::OutputRoutingButton, "OutputRoutingButton", "output", spcOutputRoute},
+        {&TSpeakersForm::PreOutputRoutingButton, "PreOutputRoutingButton", "pre-ins out", spcPreOutputRoute},
+    };
+    for (size_t i = 0; i < std::size(kRouting); ++i) {
+        tPXButton32* b = Button(kRouting[i].Name, kRouting[i].Caption, x + 126 + static_cast<int32_t>(i) * 72, 220, 70);
+        b->HelpContext = kRouting[i].Command;
+        b->SetEnabled(false);
+        b->OnChange = [this](TObject* S) { RoutingButtonChange(S); };
+        this->*kRouting[i].Field = b;
     }
     SignalNameLabel = Label("SignalNameLabel", x + 80, 220, 100);
     SpeakerInsertOnButton = Button("SpeakerInsertOnButton", "insert on", x + 80, 300, 80);
@@ -80,7 +110,7 @@ TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TMonitorListForm(AOwner, Show
     Cal1Button->HelpContext = 1;
     Cal2Button->HelpContext = 2;
     for (tPXButton32* b : {Cal1Button, Cal2Button}) b->OnChange = [this](TObject* S) { CalButtonChange(S); };
-    SetBounds(Left(), Top(), x + 80 + 280, std::max(Height(), 380));
+    SetBounds(Left(), Top(), x + 480, std::max(Height(), 380));
 
     FChanged = SpeakerSetsChanged().Subscribe([this](uint16_t Index, int32_t) {
         if (Index == spcDelete) {
@@ -89,7 +119,7 @@ TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TMonitorListForm(AOwner, Show
         }
         FillGrid();
         if (Index == spcDelete || Index == spcNew) SetActiveRow(ActiveRow);
-        else ChangeSpeaker();
+        else ShowSetValues();
     });
     FormState().Form = this;
     SetAction(spfNone);
@@ -143,16 +173,26 @@ void TSpeakersForm::SetSpeakerButton(int32_t n) {
 
 void TSpeakersForm::ChangeSpeaker() {
     CurrentSpeakers = Action == spfDelete ? nullptr : RowSet(ActiveRow);
+    ShowSetValues();
+    ChangeSignal(CurrentSpeakers ? 0 : -1);
+}
+
+void TSpeakersForm::ShowSetValues() {
     const tSpeakers* s = CurrentSpeakers;
     const auto mode = static_cast<uint8_t>(s ? s->StereoMode : 0);
     FSettingValues = true;
     for (int32_t p = 0; p < 6; ++p) {
-        const bool present = s && static_cast<size_t>(p) < s->SpeakerData.size();
+        const auto i = static_cast<size_t>(p);
+        const bool present = s && i < s->SpeakerData.size();
         const uint8_t leg = present ? LegOrder(mode, static_cast<uint8_t>(p)) : 0;
-        SignalButtons[static_cast<size_t>(p)]->SetVisible(present);
-        SignalButtons[static_cast<size_t>(p)]->SetCaption(present ? (mode == 1 ? "M" : ShortLegName(mode, leg)) : "");
-        OutputRouteReadouts[static_cast<size_t>(p)]->SetCaption(present ? RouteText(s->SpeakerData[leg].OutputRoute) : "");
-        TrimReadouts[static_cast<size_t>(p)]->SetCaption(present ? Format21(s->SpeakerData[leg].TrimLevel) : "");
+        SignalButtons[i]->SetVisible(present);
+        SignalButtons[i]->SetCaption(present ? (mode == 1 ? "M" : ShortLegName(mode, leg)) : "");
+        const auto route = [&](int32_t R) { return present ? RouteText(R) : ""; };
+        SendRouteReadouts[i]->SetCaption(route(present ? s->SpeakerData[leg].SendRoute : 0));
+        ReturnRouteReadouts[i]->SetCaption(route(present ? s->SpeakerData[leg].ReturnRoute : 0));
+        OutputRouteReadouts[i]->SetCaption(route(present ? s->SpeakerData[leg].OutputRoute : 0));
+        PreOutputRouteReadouts[i]->SetCaption(route(present && leg < s->PreOutputRoutes.size() ? s->PreOutputRoutes[leg] : 0));
+        TrimReadouts[i]->SetCaption(present ? Format21(s->SpeakerData[leg].TrimLevel) : "");
     }
     SpeakerNameLabel->SetCaption(s ? s->Name.str() : "");
     SpeakerNameLabel->SetEnabled(s != nullptr);
@@ -165,7 +205,75 @@ void TSpeakersForm::ChangeSpeaker() {
         b->SetValue(s && (s->OnFlags & (1 << n)) ? 1 : 0);
     }
     FSettingValues = false;
-    ChangeSignal(s ? 0 : -1);
+}
+
+void TSpeakersForm::SignalChosen() {
+    for (tPXButton32* b : {SendRoutingButton, ReturnRoutingButton, OutputRoutingButton, PreOutputRoutingButton})
+        b->SetEnabled(CurrentSignal >= 0);
+    if (CurrentSignal < 0) CloseRoutingForm();
+    else SetRouteController();
+}
+
+int32_t TSpeakersForm::ShownRoute() const {
+    const tSpeakers* s = CurrentSpeakers;
+    const int32_t leg = LegAt(CurrentSignal);
+    if (!s || leg < 0 || static_cast<size_t>(leg) >= s->SpeakerData.size()) return 0;
+    const tSpeakerRec& r = s->SpeakerData[static_cast<size_t>(leg)];
+    switch (RoutingCommand) {
+        case spcSendRoute: return r.SendRoute;
+        case spcReturnRoute: return r.ReturnRoute;
+        case spcOutputRoute: return r.OutputRoute;
+        case spcPreOutputRoute: return static_cast<size_t>(leg) < s->PreOutputRoutes.size() ? s->PreOutputRoutes[static_cast<size_t>(leg)] : 0;
+        default: return 0;
+    }
+}
+
+void TSpeakersForm::RouteLeg(int32_t Leg, int32_t Route) {
+    const int32_t index = CurrentSpeakers ? SpeakerSets().IndexOf(CurrentSpeakers) : -1;
+    if (index >= 0) SpeakerRouteCommand(static_cast<uint16_t>(RoutingCommand), index * 65536 + Leg, Route, true);
+}
+
+bool TSpeakersForm::RouteValid(int32_t Route, int32_t Count) {
+    if (!CurrentSpeakers) return false;
+    if (SpeakerRouteValid(*CurrentSpeakers, static_cast<uint16_t>(RoutingCommand), Route, Count)) return true;
+    ShowWarning(SpeakerOutputInUseText, RoutingForm ? RoutingForm->Routing.nSurface : 0);
+    return false;
+}
+
+bool TSpeakersForm::RippleButtonOffered(int32_t i, int32_t L, int32_t p) const {
+    const int32_t mode = ShownMode();
+    if (i == 0) return mode > 1 && p < L - 1;
+    // The numbered ones from position 0 only, by the width they need.
+    static constexpr int32_t kMode[] = {0, 2, 3, 4, 5, 5, 7, 7};
+    return p == 0 && mode >= kMode[i];
+}
+
+void TSpeakersForm::CloseOtherRoutingForm() {
+    if (TSourcesForm* f = SourcesForm()) f->CloseRoutingForm();
+}
+
+void TSpeakersForm::RoutingButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (b->Value() == 0) {
+        if (b == RoutingButton) CloseRoutingForm();
+        return;
+    }
+    struct tKind {
+        int32_t Command;
+        uint8_t Parameter;
+        const char* Title;
+    };
+    // The insert return is an input of the control room; the others are its outputs.
+    static constexpr tKind kKinds[] = {{spcReturnRoute, 0, "Speaker Insert Return Route"},
+                                       {spcSendRoute, 254, "Speaker Insert Send Route"},
+                                       {spcPreOutputRoute, 254, "Speaker Pre-Ins Output Route"},
+                                       {spcOutputRoute, 254, "Speaker Output Route"}};
+    for (const tKind& k : kKinds)
+        if (k.Command == b->HelpContext) {
+            RoutingCommand = k.Command;
+            tChannel* cr = Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr;
+            OpenRoutingForm(b, cr ? cr->FindController(mtCR, 0, k.Parameter) : nullptr, k.Title, true);
+        }
 }
 
 void TSpeakersForm::SpeakerInsertOnButtonChange(TObject*) {

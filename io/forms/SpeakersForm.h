@@ -27,7 +27,15 @@ public:
     tPXButton32* DeleteSpeakersButton = nullptr;    // "Delete"
     tPXButton32* AssignSpeakersButton = nullptr;    // "Assign"
     std::array<tPXButton32*, 3> AssignButtons{};    // "a", "b", "c"
+    std::array<tPXLabel32*, 6> SendRouteReadouts{};
+    std::array<tPXLabel32*, 6> ReturnRouteReadouts{};
     std::array<tPXLabel32*, 6> OutputRouteReadouts{};
+    std::array<tPXLabel32*, 6> PreOutputRouteReadouts{};
+    // "insert send", "insert return", "output", "pre-ins out": help context the route command.
+    tPXButton32* SendRoutingButton = nullptr;
+    tPXButton32* ReturnRoutingButton = nullptr;
+    tPXButton32* OutputRoutingButton = nullptr;
+    tPXButton32* PreOutputRoutingButton = nullptr;
     std::array<tPXLabel32*, 6> TrimReadouts{};
     tPXButton32* SpeakerInsertOnButton = nullptr;   // "insert on"
     tPXButton32* SpeakerDelayOnButton = nullptr;    // "delay on"
@@ -36,9 +44,12 @@ public:
 
     int32_t& SpeakerButton = OpenedForButton;       // the speaker button the form was opened for
     tSpeakers* CurrentSpeakers = nullptr;           // not owned
+    int32_t RoutingCommand = 0;                     // the route command the routing form edits
 
     void SetSpeakerButton(int32_t n);
     void ChangeSpeaker();
+    // What the form shows of the shown set, its chosen signal kept.
+    void ShowSetValues();
     int32_t ActiveIndex() const { return ActiveRow - 1; }
 
     int32_t ShownMode() const override;
@@ -51,6 +62,7 @@ public:
     void SpeakerInsertOnButtonChange(TObject* Sender);
     void SpeakerDelayOnButtonChange(TObject* Sender);
     void CalButtonChange(TObject* Sender);
+    void RoutingButtonChange(TObject* Sender);
 
 protected:
     void ListCommand(uint16_t Index, int32_t Data, int32_t Value) override;
@@ -58,6 +70,12 @@ protected:
     bool ItemAt(int32_t i, std::string& Name, int32_t& Mode, int32_t& Button) const override;
     int32_t ItemCount() const override;
     std::string ButtonText(int32_t Button) const override;
+    void SignalChosen() override;
+    int32_t ShownRoute() const override;
+    void RouteLeg(int32_t Leg, int32_t Route) override;
+    bool RouteValid(int32_t Route, int32_t Count) override;
+    bool RippleButtonOffered(int32_t i, int32_t L, int32_t p) const override;
+    void CloseOtherRoutingForm() override;
 
 private:
     tSubscription FChanged;
