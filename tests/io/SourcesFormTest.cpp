@@ -12,6 +12,7 @@
 #include "foundation/SessionState.h"
 #include "io/MonitorCommands.h"
 #include "io/forms/MonitoringForm.h"
+#include "io/forms/RoutingForm.h"
 #include "io/forms/SourcesForm.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -137,6 +138,62 @@ TEST_F(SourcesFormTest, TheMonitoringPanelsReadoutOpensTheFormOnItsButton) {
     ASSERT_NE(SourcesForm(), nullptr);
     EXPECT_EQ(SourcesForm()->SourceButton, 3);
     EXPECT_EQ(SourcesForm()->ActiveRow, 2);
+}
+
+// The "input" button opens the routing form on the shown leg: from the first signal a route
+// ripples over consecutive sockets in the stem order (1: L, R, C, LFE, Sl, Sr on 5.1), from any
+// other signal it routes that leg alone.
+TEST_F(SourcesFormTest, TheInputRouteRipplesFromTheFirstSignalInStemOrderAndOtherSignalsRouteAlone) {
+    SourceCommand(scNewSource, 0, 6, false);
+    TSourcesForm& f = Open();
+    f.SetActiveRow(1);
+    TapOn(f, *f.SourceRoutingButton);
+    ASSERT_NE(f.RoutingForm, nullptr);
+    TRoutingForm& r = *f.RoutingForm;
+    EXPECT_EQ(r.TitleLabel1->Caption(), "Monitoring Source Input Route");
+    // Just right of the button, 28 pixels below the form's top.
+    EXPECT_EQ(r.Left(), f.SourceRoutingButton->Left() + f.SourceRoutingButton->Width());
+    EXPECT_EQ(r.Top(), 28);
+    const auto offered = [&r] {
+        std::string s;
+        for (const tPXButton32* b : r.RippleButtons) s += b->Enabled() ? '1' : '0';
+        return s;
+    };
+    // Preset to the remaining five legs; "10" and "12" need more than six.
+    EXPECT_EQ(r.Routing.RippleCount, 5);
+    EXPECT_EQ(offered(), "11111100");
+    // Touches reach the window on top at the point: the routing form comes over the list
+    // form for its own touches only.
+    const auto over = [&r](bool Over) { r.SetBounds(Over ? 0 : 4000, 0, r.Width(), r.Height()); };
+    over(true);
+    TapOn(r, *r.RippleButtons[4]);
+    ASSERT_EQ(r.Routing.RippleCount, 4);
+    ASSERT_EQ(r.SurroundOrderButtons[1]->Value(), 1);
+    TapOn(r, *r.PortButtons[1]);
+    TapOn(r, *r.GroupButtons[0]);
+    TapOn(r, *r.SignalButtons[0]);
+    const auto sent = [](int32_t Leg, int32_t Route) { return "1601/4 " + std::to_string(Leg) + " " + std::to_string(Route); };
+    EXPECT_EQ(Passed, (Msgs{sent(0, 0x1C000000), sent(2, 0x1C010000), sent(1, 0x1C020000), sent(5, 0x1C030000),
+                            sent(3, 0x1C040000)}));
+    const tAudioSource& source = *MonitorSources().AudioSource(0);
+    EXPECT_EQ(source.Items(5)->SignalID, 0x1C030000);
+    EXPECT_EQ(source.Items(4)->SignalID, 0);
+    EXPECT_EQ(f.RouteReadouts[0]->Caption(), "0:Mic 1");
+
+    // The centre's position (leg 1): no rippling, and fewer counts offered.
+    Passed.clear();
+    over(false);
+    TapOn(f, *f.SignalButtons[2]);
+    EXPECT_EQ(r.Routing.RippleCount, 0);
+    EXPECT_EQ(offered(), "11110000");
+    over(true);
+    TapOn(r, *r.SignalButtons[7]);
+    EXPECT_EQ(Passed, Msgs{sent(1, 0x1C070000)});
+    EXPECT_EQ(source.Items(1)->SignalID, 0x1C070000);
+
+    over(false);
+    TapOn(f, *f.SourceRoutingButton);
+    EXPECT_EQ(f.RoutingForm, nullptr);
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include "foundation/SessionState.h"
 #include "io/MonitorCommands.h"
 #include "io/forms/MonitoringForm.h"
+#include "io/forms/RoutingForm.h"
 #include "io/forms/SpeakersForm.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -119,6 +121,56 @@ TEST_F(SpeakersFormTest, TheMonitoringPanelsSpeakerLabelOpensTheFormOnItsButton)
     EXPECT_EQ(SpeakersForm()->SpeakerButton, 3);
     EXPECT_EQ(SpeakersForm()->ActiveRow, 2);
     EXPECT_TRUE(SpeakersForm()->SignalButtons[5]->Visible());
+}
+
+// An output rippled onto a socket the set already uses (here leg 1's pre-insert output) is
+// refused with the warning; without the ripple it is made. The insert return opens the same
+// routing form on the control room's input, and the output button goes off.
+TEST_F(SpeakersFormTest, OutputsTheSetAlreadyUsesAreRefusedAndTheRoutingFormFollowsTheButtons) {
+    SpeakerCommand(spcNew, 0, 2, false);
+    tSpeakers& s = *SpeakerSets().Speakers(0);
+    s.PreOutputRoutes[1] = 0x4E010000;
+    TSpeakersForm& f = Open();
+    f.SetActiveRow(1);
+    TapOn(f, *f.OutputRoutingButton);
+    ASSERT_NE(f.RoutingForm, nullptr);
+    TRoutingForm& r = *f.RoutingForm;
+    EXPECT_EQ(r.TitleLabel1->Caption(), "Speaker Output Route");
+    // Just below the button.
+    EXPECT_EQ(r.Top(), f.OutputRoutingButton->Top() + f.OutputRoutingButton->Height());
+    EXPECT_EQ(r.Routing.RippleCount, 1);
+    // Touches reach the window on top at the point: the routing form comes over the list
+    // form for its own touches only.
+    const auto over = [&r](bool Over) { r.SetBounds(Over ? 0 : 4000, 0, r.Width(), r.Height()); };
+    over(true);
+    TapOn(r, *r.PortButtons[1]);
+    TapOn(r, *r.GroupButtons[0]);
+    TapOn(r, *r.SignalButtons[0]);
+    EXPECT_EQ(paneltest::TakePopups(true),
+              std::vector<std::string>{"Output already in use|Another signal from this set of speakers is using this output"});
+    EXPECT_EQ(Passed, Msgs{});
+    EXPECT_EQ(s.SpeakerData[0].OutputRoute, 0);
+
+    TapOn(r, *r.RippleButtons[0]);
+    TapOn(r, *r.SignalButtons[0]);
+    EXPECT_EQ(Passed, Msgs{"1602/6 0 " + std::to_string(0x4E000000)});
+    EXPECT_EQ(s.SpeakerData[0].OutputRoute, 0x4E000000);
+    EXPECT_NE(f.OutputRouteReadouts[0]->Caption(), "none");
+
+    Passed.clear();
+    over(false);
+    TapOn(f, *f.ReturnRoutingButton);
+    ASSERT_EQ(f.RoutingForm, &r);
+    EXPECT_EQ(r.TitleLabel1->Caption(), "Speaker Insert Return Route");
+    EXPECT_EQ(f.OutputRoutingButton->Value(), 0);
+    over(true);
+    TapOn(r, *r.RippleButtons[0]);
+    TapOn(r, *r.PortButtons[1]);
+    TapOn(r, *r.GroupButtons[0]);
+    TapOn(r, *r.SignalButtons[0]);
+    EXPECT_EQ(Passed, Msgs{"1602/5 0 " + std::to_string(0x1C000000)});
+    EXPECT_EQ(s.SpeakerData[0].ReturnRoute, 0x1C000000);
+    EXPECT_EQ(f.ReturnRouteReadouts[0]->Caption(), "0:Mic 1");
 }
 
 } // namespace
