@@ -17,6 +17,7 @@
 #include "io/UpMixPresets.h"
 #include "io/forms/UpMixPresetsForm.h"
 #include "platform/Timers.h"
+#include "surfaces/Surfaces.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Sliders32.h"
@@ -141,6 +142,7 @@ TGroupToGroupForm::TGroupToGroupForm(TComponent* AOwner) : TTouchForm(AOwner) {
     AdjustGain->SetCurveMax(TrimMax);
     AdjustGain->SetCurveValue(0.0f);
     AdjustGain->OnChange = [this](TObject* S) { AdjustGainChange(S); };
+    AdjustGain->OnTouch = [this](TObject* S) { AdjustGainTouch(S); };
     AdjustGainReadout = label("AdjustGainReadout", "0.0", 260, 310, 50);
     AdjustGainLabel = label("AdjustGainLabel", "trim dB", 260, 330, 50);
     FeedDefaultsButton = button("FeedDefaultsButton", "defaults", 320, 310, 70);
@@ -352,10 +354,34 @@ void TGroupToGroupForm::SetAdjustLevelsVisible(bool Visible) {
     if (Visible) {
         if (!CurrentFeedButton) CurrentFeedButton = FeedButtons[0][0];
         SetCurrentFeedButton(CurrentFeedButton);
-        TouchTurnerCalls().TouchTurnerAssign(AdjustGain, AdjustGain);
+        AssignAdjustGain(nWS, true);
     } else {
-        TouchTurnerCalls().TouchTurnerRelease(this);
+        AssignAdjustGain(nWS, false);
     }
+}
+
+void TGroupToGroupForm::AssignAdjustGain(int32_t SurfaceNumber, bool Assigned) {
+    if (SurfaceNumber == 0) {
+        if (Assigned) TouchTurnerCalls().TouchTurnerAssign(AdjustGain, AdjustGain);
+        else TouchTurnerCalls().TouchTurnerRelease(this);
+        return;
+    }
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface ? surface->GetChannelSection(SurfaceNumber) : nullptr;
+    tSurfaceRotary* rotary = section ? section->GetChannelRotary(1, nStrip) : nullptr;
+    if (!rotary) return;
+    if (!Assigned) {
+        // Only the rotary that drives this knob is let go.
+        if (rotary->BoundControl() == AdjustGain) tSurfaceAssigner::AssignRotary(rotary, nullptr);
+        return;
+    }
+    tSurfaceAssigner::AssignRotary(rotary, AdjustGain);
+    if (tSurfaceRGBLed* ring = rotary->RGBLed()) ring->SetColour(TouchTurnRingColour);
+}
+
+void TGroupToGroupForm::AdjustGainTouch(TObject*) {
+    const bool assigned = nWS == 0 ? TouchTurnerCalls().TouchTurnerControl() == AdjustGain : AdjustGain->GlyphIndex() != 0;
+    if (!assigned) AssignAdjustGain(nWS, true);
 }
 
 void TGroupToGroupForm::AdjustLevelsButtonChange(TObject*) {
@@ -447,7 +473,7 @@ void TGroupToGroupForm::FormClose(TObject* Sender, TCloseAction& Action) {
         f->Close();
     }
     GainUpdateTimer->SetEnabled(false);
-    if (AdjustLevelsButton->Value() != 0) TouchTurnerCalls().TouchTurnerRelease(this);
+    if (AdjustLevelsButton->Value() != 0) AssignAdjustGain(nWS, false);
     if (UpMixPresetsButton->Value() != 0)
         if (TUpMixPresetsForm* f = UpMixPresetsForm()) f->Close();
     LeaveChannel();

@@ -32,6 +32,8 @@ float FeedTrimValue(float Gain, float Reference);
 
 inline constexpr TColor FeedLabelWhite = 0xFFFFFF;
 inline constexpr TColor FeedLabelBlack = 0x000000;
+// The ring colour of a surface rotary that turns an on-screen knob.
+inline constexpr uint32_t TouchTurnRingColour = 65535;
 // The engine link's output queue load from which knob changes are sent once per timer tick.
 inline constexpr uint8_t FeedGainThrottleLoad = 201;
 
@@ -60,6 +62,8 @@ public:
     tPXButton32* UpMixPresetsButton = nullptr;     // "presets"
     TTimer* GainUpdateTimer = nullptr;             // 100 ms
 
+    int32_t nWS = 0;      // the surface the form is on (0 none: the touch-turn encoder)
+    int32_t nStrip = 0;   // its strip there (1..12), whose rotary row 1 drives the trim
     uint16_t ChannelID = 0;
     tAudioSource* GroupSource = nullptr;   // not owned
     tFeedMatrix* CurrentMatrix = nullptr;  // not owned
@@ -77,6 +81,11 @@ public:
     void UpdateFeedButton(tPXButton32* Button);
     void SetCurrentFeedButton(tPXButton32* Button);
     void SetAdjustLevelsVisible(bool Visible);
+    // The trim knob bound to (or let go by) rotary row 1 of strip nStrip of surface
+    // SurfaceNumber's channel section, its ring in the touch-turn colour; without a surface
+    // handed to (or taken from) the touch-turn encoder.
+    void AssignAdjustGain(int32_t SurfaceNumber, bool Assigned);
+    void AdjustGainTouch(TObject* Sender);
     // The gain a node's trim is relative to: its default, or the fallback when that is 0.
     float ReferenceGain(int32_t Mode, int32_t Leg) const;
     // The leg index of the current matrix in the group source.
