@@ -12,6 +12,7 @@
 #include "io/MonitorCommands.h"
 #include "io/Routing.h"
 #include "io/forms/RoutingForm.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -213,6 +214,8 @@ void TMonitorListForm::OpenRoutingForm(tPXButton32* Caller, tController* Control
 }
 
 void TMonitorListForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
+    // The form is freed: the encoder lets go of its knobs.
+    TouchTurnerCalls().TouchTurnerRelease(this);
     CloseRoutingForm();
     TListForm::FormClose(Sender, CloseAction);
 }

@@ -116,9 +116,10 @@ TMonitoringForm::TMonitoringForm(TComponent* AOwner) : TTouchForm(AOwner) {
         k->SetName(Name);
         k->SetParent(this);
         k->SetBounds(X, 140, 40, 40);
-        k->SetCurveType(Curve);
+        // The range first: a curve type is only taken over a range.
         k->SetCurveMin(Min);
         k->SetCurveMax(Curve == cv_Lin ? 0.0f : 10.0f);
+        k->SetCurveType(Curve);
         k->SetCurveValue(Min);
         k->MessageHeader = (uint32_t(mtCR) << 8) | Parameter;
         k->OnChange = [this](TObject* S) { AudioControllerChange(S); };

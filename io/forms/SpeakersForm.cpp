@@ -5,6 +5,7 @@
 #include "io/forms/RoutingForm.h"
 #include "io/forms/SourcesForm.h"
 
+#include <bit>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -16,6 +17,8 @@
 #include "io/MonitorCommands.h"
 #include "modules/CRModule.h"
 #include "modules/SoloModule.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -110,7 +113,43 @@ TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TMonitorListForm(AOwner, Show
     Cal1Button->HelpContext = 1;
     Cal2Button->HelpContext = 2;
     for (tPXButton32* b : {Cal1Button, Cal2Button}) b->OnChange = [this](TObject* S) { CalButtonChange(S); };
-    SetBounds(Left(), Top(), x + 480, std::max(Height(), 380));
+    const auto knob = [this](const std::string& Name, int32_t X, int32_t Y, float Min, float Max, tCurveType Curve) {
+        auto* k = Make<tRotary32>(this);
+        k->SetName(Name);
+        k->SetParent(this);
+        k->SetBounds(X, Y, 40, 40);
+        // The range first: a curve type is only taken over a range.
+        k->SetCurveMin(Min);
+        k->SetCurveMax(Max);
+        k->SetCurveType(Curve);
+        k->SetCurveValue(Min);
+        k->OnTouch = [this](TObject* S) { KnobTouch(S); };
+        return k;
+    };
+    for (int32_t p = 0; p < 6; ++p) {
+        const std::string n = std::to_string(p + 1);
+        DelayReadouts[static_cast<size_t>(p)] = Label("DelayReadout" + n, x + 456, 64 + p * 26, 30);
+        DelayReadoutLabels[static_cast<size_t>(p)] = Label("DelayReadout" + n + "Label", x + 489, 64 + p * 26, 24);
+    }
+    SpeakerTrimLevel = knob("SpeakerTrimLevel", x + 414, 250, SpeakerTrimMin, SpeakerTrimMax, cv_Lin);
+    SpeakerTrimLevel->OnChange = [this](TObject* S) { SpeakerTrimLevelChange(S); };
+    SpeakerDelay = knob("SpeakerDelay", x + 460, 250, 0.0f, SpeakerDelayMax, cv_Sqr);
+    SpeakerDelay->OnChange = [this](TObject* S) { SpeakerDelayChange(S); };
+    for (int32_t n = 0; n < 2; ++n) {
+        const std::string id = std::to_string(n + 1);
+        tRotary32* k = knob("CAL" + id + "Level", x + 260 + n * 90, 336, -40.0f, 0.0f, cv_Lin);
+        k->HelpContext = n + 1;
+        k->OnChange = [this](TObject* S) { CALLevelChange(S); };
+        CALLevels[static_cast<size_t>(n)] = k;
+        CALLevelReadouts[static_cast<size_t>(n)] = Label("CAL" + id + "LevelReadout", x + 260 + n * 90, 380, 40);
+        tPXLabel32* l = Label("CAL" + id + "NameLabel", x + 80 + n * 90, 372, 80);
+        l->HelpContext = n + 1;
+        l->SetEditable(true);
+        l->SetEnabled(false);
+        l->OnChange = [this](TObject* S) { CALNameLabelChange(S); };
+        CALNameLabels[static_cast<size_t>(n)] = l;
+    }
+    SetBounds(Left(), Top(), x + 520, std::max(Height(), 410));
 
     FChanged = SpeakerSetsChanged().Subscribe([this](uint16_t Index, int32_t) {
         if (Index == spcDelete) {
@@ -200,14 +239,85 @@ void TSpeakersForm::ShowSetValues() {
     SpeakerDelayOnButton->SetValue(s && (s->OnFlags & sfDelayOn) ? 1 : 0);
     for (tPXButton32* b : AssignButtons) b->SetValue(s && s->AssignedButton == b->HelpContext ? 1 : 0);
     for (int32_t n = 0; n < 2; ++n) {
+        const auto i = static_cast<size_t>(n);
         tPXButton32* b = n == 0 ? Cal1Button : Cal2Button;
-        b->SetCaption(s ? s->CalibratedLabel[static_cast<size_t>(n)].str() : "");
+        b->SetCaption(s ? s->CalibratedLabel[i].str() : "");
         b->SetValue(s && (s->OnFlags & (1 << n)) ? 1 : 0);
+        CALNameLabels[i]->SetCaption(s ? s->CalibratedLabel[i].str() : "");
+        CALNameLabels[i]->SetEnabled(s != nullptr);
+        CALLevels[i]->SetCurveValue(s ? s->CalibratedLevel[i] : -40.0f);
+        CALLevelReadouts[i]->SetCaption(s ? Format21(s->CalibratedLevel[i]) : "");
     }
     FSettingValues = false;
+    for (int32_t p = 0; p < 6; ++p) RefreshSpeakerDelay(p);
+    ShowLegValues();
+}
+
+int32_t TSpeakersForm::LegData() const {
+    const int32_t index = CurrentSpeakers ? SpeakerSets().IndexOf(CurrentSpeakers) : -1;
+    const int32_t leg = LegAt(CurrentSignal);
+    return index >= 0 && leg >= 0 ? index * 65536 + leg : -1;
+}
+
+void TSpeakersForm::ShowLegValues() {
+    const tSpeakers* s = CurrentSpeakers;
+    const int32_t leg = LegAt(CurrentSignal);
+    const bool shown = s && leg >= 0 && static_cast<size_t>(leg) < s->SpeakerData.size();
+    FSettingValues = true;
+    SpeakerTrimLevel->SetCurveValue(shown ? s->SpeakerData[static_cast<size_t>(leg)].TrimLevel : 0.0f);
+    FSettingValues = false;
+    if (CurrentSignal >= 0) RefreshSpeakerDelay(CurrentSignal);
+}
+
+void TSpeakersForm::RefreshSpeakerDelay(int32_t Position) {
+    const tSpeakers* s = CurrentSpeakers;
+    const auto mode = static_cast<uint8_t>(s ? s->StereoMode : 0);
+    const bool present = s && Position >= 0 && static_cast<size_t>(Position) < s->SpeakerDelays.size();
+    const float delay = present ? s->SpeakerDelays[LegOrder(mode, static_cast<uint8_t>(Position))] : 0.0f;
+    SuppressDelayRotary = true;
+    if (Position == CurrentSignal) SpeakerDelay->SetCurveValue(delay);
+    SuppressDelayRotary = false;
+    char text[32] = "";
+    if (present) std::snprintf(text, sizeof text, "%-2.1f", static_cast<double>(delay) * 1000.0);
+    DelayReadouts[static_cast<size_t>(Position)]->SetCaption(text);
+    DelayReadoutLabels[static_cast<size_t>(Position)]->SetCaption(present ? "mS" : "");
+}
+
+void TSpeakersForm::SpeakerTrimLevelChange(TObject*) {
+    const int32_t data = LegData();
+    if (FSettingValues || data < 0) return;
+    SpeakerCommand(spcTrim, data, std::bit_cast<int32_t>(SpeakerTrimLevel->CurveValue()), true);
+}
+
+void TSpeakersForm::SpeakerDelayChange(TObject*) {
+    const int32_t data = LegData();
+    if (FSettingValues || SuppressDelayRotary || data < 0) return;
+    SpeakerCommand(spcDelay, data, std::bit_cast<int32_t>(SpeakerDelay->CurveValue()), true);
+}
+
+void TSpeakersForm::CALLevelChange(TObject* Sender) {
+    auto* k = static_cast<tRotary32*>(Sender);
+    if (FSettingValues || !CurrentSpeakers) return;
+    SpeakerCommand(spcCalibrationLevel, SpeakerSets().IndexOf(CurrentSpeakers) * 65536 + k->HelpContext,
+                   std::bit_cast<int32_t>(k->CurveValue()), true);
+}
+
+void TSpeakersForm::CALNameLabelChange(TObject* Sender) {
+    auto* l = static_cast<tPXLabel32*>(Sender);
+    if (!CurrentSpeakers) {
+        l->SetCaption("");
+        return;
+    }
+    SpeakerTextCommand(spcCalibrationName, SpeakerSets().IndexOf(CurrentSpeakers) * 65536 + l->HelpContext, l->Caption(), true);
+}
+
+void TSpeakersForm::KnobTouch(TObject* Sender) {
+    auto* k = static_cast<tRotary32*>(Sender);
+    if (TouchTurnerCalls().TouchTurnerControl() != k) TouchTurnerCalls().TouchTurnerAssign(k, k);
 }
 
 void TSpeakersForm::SignalChosen() {
+    ShowLegValues();
     for (tPXButton32* b : {SendRoutingButton, ReturnRoutingButton, OutputRoutingButton, PreOutputRoutingButton})
         b->SetEnabled(CurrentSignal >= 0);
     if (CurrentSignal < 0) CloseRoutingForm();

@@ -13,6 +13,7 @@
 namespace zx {
 
 class tSpeakers;
+class tRotary32;
 
 inline constexpr int32_t spfNone = mlfNone;
 inline constexpr int32_t spfAssign = mlfAssign;
@@ -41,6 +42,16 @@ public:
     tPXButton32* SpeakerDelayOnButton = nullptr;    // "delay on"
     tPXButton32* Cal1Button = nullptr;              // help context 1
     tPXButton32* Cal2Button = nullptr;              // help context 2
+    tRotary32* SpeakerTrimLevel = nullptr;          // -12..+12 dB
+    tRotary32* SpeakerDelay = nullptr;              // 0..2.7 s
+    std::array<tPXLabel32*, 6> DelayReadouts{};
+    std::array<tPXLabel32*, 6> DelayReadoutLabels{};
+    // Per calibration preset (help contexts 1, 2): its level knob (from -40 dB), the level's
+    // readout and its editable name.
+    std::array<tRotary32*, 2> CALLevels{};
+    std::array<tPXLabel32*, 2> CALLevelReadouts{};
+    std::array<tPXLabel32*, 2> CALNameLabels{};
+    bool SuppressDelayRotary = false;
 
     int32_t& SpeakerButton = OpenedForButton;       // the speaker button the form was opened for
     tSpeakers* CurrentSpeakers = nullptr;           // not owned
@@ -63,6 +74,14 @@ public:
     void SpeakerDelayOnButtonChange(TObject* Sender);
     void CalButtonChange(TObject* Sender);
     void RoutingButtonChange(TObject* Sender);
+    void SpeakerTrimLevelChange(TObject* Sender);
+    void SpeakerDelayChange(TObject* Sender);
+    void CALLevelChange(TObject* Sender);
+    void CALNameLabelChange(TObject* Sender);
+    // A touched knob goes to the touch-turn encoder unless it has it.
+    void KnobTouch(TObject* Sender);
+    // The delay readout of a position (and the knob at the chosen one).
+    void RefreshSpeakerDelay(int32_t Position);
 
 protected:
     void ListCommand(uint16_t Index, int32_t Data, int32_t Value) override;
@@ -70,6 +89,10 @@ protected:
     bool ItemAt(int32_t i, std::string& Name, int32_t& Mode, int32_t& Button) const override;
     int32_t ItemCount() const override;
     std::string ButtonText(int32_t Button) const override;
+    // The chosen leg's trim and delay on the knobs.
+    void ShowLegValues();
+    // Data of a leg command for the chosen signal; -1 without a set or signal.
+    int32_t LegData() const;
     void SignalChosen() override;
     int32_t ShownRoute() const override;
     void RouteLeg(int32_t Leg, int32_t Route) override;

@@ -20,6 +20,7 @@
 #include "platform/Timers.h"
 #include "surfaces/Surfaces.h"
 #include "tests/TestConsole.h"
+#include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -296,6 +297,19 @@ TEST_F(MonitoringFormTest, TheDimKnobGoesToTheTouchTurnEncoderUntilThePanelHides
     CommandList().Execute(MonitoringCommandSection, mcPanel, 0, 0, false);
     ASSERT_FALSE(f.Visible());
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+}
+
+// The volume and dim knobs follow their controllers between whole decibels: each has its
+// response curve over its range, not whole-number steps.
+TEST_F(MonitoringFormTest, TheVolumeAndDimKnobsShowFractionsOfADecibel) {
+    TMonitoringForm& f = Open();
+    ASSERT_NE(CR->DimLevelControl, nullptr);
+    ASSERT_NE(CR->SpeakerLevelControl, nullptr);
+    CR->DimLevelControl->SetFromSurface(false, -7.5f);
+    CR->SpeakerLevelControl->SetFromSurface(false, -2.5f);
+    Settle();
+    EXPECT_NEAR(f.SpeakerDimGain->CurveValue(), -7.5f, 0.05f);
+    EXPECT_NEAR(f.SpeakerVolume->CurveValue(), -2.5f, 0.2f);
 }
 
 } // namespace

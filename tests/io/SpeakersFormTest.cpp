@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "io/forms/RoutingForm.h"
 #include "io/forms/SpeakersForm.h"
 #include "tests/io/PanelTestSupport.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -28,6 +31,12 @@ namespace {
 
 using namespace zx::testing;
 using Msgs = std::vector<std::string>;
+
+std::string Format21(float V) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%-2.1f", static_cast<double>(V));
+    return b;
+}
 
 class SpeakersFormTest : public TouchFixture {
 protected:
@@ -171,6 +180,59 @@ TEST_F(SpeakersFormTest, OutputsTheSetAlreadyUsesAreRefusedAndTheRoutingFormFoll
     EXPECT_EQ(Passed, Msgs{"1602/5 0 " + std::to_string(0x1C000000)});
     EXPECT_EQ(s.SpeakerData[0].ReturnRoute, 0x1C000000);
     EXPECT_EQ(f.ReturnRouteReadouts[0]->Caption(), "0:Mic 1");
+}
+
+// The knobs of the chosen leg and of the calibration presets run their commands; a touched
+// knob goes to the touch-turn encoder; changes made elsewhere move the knobs and readouts and
+// keep the chosen signal; closing the form lets the encoder go.
+TEST_F(SpeakersFormTest, TrimDelayAndCalibrationKnobsRunTheirCommandsAndFollowChangesMadeElsewhere) {
+    SpeakerCommand(spcNew, 0, 2, false);
+    const tSpeakers& s = *SpeakerSets().Speakers(0);
+    TSpeakersForm& f = Open();
+    f.SetActiveRow(1);
+    TapOn(f, *f.SignalButtons[1]);
+    ASSERT_EQ(f.CurrentSignal, 1);
+    TapOn(f, *f.SpeakerTrimLevel);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.SpeakerTrimLevel);
+    Passed.clear();
+    const auto turn = [&f](tRotary32& Knob, float Value) {
+        Knob.SetCurveValue(Value);
+        Knob.OnChange(&Knob);
+        return std::to_string(std::bit_cast<int32_t>(Knob.CurveValue()));
+    };
+    const std::string trim = turn(*f.SpeakerTrimLevel, -4.0f);
+    const std::string delay = turn(*f.SpeakerDelay, 0.5f);
+    const std::string level = turn(*f.CALLevels[1], -20.0f);
+    EXPECT_EQ(Passed, (Msgs{"1602/7 1 " + trim, "1602/10 1 " + delay, "1602/11 2 " + level}));
+    EXPECT_EQ(s.SpeakerData[1].TrimLevel, f.SpeakerTrimLevel->CurveValue());
+    EXPECT_EQ(f.TrimReadouts[1]->Caption(), Format21(f.SpeakerTrimLevel->CurveValue()));
+    // In milliseconds, as the knob's steps have it.
+    const float stored = s.SpeakerDelays[1];
+    EXPECT_NEAR(stored, 0.5f, 0.02f);
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%-2.1f", static_cast<double>(stored) * 1000.0);
+    EXPECT_EQ(f.DelayReadouts[1]->Caption(), ms);
+    EXPECT_EQ(f.DelayReadoutLabels[1]->Caption(), "mS");
+    EXPECT_EQ(f.CALLevelReadouts[1]->Caption(), Format21(f.CALLevels[1]->CurveValue()));
+
+    // Elsewhere: the knobs follow and the chosen signal stays.
+    SpeakerCommand(spcTrim, 1, std::bit_cast<int32_t>(2.0f), false);
+    SpeakerCommand(spcCalibrationLevel, 1, std::bit_cast<int32_t>(-10.0f), false);
+    EXPECT_EQ(f.CurrentSignal, 1);
+    // The knobs to their nearest step, the readouts exact.
+    EXPECT_NEAR(f.SpeakerTrimLevel->CurveValue(), 2.0f, 0.1f);
+    EXPECT_NEAR(f.CALLevels[0]->CurveValue(), -10.0f, 0.1f);
+    EXPECT_EQ(f.CALLevelReadouts[0]->Caption(), "-10.0");
+
+    Passed.clear();
+    f.CALNameLabels[0]->SetCaption("Reference");
+    f.CALNameLabelChange(f.CALNameLabels[0]);
+    EXPECT_EQ(Passed, Msgs{"1602/13 1 \"Reference\""});
+    EXPECT_EQ(f.Cal1Button->Caption(), "Reference");
+
+    f.Close();
+    Flush();
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
 }
 
 } // namespace
