@@ -3,6 +3,7 @@
 #include "io/forms/MonitorListForms.h"
 #include "io/forms/PanelCommand.h"
 #include "io/forms/RoutingForm.h"
+#include "io/forms/UpMixPresetsForm.h"
 #include "io/forms/SpeakersForm.h"
 
 #include <string>
@@ -11,11 +12,13 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/MonitorSources.h"
+#include "io/FeedNodeCommands.h"
 #include "io/MonitorCommands.h"
 #include "modules/CRModule.h"
 #include "modules/SoloModule.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "ui/ConfirmForms.h"
 
 namespace zx {
 
@@ -66,6 +69,12 @@ TSourcesForm::TSourcesForm(TComponent* AOwner) : TMonitorListForm(AOwner, ShownS
     SourceRoutingButton->SetEnabled(false);
     SourceRoutingButton->OnChange = [this](TObject* S) { SourceRoutingButtonChange(S); };
     GroupBussStemOrder = true;
+    FeedsLabel = Label("FeedsLabel", x + 80, 60 + 6 * 24 + 70, 120);
+    FeedsLabel->SetCaption("speaker feeds");
+    FeedsDefaultAllButton = Button("FeedsDefaultAllButton", "default all", x + 80, 60 + 6 * 24 + 92, 90);
+    FeedsDefaultAllButton->OnChange = [this](TObject* S) { FeedsDefaultAllButtonChange(S); };
+    UpMixPresetsButton = Button("UpMixPresetsButton", "presets", x + 176, 60 + 6 * 24 + 92, 90);
+    UpMixPresetsButton->OnChange = [this](TObject* S) { UpMixPresetsButtonChange(S); };
     SetBounds(Left(), Top(), x + 80 + 260, std::max(Height(), 380));
 
     FChanged = MonitorSourcesChanged().Subscribe([this](uint16_t Index) {
@@ -132,6 +141,7 @@ void TSourcesForm::SetSourceButton(int32_t n) {
 }
 
 void TSourcesForm::ChangeSource() {
+    CloseDefaultConfirm();
     CurrentSource = Action == sfDelete ? nullptr : RowSource(ActiveRow);
     const tAudioSource* s = CurrentSource;
     const auto mode = static_cast<uint8_t>(s ? s->StereoMode : 0);
@@ -147,7 +157,67 @@ void TSourcesForm::ChangeSource() {
     FSettingValues = true;
     for (tPXButton32* b : AssignButtons) b->SetValue(s && s->AssignedButton == b->HelpContext ? 1 : 0);
     FSettingValues = false;
+    // The presets form works on the shown source, or goes without one.
+    if (UpMixPresetsButton->Value() != 0)
+        if (TUpMixPresetsForm* presets = UpMixPresetsForm()) {
+            if (s) presets->SetCommandSource(MonitorSources().IndexOf(s));
+            else presets->Close();
+        }
     ChangeSignal(s ? 0 : -1);
+}
+
+void TSourcesForm::CloseDefaultConfirm() {
+    if (!DefaultConfirmForm) return;
+    tConfirmForm* f = DefaultConfirmForm;
+    DefaultConfirmForm = nullptr;
+    f->Close();
+    FeedsDefaultAllButton->SetValue(0);
+}
+
+void TSourcesForm::FeedsDefaultAllButtonChange(TObject*) {
+    if (DefaultConfirmForm) {
+        CloseDefaultConfirm();
+        return;
+    }
+    if (FeedsDefaultAllButton->Value() == 0) return;
+    if (!CurrentSource) {
+        FeedsDefaultAllButton->SetValue(0);
+        return;
+    }
+    const std::string text = "This will cancel any changes to " + FeedsLabel->Caption() +
+                             " for all signals,\r\nrestoring default levels. Continue?";
+    DefaultConfirmForm = ShowConfirmForm(this, FeedsDefaultAllButton->BoundsRect(), text, nullptr,
+                                         [this](tConfirmForm*, bool Confirmed) { DefaultAllConfirmed(Confirmed); });
+}
+
+void TSourcesForm::DefaultAllConfirmed(bool Confirmed) {
+    DefaultConfirmForm = nullptr;
+    const int32_t index = CurrentSource ? MonitorSources().IndexOf(CurrentSource) : -1;
+    if (Confirmed && index >= 0)
+        for (int32_t leg = 0; leg < CurrentSource->Count(); ++leg) SourceNodeCommand(fncDefaults, index * 65536 + leg, 0, true);
+    FeedsDefaultAllButton->SetValue(0);
+    if (TUpMixPresetsForm* presets = UpMixPresetsForm()) presets->SetActiveRow(0);
+}
+
+void TSourcesForm::UpMixPresetsButtonChange(TObject*) {
+    if (TUpMixPresetsForm* open = UpMixPresetsForm()) open->Close();
+    const int32_t index = CurrentSource ? MonitorSources().IndexOf(CurrentSource) : -1;
+    if (UpMixPresetsButton->Value() == 0) return;
+    if (index < 0) {
+        UpMixPresetsButton->SetValue(0);
+        return;
+    }
+    TUpMixPresetsForm* f = OpenUpMixPresetsForm(Owner() ? Owner() : this, index);
+    f->CallingButton = UpMixPresetsButton;
+    // At this form's top, to its left when it fits, else to its right.
+    const int32_t left = Left() - f->Width() >= 0 ? Left() - f->Width() : Left() + Width();
+    f->SetBounds(left, Top(), f->Width(), f->Height());
+}
+
+void TSourcesForm::BeforeDestruction() {
+    // The question's answer would reach a freed form.
+    CloseDefaultConfirm();
+    TMonitorListForm::BeforeDestruction();
 }
 
 void TSourcesForm::TallyRouteReadout(int32_t Position) {
@@ -206,6 +276,9 @@ void TSourcesForm::SourceRoutingButtonChange(TObject*) {
 }
 
 void TSourcesForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
+    CloseDefaultConfirm();
+    if (UpMixPresetsButton->Value() != 0)
+        if (TUpMixPresetsForm* presets = UpMixPresetsForm()) presets->Close();
     CurrentSource = nullptr;
     TMonitorListForm::FormClose(Sender, CloseAction);
     if (FormState().Form == this) FormState().Form = nullptr;

@@ -13,6 +13,7 @@
 namespace zx {
 
 class tAudioSource;
+class tConfirmForm;
 class tController;
 
 // Action modes of the form.
@@ -31,6 +32,10 @@ public:
     std::array<tPXButton32*, 12> AssignButtons{};     // "1".."12"
     std::array<tPXLabel32*, 6> RouteReadouts{};       // the input route of each position
     tPXButton32* SourceRoutingButton = nullptr;       // "input"
+    tPXLabel32* FeedsLabel = nullptr;                 // "speaker feeds"
+    tPXButton32* FeedsDefaultAllButton = nullptr;     // "default all"
+    tPXButton32* UpMixPresetsButton = nullptr;        // "presets"
+    tConfirmForm* DefaultConfirmForm = nullptr;       // the open default-all question (not owned)
 
     // The control room source button the form was opened for (0 none).
     int32_t& SourceButton = OpenedForButton;
@@ -45,6 +50,13 @@ public:
 
     // ---- Handlers ----
     void SourceRoutingButtonChange(TObject* Sender);
+    // Asks before every leg of the shown source goes back to its default feeds; refused
+    // without a source. Touched again while asking, the question goes.
+    void FeedsDefaultAllButtonChange(TObject* Sender);
+    void DefaultAllConfirmed(bool Confirmed);
+    // Opens the up-mix presets form on the shown source, or closes it.
+    void UpMixPresetsButtonChange(TObject* Sender);
+    void BeforeDestruction() override;
 
     int32_t ShownMode() const override;
     void ShowItem() override { ChangeSource(); }
@@ -65,6 +77,7 @@ protected:
     void CloseOtherRoutingForm() override;
 
 private:
+    void CloseDefaultConfirm();
     tSubscription FChanged;
 };
 

@@ -20,10 +20,10 @@
 #include "platform/Timers.h"
 #include "surfaces/Surfaces.h"
 #include "tests/TestConsole.h"
-#include "ui/Sliders32.h"
-#include "ui/TouchTurnerCalls.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MonitoringFormTest {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "foundation/ChannelServices.h"
 #include "foundation/CommandManager.h"
 #include "foundation/MonitorSources.h"
 #include "foundation/SessionState.h"
@@ -14,9 +15,11 @@
 #include "io/forms/MonitoringForm.h"
 #include "io/forms/RoutingForm.h"
 #include "io/forms/SourcesForm.h"
+#include "io/forms/UpMixPresetsForm.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/ConfirmForms.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SourcesFormTest {
@@ -35,6 +38,8 @@ protected:
         Links.RecordPassedOn(Passed);
     }
     void TearDown() override {
+        if (ConfirmFormsGlobals().ConfirmForm) ConfirmFormsGlobals().ConfirmForm->Free();
+        if (UpMixPresetsForm()) UpMixPresetsForm()->Free();
         if (MonitoringForm()) MonitoringForm()->Free();
         if (SourcesForm()) SourcesForm()->Free();
         Flush();
@@ -194,6 +199,55 @@ TEST_F(SourcesFormTest, TheInputRouteRipplesFromTheFirstSignalInStemOrderAndOthe
     over(false);
     TapOn(f, *f.SourceRoutingButton);
     EXPECT_EQ(f.RoutingForm, nullptr);
+}
+
+// "default all" is refused without a source; with one it asks, then puts every leg back to
+// its default feeds through the source commands. "presets" opens the presets form on the shown
+// source and follows it to another one.
+TEST_F(SourcesFormTest, DefaultAllAsksThenRestoresEveryLegAndThePresetsFollowTheShownSource) {
+    SourceCommand(scNewSource, 0, 2, false);
+    SourceCommand(scNewSource, 1, 6, false);
+    TSourcesForm& f = Open();
+    TapOn(f, *f.FeedsDefaultAllButton);
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    EXPECT_EQ(f.FeedsDefaultAllButton->Value(), 0);
+
+    f.SetActiveRow(2);
+    tAudioSource& source = *MonitorSources().AudioSource(1);
+    for (tFeedMatrix* leg : source) leg->Nodes.fill(0.5f);
+    TapOn(f, *f.FeedsDefaultAllButton);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    EXPECT_NE(ask->MessageMemo->Text().find("This will cancel any changes to speaker feeds for all signals,\r\n"
+                                            "restoring default levels. Continue?"),
+              std::string::npos);
+    TapOn(*ask, *ask->YesButton);
+    ASSERT_EQ(Passed.size(), 6u);
+    for (int32_t leg = 0; leg < 6; ++leg) {
+        EXPECT_EQ(Passed[static_cast<size_t>(leg)], "1601/12 " + std::to_string(65536 + leg) + " 0");
+        EXPECT_EQ(source.Items(leg)->Nodes, tFeedMatrix(6, static_cast<uint8_t>(leg)).Nodes);
+    }
+    EXPECT_EQ(f.FeedsDefaultAllButton->Value(), 0);
+
+    // A question left open goes when another source is shown.
+    TapOn(f, *f.FeedsDefaultAllButton);
+    ASSERT_NE(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    f.SetActiveRow(1);
+    Flush();
+    EXPECT_EQ(f.DefaultConfirmForm, nullptr);
+    EXPECT_EQ(f.FeedsDefaultAllButton->Value(), 0);
+
+    TapOn(f, *f.UpMixPresetsButton);
+    ASSERT_NE(UpMixPresetsForm(), nullptr);
+    EXPECT_EQ(UpMixPresetsForm()->CommandSource, 0);
+    EXPECT_EQ(UpMixPresetsForm()->StereoMode, 2);
+    EXPECT_EQ(f.UpMixPresetsButton->Value(), 1);
+    f.SetActiveRow(2);
+    EXPECT_EQ(UpMixPresetsForm()->CommandSource, 1);
+    EXPECT_EQ(UpMixPresetsForm()->StereoMode, 6);
+    TapOn(f, *f.UpMixPresetsButton);
+    Flush();
+    EXPECT_EQ(UpMixPresetsForm(), nullptr);
 }
 
 } // namespace

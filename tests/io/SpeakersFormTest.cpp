@@ -17,12 +17,12 @@
 #include "io/forms/MonitoringForm.h"
 #include "io/forms/RoutingForm.h"
 #include "io/forms/SpeakersForm.h"
-#include "tests/io/PanelTestSupport.h"
-#include "ui/Sliders32.h"
-#include "ui/TouchTurnerCalls.h"
 #include "tests/TestConsole.h"
+#include "tests/io/PanelTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SpeakersFormTest {
