@@ -61,8 +61,6 @@ std::string Format21(float Value) {
     return b;
 }
 
-int32_t ModeOf(const tPXButton32* B) { return B->Tag >> 8; }
-int32_t LegOf(const tPXButton32* B) { return B->Tag & 0xFF; }
 
 } // namespace
 
@@ -74,6 +72,49 @@ std::string FeedGainCaption(float Gain, bool* White) {
         }
     if (White) *White = false;
     return Format21(LinearToDB(Gain));
+}
+
+void MakeFeedButtons(TForm& Form, int32_t X, int32_t Y, tFeedButtons& Buttons, const std::function<void(TObject*)>& OnChange) {
+    const auto label = [&Form](const std::string& Name, const std::string& Caption, int32_t LX, int32_t LY, int32_t W) {
+        auto* l = Make<tPXLabel32>(&Form);
+        l->SetName(Name);
+        l->SetParent(&Form);
+        l->SetBounds(LX, LY, W, 18);
+        l->SetCaption(Caption);
+    };
+    for (size_t c = 0; c < std::size(kColumns); ++c) {
+        const tFeedColumn& col = kColumns[c];
+        const int32_t x = X + static_cast<int32_t>(c) * 70;
+        label(std::string("FeedColumn") + col.Caption + "Label", col.Caption, x, Y, 64);
+        for (int32_t leg = 0; leg < col.Mode; ++leg) {
+            auto* b = Make<tPXButton32>(&Form);
+            b->SetName(std::string(col.Legs[static_cast<size_t>(leg)]) + "FeedButton");
+            b->SetParent(&Form);
+            b->SetBounds(x, Y + 20 + leg * 40, 64, 30);
+            b->SetLatching(true);
+            b->SetCaption("OFF");
+            b->SetAlignment(taCenter);
+            b->Tag = col.Mode * 256 + leg;
+            b->OnChange = OnChange;
+            Buttons[static_cast<size_t>(col.Mode - 1)][static_cast<size_t>(leg)] = b;
+        }
+    }
+    for (int32_t r = 0; r < 6; ++r)
+        label(std::string("FeedRow") + kRowCaptions[r] + "Label", kRowCaptions[r], X + 360, Y + 26 + r * 40, 30);
+}
+
+void ShowFeedButton(tPXButton32& Button, const tFeedMatrix* Matrix) {
+    if (!Matrix) {
+        Button.SetValue(0);
+        Button.Font().SetColor(FeedLabelWhite);
+        Button.SetCaption("OFF");
+        return;
+    }
+    const float g = Matrix->GetNodeGain(static_cast<uint8_t>(FeedButtonMode(Button)), static_cast<uint8_t>(FeedButtonLeg(Button)));
+    bool white = false;
+    Button.SetCaption(FeedGainCaption(g, &white));
+    Button.Font().SetColor(white ? FeedLabelWhite : FeedLabelBlack);
+    Button.SetValue(g != 0.0f ? 1 : 0);
 }
 
 float FeedTrimValue(float Gain, float Reference) {
@@ -114,18 +155,7 @@ TGroupToGroupForm::TGroupToGroupForm(TComponent* AOwner) : TTouchForm(AOwner) {
     }
     SignalNameLabel = label("SignalNameLabel", "", 10, 290, 80);
     FeedsLabel = label("FeedsLabel", "group feeds", 100, 20, 120);
-    for (size_t c = 0; c < std::size(kColumns); ++c) {
-        const tFeedColumn& col = kColumns[c];
-        const int32_t x = 100 + static_cast<int32_t>(c) * 70;
-        label(std::string("FeedColumn") + col.Caption + "Label", col.Caption, x, 40, 64);
-        for (int32_t leg = 0; leg < col.Mode; ++leg) {
-            auto* b = button(std::string(col.Legs[static_cast<size_t>(leg)]) + "FeedButton", "OFF", x, 60 + leg * 40, 64);
-            b->Tag = col.Mode * 256 + leg;
-            b->OnChange = [this](TObject* S) { FeedButtonChange(S); };
-            FeedButtons[static_cast<size_t>(col.Mode - 1)][static_cast<size_t>(leg)] = b;
-        }
-    }
-    for (int32_t r = 0; r < 6; ++r) label(std::string("FeedRow") + kRowCaptions[r] + "Label", kRowCaptions[r], 460, 66 + r * 40, 30);
+    MakeFeedButtons(*this, 100, 40, FeedButtons, [this](TObject* S) { FeedButtonChange(S); });
 
     AdjustSelectBevel = Make<tPXBevel32>(this);
     AdjustSelectBevel->SetName("AdjustSelectBevel");
@@ -252,17 +282,7 @@ void TGroupToGroupForm::ChangeMatrix() {
 
 void TGroupToGroupForm::UpdateFeedButton(tPXButton32* Button) {
     SettingValues = true;
-    if (!CurrentMatrix) {
-        Button->SetValue(0);
-        Button->Font().SetColor(FeedLabelWhite);
-        Button->SetCaption("OFF");
-    } else {
-        const float g = CurrentMatrix->GetNodeGain(static_cast<uint8_t>(ModeOf(Button)), static_cast<uint8_t>(LegOf(Button)));
-        bool white = false;
-        Button->SetCaption(FeedGainCaption(g, &white));
-        Button->Font().SetColor(white ? FeedLabelWhite : FeedLabelBlack);
-        Button->SetValue(g != 0.0f ? 1 : 0);
-    }
+    ShowFeedButton(*Button, CurrentMatrix);
     SettingValues = false;
     if (Button == CurrentFeedButton) AdjustGainReadout->SetCaption(Format21(AdjustGain->CurveValue()));
 }
@@ -280,8 +300,8 @@ void TGroupToGroupForm::SetCurrentFeedButton(tPXButton32* Button) {
     AdjustSelectBevel->SetBounds(Button->Left() - 3, Button->Top() - 3, AdjustSelectBevel->Width(),
                                  AdjustSelectBevel->Height());
     if (!CurrentMatrix) return;
-    const float r = ReferenceGain(ModeOf(Button), LegOf(Button));
-    float g = CurrentMatrix->GetNodeGain(static_cast<uint8_t>(ModeOf(Button)), static_cast<uint8_t>(LegOf(Button)));
+    const float r = ReferenceGain(FeedButtonMode(*Button), FeedButtonLeg(*Button));
+    float g = CurrentMatrix->GetNodeGain(static_cast<uint8_t>(FeedButtonMode(*Button)), static_cast<uint8_t>(FeedButtonLeg(*Button)));
     if (g == 0.0f) g = r;
     const float v = FeedTrimValue(g, r);
     LastGainValue = v;
@@ -318,7 +338,7 @@ void TGroupToGroupForm::FeedButtonChange(TObject* Sender) {
 
 void TGroupToGroupForm::AdjustGainChange(TObject*) {
     if (SettingValues || !AdjustGain->Visible() || !GroupSource || !CurrentMatrix || !CurrentFeedButton) return;
-    const float r = ReferenceGain(ModeOf(CurrentFeedButton), LegOf(CurrentFeedButton));
+    const float r = ReferenceGain(FeedButtonMode(*CurrentFeedButton), FeedButtonLeg(*CurrentFeedButton));
     const float gain = DBToLinear(AdjustGain->CurveValue() + LinearToDB(r));
     const int32_t index = fncSetGain + CurrentLeg();
     const int32_t data = static_cast<int32_t>(ChannelID) * 65536 + CurrentFeedButton->Tag;

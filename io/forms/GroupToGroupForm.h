@@ -7,6 +7,7 @@
 // form derives from this one).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/ChannelServices.h"
@@ -30,6 +31,18 @@ std::string FeedGainCaption(float Gain, bool* White = nullptr);
 // nearest half decibel (ties to the even half).
 float FeedTrimValue(float Gain, float Reference);
 
+// The feed buttons by destination mode 1..6 (index mode - 1) and leg; none for 5.0. Each has
+// the tag destination mode × 256 + leg.
+using tFeedButtons = std::array<std::array<tPXButton32*, 6>, 6>;
+// Lays the feed buttons out on Form from (X, Y): a captioned column per destination width,
+// captioned rows; each button latching, captioned "OFF", reporting to OnChange.
+void MakeFeedButtons(TForm& Form, int32_t X, int32_t Y, tFeedButtons& Buttons, const std::function<void(TObject*)>& OnChange);
+// A feed button showing its node of Matrix: lit when the gain is not 0, captioned from the
+// usual steps; without a matrix off, white, "OFF".
+void ShowFeedButton(tPXButton32& Button, const tFeedMatrix* Matrix);
+inline int32_t FeedButtonMode(const tPXButton32& B) { return B.Tag >> 8; }
+inline int32_t FeedButtonLeg(const tPXButton32& B) { return B.Tag & 0xFF; }
+
 inline constexpr TColor FeedLabelWhite = 0xFFFFFF;
 inline constexpr TColor FeedLabelBlack = 0x000000;
 // The ring colour of a surface rotary that turns an on-screen knob.
@@ -48,7 +61,7 @@ public:
     tPXBevel32* SignalIndicator = nullptr;
     tPXLabel32* SignalNameLabel = nullptr;
     // By destination mode 1..6 (index mode - 1) and leg; none for 5.0. Tag mode × 256 + leg.
-    std::array<std::array<tPXButton32*, 6>, 6> FeedButtons{};
+    tFeedButtons FeedButtons{};
     tPXLabel32* FeedsLabel = nullptr;           // "group feeds"
     tPXButton32* AdjustLevelsButton = nullptr;  // "adjust levels"
     tRotary32* AdjustGain = nullptr;            // -18..+18 dB

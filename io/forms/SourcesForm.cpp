@@ -3,22 +3,29 @@
 #include "io/forms/MonitorListForms.h"
 #include "io/forms/PanelCommand.h"
 #include "io/forms/RoutingForm.h"
-#include "io/forms/UpMixPresetsForm.h"
 #include "io/forms/SpeakersForm.h"
+#include "io/forms/UpMixPresetsForm.h"
 
+#include <bit>
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/MonitorSources.h"
 #include "io/FeedNodeCommands.h"
 #include "io/MonitorCommands.h"
+#include "io/UpMixPresets.h"
 #include "modules/CRModule.h"
 #include "modules/SoloModule.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "ui/ConfirmForms.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -37,6 +44,12 @@ void ResetSourcesForm() { FormState() = tSourcesFormState{}; }
 tShownList ShownSources() { return tShownList(static_cast<tPXList<tAudioSource>*>(&MonitorSources())); }
 
 tAudioSource* RowSource(int32_t ARow) { return MonitorSources().AudioSource(ARow - 1); }
+
+std::string Format21(float Value) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%-2.1f", static_cast<double>(Value));
+    return b;
+}
 
 } // namespace
 
@@ -69,15 +82,46 @@ TSourcesForm::TSourcesForm(TComponent* AOwner) : TMonitorListForm(AOwner, ShownS
     SourceRoutingButton->SetEnabled(false);
     SourceRoutingButton->OnChange = [this](TObject* S) { SourceRoutingButtonChange(S); };
     GroupBussStemOrder = true;
+    MakeFeedButtons(*this, x, 420, FeedButtons, [this](TObject* S) { FeedButtonChange(S); });
+    AdjustSelectBevel = Make<tPXBevel32>(this);
+    AdjustSelectBevel->SetName("AdjustSelectBevel");
+    AdjustSelectBevel->SetParent(this);
+    AdjustSelectBevel->SetBounds(0, 0, 70, 36);
+    AdjustLevelsButton = Button("AdjustLevelsButton", "adjust levels", x, 690, 100);
+    AdjustLevelsButton->OnChange = [this](TObject* S) { AdjustLevelsButtonChange(S); };
+    AdjustGain = Make<tRotary32>(this);
+    AdjustGain->SetName("AdjustGain");
+    AdjustGain->SetParent(this);
+    AdjustGain->SetBounds(x + 110, 680, 44, 44);
+    AdjustGain->SetCurveMin(-18.0f);
+    AdjustGain->SetCurveMax(18.0f);
+    AdjustGain->SetCurveType(cv_Lin);
+    AdjustGain->SetCurveValue(0.0f);
+    AdjustGain->OnChange = [this](TObject* S) { AdjustGainChange(S); };
+    AdjustGain->OnTouch = [this](TObject* S) { AdjustGainTouch(S); };
+    AdjustGainReadout = Label("AdjustGainReadout", x + 160, 690, 40);
+    AdjustGainLabel = Label("AdjustGainLabel", x + 160, 708, 50);
+    AdjustGainLabel->SetCaption("trim dB");
+    FeedDefaultsButton = Button("FeedDefaultsButton", "defaults", x + 220, 690, 80);
+    FeedDefaultsButton->SetLatching(false);
+    FeedDefaultsButton->OnChange = [this](TObject* S) { FeedDefaultsButtonChange(S); };
     FeedsLabel = Label("FeedsLabel", x + 80, 60 + 6 * 24 + 70, 120);
     FeedsLabel->SetCaption("speaker feeds");
     FeedsDefaultAllButton = Button("FeedsDefaultAllButton", "default all", x + 80, 60 + 6 * 24 + 92, 90);
     FeedsDefaultAllButton->OnChange = [this](TObject* S) { FeedsDefaultAllButtonChange(S); };
     UpMixPresetsButton = Button("UpMixPresetsButton", "presets", x + 176, 60 + 6 * 24 + 92, 90);
     UpMixPresetsButton->OnChange = [this](TObject* S) { UpMixPresetsButtonChange(S); };
-    SetBounds(Left(), Top(), x + 80 + 260, std::max(Height(), 380));
+    SetBounds(Left(), Top(), x + 80 + 320, std::max(Height(), 740));
+    SetAdjustLevelsVisible(false);
 
+    // A recalled preset shows at once.
+    FPresetsChanged = UpMixPresetsChanged().Subscribe([this](int32_t) { ChangeMatrix(); });
     FChanged = MonitorSourcesChanged().Subscribe([this](uint16_t Index) {
+        // Node edits, from here or elsewhere.
+        if (Index >= fncSwitchNode) {
+            ChangeMatrix();
+            return;
+        }
         if (Index == scSourceRoute) {
             for (int32_t p = 0; p < 6; ++p) TallyRouteReadout(p);
             return;
@@ -166,6 +210,102 @@ void TSourcesForm::ChangeSource() {
     ChangeSignal(s ? 0 : -1);
 }
 
+// ---- Speaker feeds ----
+
+int32_t TSourcesForm::MatrixData() const {
+    const int32_t index = CurrentSource ? MonitorSources().IndexOf(CurrentSource) : -1;
+    const int32_t leg = CurrentSource && CurrentMatrix ? CurrentSource->IndexOf(CurrentMatrix) : -1;
+    return index >= 0 && leg >= 0 ? index * 65536 + leg : -1;
+}
+
+void TSourcesForm::ChangeMatrix() {
+    FSettingValues = true;
+    for (auto& column : FeedButtons)
+        for (tPXButton32* b : column)
+            if (b) ShowFeedButton(*b, CurrentMatrix);
+    FSettingValues = false;
+    if (CurrentFeedButton) SetCurrentFeedButton(CurrentFeedButton);
+}
+
+float TSourcesForm::ReferenceGain(const tPXButton32& Button) const {
+    if (!CurrentMatrix) return 0.0f;
+    const auto mode = static_cast<uint8_t>(FeedButtonMode(Button));
+    const float r = CurrentMatrix->DefaultNodeGain(mode, static_cast<uint8_t>(FeedButtonLeg(Button)), false);
+    return r != 0.0f ? r : tFeedMatrix::FallbackGain(CurrentMatrix->DefaultMode, mode);
+}
+
+void TSourcesForm::SetCurrentFeedButton(tPXButton32* Button) {
+    CurrentFeedButton = Button;
+    if (!Button) return;
+    AdjustSelectBevel->SetBounds(Button->Left() - 3, Button->Top() - 3, AdjustSelectBevel->Width(), AdjustSelectBevel->Height());
+    if (!CurrentMatrix) return;
+    const float r = ReferenceGain(*Button);
+    float g = CurrentMatrix->GetNodeGain(static_cast<uint8_t>(FeedButtonMode(*Button)), static_cast<uint8_t>(FeedButtonLeg(*Button)));
+    if (g == 0.0f) g = r;
+    // Not rounded, unlike the group feeds.
+    FSettingValues = true;
+    AdjustGain->SetCurveValue(LinearToDB(g) - LinearToDB(r));
+    FSettingValues = false;
+    AdjustGainReadout->SetCaption(Format21(AdjustGain->CurveValue()));
+}
+
+void TSourcesForm::SetAdjustLevelsVisible(bool Visible) {
+    Visible = Visible && CurrentMatrix;
+    for (TControl* c : std::initializer_list<TControl*>{AdjustGain, AdjustSelectBevel, AdjustGainReadout, AdjustGainLabel})
+        c->SetVisible(Visible);
+    FSettingValues = true;
+    AdjustLevelsButton->SetValue(Visible ? 1 : 0);
+    FSettingValues = false;
+    FeedDefaultsButton->SetCaption(Visible ? "default" : "defaults");
+    if (Visible) {
+        if (!CurrentFeedButton) CurrentFeedButton = FeedButtons[0][0];
+        SetCurrentFeedButton(CurrentFeedButton);
+        TouchTurnerCalls().TouchTurnerAssign(AdjustGain, AdjustGain);
+    } else if (TouchTurnerCalls().TouchTurnerControl() == AdjustGain) {
+        TouchTurnerCalls().TouchTurnerRelease(this);
+    }
+}
+
+void TSourcesForm::AdjustLevelsButtonChange(TObject*) {
+    if (!FSettingValues) SetAdjustLevelsVisible(AdjustLevelsButton->Value() != 0);
+}
+
+void TSourcesForm::AdjustGainTouch(TObject*) {
+    if (TouchTurnerCalls().TouchTurnerControl() != AdjustGain) TouchTurnerCalls().TouchTurnerAssign(AdjustGain, AdjustGain);
+}
+
+void TSourcesForm::FeedButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    const int32_t data = MatrixData();
+    if (FSettingValues || data < 0) return;
+    if (AdjustLevelsButton->Value() != 0) SetCurrentFeedButton(b);
+    else SourceNodeCommand(fncSwitchNode, data, b->Tag * 65536 + (b->Value() != 0 ? 1 : 0), true);
+    FSettingValues = true;
+    ShowFeedButton(*b, CurrentMatrix);
+    FSettingValues = false;
+    if (TUpMixPresetsForm* presets = UpMixPresetsForm()) presets->SetActiveRow(0);
+}
+
+void TSourcesForm::AdjustGainChange(TObject*) {
+    const int32_t data = MatrixData();
+    if (FSettingValues || !AdjustGain->Visible() || data < 0 || !CurrentFeedButton) return;
+    const float gain = DBToLinear(AdjustGain->CurveValue() + LinearToDB(ReferenceGain(*CurrentFeedButton)));
+    // At once: no holding back for a busy engine link here.
+    SourceNodeCommand(fncSetGain + (data & 0xFFFF), (data & ~0xFFFF) + CurrentFeedButton->Tag, std::bit_cast<int32_t>(gain), true);
+    AdjustGainReadout->SetCaption(Format21(AdjustGain->CurveValue()));
+    if (TUpMixPresetsForm* presets = UpMixPresetsForm()) presets->SetActiveRow(0);
+}
+
+void TSourcesForm::FeedDefaultsButtonChange(TObject*) {
+    // Momentary.
+    if (FeedDefaultsButton->Value() == 0) return;
+    FeedDefaultsButton->SetValue(0);
+    const int32_t data = MatrixData();
+    if (data < 0) return;
+    const bool one = AdjustLevelsButton->Value() != 0 && CurrentFeedButton;
+    SourceNodeCommand(fncDefaults, data, one ? CurrentFeedButton->Tag * 65536 : 0, true);
+}
+
 void TSourcesForm::CloseDefaultConfirm() {
     if (!DefaultConfirmForm) return;
     tConfirmForm* f = DefaultConfirmForm;
@@ -235,6 +375,9 @@ void TSourcesForm::TallyRouteReadout(int32_t Position) {
 }
 
 void TSourcesForm::SignalChosen() {
+    CurrentMatrix = CurrentSource ? CurrentSource->GetFeedMatrix(LegAt(CurrentSignal)) : nullptr;
+    ChangeMatrix();
+    if (!CurrentMatrix) SetAdjustLevelsVisible(false);
     SourceRoutingButton->SetEnabled(CurrentSignal >= 0);
     // Without a leg there is no route to show.
     if (CurrentSignal < 0) CloseRoutingForm();
@@ -276,6 +419,7 @@ void TSourcesForm::SourceRoutingButtonChange(TObject*) {
 }
 
 void TSourcesForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
+    CurrentMatrix = nullptr;
     CloseDefaultConfirm();
     if (UpMixPresetsButton->Value() != 0)
         if (TUpMixPresetsForm* presets = UpMixPresetsForm()) presets->Close();

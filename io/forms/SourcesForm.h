@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/Listeners.h"
+#include "io/forms/GroupToGroupForm.h"
 #include "io/forms/MonitorListForms.h"
 
 namespace zx {
@@ -15,6 +16,8 @@ namespace zx {
 class tAudioSource;
 class tConfirmForm;
 class tController;
+class tFeedMatrix;
+class tRotary32;
 
 // Action modes of the form.
 inline constexpr int32_t sfNone = mlfNone;
@@ -36,6 +39,16 @@ public:
     tPXButton32* FeedsDefaultAllButton = nullptr;     // "default all"
     tPXButton32* UpMixPresetsButton = nullptr;        // "presets"
     tConfirmForm* DefaultConfirmForm = nullptr;       // the open default-all question (not owned)
+    // The speaker feeds of the chosen leg, edited as on the group-to-group form.
+    tFeedButtons FeedButtons{};
+    tPXButton32* AdjustLevelsButton = nullptr;        // "adjust levels"
+    tRotary32* AdjustGain = nullptr;                  // -18..+18 dB
+    tPXLabel32* AdjustGainReadout = nullptr;
+    tPXLabel32* AdjustGainLabel = nullptr;            // "trim dB"
+    tPXBevel32* AdjustSelectBevel = nullptr;
+    tPXButton32* FeedDefaultsButton = nullptr;        // "defaults" ("default" while adjusting)
+    tFeedMatrix* CurrentMatrix = nullptr;             // the chosen leg's (not owned)
+    tPXButton32* CurrentFeedButton = nullptr;
 
     // The control room source button the form was opened for (0 none).
     int32_t& SourceButton = OpenedForButton;
@@ -48,8 +61,20 @@ public:
     // The shown leg's input route, in the control room's source route controller.
     tController* SourceRouteController() const;
 
+    // Every feed button shows its node of the current matrix; the chosen one its trim.
+    void ChangeMatrix();
+    void SetCurrentFeedButton(tPXButton32* Button);
+    void SetAdjustLevelsVisible(bool Visible);
+    // A node's default, always from the normal table (its fallback where that is 0).
+    float ReferenceGain(const tPXButton32& Button) const;
+
     // ---- Handlers ----
     void SourceRoutingButtonChange(TObject* Sender);
+    void FeedButtonChange(TObject* Sender);
+    void AdjustLevelsButtonChange(TObject* Sender);
+    void AdjustGainChange(TObject* Sender);
+    void AdjustGainTouch(TObject* Sender);
+    void FeedDefaultsButtonChange(TObject* Sender);
     // Asks before every leg of the shown source goes back to its default feeds; refused
     // without a source. Touched again while asking, the question goes.
     void FeedsDefaultAllButtonChange(TObject* Sender);
@@ -78,6 +103,9 @@ protected:
 
 private:
     void CloseDefaultConfirm();
+    // Data of a node command on the current matrix; -1 without one.
+    int32_t MatrixData() const;
+    tSubscription FPresetsChanged;
     tSubscription FChanged;
 };
 

@@ -3,14 +3,17 @@
 // deleted at once, renaming, and the monitoring panel's readout opening it.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
 #include "app/WireProgram.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/MonitorSources.h"
 #include "foundation/SessionState.h"
+#include "io/FeedNodeCommands.h"
 #include "io/MonitorCommands.h"
 #include "io/forms/MonitoringForm.h"
 #include "io/forms/RoutingForm.h"
@@ -20,6 +23,8 @@
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/ConfirmForms.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SourcesFormTest {
@@ -248,6 +253,56 @@ TEST_F(SourcesFormTest, DefaultAllAsksThenRestoresEveryLegAndThePresetsFollowThe
     TapOn(f, *f.UpMixPresetsButton);
     Flush();
     EXPECT_EQ(UpMixPresetsForm(), nullptr);
+}
+
+// The speaker feeds of the chosen leg: a feed button switches its node through the source
+// commands, with "adjust levels" it is chosen for the trim knob, whose turn sets the node's
+// gain at once; a node changed elsewhere shows; "default" restores the chosen node only.
+TEST_F(SourcesFormTest, SpeakerFeedsSwitchAndTrimTheChosenLegsNodes) {
+    SourceCommand(scNewSource, 0, 2, false);
+    TSourcesForm& f = Open();
+    f.SetActiveRow(1);
+    const auto feed = [&f](int Mode, int Leg) { return f.FeedButtons[static_cast<size_t>(Mode - 1)][static_cast<size_t>(Leg)]; };
+    const tAudioSource& source = *MonitorSources().AudioSource(0);
+    EXPECT_EQ(feed(2, 0)->Caption(), "0dB");
+    EXPECT_EQ(feed(2, 0)->Value(), 1);
+    EXPECT_EQ(feed(2, 1)->Caption(), "OFF");
+    EXPECT_EQ(feed(1, 0)->Caption(), "-6");
+
+    TapOn(f, *feed(2, 1));
+    EXPECT_EQ(Passed, Msgs{"1601/11 0 " + std::to_string((2 * 256 + 1) * 65536 + 1)});
+    EXPECT_EQ(source.Items(0)->GetNodeGain(2, 1), 1.0f);
+    EXPECT_EQ(feed(2, 1)->Caption(), "0dB");
+
+    Passed.clear();
+    TapOn(f, *f.AdjustLevelsButton);
+    ASSERT_TRUE(f.AdjustGain->Visible());
+    EXPECT_EQ(f.FeedDefaultsButton->Caption(), "default");
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.AdjustGain);
+    TapOn(f, *feed(3, 1));
+    EXPECT_EQ(Passed, Msgs{});
+    EXPECT_EQ(f.CurrentFeedButton, feed(3, 1));
+    EXPECT_NEAR(f.AdjustGain->CurveValue(), 0.0f, 0.1f);
+    f.AdjustGain->SetCurveValue(-4.0f);
+    f.AdjustGainChange(f.AdjustGain);
+    const float gain = DBToLinear(f.AdjustGain->CurveValue() + LinearToDB(0.3981f));
+    EXPECT_EQ(Passed, Msgs{"1601/13 " + std::to_string(3 * 256 + 1) + " " + std::to_string(std::bit_cast<int32_t>(gain))});
+    EXPECT_EQ(source.Items(0)->GetNodeGain(3, 1), gain);
+
+    // Elsewhere: LCRS S switched on shows.
+    SourceNodeCommand(fncSwitchNode, 0, (4 * 256 + 3) * 65536 + 1, false);
+    EXPECT_EQ(feed(4, 3)->Value(), 1);
+
+    Passed.clear();
+    TapOn(f, *f.FeedDefaultsButton);
+    EXPECT_EQ(Passed, Msgs{"1601/12 0 " + std::to_string((3 * 256 + 1) * 65536)});
+    EXPECT_EQ(source.Items(0)->GetNodeGain(3, 1), 0.3981f);
+    EXPECT_EQ(source.Items(0)->GetNodeGain(2, 1), 1.0f);
+
+    // The right leg's nodes.
+    TapOn(f, *f.SignalButtons[1]);
+    EXPECT_EQ(feed(2, 0)->Caption(), "OFF");
+    EXPECT_EQ(feed(2, 1)->Caption(), "0dB");
 }
 
 } // namespace
