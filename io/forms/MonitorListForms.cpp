@@ -264,8 +264,12 @@ void TMonitorListForm::RouteChange() {
     if (GroupBussStemOrder && Console())
         if (const tChannel* ch = Console()->FindChannelID(RouteTargetID(std::abs(r))); ch && ch->ChannelGroup() == ctGroupOutputs)
             stem = mode > 3 ? 1 : 0;
-    RippleMonitorRoute(mode, CurrentSignal, LegAt(CurrentSignal), r, routing.RippleCount, stem,
-                       [this](int32_t Leg, int32_t Route) { RouteLeg(Leg, Route); });
+    RouteLegs(r, routing.RippleCount, stem);
+}
+
+void TMonitorListForm::RouteLegs(int32_t Route, int32_t RippleCount, int32_t StemOrder) {
+    RippleMonitorRoute(ShownMode(), CurrentSignal, LegAt(CurrentSignal), Route, RippleCount, StemOrder,
+                       [this](int32_t Leg, int32_t R) { RouteLeg(Leg, R); });
 }
 
 } // namespace zx

@@ -147,6 +147,8 @@ protected:
     int32_t LegAt(int32_t Position) const;
     // Runs the route command of the routing form's kind for one leg (passed on).
     virtual void RouteLeg(int32_t Leg, int32_t Route) = 0;
+    // Routes the legs from the chosen position (rippled from the first).
+    virtual void RouteLegs(int32_t Route, int32_t RippleCount, int32_t StemOrder);
     // Whether Route may be taken over Count routes (the routing form asks before routing).
     virtual bool RouteValid(int32_t Route, int32_t Count) {
         (void)Route;

@@ -7,21 +7,26 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/EffectCalls.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/MonitorSources.h"
 #include "io/MonitorCommands.h"
+#include "io/Routing.h"
 #include "modules/CRModule.h"
 #include "modules/SoloModule.h"
+#include "platform/UnitState.h"
+#include "session/forms/MainUnit.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
-#include "platform/UnitState.h"
-#include "session/forms/MainUnit.h"
 
 namespace zx {
 
@@ -40,6 +45,9 @@ void ResetSpeakersForm() { FormState() = tSpeakersFormState{}; }
 tShownList ShownSets() { return tShownList(static_cast<tPXList<tSpeakers>*>(&SpeakerSets())); }
 tSpeakers* RowSet(int32_t ARow) { return SpeakerSets().Speakers(ARow - 1); }
 
+
+// The graphic EQ's gang switch.
+constexpr uint8_t GraphicEQModule = 15, GraphicEQGangParameter = 5;
 
 std::string Format21(float Value) {
     char b[32];
@@ -341,6 +349,29 @@ int32_t TSpeakersForm::ShownRoute() const {
 void TSpeakersForm::RouteLeg(int32_t Leg, int32_t Route) {
     const int32_t index = CurrentSpeakers ? SpeakerSets().IndexOf(CurrentSpeakers) : -1;
     if (index >= 0) SpeakerRouteCommand(static_cast<uint16_t>(RoutingCommand), index * 65536 + Leg, Route, true);
+}
+
+void TSpeakersForm::RouteLegs(int32_t Route, int32_t RippleCount, int32_t StemOrder) {
+    tConsole* console = Console();
+    const tChannel* first = console ? console->FindChannelID(RouteTargetID(std::abs(Route))) : nullptr;
+    const bool gang = CurrentSignal == 0 && RippleCount > 0 && first && first->ChannelGroup() == ctGraphicEQs;
+    if (!gang) {
+        TMonitorListForm::RouteLegs(Route, RippleCount, StemOrder);
+        return;
+    }
+    const uint8_t building = EffectCalls().GEQGangBuilding();
+    if (Route > 0) EffectCalls().SetGEQGangBuilding(0);
+    std::vector<int32_t> routed;
+    RippleMonitorRoute(ShownMode(), CurrentSignal, LegAt(CurrentSignal), Route, RippleCount, StemOrder, [&](int32_t Leg, int32_t R) {
+        RouteLeg(Leg, R);
+        routed.push_back(R);
+    });
+    const float on = Route > 0 ? 1.0f : 0.0f;
+    for (int32_t r : routed)
+        if (tChannel* eq = console->FindChannelID(RouteTargetID(std::abs(r))); eq && eq->ChannelGroup() == ctGraphicEQs)
+            if (tController* c = eq->FindController(GraphicEQModule, 0, GraphicEQGangParameter); c && c->OutputValue != on)
+                c->SetFromSurfaceNow(false, on);
+    EffectCalls().SetGEQGangBuilding(Route > 0 ? building : 0);
 }
 
 bool TSpeakersForm::RouteValid(int32_t Route, int32_t Count) {

@@ -96,6 +96,9 @@ protected:
     void SignalChosen() override;
     int32_t ShownRoute() const override;
     void RouteLeg(int32_t Leg, int32_t Route) override;
+    // A ripple from the first position onto graphic EQs joins (or, unrouting, leaves) the
+    // equalisers of all legs in one gang, the gang being built elsewhere set aside meanwhile.
+    void RouteLegs(int32_t Route, int32_t RippleCount, int32_t StemOrder) override;
     bool RouteValid(int32_t Route, int32_t Count) override;
     bool RippleButtonOffered(int32_t i, int32_t L, int32_t p) const override;
     void CloseOtherRoutingForm() override;

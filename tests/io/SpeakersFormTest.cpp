@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "app/WireProgram.h"
+#include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
+#include "foundation/Controller.h"
+#include "foundation/Gangs.h"
 #include "foundation/MonitorSources.h"
 #include "foundation/SessionState.h"
 #include "io/MonitorCommands.h"
@@ -20,6 +23,7 @@
 #include "tests/TestConsole.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/EffectCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
@@ -233,6 +237,42 @@ TEST_F(SpeakersFormTest, TrimDelayAndCalibrationKnobsRunTheirCommandsAndFollowCh
     f.Close();
     Flush();
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+}
+
+// Outputs rippled from the first position onto graphic EQs gang the equalisers of the legs
+// (the gang being built elsewhere set aside and given back); unrouting them ungangs them and
+// leaves no gang being built.
+TEST_F(SpeakersFormTest, OutputsRippledOntoGraphicEQsGangTheirEqualisers) {
+    Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Groups = {0, 2}, .GraphicEQs = 2}));
+    tChannel* eq1 = Console()->FindChannelID(0x1100);
+    tChannel* eq2 = Console()->FindChannelID(0x1101);
+    ASSERT_TRUE(eq1 && eq2);
+    tController* gang1 = eq1->FindController(15, 0, 5);
+    tController* gang2 = eq2->FindController(15, 0, 5);
+    ASSERT_TRUE(gang1 && gang2);
+    SpeakerCommand(spcNew, 0, 2, false);
+    TSpeakersForm& f = Open();
+    f.SetActiveRow(1);
+    TapOn(f, *f.OutputRoutingButton);
+    ASSERT_NE(f.RoutingForm, nullptr);
+    ASSERT_EQ(f.RoutingForm->Routing.RippleCount, 1);
+    testsupport::tEffectCallsDouble effects;
+    effects.GEQGang = 3;
+    const auto route = [&f](int32_t R) {
+        f.RoutingController->SetOutputValue(true, true, BitsSingle(R));
+        f.RouteChange();
+    };
+    route(0x11000000);
+    EXPECT_EQ(Passed, (Msgs{"1602/6 0 " + std::to_string(0x11000000), "1602/6 1 " + std::to_string(0x11010000)}));
+    EXPECT_EQ(gang1->OutputValue, 1.0f);
+    EXPECT_EQ(gang2->OutputValue, 1.0f);
+    EXPECT_EQ(effects.GEQGang, 3);
+
+    route(-0x11000000);
+    EXPECT_EQ(gang1->OutputValue, 0.0f);
+    EXPECT_EQ(gang2->OutputValue, 0.0f);
+    EXPECT_EQ(effects.GEQGang, 0);
+    EXPECT_EQ(SpeakerSets().Speakers(0)->SpeakerData[0].OutputRoute, 0);
 }
 
 } // namespace
