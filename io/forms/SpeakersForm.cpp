@@ -5,9 +5,12 @@
 #include "io/forms/RoutingForm.h"
 #include "io/forms/SourcesForm.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -45,6 +48,18 @@ void ResetSpeakersForm() { FormState() = tSpeakersFormState{}; }
 tShownList ShownSets() { return tShownList(static_cast<tPXList<tSpeakers>*>(&SpeakerSets())); }
 tSpeakers* RowSet(int32_t ARow) { return SpeakerSets().Speakers(ARow - 1); }
 
+
+// A delay readout that says when its typing ends, however it ends.
+class tDelayReadoutLabel : public tPXLabel32 {
+public:
+    using tPXLabel32::tPXLabel32;
+    std::function<void()> OnEditEnd;
+    void EditorExit(TObject* Sender) override {
+        const bool editing = Editor != nullptr;
+        tPXLabel32::EditorExit(Sender);
+        if (editing && OnEditEnd) OnEditEnd();
+    }
+};
 
 // The graphic EQ's gang switch.
 constexpr uint8_t GraphicEQModule = 15, GraphicEQGangParameter = 5;
@@ -136,9 +151,20 @@ TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TMonitorListForm(AOwner, Show
     };
     for (int32_t p = 0; p < 6; ++p) {
         const std::string n = std::to_string(p + 1);
-        DelayReadouts[static_cast<size_t>(p)] = Label("DelayReadout" + n, x + 456, 64 + p * 26, 30);
+        auto* d = Make<tDelayReadoutLabel>(this);
+        d->SetName("DelayReadout" + n);
+        d->SetParent(this);
+        d->SetBounds(x + 456, 64 + p * 26, 30, 15);
+        d->HelpContext = p;
+        d->SetNumeric(true);
+        d->Decimal = true;
+        d->OnChange = [this](TObject* S) { DelayReadoutChange(S); };
+        d->OnEditEnd = [this, p] { DelayEditEnded(p); };
+        DelayReadouts[static_cast<size_t>(p)] = d;
         DelayReadoutLabels[static_cast<size_t>(p)] = Label("DelayReadout" + n + "Label", x + 489, 64 + p * 26, 24);
     }
+    NumKeyboardButton = Button("NumKeyboardButton", "keypad", x + 414, 300, 80);
+    NumKeyboardButton->OnChange = [this](TObject* S) { NumKeyboardButtonChange(S); };
     SpeakerTrimLevel = knob("SpeakerTrimLevel", x + 414, 250, SpeakerTrimMin, SpeakerTrimMax, cv_Lin);
     SpeakerTrimLevel->OnChange = [this](TObject* S) { SpeakerTrimLevelChange(S); };
     SpeakerDelay = knob("SpeakerDelay", x + 460, 250, 0.0f, SpeakerDelayMax, cv_Sqr);
@@ -319,13 +345,79 @@ void TSpeakersForm::CALNameLabelChange(TObject* Sender) {
     SpeakerTextCommand(spcCalibrationName, SpeakerSets().IndexOf(CurrentSpeakers) * 65536 + l->HelpContext, l->Caption(), true);
 }
 
+void TSpeakersForm::NumKeyboardButtonChange(TObject*) {
+    if (!CurrentSpeakers || CurrentSignal < 0) {
+        NumKeyboardButton->SetValue(0);
+        return;
+    }
+    // Name editors give way to the keypad.
+    for (tPXLabel32* l : {static_cast<tPXLabel32*>(SpeakerNameLabel), CALNameLabels[0], CALNameLabels[1]})
+        if (l->Editor) l->EditorExit(l->Editor);
+    const int32_t p = CurrentSignal;
+    tPXLabel32* readout = DelayReadouts[static_cast<size_t>(p)];
+    if (NumKeyboardButton->Value() == 0) {
+        if (readout->Editor) readout->EditorExit(readout->Editor);
+        return;
+    }
+    EditedDelay = p;
+    readout->SetBounds(readout->Left(), readout->Top(), 39, 17);
+    readout->Font().SetSize(9);
+    readout->Font().SetStyle(fsBold);
+    tPXLabel32* unit = DelayReadoutLabels[static_cast<size_t>(p)];
+    unit->SetBounds(readout->Left() + readout->Width() + 3, unit->Top(), unit->Width(), unit->Height());
+    readout->SetEditable(true);
+    readout->Edit();
+}
+
+void TSpeakersForm::DelayReadoutChange(TObject* Sender) {
+    auto* readout = static_cast<tPXLabel32*>(Sender);
+    const int32_t index = CurrentSpeakers ? SpeakerSets().IndexOf(CurrentSpeakers) : -1;
+    const int32_t leg = LegAt(readout->HelpContext);
+    if (index < 0 || leg < 0) return;
+    const std::string text = readout->Caption();
+    char* end = nullptr;
+    const double ms = std::strtod(text.c_str(), &end);
+    // Not a number: the delay stays.
+    if (text.empty() || end == text.c_str() || *end != 0 || !std::isfinite(ms)) {
+        RefreshSpeakerDelay(readout->HelpContext);
+        return;
+    }
+    const float seconds = std::clamp(static_cast<float>(ms / 1000.0), 0.0f, SpeakerDelayMax);
+    if (seconds != CurrentSpeakers->SpeakerDelays[static_cast<size_t>(leg)])
+        SpeakerCommand(spcDelay, index * 65536 + leg, std::bit_cast<int32_t>(seconds), true);
+    RefreshSpeakerDelay(readout->HelpContext);
+}
+
+void TSpeakersForm::DelayEditEnded(int32_t Position) {
+    tPXLabel32* readout = DelayReadouts[static_cast<size_t>(Position)];
+    readout->SetEditable(false);
+    readout->SetBounds(readout->Left(), readout->Top(), 30, 15);
+    readout->Font().SetSize(8);
+    readout->Font().SetStyle(0);
+    tPXLabel32* unit = DelayReadoutLabels[static_cast<size_t>(Position)];
+    unit->SetBounds(readout->Left() + readout->Width() + 3, unit->Top(), unit->Width(), unit->Height());
+    if (EditedDelay == Position) EditedDelay = -1;
+    FSettingValues = true;
+    NumKeyboardButton->SetValue(0);
+    FSettingValues = false;
+    RefreshSpeakerDelay(Position);
+}
+
 void TSpeakersForm::KnobTouch(TObject* Sender) {
     auto* k = static_cast<tRotary32*>(Sender);
     if (TouchTurnerCalls().TouchTurnerControl() != k) TouchTurnerCalls().TouchTurnerAssign(k, k);
 }
 
 void TSpeakersForm::SignalChosen() {
+    // A delay being typed is taken (as Enter) and typing goes on at the new position.
+    const bool typing = EditedDelay >= 0;
+    if (typing)
+        if (tPXLabel32* r = DelayReadouts[static_cast<size_t>(EditedDelay)]; r->Editor) r->EditorExit(r->Editor);
     ShowLegValues();
+    if (typing && CurrentSignal >= 0) {
+        NumKeyboardButton->SetValue(1);
+        NumKeyboardButtonChange(NumKeyboardButton);
+    }
     for (tPXButton32* b : {SendRoutingButton, ReturnRoutingButton, OutputRoutingButton, PreOutputRoutingButton})
         b->SetEnabled(CurrentSignal >= 0);
     if (CurrentSignal < 0) CloseRoutingForm();

@@ -52,6 +52,9 @@ public:
     std::array<tPXLabel32*, 2> CALLevelReadouts{};
     std::array<tPXLabel32*, 2> CALNameLabels{};
     bool SuppressDelayRotary = false;
+    // Types the chosen leg's delay into its readout (in milliseconds).
+    tPXButton32* NumKeyboardButton = nullptr;
+    int32_t EditedDelay = -1;   // the position whose delay readout is being typed into
 
     int32_t& SpeakerButton = OpenedForButton;       // the speaker button the form was opened for
     tSpeakers* CurrentSpeakers = nullptr;           // not owned
@@ -78,6 +81,12 @@ public:
     void SpeakerDelayChange(TObject* Sender);
     void CALLevelChange(TObject* Sender);
     void CALNameLabelChange(TObject* Sender);
+    void NumKeyboardButtonChange(TObject* Sender);
+    // The typed delay: a number of milliseconds, clamped to 0 .. 2.7 s; anything else is
+    // dropped.
+    void DelayReadoutChange(TObject* Sender);
+    // The typing ended, however: the readout back to its size, the keypad button released.
+    void DelayEditEnded(int32_t Position);
     // A touched knob goes to the touch-turn encoder unless it has it.
     void KnobTouch(TObject* Sender);
     // The delay readout of a position (and the knob at the chosen one).

@@ -20,6 +20,7 @@
 #include "io/forms/MonitoringForm.h"
 #include "io/forms/RoutingForm.h"
 #include "io/forms/SpeakersForm.h"
+#include "platform/Input.h"
 #include "tests/TestConsole.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -273,6 +274,50 @@ TEST_F(SpeakersFormTest, OutputsRippledOntoGraphicEQsGangTheirEqualisers) {
     EXPECT_EQ(gang2->OutputValue, 0.0f);
     EXPECT_EQ(effects.GEQGang, 0);
     EXPECT_EQ(SpeakerSets().Speakers(0)->SpeakerData[0].OutputRoute, 0);
+}
+
+// The keypad button opens the chosen leg's delay readout for typing, in milliseconds: 20
+// stores 0.02 s, 5000 the 2.7 s limit, text that is no number or Escape leaves the delay.
+TEST_F(SpeakersFormTest, TheDelayTypedInMillisecondsIsClampedAndNoNumberLeavesIt) {
+    SpeakerCommand(spcNew, 0, 2, false);
+    const tSpeakers& s = *SpeakerSets().Speakers(0);
+    TSpeakersForm& f = Open();
+    f.SetActiveRow(1);
+    TapOn(f, *f.SignalButtons[1]);
+    tPXLabel32& readout = *f.DelayReadouts[1];
+    struct tCase {
+        const char* Typed;
+        char Key;
+        float Stored;
+    };
+    const tCase cases[] = {{"20", char(VK_RETURN), 0.02f}, {"5000", char(VK_RETURN), SpeakerDelayMax},
+                           {"abc", char(VK_RETURN), SpeakerDelayMax}, {"10", char(VK_ESCAPE), SpeakerDelayMax}};
+    bool first = true;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        // The first through a touch; then the keypad is opened by its handler.
+        if (first) {
+            TapOn(f, *f.NumKeyboardButton);
+        } else {
+            f.NumKeyboardButton->SetValue(1);
+            f.NumKeyboardButtonChange(f.NumKeyboardButton);
+        }
+        first = false;
+        ASSERT_NE(readout.Editor, nullptr);
+        EXPECT_EQ(readout.Width(), 39);
+        readout.Editor->SetText(c.Typed);
+        readout.Editor->SetModified(true);
+        char key = c.Key;
+        readout.KeyPress(readout.Editor, key);
+        Flush();
+        EXPECT_EQ(s.SpeakerDelays[1], c.Stored);
+        EXPECT_EQ(readout.Editor, nullptr);
+        EXPECT_EQ(readout.Width(), 30);
+        EXPECT_EQ(f.NumKeyboardButton->Value(), 0);
+        EXPECT_EQ(readout.Caption(), c.Stored == 0.02f ? "20.0" : "2700.0");
+    }
+    EXPECT_EQ(Passed, (Msgs{"1602/10 1 " + std::to_string(std::bit_cast<int32_t>(0.02f)),
+                            "1602/10 1 " + std::to_string(std::bit_cast<int32_t>(SpeakerDelayMax))}));
 }
 
 } // namespace
