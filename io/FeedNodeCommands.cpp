@@ -130,6 +130,8 @@ void SourceNodeCommand(int32_t Index, int32_t Data, int32_t Value, bool ToNetwor
     if (!source || !EditFeedNodes(*source, Index, Data, Value, false)) return;
     if (ToNetwork) LinkCalls().NetBroadcastCommand(SourceCommandSection, static_cast<uint16_t>(Index), Data, Value);
     MonitorSourceChanged(*source);
+    // An open sources form shows the leg's nodes again.
+    MonitorSourcesChanged().Announce(static_cast<uint16_t>(Index));
 }
 
 void ReceiveMonitorCommand(uint16_t Section, uint16_t Index, int32_t Data, int32_t Value) {

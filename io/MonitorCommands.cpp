@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MonitorSources.h"
@@ -317,6 +318,50 @@ tListenerList<uint16_t>& MonitorSourcesChanged() {
 tListenerList<uint16_t, int32_t>& SpeakerSetsChanged() {
     static tListenerList<uint16_t, int32_t> list{"Speaker sets changed"};
     return list;
+}
+
+// ---- Routing a source's or speaker set's legs ----
+
+int32_t MonitorRippleLeg(int32_t StemOrder, int32_t Mode, int32_t Step) {
+    if (Mode < 1 || Mode > 8 || Step < 0 || Step >= Mode) return -1;
+    if (StemOrder != 1 || Mode < 3) return Step;
+    // The centre follows the left; the LFE (of 5.1 and 7.1) follows the right.
+    static constexpr int8_t k51[] = {0, 2, 1, 5, 3, 4};
+    static constexpr int8_t k71[] = {0, 2, 1, 7, 3, 4, 5, 6};
+    if (Mode == 6) return k51[Step];
+    if (Mode == 8) return k71[Step];
+    if (Step == 1) return 2;
+    if (Step == 2) return 1;
+    return Step;
+}
+
+void RippleMonitorRoute(int32_t Mode, int32_t Position, int32_t Leg, int32_t Route, int32_t RippleCount,
+                        int32_t StemOrder, const std::function<void(int32_t, int32_t)>& RouteLeg) {
+    if (Position != 0) {
+        RouteLeg(Leg, Route);
+        return;
+    }
+    const tConsole* console = Console();
+    int32_t route = Route;
+    for (int32_t i = 0; i <= RippleCount; ++i) {
+        const int32_t leg = MonitorRippleLeg(StemOrder, Mode, i);
+        // A count beyond the legs, or a socket run that ends, routes no further.
+        if (leg < 0 || (i > 0 && route == 0)) break;
+        RouteLeg(leg, route);
+        const int32_t next = console ? console->FindNextSocketRoute(std::abs(route)) : 0;
+        route = Route < 0 ? -next : next;
+    }
+}
+
+bool SpeakerRouteValid(const tSpeakers& Set, uint16_t Kind, int32_t Route, int32_t Count) {
+    if (Kind == spcReturnRoute) return true;
+    const tConsole* console = Console();
+    int32_t r = Route;
+    for (int32_t i = 0; i < Count && r != 0; ++i) {
+        if (Set.UsingOutput(r)) return false;
+        r = console ? console->FindNextSocketRoute(r) : 0;
+    }
+    return true;
 }
 
 } // namespace zx

@@ -6,6 +6,7 @@
 // are called directly (the I/O calls answer for them). The speaker section is, hidden from
 // macros, so that the control room module and networked consoles reach it.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/Listeners.h"
@@ -69,6 +70,26 @@ void SpeakerCommand(uint16_t Index, int32_t Data, int32_t Value, bool ToNetwork)
 void SpeakerTextCommand(uint16_t Index, int32_t Data, const std::string& Text, bool ToNetwork);
 // The speaker section in the command list (hidden from macros).
 void RegisterSpeakerCommands();
+
+// ---- Routing a source's or speaker set's legs ----
+
+class tSpeakers;
+
+// The leg that ripple step Step (0 the first) routes on a source or set of stereo mode Mode
+// (1..8), by stem order (1: the centre straight after the left); -1 past the mode's legs.
+int32_t MonitorRippleLeg(int32_t StemOrder, int32_t Mode, int32_t Step);
+// A route chosen at signal position Position (whose leg is Leg): elsewhere than position 0
+// only Leg gets Route; at position 0 the legs of ripple steps 0..RippleCount get Route and the
+// socket routes after it, negated for a negative Route (an unrouting). RouteLeg(leg, route)
+// runs each step's route command.
+void RippleMonitorRoute(int32_t Mode, int32_t Position, int32_t Leg, int32_t Route, int32_t RippleCount,
+                        int32_t StemOrder, const std::function<void(int32_t, int32_t)>& RouteLeg);
+// Whether a set's route of kind Kind (a speaker route command) may go to Count routes from
+// Route: an insert return always may; any other is refused when one of the routes walked is
+// already an output, insert send or pre-insert output of the set.
+bool SpeakerRouteValid(const tSpeakers& Set, uint16_t Kind, int32_t Route, int32_t Count);
+inline constexpr const char* SpeakerOutputInUseText =
+    "Output already in use\r\nAnother signal from this set of speakers is using this output";
 
 // The monitoring section (1600): 0 shows or hides the monitoring panel, 1 sets a toggle's
 // action on one entry.

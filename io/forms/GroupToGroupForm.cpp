@@ -17,6 +17,7 @@
 #include "io/UpMixPresets.h"
 #include "io/forms/UpMixPresetsForm.h"
 #include "platform/Timers.h"
+#include "surfaces/Surfaces.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Sliders32.h"
@@ -60,8 +61,6 @@ std::string Format21(float Value) {
     return b;
 }
 
-int32_t ModeOf(const tPXButton32* B) { return B->Tag >> 8; }
-int32_t LegOf(const tPXButton32* B) { return B->Tag & 0xFF; }
 
 } // namespace
 
@@ -73,6 +72,49 @@ std::string FeedGainCaption(float Gain, bool* White) {
         }
     if (White) *White = false;
     return Format21(LinearToDB(Gain));
+}
+
+void MakeFeedButtons(TForm& Form, int32_t X, int32_t Y, tFeedButtons& Buttons, const std::function<void(TObject*)>& OnChange) {
+    const auto label = [&Form](const std::string& Name, const std::string& Caption, int32_t LX, int32_t LY, int32_t W) {
+        auto* l = Make<tPXLabel32>(&Form);
+        l->SetName(Name);
+        l->SetParent(&Form);
+        l->SetBounds(LX, LY, W, 18);
+        l->SetCaption(Caption);
+    };
+    for (size_t c = 0; c < std::size(kColumns); ++c) {
+        const tFeedColumn& col = kColumns[c];
+        const int32_t x = X + static_cast<int32_t>(c) * 70;
+        label(std::string("FeedColumn") + col.Caption + "Label", col.Caption, x, Y, 64);
+        for (int32_t leg = 0; leg < col.Mode; ++leg) {
+            auto* b = Make<tPXButton32>(&Form);
+            b->SetName(std::string(col.Legs[static_cast<size_t>(leg)]) + "FeedButton");
+            b->SetParent(&Form);
+            b->SetBounds(x, Y + 20 + leg * 40, 64, 30);
+            b->SetLatching(true);
+            b->SetCaption("OFF");
+            b->SetAlignment(taCenter);
+            b->Tag = col.Mode * 256 + leg;
+            b->OnChange = OnChange;
+            Buttons[static_cast<size_t>(col.Mode - 1)][static_cast<size_t>(leg)] = b;
+        }
+    }
+    for (int32_t r = 0; r < 6; ++r)
+        label(std::string("FeedRow") + kRowCaptions[r] + "Label", kRowCaptions[r], X + 360, Y + 26 + r * 40, 30);
+}
+
+void ShowFeedButton(tPXButton32& Button, const tFeedMatrix* Matrix) {
+    if (!Matrix) {
+        Button.SetValue(0);
+        Button.Font().SetColor(FeedLabelWhite);
+        Button.SetCaption("OFF");
+        return;
+    }
+    const float g = Matrix->GetNodeGain(static_cast<uint8_t>(FeedButtonMode(Button)), static_cast<uint8_t>(FeedButtonLeg(Button)));
+    bool white = false;
+    Button.SetCaption(FeedGainCaption(g, &white));
+    Button.Font().SetColor(white ? FeedLabelWhite : FeedLabelBlack);
+    Button.SetValue(g != 0.0f ? 1 : 0);
 }
 
 float FeedTrimValue(float Gain, float Reference) {
@@ -113,18 +155,7 @@ TGroupToGroupForm::TGroupToGroupForm(TComponent* AOwner) : TTouchForm(AOwner) {
     }
     SignalNameLabel = label("SignalNameLabel", "", 10, 290, 80);
     FeedsLabel = label("FeedsLabel", "group feeds", 100, 20, 120);
-    for (size_t c = 0; c < std::size(kColumns); ++c) {
-        const tFeedColumn& col = kColumns[c];
-        const int32_t x = 100 + static_cast<int32_t>(c) * 70;
-        label(std::string("FeedColumn") + col.Caption + "Label", col.Caption, x, 40, 64);
-        for (int32_t leg = 0; leg < col.Mode; ++leg) {
-            auto* b = button(std::string(col.Legs[static_cast<size_t>(leg)]) + "FeedButton", "OFF", x, 60 + leg * 40, 64);
-            b->Tag = col.Mode * 256 + leg;
-            b->OnChange = [this](TObject* S) { FeedButtonChange(S); };
-            FeedButtons[static_cast<size_t>(col.Mode - 1)][static_cast<size_t>(leg)] = b;
-        }
-    }
-    for (int32_t r = 0; r < 6; ++r) label(std::string("FeedRow") + kRowCaptions[r] + "Label", kRowCaptions[r], 460, 66 + r * 40, 30);
+    MakeFeedButtons(*this, 100, 40, FeedButtons, [this](TObject* S) { FeedButtonChange(S); });
 
     AdjustSelectBevel = Make<tPXBevel32>(this);
     AdjustSelectBevel->SetName("AdjustSelectBevel");
@@ -141,6 +172,7 @@ TGroupToGroupForm::TGroupToGroupForm(TComponent* AOwner) : TTouchForm(AOwner) {
     AdjustGain->SetCurveMax(TrimMax);
     AdjustGain->SetCurveValue(0.0f);
     AdjustGain->OnChange = [this](TObject* S) { AdjustGainChange(S); };
+    AdjustGain->OnTouch = [this](TObject* S) { AdjustGainTouch(S); };
     AdjustGainReadout = label("AdjustGainReadout", "0.0", 260, 310, 50);
     AdjustGainLabel = label("AdjustGainLabel", "trim dB", 260, 330, 50);
     FeedDefaultsButton = button("FeedDefaultsButton", "defaults", 320, 310, 70);
@@ -174,9 +206,19 @@ TGroupToGroupForm::TGroupToGroupForm(TComponent* AOwner) : TTouchForm(AOwner) {
 
 TGroupToGroupForm::~TGroupToGroupForm() = default;
 
+void TGroupToGroupForm::LeaveChannel() {
+    if (FChannel && FChannel->ChannelForms) FChannel->ChannelForms->Extract(this);
+    FChannel = nullptr;
+}
+
 void TGroupToGroupForm::SetChannel(tChannel* Channel) {
     if (!Channel) return;
+    LeaveChannel();
     ChannelID = Channel->DataRec.ID;
+    if (Channel->ChannelForms) {
+        FChannel = Channel;
+        FChannel->ChannelForms->Add(this);
+    }
     if ((ChannelID >> 8) == ctGroupOutputs)
         SetGroupSource(Channel->BussToBussMatrix.get(),
                        "Group " + std::to_string(Channel->DataRec.nLogicalChannel) + " to Group UpMix/DownMix");
@@ -186,7 +228,12 @@ void TGroupToGroupForm::SetChannel(tChannel* Channel) {
 
 void TGroupToGroupForm::SetGroupSource(tAudioSource* Source, const std::string& Title) {
     GroupSource = Source;
-    if (!Source) return;
+    if (!Source) {
+        for (tPXButton32* b : SignalButtons) b->SetVisible(false);
+        SetAdjustLevelsVisible(false);
+        ChangeSignal(-1);
+        return;
+    }
     if (!Title.empty()) SetTitle(Title);
     const auto mode = static_cast<uint8_t>(Source->StereoMode);
     for (int32_t p = 0; p < 6; ++p) {
@@ -235,17 +282,7 @@ void TGroupToGroupForm::ChangeMatrix() {
 
 void TGroupToGroupForm::UpdateFeedButton(tPXButton32* Button) {
     SettingValues = true;
-    if (!CurrentMatrix) {
-        Button->SetValue(0);
-        Button->Font().SetColor(FeedLabelWhite);
-        Button->SetCaption("OFF");
-    } else {
-        const float g = CurrentMatrix->GetNodeGain(static_cast<uint8_t>(ModeOf(Button)), static_cast<uint8_t>(LegOf(Button)));
-        bool white = false;
-        Button->SetCaption(FeedGainCaption(g, &white));
-        Button->Font().SetColor(white ? FeedLabelWhite : FeedLabelBlack);
-        Button->SetValue(g != 0.0f ? 1 : 0);
-    }
+    ShowFeedButton(*Button, CurrentMatrix);
     SettingValues = false;
     if (Button == CurrentFeedButton) AdjustGainReadout->SetCaption(Format21(AdjustGain->CurveValue()));
 }
@@ -263,8 +300,8 @@ void TGroupToGroupForm::SetCurrentFeedButton(tPXButton32* Button) {
     AdjustSelectBevel->SetBounds(Button->Left() - 3, Button->Top() - 3, AdjustSelectBevel->Width(),
                                  AdjustSelectBevel->Height());
     if (!CurrentMatrix) return;
-    const float r = ReferenceGain(ModeOf(Button), LegOf(Button));
-    float g = CurrentMatrix->GetNodeGain(static_cast<uint8_t>(ModeOf(Button)), static_cast<uint8_t>(LegOf(Button)));
+    const float r = ReferenceGain(FeedButtonMode(*Button), FeedButtonLeg(*Button));
+    float g = CurrentMatrix->GetNodeGain(static_cast<uint8_t>(FeedButtonMode(*Button)), static_cast<uint8_t>(FeedButtonLeg(*Button)));
     if (g == 0.0f) g = r;
     const float v = FeedTrimValue(g, r);
     LastGainValue = v;
@@ -301,7 +338,7 @@ void TGroupToGroupForm::FeedButtonChange(TObject* Sender) {
 
 void TGroupToGroupForm::AdjustGainChange(TObject*) {
     if (SettingValues || !AdjustGain->Visible() || !GroupSource || !CurrentMatrix || !CurrentFeedButton) return;
-    const float r = ReferenceGain(ModeOf(CurrentFeedButton), LegOf(CurrentFeedButton));
+    const float r = ReferenceGain(FeedButtonMode(*CurrentFeedButton), FeedButtonLeg(*CurrentFeedButton));
     const float gain = DBToLinear(AdjustGain->CurveValue() + LinearToDB(r));
     const int32_t index = fncSetGain + CurrentLeg();
     const int32_t data = static_cast<int32_t>(ChannelID) * 65536 + CurrentFeedButton->Tag;
@@ -337,10 +374,34 @@ void TGroupToGroupForm::SetAdjustLevelsVisible(bool Visible) {
     if (Visible) {
         if (!CurrentFeedButton) CurrentFeedButton = FeedButtons[0][0];
         SetCurrentFeedButton(CurrentFeedButton);
-        TouchTurnerCalls().TouchTurnerAssign(AdjustGain, AdjustGain);
+        AssignAdjustGain(nWS, true);
     } else {
-        TouchTurnerCalls().TouchTurnerRelease(this);
+        AssignAdjustGain(nWS, false);
     }
+}
+
+void TGroupToGroupForm::AssignAdjustGain(int32_t SurfaceNumber, bool Assigned) {
+    if (SurfaceNumber == 0) {
+        if (Assigned) TouchTurnerCalls().TouchTurnerAssign(AdjustGain, AdjustGain);
+        else TouchTurnerCalls().TouchTurnerRelease(this);
+        return;
+    }
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface ? surface->GetChannelSection(SurfaceNumber) : nullptr;
+    tSurfaceRotary* rotary = section ? section->GetChannelRotary(1, nStrip) : nullptr;
+    if (!rotary) return;
+    if (!Assigned) {
+        // Only the rotary that drives this knob is let go.
+        if (rotary->BoundControl() == AdjustGain) tSurfaceAssigner::AssignRotary(rotary, nullptr);
+        return;
+    }
+    tSurfaceAssigner::AssignRotary(rotary, AdjustGain);
+    if (tSurfaceRGBLed* ring = rotary->RGBLed()) ring->SetColour(TouchTurnRingColour);
+}
+
+void TGroupToGroupForm::AdjustGainTouch(TObject*) {
+    const bool assigned = nWS == 0 ? TouchTurnerCalls().TouchTurnerControl() == AdjustGain : AdjustGain->GlyphIndex() != 0;
+    if (!assigned) AssignAdjustGain(nWS, true);
 }
 
 void TGroupToGroupForm::AdjustLevelsButtonChange(TObject*) {
@@ -432,10 +493,24 @@ void TGroupToGroupForm::FormClose(TObject* Sender, TCloseAction& Action) {
         f->Close();
     }
     GainUpdateTimer->SetEnabled(false);
-    if (AdjustLevelsButton->Value() != 0) TouchTurnerCalls().TouchTurnerRelease(this);
+    if (AdjustLevelsButton->Value() != 0) AssignAdjustGain(nWS, false);
     if (UpMixPresetsButton->Value() != 0)
         if (TUpMixPresetsForm* f = UpMixPresetsForm()) f->Close();
+    LeaveChannel();
     TTouchForm::FormClose(Sender, Action);
+}
+
+void TGroupToGroupForm::BeforeDestruction() {
+    LeaveChannel();
+    TTouchForm::BeforeDestruction();
+}
+
+void TGroupToGroupForm::CloseForm() {
+    LeaveChannel();
+    GainUpdateTimer->SetEnabled(false);
+    SetGroupSource(nullptr, "");
+    ChannelID = 0;
+    Close();
 }
 
 } // namespace zx

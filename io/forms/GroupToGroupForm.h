@@ -7,8 +7,10 @@
 // form derives from this one).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "foundation/ChannelServices.h"
 #include "foundation/Listeners.h"
 #include "ui/TouchForms.h"
 
@@ -29,12 +31,28 @@ std::string FeedGainCaption(float Gain, bool* White = nullptr);
 // nearest half decibel (ties to the even half).
 float FeedTrimValue(float Gain, float Reference);
 
+// The feed buttons by destination mode 1..6 (index mode - 1) and leg; none for 5.0. Each has
+// the tag destination mode × 256 + leg.
+using tFeedButtons = std::array<std::array<tPXButton32*, 6>, 6>;
+// Lays the feed buttons out on Form from (X, Y): a captioned column per destination width,
+// captioned rows; each button latching, captioned "OFF", reporting to OnChange.
+void MakeFeedButtons(TForm& Form, int32_t X, int32_t Y, tFeedButtons& Buttons, const std::function<void(TObject*)>& OnChange);
+// A feed button showing its node of Matrix: lit when the gain is not 0, captioned from the
+// usual steps; without a matrix off, white, "OFF".
+void ShowFeedButton(tPXButton32& Button, const tFeedMatrix* Matrix);
+inline int32_t FeedButtonMode(const tPXButton32& B) { return B.Tag >> 8; }
+inline int32_t FeedButtonLeg(const tPXButton32& B) { return B.Tag & 0xFF; }
+
 inline constexpr TColor FeedLabelWhite = 0xFFFFFF;
 inline constexpr TColor FeedLabelBlack = 0x000000;
+// The ring colour of a surface rotary that turns an on-screen knob.
+inline constexpr uint32_t TouchTurnRingColour = 65535;
 // The engine link's output queue load from which knob changes are sent once per timer tick.
 inline constexpr uint8_t FeedGainThrottleLoad = 201;
 
-class TGroupToGroupForm : public TTouchForm {
+// It stands in its group's form list, so that a group freed under it (deleted, or its session
+// replaced) takes its matrix away from the form first.
+class TGroupToGroupForm : public TTouchForm, public tChannelView {
 public:
     explicit TGroupToGroupForm(TComponent* AOwner);
     ~TGroupToGroupForm() override;
@@ -43,7 +61,7 @@ public:
     tPXBevel32* SignalIndicator = nullptr;
     tPXLabel32* SignalNameLabel = nullptr;
     // By destination mode 1..6 (index mode - 1) and leg; none for 5.0. Tag mode × 256 + leg.
-    std::array<std::array<tPXButton32*, 6>, 6> FeedButtons{};
+    tFeedButtons FeedButtons{};
     tPXLabel32* FeedsLabel = nullptr;           // "group feeds"
     tPXButton32* AdjustLevelsButton = nullptr;  // "adjust levels"
     tRotary32* AdjustGain = nullptr;            // -18..+18 dB
@@ -57,6 +75,8 @@ public:
     tPXButton32* UpMixPresetsButton = nullptr;     // "presets"
     TTimer* GainUpdateTimer = nullptr;             // 100 ms
 
+    int32_t nWS = 0;      // the surface the form is on (0 none: the touch-turn encoder)
+    int32_t nStrip = 0;   // its strip there (1..12), whose rotary row 1 drives the trim
     uint16_t ChannelID = 0;
     tAudioSource* GroupSource = nullptr;   // not owned
     tFeedMatrix* CurrentMatrix = nullptr;  // not owned
@@ -74,6 +94,11 @@ public:
     void UpdateFeedButton(tPXButton32* Button);
     void SetCurrentFeedButton(tPXButton32* Button);
     void SetAdjustLevelsVisible(bool Visible);
+    // The trim knob bound to (or let go by) rotary row 1 of strip nStrip of surface
+    // SurfaceNumber's channel section, its ring in the touch-turn colour; without a surface
+    // handed to (or taken from) the touch-turn encoder.
+    void AssignAdjustGain(int32_t SurfaceNumber, bool Assigned);
+    void AdjustGainTouch(TObject* Sender);
     // The gain a node's trim is relative to: its default, or the fallback when that is 0.
     float ReferenceGain(int32_t Mode, int32_t Leg) const;
     // The leg index of the current matrix in the group source.
@@ -92,6 +117,9 @@ public:
     void CopyFromGroupSelected(TObject* Sender);
     void UpMixPresetsButtonChange(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void BeforeDestruction() override;
+    // The group is going: the form lets go of its matrix and closes.
+    void CloseForm() override;
 
 protected:
     bool SettingValues = false;
@@ -99,6 +127,8 @@ protected:
     virtual void FeedCommand(int32_t Index, int32_t Data, int32_t Value);
 
 private:
+    tChannel* FChannel = nullptr;   // the group whose form list holds this form
+    void LeaveChannel();
     tSubscription FPresetsChanged;
     tSubscription FMatrixChanged;
 };

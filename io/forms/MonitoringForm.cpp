@@ -21,8 +21,10 @@
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "surfaces/Surfaces.h"
 #include "ui/ControlTally.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -114,9 +116,10 @@ TMonitoringForm::TMonitoringForm(TComponent* AOwner) : TTouchForm(AOwner) {
         k->SetName(Name);
         k->SetParent(this);
         k->SetBounds(X, 140, 40, 40);
-        k->SetCurveType(Curve);
+        // The range first: a curve type is only taken over a range.
         k->SetCurveMin(Min);
         k->SetCurveMax(Curve == cv_Lin ? 0.0f : 10.0f);
+        k->SetCurveType(Curve);
         k->SetCurveValue(Min);
         k->MessageHeader = (uint32_t(mtCR) << 8) | Parameter;
         k->OnChange = [this](TObject* S) { AudioControllerChange(S); };
@@ -139,6 +142,7 @@ TMonitoringForm::TMonitoringForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SpeakerDelayButton = button("SpeakerDelayButton", "delay", 646, 140, 56, ctlDelay);
     SpeakerVolume->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
     SpeakerDimGain->OnValueChange = [this](TObject* S) { ReadoutValueChange(S); };
+    SpeakerDimGain->OnTouch = [this](TObject* S) { SpeakerDimGainTouch(S); };
 
     Cal1Button = button("Cal1Button", "", 200, 220, 90, 0);
     Cal2Button = button("Cal2Button", "", 296, 220, 90, 0);
@@ -220,6 +224,7 @@ void TMonitoringForm::FormCreate(TObject* Sender) {
     SetBounds(1526 - Width(), 2048 - Height(), Width(), Height());
     CRChannel = Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr;
     ConnectAudioControls();
+    AssignControllers(true);
     DisplaySourceReadouts();
     DisplayToggles();
     DisplaySpeakerLabels();
@@ -236,9 +241,40 @@ void TMonitoringForm::BeforeDestruction() {
         MonitoringLabelsGlobals().Form = nullptr;
         labels->Close();
     }
+    AssignControllers(false);
+    TouchTurnerCalls().TouchTurnerRelease(this);
     FTallies.clear();
     if (MonitoringFormGlobals().Form == this) MonitoringFormGlobals().Form = nullptr;
     TTouchForm::BeforeDestruction();
+}
+
+void TMonitoringForm::DoHide() {
+    TouchTurnerCalls().TouchTurnerRelease(this);
+    TTouchForm::DoHide();
+}
+
+void TMonitoringForm::AssignControllers(bool Assign) {
+    tSurface* surface = GlobalSurface();
+    tMasterSection* m = surface ? surface->MasterSection() : nullptr;
+    if (!m) return;
+    const auto key = [Assign](tSurfaceSwitch* Switch, TControl* Control) {
+        if (Assign) tSurfaceAssigner::AssignSwitch(Switch, Control);
+        else tSurfaceAssigner::UnassignSwitch(Switch);
+    };
+    const int32_t sources = m->GetSourceSelectCount();
+    for (int32_t i = 0; i < 12; ++i)
+        if (i < 8 || (i < 10 && sources > 9) || sources == 12) key(m->GetSourceSelectSwitch(i), SourceButtons[static_cast<size_t>(i)]);
+    const int32_t toggles = m->GetSourceToggleCount();
+    for (int32_t i = 0; i < 5; ++i)
+        if (i < 3 || (i == 3 && toggles > 3) || toggles == 5) key(m->GetSourceToggleSwitch(i), ToggleButtons[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < 3; ++i) key(m->GetSpeakerSwitch(i), SpeakerButtons[static_cast<size_t>(i)]);
+    key(m->GetSpeakerMuteSwitch(), SpeakerMuteButton);
+    tSurfaceAssigner::AssignPot(m->GetSpeakerPot(), Assign ? SpeakerVolume : nullptr);
+}
+
+void TMonitoringForm::SpeakerDimGainTouch(TObject*) {
+    if (TouchTurnerCalls().TouchTurnerControl() != SpeakerDimGain)
+        TouchTurnerCalls().TouchTurnerAssign(SpeakerDimGain, SpeakerDimButton);
 }
 
 tController* TMonitoringForm::Control(uint8_t Parameter) const {

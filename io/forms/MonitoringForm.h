@@ -90,7 +90,18 @@ public:
     void SpeakerCheckButtonChange(TObject* Sender);
     void FloatingMonitoringMetersButtonChange(TObject* Sender);
     void ReadoutValueChange(TObject* Sender);
+    // The dim knob goes to the touch-turn encoder, with the dim button, unless it has it.
+    void SpeakerDimGainTouch(TObject* Sender);
     void FormCreate(TObject* Sender) override;
+
+    // The master section's source, toggle, speaker and mute keys and its speaker pot drive the
+    // panel's controls (Assign), or go back to nothing. Sources 9 and 10 need more than nine
+    // source keys, 11 and 12 all twelve; toggle 4 more than three toggle keys, 5 all five.
+    void AssignControllers(bool Assign);
+
+protected:
+    // Hiding the panel releases the touch-turn encoder, whatever it drives.
+    void DoHide() override;
 
 private:
     std::vector<std::unique_ptr<tControlTally>> FTallies;

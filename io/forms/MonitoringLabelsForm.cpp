@@ -87,9 +87,10 @@ TMonitoringLabelsForm::TMonitoringLabelsForm(TComponent* AOwner) : TTouchForm(AO
     SpeakerVolumeSmall->SetName("SpeakerVolumeSmall");
     SpeakerVolumeSmall->SetParent(this);
     SpeakerVolumeSmall->SetBounds(450, 22, 36, 36);
-    SpeakerVolumeSmall->SetCurveType(cv_Log10);
+    // The range first: a curve type is only taken over a range.
     SpeakerVolumeSmall->SetCurveMin(-150.0f);
     SpeakerVolumeSmall->SetCurveMax(10.0f);
+    SpeakerVolumeSmall->SetCurveType(cv_Log10);
     SpeakerVolumeSmall->MessageHeader = (uint32_t(mtCR) << 8) | ctlVolume;
     SpeakerVolumeSmall->OnChange = [this](TObject* S) { AudioControllerChange(S); };
     SpeakerVolumeSmall->OnValueChange = [this](TObject* S) { SpeakerVolumeReadoutValueChange(S); };

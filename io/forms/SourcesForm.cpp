@@ -2,16 +2,30 @@
 #include "io/forms/SourcesForm.h"
 #include "io/forms/MonitorListForms.h"
 #include "io/forms/PanelCommand.h"
+#include "io/forms/RoutingForm.h"
+#include "io/forms/SpeakersForm.h"
+#include "io/forms/UpMixPresetsForm.h"
 
+#include <bit>
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Formats.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/MonitorSources.h"
+#include "io/FeedNodeCommands.h"
 #include "io/MonitorCommands.h"
+#include "io/UpMixPresets.h"
+#include "modules/CRModule.h"
+#include "modules/SoloModule.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "ui/ConfirmForms.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
@@ -31,59 +45,83 @@ tShownList ShownSources() { return tShownList(static_cast<tPXList<tAudioSource>*
 
 tAudioSource* RowSource(int32_t ARow) { return MonitorSources().AudioSource(ARow - 1); }
 
+std::string Format21(float Value) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%-2.1f", static_cast<double>(Value));
+    return b;
+}
+
 } // namespace
 
-TSourcesForm::TSourcesForm(TComponent* AOwner) : TListForm(AOwner, ShownSources()) {
+TSourcesForm::TSourcesForm(TComponent* AOwner) : TMonitorListForm(AOwner, ShownSources()) {
     SetName("SourcesForm");
     SetTitle("Sources");
-    SetUpMonitorListGrid(*this);
-    SelectActions.set(sfDelete);
     // Right of the grid at its widest (its columns may be widened and are restored on showing).
     const int32_t x = 440;
-    const auto button = [this](const std::string& Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W) {
-        return MakeMonitorListButton(*this, Name, Caption, X, Y, W);
-    };
-    MakeNewWidthButtons(NewButtons, x, button, [this](TObject* S) { NewButtonChange(S); });
-    DeleteSourceButton = button("DeleteSourceButton", "Delete", x, 220, 70);
-    DeleteSourceButton->OnChange = [this](TObject* S) { DeleteSourceButtonChange(S); };
-    AssignSourceButton = button("AssignSourceButton", "Assign", x, 256, 70);
-    AssignSourceButton->OnChange = [this](TObject* S) { AssignSourceButtonChange(S); };
+    MakeListControls(x, "DeleteSourceButton", "AssignSourceButton", "SourceNameLabel");
+    SourceNameLabel = NameLabel;
+    DeleteSourceButton = DeleteButton;
+    AssignSourceButton = AssignModeButton;
     for (int32_t n = 0; n < 12; ++n) {
-        tPXButton32* b = button("AssignButton" + std::to_string(n + 1), std::to_string(n + 1), x + 80 + (n % 4) * 40,
+        tPXButton32* b = Button("AssignButton" + std::to_string(n + 1), std::to_string(n + 1), x + 80 + (n % 4) * 40,
                                 220 + (n / 4) * 36, 36);
         b->HelpContext = n + 1;
         b->SetVisible(false);
         b->OnChange = [this](TObject* S) { AssignButtonChange(S); };
         AssignButtons[static_cast<size_t>(n)] = b;
+        ItemAssignButtons.push_back(b);
     }
-    SourceNameLabel = Make<tPXLabel32>(this);
-    SourceNameLabel->SetName("SourceNameLabel");
-    SourceNameLabel->SetParent(this);
-    SourceNameLabel->SetBounds(x + 80, 34, 160, 24);
-    SourceNameLabel->SetEditable(true);
-    SourceNameLabel->SetEnabled(false);
-    SourceNameLabel->OnChange = [this](TObject* S) { SourceNameLabelChange(S); };
+    MakeSignalButtons(x + 80, 70, 24);
     for (int32_t p = 0; p < 6; ++p) {
-        tPXButton32* b = button("SignalButton" + std::to_string(p + 1), "", x + 80, 70 + p * 24, 40);
-        b->HelpContext = p;
-        b->SetVisible(false);
-        b->OnChange = [this](TObject* S) { SignalButtonChange(S); };
-        SignalButtons[static_cast<size_t>(p)] = b;
-        auto* r = Make<tPXLabel32>(this);
-        r->SetName("RouteReadout" + std::to_string(p + 1));
-        r->SetParent(this);
-        r->SetBounds(x + 126, 74 + p * 24, 120, 18);
+        tPXLabel32* r = Label("RouteReadout" + std::to_string(p + 1), x + 126, 74 + p * 24, 120);
         r->SetVisible(false);
         RouteReadouts[static_cast<size_t>(p)] = r;
     }
-    SignalNameLabel = Make<tPXLabel32>(this);
-    SignalNameLabel->SetName("SignalNameLabel");
-    SignalNameLabel->SetParent(this);
-    SignalNameLabel->SetBounds(x + 80, 60 + 6 * 24 + 10, 120, 18);
-    SetBounds(Left(), Top(), x + 80 + 260, std::max(Height(), 380));
-    SelectConfirmButton->OnChange = [this](TObject* S) { ConfirmSelectionChange(S); };
+    SignalNameLabel = Label("SignalNameLabel", x + 80, 60 + 6 * 24 + 10, 120);
+    SourceRoutingButton = Button("SourceRoutingButton", "input", x + 126, 60 + 6 * 24 + 34, 70);
+    SourceRoutingButton->SetEnabled(false);
+    SourceRoutingButton->OnChange = [this](TObject* S) { SourceRoutingButtonChange(S); };
+    GroupBussStemOrder = true;
+    MakeFeedButtons(*this, x, 420, FeedButtons, [this](TObject* S) { FeedButtonChange(S); });
+    AdjustSelectBevel = Make<tPXBevel32>(this);
+    AdjustSelectBevel->SetName("AdjustSelectBevel");
+    AdjustSelectBevel->SetParent(this);
+    AdjustSelectBevel->SetBounds(0, 0, 70, 36);
+    AdjustLevelsButton = Button("AdjustLevelsButton", "adjust levels", x, 690, 100);
+    AdjustLevelsButton->OnChange = [this](TObject* S) { AdjustLevelsButtonChange(S); };
+    AdjustGain = Make<tRotary32>(this);
+    AdjustGain->SetName("AdjustGain");
+    AdjustGain->SetParent(this);
+    AdjustGain->SetBounds(x + 110, 680, 44, 44);
+    AdjustGain->SetCurveMin(-18.0f);
+    AdjustGain->SetCurveMax(18.0f);
+    AdjustGain->SetCurveType(cv_Lin);
+    AdjustGain->SetCurveValue(0.0f);
+    AdjustGain->OnChange = [this](TObject* S) { AdjustGainChange(S); };
+    AdjustGain->OnTouch = [this](TObject* S) { AdjustGainTouch(S); };
+    AdjustGainReadout = Label("AdjustGainReadout", x + 160, 690, 40);
+    AdjustGainLabel = Label("AdjustGainLabel", x + 160, 708, 50);
+    AdjustGainLabel->SetCaption("trim dB");
+    FeedDefaultsButton = Button("FeedDefaultsButton", "defaults", x + 220, 690, 80);
+    FeedDefaultsButton->SetLatching(false);
+    FeedDefaultsButton->OnChange = [this](TObject* S) { FeedDefaultsButtonChange(S); };
+    FeedsLabel = Label("FeedsLabel", x + 80, 60 + 6 * 24 + 70, 120);
+    FeedsLabel->SetCaption("speaker feeds");
+    FeedsDefaultAllButton = Button("FeedsDefaultAllButton", "default all", x + 80, 60 + 6 * 24 + 92, 90);
+    FeedsDefaultAllButton->OnChange = [this](TObject* S) { FeedsDefaultAllButtonChange(S); };
+    UpMixPresetsButton = Button("UpMixPresetsButton", "presets", x + 176, 60 + 6 * 24 + 92, 90);
+    UpMixPresetsButton->OnChange = [this](TObject* S) { UpMixPresetsButtonChange(S); };
+    SetBounds(Left(), Top(), x + 80 + 320, std::max(Height(), 740));
+    SetAdjustLevelsVisible(false);
 
+    // A recalled preset shows at once.
+    FPresetsChanged = UpMixPresetsChanged().Subscribe([this](int32_t) { ChangeMatrix(); });
     FChanged = MonitorSourcesChanged().Subscribe([this](uint16_t Index) {
+        // Node edits, from here or elsewhere.
+        if (Index >= fncSwitchNode) {
+            ChangeMatrix();
+            return;
+        }
         if (Index == scSourceRoute) {
             for (int32_t p = 0; p < 6; ++p) TallyRouteReadout(p);
             return;
@@ -115,22 +153,22 @@ void TSourcesForm::FillGrid() {
     TListForm::FillGrid();
 }
 
-void TSourcesForm::FillRow(int32_t ARow) {
-    const tAudioSource* s = RowSource(ARow);
-    if (!s) return;
-    Grid->SetCells(0, ARow, s->AssignedButton != 0 ? "      " + std::to_string(s->AssignedButton) : "");
-    Grid->SetCells(1, ARow, s->Name.str() + " (" + StereoModeShortName(s->StereoMode) + ")");
+bool TSourcesForm::ItemAt(int32_t i, std::string& Name, int32_t& Mode, int32_t& Button) const {
+    const tAudioSource* s = MonitorSources().AudioSource(i);
+    if (!s) return false;
+    Name = s->Name.str();
+    Mode = s->StereoMode;
+    Button = s->AssignedButton;
+    return true;
 }
 
-void TSourcesForm::SetAction(int32_t Mode) {
-    TListForm::SetAction(Mode);
-    FSettingValues = true;
-    DeleteSourceButton->SetValue(Action == sfDelete ? 1 : 0);
-    AssignSourceButton->SetValue(Action == sfAssign ? 1 : 0);
-    FSettingValues = false;
-    for (tPXButton32* b : AssignButtons) b->SetVisible(Action == sfAssign);
-    RepaintGrid();
-}
+int32_t TSourcesForm::ItemCount() const { return MonitorSources().Count(); }
+
+int32_t TSourcesForm::ShownMode() const { return CurrentSource ? CurrentSource->StereoMode : 0; }
+
+void TSourcesForm::ListCommand(uint16_t Index, int32_t Data, int32_t Value) { SourceCommand(Index, Data, Value, true); }
+
+void TSourcesForm::RenameCommand(int32_t ItemIndex, const std::string& Text) { SourceRenameCommand(ItemIndex, Text, true); }
 
 void TSourcesForm::SetActiveRow(int32_t ARow) {
     TListForm::SetActiveRow(ARow);
@@ -147,6 +185,7 @@ void TSourcesForm::SetSourceButton(int32_t n) {
 }
 
 void TSourcesForm::ChangeSource() {
+    CloseDefaultConfirm();
     CurrentSource = Action == sfDelete ? nullptr : RowSource(ActiveRow);
     const tAudioSource* s = CurrentSource;
     const auto mode = static_cast<uint8_t>(s ? s->StereoMode : 0);
@@ -162,7 +201,163 @@ void TSourcesForm::ChangeSource() {
     FSettingValues = true;
     for (tPXButton32* b : AssignButtons) b->SetValue(s && s->AssignedButton == b->HelpContext ? 1 : 0);
     FSettingValues = false;
+    // The presets form works on the shown source, or goes without one.
+    if (UpMixPresetsButton->Value() != 0)
+        if (TUpMixPresetsForm* presets = UpMixPresetsForm()) {
+            if (s) presets->SetCommandSource(MonitorSources().IndexOf(s));
+            else presets->Close();
+        }
     ChangeSignal(s ? 0 : -1);
+}
+
+// ---- Speaker feeds ----
+
+int32_t TSourcesForm::MatrixData() const {
+    const int32_t index = CurrentSource ? MonitorSources().IndexOf(CurrentSource) : -1;
+    const int32_t leg = CurrentSource && CurrentMatrix ? CurrentSource->IndexOf(CurrentMatrix) : -1;
+    return index >= 0 && leg >= 0 ? index * 65536 + leg : -1;
+}
+
+void TSourcesForm::ChangeMatrix() {
+    FSettingValues = true;
+    for (auto& column : FeedButtons)
+        for (tPXButton32* b : column)
+            if (b) ShowFeedButton(*b, CurrentMatrix);
+    FSettingValues = false;
+    if (CurrentFeedButton) SetCurrentFeedButton(CurrentFeedButton);
+}
+
+float TSourcesForm::ReferenceGain(const tPXButton32& Button) const {
+    if (!CurrentMatrix) return 0.0f;
+    const auto mode = static_cast<uint8_t>(FeedButtonMode(Button));
+    const float r = CurrentMatrix->DefaultNodeGain(mode, static_cast<uint8_t>(FeedButtonLeg(Button)), false);
+    return r != 0.0f ? r : tFeedMatrix::FallbackGain(CurrentMatrix->DefaultMode, mode);
+}
+
+void TSourcesForm::SetCurrentFeedButton(tPXButton32* Button) {
+    CurrentFeedButton = Button;
+    if (!Button) return;
+    AdjustSelectBevel->SetBounds(Button->Left() - 3, Button->Top() - 3, AdjustSelectBevel->Width(), AdjustSelectBevel->Height());
+    if (!CurrentMatrix) return;
+    const float r = ReferenceGain(*Button);
+    float g = CurrentMatrix->GetNodeGain(static_cast<uint8_t>(FeedButtonMode(*Button)), static_cast<uint8_t>(FeedButtonLeg(*Button)));
+    if (g == 0.0f) g = r;
+    // Not rounded, unlike the group feeds.
+    FSettingValues = true;
+    AdjustGain->SetCurveValue(LinearToDB(g) - LinearToDB(r));
+    FSettingValues = false;
+    AdjustGainReadout->SetCaption(Format21(AdjustGain->CurveValue()));
+}
+
+void TSourcesForm::SetAdjustLevelsVisible(bool Visible) {
+    Visible = Visible && CurrentMatrix;
+    for (TControl* c : std::initializer_list<TControl*>{AdjustGain, AdjustSelectBevel, AdjustGainReadout, AdjustGainLabel})
+        c->SetVisible(Visible);
+    FSettingValues = true;
+    AdjustLevelsButton->SetValue(Visible ? 1 : 0);
+    FSettingValues = false;
+    FeedDefaultsButton->SetCaption(Visible ? "default" : "defaults");
+    if (Visible) {
+        if (!CurrentFeedButton) CurrentFeedButton = FeedButtons[0][0];
+        SetCurrentFeedButton(CurrentFeedButton);
+        TouchTurnerCalls().TouchTurnerAssign(AdjustGain, AdjustGain);
+    } else if (TouchTurnerCalls().TouchTurnerControl() == AdjustGain) {
+        TouchTurnerCalls().TouchTurnerRelease(this);
+    }
+}
+
+void TSourcesForm::AdjustLevelsButtonChange(TObject*) {
+    if (!FSettingValues) SetAdjustLevelsVisible(AdjustLevelsButton->Value() != 0);
+}
+
+void TSourcesForm::AdjustGainTouch(TObject*) {
+    if (TouchTurnerCalls().TouchTurnerControl() != AdjustGain) TouchTurnerCalls().TouchTurnerAssign(AdjustGain, AdjustGain);
+}
+
+void TSourcesForm::FeedButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    const int32_t data = MatrixData();
+    if (FSettingValues || data < 0) return;
+    if (AdjustLevelsButton->Value() != 0) SetCurrentFeedButton(b);
+    else SourceNodeCommand(fncSwitchNode, data, b->Tag * 65536 + (b->Value() != 0 ? 1 : 0), true);
+    FSettingValues = true;
+    ShowFeedButton(*b, CurrentMatrix);
+    FSettingValues = false;
+    if (TUpMixPresetsForm* presets = UpMixPresetsForm()) presets->SetActiveRow(0);
+}
+
+void TSourcesForm::AdjustGainChange(TObject*) {
+    const int32_t data = MatrixData();
+    if (FSettingValues || !AdjustGain->Visible() || data < 0 || !CurrentFeedButton) return;
+    const float gain = DBToLinear(AdjustGain->CurveValue() + LinearToDB(ReferenceGain(*CurrentFeedButton)));
+    // At once: no holding back for a busy engine link here.
+    SourceNodeCommand(fncSetGain + (data & 0xFFFF), (data & ~0xFFFF) + CurrentFeedButton->Tag, std::bit_cast<int32_t>(gain), true);
+    AdjustGainReadout->SetCaption(Format21(AdjustGain->CurveValue()));
+    if (TUpMixPresetsForm* presets = UpMixPresetsForm()) presets->SetActiveRow(0);
+}
+
+void TSourcesForm::FeedDefaultsButtonChange(TObject*) {
+    // Momentary.
+    if (FeedDefaultsButton->Value() == 0) return;
+    FeedDefaultsButton->SetValue(0);
+    const int32_t data = MatrixData();
+    if (data < 0) return;
+    const bool one = AdjustLevelsButton->Value() != 0 && CurrentFeedButton;
+    SourceNodeCommand(fncDefaults, data, one ? CurrentFeedButton->Tag * 65536 : 0, true);
+}
+
+void TSourcesForm::CloseDefaultConfirm() {
+    if (!DefaultConfirmForm) return;
+    tConfirmForm* f = DefaultConfirmForm;
+    DefaultConfirmForm = nullptr;
+    f->Close();
+    FeedsDefaultAllButton->SetValue(0);
+}
+
+void TSourcesForm::FeedsDefaultAllButtonChange(TObject*) {
+    if (DefaultConfirmForm) {
+        CloseDefaultConfirm();
+        return;
+    }
+    if (FeedsDefaultAllButton->Value() == 0) return;
+    if (!CurrentSource) {
+        FeedsDefaultAllButton->SetValue(0);
+        return;
+    }
+    const std::string text = "This will cancel any changes to " + FeedsLabel->Caption() +
+                             " for all signals,\r\nrestoring default levels. Continue?";
+    DefaultConfirmForm = ShowConfirmForm(this, FeedsDefaultAllButton->BoundsRect(), text, nullptr,
+                                         [this](tConfirmForm*, bool Confirmed) { DefaultAllConfirmed(Confirmed); });
+}
+
+void TSourcesForm::DefaultAllConfirmed(bool Confirmed) {
+    DefaultConfirmForm = nullptr;
+    const int32_t index = CurrentSource ? MonitorSources().IndexOf(CurrentSource) : -1;
+    if (Confirmed && index >= 0)
+        for (int32_t leg = 0; leg < CurrentSource->Count(); ++leg) SourceNodeCommand(fncDefaults, index * 65536 + leg, 0, true);
+    FeedsDefaultAllButton->SetValue(0);
+    if (TUpMixPresetsForm* presets = UpMixPresetsForm()) presets->SetActiveRow(0);
+}
+
+void TSourcesForm::UpMixPresetsButtonChange(TObject*) {
+    if (TUpMixPresetsForm* open = UpMixPresetsForm()) open->Close();
+    const int32_t index = CurrentSource ? MonitorSources().IndexOf(CurrentSource) : -1;
+    if (UpMixPresetsButton->Value() == 0) return;
+    if (index < 0) {
+        UpMixPresetsButton->SetValue(0);
+        return;
+    }
+    TUpMixPresetsForm* f = OpenUpMixPresetsForm(Owner() ? Owner() : this, index);
+    f->CallingButton = UpMixPresetsButton;
+    // At this form's top, to its left when it fits, else to its right.
+    const int32_t left = Left() - f->Width() >= 0 ? Left() - f->Width() : Left() + Width();
+    f->SetBounds(left, Top(), f->Width(), f->Height());
+}
+
+void TSourcesForm::BeforeDestruction() {
+    // The question's answer would reach a freed form.
+    CloseDefaultConfirm();
+    TMonitorListForm::BeforeDestruction();
 }
 
 void TSourcesForm::TallyRouteReadout(int32_t Position) {
@@ -179,81 +374,57 @@ void TSourcesForm::TallyRouteReadout(int32_t Position) {
     RouteReadouts[static_cast<size_t>(Position)]->SetCaption(s && Position < s->Count() ? text : "");
 }
 
-void TSourcesForm::ChangeSignal(int32_t Position) {
-    CurrentSignal = Position;
-    FSettingValues = true;
-    for (int32_t p = 0; p < 6; ++p) SignalButtons[static_cast<size_t>(p)]->SetValue(p == Position ? 1 : 0);
-    FSettingValues = false;
-    const tAudioSource* s = CurrentSource;
-    const auto mode = static_cast<uint8_t>(s ? s->StereoMode : 0);
-    SignalNameLabel->SetCaption(s && mode > 1 && Position >= 0 ? LegName(mode, LegOrder(mode, static_cast<uint8_t>(Position))) : "");
+void TSourcesForm::SignalChosen() {
+    CurrentMatrix = CurrentSource ? CurrentSource->GetFeedMatrix(LegAt(CurrentSignal)) : nullptr;
+    ChangeMatrix();
+    if (!CurrentMatrix) SetAdjustLevelsVisible(false);
+    SourceRoutingButton->SetEnabled(CurrentSignal >= 0);
+    // Without a leg there is no route to show.
+    if (CurrentSignal < 0) CloseRoutingForm();
+    else SetRouteController();
 }
 
-void TSourcesForm::SignalButtonChange(TObject* Sender) {
-    if (FSettingValues) return;
-    ChangeSignal(static_cast<tPXButton32*>(Sender)->HelpContext);
+tController* TSourcesForm::SourceRouteController() const {
+    tChannel* cr = Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr;
+    return cr ? cr->FindController(mtCR, 0, 0) : nullptr;
 }
 
-void TSourcesForm::NewButtonChange(TObject* Sender) {
-    auto* b = static_cast<tPXButton32*>(Sender);
-    if (b->Value() == 0) return;
-    b->SetValue(0);
-    const int32_t index = MonitorSources().Count();
-    SourceCommand(scNewSource, index, b->HelpContext, true);
-    if (MonitorSources().Count() != index + 1) return;
-    // The button the form was opened for takes the first source made for it.
-    bool taken = false;
-    for (const tAudioSource* s : MonitorSources()) taken = taken || (SourceButton != 0 && s->AssignedButton == SourceButton);
-    if (SourceButton != 0 && !taken) SourceCommand(scAssignSource, index, SourceButton, true);
-    if (Action != sfNone) SetAction(sfNone);
-    SetActiveRow(index + 1);
+int32_t TSourcesForm::ShownRoute() const {
+    const tFeedMatrix* leg = CurrentSource ? CurrentSource->GetFeedMatrix(LegAt(CurrentSignal)) : nullptr;
+    return leg ? leg->SignalID : 0;
 }
 
-void TSourcesForm::AssignSourceButtonChange(TObject*) {
-    if (FSettingValues) return;
-    SetAction(AssignSourceButton->Value() != 0 ? sfAssign : sfNone);
+void TSourcesForm::RouteLeg(int32_t Leg, int32_t Route) {
+    const int32_t index = MonitorSources().IndexOf(CurrentSource);
+    if (index >= 0) SourceRouteCommand(index * 65536 + Leg, Route, true);
 }
 
-void TSourcesForm::AssignButtonChange(TObject* Sender) {
-    if (FSettingValues) return;
-    auto* b = static_cast<tPXButton32*>(Sender);
-    const tAudioSource* s = RowSource(ActiveRow);
-    if (!s) {
-        b->SetValue(0);
+bool TSourcesForm::RippleButtonOffered(int32_t i, int32_t L, int32_t p) const {
+    // By button: the legs that must be present, and how far from the last the position is.
+    static constexpr int32_t kMoreLegs[] = {1, 1, 2, 3, 4, 4, 6, 6};
+    static constexpr int32_t kBefore[] = {1, 1, 2, 3, 4, 5, 6, 7};
+    return L > kMoreLegs[i] && p < L - kBefore[i];
+}
+
+void TSourcesForm::CloseOtherRoutingForm() {
+    if (TSpeakersForm* f = SpeakersForm()) f->CloseRoutingForm();
+}
+
+void TSourcesForm::SourceRoutingButtonChange(TObject*) {
+    if (SourceRoutingButton->Value() == 0) {
+        CloseRoutingForm();
         return;
     }
-    // Touching the source's own button unassigns it.
-    SourceCommand(scAssignSource, ActiveRow - 1, s->AssignedButton == b->HelpContext ? 0 : b->HelpContext, true);
-}
-
-void TSourcesForm::DeleteSourceButtonChange(TObject*) {
-    if (FSettingValues) return;
-    SetAction(DeleteSourceButton->Value() != 0 ? sfDelete : sfNone);
-    if (Action == sfNone) ChangeSource();
-}
-
-void TSourcesForm::ConfirmSelectionChange(TObject*) {
-    if (SelectConfirmButton->Value() == 0) return;
-    // One at a time, each looked up again: a deletion moves the sources after it up.
-    while (SelectList && SelectList->Count() > 0) {
-        const tListItem* item = SelectList->Items(0);
-        SelectList->FreeItem(item);
-        const int32_t index = List.IndexOf(item);
-        if (index >= 0) SourceCommand(scDeleteSource, index, 0, true);
-    }
-    SelectConfirmButton->SetValue(0);
-    SetAction(sfNone);
-    SetActiveRow(0);
-}
-
-void TSourcesForm::SourceNameLabelChange(TObject*) {
-    if (!CurrentSource || ActiveRow < 1) return;
-    SourceRenameCommand(ActiveRow - 1, SourceNameLabel->Caption(), true);
+    OpenRoutingForm(SourceRoutingButton, SourceRouteController(), "Monitoring Source Input Route", false);
 }
 
 void TSourcesForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
+    CurrentMatrix = nullptr;
+    CloseDefaultConfirm();
+    if (UpMixPresetsButton->Value() != 0)
+        if (TUpMixPresetsForm* presets = UpMixPresetsForm()) presets->Close();
     CurrentSource = nullptr;
-    TListForm::FormClose(Sender, CloseAction);
+    TMonitorListForm::FormClose(Sender, CloseAction);
     if (FormState().Form == this) FormState().Form = nullptr;
 }
 

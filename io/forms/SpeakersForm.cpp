@@ -2,17 +2,34 @@
 #include "io/forms/SpeakersForm.h"
 #include "io/forms/MonitorListForms.h"
 #include "io/forms/PanelCommand.h"
+#include "io/forms/RoutingForm.h"
+#include "io/forms/SourcesForm.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/EffectCalls.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/MonitorSources.h"
 #include "io/MonitorCommands.h"
+#include "io/Routing.h"
+#include "modules/CRModule.h"
+#include "modules/SoloModule.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
+#include "ui/WarningForms.h"
 
 namespace zx {
 
@@ -32,6 +49,21 @@ tShownList ShownSets() { return tShownList(static_cast<tPXList<tSpeakers>*>(&Spe
 tSpeakers* RowSet(int32_t ARow) { return SpeakerSets().Speakers(ARow - 1); }
 
 
+// A delay readout that says when its typing ends, however it ends.
+class tDelayReadoutLabel : public tPXLabel32 {
+public:
+    using tPXLabel32::tPXLabel32;
+    std::function<void()> OnEditEnd;
+    void EditorExit(TObject* Sender) override {
+        const bool editing = Editor != nullptr;
+        tPXLabel32::EditorExit(Sender);
+        if (editing && OnEditEnd) OnEditEnd();
+    }
+};
+
+// The graphic EQ's gang switch.
+constexpr uint8_t GraphicEQModule = 15, GraphicEQGangParameter = 5;
+
 std::string Format21(float Value) {
     char b[32];
     std::snprintf(b, sizeof b, "%-2.1f", static_cast<double>(Value));
@@ -47,60 +79,111 @@ std::string RouteText(int32_t Route) {
 
 } // namespace
 
-TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TListForm(AOwner, ShownSets()) {
+TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TMonitorListForm(AOwner, ShownSets()) {
     SetName("SpeakersForm");
     SetTitle("Speakers");
-    SetUpMonitorListGrid(*this);
-    SelectActions.set(spfDelete);
+    AssignEndsAction = true;
     constexpr int32_t x = 440;
-    const auto button = [this](const std::string& Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W) {
-        return MakeMonitorListButton(*this, Name, Caption, X, Y, W);
-    };
-    const auto label = [this](const std::string& Name, int32_t X, int32_t Y, int32_t W) {
-        auto* l = Make<tPXLabel32>(this);
-        l->SetName(Name);
-        l->SetParent(this);
-        l->SetBounds(X, Y, W, 18);
-        return l;
-    };
-    MakeNewWidthButtons(NewButtons, x, button, [this](TObject* S) { NewButtonChange(S); });
-    DeleteSpeakersButton = button("DeleteSpeakersButton", "Delete", x, 220, 70);
-    DeleteSpeakersButton->OnChange = [this](TObject* S) { DeleteSpeakersButtonChange(S); };
-    AssignSpeakersButton = button("AssignSpeakersButton", "Assign", x, 256, 70);
-    AssignSpeakersButton->OnChange = [this](TObject* S) { AssignSpeakersButtonChange(S); };
+    MakeListControls(x, "DeleteSpeakersButton", "AssignSpeakersButton", "SpeakerNameLabel");
+    SpeakerNameLabel = NameLabel;
+    DeleteSpeakersButton = DeleteButton;
+    AssignSpeakersButton = AssignModeButton;
     constexpr const char* letters[] = {"a", "b", "c"};
     for (int32_t k = 0; k < 3; ++k) {
-        tPXButton32* b = button(std::string("AssignButton") + letters[k], letters[k], x + 80 + k * 40, 256, 36);
+        tPXButton32* b = Button(std::string("AssignButton") + letters[k], letters[k], x + 80 + k * 40, 256, 36);
         b->HelpContext = k + 1;
         b->SetVisible(false);
         b->OnChange = [this](TObject* S) { AssignButtonChange(S); };
         AssignButtons[static_cast<size_t>(k)] = b;
+        ItemAssignButtons.push_back(b);
     }
-    SpeakerNameLabel = label("SpeakerNameLabel", x + 80, 34, 160);
-    SpeakerNameLabel->SetEditable(true);
-    SpeakerNameLabel->SetEnabled(false);
-    SpeakerNameLabel->OnChange = [this](TObject* S) { SpeakerNameLabelChange(S); };
+    MakeSignalButtons(x + 80, 60, 26);
     for (int32_t p = 0; p < 6; ++p) {
-        tPXButton32* b = button("SignalButton" + std::to_string(p + 1), "", x + 80, 60 + p * 26, 40);
-        b->HelpContext = p;
-        b->SetVisible(false);
-        b->OnChange = [this](TObject* S) { SignalButtonChange(S); };
-        SignalButtons[static_cast<size_t>(p)] = b;
-        OutputRouteReadouts[static_cast<size_t>(p)] = label("OutputRouteReadout" + std::to_string(p + 1), x + 126, 64 + p * 26, 100);
-        TrimReadouts[static_cast<size_t>(p)] = label("TrimReadout" + std::to_string(p + 1), x + 230, 64 + p * 26, 40);
+        const std::string n = std::to_string(p + 1);
+        const int32_t y = 64 + p * 26;
+        SendRouteReadouts[static_cast<size_t>(p)] = Label("SendRouteReadout" + n, x + 126, y, 70);
+        ReturnRouteReadouts[static_cast<size_t>(p)] = Label("ReturnRouteReadout" + n, x + 198, y, 70);
+        OutputRouteReadouts[static_cast<size_t>(p)] = Label("OutputRouteReadout" + n, x + 270, y, 70);
+        PreOutputRouteReadouts[static_cast<size_t>(p)] = Label("PreOutputRouteReadout" + n, x + 342, y, 70);
+        TrimReadouts[static_cast<size_t>(p)] = Label("TrimReadout" + n, x + 414, y, 40);
     }
-    SignalNameLabel = label("SignalNameLabel", x + 80, 220, 100);
-    SpeakerInsertOnButton = button("SpeakerInsertOnButton", "insert on", x + 80, 300, 80);
+    struct tRoutingRow {
+        tPXButton32* TSpeakersForm::*Field;
+        const char* Name;
+        const char* Caption;
+        int32_t Command;
+    };
+    static constexpr tRoutingRow kRouting[] = {
+        {&TSpeakersForm::SendRoutingButton, "SendRoutingButton", "insert send", spcSendRoute},
+        {&TSpeakersForm::ReturnRoutingButton, "ReturnRoutingButton", "insert return", spcReturnRoute},
+        {&TSpeakersForm::OutputRoutingButton, "OutputRoutingButton", "output", spcOutputRoute},
+        {&TSpeakersForm::PreOutputRoutingButton, "PreOutputRoutingButton", "pre-ins out", spcPreOutputRoute},
+    };
+    for (size_t i = 0; i < std::size(kRouting); ++i) {
+        tPXButton32* b = Button(kRouting[i].Name, kRouting[i].Caption, x + 126 + static_cast<int32_t>(i) * 72, 220, 70);
+        b->HelpContext = kRouting[i].Command;
+        b->SetEnabled(false);
+        b->OnChange = [this](TObject* S) { RoutingButtonChange(S); };
+        this->*kRouting[i].Field = b;
+    }
+    SignalNameLabel = Label("SignalNameLabel", x + 80, 220, 100);
+    SpeakerInsertOnButton = Button("SpeakerInsertOnButton", "insert on", x + 80, 300, 80);
     SpeakerInsertOnButton->OnChange = [this](TObject* S) { SpeakerInsertOnButtonChange(S); };
-    SpeakerDelayOnButton = button("SpeakerDelayOnButton", "delay on", x + 170, 300, 80);
+    SpeakerDelayOnButton = Button("SpeakerDelayOnButton", "delay on", x + 170, 300, 80);
     SpeakerDelayOnButton->OnChange = [this](TObject* S) { SpeakerDelayOnButtonChange(S); };
-    Cal1Button = button("Cal1Button", "", x + 80, 336, 80);
-    Cal2Button = button("Cal2Button", "", x + 170, 336, 80);
+    Cal1Button = Button("Cal1Button", "", x + 80, 336, 80);
+    Cal2Button = Button("Cal2Button", "", x + 170, 336, 80);
     Cal1Button->HelpContext = 1;
     Cal2Button->HelpContext = 2;
     for (tPXButton32* b : {Cal1Button, Cal2Button}) b->OnChange = [this](TObject* S) { CalButtonChange(S); };
-    SetBounds(Left(), Top(), x + 80 + 280, std::max(Height(), 380));
-    SelectConfirmButton->OnChange = [this](TObject* S) { ConfirmSelectionChange(S); };
+    const auto knob = [this](const std::string& Name, int32_t X, int32_t Y, float Min, float Max, tCurveType Curve) {
+        auto* k = Make<tRotary32>(this);
+        k->SetName(Name);
+        k->SetParent(this);
+        k->SetBounds(X, Y, 40, 40);
+        // The range first: a curve type is only taken over a range.
+        k->SetCurveMin(Min);
+        k->SetCurveMax(Max);
+        k->SetCurveType(Curve);
+        k->SetCurveValue(Min);
+        k->OnTouch = [this](TObject* S) { KnobTouch(S); };
+        return k;
+    };
+    for (int32_t p = 0; p < 6; ++p) {
+        const std::string n = std::to_string(p + 1);
+        auto* d = Make<tDelayReadoutLabel>(this);
+        d->SetName("DelayReadout" + n);
+        d->SetParent(this);
+        d->SetBounds(x + 456, 64 + p * 26, 30, 15);
+        d->HelpContext = p;
+        d->SetNumeric(true);
+        d->Decimal = true;
+        d->OnChange = [this](TObject* S) { DelayReadoutChange(S); };
+        d->OnEditEnd = [this, p] { DelayEditEnded(p); };
+        DelayReadouts[static_cast<size_t>(p)] = d;
+        DelayReadoutLabels[static_cast<size_t>(p)] = Label("DelayReadout" + n + "Label", x + 489, 64 + p * 26, 24);
+    }
+    NumKeyboardButton = Button("NumKeyboardButton", "keypad", x + 414, 300, 80);
+    NumKeyboardButton->OnChange = [this](TObject* S) { NumKeyboardButtonChange(S); };
+    SpeakerTrimLevel = knob("SpeakerTrimLevel", x + 414, 250, SpeakerTrimMin, SpeakerTrimMax, cv_Lin);
+    SpeakerTrimLevel->OnChange = [this](TObject* S) { SpeakerTrimLevelChange(S); };
+    SpeakerDelay = knob("SpeakerDelay", x + 460, 250, 0.0f, SpeakerDelayMax, cv_Sqr);
+    SpeakerDelay->OnChange = [this](TObject* S) { SpeakerDelayChange(S); };
+    for (int32_t n = 0; n < 2; ++n) {
+        const std::string id = std::to_string(n + 1);
+        tRotary32* k = knob("CAL" + id + "Level", x + 260 + n * 90, 336, -40.0f, 0.0f, cv_Lin);
+        k->HelpContext = n + 1;
+        k->OnChange = [this](TObject* S) { CALLevelChange(S); };
+        CALLevels[static_cast<size_t>(n)] = k;
+        CALLevelReadouts[static_cast<size_t>(n)] = Label("CAL" + id + "LevelReadout", x + 260 + n * 90, 380, 40);
+        tPXLabel32* l = Label("CAL" + id + "NameLabel", x + 80 + n * 90, 372, 80);
+        l->HelpContext = n + 1;
+        l->SetEditable(true);
+        l->SetEnabled(false);
+        l->OnChange = [this](TObject* S) { CALNameLabelChange(S); };
+        CALNameLabels[static_cast<size_t>(n)] = l;
+    }
+    SetBounds(Left(), Top(), x + 520, std::max(Height(), 410));
 
     FChanged = SpeakerSetsChanged().Subscribe([this](uint16_t Index, int32_t) {
         if (Index == spcDelete) {
@@ -109,7 +192,7 @@ TSpeakersForm::TSpeakersForm(TComponent* AOwner) : TListForm(AOwner, ShownSets()
         }
         FillGrid();
         if (Index == spcDelete || Index == spcNew) SetActiveRow(ActiveRow);
-        else ChangeSpeaker();
+        else ShowSetValues();
     });
     FormState().Form = this;
     SetAction(spfNone);
@@ -126,21 +209,27 @@ void TSpeakersForm::FillGrid() {
     TListForm::FillGrid();
 }
 
-void TSpeakersForm::FillRow(int32_t ARow) {
-    const tSpeakers* s = RowSet(ARow);
-    if (!s) return;
-    Grid->SetCells(0, ARow, s->AssignedButton >= 1 && s->AssignedButton <= 3 ? "      " + std::string(1, static_cast<char>('A' + s->AssignedButton - 1)) : "");
-    Grid->SetCells(1, ARow, s->Name.str() + " (" + StereoModeShortName(s->StereoMode) + ")");
+bool TSpeakersForm::ItemAt(int32_t i, std::string& Name, int32_t& Mode, int32_t& Button) const {
+    const tSpeakers* s = SpeakerSets().Speakers(i);
+    if (!s) return false;
+    Name = s->Name.str();
+    Mode = s->StereoMode;
+    Button = s->AssignedButton;
+    return true;
 }
 
-void TSpeakersForm::SetAction(int32_t Mode) {
-    TListForm::SetAction(Mode);
-    FSettingValues = true;
-    DeleteSpeakersButton->SetValue(Action == spfDelete ? 1 : 0);
-    AssignSpeakersButton->SetValue(Action == spfAssign ? 1 : 0);
-    FSettingValues = false;
-    for (tPXButton32* b : AssignButtons) b->SetVisible(Action == spfAssign);
-    RepaintGrid();
+int32_t TSpeakersForm::ItemCount() const { return SpeakerSets().Count(); }
+
+std::string TSpeakersForm::ButtonText(int32_t Button) const {
+    return Button >= 1 && Button <= 3 ? std::string(1, static_cast<char>('A' + Button - 1)) : "";
+}
+
+int32_t TSpeakersForm::ShownMode() const { return CurrentSpeakers ? CurrentSpeakers->StereoMode : 0; }
+
+void TSpeakersForm::ListCommand(uint16_t Index, int32_t Data, int32_t Value) { SpeakerCommand(Index, Data, Value, true); }
+
+void TSpeakersForm::RenameCommand(int32_t ItemIndex, const std::string& Text) {
+    SpeakerTextCommand(spcRename, ItemIndex, Text, true);
 }
 
 void TSpeakersForm::SetActiveRow(int32_t ARow) {
@@ -157,16 +246,26 @@ void TSpeakersForm::SetSpeakerButton(int32_t n) {
 
 void TSpeakersForm::ChangeSpeaker() {
     CurrentSpeakers = Action == spfDelete ? nullptr : RowSet(ActiveRow);
+    ShowSetValues();
+    ChangeSignal(CurrentSpeakers ? 0 : -1);
+}
+
+void TSpeakersForm::ShowSetValues() {
     const tSpeakers* s = CurrentSpeakers;
     const auto mode = static_cast<uint8_t>(s ? s->StereoMode : 0);
     FSettingValues = true;
     for (int32_t p = 0; p < 6; ++p) {
-        const bool present = s && static_cast<size_t>(p) < s->SpeakerData.size();
+        const auto i = static_cast<size_t>(p);
+        const bool present = s && i < s->SpeakerData.size();
         const uint8_t leg = present ? LegOrder(mode, static_cast<uint8_t>(p)) : 0;
-        SignalButtons[static_cast<size_t>(p)]->SetVisible(present);
-        SignalButtons[static_cast<size_t>(p)]->SetCaption(present ? (mode == 1 ? "M" : ShortLegName(mode, leg)) : "");
-        OutputRouteReadouts[static_cast<size_t>(p)]->SetCaption(present ? RouteText(s->SpeakerData[leg].OutputRoute) : "");
-        TrimReadouts[static_cast<size_t>(p)]->SetCaption(present ? Format21(s->SpeakerData[leg].TrimLevel) : "");
+        SignalButtons[i]->SetVisible(present);
+        SignalButtons[i]->SetCaption(present ? (mode == 1 ? "M" : ShortLegName(mode, leg)) : "");
+        const auto route = [&](int32_t R) { return present ? RouteText(R) : ""; };
+        SendRouteReadouts[i]->SetCaption(route(present ? s->SpeakerData[leg].SendRoute : 0));
+        ReturnRouteReadouts[i]->SetCaption(route(present ? s->SpeakerData[leg].ReturnRoute : 0));
+        OutputRouteReadouts[i]->SetCaption(route(present ? s->SpeakerData[leg].OutputRoute : 0));
+        PreOutputRouteReadouts[i]->SetCaption(route(present && leg < s->PreOutputRoutes.size() ? s->PreOutputRoutes[leg] : 0));
+        TrimReadouts[i]->SetCaption(present ? Format21(s->SpeakerData[leg].TrimLevel) : "");
     }
     SpeakerNameLabel->SetCaption(s ? s->Name.str() : "");
     SpeakerNameLabel->SetEnabled(s != nullptr);
@@ -174,77 +273,240 @@ void TSpeakersForm::ChangeSpeaker() {
     SpeakerDelayOnButton->SetValue(s && (s->OnFlags & sfDelayOn) ? 1 : 0);
     for (tPXButton32* b : AssignButtons) b->SetValue(s && s->AssignedButton == b->HelpContext ? 1 : 0);
     for (int32_t n = 0; n < 2; ++n) {
+        const auto i = static_cast<size_t>(n);
         tPXButton32* b = n == 0 ? Cal1Button : Cal2Button;
-        b->SetCaption(s ? s->CalibratedLabel[static_cast<size_t>(n)].str() : "");
+        b->SetCaption(s ? s->CalibratedLabel[i].str() : "");
         b->SetValue(s && (s->OnFlags & (1 << n)) ? 1 : 0);
+        CALNameLabels[i]->SetCaption(s ? s->CalibratedLabel[i].str() : "");
+        CALNameLabels[i]->SetEnabled(s != nullptr);
+        CALLevels[i]->SetCurveValue(s ? s->CalibratedLevel[i] : -40.0f);
+        CALLevelReadouts[i]->SetCaption(s ? Format21(s->CalibratedLevel[i]) : "");
     }
     FSettingValues = false;
-    ChangeSignal(s ? 0 : -1);
+    for (int32_t p = 0; p < 6; ++p) RefreshSpeakerDelay(p);
+    ShowLegValues();
 }
 
-void TSpeakersForm::ChangeSignal(int32_t Position) {
-    CurrentSignal = Position;
+int32_t TSpeakersForm::LegData() const {
+    const int32_t index = CurrentSpeakers ? SpeakerSets().IndexOf(CurrentSpeakers) : -1;
+    const int32_t leg = LegAt(CurrentSignal);
+    return index >= 0 && leg >= 0 ? index * 65536 + leg : -1;
+}
+
+void TSpeakersForm::ShowLegValues() {
+    const tSpeakers* s = CurrentSpeakers;
+    const int32_t leg = LegAt(CurrentSignal);
+    const bool shown = s && leg >= 0 && static_cast<size_t>(leg) < s->SpeakerData.size();
     FSettingValues = true;
-    for (int32_t p = 0; p < 6; ++p) SignalButtons[static_cast<size_t>(p)]->SetValue(p == Position ? 1 : 0);
+    SpeakerTrimLevel->SetCurveValue(shown ? s->SpeakerData[static_cast<size_t>(leg)].TrimLevel : 0.0f);
     FSettingValues = false;
+    if (CurrentSignal >= 0) RefreshSpeakerDelay(CurrentSignal);
+}
+
+void TSpeakersForm::RefreshSpeakerDelay(int32_t Position) {
     const tSpeakers* s = CurrentSpeakers;
     const auto mode = static_cast<uint8_t>(s ? s->StereoMode : 0);
-    SignalNameLabel->SetCaption(s && mode > 1 && Position >= 0 ? LegName(mode, LegOrder(mode, static_cast<uint8_t>(Position))) : "");
+    const bool present = s && Position >= 0 && static_cast<size_t>(Position) < s->SpeakerDelays.size();
+    const float delay = present ? s->SpeakerDelays[LegOrder(mode, static_cast<uint8_t>(Position))] : 0.0f;
+    SuppressDelayRotary = true;
+    if (Position == CurrentSignal) SpeakerDelay->SetCurveValue(delay);
+    SuppressDelayRotary = false;
+    char text[32] = "";
+    if (present) std::snprintf(text, sizeof text, "%-2.1f", static_cast<double>(delay) * 1000.0);
+    DelayReadouts[static_cast<size_t>(Position)]->SetCaption(text);
+    DelayReadoutLabels[static_cast<size_t>(Position)]->SetCaption(present ? "mS" : "");
 }
 
-void TSpeakersForm::SignalButtonChange(TObject* Sender) {
-    if (!FSettingValues) ChangeSignal(static_cast<tPXButton32*>(Sender)->HelpContext);
+void TSpeakersForm::SpeakerTrimLevelChange(TObject*) {
+    const int32_t data = LegData();
+    if (FSettingValues || data < 0) return;
+    SpeakerCommand(spcTrim, data, std::bit_cast<int32_t>(SpeakerTrimLevel->CurveValue()), true);
 }
 
-void TSpeakersForm::NewButtonChange(TObject* Sender) {
-    auto* b = static_cast<tPXButton32*>(Sender);
-    if (b->Value() == 0) return;
-    b->SetValue(0);
-    const int32_t index = SpeakerSets().Count();
-    SpeakerCommand(spcNew, index, b->HelpContext, true);
-    if (SpeakerSets().Count() != index + 1) return;
-    // The button the form was opened for takes the first set made for it.
-    if (SpeakerButton >= 1 && SpeakerButton <= 3 && !SpeakerSets().FindAssignedSpeakers(SpeakerButton))
-        SpeakerCommand(spcAssign, index, SpeakerButton, true);
-    if (Action != spfNone) SetAction(spfNone);
-    SetActiveRow(index + 1);
+void TSpeakersForm::SpeakerDelayChange(TObject*) {
+    const int32_t data = LegData();
+    if (FSettingValues || SuppressDelayRotary || data < 0) return;
+    SpeakerCommand(spcDelay, data, std::bit_cast<int32_t>(SpeakerDelay->CurveValue()), true);
 }
 
-void TSpeakersForm::AssignSpeakersButtonChange(TObject*) {
-    if (!FSettingValues) SetAction(AssignSpeakersButton->Value() != 0 ? spfAssign : spfNone);
+void TSpeakersForm::CALLevelChange(TObject* Sender) {
+    auto* k = static_cast<tRotary32*>(Sender);
+    if (FSettingValues || !CurrentSpeakers) return;
+    SpeakerCommand(spcCalibrationLevel, SpeakerSets().IndexOf(CurrentSpeakers) * 65536 + k->HelpContext,
+                   std::bit_cast<int32_t>(k->CurveValue()), true);
 }
 
-void TSpeakersForm::AssignButtonChange(TObject* Sender) {
-    if (FSettingValues) return;
-    auto* b = static_cast<tPXButton32*>(Sender);
-    const tSpeakers* s = RowSet(ActiveRow);
-    if (s) SpeakerCommand(spcAssign, ActiveIndex(), s->AssignedButton == b->HelpContext ? 0 : b->HelpContext, true);
-    SetAction(spfNone);
-    ChangeSpeaker();
-}
-
-void TSpeakersForm::DeleteSpeakersButtonChange(TObject*) {
-    if (FSettingValues) return;
-    SetAction(DeleteSpeakersButton->Value() != 0 ? spfDelete : spfNone);
-    ChangeSpeaker();
-}
-
-void TSpeakersForm::ConfirmSelectionChange(TObject*) {
-    if (SelectConfirmButton->Value() == 0) return;
-    // One at a time, each looked up again: a deletion moves the sets after it up.
-    while (SelectList && SelectList->Count() > 0) {
-        const tListItem* item = SelectList->Items(0);
-        SelectList->FreeItem(item);
-        const int32_t index = List.IndexOf(item);
-        if (index >= 0) SpeakerCommand(spcDelete, index, 0, true);
+void TSpeakersForm::CALNameLabelChange(TObject* Sender) {
+    auto* l = static_cast<tPXLabel32*>(Sender);
+    if (!CurrentSpeakers) {
+        l->SetCaption("");
+        return;
     }
-    SelectConfirmButton->SetValue(0);
-    SetAction(spfNone);
-    SetActiveRow(0);
+    SpeakerTextCommand(spcCalibrationName, SpeakerSets().IndexOf(CurrentSpeakers) * 65536 + l->HelpContext, l->Caption(), true);
 }
 
-void TSpeakersForm::SpeakerNameLabelChange(TObject*) {
-    if (CurrentSpeakers) SpeakerTextCommand(spcRename, ActiveIndex(), SpeakerNameLabel->Caption(), true);
+void TSpeakersForm::NumKeyboardButtonChange(TObject*) {
+    if (!CurrentSpeakers || CurrentSignal < 0) {
+        NumKeyboardButton->SetValue(0);
+        return;
+    }
+    // Name editors give way to the keypad.
+    for (tPXLabel32* l : {static_cast<tPXLabel32*>(SpeakerNameLabel), CALNameLabels[0], CALNameLabels[1]})
+        if (l->Editor) l->EditorExit(l->Editor);
+    const int32_t p = CurrentSignal;
+    tPXLabel32* readout = DelayReadouts[static_cast<size_t>(p)];
+    if (NumKeyboardButton->Value() == 0) {
+        if (readout->Editor) readout->EditorExit(readout->Editor);
+        return;
+    }
+    EditedDelay = p;
+    readout->SetBounds(readout->Left(), readout->Top(), 39, 17);
+    readout->Font().SetSize(9);
+    readout->Font().SetStyle(fsBold);
+    tPXLabel32* unit = DelayReadoutLabels[static_cast<size_t>(p)];
+    unit->SetBounds(readout->Left() + readout->Width() + 3, unit->Top(), unit->Width(), unit->Height());
+    readout->SetEditable(true);
+    readout->Edit();
+}
+
+void TSpeakersForm::DelayReadoutChange(TObject* Sender) {
+    auto* readout = static_cast<tPXLabel32*>(Sender);
+    const int32_t index = CurrentSpeakers ? SpeakerSets().IndexOf(CurrentSpeakers) : -1;
+    const int32_t leg = LegAt(readout->HelpContext);
+    if (index < 0 || leg < 0) return;
+    const std::string text = readout->Caption();
+    char* end = nullptr;
+    const double ms = std::strtod(text.c_str(), &end);
+    // Not a number: the delay stays.
+    if (text.empty() || end == text.c_str() || *end != 0 || !std::isfinite(ms)) {
+        RefreshSpeakerDelay(readout->HelpContext);
+        return;
+    }
+    const float seconds = std::clamp(static_cast<float>(ms / 1000.0), 0.0f, SpeakerDelayMax);
+    if (seconds != CurrentSpeakers->SpeakerDelays[static_cast<size_t>(leg)])
+        SpeakerCommand(spcDelay, index * 65536 + leg, std::bit_cast<int32_t>(seconds), true);
+    RefreshSpeakerDelay(readout->HelpContext);
+}
+
+void TSpeakersForm::DelayEditEnded(int32_t Position) {
+    tPXLabel32* readout = DelayReadouts[static_cast<size_t>(Position)];
+    readout->SetEditable(false);
+    readout->SetBounds(readout->Left(), readout->Top(), 30, 15);
+    readout->Font().SetSize(8);
+    readout->Font().SetStyle(0);
+    tPXLabel32* unit = DelayReadoutLabels[static_cast<size_t>(Position)];
+    unit->SetBounds(readout->Left() + readout->Width() + 3, unit->Top(), unit->Width(), unit->Height());
+    if (EditedDelay == Position) EditedDelay = -1;
+    FSettingValues = true;
+    NumKeyboardButton->SetValue(0);
+    FSettingValues = false;
+    RefreshSpeakerDelay(Position);
+}
+
+void TSpeakersForm::KnobTouch(TObject* Sender) {
+    auto* k = static_cast<tRotary32*>(Sender);
+    if (TouchTurnerCalls().TouchTurnerControl() != k) TouchTurnerCalls().TouchTurnerAssign(k, k);
+}
+
+void TSpeakersForm::SignalChosen() {
+    // A delay being typed is taken (as Enter) and typing goes on at the new position.
+    const bool typing = EditedDelay >= 0;
+    if (typing)
+        if (tPXLabel32* r = DelayReadouts[static_cast<size_t>(EditedDelay)]; r->Editor) r->EditorExit(r->Editor);
+    ShowLegValues();
+    if (typing && CurrentSignal >= 0) {
+        NumKeyboardButton->SetValue(1);
+        NumKeyboardButtonChange(NumKeyboardButton);
+    }
+    for (tPXButton32* b : {SendRoutingButton, ReturnRoutingButton, OutputRoutingButton, PreOutputRoutingButton})
+        b->SetEnabled(CurrentSignal >= 0);
+    if (CurrentSignal < 0) CloseRoutingForm();
+    else SetRouteController();
+}
+
+int32_t TSpeakersForm::ShownRoute() const {
+    const tSpeakers* s = CurrentSpeakers;
+    const int32_t leg = LegAt(CurrentSignal);
+    if (!s || leg < 0 || static_cast<size_t>(leg) >= s->SpeakerData.size()) return 0;
+    const tSpeakerRec& r = s->SpeakerData[static_cast<size_t>(leg)];
+    switch (RoutingCommand) {
+        case spcSendRoute: return r.SendRoute;
+        case spcReturnRoute: return r.ReturnRoute;
+        case spcOutputRoute: return r.OutputRoute;
+        case spcPreOutputRoute: return static_cast<size_t>(leg) < s->PreOutputRoutes.size() ? s->PreOutputRoutes[static_cast<size_t>(leg)] : 0;
+        default: return 0;
+    }
+}
+
+void TSpeakersForm::RouteLeg(int32_t Leg, int32_t Route) {
+    const int32_t index = CurrentSpeakers ? SpeakerSets().IndexOf(CurrentSpeakers) : -1;
+    if (index >= 0) SpeakerRouteCommand(static_cast<uint16_t>(RoutingCommand), index * 65536 + Leg, Route, true);
+}
+
+void TSpeakersForm::RouteLegs(int32_t Route, int32_t RippleCount, int32_t StemOrder) {
+    tConsole* console = Console();
+    const tChannel* first = console ? console->FindChannelID(RouteTargetID(std::abs(Route))) : nullptr;
+    const bool gang = CurrentSignal == 0 && RippleCount > 0 && first && first->ChannelGroup() == ctGraphicEQs;
+    if (!gang) {
+        TMonitorListForm::RouteLegs(Route, RippleCount, StemOrder);
+        return;
+    }
+    const uint8_t building = EffectCalls().GEQGangBuilding();
+    if (Route > 0) EffectCalls().SetGEQGangBuilding(0);
+    std::vector<int32_t> routed;
+    RippleMonitorRoute(ShownMode(), CurrentSignal, LegAt(CurrentSignal), Route, RippleCount, StemOrder, [&](int32_t Leg, int32_t R) {
+        RouteLeg(Leg, R);
+        routed.push_back(R);
+    });
+    const float on = Route > 0 ? 1.0f : 0.0f;
+    for (int32_t r : routed)
+        if (tChannel* eq = console->FindChannelID(RouteTargetID(std::abs(r))); eq && eq->ChannelGroup() == ctGraphicEQs)
+            if (tController* c = eq->FindController(GraphicEQModule, 0, GraphicEQGangParameter); c && c->OutputValue != on)
+                c->SetFromSurfaceNow(false, on);
+    EffectCalls().SetGEQGangBuilding(Route > 0 ? building : 0);
+}
+
+bool TSpeakersForm::RouteValid(int32_t Route, int32_t Count) {
+    if (!CurrentSpeakers) return false;
+    if (SpeakerRouteValid(*CurrentSpeakers, static_cast<uint16_t>(RoutingCommand), Route, Count)) return true;
+    ShowWarning(SpeakerOutputInUseText, RoutingForm ? RoutingForm->Routing.nSurface : 0);
+    return false;
+}
+
+bool TSpeakersForm::RippleButtonOffered(int32_t i, int32_t L, int32_t p) const {
+    const int32_t mode = ShownMode();
+    if (i == 0) return mode > 1 && p < L - 1;
+    // The numbered ones from position 0 only, by the width they need.
+    static constexpr int32_t kMode[] = {0, 2, 3, 4, 5, 5, 7, 7};
+    return p == 0 && mode >= kMode[i];
+}
+
+void TSpeakersForm::CloseOtherRoutingForm() {
+    if (TSourcesForm* f = SourcesForm()) f->CloseRoutingForm();
+}
+
+void TSpeakersForm::RoutingButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (b->Value() == 0) {
+        if (b == RoutingButton) CloseRoutingForm();
+        return;
+    }
+    struct tKind {
+        int32_t Command;
+        uint8_t Parameter;
+        const char* Title;
+    };
+    // The insert return is an input of the control room; the others are its outputs.
+    static constexpr tKind kKinds[] = {{spcReturnRoute, 0, "Speaker Insert Return Route"},
+                                       {spcSendRoute, 254, "Speaker Insert Send Route"},
+                                       {spcPreOutputRoute, 254, "Speaker Pre-Ins Output Route"},
+                                       {spcOutputRoute, 254, "Speaker Output Route"}};
+    for (const tKind& k : kKinds)
+        if (k.Command == b->HelpContext) {
+            RoutingCommand = k.Command;
+            tChannel* cr = Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr;
+            OpenRoutingForm(b, cr ? cr->FindController(mtCR, 0, k.Parameter) : nullptr, k.Title, true);
+        }
 }
 
 void TSpeakersForm::SpeakerInsertOnButtonChange(TObject*) {
@@ -280,7 +542,7 @@ void TSpeakersForm::CalButtonChange(TObject* Sender) {
 
 void TSpeakersForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
     CurrentSpeakers = nullptr;
-    TListForm::FormClose(Sender, CloseAction);
+    TMonitorListForm::FormClose(Sender, CloseAction);
     if (FormState().Form == this) FormState().Form = nullptr;
 }
 

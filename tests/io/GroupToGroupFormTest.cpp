@@ -20,11 +20,13 @@
 #include "io/forms/GroupToGroupForm.h"
 #include "io/forms/SoloMatrixForm.h"
 #include "platform/Timers.h"
+#include "surfaces/Surfaces.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "tests/upward/LinkCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -78,7 +80,8 @@ protected:
     }
     void TearDown() override {
         if (ConfirmFormsGlobals().ConfirmForm) ConfirmFormsGlobals().ConfirmForm->Free();
-        Form->Free();
+        if (Form) Form->Free();
+        Surfaces().clear();
         Flush();
         TouchFixture::TearDown();
     }
@@ -176,6 +179,38 @@ TEST_F(GroupToGroupFormTest, TheTrimKnobSetsTheChosenNodeAndIsHeldBackWhileTheEn
     EXPECT_EQ(Passed, Msgs{"1630/12 " + std::to_string(ID(Stereo[0]) * 65536) + " " + std::to_string((3 * 256 + 1) * 65536)});
 }
 
+// On a surface's screen the trim knob takes rotary row 1 of the form's strip while levels are
+// adjusted (its ring in the touch-turn colour), and a turn there sets the chosen node; off the
+// surfaces it goes to the touch-turn encoder.
+TEST_F(GroupToGroupFormTest, TheTrimKnobTakesItsStripsRotaryOnASurfaceElseTheTouchTurnEncoder) {
+    tSurface& surface = AddSurface(std::make_unique<tSurface>(1, true));
+    tSurfaceRotary* rotary = surface.GetChannelSection(1)->GetChannelRotary(1, 3);
+    ASSERT_NE(rotary, nullptr);
+    ASSERT_NE(rotary->RGBLed(), nullptr);
+    Form->nWS = 1;
+    Form->nStrip = 3;
+    TapOn(*Form, *Form->AdjustLevelsButton);
+    EXPECT_EQ(rotary->BoundControl(), Form->AdjustGain);
+    EXPECT_EQ(rotary->RGBLed()->Colour(), TouchTurnRingColour);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    rotary->SetTurnedBy(2);
+    tSurfaceAssigner::SurfaceRotaryReceived(*rotary);
+    Flush();
+    ASSERT_EQ(Passed.size(), 1u);
+    EXPECT_EQ(Passed[0].rfind("1630/13 ", 0), 0u);
+    EXPECT_NE(Matrix().Items(0)->GetNodeGain(1, 0), 0.0f);
+    TapOn(*Form, *Form->AdjustLevelsButton);
+    EXPECT_EQ(rotary->BoundControl(), nullptr);
+    EXPECT_EQ(rotary->RGBLed()->Colour(), 0u);
+
+    Form->nWS = 0;
+    TapOn(*Form, *Form->AdjustLevelsButton);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), Form->AdjustGain);
+    EXPECT_EQ(rotary->BoundControl(), nullptr);
+    TapOn(*Form, *Form->AdjustLevelsButton);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+}
+
 TEST_F(GroupToGroupFormTest, DefaultAllAsksThenRestoresEveryLeg) {
     Form->SetChannel(Surround[0]);
     for (tFeedMatrix* leg : *Surround[0]->BussToBussMatrix) leg->Nodes.fill(0.5f);
@@ -212,6 +247,33 @@ TEST_F(GroupToGroupFormTest, CopyFromOffersOnlyOtherGroupsOfTheSameWidth) {
     EXPECT_EQ(Passed, Msgs{"1630/10 " + std::to_string(ID(Stereo[0])) + " " + std::to_string(ID(Stereo[1]))});
     EXPECT_EQ(Matrix().Items(1)->Nodes, Stereo[1]->BussToBussMatrix->Items(1)->Nodes);
     EXPECT_EQ(Feed(2, 0)->Caption(), "-12.0");   // 0.25 is no usual step
+}
+
+// The form stands in its group's form list only while it edits that group; a session replaced
+// under it frees the group and its matrix, and the form lets go of both and closes.
+TEST_F(GroupToGroupFormTest, ASessionReplacedUnderTheOpenFormTakesItsMatrixAwayFirst) {
+    const auto holds = [this](const tChannel* C) { return C->ChannelForms->IndexOf(Form) >= 0; };
+    EXPECT_TRUE(holds(Stereo[0]));
+    Form->SetChannel(Stereo[1]);
+    EXPECT_FALSE(holds(Stereo[0]));
+    EXPECT_TRUE(holds(Stereo[1]));
+    TapOn(*Form, *Form->SignalButtons[1]);
+    TapOn(*Form, *Form->AdjustLevelsButton);
+    ASSERT_NE(Form->CurrentMatrix, nullptr);
+
+    std::unique_ptr<tSessionState> old = SwapSession(nullptr);
+    old.reset();
+    EXPECT_EQ(Form->GroupSource, nullptr);
+    EXPECT_EQ(Form->CurrentMatrix, nullptr);
+    EXPECT_EQ(Form->ChannelID, 0);
+    EXPECT_FALSE(Form->Visible());
+    // Nothing on it reaches a matrix any more.
+    Form->FeedButtonChange(Feed(2, 1));
+    Form->FeedDefaultsButtonChange(Form->FeedDefaultsButton);
+    Form->DefaultAllConfirmed(true);
+    EXPECT_EQ(Passed, Msgs{});
+    Flush();
+    Form = nullptr;   // freed on closing
 }
 
 TEST_F(GroupToGroupFormTest, TheSoloFormEditsTheSoloMixMatrixWithTheSoloDefaults) {

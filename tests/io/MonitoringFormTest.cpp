@@ -18,9 +18,12 @@
 #include "io/forms/SpeakerCheckForm.h"
 #include "modules/CRModule.h"
 #include "platform/Timers.h"
+#include "surfaces/Surfaces.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MonitoringFormTest {
@@ -49,6 +52,7 @@ protected:
     void TearDown() override {
         if (SpeakerCheckForm()) SpeakerCheckForm()->Free();
         if (MonitoringForm()) MonitoringForm()->Free();
+        Surfaces().clear();
         Flush();
         TouchFixture::TearDown();
     }
@@ -231,6 +235,81 @@ TEST_F(MonitoringFormTest, TheSpeakerCheckButtonOpensThePanelAndFollowsIt) {
     Flush();
     EXPECT_EQ(SpeakerCheckForm(), nullptr);
     EXPECT_EQ(f.SpeakerCheckButton->Value(), 0);
+}
+
+// The master section's keys drive the panel's buttons, as many as the section has of each:
+// sources 9 and 10 need more than nine source keys, 11 and 12 all twelve; toggle 4 more than
+// three toggle keys, 5 all five. Unassigned, the keys drive nothing.
+TEST_F(MonitoringFormTest, TheMasterSectionsKeysDriveThePanelByHowManyItHas) {
+    struct tCase {
+        int32_t SourceKeys, ToggleKeys, SourcesDriven, TogglesDriven;
+    };
+    const tCase cases[] = {{10, 4, 10, 4}, {12, 5, 12, 5}, {11, 3, 10, 3}, {8, 5, 8, 5}};
+    // A source button selects only with a source on it.
+    for (int32_t b = 1; b <= 12; ++b) {
+        SourceCommand(scNewSource, b - 1, 1, false);
+        SourceCommand(scAssignSource, b - 1, b, false);
+    }
+    TMonitoringForm& f = Open();
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.SourceKeys << " source keys, " << c.ToggleKeys << " toggle keys");
+        Surfaces().clear();
+        tSurface& s = AddSurface(std::make_unique<tSurface>(1, true));
+        tMasterSection& m = *s.MasterSection();
+        for (int32_t i = 0; i < c.SourceKeys; ++i) m.fSourceSelectSwitches.push_back(m.CreateSwitch(s.ObjectList, 3, 300 + i, 0, true));
+        for (int32_t i = 0; i < c.ToggleKeys; ++i) m.fSourceToggleSwitches.push_back(m.CreateSwitch(s.ObjectList, 3, 320 + i, 0, true));
+        m.fSpeakerMuteSwitch = m.CreateSwitch(s.ObjectList, 3, 330, 0, true);
+        f.AssignControllers(true);
+        for (int32_t i = 0; i < c.SourceKeys; ++i) {
+            tSurfaceAssigner::SimulateSwitch(m.GetSourceSelectSwitch(i));
+            Settle();
+            EXPECT_EQ(CR->SourceControls[static_cast<size_t>(i + 1)]->OutputValue, i < c.SourcesDriven ? 1.0f : 0.0f) << "source " << i + 1;
+            if (i < c.SourcesDriven) TapOn(*f.SourceButtons[static_cast<size_t>(i)]);
+        }
+        for (int32_t i = c.ToggleKeys - 1; i >= 0; --i) {
+            f.CurrentToggleButton = 4 - i;
+            tSurfaceAssigner::SimulateSwitch(m.GetSourceToggleSwitch(i));
+            Settle();
+            EXPECT_EQ(f.CurrentToggleButton, i < c.TogglesDriven ? i : 4 - i) << "toggle " << i + 1;
+        }
+        tSurfaceAssigner::SimulateSwitch(m.GetSpeakerMuteSwitch());
+        Settle();
+        EXPECT_EQ(CR->SpeakerMuteControl->OutputValue, 1.0f);
+        TapOn(*f.SpeakerMuteButton);
+        ASSERT_EQ(CR->SpeakerMuteControl->OutputValue, 0.0f);
+
+        f.AssignControllers(false);
+        tSurfaceAssigner::SimulateSwitch(m.GetSourceSelectSwitch(0));
+        tSurfaceAssigner::SimulateSwitch(m.GetSpeakerMuteSwitch());
+        Settle();
+        EXPECT_EQ(CR->SourceControls[1]->OutputValue, 0.0f);
+        EXPECT_EQ(CR->SpeakerMuteControl->OutputValue, 0.0f);
+    }
+}
+
+// A touch on the dim knob hands it to the touch-turn encoder; hiding the panel releases it.
+TEST_F(MonitoringFormTest, TheDimKnobGoesToTheTouchTurnEncoderUntilThePanelHides) {
+    TMonitoringForm& f = Open();
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    Press(*f.SpeakerDimGain, TTouchAction::Down);
+    Press(*f.SpeakerDimGain, TTouchAction::Up);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.SpeakerDimGain);
+    CommandList().Execute(MonitoringCommandSection, mcPanel, 0, 0, false);
+    ASSERT_FALSE(f.Visible());
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+}
+
+// The volume and dim knobs follow their controllers between whole decibels: each has its
+// response curve over its range, not whole-number steps.
+TEST_F(MonitoringFormTest, TheVolumeAndDimKnobsShowFractionsOfADecibel) {
+    TMonitoringForm& f = Open();
+    ASSERT_NE(CR->DimLevelControl, nullptr);
+    ASSERT_NE(CR->SpeakerLevelControl, nullptr);
+    CR->DimLevelControl->SetFromSurface(false, -7.5f);
+    CR->SpeakerLevelControl->SetFromSurface(false, -2.5f);
+    Settle();
+    EXPECT_NEAR(f.SpeakerDimGain->CurveValue(), -7.5f, 0.05f);
+    EXPECT_NEAR(f.SpeakerVolume->CurveValue(), -2.5f, 0.2f);
 }
 
 } // namespace

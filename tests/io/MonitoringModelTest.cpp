@@ -3,7 +3,11 @@
 // control room following), and the solo mix matrix the modules look up.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "foundation/IOCalls.h"
+#include "foundation/MonitorSources.h"
 #include "io/IOCalls.h"
 #include "io/MonitorCommands.h"
 #include "io/MonitoringSections.h"
@@ -210,6 +214,75 @@ TEST_F(MonitoringModelTest, ASpeakerRouteCommandReconnectsTheSet) {
     SpeakerRouteCommand(7, 0, OutputSocket(9), true);
     EXPECT_EQ(a.SpeakerData[0].OutputRoute, OutputSocket(4));
     EXPECT_EQ(passed, Msgs{"1602/6 1 " + std::to_string(OutputSocket(7))});
+}
+
+// The legs a ripple routes, by stem order and width: with stem order 1 the centre follows the
+// left, and on 5.1 and 7.1 the LFE follows the right.
+TEST(MonitorRipple, LegsOfEachStepByStemOrderAndWidth) {
+    struct tCase {
+        int32_t StemOrder, Mode;
+        std::vector<int32_t> Legs;
+    };
+    const tCase cases[] = {
+        {0, 1, {0}},          {1, 1, {0}},          {0, 2, {0, 1}},          {1, 2, {0, 1}},
+        {1, 3, {0, 2, 1}},    {1, 4, {0, 2, 1, 3}}, {1, 5, {0, 2, 1, 3, 4}}, {0, 6, {0, 1, 2, 3, 4, 5}},
+        {1, 6, {0, 2, 1, 5, 3, 4}}, {1, 7, {0, 2, 1, 3, 4, 5, 6}}, {1, 8, {0, 2, 1, 7, 3, 4, 5, 6}},
+    };
+    for (const tCase& c : cases) {
+        std::vector<int32_t> legs;
+        for (int32_t i = 0; i < 9; ++i)
+            if (const int32_t leg = MonitorRippleLeg(c.StemOrder, c.Mode, i); leg >= 0) legs.push_back(leg);
+        EXPECT_EQ(legs, c.Legs) << c.StemOrder << " " << c.Mode;
+    }
+    EXPECT_EQ(MonitorRippleLeg(0, 0, 0), -1);
+    EXPECT_EQ(MonitorRippleLeg(0, 9, 0), -1);
+    EXPECT_EQ(MonitorRippleLeg(1, 6, -1), -1);
+}
+
+// A route chosen at position 0 ripples over consecutive sockets in the ripple's leg order; at
+// any other position only that leg is routed; an unrouting ripples negated.
+TEST_F(MonitoringModelTest, ARouteRipplesFromTheFirstPositionOnly) {
+    using tSteps = std::vector<std::pair<int32_t, int32_t>>;
+    struct tCase {
+        const char* What;
+        int32_t Position, Leg, Route, Count, StemOrder;
+        tSteps Steps;
+    };
+    const tCase cases[] = {
+        {"5.1 from leg 0 with \"6\", stem order 1", 0, 0, 0x1B000000, 4, 1,
+         {{0, 0x1B000000}, {2, 0x1B000001}, {1, 0x1B000002}, {5, 0x1B000003}, {3, 0x1B000004}}},
+        {"the same at the centre's position", 1, 2, 0x1B000000, 4, 1, {{2, 0x1B000000}}},
+        {"unrouting", 0, 0, -0x1B000000, 1, 0, {{0, -0x1B000000}, {1, -0x1B000001}}},
+        {"a count past the legs stops at the last", 0, 0, 0x1B000000, 7, 0,
+         {{0, 0x1B000000}, {1, 0x1B000001}, {2, 0x1B000002}, {3, 0x1B000003}, {4, 0x1B000004}, {5, 0x1B000005}}},
+        // The generator sockets lead nowhere: the ripple ends there.
+        {"a run that ends", 0, 0, 0x1B060000, 3, 0, {{0, 0x1B060000}}},
+    };
+    for (const tCase& c : cases) {
+        tSteps steps;
+        RippleMonitorRoute(6, c.Position, c.Leg, c.Route, c.Count, c.StemOrder,
+                           [&](int32_t Leg, int32_t Route) { steps.emplace_back(Leg, Route); });
+        EXPECT_EQ(steps, c.Steps) << c.What;
+    }
+}
+
+// A set's output may not take a socket another of its legs already uses as a pre-insert
+// output, send or output, over the whole ripple; an insert return may.
+TEST_F(MonitoringModelTest, ASpeakerRouteOverlappingTheSetsOwnOutputsIsRefused) {
+    tSpeakers set(2);
+    set.PreOutputRoutes[1] = 0x1B000001;
+    struct tCase {
+        uint16_t Kind;
+        int32_t Route, Count;
+        bool Valid;
+    };
+    const tCase cases[] = {
+        {spcOutputRoute, 0x1B000000, 2, false}, {spcOutputRoute, 0x1B000000, 1, true},
+        {spcSendRoute, 0x1B000001, 1, false},   {spcPreOutputRoute, 0x1B000000, 2, false},
+        {spcReturnRoute, 0x1B000000, 2, true},  {spcOutputRoute, 0x1B000002, 2, true},
+    };
+    for (const tCase& c : cases)
+        EXPECT_EQ(SpeakerRouteValid(set, c.Kind, c.Route, c.Count), c.Valid) << c.Kind << " " << c.Route << " " << c.Count;
 }
 
 TEST_F(MonitoringModelTest, TheModulesLookUpTheSessionsSoloMixMatrix) {

@@ -500,6 +500,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open monitoring windows, and the brief-dims option and floating controls' option
         // bit, which no load touches
         "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
+        // the open up-mix presets form, which no load touches
+        "UpMixPresetsForm",
         // the scope panels' listeners, the open recall scope panel and the folded channel
         // types, which no load touches
         "RecallScope", "RecallScopeForm", "AutoUpdateScopeForm",

@@ -32,6 +32,10 @@ struct tEffectCallsDouble : tEffectCalls {
     tModuleLibrary* FXTypeDefinition(uint8_t ProgramNumber) override {
         return Answer<tModuleLibrary*>(OnFXTypeDefinition, nullptr, ProgramNumber);
     }
+    // The gang the graphic EQ form is building, kept as set.
+    uint8_t GEQGang = 0;
+    uint8_t GEQGangBuilding() override { return GEQGang; }
+    void SetGEQGangBuilding(uint8_t Gang) override { GEQGang = Gang; }
 };
 
 } // namespace testsupport
