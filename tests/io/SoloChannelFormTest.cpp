@@ -19,6 +19,7 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/Meters32.h"
+#include "ui/Sliders32.h"
 #include "ui/WarningForms.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.

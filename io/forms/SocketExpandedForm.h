@@ -1,0 +1,58 @@
+#pragma once
+// The socket detail area of the Audio I/O panel: bound to one socket channel, it shows the
+// socket's name and the controls the socket offers (line/mic, +48V, pads, SRC, sample rate,
+// stereo link, listen safe, gain in line check), and names a run of sockets from this one
+// ("auto-name"). Its controls are bound to the socket module's controllers by their message
+// headers; the auto-naming goes through the socket naming of io/SocketNaming.h.
+#include <array>
+#include <cstdint>
+
+#include "channel_forms/forms/Channel.h"
+
+namespace zx {
+
+class tRotary32;
+
+class TSocketExpandedForm : public TChannelForm {
+public:
+    explicit TSocketExpandedForm(TComponent* AOwner);
+
+    bool LineCheckMode = false;
+    int32_t AutonameNumber = 1;   // sockets to auto-name, at least 1
+    int32_t AutonameMax = 1;
+
+    tPXLabel32* NameLabel = nullptr;            // 0x11FF inputs, 0x12FF outputs
+    tPXButton32* LineMicButton = nullptr;       // "Line|Mic" 0x1181
+    tPXButton32* PhantomButton = nullptr;       // "+48V" 0x1183
+    tPXButton32* InputPadButton = nullptr;      // "-20dB" 0x1189
+    tPXButton32* SRCButton = nullptr;           // "SRC off|SRC on" 0x1184
+    tPXButton32* ListenSafeButton = nullptr;    // "listen safe" 0x1180
+    tRotary32* GainRotary = nullptr;            // 0x1186
+    tPXLabel32* GainReadout = nullptr;
+    tPXButton32* OutputPadButton = nullptr;     // "-10dB" 0x1290
+    tPXButton32* StereoLinkButton = nullptr;    // "St Link" 0x128A
+    tPXLabel32* SampleRateTally = nullptr;      // hidden: 0x1293
+    std::array<tPXButton32*, 8> SampleRateButtons{};   // "system", "32 kHz", ..., "in 7,8"
+    tPXLabel32* AES42PadTally = nullptr;        // hidden: 0x118B
+    std::array<tPXButton32*, 4> AES42PadButtons{};     // "0dB", "-6dB", "-12dB", "-18dB"
+    tPXButton32* AutoNameButton = nullptr;      // "auto-name"
+    tPXLabel32* AutonameCountLabel = nullptr;
+
+    void SetChannel(tChannel* aChannel) override;
+    void SwitchLineCheckMode(bool LineCheck);
+    void EnableRenaming();
+    void CancelSocketEditing();
+
+    void SampleRateButtonChange(TObject* Sender);
+    void AES42PadButtonChange(TObject* Sender);
+    void LineMicButtonChange(TObject* Sender);
+    void AutoNameButtonChange(TObject* Sender);
+    void AutonameCountLabelChange(TObject* Sender);
+
+private:
+    // The rate and pad buttons show their controllers' values.
+    void ShowSelections();
+    bool FSettingValues = false;
+};
+
+} // namespace zx
