@@ -122,7 +122,7 @@ void TSocketStrip::SetChannel(tChannel* aChannel) {
 TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("AudioIOForm");
     SetTitle("Audio I/O");
-    SetBounds(0, 0, 1130, 700);
+    SetBounds(0, 0, 1360, 700);
     KeyPreview = true;
     Mode96k = Runs96k();
     MakePortRows();
@@ -317,6 +317,54 @@ void TAudioIOForm::MakeCardSetup() {
     SlotGainTrackResetButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().SlotGainTrackReset, S); };
     // Only the joined handlers make the buttons that lead to them usable.
     for (tPXButton32* b : {KlangControlButton, AVBControlButton, LocalDanteInformationButton}) b->SetEnabled(false);
+
+    // Splits and sharing, at the right of the card setup.
+    const int32_t sx = x + 740;
+    auto joined = [this, &button](const std::string& Name, const std::string& Caption, int32_t L, int32_t T, int32_t W,
+                                  std::function<void(TAudioIOForm&, TObject*)> tAudioIOPanelHandlers::*Handler) {
+        tPXButton32* b = button(Name, Caption, L, T, W);
+        b->OnChange = [this, Handler](TObject* S) { RunHandler(AudioIOPanelHandlers().*Handler, S); };
+        return b;
+    };
+    IsolateButton = joined("IsolateButton", "isolate", sx, CardTop - 2, 70, &tAudioIOPanelHandlers::ConnectState);
+    ReceiveOnlyButton = joined("ReceiveOnlyButton", "receive only", sx + 74, CardTop - 2, 80, &tAudioIOPanelHandlers::ConnectState);
+    FullControlButton = joined("FullControlButton", "full control", sx + 158, CardTop - 2, 80, &tAudioIOPanelHandlers::ConnectState);
+    IsolateButton->Tag = 0;
+    ReceiveOnlyButton->Tag = 1;
+    FullControlButton->Tag = 2;
+    const char* madi[] = {"MADI", "Splits", "{", ""};
+    for (size_t i = 0; i < MADISplitLabels.size(); ++i)
+        MADISplitLabels[i] = label(("MADISplitLabel" + std::to_string(i)).c_str(), madi[i], sx + 40 * int32_t(i), CardTop + 26, 38);
+    MADIMainLabel = label("MADIMainLabel", "Main", sx, CardTop + 44, 40);
+    MADIAuxLabel = label("MADIAuxLabel", "Aux", sx, CardTop + 68, 40);
+    MADIMainGainTrackButton = joined("MADIMainGainTrackButton", "gain tracking", sx + 44, CardTop + 42, 90, &tAudioIOPanelHandlers::MadiGainTrack);
+    MADIMainGainTrackResetButton = joined("MADIMainGainTrackResetButton", "gain track reset", sx + 138, CardTop + 42, 100, &tAudioIOPanelHandlers::MadiGainTrackReset);
+    MADIAuxGainTrackButton = joined("MADIAuxGainTrackButton", "gain tracking", sx + 44, CardTop + 66, 90, &tAudioIOPanelHandlers::MadiGainTrack);
+    MADIAuxGainTrackResetButton = joined("MADIAuxGainTrackResetButton", "gain track reset", sx + 138, CardTop + 66, 100, &tAudioIOPanelHandlers::MadiGainTrackReset);
+    MADIMainGainTrackButton->Tag = MADIMainGainTrackResetButton->Tag = 0;
+    MADIAuxGainTrackButton->Tag = MADIAuxGainTrackResetButton->Tag = 1;
+    AllCardsLabel = label("AllCardsLabel", "All Cards", sx, CardTop + 94, 60);
+    AllSlotsSplitButton = joined("AllSlotsSplitButton", "split all cards", sx + 64, CardTop + 92, 90, &tAudioIOPanelHandlers::AllSlotsSplit);
+    AllSlotsGainTrackButton = joined("AllSlotsGainTrackButton", "gain tracking", sx + 64, CardTop + 116, 90, &tAudioIOPanelHandlers::AllSlotsGainTrack);
+    AllSlotsGainTrackResetButton = joined("AllSlotsGainTrackResetButton", "gain track reset", sx + 158, CardTop + 116, 100, &tAudioIOPanelHandlers::AllSlotsGainTrackReset);
+    ClearAllCopiesButton = joined("ClearAllCopiesButton", "clear all copies", sx, CardTop + 144, 100, &tAudioIOPanelHandlers::ClearAllCopies);
+    ConformAllPortsButton = joined("ConformAllPortsButton", "Conform All Ports", sx + 104, CardTop + 144, 110, &tAudioIOPanelHandlers::ConformAllPorts);
+    RemapAllOptocoreButton = joined("RemapAllOptocoreButton", "Remap All Optocore", sx, CardTop + 170, 120, &tAudioIOPanelHandlers::RemapAllOptocore);
+    SingleConsoleButton = joined("SingleConsoleButton", "Single Console", sx + 124, CardTop + 170, 100, &tAudioIOPanelHandlers::SingleConsole);
+    MADIModeLabel = label("MADIModeLabel", "96k MADI mode:", x + 220, CardTop + 130, 84);
+    MADIModeLabel->CRchar = '_';
+    MADI48kHzButton = joined("MADI48kHzButton", "48kHz", x + 258, CardTop + 150, 46, &tAudioIOPanelHandlers::MADI96kMode);
+    MADISmuxButton = joined("MADISmuxButton", "smux", x + 308, CardTop + 150, 46, &tAudioIOPanelHandlers::MADI96kMode);
+    MADIHispeedButton = joined("MADIHispeedButton", "hispeed", x + 358, CardTop + 150, 46, &tAudioIOPanelHandlers::MADI96kMode);
+    MADI48kHzButton->Tag = 0;
+    MADISmuxButton->Tag = 1;
+    MADIHispeedButton->Tag = 2;
+    // Only the joined handlers make them usable.
+    for (tPXButton32* b : {IsolateButton, ReceiveOnlyButton, FullControlButton, MADIMainGainTrackButton, MADIMainGainTrackResetButton,
+                           MADIAuxGainTrackButton, MADIAuxGainTrackResetButton, AllSlotsSplitButton, AllSlotsGainTrackButton,
+                           AllSlotsGainTrackResetButton, ClearAllCopiesButton, ConformAllPortsButton, RemapAllOptocoreButton,
+                           SingleConsoleButton, MADI48kHzButton, MADISmuxButton, MADIHispeedButton})
+        b->SetEnabled(false);
 }
 
 void TAudioIOForm::RunHandler(const std::function<void(TAudioIOForm&, TObject*)>& Handler, TObject* Sender) {
@@ -814,9 +862,11 @@ void TAudioIOForm::GetValues() {
     DefaultRackButton->SetEnabled(AudioIOPanelHandlers().DefaultRack != nullptr);
     LineCheckButton->SetVisible(true);
     FSettingValues = false;
+    SetMADISpeedButtons();
 }
 
 void TAudioIOForm::GetPortValues() {
+    CancelConfirm(nullptr);
     FSettingValues = true;
     const tRackRec& R = Rack(nRack);
     tGroup* g = GroupOfPort(InputPortOfRack(nRack));
@@ -840,14 +890,133 @@ void TAudioIOForm::GetPortValues() {
                                  (R.Kind >= 39 && R.Kind <= 50) || (R.Kind >= 52 && R.Kind <= 58));
         SharedButton->SetEnabled(shareable && AudioIOPanelHandlers().Share);
         CopyToLabel->SetCaption(R.Reserved[1] == 0 ? std::string() : RackNumberName(R.Reserved[1]));
+        // The control mode of a shared port.
+        for (tPXButton32* b : {IsolateButton, ReceiveOnlyButton, FullControlButton}) {
+            b->SetVisible(shared);
+            b->SetValue(shared && R.ConnectMode == b->Tag ? 1 : 0);
+            b->SetEnabled(AudioIOPanelHandlers().ConnectState != nullptr);
+        }
+        bool fullControl = true;
+        if (R.PortCode == 0) fullControl = false;
+        else if (R.PortCode >= 1 && R.PortCode <= 8) fullControl = IOServices().AudioMaster;
+        FullControlButton->SetEnabled(fullControl && AudioIOPanelHandlers().ConnectState);
     }
+    // The MADI splits of a ZX Rack or ZX FennRack.
+    const bool madi = R.Kind == 2 || R.Kind == 5;
+    for (tPXLabel32* l : MADISplitLabels) l->SetVisible(madi);
+    for (TControl* c : {static_cast<TControl*>(MADIMainLabel), static_cast<TControl*>(MADIAuxLabel),
+                        static_cast<TControl*>(MADIMainGainTrackButton), static_cast<TControl*>(MADIMainGainTrackResetButton),
+                        static_cast<TControl*>(MADIAuxGainTrackButton), static_cast<TControl*>(MADIAuxGainTrackResetButton)})
+        c->SetVisible(madi);
+    if (madi) {
+        const bool main = (R.State & rfMADIMainGainTracking) != 0, aux = (R.State & rfMADIAuxGainTracking) != 0;
+        MADIMainGainTrackButton->SetValue(main ? 1 : 0);
+        MADIAuxGainTrackButton->SetValue(aux ? 1 : 0);
+        const bool track = AudioIOPanelHandlers().MadiGainTrack != nullptr;
+        const bool reset = AudioIOPanelHandlers().MadiGainTrackReset != nullptr;
+        MADIMainGainTrackButton->SetEnabled(track);
+        MADIAuxGainTrackButton->SetEnabled(track);
+        MADIMainGainTrackResetButton->SetEnabled(main && reset);
+        MADIAuxGainTrackResetButton->SetEnabled(aux && reset);
+    }
+    CheckAllSlotsSplitButtons();
     const bool enableAll = Globals().OptocoreVersion > 220 && nRack > 0 && IsOptocorePort(R.PortCode);
     EnableAllInputsButton->SetVisible(enableAll);
     EnableAllOutputsButton->SetVisible(enableAll);
     FSettingValues = false;
 }
 
-void TAudioIOForm::RefreshCardValues() { GetCardValues(); }
+void TAudioIOForm::CheckAllSlotsSplitButtons() {
+    const tRackRec& R = Rack(nRack);
+    bool considered = false, eligible = false, allSplit = true, allTrack = true, anySplit = false, anyTrack = false;
+    if (R.Kind == 2)
+        for (int32_t slot = 1; slot <= 7; ++slot) {
+            if (R.Card(slot).CardType == 0 || R.Card(slot + 8).CardType == 0) continue;
+            considered = true;
+            const bool split = (R.Card(slot).Flags & sfSplit) != 0, track = (R.Card(slot).Flags & sfSplitGainTracking) != 0;
+            anySplit = anySplit || split;
+            anyTrack = anyTrack || track;
+            if (!IsStageRack(nRack) && R.Card(slot + 8).Owner != 255) continue;
+            eligible = true;
+            allSplit = allSplit && split;
+            allTrack = allTrack && track;
+        }
+    for (TControl* c : {static_cast<TControl*>(AllCardsLabel), static_cast<TControl*>(AllSlotsSplitButton),
+                        static_cast<TControl*>(AllSlotsGainTrackButton), static_cast<TControl*>(AllSlotsGainTrackResetButton)})
+        c->SetVisible(considered);
+    AllSlotsSplitButton->SetValue(eligible && allSplit ? 1 : 0);
+    AllSlotsGainTrackButton->SetValue(eligible && allTrack ? 1 : 0);
+    bool splitEnabled = considered, trackEnabled = anySplit, resetEnabled = anyTrack;
+    if (IsOptocorePort(R.PortCode) && Globals().OptocoreVersion > 220) {
+        splitEnabled = eligible && !LoopsLocked();
+        if (!splitEnabled) trackEnabled = resetEnabled = false;
+    }
+    const tAudioIOPanelHandlers& h = AudioIOPanelHandlers();
+    AllSlotsSplitButton->SetEnabled(splitEnabled && h.AllSlotsSplit);
+    AllSlotsGainTrackButton->SetEnabled(trackEnabled && h.AllSlotsGainTrack);
+    AllSlotsGainTrackResetButton->SetEnabled(resetEnabled && h.AllSlotsGainTrackReset);
+}
+
+void TAudioIOForm::SetMADISpeedButtons() {
+    const tRackRec& R = Rack(nRack);
+    const tKPXCard* card = R.PortClassByte == 5 && R.PortIndexByte < 2 ? KPXCard(R.PortIndexByte) : nullptr;
+    const bool connected = card && RackIsAlive(*card);
+    const bool madiPort = (R.Kind == 25 || R.Kind == 33) &&
+                          ((R.PortCode >= 1 && R.PortCode <= 8) || R.PortCode == 32 || R.PortCode == 33);
+    MADIModeLabel->SetCaption(connected ? "Connected_device at:" : "96k MADI mode:");
+    const bool shown = madiPort && (ConsoleMapGlobals().ConsoleRec.SampleFrequency >= 80000 || connected);
+    MADIModeLabel->SetVisible(shown);
+    MADI48kHzButton->SetVisible(madiPort && connected);
+    MADISmuxButton->SetVisible(shown);
+    MADIHispeedButton->SetVisible(shown);
+    const int32_t base = MADI48kHzButton->Left();
+    const bool tight = connected && !MADI48kHzButton->Visible();
+    MADISmuxButton->SetLeft(tight ? base : base + 50);
+    MADIHispeedButton->SetLeft(tight ? base + 50 : base + 100);
+    const bool hispeed = (R.State & rfMADIHispeed) != 0, smux = (R.State & rfMADISmux) != 0;
+    MADIHispeedButton->SetValue(hispeed ? 1 : 0);
+    MADISmuxButton->SetValue(smux ? 1 : 0);
+    MADI48kHzButton->SetValue(!hispeed && !smux ? 1 : 0);
+    const bool handler = AudioIOPanelHandlers().MADI96kMode != nullptr;
+    for (tPXButton32* b : {MADI48kHzButton, MADISmuxButton, MADIHispeedButton}) b->SetEnabled(handler);
+}
+
+void TAudioIOForm::CallConfirm(tPXButton32* Button, const std::string& TextMessage, uint8_t* UserData,
+                               tConfirmEvent ConfirmProc) {
+    CancelConfirm(Button);
+    TRect r = Button ? Button->BoundsRect() : TRect{};
+    // A button on a frame or panel: its rectangle in the form's co-ordinates.
+    for (TWinControl* p = Button ? Button->Parent() : nullptr; p && p != this; p = p->Parent())
+        r = TRect{r.Left + p->Left(), r.Top + p->Top(), r.Right + p->Left(), r.Bottom + p->Top()};
+    std::string text = TextMessage;
+    if (text.size() > 255) text.resize(255);
+    ConfirmForm = ShowConfirmForm(this, r, text, UserData, [this, ConfirmProc](tConfirmForm* Sender, bool Confirmed) {
+        if (ConfirmForm == Sender) ConfirmForm = nullptr;
+        if (ConfirmProc) ConfirmProc(Sender, Confirmed);
+    });
+}
+
+void TAudioIOForm::CancelConfirm(tPXButton32* Button) {
+    if (tConfirmForm* c = ConfirmForm) {
+        ConfirmForm = nullptr;
+        c->ConfirmEvent = nullptr;
+        c->Close();
+    }
+    FSettingValues = true;
+    for (tPXButton32* b : {MADIMainGainTrackResetButton, MADIAuxGainTrackResetButton, SlotGainTrackResetButton,
+                           AllSlotsGainTrackResetButton, DefaultRackButton, ClearAllCopiesButton, UnrouteAllOutputsButton,
+                           ConformAllPortsButton})
+        if (b != Button) b->SetValue(0);
+    FSettingValues = false;
+    if (DontClearConformActive) return;
+    if (Button != RemapAllOptocoreButton) ConformOptocoreActive = false;
+    if (Button != SingleConsoleButton) ConformRemapAllActive = false;
+}
+
+void TAudioIOForm::RefreshCardValues() {
+    CancelConfirm(nullptr);
+    GetCardValues();
+}
 
 void TAudioIOForm::GetCardValues() {
     FSettingValues = true;
@@ -1187,6 +1356,7 @@ void TAudioIOForm::AudioIOCloseButtonChange(TObject*) {
 
 void TAudioIOForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (PanelForm() == this) PanelForm() = nullptr;
+    CancelConfirm(nullptr);
     for (tPXLabel32* l : {PortNameLabel, GroupNameLabel})
         if (l->Editor) {
             l->Editor->SetModified(false);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "io/AudioIOPanelValues.h"
+#include "ui/ConfirmForms.h"
 #include "ui/TouchForms.h"
 
 namespace zx {
@@ -54,6 +55,10 @@ public:
     TSocketExpandedForm* SocketExpandedForm = nullptr;   // the assigned socket's details
     tPortView ShownView = tPortView::LocalIO;
     bool PanelReady = false;        // the start-up refresh has run
+    tConfirmForm* ConfirmForm = nullptr;   // the open confirmation; cleared when it closes
+    bool ConformOptocoreActive = false;    // a remap-all confirmation is pending
+    bool ConformRemapAllActive = false;    // a single-console remap confirmation is pending
+    bool DontClearConformActive = false;
 
     // Port rows.
     std::array<tPXButton32*, PortRows> PortButtons{};
@@ -136,6 +141,31 @@ public:
     tPXButton32* SlotGainTrackButton = nullptr;  // "gain tracking"
     tPXButton32* SlotGainTrackResetButton = nullptr;
 
+    // Splits and sharing.
+    tPXButton32* IsolateButton = nullptr;        // "isolate"
+    tPXButton32* ReceiveOnlyButton = nullptr;    // "receive only"
+    tPXButton32* FullControlButton = nullptr;    // "full control"
+    std::array<tPXLabel32*, 4> MADISplitLabels{};    // "MADI", "Splits", "{", ...
+    tPXLabel32* MADIMainLabel = nullptr;         // "Main"
+    tPXLabel32* MADIAuxLabel = nullptr;          // "Aux"
+    tPXButton32* MADIMainGainTrackButton = nullptr;
+    tPXButton32* MADIMainGainTrackResetButton = nullptr;
+    tPXButton32* MADIAuxGainTrackButton = nullptr;
+    tPXButton32* MADIAuxGainTrackResetButton = nullptr;
+    tPXLabel32* AllCardsLabel = nullptr;         // "All Cards"
+    tPXButton32* AllSlotsSplitButton = nullptr;  // "split all cards"
+    tPXButton32* AllSlotsGainTrackButton = nullptr;
+    tPXButton32* AllSlotsGainTrackResetButton = nullptr;
+    tPXButton32* ClearAllCopiesButton = nullptr;
+    tPXButton32* ConformAllPortsButton = nullptr;
+    tPXButton32* RemapAllOptocoreButton = nullptr;
+    tPXButton32* SingleConsoleButton = nullptr;
+    // MADI transmit mode.
+    tPXLabel32* MADIModeLabel = nullptr;         // "96k MADI mode:" / "Connected_device at:"
+    tPXButton32* MADI48kHzButton = nullptr;
+    tPXButton32* MADISmuxButton = nullptr;
+    tPXButton32* MADIHispeedButton = nullptr;
+
     // Bottom views.
     tPXButton32* CardsSocketsButton = nullptr;   // "Cards & Sockets"
     tPXButton32* SetupOptocoreButton = nullptr;  // "Setup Optocore"
@@ -167,6 +197,15 @@ public:
     void NextSocket(int32_t dir);
     void NextSlot(int32_t dir);
     void CheckSecurity();
+    // Asks TextMessage beside Button (every other confirmation cancelled first); ConfirmProc
+    // hears the answer.
+    void CallConfirm(tPXButton32* Button, const std::string& TextMessage, uint8_t* UserData, tConfirmEvent ConfirmProc);
+    // Closes the open confirmation and lets go of the buttons that wait for one, except Button
+    // (may be null).
+    void CancelConfirm(tPXButton32* Button);
+    // "split all cards" and its tracking buttons for the slots of a ZX Rack.
+    void CheckAllSlotsSplitButtons();
+    void SetMADISpeedButtons();
 
     void PortSelectButtonChange(TObject* Sender);
     void PortNameButtonChange(TObject* Sender);

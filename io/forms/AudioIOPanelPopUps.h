@@ -20,6 +20,8 @@ struct tAudioIOPanelHandlers {
     tHandler SlotSplit, SlotGainTrack, SlotGainTrackReset;
     tHandler AllSlotsSplit, AllSlotsGainTrack, AllSlotsGainTrackReset;
     tHandler TDIFWord, TDIFSkew, LineCheck;
+    tHandler ConnectState, MadiGainTrack, MadiGainTrackReset, ClearAllCopies, ConformAllPorts;
+    tHandler RemapAllOptocore, SingleConsole, MADI96kMode;
     // Whether either Optocore loop has an engine lock bit set; none while unset.
     std::function<bool()> LoopsLocked;
 };

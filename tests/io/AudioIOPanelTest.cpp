@@ -11,6 +11,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Globals.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
 #include "foundation/LiveSecurity.h"
@@ -501,6 +502,114 @@ TEST_F(AudioIOPanel, AutoNamingNamesTheRunFromTheSelectedSocket) {
     EXPECT_EQ(names[1], "Vox 4");
     EXPECT_EQ(names[3], "Vox 6");
     EXPECT_NE(names[4], "Vox 7");
+}
+
+TEST_F(AudioIOPanel, SharingSplitsAndMADIModesFollowThePortsRecord) {
+    std::vector<std::string> calls;
+    auto record = [&](const char* What) {
+        return [&calls, What](TAudioIOForm&, TObject* S) { calls.push_back(std::string(What) + " " + std::to_string(dynamic_cast<TControl*>(S)->Tag)); };
+    };
+    tAudioIOPanelHandlers& h = AudioIOPanelHandlers();
+    h.ConnectState = record("state");
+    h.MadiGainTrack = record("track");
+    h.MadiGainTrackReset = record("reset");
+    h.AllSlotsSplit = record("split all");
+    h.AllSlotsGainTrack = record("track all");
+    h.AllSlotsGainTrackReset = record("reset all");
+    tRackRec& R = Rack(kRack);
+    for (int32_t slot : {1, 2, 9, 10}) R.Card(slot).CardType = slot < 9 ? 2 : 1;
+    for (int32_t slot = 1; slot <= 16; ++slot) R.Card(slot).Flags = 1;   // shared
+    R.Card(1).Flags |= sfSplit;
+    R.State = rfMADIMainGainTracking;
+    AddRack(2, 56);
+    R.ConnectMode = 1;
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+
+    // Shared, receiving only; full control of an engine port needs the audio master.
+    EXPECT_TRUE(f.IsolateButton->Visible());
+    EXPECT_EQ(f.ReceiveOnlyButton->Value(), 1);
+    EXPECT_EQ(f.IsolateButton->Value(), 0);
+    EXPECT_FALSE(f.FullControlButton->Enabled());
+    SetAudioMaster(true);
+    f.GetPortValues();
+    EXPECT_TRUE(f.FullControlButton->Enabled());
+    TapControl(f, *f.FullControlButton);
+    // Main split tracks, aux does not.
+    EXPECT_TRUE(f.MADIMainGainTrackButton->Visible());
+    EXPECT_EQ(f.MADIMainGainTrackButton->Value(), 1);
+    EXPECT_TRUE(f.MADIMainGainTrackResetButton->Enabled());
+    EXPECT_FALSE(f.MADIAuxGainTrackResetButton->Enabled());
+    TapControl(f, *f.MADIAuxGainTrackButton);
+    // Slots 1 and 2 carry both ways; only slot 1 is split.
+    EXPECT_TRUE(f.AllSlotsSplitButton->Visible());
+    EXPECT_EQ(f.AllSlotsSplitButton->Value(), 0);
+    EXPECT_TRUE(f.AllSlotsSplitButton->Enabled());
+    EXPECT_TRUE(f.AllSlotsGainTrackButton->Enabled());
+    EXPECT_FALSE(f.AllSlotsGainTrackResetButton->Enabled());
+    TapControl(f, *f.AllSlotsSplitButton);
+    EXPECT_EQ(calls, (std::vector<std::string>{"state 2", "track 1", "split all 0"}));
+    R.Card(2).Flags |= sfSplit | sfSplitGainTracking;
+    R.Card(1).Flags |= sfSplitGainTracking;
+    f.GetPortValues();
+    EXPECT_EQ(f.AllSlotsSplitButton->Value(), 1);
+    EXPECT_EQ(f.AllSlotsGainTrackButton->Value(), 1);
+    EXPECT_TRUE(f.AllSlotsGainTrackResetButton->Enabled());
+
+    // A rack that is not shared shows no control modes; a W-Rack no MADI splits or split cards.
+    for (int32_t slot = 1; slot <= 16; ++slot) R.Card(slot).Flags = 0;
+    R.Kind = 4;
+    f.ChangePort(kRack);
+    EXPECT_FALSE(f.IsolateButton->Visible());
+    EXPECT_FALSE(f.MADIMainGainTrackButton->Visible());
+    EXPECT_FALSE(f.AllSlotsSplitButton->Visible());
+}
+
+TEST_F(AudioIOPanel, TheMADIModeButtonsShowForMADIPortsAtTheDoubleRate) {
+    Rack(kRack).State = rfMADISmux;
+    AddRack(33, 64, 3);
+    TAudioIOForm& f = Open();
+    const struct {
+        uint32_t Rate;
+        bool Shown;
+    } cases[] = {{48000, false}, {96000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rate);
+        ConsoleMapGlobals().ConsoleRec.SampleFrequency = c.Rate;
+        TapPort(f, 0);
+        TapPort(f, kRack);
+        EXPECT_EQ(f.MADIModeLabel->Visible(), c.Shown);
+        EXPECT_EQ(f.MADISmuxButton->Visible(), c.Shown);
+        EXPECT_EQ(f.MADIHispeedButton->Visible(), c.Shown);
+        EXPECT_FALSE(f.MADI48kHzButton->Visible());
+        EXPECT_EQ(f.MADIModeLabel->Caption(), "96k MADI mode:");
+        EXPECT_EQ(f.MADISmuxButton->Value(), 1);
+        EXPECT_EQ(f.MADIHispeedButton->Value(), 0);
+    }
+}
+
+TEST_F(AudioIOPanel, ASecondConfirmationClosesTheFirstAndLetsItsButtonGo) {
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    std::vector<std::string> answers;
+    f.MADIMainGainTrackResetButton->SetValue(1);
+    f.CallConfirm(f.MADIMainGainTrackResetButton, "Reset main?", nullptr,
+                  [&](tConfirmForm*, bool Yes) { answers.push_back(std::string("main ") + (Yes ? "yes" : "no")); });
+    tConfirmForm* first = f.ConfirmForm;
+    ASSERT_NE(first, nullptr);
+    f.ClearAllCopiesButton->SetValue(1);
+    f.CallConfirm(f.ClearAllCopiesButton, "Clear all copies?", nullptr,
+                  [&](tConfirmForm*, bool Yes) { answers.push_back(std::string("copies ") + (Yes ? "yes" : "no")); });
+    ASSERT_NE(f.ConfirmForm, nullptr);
+    EXPECT_NE(f.ConfirmForm, first);
+    EXPECT_EQ(f.MADIMainGainTrackResetButton->Value(), 0);
+    EXPECT_EQ(f.ClearAllCopiesButton->Value(), 1);
+    tConfirmForm& c = *f.ConfirmForm;
+    TapControl(c, *c.YesButton);
+    Flush();
+    EXPECT_EQ(answers, std::vector<std::string>{"copies yes"});
+    EXPECT_EQ(f.ConfirmForm, nullptr);
 }
 
 } // namespace
