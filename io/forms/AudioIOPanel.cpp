@@ -500,6 +500,15 @@ void TAudioIOForm::BuildHVRackForms() {
             }
         }
         const int32_t right = left + 12 * (StripWidth + 1) + 4;
+        if (out) {
+            auto* sw = CreateForm<TSocketTypeSwitchForm>(this);
+            sw->SetName("HVRackSwitchForm" + std::to_string(r));
+            sw->SetParent(this);
+            sw->SetBounds(left + 8 * (StripWidth + 1) + StripWidth + 4, y - 3, sw->Width(), sw->Height());
+            sw->ClrSelSocket = this;
+            sw->Show();
+            HVRackSwitchForms[r] = sw;
+        }
         HVRackSlots[row] = MakeSlotControls("HVRackSlot" + std::to_string(row), out ? r + 8 : r, ViewLeft, y, false);
         HVRackSlots[row].TypeLabel->SetHeight(StripHeight);
         HVRackSlots[row].EnableButton->SetBounds(right, y, 20, 16);
@@ -571,6 +580,11 @@ void TAudioIOForm::ClearWRackForms() {
 void TAudioIOForm::ClearHVRackForms() {
     Unbind(HVRackInputForms);
     Unbind(HVRackOutputForms);
+    for (TSocketTypeSwitchForm* sw : HVRackSwitchForms)
+        if (sw) sw->SetChannel(nullptr);
+    for (auto& column : HVRackOutputForms)
+        for (TSocketStrip* s : column)
+            if (s) s->SetEnabled(true);
 }
 
 void TAudioIOForm::ShowView(tPortView View) {
@@ -590,6 +604,8 @@ void TAudioIOForm::ShowView(tPortView View) {
     FennRackPanel->SetVisible(View == tPortView::FennRack);
     WRackPanel->SetVisible(View == tPortView::WRack);
     HVRackPanel->SetVisible(View == tPortView::HVRack);
+    for (TSocketTypeSwitchForm* sw : HVRackSwitchForms)
+        if (sw) sw->SetVisible(View == tPortView::HVRack);
     switch (View) {
     case tPortView::LocalIO: SetLocalForms(); break;
     case tPortView::Rack16: SetSocketForms(); break;
@@ -664,6 +680,13 @@ void TAudioIOForm::SetHVRackSocketForms() {
     for (int32_t r = 0; r < 4; ++r) {
         for (int32_t p = 0; p < 12; ++p) HVRackInputForms[p][r]->SetChannel(SocketChannel(nRack, false, HVRackInputSocket(r, p)));
         for (int32_t p = 0; p < 8; ++p) HVRackOutputForms[p][r]->SetChannel(SocketChannel(nRack, true, HVRackOutputSocket(r, p)));
+        // The row's switch: the sixth line output is its socket, the last two strips its AES outputs.
+        TSocketTypeSwitchForm& sw = *HVRackSwitchForms[r];
+        sw.SetChannel(nullptr);
+        sw.SetChannel(HVRackOutputForms[5][r]->Channel);
+        sw.RegisterLineOutButton(HVRackOutputForms[5][r]);
+        sw.RegisterAESButton(HVRackOutputForms[6][r]);
+        sw.RegisterAESButton(HVRackOutputForms[7][r]);
     }
     for (auto& c : HVRackSlots) ShowSlot(c, true);
 }
@@ -920,6 +943,13 @@ void TAudioIOForm::GetPortValues() {
         MADIAuxGainTrackResetButton->SetEnabled(aux && reset);
     }
     CheckAllSlotsSplitButtons();
+    // The HV-Rack row switches: usable with full control; an isolated port switches unasked.
+    for (TSocketTypeSwitchForm* sw : HVRackSwitchForms) {
+        if (!sw) continue;
+        sw->AESButton->SetEnabled(R.ConnectMode == 2);
+        sw->LineOutButton->SetEnabled(R.ConnectMode == 2);
+        sw->noConfirm = R.ConnectMode == 0 ? 1 : 0;
+    }
     const bool enableAll = Globals().OptocoreVersion > 220 && nRack > 0 && IsOptocorePort(R.PortCode);
     EnableAllInputsButton->SetVisible(enableAll);
     EnableAllOutputsButton->SetVisible(enableAll);

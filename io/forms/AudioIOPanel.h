@@ -10,13 +10,13 @@
 #include <string>
 
 #include "io/AudioIOPanelValues.h"
+#include "io/forms/SocketExpandedForm.h"
 #include "ui/ConfirmForms.h"
 #include "ui/TouchForms.h"
 
 namespace zx {
 
 class tChannel;
-class TSocketExpandedForm;
 
 // A socket strip of a view: bound to one socket channel (none hides it), it shows the socket's
 // number and name and is lit while it is the panel's assigned socket. Column and Row place it
@@ -40,7 +40,7 @@ struct tSlotControls {
     tPXButton32* BlankButton = nullptr;
 };
 
-class TAudioIOForm : public TTouchForm {
+class TAudioIOForm : public TTouchForm, public IClearSelectedSocket {
 public:
     static constexpr int32_t PortRows = 22;
 
@@ -115,6 +115,7 @@ public:
     std::array<std::array<TSocketStrip*, 4>, 12> HVRackInputForms{};   // [position][row]
     std::array<std::array<TSocketStrip*, 4>, 8> HVRackOutputForms{};
     std::array<tSlotControls, 8> HVRackSlots{};                        // rows 0..3 in, 4..7 out
+    std::array<TSocketTypeSwitchForm*, 4> HVRackSwitchForms{};         // one per output row
 
     // Card setup.
     tPXLabel32* CardTypeCaptionLabel = nullptr;  // "Card/Slot Type" / "Socket Type"
@@ -191,7 +192,7 @@ public:
     void SwitchAssignedSocket(TSocketStrip* aStrip);
     void HighlightSlot(int32_t nSlot);
     // The assigned socket is dropped unless its strip is named sktName.
-    void ClearSelectedSocket(const std::string& sktName);
+    void ClearSelectedSocket(const std::string& sktName) override;
     // Arrow keys (37..40) move the assigned socket within the view.
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
     void NextSocket(int32_t dir);

@@ -12,6 +12,7 @@
 #include "io/IOKinds.h"
 #include "io/SocketNaming.h"
 #include "io/forms/PanelControls.h"
+#include "ui/ConfirmForms.h"
 #include "ui/Sliders32.h"
 #include "ui/WarningForms.h"
 
@@ -216,6 +217,99 @@ void TSocketExpandedForm::AutonameCountLabelChange(TObject*) {
     AutonameCountLabel->SetCaption(std::to_string(AutonameNumber));
     FSettingValues = false;
     SwitchLineCheckMode(LineCheckMode);
+}
+
+// ---- The HV-Rack output row switch ----
+
+namespace {
+constexpr uint8_t SocketDisableCode = 156;
+}
+
+TSocketTypeSwitchForm::TSocketTypeSwitchForm(TComponent* AOwner) : TChannelForm(AOwner) {
+    SetName("SocketTypeSwitchForm");
+    SetBounds(0, 0, 120, 26);
+    AESButton = MakeControl<tPXButton32>(this, "AESButton", "AES", 2, 2, 54, 20);
+    LineOutButton = MakeControl<tPXButton32>(this, "LineOutButton", "Line out", 60, 2, 56, 20);
+    for (tPXButton32* b : {AESButton, LineOutButton}) {
+        b->SetLatching(true);
+        b->SetAlignment(taCenter);
+        b->OnChange = [this](TObject* S) { ModeButtonChange(S); };
+    }
+    SocketDisableSwitch = MakeControl<tPXButton32>(this, "SocketDisableSwitch", "", 0, 0, 4, 4, OutputHeader(SocketDisableCode));
+    SocketDisableSwitch->SetVisible(false);
+    SocketDisableSwitch->OnValueChange = [this](TObject*) {
+        if (!FSettingValues) ShowMode(SocketDisableSwitch->Value() != 0 ? TSocketMode::AES : TSocketMode::LineOut);
+    };
+    if (CloseButton) CloseButton->SetVisible(false);
+    if (TitleLabel1) TitleLabel1->SetVisible(false);
+    ShowMode(TSocketMode::LineOut);
+}
+
+void TSocketTypeSwitchForm::SetChannel(tChannel* aChannel) {
+    if (!aChannel) {
+        aesButtons.clear();
+        lineButtons.clear();
+    }
+    TChannelForm::SetChannel(aChannel);
+    const tController* k = BoundController(SocketDisableSwitch);
+    ShowMode(k && k->OutputValue != 0 ? TSocketMode::AES : TSocketMode::LineOut);
+}
+
+void TSocketTypeSwitchForm::RegisterAESButton(TControl* Strip) {
+    aesButtons.push_back(Strip);
+    ShowMode(activeSocket);
+}
+
+void TSocketTypeSwitchForm::RegisterLineOutButton(TControl* Strip) {
+    lineButtons.push_back(Strip);
+    ShowMode(activeSocket);
+}
+
+void TSocketTypeSwitchForm::ShowMode(TSocketMode Mode) {
+    activeSocket = Mode;
+    const bool aes = Mode == TSocketMode::AES;
+    activeSocketButton = aes ? AESButton : LineOutButton;
+    FSettingValues = true;
+    AESButton->SetValue(aes ? 1 : 0);
+    LineOutButton->SetValue(aes ? 0 : 1);
+    AESButton->Font().SetStyle(aes ? fsBold : 0);
+    LineOutButton->Font().SetStyle(aes ? 0 : fsBold);
+    FSettingValues = false;
+    for (TControl* c : aesButtons) c->SetEnabled(aes);
+    for (TControl* c : lineButtons) c->SetEnabled(!aes);
+}
+
+void TSocketTypeSwitchForm::SwitchTo(TSocketMode Mode) {
+    if (ClrSelSocket) {
+        for (const auto* list : {&aesButtons, &lineButtons})
+            for (TControl* c : *list) ClrSelSocket->ClearSelectedSocket(c->Name());
+    }
+    if (tController* k = BoundController(SocketDisableSwitch)) k->SetFromSurface(false, Mode == TSocketMode::AES ? 1.0f : 0.0f);
+    ShowMode(Mode);
+}
+
+void TSocketTypeSwitchForm::ConfirmModeSwitch(TSocketMode Mode) {
+    if (noConfirm) {
+        SwitchTo(Mode);
+        return;
+    }
+    tPXButton32* pressed = Mode == TSocketMode::AES ? AESButton : LineOutButton;
+    TCustomForm* owner = dynamic_cast<TCustomForm*>(Owner());
+    ShowConfirmForm(owner ? owner : this, pressed->BoundsRect(), "Changing this setting will affect audio outputs on the rack - Continue?",
+                    nullptr, [this, Mode](tConfirmForm*, bool Confirmed) {
+                        if (Confirmed) SwitchTo(Mode);
+                        else ShowMode(activeSocket);
+                    });
+}
+
+void TSocketTypeSwitchForm::ModeButtonChange(TObject* Sender) {
+    if (FSettingValues) return;
+    const TSocketMode mode = Sender == AESButton ? TSocketMode::AES : TSocketMode::LineOut;
+    if (mode == activeSocket) {
+        ShowMode(activeSocket);   // the active one stays down
+        return;
+    }
+    ConfirmModeSwitch(mode);
 }
 
 } // namespace zx

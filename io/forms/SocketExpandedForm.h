@@ -6,6 +6,8 @@
 // headers; the auto-naming goes through the socket naming of io/SocketNaming.h.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "channel_forms/forms/Channel.h"
 
@@ -52,6 +54,46 @@ public:
 private:
     // The rate and pad buttons show their controllers' values.
     void ShowSelections();
+    bool FSettingValues = false;
+};
+
+// What the switch of an HV-Rack output row asks of the panel: to drop its selected socket
+// unless that is the named strip.
+class IClearSelectedSocket {
+public:
+    virtual ~IClearSelectedSocket() = default;
+    virtual void ClearSelectedSocket(const std::string& sktName) = 0;
+};
+
+enum class TSocketMode : uint8_t { LineOut, AES };
+
+// The switch right of an HV-Rack output row: the row's eight outputs are either AES or line
+// outputs. It is bound to the socket-disable controller of the row's sixth output; the
+// registered strips of the other mode are disabled.
+class TSocketTypeSwitchForm : public TChannelForm {
+public:
+    explicit TSocketTypeSwitchForm(TComponent* AOwner);
+
+    std::vector<TControl*> aesButtons;    // not owned
+    std::vector<TControl*> lineButtons;   // not owned
+    TSocketMode activeSocket = TSocketMode::LineOut;
+    tPXButton32* activeSocketButton = nullptr;
+    int32_t noConfirm = 0;                // a switch of an isolated port needs no confirmation
+    IClearSelectedSocket* ClrSelSocket = nullptr;   // not owned
+    tPXButton32* AESButton = nullptr;       // "AES"
+    tPXButton32* LineOutButton = nullptr;   // "Line out"
+    tPXButton32* SocketDisableSwitch = nullptr;   // hidden: the socket-disable controller
+
+    void SetChannel(tChannel* aChannel) override;
+    void RegisterAESButton(TControl* Strip);
+    void RegisterLineOutButton(TControl* Strip);
+    // Asks before switching to Mode (unless noConfirm); a refusal keeps the mode.
+    void ConfirmModeSwitch(TSocketMode Mode);
+    void ModeButtonChange(TObject* Sender);
+
+private:
+    void ShowMode(TSocketMode Mode);
+    void SwitchTo(TSocketMode Mode);
     bool FSettingValues = false;
 };
 

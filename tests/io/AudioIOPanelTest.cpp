@@ -612,6 +612,69 @@ TEST_F(AudioIOPanel, ASecondConfirmationClosesTheFirstAndLetsItsButtonGo) {
     EXPECT_EQ(f.ConfirmForm, nullptr);
 }
 
+TEST_F(AudioIOPanel, AnHVRackRowSwitchesItsOutputsBetweenLineAndAESAfterAsking) {
+    AddRack(11, 48);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketTypeSwitchForm& sw = *f.HVRackSwitchForms[1];
+    EXPECT_TRUE(sw.Visible());
+    ASSERT_EQ(sw.Channel, f.HVRackOutputForms[5][1]->Channel);
+    tController* k = TChannelForm::BoundController(sw.SocketDisableSwitch);
+    ASSERT_NE(k, nullptr);
+    // Line outputs: the sixth strip usable, the AES strips not.
+    EXPECT_EQ(sw.activeSocket, TSocketMode::LineOut);
+    EXPECT_EQ(sw.LineOutButton->Value(), 1);
+    EXPECT_TRUE(f.HVRackOutputForms[5][1]->Enabled());
+    EXPECT_FALSE(f.HVRackOutputForms[6][1]->Enabled());
+    EXPECT_FALSE(f.HVRackOutputForms[7][1]->Enabled());
+    TapControl(f, *f.HVRackOutputForms[5][1]);
+    ASSERT_EQ(f.AssignedSocketForm, f.HVRackOutputForms[5][1]);
+
+    // Declined: nothing changes and "AES" lets go.
+    TapControl(sw, *sw.AESButton);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->MessageMemo->Text().substr(0, 33), "Changing this setting will affect");
+    TapControl(*ask, *ask->NoButton);
+    Flush();
+    EXPECT_EQ(sw.activeSocket, TSocketMode::LineOut);
+    EXPECT_EQ(sw.AESButton->Value(), 0);
+    EXPECT_EQ(k->OutputValue, 0.0f);
+    // Confirmed: the socket-disable controller becomes 1, the selection goes and the AES
+    // strips take over.
+    TapControl(sw, *sw.AESButton);
+    ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    TapControl(*ask, *ask->YesButton);
+    Flush();
+    Settle();
+    EXPECT_EQ(k->OutputValue, 1.0f);
+    EXPECT_EQ(sw.activeSocket, TSocketMode::AES);
+    EXPECT_EQ(sw.AESButton->Value(), 1);
+    EXPECT_EQ(f.AssignedSocketForm, nullptr);
+    EXPECT_FALSE(f.HVRackOutputForms[5][1]->Enabled());
+    EXPECT_TRUE(f.HVRackOutputForms[6][1]->Enabled());
+
+    // An isolated port switches without asking; a receiving one not at all.
+    const struct {
+        uint8_t State;
+        bool Enabled, Asks;
+    } modes[] = {{0, false, false}, {1, false, true}, {2, true, true}};
+    for (const auto& m : modes) {
+        Rack(kRack).ConnectMode = m.State;
+        f.GetPortValues();
+        EXPECT_EQ(sw.LineOutButton->Enabled(), m.Enabled) << int(m.State);
+        EXPECT_EQ(sw.noConfirm != 0, !m.Asks) << int(m.State);
+    }
+    Rack(kRack).ConnectMode = 0;
+    f.GetPortValues();
+    sw.ConfirmModeSwitch(TSocketMode::LineOut);
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    Settle();
+    EXPECT_EQ(k->OutputValue, 0.0f);
+    EXPECT_EQ(sw.activeSocket, TSocketMode::LineOut);
+}
+
 } // namespace
 
 } // namespace zx::test_AudioIOPanelTest
