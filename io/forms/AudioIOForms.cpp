@@ -21,7 +21,6 @@ public:
         auto* f = CreateForm<TAudioIOForm>(MainUnit().MainForm);
         f->Show();
         f->BringToFront();
-        f->PanelReady = true;
     }
     void ClosePanel() override {
         if (TAudioIOForm* f = AudioIOForm()) f->Close();

@@ -22,7 +22,9 @@
 #include "io/forms/SocketExpandedForm.h"
 #include "links/EngineReceive.h"
 #include "links/KPXCards.h"
+#include "platform/Timers.h"
 #include "platform/UnitState.h"
+#include "ui/Scrollers32.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -219,6 +221,10 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     OnKeyDown = [this](TObject* S, uint16_t& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { AudioIOCloseButtonChange(S); };
 
+    StartupTimer = Make<TTimer>(this);
+    StartupTimer->SetInterval(1);
+    StartupTimer->OnTimer = [this](TObject* S) { StartupTimerEvent(S); };
+    StartupTimer->SetEnabled(true);
     PanelForm() = this;
     BuildLocalIOForms();
     SetPortButtons(false);
@@ -247,6 +253,11 @@ void TAudioIOForm::MakePortRows() {
         PortSharedIndicators[i]->SetVisible(false);
     }
     PortArrow = MakeControl<tPXLabel32>(this, "PortArrow", ">", PortLeft, PortTop, 10, 12);
+    PortScroller = MakeControl<tVScroller32>(this, "PortScroller", "", PortLeft + 340, PortTop, 14, PortRows * PortStep);
+    PortScroller->AutoSize = false;
+    PortScroller->SetPageSize(PortRows);
+    PortScroller->SetCurveMin(0);
+    PortScroller->OnChange = [this](TObject* S) { PortScrollerChange(S); };
     const int32_t bottom = PortTop + PortRows * PortStep + 4;
     AddPortButton = MakeControl<tPXButton32>(this, "AddPortButton", "add port", PortLeft + 14, bottom, 80, 22);
     RemovePortButton = MakeControl<tPXButton32>(this, "RemovePortButton", " remove port", PortLeft + 100, bottom, 80, 22);
@@ -706,6 +717,8 @@ void TAudioIOForm::SetPortButtons(bool ScrollIntoRange) {
             if (i >= PortScrollPosition + PortRows) PortScrollPosition = i - PortRows + 1;
         }
     }
+    PortScroller->SetCurveMax(static_cast<float>(std::max(count, PortRows) - 1));
+    PortScroller->SetValue(PortScrollPosition);
     PortArrow->SetVisible(false);
     for (int32_t row = 0; row < PortRows; ++row) {
         const int32_t i = PortScrollPosition + row;
@@ -740,6 +753,23 @@ void TAudioIOForm::PortSelectButtonChange(TObject* Sender) {
     if (!b || FSettingValues) return;
     const int32_t r = PortRacks[static_cast<size_t>(std::clamp(b->Tag, 0, PortRows - 1))];
     if (r >= 0) ChangePort(r);
+}
+
+void TAudioIOForm::PortScrollerChange(TObject*) {
+    if (FSettingValues) return;
+    PortScrollPosition = PortScroller->Value();
+    SetPortButtons(false);
+    GetValues();
+}
+
+void TAudioIOForm::StartupTimerEvent(TObject*) {
+    StartupTimer->SetEnabled(false);
+    GetValues();
+    if (InitialRack != 0) {
+        ChangePort(InitialRack);
+        SetPortButtons(true);
+    }
+    PanelReady = true;
 }
 
 // ---- Changing the port ----
@@ -1152,7 +1182,7 @@ void TAudioIOForm::ChannelTouched(TSocketStrip* aStrip) {
     const bool editing = GroupNameLabel->Editor != nullptr;
     SwitchAssignedSocket(aStrip);
     if (editing && aStrip->Channel && aStrip->Channel->DataRec.SocketGroupIndex >= 1 && GroupNameLabel->Enabled())
-        GroupNameLabel->Edit();
+        EditGroupName();
 }
 
 void TAudioIOForm::SwitchAssignedSocket(TSocketStrip* aStrip) {
@@ -1315,10 +1345,27 @@ void TAudioIOForm::PortNameLabelChange(TObject*) {
 void TAudioIOForm::GroupNameButtonChange(TObject*) {
     if (FSettingValues) return;
     if (GroupNameLabel->Editor) GroupNameLabel->EditorExit(GroupNameLabel->Editor);
-    if (GroupNameButton->Value() != 0 && LiveSecurityAllows(NameSection) && GroupNameLabel->Enabled()) GroupNameLabel->Edit();
+    if (GroupNameButton->Value() != 0 && LiveSecurityAllows(NameSection) && GroupNameLabel->Enabled()) {
+        EditGroupName();
+    }
     FSettingValues = true;
     GroupNameButton->SetValue(0);
     FSettingValues = false;
+}
+
+void TAudioIOForm::EditGroupName() {
+    GroupNameLabel->Edit();
+    if (GroupNameLabel->Editor)
+        GroupNameLabel->Editor->OnKeyPress = [this](TObject* S, char& Key) { GroupNameLabelEditorKeyPress(S, Key); };
+}
+
+void TAudioIOForm::GroupNameLabelEditorKeyPress(TObject* Sender, char& Key) {
+    if (Key != char(VK_TAB)) {
+        GroupNameLabel->KeyPress(Sender, Key);
+        return;
+    }
+    Key = 0;
+    NextSlot(ShiftKeyDown() ? -1 : 1);
 }
 
 void TAudioIOForm::GroupNameLabelChange(TObject*) {

@@ -17,6 +17,8 @@
 namespace zx {
 
 class tChannel;
+class tVScroller32;
+class TTimer;
 
 // A socket strip of a view: bound to one socket channel (none hides it), it shows the socket's
 // number and name and is lit while it is the panel's assigned socket. Column and Row place it
@@ -68,6 +70,8 @@ public:
     std::array<tPXLabel32*, PortRows> PortConnectionLabels{};
     std::array<int32_t, PortRows> PortRacks{};   // the rack each row shows
     tPXLabel32* PortArrow = nullptr;
+    tVScroller32* PortScroller = nullptr;
+    TTimer* StartupTimer = nullptr;              // 1 ms, once after the panel opens
     tPXButton32* AddPortButton = nullptr;        // "add port"
     tPXButton32* RemovePortButton = nullptr;     // " remove port"
 
@@ -209,6 +213,10 @@ public:
     void SetMADISpeedButtons();
 
     void PortSelectButtonChange(TObject* Sender);
+    void PortScrollerChange(TObject* Sender);
+    void StartupTimerEvent(TObject* Sender);
+    // In the group name editor Tab moves to the next slot (the previous with Shift held).
+    void GroupNameLabelEditorKeyPress(TObject* Sender, char& Key);
     void PortNameButtonChange(TObject* Sender);
     void PortNameLabelChange(TObject* Sender);
     void GroupNameButtonChange(TObject* Sender);
@@ -224,6 +232,8 @@ public:
 
 private:
     void MakePortRows();
+    // Opens the group name editor with its Tab key.
+    void EditGroupName();
     void MakeCardSetup();
     void BuildLocalIOForms();
     void BuildSocketForms();

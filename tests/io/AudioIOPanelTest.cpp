@@ -23,6 +23,8 @@
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/SocketExpandedForm.h"
 #include "platform/StdCtrls.h"
+#include "platform/Timers.h"
+#include "ui/Scrollers32.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/SessionBuilder.h"
@@ -75,6 +77,7 @@ protected:
     TAudioIOForm& Open() {
         CommandList().Execute(AudioIOCommandSection, aioAudioIOPanel, 0, 1, true);
         EXPECT_NE(AudioIOForm(), nullptr);
+        AudioIOForm()->StartupTimer->Fire();
         Passed.clear();
         return *AudioIOForm();
     }
@@ -673,6 +676,55 @@ TEST_F(AudioIOPanel, AnHVRackRowSwitchesItsOutputsBetweenLineAndAESAfterAsking) 
     Settle();
     EXPECT_EQ(k->OutputValue, 0.0f);
     EXPECT_EQ(sw.activeSocket, TSocketMode::LineOut);
+}
+
+TEST_F(AudioIOPanel, ManyPortsScrollAndTheStartUpShowsTheInitialPort) {
+    // Racks 5..30 on no connection, eight sockets each: more ports than rows.
+    AddRack(2, 56);
+    for (int32_t r = 5; r <= 30; ++r) {
+        tRackRec& R = Rack(r);
+        R.Kind = 2;
+        R.StreamCode = 8;
+        AddSocketPort(*Console(), r);
+    }
+    CommandList().Execute(AudioIOCommandSection, aioAudioIOPanel, 0, 1, true);
+    TAudioIOForm& f = *AudioIOForm();
+    f.InitialRack = 30;
+    EXPECT_FALSE(f.PanelReady);
+    f.StartupTimer->Fire();
+    EXPECT_TRUE(f.PanelReady);
+    EXPECT_FALSE(f.StartupTimer->Enabled());
+    // The initial port is shown and scrolled into the list.
+    EXPECT_EQ(f.nRack, 30);
+    const auto listed = static_cast<int32_t>(AudioIOPortList(*Console()).size());
+    ASSERT_GT(listed, TAudioIOForm::PortRows);
+    EXPECT_EQ(f.PortScrollPosition, listed - TAudioIOForm::PortRows);
+    EXPECT_EQ(f.PortRacks[TAudioIOForm::PortRows - 1], 30);
+    EXPECT_EQ(f.PortButtons[TAudioIOForm::PortRows - 1]->Value(), 1);
+    // The scroller brings the first ports back.
+    f.PortScroller->ScrollPage(-1);
+    EXPECT_EQ(f.PortScrollPosition, 0);
+    EXPECT_EQ(f.PortRacks[0], 0);
+    EXPECT_TRUE(f.PortButtons[TAudioIOForm::PortRows - 1]->Visible());
+    // A refresh from the commands reaches the ready panel.
+    Rack(30).Reserved[1] = 2;   // copied to rack 2
+    AudioIOFormCalls().RefreshPanel(prPortValues);
+    EXPECT_EQ(f.CopyToLabel->Caption(), Console()->GetRackNumberName(2));
+}
+
+TEST_F(AudioIOPanel, TabInTheGroupNameEditorMovesToTheNextCard) {
+    Rack(kRack).Card(1).CardType = 22;
+    Rack(kRack).Card(2).CardType = 22;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TapControl(f, *f.InputSocketForms[0][5]);
+    TapControl(f, *f.GroupNameButton);
+    ASSERT_NE(f.GroupNameLabel->Editor, nullptr);
+    SimulateKey(*f.GroupNameLabel->Editor, VK_TAB, char(VK_TAB));
+    Flush();
+    EXPECT_EQ(f.AssignedSocketForm, f.InputSocketForms[1][5]);
+    EXPECT_NE(f.GroupNameLabel->Editor, nullptr);
 }
 
 } // namespace
