@@ -3,6 +3,7 @@
 
 #include "foundation/Upward.h"
 #include "io/AudioIOPanelCalls.h"
+#include "io/forms/AMMControlForm.h"
 #include "io/forms/AudioIOPanel.h"
 #include "io/forms/RoutingForm.h"
 #include "links/KPX.h"
@@ -39,6 +40,10 @@ public:
         if (What & prPortValues) f->GetPortValues();
         if (What & prCardValues) f->GetCardValues();
         if (What & (prValues | prRemapButtons)) f->GetValues();
+    }
+    // The rack's automatic mic mixer panel closes (its card is gone or changed).
+    void CloseDeviceForms(int32_t nRack) override {
+        if (TAMMControlForm* f = AMMControlForm(); f && f->nRack == nRack) f->Close();
     }
     int32_t ShownRack() override { return AudioIOForm() ? AudioIOForm()->nRack : -1; }
     void ShowRack(int32_t nRack) override {

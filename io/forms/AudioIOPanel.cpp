@@ -1434,6 +1434,8 @@ void TAudioIOForm::AudioIOCloseButtonChange(TObject*) {
 void TAudioIOForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (PanelForm() == this) PanelForm() = nullptr;
     CancelConfirm(nullptr);
+    // The card forms opened from the panel close with it.
+    if (THDSDIForm* h = HDSDIForm()) h->Close();
     for (tPXLabel32* l : {PortNameLabel, GroupNameLabel})
         if (l->Editor) {
             l->Editor->SetModified(false);

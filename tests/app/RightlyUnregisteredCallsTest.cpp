@@ -148,7 +148,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The Audio I/O panel's device and channel setup forms and the Optocore details form
         // are not joined to the panel yet: nothing is shown, so nothing is open or checking
         // lines.
-        {"AudioIOForms.CloseDeviceForms", [] { AudioIOFormCalls().CloseDeviceForms(3); }},
         {"AudioIOForms.CloseChannelSetupForms", [] { AudioIOFormCalls().CloseChannelSetupForms(); }},
         {"AudioIOForms.ShowOptocoreDetails", [] { AudioIOFormCalls().ShowOptocoreDetails(); }},
         {"AudioIOForms.LineCheckEnabled", [] { EXPECT_FALSE(AudioIOFormCalls().LineCheckEnabled()); }},

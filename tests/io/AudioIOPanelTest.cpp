@@ -22,6 +22,7 @@
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/SocketExpandedForm.h"
+#include "links/EngineReceive.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
 #include "ui/Scrollers32.h"
@@ -428,6 +429,15 @@ TEST_F(AudioIOPanel, TheAMMButtonOfAnAMMCardOpensItsControlPanel) {
     // Another kind hides it.
     TapPort(f, 0);
     EXPECT_FALSE(f.AMMControlButton->Visible());
+    // A change of the rack's card closes it.
+    CommandList().Execute(AMMCommandSection, AMMControlSubID, kRack, 1, false);
+    ASSERT_NE(AMMControlForm(), nullptr);
+    AudioIOFormCalls().CloseDeviceForms(kRack + 1);
+    Flush();
+    EXPECT_NE(AMMControlForm(), nullptr);
+    AudioIOFormCalls().CloseDeviceForms(kRack);
+    Flush();
+    EXPECT_EQ(AMMControlForm(), nullptr);
 }
 
 TEST_F(AudioIOPanel, TheSelectedSocketsDetailsSendItsSwitchesToTheRack) {
@@ -725,6 +735,39 @@ TEST_F(AudioIOPanel, TabInTheGroupNameEditorMovesToTheNextCard) {
     Flush();
     EXPECT_EQ(f.AssignedSocketForm, f.InputSocketForms[1][5]);
     EXPECT_NE(f.GroupNameLabel->Editor, nullptr);
+}
+
+TEST_F(AudioIOPanel, ThePortRowsShowLinkSharingAndMismatch) {
+    tRackRec& R = Rack(kRack);
+    R.Card(1).CardType = 22;
+    for (int32_t slot = 1; slot <= 16; ++slot) R.Card(slot).Flags = 1;   // shared
+    AddRack(2, 56);
+    R.ConnectMode = 1;
+    R.State = rsPresent;   // a valid card report that finds no card in slot 1
+    R.SetStatusWord(108, 2);
+    TAudioIOForm& f = Open();
+    const auto row = static_cast<size_t>(std::find(f.PortRacks.begin(), f.PortRacks.end(), kRack) - f.PortRacks.begin());
+    ASSERT_LT(row, f.PortRacks.size());
+    EXPECT_EQ(f.PortIndicators[row]->Value(), RackLinkState(kRack));
+    EXPECT_TRUE(f.PortSharedIndicators[row]->Visible());
+    EXPECT_EQ(f.PortSharedIndicators[row]->Value(), 1);
+    EXPECT_EQ(f.PortDeviceLabels[row]->Font().Color(), clRed);
+    EXPECT_EQ(f.PortConnectionLabels[row]->Caption(), RackPortName(3, false, false));
+    // Shown, the port's slot 1 reads "---" in red and the panel says "mismatch".
+    TapPort(f, kRack);
+    EXPECT_EQ(f.RackSlots[0].HWTypeLabel->Caption(), "---");
+    EXPECT_TRUE(f.MismatchLabel->Visible());
+    EXPECT_TRUE(f.CardsDetectedLabel->Visible());
+    // With the card reported the port matches again.
+    R.SetStatusWord(110, 0x0200);
+    f.GetValues();
+    EXPECT_EQ(f.PortDeviceLabels[row]->Font().Color(), clWhite);
+    EXPECT_FALSE(f.MismatchLabel->Visible());
+    EXPECT_EQ(f.RackSlots[0].HWTypeLabel->Caption(), "MIC");
+    // Not shared: no indicator.
+    for (int32_t slot = 1; slot <= 16; ++slot) R.Card(slot).Flags = 0;
+    f.GetValues();
+    EXPECT_FALSE(f.PortSharedIndicators[row]->Visible());
 }
 
 } // namespace
