@@ -1243,6 +1243,8 @@ bool Usable(const TSocketStrip* s) { return s && s->Visible() && s->Channel; }
 
 void TAudioIOForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
     if (!AssignedSocketForm || Key < 37 || Key > 40) return;
+    // An open name editor keeps its arrow keys.
+    if (Indicators32Globals().EditingLabel) return;
     TSocketStrip* a = AssignedSocketForm;
     const int32_t dx = Key == 37 ? -1 : Key == 39 ? 1 : 0;
     const int32_t dy = Key == 38 ? -1 : Key == 40 ? 1 : 0;
