@@ -1242,9 +1242,13 @@ bool Usable(const TSocketStrip* s) { return s && s->Visible() && s->Channel; }
 } // namespace
 
 void TAudioIOForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
-    if (!AssignedSocketForm || Key < 37 || Key > 40) return;
     // An open name editor keeps its arrow keys.
     if (Indicators32Globals().EditingLabel) return;
+    MoveSelection(Key);
+}
+
+void TAudioIOForm::MoveSelection(uint16_t& Key) {
+    if (!AssignedSocketForm || Key < 37 || Key > 40) return;
     TSocketStrip* a = AssignedSocketForm;
     const int32_t dx = Key == 37 ? -1 : Key == 39 ? 1 : 0;
     const int32_t dy = Key == 38 ? -1 : Key == 40 ? 1 : 0;
@@ -1299,13 +1303,13 @@ void TAudioIOForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
 void TAudioIOForm::NextSocket(int32_t dir) {
     const bool across = ShownView != tPortView::Rack16;
     uint16_t key = across ? (dir < 0 ? 37 : 39) : (dir < 0 ? 38 : 40);
-    FormKeyDown(this, key, 0);
+    MoveSelection(key);
 }
 
 void TAudioIOForm::NextSlot(int32_t dir) {
     const bool down = ShownView == tPortView::LocalIO || ShownView == tPortView::FennRack || ShownView == tPortView::WRack;
     uint16_t key = down ? (dir < 0 ? 38 : 40) : (dir < 0 ? 37 : 39);
-    FormKeyDown(this, key, 0);
+    MoveSelection(key);
 }
 
 // ---- Names ----

@@ -232,6 +232,8 @@ public:
 
 private:
     void MakePortRows();
+    // The arrow key's move of the selected socket in the shown view.
+    void MoveSelection(uint16_t& Key);
     // Opens the group name editor with its Tab key.
     void EditGroupName();
     void MakeCardSetup();

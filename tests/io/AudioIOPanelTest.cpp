@@ -735,6 +735,9 @@ TEST_F(AudioIOPanel, TabInTheGroupNameEditorMovesToTheNextCard) {
     Flush();
     EXPECT_EQ(f.AssignedSocketForm, f.InputSocketForms[1][5]);
     EXPECT_NE(f.GroupNameLabel->Editor, nullptr);
+    // The open editor keeps the arrow keys.
+    SimulateKey(f, VK_RIGHT);
+    EXPECT_EQ(f.AssignedSocketForm, f.InputSocketForms[1][5]);
 }
 
 TEST_F(AudioIOPanel, ThePortRowsShowLinkSharingAndMismatch) {
