@@ -45,6 +45,12 @@ public:
     void CloseDeviceForms(int32_t nRack) override {
         if (TAMMControlForm* f = AMMControlForm(); f && f->nRack == nRack) f->Close();
     }
+    // The panel's "Line Check" button: usable while shown; the detail area follows it.
+    bool LineCheckEnabled() override { return AudioIOForm() && AudioIOForm()->LineCheckButton->Visible(); }
+    bool LineCheckOn() override { return AudioIOForm() && AudioIOForm()->LineCheckButton->Value() != 0; }
+    void SetLineCheck(bool On) override {
+        if (TAudioIOForm* f = AudioIOForm()) f->SetLineCheck(On);
+    }
     int32_t ShownRack() override { return AudioIOForm() ? AudioIOForm()->nRack : -1; }
     void ShowRack(int32_t nRack) override {
         if (TAudioIOForm* f = AudioIOForm()) {

@@ -1149,6 +1149,7 @@ void TAudioIOForm::GetCardValues() {
     KlangControlButton->SetVisible(R.Kind == 56);
     AVBControlButton->SetVisible(R.Kind == 57);
     LineCheckButton->SetEnabled(AudioIOPanelHandlers().LineCheck != nullptr);
+    if (LineCheckButton->Value() != 0) SocketExpandedForm->SwitchLineCheckMode(true);
     // The selected card's split.
     bool offered = false;
     if (ch && (R.Kind == 2 || R.Kind == 5 || R.Kind == 6) && t != 0 && t != 11 && t != 12 && slot >= 1 && slot <= 8) {
@@ -1313,6 +1314,13 @@ void TAudioIOForm::NextSlot(int32_t dir) {
 }
 
 // ---- Names ----
+
+void TAudioIOForm::SetLineCheck(bool On) {
+    FSettingValues = true;
+    LineCheckButton->SetValue(On ? 1 : 0);
+    FSettingValues = false;
+    SocketExpandedForm->SwitchLineCheckMode(On);
+}
 
 void TAudioIOForm::CheckSecurity() {
     const bool allowed = LiveSecurityAllows(NameSection);

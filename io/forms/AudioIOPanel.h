@@ -202,6 +202,8 @@ public:
     void NextSocket(int32_t dir);
     void NextSlot(int32_t dir);
     void CheckSecurity();
+    // "Line Check" down or up, and the detail area in or out of line check.
+    void SetLineCheck(bool On);
     // Asks TextMessage beside Button (every other confirmation cancelled first); ConfirmProc
     // hears the answer.
     void CallConfirm(tPXButton32* Button, const std::string& TextMessage, uint8_t* UserData, tConfirmEvent ConfirmProc);

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "foundation/SocketMap.h"
+#include "io/AudioIOCommands.h"
 #include "io/IOKinds.h"
+#include "modules/SoloModule.h"
 #include "io/SocketNaming.h"
 #include "io/forms/PanelControls.h"
 #include "ui/ConfirmForms.h"
@@ -82,6 +85,10 @@ TSocketExpandedForm::TSocketExpandedForm(TComponent* AOwner) : TChannelForm(AOwn
         b->OnChange = [this](TObject* S) { AES42PadButtonChange(S); };
         AES42PadButtons[i] = b;
     }
+    ListenButton = MakeControl<tPXButton32>(this, "ListenButton", "Listen", 420, 40, 60, 22);
+    ListenButton->SetLatching(true);
+    ListenButton->SetAlignment(taCenter);
+    ListenButton->OnChange = [this](TObject* S) { ListenButtonChange(S); };
     AutoNameButton = MakeControl<tPXButton32>(this, "AutoNameButton", "auto-name", 4, 120, 70, 22);
     AutoNameButton->SetAlignment(taCenter);
     AutoNameButton->OnChange = [this](TObject* S) { AutoNameButtonChange(S); };
@@ -142,6 +149,9 @@ void TSocketExpandedForm::EnableRenaming() {
 }
 
 void TSocketExpandedForm::SwitchLineCheckMode(bool LineCheck) {
+    // Leaving line check lets go of the socket listened to.
+    if (!LineCheck && LineCheckMode && ListenButton->Value() != 0)
+        CommandList().Execute(AudioIOCommandSection, aioSelectListenSocket, 0, 0, true);
     LineCheckMode = LineCheck;
     const uint16_t id = Channel ? Channel->DataRec.ID : 0;
     const bool inEffect = Channel && LineCheckInEffect(id, LineCheck);
@@ -151,6 +161,22 @@ void TSocketExpandedForm::SwitchLineCheckMode(bool LineCheck) {
     GainRotary->SetVisible(inEffect && SocketHasControl(id, GainCode));
     GainReadout->SetVisible(GainRotary->Visible());
     if (inEffect) ListenSafeButton->SetVisible(false);
+    ListenButton->SetVisible(inEffect);
+    UpdateSocketListenButton();
+}
+
+void TSocketExpandedForm::UpdateSocketListenButton() {
+    const tSoloModule* solo = SoloModuleAt(0);
+    FSettingValues = true;
+    ListenButton->SetValue(Channel && solo && solo->ListenSocket == Channel ? 1 : 0);
+    FSettingValues = false;
+}
+
+void TSocketExpandedForm::ListenButtonChange(TObject*) {
+    if (FSettingValues || !Channel) return;
+    const bool on = ListenButton->Value() != 0;
+    CommandList().Execute(AudioIOCommandSection, aioSelectListenSocket, on ? Channel->DataRec.ID : 0, on ? 1 : 0, true);
+    UpdateSocketListenButton();
 }
 
 void TSocketExpandedForm::CancelSocketEditing() {

@@ -37,6 +37,7 @@ public:
     std::array<tPXButton32*, 8> SampleRateButtons{};   // "system", "32 kHz", ..., "in 7,8"
     tPXLabel32* AES42PadTally = nullptr;        // hidden: 0x118B
     std::array<tPXButton32*, 4> AES42PadButtons{};     // "0dB", "-6dB", "-12dB", "-18dB"
+    tPXButton32* ListenButton = nullptr;        // "Listen", in line check
     tPXButton32* AutoNameButton = nullptr;      // "auto-name"
     tPXLabel32* AutonameCountLabel = nullptr;
 
@@ -45,6 +46,9 @@ public:
     void EnableRenaming();
     void CancelSocketEditing();
 
+    // "Listen" shows whether the solo listens to this socket.
+    void UpdateSocketListenButton();
+    void ListenButtonChange(TObject* Sender);
     void SampleRateButtonChange(TObject* Sender);
     void AES42PadButtonChange(TObject* Sender);
     void LineMicButtonChange(TObject* Sender);

@@ -23,6 +23,7 @@
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/SocketExpandedForm.h"
 #include "links/EngineReceive.h"
+#include "modules/SoloModule.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
 #include "ui/Scrollers32.h"
@@ -771,6 +772,42 @@ TEST_F(AudioIOPanel, ThePortRowsShowLinkSharingAndMismatch) {
     for (int32_t slot = 1; slot <= 16; ++slot) R.Card(slot).Flags = 0;
     f.GetValues();
     EXPECT_FALSE(f.PortSharedIndicators[row]->Visible());
+}
+
+TEST_F(AudioIOPanel, LineCheckShowsTheGainAndListensToTheSelectedSocket) {
+    Rack(kRack).Card(1).CardType = 2;   // mic/line inputs
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketStrip& strip = *f.InputSocketForms[0][1];
+    TapControl(f, strip);
+    TSocketExpandedForm& e = *f.SocketExpandedForm;
+    EXPECT_TRUE(e.AutoNameButton->Visible());
+    EXPECT_FALSE(e.GainRotary->Visible());
+    EXPECT_FALSE(e.ListenButton->Visible());
+
+    // The line check command of the section puts the detail area into line check.
+    CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 1, true);
+    EXPECT_EQ(f.LineCheckButton->Value(), 1);
+    EXPECT_TRUE(e.LineCheckMode);
+    EXPECT_FALSE(e.AutoNameButton->Visible());
+    EXPECT_TRUE(e.GainRotary->Visible());
+    EXPECT_FALSE(e.ListenSafeButton->Visible());
+    ASSERT_TRUE(e.ListenButton->Visible());
+    // "Listen" selects the socket for the solo, as command 29 does on every console.
+    Passed.clear();
+    TapControl(e, *e.ListenButton);
+    EXPECT_EQ(Passed, std::vector<std::string>{FormatText("2000/29 %d 1", strip.Channel->DataRec.ID)});
+    ASSERT_NE(SoloModuleAt(0), nullptr);
+    EXPECT_EQ(SoloModuleAt(0)->ListenSocket, strip.Channel);
+    EXPECT_EQ(e.ListenButton->Value(), 1);
+    // Leaving line check lets it go.
+    Passed.clear();
+    CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 0, false);
+    EXPECT_FALSE(e.LineCheckMode);
+    EXPECT_TRUE(e.AutoNameButton->Visible());
+    EXPECT_EQ(Passed, std::vector<std::string>{"2000/29 0 0"});
+    EXPECT_EQ(SoloModuleAt(0)->ListenSocket, nullptr);
 }
 
 } // namespace
