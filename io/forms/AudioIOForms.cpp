@@ -3,7 +3,11 @@
 
 #include "foundation/Upward.h"
 #include "io/AudioIOPanelCalls.h"
+#include "io/forms/AMMControlForm.h"
+#include "io/forms/AudioIOPanel.h"
 #include "io/forms/RoutingForm.h"
+#include "links/KPX.h"
+#include "session/forms/MainUnit.h"
 
 namespace zx {
 
@@ -11,13 +15,70 @@ namespace {
 
 class tAudioIOForms : public tAudioIOFormCalls {
 public:
+    bool PanelExists() override { return AudioIOForm() != nullptr; }
+    bool PanelOnTop() override { return AudioIOForm() && AudioIOForm()->IsOnTop(); }
+    void CreatePanel() override {
+        if (AudioIOForm()) return;
+        auto* f = CreateForm<TAudioIOForm>(MainUnit().MainForm);
+        f->Show();
+        f->BringToFront();
+    }
+    void ClosePanel() override {
+        if (TAudioIOForm* f = AudioIOForm()) f->Close();
+    }
+    void BringPanelToFront() override {
+        if (TAudioIOForm* f = AudioIOForm()) {
+            f->Show();
+            f->BringToFront();
+        } else {
+            CreatePanel();
+        }
+    }
+    void RefreshPanel(uint32_t What) override {
+        TAudioIOForm* f = AudioIOForm();
+        if (!f || !f->PanelReady) return;
+        if (What & prPortValues) f->GetPortValues();
+        if (What & prCardValues) f->GetCardValues();
+        if (What & (prValues | prRemapButtons)) f->GetValues();
+    }
+    // The rack's automatic mic mixer panel closes (its card is gone or changed).
+    void CloseDeviceForms(int32_t nRack) override {
+        if (TAMMControlForm* f = AMMControlForm(); f && f->nRack == nRack) f->Close();
+    }
+    // The panel's "Line Check" button: usable while shown; the detail area follows it.
+    bool LineCheckEnabled() override { return AudioIOForm() && AudioIOForm()->LineCheckButton->Visible(); }
+    bool LineCheckOn() override { return AudioIOForm() && AudioIOForm()->LineCheckButton->Value() != 0; }
+    void SetLineCheck(bool On) override {
+        if (TAudioIOForm* f = AudioIOForm()) f->SetLineCheck(On);
+    }
+    int32_t ShownRack() override { return AudioIOForm() ? AudioIOForm()->nRack : -1; }
+    void ShowRack(int32_t nRack) override {
+        if (TAudioIOForm* f = AudioIOForm()) {
+            f->ChangePort(nRack);
+            f->SetPortButtons(true);
+        }
+    }
     // A rack added, removed, moved or renamed: the port columns list the ports again, and a
     // form whose port is gone shows no group of it.
-    void RefreshPortLists() override { zx::RefreshRoutingForms(); }
+    void RefreshPortLists() override {
+        if (TAudioIOForm* f = AudioIOForm()) {
+            f->SetPortButtons(false);
+            f->GetPortValues();
+        }
+        zx::RefreshRoutingForms();
+    }
     void RefreshRoutingForms() override { zx::RefreshRoutingForms(); }
     // A socket group renamed: the group columns show the new names.
     void RefreshGroupButtons() override {
         for (TRoutingForm* f : RoutingFormsState().RoutingForms) f->SetGroupButtons();
+    }
+};
+
+// A KPX card's values changed: the open panel shows the card again.
+class tAudioIOPanel : public tAudioIOPanelCalls {
+public:
+    void GetCardValues() override {
+        if (TAudioIOForm* f = AudioIOForm()) f->GetCardValues();
     }
 };
 
@@ -26,6 +87,8 @@ public:
 void RegisterAudioIOFormCalls() {
     static tAudioIOForms forms;
     tUpward<tAudioIOFormCalls>::Register(&forms);
+    static tAudioIOPanel panel;
+    tUpward<tAudioIOPanelCalls>::Register(&panel);
 }
 
 } // namespace zx

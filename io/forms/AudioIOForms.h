@@ -1,7 +1,8 @@
 #pragma once
-// What the audio I/O commands ask of the windows that show the ports: today the open routing
-// forms, which list the racks' ports and socket groups. The Audio I/O panel and its device
-// forms are not built, so those calls stay unanswered.
+// What the audio I/O commands ask of the windows that show the ports: the Audio I/O panel
+// (made, closed, refreshed and pointed at a port) and the open routing forms, which list the
+// racks' ports and socket groups. The panel's device forms are not joined yet, so those calls
+// stay unanswered.
 
 namespace zx {
 

@@ -146,24 +146,10 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
         {"Session.StopDiagnosticLogging", [] { SessionCalls().StopDiagnosticLogging(); }},
         {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
-        // The Audio I/O panel, its device and channel setup forms and the Optocore details
-        // form are console windows the converter does not have: nothing is shown, so nothing
-        // is open, on top or checking lines.
-        {"AudioIOForms.PanelExists", [] { EXPECT_FALSE(AudioIOFormCalls().PanelExists()); }},
-        {"AudioIOForms.PanelOnTop", [] { EXPECT_FALSE(AudioIOFormCalls().PanelOnTop()); }},
-        {"AudioIOForms.CreatePanel", [] { AudioIOFormCalls().CreatePanel(); }},
-        {"AudioIOForms.ClosePanel", [] { AudioIOFormCalls().ClosePanel(); }},
-        {"AudioIOForms.BringPanelToFront", [] { AudioIOFormCalls().BringPanelToFront(); }},
-        {"AudioIOForms.RefreshPanel", [] { AudioIOFormCalls().RefreshPanel(0xFFFFFFFFu); }},
-        {"AudioIOForms.ShownRack", [] { EXPECT_EQ(AudioIOFormCalls().ShownRack(), -1); }},
-        {"AudioIOForms.ShowRack", [] { AudioIOFormCalls().ShowRack(3); }},
-        {"AudioIOForms.CloseDeviceForms", [] { AudioIOFormCalls().CloseDeviceForms(3); }},
+        // The Audio I/O panel's channel setup forms and the Optocore details form are not
+        // joined to the panel yet: nothing is shown, so nothing is open.
         {"AudioIOForms.CloseChannelSetupForms", [] { AudioIOFormCalls().CloseChannelSetupForms(); }},
         {"AudioIOForms.ShowOptocoreDetails", [] { AudioIOFormCalls().ShowOptocoreDetails(); }},
-        {"AudioIOForms.LineCheckEnabled", [] { EXPECT_FALSE(AudioIOFormCalls().LineCheckEnabled()); }},
-        {"AudioIOForms.LineCheckOn", [] { EXPECT_FALSE(AudioIOFormCalls().LineCheckOn()); }},
-        {"AudioIOForms.SetLineCheck", [] { AudioIOFormCalls().SetLineCheck(true); }},
-        {"AudioIO.GetCardValues", [] { tUpward<tAudioIOPanelCalls>::Get().GetCardValues(); }},
         // What the Optocore link asks of those windows, of the chat window and of the console
         // options: none is there to re-read or rebuild, and the "Single Engine Only"
         // option is not built (off).

@@ -239,9 +239,10 @@ const tWiring kWiring[] = {
     {"tSessionNetCalls", &tUpward<tSessionNetCalls>::IsRegistered, true},
     {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, false},
     {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, false},
-    // Nor has it the audio I/O panel that shows a KPX rack's card values.
-    {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, false},
-    // The routing forms the audio I/O commands refresh (the panel they open is not built).
+    // The audio I/O panel that shows a KPX rack's card values.
+    {"tAudioIOPanelCalls", &tUpward<tAudioIOPanelCalls>::IsRegistered, true},
+    // The audio I/O panel the audio I/O commands open, close and refresh, and the routing
+    // forms they refresh.
     {"tAudioIOFormCalls", &tUpward<tAudioIOFormCalls>::IsRegistered, true},
     // Nor the transform.engine link whose first interface rack pairs routes like a plug-in rack.
     {"tFourierLinkCalls", &tUpward<tFourierLinkCalls>::IsRegistered, false},

@@ -1,0 +1,1469 @@
+// The Audio I/O panel.
+#include "io/forms/AudioIOPanel.h"
+
+#include <algorithm>
+
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/Group.h"
+#include "foundation/IOServices.h"
+#include "foundation/SessionState.h"
+#include "foundation/SocketMap.h"
+#include "io/AMMControl.h"
+#include "io/AudioIOCommands.h"
+#include "io/HDSDI.h"
+#include "io/IOKinds.h"
+#include "io/forms/AMMControlForm.h"
+#include "io/forms/AudioIOPanelPopUps.h"
+#include "io/forms/HDSDIForm.h"
+#include "io/forms/PanelControls.h"
+#include "io/forms/SocketExpandedForm.h"
+#include "links/EngineReceive.h"
+#include "links/KPXCards.h"
+#include "platform/Timers.h"
+#include "platform/UnitState.h"
+#include "ui/Scrollers32.h"
+#include "ui/WarningForms.h"
+
+namespace zx {
+
+namespace {
+
+// Port rows, the view area and the strips.
+constexpr int32_t PortLeft = 8, PortTop = 44, PortStep = 24;
+constexpr int32_t ViewLeft = 360, ViewTop = 60;
+constexpr int32_t StripWidth = 44, StripHeight = 20;
+constexpr int32_t SlotLabelWidth = 56;
+constexpr int32_t CardTop = 470;
+constexpr uint8_t NameSection = 9;   // the lock section of naming
+
+TAudioIOForm*& PanelForm() {
+    static TAudioIOForm* f = nullptr;
+    return f;
+}
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("AudioIOPanel", [] {
+    PanelForm() = nullptr;
+    AudioIOPanelHandlers() = tAudioIOPanelHandlers{};
+});
+
+tConsole* TheConsole() { return Console(); }
+
+tGroup* GroupOfPort(int32_t Port) {
+    tConsole* c = TheConsole();
+    return c && Port >= 0 && Port <= 255 ? c->FindGroup(static_cast<uint8_t>(Port)) : nullptr;
+}
+
+// Socket channel Index of the rack's input or output group, or none.
+tChannel* SocketChannel(int32_t nRack, bool Output, int32_t Index) {
+    tGroup* g = GroupOfPort(Output ? OutputPortOfRack(nRack) : InputPortOfRack(nRack));
+    if (!g || Index < 0 || Index >= g->Count()) return nullptr;
+    return g->Items(Index);
+}
+
+bool Runs96k() { return ConsoleMapGlobals().ConsoleRec.SampleFrequency == 96000; }
+
+bool OptocoreAvailable() { return IOServices().OptocoreLoop && Globals().OptocoreVersion > 220; }
+
+uint8_t OwnEngineIDOf(const tRackRec& R) {
+    return IOServices().OptocoreOwnID[static_cast<size_t>(OptocoreIDLoop(R.PortCode))];
+}
+
+bool LoopsLocked() {
+    const auto& f = AudioIOPanelHandlers().LoopsLocked;
+    return f && f();
+}
+
+// Whether the KPX box on the rack's port takes the kind, and the kind it presents.
+bool BoxAccepts(const tRackRec& R) {
+    return !(R.PortCode == 32 || R.PortCode == 33) || RackCardAccepts(R.PortCode - 32, R.Kind);
+}
+uint8_t BoxKind(const tRackRec& R) {
+    if (R.PortCode != 32 && R.PortCode != 33) return 0;
+    const tKPXCard* card = KPXCard(R.PortCode - 32);
+    return card ? RackCardSocketType(*card) : 0;
+}
+
+std::string RackNumberName(int32_t nRack) {
+    tConsole* c = TheConsole();
+    return c ? c->GetRackNumberName(nRack) : std::to_string(nRack) + ":";
+}
+
+bool KindIn(uint8_t Kind, std::initializer_list<uint8_t> Kinds) {
+    return std::find(Kinds.begin(), Kinds.end(), Kind) != Kinds.end();
+}
+
+void ShowControl(TControl* c, bool Visible) {
+    if (c) c->SetVisible(Visible);
+}
+
+} // namespace
+
+tAudioIOPanelHandlers& AudioIOPanelHandlers() {
+    static tAudioIOPanelHandlers h;
+    return h;
+}
+
+TAudioIOForm* AudioIOForm() { return PanelForm(); }
+
+// ---- Socket strips ----
+
+TSocketStrip::TSocketStrip(TComponent* AOwner) : tPXButton32(AOwner) {}
+
+void TSocketStrip::SetChannel(tChannel* aChannel) {
+    Channel = aChannel;
+    SetVisible(aChannel != nullptr);
+    SetValue(0);
+    SetCaption(aChannel ? aChannel->DataRec.Title.str() : std::string());
+}
+
+// ---- Construction ----
+
+TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
+    SetName("AudioIOForm");
+    SetTitle("Audio I/O");
+    SetBounds(0, 0, 1360, 700);
+    KeyPreview = true;
+    Mode96k = Runs96k();
+    MakePortRows();
+
+    auto label = [this](const char* Name, const char* Caption, int32_t L, int32_t T, int32_t W, int32_t H = 16) {
+        return MakeControl<tPXLabel32>(this, Name, Caption, L, T, W, H);
+    };
+    auto button = [this](const char* Name, const char* Caption, int32_t L, int32_t T, int32_t W, int32_t H = 22) {
+        auto* b = MakeControl<tPXButton32>(this, Name, Caption, L, T, W, H);
+        b->SetAlignment(taCenter);
+        return b;
+    };
+    constexpr int32_t barTop = 34;
+    PortNameLabel = label("PortNameLabel", "", ViewLeft, barTop - 2, 160, 20);
+    PortNameLabel->MaxLength = 31;
+    PortNameLabel->OnChange = [this](TObject* S) { PortNameLabelChange(S); };
+    PortNameButton = button("PortNameButton", "Port Name", ViewLeft + 164, barTop - 2, 70);
+    PortNameButton->SetLatching(true);
+    PortNameButton->OnChange = [this](TObject* S) { PortNameButtonChange(S); };
+    DeviceTypeLabel = label("DeviceTypeLabel", "", ViewLeft + 240, barTop, 90);
+    DeviceTypeButton = button("DeviceTypeButton", "", ViewLeft + 332, barTop - 2, 18);
+    ConnectionLabel = label("ConnectionLabel", "", ViewLeft + 356, barTop, 90);
+    ConnectionButton = button("ConnectionButton", "", ViewLeft + 448, barTop - 2, 18);
+    CopyToLabel = label("CopyToLabel", "", ViewLeft + 472, barTop, 90);
+    CopyToButton = button("CopyToButton", "", ViewLeft + 564, barTop - 2, 18);
+    SharedButton = button("SharedButton", "shared", ViewLeft + 588, barTop - 2, 50);
+    UnrouteAllOutputsButton = button("UnrouteAllOutputsButton", "unroute all outputs", ViewLeft + 642, barTop - 2, 110);
+    ConnectedLabel = label("ConnectedLabel", "", ViewLeft + 760, barTop, 90);
+    DetectedTypeLabel = label("DetectedTypeLabel", "", ViewLeft + 852, barTop, 90);
+    MismatchLabel = label("MismatchLabel", "mismatch", ViewLeft + 946, barTop, 60);
+    MismatchLabel->Font().SetColor(clRed);
+    CardsDetectedLabel = label("CardsDetectedLabel", "cards detected", ViewLeft + 2, ViewTop + 8 * (StripHeight + 1) + 20, 90);
+    CardsEnabledLabel = label("CardsEnabledLabel", "cards enabled", ViewLeft + 2, ViewTop + 8 * (StripHeight + 1) + 38, 90);
+    EnableAllInputsButton = button("EnableAllInputsButton", "enable all inputs|disable all inputs", ViewLeft + 100, 290, 120);
+    EnableAllOutputsButton = button("EnableAllOutputsButton", "enable all outputs|disable all outputs", ViewLeft + 480, 290, 120);
+    ConformRackButton = button("ConformRackButton", "conform rack", ViewLeft + 640, 290, 90);
+    DefaultRackButton = button("DefaultRackButton", "default rack", ViewLeft + 740, 290, 90);
+    SkylaneLabel = label("SkylaneLabel", "SKYLANE active", ViewLeft + 840, 294, 100);
+    SkylaneLabel->SetVisible(false);
+
+    const struct {
+        tPXButton32* TAudioIOForm::*Field;
+        std::function<void(TAudioIOForm&, TObject*)> tAudioIOPanelHandlers::*Handler;
+    } joined[] = {
+        {&TAudioIOForm::DeviceTypeButton, &tAudioIOPanelHandlers::DeviceType},
+        {&TAudioIOForm::ConnectionButton, &tAudioIOPanelHandlers::Connection},
+        {&TAudioIOForm::CopyToButton, &tAudioIOPanelHandlers::CopyTo},
+        {&TAudioIOForm::SharedButton, &tAudioIOPanelHandlers::Share},
+        {&TAudioIOForm::UnrouteAllOutputsButton, nullptr},
+        {&TAudioIOForm::EnableAllInputsButton, &tAudioIOPanelHandlers::EnableAllInputs},
+        {&TAudioIOForm::EnableAllOutputsButton, &tAudioIOPanelHandlers::EnableAllOutputs},
+        {&TAudioIOForm::ConformRackButton, &tAudioIOPanelHandlers::ConformRack},
+        {&TAudioIOForm::DefaultRackButton, &tAudioIOPanelHandlers::DefaultRack},
+    };
+    for (const auto& j : joined) {
+        tPXButton32* b = this->*j.Field;
+        if (!j.Handler) continue;
+        auto handler = j.Handler;
+        b->OnChange = [this, handler](TObject* S) { RunHandler(AudioIOPanelHandlers().*handler, S); };
+    }
+
+    // The view backgrounds; the strips are made when a view is first shown.
+    auto panel = [this](const char* Name, int32_t W, int32_t H) {
+        auto* p = MakeControl<tPXBevel32>(this, Name, "", ViewLeft, ViewTop, W, H);
+        p->SetColor(0x202020);
+        p->SetVisible(false);
+        return p;
+    };
+    LocalIOPanel = panel("LocalIOPanel", 760, 3 * (StripHeight + 1) + 4);
+    RackPanel = panel("RackPanel", 760, 8 * (StripHeight + 1) + 60);
+    FennRackPanel = panel("FennRackPanel", 760, 4 * (StripHeight + 1) + 4);
+    WRackPanel = panel("WRackPanel", 760, 6 * (StripHeight + 1) + 27);
+    HVRackPanel = panel("HVRackPanel", 760, 8 * (StripHeight + 1) + 27);
+    SlotHighlight = MakeControl<tPXBevel32>(this, "SlotHighlight", "", 0, 0, StripWidth + 2, 8 * (StripHeight + 1) + 2);
+    SlotHighlight->SetColor(0x0080FF);
+    SlotHighlight->SetVisible(false);
+
+    MakeCardSetup();
+    SocketExpandedForm = CreateForm<TSocketExpandedForm>(this);
+    SocketExpandedForm->SetParent(this);
+    SocketExpandedForm->SetBounds(ViewLeft, 316, SocketExpandedForm->Width(), SocketExpandedForm->Height());
+    SocketExpandedForm->Show();
+
+    CardsSocketsButton = button("CardsSocketsButton", "Cards & Sockets", ViewLeft, 660, 120);
+    SetupOptocoreButton = button("SetupOptocoreButton", "Setup Optocore", ViewLeft + 130, 660, 120);
+    SplitsSharingButton = button("SplitsSharingButton", "Splits & Sharing", ViewLeft + 260, 660, 120);
+    for (tPXButton32* b : {CardsSocketsButton, SetupOptocoreButton, SplitsSharingButton}) {
+        b->SetLatching(true);
+        b->OnChange = [this](TObject* S) { BottomViewButtonChange(S); };
+    }
+    CardsSocketsButton->SetValue(1);
+    ViewArrow = label("ViewArrow", "v", ViewLeft + 56, 644, 10, 12);
+
+    OnKeyDown = [this](TObject* S, uint16_t& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
+    if (CloseButton) CloseButton->OnChange = [this](TObject* S) { AudioIOCloseButtonChange(S); };
+
+    StartupTimer = Make<TTimer>(this);
+    StartupTimer->SetInterval(1);
+    StartupTimer->OnTimer = [this](TObject* S) { StartupTimerEvent(S); };
+    StartupTimer->SetEnabled(true);
+    PanelForm() = this;
+    BuildLocalIOForms();
+    SetPortButtons(false);
+    nRack = 1;
+    ChangePort(0);
+    CheckSecurity();
+}
+
+TAudioIOForm::~TAudioIOForm() {
+    if (PanelForm() == this) PanelForm() = nullptr;
+}
+
+void TAudioIOForm::MakePortRows() {
+    for (int32_t i = 0; i < PortRows; ++i) {
+        const int32_t top = PortTop + i * PortStep;
+        const std::string n = std::to_string(i);
+        PortIndicators[i] = MakeControl<tPXButton32>(this, "PortIndicator" + n, "", PortLeft, top + 6, 10, 10);
+        PortIndicators[i]->SetEnabled(false);
+        PortButtons[i] = MakeControl<tPXButton32>(this, "PortButton" + n, "", PortLeft + 14, top, 150, 22);
+        PortButtons[i]->Tag = i;
+        PortButtons[i]->OnChange = [this](TObject* S) { PortSelectButtonChange(S); };
+        PortDeviceLabels[i] = MakeControl<tPXLabel32>(this, "PortDeviceLabel" + n, "", PortLeft + 168, top + 3, 80, 16);
+        PortConnectionLabels[i] = MakeControl<tPXLabel32>(this, "PortConnectionLabel" + n, "", PortLeft + 250, top + 3, 70, 16);
+        PortSharedIndicators[i] = MakeControl<tPXButton32>(this, "PortSharedIndicator" + n, "", PortLeft + 324, top + 5, 12, 12);
+        PortSharedIndicators[i]->SetEnabled(false);
+        PortSharedIndicators[i]->SetVisible(false);
+    }
+    PortArrow = MakeControl<tPXLabel32>(this, "PortArrow", ">", PortLeft, PortTop, 10, 12);
+    PortScroller = MakeControl<tVScroller32>(this, "PortScroller", "", PortLeft + 340, PortTop, 14, PortRows * PortStep);
+    PortScroller->AutoSize = false;
+    PortScroller->SetPageSize(PortRows);
+    PortScroller->SetCurveMin(0);
+    PortScroller->OnChange = [this](TObject* S) { PortScrollerChange(S); };
+    const int32_t bottom = PortTop + PortRows * PortStep + 4;
+    AddPortButton = MakeControl<tPXButton32>(this, "AddPortButton", "add port", PortLeft + 14, bottom, 80, 22);
+    RemovePortButton = MakeControl<tPXButton32>(this, "RemovePortButton", " remove port", PortLeft + 100, bottom, 80, 22);
+    AddPortButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().AddPort, S); };
+    RemovePortButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().RemovePort, S); };
+}
+
+void TAudioIOForm::MakeCardSetup() {
+    auto label = [this](const char* Name, const char* Caption, int32_t L, int32_t T, int32_t W) {
+        return MakeControl<tPXLabel32>(this, Name, Caption, L, T, W, 16);
+    };
+    auto button = [this](const std::string& Name, const std::string& Caption, int32_t L, int32_t T, int32_t W) {
+        auto* b = MakeControl<tPXButton32>(this, Name, Caption, L, T, W, 22);
+        b->SetAlignment(taCenter);
+        return b;
+    };
+    const int32_t x = ViewLeft;
+    CardTypeCaptionLabel = label("CardTypeCaptionLabel", "Card/Slot Type", x, CardTop, 100);
+    CardTypeLabel = label("CardTypeLabel", "", x + 104, CardTop, 80);
+    CardTypeButton = button("CardTypeButton", "", x + 186, CardTop - 2, 18);
+    CardTypeButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().CardType, S); };
+    ConformCardButton = button("ConformCardButton", "conform card", x + 210, CardTop - 2, 90);
+    ConformCardButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().ConformCard, S); };
+    NetworkIDCaptionLabel = label("NetworkIDCaptionLabel", "Network ID", x + 310, CardTop, 70);
+    NetworkIDLabel = label("NetworkIDLabel", "", x + 384, CardTop, 40);
+    GroupNameLabel = label("GroupNameLabel", "", x + 104, CardTop + 26, 160);
+    GroupNameLabel->MaxLength = 31;
+    GroupNameLabel->SetEditable(true);
+    GroupNameLabel->OnChange = [this](TObject* S) { GroupNameLabelChange(S); };
+    GroupNameButton = button("GroupNameButton", "Group Name", x, CardTop + 24, 96);
+    GroupNameButton->SetLatching(true);
+    GroupNameButton->OnChange = [this](TObject* S) { GroupNameButtonChange(S); };
+
+    WordLengthLabel = label("WordLengthLabel", "word length", x, CardTop + 56, 80);
+    const char* words[] = {"16 bit", "20 bit", "24 bit"};
+    for (size_t i = 0; i < TDIFWordButtons.size(); ++i) {
+        TDIFWordButtons[i] = button("TDIFWordButton" + std::to_string(i), words[i], x + 84 + 56 * int32_t(i), CardTop + 54, 52);
+        TDIFWordButtons[i]->Tag = int32_t(i);
+        TDIFWordButtons[i]->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().TDIFWord, S); };
+    }
+    ClockSkewLabel = label("ClockSkewLabel", "clock skew", x, CardTop + 82, 80);
+    const char* skews[] = {"-160ns", "-80ns", "none", "+80ns"};
+    for (size_t i = 0; i < TDIFSkewButtons.size(); ++i) {
+        TDIFSkewButtons[i] = button("TDIFSkewButton" + std::to_string(i), skews[i], x + 84 + 56 * int32_t(i), CardTop + 80, 52);
+        TDIFSkewButtons[i]->Tag = int32_t(i);
+        TDIFSkewButtons[i]->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().TDIFSkew, S); };
+    }
+    HDSDISetupButton = button("HDSDISetupButton", "HD-SDI Setup", x + 330, CardTop + 54, 100);
+    HDSDISetupButton->SetLatching(true);
+    HDSDISetupButton->OnChange = [this](TObject* S) { HDSDISetupButtonChange(S); };
+    AMMControlButton = button("AMMControlButton", "AMM Control", x + 330, CardTop + 54, 100);
+    AMMControlButton->SetLatching(true);
+    AMMControlButton->OnChange = [this](TObject* S) { AMMControlButtonChange(S); };
+    KlangControlButton = button("KlangControlButton", "KLANG Control", x + 330, CardTop + 54, 100);
+    AVBControlButton = button("AVBControlButton", "AVB Control", x + 330, CardTop + 54, 100);
+    LocalDanteInformationButton = button("LocalDanteInformationButton", "Local Dante Information", x + 330, CardTop + 80, 140);
+    LocalDanteInformationButton->SetVisible(false);
+    LineCheckButton = button("LineCheckButton", "Line Check", x + 440, CardTop + 54, 90);
+    LineCheckButton->SetLatching(true);
+    LineCheckButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().LineCheck, S); };
+    SelectedLabel = label("SelectedLabel", "Selected", x + 560, CardTop, 60);
+    CardLabel = label("CardLabel", "Card", x + 560, CardTop + 16, 60);
+    SlotSplitButton = button("SlotSplitButton", "", x + 624, CardTop - 2, 100);
+    SlotSplitButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().SlotSplit, S); };
+    SlotGainTrackButton = button("SlotGainTrackButton", "gain tracking", x + 624, CardTop + 24, 100);
+    SlotGainTrackButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().SlotGainTrack, S); };
+    SlotGainTrackResetButton = button("SlotGainTrackResetButton", "gain track reset", x + 624, CardTop + 50, 100);
+    SlotGainTrackResetButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().SlotGainTrackReset, S); };
+    // Only the joined handlers make the buttons that lead to them usable.
+    for (tPXButton32* b : {KlangControlButton, AVBControlButton, LocalDanteInformationButton}) b->SetEnabled(false);
+
+    // Splits and sharing, at the right of the card setup.
+    const int32_t sx = x + 740;
+    auto joined = [this, &button](const std::string& Name, const std::string& Caption, int32_t L, int32_t T, int32_t W,
+                                  std::function<void(TAudioIOForm&, TObject*)> tAudioIOPanelHandlers::*Handler) {
+        tPXButton32* b = button(Name, Caption, L, T, W);
+        b->OnChange = [this, Handler](TObject* S) { RunHandler(AudioIOPanelHandlers().*Handler, S); };
+        return b;
+    };
+    IsolateButton = joined("IsolateButton", "isolate", sx, CardTop - 2, 70, &tAudioIOPanelHandlers::ConnectState);
+    ReceiveOnlyButton = joined("ReceiveOnlyButton", "receive only", sx + 74, CardTop - 2, 80, &tAudioIOPanelHandlers::ConnectState);
+    FullControlButton = joined("FullControlButton", "full control", sx + 158, CardTop - 2, 80, &tAudioIOPanelHandlers::ConnectState);
+    IsolateButton->Tag = 0;
+    ReceiveOnlyButton->Tag = 1;
+    FullControlButton->Tag = 2;
+    const char* madi[] = {"MADI", "Splits", "{", ""};
+    for (size_t i = 0; i < MADISplitLabels.size(); ++i)
+        MADISplitLabels[i] = label(("MADISplitLabel" + std::to_string(i)).c_str(), madi[i], sx + 40 * int32_t(i), CardTop + 26, 38);
+    MADIMainLabel = label("MADIMainLabel", "Main", sx, CardTop + 44, 40);
+    MADIAuxLabel = label("MADIAuxLabel", "Aux", sx, CardTop + 68, 40);
+    MADIMainGainTrackButton = joined("MADIMainGainTrackButton", "gain tracking", sx + 44, CardTop + 42, 90, &tAudioIOPanelHandlers::MadiGainTrack);
+    MADIMainGainTrackResetButton = joined("MADIMainGainTrackResetButton", "gain track reset", sx + 138, CardTop + 42, 100, &tAudioIOPanelHandlers::MadiGainTrackReset);
+    MADIAuxGainTrackButton = joined("MADIAuxGainTrackButton", "gain tracking", sx + 44, CardTop + 66, 90, &tAudioIOPanelHandlers::MadiGainTrack);
+    MADIAuxGainTrackResetButton = joined("MADIAuxGainTrackResetButton", "gain track reset", sx + 138, CardTop + 66, 100, &tAudioIOPanelHandlers::MadiGainTrackReset);
+    MADIMainGainTrackButton->Tag = MADIMainGainTrackResetButton->Tag = 0;
+    MADIAuxGainTrackButton->Tag = MADIAuxGainTrackResetButton->Tag = 1;
+    AllCardsLabel = label("AllCardsLabel", "All Cards", sx, CardTop + 94, 60);
+    AllSlotsSplitButton = joined("AllSlotsSplitButton", "split all cards", sx + 64, CardTop + 92, 90, &tAudioIOPanelHandlers::AllSlotsSplit);
+    AllSlotsGainTrackButton = joined("AllSlotsGainTrackButton", "gain tracking", sx + 64, CardTop + 116, 90, &tAudioIOPanelHandlers::AllSlotsGainTrack);
+    AllSlotsGainTrackResetButton = joined("AllSlotsGainTrackResetButton", "gain track reset", sx + 158, CardTop + 116, 100, &tAudioIOPanelHandlers::AllSlotsGainTrackReset);
+    ClearAllCopiesButton = joined("ClearAllCopiesButton", "clear all copies", sx, CardTop + 144, 100, &tAudioIOPanelHandlers::ClearAllCopies);
+    ConformAllPortsButton = joined("ConformAllPortsButton", "Conform All Ports", sx + 104, CardTop + 144, 110, &tAudioIOPanelHandlers::ConformAllPorts);
+    RemapAllOptocoreButton = joined("RemapAllOptocoreButton", "Remap All Optocore", sx, CardTop + 170, 120, &tAudioIOPanelHandlers::RemapAllOptocore);
+    SingleConsoleButton = joined("SingleConsoleButton", "Single Console", sx + 124, CardTop + 170, 100, &tAudioIOPanelHandlers::SingleConsole);
+    MADIModeLabel = label("MADIModeLabel", "96k MADI mode:", x + 220, CardTop + 130, 84);
+    MADIModeLabel->CRchar = '_';
+    MADI48kHzButton = joined("MADI48kHzButton", "48kHz", x + 258, CardTop + 150, 46, &tAudioIOPanelHandlers::MADI96kMode);
+    MADISmuxButton = joined("MADISmuxButton", "smux", x + 308, CardTop + 150, 46, &tAudioIOPanelHandlers::MADI96kMode);
+    MADIHispeedButton = joined("MADIHispeedButton", "hispeed", x + 358, CardTop + 150, 46, &tAudioIOPanelHandlers::MADI96kMode);
+    MADI48kHzButton->Tag = 0;
+    MADISmuxButton->Tag = 1;
+    MADIHispeedButton->Tag = 2;
+    // Only the joined handlers make them usable.
+    for (tPXButton32* b : {IsolateButton, ReceiveOnlyButton, FullControlButton, MADIMainGainTrackButton, MADIMainGainTrackResetButton,
+                           MADIAuxGainTrackButton, MADIAuxGainTrackResetButton, AllSlotsSplitButton, AllSlotsGainTrackButton,
+                           AllSlotsGainTrackResetButton, ClearAllCopiesButton, ConformAllPortsButton, RemapAllOptocoreButton,
+                           SingleConsoleButton, MADI48kHzButton, MADISmuxButton, MADIHispeedButton})
+        b->SetEnabled(false);
+}
+
+void TAudioIOForm::RunHandler(const std::function<void(TAudioIOForm&, TObject*)>& Handler, TObject* Sender) {
+    if (FSettingValues || !Handler) return;
+    Handler(*this, Sender);
+}
+
+TSocketStrip* TAudioIOForm::MakeStrip(const std::string& Name, bool Output, int32_t Column, int32_t Row, int32_t Left,
+                                      int32_t Top) {
+    auto* s = Make<TSocketStrip>(this);
+    s->SetName(Name);
+    s->SetParent(this);
+    s->SetBounds(Left, Top, StripWidth, StripHeight);
+    s->Output = Output;
+    s->Column = Column;
+    s->Row = Row;
+    s->SetVisible(false);
+    s->SetLatching(true);
+    s->OnChange = [this, s](TObject*) { ChannelTouched(s); };
+    return s;
+}
+
+tSlotControls TAudioIOForm::MakeSlotControls(const std::string& Name, int32_t Tag, int32_t Left, int32_t Top, bool WithHW) {
+    tSlotControls c;
+    c.TypeLabel = MakeControl<tPXLabel32>(this, Name + "TypeLabel", "", Left, Top, SlotLabelWidth, 28);
+    c.TypeLabel->CRchar = '_';
+    if (WithHW) c.HWTypeLabel = MakeControl<tPXLabel32>(this, Name + "HWTypeLabel", "", Left, Top + 30, SlotLabelWidth, 14);
+    c.EnableButton = MakeControl<tPXButton32>(this, Name + "EnableButton", "", Left, Top + 46, 20, 16);
+    c.EnableButton->SetLatching(true);
+    c.EnableButton->Tag = Tag;
+    c.EnableButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().SlotEnable, S); };
+    c.BlankButton = MakeControl<tPXButton32>(this, Name + "BlankButton", "", Left, Top + 46, 20, 16);
+    c.BlankButton->Tag = Tag;
+    c.BlankButton->SetEnabled(false);
+    for (TControl* k : {static_cast<TControl*>(c.TypeLabel), static_cast<TControl*>(c.HWTypeLabel),
+                        static_cast<TControl*>(c.EnableButton), static_cast<TControl*>(c.BlankButton)})
+        ShowControl(k, false);
+    return c;
+}
+
+// ---- Views ----
+
+void TAudioIOForm::BuildLocalIOForms() {
+    if (LocalInputForms[0][0]) return;
+    for (int32_t c = 0; c < 12; ++c)
+        for (int32_t r = 0; r < 3; ++r) {
+            const int32_t x = ViewLeft + 4 + c * (StripWidth + 1) + (c >= 8 ? 6 : 0) + (c >= 10 ? 6 : 0);
+            const int32_t y = ViewTop + 2 + r * (StripHeight + 1);
+            const std::string n = std::to_string(c * 3 + r);
+            LocalInputForms[c][r] = MakeStrip("LocalInputForm" + n, false, c, r, x, y);
+            LocalOutputForms[c][r] = MakeStrip("LocalOutputForm" + n, true, c, r, x, y);
+        }
+}
+
+void TAudioIOForm::BuildSocketForms() {
+    if (InputSocketForms[0][0]) return;
+    const int32_t outLeft = ViewLeft + 8 * StripWidth + 13;
+    for (int32_t c = 0; c < 8; ++c)
+        for (int32_t s = 0; s < 8; ++s) {
+            const int32_t y = ViewTop + 2 + s * (StripHeight + 1);
+            const std::string n = std::to_string(c * 8 + s);
+            InputSocketForms[c][s] = MakeStrip("InputSocketForm" + n, false, c, s, ViewLeft + 3 + c * (StripWidth + 1), y);
+            OutputSocketForms[c][s] = MakeStrip("OutputSocketForm" + n, true, c, s, outLeft + c * (StripWidth + 1), y);
+        }
+    const int32_t top = ViewTop + 8 * (StripHeight + 1) + 4;
+    for (int32_t m = 0; m < 16; ++m) {
+        const int32_t x = m < 8 ? ViewLeft + 3 + m * (StripWidth + 1) : outLeft + 2 + (m - 8) * (StripWidth + 1);
+        RackSlots[m] = MakeSlotControls("RackSlot" + std::to_string(m), m, x, top, true);
+        RackSlots[m].TypeLabel->SetWidth(StripWidth);
+        RackSlots[m].HWTypeLabel->SetWidth(StripWidth);
+    }
+}
+
+void TAudioIOForm::BuildFennRackForms() {
+    if (FennInputForms[0][0]) return;
+    const int32_t left = ViewLeft + SlotLabelWidth + 4;
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        const int32_t y = ViewTop + 2 + (3 - slot) * (StripHeight + 1);   // slot 1 at the bottom
+        for (int32_t p = 0; p < 8; ++p) {
+            const std::string n = std::to_string(slot * 8 + p);
+            FennInputForms[p][slot] = MakeStrip("FennInputForm" + n, false, p, slot, left + p * (StripWidth + 1), y);
+            FennOutputForms[p][slot] = MakeStrip("FennOutputForm" + n, true, p, slot, left + p * (StripWidth + 1), y);
+        }
+        const int32_t right = left + 8 * (StripWidth + 1) + 4;
+        FennSlots[slot] = MakeSlotControls("FennSlot" + std::to_string(slot), slot, ViewLeft, y, true);
+        FennSlots[slot].HWTypeLabel->SetBounds(right, y, SlotLabelWidth, 14);
+        FennSlots[slot].TypeLabel->SetHeight(StripHeight);
+        FennSlots[slot].EnableButton->SetBounds(right + SlotLabelWidth + 4, y, 20, 16);
+        FennSlots[slot].BlankButton->SetBounds(right + SlotLabelWidth + 4, y, 20, 16);
+        FennOutputEnableButtons[slot] =
+            MakeControl<tPXButton32>(this, "FennOutputEnableButton" + std::to_string(slot), "", right + SlotLabelWidth + 28, y, 20, 16);
+        FennOutputEnableButtons[slot]->SetLatching(true);
+        FennOutputEnableButtons[slot]->Tag = slot + 8;
+        FennOutputEnableButtons[slot]->SetVisible(false);
+        FennOutputEnableButtons[slot]->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().SlotEnable, S); };
+    }
+}
+
+void TAudioIOForm::BuildWRackForms() {
+    if (WRackInputForms[0][0]) return;
+    const int32_t left = ViewLeft + SlotLabelWidth + 4;
+    const int32_t right = left + 8 * (StripWidth + 1) + 4;
+    for (int32_t row = 0; row < 6; ++row) {
+        const bool out = row >= 4;
+        const int32_t y = ViewTop + 2 + row * (StripHeight + 1) + (out ? 23 : 0);
+        for (int32_t p = 0; p < 8; ++p) {
+            const std::string n = std::to_string(row * 8 + p);
+            if (out) WRackOutputForms[p][row - 4] = MakeStrip("WRackOutputForm" + n, true, p, row - 4, left + p * (StripWidth + 1), y);
+            else WRackInputForms[p][row] = MakeStrip("WRackInputForm" + n, false, p, row, left + p * (StripWidth + 1), y);
+        }
+        WRackSlots[row] = MakeSlotControls("WRackSlot" + std::to_string(row), out ? row + 4 : row, ViewLeft, y, true);
+        WRackSlots[row].TypeLabel->SetHeight(StripHeight);
+        WRackSlots[row].HWTypeLabel->SetBounds(right, y, SlotLabelWidth, 14);
+        WRackSlots[row].EnableButton->SetBounds(right + SlotLabelWidth + 4, y, 20, 16);
+        WRackSlots[row].BlankButton->SetBounds(right + SlotLabelWidth + 4, y, 20, 16);
+    }
+}
+
+void TAudioIOForm::BuildHVRackForms() {
+    if (HVRackInputForms[0][0]) return;
+    const int32_t left = ViewLeft + SlotLabelWidth + 4;
+    for (int32_t row = 0; row < 8; ++row) {
+        const bool out = row >= 4;
+        const int32_t r = out ? row - 4 : row;
+        const int32_t y = ViewTop + 2 + row * (StripHeight + 1) + (out ? 23 : 0);
+        for (int32_t p = 0; p < (out ? 8 : 12); ++p) {
+            const std::string n = std::to_string(r * 12 + p);
+            if (out) {
+                const int32_t shift = p == 5 ? StripWidth / 2 : p >= 6 ? StripWidth : 0;
+                HVRackOutputForms[p][r] = MakeStrip("HVRackOutputForm" + n, true, p, r, left + p * (StripWidth + 1) + shift, y);
+            } else {
+                HVRackInputForms[p][r] = MakeStrip("HVRackInputForm" + n, false, p, r, left + p * (StripWidth + 1), y);
+            }
+        }
+        const int32_t right = left + 12 * (StripWidth + 1) + 4;
+        if (out) {
+            auto* sw = CreateForm<TSocketTypeSwitchForm>(this);
+            sw->SetName("HVRackSwitchForm" + std::to_string(r));
+            sw->SetParent(this);
+            sw->SetBounds(left + 8 * (StripWidth + 1) + StripWidth + 4, y - 3, sw->Width(), sw->Height());
+            sw->ClrSelSocket = this;
+            sw->Show();
+            HVRackSwitchForms[r] = sw;
+        }
+        HVRackSlots[row] = MakeSlotControls("HVRackSlot" + std::to_string(row), out ? r + 8 : r, ViewLeft, y, false);
+        HVRackSlots[row].TypeLabel->SetHeight(StripHeight);
+        HVRackSlots[row].EnableButton->SetBounds(right, y, 20, 16);
+        HVRackSlots[row].BlankButton->SetBounds(right, y, 20, 16);
+    }
+}
+
+template <class F> void TAudioIOForm::ForEachStrip(F&& f) const {
+    auto each = [&](const auto& grid) {
+        for (const auto& column : grid)
+            for (TSocketStrip* s : column)
+                if (s) f(*s);
+    };
+    each(LocalInputForms);
+    each(LocalOutputForms);
+    each(InputSocketForms);
+    each(OutputSocketForms);
+    each(FennInputForms);
+    each(FennOutputForms);
+    each(WRackInputForms);
+    each(WRackOutputForms);
+    each(HVRackInputForms);
+    each(HVRackOutputForms);
+}
+
+TSocketStrip* TAudioIOForm::StripOfSocket(uint16_t SocketID) const {
+    TSocketStrip* found = nullptr;
+    ForEachStrip([&](TSocketStrip& s) {
+        if (!found && s.Visible() && s.Channel && s.Channel->DataRec.ID == SocketID) found = &s;
+    });
+    return found;
+}
+
+namespace {
+
+template <class Grid> void Unbind(Grid& grid) {
+    for (auto& column : grid)
+        for (TSocketStrip* s : column)
+            if (s) s->SetChannel(nullptr);
+}
+
+void ShowSlot(tSlotControls& c, bool Visible) {
+    ShowControl(c.TypeLabel, Visible);
+    ShowControl(c.HWTypeLabel, Visible);
+    if (!Visible) {
+        ShowControl(c.EnableButton, false);
+        ShowControl(c.BlankButton, false);
+    }
+}
+
+} // namespace
+
+void TAudioIOForm::ClearSocketForms() {
+    Unbind(InputSocketForms);
+    Unbind(OutputSocketForms);
+}
+void TAudioIOForm::ClearLocalForms() {
+    Unbind(LocalInputForms);
+    Unbind(LocalOutputForms);
+}
+void TAudioIOForm::ClearMiniForms() {
+    Unbind(FennInputForms);
+    Unbind(FennOutputForms);
+}
+void TAudioIOForm::ClearWRackForms() {
+    Unbind(WRackInputForms);
+    Unbind(WRackOutputForms);
+}
+void TAudioIOForm::ClearHVRackForms() {
+    Unbind(HVRackInputForms);
+    Unbind(HVRackOutputForms);
+    for (TSocketTypeSwitchForm* sw : HVRackSwitchForms)
+        if (sw) sw->SetChannel(nullptr);
+    for (auto& column : HVRackOutputForms)
+        for (TSocketStrip* s : column)
+            if (s) s->SetEnabled(true);
+}
+
+void TAudioIOForm::ShowView(tPortView View) {
+    ShownView = View;
+    ClearLocalForms();
+    ClearSocketForms();
+    ClearMiniForms();
+    ClearWRackForms();
+    ClearHVRackForms();
+    for (auto& c : RackSlots) ShowSlot(c, false);
+    for (auto& c : FennSlots) ShowSlot(c, false);
+    for (tPXButton32* b : FennOutputEnableButtons) ShowControl(b, false);
+    for (auto& c : WRackSlots) ShowSlot(c, false);
+    for (auto& c : HVRackSlots) ShowSlot(c, false);
+    LocalIOPanel->SetVisible(View == tPortView::LocalIO);
+    RackPanel->SetVisible(View == tPortView::Rack16);
+    FennRackPanel->SetVisible(View == tPortView::FennRack);
+    WRackPanel->SetVisible(View == tPortView::WRack);
+    HVRackPanel->SetVisible(View == tPortView::HVRack);
+    for (TSocketTypeSwitchForm* sw : HVRackSwitchForms)
+        if (sw) sw->SetVisible(View == tPortView::HVRack);
+    switch (View) {
+    case tPortView::LocalIO: SetLocalForms(); break;
+    case tPortView::Rack16: SetSocketForms(); break;
+    case tPortView::FennRack: SetMiniSocketForms(); break;
+    case tPortView::WRack: SetWRackSocketForms(); break;
+    case tPortView::HVRack: SetHVRackSocketForms(); break;
+    }
+}
+
+void TAudioIOForm::SetLocalForms() {
+    BuildLocalIOForms();
+    for (const bool out : {false, true}) {
+        tGroup* g = GroupOfPort(out ? LocalOutputPort : LocalInputPort);
+        if (!g) continue;
+        auto& grid = out ? LocalOutputForms : LocalInputForms;
+        int32_t n = 0;
+        for (int32_t i = 0; i < g->Count() && n < 18; ++i) {
+            if (!LocalIOSocketShown(i)) continue;
+            const tLocalIOCell cell = LocalIOStripCell(out, n++);
+            grid[static_cast<size_t>(cell.Column)][static_cast<size_t>(cell.Row)]->SetChannel(g->Items(i));
+        }
+    }
+}
+
+void TAudioIOForm::SetSocketForms() {
+    BuildSocketForms();
+    const uint8_t kind = Rack(nRack).Kind;
+    for (int32_t c = 0; c < 8; ++c)
+        for (int32_t s = 0; s < 8; ++s) {
+            InputSocketForms[c][s]->SetChannel(c < RackInputCardColumns(kind) ? SocketChannel(nRack, false, c * 8 + s) : nullptr);
+            OutputSocketForms[c][s]->SetChannel(c < RackOutputCardColumns(kind) ? SocketChannel(nRack, true, c * 8 + s) : nullptr);
+        }
+    // A group of fewer than 57 inputs moves its first seven columns one strip to the right.
+    tGroup* in = GroupOfPort(InputPortOfRack(nRack));
+    const int32_t shift = in && in->Count() < 57 ? StripWidth : 0;
+    for (int32_t c = 0; c < 7; ++c) {
+        const int32_t x = ViewLeft + 3 + c * (StripWidth + 1) + shift;
+        for (TSocketStrip* s : InputSocketForms[c]) s->SetLeft(x);
+        for (TControl* k : {static_cast<TControl*>(RackSlots[c].TypeLabel), static_cast<TControl*>(RackSlots[c].HWTypeLabel),
+                            static_cast<TControl*>(RackSlots[c].EnableButton), static_cast<TControl*>(RackSlots[c].BlankButton)})
+            k->SetLeft(x);
+    }
+    for (int32_t m = 0; m < 16; ++m) ShowSlot(RackSlots[m], RackSlotLabelShown(kind, m));
+}
+
+void TAudioIOForm::SetMiniSocketForms() {
+    BuildFennRackForms();
+    const tRackRec& R = Rack(nRack);
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        const bool exists = FennRackSlotExists(R.Kind, slot);
+        ShowSlot(FennSlots[slot], exists);
+        for (int32_t p = 0; p < 8; ++p) {
+            const tStripSocket s = FennRackStripSocket(R.Card(slot + 1).CardType, R.Card(slot + 9).CardType, slot, p);
+            tChannel* ch = exists ? SocketChannel(nRack, s.Output, s.Index) : nullptr;
+            FennInputForms[p][slot]->SetChannel(s.Output ? nullptr : ch);
+            FennOutputForms[p][slot]->SetChannel(s.Output ? ch : nullptr);
+        }
+    }
+}
+
+void TAudioIOForm::SetWRackSocketForms() {
+    BuildWRackForms();
+    for (int32_t p = 0; p < 8; ++p) {
+        for (int32_t r = 0; r < 4; ++r) WRackInputForms[p][r]->SetChannel(SocketChannel(nRack, false, WRackSocket(r, p)));
+        for (int32_t r = 0; r < 2; ++r) WRackOutputForms[p][r]->SetChannel(SocketChannel(nRack, true, WRackSocket(r, p)));
+    }
+    for (auto& c : WRackSlots) ShowSlot(c, true);
+}
+
+void TAudioIOForm::SetHVRackSocketForms() {
+    BuildHVRackForms();
+    for (int32_t r = 0; r < 4; ++r) {
+        for (int32_t p = 0; p < 12; ++p) HVRackInputForms[p][r]->SetChannel(SocketChannel(nRack, false, HVRackInputSocket(r, p)));
+        for (int32_t p = 0; p < 8; ++p) HVRackOutputForms[p][r]->SetChannel(SocketChannel(nRack, true, HVRackOutputSocket(r, p)));
+        // The row's switch: the sixth line output is its socket, the last two strips its AES outputs.
+        TSocketTypeSwitchForm& sw = *HVRackSwitchForms[r];
+        sw.SetChannel(nullptr);
+        sw.SetChannel(HVRackOutputForms[5][r]->Channel);
+        sw.RegisterLineOutButton(HVRackOutputForms[5][r]);
+        sw.RegisterAESButton(HVRackOutputForms[6][r]);
+        sw.RegisterAESButton(HVRackOutputForms[7][r]);
+    }
+    for (auto& c : HVRackSlots) ShowSlot(c, true);
+}
+
+// ---- Port list ----
+
+void TAudioIOForm::SetPortButtons(bool ScrollIntoRange) {
+    tConsole* console = TheConsole();
+    const std::vector<int32_t> ports = console ? AudioIOPortList(*console) : std::vector<int32_t>{0};
+    const int32_t count = static_cast<int32_t>(ports.size());
+    PortScrollPosition = std::clamp(PortScrollPosition, 0, std::max(0, count - PortRows));
+    if (ScrollIntoRange) {
+        const auto it = std::find(ports.begin(), ports.end(), nRack);
+        if (it != ports.end()) {
+            const int32_t i = static_cast<int32_t>(it - ports.begin());
+            if (i < PortScrollPosition) PortScrollPosition = i;
+            if (i >= PortScrollPosition + PortRows) PortScrollPosition = i - PortRows + 1;
+        }
+    }
+    PortScroller->SetCurveMax(static_cast<float>(std::max(count, PortRows) - 1));
+    PortScroller->SetValue(PortScrollPosition);
+    PortArrow->SetVisible(false);
+    for (int32_t row = 0; row < PortRows; ++row) {
+        const int32_t i = PortScrollPosition + row;
+        const bool shown = i < count;
+        for (TControl* c : {static_cast<TControl*>(PortButtons[row]), static_cast<TControl*>(PortIndicators[row]),
+                            static_cast<TControl*>(PortDeviceLabels[row]), static_cast<TControl*>(PortConnectionLabels[row])})
+            c->SetVisible(shown);
+        if (!shown) {
+            PortSharedIndicators[row]->SetVisible(false);
+            PortRacks[row] = -1;
+            continue;
+        }
+        const int32_t r = ports[static_cast<size_t>(i)];
+        PortRacks[row] = r;
+        PortButtons[row]->SetCaption(RackNumberName(r));
+        PortButtons[row]->SetValue(r == nRack ? 1 : 0);
+        if (r == nRack) {
+            PortArrow->SetTop(PortButtons[row]->Top() - 10 + PortStep / 2);
+            PortArrow->SetVisible(true);
+        }
+    }
+    tGroup* g = GroupOfPort(InputPortOfRack(nRack));
+    if (!g) g = GroupOfPort(OutputPortOfRack(nRack));
+    PortNameLabel->SetCaption(g ? g->Name.str() : std::string());
+    AddPortButton->SetEnabled(AudioIOPanelHandlers().AddPort &&
+                              AddPortEnabled(Session().ConsoleType, count, IOServices().OptocoreLoop));
+    if (ScrollIntoRange) GetValues();
+}
+
+void TAudioIOForm::PortSelectButtonChange(TObject* Sender) {
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    if (!b || FSettingValues) return;
+    const int32_t r = PortRacks[static_cast<size_t>(std::clamp(b->Tag, 0, PortRows - 1))];
+    if (r >= 0) ChangePort(r);
+}
+
+void TAudioIOForm::PortScrollerChange(TObject*) {
+    if (FSettingValues) return;
+    PortScrollPosition = PortScroller->Value();
+    SetPortButtons(false);
+    GetValues();
+}
+
+void TAudioIOForm::StartupTimerEvent(TObject*) {
+    StartupTimer->SetEnabled(false);
+    GetValues();
+    if (InitialRack != 0) {
+        ChangePort(InitialRack);
+        SetPortButtons(true);
+    }
+    PanelReady = true;
+}
+
+// ---- Changing the port ----
+
+void TAudioIOForm::ChangePort(int32_t aRack) {
+    if (aRack < 0 || aRack >= RackCount) return;
+    nRack = aRack;
+    if (AssignedSocketForm) AssignedSocketForm->SetValue(0);
+    AssignedSocketForm = nullptr;
+    SocketExpandedForm->SetChannel(nullptr);
+    RefreshCardValues();
+    SlotHighlight->SetVisible(false);
+    ShowView(PortViewOf(nRack, Rack(nRack).Kind));
+    GetPortValues();
+    if (!RackPanel->Visible()) {
+        CardsDetectedLabel->SetVisible(MismatchLabel->Visible());
+        CardsEnabledLabel->SetVisible(false);
+    }
+    if (LocalIOPanel->Visible()) {
+        EnableAllInputsButton->SetVisible(false);
+        EnableAllOutputsButton->SetVisible(false);
+    }
+    GetValues();
+    FSettingValues = true;
+    for (int32_t row = 0; row < PortRows; ++row) {
+        const bool down = PortButtons[row]->Visible() && PortRacks[row] == nRack;
+        PortButtons[row]->SetValue(down ? 1 : 0);
+        if (down) PortArrow->SetTop(PortButtons[row]->Top() - 10 + PortStep / 2);
+    }
+    FSettingValues = false;
+    const bool removable =
+        RemovePortEnabled(nRack, Rack(nRack).PortCode, Session().ConsoleType, Runs96k()) && nRack > 0;
+    if (!removable) RemovePortButton->SetValue(0);
+    RemovePortButton->SetEnabled(removable && AudioIOPanelHandlers().RemovePort);
+}
+
+// ---- Values ----
+
+void TAudioIOForm::SetSlotValues(bool OptocoreRack, bool OutputsEditable, bool& AllMatch, bool& AllInputs,
+                                 bool& AllOutputs) {
+    const tRackRec& R = Rack(nRack);
+    const uint8_t own = OwnEngineIDOf(R);
+    const bool setup = SetupOptocoreButton->Value() != 0;
+    auto apply = [&](tSlotControls& c, int32_t Slot, bool WithHW) {
+        if (!c.TypeLabel) return;
+        const tSlotLabel l = SlotLabelOf(R, Slot, OptocoreRack, own);
+        c.TypeLabel->SetCaption(l.Text);
+        c.TypeLabel->Font().SetColor(l.Colour);
+        if (c.HWTypeLabel) {
+            if (WithHW) {
+                const tHardwareSlotLabel h = HardwareSlotLabelOf(nRack, Slot);
+                c.HWTypeLabel->SetCaption(h.Text);
+                c.HWTypeLabel->Font().SetColor(h.Colour);
+                if (h.Mismatch) AllMatch = false;
+            } else {
+                c.HWTypeLabel->SetCaption("");
+            }
+        }
+        const tSlotEnable e = SlotEnableOf(R, nRack, Slot, OptocoreRack, own, setup, OutputsEditable);
+        const bool slotShown = c.TypeLabel->Visible();
+        c.EnableButton->SetVisible(slotShown && e.Visible);
+        c.EnableButton->SetValue(e.Down ? 1 : 0);
+        c.EnableButton->SetEnabled(e.Enabled);
+        c.BlankButton->SetVisible(slotShown && e.BlankVisible);
+        if (e.Visible && e.Enabled && !e.Down) (Slot >= 9 ? AllOutputs : AllInputs) = false;
+    };
+    switch (ShownView) {
+    case tPortView::Rack16:
+        for (int32_t m = 0; m < 16; ++m) apply(RackSlots[m], m + 1, RackPanelKinds.Has(R.Kind));
+        break;
+    case tPortView::FennRack:
+        for (int32_t i = 0; i < 4; ++i) {
+            if (!FennRackSlotExists(R.Kind, i)) continue;
+            const int32_t slot = R.Card(i + 1).CardType != 0 ? i + 1 : i + 9;
+            apply(FennSlots[i], slot, true);
+            const tSlotEnable e = SlotEnableOf(R, nRack, i + 9, OptocoreRack, own, setup, OutputsEditable);
+            FennOutputEnableButtons[i]->SetVisible(e.Visible);
+            FennOutputEnableButtons[i]->SetValue(e.Down ? 1 : 0);
+            FennOutputEnableButtons[i]->SetEnabled(e.Enabled);
+            if (e.Visible && e.Enabled && !e.Down) AllOutputs = false;
+        }
+        break;
+    case tPortView::WRack:
+        for (int32_t i = 0; i < 6; ++i) apply(WRackSlots[i], i < 4 ? i + 1 : i + 5, true);
+        break;
+    case tPortView::HVRack:
+        for (int32_t i = 0; i < 8; ++i) apply(HVRackSlots[i], i < 4 ? i + 1 : i + 5, false);
+        break;
+    case tPortView::LocalIO: break;
+    }
+}
+
+void TAudioIOForm::GetValues() {
+    FSettingValues = true;
+    const bool available = OptocoreAvailable();
+    SetupOptocoreButton->SetVisible(available);
+    const tRackRec& R = Rack(nRack);
+    const bool optocoreRack = available && nRack > 0 && IsOptocorePort(R.PortCode);
+    bool allMatch = true, allInputs = true, allOutputs = true;
+    const bool outputsEditable = SetupOptocoreButton->Value() != 0 && !LoopsLocked() && R.Kind != 29;
+    SetSlotValues(optocoreRack, outputsEditable, allMatch, allInputs, allOutputs);
+    if (R.Kind == 10 || R.Kind == 51) allMatch = true;
+    if (optocoreRack) {
+        EnableAllInputsButton->SetValue(allInputs ? 1 : 0);
+        EnableAllOutputsButton->SetValue(allOutputs ? 1 : 0);
+        EnableAllOutputsButton->SetEnabled(outputsEditable && AudioIOPanelHandlers().EnableAllOutputs);
+    }
+    MismatchLabel->SetVisible(!allMatch);
+    if (!RackPanel->Visible()) {
+        CardsDetectedLabel->SetVisible(false);
+        CardsEnabledLabel->SetVisible(false);
+    } else {
+        CardsDetectedLabel->SetVisible(!allMatch || (!optocoreRack && R.PortClassByte != 5 && R.Kind != 25 && R.Kind != 33));
+        CardsEnabledLabel->SetVisible(allMatch && optocoreRack);
+    }
+    // The port rows.
+    for (int32_t row = 0; row < PortRows; ++row) {
+        const int32_t r = PortRacks[row];
+        if (!PortIndicators[row]->Visible() || r < 0) continue;
+        const tRackRec& P = Rack(r);
+        PortIndicators[row]->SetValue(RackLinkState(r));
+        const bool shared = (P.Card(1).Flags & 1) != 0;
+        PortSharedIndicators[row]->SetVisible(shared);
+        if (shared) PortSharedIndicators[row]->SetValue(P.ConnectMode);
+        PortDeviceLabels[row]->SetCaption(RackKindName(P.Kind));
+        PortDeviceLabels[row]->Font().SetColor(PortMismatch(r, BoxAccepts(P)) ? clRed : clWhite);
+        PortConnectionLabels[row]->SetCaption(RackPortName(P.PortCode, (P.State & 0x20) != 0, (P.State & 0x40) != 0));
+        PortConnectionLabels[row]->Font().SetColor(RackPresent(r) ? clWhite : clRed);
+    }
+    if (nRack > 0 && RackLinkState(nRack) == 1) {
+        ConnectedLabel->SetCaption("connected OK");
+        ConnectedLabel->Font().SetColor(clLime);
+        DetectedTypeLabel->SetCaption(DetectedKindText(nRack, BoxAccepts(R), BoxKind(R)));
+    } else {
+        ConnectedLabel->SetCaption("not connected");
+        ConnectedLabel->Font().SetColor(clRed);
+        DetectedTypeLabel->SetCaption("");
+    }
+    ConformRackButton->SetVisible(true);
+    SkylaneLabel->SetVisible(false);
+    DefaultRackButton->SetVisible(R.Kind <= 7 || R.Kind == 11 || R.Kind == 43 || R.Kind == 50 || R.Kind == 51);
+    ConformRackButton->SetEnabled(AudioIOPanelHandlers().ConformRack != nullptr);
+    DefaultRackButton->SetEnabled(AudioIOPanelHandlers().DefaultRack != nullptr);
+    LineCheckButton->SetVisible(true);
+    FSettingValues = false;
+    SetMADISpeedButtons();
+}
+
+void TAudioIOForm::GetPortValues() {
+    CancelConfirm(nullptr);
+    FSettingValues = true;
+    const tRackRec& R = Rack(nRack);
+    tGroup* g = GroupOfPort(InputPortOfRack(nRack));
+    if (!g) g = GroupOfPort(OutputPortOfRack(nRack));
+    if (g) {
+        PortNameLabel->SetCaption(g->Name.str());
+        DeviceTypeLabel->SetCaption(RackKindName(R.Kind));
+        ConnectionLabel->SetCaption(RackPortName(R.PortCode, (R.State & 0x20) != 0, (R.State & 0x40) != 0));
+        const bool shared = (R.Card(1).Flags & 1) != 0;
+        SharedButton->SetValue(shared ? 1 : 0);
+        UnrouteAllOutputsButton->SetEnabled(R.Kind != 28);
+        const bool locked = KindIn(R.Kind, {0, 14, 15, 28, 29, 30, 39});
+        CopyToLabel->SetEnabled(!locked);
+        CopyToButton->SetEnabled(!locked && AudioIOPanelHandlers().CopyTo);
+        DeviceTypeLabel->SetEnabled(!locked);
+        DeviceTypeButton->SetEnabled(!locked && AudioIOPanelHandlers().DeviceType);
+        const bool connection = !locked || R.Kind == 29 || R.Kind == 30;
+        ConnectionLabel->SetEnabled(connection);
+        ConnectionButton->SetEnabled(connection && AudioIOPanelHandlers().Connection);
+        const bool shareable = !(R.Kind == 0 || R.Kind == 14 || (R.Kind >= 25 && R.Kind <= 30) || R.Kind == 33 ||
+                                 (R.Kind >= 39 && R.Kind <= 50) || (R.Kind >= 52 && R.Kind <= 58));
+        SharedButton->SetEnabled(shareable && AudioIOPanelHandlers().Share);
+        CopyToLabel->SetCaption(R.Reserved[1] == 0 ? std::string() : RackNumberName(R.Reserved[1]));
+        // The control mode of a shared port.
+        for (tPXButton32* b : {IsolateButton, ReceiveOnlyButton, FullControlButton}) {
+            b->SetVisible(shared);
+            b->SetValue(shared && R.ConnectMode == b->Tag ? 1 : 0);
+            b->SetEnabled(AudioIOPanelHandlers().ConnectState != nullptr);
+        }
+        bool fullControl = true;
+        if (R.PortCode == 0) fullControl = false;
+        else if (R.PortCode >= 1 && R.PortCode <= 8) fullControl = IOServices().AudioMaster;
+        FullControlButton->SetEnabled(fullControl && AudioIOPanelHandlers().ConnectState);
+    }
+    // The MADI splits of a ZX Rack or ZX FennRack.
+    const bool madi = R.Kind == 2 || R.Kind == 5;
+    for (tPXLabel32* l : MADISplitLabels) l->SetVisible(madi);
+    for (TControl* c : {static_cast<TControl*>(MADIMainLabel), static_cast<TControl*>(MADIAuxLabel),
+                        static_cast<TControl*>(MADIMainGainTrackButton), static_cast<TControl*>(MADIMainGainTrackResetButton),
+                        static_cast<TControl*>(MADIAuxGainTrackButton), static_cast<TControl*>(MADIAuxGainTrackResetButton)})
+        c->SetVisible(madi);
+    if (madi) {
+        const bool main = (R.State & rfMADIMainGainTracking) != 0, aux = (R.State & rfMADIAuxGainTracking) != 0;
+        MADIMainGainTrackButton->SetValue(main ? 1 : 0);
+        MADIAuxGainTrackButton->SetValue(aux ? 1 : 0);
+        const bool track = AudioIOPanelHandlers().MadiGainTrack != nullptr;
+        const bool reset = AudioIOPanelHandlers().MadiGainTrackReset != nullptr;
+        MADIMainGainTrackButton->SetEnabled(track);
+        MADIAuxGainTrackButton->SetEnabled(track);
+        MADIMainGainTrackResetButton->SetEnabled(main && reset);
+        MADIAuxGainTrackResetButton->SetEnabled(aux && reset);
+    }
+    CheckAllSlotsSplitButtons();
+    // The HV-Rack row switches: usable with full control; an isolated port switches unasked.
+    for (TSocketTypeSwitchForm* sw : HVRackSwitchForms) {
+        if (!sw) continue;
+        sw->AESButton->SetEnabled(R.ConnectMode == 2);
+        sw->LineOutButton->SetEnabled(R.ConnectMode == 2);
+        sw->noConfirm = R.ConnectMode == 0 ? 1 : 0;
+    }
+    const bool enableAll = Globals().OptocoreVersion > 220 && nRack > 0 && IsOptocorePort(R.PortCode);
+    EnableAllInputsButton->SetVisible(enableAll);
+    EnableAllOutputsButton->SetVisible(enableAll);
+    FSettingValues = false;
+}
+
+void TAudioIOForm::CheckAllSlotsSplitButtons() {
+    const tRackRec& R = Rack(nRack);
+    bool considered = false, eligible = false, allSplit = true, allTrack = true, anySplit = false, anyTrack = false;
+    if (R.Kind == 2)
+        for (int32_t slot = 1; slot <= 7; ++slot) {
+            if (R.Card(slot).CardType == 0 || R.Card(slot + 8).CardType == 0) continue;
+            considered = true;
+            const bool split = (R.Card(slot).Flags & sfSplit) != 0, track = (R.Card(slot).Flags & sfSplitGainTracking) != 0;
+            anySplit = anySplit || split;
+            anyTrack = anyTrack || track;
+            if (!IsStageRack(nRack) && R.Card(slot + 8).Owner != 255) continue;
+            eligible = true;
+            allSplit = allSplit && split;
+            allTrack = allTrack && track;
+        }
+    for (TControl* c : {static_cast<TControl*>(AllCardsLabel), static_cast<TControl*>(AllSlotsSplitButton),
+                        static_cast<TControl*>(AllSlotsGainTrackButton), static_cast<TControl*>(AllSlotsGainTrackResetButton)})
+        c->SetVisible(considered);
+    AllSlotsSplitButton->SetValue(eligible && allSplit ? 1 : 0);
+    AllSlotsGainTrackButton->SetValue(eligible && allTrack ? 1 : 0);
+    bool splitEnabled = considered, trackEnabled = anySplit, resetEnabled = anyTrack;
+    if (IsOptocorePort(R.PortCode) && Globals().OptocoreVersion > 220) {
+        splitEnabled = eligible && !LoopsLocked();
+        if (!splitEnabled) trackEnabled = resetEnabled = false;
+    }
+    const tAudioIOPanelHandlers& h = AudioIOPanelHandlers();
+    AllSlotsSplitButton->SetEnabled(splitEnabled && h.AllSlotsSplit);
+    AllSlotsGainTrackButton->SetEnabled(trackEnabled && h.AllSlotsGainTrack);
+    AllSlotsGainTrackResetButton->SetEnabled(resetEnabled && h.AllSlotsGainTrackReset);
+}
+
+void TAudioIOForm::SetMADISpeedButtons() {
+    const tRackRec& R = Rack(nRack);
+    const tKPXCard* card = R.PortClassByte == 5 && R.PortIndexByte < 2 ? KPXCard(R.PortIndexByte) : nullptr;
+    const bool connected = card && RackIsAlive(*card);
+    const bool madiPort = (R.Kind == 25 || R.Kind == 33) &&
+                          ((R.PortCode >= 1 && R.PortCode <= 8) || R.PortCode == 32 || R.PortCode == 33);
+    MADIModeLabel->SetCaption(connected ? "Connected_device at:" : "96k MADI mode:");
+    const bool shown = madiPort && (ConsoleMapGlobals().ConsoleRec.SampleFrequency >= 80000 || connected);
+    MADIModeLabel->SetVisible(shown);
+    MADI48kHzButton->SetVisible(madiPort && connected);
+    MADISmuxButton->SetVisible(shown);
+    MADIHispeedButton->SetVisible(shown);
+    const int32_t base = MADI48kHzButton->Left();
+    const bool tight = connected && !MADI48kHzButton->Visible();
+    MADISmuxButton->SetLeft(tight ? base : base + 50);
+    MADIHispeedButton->SetLeft(tight ? base + 50 : base + 100);
+    const bool hispeed = (R.State & rfMADIHispeed) != 0, smux = (R.State & rfMADISmux) != 0;
+    MADIHispeedButton->SetValue(hispeed ? 1 : 0);
+    MADISmuxButton->SetValue(smux ? 1 : 0);
+    MADI48kHzButton->SetValue(!hispeed && !smux ? 1 : 0);
+    const bool handler = AudioIOPanelHandlers().MADI96kMode != nullptr;
+    for (tPXButton32* b : {MADI48kHzButton, MADISmuxButton, MADIHispeedButton}) b->SetEnabled(handler);
+}
+
+void TAudioIOForm::CallConfirm(tPXButton32* Button, const std::string& TextMessage, uint8_t* UserData,
+                               tConfirmEvent ConfirmProc) {
+    CancelConfirm(Button);
+    TRect r = Button ? Button->BoundsRect() : TRect{};
+    // A button on a frame or panel: its rectangle in the form's co-ordinates.
+    for (TWinControl* p = Button ? Button->Parent() : nullptr; p && p != this; p = p->Parent())
+        r = TRect{r.Left + p->Left(), r.Top + p->Top(), r.Right + p->Left(), r.Bottom + p->Top()};
+    std::string text = TextMessage;
+    if (text.size() > 255) text.resize(255);
+    ConfirmForm = ShowConfirmForm(this, r, text, UserData, [this, ConfirmProc](tConfirmForm* Sender, bool Confirmed) {
+        if (ConfirmForm == Sender) ConfirmForm = nullptr;
+        if (ConfirmProc) ConfirmProc(Sender, Confirmed);
+    });
+}
+
+void TAudioIOForm::CancelConfirm(tPXButton32* Button) {
+    if (tConfirmForm* c = ConfirmForm) {
+        ConfirmForm = nullptr;
+        c->ConfirmEvent = nullptr;
+        c->Close();
+    }
+    FSettingValues = true;
+    for (tPXButton32* b : {MADIMainGainTrackResetButton, MADIAuxGainTrackResetButton, SlotGainTrackResetButton,
+                           AllSlotsGainTrackResetButton, DefaultRackButton, ClearAllCopiesButton, UnrouteAllOutputsButton,
+                           ConformAllPortsButton})
+        if (b != Button) b->SetValue(0);
+    FSettingValues = false;
+    if (DontClearConformActive) return;
+    if (Button != RemapAllOptocoreButton) ConformOptocoreActive = false;
+    if (Button != SingleConsoleButton) ConformRemapAllActive = false;
+}
+
+void TAudioIOForm::RefreshCardValues() {
+    CancelConfirm(nullptr);
+    GetCardValues();
+}
+
+void TAudioIOForm::GetCardValues() {
+    FSettingValues = true;
+    const tRackRec& R = Rack(nRack);
+    const bool crate = R.Kind == 8 || R.Kind == 9;
+    const bool cardEnabled = (AssignedSocketForm || crate) && CardSelectableKinds.Has(R.Kind) && R.Kind != 15;
+    CardTypeLabel->SetEnabled(cardEnabled);
+    CardTypeButton->SetEnabled(cardEnabled && AudioIOPanelHandlers().CardType);
+    uint8_t t = 0;
+    if (crate || R.Kind == 49) {
+        t = static_cast<uint8_t>(R.Card(1).CardType | R.Card(9).CardType);
+        CardTypeLabel->SetCaption(t >= 1 && t <= 85 ? SocketTypeShortName(t) : std::string());
+        NetworkIDLabel->SetEnabled(R.ConnectMode != 1);
+        NetworkIDLabel->SetVisible(t == 34);
+        NetworkIDCaptionLabel->SetVisible(t == 34);
+        NetworkIDLabel->SetCaption(R.Reserved[0] == 0 ? std::string() : std::to_string(R.Reserved[0]));
+    } else {
+        NetworkIDLabel->SetVisible(false);
+        NetworkIDCaptionLabel->SetVisible(false);
+    }
+    CardTypeCaptionLabel->SetCaption(R.Kind == 10 || R.Kind == 51 || R.Kind == 79 ? "Socket Type" : "Card/Slot Type");
+    tChannel* ch = AssignedSocketForm ? AssignedSocketForm->Channel : nullptr;
+    int32_t slot = 0;
+    if (ch) {
+        const uint16_t id = ch->DataRec.ID;
+        t = SocketType(id);
+        slot = CardSlotOfSocketID(id);
+        std::string text;
+        if (t == 26) text = "Con Audio";
+        else if (t == 51) text = R.Kind == 15 ? SocketTypeShortName(15) : "Dnt64";
+        else if (t != 0) text = SocketTypeShortName(t);
+        CardTypeLabel->SetCaption(text);
+        const tSocketGroupList& list = id < OutputSocketBase ? InputSocketGroups() : OutputSocketGroups();
+        const int32_t gi = ch->DataRec.SocketGroupIndex;
+        const bool grouped = gi >= 1 && gi < list.Count();
+        GroupNameLabel->SetCaption(grouped ? list.Strings(gi) : std::string());
+        GroupNameLabel->SetEnabled(grouped && LiveSecurityAllows(NameSection));
+        GroupNameButton->SetEnabled(grouped);
+        ConformCardButton->SetEnabled(cardEnabled && (R.State & rsPresent) && OptocoreSlotCardType(nRack, slot) != t &&
+                                      AudioIOPanelHandlers().ConformCard);
+    } else if (!crate) {
+        t = 0;
+        CardTypeLabel->SetCaption("");
+        GroupNameLabel->SetCaption("");
+        ConformCardButton->SetEnabled(false);
+        GroupNameLabel->SetEnabled(false);
+        GroupNameButton->SetEnabled(false);
+    }
+    // TDIF word length and clock skew.
+    const bool tdif = t == 5;
+    for (TControl* c : {static_cast<TControl*>(WordLengthLabel), static_cast<TControl*>(ClockSkewLabel)}) c->SetVisible(tdif);
+    const tRackCardSlot* card = slot >= 1 ? &R.Card(slot) : nullptr;
+    const int32_t w = card ? card->Setting | card->Spare << 8 : 0;
+    for (size_t i = 0; i < TDIFWordButtons.size(); ++i) {
+        TDIFWordButtons[i]->SetVisible(tdif);
+        TDIFWordButtons[i]->SetEnabled(AudioIOPanelHandlers().TDIFWord != nullptr);
+        TDIFWordButtons[i]->SetValue((i == 0 ? w < 16 : (w >> 4) == int32_t(i)) ? 1 : 0);
+    }
+    for (size_t i = 0; i < TDIFSkewButtons.size(); ++i) {
+        TDIFSkewButtons[i]->SetVisible(tdif);
+        TDIFSkewButtons[i]->SetEnabled(AudioIOPanelHandlers().TDIFSkew != nullptr);
+        TDIFSkewButtons[i]->SetValue((w & 15) == int32_t(i) ? 1 : 0);
+    }
+    // The card and device panels.
+    HDSDISetupButton->SetVisible(t == 11);
+    HDSDISetupButton->SetValue(HDSDIForm() ? 1 : 0);
+    if (HDSDIForm() && t == 11 && slot >= 1) HDSDIForm()->SetRackSlot(nRack, (slot - 1) & 7);
+    AMMControlButton->SetVisible(R.Kind == 53);
+    AMMControlButton->SetValue(AMMControlForm() && AMMControlForm()->nRack == nRack ? 1 : 0);
+    KlangControlButton->SetVisible(R.Kind == 56);
+    AVBControlButton->SetVisible(R.Kind == 57);
+    LineCheckButton->SetEnabled(AudioIOPanelHandlers().LineCheck != nullptr);
+    if (LineCheckButton->Value() != 0) SocketExpandedForm->SwitchLineCheckMode(true);
+    // The selected card's split.
+    bool offered = false;
+    if (ch && (R.Kind == 2 || R.Kind == 5 || R.Kind == 6) && t != 0 && t != 11 && t != 12 && slot >= 1 && slot <= 8) {
+        const uint16_t id = ch->DataRec.ID;
+        const uint16_t paired = static_cast<uint16_t>(IsOutputSocketID(id) ? id - PairedSocketDistance : id + PairedSocketDistance);
+        offered = SplitCardTypes.Has(t) || SocketType(paired) != 0;
+    }
+    for (TControl* c : {static_cast<TControl*>(SelectedLabel), static_cast<TControl*>(CardLabel),
+                        static_cast<TControl*>(SlotSplitButton), static_cast<TControl*>(SlotGainTrackButton),
+                        static_cast<TControl*>(SlotGainTrackResetButton)})
+        c->SetVisible(offered);
+    if (offered) {
+        SlotSplitButton->SetCaption(SplitCardCaption(slot));
+        SlotSplitButton->SetValue((R.Card(slot).Flags & sfSplit) ? 1 : 0);
+        bool enabled = true;
+        if (IsOptocorePort(R.PortCode) && Globals().OptocoreVersion > 220)
+            enabled = !LoopsLocked() && R.Card(slot + 8).Owner == 255;
+        enabled = enabled && AudioIOPanelHandlers().SlotSplit;
+        SlotSplitButton->SetEnabled(enabled);
+        SlotGainTrackButton->SetValue((R.Card(slot).Flags & sfSplitGainTracking) ? 1 : 0);
+        SlotGainTrackButton->SetEnabled(SlotSplitButton->Value() != 0 && enabled);
+        SlotGainTrackResetButton->SetEnabled(SlotGainTrackButton->Value() != 0 && enabled);
+    }
+    FSettingValues = false;
+}
+
+// ---- Selecting sockets ----
+
+void TAudioIOForm::ChannelTouched(TSocketStrip* aStrip) {
+    if (FSettingValues || !aStrip) return;
+    const bool editing = GroupNameLabel->Editor != nullptr;
+    SwitchAssignedSocket(aStrip);
+    if (editing && aStrip->Channel && aStrip->Channel->DataRec.SocketGroupIndex >= 1 && GroupNameLabel->Enabled())
+        EditGroupName();
+}
+
+void TAudioIOForm::SwitchAssignedSocket(TSocketStrip* aStrip) {
+    if (GroupNameLabel->Editor) GroupNameLabel->EditorExit(GroupNameLabel->Editor);
+    FSettingValues = true;
+    if (AssignedSocketForm) AssignedSocketForm->SetValue(0);
+    FSettingValues = false;
+    if (ShownView != tPortView::LocalIO && aStrip->Channel) {
+        const uint16_t id = aStrip->Channel->DataRec.ID;
+        int32_t n = (id >> 3) & 31;
+        if (id >= RackOutputSocketBase && (ShownView == tPortView::Rack16 || ShownView == tPortView::WRack)) n += 8;
+        HighlightSlot(n);
+    }
+    AssignedSocketForm = aStrip;
+    FSettingValues = true;
+    aStrip->SetValue(1);
+    FSettingValues = false;
+    SocketExpandedForm->SetChannel(aStrip->Channel);
+    RefreshCardValues();
+}
+
+void TAudioIOForm::HighlightSlot(int32_t nSlot) {
+    const int32_t w = StripWidth, h = StripHeight;
+    SlotHighlight->SetVisible(false);
+    if (nSlot < 0) return;
+    if (ShownView == tPortView::Rack16 && InputSocketForms[0][0]) {
+        const TSocketStrip* first = nSlot < 8 ? InputSocketForms[0][0] : OutputSocketForms[0][0];
+        const int32_t n = nSlot < 8 ? nSlot : nSlot - 8;
+        SlotHighlight->SetBounds(first->Left() + n * (w + 1) - 1, first->Top() - 1, w + 2, 8 * (h + 1) + 1);
+        SlotHighlight->SetVisible(true);
+    } else if (ShownView == tPortView::FennRack && nSlot <= 3 && FennInputForms[0][0]) {
+        const int32_t top = FennInputForms[0][3]->Top();
+        SlotHighlight->SetBounds(FennInputForms[0][0]->Left() - 1, top + (3 - nSlot) * (h + 1) - 1, 8 * (w + 1) + 1, h + 2);
+        SlotHighlight->SetVisible(true);
+    } else if (ShownView == tPortView::WRack && (nSlot <= 3 || nSlot == 8 || nSlot == 9) && WRackInputForms[0][0]) {
+        const int32_t top = WRackInputForms[0][0]->Top();
+        const int32_t y = nSlot <= 3 ? top + nSlot * (h + 1) : top + (nSlot - 4) * (h + 1) + 23;
+        SlotHighlight->SetBounds(WRackInputForms[0][0]->Left() - 1, y - 1, 8 * (w + 1) + 1, h + 2);
+        SlotHighlight->SetVisible(true);
+    }
+    if (SlotHighlight->Visible()) SlotHighlight->SendToBack();
+}
+
+void TAudioIOForm::ClearSelectedSocket(const std::string& sktName) {
+    if (!AssignedSocketForm || AssignedSocketForm->Name() == sktName) return;
+    AssignedSocketForm->SetValue(0);
+    AssignedSocketForm = nullptr;
+    SocketExpandedForm->SetChannel(nullptr);
+    RefreshCardValues();
+    SlotHighlight->SetVisible(false);
+}
+
+namespace {
+
+bool Usable(const TSocketStrip* s) { return s && s->Visible() && s->Channel; }
+
+} // namespace
+
+void TAudioIOForm::FormKeyDown(TObject*, uint16_t& Key, TShiftState) {
+    // An open name editor keeps its arrow keys.
+    if (Indicators32Globals().EditingLabel) return;
+    MoveSelection(Key);
+}
+
+void TAudioIOForm::MoveSelection(uint16_t& Key) {
+    if (!AssignedSocketForm || Key < 37 || Key > 40) return;
+    TSocketStrip* a = AssignedSocketForm;
+    const int32_t dx = Key == 37 ? -1 : Key == 39 ? 1 : 0;
+    const int32_t dy = Key == 38 ? -1 : Key == 40 ? 1 : 0;
+    TSocketStrip* next = nullptr;
+    // Columns wrap into the next or previous row.
+    auto wrap = [&](int32_t Columns, int32_t Rows, int32_t& c, int32_t& r) {
+        c += dx;
+        r += dy;
+        if (c >= Columns) c = 0, ++r;
+        if (c < 0) c = Columns - 1, --r;
+        return c >= 0 && c < Columns && r >= 0 && r < Rows;
+    };
+    int32_t c = a->Column, r = a->Row;
+    switch (ShownView) {
+    case tPortView::LocalIO:
+        if (wrap(12, 3, c, r)) next = Usable(LocalInputForms[c][r]) ? LocalInputForms[c][r] : LocalOutputForms[c][r];
+        break;
+    case tPortView::FennRack:
+        if (wrap(8, 4, c, r)) next = Usable(FennInputForms[c][r]) ? FennInputForms[c][r] : FennOutputForms[c][r];
+        break;
+    case tPortView::Rack16: {
+        // Rows are the sockets of a card; the inputs' cards run on into the outputs'.
+        const int32_t lastIn = Usable(InputSocketForms[7][0]) ? 7 : 6;
+        int32_t card = (a->Output ? lastIn + 1 + c : c) + dx;
+        int32_t socket = r + dy;
+        if (socket > 7) socket = 0, ++card;
+        if (socket < 0) socket = 7, --card;
+        if (card >= 0 && card <= lastIn) next = InputSocketForms[card][socket];
+        else if (card > lastIn && card - lastIn - 1 < 8) next = OutputSocketForms[card - lastIn - 1][socket];
+        break;
+    }
+    case tPortView::WRack: {
+        int32_t row = a->Output ? r + 4 : r;
+        if (wrap(8, 6, c, row)) next = row < 4 ? WRackInputForms[c][row] : WRackOutputForms[c][row - 4];
+        break;
+    }
+    case tPortView::HVRack: {
+        int32_t row = a->Output ? r + 4 : r;
+        c += dx;
+        row += dy;
+        if (row >= 0 && row < 4 && c >= 0 && c < 12) next = HVRackInputForms[c][row];
+        else if (row >= 4 && row < 8 && c >= 0 && c < 8) next = HVRackOutputForms[c][row - 4];
+        if (next && !next->Enabled()) next = nullptr;
+        break;
+    }
+    }
+    // The arrow keys stay with the panel.
+    Key = 0;
+    if (Usable(next)) ChannelTouched(next);
+}
+
+void TAudioIOForm::NextSocket(int32_t dir) {
+    const bool across = ShownView != tPortView::Rack16;
+    uint16_t key = across ? (dir < 0 ? 37 : 39) : (dir < 0 ? 38 : 40);
+    MoveSelection(key);
+}
+
+void TAudioIOForm::NextSlot(int32_t dir) {
+    const bool down = ShownView == tPortView::LocalIO || ShownView == tPortView::FennRack || ShownView == tPortView::WRack;
+    uint16_t key = down ? (dir < 0 ? 38 : 40) : (dir < 0 ? 37 : 39);
+    MoveSelection(key);
+}
+
+// ---- Names ----
+
+void TAudioIOForm::SetLineCheck(bool On) {
+    FSettingValues = true;
+    LineCheckButton->SetValue(On ? 1 : 0);
+    FSettingValues = false;
+    SocketExpandedForm->SwitchLineCheckMode(On);
+}
+
+void TAudioIOForm::CheckSecurity() {
+    const bool allowed = LiveSecurityAllows(NameSection);
+    if (!allowed) {
+        for (tPXLabel32* l : {PortNameLabel, GroupNameLabel})
+            if (l->Editor) {
+                l->Editor->SetModified(false);
+                l->EditorExit(l->Editor);
+            }
+        FSettingValues = true;
+        PortNameButton->SetValue(0);
+        GroupNameButton->SetValue(0);
+        FSettingValues = false;
+    }
+    if (!allowed) SocketExpandedForm->CancelSocketEditing();
+    SocketExpandedForm->EnableRenaming();
+    PortNameLabel->SetEnabled(allowed);
+    GroupNameLabel->SetEnabled(allowed && AssignedSocketForm && AssignedSocketForm->Channel &&
+                               AssignedSocketForm->Channel->DataRec.SocketGroupIndex >= 1);
+}
+
+void TAudioIOForm::PortNameButtonChange(TObject*) {
+    if (FSettingValues) return;
+    if (PortNameLabel->Editor) PortNameLabel->EditorExit(PortNameLabel->Editor);
+    if (PortNameButton->Value() != 0 && LiveSecurityAllows(NameSection) && nRack >= 0) PortNameLabel->Edit();
+    FSettingValues = true;
+    PortNameButton->SetValue(0);
+    FSettingValues = false;
+}
+
+void TAudioIOForm::PortNameLabelChange(TObject*) {
+    if (FSettingValues) return;
+    CommandList().ExecuteText(AudioIOCommandSection, aioRenameAudioPort, nRack, PortNameLabel->Caption(), true);
+}
+
+void TAudioIOForm::GroupNameButtonChange(TObject*) {
+    if (FSettingValues) return;
+    if (GroupNameLabel->Editor) GroupNameLabel->EditorExit(GroupNameLabel->Editor);
+    if (GroupNameButton->Value() != 0 && LiveSecurityAllows(NameSection) && GroupNameLabel->Enabled()) {
+        EditGroupName();
+    }
+    FSettingValues = true;
+    GroupNameButton->SetValue(0);
+    FSettingValues = false;
+}
+
+void TAudioIOForm::EditGroupName() {
+    GroupNameLabel->Edit();
+    if (GroupNameLabel->Editor)
+        GroupNameLabel->Editor->OnKeyPress = [this](TObject* S, char& Key) { GroupNameLabelEditorKeyPress(S, Key); };
+}
+
+void TAudioIOForm::GroupNameLabelEditorKeyPress(TObject* Sender, char& Key) {
+    if (Key != char(VK_TAB)) {
+        GroupNameLabel->KeyPress(Sender, Key);
+        return;
+    }
+    Key = 0;
+    NextSlot(ShiftKeyDown() ? -1 : 1);
+}
+
+void TAudioIOForm::GroupNameLabelChange(TObject*) {
+    if (FSettingValues) return;
+    tChannel* ch = AssignedSocketForm ? AssignedSocketForm->Channel : nullptr;
+    if (!ch) {
+        GroupNameLabel->SetCaption("");
+        return;
+    }
+    const uint16_t id = ch->DataRec.ID;
+    const std::string text = GroupNameLabel->Caption();
+    if (!text.empty()) {
+        CommandList().ExecuteText(AudioIOCommandSection, aioRenameSocketGroup, id, text, true);
+        return;
+    }
+    ShowWarning("Socket Group name must not be blank", 0);
+    const tSocketGroupList& list = id < 19968 ? InputSocketGroups() : OutputSocketGroups();
+    const int32_t gi = ch->DataRec.SocketGroupIndex;
+    FSettingValues = true;
+    GroupNameLabel->SetCaption(gi >= 0 && gi < list.Count() ? list.Strings(gi) : std::string());
+    FSettingValues = false;
+}
+
+// ---- Bottom views and the panel buttons ----
+
+void TAudioIOForm::BottomViewButtonChange(TObject* Sender) {
+    if (FSettingValues) return;
+    auto* pressed = dynamic_cast<tPXButton32*>(Sender);
+    if (!pressed) return;
+    const bool wasOptocore = SetupOptocoreButton->Value() != 0 && pressed != SetupOptocoreButton;
+    FSettingValues = true;
+    if (pressed == CardsSocketsButton || pressed->Value() == 0) {
+        // "Cards & Sockets" stays down; closing another view comes back to it.
+        CardsSocketsButton->SetValue(1);
+        SetupOptocoreButton->SetValue(0);
+        SplitsSharingButton->SetValue(0);
+    } else {
+        CardsSocketsButton->SetValue(0);
+        for (tPXButton32* b : {SetupOptocoreButton, SplitsSharingButton}) b->SetValue(b == pressed ? 1 : 0);
+    }
+    FSettingValues = false;
+    for (tPXButton32* b : {CardsSocketsButton, SetupOptocoreButton, SplitsSharingButton})
+        if (b->Value() != 0) ViewArrow->SetLeft(b->Left() + b->Width() / 2 - ViewArrow->Width() / 2);
+    if (pressed == SetupOptocoreButton || pressed->Value() == 0 || (pressed == SplitsSharingButton && wasOptocore))
+        GetValues();
+}
+
+void TAudioIOForm::HDSDISetupButtonChange(TObject*) {
+    if (FSettingValues) return;
+    const int32_t card = AssignedSocketForm && AssignedSocketForm->Channel
+                             ? (AssignedSocketForm->Channel->DataRec.ID >> 3) & 7
+                             : 0;
+    CommandList().Execute(HDSDICommandSection, hdPanel, (nRack << 16) + card, HDSDISetupButton->Value(), true);
+}
+
+void TAudioIOForm::AMMControlButtonChange(TObject*) {
+    if (FSettingValues) return;
+    CommandList().Execute(AMMCommandSection, AMMControlSubID, nRack, AMMControlButton->Value(), true);
+}
+
+void TAudioIOForm::AudioIOCloseButtonChange(TObject*) {
+    BringToFront();
+    CommandList().Execute(AudioIOCommandSection, aioAudioIOPanel, 0, 0, true);
+}
+
+void TAudioIOForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    if (PanelForm() == this) PanelForm() = nullptr;
+    CancelConfirm(nullptr);
+    // The card forms opened from the panel close with it.
+    if (THDSDIForm* h = HDSDIForm()) h->Close();
+    for (tPXLabel32* l : {PortNameLabel, GroupNameLabel})
+        if (l->Editor) {
+            l->Editor->SetModified(false);
+            l->EditorExit(l->Editor);
+        }
+    AssignedSocketForm = nullptr;
+    SocketExpandedForm->SetChannel(nullptr);
+    ClearSocketForms();
+    ClearLocalForms();
+    ClearMiniForms();
+    ClearWRackForms();
+    ClearHVRackForms();
+    TTouchForm::FormClose(Sender, Action);
+    Action = caFree;
+}
+
+} // namespace zx

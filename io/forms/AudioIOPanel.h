@@ -1,0 +1,265 @@
+#pragma once
+// The Audio I/O panel: the list of ports on the left; on the right the view of the shown port
+// (the local I/O, a 16-slot rack, or the FennRack, W-Rack and HV-Rack shapes) with a strip per
+// socket and the card slot labels; below them the card setup area. The values come from the
+// rack table (io/AudioIOPanelValues.h); every change goes out as an Audio I/O command. One
+// panel at a time, opened and closed by command 2000/0.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "io/AudioIOPanelValues.h"
+#include "io/forms/SocketExpandedForm.h"
+#include "ui/ConfirmForms.h"
+#include "ui/TouchForms.h"
+
+namespace zx {
+
+class tChannel;
+class tVScroller32;
+class TTimer;
+
+// A socket strip of a view: bound to one socket channel (none hides it), it shows the socket's
+// number and name and is lit while it is the panel's assigned socket. Column and Row place it
+// in its view for the arrow keys.
+class TSocketStrip : public tPXButton32 {
+public:
+    explicit TSocketStrip(TComponent* AOwner);
+    tChannel* Channel = nullptr;   // not owned
+    bool Output = false;
+    int32_t Column = 0, Row = 0;
+    // Shows the socket, or hides the strip for none.
+    void SetChannel(tChannel* aChannel);
+};
+
+// The controls of one card slot column: its type label, detected-type label, enable button and
+// the enable button's blank twin.
+struct tSlotControls {
+    tPXLabel32* TypeLabel = nullptr;
+    tPXLabel32* HWTypeLabel = nullptr;   // null where the view has none
+    tPXButton32* EnableButton = nullptr;
+    tPXButton32* BlankButton = nullptr;
+};
+
+class TAudioIOForm : public TTouchForm, public IClearSelectedSocket {
+public:
+    static constexpr int32_t PortRows = 22;
+
+    explicit TAudioIOForm(TComponent* AOwner);
+    ~TAudioIOForm() override;
+
+    int32_t nRack = 0;              // the port shown
+    int32_t InitialRack = 0;
+    bool Mode96k = false;           // the console ran at exactly 96 kHz when the panel opened
+    int32_t PortScrollPosition = 0; // the first listed port in row 0
+    TSocketStrip* AssignedSocketForm = nullptr;   // not owned
+    TSocketExpandedForm* SocketExpandedForm = nullptr;   // the assigned socket's details
+    tPortView ShownView = tPortView::LocalIO;
+    bool PanelReady = false;        // the start-up refresh has run
+    tConfirmForm* ConfirmForm = nullptr;   // the open confirmation; cleared when it closes
+    bool ConformOptocoreActive = false;    // a remap-all confirmation is pending
+    bool ConformRemapAllActive = false;    // a single-console remap confirmation is pending
+    bool DontClearConformActive = false;
+
+    // Port rows.
+    std::array<tPXButton32*, PortRows> PortButtons{};
+    std::array<tPXButton32*, PortRows> PortIndicators{};
+    std::array<tPXButton32*, PortRows> PortSharedIndicators{};
+    std::array<tPXLabel32*, PortRows> PortDeviceLabels{};
+    std::array<tPXLabel32*, PortRows> PortConnectionLabels{};
+    std::array<int32_t, PortRows> PortRacks{};   // the rack each row shows
+    tPXLabel32* PortArrow = nullptr;
+    tVScroller32* PortScroller = nullptr;
+    TTimer* StartupTimer = nullptr;              // 1 ms, once after the panel opens
+    tPXButton32* AddPortButton = nullptr;        // "add port"
+    tPXButton32* RemovePortButton = nullptr;     // " remove port"
+
+    // Port values.
+    tPXLabel32* PortNameLabel = nullptr;
+    tPXButton32* PortNameButton = nullptr;       // "Port Name"
+    tPXLabel32* DeviceTypeLabel = nullptr;
+    tPXButton32* DeviceTypeButton = nullptr;
+    tPXLabel32* ConnectionLabel = nullptr;
+    tPXButton32* ConnectionButton = nullptr;
+    tPXLabel32* CopyToLabel = nullptr;           // "Copy Audio To"
+    tPXButton32* CopyToButton = nullptr;
+    tPXButton32* SharedButton = nullptr;         // "shared"
+    tPXButton32* UnrouteAllOutputsButton = nullptr;
+    tPXLabel32* ConnectedLabel = nullptr;        // "connected OK" / "not connected"
+    tPXLabel32* DetectedTypeLabel = nullptr;
+    tPXLabel32* MismatchLabel = nullptr;         // "mismatch"
+    tPXLabel32* CardsDetectedLabel = nullptr;    // "cards detected"
+    tPXLabel32* CardsEnabledLabel = nullptr;     // "cards enabled"
+    tPXButton32* EnableAllInputsButton = nullptr;
+    tPXButton32* EnableAllOutputsButton = nullptr;
+    tPXButton32* ConformRackButton = nullptr;    // "conform rack"
+    tPXButton32* DefaultRackButton = nullptr;    // "default rack"
+    tPXLabel32* SkylaneLabel = nullptr;          // "SKYLANE active"
+
+    // The views: a background each and their strips, made the first time they are shown.
+    tPXBevel32* LocalIOPanel = nullptr;
+    tPXBevel32* RackPanel = nullptr;
+    tPXBevel32* FennRackPanel = nullptr;
+    tPXBevel32* WRackPanel = nullptr;
+    tPXBevel32* HVRackPanel = nullptr;
+    tPXBevel32* SlotHighlight = nullptr;         // the selected card slot
+    std::array<std::array<TSocketStrip*, 3>, 12> LocalInputForms{};    // [column][row]
+    std::array<std::array<TSocketStrip*, 3>, 12> LocalOutputForms{};
+    std::array<std::array<TSocketStrip*, 8>, 8> InputSocketForms{};    // [card][socket]
+    std::array<std::array<TSocketStrip*, 8>, 8> OutputSocketForms{};
+    std::array<tSlotControls, 16> RackSlots{};                         // card columns 0..15
+    std::array<std::array<TSocketStrip*, 4>, 8> FennInputForms{};      // [position][slot]
+    std::array<std::array<TSocketStrip*, 4>, 8> FennOutputForms{};
+    std::array<tSlotControls, 4> FennSlots{};
+    std::array<tPXButton32*, 4> FennOutputEnableButtons{};             // tags 8..11
+    std::array<std::array<TSocketStrip*, 4>, 8> WRackInputForms{};     // [position][row]
+    std::array<std::array<TSocketStrip*, 2>, 8> WRackOutputForms{};
+    std::array<tSlotControls, 6> WRackSlots{};                         // rows 0..3 in, 4..5 out
+    std::array<std::array<TSocketStrip*, 4>, 12> HVRackInputForms{};   // [position][row]
+    std::array<std::array<TSocketStrip*, 4>, 8> HVRackOutputForms{};
+    std::array<tSlotControls, 8> HVRackSlots{};                        // rows 0..3 in, 4..7 out
+    std::array<TSocketTypeSwitchForm*, 4> HVRackSwitchForms{};         // one per output row
+
+    // Card setup.
+    tPXLabel32* CardTypeCaptionLabel = nullptr;  // "Card/Slot Type" / "Socket Type"
+    tPXLabel32* CardTypeLabel = nullptr;
+    tPXButton32* CardTypeButton = nullptr;
+    tPXButton32* ConformCardButton = nullptr;
+    tPXLabel32* NetworkIDCaptionLabel = nullptr;
+    tPXLabel32* NetworkIDLabel = nullptr;
+    tPXLabel32* GroupNameLabel = nullptr;
+    tPXButton32* GroupNameButton = nullptr;      // "Group Name"
+    tPXLabel32* WordLengthLabel = nullptr;       // "word length"
+    std::array<tPXButton32*, 3> TDIFWordButtons{};   // "16 bit", "20 bit", "24 bit"
+    tPXLabel32* ClockSkewLabel = nullptr;        // "clock skew"
+    std::array<tPXButton32*, 4> TDIFSkewButtons{};   // "-160ns", "-80ns", "none", "+80ns"
+    tPXButton32* HDSDISetupButton = nullptr;
+    tPXButton32* AMMControlButton = nullptr;
+    tPXButton32* KlangControlButton = nullptr;
+    tPXButton32* AVBControlButton = nullptr;
+    tPXButton32* LocalDanteInformationButton = nullptr;
+    tPXButton32* LineCheckButton = nullptr;
+    tPXLabel32* SelectedLabel = nullptr;         // "Selected"
+    tPXLabel32* CardLabel = nullptr;             // "Card"
+    tPXButton32* SlotSplitButton = nullptr;      // "split card n >m"
+    tPXButton32* SlotGainTrackButton = nullptr;  // "gain tracking"
+    tPXButton32* SlotGainTrackResetButton = nullptr;
+
+    // Splits and sharing.
+    tPXButton32* IsolateButton = nullptr;        // "isolate"
+    tPXButton32* ReceiveOnlyButton = nullptr;    // "receive only"
+    tPXButton32* FullControlButton = nullptr;    // "full control"
+    std::array<tPXLabel32*, 4> MADISplitLabels{};    // "MADI", "Splits", "{", ...
+    tPXLabel32* MADIMainLabel = nullptr;         // "Main"
+    tPXLabel32* MADIAuxLabel = nullptr;          // "Aux"
+    tPXButton32* MADIMainGainTrackButton = nullptr;
+    tPXButton32* MADIMainGainTrackResetButton = nullptr;
+    tPXButton32* MADIAuxGainTrackButton = nullptr;
+    tPXButton32* MADIAuxGainTrackResetButton = nullptr;
+    tPXLabel32* AllCardsLabel = nullptr;         // "All Cards"
+    tPXButton32* AllSlotsSplitButton = nullptr;  // "split all cards"
+    tPXButton32* AllSlotsGainTrackButton = nullptr;
+    tPXButton32* AllSlotsGainTrackResetButton = nullptr;
+    tPXButton32* ClearAllCopiesButton = nullptr;
+    tPXButton32* ConformAllPortsButton = nullptr;
+    tPXButton32* RemapAllOptocoreButton = nullptr;
+    tPXButton32* SingleConsoleButton = nullptr;
+    // MADI transmit mode.
+    tPXLabel32* MADIModeLabel = nullptr;         // "96k MADI mode:" / "Connected_device at:"
+    tPXButton32* MADI48kHzButton = nullptr;
+    tPXButton32* MADISmuxButton = nullptr;
+    tPXButton32* MADIHispeedButton = nullptr;
+
+    // Bottom views.
+    tPXButton32* CardsSocketsButton = nullptr;   // "Cards & Sockets"
+    tPXButton32* SetupOptocoreButton = nullptr;  // "Setup Optocore"
+    tPXButton32* SplitsSharingButton = nullptr;  // "Splits & Sharing"
+    tPXLabel32* ViewArrow = nullptr;
+
+    void GetValues() override;
+    void GetPortValues();
+    void GetCardValues();
+    void RefreshCardValues();
+    void ChangePort(int32_t aRack);
+    // The port rows from the scroll position; ScrollIntoRange brings the shown port into them.
+    void SetPortButtons(bool ScrollIntoRange);
+    // Every strip of the view unbound (the strips stay).
+    void ClearSocketForms();
+    void ClearLocalForms();
+    void ClearMiniForms();
+    void ClearWRackForms();
+    void ClearHVRackForms();
+
+    // The touched strip becomes the assigned socket.
+    void ChannelTouched(TSocketStrip* aStrip);
+    void SwitchAssignedSocket(TSocketStrip* aStrip);
+    void HighlightSlot(int32_t nSlot);
+    // The assigned socket is dropped unless its strip is named sktName.
+    void ClearSelectedSocket(const std::string& sktName) override;
+    // Arrow keys (37..40) move the assigned socket within the view.
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void NextSocket(int32_t dir);
+    void NextSlot(int32_t dir);
+    void CheckSecurity();
+    // "Line Check" down or up, and the detail area in or out of line check.
+    void SetLineCheck(bool On);
+    // Asks TextMessage beside Button (every other confirmation cancelled first); ConfirmProc
+    // hears the answer.
+    void CallConfirm(tPXButton32* Button, const std::string& TextMessage, uint8_t* UserData, tConfirmEvent ConfirmProc);
+    // Closes the open confirmation and lets go of the buttons that wait for one, except Button
+    // (may be null).
+    void CancelConfirm(tPXButton32* Button);
+    // "split all cards" and its tracking buttons for the slots of a ZX Rack.
+    void CheckAllSlotsSplitButtons();
+    void SetMADISpeedButtons();
+
+    void PortSelectButtonChange(TObject* Sender);
+    void PortScrollerChange(TObject* Sender);
+    void StartupTimerEvent(TObject* Sender);
+    // In the group name editor Tab moves to the next slot (the previous with Shift held).
+    void GroupNameLabelEditorKeyPress(TObject* Sender, char& Key);
+    void PortNameButtonChange(TObject* Sender);
+    void PortNameLabelChange(TObject* Sender);
+    void GroupNameButtonChange(TObject* Sender);
+    void GroupNameLabelChange(TObject* Sender);
+    void BottomViewButtonChange(TObject* Sender);
+    void HDSDISetupButtonChange(TObject* Sender);
+    void AMMControlButtonChange(TObject* Sender);
+    void AudioIOCloseButtonChange(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+
+    // The strip showing the socket, or null.
+    TSocketStrip* StripOfSocket(uint16_t SocketID) const;
+
+private:
+    void MakePortRows();
+    // The arrow key's move of the selected socket in the shown view.
+    void MoveSelection(uint16_t& Key);
+    // Opens the group name editor with its Tab key.
+    void EditGroupName();
+    void MakeCardSetup();
+    void BuildLocalIOForms();
+    void BuildSocketForms();
+    void BuildFennRackForms();
+    void BuildWRackForms();
+    void BuildHVRackForms();
+    void SetLocalForms();
+    void SetSocketForms();
+    void SetMiniSocketForms();
+    void SetWRackSocketForms();
+    void SetHVRackSocketForms();
+    void ShowView(tPortView View);
+    void SetSlotValues(bool OptocoreRack, bool OutputsEditable, bool& AllMatch, bool& AllInputs, bool& AllOutputs);
+    TSocketStrip* MakeStrip(const std::string& Name, bool Output, int32_t Column, int32_t Row, int32_t Left, int32_t Top);
+    tSlotControls MakeSlotControls(const std::string& Name, int32_t Tag, int32_t Left, int32_t Top, bool WithHW);
+    // Calls the joined handler of a button, when there is one.
+    void RunHandler(const std::function<void(TAudioIOForm&, TObject*)>& Handler, TObject* Sender);
+    template <class F> void ForEachStrip(F&& f) const;
+    bool FSettingValues = false;
+};
+
+// The open panel, or null.
+TAudioIOForm* AudioIOForm();
+
+} // namespace zx

@@ -1,0 +1,104 @@
+#pragma once
+// The socket detail area of the Audio I/O panel: bound to one socket channel, it shows the
+// socket's name and the controls the socket offers (line/mic, +48V, pads, SRC, sample rate,
+// stereo link, listen safe, gain in line check), and names a run of sockets from this one
+// ("auto-name"). Its controls are bound to the socket module's controllers by their message
+// headers; the auto-naming goes through the socket naming of io/SocketNaming.h.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "channel_forms/forms/Channel.h"
+
+namespace zx {
+
+class tRotary32;
+
+class TSocketExpandedForm : public TChannelForm {
+public:
+    explicit TSocketExpandedForm(TComponent* AOwner);
+
+    bool LineCheckMode = false;
+    int32_t AutonameNumber = 1;   // sockets to auto-name, at least 1
+    int32_t AutonameMax = 1;
+
+    tPXLabel32* NameLabel = nullptr;            // 0x11FF inputs, 0x12FF outputs
+    tPXButton32* LineMicButton = nullptr;       // "Line|Mic" 0x1181
+    tPXButton32* PhantomButton = nullptr;       // "+48V" 0x1183
+    tPXButton32* InputPadButton = nullptr;      // "-20dB" 0x1189
+    tPXButton32* SRCButton = nullptr;           // "SRC off|SRC on" 0x1184
+    tPXButton32* ListenSafeButton = nullptr;    // "listen safe" 0x1180
+    tRotary32* GainRotary = nullptr;            // 0x1186
+    tPXLabel32* GainReadout = nullptr;
+    tPXButton32* OutputPadButton = nullptr;     // "-10dB" 0x1290
+    tPXButton32* StereoLinkButton = nullptr;    // "St Link" 0x128A
+    tPXLabel32* SampleRateTally = nullptr;      // hidden: 0x1293
+    std::array<tPXButton32*, 8> SampleRateButtons{};   // "system", "32 kHz", ..., "in 7,8"
+    tPXLabel32* AES42PadTally = nullptr;        // hidden: 0x118B
+    std::array<tPXButton32*, 4> AES42PadButtons{};     // "0dB", "-6dB", "-12dB", "-18dB"
+    tPXButton32* ListenButton = nullptr;        // "Listen", in line check
+    tPXButton32* AutoNameButton = nullptr;      // "auto-name"
+    tPXLabel32* AutonameCountLabel = nullptr;
+
+    void SetChannel(tChannel* aChannel) override;
+    void SwitchLineCheckMode(bool LineCheck);
+    void EnableRenaming();
+    void CancelSocketEditing();
+
+    // "Listen" shows whether the solo listens to this socket.
+    void UpdateSocketListenButton();
+    void ListenButtonChange(TObject* Sender);
+    void SampleRateButtonChange(TObject* Sender);
+    void AES42PadButtonChange(TObject* Sender);
+    void LineMicButtonChange(TObject* Sender);
+    void AutoNameButtonChange(TObject* Sender);
+    void AutonameCountLabelChange(TObject* Sender);
+
+private:
+    // The rate and pad buttons show their controllers' values.
+    void ShowSelections();
+    bool FSettingValues = false;
+};
+
+// What the switch of an HV-Rack output row asks of the panel: to drop its selected socket
+// unless that is the named strip.
+class IClearSelectedSocket {
+public:
+    virtual ~IClearSelectedSocket() = default;
+    virtual void ClearSelectedSocket(const std::string& sktName) = 0;
+};
+
+enum class TSocketMode : uint8_t { LineOut, AES };
+
+// The switch right of an HV-Rack output row: the row's eight outputs are either AES or line
+// outputs. It is bound to the socket-disable controller of the row's sixth output; the
+// registered strips of the other mode are disabled.
+class TSocketTypeSwitchForm : public TChannelForm {
+public:
+    explicit TSocketTypeSwitchForm(TComponent* AOwner);
+
+    std::vector<TControl*> aesButtons;    // not owned
+    std::vector<TControl*> lineButtons;   // not owned
+    TSocketMode activeSocket = TSocketMode::LineOut;
+    tPXButton32* activeSocketButton = nullptr;
+    int32_t noConfirm = 0;                // a switch of an isolated port needs no confirmation
+    IClearSelectedSocket* ClrSelSocket = nullptr;   // not owned
+    tPXButton32* AESButton = nullptr;       // "AES"
+    tPXButton32* LineOutButton = nullptr;   // "Line out"
+    tPXButton32* SocketDisableSwitch = nullptr;   // hidden: the socket-disable controller
+
+    void SetChannel(tChannel* aChannel) override;
+    void RegisterAESButton(TControl* Strip);
+    void RegisterLineOutButton(TControl* Strip);
+    // Asks before switching to Mode (unless noConfirm); a refusal keeps the mode.
+    void ConfirmModeSwitch(TSocketMode Mode);
+    void ModeButtonChange(TObject* Sender);
+
+private:
+    void ShowMode(TSocketMode Mode);
+    void SwitchTo(TSocketMode Mode);
+    bool FSettingValues = false;
+};
+
+} // namespace zx
