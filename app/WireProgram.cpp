@@ -84,6 +84,7 @@
 #include "surfaces/FloatingMeter.h"
 #include "surfaces/LayerSelect.h"
 #include "surfaces/ModuleSurfaces.h"
+#include "macros/MacroCommands.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -423,6 +424,7 @@ void WireProgram() {
     RegisterControlGroupsPanelCommand();
     RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
+    RegisterMacroCommands();
     RegisterSurfaceCommands();
     RegisterFaderBanksCommands();
     RegisterConsoleStateCommands();
