@@ -7,7 +7,6 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "macros/MacroData.h"
-#include "platform/UnitState.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -33,8 +32,6 @@ void Changed(int32_t Index, bool SmartKeys) {
     SetSessionModified(true);
     MacroListChanged().Announce(tMacroListChange{Index, SmartKeys});
 }
-
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MacroCommands", [] { MacroListChanged().Clear(); });
 
 } // namespace
 
