@@ -44,6 +44,7 @@
 #include "links/NetConsoleCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "tests/LogCaptureSupport.h"
+#include "ui/TouchForms.h"
 
 namespace zx::test_RightlyUnregisteredCallsTest {
 
@@ -242,6 +243,10 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // Nor the channel processing windows the channel list opens beside a row.
         {"ChannelPanels.CreateChannelPanel",
          [&channel] { EXPECT_EQ(ChannelPanelCalls().CreateChannelPanel(nullptr, tChannelPanel::Setup, channel, {}), nullptr); }},
+        {"ChannelPanels.SetPanelChannel", [&channel] {
+             TTouchForm panel(nullptr);
+             ChannelPanelCalls().SetPanelChannel(panel, channel, false, -1);
+         }},
         // Nor a console settings file to write.
         {"Settings.SaveConsoleSettings", [] { SessionSettingsCalls().SaveConsoleSettings(); }},
         // The overview screen as a form of its own is not built (overview bank forms sit on the
