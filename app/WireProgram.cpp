@@ -93,6 +93,7 @@
 #include "surfaces/FloatingMeter.h"
 #include "surfaces/LayerSelect.h"
 #include "surfaces/ModuleSurfaces.h"
+#include "macros/MacroCommands.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceMessenger.h"
@@ -318,8 +319,10 @@ public:
 };
 
 // The routing forms show socket names as they change; the bank overview forms close with their
-// banks; the model's warnings, information and questions show as pop-ups. The channel forms and
-// surface forms the other calls ask of are not in the tree: those keep their default answers.
+// banks; the model's warnings, information and questions show as pop-ups; the spill sets, join
+// groups and channel select forms say whether they are open (their member changes redraw the
+// surfaces' selection). The channel forms and surface forms the other calls ask of are not in
+// the tree: those keep their default answers.
 class tProgramFormCalls : public tFormCalls {
 public:
     void ShowInformation(const std::string& Message, int32_t Screen) override { zx::ShowInformation(Message, Screen); }
@@ -341,6 +344,9 @@ public:
     void ShowAMMConnected(int32_t nRack, bool Connected) override {
         if (TAMMControlForm* f = AMMControlForm(); f && f->nRack == nRack) f->ShowConnected(Connected);
     }
+    bool ShowsSpillSets() override { return SpillSetsForm() != nullptr; }
+    bool ShowsGroupJoins() override { return JoinGroupsForm() != nullptr; }
+    bool ShowsChannelSelection() override { return ChannelSelectForm() != nullptr; }
 };
 
 // The meter list reads the meter standard the screens show.
@@ -466,6 +472,7 @@ void WireProgram() {
     RegisterControlGroupsPanelCommand();
     RegisterKeyboardHelpCommand();
     RegisterSpillSetCommands();
+    RegisterMacroCommands();
     RegisterSurfaceCommands();
     RegisterFaderBanksCommands();
     RegisterConsoleStateCommands();

@@ -10,6 +10,7 @@
 #include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/LCDPalette.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
@@ -291,7 +292,7 @@ std::unique_ptr<tChannelBankRec> tChannelBanks::LoadItem(tPXStream& S) {
         if (first >= 1 && first <= ChannelTypeCount) {
             // The group names of types 1..24 are their display names.
             rec->SubName = ChannelTypeConsts(first).DisplayName;
-            rec->LCDColour = ChannelTypeConsts(first).LCDColour;
+            rec->LCDColour = DefaultBankColour(first);
         }
     }
     // References to forms never survive a load.

@@ -7,6 +7,7 @@
 #include "foundation/Globals_Layout.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
+#include "foundation/LCDPalette.h"
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 
@@ -121,7 +122,7 @@ private:
         if (i != n - 1) name += "-" + std::to_string(std::min(number + 11, n));
         b.Name = name;
         b.SubName = g.Name.str();
-        b.LCDColour = ChannelTypeConsts(g.ID).LCDColour;
+        b.LCDColour = DefaultBankColour(g.ID);
         if ((FType == 16 || FType == 18) && g.ID == ctControlGroups && n < 12 && !ConsoleMapGlobals().TheatreFlag) {
             b.Name = "CGs/Mast";
             b.SubName = "";

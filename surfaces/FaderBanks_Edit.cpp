@@ -13,6 +13,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
+#include "foundation/LCDPalette.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
@@ -127,12 +128,6 @@ void MoveStrip(tChannelBankRec& b, int32_t From, int32_t To) {
 void EmptyStrip(tChannelBankRec& b, int32_t Strip) {
     b.ChannelIDs[At(Strip)] = 0;
     b.ChannelViewOptions[At(Strip)] &= static_cast<uint8_t>(~cvoProcessingView);
-}
-
-// A channel type's bank colour: the palette colour its type names by index.
-uint32_t DefaultBankColour(uint8_t ChannelType) {
-    const uint8_t index = ChannelTypeConsts(ChannelType).LCDColour;
-    return index < LCDPaletteSize ? LCDPalette[index] : 0;
 }
 
 // The default names and colour a bank takes from the channel that starts it.

@@ -2,13 +2,14 @@
 // What the console puts on a surface's colour LCDs: the layout (context) and its text slots
 // and styles, the border and background colours from the LCD palette (optionally dimmed),
 // and a 36 x 24 monochrome picture of the same content for the LCD's on-screen mirror. Also
-// the palette itself, the nearest palette colour to any colour, a readable text colour on a
+// the dim table, the nearest palette colour to any colour, a readable text colour on a
 // coloured background, and the kind of controller a value line shows.
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/LCDPalette.h"
 #include "platform/Bitmap32.h"
 #include "surfaces/SurfaceFormCalls.h"
 
@@ -17,9 +18,6 @@ namespace zx {
 class TObject;
 class tSurfaceLCD;
 
-inline constexpr uint8_t LCDPaletteSize = 27;
-// $00BBGGRR.
-extern const std::array<uint32_t, LCDPaletteSize> LCDPalette;
 // The index each colour dims to while "Dim LCD buttons" is on.
 extern const std::array<uint8_t, LCDPaletteSize> LCDDimTable;
 inline constexpr uint8_t LCDCaptionColourIndex = 21;   // captions and the selected bank

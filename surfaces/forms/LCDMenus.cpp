@@ -94,6 +94,11 @@ public:
         if (SurfaceFormOf(Surface) || MasterFadersCalls().MasterFadersFormExists())
             tFaderBanks::SwitchToBankCommand(nullptr, fbSwitchToBank, SlotAddress, 0, Echo);
     }
+    // Side -1 is the master faders form's.
+    void AssignFaderCommand(int32_t Surface, int32_t SlotAddress, int32_t Value, bool Echo) override {
+        if (Surface == -1 ? MasterFadersCalls().MasterFadersFormExists() : SurfaceFormOf(Surface) != nullptr)
+            tFaderBanks::AssignFaderCommand(nullptr, fbAssignFader, SlotAddress, Value, Echo);
+    }
     void SetSurfaceFaderFunction(int32_t Surface, uint8_t Code) override {
         MasterFadersCalls().SetSurfaceFaderFunction(Surface, Code);
     }

@@ -12,19 +12,25 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
+#include "foundation/LCDPalette.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/SurfaceCalls.h"
 #include "foundation/Utils.h"
+#include "macros/MacroCommands.h"
+#include "macros/MacroData.h"
 #include "platform/Forms.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/SpillSets.h"
 #include "surfaces/SurfaceCommands.h"
+#include "surfaces/Surfaces.h"
 #include "surfaces/forms/ChannelSetsForm.h"
 #include "surfaces/forms/PanelCommands.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
+#include "ui/Indicators32.h"
+#include "platform/StdCtrls.h"
 #include "ui/TouchServices.h"
 
 namespace zx {
@@ -214,6 +220,12 @@ TSpillSetsForm::TSpillSetsForm(TComponent* AOwner) : TListForm(AOwner) {
     FSpillChanged = SetSpillChanged().Subscribe([this](int32_t Set) {
         if (SpillSetsForm() == this) DisplaySpilledSet(Set);
     });
+    BuildMacrosPanel();
+    FMacrosChanged = MacroListChanged().Subscribe([this](const tMacroListChange&) {
+        if (SpillSetsForm() != this) return;
+        RefreshSetMacros();
+        if (MacroPanel->Visible()) SetMacroSmartKeys();
+    });
 }
 
 TSpillSetsForm::~TSpillSetsForm() {
@@ -248,6 +260,7 @@ void TSpillSetsForm::FormCreate(TObject* Sender) {
 void TSpillSetsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     CloseClearConfirm();
     CloseCGList();
+    CloseMacroPanel();
     if (EditingSet >= 0) DropNameEdit();
     TListForm::FormClose(Sender, Action);
     Action = caFree;
@@ -355,6 +368,12 @@ void TSpillSetsForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     const TRect h = HeadingGrid->BoundsRect();
     const TRect l = CGButtonListFrame->BoundsRect();
     const bool onList = CGButtonListFrame->Visible() && X >= l.Left && X < l.Right && Y >= l.Top && Y < l.Bottom;
+    // The open macro panel's keys take the touches over it.
+    const TRect p = MacroPanel->BoundsRect();
+    if (MacroPanel->Visible() && X >= p.Left && X < p.Right && Y >= p.Top && Y < p.Bottom) {
+        TTouchForm::TouchForm(State, X, Y);
+        return;
+    }
     if (State == tsTouch && !onList && X >= h.Left && X < h.Right && Y >= h.Top && Y < h.Bottom) {
         TTouchForm::TouchForm(State, X, Y);
         int32_t col, row;
@@ -382,6 +401,7 @@ void TSpillSetsForm::HeadingTouched(int32_t ACol, int32_t ARow) {
     if (ARow == NameRow) StartNameEdit(ACol);
     else if (ARow == SpillRow) SpillCellTouched(set);
     else if (ARow == FromCGRow) CGCellTouched(set);
+    else if (ARow == MacroRow) MacroCellTouched(set);
 }
 
 void TSpillSetsForm::StartNameEdit(int32_t ACol) {
@@ -453,6 +473,7 @@ void TSpillSetsForm::DisplaySpilledSet(int32_t Set) {
 }
 
 void TSpillSetsForm::CGCellTouched(int32_t Set) {
+    CloseMacroPanel();
     if (Set == CurrentSetFromCG) {
         CloseCGList();
         return;
@@ -489,6 +510,165 @@ void TSpillSetsForm::CloseCGList() {
     CGButtonListFrame->Hide();
     CurrentSetFromCG = -1;
     HeadingGrid->Invalidate();
+}
+
+// ==== The macro panel ====
+
+namespace {
+
+constexpr int32_t SmartKeyWidth = 35, SmartKeyStep = 37, MacroPanelHeight = 88, BankButtonWidth = 40;
+constexpr int32_t DefaultSmartKeys = 10, DefaultSmartKeyBanks = 8;
+// The set's macro spills it as a toggle: 1910/220 with its 1-based set and value -1.
+constexpr uint16_t SpillMacroRecordSize = 20;
+
+tMasterSection* MasterSectionOfSurface() {
+    tSurface* s = GlobalSurface();
+    return s ? s->MasterSection() : nullptr;
+}
+
+} // namespace
+
+void TSpillSetsForm::BuildMacrosPanel() {
+    const tMasterSection* master = MasterSectionOfSurface();
+    SmartButtonCount = master && master->GetMacroSwitchCount() > 0 ? master->GetMacroSwitchCount() : DefaultSmartKeys;
+    const int32_t banks = master && master->GetMacroBankCount() > 0 ? master->GetMacroBankCount() : DefaultSmartKeyBanks;
+    MacroPanel = Make<TPanel>(this);
+    MacroPanel->SetName("MacroPanel");
+    MacroPanel->SetParent(this);
+    MacroPanel->SetColor(0x303030);
+    MacroPanel->SetBounds(0, 0, 4 + SmartButtonCount * SmartKeyStep + 4, MacroPanelHeight);
+    MacroPanel->Hide();
+    for (int32_t b = 0; b < DefaultSmartKeyBanks; ++b) {
+        auto* button = Make<tPXButton32>(this);
+        button->SetName("MacroBankButton" + std::to_string(b + 1));
+        button->SetParent(MacroPanel);
+        button->SetCaption(std::to_string(b + 1));
+        button->Tag = b;
+        button->SetBounds(4 + b * (BankButtonWidth + 2), 4, BankButtonWidth, 30);
+        // Fewer than 5 banks hide bank 5; fewer than 8 hide banks 6-8.
+        button->SetVisible(!((banks < 5 && b == 4) || (banks < 8 && b >= 5)));
+        button->OnChange = [this](TObject* S) { MacroBankButtonChange(S); };
+        MacroBankButtons[size_t(b)] = button;
+    }
+    for (int32_t k = 0; k < SmartButtonCount; ++k) {
+        auto* frame = Make<TPanel>(this);
+        frame->SetName("SmartKeyFrame" + std::to_string(k + 1));
+        frame->SetParent(MacroPanel);
+        frame->SetColor(clWhite);
+        frame->SetBounds(3 + k * SmartKeyStep, 39, SmartKeyWidth + 2, 46);
+        frame->Hide();
+        SmartKeyFrames.push_back(frame);
+        auto* key = Make<tPXButton32>(this);
+        key->SetName("SmartKey" + std::to_string(k + 1));
+        key->SetParent(MacroPanel);
+        key->SetLatching(true);
+        key->Tag = k;
+        key->SetBounds(4 + k * SmartKeyStep, 40, SmartKeyWidth, 44);
+        key->OnChange = [this](TObject* S) { SmartKeyChange(S); };
+        SmartKeys.push_back(key);
+    }
+}
+
+void TSpillSetsForm::MacroCellTouched(int32_t Set) {
+    CloseCGList();
+    if (Set == CurrentMacroSet) {
+        CloseMacroPanel();
+        return;
+    }
+    CurrentMacroSet = Set;
+    SetMacrosPanel(Set);
+    TRect r = HeadingGrid->CellRect(Set + 1, MacroRow);
+    OffsetRect(r, HeadingGrid->Left() + HeadingGrid->BorderWidth(), HeadingGrid->Top() + HeadingGrid->BorderWidth());
+    const int32_t w = MacroPanel->Width();
+    const int32_t left = std::clamp((r.Left + r.Right - w) / 2, 0, std::max(0, ClientWidth() - w - 3));
+    MacroPanel->SetBounds(left, r.Bottom + 2, w, MacroPanel->Height());
+    MacroPanel->Show();
+    MacroPanel->BringToFront();
+    HeadingGrid->Invalidate();
+}
+
+void TSpillSetsForm::CloseMacroPanel() {
+    if (!MacroPanel || CurrentMacroSet < 0) return;
+    MacroPanel->Hide();
+    CurrentMacroSet = -1;
+    HeadingGrid->Invalidate();
+}
+
+void TSpillSetsForm::SetMacrosPanel(int32_t Set) {
+    tMacrosList& list = MacrosList();
+    const tMacroRec* m = Set >= 0 && Set < int32_t(SetMacros.size()) ? list.Macro(SetMacros[size_t(Set)]) : nullptr;
+    if (m && (m->AssignedType == matSmartKeyOn || m->AssignedType == matSmartKeyOff))
+        list.SmartKeyBank = m->AssignedIndex / SmartButtonCount;
+    SetMacroSmartKeys();
+}
+
+void TSpillSetsForm::SetMacroSmartKeys() {
+    tMacrosList& list = MacrosList();
+    auto reserved = [&list](int32_t Bank) { return Bank >= 0 && Bank < 16 && (list.ReservedForTransport >> Bank) & 1; };
+    // A bank kept for the transport keys is passed over: one down, or one up from bank 0.
+    if (reserved(list.SmartKeyBank)) list.SmartKeyBank += list.SmartKeyBank == 0 ? 1 : -1;
+    const int32_t bank = list.SmartKeyBank;
+    for (int32_t b = 0; b < int32_t(MacroBankButtons.size()); ++b) {
+        MacroBankButtons[size_t(b)]->SetEnabled(!reserved(b));
+        MacroBankButtons[size_t(b)]->SetValue(b == bank ? 1 : 0);
+    }
+    const tMacroRec* own =
+        CurrentMacroSet >= 0 && CurrentMacroSet < int32_t(SetMacros.size()) ? list.Macro(SetMacros[size_t(CurrentMacroSet)]) : nullptr;
+    const bool ownOnKey = own && (own->AssignedType == matSmartKeyOn || own->AssignedType == matSmartKeyOff) &&
+                          own->AssignedIndex / SmartButtonCount == bank;
+    for (int32_t k = 0; k < SmartButtonCount; ++k) {
+        const int32_t index = bank * SmartButtonCount + k;
+        const bool mine = ownOnKey && own->AssignedIndex % SmartButtonCount == k;
+        SmartKeyFrames[size_t(k)]->SetVisible(mine);
+        tPXButton32& key = *SmartKeys[size_t(k)];
+        key.SetValue(mine ? 1 : 0);
+        const tMacroRec* on = index < 256 ? list.FindAssignedMacro(matSmartKeyOn, uint8_t(index)) : nullptr;
+        if (!on && index < 256) on = list.FindAssignedMacro(matSmartKeyOff, uint8_t(index));
+        key.SetColor(on ? on->Colour : clBlack);
+        key.SetCaption(on ? on->Name.str() : "");
+    }
+}
+
+void TSpillSetsForm::MacroBankButtonChange(TObject* Sender) {
+    const auto* button = dynamic_cast<const tPXButton32*>(Sender);
+    if (!button) return;
+    MacrosList().SmartKeyBank = button->Tag;
+    FillSetMacros();
+    SetMacroSmartKeys();
+}
+
+void TSpillSetsForm::SmartKeyChange(TObject* Sender) {
+    const auto* key = dynamic_cast<const tPXButton32*>(Sender);
+    const int32_t set = CurrentMacroSet;
+    if (!key || set < 0 || set >= SpillSetsInUse) return;
+    int32_t value = 0;
+    if (key->Value() != 0) {
+        if (SetMacros[size_t(set)] < 0) CreateSetMacro(set);
+        value = MacroTriggerValue(matSmartKeyOn, 0) + MacrosList().SmartKeyBank * SmartButtonCount + key->Tag;
+    }
+    if (SetMacros[size_t(set)] >= 0)
+        CommandList().Execute(MacroCommandSection, mcAssignMacro, SetMacros[size_t(set)], value, true);
+    FillSetMacros();
+    SetMacroSmartKeys();
+}
+
+void TSpillSetsForm::CreateSetMacro(int32_t Set) {
+    const int32_t n = MacrosList().Count();
+    CommandList().Execute(MacroCommandSection, mcNewMacro, n, 0, true);
+    const std::string name = "Spill," + ChannelSetTable().Sets[size_t(Set)].Name.str();
+    CommandList().ExecuteText(MacroCommandSection, mcRenameMacro, n, name.substr(0, 21), true);
+    CommandList().Execute(MacroCommandSection, mcMacroColour, n, int32_t(LCDPalette[6]), true);
+    tMacroCommandRec spill(SpillMacroRecordSize);
+    spill.SetCommandGroup(SpillSetsMacroGroup);
+    tControlID id;
+    id.SetIDhi(ChannelSetCommandSection);
+    id.SetIDlo(SpillSetSubID);
+    spill.SetControlID(id);
+    spill.SetIndex(Set + 1);
+    spill.SetDataType(0);
+    spill.SetIntValue(-1);
+    MacroCommandListCommand(mcInsertCommand, n << 16, &spill, true);
+    FillSetMacros();
 }
 
 void TSpillSetsForm::SelectHeader(int32_t ACol) {
@@ -558,6 +738,7 @@ void TSpillSetsForm::HorScrollerChange(TObject*) {
     HeadingGrid->SetLeftCol(1 + first);
     CloseClearConfirm();
     CloseCGList();
+    CloseMacroPanel();
 }
 
 void TSpillSetsForm::ScrollBothButtonChange(TObject*) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
@@ -12,6 +13,9 @@
 #include "ui/ListForms.h"
 
 namespace zx {
+
+class TPanel;
+class tPXButton32;
 
 class tChannel;
 class tConfirmForm;
@@ -57,6 +61,14 @@ public:
     // The set whose name is being edited, -1 none.
     int32_t EditingSet = -1;
 
+    // The macro panel under an "Assign Macro:" cell: the smart-key bank buttons (bank 1..8) and
+    // the master section's smart keys, each with the frame that marks the set's own key.
+    TPanel* MacroPanel = nullptr;
+    std::array<tPXButton32*, 8> MacroBankButtons{};
+    std::vector<tPXButton32*> SmartKeys;
+    std::vector<TPanel*> SmartKeyFrames;
+    int32_t SmartButtonCount = 0;
+
     // The row's channel type for a header row, else 0; its channel, else null.
     uint8_t RowHeaderType(int32_t ARow) const;
     tChannel* RowChannel(int32_t ARow) const;
@@ -93,6 +105,18 @@ public:
     void CGCellTouched(int32_t Set);
     void CGButtonListChange(TObject* Sender);
     void CloseCGList();
+    // "Assign Macro:" cell: the macro panel under the cell (a second touch on the same set
+    // closes it), showing the smart-key bank of the set's macro.
+    void MacroCellTouched(int32_t Set);
+    void CloseMacroPanel();
+    void BuildMacrosPanel();
+    void SetMacrosPanel(int32_t Set);
+    // The bank buttons and keys of the shown smart-key bank, coloured and named by their macros.
+    void SetMacroSmartKeys();
+    void MacroBankButtonChange(TObject* Sender);
+    void SmartKeyChange(TObject* Sender);
+    // A new macro that toggles the set's spill, named "Spill," and the set's name.
+    void CreateSetMacro(int32_t Set);
     // Asks "Clear set n?" over the set's heading; confirmed, the set is cleared.
     void AskClearSet(int32_t Set);
     void ClearSet(int32_t Set);
@@ -105,7 +129,7 @@ public:
 
 private:
     void CloseClearConfirm();
-    tSubscription FSetsChanged, FSpillChanged;
+    tSubscription FSetsChanged, FSpillChanged, FMacrosChanged;
 };
 
 // The open spill sets form, or null.

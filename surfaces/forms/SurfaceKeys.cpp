@@ -4,10 +4,13 @@
 #include <array>
 #include <vector>
 
+#include "foundation/Banks.h"
 #include "foundation/Controller.h"
 #include "foundation/SurfaceCalls.h"
 #include "snapshots/MixEditor.h"
+#include "surfaces/FaderBanks.h"
 #include "surfaces/Spiller.h"
+#include "surfaces/forms/StripFormCalls.h"
 #include "snapshots/forms/TransportForm.h"
 #include "ui/Indicators32.h"
 
@@ -36,6 +39,13 @@ public:
                                                  dynamic_cast<tController*>(&Control), Value);
     }
     void DisableFaderInput(int32_t SurfaceNumber) override { tSurfaceAssigner::DisableFaderInput(SurfaceNumber); }
+    // The channel of the strip form on the selected strip of the screen's current bank.
+    tChannel* SelectedStripChannel(int32_t Screen) override {
+        tChannelBanks* banks = ChannelBanks();
+        const tChannelBankRec* bank = banks ? banks->Bank(BankLayoutCurrentChannel(Screen)) : nullptr;
+        if (!bank || bank->AssignedStrip < 1 || bank->AssignedStrip > BankStrips) return nullptr;
+        return StripFormCalls().StripChannel(Screen, bank->AssignedStrip);
+    }
     // The control group is named by its channel's ID.
     int32_t CGSpilled() override { return Spiller().CGSpilled() >= 0 ? ControlGroupChannelID(Spiller().CGSpilled()) : -1; }
     // Toggles the group's spill: called twice, the spill follows a changed member list.

@@ -11,12 +11,14 @@
 #include "foundation/ConsoleRacks.h"
 #include "foundation/EffectCalls.h"
 #include "foundation/ExternalCalls.h"
+#include "foundation/FormCalls.h"
 #include "foundation/IOCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/Module.h"
 #include "foundation/ModuleLibrary.h"
 #include "foundation/SessionCalls.h"
+#include "foundation/SurfaceCalls.h"
 #include "modules/FaderModule.h"
 #include "modules/ModuleFormCalls.h"
 #include "modules/ModuleSurfaceCalls.h"
@@ -42,6 +44,7 @@
 #include "links/NetConsoleCalls.h"
 #include "links/ServiceLinkCalls.h"
 #include "tests/LogCaptureSupport.h"
+#include "ui/TouchForms.h"
 
 namespace zx::test_RightlyUnregisteredCallsTest {
 
@@ -221,8 +224,43 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // Nor the channel processing windows the channel list opens beside a row.
         {"ChannelPanels.CreateChannelPanel",
          [&channel] { EXPECT_EQ(ChannelPanelCalls().CreateChannelPanel(nullptr, tChannelPanel::Setup, channel, {}), nullptr); }},
+        {"ChannelPanels.SetPanelChannel", [&channel] {
+             TTouchForm panel(nullptr);
+             ChannelPanelCalls().SetPanelChannel(panel, channel, false, -1);
+         }},
         // Nor a console settings file to write.
         {"Settings.SaveConsoleSettings", [] { SessionSettingsCalls().SaveConsoleSettings(); }},
+        // The overview screen as a form of its own is not built (overview bank forms sit on the
+        // main form): the banks are placed on the 1536 x 2048 area.
+        {"Forms.BankOverviewArea", [] {
+             int32_t w = 7, h = 9;
+             EXPECT_FALSE(FormCalls().BankOverviewArea(w, h));
+             EXPECT_EQ(w * 1000 + h, 7009);
+         }},
+        // Nor the snapshots panel's channel view, the aux nodes form, the strips' external-control
+        // frames and multi member panels, the multi setup form or the signals-over form.
+        {"Forms.SetSnapshotChannel", [&channel] { FormCalls().SetSnapshotChannel(&channel); }},
+        {"Forms.ShowChannelAuxNodes", [&channel] { FormCalls().ShowChannelAuxNodes(channel); }},
+        {"Forms.ShowExternalFrames", [&channel] { FormCalls().ShowExternalFrames(channel, true); }},
+        {"Forms.StripShowsMembers", [] { EXPECT_FALSE(FormCalls().StripShowsMembers(0, 1)); }},
+        {"Forms.ShowsMultiSetup", [] { EXPECT_FALSE(FormCalls().ShowsMultiSetup()); }},
+        {"Forms.ShowsSignalOvers", [] { EXPECT_FALSE(FormCalls().ShowsSignalOvers()); }},
+        {"Forms.ShowSignalOvers", [] { FormCalls().ShowSignalOvers(); }},
+        {"Forms.UpdateSignalOver", [&channel] { FormCalls().UpdateSignalOver(channel); }},
+        // The strip forms' node and KLANG views and the master screen form are not built, nor the
+        // aux-send displays or the unfolded views of a multi's members.
+        {"Surfaces.DisplayNodalProcessing", [] { EXPECT_FALSE(SurfaceCalls().DisplayNodalProcessing(1, 0x0500)); }},
+        {"Surfaces.DisplayKlangProcessing", [] { EXPECT_FALSE(SurfaceCalls().DisplayKlangProcessing(1, 0x0500)); }},
+        {"Surfaces.CloseNodeViews", [] { SurfaceCalls().CloseNodeViews(1); }},
+        {"Surfaces.AssignSurfaceChannelSwitches", [] { SurfaceCalls().AssignSurfaceChannelSwitches(3); }},
+        {"Surfaces.AssignMasterSurfaceControls", [] { SurfaceCalls().AssignMasterSurfaceControls(); }},
+        {"Surfaces.SetAuxSendDisplaySource", [&channel] { SurfaceCalls().SetAuxSendDisplaySource(&channel); }},
+        {"Surfaces.SetAuxSendDisplayAux", [&channel] { SurfaceCalls().SetAuxSendDisplayAux(&channel); }},
+        {"Surfaces.FoldChannelViews", [&channel] { SurfaceCalls().FoldChannelViews(channel); }},
+        // Nor the snapshots form that the fire-next bank key asks for, nor the view selectors.
+        {"SurfaceForms.SnapshotsFormExists", [] { EXPECT_FALSE(SurfaceFormCalls().SnapshotsFormExists()); }},
+        {"SurfaceForms.SelectViewSelectorAssignButton",
+         [] { SurfaceFormCalls().SelectViewSelectorAssignButton(1, tRowFunctionButton{}); }},
     };
     for (const tCase& k : cases) {
         k.Call();

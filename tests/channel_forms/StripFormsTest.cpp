@@ -14,6 +14,7 @@
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/SessionState.h"
+#include "foundation/SurfaceCalls.h"
 #include "foundation/Module.h"
 #include "modules/FaderModule.h"
 #include "platform/Input.h"
@@ -417,6 +418,43 @@ TEST_F(StripForms, AnUnassignedStripOfTheBankOnTheSurfaceGetsABlankFormAtOnce) {
     MotorsArrived();
     UnitSends("04 32 02 50 88");
     EXPECT_FLOAT_EQ(Fader2->OutputValue, Lut[7]);
+}
+
+// The surface screen's selected strip is the bank's assigned strip, and its channel the one that
+// strip's form shows: none for an empty strip, no selection or a strip number out of range.
+TEST_F(StripForms, TheSelectedStripsChannelIsTheOneItsStripFormShows) {
+    SwitchTo(0, 1);
+    Drain();
+    tChannelBankRec& bank = *ChannelBanks()->Bank(BankA);
+    const struct {
+        uint8_t Strip;
+        uint16_t ChannelID;   // 0: none
+    } cases[] = {{1, 0x0100}, {3, 0x0101}, {2, 0}, {0, 0}, {13, 0}};
+    for (const auto& c : cases) {
+        bank.AssignedStrip = c.Strip;
+        const tChannel* channel = SurfaceCalls().SelectedStripChannel(1);
+        EXPECT_EQ(channel ? channel->DataRec.ID : 0, c.ChannelID) << int(c.Strip);
+    }
+    // A screen without a surface form has no strip forms.
+    bank.AssignedStrip = 1;
+    *tFaderBanks::Slot(2, 0, 1) = static_cast<int16_t>(BankA);
+    EXPECT_EQ(SurfaceCalls().SelectedStripChannel(2), nullptr);
+}
+
+// A channel picked while strips of a bank wait for one goes onto those strips through the
+// surface form that shows the bank's slot ("Assign Fader").
+TEST_F(StripForms, AChannelPickedForWaitingStripsGoesIntoTheBankOnTheSurfaceForm) {
+    SwitchTo(0, 1);
+    Drain();
+    FaderFunctionState().PendingBank = BankB;
+    FaderFunctionState().PendingStrips = 1u << 4;   // strip 4
+    tChannel& input = *Console()->FindChannelID(0x0102);
+    EXPECT_TRUE(AssignChannelToSelectedStrip(input));
+    MainThreadQueue().Drain();
+    const tChannelBankRec& bank = *ChannelBanks()->Bank(BankB);
+    EXPECT_EQ(bank.ChannelIDs[3], 0x0102);
+    EXPECT_EQ(bank.ChannelIDs[1], 0x0101);   // the others stay
+    EXPECT_EQ(FaderFunctionState().PendingStrips, 0);
 }
 
 // The aux-row LCDs follow the row controls the strips have bound: a row whose rotary holds a

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "foundation/Globals_Models.h"
 #include "foundation/SessionState.h"
 #include "tests/TestHex.h"
@@ -89,7 +92,7 @@ TEST_F(BanksTest, InputBanksTakeTwelveChannelsEachAndShowTheirOverview) {
     EXPECT_EQ(third.ChannelIDs[5], 256 + 29);
     EXPECT_EQ(third.ChannelIDs[6], 0);
     EXPECT_EQ(third.SubName.str(), "Input Channels");
-    EXPECT_EQ(third.LCDColour, ChannelTypeConsts(1).LCDColour);
+    EXPECT_EQ(third.LCDColour, 0x00FFCDC6u);   // palette colour 20: RGB(198, 205, 255)
     EXPECT_EQ(third.LockedRows[0], 4);
     EXPECT_EQ(third.LockedRowIDs[0][0], 0x0186u);
     for (int i = 0; i < 3; ++i) {
@@ -107,6 +110,29 @@ TEST_F(BanksTest, InputBanksTakeTwelveChannelsEachAndShowTheirOverview) {
     // A single channel gets the short name alone.
     EXPECT_EQ(Banks().Bank(Banks().LastFixedBankIndex)->Name.str(), "TB In");
     EXPECT_EQ(Banks().LastFixedBankIndex, Banks().Count() - 1 - 4);   // four copies follow
+}
+
+// A built bank stores its channel type's LCD colour as the colour itself (bytes 327..330),
+// from the type's palette index: the surfaces and the session file read a colour there.
+TEST_F(BanksTest, BuiltBanksStoreTheirTypesPaletteColour) {
+    Create(14, SmallRec());
+    const std::map<int, std::string> bytesByType = {
+        {1, "c6 cd ff 00"},    // inputs, index 20
+        {5, "7a 00 c8 00"},    // auxes, index 19
+        {6, "c0 00 00 00"},    // groups, index 2
+        {10, "00 62 b4 00"},   // control groups, index 12
+        {12, "00 72 b4 00"},   // talkback input, index 14
+        {16, "00 b4 98 00"},   // matrix outputs, index 7
+    };
+    std::set<int> seen;
+    for (const tChannelBankRec* b : Banks()) {
+        const int type = b->ChannelIDs[0] >> 8;
+        const auto row = bytesByType.find(type);
+        if (b->BankLocked == 255 || row == bytesByType.end()) continue;
+        EXPECT_EQ(ToHex(Slice(b->ToBytes(), 327, 4)), row->second) << b->Name.str();
+        seen.insert(type);
+    }
+    EXPECT_EQ(seen.size(), bytesByType.size());
 }
 
 TEST_F(BanksTest, ClearedRecordIsReusedWithItsKey) {
@@ -261,7 +287,7 @@ TEST_F(BanksTest, ConsoleOverExistingBanksChecksThemInsteadOfRebuilding) {
 namespace {
 
 // One bank item written out by hand: key 5, "Aux 1-6" with auxes 1 and 2 (strips 1, 2),
-// not placed, "Aux Outputs" in LCD colour 19, in use.
+// not placed, "Aux Outputs" in the colour of palette index 19 (RGB 122, 0, 200), in use.
 std::vector<uint8_t> HandBankItem() {
     std::vector<uint8_t> b;
     auto add = [&](const std::string& hex) {
@@ -279,7 +305,7 @@ std::vector<uint8_t> HandBankItem() {
     zeros(160);                                                // 107 locked row IDs
     zeros(12);                                                 // 299 locked rows
     add("0b 41 75 78 20 4f 75 74 70 75 74 73"); zeros(4);      // 311 SubName
-    add("13 00 00 00 01");                                     // 327 LCD colour 19, 331 in use
+    add("7a 00 c8 00 01");                                     // 327 LCD colour, 331 in use
     add("01 02"); zeros(10);                                   // 332 send columns
     add("00 00 00 00 80 03"); zeros(11);                       // 344 form, 348 view options
     return b;
@@ -321,7 +347,7 @@ TEST_F(BanksTest, SectionOfHandWrittenBytesLoadsAndStoresByteForByte) {
     EXPECT_EQ(b.ChannelIDs[1], 1281);
     EXPECT_EQ(b.LockedRowIDs[1][3], 197902u);
     EXPECT_EQ(b.SubName.str(), "Aux Outputs");
-    EXPECT_EQ(b.LCDColour, 19u);
+    EXPECT_EQ(b.LCDColour, 0x00C8007Au);
     EXPECT_EQ(b.BankLocked, 1);
     EXPECT_EQ(b.AssignedSendCol[1], 2);
     EXPECT_EQ(b.ViewOptions, 0x80);
@@ -392,7 +418,7 @@ TEST_F(BanksTest, OldShortRecordGetsLockedRowsByChannelType) {
     EXPECT_EQ(b.LockedRowIDs[5], none);
     // The first strip decides the sub-name and the colour.
     EXPECT_EQ(b.SubName.str(), "Input Channels");
-    EXPECT_EQ(b.LCDColour, 20u);
+    EXPECT_EQ(b.LCDColour, 0x00FFCDC6u);   // palette colour 20, not the index
     EXPECT_EQ(b.BankLocked, 1);
     // Behind byte 340: zeros.
     EXPECT_EQ(b.AssignedSendCol, (std::array<uint8_t, 12>{}));

@@ -20,6 +20,8 @@
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/SurfaceCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/TestHex.h"
 #include "ui/ButtonList.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -263,6 +265,70 @@ TEST_F(SpillSetsFormControlGroups, TheMacroRowShowsTheKeyOfTheSetsMacro) {
     f.RefreshSetMacros();
     EXPECT_EQ(f.SetMacros[2], 2);
     EXPECT_EQ(f.HeadingGrid->Cells(3, 3), "OSC 1");
+}
+
+// The macro panel under an "Assign Macro:" cell: a smart key touched makes the set's spill macro
+// (named after the set, palette colour 6, one command that toggles the spill) and puts it on
+// that key of the shown bank; another bank shows its own keys; the key touched again takes the
+// macro off; a second touch on the cell closes the panel.
+TEST_F(SpillSetsFormControlGroups, ASmartKeyOnTheMacroPanelMakesAndPlacesTheSetsMacro) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.RecordPassedOn(sent);
+    links.OnNetBroadcastCommandData = [&sent](uint16_t Section, uint16_t SubID, int32_t Index, std::span<const uint8_t> D) {
+        sent.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " [" +
+                       ToHex(std::vector<uint8_t>(D.begin(), D.end())) + "]");
+    };
+    ChannelSetTable().Sets[1].Name = "Drums";
+    MacrosList().CreateItem(0)->Name = "other";
+    TSpillSetsForm& f = Open();
+    auto tapInPanel = [&f](const TControl& C) {
+        Tap(f, f.MacroPanel->Left() + Centre(C).X, f.MacroPanel->Top() + Centre(C).Y);
+    };
+    TapCell(f, *f.HeadingGrid, 2, 3);   // set 2
+    ASSERT_TRUE(f.MacroPanel->Visible());
+    ASSERT_EQ(f.SmartKeys.size(), 10u);
+    EXPECT_EQ(f.MacroBankButtons[0]->Value(), 1);
+    EXPECT_GE(f.MacroPanel->Left(), 0);
+
+    tapInPanel(*f.SmartKeys[2]);
+    ASSERT_EQ(MacrosList().Count(), 2);
+    const tMacroRec& m = *MacrosList().Macro(1);
+    EXPECT_EQ(m.Name.str(), "Spill,Drums");
+    EXPECT_EQ(m.Colour, 0x0059C800u);   // palette colour 6: RGB(0, 200, 89)
+    ASSERT_EQ(m.CommandList->Count(), 1);
+    const std::string spill = "14 00 ca 00 dc 00 00 76 07 02 00 00 00 00 ff ff ff ff 00 00";
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(m.CommandList->Items(0)->Bytes(), m.CommandList->Items(0)->Bytes() + 20)), spill);
+    EXPECT_EQ(m.AssignedType, matSmartKeyOn);
+    EXPECT_EQ(m.AssignedIndex, 2);
+    EXPECT_EQ(f.SetMacros[1], 1);
+    EXPECT_TRUE(f.SmartKeyFrames[2]->Visible());
+    EXPECT_FALSE(f.SmartKeyFrames[1]->Visible());
+    EXPECT_EQ(f.SmartKeys[2]->Caption(), "Spill,Drums");
+    EXPECT_EQ(f.SmartKeys[2]->Color(), 0x0059C800u);
+    EXPECT_EQ(f.SmartKeys[1]->Caption(), "");
+    EXPECT_EQ(f.HeadingGrid->Cells(2, 3), MacrosList().GetAssignedString(&m).substr(0, 4));
+    EXPECT_EQ(sent, (std::vector<std::string>{"510/201 1 0", "510/205 1 \"Spill,Drums\"", "510/207 1 5883904",
+                                              "511/201 65536 [" + spill + "]", "510/206 1 770"}));
+
+    // Bank 2 holds no key of the set's macro.
+    tapInPanel(*f.MacroBankButtons[1]);
+    EXPECT_EQ(MacrosList().SmartKeyBank, 1);
+    EXPECT_FALSE(f.SmartKeyFrames[2]->Visible());
+    EXPECT_EQ(f.SmartKeys[2]->Caption(), "");
+    tapInPanel(*f.MacroBankButtons[0]);
+    EXPECT_TRUE(f.SmartKeyFrames[2]->Visible());
+
+    // Touched again, the key lets the macro go; the macro stays.
+    sent.clear();
+    tapInPanel(*f.SmartKeys[2]);
+    EXPECT_EQ(m.AssignedType, matNone);
+    EXPECT_FALSE(f.SmartKeyFrames[2]->Visible());
+    EXPECT_EQ(MacrosList().Count(), 2);
+    EXPECT_EQ(sent, std::vector<std::string>{"510/206 1 0"});
+
+    TapCell(f, *f.HeadingGrid, 2, 3);
+    EXPECT_FALSE(f.MacroPanel->Visible());
 }
 
 TEST_F(SpillSetsFormTest, SwatchesShowTheSetColour) {

@@ -1,0 +1,52 @@
+#pragma once
+// The console commands that change the macro list (section 510) and a macro's command list
+// (section 511): every change a user, a mirrored console or a macro makes goes through them,
+// marks the session modified, is announced to the open views and is passed on to the network
+// when it started here.
+#include <cstdint>
+#include <string>
+
+#include "foundation/Listeners.h"
+
+namespace zx {
+
+class tMacroCommandRec;
+
+inline constexpr uint16_t MacroCommandSection = 510;
+inline constexpr uint16_t MacroEditorCommandSection = 511;
+// Section 510.
+inline constexpr uint16_t mcMoveMacro = 100, mcNewMacro = 201, mcDuplicateMacro = 202, mcDeleteMacro = 204,
+                          mcRenameMacro = 205, mcAssignMacro = 206, mcMacroColour = 207;
+// Section 511: a macro's command rows.
+inline constexpr uint16_t mcInsertCommand = 201, mcCaptureCommand = 202, mcEditCommand = 203,
+                          mcRemoveCommand = 204;
+
+// A macro name is cut to this many characters.
+inline constexpr size_t MacroNameLength = 31;
+// Trigger values of 510/206: type x 256 + index.
+inline constexpr int32_t MacroTriggerValue(uint8_t Type, uint8_t Index) { return Type * 256 + Index; }
+
+// What changed in the macro list. SmartKeys: a macro key of the shown smart-key bank was or is
+// concerned, so the smart keys are tallied again.
+struct tMacroListChange {
+    int32_t Index = -1;   // the macro, -1 for the whole list
+    bool SmartKeys = false;
+};
+tListenerList<const tMacroListChange&>& MacroListChanged();
+
+// 510/100, 201, 202, 204 (the value of 100 is the target index).
+void MacroListCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork);
+// 510/205: nothing for an index outside the list.
+void MacroNameCommand(int32_t Index, const std::string& Name, bool ToNetwork);
+// 510/206: Value = type x 256 + trigger index.
+void MacroTriggerCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// 510/207: Value = the colour.
+void MacroColourCommand(int32_t Index, int32_t Value, bool ToNetwork);
+// 511/201..204 on macro (Index >> 16), row (Index & $FFFF), with the record to insert or put
+// over the row (none for 204; none elsewhere does nothing to the list).
+void MacroCommandListCommand(uint16_t SubID, int32_t Index, const tMacroCommandRec* Record, bool ToNetwork);
+
+// Registers the commands above; runs once at start-up (WireProgram).
+void RegisterMacroCommands();
+
+} // namespace zx
