@@ -59,6 +59,7 @@
 #include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/AutoUpdateScopeForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
+#include "snapshots/forms/SnapshotRelaysForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/OscillatorForm.h"
@@ -381,6 +382,7 @@ void WireProgram() {
     RegisterMonitoringLabelsPanelCommand();
     RegisterRecallScopePanelCommand();
     RegisterUpdateScopePanelCommand();
+    RegisterSnapshotRelaysPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

@@ -18,6 +18,7 @@
 #include "platform/Exceptions.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "snapshots/PresetCommands.h"
 #include "ui/Scrollers32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
@@ -124,6 +125,10 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     TouchPromptLabel->SetVisible(MatrixInputCount() >= (theatre ? 16 : 12));
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { MatrixCloseButtonChange(S); };
     FChanged = MatrixInputsChanged().Subscribe([this] { GetValues(); });
+    // A recalled snapshot or preset sets the matrix inputs without telling this list.
+    FPresetViews = PresetViewChanges().Subscribe([this](const tPresetViewChange& c) {
+        if (c.View == tPresetViewChange::MatrixInputsForm) GetValues();
+    });
     ScreenForm() = this;
     if (AnyNodeAssigned()) AssignTouchTurn(true);
     GetValues();

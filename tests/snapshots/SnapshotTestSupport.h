@@ -192,6 +192,14 @@ protected:
     tTestLists Lists;
 };
 
+// Every group of the console recalls every module and controller.
+inline void RecallEverything() {
+    for (zx::tGroup* g : *zx::Console()) {
+        g->GlobalModuleRecallScope = 0xFFFFFFFF;
+        g->GlobalControllerRecallScope = zx::FullSet256();
+    }
+}
+
 // A console and an empty snapshot list, with snapshots taken on demand.
 class SnapshotListFixture : public SnapshotFixture {
 protected:
