@@ -59,6 +59,7 @@
 #include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/AutoUpdateScopeForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
+#include "snapshots/forms/SnapshotOverviewForm.h"
 #include "snapshots/forms/SnapshotRelaysForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
@@ -383,6 +384,7 @@ void WireProgram() {
     RegisterRecallScopePanelCommand();
     RegisterUpdateScopePanelCommand();
     RegisterSnapshotRelaysPanelCommand();
+    RegisterSnapshotOverviewCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();
