@@ -60,6 +60,7 @@
 #include "snapshots/forms/AutoUpdateScopeForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotOverviewForm.h"
+#include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "snapshots/forms/SnapshotRelaysForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
@@ -385,6 +386,7 @@ void WireProgram() {
     RegisterUpdateScopePanelCommand();
     RegisterSnapshotRelaysPanelCommand();
     RegisterSnapshotOverviewCommand();
+    RegisterSetlistAddEntryPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

@@ -30,6 +30,7 @@
 #include "snapshots/SnapshotEngineCalls.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/SnapshotNotes.h"
+#include "snapshots/SnapshotViewOptions.h"
 #include "snapshots/SnapshotRelays.h"
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotsPanel.h"
@@ -676,6 +677,7 @@ void RegisterSnapshotCommands() {
     RegisterSnapshotRelaysCommands();
     RegisterAliasCommands();
     RegisterSnapshotNotesCommands();
+    RegisterSnapshotViewOptionsCommands();
     tCommandList& list = CommandList();
     if (list.Find(S, scSnapshotsPanel)) return;
     const tRow rows[] = {

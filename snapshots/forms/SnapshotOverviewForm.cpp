@@ -15,6 +15,7 @@
 #include "snapshots/AutomationPlay.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotViewOptions.h"
 
 namespace zx {
 
@@ -91,8 +92,8 @@ TColor FromHLS(int32_t H, int32_t L, int32_t S) {
 
 TSnapshotOverviewForm* SnapshotOverviewForm() { return Overview(); }
 
-TSnapshotOverviewForm::TSnapshotOverviewForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotList()) {
-    SetName("SnapshotOverviewForm");
+TSnapshotOverviewForm::TSnapshotOverviewForm(TComponent* AOwner, bool AsOverview) : TListForm(AOwner, &SnapshotList()) {
+    SetName(AsOverview ? "SnapshotOverviewForm" : "SnapshotSetlistAddEntryForm");
     SetBounds(0, 0, DesignedWidth, DesignedHeight);
     Grid->SetColCount(3);
     Grid->SetRowCount(2);
@@ -109,7 +110,11 @@ TSnapshotOverviewForm::TSnapshotOverviewForm(TComponent* AOwner) : TListForm(AOw
         OverviewGridDrawCell(S, C, R, Rc, St);
     };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
-    Overview() = this;
+    if (AsOverview) Overview() = this;
+    // The other options reach the grid through the snapshot views' refresh.
+    FViewOptions = SnapshotViewOptionsChanged().Subscribe([this](uint16_t SubID) {
+        if (SubID == voBrightness) ChangeBackgroundBrightness(SnapshotList().BackgroundBrightness);
+    });
 }
 
 TSnapshotOverviewForm::~TSnapshotOverviewForm() {
@@ -261,13 +266,16 @@ void TSnapshotOverviewForm::OverviewGridDrawCell(TObject* Sender, int32_t ACol, 
     CellColour = cell;
     TextColour = text;
     ActiveColour = active;
-    if (!s || ACol != ScopeColumn) return;
+    if (s && ACol == ScopeColumn) DrawScopeIcons(*s, ARow, Rect);
+}
+
+void TSnapshotOverviewForm::DrawScopeIcons(const tConsoleSnapshot& S, int32_t ARow, const TRect& Rect) {
     // The icons side by side from the cell's left edge, one pixel apart, centred; shifted on
     // the active row. A position whose condition does not hold stays blank.
     TCanvas& c = Grid->Canvas();
     const int32_t shift = ARow == CurrentRow() ? 1 : 0;
     const int32_t top = Rect.Top + (Rect.Height() - IconSize) / 2 + shift;
-    const uint32_t icons = ScopeIcons(*s);
+    const uint32_t icons = ScopeIcons(S);
     int32_t x = Rect.Left + shift;
     for (int32_t p = 1; p <= 12; ++p) {
         if ((p == 11 && !PluginRackLink()) || (p == 12 && !CueEngineLink())) continue;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/Listeners.h"
 #include "snapshots/SnapshotForms.h"
 #include "ui/ListForms.h"
 
@@ -18,7 +19,8 @@ inline constexpr uint16_t SnapshotOverviewSubID = 0;
 
 class TSnapshotOverviewForm : public TListForm, public tSnapshotDisplay {
 public:
-    explicit TSnapshotOverviewForm(TComponent* AOwner);
+    // AsOverview: the one overview (a descendant panel is not).
+    explicit TSnapshotOverviewForm(TComponent* AOwner, bool AsOverview = true);
     ~TSnapshotOverviewForm() override;
 
     static constexpr int32_t NumberColumn = 0, NameColumn = 1, ScopeColumn = 2;
@@ -35,8 +37,9 @@ public:
     void SelectRow(int32_t ACol, int32_t ARow) override;
     bool CellHighlighted(int32_t ACol, int32_t ARow) override;
     void SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) override;
-    void OverviewGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
-    void CloseButtonChange(TObject* Sender);
+    virtual void OverviewGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect,
+                                      TGridDrawState State);
+    virtual void CloseButtonChange(TObject* Sender);
 
     // The title for the list shown; also points the form at the setlist's entries or the list.
     std::string GetTitle();
@@ -59,11 +62,16 @@ public:
     void SetTopRow(int32_t Row) override;
 
 protected:
+    // The scope icons of the row's snapshot, drawn over the scope cell.
+    void DrawScopeIcons(const tConsoleSnapshot& S, int32_t ARow, const TRect& Rect);
     // The row of the shown list's current and selected snapshots (0 none).
     int32_t CurrentRow() const;
     int32_t SelectedRow() const;
     // Icon positions shown: ten, plus the plug-in and cue engine ones while those links are on.
     int32_t IconPositions() const;
+
+private:
+    tSubscription FViewOptions;
 };
 
 TSnapshotOverviewForm* SnapshotOverviewForm();

@@ -11,6 +11,7 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/forms/SnapshotOverviewForm.h"
+#include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -54,6 +55,7 @@ protected:
     }
     void TearDown() override {
         if (TSnapshotOverviewForm* f = SnapshotOverviewForm()) f->Free();
+        if (TSnapshotSetlistAddEntryForm* f = SnapshotSetlistAddEntryForm()) f->Free();
         MainThreadQueue().Drain();
         MainFormFixture::TearDown();
     }
@@ -69,6 +71,21 @@ protected:
     static TColor PixelIn(TSnapshotOverviewForm& F, int32_t Col, int32_t Row, int32_t X, int32_t Y) {
         const TRect r = F.Grid->CellRect(Col, Row);
         return F.Grid->Canvas().Pixel(r.Left + X, r.Top + Y);
+    }
+
+    // A setlist "Evening" of the fourth and first snapshots, made current.
+    static void SelectEvening() {
+        tSnapshotSetList& sets = SnapshotSetList();
+        auto rec = std::make_unique<tSetlistRec>();
+        rec->Name = "Evening";
+        rec->snapshotIndexList->AppendEntry(0, SnapshotList().Items(3));
+        rec->snapshotIndexList->AppendEntry(1, SnapshotList().Items(0));
+        sets.Add(std::move(rec));
+        sets.CurrentSetlistIndex = sets.Count() - 1;
+    }
+    static void TouchRow(TListForm& F, int32_t Row) {
+        const TRect r = F.Grid->CellRect(1, Row);
+        paneltest::TapAt(F, F.Grid->Left() + 1 + r.Left + 5, F.Grid->Top() + 1 + r.Top + 5);
     }
 
     testsupport::tLinkCallsDouble Links;
@@ -143,8 +160,7 @@ TEST_F(SnapshotOverviewFormTest, RowsShowMarksColoursAndScopeIcons) {
 
 TEST_F(SnapshotOverviewFormTest, ATouchMakesTheRowTheNextSnapshotWithoutFiringIt) {
     TSnapshotOverviewForm& f = Open();
-    const TRect r = f.Grid->CellRect(1, 4);
-    paneltest::TapAt(f, f.Grid->Left() + 1 + r.Left + 5, f.Grid->Top() + 1 + r.Top + 5);
+    TouchRow(f, 4);
     EXPECT_EQ(SnapshotList().SurfaceSnapshotIndex, 3);
     EXPECT_EQ(SnapshotList().CurrentSnapshotIndex, 1);
     // The active row stays the current snapshot's.
@@ -152,13 +168,8 @@ TEST_F(SnapshotOverviewFormTest, ATouchMakesTheRowTheNextSnapshotWithoutFiringIt
 }
 
 TEST_F(SnapshotOverviewFormTest, WithASetlistTheRowsAreItsEntriesAndTheTitleNamesIt) {
+    SelectEvening();
     tSnapshotSetList& sets = SnapshotSetList();
-    auto rec = std::make_unique<tSetlistRec>();
-    rec->Name = "Evening";
-    rec->snapshotIndexList->AppendEntry(0, SnapshotList().Items(3));
-    rec->snapshotIndexList->AppendEntry(1, SnapshotList().Items(0));
-    sets.Add(std::move(rec));
-    sets.CurrentSetlistIndex = sets.Count() - 1;
     TSnapshotOverviewForm& f = Open();
     EXPECT_EQ(f.TitleLabel1->Caption(), "Snapshots - Evening");
     EXPECT_EQ(f.TitleLabel1->Font().Color(), static_cast<uint32_t>(clRed));
@@ -192,6 +203,48 @@ TEST_F(SnapshotOverviewFormTest, ResizingShrinksTheNameColumnFirst) {
     EXPECT_EQ(f.Grid->ColWidths(2), 60);
     widthFor(300);
     EXPECT_EQ(f.Grid->ColWidths(2), 108);
+}
+
+// The add-to-setlist panel lists every snapshot; a touch appends it to the current setlist, the
+// entries already there are grey (and stay single), and without a setlist the panel closes.
+TEST_F(SnapshotOverviewFormTest, TheAddToSetlistPanelAppendsTouchedSnapshotsAndGreysTheEntries) {
+    SelectEvening();
+    CommandList().Execute(SetlistAddEntryCommandSection, SetlistAddEntrySubID, 0, 1, true);
+    TSnapshotSetlistAddEntryForm* f = SnapshotSetlistAddEntryForm();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(SnapshotOverviewForm(), nullptr);
+    EXPECT_EQ(f->TitleLabel1->Caption(), "Add snapshots to Evening");
+    EXPECT_EQ(f->List.Count(), 4);
+    EXPECT_EQ(f->Grid->Cells(1, 2), "Verse");
+    const auto colour = [&](int32_t Row) {
+        TFont font;
+        f->SetCellFont(font, 1, Row);
+        return font.Color();
+    };
+    const struct {
+        bool White;
+        TColor Out, In;
+    } texts[] = {{false, clBlack, 0x808080}, {true, clWhite, 0x808080}};
+    for (const auto& t : texts) {
+        SnapshotList().WhiteText = t.White;
+        EXPECT_EQ(colour(2), t.Out);
+        EXPECT_EQ(colour(1), t.In);
+    }
+    TouchRow(*f, 3);
+    const tSetlistEntryRecList& entries = *SnapshotSetList().CurrentSetlist()->snapshotIndexList;
+    ASSERT_EQ(entries.Count(), 3);
+    EXPECT_EQ(entries.SetlistEntryRec(2), SnapshotList().Items(2));
+    EXPECT_EQ(f->SelectedIndex, 2);
+    EXPECT_EQ(colour(3), 0x808080u);
+    // Already there: nothing changes but the touch counts.
+    TouchRow(*f, 4);
+    EXPECT_EQ(entries.Count(), 3);
+    EXPECT_EQ(f->SelectedIndex, 3);
+    // No setlist any more: the next refresh closes the panel.
+    SnapshotSetList().CurrentSetlistIndex = -1;
+    f->GetValues();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(SnapshotSetlistAddEntryForm(), nullptr);
 }
 
 } // namespace

@@ -503,8 +503,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the scope panels' listeners, the open recall scope panel and the folded channel
         // types, which no load touches
         "RecallScope", "RecallScopeForm", "AutoUpdateScopeForm",
-        // the open snapshot GPO relays panel and overview, which no load touches
-        "SnapshotRelaysForm", "SnapshotOverviewForm",
+        // the open snapshot GPO relays panel, overview and add-to-setlist panel, which no load
+        // touches
+        "SnapshotRelaysForm", "SnapshotOverviewForm", "SnapshotSetlistAddEntryForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
