@@ -61,6 +61,7 @@
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotOverviewForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
+#include "snapshots/forms/SnapshotViewOptionsForm.h"
 #include "snapshots/forms/SnapshotRelaysForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
@@ -387,6 +388,7 @@ void WireProgram() {
     RegisterSnapshotRelaysPanelCommand();
     RegisterSnapshotOverviewCommand();
     RegisterSetlistAddEntryPanelCommand();
+    RegisterSnapshotViewOptionsPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

@@ -503,9 +503,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the scope panels' listeners, the open recall scope panel and the folded channel
         // types, which no load touches
         "RecallScope", "RecallScopeForm", "AutoUpdateScopeForm",
-        // the open snapshot GPO relays panel, overview and add-to-setlist panel, which no load
-        // touches
-        "SnapshotRelaysForm", "SnapshotOverviewForm", "SnapshotSetlistAddEntryForm",
+        // the open snapshot GPO relays panel, overview, add-to-setlist and view options panels,
+        // which no load touches
+        "SnapshotRelaysForm", "SnapshotOverviewForm", "SnapshotSetlistAddEntryForm", "SnapshotViewOptionsForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
