@@ -9,6 +9,7 @@
 #include "foundation/SessionState.h"
 #include "modules/ModuleTypes.h"
 #include "platform/Forms.h"
+#include "platform/MainThread.h"
 #include "platform/MessageProc.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/forms/SnapshotOverviewForm.h"
@@ -49,6 +50,8 @@ void BM_OverviewOpen(benchmark::State& State) {
         SnapshotOverviewCommand(0, 1, false);
         State.SetIterationTime(std::chrono::duration<double>(tClock::now() - t0).count());
         SnapshotOverviewCommand(0, 0, false);
+        // The closed panel is freed before the next one opens.
+        MainThreadQueue().Drain();
     }
     State.counters["snapshots"] = static_cast<double>(SnapshotList().Count());
     Finish();
@@ -67,6 +70,7 @@ void BM_OverviewDrawPage(benchmark::State& State) {
     }
     State.counters["rows"] = static_cast<double>(f->VisibleRowCount());
     SnapshotOverviewCommand(0, 0, false);
+    MainThreadQueue().Drain();
     Finish();
 }
 BENCHMARK(BM_OverviewDrawPage)->Arg(500)->Unit(benchmark::kMillisecond);
