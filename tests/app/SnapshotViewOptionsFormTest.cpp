@@ -2,6 +2,7 @@
 // the options through their commands, and the options pull each other along on the panel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 

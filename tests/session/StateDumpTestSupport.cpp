@@ -504,6 +504,8 @@ const std::vector<std::string>& CoveredUnits() {
         "MonitoringForm", "MonitoringLabelsForm", "SourcesForm", "SpeakersForm", "SpeakerCheckForm",
         // the open up-mix presets form, which no load touches
         "UpMixPresetsForm",
+        // the open solo up/down-mix form, which no load touches
+        "SoloMatrixForm",
         // the scope panels' listeners, the open recall scope panel and the folded channel
         // types, which no load touches
         "RecallScope", "RecallScopeForm", "AutoUpdateScopeForm",
@@ -515,6 +517,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the open snapshot GPO relays panel, overview, add-to-setlist and view options panels,
         // which no load touches
         "SnapshotRelaysForm", "SnapshotOverviewForm", "SnapshotSetlistAddEntryForm", "SnapshotViewOptionsForm",
+        // the open AVB, KLANG and local Dante panels and the local Dante card's records as the
+        // device reported them, which no load touches
+        "AVBControlForm", "KlangControlForm", "LocalDanteInformationForm", "LocalDante",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
