@@ -39,10 +39,17 @@ void ReleaseChannelsTogether(std::span<tChannel* const> Channels) {
     std::vector<tModule*> modules;
     std::vector<tRTControl*> controls;
     std::vector<tGangList*> lists;
-    // The real-time queues are walked per channel: only queued controls make a walk, and
-    // the windows get their passes between channels.
-    for (tChannel* ch : Channels) {
+    // The real-time queues are walked once per batch of channels, not per channel (a large
+    // session's tally queues are long, and a walk per channel went through them thousands of
+    // times); only queued controls make a walk, and the windows get their passes between
+    // batches.
+    constexpr size_t ControlsPerWalk = 65536;
+    auto forget = [&controls] {
+        ForgetControls(controls);
         controls.clear();
+        KeepWindowsAlive();
+    };
+    for (tChannel* ch : Channels) {
         for (tModule* m : *ch) {
             going.insert(m);
             modules.push_back(m);
@@ -50,9 +57,9 @@ void ReleaseChannelsTogether(std::span<tChannel* const> Channels) {
             if (m->GangedModules && std::find(lists.begin(), lists.end(), m->GangedModules) == lists.end())
                 lists.push_back(m->GangedModules);
         }
-        ForgetControls(controls);
-        KeepWindowsAlive();
+        if (controls.size() >= ControlsPerWalk) forget();
     }
+    forget();
 
     // A channel of the running session leaves its gang (the gang goes when it is empty then).
     std::vector<std::pair<tChannel*, tModuleGangs*>> members;

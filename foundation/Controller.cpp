@@ -31,6 +31,17 @@ void ResetControllerServices() {
     ControllerSettings() = tControllerSettings{};
 }
 
+void ProcessOffLineLoadInputs() {
+    bool& flag = ControllerSettings().OffLineLoad;
+    struct tRestore {
+        bool& Flag;
+        bool Was;
+        ~tRestore() { Flag = Was; }
+    } restore{flag, flag};
+    flag = true;
+    ProcessInputQueue();
+}
+
 tListenerList<tController&>& ControllersGoing() {
     static tListenerList<tController&> list("Controllers going");
     return list;

@@ -127,8 +127,15 @@ struct tControllerSettings {
     uint8_t ConsoleLockState = 0;
     // The screen on which the delay and branded-processing warnings appear.
     int32_t WarningScreenIndex = 0;
+    // Set while the inputs of an off-line load are processed: a gang's members hold their
+    // stored values already, so an input reaches its own controller only.
+    bool OffLineLoad = false;
 };
 tControllerSettings& ControllerSettings();
+
+// Processes the controller inputs a load queued when no console is live (the converter): the
+// logic that changes stored data runs, the gang fan-out of a live surface move does not.
+void ProcessOffLineLoadInputs();
 
 // Settings back to their start-up values (used by tests).
 void ResetControllerServices();

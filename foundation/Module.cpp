@@ -400,7 +400,7 @@ private:
 
 void tModule::GangedInput(tController& Controller, float Value) {
     const uint8_t mode = GetGangFlag(Controller);
-    if (mode <= 1) {
+    if (mode <= 1 || ControllerSettings().OffLineLoad) {
         Controller.SurfaceInput(CurrentTimeStamp(), Value);
         return;
     }

@@ -4,13 +4,28 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <ctime>
+
 #include "platform/MainThread.h"
 
 namespace zx {
 
 namespace {
 
-using tClock = std::chrono::steady_clock;
+// The check runs for every item of a large session's lists (millions): a clock read from memory
+// (a few milliseconds fine) instead of the time counter, which is ample for passes 40 ms apart.
+struct tClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<tClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() noexcept {
+        timespec ts{};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        return time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+    }
+};
 
 // Per thread: a job on a worker thread (a test's, a bench's) never touches the event loop.
 thread_local int tlDepth = 0;

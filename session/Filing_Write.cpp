@@ -19,6 +19,7 @@
 #include "foundation/SocketMap.h"
 #include "foundation/Upward.h"
 #include "platform/Exceptions.h"
+#include "platform/Files.h"
 #include "platform/LongJob.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
@@ -253,14 +254,13 @@ std::vector<uint8_t> SessionFileBytes(uint8_t FileKind) {
 }
 
 void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes) {
-    tPXStream S(FileName, fmCreate);
-    // In steps, so that the windows keep painting while a large session is copied.
-    constexpr size_t Step = size_t(4) << 20;
-    for (size_t at = 0; at < Bytes.size(); at += Step) {
-        S.WriteBytes(Bytes.data() + at, std::min(Step, Bytes.size() - at));
-        KeepWindowsAlive();
-    }
-    S.Commit();
+    // The bytes are whole already: they are committed as a stream commits its own (temporary
+    // file, flush, rename; in steps that keep the windows painting), without first being
+    // copied into a stream's growing buffer.
+    if (FileName.empty()) throw EInOutError("No file name to write to");
+    const std::string folder = ExtractFilePath(FileName);
+    if (!folder.empty() && !DirectoryExists(folder)) ForceDirectories(folder);
+    WriteFileAtomic(FileName, Bytes.data(), Bytes.size());
 }
 
 int32_t SaveErrorNumber(const std::exception& e) { return SaveErrorCode(e); }

@@ -91,6 +91,18 @@ std::span<const tRouteRecord> RouteRecordsOf(int32_t ModuleType) {
 // In each module snapshot of the channel snapshot, the route records whose stored route
 // leads to a channel Gone holds (by its channel ID) become 0. Only the first record of each
 // route kind counts, as a look-up by IDs finds it; one pass over the records serves them all.
+// The channel IDs the console's FindChannelID finds, in one pass over its channels: a snapshot
+// list asks once for every channel snapshot of every snapshot.
+std::unique_ptr<std::bitset<65536>> ExistingChannelIDs(const tConsole& Console) {
+    auto ids = std::make_unique<std::bitset<65536>>();
+    for (const tGroup* g : Console)
+        for (const tChannel* ch : *g) {
+            const uint16_t id = ch->DataRec.ID;
+            if (!ids->test(id) && Console.FindGroup(MainChannelType(id)) == g) ids->set(id);
+        }
+    return ids;
+}
+
 template <class Pred>
 void ClearRoutesTo(tChannelSnapshot& C, Pred Gone) {
     for (tModuleSnapshot* m : C) {
@@ -179,12 +191,13 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
         auto seen = std::make_unique<std::bitset<65536>>();
         auto gone = std::make_unique<std::bitset<65536>>();
         bool anyGone = false;
+        const auto exists = ExistingChannelIDs(*console);
         const auto isGone = [&](uint16_t Channel) { return gone->test(Channel); };
         for (int i = 0; i < Count();) {
             tChannelSnapshot* C = Items(i);
             const uint16_t n = C->ChannelID;
             const bool repeated = seen->test(n);
-            if ((repeated || !console->FindChannelID(n)) && !InChannelTypes(Excluded, ChannelTypeOf(n))) {
+            if ((repeated || !exists->test(n)) && !InChannelTypes(Excluded, ChannelTypeOf(n))) {
                 if (anyGone) ClearRoutesTo(*C, isGone);
                 Delete(i);
                 // A repeated channel is still there: its routes stay.

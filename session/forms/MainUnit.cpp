@@ -7,6 +7,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
 #include "foundation/FiFo.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Models.h"
@@ -516,7 +517,7 @@ void TMainForm::LoadSession(const std::string& aFilename) {
     tSessionSourcePart& source = Session().Part<tSessionSourcePart>();
     source.Bytes = std::move(bytes);
     source.FileKind = kind;
-    ProcessInputQueue();
+    ProcessOffLineLoadInputs();
     TakeSessionSnapshot();
     DisplaySession();
     ClearConsoleButtons(nullptr);

@@ -196,7 +196,7 @@ bool RebuildLoadedSession(tUserChanges& Changes) {
     tSessionSourcePart& kept = rebuilt.Part<tSessionSourcePart>();
     kept.Bytes = std::move(bytes);
     kept.FileKind = kind;
-    ProcessInputQueue();
+    ProcessOffLineLoadInputs();
     TakeSessionSnapshot();
 
     // Then what the user changed.

@@ -364,6 +364,58 @@ TEST_F(MainUnitSave, ASessionMadeBroadcastKeepsItsTalkbackSendLevels) {
     }
 }
 
+// The talkback input follows an aux output's talk level when loaded; ganged with input
+// channels, that must not reach their sends: a session's ganged members hold their own stored
+// values, and off-line nothing moves them. Loaded and saved, every send keeps its value.
+TEST_F(MainUnitSave, AnOffLineLoadMovesNoGangMemberAlongWithTheTalkbackInput) {
+    const tConsoleRec rec = RecFor(14, 0, 1);
+    ConsoleMapGlobals().ConsoleRec = rec;
+    tConsole& c = sessiontest::BuildConsole(14, rec);
+    tChannel* talkback = c.FindChannelID(ctTalkbackInput * 256);
+    tChannel* aux = c.FindChannelID(ctAuxOutputs * 256 + 1);
+    ASSERT_NE(talkback, nullptr);
+    ASSERT_NE(aux, nullptr);
+    const uint16_t members[] = {0x0100, 0x0101, 0x0102, ctTalkbackInput * 256};
+    auto sendLevel = [](tChannel& Ch) {
+        tModule* m = Ch.FindModule(mtAuxSend, 1);
+        return m ? m->FindController(1, 1) : nullptr;
+    };
+    // Each member's send to the second aux at a level of its own, all of them in gang 1.
+    const float levels[] = {-3.0f, -7.5f, -12.0f, -30.0f};
+    for (size_t i = 0; i < std::size(members); ++i) {
+        tChannel* ch = c.FindChannelID(members[i]);
+        ASSERT_NE(ch, nullptr) << members[i];
+        ASSERT_NE(sendLevel(*ch), nullptr) << members[i];
+        sendLevel(*ch)->SetFromSurfaceNow(false, levels[i]);
+        ch->FindController(mtFader, 0, 5)->SetFromSurfaceNow(false, 1.0f);
+    }
+    // The aux output's talk level asks the talkback input's send for -10 dB.
+    aux->FindController(mtFader, 0, 30)->SetFromSurfaceNow(false, -10.0f);
+    aux->FindController(mtFader, 0, 32)->SetFromSurfaceNow(false, 0.0f);
+    const float follows = -10.0f;
+
+    auto expectLevels = [&](const char* When) {
+        for (size_t i = 0; i + 1 < std::size(members); ++i) {
+            tChannel* ch = Console()->FindChannelID(members[i]);
+            ASSERT_NE(ch, nullptr) << When << " " << members[i];
+            EXPECT_EQ(ch->DataRec.GangMember, 1) << When << " " << members[i];
+            EXPECT_EQ(sendLevel(*ch)->OutputValue, levels[i]) << When << " " << members[i];
+        }
+        tChannel* t = Console()->FindChannelID(ctTalkbackInput * 256);
+        ASSERT_NE(t, nullptr) << When;
+        EXPECT_EQ(t->DataRec.GangMember, 1) << When;
+        EXPECT_FLOAT_EQ(sendLevel(*t)->OutputValue, follows) << When;
+    };
+    TMainForm& f = LoadFor(WriteBuilt(Folder + "/ganged.ses", 14, rec), 14, 0);
+    expectLevels("loaded");
+    const std::string target = Folder + "/converted.ses";
+    f.SaveSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    f.LoadSession(target);
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    expectLevels("saved");
+}
+
 TEST(MainUnitSaveRules, BridgeScreenBrightnessDoublesInsideTheByte) {
     const struct {
         uint8_t Value, Expected;
