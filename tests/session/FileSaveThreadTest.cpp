@@ -102,6 +102,24 @@ TEST_F(FileSaveThread, TheFileIsTheSessionAtTheMomentOfTheSave) {
     EXPECT_EQ(Session().SessionSavedLast, file);
 }
 
+// The same with nothing holding the worker: the main thread moves the faders for as long as
+// the worker writes, and the file is still the session as it was when the save was asked for.
+TEST_F(FileSaveThread, TheFileIsTheSessionWhileTheMainThreadKeepsChangingIt) {
+    const std::string file = Folder + "/busy.ses";
+    for (const float start : {0.5f, 0.25f}) {
+        ChangeControllers(start);
+        const std::vector<uint8_t> atSave = SessionFileBytes(fkSession);
+        SaveConsoleSession(file, false);
+        int moves = 0;
+        do {
+            ChangeControllers(moves++ % 2 ? start : 0.75f);
+        } while (SessionSaveThread() && !SessionSaveThread()->Terminated());
+        Finish();
+        EXPECT_EQ(sessiontest::ReadBytes(file), atSave);
+        EXPECT_GT(moves, 0);
+    }
+}
+
 TEST_F(FileSaveThread, ASecondSaveIsRefusedOrWaits) {
     tWaitEvent release;
     SetSaveWriteHook([&] { release.WaitFor(10000); });
