@@ -13,6 +13,7 @@
 #include "foundation/FormCalls.h"
 #include "foundation/Globals_Limits.h"
 #include "foundation/Group.h"
+#include "foundation/Module.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/IOServices.h"
@@ -222,6 +223,11 @@ void StartConsoleSession() {
         tChannelTypeSet all;
         all.set();
         ResendControls(*console, all);
+    } else if (!cg.BroadcastFlag) {
+        // The solo busses are not part of what the engine kept.
+        MuteSoloNodes(*console);
+        for (tModule* solo : ModuleRefs().SoloModules)
+            if (solo) solo->ResendControllers();
     }
 
     // 11. The engine hears the build is done; metering runs again.

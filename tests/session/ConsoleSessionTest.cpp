@@ -2,11 +2,15 @@
 // wired as the program is, with the links, forms and integrations recording what they get.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Limits.h"
 #include "foundation/IOServices.h"
+#include "foundation/Module.h"
 #include "foundation/NVRManager.h"
 #include "modules/ModuleMachinery.h"
 #include "session/ConsoleSession.h"
@@ -122,6 +126,22 @@ TEST_F(ConsoleSession, RecoveringStartSendsNoRateSyncOrControllers) {
         EXPECT_FALSE(e.starts_with("local I/O rate")) << e;
     }
     EXPECT_NE(std::find(J.begin(), J.end(), "resync engine"), J.end());
+
+    // The solo modules are the exception: their controllers go again.
+    NVRManager().Recovery = true;
+    CloseConsoleSession();
+    J.clear();
+    StartConsoleSession();
+    const auto withSolo = resent();
+    CloseConsoleSession();
+    J.clear();
+    const std::array<tModule*, 2> solos = std::exchange(ModuleRefs().SoloModules, {});
+    ASSERT_TRUE(solos[0] || solos[1]);
+    StartConsoleSession();
+    const auto withoutSolo = resent();
+    ModuleRefs().SoloModules = solos;
+    NVRManager().Recovery = false;
+    EXPECT_GT(withSolo, withoutSolo);
 }
 
 TEST_F(ConsoleSession, CloseAwaitsTheSaveAndQuietensEverything) {
