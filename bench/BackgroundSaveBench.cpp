@@ -13,6 +13,7 @@
 #include "bench/BenchSupport.h"
 #include "platform/Files.h"
 #include "platform/MainThread.h"
+#include "platform/SysTime.h"
 #include "session/FileSaveThread.h"
 #include "tests/session/SessionBuilder.h"
 
@@ -37,6 +38,9 @@ void BM_BackgroundSave(benchmark::State& State) {
     AddShow(SnapshotList(), 500, 8);
     const std::vector<tModule*> faders = FaderModules();
     const std::string file = (dir / "show.ses").string();
+    // The file carries the time of its save: one fixed clock, so that the bytes taken before
+    // the save can equal the file however long the serialisation takes.
+    const TLocalTimeNowProc oldClock = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 15, 12, 0, 0, 0}; });
 
     double serialise = 0, held = 0, whole = 0, moves = 0;
     float value = 0;
@@ -71,6 +75,7 @@ void BM_BackgroundSave(benchmark::State& State) {
     State.counters["fader_moves_during_write"] = n > 0 ? moves / n : 0;
     ReplaceSnapshotList(nullptr);
     ResetSession();
+    SetLocalTimeNowProc(oldClock);
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_BackgroundSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -10,6 +12,8 @@
 #include "foundation/EngineServices.h"
 #include "foundation/FormCalls.h"
 #include "foundation/Globals_Limits.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/IOServices.h"
@@ -34,6 +38,10 @@ namespace {
 constexpr uint8_t ctGraphicEQLimitKind = 17;
 constexpr int32_t RestartExitCode = 110;
 constexpr uint16_t EngineReadyMessage = 22;
+constexpr int32_t VideoLinkChannels = 12;
+// Option bits of the console record's MiscOptions.
+constexpr uint16_t MatrixSafeOptionBit = 2048;
+constexpr uint16_t BackstopOptionBit = 0x8000;
 
 // A console command as the command list runs it (unknown ones do nothing).
 void ConsoleCommand(uint16_t ID, uint16_t SubID, int32_t Value) {
@@ -152,6 +160,8 @@ void CloseConsoleSession() {
             SessionLinkCalls().LocalIOResetHold(0);
         }
     }
+    // The diagnostics count no delays of a session that has gone.
+    ModuleMachinery().DelayInUse.fill(0);
     ConsoleSessionState().Phase = tSessionPhase::Closed;
 }
 
@@ -170,6 +180,7 @@ void StartConsoleSession() {
     SessionLinkCalls().SendCommandToBridge(0, 3);
 
     // 2. Options applied through the console commands.
+    if (cg.BroadcastFlag) ConsoleCommand(600, 45, (rec.MiscOptions & BackstopOptionBit) != 0 ? 1 : 0);
     ConsoleCommand(600, 1, rec.BridgeLightBrightness);
     ConsoleCommand(600, 3, rec.TouchScreenBrightness);
     ConsoleCommand(600, 2, rec.BridgeScreenBrightness);
@@ -195,8 +206,14 @@ void StartConsoleSession() {
     ConsoleCommand(600, 31, rec.MeterRelease);
     ConsoleCommand(600, 32, rec.MeterPeakHold);
     ConsoleCommand(600, 33, rec.MeterOversHold);
+    // The mix-minus outputs of the old session are free again.
+    ResetMixMinusAllocation();
 
-    // 5. The standing forms.
+    // 5. A session from before the video link gets its group.
+    if (!console->FindGroup(ctVideoLink))
+        console->Add(std::make_unique<tGroup>(console, "", std::vector<uint16_t>{}, VideoLinkChannels, ctVideoLink));
+
+    // The standing forms.
     SessionFormCalls().CreateStandingForms();
 
     // 8. The snapshot displays take up the loaded lists; controller inputs queued during the build.
@@ -208,12 +225,18 @@ void StartConsoleSession() {
         tChannelTypeSet all;
         all.set();
         ResendControls(*console, all);
+    } else if (!cg.BroadcastFlag) {
+        // The solo busses are not part of what the engine kept.
+        MuteSoloNodes(*console);
+        for (tModule* solo : ModuleRefs().SoloModules)
+            if (solo) solo->ResendControllers();
     }
 
     // 11. The engine hears the build is done; metering runs again.
     tEngineHeader ready;
     InitEngineHeader(EngineReadyMessage, ready);
     SendEngineMessage(ready, 0);
+    ConsoleCommand(1650, 1, (rec.MiscOptions & MatrixSafeOptionBit) != 0 ? 1 : 0);
     SessionLinkCalls().StartMetering();
     SessionFormCalls().SetFormsOpen(true);
 
@@ -230,6 +253,11 @@ void StartConsoleSession() {
 
     // 14. Refreshed; building done.
     SessionFormCalls().RefreshSessionForms();
+    // The meter bridge locks kept with the layout: the upper side's first, then the lower's.
+    const uint16_t locks = Session().ConsoleLayout.LockedMasterBridgeRow;
+    const int32_t upper = locks >> 8, lower = locks & 0xFF;
+    if (upper != 0) CommandList().Execute(1700, 15, 0, upper, false);
+    if (lower != 0) CommandList().Execute(1700, 15, -1, lower, false);
     ConsoleSessionState().Phase = tSessionPhase::Running;
 }
 

@@ -2,12 +2,17 @@
 // wired as the program is, with the links, forms and integrations recording what they get.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Limits.h"
 #include "foundation/IOServices.h"
+#include "foundation/Module.h"
 #include "foundation/NVRManager.h"
+#include "modules/ModuleMachinery.h"
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
 #include "tests/session/ConsoleSessionTestSupport.h"
@@ -34,7 +39,7 @@ protected:
         Globals().StartupSessionFile = Folder + "/startup.ses";
         testsupport::RecordCommands(J, {{600, 1}, {600, 2}, {600, 3}, {600, 140}, {600, 141}, {600, 143}, {600, 144},
                                         {1500, 1}, {1500, 2}, {1500, 3}, {600, 30}, {600, 31}, {600, 32}, {600, 33},
-                                        {601, 0}});
+                                        {601, 0}, {600, 45}, {1650, 1}});
     }
     // A session of console type 21 and that type running, with no console yet.
     std::string ShowFile(const std::string& Name = "show.ses") {
@@ -78,6 +83,7 @@ TEST_F(ConsoleSession, LoadRunsItsStepsInOrder) {
         "command 600/33 0",
         "standing forms",
         "engine 22 0",
+        "command 1650/1 0",
         "start metering",
         "forms open 1",
         "meter hold 1",
@@ -120,6 +126,22 @@ TEST_F(ConsoleSession, RecoveringStartSendsNoRateSyncOrControllers) {
         EXPECT_FALSE(e.starts_with("local I/O rate")) << e;
     }
     EXPECT_NE(std::find(J.begin(), J.end(), "resync engine"), J.end());
+
+    // The solo modules are the exception: their controllers go again.
+    NVRManager().Recovery = true;
+    CloseConsoleSession();
+    J.clear();
+    StartConsoleSession();
+    const auto withSolo = resent();
+    CloseConsoleSession();
+    J.clear();
+    const std::array<tModule*, 2> solos = std::exchange(ModuleRefs().SoloModules, {});
+    ASSERT_TRUE(solos[0] || solos[1]);
+    StartConsoleSession();
+    const auto withoutSolo = resent();
+    ModuleRefs().SoloModules = solos;
+    NVRManager().Recovery = false;
+    EXPECT_GT(withSolo, withoutSolo);
 }
 
 TEST_F(ConsoleSession, CloseAwaitsTheSaveAndQuietensEverything) {
@@ -155,6 +177,73 @@ TEST_F(ConsoleSession, FailedLoadLeavesTheStateAsItWas) {
     EXPECT_EQ(Console(), running);
     EXPECT_EQ(std::find(J.begin(), J.end(), "standing forms"), J.end());
     EXPECT_EQ(ConsoleSessionState().Phase, tSessionPhase::Closed);
+}
+
+// The start applies what the session keeps: the backstop and matrix-safe options from the
+// console record, the meter bridge locks of the layout (upper side first), a video link group
+// for a session that has none; the close leaves no delays or mix-minus outputs counted.
+TEST_F(ConsoleSession, StartAppliesTheSessionsOptionsAndGroups) {
+    tConsoleRec rec = MainFormFixture::RecFor(21, extBroadcast, 1);
+    const std::string file = WriteSession("broadcast.ses", 21, rec);
+    Session().ConsoleType = 21;
+    std::vector<std::string> locks;
+    CommandList().CreateHiddenItem(1700, 15, "recorded", 0,
+                                   [&](tCommandList*, uint16_t, int32_t i, int32_t v, bool) {
+                                       locks.push_back(std::to_string(i) + " " + std::to_string(v));
+                                   },
+                                   INT_MIN, INT_MAX);
+    const struct {
+        const char* Name;
+        uint16_t MiscOptions;
+        uint16_t Locks;   // lower side in the low byte
+        std::vector<std::string> Commands;
+        std::vector<std::string> Locked;
+    } cases[] = {
+        {"nothing set", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}},
+        {"backstop and matrix safe", 0x8000 | 2048, 0, {"command 600/45 1", "command 1650/1 1"}, {}},
+        {"both sides locked", 0, 0x0507, {"command 600/45 0", "command 1650/1 0"}, {"0 5", "-1 7"}},
+        {"lower side only", 2048, 0x0009, {"command 600/45 0", "command 1650/1 1"}, {"-1 9"}},
+    };
+    ASSERT_EQ(LoadConsoleSession(file), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CloseConsoleSession();
+        ConsoleMapGlobals().ConsoleRec.MiscOptions = c.MiscOptions;
+        Session().ConsoleLayout.LockedMasterBridgeRow = c.Locks;
+        J.clear();
+        locks.clear();
+        StartConsoleSession();
+        std::vector<std::string> commands;
+        for (const std::string& e : J)
+            if (e.starts_with("command 600/45") || e.starts_with("command 1650/")) commands.push_back(e);
+        EXPECT_EQ(commands, c.Commands);
+        EXPECT_EQ(locks, c.Locked);
+        // The backstop option comes before the brightnesses, matrix safe after the engine hears the build.
+        const auto at = [&](const std::string& e) { return std::find(J.begin(), J.end(), e) - J.begin(); };
+        EXPECT_LT(at(c.Commands[0]), at("command 600/1 0"));
+        EXPECT_LT(at("engine 22 0"), at(c.Commands[1]));
+        EXPECT_LT(at(c.Commands[1]), at("start metering"));
+    }
+
+    // A session from before the video link: the start adds its group of 12 channels.
+    CloseConsoleSession();
+    tConsole& console = *Console();
+    console.Delete(console.IndexOf(console.FindGroup(ctVideoLink)));
+    ASSERT_EQ(console.FindGroup(ctVideoLink), nullptr);
+    ModuleMachinery().DelayInUse = {3, 4, 5};
+    StartConsoleSession();
+    ASSERT_NE(console.FindGroup(ctVideoLink), nullptr);
+    EXPECT_EQ(console.FindGroup(ctVideoLink)->Count(), 12);
+    const int32_t groups = console.Count();
+    ModuleMachinery().MixMinusCount = 2;
+    ModuleMachinery().MixMinusMap.set(0);
+    CloseConsoleSession();
+    EXPECT_EQ(ModuleMachinery().DelayInUse, (std::array<int32_t, 3>{0, 0, 0}));
+    StartConsoleSession();
+    EXPECT_EQ(console.Count(), groups);   // added once only
+    EXPECT_EQ(ModuleMachinery().MixMinusCount, 0);
+    EXPECT_FALSE(ModuleMachinery().MixMinusMap.test(0));
+    EXPECT_TRUE(ModuleMachinery().MixMinusMap.test(255));
 }
 
 // The capacity check, each limit at its edge.

@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "foundation/Controller.h"
 #include "foundation/Globals_Models.h"
 #include "platform/SysTime.h"
+#include "platform/Version.h"
+#include "foundation/SharedState.h"
 #include "foundation/Group.h"
 #include "foundation/Channel.h"
 #include "platform/Threads.h"
@@ -98,6 +102,24 @@ TEST_F(FileSaveThread, TheFileIsTheSessionAtTheMomentOfTheSave) {
     EXPECT_EQ(Session().SessionSavedLast, file);
 }
 
+// The same with nothing holding the worker: the main thread moves the faders for as long as
+// the worker writes, and the file is still the session as it was when the save was asked for.
+TEST_F(FileSaveThread, TheFileIsTheSessionWhileTheMainThreadKeepsChangingIt) {
+    const std::string file = Folder + "/busy.ses";
+    for (const float start : {0.5f, 0.25f}) {
+        ChangeControllers(start);
+        const std::vector<uint8_t> atSave = SessionFileBytes(fkSession);
+        SaveConsoleSession(file, false);
+        int moves = 0;
+        do {
+            ChangeControllers(moves++ % 2 ? start : 0.75f);
+        } while (SessionSaveThread() && !SessionSaveThread()->Terminated());
+        Finish();
+        EXPECT_EQ(sessiontest::ReadBytes(file), atSave);
+        EXPECT_GT(moves, 0);
+    }
+}
+
 TEST_F(FileSaveThread, ASecondSaveIsRefusedOrWaits) {
     tWaitEvent release;
     SetSaveWriteHook([&] { release.WaitFor(10000); });
@@ -163,6 +185,58 @@ TEST_F(FileSaveThread, AKilledWriteLeavesAWholeFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
     const std::vector<uint8_t> left = sessiontest::ReadBytes(file);
     EXPECT_TRUE(left == first || left == second);
+}
+
+// A console killed at any moment of its background saves and recovery writes: the session file,
+// the auto-save copy and both recovery files are each one whole earlier write, and load.
+TEST_F(FileSaveThread, AConsoleKilledMidSaveKeepsWholeFilesThatLoad) {
+    // The build the program gives its files at start-up: the files must load again.
+    Shared().ProgramBuild = ProgramVersion().Build;
+    const std::string file = Folder + "/show.ses";
+    ChangeControllers(0.5f);
+    const std::vector<uint8_t> first = SessionFileBytes(fkSession);
+    ChangeControllers(0.25f);
+    const std::vector<uint8_t> second = SessionFileBytes(fkSession);
+    ASSERT_NE(first, second);
+    const std::string ready = Folder + "/ready";
+    for (const int delayMs : {0, 9, 23, 61}) {
+        SCOPED_TRACE("killed " + std::to_string(delayMs) + " ms in");
+        std::filesystem::remove(ready);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 0;; ++n) {
+                ChangeControllers(n % 2 ? 0.25f : 0.5f);
+                SaveConsoleSession(file, false);
+                NVRManager().ChangedSinceWrite = true;
+                NVRManager().StoreControllers();
+                WaitForSessionSave(true);
+                MainThreadQueue().Drain();
+                if (n == 1) std::ofstream(ready).put('1');
+            }
+        }
+        while (!FileExists(ready)) SleepMs(1);
+        SleepMs(delayMs);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        for (const std::string& f : {file, AutoSaveFileName()}) {
+            const std::vector<uint8_t> left = sessiontest::ReadBytes(f);
+            EXPECT_TRUE(left == first || left == second) << f;
+        }
+        for (const char* name : {"/_recoveryA.dat", "/_recoveryB.dat"}) {
+            const std::vector<uint8_t> b = sessiontest::ReadBytes(Folder + name);
+            ASSERT_GE(b.size(), tNVRCheckRec::StoredSize) << name;
+            EXPECT_TRUE(NVRManager().ValidCheckRecord(tNVRCheckRec::FromBytes(b.data()))) << name;
+            EXPECT_EQ((b.size() - tNVRCheckRec::StoredSize) % 12, 0u) << name;
+        }
+    }
+    for (const std::string& f : {file, AutoSaveFileName()}) {
+        CloseConsoleSession();
+        EXPECT_EQ(LoadConsoleSession(f), 0) << f;
+    }
 }
 
 // The main thread is held only for the serialisation: the rest of the save is the worker's.
