@@ -13,7 +13,9 @@
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "session/Filing.h"
+#include "foundation/SessionState.h"
 #include "snapshots/Presets.h"
+#include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -60,6 +62,14 @@ std::string ModeCounts(const std::array<uint16_t, 8>& Counts) {
 // The last name of a folder path.
 std::string FolderName(const std::string& Path) { return ExtractFileName(ExcludeTrailingPathDelimiter(Path)); }
 
+// The folder holding a folder path, with a trailing "/".
+std::string ParentFolder(const std::string& Path) { return ExtractFilePath(ExcludeTrailingPathDelimiter(Path)); }
+
+// Whether Path (a folder with a trailing "/") is Folder or lies inside it, letter case ignored.
+bool InsideFolder(const std::string& Path, const std::string& Folder) {
+    return !Path.empty() && LowerFileName(Path).rfind(LowerFileName(IncludeTrailingPathDelimiter(Folder)), 0) == 0;
+}
+
 } // namespace
 
 TLoadSessionForm::TLoadSessionForm(TComponent* AOwner, std::string& Path, const std::string& aSearchFilter,
@@ -100,7 +110,7 @@ TLoadSessionForm::TLoadSessionForm(TComponent* AOwner, std::string& Path, const 
     // The form's size first: the grid, the scroller and the select panel follow its edges.
     const int32_t gridLeft = FolderGrid->Left() + FolderGrid->Width() + 4;
     SetClientWidth(gridLeft + width + 4 + Scroller->Width() + 4);
-    SetClientHeight(FolderGrid->Top() + FolderGrid->Height() + 50);
+    SetClientHeight(FolderGrid->Top() + FolderGrid->Height() + 92);
     Grid->SetBounds(gridLeft, 34, width + 4, FolderGrid->Height());
     Scroller->SetBounds(Grid->Left() + Grid->Width(), Grid->Top(), Scroller->Width(), Grid->Height());
     EditColumns.set(0);
@@ -140,6 +150,22 @@ TLoadSessionForm::TLoadSessionForm(TComponent* AOwner, std::string& Path, const 
     CancelButton = button("CancelButton", "CANCEL", false);
     CancelButton->OnChange = [this](TObject* S) { CancelButtonChange(S); };
     SelectConfirmButton->OnChange = [this](TObject* S) { SelectConfirmChange(S); };
+    // The folder operations, in a row of their own under the file operations.
+    left = 2;
+    auto folderButton = [&](const std::string& Name, const std::string& Caption, int32_t Mode) {
+        tPXButton32* b = button(Name, Caption, true);
+        b->SetBounds(b->Left(), top + 42, b->Width(), b->Height());
+        b->OnChange = [this, b, Mode](TObject*) { ModeButtonChange(b, Mode); };
+        return b;
+    };
+    NewFolderButton = folderButton("NewFolderButton", " new folder", lsNewFolder);
+    RenameFolderButton = folderButton("RenameFolderButton", " rename folder", lsRenameFolder);
+    DeleteFolderButton = folderButton("DeleteFolderButton", " delete folder", lsDeleteFolder);
+    FolderEdit = Make<tPXEdit32>(this);
+    FolderEdit->SetName("FolderEdit");
+    FolderEdit->SetParent(this);
+    FolderEdit->Hide();
+    FolderEdit->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) { FolderEditKeyDown(Key); };
 
     FormState().Form = this;
     GetTree();
@@ -170,11 +196,18 @@ void TLoadSessionForm::ShowMessage(const std::string& Text) { ShowInformation(Te
 void TLoadSessionForm::GetTree() {
     FolderRows.clear();
     const std::string target = LowerFileName(CurrentFolder());
-    // The sub-folders of a folder, sorted; those on the way to the browsed folder opened.
+    std::string rootCanonical;
+    // The sub-folders of a folder, sorted; those on the way to the browsed folder opened. A
+    // link that leads out of its root is not offered: nothing outside may be browsed or changed.
     auto addChildren = [&](auto& self, const std::string& Folder, int32_t Depth) -> void {
         std::vector<std::string> names;
-        for (const TFolderEntry& e : ListFolder(Folder))
-            if (e.IsFolder && e.Name[0] != '.') names.push_back(e.Name);
+        for (const TFolderEntry& e : ListFolder(Folder)) {
+            if (!e.IsFolder || e.Name[0] == '.') continue;
+            const std::string canonical = CanonicalFileName(Folder + e.Name);
+            if (canonical.size() > rootCanonical.size() && canonical.compare(0, rootCanonical.size(), rootCanonical) == 0 &&
+                canonical[rootCanonical.size()] == '/')
+                names.push_back(e.Name);
+        }
         std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
             return LowerFileName(a) < LowerFileName(b);
         });
@@ -187,6 +220,7 @@ void TLoadSessionForm::GetTree() {
     for (const std::string& root : ProjectsFolders) {
         if (!DirectoryExists(root)) continue;
         const std::string path = IncludeTrailingPathDelimiter(root);
+        rootCanonical = CanonicalFileName(path);
         FolderRows.push_back({path, 0});
         addChildren(addChildren, path, 1);
     }
@@ -197,13 +231,132 @@ void TLoadSessionForm::GetTree() {
         FolderGrid->SetCells(0, int32_t(i), std::string(size_t(r.Depth) * 3, ' ') + FolderName(r.Path));
         if (LowerFileName(r.Path) == target) FolderGrid->SetRow(int32_t(i));
     }
+    UpdateFolderButtons();
+}
+
+int32_t TLoadSessionForm::SelectedFolderRow() const {
+    const std::string target = LowerFileName(CurrentFolder());
+    for (size_t i = 0; i < FolderRows.size(); ++i)
+        if (LowerFileName(FolderRows[i].Path) == target) return int32_t(i);
+    return -1;
+}
+
+void TLoadSessionForm::UpdateFolderButtons() {
+    const int32_t row = SelectedFolderRow();
+    const bool child = row >= 0 && FolderRows[size_t(row)].Depth > 0;
+    NewFolderButton->SetEnabled(row >= 0);
+    RenameFolderButton->SetEnabled(child);
+    DeleteFolderButton->SetEnabled(!FolderRows.empty());
 }
 
 void TLoadSessionForm::FolderGridTouched(int32_t X, int32_t Y) {
     int32_t col, row;
     if (!FolderGrid->MouseToCell(X, Y, col, row) || row < 0 || row >= int32_t(FolderRows.size())) return;
     const std::string path = FolderRows[size_t(row)].Path;
+    if (Action == lsDeleteFolder) {
+        DeleteFolderChosen(path);
+        return;
+    }
+    if (Action == lsNewFolder || Action == lsRenameFolder) SetAction(lsBrowse);
     ChangePath(path);
+    GetTree();
+}
+
+// ---- Folder names ----
+
+void TLoadSessionForm::ShowFolderEdit(const std::string& Text) {
+    const int32_t row = SelectedFolderRow();
+    // A new folder is named on the row under its parent, a renamed one on its own row.
+    const int32_t at = Action == lsNewFolder ? std::min(row + 1, FolderGrid->RowCount() - 1) : row;
+    const int32_t depth = FolderRows[size_t(row)].Depth + (Action == lsNewFolder ? 1 : 0);
+    TRect r = FolderGrid->CellRect(0, at);
+    OffsetRect(r, FolderGrid->Left() + FolderGrid->BorderWidth(), FolderGrid->Top() + FolderGrid->BorderWidth());
+    const int32_t indent = std::min(depth * 12, FolderGridWidth / 2);
+    FolderEdit->SetBounds(r.Left + indent, r.Top, std::max<int32_t>(r.Right - r.Left - indent, 40), 22);
+    FolderEdit->SetText(Text);
+    FolderEdit->SetModified(false);
+    FolderEdit->Show();
+    FolderEdit->BringToFront();
+    if (FolderEdit->CanFocus()) FolderEdit->SetFocus();
+    TouchCalls().ShowTextKeypad(FolderEdit, FolderEdit->BoundsRect(), 0);
+}
+
+void TLoadSessionForm::FolderEditKeyDown(uint16_t& Key) {
+    if (Key != VK_RETURN && Key != VK_ESCAPE) return;
+    const bool accept = Key == VK_RETURN;
+    Key = 0;
+    FolderEditExit(accept);
+}
+
+void TLoadSessionForm::FolderEditExit(bool Accept) {
+    if (!FolderEdit || !FolderEdit->VisibleFlag()) return;
+    const std::string name = FolderEdit->Text();
+    FolderEdit->Hide();
+    TouchCalls().HideTextKeypad(FolderEdit);
+    const int32_t mode = Action;
+    const int32_t row = SelectedFolderRow();
+    if (Accept && row >= 0 && !name.empty()) {
+        const std::string selected = FolderRows[size_t(row)].Path;
+        const bool renaming = mode == lsRenameFolder;
+        const std::string parent = renaming ? ParentFolder(selected) : selected;
+        const std::string oldName = FolderName(selected);
+        const std::string path = parent + name;
+        if (!ValidFileName(name)) {
+            ShowMessage(InvalidFolderNameMessage);
+        } else if (const std::string refused = NameOutsideFolder(parent, name); !refused.empty()) {
+            ShowMessage(refused);
+        } else if (!renaming) {
+            if (CreateFolder(path)) ChangePath(path);
+            else ShowMessage("Cannot create folder " + path);
+        } else if (FolderRows[size_t(row)].Depth > 0 && name != oldName) {
+            // Never over another folder or file: the rename fails when the name is taken.
+            if (const int32_t error = RenameNoReplaceError(ExcludeTrailingPathDelimiter(selected), path); error == 0)
+                ChangePath(path);
+            else
+                ShowMessage("Cannot rename " + oldName + " to " + name + ", error=" + std::to_string(error));
+        }
+    }
+    if (Action == lsNewFolder || Action == lsRenameFolder) SetAction(lsBrowse);
+    GetTree();
+}
+
+// ---- Deleting folders ----
+
+void TLoadSessionForm::DeleteFolderChosen(const std::string& Folder) {
+    const std::string path = IncludeTrailingPathDelimiter(Folder);
+    // The folder of the running session is in use too, wherever the browser opened.
+    const bool inUse = InsideFolder(OriginalPath, path) || InsideFolder(ExtractFilePath(Session().SessionFileName), path);
+    const bool root = std::any_of(FolderRows.begin(), FolderRows.end(), [&](const tFolderRow& r) {
+        return r.Depth == 0 && LowerFileName(r.Path) == LowerFileName(path);
+    });
+    if (inUse || root) {
+        ShowMessage(inUse ? FolderInUseMessage : "Cannot delete folder " + ExcludeTrailingPathDelimiter(path));
+        SetAction(lsBrowse);
+        return;
+    }
+    CloseConfirmations();
+    DeleteFolderPath = path;
+    const TRect r = DeleteFolderButton->BoundsRect();
+    DeleteFolderConfirmForm = ShowConfirmForm(
+        this, r, "Delete the folder\r\n" + ExcludeTrailingPathDelimiter(path) + "\r\n" + "and all its contents?", nullptr,
+        [this](tConfirmForm*, bool Confirmed) {
+            DeleteFolderConfirmForm = nullptr;
+            DeleteFolderConfirm(Confirmed);
+        });
+}
+
+void TLoadSessionForm::DeleteFolderConfirm(bool Confirmed) {
+    const std::string path = DeleteFolderPath;
+    DeleteFolderPath.clear();
+    // Asked again: the session may have changed while the question was open.
+    if (Confirmed && !path.empty() && !InsideFolder(OriginalPath, path) &&
+        !InsideFolder(ExtractFilePath(Session().SessionFileName), path)) {
+        if (InsideFolder(CurrentFolder(), path)) ChangePath(ParentFolder(path));
+        if (!DeleteFolderTree(ExcludeTrailingPathDelimiter(path)))
+            ShowMessage("Cannot delete folder " + ExcludeTrailingPathDelimiter(path));
+    }
+    SetAction(lsBrowse);
+    Refresh();
     GetTree();
 }
 
@@ -336,7 +489,7 @@ void TLoadSessionForm::ModeButtonChange(tPXButton32* Button, int32_t Mode) {
 }
 
 void TLoadSessionForm::CloseConfirmations() {
-    for (tConfirmForm** f : {&CopyBackupConfirmForm, &DeleteConfirmForm}) {
+    for (tConfirmForm** f : {&CopyBackupConfirmForm, &DeleteConfirmForm, &DeleteFolderConfirmForm}) {
         if (!*f) continue;
         tConfirmForm* open = *f;
         *f = nullptr;
@@ -347,8 +500,14 @@ void TLoadSessionForm::CloseConfirmations() {
 
 void TLoadSessionForm::SetAction(int32_t Mode) {
     const int32_t previous = Action;
+    // Leaving a folder name edit by another mode drops the name.
+    if (FolderEdit && FolderEdit->VisibleFlag()) {
+        FolderEdit->Hide();
+        TouchCalls().HideTextKeypad(FolderEdit);
+    }
     TListForm::SetAction(Mode);
     CloseConfirmations();
+    if (Action != lsDeleteFolder) DeleteFolderPath.clear();
     SelectConfirmButton->SetValue(0);
     if (Action == lsDeleteFiles) SelectConfirmButton->SetCaption("delete");
     if (previous != lsPartialLoad && Action != lsPartialLoad && Action != lsRenameFile) {
@@ -360,7 +519,15 @@ void TLoadSessionForm::SetAction(int32_t Mode) {
     DeleteFilesButton->SetValue(Action == lsDeleteFiles ? 1 : 0);
     CopyBackupButton->SetValue(Action == lsCopyBackup ? 1 : 0);
     PartialLoadButton->SetValue(Action == lsPartialLoad ? 1 : 0);
+    NewFolderButton->SetValue(Action == lsNewFolder ? 1 : 0);
+    RenameFolderButton->SetValue(Action == lsRenameFolder ? 1 : 0);
+    DeleteFolderButton->SetValue(Action == lsDeleteFolder ? 1 : 0);
     CheckOKEnabled();
+    const int32_t row = SelectedFolderRow();
+    if (Action == lsNewFolder || Action == lsRenameFolder) {
+        if (row < 0 || (Action == lsRenameFolder && FolderRows[size_t(row)].Depth == 0)) SetAction(lsBrowse);
+        else ShowFolderEdit(Action == lsRenameFolder ? FolderName(FolderRows[size_t(row)].Path) : std::string());
+    }
 }
 
 void TLoadSessionForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {

@@ -12,12 +12,16 @@
 
 #include "session/FileDisplayList.h"
 #include "ui/ConfirmForms.h"
+#include "ui/Indicators32.h"
 #include "ui/ListForms.h"
 
 namespace zx {
 
 // Modes (Action values).
 inline constexpr int32_t lsBrowse = 0;
+inline constexpr int32_t lsNewFolder = 131;
+inline constexpr int32_t lsRenameFolder = 132;
+inline constexpr int32_t lsDeleteFolder = 133;
 inline constexpr int32_t lsCopyBackup = 140;
 inline constexpr int32_t lsSetBackup = 141;
 inline constexpr int32_t lsRenameFile = 142;
@@ -27,6 +31,9 @@ inline constexpr int32_t lsPartialLoad = 144;
 inline constexpr const char* NoProjectsFolderMessage =
     "No Projects folder found\r\nPlease create a folder named Projects on your main drive\r\nbefore loading and saving sessions";
 inline constexpr const char* FileInUseMessage = "File In Use\r\nCannot rename current session";
+inline constexpr const char* InvalidFolderNameMessage =
+    "Invalid folder name\r\nThe name is invalid because it contains one of these characters\r\n\\ / : * ? > < |";
+inline constexpr const char* FolderInUseMessage = "Cannot delete folder currently in use";
 
 class TLoadSessionForm : public TListForm {
 public:
@@ -50,6 +57,9 @@ public:
     std::vector<std::string> ProjectsFolders;
     tConfirmForm* CopyBackupConfirmForm = nullptr;   // open question (not owned)
     tConfirmForm* DeleteConfirmForm = nullptr;
+    tConfirmForm* DeleteFolderConfirmForm = nullptr;
+    // The folder offered for deletion, with a trailing "/".
+    std::string DeleteFolderPath;
 
     // The folder list: the roots and the folders on the way to the browsed one, indented.
     TStringGrid* FolderGrid = nullptr;
@@ -67,6 +77,11 @@ public:
     tPXButton32* RenameFileButton = nullptr;    // "rename file"
     tPXButton32* DeleteFilesButton = nullptr;   // "delete files"
     tPXButton32* CopyBackupButton = nullptr;    // " copy backup"
+    tPXButton32* NewFolderButton = nullptr;     // " new folder"
+    tPXButton32* RenameFolderButton = nullptr;  // " rename folder"
+    tPXButton32* DeleteFolderButton = nullptr;  // " delete folder"
+    // The name of a folder being made or renamed, over its row of the folder list.
+    tPXEdit32* FolderEdit = nullptr;
 
     virtual void CheckOKEnabled();
     // Writes the chosen file's full name to ReturnedPath and posts ReturnedCommand with it;
@@ -82,6 +97,14 @@ public:
     void MarkArchiveFile(int32_t Index);
     void DeleteFilesConfirm(bool Confirmed);
     void CopyBackupConfirm(bool Confirmed);
+    // Ends the folder name edit of modes 131 and 132: Accept makes or renames the folder.
+    void FolderEditExit(bool Accept);
+    // The folder chosen in mode 133: refused when it holds the session the browser opened on
+    // (or is a root), else offered for deletion.
+    void DeleteFolderChosen(const std::string& Folder);
+    void DeleteFolderConfirm(bool Confirmed);
+    // The row of the browsed folder in the folder list; -1 when none.
+    int32_t SelectedFolderRow() const;
     // The browsed folder, with a trailing "/".
     std::string CurrentFolder() const;
     // The record of a grid row; null outside the list.
@@ -102,12 +125,16 @@ public:
     void ModeButtonChange(tPXButton32* Button, int32_t Mode);
     void SelectConfirmChange(TObject* Sender);
     void FolderGridTouched(int32_t X, int32_t Y);
+    void FolderEditKeyDown(uint16_t& Key);
 
 private:
     void CloseConfirmations();
     // The file's name as the folder spells it (names are listed in lower case).
     std::string FolderFileName(const tFileDisplayRec& Rec) const;
     void ShowMessage(const std::string& Text);
+    void ShowFolderEdit(const std::string& Text);
+    // Rename and delete act on the browsed folder only when it is not a root.
+    void UpdateFolderButtons();
 };
 
 // Opens the browser (a single instance; an open one is brought to the front).
