@@ -7,6 +7,7 @@
 #include "session/forms/SaveSessionForm.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "foundation/CommandManager.h"
 #include "platform/Files.h"
@@ -61,6 +62,13 @@ std::string ModeCounts(const std::array<uint16_t, 8>& Counts) {
 
 // The last name of a folder path.
 std::string FolderName(const std::string& Path) { return ExtractFileName(ExcludeTrailingPathDelimiter(Path)); }
+
+// Whether two folders lie on one drive: the console's drive letters where both have one.
+bool SameDrive(const std::string& a, const std::string& b) {
+    const char la = DriveLetterOf(a), lb = DriveLetterOf(b);
+    if (la != 0 && lb != 0) return la == lb;
+    return MountPointOf(a) == MountPointOf(b);
+}
 
 // The folder holding a folder path, with a trailing "/".
 std::string ParentFolder(const std::string& Path) { return ExtractFilePath(ExcludeTrailingPathDelimiter(Path)); }
@@ -161,6 +169,17 @@ TLoadSessionForm::TLoadSessionForm(TComponent* AOwner, std::string& Path, const 
     NewFolderButton = folderButton("NewFolderButton", " new folder", lsNewFolder);
     RenameFolderButton = folderButton("RenameFolderButton", " rename folder", lsRenameFolder);
     DeleteFolderButton = folderButton("DeleteFolderButton", " delete folder", lsDeleteFolder);
+    auto driveButton = [&](const std::string& Name, const std::string& Caption) {
+        tPXButton32* b = button(Name, Caption, true);
+        b->SetBounds(b->Left(), top + 42, b->Width(), b->Height());
+        return b;
+    };
+    InternalButton = driveButton("InternalButton", "internal");
+    InternalButton->SetValue(1);
+    InternalButton->OnChange = [this](TObject* S) { InternalButtonChange(S); };
+    RemovableButton = driveButton("RemovableButton", "removable");
+    RemovableButton->SetEnabled(false);
+    RemovableButton->OnChange = [this](TObject* S) { RemovableButtonChange(S); };
     FolderEdit = Make<tPXEdit32>(this);
     FolderEdit->SetName("FolderEdit");
     FolderEdit->SetParent(this);
@@ -217,21 +236,95 @@ void TLoadSessionForm::GetTree() {
             if (target.rfind(LowerFileName(path), 0) == 0) self(self, path, Depth + 1);
         }
     };
-    for (const std::string& root : ProjectsFolders) {
-        if (!DirectoryExists(root)) continue;
-        const std::string path = IncludeTrailingPathDelimiter(root);
-        rootCanonical = CanonicalFileName(path);
-        FolderRows.push_back({path, 0});
-        addChildren(addChildren, path, 1);
+    // The internal Projects folders, or the root of the removable drive, as the buttons say.
+    const char removable = FirstRemovableDrive();
+    std::vector<tFolderRow> roots;
+    if (InternalButton->Value() != 0) {
+        for (const std::string& root : ProjectsFolders)
+            if (DirectoryExists(root) && !IsRemovableDrive(DriveLetterOf(root)))
+                roots.push_back({IncludeTrailingPathDelimiter(root), 0, {}});
+    } else if (RemovableButton->Value() != 0 && removable != 0) {
+        roots.push_back({DriveFolder(removable), 0, std::string(1, removable) + ":[removable]"});
+    }
+    for (const tFolderRow& root : roots) {
+        rootCanonical = CanonicalFileName(root.Path);
+        FolderRows.push_back(root);
+        addChildren(addChildren, root.Path, 1);
     }
     FolderGrid->SetRowCount(std::max<int32_t>(1, int32_t(FolderRows.size())));
     FolderGrid->ClearRow(0);
     for (size_t i = 0; i < FolderRows.size(); ++i) {
         const tFolderRow& r = FolderRows[i];
-        FolderGrid->SetCells(0, int32_t(i), std::string(size_t(r.Depth) * 3, ' ') + FolderName(r.Path));
+        FolderGrid->SetCells(0, int32_t(i),
+                             std::string(size_t(r.Depth) * 3, ' ') + (r.Caption.empty() ? FolderName(r.Path) : r.Caption));
         if (LowerFileName(r.Path) == target) FolderGrid->SetRow(int32_t(i));
     }
     UpdateFolderButtons();
+    // The drive buttons' down states stay as they are: a pulled drive only disables its button.
+    if ((removable != 0) != RemovableButton->Enabled()) {
+        RemovableButton->SetEnabled(removable != 0);
+        if (removable == 0 && Action == lsCopyBackup) SetAction(lsBrowse);
+        if (removable != 0 && LastRemovablePath.empty()) LastRemovablePath = DriveFolder(removable);
+        CheckCopyBackupEnabled();
+    }
+}
+
+// ---- Drives ----
+
+void TLoadSessionForm::InternalButtonChange(TObject*) {
+    if (InternalButton->Value() == 0) {
+        // The buttons exclude each other: one of them is always down.
+        if (RemovableButton->Value() == 0) InternalButton->SetValue(1);
+        return;
+    }
+    RemovableButton->SetValue(0);
+    if (Action == lsCopyBackup) SetAction(lsBrowse);
+    ChangePath(LastInternalPath);
+    GetTree();
+}
+
+void TLoadSessionForm::RemovableButtonChange(TObject*) {
+    if (RemovableButton->Value() == 0) {
+        if (InternalButton->Value() == 0) RemovableButton->SetValue(1);
+        return;
+    }
+    InternalButton->SetValue(0);
+    if (Action == lsCopyBackup) SetAction(lsBrowse);
+    const char letter = FirstRemovableDrive();
+    const bool remembered = letter != 0 && DriveLetterOf(LastRemovablePath) ==
+                                               static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (letter != 0) ChangePath(remembered ? LastRemovablePath : DriveFolder(letter));
+    GetTree();
+}
+
+void TLoadSessionForm::RemovableDriveChanged(bool Present, char DriveLetter) {
+    if (!Present && RemovableButton->Value() != 0) {
+        RemovableButton->SetValue(0);
+        InternalButton->SetValue(1);
+        ChangePath(LastInternalPath);
+        GetTree();
+    }
+    if (Present != RemovableButton->Enabled()) {
+        RemovableButton->SetEnabled(Present);
+        if (!Present && Action == lsCopyBackup) SetAction(lsBrowse);
+        if (Present && LastRemovablePath.empty() && DriveLetter != 0) LastRemovablePath = DriveFolder(DriveLetter);
+    }
+    CheckCopyBackupEnabled();
+}
+
+void TLoadSessionForm::CheckRemovable() {
+    const char letter = FirstRemovableDrive();
+    RemovableDriveChanged(letter != 0, letter);
+}
+
+std::string TLoadSessionForm::CopyDestination() const {
+    const std::string& path = SameDrive(ReturnedPath, OriginalPath) ? LastRemovablePath : LastInternalPath;
+    return path.empty() ? std::string() : IncludeTrailingPathDelimiter(path);
+}
+
+void TLoadSessionForm::CheckCopyBackupEnabled() {
+    const std::string destination = CopyDestination();
+    CopyBackupButton->SetEnabled(DisplayList.BackupCount > 0 && !destination.empty() && DirectoryExists(destination));
 }
 
 int32_t TLoadSessionForm::SelectedFolderRow() const {
@@ -363,7 +456,7 @@ void TLoadSessionForm::DeleteFolderConfirm(bool Confirmed) {
 void TLoadSessionForm::ChangePath(const std::string& NewPath) {
     ReturnedPath = IncludeTrailingPathDelimiter(NewPath);
     if (!NewPath.empty() && !OriginalPath.empty()) {
-        if (MountPointOf(NewPath) == MountPointOf(OriginalPath)) LastInternalPath = ReturnedPath;
+        if (SameDrive(NewPath, OriginalPath)) LastInternalPath = ReturnedPath;
         else LastRemovablePath = ReturnedPath;
     }
     ActiveRow = 0;
@@ -375,7 +468,7 @@ void TLoadSessionForm::Refresh() {
     FillGrid();
     RepaintGrid();
     CheckOKEnabled();
-    CopyBackupButton->SetEnabled(!LastRemovablePath.empty() && DisplayList.BackupCount > 0);
+    CheckCopyBackupEnabled();
 }
 
 // ---- Rows ----
@@ -475,9 +568,7 @@ void TLoadSessionForm::ModeButtonChange(tPXButton32* Button, int32_t Mode) {
     SetAction(Mode);
     if (Mode == lsCopyBackup && Action == lsCopyBackup) {
         const std::string source = ExcludeTrailingPathDelimiter(ReturnedPath);
-        const std::string destination =
-            ExcludeTrailingPathDelimiter(MountPointOf(ReturnedPath) == MountPointOf(OriginalPath) ? LastRemovablePath
-                                                                                                  : LastInternalPath);
+        const std::string destination = ExcludeTrailingPathDelimiter(CopyDestination());
         TRect r = CopyBackupButton->BoundsRect();
         CopyBackupConfirmForm = ShowConfirmForm(this, r,
                                                 "Copy * marked files from " + source + " to " + destination + "?",
@@ -637,14 +728,13 @@ void TLoadSessionForm::MarkArchiveFile(int32_t Index) {
     FillRow(Index + 1);
     RepaintItem(Index);
     DisplayList.CountBackups();
-    CopyBackupButton->SetEnabled(!LastRemovablePath.empty() && DisplayList.BackupCount > 0);
+    CheckCopyBackupEnabled();
 }
 
 void TLoadSessionForm::CopyBackupConfirm(bool Confirmed) {
     if (Confirmed) {
         const std::string source = CurrentFolder();
-        const std::string destination = IncludeTrailingPathDelimiter(
-            MountPointOf(ReturnedPath) == MountPointOf(OriginalPath) ? LastRemovablePath : LastInternalPath);
+        const std::string destination = CopyDestination();
         std::string failed;
         for (tFileDisplayRec* r : DisplayList) {
             if (r->Archive != arMarked) continue;
@@ -661,7 +751,7 @@ void TLoadSessionForm::CopyBackupConfirm(bool Confirmed) {
         FillGrid();
     }
     SetAction(lsBrowse);
-    CopyBackupButton->SetEnabled(!LastRemovablePath.empty() && DisplayList.BackupCount > 0);
+    CheckCopyBackupEnabled();
 }
 
 // ---- Opening ----

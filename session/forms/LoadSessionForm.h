@@ -66,6 +66,7 @@ public:
     struct tFolderRow {
         std::string Path;   // with a trailing "/"
         int32_t Depth = 0;
+        std::string Caption;   // a removable drive's root: "e:[removable]"; else the folder's name
     };
     std::vector<tFolderRow> FolderRows;
 
@@ -80,6 +81,8 @@ public:
     tPXButton32* NewFolderButton = nullptr;     // " new folder"
     tPXButton32* RenameFolderButton = nullptr;  // " rename folder"
     tPXButton32* DeleteFolderButton = nullptr;  // " delete folder"
+    tPXButton32* InternalButton = nullptr;      // "internal"
+    tPXButton32* RemovableButton = nullptr;     // "removable": enabled while a removable drive holds media
     // The name of a folder being made or renamed, over its row of the folder list.
     tPXEdit32* FolderEdit = nullptr;
 
@@ -103,6 +106,10 @@ public:
     // (or is a root), else offered for deletion.
     void DeleteFolderChosen(const std::string& Folder);
     void DeleteFolderConfirm(bool Confirmed);
+    // A removable drive came or went (DriveLetter: the drive found, lower case).
+    virtual void RemovableDriveChanged(bool Present, char DriveLetter);
+    // Looks for a removable drive afresh and reports it as above.
+    void CheckRemovable();
     // The row of the browsed folder in the folder list; -1 when none.
     int32_t SelectedFolderRow() const;
     // The browsed folder, with a trailing "/".
@@ -126,6 +133,8 @@ public:
     void SelectConfirmChange(TObject* Sender);
     void FolderGridTouched(int32_t X, int32_t Y);
     void FolderEditKeyDown(uint16_t& Key);
+    void InternalButtonChange(TObject* Sender);
+    void RemovableButtonChange(TObject* Sender);
 
 private:
     void CloseConfirmations();
@@ -135,6 +144,10 @@ private:
     void ShowFolderEdit(const std::string& Text);
     // Rename and delete act on the browsed folder only when it is not a root.
     void UpdateFolderButtons();
+    // Marked files may be copied: some are marked and the other drive's folder is there.
+    void CheckCopyBackupEnabled();
+    // Where marked files of the browsed folder are copied to.
+    std::string CopyDestination() const;
 };
 
 // Opens the browser (a single instance; an open one is brought to the front).

@@ -10,6 +10,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
+#include "session/ConsoleDrives.h"
 #include "session/forms/LoadSessionForm.h"
 #include "snapshots/Presets.h"
 #include "tests/TestHex.h"
@@ -438,6 +439,83 @@ TEST_F(LoadSessionFormTest, DeletingAFolderAsksAndNeverTakesTheOneInUse) {
     EXPECT_EQ(Folders(), (Names{"Projects", "   shows"}));
     // The link inside went, never what it led to.
     EXPECT_EQ(Listing((Folder / "elsewhere").string()), Names{"keep.ses"});
+}
+
+// The drives as the console has them: "internal" browses the Projects folders of the fixed
+// drives, "removable" the root of the stick; marked files are copied to the other drive's last
+// folder; a pulled stick disables its button and sends the browser back to the internal drive.
+TEST_F(LoadSessionFormTest, TheDriveButtonsBrowseTheInternalDriveAndTheStick) {
+    struct tDrivesKept {
+        tConsoleDrives Saved = ConsoleDrives();
+        ~tDrivesKept() { ConsoleDrives() = Saved; }
+    } kept;
+    Form->Free();
+    const std::string drives = (Folder / "drives").string();
+    const std::string show = drives + "/D/Projects/Show/";
+    const std::string stick = drives + "/E/";
+    fs::create_directories(show);
+    fs::create_directories(stick + "backup");
+    sessiontest::WriteBytes(show + "gala.ses", SessionFile());
+    std::vector<uint8_t> marked = SessionFile();
+    marked[137] = 1;
+    sessiontest::WriteBytes(stick + "backup/tour.ses", marked);
+    ConsoleDrives().DataDirectory = drives;
+    ConsoleDrives().RemovableLetters = "E";
+    Path = show + "gala.ses";
+    Form = OpenLoadSessionForm(Main, Path, "*.ses", ".ses", 411, ProjectsFolders());
+
+    EXPECT_EQ(Form->InternalButton->Value(), 1);
+    EXPECT_TRUE(Form->RemovableButton->Enabled());
+    EXPECT_EQ(Form->LastRemovablePath, stick);
+    EXPECT_EQ(Folders(), (Names{"Projects", "   Show"}));
+
+    // The stick: its root, then a folder on it; the marked file there goes to the internal folder.
+    TapControl(*Form, *Form->RemovableButton);
+    EXPECT_EQ(Form->InternalButton->Value(), 0);
+    EXPECT_EQ(Path, stick);
+    EXPECT_EQ(Folders(), (Names{"e:[removable]", "   backup"}));
+    TouchFolder(FolderRowOf("   backup"));
+    EXPECT_EQ(Path, stick + "backup/");
+    ASSERT_TRUE(Form->CopyBackupButton->Enabled());
+    TapControl(*Form, *Form->CopyBackupButton);
+    tConfirmForm* question = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->MessageMemo->Text(),
+              "Copy * marked files from " + stick + "backup to " + drives + "/D/Projects/Show?\r\n");
+    TapControl(*question, *question->YesButton);
+    Flush();
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(sessiontest::ReadBytes(show + "tour.ses"), marked);
+    EXPECT_EQ(sessiontest::ReadBytes(stick + "backup/tour.ses")[137], 2);
+
+    // Each button goes back to its drive's last folder.
+    TapControl(*Form, *Form->InternalButton);
+    EXPECT_EQ(Form->RemovableButton->Value(), 0);
+    EXPECT_EQ(Path, show);
+    EXPECT_EQ(Folders(), (Names{"Projects", "   Show"}));
+    TapControl(*Form, *Form->InternalButton);   // one of the two stays down
+    EXPECT_EQ(Form->InternalButton->Value(), 1);
+    TapControl(*Form, *Form->RemovableButton);
+    EXPECT_EQ(Path, stick + "backup/");
+
+    // Pulled out: the next tree build disables the button but leaves it down, with no drive shown;
+    // the report of the change goes back to the internal drive.
+    fs::remove_all(stick);
+    TouchFolder(FolderRowOf("e:[removable]"));
+    EXPECT_FALSE(Form->RemovableButton->Enabled());
+    EXPECT_EQ(Form->RemovableButton->Value(), 1);
+    EXPECT_TRUE(Folders().empty());
+    EXPECT_FALSE(Form->CopyBackupButton->Enabled());
+    Form->RemovableDriveChanged(false, 0);
+    EXPECT_EQ(Form->InternalButton->Value(), 1);
+    EXPECT_EQ(Form->RemovableButton->Value(), 0);
+    EXPECT_EQ(Path, show);
+    EXPECT_EQ(Folders(), (Names{"Projects", "   Show"}));
+
+    // Back in: found again.
+    fs::create_directories(stick);
+    Form->CheckRemovable();
+    EXPECT_TRUE(Form->RemovableButton->Enabled());
 }
 
 } // namespace
