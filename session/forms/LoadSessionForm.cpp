@@ -70,6 +70,13 @@ bool SameDrive(const std::string& a, const std::string& b) {
     return MountPointOf(a) == MountPointOf(b);
 }
 
+// Drive C holding the file Boot.eng in its root is the system's own and never browsed.
+bool BootDrive(char Letter) {
+    if (Letter != 'C' || IsRemovableDrive(Letter)) return false;
+    const std::string root = DriveFolder(Letter);
+    return FileExists(root + FolderSpelling(root, "Boot.eng"));
+}
+
 // The folder holding a folder path, with a trailing "/".
 std::string ParentFolder(const std::string& Path) { return ExtractFilePath(ExcludeTrailingPathDelimiter(Path)); }
 
@@ -241,7 +248,7 @@ void TLoadSessionForm::GetTree() {
     std::vector<tFolderRow> roots;
     if (InternalButton->Value() != 0) {
         for (const std::string& root : ProjectsFolders)
-            if (DirectoryExists(root) && !IsRemovableDrive(DriveLetterOf(root)))
+            if (DirectoryExists(root) && !IsRemovableDrive(DriveLetterOf(root)) && !BootDrive(DriveLetterOf(root)))
                 roots.push_back({IncludeTrailingPathDelimiter(root), 0, {}});
     } else if (RemovableButton->Value() != 0 && removable != 0) {
         roots.push_back({DriveFolder(removable), 0, std::string(1, removable) + ":[removable]"});

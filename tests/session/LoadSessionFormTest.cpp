@@ -459,6 +459,9 @@ TEST_F(LoadSessionFormTest, TheDriveButtonsBrowseTheInternalDriveAndTheStick) {
     std::vector<uint8_t> marked = SessionFile();
     marked[137] = 1;
     sessiontest::WriteBytes(stick + "backup/tour.ses", marked);
+    // Drive C with Boot.eng in its root is never offered, though it has a Projects folder.
+    fs::create_directories(drives + "/C/Projects/system");
+    std::ofstream(drives + "/C/BOOT.ENG") << "b";
     ConsoleDrives().DataDirectory = drives;
     ConsoleDrives().RemovableLetters = "E";
     Path = show + "gala.ses";
