@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 #include "foundation/CommandManager.h"
 #include "platform/Files.h"
@@ -406,11 +407,13 @@ void TLoadSessionForm::FolderEditExit(bool Accept) {
         } else if (const std::string refused = NameOutsideFolder(parent, name); !refused.empty()) {
             ShowMessage(refused);
         } else if (!renaming) {
-            if (CreateFolder(path)) ChangePath(path);
+            if (!NameTaken(parent, name) && CreateFolder(path)) ChangePath(path);
             else ShowMessage("Cannot create folder " + path);
         } else if (FolderRows[size_t(row)].Depth > 0 && name != oldName) {
             // Never over another folder or file: the rename fails when the name is taken.
-            if (const int32_t error = RenameNoReplaceError(ExcludeTrailingPathDelimiter(selected), path); error == 0)
+            const int32_t error =
+                NameTaken(parent, name, oldName) ? EEXIST : RenameNoReplaceError(ExcludeTrailingPathDelimiter(selected), path);
+            if (error == 0)
                 ChangePath(path);
             else
                 ShowMessage("Cannot rename " + oldName + " to " + name + ", error=" + std::to_string(error));
@@ -671,7 +674,7 @@ void TLoadSessionForm::Rename_File(int32_t Index, const std::string& NewName) {
     } else if (IsCurrentSessionFile(folder + oldName)) {
         ShowMessage(FileInUseMessage);
         Refresh();
-    } else if (RenameFileNoReplace(folder + oldName, folder + NewName)) {
+    } else if (!NameTaken(folder, NewName, oldName) && RenameFileNoReplace(folder + oldName, folder + NewName)) {
         // Never over another file: the rename fails when the new name is taken.
         RenameCompanionFiles(folder, oldName, NewName);
         r->FileName = LowerFileName(NewName);

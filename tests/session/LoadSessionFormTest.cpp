@@ -230,6 +230,7 @@ TEST_F(LoadSessionFormTest, RenamingRefusesHostileNamesAndNeverOverwrites) {
         {"/tmp/escape.ses", "The name is invalid"},
         {"..", "A file name cannot name a folder"},
         {"beta.ses", "Cannot rename Alpha.ses to beta.ses"},   // taken
+        {"BETA.SES", "Cannot rename Alpha.ses to BETA.SES"},   // taken, for the console's look-ups
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.Name);
@@ -345,6 +346,7 @@ TEST_F(LoadSessionFormTest, FoldersAreMadeAndRenamedInsideTheirParentOnly) {
         {lsRenameFolder, "..", "A file name cannot name a folder"},
         {lsRenameFolder, "../../moved", "The name is invalid because"},
         {lsRenameFolder, "shows", "Cannot rename tours to shows, error=17"},
+        {lsRenameFolder, "SHOWS", "Cannot rename tours to SHOWS, error=17"},
     };
     const Names before = Listing(Projects);
     for (const auto& c : cases) {
@@ -379,8 +381,14 @@ TEST_F(LoadSessionFormTest, FoldersAreMadeAndRenamedInsideTheirParentOnly) {
     EXPECT_EQ(Path, Projects + "/tours/Spring \"26\"/");
     EXPECT_EQ(Folders(), (Names{"Projects", "   shows", "   tours", "      2026", "      Spring \"26\""}));
 
-    // Renamed, the folder keeps its contents and is browsed under its new name.
+    // A second one spelled with other capitals is refused: the console's look-ups ignore case.
     TouchFolder(FolderRowOf("   tours"));
+    TapControl(*Form, *Form->NewFolderButton);
+    TypeFolder("SPRING \"26\"");
+    EXPECT_EQ(Shown(), Names{"Cannot create folder " + Projects + "/tours/SPRING \"26\"\r\n"});
+    EXPECT_EQ(Listing(Projects + "/tours"), (Names{"2026", "Spring \"26\""}));
+
+    // Renamed, the folder keeps its contents and is browsed under its new name.
     TapControl(*Form, *Form->RenameFolderButton);
     TypeFolder("festivals");
     EXPECT_TRUE(Shown().empty());
