@@ -11,11 +11,11 @@
 #include <cerrno>
 
 #include "foundation/CommandManager.h"
+#include "foundation/SessionState.h"
 #include "platform/Files.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "session/Filing.h"
-#include "foundation/SessionState.h"
 #include "snapshots/Presets.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"

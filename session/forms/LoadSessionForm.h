@@ -2,8 +2,10 @@
 // The console's touch file browser for sessions (".ses") and preset libraries (".pre"): the
 // folders under the Projects folders, the files of the chosen folder with the details read
 // from their headers, and the operations on them (rename, delete, backup marks, copying the
-// marked files). It loads nothing itself: a confirmed file is posted to the main thread as the
-// command the browser was opened for, with the chosen path.
+// marked files to the other drive), the folders made, renamed and deleted in the list, and the
+// internal drive and the removable one browsed in turn. It loads nothing itself: a confirmed
+// file is posted to the main thread as the command the browser was opened for, with the
+// chosen path.
 //
 // Every file operation takes the row's name as a bare name inside the browsed folder.
 #include <cstdint>
