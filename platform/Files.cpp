@@ -360,6 +360,17 @@ bool RenameFileNoReplace(const std::string& from, const std::string& to) {
     return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+int32_t RenameNoReplaceError(const std::string& from, const std::string& to) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+bool DeleteFolderTree(const std::string& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) return false;
+    fs::remove_all(folder, ec);
+    return !ec;
+}
+
 std::string ExpandFileName(const std::string& name) {
     std::error_code ec;
     fs::path p = fs::absolute(name, ec);

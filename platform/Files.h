@@ -67,6 +67,11 @@ bool SetFileModifiedTime(const std::string& name, int64_t Time);
 std::string ShortFileTimeText(int64_t Time);
 // Renames without replacing: false (errno EEXIST) when the target exists.
 bool RenameFileNoReplace(const std::string& from, const std::string& to);
+// The same for a file or a folder, giving 0 on success or the system's error code.
+int32_t RenameNoReplaceError(const std::string& from, const std::string& to);
+// Removes a folder with everything in it; links inside are removed, never followed. False
+// when something could not be removed.
+bool DeleteFolderTree(const std::string& folder);
 // The full path of a name relative to the current folder, "." and ".." taken out (no link resolved).
 std::string ExpandFileName(const std::string& name);
 // The path with every symbolic link, "." and ".." resolved; empty when a part is missing.

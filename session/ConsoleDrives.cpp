@@ -85,6 +85,13 @@ bool IsRemovableDrive(char Letter) {
     return false;
 }
 
+char FirstRemovableDrive() {
+    const std::string letters = DetectDrives();
+    for (auto l = letters.rbegin(); l != letters.rend(); ++l)
+        if (IsRemovableDrive(*l)) return static_cast<char>(std::tolower(static_cast<unsigned char>(*l)));
+    return 0;
+}
+
 std::string DriveFolder(char Letter) {
     const std::string data = DataDirectory();
     return data + FolderSpelling(data, std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(Letter))))) + "/";

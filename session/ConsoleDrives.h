@@ -29,6 +29,9 @@ std::string InternalDriveRoot();
 // The letters (upper case, in order) whose folder exists in the data directory.
 std::string DetectDrives();
 bool IsRemovableDrive(char Letter);
+// The lower-case letter of the last removable drive (in letter order) that holds media (its
+// folder is there); 0 when none.
+char FirstRemovableDrive();
 // The folder of a drive, with a trailing "/" (the folder's own spelling when it exists).
 std::string DriveFolder(char Letter);
 // The "Projects" folders of the drives that have one, internal drive first, each with a

@@ -190,6 +190,12 @@ std::string FolderSpelling(const std::string& Folder, const std::string& Name) {
     return Name;
 }
 
+bool NameTaken(const std::string& Folder, const std::string& Name, const std::string& Except) {
+    for (const TFolderEntry& e : ListFolder(Folder))
+        if (e.Name != Except && SameText(e.Name, Name)) return true;
+    return false;
+}
+
 std::string NextFreeFileName(const std::string& Folder, const std::string& Pattern, size_t MaxLength,
                              int32_t Attributes) {
     tFileList list(Attributes);

@@ -63,6 +63,9 @@ std::string NameOutsideFolder(const std::string& Folder, const std::string& Name
 // The entry of Folder equal to Name with letter case ignored (an exact match first), as the
 // folder spells it; Name itself when there is none.
 std::string FolderSpelling(const std::string& Folder, const std::string& Name);
+// Whether Folder holds an entry equal to Name with letter case ignored, other than Except
+// (the entry being renamed): the console cannot tell such names apart.
+bool NameTaken(const std::string& Folder, const std::string& Name, const std::string& Except = {});
 
 // The first name of Pattern (one "*", as "session*.ses") with "*" replaced by 001..999 that
 // Folder does not hold (as a file, or with ddlDirectory also as a folder); the 999 name when

@@ -7,13 +7,17 @@
 #include "session/forms/SaveSessionForm.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 
 #include "foundation/CommandManager.h"
+#include "foundation/SessionState.h"
 #include "platform/Files.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "session/Filing.h"
 #include "snapshots/Presets.h"
+#include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -60,6 +64,28 @@ std::string ModeCounts(const std::array<uint16_t, 8>& Counts) {
 // The last name of a folder path.
 std::string FolderName(const std::string& Path) { return ExtractFileName(ExcludeTrailingPathDelimiter(Path)); }
 
+// Whether two folders lie on one drive: the console's drive letters where both have one.
+bool SameDrive(const std::string& a, const std::string& b) {
+    const char la = DriveLetterOf(a), lb = DriveLetterOf(b);
+    if (la != 0 && lb != 0) return la == lb;
+    return MountPointOf(a) == MountPointOf(b);
+}
+
+// Drive C holding the file Boot.eng in its root is the system's own and never browsed.
+bool BootDrive(char Letter) {
+    if (Letter != 'C' || IsRemovableDrive(Letter)) return false;
+    const std::string root = DriveFolder(Letter);
+    return FileExists(root + FolderSpelling(root, "Boot.eng"));
+}
+
+// The folder holding a folder path, with a trailing "/".
+std::string ParentFolder(const std::string& Path) { return ExtractFilePath(ExcludeTrailingPathDelimiter(Path)); }
+
+// Whether Path (a folder with a trailing "/") is Folder or lies inside it, letter case ignored.
+bool InsideFolder(const std::string& Path, const std::string& Folder) {
+    return !Path.empty() && LowerFileName(Path).rfind(LowerFileName(IncludeTrailingPathDelimiter(Folder)), 0) == 0;
+}
+
 } // namespace
 
 TLoadSessionForm::TLoadSessionForm(TComponent* AOwner, std::string& Path, const std::string& aSearchFilter,
@@ -100,7 +126,7 @@ TLoadSessionForm::TLoadSessionForm(TComponent* AOwner, std::string& Path, const 
     // The form's size first: the grid, the scroller and the select panel follow its edges.
     const int32_t gridLeft = FolderGrid->Left() + FolderGrid->Width() + 4;
     SetClientWidth(gridLeft + width + 4 + Scroller->Width() + 4);
-    SetClientHeight(FolderGrid->Top() + FolderGrid->Height() + 50);
+    SetClientHeight(FolderGrid->Top() + FolderGrid->Height() + 92);
     Grid->SetBounds(gridLeft, 34, width + 4, FolderGrid->Height());
     Scroller->SetBounds(Grid->Left() + Grid->Width(), Grid->Top(), Scroller->Width(), Grid->Height());
     EditColumns.set(0);
@@ -140,6 +166,33 @@ TLoadSessionForm::TLoadSessionForm(TComponent* AOwner, std::string& Path, const 
     CancelButton = button("CancelButton", "CANCEL", false);
     CancelButton->OnChange = [this](TObject* S) { CancelButtonChange(S); };
     SelectConfirmButton->OnChange = [this](TObject* S) { SelectConfirmChange(S); };
+    // The folder operations, in a row of their own under the file operations.
+    left = 2;
+    auto folderButton = [&](const std::string& Name, const std::string& Caption, int32_t Mode) {
+        tPXButton32* b = button(Name, Caption, true);
+        b->SetBounds(b->Left(), top + 42, b->Width(), b->Height());
+        b->OnChange = [this, b, Mode](TObject*) { ModeButtonChange(b, Mode); };
+        return b;
+    };
+    NewFolderButton = folderButton("NewFolderButton", " new folder", lsNewFolder);
+    RenameFolderButton = folderButton("RenameFolderButton", " rename folder", lsRenameFolder);
+    DeleteFolderButton = folderButton("DeleteFolderButton", " delete folder", lsDeleteFolder);
+    auto driveButton = [&](const std::string& Name, const std::string& Caption) {
+        tPXButton32* b = button(Name, Caption, true);
+        b->SetBounds(b->Left(), top + 42, b->Width(), b->Height());
+        return b;
+    };
+    InternalButton = driveButton("InternalButton", "internal");
+    InternalButton->SetValue(1);
+    InternalButton->OnChange = [this](TObject* S) { InternalButtonChange(S); };
+    RemovableButton = driveButton("RemovableButton", "removable");
+    RemovableButton->SetEnabled(false);
+    RemovableButton->OnChange = [this](TObject* S) { RemovableButtonChange(S); };
+    FolderEdit = Make<tPXEdit32>(this);
+    FolderEdit->SetName("FolderEdit");
+    FolderEdit->SetParent(this);
+    FolderEdit->Hide();
+    FolderEdit->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) { FolderEditKeyDown(Key); };
 
     FormState().Form = this;
     GetTree();
@@ -170,11 +223,18 @@ void TLoadSessionForm::ShowMessage(const std::string& Text) { ShowInformation(Te
 void TLoadSessionForm::GetTree() {
     FolderRows.clear();
     const std::string target = LowerFileName(CurrentFolder());
-    // The sub-folders of a folder, sorted; those on the way to the browsed folder opened.
+    std::string rootCanonical;
+    // The sub-folders of a folder, sorted; those on the way to the browsed folder opened. A
+    // link that leads out of its root is not offered: nothing outside may be browsed or changed.
     auto addChildren = [&](auto& self, const std::string& Folder, int32_t Depth) -> void {
         std::vector<std::string> names;
-        for (const TFolderEntry& e : ListFolder(Folder))
-            if (e.IsFolder && e.Name[0] != '.') names.push_back(e.Name);
+        for (const TFolderEntry& e : ListFolder(Folder)) {
+            if (!e.IsFolder || e.Name[0] == '.') continue;
+            const std::string canonical = CanonicalFileName(Folder + e.Name);
+            if (canonical.size() > rootCanonical.size() && canonical.compare(0, rootCanonical.size(), rootCanonical) == 0 &&
+                canonical[rootCanonical.size()] == '/')
+                names.push_back(e.Name);
+        }
         std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
             return LowerFileName(a) < LowerFileName(b);
         });
@@ -184,33 +244,229 @@ void TLoadSessionForm::GetTree() {
             if (target.rfind(LowerFileName(path), 0) == 0) self(self, path, Depth + 1);
         }
     };
-    for (const std::string& root : ProjectsFolders) {
-        if (!DirectoryExists(root)) continue;
-        const std::string path = IncludeTrailingPathDelimiter(root);
-        FolderRows.push_back({path, 0});
-        addChildren(addChildren, path, 1);
+    // The internal Projects folders, or the root of the removable drive, as the buttons say.
+    const char removable = FirstRemovableDrive();
+    std::vector<tFolderRow> roots;
+    if (InternalButton->Value() != 0) {
+        for (const std::string& root : ProjectsFolders)
+            if (DirectoryExists(root) && !IsRemovableDrive(DriveLetterOf(root)) && !BootDrive(DriveLetterOf(root)))
+                roots.push_back({IncludeTrailingPathDelimiter(root), 0, {}});
+    } else if (RemovableButton->Value() != 0 && removable != 0) {
+        roots.push_back({DriveFolder(removable), 0, std::string(1, removable) + ":[removable]"});
+    }
+    for (const tFolderRow& root : roots) {
+        rootCanonical = CanonicalFileName(root.Path);
+        FolderRows.push_back(root);
+        addChildren(addChildren, root.Path, 1);
     }
     FolderGrid->SetRowCount(std::max<int32_t>(1, int32_t(FolderRows.size())));
     FolderGrid->ClearRow(0);
     for (size_t i = 0; i < FolderRows.size(); ++i) {
         const tFolderRow& r = FolderRows[i];
-        FolderGrid->SetCells(0, int32_t(i), std::string(size_t(r.Depth) * 3, ' ') + FolderName(r.Path));
+        FolderGrid->SetCells(0, int32_t(i),
+                             std::string(size_t(r.Depth) * 3, ' ') + (r.Caption.empty() ? FolderName(r.Path) : r.Caption));
         if (LowerFileName(r.Path) == target) FolderGrid->SetRow(int32_t(i));
     }
+    UpdateFolderButtons();
+    // The drive buttons' down states stay as they are: a pulled drive only disables its button.
+    if ((removable != 0) != RemovableButton->Enabled()) {
+        RemovableButton->SetEnabled(removable != 0);
+        if (removable == 0 && Action == lsCopyBackup) SetAction(lsBrowse);
+        if (removable != 0 && LastRemovablePath.empty()) LastRemovablePath = DriveFolder(removable);
+        CheckCopyBackupEnabled();
+    }
+}
+
+// ---- Drives ----
+
+void TLoadSessionForm::InternalButtonChange(TObject*) {
+    if (InternalButton->Value() == 0) {
+        // The buttons exclude each other: one of them is always down.
+        if (RemovableButton->Value() == 0) InternalButton->SetValue(1);
+        return;
+    }
+    RemovableButton->SetValue(0);
+    if (Action == lsCopyBackup) SetAction(lsBrowse);
+    ChangePath(LastInternalPath);
+    GetTree();
+}
+
+void TLoadSessionForm::RemovableButtonChange(TObject*) {
+    if (RemovableButton->Value() == 0) {
+        if (InternalButton->Value() == 0) RemovableButton->SetValue(1);
+        return;
+    }
+    InternalButton->SetValue(0);
+    if (Action == lsCopyBackup) SetAction(lsBrowse);
+    const char letter = FirstRemovableDrive();
+    const bool remembered = letter != 0 && DriveLetterOf(LastRemovablePath) ==
+                                               static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (letter != 0) ChangePath(remembered ? LastRemovablePath : DriveFolder(letter));
+    GetTree();
+}
+
+void TLoadSessionForm::RemovableDriveChanged(bool Present, char DriveLetter) {
+    if (!Present && RemovableButton->Value() != 0) {
+        RemovableButton->SetValue(0);
+        InternalButton->SetValue(1);
+        ChangePath(LastInternalPath);
+        GetTree();
+    }
+    if (Present != RemovableButton->Enabled()) {
+        RemovableButton->SetEnabled(Present);
+        if (!Present && Action == lsCopyBackup) SetAction(lsBrowse);
+        if (Present && LastRemovablePath.empty() && DriveLetter != 0) LastRemovablePath = DriveFolder(DriveLetter);
+    }
+    CheckCopyBackupEnabled();
+}
+
+void TLoadSessionForm::CheckRemovable() {
+    const char letter = FirstRemovableDrive();
+    RemovableDriveChanged(letter != 0, letter);
+}
+
+std::string TLoadSessionForm::CopyDestination() const {
+    const std::string& path = SameDrive(ReturnedPath, OriginalPath) ? LastRemovablePath : LastInternalPath;
+    return path.empty() ? std::string() : IncludeTrailingPathDelimiter(path);
+}
+
+void TLoadSessionForm::CheckCopyBackupEnabled() {
+    const std::string destination = CopyDestination();
+    CopyBackupButton->SetEnabled(DisplayList.BackupCount > 0 && !destination.empty() && DirectoryExists(destination));
+}
+
+int32_t TLoadSessionForm::SelectedFolderRow() const {
+    const std::string target = LowerFileName(CurrentFolder());
+    for (size_t i = 0; i < FolderRows.size(); ++i)
+        if (LowerFileName(FolderRows[i].Path) == target) return int32_t(i);
+    return -1;
+}
+
+void TLoadSessionForm::UpdateFolderButtons() {
+    const int32_t row = SelectedFolderRow();
+    const bool child = row >= 0 && FolderRows[size_t(row)].Depth > 0;
+    NewFolderButton->SetEnabled(row >= 0);
+    RenameFolderButton->SetEnabled(child);
+    DeleteFolderButton->SetEnabled(!FolderRows.empty());
 }
 
 void TLoadSessionForm::FolderGridTouched(int32_t X, int32_t Y) {
     int32_t col, row;
     if (!FolderGrid->MouseToCell(X, Y, col, row) || row < 0 || row >= int32_t(FolderRows.size())) return;
     const std::string path = FolderRows[size_t(row)].Path;
+    if (Action == lsDeleteFolder) {
+        DeleteFolderChosen(path);
+        return;
+    }
+    if (Action == lsNewFolder || Action == lsRenameFolder) SetAction(lsBrowse);
     ChangePath(path);
+    GetTree();
+}
+
+// ---- Folder names ----
+
+void TLoadSessionForm::ShowFolderEdit(const std::string& Text) {
+    const int32_t row = SelectedFolderRow();
+    // A new folder is named on the row under its parent, a renamed one on its own row.
+    const int32_t at = Action == lsNewFolder ? std::min(row + 1, FolderGrid->RowCount() - 1) : row;
+    const int32_t depth = FolderRows[size_t(row)].Depth + (Action == lsNewFolder ? 1 : 0);
+    TRect r = FolderGrid->CellRect(0, at);
+    OffsetRect(r, FolderGrid->Left() + FolderGrid->BorderWidth(), FolderGrid->Top() + FolderGrid->BorderWidth());
+    const int32_t indent = std::min(depth * 12, FolderGridWidth / 2);
+    FolderEdit->SetBounds(r.Left + indent, r.Top, std::max<int32_t>(r.Right - r.Left - indent, 40), 22);
+    FolderEdit->SetText(Text);
+    FolderEdit->SetModified(false);
+    FolderEdit->Show();
+    FolderEdit->BringToFront();
+    if (FolderEdit->CanFocus()) FolderEdit->SetFocus();
+    TouchCalls().ShowTextKeypad(FolderEdit, FolderEdit->BoundsRect(), 0);
+}
+
+void TLoadSessionForm::FolderEditKeyDown(uint16_t& Key) {
+    if (Key != VK_RETURN && Key != VK_ESCAPE) return;
+    const bool accept = Key == VK_RETURN;
+    Key = 0;
+    FolderEditExit(accept);
+}
+
+void TLoadSessionForm::FolderEditExit(bool Accept) {
+    if (!FolderEdit || !FolderEdit->VisibleFlag()) return;
+    const std::string name = FolderEdit->Text();
+    FolderEdit->Hide();
+    TouchCalls().HideTextKeypad(FolderEdit);
+    const int32_t mode = Action;
+    const int32_t row = SelectedFolderRow();
+    if (Accept && row >= 0 && !name.empty()) {
+        const std::string selected = FolderRows[size_t(row)].Path;
+        const bool renaming = mode == lsRenameFolder;
+        const std::string parent = renaming ? ParentFolder(selected) : selected;
+        const std::string oldName = FolderName(selected);
+        const std::string path = parent + name;
+        if (!ValidFileName(name)) {
+            ShowMessage(InvalidFolderNameMessage);
+        } else if (const std::string refused = NameOutsideFolder(parent, name); !refused.empty()) {
+            ShowMessage(refused);
+        } else if (!renaming) {
+            if (!NameTaken(parent, name) && CreateFolder(path)) ChangePath(path);
+            else ShowMessage("Cannot create folder " + path);
+        } else if (FolderRows[size_t(row)].Depth > 0 && name != oldName) {
+            // Never over another folder or file: the rename fails when the name is taken.
+            const int32_t error =
+                NameTaken(parent, name, oldName) ? EEXIST : RenameNoReplaceError(ExcludeTrailingPathDelimiter(selected), path);
+            if (error == 0)
+                ChangePath(path);
+            else
+                ShowMessage("Cannot rename " + oldName + " to " + name + ", error=" + std::to_string(error));
+        }
+    }
+    if (Action == lsNewFolder || Action == lsRenameFolder) SetAction(lsBrowse);
+    GetTree();
+}
+
+// ---- Deleting folders ----
+
+void TLoadSessionForm::DeleteFolderChosen(const std::string& Folder) {
+    const std::string path = IncludeTrailingPathDelimiter(Folder);
+    // The folder of the running session is in use too, wherever the browser opened.
+    const bool inUse = InsideFolder(OriginalPath, path) || InsideFolder(ExtractFilePath(Session().SessionFileName), path);
+    const bool root = std::any_of(FolderRows.begin(), FolderRows.end(), [&](const tFolderRow& r) {
+        return r.Depth == 0 && LowerFileName(r.Path) == LowerFileName(path);
+    });
+    if (inUse || root) {
+        ShowMessage(inUse ? FolderInUseMessage : "Cannot delete folder " + ExcludeTrailingPathDelimiter(path));
+        SetAction(lsBrowse);
+        return;
+    }
+    CloseConfirmations();
+    DeleteFolderPath = path;
+    const TRect r = DeleteFolderButton->BoundsRect();
+    DeleteFolderConfirmForm = ShowConfirmForm(
+        this, r, "Delete the folder\r\n" + ExcludeTrailingPathDelimiter(path) + "\r\n" + "and all its contents?", nullptr,
+        [this](tConfirmForm*, bool Confirmed) {
+            DeleteFolderConfirmForm = nullptr;
+            DeleteFolderConfirm(Confirmed);
+        });
+}
+
+void TLoadSessionForm::DeleteFolderConfirm(bool Confirmed) {
+    const std::string path = DeleteFolderPath;
+    DeleteFolderPath.clear();
+    // Asked again: the session may have changed while the question was open.
+    if (Confirmed && !path.empty() && !InsideFolder(OriginalPath, path) &&
+        !InsideFolder(ExtractFilePath(Session().SessionFileName), path)) {
+        if (InsideFolder(CurrentFolder(), path)) ChangePath(ParentFolder(path));
+        if (!DeleteFolderTree(ExcludeTrailingPathDelimiter(path)))
+            ShowMessage("Cannot delete folder " + ExcludeTrailingPathDelimiter(path));
+    }
+    SetAction(lsBrowse);
+    Refresh();
     GetTree();
 }
 
 void TLoadSessionForm::ChangePath(const std::string& NewPath) {
     ReturnedPath = IncludeTrailingPathDelimiter(NewPath);
     if (!NewPath.empty() && !OriginalPath.empty()) {
-        if (MountPointOf(NewPath) == MountPointOf(OriginalPath)) LastInternalPath = ReturnedPath;
+        if (SameDrive(NewPath, OriginalPath)) LastInternalPath = ReturnedPath;
         else LastRemovablePath = ReturnedPath;
     }
     ActiveRow = 0;
@@ -222,7 +478,7 @@ void TLoadSessionForm::Refresh() {
     FillGrid();
     RepaintGrid();
     CheckOKEnabled();
-    CopyBackupButton->SetEnabled(!LastRemovablePath.empty() && DisplayList.BackupCount > 0);
+    CheckCopyBackupEnabled();
 }
 
 // ---- Rows ----
@@ -322,9 +578,7 @@ void TLoadSessionForm::ModeButtonChange(tPXButton32* Button, int32_t Mode) {
     SetAction(Mode);
     if (Mode == lsCopyBackup && Action == lsCopyBackup) {
         const std::string source = ExcludeTrailingPathDelimiter(ReturnedPath);
-        const std::string destination =
-            ExcludeTrailingPathDelimiter(MountPointOf(ReturnedPath) == MountPointOf(OriginalPath) ? LastRemovablePath
-                                                                                                  : LastInternalPath);
+        const std::string destination = ExcludeTrailingPathDelimiter(CopyDestination());
         TRect r = CopyBackupButton->BoundsRect();
         CopyBackupConfirmForm = ShowConfirmForm(this, r,
                                                 "Copy * marked files from " + source + " to " + destination + "?",
@@ -336,7 +590,7 @@ void TLoadSessionForm::ModeButtonChange(tPXButton32* Button, int32_t Mode) {
 }
 
 void TLoadSessionForm::CloseConfirmations() {
-    for (tConfirmForm** f : {&CopyBackupConfirmForm, &DeleteConfirmForm}) {
+    for (tConfirmForm** f : {&CopyBackupConfirmForm, &DeleteConfirmForm, &DeleteFolderConfirmForm}) {
         if (!*f) continue;
         tConfirmForm* open = *f;
         *f = nullptr;
@@ -347,8 +601,14 @@ void TLoadSessionForm::CloseConfirmations() {
 
 void TLoadSessionForm::SetAction(int32_t Mode) {
     const int32_t previous = Action;
+    // Leaving a folder name edit by another mode drops the name.
+    if (FolderEdit && FolderEdit->VisibleFlag()) {
+        FolderEdit->Hide();
+        TouchCalls().HideTextKeypad(FolderEdit);
+    }
     TListForm::SetAction(Mode);
     CloseConfirmations();
+    if (Action != lsDeleteFolder) DeleteFolderPath.clear();
     SelectConfirmButton->SetValue(0);
     if (Action == lsDeleteFiles) SelectConfirmButton->SetCaption("delete");
     if (previous != lsPartialLoad && Action != lsPartialLoad && Action != lsRenameFile) {
@@ -360,7 +620,15 @@ void TLoadSessionForm::SetAction(int32_t Mode) {
     DeleteFilesButton->SetValue(Action == lsDeleteFiles ? 1 : 0);
     CopyBackupButton->SetValue(Action == lsCopyBackup ? 1 : 0);
     PartialLoadButton->SetValue(Action == lsPartialLoad ? 1 : 0);
+    NewFolderButton->SetValue(Action == lsNewFolder ? 1 : 0);
+    RenameFolderButton->SetValue(Action == lsRenameFolder ? 1 : 0);
+    DeleteFolderButton->SetValue(Action == lsDeleteFolder ? 1 : 0);
     CheckOKEnabled();
+    const int32_t row = SelectedFolderRow();
+    if (Action == lsNewFolder || Action == lsRenameFolder) {
+        if (row < 0 || (Action == lsRenameFolder && FolderRows[size_t(row)].Depth == 0)) SetAction(lsBrowse);
+        else ShowFolderEdit(Action == lsRenameFolder ? FolderName(FolderRows[size_t(row)].Path) : std::string());
+    }
 }
 
 void TLoadSessionForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
@@ -406,7 +674,7 @@ void TLoadSessionForm::Rename_File(int32_t Index, const std::string& NewName) {
     } else if (IsCurrentSessionFile(folder + oldName)) {
         ShowMessage(FileInUseMessage);
         Refresh();
-    } else if (RenameFileNoReplace(folder + oldName, folder + NewName)) {
+    } else if (!NameTaken(folder, NewName, oldName) && RenameFileNoReplace(folder + oldName, folder + NewName)) {
         // Never over another file: the rename fails when the new name is taken.
         RenameCompanionFiles(folder, oldName, NewName);
         r->FileName = LowerFileName(NewName);
@@ -470,14 +738,13 @@ void TLoadSessionForm::MarkArchiveFile(int32_t Index) {
     FillRow(Index + 1);
     RepaintItem(Index);
     DisplayList.CountBackups();
-    CopyBackupButton->SetEnabled(!LastRemovablePath.empty() && DisplayList.BackupCount > 0);
+    CheckCopyBackupEnabled();
 }
 
 void TLoadSessionForm::CopyBackupConfirm(bool Confirmed) {
     if (Confirmed) {
         const std::string source = CurrentFolder();
-        const std::string destination = IncludeTrailingPathDelimiter(
-            MountPointOf(ReturnedPath) == MountPointOf(OriginalPath) ? LastRemovablePath : LastInternalPath);
+        const std::string destination = CopyDestination();
         std::string failed;
         for (tFileDisplayRec* r : DisplayList) {
             if (r->Archive != arMarked) continue;
@@ -494,7 +761,7 @@ void TLoadSessionForm::CopyBackupConfirm(bool Confirmed) {
         FillGrid();
     }
     SetAction(lsBrowse);
-    CopyBackupButton->SetEnabled(!LastRemovablePath.empty() && DisplayList.BackupCount > 0);
+    CheckCopyBackupEnabled();
 }
 
 // ---- Opening ----

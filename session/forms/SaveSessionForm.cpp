@@ -37,8 +37,10 @@ TSaveSessionForm::TSaveSessionForm(TComponent* AOwner, uint16_t Command, const s
         b->SetVisible(false);
         b->SetEnabled(false);
     }
-    // The name and title rows take the places of the hidden buttons.
+    // The name and title rows go between the lists and the buttons: the lists give up the room.
     const int32_t top = PartialLoadButton->Top();
+    for (TControl* c : std::initializer_list<TControl*>{Grid, FolderGrid, Scroller})
+        c->SetBounds(c->Left(), c->Top(), c->Width(), c->Height() - 40);
     auto label = [&](const std::string& Name, const std::string& Caption, int32_t Left, int32_t Width) {
         auto* l = Make<tPXLabel32>(this);
         l->SetName(Name);

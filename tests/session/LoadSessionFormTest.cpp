@@ -10,6 +10,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
+#include "session/ConsoleDrives.h"
 #include "session/forms/LoadSessionForm.h"
 #include "snapshots/Presets.h"
 #include "tests/TestHex.h"
@@ -109,6 +110,19 @@ protected:
         editor->SetText("");
         for (char c : Text) SendCharMessage(*editor, c);
         SimulateKey(*editor, VK_RETURN, char(VK_RETURN));
+    }
+    // Names a folder in the folder list's editor, as typed on the keypad, ended by Return.
+    void TypeFolder(const std::string& Text, uint16_t EndKey = VK_RETURN) {
+        TEdit* editor = Form->FolderEdit;
+        ASSERT_TRUE(editor->VisibleFlag());
+        editor->SetText("");
+        for (char c : Text) SendCharMessage(*editor, c);
+        SimulateKey(*editor, EndKey, char(EndKey));
+    }
+    int32_t FolderRowOf(const std::string& Text) const {
+        const Names f = Folders();
+        const auto at = std::find(f.begin(), f.end(), Text);
+        return at == f.end() ? -1 : int32_t(at - f.begin());
     }
     // The texts of the pop-ups shown since the last call (they are closed).
     Names Shown() {
@@ -216,6 +230,7 @@ TEST_F(LoadSessionFormTest, RenamingRefusesHostileNamesAndNeverOverwrites) {
         {"/tmp/escape.ses", "The name is invalid"},
         {"..", "A file name cannot name a folder"},
         {"beta.ses", "Cannot rename Alpha.ses to beta.ses"},   // taken
+        {"BETA.SES", "Cannot rename Alpha.ses to BETA.SES"},   // taken, for the console's look-ups
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.Name);
@@ -304,6 +319,214 @@ TEST_F(LoadSessionFormTest, CopyingMarkedFilesMarksOnlyTheCopied) {
     std::string text;
     kept >> text;
     EXPECT_EQ(text, "keep");
+}
+
+TEST_F(LoadSessionFormTest, FoldersAreMadeAndRenamedInsideTheirParentOnly) {
+    // A link leading out of the Projects folder is never offered.
+    fs::create_directories(Folder / "elsewhere");
+    fs::create_directory_symlink(Folder / "elsewhere", Projects + "/escape");
+    TouchFolder(FolderRowOf("Projects"));
+    EXPECT_EQ(Folders(), (Names{"Projects", "   shows", "   tours"}));
+    // A root is neither renamed nor deleted from its own row.
+    EXPECT_FALSE(Form->RenameFolderButton->Enabled());
+    TouchFolder(FolderRowOf("   tours"));
+    ASSERT_TRUE(Form->RenameFolderButton->Enabled());
+
+    const struct {
+        int32_t Mode;
+        std::string Name;
+        std::string Shown;   // how the pop-up's message begins; empty: none
+    } cases[] = {
+        {lsNewFolder, "../out", "The name is invalid because"},
+        {lsNewFolder, "/tmp/out", "The name is invalid because"},
+        {lsNewFolder, "a:b", "The name is invalid because"},
+        {lsNewFolder, "..", "A file name cannot name a folder"},
+        {lsNewFolder, ".", "A file name cannot name a folder"},
+        {lsNewFolder, "2026", "Cannot create folder " + Projects + "/tours/2026"},
+        {lsRenameFolder, "..", "A file name cannot name a folder"},
+        {lsRenameFolder, "../../moved", "The name is invalid because"},
+        {lsRenameFolder, "shows", "Cannot rename tours to shows, error=17"},
+        {lsRenameFolder, "SHOWS", "Cannot rename tours to SHOWS, error=17"},
+    };
+    const Names before = Listing(Projects);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TapControl(*Form, c.Mode == lsNewFolder ? *Form->NewFolderButton : *Form->RenameFolderButton);
+        ASSERT_EQ(Form->Action, c.Mode);
+        EXPECT_EQ(Form->FolderEdit->Text(), c.Mode == lsRenameFolder ? "tours" : "");
+        TypeFolder(c.Name);
+        const Names shown = Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(c.Shown, 0), 0u) << shown[0];
+        EXPECT_EQ(Form->Action, lsBrowse);
+        EXPECT_EQ(Path, Projects + "/tours/");
+        EXPECT_EQ(Listing(Projects), before);
+        EXPECT_EQ(Listing(Projects + "/tours"), Names{"2026"});
+        EXPECT_TRUE(fs::is_empty(Folder / "elsewhere"));
+    }
+
+    // Escape, or an empty name, makes nothing.
+    TapControl(*Form, *Form->NewFolderButton);
+    TypeFolder("spring", VK_ESCAPE);
+    TapControl(*Form, *Form->NewFolderButton);
+    TypeFolder("");
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Listing(Projects + "/tours"), Names{"2026"});
+
+    // A new folder is made in the browsed one and browsed.
+    TapControl(*Form, *Form->NewFolderButton);
+    TypeFolder("Spring \"26\"");
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Listing(Projects + "/tours"), (Names{"2026", "Spring \"26\""}));
+    EXPECT_EQ(Path, Projects + "/tours/Spring \"26\"/");
+    EXPECT_EQ(Folders(), (Names{"Projects", "   shows", "   tours", "      2026", "      Spring \"26\""}));
+
+    // A second one spelled with other capitals is refused: the console's look-ups ignore case.
+    TouchFolder(FolderRowOf("   tours"));
+    TapControl(*Form, *Form->NewFolderButton);
+    TypeFolder("SPRING \"26\"");
+    EXPECT_EQ(Shown(), Names{"Cannot create folder " + Projects + "/tours/SPRING \"26\"\r\n"});
+    EXPECT_EQ(Listing(Projects + "/tours"), (Names{"2026", "Spring \"26\""}));
+
+    // Renamed, the folder keeps its contents and is browsed under its new name.
+    TapControl(*Form, *Form->RenameFolderButton);
+    TypeFolder("festivals");
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Listing(Projects), (Names{".hidden", "escape", "festivals", "shows"}));
+    EXPECT_EQ(Listing(Projects + "/festivals"), (Names{"2026", "Spring \"26\""}));
+    EXPECT_EQ(Path, Projects + "/festivals/");
+    EXPECT_EQ(Folders(), (Names{"Projects", "   festivals", "      2026", "      Spring \"26\"", "   shows"}));
+}
+
+TEST_F(LoadSessionFormTest, DeletingAFolderAsksAndNeverTakesTheOneInUse) {
+    fs::create_directories(Folder / "elsewhere");
+    std::ofstream((Folder / "elsewhere" / "keep.ses").string()) << "keep";
+    std::ofstream(Projects + "/tours/2026/a.ses") << "a";
+    fs::create_directory_symlink(Folder / "elsewhere", Projects + "/tours/2026/link");
+
+    // The folder of the session in use, and the root, are refused.
+    const struct {
+        std::string Row;
+        std::string Shown;
+    } refused[] = {
+        {"   shows", "Cannot delete folder currently in use"},
+        {"Projects", "Cannot delete folder currently in use"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Row);
+        TapControl(*Form, *Form->DeleteFolderButton);
+        ASSERT_EQ(Form->Action, lsDeleteFolder);
+        TouchFolder(FolderRowOf(c.Row));
+        EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+        const Names shown = Shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(c.Shown, 0), 0u) << shown[0];
+        EXPECT_EQ(Form->Action, lsBrowse);
+        EXPECT_EQ(Path, Shows);
+        EXPECT_TRUE(fs::exists(Shows + "current.ses"));
+    }
+
+    // Browsing inside the folder that goes: the browser moves to its parent first.
+    TouchFolder(FolderRowOf("   tours"));
+    TouchFolder(FolderRowOf("      2026"));
+    ASSERT_EQ(Path, Projects + "/tours/2026/");
+    for (bool yes : {false, true}) {
+        TapControl(*Form, *Form->DeleteFolderButton);
+        TouchFolder(FolderRowOf("   tours"));
+        EXPECT_EQ(Path, Projects + "/tours/2026/");   // chosen for deletion, not browsed
+        tConfirmForm* question = ConfirmFormsGlobals().ConfirmForm;
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->MessageMemo->Text(), "Delete the folder\r\n" + Projects + "/tours\r\nand all its contents?\r\n");
+        TapControl(*question, yes ? *question->YesButton : *question->NoButton);
+        Flush();
+        EXPECT_EQ(Form->Action, lsBrowse);
+        EXPECT_EQ(fs::exists(Projects + "/tours"), !yes);
+    }
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Path, Projects + "/");
+    EXPECT_EQ(Folders(), (Names{"Projects", "   shows"}));
+    // The link inside went, never what it led to.
+    EXPECT_EQ(Listing((Folder / "elsewhere").string()), Names{"keep.ses"});
+}
+
+// The drives as the console has them: "internal" browses the Projects folders of the fixed
+// drives, "removable" the root of the stick; marked files are copied to the other drive's last
+// folder; a pulled stick disables its button and sends the browser back to the internal drive.
+TEST_F(LoadSessionFormTest, TheDriveButtonsBrowseTheInternalDriveAndTheStick) {
+    struct tDrivesKept {
+        tConsoleDrives Saved = ConsoleDrives();
+        ~tDrivesKept() { ConsoleDrives() = Saved; }
+    } kept;
+    Form->Free();
+    const std::string drives = (Folder / "drives").string();
+    const std::string show = drives + "/D/Projects/Show/";
+    const std::string stick = drives + "/E/";
+    fs::create_directories(show);
+    fs::create_directories(stick + "backup");
+    sessiontest::WriteBytes(show + "gala.ses", SessionFile());
+    std::vector<uint8_t> marked = SessionFile();
+    marked[137] = 1;
+    sessiontest::WriteBytes(stick + "backup/tour.ses", marked);
+    // Drive C with Boot.eng in its root is never offered, though it has a Projects folder.
+    fs::create_directories(drives + "/C/Projects/system");
+    std::ofstream(drives + "/C/BOOT.ENG") << "b";
+    ConsoleDrives().DataDirectory = drives;
+    ConsoleDrives().RemovableLetters = "E";
+    Path = show + "gala.ses";
+    Form = OpenLoadSessionForm(Main, Path, "*.ses", ".ses", 411, ProjectsFolders());
+
+    EXPECT_EQ(Form->InternalButton->Value(), 1);
+    EXPECT_TRUE(Form->RemovableButton->Enabled());
+    EXPECT_EQ(Form->LastRemovablePath, stick);
+    EXPECT_EQ(Folders(), (Names{"Projects", "   Show"}));
+
+    // The stick: its root, then a folder on it; the marked file there goes to the internal folder.
+    TapControl(*Form, *Form->RemovableButton);
+    EXPECT_EQ(Form->InternalButton->Value(), 0);
+    EXPECT_EQ(Path, stick);
+    EXPECT_EQ(Folders(), (Names{"e:[removable]", "   backup"}));
+    TouchFolder(FolderRowOf("   backup"));
+    EXPECT_EQ(Path, stick + "backup/");
+    ASSERT_TRUE(Form->CopyBackupButton->Enabled());
+    TapControl(*Form, *Form->CopyBackupButton);
+    tConfirmForm* question = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->MessageMemo->Text(),
+              "Copy * marked files from " + stick + "backup to " + drives + "/D/Projects/Show?\r\n");
+    TapControl(*question, *question->YesButton);
+    Flush();
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(sessiontest::ReadBytes(show + "tour.ses"), marked);
+    EXPECT_EQ(sessiontest::ReadBytes(stick + "backup/tour.ses")[137], 2);
+
+    // Each button goes back to its drive's last folder.
+    TapControl(*Form, *Form->InternalButton);
+    EXPECT_EQ(Form->RemovableButton->Value(), 0);
+    EXPECT_EQ(Path, show);
+    EXPECT_EQ(Folders(), (Names{"Projects", "   Show"}));
+    TapControl(*Form, *Form->InternalButton);   // one of the two stays down
+    EXPECT_EQ(Form->InternalButton->Value(), 1);
+    TapControl(*Form, *Form->RemovableButton);
+    EXPECT_EQ(Path, stick + "backup/");
+
+    // Pulled out: the next tree build disables the button but leaves it down, with no drive shown;
+    // the report of the change goes back to the internal drive.
+    fs::remove_all(stick);
+    TouchFolder(FolderRowOf("e:[removable]"));
+    EXPECT_FALSE(Form->RemovableButton->Enabled());
+    EXPECT_EQ(Form->RemovableButton->Value(), 1);
+    EXPECT_TRUE(Folders().empty());
+    EXPECT_FALSE(Form->CopyBackupButton->Enabled());
+    Form->RemovableDriveChanged(false, 0);
+    EXPECT_EQ(Form->InternalButton->Value(), 1);
+    EXPECT_EQ(Form->RemovableButton->Value(), 0);
+    EXPECT_EQ(Path, show);
+    EXPECT_EQ(Folders(), (Names{"Projects", "   Show"}));
+
+    // Back in: found again.
+    fs::create_directories(stick);
+    Form->CheckRemovable();
+    EXPECT_TRUE(Form->RemovableButton->Enabled());
 }
 
 } // namespace

@@ -21,17 +21,17 @@ namespace {
 using sessiontest::ReadBytes;
 using sessiontest::WriteBytes;
 
-// A preset named Name of input 1 holding one EQ value, stored at TimeStored (a byte of the
-// double's top) with the lock flag given.
+// A preset named Name of input 1 (or the first channel of ChannelType) holding one EQ value,
+// stored at TimeStored (a byte of the double's top) with the lock flag given.
 std::string PresetBytes(const std::string& Name, const std::string& TimeTop = "3f", const std::string& Lock = "00",
-                        const std::string& FX = "00 00") {
+                        const std::string& FX = "00 00", const std::string& ChannelType = "01") {
     std::string s = "d7 00 01 00 00 00 "                          // object 215, one channel snapshot
                     "d5 00 01 00 01 01 00 00 00 "                 // object 213, own, one module snapshot
                     "da 00 3a 00 04 00 00 00 00 ";                // object 218, 58 bytes, EQ, no name
     for (int i = 0; i < 31; ++i) s += "00 ";
     s += "00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 "   // time, 1 record, scope..users
          "03 04 00 00 00 00 80 3f ff ff ff ff ff ff ff ff 00 00 00 00 "          // EQ gain 1.0; no links
-         "27 00 00 01 00 ";                                                     // input 1, no title
+         "27 00 00 " + ChannelType + " 00 ";                                    // input 1, no title
     for (int i = 0; i < 31; ++i) s += "00 ";
     s += "ff ff ff ff 01 ";
     s += ToHex({static_cast<uint8_t>(Name.size())}) + " 00 " + ToHex(std::vector<uint8_t>(Name.begin(), Name.end())) +
@@ -285,6 +285,30 @@ TEST_F(PresetSections, ADamagedLibraryChangesNothing) {
     // A session is no library.
     const std::string session = Write("s.ses", {});
     EXPECT_NE(LoadPresetsFile(session), 0);
+}
+
+// A library's presets are counted by the channel type of their first channel, into the columns
+// the browser shows: inputs; aux, group and matrix outputs; graphic EQs; matrix inputs; effects.
+// Other input banks count nowhere.
+TEST_F(PresetSections, ALibrarysPresetsAreCountedByChannelType) {
+    Shared().ProgramBuild = 2242;
+    SetConsoleFolder(14, Folder);
+    {
+        tPXStream S(Hex(PresetsSection({
+            PresetBytes("In", "3f", "00", "00 00", "01"), PresetBytes("Aux", "3f", "00", "00 00", "05"),
+            PresetBytes("Grp", "3f", "00", "00 00", "06"), PresetBytes("Mtx", "3f", "00", "00 00", "10"),
+            PresetBytes("GEQ", "3f", "00", "00 00", "11"), PresetBytes("MIn", "3f", "00", "00 00", "0f"),
+            PresetBytes("Fx", "3f", "00", "00 00", "0e"), PresetBytes("In3", "3f", "00", "00 00", "03"),
+        })));
+        LoadPresetsSection(S);
+    }
+    ASSERT_EQ(PresetsList().Count(), 8);
+    const std::string file = Folder + "/mixed.pre";
+    ASSERT_EQ(SavePresetsFile(file), 0);
+    tPresetCounts counts;
+    ASSERT_EQ(CountLibraryPresets(file, counts), 0);
+    EXPECT_EQ((std::vector<uint16_t>{counts.Inputs, counts.Outputs, counts.GraphicEQs, counts.MatrixInputs, counts.Effects}),
+              (std::vector<uint16_t>{1, 3, 1, 1, 1}));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "session/forms/LoadSessionForm.h"
 #include "session/forms/SaveSessionForm.h"
 #include "ui/ConfirmForms.h"
+#include "ui/WarningForms.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/Presets.h"
 #include "tests/TestHex.h"
@@ -569,6 +570,67 @@ TEST_F(SessionSave, TheDialogOffersTheFileOrAFreeName) {
         CommandList().Execute(c.Command, 0, 0, 1, false);
         EXPECT_EQ(J, (tJournal{"close file forms", c.Opened}));
     }
+}
+
+// The name and the title typed on the dialog's own labels: a name with a folder character is
+// refused when typed and again on Save; a typed name is cut at its dot, saved in lower case in
+// the browsed folder, and the typed title goes with it.
+TEST_F(SessionSave, TheDialogTakesATypedNameAndTitle) {
+    Running();
+    std::string path = Session().SessionFileName;
+    TSaveSessionForm* f = CreateForm<TSaveSessionForm>(nullptr, cmSaveSessionAs, ".ses", "*.ses", path, ProjectsFolders());
+    f->Show();
+    const auto tap = [](TControl& Form, const TControl& C) {
+        const int32_t x = C.Left() + C.Width() / 2, y = C.Top() + C.Height() / 2;
+        SimulateTouch(Form, TTouchAction::Down, x, y);
+        SimulateTouch(Form, TTouchAction::Up, x, y);
+    };
+    const auto type = [&](tPXLabel32& Label, const std::string& Text) {
+        tap(*f, Label);
+        ASSERT_NE(Label.Editor, nullptr);
+        Label.Editor->SetText("");
+        for (char c : Text) SendCharMessage(*Label.Editor, c);
+        SendCharMessage(*Label.Editor, char(VK_RETURN));
+        ASSERT_EQ(Label.Editor, nullptr);
+    };
+    // The texts of the pop-ups shown since the last call (they are closed).
+    const auto shown = [] {
+        std::vector<std::string> out;
+        TComponent* owner = Application().MainForm() ? static_cast<TComponent*>(Application().MainForm()) : &Application();
+        for (int32_t i = owner->ComponentCount() - 1; i >= 0; --i)
+            if (auto* w = dynamic_cast<TWarningForm*>(owner->Components(i))) {
+                out.push_back(w->MessageMemo->Text());
+                w->Free();
+            }
+        return out;
+    };
+    const std::vector<std::string> invalid = {
+        "The name is invalid because it contains one of these characters\r\n\\ / : * ? > < |\r\n"};
+    const std::vector<std::string> before = FilesUnder(Folder);
+
+    type(*f->FilenameLabel, "up/../evil");
+    EXPECT_EQ(f->FilenameLabel->Caption(), "up/../evil");
+    EXPECT_EQ(shown(), invalid);
+    tap(*f, *f->LoadButton);
+    MainThreadQueue().Drain();
+    WaitForSessionSave(true);
+    EXPECT_EQ(shown(), invalid);
+    EXPECT_EQ(f->LoadButton->Value(), 0);
+    EXPECT_EQ(LoadSessionForm(), f);
+    EXPECT_EQ(FilesUnder(Folder), before);
+
+    type(*f->FilenameLabel, "Encore.Final");
+    type(*f->SessionTitleLabel, "Encore night");
+    EXPECT_TRUE(shown().empty());
+    EXPECT_NE(Session().SessionTitle, "Encore night");   // taken when the dialog saves
+    tap(*f, *f->LoadButton);
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);   // a new file: no question
+    MainThreadQueue().Drain();
+    WaitForSessionSave(true);
+    EXPECT_TRUE(FileExists(Drive("D/Projects/Show/encore.ses")));
+    EXPECT_EQ(Session().SessionFileName, Drive("D/Projects/Show/encore.ses"));
+    EXPECT_EQ(Session().SessionTitle, "Encore night");
+    EXPECT_EQ(LoadSessionForm(), nullptr);
 }
 
 } // namespace
