@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/IOServices.h"
 #include "io/AudioIOCommands.h"
@@ -40,7 +41,11 @@ uint16_t AssignedSocket(const TAudioIOForm& Panel) {
 // The open panel shows the model again once a confirmation is answered; the panel may have
 // closed meanwhile, so it is looked up then.
 void Redisplay() {
-    if (TAudioIOForm* p = AudioIOForm()) p->GetValues();
+    if (TAudioIOForm* p = AudioIOForm()) {
+        p->GetPortValues();
+        p->GetCardValues();
+        p->GetValues();
+    }
 }
 
 // Asks Text beside Button; Apply runs only when confirmed. Either way the panel shows the
@@ -50,6 +55,11 @@ template <class F> void Confirm(TAudioIOForm& Panel, tPXButton32* Button, const 
         if (Confirmed) Apply();
         Redisplay();
     });
+}
+
+// A setting whose command the panel issues itself.
+void Run(uint16_t SubID, int32_t Index, int32_t Value) {
+    CommandList().Execute(AudioIOCommandSection, SubID, Index, Value, true);
 }
 
 } // namespace
@@ -121,6 +131,54 @@ void JoinAudioIOPanelHandlers() {
         const uint16_t id = AssignedSocket(P);
         if (!b || id == 0 || !Allowed(P, b)) return P.GetCardValues();
         SetTDIFSkew(id, b->Tag);
+    };
+
+    // Split gain tracking of the assigned socket's card, and of the MADI splits (Tag 0 main,
+    // 1 aux).
+    h.SlotGainTrack = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        const uint16_t id = AssignedSocket(P);
+        if (b && id != 0) Run(aioRackCardSplitGainTracking, id, b->Value() != 0 ? 1 : 0);
+    };
+    h.MadiGainTrack = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (!b || b->Tag < 0 || b->Tag > 1 || !Allowed(P, b)) return;
+        Run(static_cast<uint16_t>(aioMADIMainGainTracking + b->Tag), P.nRack, b->Value() != 0 ? 1 : 0);
+        // The reset buttons follow the tracking.
+        Redisplay();
+    };
+    h.MadiGainTrackReset = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (!b || b->Tag < 0 || b->Tag > 1) return;
+        P.CancelConfirm(b);
+        if (!Allowed(P, b) || b->Value() == 0) return P.GetValues();
+        const int32_t nRack = P.nRack;
+        const auto sub = static_cast<uint16_t>(aioMADIMainGainTrackReset + b->Tag);
+        Confirm(P, b,
+                std::string("This clears all gain offsets on the MADI Split ") + (b->Tag == 0 ? "Main" : "Aux") +
+                    " outputs\r\nfor this rack, and may affect audio levels. Continue?",
+                [nRack, sub] { Run(sub, nRack, 0); });
+    };
+
+    // The MADI transmit mode: "48kHz", "smux", "hispeed" (Tag 0..2) are the command's values
+    // of the modes in that order; a button touched while down shows its mode again.
+    h.MADI96kMode = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (!b || b->Tag < 0 || b->Tag > 2 || !Allowed(P, b)) return;
+        if (b->Value() == 0) return Redisplay();
+        Run(aioMADITransmitMode, P.nRack, b->Tag);
+    };
+    h.LineCheck = [](TAudioIOForm&, TObject* S) {
+        if (tPXButton32* b = ButtonOf(S)) Run(aioLineCheckMode, 0, b->Value() != 0 ? 1 : 0);
+    };
+    // Asks only when something is copied into the port's outputs.
+    h.ClearAllCopies = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (!b) return;
+        P.CancelConfirm(b);
+        const int32_t nRack = P.nRack;
+        if (!Allowed(P, b) || b->Value() == 0 || !RackOutputsCopied(nRack)) return b->SetValue(0);
+        Confirm(P, b, ClearAllCopiesConfirmText, [nRack] { ClearAllCopies(nRack); });
     };
 
     h.DefaultRack = [](TAudioIOForm& P, TObject* S) {

@@ -1,7 +1,7 @@
 // Settings changed on the Audio I/O panel of the wired program, by touches, reach another
 // console's network on 127.0.0.1 as Audio I/O command messages, byte for byte: sharing and
-// connect state, card ownership on an Optocore loop, card splits, TDIF parameters and the
-// card type a conform brings.
+// connect state, card ownership on an Optocore loop, card splits, TDIF parameters, the card
+// type a conform brings, MADI split tracking and the MADI transmit mode.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +10,7 @@
 
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Globals.h"
 #include "foundation/IOServices.h"
@@ -24,6 +25,7 @@
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/SessionBuilder.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "tests/upward/RackMessageEngineDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_AudioIOPanelWritesTest {
@@ -254,6 +256,60 @@ TEST_F(AudioIOPanelWrites, ConformCardSendsTheTypeTheRackReports) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front(), "16 00 00 00 00 00 01 01 00 00 d0 07 10 50 00 00 08 00 00 00 57 01");
     EXPECT_EQ(R.Card(11).CardType, 8);
+}
+
+TEST_F(AudioIOPanelWrites, MADISplitTrackingAndItsResetAreSent) {
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    ASSERT_TRUE(f.MADIMainGainTrackButton->Visible());
+    ASSERT_FALSE(f.MADIMainGainTrackResetButton->Enabled());
+    // Command 14 with the rack and 1.
+    Touch(f, *f.MADIMainGainTrackButton);
+    EXPECT_EQ(TakeB(), tMessages{"16 00 00 00 00 00 01 0e 00 00 d0 07 02 00 00 00 01 00 00 00 ff 00"});
+    EXPECT_NE(Rack(kRack).State & rfMADIMainGainTracking, 0);
+    ASSERT_TRUE(f.MADIMainGainTrackResetButton->Enabled());
+    // The reset asks first; once confirmed, command 16 with the rack, which only this
+    // console's engine hears (its rack set-up message for the main split, 4), the button let go.
+    testsupport::tRackMessageEngineDouble engine;
+    std::vector<std::string> heard;
+    engine.OnMessage = [&](uint16_t Type, uint8_t Port, uint16_t Channel, uint32_t Value) {
+        heard.push_back(std::to_string(Type) + " " + std::to_string(Port) + " " + std::to_string(Channel) + " " +
+                        std::to_string(Value));
+    };
+    Touch(f, *f.MADIMainGainTrackResetButton);
+    ASSERT_NE(f.ConfirmForm, nullptr);
+    EXPECT_EQ(f.ConfirmForm->MessageMemo->Text(),
+              "This clears all gain offsets on the MADI Split Main outputs\r\n"
+              "for this rack, and may affect audio levels. Continue?\r\n");
+    EXPECT_TRUE(TakeB().empty());
+    EXPECT_TRUE(heard.empty());
+    Answer(f, true);
+    EXPECT_TRUE(TakeB().empty());
+    EXPECT_EQ(heard, std::vector<std::string>{"2856 3 56 4"});
+    EXPECT_EQ(f.MADIMainGainTrackResetButton->Value(), 0);
+}
+
+TEST_F(AudioIOPanelWrites, TheMADITransmitModeIsSentForTheButtonPressed) {
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 96000;
+    AddRack(33, 64, 3);
+    TAudioIOForm& f = Open();
+    ASSERT_TRUE(f.MADISmuxButton->Visible());
+    // Command 28 with the rack and the mode as the command numbers them: 1 "smux", 2 "hispeed".
+    const struct {
+        tPXButton32* Button;
+        const char* Sent;
+        uint32_t State;
+    } cases[] = {
+        {f.MADISmuxButton, "16 00 00 00 00 00 01 1c 00 00 d0 07 02 00 00 00 01 00 00 00 0d 01", rfMADISmux},
+        {f.MADIHispeedButton, "16 00 00 00 00 00 01 1c 00 00 d0 07 02 00 00 00 02 00 00 00 0e 01", rfMADIHispeed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Button->Name());
+        Touch(f, *c.Button);
+        EXPECT_EQ(TakeB(), tMessages{c.Sent});
+        EXPECT_EQ(Rack(kRack).State & (rfMADISmux | rfMADIHispeed), c.State);
+        EXPECT_EQ(c.Button->Value(), 1);
+    }
 }
 
 } // namespace
