@@ -140,6 +140,23 @@ void JoinAudioIOPanelHandlers() {
         const uint16_t id = AssignedSocket(P);
         if (b && id != 0) Run(aioRackCardSplitGainTracking, id, b->Value() != 0 ? 1 : 0);
     };
+    // Resetting split gain offsets asks first; the button is let go either way.
+    h.SlotGainTrackReset = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (!b) return;
+        P.CancelConfirm(b);
+        const uint16_t id = AssignedSocket(P);
+        if (id == 0 || !Allowed(P, b) || b->Value() == 0) return Redisplay();
+        Confirm(P, b, SlotGainTrackResetConfirmText, [id] { RackCardSplitGainTrackReset(id); });
+    };
+    h.AllSlotsGainTrackReset = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (!b) return;
+        P.CancelConfirm(b);
+        const int32_t nRack = P.nRack;
+        if (!Allowed(P, b) || b->Value() == 0) return Redisplay();
+        Confirm(P, b, AllSlotsGainTrackResetConfirmText, [nRack] { AllSlotsGainTrackReset(nRack); });
+    };
     h.MadiGainTrack = [](TAudioIOForm& P, TObject* S) {
         tPXButton32* b = ButtonOf(S);
         if (!b || b->Tag < 0 || b->Tag > 1 || !Allowed(P, b)) return;

@@ -291,7 +291,7 @@ const tWiring kWiring[] = {
          return h.Share && h.ConnectState && h.SlotEnable && h.EnableAllInputs && h.EnableAllOutputs && h.SlotSplit &&
                 h.AllSlotsSplit && h.AllSlotsGainTrack && h.TDIFWord && h.TDIFSkew && h.DefaultRack && h.ConformRack &&
                 h.ConformCard && h.SlotGainTrack && h.MadiGainTrack && h.MadiGainTrackReset && h.MADI96kMode &&
-                h.LineCheck && h.ClearAllCopies;
+                h.LineCheck && h.ClearAllCopies && h.SlotGainTrackReset && h.AllSlotsGainTrackReset;
      },
      true},
 };

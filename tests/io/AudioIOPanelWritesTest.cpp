@@ -1,7 +1,8 @@
 // Settings changed on the Audio I/O panel of the wired program, by touches, reach another
 // console's network on 127.0.0.1 as Audio I/O command messages, byte for byte: sharing and
 // connect state, card ownership on an Optocore loop, card splits, TDIF parameters, the card
-// type a conform brings, MADI split tracking and the MADI transmit mode.
+// type a conform brings, split and MADI split tracking and the MADI transmit mode; the resets
+// of split gain offsets reach only this console's engine.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -309,6 +310,46 @@ TEST_F(AudioIOPanelWrites, TheMADITransmitModeIsSentForTheButtonPressed) {
         EXPECT_EQ(TakeB(), tMessages{c.Sent});
         EXPECT_EQ(Rack(kRack).State & (rfMADISmux | rfMADIHispeed), c.State);
         EXPECT_EQ(c.Button->Value(), 1);
+    }
+}
+
+TEST_F(AudioIOPanelWrites, ACardsSplitTrackingIsSentAndItsResetReachesOnlyTheEngine) {
+    tRackRec& R = Rack(kRack);
+    R.Card(1).CardType = 22;
+    R.Card(9).CardType = 1;
+    R.Card(1).Flags = R.Card(9).Flags = sfSplit;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    Touch(f, *f.InputSocketForms[0][0]);
+    ASSERT_TRUE(f.SlotGainTrackButton->Enabled());
+    // Command 19 with the socket 0x1e00 and 1.
+    Touch(f, *f.SlotGainTrackButton);
+    EXPECT_EQ(TakeB(), tMessages{"16 00 00 00 00 00 01 13 00 00 d0 07 00 1e 00 00 01 00 00 00 20 01"});
+    EXPECT_NE(R.Card(1).Flags & sfSplitGainTracking, 0);
+    ASSERT_TRUE(f.SlotGainTrackResetButton->Enabled());
+
+    testsupport::tRackMessageEngineDouble engine;
+    std::vector<std::string> heard;
+    engine.OnMessage = [&](uint16_t Type, uint8_t Port, uint16_t Channel, uint32_t Value) {
+        heard.push_back(std::to_string(Type) + " " + std::to_string(Port) + " " + std::to_string(Channel) + " " +
+                        std::to_string(Value));
+    };
+    const struct {
+        bool Yes;
+        std::vector<std::string> Heard;
+    } cases[] = {{false, {}}, {true, {"2856 3 0 4"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Yes);
+        heard.clear();
+        Touch(f, *f.SlotGainTrackResetButton);
+        ASSERT_NE(f.ConfirmForm, nullptr);
+        EXPECT_EQ(f.ConfirmForm->MessageMemo->Text(),
+                  "This clears all gain offsets on the Split output\r\n"
+                  "for this card, and may affect audio levels. Continue?\r\n");
+        Answer(f, c.Yes);
+        EXPECT_EQ(heard, c.Heard);
+        EXPECT_TRUE(TakeB().empty());
+        EXPECT_EQ(f.SlotGainTrackResetButton->Value(), 0);
     }
 }
 
