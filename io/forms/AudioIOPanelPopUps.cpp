@@ -198,6 +198,39 @@ void JoinAudioIOPanelHandlers() {
         Confirm(P, b, ClearAllCopiesConfirmText, [nRack] { ClearAllCopies(nRack); });
     };
 
+    // Conforming every port asks first; letting go of the button withdraws the question.
+    h.ConformAllPorts = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (!b) return;
+        P.CancelConfirm(b);
+        if (b->Value() == 0 || !Allowed(P, b)) return;
+        P.CallConfirm(b, RequestConformAll(false), nullptr, [](tConfirmForm*, bool Confirmed) {
+            ConformRemapAllConfirm(Confirmed);
+            if (!Confirmed) Redisplay();
+        });
+    };
+    // The Optocore remaps: a touch while a question is open withdraws it.
+    h.SingleConsole = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (!b) return;
+        if (P.ConfirmForm) return Redisplay();
+        if (!Allowed(P, b)) return;
+        P.CallConfirm(b, RequestConformAll(true), nullptr, [](tConfirmForm*, bool Confirmed) {
+            ConformRemapAllConfirm(Confirmed);
+            if (!Confirmed) Redisplay();
+        });
+    };
+    h.RemapAllOptocore = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (!b) return;
+        if (P.ConfirmForm) return Redisplay();
+        if (!Allowed(P, b)) return;
+        P.CallConfirm(b, RequestRemapAllOptocore(), nullptr, [](tConfirmForm*, bool Confirmed) {
+            ConformOptocoreConfirm(Confirmed);
+            Redisplay();
+        });
+    };
+
     h.DefaultRack = [](TAudioIOForm& P, TObject* S) {
         tPXButton32* b = ButtonOf(S);
         if (!b || !Allowed(P, b)) return;

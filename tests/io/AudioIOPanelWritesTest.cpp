@@ -2,9 +2,11 @@
 // console's network on 127.0.0.1 as Audio I/O command messages, byte for byte: sharing and
 // connect state, card ownership on an Optocore loop, card splits, TDIF parameters, the card
 // type a conform brings, split and MADI split tracking and the MADI transmit mode; the resets
-// of split gain offsets reach only this console's engine.
+// of split gain offsets reach only this console's engine; conforming every port asks, then
+// runs its stages under a please-wait notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +19,13 @@
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
+#include "io/ConformAll.h"
 #include "io/RackSharing.h"
 #include "io/forms/AudioIOPanel.h"
 #include "links/NetMessages.h"
 #include "platform/StdCtrls.h"
+#include "platform/Timers.h"
+#include "ui/WarningForms.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
@@ -351,6 +356,51 @@ TEST_F(AudioIOPanelWrites, ACardsSplitTrackingIsSentAndItsResetReachesOnlyTheEng
         EXPECT_TRUE(TakeB().empty());
         EXPECT_EQ(f.SlotGainTrackResetButton->Value(), 0);
     }
+}
+
+TEST_F(AudioIOPanelWrites, ConformAllPortsAsksThenRunsItsStagesUnderAPleaseWaitNotice) {
+    tRackRec& R = Rack(kRack);
+    for (int32_t s = 1; s <= 16; ++s) R.Card(s) = {0, 0, 0, 0, 1, 255};
+    AddRack(2, 56);
+    R.State |= rsPresent;
+    // The rack reports an Aviom card in output slots 11 and 12.
+    R.SetStatusWord(106 + 2 * 11, 8 << 8);
+    R.SetStatusWord(106 + 2 * 12, 8 << 8);
+    TAudioIOForm& f = Open();
+    ASSERT_TRUE(f.ConformAllPortsButton->Enabled());
+
+    // Refused: nothing runs and the button is let go.
+    Touch(f, *f.ConformAllPortsButton);
+    ASSERT_NE(f.ConfirmForm, nullptr);
+    EXPECT_EQ(f.ConfirmForm->MessageMemo->Text(), std::string(ConformAllConfirmText) + "\r\n");
+    Answer(f, false);
+    EXPECT_FALSE(ConformState().ConformAllRunning);
+    EXPECT_EQ(f.ConformAllPortsButton->Value(), 0);
+    EXPECT_EQ(f.PleaseWaitForm, nullptr);
+
+    Touch(f, *f.ConformAllPortsButton);
+    Answer(f, true);
+    ASSERT_TRUE(ConformState().ConformAllRunning);
+    ASSERT_NE(f.PleaseWaitForm, nullptr);
+    EXPECT_TRUE(f.PleaseWaitForm->VisibleFlag());
+    EXPECT_EQ(f.ConformAllPortsButton->Value(), 1);
+    TWarningForm* notice = f.PleaseWaitForm;
+    const std::weak_ptr<bool> alive = notice->AliveToken();
+    TakeB();
+    tMessages sent;
+    for (int32_t stage = 0; stage <= ConformLastStage && ConformState().ConformAllRunning; ++stage) {
+        Net->On(Net->A, [] { ConformState().ConformTimer->Fire(); });
+        for (const std::string& m : TakeB()) sent.push_back(m);
+    }
+    EXPECT_FALSE(ConformState().ConformAllRunning);
+    // The card change of the conform: command 1 with the socket 0x5010 and type 8.
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "16 00 00 00 00 00 01 01 00 00 d0 07 10 50 00 00 08 00 00 00 57 01"),
+              sent.end());
+    EXPECT_EQ(R.Card(11).CardType, 8);
+    EXPECT_EQ(f.PleaseWaitForm, nullptr);
+    Flush();
+    EXPECT_TRUE(alive.expired() || !notice->VisibleFlag());
+    EXPECT_EQ(f.ConformAllPortsButton->Value(), 0);
 }
 
 } // namespace
