@@ -403,6 +403,17 @@ TEST_F(AudioIOPanelWrites, ConformAllPortsAsksThenRunsItsStagesUnderAPleaseWaitN
     EXPECT_EQ(f.ConformAllPortsButton->Value(), 0);
 }
 
+TEST_F(AudioIOPanelWrites, ClearAllCopiesWithNothingCopiedLetsGoWithoutAsking) {
+    Rack(kRack).Card(9).CardType = 1;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    ASSERT_TRUE(f.ClearAllCopiesButton->Enabled());
+    Touch(f, *f.ClearAllCopiesButton);
+    EXPECT_EQ(f.ConfirmForm, nullptr);
+    EXPECT_EQ(f.ClearAllCopiesButton->Value(), 0);
+    EXPECT_TRUE(TakeB().empty());
+}
+
 } // namespace
 
 } // namespace zx::test_AudioIOPanelWritesTest
