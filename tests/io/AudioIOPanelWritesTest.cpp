@@ -20,6 +20,7 @@
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/ConformAll.h"
+#include "io/IOOptocoreCalls.h"
 #include "io/RackSharing.h"
 #include "io/forms/AudioIOPanel.h"
 #include "links/NetMessages.h"
@@ -412,6 +413,35 @@ TEST_F(AudioIOPanelWrites, ClearAllCopiesWithNothingCopiedLetsGoWithoutAsking) {
     EXPECT_EQ(f.ConfirmForm, nullptr);
     EXPECT_EQ(f.ClearAllCopiesButton->Value(), 0);
     EXPECT_TRUE(TakeB().empty());
+}
+
+TEST_F(AudioIOPanelWrites, ConformRackAsksTheOtherEnginesOnItsLoopForTheRack) {
+    struct tRequests : tIOOptocoreCalls {
+        tUpwardOverride<tIOOptocoreCalls> Registered{this};
+        std::vector<std::string> Sent;
+        void SendOptocoreRackRequest(uint8_t Loop, int32_t nRack) override {
+            Sent.push_back(std::to_string(Loop) + " " + std::to_string(nRack));
+        }
+    } requests;
+    const struct {
+        uint8_t Port;
+        std::vector<std::string> Sent;
+    } cases[] = {
+        {3, {}},              // a MADI port has no loop to ask
+        {130, {"0 2"}},       // device 2 on loop 1
+        {128 + 64 + 5, {"1 2"}},
+    };
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Port));
+        requests.Sent.clear();
+        Rack(kRack).PortCode = c.Port;
+        ASSERT_TRUE(f.ConformRackButton->Enabled());
+        Touch(f, *f.ConformRackButton);
+        EXPECT_EQ(requests.Sent, c.Sent);
+        EXPECT_EQ(f.ConformRackButton->Value(), 0);
+    }
 }
 
 } // namespace
