@@ -14,6 +14,7 @@
 #include "io/HDSDI.h"
 #include "foundation/FormCalls.h"
 #include "io/forms/AudioIOForms.h"
+#include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/HDSDIForm.h"
 #include "io/forms/AVBControlForm.h"
 #include "io/forms/KlangControlForm.h"
@@ -413,6 +414,7 @@ void WireProgram() {
     RegisterKlangControlForm();
     RegisterLocalDanteInformationForm();
     RegisterAudioIOFormCalls();
+    JoinAudioIOPanelHandlers();
     RegisterMonitoringSectionOwners();
     RegisterSpeakerCommands();
     RegisterAutomationSectionOwners();

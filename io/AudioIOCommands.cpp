@@ -1025,6 +1025,12 @@ int32_t FindFreeEnginePort(uint8_t Kind) {
     return 0;
 }
 
+void RackCardSplitGainTrackReset(int32_t SocketID) {
+    int32_t nRack = 0, nSlot = 0;
+    if (!RackSlotOfSocket(SocketID, nRack, nSlot) || nSlot > RackCardSlots) return;
+    SendRackSetup(Rack(nRack), static_cast<uint16_t>(SocketID & 0xF8), 4);
+}
+
 void RegisterAudioIOCommands() {
     tCommandList& L = CommandList();
     const uint16_t S = AudioIOCommandSection;

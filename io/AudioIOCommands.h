@@ -78,6 +78,10 @@ inline bool IsOptocorePort(uint8_t Port) { return static_cast<int8_t>(Port) < -1
 // The lowest free engine port ID for a new rack of the kind, 0 when none is free.
 int32_t FindFreeEnginePort(uint8_t Kind);
 
+// Clears the split gain offsets of the input card the socket belongs to: its rack set-up
+// engine message with 4. Nothing is stored and nothing is passed on.
+void RackCardSplitGainTrackReset(int32_t SocketID);
+
 // Registers the commands with the command list.
 void RegisterAudioIOCommands();
 

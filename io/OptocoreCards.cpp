@@ -162,6 +162,12 @@ void AllSlotsGainTrack(int32_t nRack, bool GainTracking) {
             Run(aioRackCardSplitGainTracking, RackCardSocketID(nRack, s, 0), GainTracking ? 1 : 0);
 }
 
+void AllSlotsGainTrackReset(int32_t nRack) {
+    if (!ValidRack(nRack)) return;
+    for (int32_t s = 1; s <= 7; ++s)
+        if (Rack(nRack).Card(s).Flags & sfSplitGainTracking) RackCardSplitGainTrackReset(RackCardSocketID(nRack, s, 0));
+}
+
 uint8_t TDIFWordParameter(uint8_t Word, int32_t Number) {
     return static_cast<uint8_t>(((Number & 15) << 4) + (Word & 15));
 }

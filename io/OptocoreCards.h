@@ -27,6 +27,12 @@ void SetSlotSplit(uint16_t SocketID, bool On);
 // Every input card with an output card beside it that may be split (or unsplit).
 void AllSlotsSplit(int32_t nRack, bool Split);
 void AllSlotsGainTrack(int32_t nRack, bool GainTracking);
+// The split gain offsets cleared on every input card whose split tracks gain.
+void AllSlotsGainTrackReset(int32_t nRack);
+inline constexpr const char* SlotGainTrackResetConfirmText =
+    "This clears all gain offsets on the Split output\r\nfor this card, and may affect audio levels. Continue?";
+inline constexpr const char* AllSlotsGainTrackResetConfirmText =
+    "This clears the gain offsets on all the card split outputs\r\nand may affect audio levels. Continue?";
 
 // The TDIF parameter word with a word length (0..2) or a clock skew (0..3) chosen.
 uint8_t TDIFWordParameter(uint8_t Word, int32_t Number);

@@ -13,6 +13,7 @@
 #include "foundation/SocketMap.h"
 #include "io/AMMControl.h"
 #include "io/AudioIOCommands.h"
+#include "io/ConformAll.h"
 #include "io/HDSDI.h"
 #include "io/IOKinds.h"
 #include "io/forms/AMMControlForm.h"
@@ -225,6 +226,7 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     StartupTimer->SetInterval(1);
     StartupTimer->OnTimer = [this](TObject* S) { StartupTimerEvent(S); };
     StartupTimer->SetEnabled(true);
+    FConformAllHeard = ConformState().ConformAllChanged.Subscribe([this](bool Running) { ConformAllChangedEvent(Running); });
     PanelForm() = this;
     BuildLocalIOForms();
     SetPortButtons(false);
@@ -913,6 +915,8 @@ void TAudioIOForm::GetValues() {
     DefaultRackButton->SetVisible(R.Kind <= 7 || R.Kind == 11 || R.Kind == 43 || R.Kind == 50 || R.Kind == 51);
     ConformRackButton->SetEnabled(AudioIOPanelHandlers().ConformRack != nullptr);
     DefaultRackButton->SetEnabled(AudioIOPanelHandlers().DefaultRack != nullptr);
+    ConformAllPortsButton->SetEnabled(AudioIOPanelHandlers().ConformAllPorts != nullptr);
+    ClearAllCopiesButton->SetEnabled(AudioIOPanelHandlers().ClearAllCopies != nullptr);
     LineCheckButton->SetVisible(true);
     FSettingValues = false;
     SetMADISpeedButtons();
@@ -1071,6 +1075,20 @@ void TAudioIOForm::CancelConfirm(tPXButton32* Button) {
     if (DontClearConformActive) return;
     if (Button != RemapAllOptocoreButton) ConformOptocoreActive = false;
     if (Button != SingleConsoleButton) ConformRemapAllActive = false;
+}
+
+void TAudioIOForm::ConformAllChangedEvent(bool Running) {
+    if (TWarningForm* w = std::exchange(PleaseWaitForm, nullptr); w && !FPleaseWaitAlive.expired()) w->Close();
+    if (Running) {
+        PleaseWaitForm = ShowWarning(ConformPleaseWaitText, 0);
+        if (PleaseWaitForm) {
+            PleaseWaitForm->CancelFade();
+            FPleaseWaitAlive = PleaseWaitForm->AliveToken();
+        }
+        return;
+    }
+    ConformAllPortsButton->SetValue(0);
+    GetValues();
 }
 
 void TAudioIOForm::RefreshCardValues() {

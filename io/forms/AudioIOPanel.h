@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "foundation/Listeners.h"
 #include "io/AudioIOPanelValues.h"
 #include "io/forms/SocketExpandedForm.h"
 #include "ui/ConfirmForms.h"
@@ -19,6 +21,7 @@ namespace zx {
 class tChannel;
 class tVScroller32;
 class TTimer;
+class TWarningForm;
 
 // A socket strip of a view: bound to one socket channel (none hides it), it shows the socket's
 // number and name and is lit while it is the panel's assigned socket. Column and Row place it
@@ -61,6 +64,7 @@ public:
     bool ConformOptocoreActive = false;    // a remap-all confirmation is pending
     bool ConformRemapAllActive = false;    // a single-console remap confirmation is pending
     bool DontClearConformActive = false;
+    TWarningForm* PleaseWaitForm = nullptr;   // shown while every port is conformed
 
     // Port rows.
     std::array<tPXButton32*, PortRows> PortButtons{};
@@ -227,6 +231,9 @@ public:
     void HDSDISetupButtonChange(TObject* Sender);
     void AMMControlButtonChange(TObject* Sender);
     void AudioIOCloseButtonChange(TObject* Sender);
+    // A conform of every port started (the please-wait notice stays up) or ended (it closes
+    // and "Conform All Ports" is let go).
+    void ConformAllChangedEvent(bool Running);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
     // The strip showing the socket, or null.
@@ -257,6 +264,8 @@ private:
     void RunHandler(const std::function<void(TAudioIOForm&, TObject*)>& Handler, TObject* Sender);
     template <class F> void ForEachStrip(F&& f) const;
     bool FSettingValues = false;
+    std::weak_ptr<bool> FPleaseWaitAlive;
+    tSubscription FConformAllHeard;
 };
 
 // The open panel, or null.

@@ -28,5 +28,8 @@ struct tAudioIOPanelHandlers {
 
 // The handlers the program joined to the panel; all unset at start.
 tAudioIOPanelHandlers& AudioIOPanelHandlers();
+// Joins the io model's sharing, conforming, card ownership, split and TDIF operations to the
+// panel's buttons; the composition root calls it.
+void JoinAudioIOPanelHandlers();
 
 } // namespace zx

@@ -46,6 +46,7 @@
 #include "ui/TouchTurnerCalls.h"
 #include "io/AudioIOPanelCalls.h"
 #include "io/FourierLinkCalls.h"
+#include "io/forms/AudioIOPanelPopUps.h"
 #include "io/HDSDIFormCalls.h"
 #include "io/IOOptocoreCalls.h"
 #include "links/AudioIOLinkCalls.h"
@@ -284,6 +285,15 @@ const tWiring kWiring[] = {
     // Rightly unregistered: the channel processing windows (input setup, feeds, outputs) are not
     // built; the channel list opens none.
     {"tChannelPanelCalls", &tUpward<tChannelPanelCalls>::IsRegistered, false},
+    {"Audio I/O panel handlers",
+     [] {
+         const tAudioIOPanelHandlers& h = AudioIOPanelHandlers();
+         return h.Share && h.ConnectState && h.SlotEnable && h.EnableAllInputs && h.EnableAllOutputs && h.SlotSplit &&
+                h.AllSlotsSplit && h.AllSlotsGainTrack && h.TDIFWord && h.TDIFSkew && h.DefaultRack && h.ConformRack &&
+                h.ConformCard && h.SlotGainTrack && h.MadiGainTrack && h.MadiGainTrackReset && h.MADI96kMode &&
+                h.LineCheck && h.ClearAllCopies && h.SlotGainTrackReset && h.AllSlotsGainTrackReset;
+     },
+     true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

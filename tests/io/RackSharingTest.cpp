@@ -22,6 +22,7 @@
 #include "tests/foundation/ConsoleRacksTestSupport.h"
 #include "tests/upward/AudioIOFormCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/RackMessageEngineDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_RackSharingTest {
@@ -351,6 +352,30 @@ TEST_F(PortSettings, SplitAllSkipsNetworkCardsAndInputsWithoutAnOutputCard) {
     EXPECT_EQ(AllSlotsSplitConfirmText(kRack, true),
               "This changes the audio outputs for this rack\r\nand will unroute anything already routed to this rack.\r\n"
               "Continue?");
+}
+
+TEST_F(PortSettings, ResettingAllSplitGainOffsetsTellsOnlyTheEngineOfTheTrackingCards) {
+    tRackRec& R = Rack(kRack);
+    for (int32_t s = 1; s <= 16; ++s) R.Card(s) = {};
+    R.Card(1).Flags = sfSplit | sfSplitGainTracking;
+    R.Card(2).Flags = sfSplit;
+    R.Card(3).Flags = sfSplit | sfSplitGainTracking;
+    R.Card(8).Flags = sfSplit | sfSplitGainTracking;   // slot 8 has no split of its own
+    testsupport::tRackMessageEngineDouble engine;
+    std::vector<std::string> heard;
+    engine.OnMessage = [&](uint16_t Type, uint8_t Port, uint16_t Channel, uint32_t Value) {
+        heard.push_back(FormatText("%d %d %d %d", Type, Port, Channel, Value));
+    };
+    AllSlotsGainTrackReset(kRack);
+    const int32_t port = R.PortCode;
+    EXPECT_EQ(heard, (std::vector<std::string>{FormatText("2856 %d 0 4", port), FormatText("2856 %d 16 4", port)}));
+    EXPECT_TRUE(Passed.empty());
+    EXPECT_EQ(R.Card(1).Flags, sfSplit | sfSplitGainTracking);
+    // A socket outside every rack's input cards is no card to reset.
+    heard.clear();
+    RackCardSplitGainTrackReset(kOut);
+    RackCardSplitGainTrackReset(-1);
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(PortSettings, TDIFButtonsKeepTheOtherHalfOfTheParameterWord) {

@@ -15,6 +15,8 @@ struct tRackMessageEngineDouble : zx::tEngineServices {
     std::function<void(const zx::tEngineHeader& Header, uint16_t Type, uint8_t Port, uint16_t Channel,
                        std::span<const uint8_t> Data)>
         OnRackMessage;
+    // Each one-word message, with its type, port and channel read back from the header bytes.
+    std::function<void(uint16_t Type, uint8_t Port, uint16_t Channel, uint32_t Value)> OnMessage;
 
     void SendData(const zx::tEngineHeader& Header, std::span<const uint8_t> Data) override {
         const auto id = Header.IDbytes();
@@ -22,7 +24,11 @@ struct tRackMessageEngineDouble : zx::tEngineServices {
             OnRackMessage(Header, static_cast<uint16_t>(id[2] | id[3] << 8), id[4],
                           static_cast<uint16_t>(id[6] | id[7] << 8), Data);
     }
-    void SendMessage(const zx::tEngineHeader&, uint32_t) override {}
+    void SendMessage(const zx::tEngineHeader& Header, uint32_t Value) override {
+        const auto id = Header.IDbytes();
+        if (OnMessage)
+            OnMessage(static_cast<uint16_t>(id[2] | id[3] << 8), id[4], static_cast<uint16_t>(id[6] | id[7] << 8), Value);
+    }
     void SendMessage8(const zx::tEngineHeader&, const std::array<uint8_t, 8>&) override {}
     void AddMeter(zx::tController&) override {}
     void RemoveMeter(zx::tController&) override {}
