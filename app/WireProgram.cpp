@@ -66,6 +66,7 @@
 #include "snapshots/forms/AutoUpdateScopeForm.h"
 #include "snapshots/forms/ChooseChannelsForm.h"
 #include "snapshots/forms/GlobalScopeForm.h"
+#include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
@@ -429,6 +430,7 @@ void WireProgram() {
     RegisterGlobalScopePanelCommand();
     RegisterChooseChannelsPanelCommand();
     RegisterSnapshotGroupsPanelCommand();
+    RegisterMIDIDevicesFormCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

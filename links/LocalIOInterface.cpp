@@ -1,5 +1,6 @@
 #include "links/LocalIOInterface.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "platform/UnitState.h"
@@ -99,6 +100,10 @@ void LocalIOSendMIDI(tLocalIOBoard& Board, int32_t Port, const std::string& Byte
 void LocalIOSetSampleRate(tLocalIOBoard& Board, uint8_t Value) { Send(Board, {75, Value}); }
 void LocalIOSendShutdown(tLocalIOBoard& Board, uint8_t Value) { Send(Board, {81, Value}); }
 void LocalIOSwitchTallying(tLocalIOBoard& Board) { Send(Board, {87}); }
+
+int32_t LocalIOMIDIPortCount(const tLocalIOBoard& Board) {
+    return Board.Messenger ? std::clamp(Board.MIDIPortCount, 0, 3) : 0;
+}
 
 void LocalIOClose(tLocalIOBoard& Board) {
     Board.Messenger.reset();

@@ -31,6 +31,8 @@ public:
     uint16_t TransportState = 0;
     std::vector<uint8_t> GPIStates;
     int32_t RelayCount = 0;
+    // The board carries two MIDI ports (16 channels each); 3 at most.
+    int32_t MIDIPortCount = 2;
     uint32_t RelayBits = 0;
     // The two GPIO/MIDI units linked through the board; 1 = connected.
     int32_t LinkState1 = 0;
@@ -78,6 +80,8 @@ bool LocalIOStateBit(const tLocalIOBoard& Board, int32_t Bit);
 bool LocalIOSupplyOK(const tLocalIOBoard& Board, int32_t Supply);
 inline const std::vector<uint8_t>& LocalIOGPIStates(const tLocalIOBoard& Board) { return Board.GPIStates; }
 inline int32_t LocalIORelayCount(const tLocalIOBoard& Board) { return Board.RelayCount; }
+// No MIDI port without a board.
+int32_t LocalIOMIDIPortCount(const tLocalIOBoard& Board);
 inline int32_t LocalIOLinkState1(const tLocalIOBoard& Board) { return Board.LinkState1; }
 inline int32_t LocalIOLinkState2(const tLocalIOBoard& Board) { return Board.LinkState2; }
 

@@ -144,7 +144,6 @@ tLastProgramSent& LastProgramSent() { return ProgramMemory(); }
 
 void ResetMIDIProgramMemory() {
     for (auto& port : ProgramMemory()) port.fill(255);
-    MIDIActivity().Clear();
 }
 
 tListenerList<int32_t, bool>& MIDIActivity() {
@@ -219,8 +218,13 @@ void RegisterMIDIMessageCommands() {
     for (const auto& [sub, name] : channelMessages)
         list.CreateItem(MIDIMessageCommandSection, sub, name, 205, &ChannelMessageCommand, 0, 255);
     list.CreateTextItem(MIDIMessageCommandSection, 240, "MIDI System Exclusive", 205, &SystemExclusiveCommand);
+    RegisterMIDIDeviceCommands();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDImessages", &ResetMIDIProgramMemory);
+// Clearing the memory is also a console command: only the unit reset drops the lamps' listeners.
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDImessages", [] {
+    ResetMIDIProgramMemory();
+    MIDIActivity().Clear();
+});
 
 } // namespace zx

@@ -27,6 +27,7 @@
 #include "snapshots/RecallScope.h"
 #include "snapshots/forms/ChooseChannelsForm.h"
 #include "snapshots/forms/GlobalScopeForm.h"
+#include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "io/Relays.h"
 #include "surfaces/LayerSelect.h"
@@ -283,6 +284,13 @@ const tWiring kWiring[] = {
     // Rightly unregistered: the channel processing windows (input setup, feeds, outputs) are not
     // built; the channel list opens none.
     {"tChannelPanelCalls", &tUpward<tChannelPanelCalls>::IsRegistered, false},
+    {"MIDI device commands and form command",
+     [] {
+         return CommandList().Find(MIDIDevicesCommandSection, mdRename) &&
+                CommandList().Find(MIDIDevicesCommandSection, mdClearProgramChanges) &&
+                CommandList().Find(MIDIDevicesCommandSection, mdDevicesForm);
+     },
+     true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {
