@@ -67,6 +67,7 @@
 #include "snapshots/forms/ChooseChannelsForm.h"
 #include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
+#include "snapshots/forms/MIDIListForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
@@ -431,6 +432,7 @@ void WireProgram() {
     RegisterChooseChannelsPanelCommand();
     RegisterSnapshotGroupsPanelCommand();
     RegisterMIDIDevicesFormCommand();
+    RegisterMIDIListFormCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

@@ -47,6 +47,9 @@ inline constexpr uint8_t lioGPIMap = 27;         // 27, the input states (1 to 2
 inline constexpr uint8_t lioRelayCount = 26;     // 26, the number of relays (0..32)
 inline constexpr uint8_t lioConnected = 82;      // 82, bits: cards 1-3, engines A/B, GPIO/MIDI A/B
 inline constexpr uint8_t lioVoltages = 83;       // 83, 2 x (3 voltages, raw value), state bits (0..31)
+// MIDI received at port 1 (34) or port 2 (37), the bytes as the ports send them.
+inline constexpr uint8_t lioMIDIData = 34;
+inline constexpr uint8_t lioMIDIData2 = 37;
 inline constexpr int32_t MaxRelayCount = 32;
 
 // Commands. Each goes out on the board's link when it has one.

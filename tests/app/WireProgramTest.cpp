@@ -28,6 +28,7 @@
 #include "snapshots/forms/ChooseChannelsForm.h"
 #include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
+#include "snapshots/forms/MIDIListForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "io/Relays.h"
 #include "surfaces/LayerSelect.h"
@@ -284,11 +285,12 @@ const tWiring kWiring[] = {
     // Rightly unregistered: the channel processing windows (input setup, feeds, outputs) are not
     // built; the channel list opens none.
     {"tChannelPanelCalls", &tUpward<tChannelPanelCalls>::IsRegistered, false},
-    {"MIDI device commands and form command",
+    {"MIDI device commands, devices and MIDI list form commands",
      [] {
          return CommandList().Find(MIDIDevicesCommandSection, mdRename) &&
                 CommandList().Find(MIDIDevicesCommandSection, mdClearProgramChanges) &&
-                CommandList().Find(MIDIDevicesCommandSection, mdDevicesForm);
+                CommandList().Find(MIDIDevicesCommandSection, mdDevicesForm) &&
+                CommandList().Find(SnapshotMIDICommandSection, smMIDIListForm);
      },
      true},
 };

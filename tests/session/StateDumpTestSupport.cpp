@@ -508,8 +508,8 @@ const std::vector<std::string>& CoveredUnits() {
         // channel types the last lists unfolded, which no load touches
         "SectionScope", "ChooseChannels", "SnapshotsPanelScopeListeners", "GlobalScopeForm", "SectionScopeForm",
         "RelativeChangesForm", "SnapshotGroupsForm", "ChooseChannelsForm",
-        // the open MIDI devices form, which no load touches
-        "MIDIDevicesForm",
+        // the open MIDI devices and MIDI list forms, which no load touches
+        "MIDIDevicesForm", "MIDIListForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
