@@ -150,6 +150,56 @@ bool ApplyMIDIListText(std::string& Message, int32_t Col, const std::string& Tex
     }
 }
 
+bool StepMIDIListMessage(std::string& Message, int32_t Col, int32_t Direction, int32_t Ports) {
+    if (Message.size() < 2 || (Direction != 1 && Direction != -1)) return false;
+    const uint8_t status = Byte(Message, 1);
+    const int32_t lastPort = std::clamp(Ports, 1, 3) - 1;
+    const int32_t port = std::clamp(Byte(Message, 0) - 'A', 0, 2);
+    auto setPort = [&](int32_t p) { Message[0] = static_cast<char>('A' + p); };
+    auto setChannel = [&](int32_t c) { Message[1] = static_cast<char>((status & 0xF0) | c); };
+    const int32_t channel = status & 0x0F;
+    switch (Col) {
+    case mlcDevice:
+        if (!ChannelMessage(status)) return false;
+        if (Direction > 0) {
+            if (channel < 15) return setChannel(channel + 1), true;
+            setChannel(0);
+            setPort(port >= lastPort ? 0 : port + 1);
+        } else {
+            if (channel > 0) return setChannel(channel - 1), true;
+            setChannel(15);
+            setPort(port <= 0 ? lastPort : port - 1);
+        }
+        return true;
+    case mlcPort:
+        if (Direction > 0) setPort(port >= lastPort ? 0 : port + 1);
+        else setPort(port <= 0 ? lastPort : port - 1);
+        return true;
+    case mlcChannel:
+        if (!ChannelMessage(status)) return false;
+        setChannel((channel + Direction + 16) % 16);
+        return true;
+    case mlcCommand: {
+        uint8_t kind;
+        if (Direction > 0) kind = status >= 0xE0 ? 0x80 : static_cast<uint8_t>((status & 0xF0) + 0x10);
+        else kind = status < 0x90 ? 0xE0 : static_cast<uint8_t>(std::min<int32_t>(status & 0xF0, 0xF0) - 0x10);
+        const uint8_t s = static_cast<uint8_t>(kind | channel);
+        Message[1] = static_cast<char>(s);
+        Message.resize(static_cast<size_t>(MIDIDataByteCount(s) + 1), '\0');
+        return true;
+    }
+    case mlcData1:
+        if (Message.size() < 3) return false;
+        Message[2] = static_cast<char>((Byte(Message, 2) + Direction + 128) % 128);
+        return true;
+    case mlcData2:
+        if (!SecondByteShown(Message)) return false;
+        Message[3] = static_cast<char>((Byte(Message, 3) + Direction + 128) % 128);
+        return true;
+    default: return false;
+    }
+}
+
 bool CaptureMIDIMessage(int32_t SnapshotIndex, int32_t ActiveMessage, int32_t Port, const std::string& Bytes) {
     tConsoleSnapshot* s = SnapshotList().Snapshot(SnapshotIndex);
     if (!s || Port < 1 || Port > 3 || !ValidMIDIMessage(Bytes)) return false;

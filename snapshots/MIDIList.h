@@ -38,6 +38,10 @@ std::string MIDIListCellText(const std::string& Message, int32_t Col);
 // text is not a value of the column.
 bool ApplyMIDIListText(std::string& Message, int32_t Col, const std::string& Text);
 
+// One value step (Direction +1 or -1) of column Col (4..9) of a message, with Ports MIDI ports
+// on the board; false (message unchanged) when the column has no such field.
+bool StepMIDIListMessage(std::string& Message, int32_t Col, int32_t Direction, int32_t Ports);
+
 // A message received at Port (1..3) while the list captures, for the snapshot at SnapshotIndex
 // whose active row holds message ActiveMessage (-1 none): it replaces the snapshot's message of
 // the same kind, or is inserted before the active row's message. False when nothing was stored.

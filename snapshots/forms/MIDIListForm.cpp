@@ -89,6 +89,17 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     MoveDownButton = MakeButton(this, "MoveDownButton", "Move Down", x, next(), false);
     DeleteButton = MakeButton(this, "DeleteButton", "Remove", x, next(), false);
     DevicesButton = MakeButton(this, "DevicesButton", "Devices", x, next(), true);
+    IncButton = MakeButton(this, "IncButton", "Value ", x, next(), false);
+    DecButton = MakeButton(this, "DecButton", "Value ", x, next(), false);
+    IncButton->OnChange = [this](TObject* S) { StepButtonChange(S); };
+    DecButton->OnChange = [this](TObject* S) { StepButtonChange(S); };
+    // Held, they repeat; released, they are off again.
+    for (tPXButton32* b : {IncButton, DecButton}) b->OnRelease = [b](TObject*) { b->SetValue(0); };
+    RepeatTimer = Make<TTimer>(this);
+    RepeatTimer->SetName("RepeatTimer");
+    RepeatTimer->SetEnabled(false);
+    RepeatTimer->SetInterval(50);
+    RepeatTimer->OnTimer = [this](TObject* S) { RepeatTimerTimer(S); };
     MoveUpButton->Tag = -1;
     MoveDownButton->Tag = 1;
     InsertButton->OnChange = [this](TObject* S) { InsertButtonChange(S); };
@@ -286,6 +297,54 @@ int32_t TMIDIListForm::LeaveEdit() {
     if (InEditAction()) SetAction(0);
     if (Entry(row)) SetActiveRow(row);
     return row;
+}
+
+void TMIDIListForm::Step(int32_t Direction) {
+    const int32_t row = ActiveRow, col = Grid->Col();
+    const tMIDIListEntry* e = Entry(row);
+    if (!e || col < mlcDevice || col > mlcData2) return;
+    if (e->MessageIndex < 0) {
+        // The first step in a snapshot without MIDI gives it the default message.
+        CommandList().ExecuteText(SnapshotMIDICommandSection, smInsert, SnapshotMIDIIndex(e->SnapshotIndex, 0),
+                                  DefaultMIDIMessage, true);
+    } else {
+        std::string msg = e->Message;
+        if (!StepMIDIListMessage(msg, col, Direction, LinkCalls().LocalIOMIDIPortCount())) return;
+        CommandList().ExecuteText(SnapshotMIDICommandSection, smChange,
+                                  SnapshotMIDIIndex(e->SnapshotIndex, e->MessageIndex), msg, true);
+    }
+    GetValues();
+    MoveCursor(col, row);
+}
+
+void TMIDIListForm::IncValue() { Step(1); }
+void TMIDIListForm::DecValue() { Step(-1); }
+
+void TMIDIListForm::StepButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (b->Value() == 0) return;
+    if (!Allowed()) {
+        b->SetValue(0);
+        return;
+    }
+    LeaveEdit();
+    b == IncButton ? IncValue() : DecValue();
+    RepeatCount = 30;
+    RepeatTimer->SetEnabled(true);
+}
+
+void TMIDIListForm::RepeatTimerTimer(TObject*) {
+    RepeatCount = std::max(0, RepeatCount - 1);
+    // Slow at first: steps after 300, 600, 800, 1000, 1200, 1300, 1400 and 1500 ms, then every tick.
+    static constexpr int32_t StepCounts[] = {24, 18, 14, 10, 6, 4, 2, 0};
+    const bool step = std::find(std::begin(StepCounts), std::end(StepCounts), RepeatCount) != std::end(StepCounts);
+    if (IncButton->Value() != 0) {
+        if (step) IncValue();
+    } else if (DecButton->Value() != 0) {
+        if (step) DecValue();
+    } else {
+        RepeatTimer->SetEnabled(false);
+    }
 }
 
 void TMIDIListForm::InsertButtonChange(TObject*) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Listeners.h"
+#include "platform/Timers.h"
 #include "snapshots/MIDIList.h"
 #include "snapshots/SnapshotForms.h"
 #include "ui/ListForms.h"
@@ -31,6 +32,10 @@ public:
     tPXButton32* MoveDownButton = nullptr;
     tPXButton32* DeleteButton = nullptr;
     tPXButton32* DevicesButton = nullptr;
+    tPXButton32* IncButton = nullptr;
+    tPXButton32* DecButton = nullptr;
+    TTimer* RepeatTimer = nullptr;
+    int32_t RepeatCount = 0;
     TMemo* LegendMemo = nullptr;
 
     void FormCreate(TObject* Sender) override;
@@ -58,6 +63,9 @@ public:
     void ReceiveMIDI(int32_t Port, const std::string& Bytes);
     void FillCell(int32_t ACol, int32_t ARow);
     void EnableMoveButtons(int32_t ARow);
+    // One value step of the cursor cell.
+    void IncValue();
+    void DecValue();
 
     void InsertButtonChange(TObject* Sender);
     void CaptureButtonChange(TObject* Sender);
@@ -65,6 +73,8 @@ public:
     void MoveButtonChange(TObject* Sender);
     void DeleteButtonChange(TObject* Sender);
     void DevicesButtonChange(TObject* Sender);
+    void StepButtonChange(TObject* Sender);
+    void RepeatTimerTimer(TObject* Sender);
     void ListCloseButtonChange(TObject* Sender);
 
 private:
@@ -73,6 +83,7 @@ private:
     void MoveCursor(int32_t ACol, int32_t ARow);
     // Ends a cell edit; the active row it had.
     int32_t LeaveEdit();
+    void Step(int32_t Direction);
 
     bool Refilling = false;
     tSubscription DisplaySubscription, ReceiveSubscription, DeviceSubscription;

@@ -214,6 +214,28 @@ TEST_F(MIDIListFormWired, InsertRemoveAndMoveWorkOnTheActiveRow) {
     EXPECT_EQ(Row(f, 3), (Cells{"3.00", "Outro", "", "", "", "", "", "", "", ""}));
 }
 
+TEST_F(MIDIListFormWired, HoldingValuePlusStepsTheCursorFieldSlowlyThenFast) {
+    TMIDIListForm& f = Open();
+    TapCell(f, 6, 1);   // channel of a snapshot without MIDI
+    const TControl& inc = *f.IncButton;
+    f.SetBounds(std::min(0, 300 - inc.Left()), 0, f.Width(), f.Height());
+    const int32_t x = inc.Left() + inc.Width() / 2, y = inc.Top() + inc.Height() / 2;
+    SimulateTouch(f, TTouchAction::Down, x, y, 1);
+    EXPECT_EQ(Stored(0), "04 41 80 00 00");   // the first step gives it the default message
+    // Ticks of 50 ms: the next steps after 300 and 600 ms.
+    for (int i = 0; i < 6; ++i) f.RepeatTimer->Fire();
+    EXPECT_EQ(Stored(0), "04 41 81 00 00");
+    for (int i = 0; i < 5; ++i) f.RepeatTimer->Fire();
+    EXPECT_EQ(Stored(0), "04 41 81 00 00");
+    f.RepeatTimer->Fire();
+    EXPECT_EQ(Stored(0), "04 41 82 00 00");
+    SimulateTouch(f, TTouchAction::Up, x, y, 1);
+    f.RepeatTimer->Fire();
+    EXPECT_FALSE(f.RepeatTimer->Enabled());
+    EXPECT_EQ(Row(f, 1)[6], "3");
+    EXPECT_EQ(f.Grid->Col(), 6);
+}
+
 TEST_F(MIDIListFormWired, TheFormOpensAndClosesByCommandAndTakesTheDevicesFormWithIt) {
     TMIDIListForm& f = Open();
     EXPECT_EQ(f.TitleLabel1->Caption(), "Snapshot MIDI List");

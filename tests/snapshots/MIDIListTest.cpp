@@ -114,6 +114,36 @@ TEST_F(MIDIListTest, TypedValuesChangeTheirFieldAndAnythingElseNothing) {
     }
 }
 
+TEST_F(MIDIListTest, ValueStepsWrapWithinTheirFieldAndTheBoardsPorts) {
+    const struct {
+        const char* Before;
+        int32_t Col, Direction, Ports;
+        const char* After;   // null: no such field
+    } cases[] = {
+        {"41 9f 3c 40", mlcChannel, 1, 2, "41 90 3c 40"},       // 16 wraps to 1, same port
+        {"41 90 3c 40", mlcChannel, -1, 2, "41 9f 3c 40"},
+        {"41 9f 3c 40", mlcDevice, 1, 2, "42 90 3c 40"},        // channel 1 of the next port
+        {"42 9f 3c 40", mlcDevice, 1, 2, "41 90 3c 40"},        // after the last port: A
+        {"41 90 3c 40", mlcDevice, -1, 3, "43 9f 3c 40"},
+        {"42 90 3c 40", mlcPort, 1, 2, "41 90 3c 40"},
+        {"41 90 3c 40", mlcPort, -1, 0, "41 90 3c 40"},         // no port: A
+        {"41 c3 05", mlcCommand, 1, 2, "41 d3 05"},             // PC to CP, same length
+        {"41 d3 05", mlcCommand, 1, 2, "41 e3 05 00"},          // CP to PW, one byte more
+        {"41 e3 05 00", mlcCommand, 1, 2, "41 83 05 00"},
+        {"41 83 05 00", mlcCommand, -1, 2, "41 e3 05 00"},
+        {"41 f0 7e 01 f7", mlcCommand, -1, 2, "41 e0 7e 01"},
+        {"41 90 7f 40", mlcData1, 1, 2, "41 90 00 40"},
+        {"41 90 3c 00", mlcData2, -1, 2, "41 90 3c 7f"},
+        {"41 c0 05", mlcData2, 1, 2, nullptr},
+        {"41 f0 7e 01 f7", mlcChannel, 1, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string m = B(c.Before);
+        EXPECT_EQ(StepMIDIListMessage(m, c.Col, c.Direction, c.Ports), c.After != nullptr) << c.Before << " " << c.Col;
+        EXPECT_EQ(H(m), c.After ? c.After : c.Before) << c.Before << " " << c.Col << " " << c.Direction;
+    }
+}
+
 TEST_F(MIDIListTest, CaptureReplacesTheMessageOfTheSameKindOrInsertsBeforeTheActiveOne) {
     tConsoleSnapshot& s = *SnapshotList().Snapshot(1);
     // A snapshot without MIDI gets a list with the message.
