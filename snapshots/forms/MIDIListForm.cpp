@@ -204,6 +204,31 @@ int32_t TMIDIListForm::TopRow() const { return Grid->TopRow(); }
 int32_t TMIDIListForm::VisibleRowCount() const { return Grid->VisibleRowCount(); }
 void TMIDIListForm::SetTopRow(int32_t Row) { Grid->SetTopRow(std::max(1, Row)); }
 
+void TMIDIListForm::ScrollSnapshotRow(int32_t Index, bool Centre) {
+    Centre ? ScrollSnapshotToCentre(Index) : ScrollSnapshotIntoView(Index);
+}
+
+int32_t TMIDIListForm::LastSnapshotRow(int32_t First) const {
+    int32_t last = First;
+    while (Entry(last + 1) && Entry(last + 1)->SnapshotIndex == Entry(First)->SnapshotIndex) ++last;
+    return last;
+}
+
+void TMIDIListForm::ScrollSnapshotToCentre(int32_t Index) {
+    const int32_t first = GetSelectedSnapshotRow(Index);
+    if (first == 0) return;
+    const int32_t rows = LastSnapshotRow(first) - first + 1, visible = Grid->VisibleRowCount();
+    SetTopRow(rows <= visible ? first - (visible - rows) / 2 : first);
+}
+
+void TMIDIListForm::ScrollSnapshotIntoView(int32_t Index) {
+    const int32_t first = GetSelectedSnapshotRow(Index);
+    if (first == 0) return;
+    const int32_t last = LastSnapshotRow(first), visible = Grid->VisibleRowCount();
+    if (first < Grid->TopRow()) SetTopRow(first);
+    else if (last >= Grid->TopRow() + visible) SetTopRow(last - first + 1 <= visible ? last - visible + 1 : first);
+}
+
 void TMIDIListForm::EnableMoveButtons(int32_t ARow) {
     const tMIDIListEntry* e = Entry(ARow);
     const int32_t count = e && e->Snapshot->MIDIlist ? e->Snapshot->MIDIlist->Count() : 0;

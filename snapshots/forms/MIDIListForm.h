@@ -56,6 +56,12 @@ public:
     int32_t TopRow() const override;
     int32_t VisibleRowCount() const override;
     void SetTopRow(int32_t Row) override;
+    void ScrollSnapshotRow(int32_t Index, bool Centre) override;
+    // The rows of the snapshot at list position Index in the middle of the view, or at its top
+    // when they do not fit.
+    void ScrollSnapshotToCentre(int32_t Index);
+    // The rows of the snapshot scrolled just into view; the view stays when they are in it.
+    void ScrollSnapshotIntoView(int32_t Index);
 
     // The first row of the snapshot at list position Index; 0 when none.
     int32_t GetSelectedSnapshotRow(int32_t Index) const;
@@ -83,6 +89,8 @@ private:
     void MoveCursor(int32_t ACol, int32_t ARow);
     // Ends a cell edit; the active row it had.
     int32_t LeaveEdit();
+    // The last row of the snapshot whose first row is First.
+    int32_t LastSnapshotRow(int32_t First) const;
     void Step(int32_t Direction);
 
     bool Refilling = false;

@@ -16,6 +16,7 @@
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotForms.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/MIDIListForm.h"
 #include "tests/SurfacePeerSupport.h"
@@ -234,6 +235,33 @@ TEST_F(MIDIListFormWired, HoldingValuePlusStepsTheCursorFieldSlowlyThenFast) {
     EXPECT_FALSE(f.RepeatTimer->Enabled());
     EXPECT_EQ(Row(f, 1)[6], "3");
     EXPECT_EQ(f.Grid->Col(), 6);
+}
+
+TEST_F(MIDIListFormWired, TheNextSnapshotIsScrolledToTheMiddleOrJustIntoView) {
+    tSnapshotList& l = SnapshotList();
+    while (l.Count() < 40) {
+        auto s = tConsoleSnapshot::Create(&l, nullptr, 100 * (l.Count() + 1), false, false, false, false);
+        l.Add(std::move(s));
+    }
+    // Snapshot 31 (index 30) has three messages.
+    for (int i = 0; i < 3; ++i)
+        CommandList().ExecuteText(3400, 201, SnapshotMIDIIndex(30, 0), std::string("\x41\xc0\x01", 3), false);
+    TMIDIListForm& f = Open();
+    const int32_t visible = f.Grid->VisibleRowCount();
+    ASSERT_EQ(f.Entries.Count(), 42);
+    ASSERT_LT(visible, 40);
+    f.SetTopRow(1);
+    SnapshotForms().AutoScroll(31, 0);
+    EXPECT_EQ(f.TopRow(), 31 - (visible - 3) / 2);
+    // Into view: a snapshot below the view ends at its bottom row; one in view stays.
+    f.SetTopRow(1);
+    SnapshotForms().ManualScroll(31, 0);
+    EXPECT_EQ(f.TopRow(), 33 - visible + 1);
+    const int32_t top = f.TopRow();
+    SnapshotForms().ManualScroll(30, 0);
+    EXPECT_EQ(f.TopRow(), top);
+    SnapshotForms().ManualScroll(2, 0);
+    EXPECT_EQ(f.TopRow(), 2);
 }
 
 TEST_F(MIDIListFormWired, TheFormOpensAndClosesByCommandAndTakesTheDevicesFormWithIt) {
