@@ -67,6 +67,8 @@
 #include "snapshots/forms/AutoUpdateScopeForm.h"
 #include "snapshots/forms/ChooseChannelsForm.h"
 #include "snapshots/forms/GlobalScopeForm.h"
+#include "snapshots/forms/MIDIDevicesForm.h"
+#include "snapshots/forms/MIDIListForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "snapshots/forms/SnapshotOverviewForm.h"
@@ -445,6 +447,8 @@ void WireProgram() {
     RegisterSnapshotOverviewCommand();
     RegisterSetlistAddEntryPanelCommand();
     RegisterSnapshotViewOptionsPanelCommand();
+    RegisterMIDIDevicesFormCommand();
+    RegisterMIDIListFormCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

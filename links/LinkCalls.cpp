@@ -88,6 +88,7 @@ public:
     void LocalIOSetControlLineB(uint8_t Line, bool On) override { zx::LocalIOSetControlLineB(LocalIOBoard(), Line, On); }
     void LocalIOSetRelays(uint32_t Bits) override { zx::LocalIOSetRelays(LocalIOBoard(), Bits); }
     int32_t LocalIORelayCount() override { return zx::LocalIORelayCount(LocalIOBoard()); }
+    int32_t LocalIOMIDIPortCount() override { return zx::LocalIOMIDIPortCount(LocalIOBoard()); }
 };
 
 tLinksCalls& Calls() {

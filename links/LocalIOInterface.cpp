@@ -1,8 +1,11 @@
 #include "links/LocalIOInterface.h"
 
+#include <algorithm>
 #include <iterator>
 
+#include "foundation/Globals_MIDI.h"
 #include "platform/UnitState.h"
+#include "snapshots/MIDImessages.h"
 
 namespace zx {
 
@@ -100,6 +103,10 @@ void LocalIOSetSampleRate(tLocalIOBoard& Board, uint8_t Value) { Send(Board, {75
 void LocalIOSendShutdown(tLocalIOBoard& Board, uint8_t Value) { Send(Board, {81, Value}); }
 void LocalIOSwitchTallying(tLocalIOBoard& Board) { Send(Board, {87}); }
 
+int32_t LocalIOMIDIPortCount(const tLocalIOBoard& Board) {
+    return Board.Messenger ? std::clamp(Board.MIDIPortCount, 0, 3) : 0;
+}
+
 void LocalIOClose(tLocalIOBoard& Board) {
     Board.Messenger.reset();
     Board.Connected = false;
@@ -137,6 +144,15 @@ void LocalIOReceive(tLocalIOBoard& Board, const tSurfaceMessage& aMessage) {
         Board.LinkState1 = (aMessage[1] >> 5) & 1;
         Board.LinkState2 = (aMessage[1] >> 6) & 1;
         break;
+    case lioMIDIData:
+    case lioMIDIData2: {
+        const std::string bytes(aMessage.begin() + 1, aMessage.end());
+        if (!ValidMIDIMessage(bytes)) return Refuse(Board, aMessage, "not one MIDI message");
+        const int32_t port = aMessage[0] == lioMIDIData ? 1 : 2;
+        MIDIActivity().Announce(port, false);
+        MIDIReceived().Announce(port, bytes);
+        break;
+    }
     default: break;   // the link's own reports and what the board only echoes
     }
 }

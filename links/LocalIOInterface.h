@@ -31,6 +31,8 @@ public:
     uint16_t TransportState = 0;
     std::vector<uint8_t> GPIStates;
     int32_t RelayCount = 0;
+    // The board carries two MIDI ports (16 channels each); 3 at most.
+    int32_t MIDIPortCount = 2;
     uint32_t RelayBits = 0;
     // The two GPIO/MIDI units linked through the board; 1 = connected.
     int32_t LinkState1 = 0;
@@ -45,6 +47,9 @@ inline constexpr uint8_t lioGPIMap = 27;         // 27, the input states (1 to 2
 inline constexpr uint8_t lioRelayCount = 26;     // 26, the number of relays (0..32)
 inline constexpr uint8_t lioConnected = 82;      // 82, bits: cards 1-3, engines A/B, GPIO/MIDI A/B
 inline constexpr uint8_t lioVoltages = 83;       // 83, 2 x (3 voltages, raw value), state bits (0..31)
+// MIDI received at port 1 (34) or port 2 (37), the bytes as the ports send them.
+inline constexpr uint8_t lioMIDIData = 34;
+inline constexpr uint8_t lioMIDIData2 = 37;
 inline constexpr int32_t MaxRelayCount = 32;
 
 // Commands. Each goes out on the board's link when it has one.
@@ -78,6 +83,8 @@ bool LocalIOStateBit(const tLocalIOBoard& Board, int32_t Bit);
 bool LocalIOSupplyOK(const tLocalIOBoard& Board, int32_t Supply);
 inline const std::vector<uint8_t>& LocalIOGPIStates(const tLocalIOBoard& Board) { return Board.GPIStates; }
 inline int32_t LocalIORelayCount(const tLocalIOBoard& Board) { return Board.RelayCount; }
+// No MIDI port without a board.
+int32_t LocalIOMIDIPortCount(const tLocalIOBoard& Board);
 inline int32_t LocalIOLinkState1(const tLocalIOBoard& Board) { return Board.LinkState1; }
 inline int32_t LocalIOLinkState2(const tLocalIOBoard& Board) { return Board.LinkState2; }
 

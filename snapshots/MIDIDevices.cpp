@@ -2,7 +2,12 @@
 
 #include <string>
 
+#include "foundation/CommandManager.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/LogFile.h"
 #include "foundation/PXLists.h"
+#include "platform/Exceptions.h"
+#include "snapshots/MIDImessages.h"
 
 namespace zx {
 
@@ -57,6 +62,52 @@ void StoreMIDIDeviceTable(tPXStream& S) {
     const tMIDIDeviceTable& t = MIDIDeviceTable();
     for (size_t i = 0; i < t.size(); ++i) t[i].ToBytes(b.data() + i * tMIDIDeviceRec::StoredSize);
     S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
+}
+
+namespace {
+
+// The table is saved with the session, but its edits do not mark the session changed.
+void RenameCommand(tCommandList*, uint16_t SubID, int32_t Index, const std::string& Text, bool ToNetwork) {
+    tMIDIDeviceRec* slot = MIDIDevice(Index);
+    if (!slot) return;
+    slot->Name = Text;
+    MIDIDeviceChanges().Announce(Index);
+    if (ToNetwork) LinkCalls().NetBroadcastCommandText(MIDIDevicesCommandSection, SubID, Index, Text);
+}
+
+void OptionsCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    tMIDIDeviceRec* slot = MIDIDevice(Index);
+    if (!slot) return;
+    // The value is one byte; anything wider comes from a damaged macro or peer.
+    if (Value < 0 || Value > 255) {
+        WriteLogLine(FormatText("MIDI device options refused: slot %d value %d", Index, Value), "MIDIDevices");
+        return;
+    }
+    slot->Options = static_cast<uint8_t>(Value);
+    MIDIDeviceChanges().Announce(Index);
+    if (ToNetwork) LinkCalls().NetBroadcastCommand(MIDIDevicesCommandSection, SubID, Index, Value);
+}
+
+void ClearProgramChangesCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    ResetMIDIProgramMemory();
+    MIDIDeviceChanges().Announce(0);
+    if (ToNetwork) LinkCalls().NetBroadcastCommand(MIDIDevicesCommandSection, SubID, Index, Value);
+}
+
+} // namespace
+
+tListenerList<int32_t>& MIDIDeviceChanges() {
+    static tListenerList<int32_t> list("MIDI device changes");
+    return list;
+}
+
+void RegisterMIDIDeviceCommands() {
+    tCommandList& list = CommandList();
+    if (list.Find(MIDIDevicesCommandSection, mdRename)) return;
+    list.CreateTextItem(MIDIDevicesCommandSection, mdRename, "Rename MIDI Device", 0, &RenameCommand);
+    list.CreateItem(MIDIDevicesCommandSection, mdOptions, "Change MIDI PC Options", 0, &OptionsCommand, 0, 0);
+    list.CreateItem(MIDIDevicesCommandSection, mdClearProgramChanges, "Clear MIDI Program Changes", 0,
+                    &ClearProgramChangesCommand, 0, 0);
 }
 
 } // namespace zx

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/Listeners.h"
 #include "foundation/SessionState.h"
 #include "platform/ShortString.h"
 
@@ -54,5 +55,18 @@ tMIDIDeviceRec* MIDIDevice(int32_t Slot);
 // record leaves the rest zero).
 void LoadMIDIDeviceTable(tPXStream& S);
 void StoreMIDIDeviceTable(tPXStream& S);
+
+// The console commands that edit the table (the form itself opens with sub-ID 0, registered by
+// its forms library).
+inline constexpr uint16_t MIDIDevicesCommandSection = 3410;
+inline constexpr uint16_t mdDevicesForm = 0;
+inline constexpr uint16_t mdRename = 5;       // index slot 1..48, text the new name
+inline constexpr uint16_t mdOptions = 6;      // index slot 1..48, value the option byte
+inline constexpr uint16_t mdClearProgramChanges = 7;
+
+// A device slot (1..48) was renamed or got new options, or the program change memory was
+// cleared (0): the MIDI forms read their values again.
+tListenerList<int32_t>& MIDIDeviceChanges();
+void RegisterMIDIDeviceCommands();
 
 } // namespace zx

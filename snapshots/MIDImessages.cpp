@@ -102,6 +102,9 @@ void MoveCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bo
         // Past either end it stops at that end.
         const int32_t to = std::clamp(message + Value, 0, s->MIDIlist->Count() - 1);
         s->MIDIlist->MoveMessage(message, to - message);
+        // The order is stored and sent on recall: a move is a change to save.
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, SnapshotOf(Index));
+        SetSnapshotsChanged();
     }
     Broadcast(SubID, Index, Value, ToNetwork);
 }
@@ -111,7 +114,12 @@ void DisableCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value,
     const int32_t message = MessageOf(Index);
     if (!s || !MessageInList(*s, message)) return;
     const bool disabled = Value == -1 ? !s->MIDIlist->Disabled(message) : Value != 0;
-    s->MIDIlist->Disable(message, disabled);
+    if (disabled != s->MIDIlist->Disabled(message)) {
+        s->MIDIlist->Disable(message, disabled);
+        // The flag is stored and decides what a recall sends: a change to save.
+        AnnounceSnapshotDisplay(tSnapshotDisplayChange::Refresh, SnapshotOf(Index));
+        SetSnapshotsChanged();
+    }
     Broadcast(SubID, Index, Value, ToNetwork);
 }
 
@@ -144,11 +152,15 @@ tLastProgramSent& LastProgramSent() { return ProgramMemory(); }
 
 void ResetMIDIProgramMemory() {
     for (auto& port : ProgramMemory()) port.fill(255);
-    MIDIActivity().Clear();
 }
 
 tListenerList<int32_t, bool>& MIDIActivity() {
     static tListenerList<int32_t, bool> list("MIDI activity");
+    return list;
+}
+
+tListenerList<int32_t, std::string>& MIDIReceived() {
+    static tListenerList<int32_t, std::string> list("MIDI received");
     return list;
 }
 
@@ -219,8 +231,14 @@ void RegisterMIDIMessageCommands() {
     for (const auto& [sub, name] : channelMessages)
         list.CreateItem(MIDIMessageCommandSection, sub, name, 205, &ChannelMessageCommand, 0, 255);
     list.CreateTextItem(MIDIMessageCommandSection, 240, "MIDI System Exclusive", 205, &SystemExclusiveCommand);
+    RegisterMIDIDeviceCommands();
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDImessages", &ResetMIDIProgramMemory);
+// Clearing the memory is also a console command: only the unit reset drops the lamps' listeners.
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDImessages", [] {
+    ResetMIDIProgramMemory();
+    MIDIActivity().Clear();
+    MIDIReceived().Clear();
+});
 
 } // namespace zx

@@ -40,6 +40,8 @@ void ResetMIDIProgramMemory();
 // A MIDI message went out of (Transmit) or came in at a port: the MIDI activity frames flash
 // its lamp.
 tListenerList<int32_t, bool>& MIDIActivity();
+// A MIDI message (status first, checked) came in at port 1..3 of the board.
+tListenerList<int32_t, std::string>& MIDIReceived();
 
 // Registers the commands of sections 3400 and 3420 (once).
 void RegisterMIDIMessageCommands();

@@ -103,8 +103,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Links.RackRateSetting", [] { EXPECT_EQ(LinkCalls().RackRateSetting(3, true), 0u); }},
         {"Links.SetupClockInput", [] { LinkCalls().SetupClockInput(3, 56); }},
         {"Links.SendRackClock", [] { LinkCalls().SendRackClock(3, true); }},
-        // The local I/O board reports no MIDI port count that the board link keeps.
-        {"Links.LocalIOMIDIPortCount", [] { EXPECT_EQ(LinkCalls().LocalIOMIDIPortCount(), 0); }},
         // The console's own network switch is not built: peers never hold the macros back.
         {"Links.PeersHoldMacros", [] { EXPECT_FALSE(LinkCalls().PeersHoldMacros()); }},
         // The remote-control interface library lies outside the program.

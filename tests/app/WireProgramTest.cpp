@@ -27,6 +27,8 @@
 #include "snapshots/RecallScope.h"
 #include "snapshots/forms/ChooseChannelsForm.h"
 #include "snapshots/forms/GlobalScopeForm.h"
+#include "snapshots/forms/MIDIDevicesForm.h"
+#include "snapshots/forms/MIDIListForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "io/Relays.h"
 #include "surfaces/LayerSelect.h"
@@ -292,6 +294,12 @@ const tWiring kWiring[] = {
                 h.AllSlotsSplit && h.AllSlotsGainTrack && h.TDIFWord && h.TDIFSkew && h.DefaultRack && h.ConformRack &&
                 h.ConformCard && h.SlotGainTrack && h.MadiGainTrack && h.MadiGainTrackReset && h.MADI96kMode &&
                 h.LineCheck && h.ClearAllCopies && h.SlotGainTrackReset && h.AllSlotsGainTrackReset;
+    {"MIDI device commands, devices and MIDI list form commands",
+     [] {
+         return CommandList().Find(MIDIDevicesCommandSection, mdRename) &&
+                CommandList().Find(MIDIDevicesCommandSection, mdClearProgramChanges) &&
+                CommandList().Find(MIDIDevicesCommandSection, mdDevicesForm) &&
+                CommandList().Find(SnapshotMIDICommandSection, smMIDIListForm);
      },
      true},
 };

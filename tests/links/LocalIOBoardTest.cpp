@@ -8,6 +8,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/Upward.h"
 #include "links/LocalIOInterface.h"
+#include "snapshots/MIDImessages.h"
 #include "tests/SurfacePeerSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -185,6 +186,35 @@ TEST_F(tBoardFixture, TheConsoleReachesTheBoardThroughTheWiredCalls) {
     LinkCalls().LocalIOSetControlLineA(3, true);
     EXPECT_EQ(LocalIOBoard().TransportState, 1025);
     EXPECT_EQ(LocalIOBoard().TimecodeOutputLines, 8);
+}
+
+TEST_F(tBoardFixture, ReceivedMIDIIsCheckedAndAnnouncedWithItsPort) {
+    auto& b = LocalIOBoard();
+    std::vector<std::string> heard, lamps;
+    const tSubscription received = MIDIReceived().Subscribe([&](int32_t Port, std::string Bytes) {
+        heard.push_back(std::to_string(Port) + ": " + ToHex(std::vector<uint8_t>(Bytes.begin(), Bytes.end())));
+    });
+    const tSubscription activity = MIDIActivity().Subscribe([&](int32_t Port, bool Transmit) {
+        lamps.push_back(std::to_string(Port) + (Transmit ? " out" : " in"));
+    });
+    tConnectionLog log;
+    // Note On at port 1, a program change at port 2, a Note On one byte short, a data byte
+    // with its top bit set.
+    ASSERT_TRUE(BoardSends("05 22 90 3c 40 33  04 25 c1 07 f1  04 22 90 3c f2  05 22 90 3c 80 73"));
+    LocalIOService(b);
+    EXPECT_EQ(heard, (std::vector<std::string>{"1: 90 3c 40", "2: c1 07"}));
+    EXPECT_EQ(lamps, (std::vector<std::string>{"1 in", "2 in"}));
+    EXPECT_EQ(log.Lines, (std::vector<std::string>{" local I/O report 34 of 3 bytes refused: not one MIDI message",
+                                                   " local I/O report 34 of 4 bytes refused: not one MIDI message"}));
+}
+
+TEST_F(tBoardFixture, TheBoardHasTwoMIDIPortsAndNoneWithoutIt) {
+    WireProgram();
+    EXPECT_EQ(LinkCalls().LocalIOMIDIPortCount(), 2);
+    LocalIOBoard().MIDIPortCount = 7;
+    EXPECT_EQ(LinkCalls().LocalIOMIDIPortCount(), 3);
+    LocalIOClose(LocalIOBoard());
+    EXPECT_EQ(LinkCalls().LocalIOMIDIPortCount(), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Names.h"
 #include "platform/Exceptions.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
@@ -237,6 +238,56 @@ TEST(MIDIDeviceTableTest, AShorterStoredTableLeavesTheRestZeroAndALongerOneIsCut
 
     tPXStream cut(Hex("90 03 02 41 31"));
     EXPECT_THROW(LoadMIDIDeviceTable(cut), EInOutError);
+}
+
+// The device commands edit the table in place, pass themselves on, and leave the session
+// unchanged (the table is saved with the next session save).
+TEST_F(MIDIMessagesTest, DeviceCommandsRenameAndSetOptionsOfASlotAndArePassedOn) {
+    std::vector<std::string> passed;
+    Board.Links.RecordPassedOn(passed);
+    SetSessionModified(false);
+    int32_t heard = -1;
+    const tSubscription forms = MIDIDeviceChanges().Subscribe([&](int32_t Slot) { heard = Slot; });
+    tCommandList& c = CommandList();
+    c.ExecuteText(3410, 5, 2, "Keyboard Sampler 2", true);   // cut to 15 characters
+    c.Execute(3410, 6, 2, mdoSendOnChange, true);
+    EXPECT_EQ(heard, 2);
+    // Slots outside 1..48 and option values wider than a byte change nothing.
+    for (int32_t slot : {0, 49, -1}) {
+        c.ExecuteText(3410, 5, slot, "x", true);
+        c.Execute(3410, 6, slot, 3, true);
+    }
+    c.Execute(3410, 6, 3, 256, true);
+    c.Execute(3410, 6, 3, -1, true);
+    EXPECT_EQ(passed, (std::vector<std::string>{"3410/5 2 \"Keyboard Sampler 2\"", "3410/6 2 2"}));
+    EXPECT_FALSE(GlobalTables().SessionModified);
+
+    // Slot 2 as stored: "Keyboard Sample", channel 1, port A, options 02; slot 3 untouched.
+    const std::string table = Written(StoreMIDIDeviceTable);
+    EXPECT_EQ(table.substr(3 * (2 + 19), 3 * 38 - 1),
+              "0f 4b 65 79 62 6f 61 72 64 20 53 61 6d 70 6c 65 01 41 02 "
+              "02 41 33 00 00 00 00 00 00 00 00 00 00 00 00 00 02 41 01");
+    // And back through the section.
+    ResetMIDIDevices();
+    tPXStream in(Hex(table));
+    LoadMIDIDeviceTable(in);
+    EXPECT_EQ(MIDIDevice(2)->Name.str(), "Keyboard Sample");
+    EXPECT_EQ(MIDIDevice(2)->Options, mdoSendOnChange);
+}
+
+TEST_F(MIDIMessagesTest, ClearingTheProgramChangesLetsTheSameProgramGoOutAgain) {
+    std::vector<std::string> passed;
+    Board.Links.RecordPassedOn(passed);
+    std::vector<int32_t> lamps;
+    const tSubscription activity = MIDIActivity().Subscribe([&](int32_t Port, bool) { lamps.push_back(Port); });
+    CommandList().Execute(3410, 6, 1, mdoSendOnChange, false);
+    for (int i = 0; i < 2; ++i) CommandList().Execute(3420, 192, 1, 5, false);
+    CommandList().Execute(3410, 7, 0, 0, true);
+    CommandList().Execute(3420, 192, 1, 5, false);
+    EXPECT_EQ(Board.MIDI, (std::vector<std::string>{"1: c0 05", "1: c0 05"}));
+    EXPECT_EQ(passed, std::vector<std::string>{"3410/7 0 0"});
+    // The activity lamps keep listening across the clear.
+    EXPECT_EQ(lamps.size(), 2u);
 }
 
 } // namespace

@@ -1,0 +1,483 @@
+// The snapshot MIDI list form.
+#include "snapshots/forms/MIDIListForm.h"
+
+#include <algorithm>
+#include <string>
+
+#include "foundation/CommandManager.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/LogFile.h"
+#include "platform/Exceptions.h"
+#include "platform/StdCtrls.h"
+#include "platform/UnitState.h"
+#include "session/forms/MainUnit.h"
+#include "snapshots/MIDIDevices.h"
+#include "snapshots/MIDImessages.h"
+#include "snapshots/SnapshotData.h"
+#include "snapshots/forms/MIDIDevicesForm.h"
+#include "ui/WarningForms.h"
+
+namespace zx {
+
+namespace {
+
+constexpr uint16_t SnapshotCommandSection = 1800;
+constexpr uint16_t scRecallMIDIScope = 100;
+constexpr uint8_t SnapshotEditingArea = 5;
+constexpr int32_t ColCount = 10, RowHeight = 26, GridLeft = 4, GridTop = 34, GridRows = 20;
+constexpr int32_t ColWidths[ColCount] = {50, 150, 34, 34, 120, 40, 60, 70, 110, 70};
+
+TMIDIListForm*& Form() {
+    static TMIDIListForm* f = nullptr;
+    return f;
+}
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDIListForm", [] { Form() = nullptr; });
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+tPXButton32* MakeButton(TForm* F, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
+                        bool Latching) {
+    auto* b = Make<tPXButton32>(F);
+    b->SetName(Name);
+    b->SetParent(F);
+    b->SetBounds(Left, Top, 100, 32);
+    b->SetCaption(Caption);
+    b->SetLatching(Latching);
+    return b;
+}
+
+} // namespace
+
+TMIDIListForm* MIDIListForm() { return Form(); }
+
+TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
+    SetName("MIDIListForm");
+    List = tShownList(&Entries);
+    Grid->SetColCount(ColCount);
+    Grid->SetDefaultRowHeight(RowHeight);
+    int32_t total = 0;
+    const std::string word = Lower(Globals().SnapshotWord);
+    const std::string heads[ColCount] = {"num",  "" + word + " name", "act",     "dis",             "MIDI device",
+                                         "port", "channel",           "command", "note/ctrlr/prog", "vel/val"};
+    for (int32_t c = 0; c < ColCount; ++c) {
+        Grid->SetColWidths(c, ColWidths[c]);
+        Grid->SetCells(c, 0, heads[c]);
+        total += ColWidths[c];
+    }
+    DefaultColWidths.assign(std::begin(ColWidths), std::end(ColWidths));
+    const int32_t gridHeight = (GridRows + 1) * RowHeight + 4;
+    SetBounds(0, 0, GridLeft + total + 4 + Scroller->Width() + 130, GridTop + gridHeight + 20);
+    Grid->SetBounds(GridLeft, GridTop, total + 4, gridHeight);
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), gridHeight);
+    SelectPanel->SetVisible(false);
+    EditActions.set(mlaEdit);
+    for (int32_t c = mlcDevice; c <= mlcData2; ++c) EditColumns.set(static_cast<size_t>(c));
+    DefaultEditColumn = mlcCommand;
+
+    const int32_t x = Scroller->Left() + Scroller->Width() + 10;
+    int32_t y = GridTop;
+    auto next = [&y] { return (y += 38) - 38; };
+    InsertButton = MakeButton(this, "InsertButton", "Insert", x, next(), false);
+    CaptureButton = MakeButton(this, "CaptureButton", "Capture", x, next(), true);
+    FireButton = MakeButton(this, "FireButton", "Send", x, next(), false);
+    MoveUpButton = MakeButton(this, "MoveUpButton", "Move Up", x, next(), false);
+    MoveDownButton = MakeButton(this, "MoveDownButton", "Move Down", x, next(), false);
+    DeleteButton = MakeButton(this, "DeleteButton", "Remove", x, next(), false);
+    DevicesButton = MakeButton(this, "DevicesButton", "Devices", x, next(), true);
+    IncButton = MakeButton(this, "IncButton", "Value ", x, next(), false);
+    DecButton = MakeButton(this, "DecButton", "Value ", x, next(), false);
+    IncButton->OnChange = [this](TObject* S) { StepButtonChange(S); };
+    DecButton->OnChange = [this](TObject* S) { StepButtonChange(S); };
+    // Held, they repeat; released, they are off again.
+    for (tPXButton32* b : {IncButton, DecButton}) b->OnRelease = [b](TObject*) { b->SetValue(0); };
+    RepeatTimer = Make<TTimer>(this);
+    RepeatTimer->SetName("RepeatTimer");
+    RepeatTimer->SetEnabled(false);
+    RepeatTimer->SetInterval(50);
+    RepeatTimer->OnTimer = [this](TObject* S) { RepeatTimerTimer(S); };
+    MoveUpButton->Tag = -1;
+    MoveDownButton->Tag = 1;
+    InsertButton->OnChange = [this](TObject* S) { InsertButtonChange(S); };
+    CaptureButton->OnChange = [this](TObject* S) { CaptureButtonChange(S); };
+    FireButton->OnChange = [this](TObject* S) { FireButtonChange(S); };
+    MoveUpButton->OnChange = [this](TObject* S) { MoveButtonChange(S); };
+    MoveDownButton->OnChange = [this](TObject* S) { MoveButtonChange(S); };
+    DeleteButton->OnChange = [this](TObject* S) { DeleteButtonChange(S); };
+    DevicesButton->OnChange = [this](TObject* S) { DevicesButtonChange(S); };
+    LegendMemo = Make<TMemo>(this);
+    LegendMemo->SetName("LegendMemo");
+    LegendMemo->SetParent(this);
+    LegendMemo->SetBounds(x, next(), 120, 170);
+    LegendMemo->SetReadOnly(true);
+    LegendMemo->SetLines({"N-Off = Note Off", "N-On = Note On", "KP = Key Pressure", "CC = Controller Chg",
+                          "PC = Program Chg", "CP = Chan Pressure", "PW = Pitch Wheel", "S-Ex = System Excl"});
+    if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ListCloseButtonChange(S); };
+    Form() = this;
+    DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
+        if (C.Kind == tSnapshotDisplayChange::Refresh || C.Kind == tSnapshotDisplayChange::RefreshAll) GetValues();
+    });
+    ReceiveSubscription = MIDIReceived().Subscribe([this](int32_t Port, std::string Bytes) { ReceiveMIDI(Port, Bytes); });
+    // Device names and program numbers are shown in the rows.
+    DeviceSubscription = MIDIDeviceChanges().Subscribe([this](int32_t) { GetValues(); });
+}
+
+TMIDIListForm::~TMIDIListForm() {
+    SnapshotForms().Unregister(this);
+    if (Form() == this) Form() = nullptr;
+}
+
+void TMIDIListForm::FormCreate(TObject* Sender) {
+    TListForm::FormCreate(Sender);
+    ReadStyleSheet("SnapshotMIDIListForm");
+    SetTitle(Globals().SnapshotWord + " MIDI List");
+    SnapshotForms().Register(this);
+    GetValues();
+    // The cursor starts on the current snapshot.
+    if (const int32_t row = GetSelectedSnapshotRow(SnapshotList().CurrentSnapshotIndex)) MoveCursor(mlcDevice, row);
+}
+
+const tMIDIListEntry* TMIDIListForm::Entry(int32_t ARow) const {
+    return ARow >= 1 && ARow <= Entries.Count() ? Entries.Items(ARow - 1) : nullptr;
+}
+
+bool TMIDIListForm::Allowed() const { return CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen); }
+
+int32_t TMIDIListForm::GetSelectedSnapshotRow(int32_t Index) const {
+    for (int32_t r = 1; r <= Entries.Count(); ++r)
+        if (Entries.Items(r - 1)->SnapshotIndex == Index) return r;
+    return 0;
+}
+
+void TMIDIListForm::MoveCursor(int32_t ACol, int32_t ARow) {
+    if (!Entry(ARow)) return;
+    SetActiveRow(ARow);
+    Grid->SetRow(ARow);
+    Grid->SetCol(ACol);
+    EnableMoveButtons(ARow);
+}
+
+void TMIDIListForm::GetValues() {
+    if (Refilling) return;
+    Refilling = true;
+    // An open cell edit belongs to rows about to be rebuilt.
+    if (InEditAction()) {
+        if (TEdit* editor = Grid->InplaceEditor()) editor->SetModified(false);
+        SetAction(0);
+    }
+    BuildMIDIListEntries(Entries);
+    Grid->SetRowCount(std::max<int32_t>(2, Entries.Count() + 1));
+    if (ActiveRow > Entries.Count()) ActiveRow = Entries.Count();
+    TListForm::GetValues();
+    if (ActiveRow == 0) {
+        if (const int32_t row = GetSelectedSnapshotRow(SnapshotList().SurfaceSnapshotIndex)) MoveCursor(mlcDevice, row);
+    }
+    EnableMoveButtons(ActiveRow);
+    if (CaptureButton->Value() != 0 && Entries.Count() == 0) CaptureButton->SetValue(0);
+    DevicesButton->SetValue(MIDIDevicesForm() ? 1 : 0);
+    Refilling = false;
+}
+
+void TMIDIListForm::FillRow(int32_t ARow) {
+    const tMIDIListEntry* e = Entry(ARow);
+    if (!e) return;
+    const bool first = ARow == 1 || Entries.Items(ARow - 2)->Snapshot != e->Snapshot;
+    Grid->SetCells(0, ARow, first ? (e->Snapshot->GroupNumber ? "+" : "") + SnapshotNumberToStr(e->Snapshot->Number) : "");
+    Grid->SetCells(1, ARow, first ? e->Snapshot->Name.str() : "");
+    Grid->SetCells(2, ARow, e->MessageIndex == 0 && (e->Snapshot->MiscScope & msSendMIDI) ? "Y" : "");
+    Grid->SetCells(3, ARow, e->MessageIndex >= 0 && e->Disabled ? "X" : "");
+    for (int32_t c = mlcDevice; c <= mlcData2; ++c) FillCell(c, ARow);
+}
+
+void TMIDIListForm::FillCell(int32_t ACol, int32_t ARow) {
+    const tMIDIListEntry* e = Entry(ARow);
+    if (!e) return;
+    Grid->SetCells(ACol, ARow, e->MessageIndex >= 0 ? MIDIListCellText(e->Message, ACol) : std::string());
+}
+
+void TMIDIListForm::RepaintItem(int32_t) { GetValues(); }
+int32_t TMIDIListForm::TopRow() const { return Grid->TopRow(); }
+int32_t TMIDIListForm::VisibleRowCount() const { return Grid->VisibleRowCount(); }
+void TMIDIListForm::SetTopRow(int32_t Row) { Grid->SetTopRow(std::max(1, Row)); }
+
+void TMIDIListForm::ScrollSnapshotRow(int32_t Index, bool Centre) {
+    Centre ? ScrollSnapshotToCentre(Index) : ScrollSnapshotIntoView(Index);
+}
+
+int32_t TMIDIListForm::LastSnapshotRow(int32_t First) const {
+    int32_t last = First;
+    while (Entry(last + 1) && Entry(last + 1)->SnapshotIndex == Entry(First)->SnapshotIndex) ++last;
+    return last;
+}
+
+void TMIDIListForm::ScrollSnapshotToCentre(int32_t Index) {
+    const int32_t first = GetSelectedSnapshotRow(Index);
+    if (first == 0) return;
+    const int32_t rows = LastSnapshotRow(first) - first + 1, visible = Grid->VisibleRowCount();
+    SetTopRow(rows <= visible ? first - (visible - rows) / 2 : first);
+}
+
+void TMIDIListForm::ScrollSnapshotIntoView(int32_t Index) {
+    const int32_t first = GetSelectedSnapshotRow(Index);
+    if (first == 0) return;
+    const int32_t last = LastSnapshotRow(first), visible = Grid->VisibleRowCount();
+    if (first < Grid->TopRow()) SetTopRow(first);
+    else if (last >= Grid->TopRow() + visible) SetTopRow(last - first + 1 <= visible ? last - visible + 1 : first);
+}
+
+void TMIDIListForm::EnableMoveButtons(int32_t ARow) {
+    const tMIDIListEntry* e = Entry(ARow);
+    const int32_t count = e && e->Snapshot->MIDIlist ? e->Snapshot->MIDIlist->Count() : 0;
+    const bool up = e && e->MessageIndex > 0 && count > 1;
+    const bool down = e && e->MessageIndex >= 0 && e->MessageIndex < count - 1;
+    for (auto [b, on] : {std::pair{MoveUpButton, up}, std::pair{MoveDownButton, down}}) {
+        if (b->Enabled() == on) continue;
+        b->SetEnabled(on);
+        b->SetValue(0);
+    }
+}
+
+void TMIDIListForm::SelectRow(int32_t ACol, int32_t ARow) {
+    const tMIDIListEntry* e = Entry(ARow);
+    if (!e) return;
+    if (ACol == 2 || ACol == 3) {
+        if (!Allowed() || !e->Snapshot->MIDIlist) return;
+        const int32_t snapshot = e->SnapshotIndex;
+        if (ACol == 2) {
+            CommandList().Execute(SnapshotCommandSection, scRecallMIDIScope, snapshot,
+                                  (e->Snapshot->MiscScope & msSendMIDI) ? 0 : 1, true);
+        } else if (e->MessageIndex >= 0) {
+            CommandList().Execute(SnapshotMIDICommandSection, smDisable, SnapshotMIDIIndex(snapshot, e->MessageIndex),
+                                  e->Disabled ? 0 : 1, true);
+        }
+        GetValues();
+        return;
+    }
+    if (ACol < mlcDevice) return;
+    // A touch moves the cursor; a touch on the cursor cell, or any touch while a cell is being
+    // typed in, opens that cell for typing with the keypad.
+    const bool onCursor = ActiveRow == ARow && Grid->Col() == ACol && Grid->Row() == ARow;
+    if (!InEditAction() && !onCursor) return MoveCursor(ACol, ARow);
+    SetActiveRow(ARow);
+    EnableMoveButtons(ARow);
+    if (!InEditAction()) SetAction(mlaEdit);
+    ActivateEditor(ACol, ARow);
+}
+
+void TMIDIListForm::EditorExit(int32_t ACol, int32_t ARow) {
+    TEdit* editor = Grid->InplaceEditor();
+    const bool typed = editor && editor->Modified();
+    const std::string text = editor ? editor->Text() : std::string();
+    TListForm::EditorExit(ACol, ARow);
+    if (editor) editor->SetModified(false);
+    auto* e = const_cast<tMIDIListEntry*>(Entry(ARow));
+    if (!typed || !e || ACol < mlcDevice || ACol > mlcData2) return;
+    if (!Allowed()) {
+        FillCell(ACol, ARow);
+        return;
+    }
+    std::string msg = e->MessageIndex >= 0 ? e->Message : std::string();
+    if (msg.empty() || !ApplyMIDIListText(msg, ACol, text)) {
+        FillCell(ACol, ARow);
+        return;
+    }
+    e->Message = msg;
+    for (int32_t c = mlcDevice; c <= mlcData2; ++c) FillCell(c, ARow);
+    const int32_t snapshot = e->SnapshotIndex, message = e->MessageIndex;
+    // The row shows the change already; the edit goes on in the grid.
+    Refilling = true;
+    CommandList().ExecuteText(SnapshotMIDICommandSection, smChange, SnapshotMIDIIndex(snapshot, message), msg, true);
+    Refilling = false;
+}
+
+void TMIDIListForm::GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
+    // Escape drops the typed text: the cell shows the message again.
+    if (Key == VK_ESCAPE && InEditAction()) {
+        if (TEdit* editor = Grid->InplaceEditor()) editor->SetModified(false);
+        const int32_t col = Grid->Col(), row = Grid->Row();
+        TListForm::GridKeyDown(Sender, Key, Shift);
+        FillCell(col, row);
+        return;
+    }
+    TListForm::GridKeyDown(Sender, Key, Shift);
+}
+
+void TMIDIListForm::ReceiveMIDI(int32_t Port, const std::string& Bytes) {
+    if (CaptureButton->Value() == 0) return;
+    const tMIDIListEntry* e = Entry(ActiveRow);
+    if (!e) return;
+    const int32_t row = ActiveRow;
+    CaptureMIDIMessage(e->SnapshotIndex, e->MessageIndex, Port, Bytes);
+    GetValues();
+    if (Entry(row)) SetActiveRow(row);
+}
+
+int32_t TMIDIListForm::LeaveEdit() {
+    // Leaving the edit action forgets the active row; the buttons act on it.
+    const int32_t row = ActiveRow;
+    if (InEditAction()) SetAction(0);
+    if (Entry(row)) SetActiveRow(row);
+    return row;
+}
+
+void TMIDIListForm::Step(int32_t Direction) {
+    const int32_t row = ActiveRow, col = Grid->Col();
+    const tMIDIListEntry* e = Entry(row);
+    if (!e || col < mlcDevice || col > mlcData2) return;
+    if (e->MessageIndex < 0) {
+        // The first step in a snapshot without MIDI gives it the default message.
+        CommandList().ExecuteText(SnapshotMIDICommandSection, smInsert, SnapshotMIDIIndex(e->SnapshotIndex, 0),
+                                  DefaultMIDIMessage, true);
+    } else {
+        std::string msg = e->Message;
+        if (!StepMIDIListMessage(msg, col, Direction, LinkCalls().LocalIOMIDIPortCount())) return;
+        CommandList().ExecuteText(SnapshotMIDICommandSection, smChange,
+                                  SnapshotMIDIIndex(e->SnapshotIndex, e->MessageIndex), msg, true);
+    }
+    GetValues();
+    MoveCursor(col, row);
+}
+
+void TMIDIListForm::IncValue() { Step(1); }
+void TMIDIListForm::DecValue() { Step(-1); }
+
+void TMIDIListForm::StepButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (b->Value() == 0) return;
+    if (!Allowed()) {
+        b->SetValue(0);
+        return;
+    }
+    LeaveEdit();
+    b == IncButton ? IncValue() : DecValue();
+    RepeatCount = 30;
+    RepeatTimer->SetEnabled(true);
+}
+
+void TMIDIListForm::RepeatTimerTimer(TObject*) {
+    RepeatCount = std::max(0, RepeatCount - 1);
+    // Slow at first: steps after 300, 600, 800, 1000, 1200, 1300, 1400 and 1500 ms, then every tick.
+    static constexpr int32_t StepCounts[] = {24, 18, 14, 10, 6, 4, 2, 0};
+    const bool step = std::find(std::begin(StepCounts), std::end(StepCounts), RepeatCount) != std::end(StepCounts);
+    if (IncButton->Value() != 0) {
+        if (step) IncValue();
+    } else if (DecButton->Value() != 0) {
+        if (step) DecValue();
+    } else {
+        RepeatTimer->SetEnabled(false);
+    }
+}
+
+void TMIDIListForm::InsertButtonChange(TObject*) {
+    if (InsertButton->Value() == 0) return;
+    InsertButton->SetValue(0);
+    const int32_t active = LeaveEdit();
+    if (Entries.Count() == 0 || !Allowed()) return;
+    const int32_t row = std::clamp(active, 1, Entries.Count());
+    const tMIDIListEntry* e = Entry(row);
+    CommandList().ExecuteText(SnapshotMIDICommandSection, smInsert,
+                              SnapshotMIDIIndex(e->SnapshotIndex, std::max(0, e->MessageIndex)), DefaultMIDIMessage,
+                              true);
+    GetValues();
+    MoveCursor(mlcCommand, row);
+}
+
+void TMIDIListForm::CaptureButtonChange(TObject*) {
+    if (CaptureButton->Value() == 0) return;
+    if (Entries.Count() == 0 || !Allowed()) CaptureButton->SetValue(0);
+}
+
+void TMIDIListForm::FireButtonChange(TObject*) {
+    if (FireButton->Value() == 0) return;
+    FireButton->SetValue(0);
+    if (const tMIDIListEntry* e = Entry(ActiveRow); e && e->MessageIndex >= 0)
+        CommandList().Execute(SnapshotMIDICommandSection, smFire, e->SnapshotIndex, e->MessageIndex, true);
+}
+
+void TMIDIListForm::MoveButtonChange(TObject* Sender) {
+    auto* b = static_cast<tPXButton32*>(Sender);
+    if (b->Value() == 0) return;
+    b->SetValue(0);
+    const int32_t col = Grid->Col();
+    const int32_t row = LeaveEdit();
+    const tMIDIListEntry* e = Entry(row);
+    const int32_t step = b->Tag;
+    if (!e || e->MessageIndex < 0 || !e->Snapshot->MIDIlist) return;
+    const int32_t to = e->MessageIndex + step;
+    if (to < 0 || to >= e->Snapshot->MIDIlist->Count()) return;
+    CommandList().Execute(SnapshotMIDICommandSection, smMove, SnapshotMIDIIndex(e->SnapshotIndex, e->MessageIndex), step,
+                          true);
+    GetValues();
+    MoveCursor(col, row + step);
+}
+
+void TMIDIListForm::DeleteButtonChange(TObject*) {
+    if (DeleteButton->Value() == 0) return;
+    DeleteButton->SetValue(0);
+    const int32_t col = Grid->Col();
+    const int32_t row = LeaveEdit();
+    if (!Allowed()) return;
+    const tMIDIListEntry* e = Entry(row);
+    if (!e || e->MessageIndex < 0) return;
+    CommandList().Execute(SnapshotMIDICommandSection, smDelete, e->SnapshotIndex, e->MessageIndex, true);
+    GetValues();
+    MoveCursor(std::max<int32_t>(col, mlcDevice), std::min(row, Entries.Count()));
+}
+
+void TMIDIListForm::DevicesButtonChange(TObject*) {
+    if (Refilling) return;
+    CommandList().Execute(MIDIDevicesCommandSection, mdDevicesForm, 0, DevicesButton->Value(), true);
+}
+
+void TMIDIListForm::ListCloseButtonChange(TObject*) {
+    BringToFront();
+    CommandList().Execute(SnapshotMIDICommandSection, smMIDIListForm, 0, 0, true);
+}
+
+void TMIDIListForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    if (InEditAction()) SetAction(0);
+    if (MIDIDevicesForm()) CommandList().Execute(MIDIDevicesCommandSection, mdDevicesForm, 0, 0, true);
+    TListForm::FormClose(Sender, Action);
+    Action = caFree;
+    SnapshotForms().Unregister(this);
+    Entries.Clear();
+    if (Form() == this) Form() = nullptr;
+}
+
+void MIDIListFormCommand(int32_t Index, int32_t Value, bool Notify) {
+    TMIDIListForm* form = Form();
+    if (Value < 0) Value = form ? 0 : 1;
+    if (Value != 0 && Value != 1 && Value != 2) {
+        WriteLogLine(FormatText("MIDI list form command refused: value %d", Value), "MIDIListForm");
+        return;
+    }
+    const bool open = Value == 1;
+    if (open == (form != nullptr)) return;   // already so: nothing to do
+    if (open) {
+        form = CreateForm<TMIDIListForm>(MainUnit().MainForm);
+        form->Show();
+        form->Grid->SetFocus();
+    } else {
+        form->Close();
+    }
+    SnapshotForms().GetValues();
+    if (Notify)
+        LinkCalls().NetBroadcastMirrorCommand(SnapshotMIDICommandSection, smMIDIListForm, Index, false, open ? 1 : 0);
+}
+
+void RegisterMIDIListFormCommand() {
+    EnsureCommandList();
+    RegisterMIDIMessageCommands();
+    if (CommandList().Find(SnapshotMIDICommandSection, smMIDIListForm)) return;
+    CommandList().CreateItem(SnapshotMIDICommandSection, smMIDIListForm, "Snapshot MIDI List", 204,
+                             [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool Notify) {
+                                 MIDIListFormCommand(Index, Value, Notify);
+                             },
+                             0, 1);
+}
+
+} // namespace zx

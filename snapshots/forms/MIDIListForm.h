@@ -1,0 +1,106 @@
+#pragma once
+// The snapshot MIDI list: every MIDI message of every snapshot, one row each, edited field by
+// field, inserted, sent, removed, reordered, disabled, or captured from the board's MIDI
+// inputs. Every change goes through the 3400 commands.
+#include <cstdint>
+#include <string>
+
+#include "foundation/Listeners.h"
+#include "platform/Timers.h"
+#include "snapshots/MIDIList.h"
+#include "snapshots/SnapshotForms.h"
+#include "ui/ListForms.h"
+
+namespace zx {
+
+class TMemo;
+
+inline constexpr uint16_t smMIDIListForm = 0;   // 3400/0 opens and closes the form
+inline constexpr uint16_t mlaEdit = 1;          // a cell typed in
+
+class TMIDIListForm : public TListForm, public tSnapshotDisplay {
+public:
+    explicit TMIDIListForm(TComponent* AOwner);
+    ~TMIDIListForm() override;
+
+    tMIDIListEntries Entries{0, "MIDIlist"};
+
+    tPXButton32* InsertButton = nullptr;
+    tPXButton32* CaptureButton = nullptr;
+    tPXButton32* FireButton = nullptr;
+    tPXButton32* MoveUpButton = nullptr;
+    tPXButton32* MoveDownButton = nullptr;
+    tPXButton32* DeleteButton = nullptr;
+    tPXButton32* DevicesButton = nullptr;
+    tPXButton32* IncButton = nullptr;
+    tPXButton32* DecButton = nullptr;
+    TTimer* RepeatTimer = nullptr;
+    int32_t RepeatCount = 0;
+    TMemo* LegendMemo = nullptr;
+
+    void FormCreate(TObject* Sender) override;
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void GetValues() override;
+    void FillRow(int32_t ARow) override;
+    void SelectRow(int32_t ACol, int32_t ARow) override;
+    void EditorExit(int32_t ACol, int32_t ARow) override;
+    void GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) override;
+    // The message fields are cells the cursor can rest on, with lines between them.
+    bool VerticalLinesShown(int32_t ACol, int32_t ARow) override { return ACol >= mlcDevice; }
+
+    // tSnapshotDisplay
+    tDisplayKind DisplayKind() const override { return dkMIDIList; }
+    void RepaintGrid() override { TListForm::RepaintGrid(); }
+    void RepaintItem(int32_t Index) override;
+    void RefreshRow(int32_t ARow) override { FillRow(ARow); }
+    int32_t TopRow() const override;
+    int32_t VisibleRowCount() const override;
+    void SetTopRow(int32_t Row) override;
+    void ScrollSnapshotRow(int32_t Index, bool Centre) override;
+    // The rows of the snapshot at list position Index in the middle of the view, or at its top
+    // when they do not fit.
+    void ScrollSnapshotToCentre(int32_t Index);
+    // The rows of the snapshot scrolled just into view; the view stays when they are in it.
+    void ScrollSnapshotIntoView(int32_t Index);
+
+    // The first row of the snapshot at list position Index; 0 when none.
+    int32_t GetSelectedSnapshotRow(int32_t Index) const;
+    // A message came in at Port while capture is on.
+    void ReceiveMIDI(int32_t Port, const std::string& Bytes);
+    void FillCell(int32_t ACol, int32_t ARow);
+    void EnableMoveButtons(int32_t ARow);
+    // One value step of the cursor cell.
+    void IncValue();
+    void DecValue();
+
+    void InsertButtonChange(TObject* Sender);
+    void CaptureButtonChange(TObject* Sender);
+    void FireButtonChange(TObject* Sender);
+    void MoveButtonChange(TObject* Sender);
+    void DeleteButtonChange(TObject* Sender);
+    void DevicesButtonChange(TObject* Sender);
+    void StepButtonChange(TObject* Sender);
+    void RepeatTimerTimer(TObject* Sender);
+    void ListCloseButtonChange(TObject* Sender);
+
+private:
+    const tMIDIListEntry* Entry(int32_t ARow) const;
+    bool Allowed() const;
+    void MoveCursor(int32_t ACol, int32_t ARow);
+    // Ends a cell edit; the active row it had.
+    int32_t LeaveEdit();
+    // The last row of the snapshot whose first row is First.
+    int32_t LastSnapshotRow(int32_t First) const;
+    void Step(int32_t Direction);
+
+    bool Refilling = false;
+    tSubscription DisplaySubscription, ReceiveSubscription, DeviceSubscription;
+};
+
+// The open form, null when closed.
+TMIDIListForm* MIDIListForm();
+// 3400/0: below 0 toggles, 0 closes, 1 opens, 2 closes when on top, else brings it to the front.
+void MIDIListFormCommand(int32_t Index, int32_t Value, bool Notify);
+void RegisterMIDIListFormCommand();
+
+} // namespace zx

@@ -1,0 +1,284 @@
+// The snapshot MIDI list form on a loaded show, wired as the program is, with the local I/O
+// board played by the test on a pseudo-terminal: MIDI the board receives is captured into the
+// active snapshot's list and sent back byte for byte when the snapshot is recalled; fields typed
+// on the keypad, the flag columns, Insert, Remove and the move buttons driven by touches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/CommandManager.h"
+#include "foundation/LiveSecurity.h"
+#include "links/LocalIOInterface.h"
+#include "platform/Input.h"
+#include "snapshots/MIDIDevices.h"
+#include "snapshots/MIDImessages.h"
+#include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotForms.h"
+#include "snapshots/forms/MIDIDevicesForm.h"
+#include "snapshots/forms/MIDIListForm.h"
+#include "tests/SurfacePeerSupport.h"
+#include "tests/TestHex.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "ui/TouchServices.h"
+
+namespace zx::test_MIDIListFormWiredTest {
+
+namespace {
+
+std::string H(const std::string& Bytes) { return ToHex(std::vector<uint8_t>(Bytes.begin(), Bytes.end())); }
+
+class MIDIListFormWired : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        MakeForm().LoadSession(WriteSession("midi.ses", 14));
+        ASSERT_NE(Console(), nullptr);
+        tSnapshotList& l = SnapshotList();
+        l.Clear();
+        for (const char* name : {"Intro", "Verse", "Outro"}) {
+            auto s = tConsoleSnapshot::Create(&l, nullptr, 100 * (l.Count() + 1), false, false, false, false);
+            s->Name = name;
+            l.Add(std::move(s));
+        }
+        l.CurrentSnapshotIndex = 1;
+        auto m = std::make_unique<tSurfaceSerialMessenger>(0, 2, 115200);
+        M = m.get();
+        ASSERT_NE(M->GetComPort(), nullptr);
+        LocalIOBoard().Messenger = std::move(m);
+    }
+    void TearDown() override {
+        if (MIDIListForm()) MIDIListForm()->Free();
+        if (MIDIDevicesForm()) MIDIDevicesForm()->Free();
+        LocalIOClose(LocalIOBoard());
+        ControllerSettings().ConsoleLockState = 0;
+        LiveSecurityState().Sections = 0;
+        MainThreadQueue().Drain();
+        MainFormFixture::TearDown();
+    }
+    TMIDIListForm& Open() {
+        CommandList().Execute(SnapshotMIDICommandSection, smMIDIListForm, 0, 1, false);
+        TMIDIListForm* f = MIDIListForm();
+        EXPECT_NE(f, nullptr);
+        f->SetBounds(0, 0, f->Width(), f->Height());
+        return *f;
+    }
+    static void Tap(TControl& F, int32_t X, int32_t Y) {
+        SimulateTouch(F, TTouchAction::Down, X, Y, 1);
+        SimulateTouch(F, TTouchAction::Up, X, Y, 1);
+    }
+    // The test screen is narrower than the form: it moves left until the column is on it.
+    static void TapCell(TMIDIListForm& F, int32_t Col, int32_t Row) {
+        const TRect r = F.Grid->CellRect(Col, Row);
+        F.SetBounds(std::min(0, 400 - (F.Grid->Left() + (r.Left + r.Right) / 2)), 0, F.Width(), F.Height());
+        Tap(F, F.Grid->Left() + F.Grid->BorderWidth() + (r.Left + r.Right) / 2,
+            F.Grid->Top() + F.Grid->BorderWidth() + (r.Top + r.Bottom) / 2);
+    }
+    static void TapControl(TForm& F, const TControl& C) {
+        F.SetBounds(std::min(0, 300 - C.Left()), 0, F.Width(), F.Height());
+        Tap(F, C.Left() + C.Width() / 2, C.Top() + C.Height() / 2);
+    }
+    // A touch puts the cursor on a cell, a touch on the cursor opens it for the keypad.
+    static void EditCell(TMIDIListForm& F, int32_t Col, int32_t Row) {
+        TapCell(F, Col, Row);
+        if (!F.Grid->EditorShown()) TapCell(F, Col, Row);
+        EXPECT_TRUE(F.Grid->EditorShown());
+    }
+    static void Type(TMIDIListForm& F, const std::string& Text, uint16_t Key = VK_RETURN) {
+        TEdit* editor = F.Grid->InplaceEditor();
+        ASSERT_NE(editor, nullptr);
+        for (int i = 0; i < 12; ++i) SimulateKey(*editor, VK_BACK);
+        for (char ch : Text) SimulateKey(*editor, static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(ch))), ch);
+        SimulateKey(*F.Grid->InplaceEditor(), Key, static_cast<char>(Key));
+    }
+    static std::vector<std::string> Row(TMIDIListForm& F, int32_t R) {
+        std::vector<std::string> cells;
+        for (int32_t c = 0; c < 10; ++c) cells.push_back(F.Grid->Cells(c, R));
+        return cells;
+    }
+    bool BoardSends(const std::string& HexText) { return Unit.Write(HexText, M->GetComPort()); }
+    static std::string Stored(int32_t Snapshot) {
+        const tConsoleSnapshot* s = SnapshotList().Snapshot(Snapshot);
+        return s && s->MIDIlist ? H(s->MIDIlist->MIDIstrings) : std::string();
+    }
+
+    testsupport::tSurfacePeer Unit{2};
+    tSurfaceSerialMessenger* M = nullptr;
+};
+
+using Cells = std::vector<std::string>;
+
+TEST_F(MIDIListFormWired, MIDIFromTheBoardIsCapturedIntoTheListAndSentBackOnRecall) {
+    TMIDIListForm& f = Open();
+    ASSERT_EQ(f.Entries.Count(), 3);
+    EXPECT_EQ(f.ActiveRow, 2);   // the current snapshot
+    EXPECT_EQ(Row(f, 2), (Cells{"2.00", "Verse", "", "", "", "", "", "", "", ""}));
+    // Capture refuses to switch on while the lock is on.
+    ControllerSettings().ConsoleLockState = LockLiveSecurity;
+    LiveSecurityState().Sections = 1u << 5;
+    TapControl(f, *f.CaptureButton);
+    EXPECT_EQ(f.CaptureButton->Value(), 0);
+    ControllerSettings().ConsoleLockState = 0;
+    TapControl(f, *f.CaptureButton);
+    ASSERT_EQ(f.CaptureButton->Value(), 1);
+
+    // Program 5 at port 1, controller 7 at port 2, then program 9 at port 1 replaces program 5.
+    ASSERT_TRUE(BoardSends("04 22 c0 05 eb  05 25 b0 07 40 21  04 22 c0 09 ef"));
+    LocalIOService(LocalIOBoard());
+    EXPECT_EQ(Stored(1), "04 42 b0 07 40 03 41 c0 09");
+    EXPECT_EQ(f.Entries.Count(), 4);
+    EXPECT_EQ(Row(f, 2), (Cells{"2.00", "Verse", "Y", "", "B1", "B", "1", "CC", "7", "64"}));
+    EXPECT_EQ(Row(f, 3), (Cells{"", "", "", "", "A1", "A", "1", "PC", "10", ""}));
+    // Capture off: what arrives is not stored.
+    TapControl(f, *f.CaptureButton);
+    ASSERT_TRUE(BoardSends("04 22 c0 01 e7"));
+    LocalIOService(LocalIOBoard());
+    EXPECT_EQ(Stored(1), "04 42 b0 07 40 03 41 c0 09");
+
+    // Recalled, the snapshot sends its list back to the board, byte for byte.
+    SnapshotList().RecallSnapshot(1);
+    const std::string wire = "05 25 b0 07 40 21 04 22 c0 09 ef";
+    EXPECT_EQ(Unit.ReadLike(wire), wire);
+}
+
+TEST_F(MIDIListFormWired, FieldsTypedOnTheKeypadAndTheFlagColumnsLandInTheSnapshot) {
+    CommandList().ExecuteText(3400, 201, SnapshotMIDIIndex(0, 0), std::string("\x41\x90\x3c\x40", 4), false);
+    MIDIDevice(35)->Name = "Lights";
+    TMIDIListForm& f = Open();
+    ASSERT_EQ(Row(f, 1), (Cells{"1.00", "Intro", "Y", "", "A1", "A", "1", "N-On", "60", "64"}));
+
+    TapCell(f, 7, 1);
+    EXPECT_FALSE(f.Grid->EditorShown());   // the cursor only
+    EXPECT_EQ(f.Grid->Col(), 7);
+    TapCell(f, 7, 1);
+    ASSERT_TRUE(f.Grid->EditorShown());
+    Type(f, "prog");
+    EXPECT_EQ(Stored(0), "03 41 c0 3c");
+    EditCell(f, 4, 1);
+    Type(f, "lights", VK_TAB);   // Tab ends the cell too
+    EXPECT_EQ(Stored(0), "03 43 c2 3c");
+    EditCell(f, 8, 1);
+    Type(f, "0");                // C3 counts programs from 1: refused
+    EXPECT_EQ(Row(f, 1)[8], "61");
+    EditCell(f, 8, 1);
+    Type(f, "128");
+    EXPECT_EQ(Stored(0), "03 43 c2 7f");
+    // Escape drops what was typed.
+    EditCell(f, 6, 1);
+    Type(f, "9", VK_ESCAPE);
+    EXPECT_EQ(Row(f, 1), (Cells{"1.00", "Intro", "Y", "", "Lights", "C", "3", "PC", "128", ""}));
+
+    // The flag columns: the message disabled, the snapshot's MIDI recall scope off.
+    TapCell(f, 3, 1);
+    EXPECT_EQ(Stored(0), "03 c3 c2 7f");
+    EXPECT_EQ(Row(f, 1)[3], "X");
+    TapCell(f, 2, 1);
+    EXPECT_FALSE(SnapshotList().Snapshot(0)->MiscScope & msSendMIDI);
+    EXPECT_EQ(Row(f, 1)[2], "");
+    // A snapshot without MIDI has no flags to switch.
+    TapCell(f, 2, 3);
+    EXPECT_FALSE(SnapshotList().Snapshot(2)->MiscScope & msSendMIDI);
+}
+
+TEST_F(MIDIListFormWired, InsertRemoveAndMoveWorkOnTheActiveRow) {
+    TMIDIListForm& f = Open();
+    // Insert on a snapshot without MIDI gives it the default message.
+    TapCell(f, 4, 3);
+    TapControl(f, *f.InsertButton);
+    EXPECT_EQ(Stored(2), "04 41 80 00 00");
+    EditCell(f, 8, 3);
+    Type(f, "5");
+    // Insert puts the default message before the active row's message.
+    TapCell(f, 4, 3);
+    TapControl(f, *f.InsertButton);
+    EXPECT_EQ(Stored(2), "04 41 80 00 00 04 41 80 05 00");
+    EXPECT_EQ(f.Entries.Count(), 4);
+    // The first message cannot go up; down it goes, and the cursor with it.
+    TapCell(f, 4, 3);
+    EXPECT_FALSE(f.MoveUpButton->Enabled());
+    EXPECT_TRUE(f.MoveDownButton->Enabled());
+    TapControl(f, *f.MoveDownButton);
+    EXPECT_EQ(Stored(2), "04 41 80 05 00 04 41 80 00 00");
+    EXPECT_EQ(f.ActiveRow, 4);
+    EXPECT_FALSE(f.MoveDownButton->Enabled());
+    // Send goes out on the board link.
+    TapControl(f, *f.FireButton);
+    EXPECT_EQ(Unit.ReadLike("05 22 80 00 00 a7"), "05 22 80 00 00 a7");
+    // Remove twice: the snapshot is left with one empty row and no tick.
+    TapControl(f, *f.DeleteButton);
+    EXPECT_EQ(f.ActiveRow, 3);   // the cursor stays on the snapshot
+    TapControl(f, *f.DeleteButton);
+    EXPECT_EQ(Stored(2), "");
+    EXPECT_EQ(f.Entries.Count(), 3);
+    EXPECT_EQ(Row(f, 3), (Cells{"3.00", "Outro", "", "", "", "", "", "", "", ""}));
+}
+
+TEST_F(MIDIListFormWired, HoldingValuePlusStepsTheCursorFieldSlowlyThenFast) {
+    TMIDIListForm& f = Open();
+    TapCell(f, 6, 1);   // channel of a snapshot without MIDI
+    const TControl& inc = *f.IncButton;
+    f.SetBounds(std::min(0, 300 - inc.Left()), 0, f.Width(), f.Height());
+    const int32_t x = inc.Left() + inc.Width() / 2, y = inc.Top() + inc.Height() / 2;
+    SimulateTouch(f, TTouchAction::Down, x, y, 1);
+    EXPECT_EQ(Stored(0), "04 41 80 00 00");   // the first step gives it the default message
+    // Ticks of 50 ms: the next steps after 300 and 600 ms.
+    for (int i = 0; i < 6; ++i) f.RepeatTimer->Fire();
+    EXPECT_EQ(Stored(0), "04 41 81 00 00");
+    for (int i = 0; i < 5; ++i) f.RepeatTimer->Fire();
+    EXPECT_EQ(Stored(0), "04 41 81 00 00");
+    f.RepeatTimer->Fire();
+    EXPECT_EQ(Stored(0), "04 41 82 00 00");
+    SimulateTouch(f, TTouchAction::Up, x, y, 1);
+    f.RepeatTimer->Fire();
+    EXPECT_FALSE(f.RepeatTimer->Enabled());
+    EXPECT_EQ(Row(f, 1)[6], "3");
+    EXPECT_EQ(f.Grid->Col(), 6);
+}
+
+TEST_F(MIDIListFormWired, TheNextSnapshotIsScrolledToTheMiddleOrJustIntoView) {
+    tSnapshotList& l = SnapshotList();
+    while (l.Count() < 40) {
+        auto s = tConsoleSnapshot::Create(&l, nullptr, 100 * (l.Count() + 1), false, false, false, false);
+        l.Add(std::move(s));
+    }
+    // Snapshot 31 (index 30) has three messages.
+    for (int i = 0; i < 3; ++i)
+        CommandList().ExecuteText(3400, 201, SnapshotMIDIIndex(30, 0), std::string("\x41\xc0\x01", 3), false);
+    TMIDIListForm& f = Open();
+    const int32_t visible = f.Grid->VisibleRowCount();
+    ASSERT_EQ(f.Entries.Count(), 42);
+    ASSERT_LT(visible, 40);
+    f.SetTopRow(1);
+    SnapshotForms().AutoScroll(31, 0);
+    EXPECT_EQ(f.TopRow(), 31 - (visible - 3) / 2);
+    // Into view: a snapshot below the view ends at its bottom row; one in view stays.
+    f.SetTopRow(1);
+    SnapshotForms().ManualScroll(31, 0);
+    EXPECT_EQ(f.TopRow(), 33 - visible + 1);
+    const int32_t top = f.TopRow();
+    SnapshotForms().ManualScroll(30, 0);
+    EXPECT_EQ(f.TopRow(), top);
+    SnapshotForms().ManualScroll(2, 0);
+    EXPECT_EQ(f.TopRow(), 2);
+}
+
+TEST_F(MIDIListFormWired, TheFormOpensAndClosesByCommandAndTakesTheDevicesFormWithIt) {
+    TMIDIListForm& f = Open();
+    EXPECT_EQ(f.TitleLabel1->Caption(), "Snapshot MIDI List");
+    TapControl(f, *f.DevicesButton);
+    ASSERT_NE(MIDIDevicesForm(), nullptr);
+    EXPECT_EQ(f.DevicesButton->Value(), 1);
+    CommandList().Execute(SnapshotMIDICommandSection, smMIDIListForm, 0, 2, false);
+    EXPECT_EQ(MIDIListForm(), nullptr);
+    EXPECT_EQ(MIDIDevicesForm(), nullptr);
+    CommandList().Execute(SnapshotMIDICommandSection, smMIDIListForm, 0, -1, false);
+    EXPECT_NE(MIDIListForm(), nullptr);
+    CommandList().Execute(SnapshotMIDICommandSection, smMIDIListForm, 0, -1, false);
+    EXPECT_EQ(MIDIListForm(), nullptr);
+}
+
+} // namespace
+
+} // namespace zx::test_MIDIListFormWiredTest
