@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
+#include "foundation/SessionState.h"
+#include "session/Restructure.h"
+#include "tests/modules/ModuleFactoryTestSupport.h"
+#include "tests/TestConsole.h"
+
+namespace zx::test_RestructureTest {
+
+using namespace zx;
+
+namespace {
+
+// A running console of type 14: 8 mono inputs, 3 mono and 3 stereo auxes and groups, with
+// names and a changed value on channels that every change below keeps.
+class RestructureTest : public factorytest::ProcessingModulesFixture {
+protected:
+    void SetUp() override {
+        ProcessingModulesFixture::SetUp();
+        ChooseModel(14, false);
+        tConsoleRec r = ::testsupport::ConsoleRecOf({.Inputs = {8}, .Auxes = {3, 3}, .Groups = {3, 3}});
+        r.BussingMode = 1;
+        Session().Console = ::testsupport::NewConsole(r);
+        for (const tKept& k : Kept) SetChannelName(Ch(k.ID), k.Name);
+        Value = FirstController(Ch(0x103));
+        ASSERT_NE(Value, nullptr);
+        ValueID = Value->ID;
+        Value->SetOutputValue(true, true, 0.25f);
+        S.Open();
+    }
+
+    tChannel& Ch(uint16_t ID) {
+        tChannel* ch = Console()->FindChannelID(ID);
+        EXPECT_NE(ch, nullptr) << ID;
+        return *ch;
+    }
+
+    // A controller of the channel that a user may change.
+    static tController* FirstController(tChannel& Ch) {
+        for (int32_t m = 0; m < Ch.Count(); ++m)
+            for (int32_t c = 0; c < Ch.Items(m)->Count(); ++c) {
+                tController* ctl = Ch.Items(m)->Items(c);
+                if (ctl->DefaultValue != 0.25f) return ctl;
+            }
+        return nullptr;
+    }
+
+    std::vector<uint16_t> IDsOf(uint8_t acType) {
+        std::vector<uint16_t> ids;
+        if (const tGroup* g = Console()->FindGroup(acType))
+            for (const tChannel* ch : *g) ids.push_back(ch->DataRec.ID);
+        return ids;
+    }
+
+    struct tKept {
+        uint16_t ID;
+        const char* Name;
+    };
+    static constexpr tKept Kept[] = {{0x103, "Vocal"}, {0x501, "FX Send"}, {0x604, "Drums"}};
+
+    tSessionStructure S;
+    tController* Value = nullptr;
+    tControlID ValueID{};
+};
+
+} // namespace
+
+TEST_F(RestructureTest, StructureChangesKeepTheKeptChannels) {
+    struct tCase {
+        const char* Name;
+        std::function<void(tSessionStructure&)> Change;
+        std::vector<uint16_t> Inputs, Auxes, Groups;
+    };
+    const std::vector<uint16_t> inputs8{0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107};
+    const std::vector<uint16_t> outputs6{0, 1, 2, 3, 4, 5};
+    auto outs = [](uint16_t Base, std::vector<uint16_t> N) {
+        for (uint16_t& n : N) n = static_cast<uint16_t>(Base + n);
+        return N;
+    };
+    const tCase cases[] = {
+        {"two more inputs",
+         [](tSessionStructure& s) {
+             s.NewConsoleRec.nInputs[0] = 10;
+             s.AddDeleteChannels(coInputs);
+         },
+         {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107, 0x108, 0x109}, outs(0x500, outputs6),
+         outs(0x600, outputs6)},
+        {"one mono aux fewer", [](tSessionStructure& s) { s.NewConsoleRec.nAuxes[0] = 2; }, inputs8,
+         outs(0x500, {0, 1, 3, 4, 5}), outs(0x600, outputs6)},
+        {"a 5.1 group more", [](tSessionStructure& s) { s.NewConsoleRec.nGroups[5] = 1; }, inputs8,
+         outs(0x500, outputs6), outs(0x600, {0, 1, 2, 3, 4, 5, 6})},
+        {"96 kHz", [](tSessionStructure& s) { s.SetSampleRate(8); }, inputs8, outs(0x500, outputs6),
+         outs(0x600, outputs6)},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        c.Change(S);
+        ASSERT_TRUE(NewSession(S, false));
+        EXPECT_EQ(IDsOf(ctInputs), c.Inputs);
+        EXPECT_EQ(IDsOf(ctAuxOutputs), c.Auxes);
+        EXPECT_EQ(IDsOf(ctGroupOutputs), c.Groups);
+        for (const tKept& k : Kept) EXPECT_EQ(Ch(k.ID).DataRec.Title.str(), k.Name);
+        tController* v = Console()->FindController(ValueID);
+        ASSERT_NE(v, nullptr);
+        EXPECT_FLOAT_EQ(v->NextValue, 0.25f);
+        EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.nInputs, S.NewConsoleRec.nInputs);
+        EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, S.NewConsoleRec.SampleFrequency);
+    }
+}
+
+} // namespace zx::test_RestructureTest
