@@ -86,6 +86,10 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     if (!CheckNoFileTransfer()) return false;
     PrepareNewConsole(S, DefaultAll);
 
+    // Cleared snapshots go with their pool and groups, before the capture: the captured
+    // snapshot keeps its own module snapshots but reads the running store's settings.
+    if (S.ClearSettings.test(csSnapshots)) ReplaceSnapshotList(nullptr);
+
     // The running console's values, unless every type they belong to is cleared.
     std::unique_ptr<tConsoleSnapshot> captured;
     bool anyKept = false;
@@ -106,6 +110,15 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     Session().Console = std::make_unique<tConsole>(S.NewConsoleRec, S.Inputs.IDs, S.Auxes.IDs, S.Groups.IDs,
                                                    S.Multis.IDs, S.Inputs.StereoModes, S.Auxes.StereoModes,
                                                    S.Groups.StereoModes, S.Multis.StereoModes);
+
+    if (!S.ClearSettings.test(csSnapshots)) {
+        // Every kept snapshot holds exactly the new console's channels: those that went are
+        // dropped, new ones take the console's values.
+        tSnapshotList& list = SnapshotList();
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (tConsoleSnapshot* s = list.Items(i)) s->SynchroniseChannels(false, ChannelTypes({ctFX, ctNodal}));
+        if (list.Pool) list.Pool->RemoveUnused();
+    }
 
     if (captured) {
         // Channels of cleared types keep the new console's values; the rest take every

@@ -12,6 +12,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "session/Restructure.h"
+#include "snapshots/SnapshotData.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
 
@@ -118,6 +119,41 @@ TEST_F(RestructureTest, StructureChangesKeepTheKeptChannels) {
         EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.nInputs, S.NewConsoleRec.nInputs);
         EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, S.NewConsoleRec.SampleFrequency);
     }
+}
+
+TEST_F(RestructureTest, KeptSnapshotsHoldExactlyTheNewChannels) {
+    // A stored snapshot with the changed value; the console then moves on.
+    SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100, false, false, true, false));
+    Value->SetOutputValue(true, true, 0.5f);
+    S.NewConsoleRec.nInputs[0] = 9;
+    S.AddDeleteChannels(coInputs);
+    S.NewConsoleRec.nAuxes[0] = 2;
+    ASSERT_TRUE(NewSession(S, false));
+
+    ASSERT_EQ(SnapshotList().Count(), 1);
+    const tConsoleSnapshot& snap = *SnapshotList().Items(0);
+    EXPECT_GE(snap.FindChannelIndex(0x108), 0);
+    EXPECT_LT(snap.FindChannelIndex(0x502), 0);
+    EXPECT_FLOAT_EQ(snap.GetControllerValue(ValueID), 0.25f);
+    // The console shows the values it had when restructured.
+    EXPECT_FLOAT_EQ(Console()->FindController(ValueID)->NextValue, 0.5f);
+    for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs})
+        for (const tChannel* ch : *Console()->FindGroup(t)) EXPECT_GE(snap.FindChannelIndex(ch->DataRec.ID), 0);
+}
+
+TEST_F(RestructureTest, ClearedKindsStartAfresh) {
+    SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100, false, false, true, false));
+    S.ClearSettings.set(csInputs);
+    S.ClearSettings.set(csSnapshots);
+    S.NewConsoleRec.nInputs[0] = 4;
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(SnapshotList().Count(), 0);
+    EXPECT_EQ(IDsOf(ctInputs), (std::vector<uint16_t>{0x100, 0x101, 0x102, 0x103}));
+    // The cleared input starts from its defaults; the kept aux and group keep their names.
+    EXPECT_EQ(Ch(0x103).DataRec.Title.str(), "Ch 4");
+    EXPECT_NE(Console()->FindController(ValueID)->NextValue, 0.25f);
+    EXPECT_EQ(Ch(0x501).DataRec.Title.str(), "FX Send");
+    EXPECT_EQ(Ch(0x604).DataRec.Title.str(), "Drums");
 }
 
 } // namespace zx::test_RestructureTest
