@@ -1,6 +1,8 @@
 #include "session/SessionStructure.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleLimits.h"
@@ -116,6 +118,67 @@ tStructureLimits tSessionStructure::RecalcAudioResources() {
     const int32_t matrix = ConsoleMatrixOutputLimit(type, true);
     L.MatrixOutputsMax = std::min(matrix, matrix + r.nMatrixOutputs);
     return L;
+}
+
+int32_t tSessionStructure::ChangeCount(tStructureCount Kind, uint8_t Width, const std::string& Text) {
+    tConsoleRec& r = NewConsoleRec;
+    const size_t w = size_t(std::clamp<uint8_t>(Width, 1, 8) - 1);
+    auto stored = [&]() -> int32_t {
+        switch (Kind) {
+            case tStructureCount::Inputs: return r.nInputs[0];
+            case tStructureCount::Auxes: return r.nAuxes[w];
+            case tStructureCount::Groups: return r.nGroups[w];
+            case tStructureCount::MatrixInputs: return r.nMatrixInputs;
+            case tStructureCount::MatrixOutputs: return r.nMatrixOutputs;
+            case tStructureCount::ControlGroups: return r.nControlGroups;
+        }
+        return 0;
+    };
+    const int32_t old = stored();
+    int32_t value = 0;
+    const char* end = Text.data() + Text.size();
+    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
+    if (Text.empty() || ec != std::errc() || ptr != end) return old;
+
+    const tStructureLimits L = RecalcAudioResources();
+    int32_t lo = 0, hi = 0;
+    switch (Kind) {
+        case tStructureCount::Inputs: lo = L.InputsMin, hi = L.InputsMax; break;
+        case tStructureCount::Auxes: hi = L.AuxesMax[w]; break;
+        case tStructureCount::Groups:
+            lo = Width == 2 ? L.StereoGroupsMin : 0;
+            hi = L.GroupsMax[w];
+            break;
+        case tStructureCount::MatrixInputs: hi = MatrixInputsMax; break;
+        case tStructureCount::MatrixOutputs: hi = L.MatrixOutputsMax; break;
+        case tStructureCount::ControlGroups: hi = L.ControlGroupsMax; break;
+    }
+    value = std::max(lo, std::min(value, hi));
+    switch (Kind) {
+        case tStructureCount::Inputs: r.nInputs[0] = static_cast<uint16_t>(value); break;
+        case tStructureCount::Auxes: r.nAuxes[w] = static_cast<uint16_t>(value); break;
+        case tStructureCount::Groups: r.nGroups[w] = static_cast<uint16_t>(value); break;
+        case tStructureCount::MatrixInputs: r.nMatrixInputs = static_cast<uint8_t>(value); break;
+        case tStructureCount::MatrixOutputs: r.nMatrixOutputs = static_cast<uint8_t>(value); break;
+        case tStructureCount::ControlGroups: r.nControlGroups = static_cast<uint8_t>(value); break;
+    }
+    RecalcAudioResources();
+    if (Kind != tStructureCount::MatrixInputs) ClearSettings.set(csRebuildBanks);
+    DefaultOptions = false;
+
+    const int32_t now = stored();
+    tChannelOrder* list = nullptr;
+    uint8_t type = 0;
+    switch (Kind) {
+        case tStructureCount::Inputs: list = &Inputs, type = ctInputs; break;
+        case tStructureCount::Auxes: list = Auxes.Count() ? &Auxes : nullptr, type = ctAuxOutputs; break;
+        case tStructureCount::Groups: list = Groups.Count() ? &Groups : nullptr, type = ctGroupOutputs; break;
+        default: break;
+    }
+    if (list && now > old) AddChannels(type, *list, Kind == tStructureCount::Inputs ? 1 : Width, now - old);
+    if (list && now < old) DeleteChannels(type, *list, Kind == tStructureCount::Inputs ? 1 : Width, old - now);
+    if (Kind == tStructureCount::Inputs) RecountInputStereo();
+    return now;
 }
 
 void tSessionStructure::SetSampleRate(uint8_t BusMode) {

@@ -75,6 +75,9 @@ struct tStructureLimits {
     bool StereoGroupForced = false;
 };
 
+// The counts the editor sets.
+enum class tStructureCount : uint8_t { Inputs, Auxes, Groups, MatrixInputs, MatrixOutputs, ControlGroups };
+
 class tSessionStructure {
 public:
     tConsoleRec NewConsoleRec;
@@ -106,6 +109,10 @@ public:
     // 48 kHz (bus mode 1) or one of the 96 kHz bus modes 4, 8, 5; counts the mode cannot
     // hold fall back.
     void SetSampleRate(uint8_t BusMode);
+    // A count typed or turned in: read as an integer and held within what the resource
+    // rules allow (text that is not a number leaves the count as it was); the lists that
+    // exist follow at once and the banks are rebuilt. Returns the count stored.
+    int32_t ChangeCount(tStructureCount Kind, uint8_t Width, const std::string& Text);
 
     void GetInputStereoModes();
     void CheckInputStereoModes();

@@ -11,10 +11,14 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
+#include "app/WireProgram.h"
+#include "platform/UnitState.h"
 #include "session/Restructure.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/SessionLinkCallsDouble.h"
 
 namespace zx::test_RestructureTest {
 
@@ -88,7 +92,12 @@ TEST_F(RestructureTest, StructureChangesKeepTheKeptChannels) {
         for (uint16_t& n : N) n = static_cast<uint16_t>(Base + n);
         return N;
     };
+    std::vector<uint16_t> inputs253;
+    for (uint16_t n = 0; n < 253; ++n) inputs253.push_back(static_cast<uint16_t>(0x100 + n));
     const tCase cases[] = {
+        // Type 14 processes 253 channels: more inputs are held to that.
+        {"inputs over the limit", [](tSessionStructure& s) { s.ChangeCount(tStructureCount::Inputs, 1, "999"); },
+         inputs253, outs(0x500, outputs6), outs(0x600, outputs6)},
         {"two more inputs",
          [](tSessionStructure& s) {
              s.NewConsoleRec.nInputs[0] = 10;
@@ -119,6 +128,39 @@ TEST_F(RestructureTest, StructureChangesKeepTheKeptChannels) {
         EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.nInputs, S.NewConsoleRec.nInputs);
         EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, S.NewConsoleRec.SampleFrequency);
     }
+}
+
+TEST_F(RestructureTest, WiredRestructureAsksToSaveTheNewSession) {
+    WireProgram();
+    testsupport::tFormCallsDouble forms;
+    std::vector<std::string> warnings;
+    forms.OnShowWarning = [&](int32_t, const std::string& t) {
+        warnings.push_back(t);
+        return true;
+    };
+    S.ChangeCount(tStructureCount::Auxes, 2, "4");
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(warnings, std::vector<std::string>{"Session Restructured\r\nPlease save your new session"});
+    EXPECT_EQ(IDsOf(ctAuxOutputs), (std::vector<uint16_t>{0x500, 0x501, 0x502, 0x503, 0x504, 0x505, 0x506}));
+    EXPECT_EQ(Ch(0x501).DataRec.Title.str(), "FX Send");
+}
+
+TEST_F(RestructureTest, NothingChangesDuringAFileTransfer) {
+    testsupport::tJournal j;
+    testsupport::tSessionLinkCallsDouble links{j};
+    links.FileTransfer = true;
+    testsupport::tFormCallsDouble forms;
+    std::vector<std::string> warnings;
+    forms.OnShowWarning = [&](int32_t, const std::string& t) {
+        warnings.push_back(t);
+        return true;
+    };
+    const tConsole* before = Console();
+    S.ChangeCount(tStructureCount::Inputs, 1, "40");
+    EXPECT_FALSE(NewSession(S, false));
+    EXPECT_EQ(Console(), before);
+    EXPECT_EQ(IDsOf(ctInputs).size(), 8u);
+    EXPECT_EQ(warnings, std::vector<std::string>{"A file transfer is in progress. Please try again later"});
 }
 
 TEST_F(RestructureTest, KeptSnapshotsHoldExactlyTheNewChannels) {

@@ -359,4 +359,64 @@ TEST_F(SessionStructureTest, MasterWidthChangeSwapsWithAWiderGroup) {
     EXPECT_EQ(S.NewConsoleRec.MasterGroupID, 255);
 }
 
+TEST_F(SessionStructureTest, CountsOverTheLimitsAreHeldToThem) {
+    struct tCase {
+        const char* Name;
+        tStructureCount Kind;
+        uint8_t Width;
+        const char* Text;
+        int32_t Stored;
+    };
+    // Type 14 at 48 kHz: 253 processing channels, 130 busses with 22 in use.
+    const tCase cases[] = {
+        {"inputs above the processing", tStructureCount::Inputs, 1, "300", 253},
+        {"inputs below 32", tStructureCount::Inputs, 1, "10", 32},
+        {"inputs not a number", tStructureCount::Inputs, 1, "abc", 32},
+        {"inputs with trailing text", tStructureCount::Inputs, 1, "40x", 32},
+        {"inputs within", tStructureCount::Inputs, 1, "100", 100},
+        {"mono auxes above the busses", tStructureCount::Auxes, 1, "500", 111},
+        {"stereo auxes above the busses", tStructureCount::Auxes, 2, "500", 57},
+        {"stereo groups without surround", tStructureCount::Groups, 2, "0", 1},
+        {"5.1 groups", tStructureCount::Groups, 6, "40", 18},
+        {"control groups", tStructureCount::ControlGroups, 1, "40", 36},
+        {"matrix outputs", tStructureCount::MatrixOutputs, 1, "99", 32},
+        {"negative matrix inputs", tStructureCount::MatrixInputs, 1, "-4", 0},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RunPlain(14, 32);
+        S.DefaultOptions = true;
+        EXPECT_EQ(S.ChangeCount(c.Kind, c.Width, c.Text), c.Stored);
+        const tConsoleRec& r = S.NewConsoleRec;
+        switch (c.Kind) {
+            case tStructureCount::Inputs: EXPECT_EQ(r.nInputs[0], c.Stored); break;
+            case tStructureCount::Auxes: EXPECT_EQ(r.nAuxes[c.Width - 1], c.Stored); break;
+            case tStructureCount::Groups: EXPECT_EQ(r.nGroups[c.Width - 1], c.Stored); break;
+            case tStructureCount::ControlGroups: EXPECT_EQ(r.nControlGroups, c.Stored); break;
+            case tStructureCount::MatrixOutputs: EXPECT_EQ(r.nMatrixOutputs, c.Stored); break;
+            case tStructureCount::MatrixInputs: EXPECT_EQ(r.nMatrixInputs, c.Stored); break;
+        }
+        const bool number = std::string(c.Text).find_first_not_of("-0123456789") ==
+                                                                 std::string::npos;
+        EXPECT_EQ(S.ClearSettings.test(csRebuildBanks), number && c.Kind != tStructureCount::MatrixInputs);
+        EXPECT_EQ(S.DefaultOptions, !number);
+        // The input list follows its count.
+        EXPECT_EQ(S.Inputs.Count(), r.nInputs[0]);
+        Session().Console.reset();
+    }
+}
+
+TEST_F(SessionStructureTest, CountChangesReachTheListsThatExist) {
+    RunPlain(14, 32);
+    // No group list yet: the count alone changes.
+    S.ChangeCount(tStructureCount::Groups, 1, "5");
+    EXPECT_EQ(S.Groups.Count(), 0);
+    // The aux list exists: two mono auxes join at once, then one stereo aux goes.
+    S.BuildChannelOrders(coAuxes);
+    S.ChangeCount(tStructureCount::Auxes, 1, "5");
+    S.ChangeCount(tStructureCount::Auxes, 2, "2");
+    EXPECT_EQ(S.Auxes.IDs, (std::vector<uint16_t>{0x500, 0x501, 0x502, 0x503, 0x504, 0x506, 0x507}));
+    EXPECT_EQ(S.Auxes.StereoModes, Modes({1, 1, 1, 2, 2, 1, 1}));
+}
+
 } // namespace zx::test_SessionStructureTest
