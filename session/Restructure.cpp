@@ -100,11 +100,21 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     CloseConsoleSession();
     Session().Console.reset();
 
+    tConsoleOptionsRec& options = ConsoleMapGlobals().ConsoleOptions;
     if (DefaultAll) {
+        options = tConsoleOptionsRec{};
+        options.LEDBarBrightness = 255;
+        options.KeyboardBrightness = 255;
+        options.BankSwitchScreenBrightness = 255;
+        options.MeterLEDBrightness = 255;
+        options.AutoExpandExcludesOff = true;
         S.NewConsoleRec.ExtraOptions |= 0x10;
     } else {
-        ConsoleMapGlobals().ConsoleOptions = S.NewConsoleOptionsRec;
-        if (S.DefaultOptions) S.NewConsoleRec.ExtraOptions |= 0x10;
+        options = S.NewConsoleOptionsRec;
+        if (S.DefaultOptions) {
+            options.AutoExpandExcludesOff = true;
+            S.NewConsoleRec.ExtraOptions |= 0x10;
+        }
     }
 
     Session().Console = std::make_unique<tConsole>(S.NewConsoleRec, S.Inputs.IDs, S.Auxes.IDs, S.Groups.IDs,
@@ -141,6 +151,10 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
 
     StartConsoleSession();
     for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs}) Console()->ResetDefaultNames(t);
+    if (DefaultAll) {
+        S.ClearSettings = S.RevertClearSettings;
+        S.AutoRouting = S.RevertAutoRouting;
+    }
     FormCalls().ShowWarning(0, RestructuredWarning);
     return true;
 }

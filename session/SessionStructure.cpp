@@ -9,6 +9,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
+#include "modules/ModuleTypes.h"
 
 namespace zx {
 
@@ -64,6 +65,47 @@ void tSessionStructure::Open() {
     GetInputStereoModes();
     Auxes.Clear();
     Groups.Clear();
+}
+
+void tSessionStructure::Revert() {
+    NewConsoleRec = RunningRec();
+    NewConsoleOptionsRec = ConsoleMapGlobals().ConsoleOptions;
+    ClearSettings = RevertClearSettings;
+    AutoRouting = RevertAutoRouting;
+    AuxSendPrePost = RevertAuxSendPrePost;
+    DirectSendPrePost = RevertDirectSendPrePost;
+    DefaultOptions = false;
+    ClearChannelOrders();
+}
+
+void tSessionStructure::SetDefaultAll(bool On) {
+    const uint8_t busMode = NewConsoleRec.BussingMode;
+    if (On) {
+        NewConsoleRec = DefaultConsoleRec();
+        NewConsoleRec.MasterGroupID = RunningRec().MasterGroupID;
+        NewConsoleOptionsRec = tConsoleOptionsRec{};
+        NewConsoleOptionsRec.LEDBarBrightness = 255;
+        NewConsoleOptionsRec.KeyboardBrightness = 255;
+        NewConsoleOptionsRec.BankSwitchScreenBrightness = 255;
+        NewConsoleOptionsRec.MeterLEDBrightness = 255;
+        ClearSettings.set();
+        AutoRouting.reset();
+        for (size_t b : {csInputs, csComms, size_t(11), size_t(12), size_t(csClearAudioIO)}) AutoRouting.set(b);
+        AuxSendPrePost = 0;
+        DirectSendPrePost = 0;
+        Inputs.StereoModes.clear();
+    } else {
+        NewConsoleRec = RunningRec();
+        NewConsoleOptionsRec = ConsoleMapGlobals().ConsoleOptions;
+        ClearSettings = RevertClearSettings;
+        AutoRouting = RevertAutoRouting;
+        AuxSendPrePost = RevertAuxSendPrePost;
+        DirectSendPrePost = RevertDirectSendPrePost;
+    }
+    DefaultOptions = On;
+    NewConsoleRec.BussingMode = busMode;
+    NewConsoleRec.SampleFrequency = busMode < 4 ? 48000.0f : 96000.0f;
+    ClearChannelOrders();
 }
 
 int32_t tSessionStructure::BussesUsed() const {

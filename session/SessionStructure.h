@@ -114,6 +114,12 @@ public:
     // exist follow at once and the banks are rebuilt. Returns the count stored.
     int32_t ChangeCount(tStructureCount Kind, uint8_t Width, const std::string& Text);
 
+    // Back to the running structure and the sets as they were when the editor opened.
+    void Revert();
+    // DEFAULT ALL: on, the default structure with everything cleared; off, as Revert. The
+    // bus mode stays either way and the rate follows it.
+    void SetDefaultAll(bool On);
+
     void GetInputStereoModes();
     void CheckInputStereoModes();
     void BuildChannelOrders(uint8_t Flags);

@@ -163,6 +163,47 @@ TEST_F(RestructureTest, NothingChangesDuringAFileTransfer) {
     EXPECT_EQ(warnings, std::vector<std::string>{"A file transfer is in progress. Please try again later"});
 }
 
+TEST_F(RestructureTest, DefaultAllStartsFromTheDefaultStructure) {
+    SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100, false, false, true, false));
+    ConsoleMapGlobals().ConsoleOptions.LEDBarBrightness = 7;
+    S.SetDefaultAll(true);
+    EXPECT_TRUE(S.ClearSettings.all());
+    EXPECT_EQ(S.AutoRouting.count(), 5u);
+    EXPECT_TRUE(S.AutoRouting.test(csInputs) && S.AutoRouting.test(csComms) && S.AutoRouting.test(csClearAudioIO));
+    ASSERT_TRUE(NewSession(S, true));
+
+    const tConsoleRec& r = ConsoleMapGlobals().ConsoleRec;
+    EXPECT_EQ(r.nInputs, (tModeCounts{32, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(IDsOf(ctInputs).size(), 32u);
+    EXPECT_EQ(IDsOf(ctAuxOutputs), (std::vector<uint16_t>{0x500, 0x501, 0x502, 0x503, 0x504, 0x505}));
+    EXPECT_EQ(r.ExtraOptions & 0x10, 0x10);
+    const tConsoleOptionsRec& o = ConsoleMapGlobals().ConsoleOptions;
+    EXPECT_EQ(o.LEDBarBrightness, 255);
+    EXPECT_TRUE(o.AutoExpandExcludesOff);
+    EXPECT_EQ(SnapshotList().Count(), 0);
+    // Nothing carried: names and values start afresh.
+    EXPECT_EQ(Ch(0x103).DataRec.Title.str(), "Ch 4");
+    EXPECT_EQ(Ch(0x501).DataRec.Title.str(), "Aux 2");
+    EXPECT_NE(Console()->FindController(ValueID)->NextValue, 0.25f);
+    // The sets go back to those the editor opened with.
+    EXPECT_TRUE(S.ClearSettings.none());
+    EXPECT_TRUE(S.AutoRouting.none());
+}
+
+TEST_F(RestructureTest, RevertAfterDefaultAllGivesBackTheRunningStructure) {
+    S.SetDefaultAll(true);
+    S.SetDefaultAll(false);
+    EXPECT_FALSE(S.DefaultOptions);
+    EXPECT_EQ(S.NewConsoleRec, ConsoleMapGlobals().ConsoleRec);
+    EXPECT_TRUE(S.ClearSettings.none());
+    S.SetDefaultAll(true);
+    S.Revert();
+    EXPECT_EQ(S.NewConsoleRec, ConsoleMapGlobals().ConsoleRec);
+    EXPECT_TRUE(S.ClearSettings.none());
+    EXPECT_TRUE(S.AutoRouting.none());
+    EXPECT_EQ(S.Inputs.Count(), 8);
+}
+
 TEST_F(RestructureTest, KeptSnapshotsHoldExactlyTheNewChannels) {
     // A stored snapshot with the changed value; the console then moves on.
     SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100, false, false, true, false));
