@@ -1,5 +1,6 @@
 #include "session/Restructure.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 
