@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_ControlIDs.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
+#include "foundation/SessionState.h"
+#include "app/WireProgram.h"
+#include "platform/UnitState.h"
+#include "session/Restructure.h"
+#include "snapshots/SnapshotData.h"
+#include "tests/modules/ModuleFactoryTestSupport.h"
+#include "tests/TestConsole.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/SessionLinkCallsDouble.h"
+
+namespace zx::test_RestructureTest {
+
+using namespace zx;
+
+namespace {
+
+// A running console of type 14: 8 mono inputs, 3 mono and 3 stereo auxes and groups, with
+// names and a changed value on channels that every change below keeps.
+class RestructureTest : public factorytest::ProcessingModulesFixture {
+protected:
+    void SetUp() override {
+        ProcessingModulesFixture::SetUp();
+        ChooseModel(14, false);
+        tConsoleRec r = ::testsupport::ConsoleRecOf({.Inputs = {8}, .Auxes = {3, 3}, .Groups = {3, 3}});
+        r.BussingMode = 1;
+        Session().Console = ::testsupport::NewConsole(r);
+        for (const tKept& k : Kept) SetChannelName(Ch(k.ID), k.Name);
+        Value = FirstController(Ch(0x103));
+        ASSERT_NE(Value, nullptr);
+        ValueID = Value->ID;
+        Value->SetOutputValue(true, true, 0.25f);
+        S.Open();
+    }
+
+    tChannel& Ch(uint16_t ID) {
+        tChannel* ch = Console()->FindChannelID(ID);
+        EXPECT_NE(ch, nullptr) << ID;
+        return *ch;
+    }
+
+    // A controller of the channel that a user may change.
+    static tController* FirstController(tChannel& Ch) {
+        for (int32_t m = 0; m < Ch.Count(); ++m)
+            for (int32_t c = 0; c < Ch.Items(m)->Count(); ++c) {
+                tController* ctl = Ch.Items(m)->Items(c);
+                if (ctl->DefaultValue != 0.25f) return ctl;
+            }
+        return nullptr;
+    }
+
+    std::vector<uint16_t> IDsOf(uint8_t acType) {
+        std::vector<uint16_t> ids;
+        if (const tGroup* g = Console()->FindGroup(acType))
+            for (const tChannel* ch : *g) ids.push_back(ch->DataRec.ID);
+        return ids;
+    }
+
+    struct tKept {
+        uint16_t ID;
+        const char* Name;
+    };
+    static constexpr tKept Kept[] = {{0x103, "Vocal"}, {0x501, "FX Send"}, {0x604, "Drums"}};
+
+    tSessionStructure S;
+    tController* Value = nullptr;
+    tControlID ValueID{};
+};
+
+} // namespace
+
+TEST_F(RestructureTest, StructureChangesKeepTheKeptChannels) {
+    struct tCase {
+        const char* Name;
+        std::function<void(tSessionStructure&)> Change;
+        std::vector<uint16_t> Inputs, Auxes, Groups;
+    };
+    const std::vector<uint16_t> inputs8{0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107};
+    const std::vector<uint16_t> outputs6{0, 1, 2, 3, 4, 5};
+    auto outs = [](uint16_t Base, std::vector<uint16_t> N) {
+        for (uint16_t& n : N) n = static_cast<uint16_t>(Base + n);
+        return N;
+    };
+    std::vector<uint16_t> inputs253;
+    for (uint16_t n = 0; n < 253; ++n) inputs253.push_back(static_cast<uint16_t>(0x100 + n));
+    const tCase cases[] = {
+        // Type 14 processes 253 channels: more inputs are held to that.
+        {"inputs over the limit", [](tSessionStructure& s) { s.ChangeCount(tStructureCount::Inputs, 1, "999"); },
+         inputs253, outs(0x500, outputs6), outs(0x600, outputs6)},
+        {"two more inputs",
+         [](tSessionStructure& s) {
+             s.NewConsoleRec.nInputs[0] = 10;
+             s.AddDeleteChannels(coInputs);
+         },
+         {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107, 0x108, 0x109}, outs(0x500, outputs6),
+         outs(0x600, outputs6)},
+        {"one mono aux fewer", [](tSessionStructure& s) { s.NewConsoleRec.nAuxes[0] = 2; }, inputs8,
+         outs(0x500, {0, 1, 3, 4, 5}), outs(0x600, outputs6)},
+        {"a 5.1 group more", [](tSessionStructure& s) { s.NewConsoleRec.nGroups[5] = 1; }, inputs8,
+         outs(0x500, outputs6), outs(0x600, {0, 1, 2, 3, 4, 5, 6})},
+        {"96 kHz", [](tSessionStructure& s) { s.SetSampleRate(8); }, inputs8, outs(0x500, outputs6),
+         outs(0x600, outputs6)},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        c.Change(S);
+        ASSERT_TRUE(NewSession(S, false));
+        EXPECT_EQ(IDsOf(ctInputs), c.Inputs);
+        EXPECT_EQ(IDsOf(ctAuxOutputs), c.Auxes);
+        EXPECT_EQ(IDsOf(ctGroupOutputs), c.Groups);
+        for (const tKept& k : Kept) EXPECT_EQ(Ch(k.ID).DataRec.Title.str(), k.Name);
+        tController* v = Console()->FindController(ValueID);
+        ASSERT_NE(v, nullptr);
+        EXPECT_FLOAT_EQ(v->NextValue, 0.25f);
+        EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.nInputs, S.NewConsoleRec.nInputs);
+        EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, S.NewConsoleRec.SampleFrequency);
+    }
+}
+
+TEST_F(RestructureTest, WiredRestructureAsksToSaveTheNewSession) {
+    WireProgram();
+    testsupport::tFormCallsDouble forms;
+    std::vector<std::string> warnings;
+    forms.OnShowWarning = [&](int32_t, const std::string& t) {
+        warnings.push_back(t);
+        return true;
+    };
+    S.ChangeCount(tStructureCount::Auxes, 2, "4");
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(warnings, std::vector<std::string>{"Session Restructured\r\nPlease save your new session"});
+    EXPECT_EQ(IDsOf(ctAuxOutputs), (std::vector<uint16_t>{0x500, 0x501, 0x502, 0x503, 0x504, 0x505, 0x506}));
+    EXPECT_EQ(Ch(0x501).DataRec.Title.str(), "FX Send");
+}
+
+TEST_F(RestructureTest, NothingChangesDuringAFileTransfer) {
+    testsupport::tJournal j;
+    testsupport::tSessionLinkCallsDouble links{j};
+    links.FileTransfer = true;
+    testsupport::tFormCallsDouble forms;
+    std::vector<std::string> warnings;
+    forms.OnShowWarning = [&](int32_t, const std::string& t) {
+        warnings.push_back(t);
+        return true;
+    };
+    const tConsole* before = Console();
+    S.ChangeCount(tStructureCount::Inputs, 1, "40");
+    EXPECT_FALSE(NewSession(S, false));
+    EXPECT_EQ(Console(), before);
+    EXPECT_EQ(IDsOf(ctInputs).size(), 8u);
+    EXPECT_EQ(warnings, std::vector<std::string>{"A file transfer is in progress. Please try again later"});
+}
+
+TEST_F(RestructureTest, DefaultAllStartsFromTheDefaultStructure) {
+    SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100, false, false, true, false));
+    ConsoleMapGlobals().ConsoleOptions.LEDBarBrightness = 7;
+    S.SetDefaultAll(true);
+    EXPECT_TRUE(S.ClearSettings.all());
+    EXPECT_EQ(S.AutoRouting.count(), 5u);
+    EXPECT_TRUE(S.AutoRouting.test(csInputs) && S.AutoRouting.test(csComms) && S.AutoRouting.test(csClearAudioIO));
+    ASSERT_TRUE(NewSession(S, true));
+
+    const tConsoleRec& r = ConsoleMapGlobals().ConsoleRec;
+    EXPECT_EQ(r.nInputs, (tModeCounts{32, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(IDsOf(ctInputs).size(), 32u);
+    EXPECT_EQ(IDsOf(ctAuxOutputs), (std::vector<uint16_t>{0x500, 0x501, 0x502, 0x503, 0x504, 0x505}));
+    EXPECT_EQ(r.ExtraOptions & 0x10, 0x10);
+    const tConsoleOptionsRec& o = ConsoleMapGlobals().ConsoleOptions;
+    EXPECT_EQ(o.LEDBarBrightness, 255);
+    EXPECT_TRUE(o.AutoExpandExcludesOff);
+    EXPECT_EQ(SnapshotList().Count(), 0);
+    // Nothing carried: names and values start afresh.
+    EXPECT_EQ(Ch(0x103).DataRec.Title.str(), "Ch 4");
+    EXPECT_EQ(Ch(0x501).DataRec.Title.str(), "Aux 2");
+    EXPECT_NE(Console()->FindController(ValueID)->NextValue, 0.25f);
+    // The sets go back to those the editor opened with.
+    EXPECT_TRUE(S.ClearSettings.none());
+    EXPECT_TRUE(S.AutoRouting.none());
+}
+
+TEST_F(RestructureTest, RevertAfterDefaultAllGivesBackTheRunningStructure) {
+    S.SetDefaultAll(true);
+    S.SetDefaultAll(false);
+    EXPECT_FALSE(S.DefaultOptions);
+    EXPECT_EQ(S.NewConsoleRec, ConsoleMapGlobals().ConsoleRec);
+    EXPECT_TRUE(S.ClearSettings.none());
+    S.SetDefaultAll(true);
+    S.Revert();
+    EXPECT_EQ(S.NewConsoleRec, ConsoleMapGlobals().ConsoleRec);
+    EXPECT_TRUE(S.ClearSettings.none());
+    EXPECT_TRUE(S.AutoRouting.none());
+    EXPECT_EQ(S.Inputs.Count(), 8);
+}
+
+TEST_F(RestructureTest, KeptSnapshotsHoldExactlyTheNewChannels) {
+    // A stored snapshot with the changed value; the console then moves on.
+    SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100, false, false, true, false));
+    Value->SetOutputValue(true, true, 0.5f);
+    S.NewConsoleRec.nInputs[0] = 9;
+    S.AddDeleteChannels(coInputs);
+    S.NewConsoleRec.nAuxes[0] = 2;
+    ASSERT_TRUE(NewSession(S, false));
+
+    ASSERT_EQ(SnapshotList().Count(), 1);
+    const tConsoleSnapshot& snap = *SnapshotList().Items(0);
+    EXPECT_GE(snap.FindChannelIndex(0x108), 0);
+    EXPECT_LT(snap.FindChannelIndex(0x502), 0);
+    EXPECT_FLOAT_EQ(snap.GetControllerValue(ValueID), 0.25f);
+    // The console shows the values it had when restructured.
+    EXPECT_FLOAT_EQ(Console()->FindController(ValueID)->NextValue, 0.5f);
+    for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs})
+        for (const tChannel* ch : *Console()->FindGroup(t)) EXPECT_GE(snap.FindChannelIndex(ch->DataRec.ID), 0);
+}
+
+TEST_F(RestructureTest, ClearedKindsStartAfresh) {
+    SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100, false, false, true, false));
+    S.ClearSettings.set(csInputs);
+    S.ClearSettings.set(csSnapshots);
+    S.NewConsoleRec.nInputs[0] = 4;
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(SnapshotList().Count(), 0);
+    EXPECT_EQ(IDsOf(ctInputs), (std::vector<uint16_t>{0x100, 0x101, 0x102, 0x103}));
+    // The cleared input starts from its defaults; the kept aux and group keep their names.
+    EXPECT_EQ(Ch(0x103).DataRec.Title.str(), "Ch 4");
+    EXPECT_NE(Console()->FindController(ValueID)->NextValue, 0.25f);
+    EXPECT_EQ(Ch(0x501).DataRec.Title.str(), "FX Send");
+    EXPECT_EQ(Ch(0x604).DataRec.Title.str(), "Drums");
+}
+
+} // namespace zx::test_RestructureTest
