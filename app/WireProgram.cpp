@@ -68,6 +68,10 @@
 #include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SnapshotOverviewForm.h"
+#include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
+#include "snapshots/forms/SnapshotViewOptionsForm.h"
+#include "snapshots/forms/SnapshotRelaysForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/OscillatorForm.h"
@@ -429,6 +433,10 @@ void WireProgram() {
     RegisterGlobalScopePanelCommand();
     RegisterChooseChannelsPanelCommand();
     RegisterSnapshotGroupsPanelCommand();
+    RegisterSnapshotRelaysPanelCommand();
+    RegisterSnapshotOverviewCommand();
+    RegisterSetlistAddEntryPanelCommand();
+    RegisterSnapshotViewOptionsPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

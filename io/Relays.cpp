@@ -64,11 +64,11 @@ void GPORelayCommand(int32_t Relay, int32_t State, bool ToNetwork) {
 
 void RegisterRelaysCommands() {
     EnsureCommandList();
-    CommandList().CreateItem(SnapshotRelaysCommandSection, GPORelaySubID, "GPO Relay", 0,
+    CommandList().CreateItem(SnapshotRelaysCommandSection, GPORelaySubID, "GPO Relay", 120,
                              [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
                                  GPORelayCommand(Index, Value, ToNetwork);
                              },
-                             0, 2);
+                             0, 2, {"off", "on", "pulse"});
     CommandList().CreateItem(RelaysCommandSection, RelaysPulsedSubID, "GPIO Relays pulsed", 0,
                              [](tCommandList*, uint16_t, int32_t, int32_t Value, bool ToNetwork) {
                                  RelaysPulsedCommand(Value, ToNetwork);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/Listeners.h"
+#include "snapshots/SnapshotRelays.h"
 
 namespace zx {
 
@@ -15,7 +16,6 @@ inline constexpr uint16_t GPIMacroModeSubID = 2;
 inline constexpr uint8_t MaxRelays = 32;
 inline constexpr uint16_t RelaysPanelSubID = 0;
 // "GPO Relay" of the snapshot relays' section: index the relay 1-32, value its state 0-2.
-inline constexpr uint16_t SnapshotRelaysCommandSection = 1816;
 inline constexpr uint16_t GPORelaySubID = 121;
 
 // Relay N (1-32): bit N - 1 of word 0 is "on", bit N - 1 of word 1 (bit N + 31 of the set)

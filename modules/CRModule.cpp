@@ -746,6 +746,13 @@ void tCRModule::ExecuteToggle(int32_t n) {
     }
 }
 
+void OfferReturnToAudio() {
+    if (!EngineState().EngineMessagesHeld) return;
+    auto* cr = dynamic_cast<tCRModule*>(ModuleRefs().ControlRoomModule);
+    tController* back = cr ? cr->ReturnToAudioControl : nullptr;
+    if (back && back->OutputValue == 0) back->SetOutputValue(true, true, 1.0f);
+}
+
 tListenerList<>& EngineOfflineChanged() {
     static tListenerList<> list("ControlRoom.EngineOfflineChanged");
     return list;

@@ -142,4 +142,8 @@ private:
 // The engine went offline or back to audio: the info bars show their values again.
 tListenerList<>& EngineOfflineChanged();
 
+// While the engine is offline, a recall lights the control room's "return to audio" key: its
+// output only, for pressing it is what restores the state from before going offline.
+void OfferReturnToAudio();
+
 } // namespace zx

@@ -397,11 +397,7 @@ void tPreset::Recall(tChannel& aChannel, bool UseScope, bool RecallName, bool Re
         distribute();
     }
 
-    if (auto* cr = dynamic_cast<tCRModule*>(ModuleRefs().ControlRoomModule)) {
-        const bool offline = cr->EngineOfflineControl && cr->EngineOfflineControl->OutputValue != 0;
-        if (offline && cr->ReturnToAudioControl && cr->ReturnToAudioControl->OutputValue == 0)
-            cr->ReturnToAudioControl->DirectInput(TransportState().Timecode.load(), 1.0f);
-    }
+    OfferReturnToAudio();
 }
 
 // ==== tPresetsList ====

@@ -15,17 +15,23 @@
 #include "foundation/ExternalCalls.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/SurfaceCalls.h"
+#include "modules/CRModule.h"
 #include "modules/ModuleMachinery.h"
 #include "foundation/AutomationServices.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
+#include "snapshots/Aliases.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/MixEditor.h"
+#include "snapshots/PresetCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotEngineCalls.h"
 #include "snapshots/SnapshotForms.h"
+#include "snapshots/SnapshotNotes.h"
+#include "snapshots/SnapshotViewOptions.h"
+#include "snapshots/SnapshotRelays.h"
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotsPanel.h"
 
@@ -60,6 +66,13 @@ void NotifyPositions() {
 }
 
 void RefreshViews() { SnapshotForms().GetValues(); }
+
+// The matrix inputs form shows recalled values that no controller change reports to it.
+void RefreshMatrixInputsForm() {
+    tPresetViewChange c;
+    c.View = tPresetViewChange::MatrixInputsForm;
+    PresetViewChanges().Announce(c);
+}
 
 bool Toggled(int32_t Value, bool Now) { return Value < 0 ? !Now : Value != 0; }
 
@@ -179,7 +192,9 @@ void Fire(int32_t Index, int32_t Value, bool Local, uint16_t SubID) {
                                      SnapshotEventFlags, false, l.Items(index));
             RepaintTimeline();
         }
+    RefreshMatrixInputsForm();
     Forward(SubID, Index, Value, Local);
+    OfferReturnToAudio();
     const int32_t current = l.GetCurrentSnapshotIndex();
     SendSnapshotNotification(RecallSnapshotItem, current, 0);
     if (const tConsoleSnapshot* s = l.Snapshot(l.CurrentSnapshotIndex))
@@ -237,6 +252,7 @@ void UndoCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bo
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Scroll, l.CurrentSnapshotIndex);
     if (SetlistSelected()) Setlists().UpdateSetlistIndexes();
     RefreshViews();
+    RefreshMatrixInputsForm();
     Forward(SubID, Index, Value, Local);
     SendSnapshotNotification(SubID, Index, l.GetCurrentSnapshotIndex());
     NotifyPositions();
@@ -532,6 +548,16 @@ void AnswerName(int32_t Position) {
     Answer(scName, "iiis", b);
 }
 
+void AnswerNotes(int32_t Position, const tConsoleSnapshot& S) {
+    std::vector<uint8_t> b;
+    PutWord(b, Position);
+    PutWord(b, S.NotesFontStyle * 65536 + S.NotesFontSize);
+    PutWord(b, static_cast<int32_t>(S.NotesFontColour));
+    PutWord(b, static_cast<int32_t>(S.NotesColour));
+    PutText(b, S.Notes);
+    Answer(scNotes, "iiiis", b);
+}
+
 void QueryCommand(tCommandList*, uint16_t SubID, int32_t, int32_t Value, bool) {
     const int32_t count = SetlistSelected() ? Setlists().GetSnapshotCountFromSetlist() : L().Count();
     switch (SubID) {
@@ -542,18 +568,9 @@ void QueryCommand(tCommandList*, uint16_t SubID, int32_t, int32_t Value, bool) {
     case 15:
         for (int32_t i = 0; i < count; ++i) AnswerName(i);
         break;
-    case 52: {
-        const tConsoleSnapshot* s = L().Snapshot(MainIndex(Value));
-        if (!s) return;
-        std::vector<uint8_t> b;
-        PutWord(b, Value);
-        PutWord(b, s->NotesFontStyle * 65536 + s->NotesFontSize);
-        PutWord(b, static_cast<int32_t>(s->NotesFontColour));
-        PutWord(b, static_cast<int32_t>(s->NotesColour));
-        PutText(b, s->Notes);
-        Answer(scNotes, "iiiis", b);
+    case 52:
+        if (const tConsoleSnapshot* s = L().Snapshot(MainIndex(Value))) AnswerNotes(Value, *s);
         break;
-    }
     case 62: {
         std::vector<uint8_t> b;
         PutWord(b, L().GetCurrentSnapshotIndex());
@@ -646,6 +663,10 @@ void SendSnapshotNotification(uint16_t SubID, int32_t Index, int32_t Value, cons
     bridge.WriteCommandFromConsole(record, S, Index, Value, Text);
 }
 
+void SendSnapshotNotesNotification(int32_t Index) {
+    if (const tConsoleSnapshot* s = L().Snapshot(Index)) AnswerNotes(Index, *s);
+}
+
 std::string SnapshotNameByNumber(int32_t Number) {
     const tConsoleSnapshot* s = L().Snapshot(L().FindSnapshotIndex(Number, 100));
     return s ? s->Name.str() : std::string();
@@ -653,6 +674,10 @@ std::string SnapshotNameByNumber(int32_t Number) {
 
 void RegisterSnapshotCommands() {
     EnsureCommandList();
+    RegisterSnapshotRelaysCommands();
+    RegisterAliasCommands();
+    RegisterSnapshotNotesCommands();
+    RegisterSnapshotViewOptionsCommands();
     tCommandList& list = CommandList();
     if (list.Find(S, scSnapshotsPanel)) return;
     const tRow rows[] = {

@@ -43,6 +43,10 @@ void RegisterSnapshotCommands();
 // The name of the snapshot numbered Number (whole numbers); empty when none.
 std::string SnapshotNameByNumber(int32_t Number);
 
+// Reports a snapshot's notes and their style to the bridge as the notes query answers them
+// (Index a snapshot-list position).
+void SendSnapshotNotesNotification(int32_t Index);
+
 // Reports a snapshot command to the bridge (only while it is loaded and enabled).
 void SendSnapshotNotification(uint16_t SubID, int32_t Index, int32_t Value, const std::string& Text = {});
 

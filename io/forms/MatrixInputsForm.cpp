@@ -20,6 +20,7 @@
 #include "session/forms/MainUnit.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/forms/PanelCommands.h"
+#include "snapshots/PresetCommands.h"
 #include "ui/Scrollers32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
@@ -127,6 +128,10 @@ TMatrixInputsForm::TMatrixInputsForm(TComponent* AOwner) : TTouchForm(AOwner) {
     TouchPromptLabel->SetVisible(MatrixInputCount() >= (theatre ? 16 : 12));
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { MatrixCloseButtonChange(S); };
     FChanged = MatrixInputsChanged().Subscribe([this] { GetValues(); });
+    // A recalled snapshot or preset sets the matrix inputs without telling this list.
+    FPresetViews = PresetViewChanges().Subscribe([this](const tPresetViewChange& c) {
+        if (c.View == tPresetViewChange::MatrixInputsForm) GetValues();
+    });
     ScreenForm() = this;
     if (AnyNodeAssigned()) AssignTouchTurn(true);
     GetValues();

@@ -97,6 +97,7 @@ private:
     int32_t OutputOf(int32_t Row) const;
     bool FSettingValues = false;
     tSubscription FChanged;
+    tSubscription FPresetViews;
 };
 
 TMatrixInputsForm* MatrixInputsForm();

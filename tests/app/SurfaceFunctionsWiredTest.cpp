@@ -8,7 +8,9 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/ControllerChanges.h"
+#include "foundation/Globals_Models.h"
 #include "modules/ControlGroup.h"
+#include "modules/FaderModule.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleSurfaceCalls.h"
 #include "surfaces/FaderFunctions.h"

@@ -13,11 +13,18 @@
 #include "foundation/ConsoleLockCalls.h"
 #include "foundation/Controller.h"
 #include "foundation/EngineServices.h"
+#include "foundation/Group.h"
 #include "foundation/SnapshotCalls.h"
+#include "io/MatrixInputs.h"
+#include "io/forms/MatrixInputsForm.h"
 #include "modules/CRModule.h"
 #include "modules/FaderModule.h"
 #include "modules/SnapshotRecallCalls.h"
+#include "platform/MainThread.h"
+#include "snapshots/PresetCommands.h"
+#include "snapshots/Presets.h"
 #include "snapshots/Setlists.h"
+#include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "ui/TouchServices.h"
 #include "tests/LogCaptureSupport.h"
@@ -141,6 +148,78 @@ TEST_F(WiredStoreCalls, ReturnToAudioRecallsTheConsoleAsItWasWhenTheEngineWentOf
     EXPECT_EQ(fader.OutputValue, before);
     EXPECT_EQ(SnapshotList().CurrentSnapshotIndex, -1);
     EXPECT_FALSE(EngineState().EngineMessagesHeld);
+}
+
+// A snapshot fired or a preset recalled while the engine is offline stays on the console: the
+// "return to audio" key only lights, and pressing it is still what goes back.
+TEST_F(WiredStoreCalls, ARecallWhileOfflineStaysAndOnlyLightsTheReturnToAudio) {
+    LoadASession();
+    auto* cr = dynamic_cast<tCRModule*>(Console()->FindChannelID(0x0800)->FindModule(mtCR, 0));
+    ASSERT_NE(cr, nullptr);
+    tController& fader = Fader(0x0100);
+    const float stored = fader.OutputValue;
+    TSnapshotDetail fromConsole;
+    SnapshotList().CreateSnapshot(0, fromConsole);
+    // Without the session's factory presets the only preset is the test's own.
+    ReplacePresetsList(nullptr);
+    CommandList().ExecuteText(PresetCommandSection, pcNewPreset, 0x0100, "Stored", false);
+    ASSERT_EQ(PresetsList().Count(), 1);
+    // A preset leaves the fader level alone; the snapshot brings it back.
+    const struct {
+        std::function<void()> Recall;
+        bool RecallsFader;
+    } recalls[] = {
+        {[] { CommandList().Execute(SnapshotCommandSection, RecallSnapshotItem, 0, 0, true); }, true},
+        {[] { CommandList().Execute(PresetCommandSection, pcRecallPreset, 0, 0x0100, true); }, false},
+    };
+    for (size_t i = 0; i < std::size(recalls); ++i) {
+        SCOPED_TRACE(i);
+        Press(&fader, OtherLevel(stored));
+        const float offline = fader.OutputValue;
+        Press(cr->EngineOfflineControl, 1);
+        ASSERT_TRUE(EngineState().EngineMessagesHeld);
+        ASSERT_EQ(cr->ReturnToAudioControl->OutputValue, 0.0f);
+        recalls[i].Recall();
+        ProcessInputQueue();
+        if (recalls[i].RecallsFader) EXPECT_EQ(fader.OutputValue, stored);
+        EXPECT_EQ(cr->ReturnToAudioControl->OutputValue, 1.0f);
+        EXPECT_TRUE(EngineState().EngineMessagesHeld);
+        // Pressing the lit key brings back the console from before going offline.
+        Press(cr->ReturnToAudioControl, 0);
+        EXPECT_EQ(fader.OutputValue, offline);
+        EXPECT_FALSE(EngineState().EngineMessagesHeld);
+    }
+    // Online, a recall lights nothing.
+    CommandList().Execute(SnapshotCommandSection, RecallSnapshotItem, 0, 0, true);
+    EXPECT_EQ(cr->ReturnToAudioControl->OutputValue, 0.0f);
+}
+
+// The matrix inputs screen reads its channels again after a snapshot is fired or undone: the
+// recalled name shows, and the name from before the recall once it is undone.
+TEST_F(WiredStoreCalls, FiringAndUndoRefreshTheMatrixInputsScreen) {
+    LoadASession();
+    TSnapshotDetail fromConsole;
+    SnapshotList().CreateSnapshot(0, fromConsole);
+    CommandList().Execute(MatrixInputsCommandSection, MatrixInputsPanelSubID, 0, 1, true);
+    TMatrixInputsForm* f = MatrixInputsForm();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(MatrixInputsGlobals().InputScroll, 0);
+    tGroup* inputs = Console()->FindGroup(ctMatrixInputs);
+    ASSERT_TRUE(inputs && inputs->Count() > 0);
+    const std::string before = inputs->Items(0)->DataRec.Title.str();
+    tConsoleSnapshot& stored = *SnapshotList().Items(0);
+    const int i = stored.FindChannelIndex(inputs->Items(0)->DataRec.ID);
+    ASSERT_GE(i, 0);
+    stored.Items(i)->ChannelTitle = "Fired";
+    ASSERT_EQ(f->StripLabels[0]->Caption(), before);
+    CommandList().Execute(SnapshotCommandSection, RecallSnapshotItem, 0, 0, true);
+    ASSERT_EQ(inputs->Items(0)->DataRec.Title.str(), "Fired");
+    EXPECT_EQ(f->StripLabels[0]->Caption(), "Fired");
+    CommandList().Execute(SnapshotCommandSection, 251, 0, 0, true);
+    ASSERT_EQ(inputs->Items(0)->DataRec.Title.str(), before);
+    EXPECT_EQ(f->StripLabels[0]->Caption(), before);
+    CommandList().Execute(MatrixInputsCommandSection, MatrixInputsPanelSubID, 0, -1, true);
+    MainThreadQueue().Drain();
 }
 
 TEST_F(WiredStoreCalls, TheConsoleLockRefusesInLiveSecurityAndResetsTheControl) {

@@ -512,6 +512,9 @@ const std::vector<std::string>& CoveredUnits() {
         // channel types the last lists unfolded, which no load touches
         "SectionScope", "ChooseChannels", "SnapshotsPanelScopeListeners", "GlobalScopeForm", "SectionScopeForm",
         "RelativeChangesForm", "SnapshotGroupsForm", "ChooseChannelsForm",
+        // the open snapshot GPO relays panel, overview, add-to-setlist and view options panels,
+        // which no load touches
+        "SnapshotRelaysForm", "SnapshotOverviewForm", "SnapshotSetlistAddEntryForm", "SnapshotViewOptionsForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",

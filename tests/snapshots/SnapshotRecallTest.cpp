@@ -43,12 +43,7 @@ public:
         ScopeEverything();
     }
     // Every group recalls everything unless a case says otherwise.
-    static void ScopeEverything() {
-        for (tGroup* g : *Console()) {
-            g->GlobalModuleRecallScope = 0xFFFFFFFF;
-            g->GlobalControllerRecallScope = FullSet256();
-        }
-    }
+    static void ScopeEverything() { RecallEverything(); }
 
     tChannel& Ch(uint16_t ID) { return *Console()->FindChannelID(ID); }
     tController& C(uint16_t ID, uint8_t Module, uint8_t Band, uint8_t Parameter) {

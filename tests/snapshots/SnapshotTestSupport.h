@@ -192,6 +192,32 @@ protected:
     tTestLists Lists;
 };
 
+// The bytes that differ between two writes of equal length, first to last difference, as hex;
+// At gets the offset of the first. Empty when nothing differs.
+inline std::string ChangedSpan(const std::vector<uint8_t>& Before, const std::vector<uint8_t>& After,
+                               size_t* At = nullptr) {
+    EXPECT_EQ(Before.size(), After.size());
+    size_t first = 0, last = 0;
+    bool any = false;
+    for (size_t i = 0; i < Before.size() && i < After.size(); ++i)
+        if (Before[i] != After[i]) {
+            if (!any) first = i;
+            last = i;
+            any = true;
+        }
+    if (!any) return {};
+    if (At) *At = first;
+    return ToHex(std::vector<uint8_t>(After.begin() + static_cast<long>(first), After.begin() + static_cast<long>(last) + 1));
+}
+
+// Every group of the console recalls every module and controller.
+inline void RecallEverything() {
+    for (zx::tGroup* g : *zx::Console()) {
+        g->GlobalModuleRecallScope = 0xFFFFFFFF;
+        g->GlobalControllerRecallScope = zx::FullSet256();
+    }
+}
+
 // A console and an empty snapshot list, with snapshots taken on demand.
 class SnapshotListFixture : public SnapshotFixture {
 protected:

@@ -1,0 +1,94 @@
+#include "snapshots/SnapshotRelays.h"
+
+#include "foundation/CommandManager.h"
+#include "foundation/LinkCalls.h"
+#include "foundation/LogFile.h"
+#include "snapshots/AutomationPlay.h"
+#include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotForms.h"
+
+namespace zx {
+
+namespace {
+
+constexpr uint16_t S = SnapshotRelaysCommandSection;
+// "Recall GPOs scope" of the snapshot commands: the snapshot's relay recall flag.
+constexpr uint16_t RecallGPOsScopeSubID = 101;
+
+bool ValidRelay(int32_t Relay) { return Relay >= 1 && Relay <= SnapshotRelayCount; }
+uint32_t Bit(int32_t Relay) { return 1u << (Relay - 1); }
+
+void Refused(uint16_t SubID, int32_t Index, int32_t Value) {
+    WriteLogLine(FormatText("Snapshot relay command %u/%u refused: index %d, value %d", S, SubID, Index, Value),
+                 "SnapshotRelays");
+}
+
+// Index a snapshot; Value the relay times 65536 plus its state.
+void SnapshotGPORelayCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
+    tConsoleSnapshot* s = SnapshotList().Snapshot(Index);
+    if (!s) return Refused(SubID, Index, Value);
+    if (Value < 0 || !SetSnapshotRelayState(*s, Value / 65536, Value % 65536)) return Refused(SubID, Index, Value);
+    AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, Index);
+    SetSnapshotsModified(true);
+    if (Local) LinkCalls().NetBroadcastCommand(S, SubID, Index, Value);
+}
+
+// Index the relay; Value 1 in scope, 0 out, -1 toggles.
+void GPORecallScopeCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool Local) {
+    if (!ValidRelay(Index) || Value < -1 || Value > 1) return Refused(SubID, Index, Value);
+    tSnapshotList& l = SnapshotList();
+    const bool inScope = Value < 0 ? !RelayInRecallScope(l, Index) : Value == 1;
+    l.RelayScope = inScope ? l.RelayScope & ~Bit(Index) : l.RelayScope | Bit(Index);
+    RelayRecallScopeChanged().Announce();
+    if (Local) LinkCalls().NetBroadcastCommand(S, SubID, Index, Value);
+}
+
+} // namespace
+
+int32_t SnapshotRelayState(const tConsoleSnapshot& S, int32_t Relay) {
+    if (!ValidRelay(Relay)) return 0;
+    if (S.RelaySnapshot[1] & Bit(Relay)) return 2;
+    return (S.RelaySnapshot[0] & Bit(Relay)) ? 1 : 0;
+}
+
+bool SetSnapshotRelayState(tConsoleSnapshot& S, int32_t Relay, int32_t State) {
+    if (!ValidRelay(Relay) || State < 0 || State > 2) return false;
+    const uint32_t bit = Bit(Relay);
+    S.RelaySnapshot[0] = State >= 1 ? S.RelaySnapshot[0] | bit : S.RelaySnapshot[0] & ~bit;
+    S.RelaySnapshot[1] = State == 2 ? S.RelaySnapshot[1] | bit : S.RelaySnapshot[1] & ~bit;
+    return true;
+}
+
+bool RelayRecallWanted(const tSnapshotList& L, int32_t Index) {
+    const tConsoleSnapshot* s = L.Snapshot(Index);
+    if (!s) return false;
+    if (s->RelaySnapshot[1] != 0) return true;
+    const tConsoleSnapshot* before = L.Snapshot(Index - 1);
+    const uint32_t steady = before ? before->RelaySnapshot[0] & ~before->RelaySnapshot[1] : 0;
+    return s->RelaySnapshot[0] != steady;
+}
+
+void UpdateRelayRecallFlag(int32_t Index) {
+    const tConsoleSnapshot* s = SnapshotList().Snapshot(Index);
+    if (!s) return;
+    const bool wanted = RelayRecallWanted(SnapshotList(), Index);
+    if (((s->MiscScope & msRelays) != 0) != wanted)
+        CommandList().Execute(SnapshotCommandSection, RecallGPOsScopeSubID, Index, wanted ? 1 : 0, true);
+}
+
+bool RelayInRecallScope(const tSnapshotList& L, int32_t Relay) { return ValidRelay(Relay) && !(L.RelayScope & Bit(Relay)); }
+
+tListenerList<>& RelayRecallScopeChanged() {
+    static tListenerList<> l("Relay recall scope");
+    return l;
+}
+
+void RegisterSnapshotRelaysCommands() {
+    tCommandList& list = CommandList();
+    if (list.Find(S, SnapshotGPORelaySubID)) return;
+    list.CreateItem(S, SnapshotGPORelaySubID, "Snapshot GPO Relay", 0, SnapshotGPORelayCommand, 0, 2,
+                    {"off", "on", "pulse"});
+    list.CreateItem(S, GPORecallScopeSubID, "GPO Recall Scope", 204, GPORecallScopeCommand, 0, 1);
+}
+
+} // namespace zx
