@@ -69,6 +69,7 @@
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "snapshots/forms/SnapshotOverviewForm.h"
+#include "snapshots/forms/SnapshotsForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "snapshots/forms/SnapshotViewOptionsForm.h"
 #include "snapshots/forms/SnapshotRelaysForm.h"
@@ -435,6 +436,7 @@ void WireProgram() {
     RegisterSnapshotGroupsPanelCommand();
     RegisterSnapshotRelaysPanelCommand();
     RegisterSnapshotOverviewCommand();
+    RegisterSnapshotsFormCalls();
     RegisterSetlistAddEntryPanelCommand();
     RegisterSnapshotViewOptionsPanelCommand();
     RegisterIODeviceSectionOwner();

@@ -162,9 +162,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Optocore.ShowOptocoreNetCommander", [] { OptocoreCalls().ShowOptocoreNetCommander(); }},
         // The transform.engine link is not built: no interface rack pairs routes.
         {"FourierLink.FirstInterfaceRack", [] { EXPECT_EQ(FourierLinkCalls().FirstInterfaceRack(), -1); }},
-        // The snapshots panel window is not built: it is never visible, and the master
-        // sections' snapshot keys have no buttons of it to take, nor any other assignment.
-        {"SnapshotPanel.ShowSnapshotsPanel", [] { EXPECT_FALSE(SnapshotPanelCalls().ShowSnapshotsPanel(1)); }},
+        // The master sections' snapshot keys are given no buttons of the snapshots panel to
+        // take, nor any other assignment.
         {"Surfaces.AssignSnapshotSwitches", [] { SnapshotSurfaceCalls().AssignSnapshotSwitches(true, true); }},
         {"Surfaces.SnapshotSwitchOtherActive",
          [] { EXPECT_FALSE(SnapshotSurfaceCalls().SnapshotSwitchOtherActive(tSnapshotLed::Next)); }},
