@@ -7,6 +7,7 @@
 #include "foundation/Globals_Formats.h"
 #include "foundation/SessionServices.h"
 #include "foundation/Upward.h"
+#include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotCommands.h"
@@ -16,6 +17,7 @@
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotsPanel.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 
 namespace zx {
 
@@ -128,6 +130,7 @@ TSnapshotsForm::TSnapshotsForm(TComponent* AOwner) : TListForm(AOwner, &Snapshot
         {&F::GroupOptionAllButton, "GroupOptionAllButton", "Group Option All", &F::GroupOptionAllButtonChange, true, 0,
          8},
         {&F::TimerButton, "TimerButton", "Timer", &F::TimerButtonChange, true, 1, 8},
+        {&F::AddToSetlistButton, "AddToSetlistButton", "Add to Setlist", &F::AddToSetlistButtonChange, true, 0, 9},
         {&F::AssInsertButton, "AssInsertButton", "Insert", &F::InsertButtonChange, false, -1, 0},
         {&F::AssUpdateButton, "AssUpdateButton", "Update", &F::UpdateButtonChange, false, -1, 0},
         {&F::AssUpdateGroupButton, "AssUpdateGroupButton", "Update Group", &F::UpdateGroupButtonChange, false, -1, 0},
@@ -242,6 +245,8 @@ void TSnapshotsForm::ReadPanel() {
                                                                                                                   : 0);
     GroupOptionAllButton->SetValue((l.GroupOptions >> 2) & 1u);
     GroupsButton->SetValue(SnapshotGroupsForm() != nullptr ? 1 : 0);
+    AddToSetlistButton->SetEnabled(SnapshotSetList().CurrentSetlist() != nullptr);
+    AddToSetlistButton->SetValue(SnapshotSetlistAddEntryForm() != nullptr ? 1 : 0);
     EditRangeButton->SetValue(panel.Action == paRangeEdit ? 1 : 0);
     SelectPanel->SetVisible(panel.Action == paRangeEdit);
     SelectConfirmButton->SetEnabled(panel.ConfirmEnabled);
@@ -374,6 +379,16 @@ void TSnapshotsForm::GroupOptionAllButtonChange(TObject*) {
 
 void TSnapshotsForm::TimerButtonChange(TObject*) {
     if (!FReading) Run(scTimerActive, L().CurrentSnapshotIndex, TimerButton->Value());
+}
+
+void TSnapshotsForm::AddToSetlistButtonChange(TObject*) {
+    if (FReading) return;
+    const bool on = AddToSetlistButton->Value() != 0;
+    // Off because the add panel closed: nothing more to close.
+    if (on == (SnapshotSetlistAddEntryForm() != nullptr)) return;
+    CommandList().Execute(SetlistAddEntryCommandSection, SetlistAddEntrySubID, 0, on ? 1 : 0, true);
+    MainThreadQueue().Drain();
+    ReadPanel();
 }
 
 void TSnapshotsForm::CloseButtonChange(TObject*) { Run(scSnapshotsPanel, 0, 0); }

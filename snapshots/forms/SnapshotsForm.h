@@ -45,6 +45,8 @@ public:
     tPXButton32* GroupsButton = nullptr;
     tPXButton32* GroupOptionAllButton = nullptr;
     tPXButton32* TimerButton = nullptr;
+    // On while the add-to-setlist panel is open (a setlist must be current to open it).
+    tPXButton32* AddToSetlistButton = nullptr;
     // The buttons the master section's switches press (not shown on the panel).
     tPXButton32* AssInsertButton = nullptr;
     tPXButton32* AssUpdateButton = nullptr;
@@ -82,6 +84,7 @@ public:
     void GroupsButtonChange(TObject* Sender);
     void GroupOptionAllButtonChange(TObject* Sender);
     void TimerButtonChange(TObject* Sender);
+    void AddToSetlistButtonChange(TObject* Sender);
     void RangeConfirmButtonChange(TObject* Sender);
     void RangeCancelButtonChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);

@@ -11,9 +11,12 @@
 #include "foundation/Globals_Formats.h"
 #include "foundation/SessionServices.h"
 #include "platform/MainThread.h"
+#include "foundation/ConsoleMap.h"
+#include "snapshots/Setlists.h"
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotsPanel.h"
+#include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -290,6 +293,78 @@ TEST_F(SnapshotsFormTest, TimesTimerButtonAndDurationMeterFollowTheSnapshot) {
     EXPECT_EQ(f.DurationLabel->Caption(), "");
     EXPECT_EQ(f.RecallAtTimeLabel->Caption(), "");
     EXPECT_FALSE(f.TimerButton->Enabled());
+}
+
+// With a setlist selected the rows are its entries, and touches and scrolling move through
+// them; the add-to-setlist button opens the add panel and goes off when that panel closes.
+TEST_F(SnapshotsFormTest, WithASetlistTheRowsAreItsEntries) {
+    tSnapshotSetList& sets = SnapshotSetList();
+    auto rec = std::make_unique<tSetlistRec>();
+    rec->Name = "Evening";
+    rec->snapshotIndexList->AppendEntry(0, SnapshotList().Items(3));
+    rec->snapshotIndexList->AppendEntry(1, SnapshotList().Items(0));
+    sets.Add(std::move(rec));
+    TSnapshotsForm& f = Open();
+    EXPECT_FALSE(f.AddToSetlistButton->Enabled());
+    CommandList().Execute(SnapshotCommandSection, scSetlistSelection, sets.Count() - 1, 0, true);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.List.Count(), 2);
+    EXPECT_EQ(f.Grid->Cells(1, 1), "Outro");
+    EXPECT_EQ(f.Grid->Cells(1, 2), "Intro");
+    TouchRow(f, 2);
+    EXPECT_EQ(SnapshotList().SurfaceSnapshotIndex, 0);
+    EXPECT_EQ(f.SnapshotNameLabel->Caption(), "Intro");
+    Tap(f, f.SnapScrollUpButton);
+    EXPECT_EQ(SnapshotList().SurfaceSnapshotIndex, 3);
+    EXPECT_EQ(f.SnapshotNameLabel->Caption(), "Outro");
+
+    ASSERT_TRUE(f.AddToSetlistButton->Enabled());
+    Tap(f, f.AddToSetlistButton);
+    TSnapshotSetlistAddEntryForm* add = SnapshotSetlistAddEntryForm();
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(f.AddToSetlistButton->Value(), 1);
+    // The two windows overlap: the add panel in front takes the touch.
+    add->BringToFront();
+    paneltest::TapAt(*add, add->CloseButton->Left() + 10, add->CloseButton->Top() + 10);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(SnapshotSetlistAddEntryForm(), nullptr);
+    EXPECT_EQ(f.AddToSetlistButton->Value(), 0);
+    // And the button closes the panel it opened.
+    Tap(f, f.AddToSetlistButton);
+    ASSERT_NE(SnapshotSetlistAddEntryForm(), nullptr);
+    f.BringToFront();
+    Tap(f, f.AddToSetlistButton);
+    EXPECT_EQ(SnapshotSetlistAddEntryForm(), nullptr);
+    EXPECT_EQ(f.AddToSetlistButton->Value(), 0);
+}
+
+// A session start re-initialises the panel: a Theatre console's title, the list's brightness in
+// the grid, the buttons the console's settings take away.
+TEST_F(SnapshotsFormTest, ReinitialisingTakesUpTitleColoursAndButtons) {
+    tConsoleMapGlobals& cg = ConsoleMapGlobals();
+    const bool theatre = cg.TheatreFlag;
+    tSnapshotSettings& settings = SnapshotSettings();
+    const tSnapshotSettings before = settings;
+    cg.TheatreFlag = true;
+    settings.DisableInsertUpdateButton = true;
+    SnapshotList().BackgroundBrightness = 60;
+    SnapshotList().TouchToRecall = true;
+    TSnapshotsForm& f = Open();
+    SessionLoaded().Announce();
+    EXPECT_EQ(f.TitleLabel1->Caption(), "Cue List  (touch to fire)");
+    const tSnapshotsPanel& panel = SnapshotsPanel();
+    EXPECT_EQ(f.Grid->Color(), panel.GridColour);
+    EXPECT_EQ(f.ActiveColour, panel.ActiveColour);
+    EXPECT_NE(panel.GridColour, 0u);
+    EXPECT_FALSE(f.InsertButton->Enabled());
+    EXPECT_FALSE(f.DuplicateButton->Enabled());
+    EXPECT_FALSE(f.UpdateCurrentButton->Enabled());
+    EXPECT_TRUE(f.UpdateButton->Enabled());
+    // A disabled button's touch runs nothing.
+    Tap(f, f.InsertButton);
+    EXPECT_EQ(SnapshotList().Count(), 4);
+    cg.TheatreFlag = theatre;
+    settings = before;
 }
 
 } // namespace
