@@ -140,7 +140,11 @@ TSnapshotsForm::TSnapshotsForm(TComponent* AOwner) : TListForm(AOwner, &Snapshot
         auto* button = MakeControl<tPXButton32>(this, b.Name, b.Caption, left, GridTop + b.Row * ButtonGap, ButtonWidth,
                                                 ButtonHeight);
         button->SetLatching(b.Latching);
-        button->SetVisible(b.Column >= 0);
+        if (b.Column < 0) {
+            // Hidden, yet a key can press it.
+            button->SetVisible(false);
+            button->SetEnabled(true);
+        }
         const auto handler = b.Handler;
         button->OnChange = [this, handler](TObject* S) { (this->*handler)(S); };
         this->*b.Field = button;
@@ -236,6 +240,8 @@ void TSnapshotsForm::ReadPanel() {
     if (!s) DurationLevel = 0;
     const tSnapshotsPanel::tButtons& b = panel.Buttons;
     InsertButton->SetEnabled(b.Insert);
+    AssInsertButton->SetEnabled(b.Insert);
+    AssUpdateButton->SetEnabled(b.Update);
     DuplicateButton->SetEnabled(b.Duplicate);
     UpdateButton->SetEnabled(b.Update);
     UpdateCurrentButton->SetEnabled(b.UpdateCurrent);
@@ -417,7 +423,12 @@ public:
         form->BringToFront();
         return true;
     }
-    static TSnapshotsForm* Make() { return CreateForm<TSnapshotsForm>(MainUnit().MainForm); }
+    static TSnapshotsForm* Make() {
+        TSnapshotsForm* form = CreateForm<TSnapshotsForm>(MainUnit().MainForm);
+        // The master sections' snapshot keys take its buttons.
+        SnapshotsPanel().AssignSurfaceSwitches();
+        return form;
+    }
 };
 
 } // namespace

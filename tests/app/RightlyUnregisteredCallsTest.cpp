@@ -162,9 +162,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Optocore.ShowOptocoreNetCommander", [] { OptocoreCalls().ShowOptocoreNetCommander(); }},
         // The transform.engine link is not built: no interface rack pairs routes.
         {"FourierLink.FirstInterfaceRack", [] { EXPECT_EQ(FourierLinkCalls().FirstInterfaceRack(), -1); }},
-        // The master sections' snapshot keys are given no buttons of the snapshots panel to
-        // take, nor any other assignment.
-        {"Surfaces.AssignSnapshotSwitches", [] { SnapshotSurfaceCalls().AssignSnapshotSwitches(true, true); }},
+        // The master sections' previous and next keys are given no other assignment.
         {"Surfaces.SnapshotSwitchOtherActive",
          [] { EXPECT_FALSE(SnapshotSurfaceCalls().SnapshotSwitchOtherActive(tSnapshotLed::Next)); }},
         // Nor the channel copy panel that picks the channels to copy, nor the master faders form

@@ -18,6 +18,7 @@
 #include "snapshots/SnapshotsPanel.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
+#include "surfaces/Surfaces.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 
@@ -365,6 +366,56 @@ TEST_F(SnapshotsFormTest, ReinitialisingTakesUpTitleColoursAndButtons) {
     EXPECT_EQ(SnapshotList().Count(), 4);
     cg.TheatreFlag = theatre;
     settings = before;
+}
+
+// The master section's snapshot keys press the panel's buttons once the panel exists; the
+// console's settings take the auto-update and previous/next keys away.
+TEST_F(SnapshotsFormTest, TheMasterSectionKeysPressThePanelsButtons) {
+    tMasterSection* M = AddSurface(std::make_unique<tSurface>(0)).MasterSection();
+    ASSERT_NE(M, nullptr);
+    tSnapshotSettings& settings = SnapshotSettings();
+    const tSnapshotSettings before = settings;
+    const auto press = [](tSurfaceSwitch* Key) {
+        ASSERT_NE(Key, nullptr);
+        Key->Received(true);
+        Key->Received(false);
+        paneltest::Settle();
+        MainThreadQueue().Drain();
+    };
+    tSnapshotList& l = SnapshotList();
+    // No panel yet: the keys press nothing.
+    press(M->GetSnapshotInsertSwitch());
+    EXPECT_EQ(l.Count(), 4);
+    Open();
+    press(M->GetSnapshotInsertSwitch());
+    EXPECT_EQ(l.Count(), 5);
+    EXPECT_EQ(l.SurfaceSnapshotIndex, 2);
+    press(M->GetSnapshotScrollDownSwitch());
+    EXPECT_EQ(l.SurfaceSnapshotIndex, 3);
+    press(M->GetSnapshotRecallSwitch());
+    EXPECT_EQ(l.CurrentSnapshotIndex, 3);
+    press(M->GetSnapshotPrevSwitch());
+    EXPECT_EQ(l.CurrentSnapshotIndex, 2);
+    // The controller processing turns the request into auto-update.
+    const auto autoUpdate = [] {
+        return SnapshotGlobals().SnapshotAutoUpdate || SnapshotGlobals().SnapshotAutoUpdateRequest;
+    };
+    press(M->GetSnapshotAutoUpdateSwitch());
+    EXPECT_TRUE(SnapshotGlobals().SnapshotAutoUpdate);
+    press(M->GetSnapshotAutoUpdateSwitch());
+    EXPECT_FALSE(autoUpdate());
+
+    settings.DisableAutoUpdateButton = true;
+    settings.DisablePrevNextButton = true;
+    SessionLoaded().Announce();
+    press(M->GetSnapshotAutoUpdateSwitch());
+    EXPECT_FALSE(autoUpdate());
+    press(M->GetSnapshotNextSwitch());
+    EXPECT_EQ(l.CurrentSnapshotIndex, 2);
+    press(M->GetSnapshotInsertSwitch());
+    EXPECT_EQ(l.Count(), 6);
+    settings = before;
+    Surfaces().clear();
 }
 
 } // namespace
