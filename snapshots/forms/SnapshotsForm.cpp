@@ -216,7 +216,8 @@ void TSnapshotsForm::ReadPanel() {
     MessageLabel->SetCaption(panel.MessageLabel);
     // In browse the active row follows the current snapshot.
     if (panel.Action == paBrowse) {
-        const int32_t current = SnapshotSetList().CurrentSetlist() ? l.GetCurrentSnapshotIndex() : l.CurrentSnapshotIndex;
+        const int32_t current =
+            SnapshotSetList().CurrentSetlist() ? l.GetCurrentSnapshotIndex() : l.CurrentSnapshotIndex;
         ActiveRow = RowSnapshot(current + 1) ? current + 1 : 0;
     }
     const tConsoleSnapshot* s = RowSnapshot(SurfacePosition() + 1);
@@ -376,7 +377,8 @@ void TSnapshotsForm::SkipPrevNextButtonChange(TObject*) {
 }
 
 void TSnapshotsForm::GroupsButtonChange(TObject*) {
-    if (!FReading) CommandList().Execute(SnapshotGroupsCommandSection, sgSnapshotGroupsPanel, 0, GroupsButton->Value(), true);
+    if (FReading) return;
+    CommandList().Execute(SnapshotGroupsCommandSection, sgSnapshotGroupsPanel, 0, GroupsButton->Value(), true);
 }
 
 void TSnapshotsForm::GroupOptionAllButtonChange(TObject*) {
