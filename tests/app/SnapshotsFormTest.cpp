@@ -9,6 +9,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Formats.h"
+#include "foundation/Globals_Models.h"
 #include "foundation/SessionServices.h"
 #include "platform/MainThread.h"
 #include "foundation/ConsoleMap.h"
@@ -18,6 +19,8 @@
 #include "snapshots/SnapshotsPanel.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
+#include "surfaces/FaderBanks.h"
+#include "surfaces/SurfaceBankLCDs.h"
 #include "surfaces/Surfaces.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -416,6 +419,21 @@ TEST_F(SnapshotsFormTest, TheMasterSectionKeysPressThePanelsButtons) {
     EXPECT_EQ(l.Count(), 6);
     settings = before;
     Surfaces().clear();
+}
+
+// The fire-next bank key needs the panel.
+TEST_F(SnapshotsFormTest, TheFireNextBankNeedsThePanel) {
+    tGlobals& g = Globals();
+    const bool fireNext = g.FireNext;
+    const int32_t banks = BanksPerLayer();
+    g.FireNext = true;
+    BanksPerLayer() = 4;
+    EXPECT_FALSE(FireNextBank(0, 4));
+    Open();
+    EXPECT_TRUE(FireNextBank(0, 4));
+    EXPECT_FALSE(FireNextBank(0, 3));
+    g.FireNext = fireNext;
+    BanksPerLayer() = banks;
 }
 
 } // namespace
