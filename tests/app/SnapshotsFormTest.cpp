@@ -3,6 +3,7 @@
 // runs a snapshot command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,10 +14,12 @@
 #include "foundation/SessionServices.h"
 #include "platform/MainThread.h"
 #include "foundation/ConsoleMap.h"
+#include "snapshots/RecallScope.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotsPanel.h"
+#include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
 #include "surfaces/FaderBanks.h"
@@ -419,6 +422,31 @@ TEST_F(SnapshotsFormTest, TheMasterSectionKeysPressThePanelsButtons) {
     EXPECT_EQ(l.Count(), 6);
     settings = before;
     Surfaces().clear();
+}
+
+// The recall scope panel's copy button shows the snapshots panel for the pick; the row touched
+// there is the copy source, and both panels return to their normal state.
+TEST_F(SnapshotsFormTest, ARowTouchIsTheScopePanelsCopySource) {
+    CommandList().Execute(RecallScopeCommandSection, rsRecallScopePanel, 0, 1, false);
+    MainThreadQueue().Drain();
+    TRecallScopeForm* r = RecallScopeForm();
+    ASSERT_NE(r, nullptr);
+    // The button lies past the test screen's edge.
+    r->SetBounds(std::min(0, 300 - r->CopyScopeButton->Left()), 0, r->Width(), r->Height());
+    paneltest::Tap(*r, *r->CopyScopeButton);
+    MainThreadQueue().Drain();
+    TSnapshotsForm* f = SnapshotsForm();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Visible());
+    EXPECT_EQ(SnapshotsPanel().Action, paPickRecallScopeSource);
+    f->BringToFront();
+    TouchRow(*f, 3);
+    EXPECT_EQ(SnapshotsPanel().Action, paBrowse);
+    EXPECT_EQ(r->CopyScopeButton->Value(), 0);
+    // The pick moved nothing.
+    EXPECT_EQ(SnapshotList().SurfaceSnapshotIndex, 1);
+    r->Free();
+    MainThreadQueue().Drain();
 }
 
 // The fire-next bank key needs the panel.
