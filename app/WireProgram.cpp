@@ -72,6 +72,7 @@
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "snapshots/forms/SnapshotOverviewForm.h"
+#include "snapshots/forms/SnapshotsForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "snapshots/forms/SnapshotViewOptionsForm.h"
 #include "snapshots/forms/SnapshotRelaysForm.h"
@@ -449,6 +450,9 @@ void WireProgram() {
     RegisterSnapshotViewOptionsPanelCommand();
     RegisterMIDIDevicesFormCommand();
     RegisterMIDIListFormCommand();
+    RegisterSnapshotsFormCalls();
+    RegisterSetlistAddEntryPanelCommand();
+    RegisterSnapshotViewOptionsPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

@@ -30,6 +30,10 @@ namespace {
 
 tSnapshotList& L() { return SnapshotList(); }
 
+void AnnouncePanelChanged() {
+    if (!SnapshotsPanelChanged().Empty()) SnapshotsPanelChanged().Announce();
+}
+
 bool Theatre() { return ConsoleMapGlobals().TheatreFlag; }
 
 // The shown list: the selected setlist's entries, else the snapshot list.
@@ -138,17 +142,20 @@ void tSnapshotsPanel::SetSelectList(int32_t First, int32_t Last, bool Include) {
         if (Include && at == SelectList.end()) SelectList.push_back(s);
         if (!Include && at != SelectList.end()) SelectList.erase(at);
     }
+    AnnouncePanelChanged();
 }
 
 void tSnapshotsPanel::EditRange(int32_t Value) {
     if (Value == 2) UndoCopiesTaken = false;
     if (Value == 1) {
         Action = paRangeEdit;
+        AnnouncePanelChanged();
         return;
     }
     Action = paBrowse;
     SelectList.clear();
     ConfirmEnabled = false;
+    AnnouncePanelChanged();
 }
 
 void tSnapshotsPanel::StoreEditUndoSnapshots() {
@@ -166,6 +173,7 @@ void tSnapshotsPanel::StoreEditUndoSnapshots() {
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::RefreshAll);
     UndoCopiesTaken = true;
     ConfirmEnabled = true;
+    AnnouncePanelChanged();
 }
 
 bool tSnapshotsPanel::ControllerChanged(tController& Controller, float Value) {
@@ -347,6 +355,7 @@ void tSnapshotsPanel::EnableButtons() {
     Buttons.Update = !s.DisableUpdateGroupButton;
     Buttons.UpdateCurrent = l.Snapshot(l.CurrentSnapshotIndex) && !s.DisableInsertUpdateButton;
     Buttons.UpdateGroup = !s.DisableUpdateGroupButton && UpdateGroupAllowed();
+    AnnouncePanelChanged();
 }
 
 void tSnapshotsPanel::SetBackgroundBrightness(uint8_t Brightness) {
@@ -355,6 +364,7 @@ void tSnapshotsPanel::SetBackgroundBrightness(uint8_t Brightness) {
     const int32_t active = b < 100 ? b + (100 - b) / 2 : b;
     ActiveColour = ScaleColour(ScaleColour(WithLuminance(0xC6A495, active), 1.4f), 0.75f);
     RowColour2 = WithLuminance(0xB68169, static_cast<int32_t>(std::lround(b * 0.8)));
+    AnnouncePanelChanged();
     AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint);
 }
 
@@ -402,6 +412,7 @@ void tSnapshotsPanel::UpdateSurfaceDisplays() {
     Buttons.AssUpdateGroup = UpdateGroupAllowed();
     Buttons.UpdateGroup = Buttons.AssUpdateGroup && !s.DisableUpdateGroupButton;
     Buttons.UpdateCurrent = current && !s.DisableInsertUpdateButton;
+    AnnouncePanelChanged();
 }
 
 namespace {
@@ -409,7 +420,9 @@ namespace {
 [[maybe_unused]] const bool ScopeListenersReset = RegisterUnitReset("SnapshotsPanelScopeListeners", [] {
     ScopeSourcePicked().Clear();
     ScopeScrollRequests().Clear();
+    SnapshotsPanelChanged().Clear();
 });
+
 
 } // namespace
 
@@ -419,7 +432,13 @@ bool PickScopeSource(int32_t Position) {
     if (action != paPickRecallScopeSource && action != paPickUpdateScopeSource) return false;
     panel.Action = paBrowse;
     if (!ScopeSourcePicked().Empty()) ScopeSourcePicked().Announce(action, Position);
+    AnnouncePanelChanged();
     return true;
+}
+
+tListenerList<>& SnapshotsPanelChanged() {
+    static tListenerList<> l("snapshots panel changed");
+    return l;
 }
 
 tListenerList<uint16_t, int32_t>& ScopeSourcePicked() {
@@ -446,12 +465,15 @@ void SetSnapshotGroupSelect(int32_t GroupNumber) {
     tSnapshotsPanel& panel = SnapshotsPanel();
     if (GroupNumber != 0) {
         panel.Action = paGroupMembers;
+        panel.GroupSelect = GroupNumber;
         panel.MessageLabel = "Select " + Globals().SnapshotWord + " to add to or remove from group " +
                              std::to_string(GroupNumber);
     } else if (panel.Action == paGroupMembers) {
         panel.Action = paBrowse;
         panel.MessageLabel.clear();
     }
+    if (GroupNumber == 0) panel.GroupSelect = 0;
+    AnnouncePanelChanged();
 }
 
 namespace {

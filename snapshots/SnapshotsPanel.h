@@ -43,6 +43,8 @@ public:
     bool ConfirmEnabled = false;
     std::string MessageLabel;
     std::string Title = "Snapshots";
+    // The group whose members a touch adds or takes away in action 162 (0: none).
+    int32_t GroupSelect = 0;
     // The buttons the console's settings and the current snapshot enable.
     struct tButtons {
         bool Insert = true, Duplicate = true, Update = true;
@@ -93,6 +95,9 @@ private:
 };
 
 tSnapshotsPanel& SnapshotsPanel();
+// The panel's action, selection, message, buttons, title or colours changed: its window reads
+// them again.
+tListenerList<>& SnapshotsPanelChanged();
 
 // "Cue List" on a Theatre console, else "Snapshots"; "  (touch to fire)" while touching fires.
 std::string SnapshotsTitle();

@@ -11,6 +11,7 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/forms/SnapshotsForm.h"
 
 namespace zx {
 
@@ -94,6 +95,7 @@ void TSnapshotSetlistAddEntryForm::CloseButtonChange(TObject*) { ClosePanel(); }
 void TSnapshotSetlistAddEntryForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TSnapshotOverviewForm::FormClose(Sender, Action);
     if (Panel() == this) Panel() = nullptr;
+    if (TSnapshotsForm* p = SnapshotsForm()) p->AddToSetlistButton->SetValue(0);
 }
 
 void SetlistAddEntryPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {

@@ -11,6 +11,7 @@
 #include "platform/MainThread.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
+#include "snapshots/forms/SnapshotsForm.h"
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/SurfaceBankLCDs.h"
 #include "surfaces/SurfaceLCDImages.h"
@@ -55,6 +56,7 @@ constexpr uint8_t JoinedGroupKind = 10, JoinModule = 16, JoinParameter = 23;
 class tSurfaceFormServices : public tSurfaceFormCalls {
 public:
     bool SurfaceFormExists(int32_t Surface) override { return SurfaceFormOf(Surface) != nullptr; }
+    bool SnapshotsFormExists() override { return SnapshotsForm() != nullptr; }
     const TBitmap32* Image(tSurfaceFormImage Which) override { return SurfaceKeyImage(Which); }
     // The surface form hears the touch as a touch message of its own.
     void ProcessScreenTouch(int32_t Surface, int32_t X, int32_t Y, uint8_t TouchState) override {

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "snapshots/SnapshotSurfaceCalls.h"
+#include "snapshots/forms/SnapshotsForm.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Spiller.h"
 #include "surfaces/Surfaces.h"
@@ -38,8 +40,7 @@ template <class F> void ForEachMasterSection(F&& Do) {
         if (surface && surface->MasterSection()) Do(*surface->MasterSection());
 }
 
-// The snapshot switches stay with the calls' defaults: the snapshots panel window whose buttons
-// they would take is not built, and no other assignment of the previous and next keys is.
+// No other assignment of the previous and next keys is built: they keep the calls' default.
 class tSurfaceSnapshotCalls : public tSnapshotSurfaceCalls {
 public:
     void ClearActiveSpill() override { zx::ClearActiveSpill(); }
@@ -61,6 +62,26 @@ public:
     }
     void ClearSnapshotLCD(tSnapshotLCD LCD) override {
         ForEachMasterSection([&](tMasterSection& M) { ClearLCD(SnapshotLCDOf(M, LCD)); });
+    }
+    // The keys press the snapshots panel's buttons (none before the panel exists).
+    void AssignSnapshotSwitches(bool AutoUpdate, bool PrevNext) override {
+        TSnapshotsForm* f = SnapshotsForm();
+        if (!f) return;
+        ForEachMasterSection([&](tMasterSection& M) {
+            const std::pair<tSurfaceSwitch*, TControl*> keys[] = {
+                {M.GetSnapshotInsertSwitch(), f->AssInsertButton},
+                {M.GetSnapshotScrollDownSwitch(), f->SnapScrollDnButton},
+                {M.GetSnapshotScrollUpSwitch(), f->SnapScrollUpButton},
+                {M.GetSnapshotUpdateGroupSwitch(), f->AssUpdateGroupButton},
+                {M.GetSnapshotUpdateSelectedSwitch(), f->AssUpdateButton},
+                {M.GetSnapshotRecallSwitch(), f->RecallSelectedButton},
+                {M.GetSnapshotUndoSwitch(), f->UndoButton},
+                {M.GetSnapshotAutoUpdateSwitch(), AutoUpdate ? f->AutoUpdateButton : nullptr},
+                {M.GetSnapshotPrevSwitch(), PrevNext ? f->PrevButton : nullptr},
+                {M.GetSnapshotNextSwitch(), PrevNext ? f->NextButton : nullptr},
+            };
+            for (const auto& [key, button] : keys) tSurfaceAssigner::AssignSwitch(key, button);
+        });
     }
 };
 

@@ -163,10 +163,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Optocore.ShowOptocoreNetCommander", [] { OptocoreCalls().ShowOptocoreNetCommander(); }},
         // The transform.engine link is not built: no interface rack pairs routes.
         {"FourierLink.FirstInterfaceRack", [] { EXPECT_EQ(FourierLinkCalls().FirstInterfaceRack(), -1); }},
-        // The snapshots panel window is not built: it is never visible, and the master
-        // sections' snapshot keys have no buttons of it to take, nor any other assignment.
-        {"SnapshotPanel.ShowSnapshotsPanel", [] { EXPECT_FALSE(SnapshotPanelCalls().ShowSnapshotsPanel(1)); }},
-        {"Surfaces.AssignSnapshotSwitches", [] { SnapshotSurfaceCalls().AssignSnapshotSwitches(true, true); }},
+        // The master sections' previous and next keys are given no other assignment.
         {"Surfaces.SnapshotSwitchOtherActive",
          [] { EXPECT_FALSE(SnapshotSurfaceCalls().SnapshotSwitchOtherActive(tSnapshotLed::Next)); }},
         // Nor the channel copy panel that picks the channels to copy, nor the master faders form

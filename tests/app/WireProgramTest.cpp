@@ -215,8 +215,8 @@ const tWiring kWiring[] = {
     {"tSnapshotFormCalls", &tUpward<tSnapshotFormCalls>::IsRegistered, true},
     {"tSnapshotEditorCalls", &tUpward<tSnapshotEditorCalls>::IsRegistered, true},
     {"tSnapshotEngineCalls", &tUpward<tSnapshotEngineCalls>::IsRegistered, true},
-    // No snapshots panel window exists in the tree yet to show or hide.
-    {"tSnapshotPanelCalls", &tUpward<tSnapshotPanelCalls>::IsRegistered, false},
+    // The snapshots panel window the "Snapshots panel" command shows and hides.
+    {"tSnapshotPanelCalls", &tUpward<tSnapshotPanelCalls>::IsRegistered, true},
     // The processing undo a preset recall arms on the screen's EQ form.
     {"tPresetsFormCalls", &tUpward<tPresetsFormCalls>::IsRegistered, true},
     // Rightly unregistered in the converter: it is no console front end (start-up, diagnostic

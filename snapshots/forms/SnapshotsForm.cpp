@@ -1,0 +1,452 @@
+// The snapshots panel.
+#include "snapshots/forms/SnapshotsForm.h"
+
+#include <algorithm>
+
+#include "foundation/CommandManager.h"
+#include "foundation/Globals_Formats.h"
+#include "foundation/SessionServices.h"
+#include "foundation/Upward.h"
+#include "platform/MainThread.h"
+#include "platform/UnitState.h"
+#include "session/forms/MainUnit.h"
+#include "snapshots/SnapshotCommands.h"
+#include "snapshots/Setlists.h"
+#include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotGroups.h"
+#include "snapshots/SnapshotPanelCalls.h"
+#include "snapshots/SnapshotsPanel.h"
+#include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
+
+namespace zx {
+
+namespace {
+
+constexpr int32_t DesignedWidth = 560, DesignedHeight = 600, GridLeft = 4, GridTop = 60;
+constexpr int32_t NumberWidth = 60, NameWidth = 220, RowHeight = 24;
+constexpr int32_t ButtonLeft = 320, ButtonWidth = 110, ButtonHeight = 34, ButtonGap = 40;
+constexpr uint16_t scFire = 200, scUpdateSnapshot = 204, scUpdateCurrent = 203, scUpdateGroup = 161;
+constexpr uint16_t scFireSelected = 213, scUndo = 251, scAutoUpdateOnOff = 156, scLock = 113, scSkipPrevNext = 186;
+constexpr uint16_t scAddToGroup = 162, scGroupOptionAll = 165, scPrev = 232, scNext = 233;
+constexpr uint16_t scSelectExclude = 209, scSelectInclude = 210;
+
+TSnapshotsForm*& Instance() {
+    static TSnapshotsForm* p = nullptr;
+    return p;
+}
+
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotsForm", [] { Instance() = nullptr; });
+
+tSnapshotList& L() { return SnapshotList(); }
+
+void Run(uint16_t SubID, int32_t Index, int32_t Value) {
+    CommandList().Execute(SnapshotCommandSection, SubID, Index, Value, true);
+}
+
+template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
+                                  int32_t Top, int32_t Width, int32_t Height) {
+    auto* c = Make<T>(Form);
+    c->SetName(Name);
+    c->SetParent(Form);
+    c->SetBounds(Left, Top, Width, Height);
+    c->SetCaption(Caption);
+    return c;
+}
+
+// The panel's timer button and duration meter as the snapshot views' registry drives them.
+class tPanelTimer : public tSnapshotTimerButton {
+public:
+    explicit tPanelTimer(tPXButton32& B) : FButton(B) {}
+    void SetEnabled(bool Enabled) override { FButton.SetEnabled(Enabled); }
+    void SetValue(bool Value) override { FButton.SetValue(Value ? 1 : 0); }
+
+private:
+    tPXButton32& FButton;
+};
+
+class tPanelMeter : public tSnapshotDurationMeter {
+public:
+    explicit tPanelMeter(TSnapshotsForm& F) : FForm(F) {}
+    void SetValue(uint8_t Value) override { FForm.DurationLevel = Value; }
+
+private:
+    TSnapshotsForm& FForm;
+};
+
+} // namespace
+
+TSnapshotsForm* SnapshotsForm() { return Instance(); }
+
+TSnapshotsForm::TSnapshotsForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotList()) {
+    SetName("SnapshotsForm");
+    SetBounds(0, 0, DesignedWidth, DesignedHeight);
+    Grid->SetColCount(2);
+    Grid->SetRowCount(2);
+    Grid->SetFixedRows(1);
+    Grid->SetOptions(0);
+    Grid->SetDefaultRowHeight(RowHeight);
+    Grid->SetColWidths(NumberColumn, NumberWidth);
+    Grid->SetColWidths(NameColumn, NameWidth);
+    Grid->SetBounds(GridLeft, GridTop, NumberWidth + NameWidth + 4, 19 * RowHeight + 4);
+    Grid->SetCells(NumberColumn, 0, "num");
+    Grid->SetCells(NameColumn, 0, "name");
+    Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, 22, Grid->Height());
+    SelectPanel->SetVisible(false);
+
+    MessageLabel = MakeControl<tPXLabel32>(this, "MessageLabel", "", GridLeft, 30, 300, 24);
+    SnapshotNumberLabel = MakeControl<tPXLabel32>(this, "SnapshotNumberLabel", "", ButtonLeft, 30, 60, 24);
+    SnapshotNameLabel = MakeControl<tPXLabel32>(this, "SnapshotNameLabel", "", ButtonLeft + 64, 30, 170, 24);
+    const int32_t labelsTop = GridTop + Grid->Height() + 6;
+    DurationLabel = MakeControl<tPXLabel32>(this, "DurationLabel", "", GridLeft, labelsTop, 140, 22);
+    RecallAtTimeLabel = MakeControl<tPXLabel32>(this, "RecallAtTimeLabel", "", GridLeft + 150, labelsTop, 140, 22);
+
+    struct tButtonRow {
+        tPXButton32* TSnapshotsForm::*Field;
+        const char* Name;
+        const char* Caption;
+        void (TSnapshotsForm::*Handler)(TObject*);
+        bool Latching;
+        int32_t Column, Row;   // Column -1: not shown (a surface switch presses it)
+    };
+    using F = TSnapshotsForm;
+    const tButtonRow buttons[] = {
+        {&F::SnapScrollUpButton, "SnapScrollUpButton", "Up", &F::ScrollButtonChange, false, 0, 0},
+        {&F::SnapScrollDnButton, "SnapScrollDnButton", "Down", &F::ScrollButtonChange, false, 1, 0},
+        {&F::PrevButton, "PrevButton", "Prev", &F::PrevNextButtonChange, false, 0, 1},
+        {&F::NextButton, "NextButton", "Next", &F::PrevNextButtonChange, false, 1, 1},
+        {&F::RecallSelectedButton, "RecallSelectedButton", "Recall", &F::RecallSelectedButtonChange, false, 0, 2},
+        {&F::UndoButton, "UndoButton", "Undo", &F::UndoButtonChange, false, 1, 2},
+        {&F::InsertButton, "InsertButton", "Insert", &F::InsertButtonChange, false, 0, 3},
+        {&F::DuplicateButton, "DuplicateButton", "New", &F::DuplicateButtonChange, false, 1, 3},
+        {&F::UpdateButton, "UpdateButton", "Update Selected", &F::UpdateButtonChange, false, 0, 4},
+        {&F::UpdateCurrentButton, "UpdateCurrentButton", "Update Current", &F::UpdateCurrentButtonChange, false, 1, 4},
+        {&F::UpdateGroupButton, "UpdateGroupButton", "Update Group", &F::UpdateGroupButtonChange, false, 0, 5},
+        {&F::EditRangeButton, "EditRangeButton", "Edit Range", &F::EditRangeButtonChange, true, 1, 5},
+        {&F::AutoUpdateButton, "AutoUpdateButton", "Auto Update", &F::AutoUpdateButtonChange, true, 0, 6},
+        {&F::LockButton, "LockButton", "Lock", &F::LockButtonChange, true, 1, 6},
+        {&F::SkipPrevNextButton, "SkipPrevNextButton", "Skip Prev/Next", &F::SkipPrevNextButtonChange, true, 0, 7},
+        {&F::GroupsButton, "GroupsButton", "Groups", &F::GroupsButtonChange, true, 1, 7},
+        {&F::GroupOptionAllButton, "GroupOptionAllButton", "Group Option All", &F::GroupOptionAllButtonChange, true, 0,
+         8},
+        {&F::TimerButton, "TimerButton", "Timer", &F::TimerButtonChange, true, 1, 8},
+        {&F::AddToSetlistButton, "AddToSetlistButton", "Add to Setlist", &F::AddToSetlistButtonChange, true, 0, 9},
+        {&F::AssInsertButton, "AssInsertButton", "Insert", &F::InsertButtonChange, false, -1, 0},
+        {&F::AssUpdateButton, "AssUpdateButton", "Update", &F::UpdateButtonChange, false, -1, 0},
+        {&F::AssUpdateGroupButton, "AssUpdateGroupButton", "Update Group", &F::UpdateGroupButtonChange, false, -1, 0},
+    };
+    for (const tButtonRow& b : buttons) {
+        const int32_t left = ButtonLeft + std::max(0, b.Column) * (ButtonWidth + 6);
+        auto* button = MakeControl<tPXButton32>(this, b.Name, b.Caption, left, GridTop + b.Row * ButtonGap, ButtonWidth,
+                                                ButtonHeight);
+        button->SetLatching(b.Latching);
+        if (b.Column < 0) {
+            // Hidden, yet a key can press it.
+            button->SetVisible(false);
+            button->SetEnabled(true);
+        }
+        const auto handler = b.Handler;
+        button->OnChange = [this, handler](TObject* S) { (this->*handler)(S); };
+        this->*b.Field = button;
+    }
+    // The selection panel of a range edit sits under the edit-range button.
+    SelectPanel->SetBounds(ButtonLeft, EditRangeButton->Top() + ButtonHeight + 4, SelectPanel->Width(),
+                           SelectPanel->Height());
+    SelectConfirmButton->OnChange = [this](TObject* S) { RangeConfirmButtonChange(S); };
+    SelectCancelButton->OnChange = [this](TObject* S) { RangeCancelButtonChange(S); };
+    if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
+    FTimer = std::make_unique<tPanelTimer>(*TimerButton);
+    FMeter = std::make_unique<tPanelMeter>(*this);
+    Instance() = this;
+    FPanelChanged = SnapshotsPanelChanged().Subscribe([this] { ReadPanel(); });
+}
+
+TSnapshotsForm::~TSnapshotsForm() {
+    tSnapshotForms& forms = SnapshotForms();
+    forms.Unregister(this);
+    std::erase(forms.TimerActiveButtons, FTimer.get());
+    std::erase(forms.DurationMeters, FMeter.get());
+    if (Instance() == this) Instance() = nullptr;
+}
+
+void TSnapshotsForm::FormCreate(TObject* Sender) {
+    TListForm::FormCreate(Sender);
+    tSnapshotForms& forms = SnapshotForms();
+    forms.Register(this);
+    forms.TimerActiveButtons.push_back(FTimer.get());
+    forms.DurationMeters.push_back(FMeter.get());
+    GetValues();
+}
+
+void TSnapshotsForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
+    TListForm::FormClose(Sender, CloseAction);
+    // The one instance stays for the session: closing only hides it.
+    CloseAction = caHide;
+}
+
+const tConsoleSnapshot* TSnapshotsForm::RowSnapshot(int32_t ARow) const {
+    if (SnapshotSetList().CurrentSetlist()) return SnapshotSetList().GetSnapshotEntryFromSetlist(ARow - 1);
+    return L().Snapshot(ARow - 1);
+}
+
+int32_t TSnapshotsForm::SurfacePosition() const {
+    const int32_t p = SnapshotSetList().CurrentSetlist() ? L().GetSurfaceSnapshotIndex() : L().SurfaceSnapshotIndex;
+    return RowSnapshot(p + 1) ? p : -1;
+}
+
+int32_t TSnapshotsForm::SurfaceListIndex() const {
+    const tConsoleSnapshot* s = RowSnapshot(SurfacePosition() + 1);
+    return s ? L().IndexOf(s) : -1;
+}
+
+void TSnapshotsForm::GetValues() {
+    if (tSetlistRec* r = SnapshotSetList().CurrentSetlist()) List = r->snapshotIndexList.get();
+    else List = &SnapshotList();
+    Grid->SetRowCount(std::max(2, List.Count() + 1));
+    FillGrid();
+    ReadPanel();
+}
+
+void TSnapshotsForm::ReadPanel() {
+    if (FReading) return;
+    FReading = true;
+    tSnapshotsPanel& panel = SnapshotsPanel();
+    const tSnapshotList& l = L();
+    SetTitle(panel.Title);
+    MessageLabel->SetCaption(panel.MessageLabel);
+    // In browse the active row follows the current snapshot.
+    if (panel.Action == paBrowse) {
+        const int32_t current =
+            SnapshotSetList().CurrentSetlist() ? l.GetCurrentSnapshotIndex() : l.CurrentSnapshotIndex;
+        ActiveRow = RowSnapshot(current + 1) ? current + 1 : 0;
+    }
+    const tConsoleSnapshot* s = RowSnapshot(SurfacePosition() + 1);
+    const bool decimal = SnapshotSettings().TimecodeDisplayDecimal;
+    SnapshotNumberLabel->SetCaption(s ? SnapshotNumberToStr(s->Number) : "");
+    SnapshotNameLabel->SetCaption(s ? s->Name.str() : "");
+    GroupsButton->SetEnabled(s != nullptr);
+    UndoButton->SetEnabled(s && l.UndoSnapshot != nullptr);
+    SkipPrevNextButton->SetEnabled(s != nullptr);
+    SkipPrevNextButton->SetValue(s && s->SkipPrevNext ? 1 : 0);
+    LockButton->SetEnabled(s != nullptr);
+    LockButton->SetValue(s && (s->MiscScope & msLocked) ? 1 : 0);
+    DurationLabel->SetCaption(s && (s->MiscScope & msTimed)
+                                  ? TimecodeText(static_cast<uint32_t>(std::max(0, s->Duration)), decimal)
+                                  : "");
+    RecallAtTimeLabel->SetCaption(s && (s->MiscScope & msRecallAt)
+                                      ? TimecodeText(static_cast<uint32_t>(std::max(0, s->RecallAt)), decimal)
+                                      : "");
+    TimerButton->SetEnabled(s && ((s->MiscScope & msTimed) || l.SnapshotNextTime >= 0));
+    TimerButton->SetValue(s && l.SnapshotNextTime >= 0 ? 1 : 0);
+    if (!s) DurationLevel = 0;
+    const tSnapshotsPanel::tButtons& b = panel.Buttons;
+    InsertButton->SetEnabled(b.Insert);
+    AssInsertButton->SetEnabled(b.Insert);
+    AssUpdateButton->SetEnabled(b.Update);
+    DuplicateButton->SetEnabled(b.Duplicate);
+    UpdateButton->SetEnabled(b.Update);
+    UpdateCurrentButton->SetEnabled(b.UpdateCurrent);
+    UpdateGroupButton->SetEnabled(b.UpdateGroup);
+    AssUpdateGroupButton->SetEnabled(b.AssUpdateGroup);
+    AutoUpdateButton->SetValue(SnapshotGlobals().SnapshotAutoUpdate || SnapshotGlobals().SnapshotAutoUpdateRequest ? 1
+                                                                                                                  : 0);
+    GroupOptionAllButton->SetValue((l.GroupOptions >> 2) & 1u);
+    GroupsButton->SetValue(SnapshotGroupsForm() != nullptr ? 1 : 0);
+    AddToSetlistButton->SetEnabled(SnapshotSetList().CurrentSetlist() != nullptr);
+    AddToSetlistButton->SetValue(SnapshotSetlistAddEntryForm() != nullptr ? 1 : 0);
+    EditRangeButton->SetValue(panel.Action == paRangeEdit ? 1 : 0);
+    SelectPanel->SetVisible(panel.Action == paRangeEdit);
+    SelectConfirmButton->SetEnabled(panel.ConfirmEnabled);
+    Grid->SetColor(panel.GridColour);
+    CellColour = panel.GridColour;
+    ActiveColour = panel.ActiveColour;
+    RepaintGrid();
+    FReading = false;
+}
+
+void TSnapshotsForm::FillRow(int32_t ARow) {
+    const tConsoleSnapshot* s = RowSnapshot(ARow);
+    if (!s) return;
+    std::string number = SnapshotNumberToStr(s->Number);
+    if (s->IsGrouped()) number = "+" + number;
+    Grid->SetCells(NumberColumn, ARow, number);
+    Grid->SetCells(NameColumn, ARow, s->Name.str());
+}
+
+void TSnapshotsForm::RefreshRow(int32_t Row) {
+    if (Row == 0) return GetValues();
+    TListForm::RefreshRow(Row);
+}
+
+bool TSnapshotsForm::CellHighlighted(int32_t, int32_t ARow) { return ARow >= 1 && ARow == ActiveRow; }
+
+bool TSnapshotsForm::IsSelected(int32_t ARow) {
+    const tConsoleSnapshot* s = RowSnapshot(ARow);
+    return s && SnapshotsPanel().Selected(s);
+}
+
+void TSnapshotsForm::SelectRow(int32_t, int32_t ARow) {
+    const tConsoleSnapshot* s = RowSnapshot(ARow);
+    if (!s) return;
+    const int32_t position = ARow - 1;
+    tSnapshotsPanel& panel = SnapshotsPanel();
+    switch (panel.Action) {
+    case paPickRecallScopeSource:
+    case paPickUpdateScopeSource:
+        // The scope panels copy from a snapshot of the whole list.
+        PickScopeSource(L().IndexOf(s));
+        break;
+    case paGroupMembers: {
+        const int32_t group = panel.GroupSelect;
+        Run(scAddToGroup, L().IndexOf(s), s->GroupNumber == group ? 0 : group);
+        break;
+    }
+    case paRangeEdit:
+        Run(panel.Selected(s) ? scSelectExclude : scSelectInclude, position, position);
+        break;
+    default:
+        Run(scSurfaceSnapshot, position, 0);
+        if (L().TouchToRecall) Run(scFire, position, 0);
+        break;
+    }
+    if (Instance() == this) RepaintGrid();
+}
+
+// ---- Buttons ----
+
+void TSnapshotsForm::ScrollButtonChange(TObject* Sender) {
+    const int32_t step = Sender == SnapScrollUpButton ? -1 : 1;
+    const int32_t count = List.Count();
+    if (count == 0) return;
+    const int32_t from = SurfacePosition();
+    const int32_t to = std::clamp(from < 0 ? 0 : from + step, 0, count - 1);
+    if (to != from) Run(scSurfaceSnapshot, to, 0);
+}
+
+void TSnapshotsForm::PrevNextButtonChange(TObject* Sender) {
+    Run(Sender == PrevButton ? scPrev : scNext, L().CurrentSnapshotIndex, 0);
+}
+
+void TSnapshotsForm::RecallSelectedButtonChange(TObject*) { Run(scFireSelected, 0, 0); }
+
+void TSnapshotsForm::UndoButtonChange(TObject*) { Run(scUndo, 0, 0); }
+
+void TSnapshotsForm::InsertButtonChange(TObject*) { Run(scInsertNewSnapshot, 0, -1); }
+
+// A new snapshot of the console's values after the last one, with the next free number.
+void TSnapshotsForm::DuplicateButtonChange(TObject*) { Run(scNewSnapshot, List.Count(), -1); }
+
+void TSnapshotsForm::UpdateButtonChange(TObject*) {
+    if (SurfacePosition() >= 0) Run(scUpdateSnapshot, SurfacePosition(), 1);
+}
+
+void TSnapshotsForm::UpdateCurrentButtonChange(TObject*) { Run(scUpdateCurrent, 0, 1); }
+
+void TSnapshotsForm::UpdateGroupButtonChange(TObject*) { Run(scUpdateGroup, 0, 0); }
+
+void TSnapshotsForm::EditRangeButtonChange(TObject*) {
+    if (FReading) return;
+    Run(scEditSnapshotRange, 0, EditRangeButton->Value() != 0 ? 1 : 0);
+}
+
+// Confirm keeps the edits and lets the next range take fresh undo copies; cancel just ends.
+void TSnapshotsForm::RangeConfirmButtonChange(TObject*) {
+    SelectConfirmButton->SetValue(0);
+    Run(scEditSnapshotRange, 0, 2);
+}
+
+void TSnapshotsForm::RangeCancelButtonChange(TObject*) {
+    SelectCancelButton->SetValue(0);
+    Run(scEditSnapshotRange, 0, 0);
+}
+
+void TSnapshotsForm::AutoUpdateButtonChange(TObject*) {
+    if (!FReading) Run(scAutoUpdateOnOff, 0, AutoUpdateButton->Value());
+}
+
+void TSnapshotsForm::LockButtonChange(TObject*) {
+    if (FReading) return;
+    if (SurfaceListIndex() >= 0) Run(scLock, SurfaceListIndex(), LockButton->Value());
+    ReadPanel();
+}
+
+void TSnapshotsForm::SkipPrevNextButtonChange(TObject*) {
+    if (FReading) return;
+    if (SurfaceListIndex() >= 0) Run(scSkipPrevNext, SurfaceListIndex(), SkipPrevNextButton->Value());
+    ReadPanel();
+}
+
+void TSnapshotsForm::GroupsButtonChange(TObject*) {
+    if (FReading) return;
+    CommandList().Execute(SnapshotGroupsCommandSection, sgSnapshotGroupsPanel, 0, GroupsButton->Value(), true);
+}
+
+void TSnapshotsForm::GroupOptionAllButtonChange(TObject*) {
+    if (!FReading) Run(scGroupOptionAll, 0, GroupOptionAllButton->Value());
+}
+
+void TSnapshotsForm::TimerButtonChange(TObject*) {
+    if (!FReading) Run(scTimerActive, L().CurrentSnapshotIndex, TimerButton->Value());
+}
+
+void TSnapshotsForm::AddToSetlistButtonChange(TObject*) {
+    if (FReading) return;
+    const bool on = AddToSetlistButton->Value() != 0;
+    // Off because the add panel closed: nothing more to close.
+    if (on == (SnapshotSetlistAddEntryForm() != nullptr)) return;
+    CommandList().Execute(SetlistAddEntryCommandSection, SetlistAddEntrySubID, 0, on ? 1 : 0, true);
+    MainThreadQueue().Drain();
+    ReadPanel();
+}
+
+void TSnapshotsForm::CloseButtonChange(TObject*) { Run(scSnapshotsPanel, 0, 0); }
+
+int32_t TSnapshotsForm::TopRow() const { return Grid->TopRow(); }
+int32_t TSnapshotsForm::VisibleRowCount() const { return Grid->VisibleRowCount(); }
+void TSnapshotsForm::SetTopRow(int32_t Row) { Grid->SetTopRow(Row); }
+
+namespace {
+
+// The snapshot commands reach the window through this.
+class tSnapshotsFormCalls : public tSnapshotPanelCalls {
+public:
+    bool ShowSnapshotsPanel(int32_t Mode) override {
+        TSnapshotsForm* form = Instance();
+        if (!form) form = Make();
+        const bool shown = form->Visible();
+        if (Mode < 0) Mode = shown ? 0 : 1;
+        if (Mode == 2) Mode = shown && form->IsOnTop() ? 0 : 1;
+        if (Mode == 0) {
+            form->Hide();
+            return false;
+        }
+        form->GetValues();
+        form->Show();
+        form->BringToFront();
+        return true;
+    }
+    static TSnapshotsForm* Make() {
+        TSnapshotsForm* form = CreateForm<TSnapshotsForm>(MainUnit().MainForm);
+        // The master sections' snapshot keys take its buttons.
+        SnapshotsPanel().AssignSurfaceSwitches();
+        return form;
+    }
+};
+
+} // namespace
+
+void RegisterSnapshotsFormCalls() {
+    static tSnapshotsFormCalls calls;
+    tUpward<tSnapshotPanelCalls>::Register(&calls);
+    // The console session's start makes the one instance, shown as the loaded list says.
+    static tSubscription sessionStart;
+    sessionStart = SessionLoaded().Subscribe([] {
+        TSnapshotsForm* form = Instance();
+        if (!form) form = tSnapshotsFormCalls::Make();
+        form->GetValues();
+        if (SnapshotList().Visible) form->Show();
+        else form->Hide();
+    });
+}
+
+} // namespace zx
