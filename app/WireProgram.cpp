@@ -451,8 +451,6 @@ void WireProgram() {
     RegisterMIDIDevicesFormCommand();
     RegisterMIDIListFormCommand();
     RegisterSnapshotsFormCalls();
-    RegisterSetlistAddEntryPanelCommand();
-    RegisterSnapshotViewOptionsPanelCommand();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
     RegisterEngineDispatch();

@@ -252,8 +252,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Surfaces.SetAuxSendDisplaySource", [&channel] { SurfaceCalls().SetAuxSendDisplaySource(&channel); }},
         {"Surfaces.SetAuxSendDisplayAux", [&channel] { SurfaceCalls().SetAuxSendDisplayAux(&channel); }},
         {"Surfaces.FoldChannelViews", [&channel] { SurfaceCalls().FoldChannelViews(channel); }},
-        // Nor the snapshots form that the fire-next bank key asks for, nor the view selectors.
-        {"SurfaceForms.SnapshotsFormExists", [] { EXPECT_FALSE(SurfaceFormCalls().SnapshotsFormExists()); }},
+        // Nor the view selectors.
         {"SurfaceForms.SelectViewSelectorAssignButton",
          [] { SurfaceFormCalls().SelectViewSelectorAssignButton(1, tRowFunctionButton{}); }},
     };

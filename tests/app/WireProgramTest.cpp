@@ -294,6 +294,8 @@ const tWiring kWiring[] = {
                 h.AllSlotsSplit && h.AllSlotsGainTrack && h.TDIFWord && h.TDIFSkew && h.DefaultRack && h.ConformRack &&
                 h.ConformCard && h.SlotGainTrack && h.MadiGainTrack && h.MadiGainTrackReset && h.MADI96kMode &&
                 h.LineCheck && h.ClearAllCopies && h.SlotGainTrackReset && h.AllSlotsGainTrackReset;
+     },
+     true},
     {"MIDI device commands, devices and MIDI list form commands",
      [] {
          return CommandList().Find(MIDIDevicesCommandSection, mdRename) &&

@@ -193,6 +193,9 @@ TEST_F(FileSaveThread, AConsoleKilledMidSaveKeepsWholeFilesThatLoad) {
     // The build the program gives its files at start-up: the files must load again.
     Shared().ProgramBuild = ProgramVersion().Build;
     const std::string file = Folder + "/show.ses";
+    // One round of both values first, as the child's loop has made before it is killed.
+    ChangeControllers(0.5f);
+    ChangeControllers(0.25f);
     ChangeControllers(0.5f);
     const std::vector<uint8_t> first = SessionFileBytes(fkSession);
     ChangeControllers(0.25f);

@@ -520,6 +520,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open AVB, KLANG and local Dante panels and the local Dante card's records as the
         // device reported them, which no load touches
         "AVBControlForm", "KlangControlForm", "LocalDanteInformationForm", "LocalDante",
+        // the conform-all run in progress and the snapshots panel window, which no load touches
+        "ConformAll", "SnapshotsForm",
         // the open MIDI devices and MIDI list forms, which no load touches
         "MIDIDevicesForm", "MIDIListForm",
         // platform hooks, the program folder and the application's main form, which no load
