@@ -1,7 +1,7 @@
 // The matrix inputs screen.
 #include "io/forms/MatrixInputsForm.h"
 #include "io/forms/PanelControls.h"
-#include "io/forms/PanelCommand.h"
+#include "ui/PanelCommand.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 // The oscillator screen.
 #include "io/forms/OscillatorForm.h"
-#include "io/forms/PanelCommand.h"
+#include "ui/PanelCommand.h"
 
 #include <algorithm>
 #include <cmath>

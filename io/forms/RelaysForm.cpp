@@ -1,6 +1,6 @@
 // The GPIO relays panel.
 #include "io/forms/RelaysForm.h"
-#include "io/forms/PanelCommand.h"
+#include "ui/PanelCommand.h"
 
 #include <algorithm>
 #include <string>

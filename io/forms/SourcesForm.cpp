@@ -1,7 +1,7 @@
 // The monitor sources list form.
 #include "io/forms/SourcesForm.h"
 #include "io/forms/MonitorListForms.h"
-#include "io/forms/PanelCommand.h"
+#include "ui/PanelCommand.h"
 #include "io/forms/RoutingForm.h"
 #include "io/forms/SpeakersForm.h"
 #include "io/forms/UpMixPresetsForm.h"

@@ -23,6 +23,7 @@
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/forms/ScopePairGrid.h"
+#include "ui/PanelCommand.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -337,17 +338,7 @@ void GlobalScopePanelCommand(int32_t Index, int32_t Value, bool Notify) {
         return;
     }
     const int32_t asked = Value;
-    TGlobalScopeForm* form = Panel();
-    if (Value < 0) Value = form ? 0 : 1;
-    if (Value == 2) Value = form && form->IsOnTop() ? 0 : 1;
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (!form) {
-        form = CreateForm<TGlobalScopeForm>(MainUnit().MainForm);
-        form->Show();
-    } else if (!form->IsOnTop()) {
-        form->BringToFront();
-    }
+    ApplyPanelCommandValue(Panel(), Value, MainUnit().MainForm);
     SnapshotForms().GetValues();
     if (Notify) LinkCalls().NetBroadcastMirrorCommand(GlobalScopeCommandSection, gsGlobalScopePanel, Index, false, asked);
 }

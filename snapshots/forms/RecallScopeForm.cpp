@@ -23,6 +23,7 @@
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/SnapshotsPanel.h"
+#include "ui/PanelCommand.h"
 #include "ui/ConfirmForms.h"
 #include "ui/WarningForms.h"
 
@@ -644,17 +645,7 @@ void RecallScopePanelCommand(int32_t Index, int32_t Value, bool Notify) {
         return;
     }
     const int32_t asked = Value;
-    TRecallScopeForm* form = Panel();
-    if (Value < 0) Value = form ? 0 : 1;
-    if (Value == 2) Value = form && form->IsOnTop() ? 0 : 1;
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (!form) {
-        form = CreateForm<TRecallScopeForm>(MainUnit().MainForm, scRecall);
-        form->Show();
-    } else if (!form->IsOnTop()) {
-        form->BringToFront();
-    }
+    ApplyPanelCommandValue(Panel(), Value, MainUnit().MainForm, scRecall);
     SnapshotForms().GetValues();
     if (Notify) LinkCalls().NetBroadcastMirrorCommand(RecallScopeCommandSection, rsRecallScopePanel, Index, false, asked);
 }

@@ -15,6 +15,7 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotRelays.h"
+#include "ui/PanelCommand.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -278,17 +279,7 @@ void SnapshotRelaysPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         return;
     }
     const int32_t asked = Value;
-    TSnapshotRelaysForm* form = Panel();
-    if (Value < 0) Value = form ? 0 : 1;
-    if (Value == 2) Value = form && form->IsOnTop() ? 0 : 1;
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (!form) {
-        form = CreateForm<TSnapshotRelaysForm>(MainUnit().MainForm);
-        form->Show();
-    } else if (!form->IsOnTop()) {
-        form->BringToFront();
-    }
+    ApplyPanelCommandValue(Panel(), Value, MainUnit().MainForm);
     SnapshotForms().GetValues();
     if (ToNetwork)
         LinkCalls().NetBroadcastMirrorCommand(SnapshotRelaysCommandSection, SnapshotRelaysPanelSubID, Index, false, asked);

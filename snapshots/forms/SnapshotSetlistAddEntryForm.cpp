@@ -12,6 +12,7 @@
 #include "snapshots/SnapshotCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/forms/SnapshotsForm.h"
+#include "ui/PanelCommand.h"
 
 namespace zx {
 
@@ -103,17 +104,7 @@ void SetlistAddEntryPanelCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         WriteLogLine(FormatText("Add snapshot to setlist form refused: value %d", Value), "SnapshotSetlistAddEntryForm");
         return;
     }
-    TSnapshotSetlistAddEntryForm* form = Panel();
-    if (Value < 0) Value = form ? 0 : 1;
-    if (Value == 2) Value = form && form->IsOnTop() ? 0 : 1;
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (!form) {
-        form = CreateForm<TSnapshotSetlistAddEntryForm>(MainUnit().MainForm);
-        form->Show();
-    } else if (!form->IsOnTop()) {
-        form->BringToFront();
-    }
+    ApplyPanelCommandValue(Panel(), Value, MainUnit().MainForm);
     if (ToNetwork)
         LinkCalls().NetBroadcastMirrorCommand(SetlistAddEntryCommandSection, SetlistAddEntrySubID, Index, false, Value);
 }
