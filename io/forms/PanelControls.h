@@ -6,21 +6,11 @@
 
 #include "channel_forms/forms/Channel.h"
 #include "foundation/Controller.h"
+#include "ui/FormControls.h"
 
 namespace zx {
 
-// A control of the panel, parented to it at its designed place, with its caption.
-template <class T>
-T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
-               int32_t Width, int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    return c;
-}
-// The same, bound by its message header.
+// A control of the panel at its designed place, bound by its message header.
 template <class T>
 T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
                int32_t Width, int32_t Height, uint32_t MessageHeader) {

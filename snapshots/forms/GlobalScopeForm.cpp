@@ -23,6 +23,7 @@
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/forms/ScopePairGrid.h"
+#include "ui/FormControls.h"
 #include "ui/PanelCommand.h"
 #include "ui/WarningForms.h"
 
@@ -58,16 +59,6 @@ bool Has(uint32_t Set, uint8_t ModuleType) { return ((Set >> ModuleType) & 1u) !
 std::string Cut(std::string s, size_t n) {
     if (s.size() > n) s.resize(n);
     return s;
-}
-
-template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
-                                  int32_t Top, int32_t Width, int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    return c;
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "snapshots/SnapshotsPanel.h"
 #include "ui/PanelCommand.h"
 #include "ui/ConfirmForms.h"
+#include "ui/FormControls.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -75,16 +76,6 @@ const tModuleSnapshot* ModuleOf(const tChannelSnapshot& C, uint8_t Type) {
 const tControllerSnapshot* RecordOf(const tModuleSnapshot& M, uint8_t Band, uint8_t Param) {
     const int32_t i = M.FindControllerIndex(Band, static_cast<uint8_t>(M.TypeID), Param);
     return i < 0 ? nullptr : &M.Data[static_cast<size_t>(i)];
-}
-
-template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
-                                  int32_t Top, int32_t Width, int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    return c;
 }
 
 std::string Cut(std::string s, size_t n) {

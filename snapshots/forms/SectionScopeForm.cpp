@@ -18,6 +18,7 @@
 #include "snapshots/SnapshotForms.h"
 #include "snapshots/forms/ScopePairGrid.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
+#include "ui/FormControls.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -40,16 +41,6 @@ bool Theatre() { return ConsoleMapGlobals().TheatreFlag; }
 std::string Cut(std::string s, size_t n) {
     if (s.size() > n) s.resize(n);
     return s;
-}
-
-template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
-                                  int32_t Top, int32_t Width, int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    return c;
 }
 
 const tSectionScope* ScopeOfGroup(int32_t Group) {

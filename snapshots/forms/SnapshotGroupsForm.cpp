@@ -19,6 +19,7 @@
 #include "snapshots/SnapshotsPanel.h"
 #include "snapshots/forms/RelativeChangesForm.h"
 #include "snapshots/forms/SectionScopeForm.h"
+#include "ui/FormControls.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -36,16 +37,6 @@ TSnapshotGroupsForm*& Panel() {
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotGroupsForm", [] { Panel() = nullptr; });
 
 bool Theatre() { return ConsoleMapGlobals().TheatreFlag; }
-
-template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
-                                  int32_t Top, int32_t Width, int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    return c;
-}
 
 tSnapshotGroupsList* Groups() { return SnapshotList().Groups.get(); }
 int32_t GroupCount() { return Groups() ? Groups()->Count() : 0; }

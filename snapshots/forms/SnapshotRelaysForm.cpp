@@ -15,6 +15,7 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotRelays.h"
+#include "ui/FormControls.h"
 #include "ui/PanelCommand.h"
 #include "ui/WarningForms.h"
 
@@ -38,16 +39,6 @@ TSnapshotRelaysForm*& Panel() {
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotRelaysForm", [] { Panel() = nullptr; });
-
-template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
-                                  int32_t Top, int32_t Width, int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    return c;
-}
 
 bool InCurrentSetlist(const tConsoleSnapshot* S) {
     return !SnapshotSetList().CurrentSetlist() || SnapshotSetList().GetSnapshotEntryIndexFromSetlist(S) >= 0;

@@ -13,6 +13,7 @@
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotViewOptions.h"
+#include "ui/FormControls.h"
 #include "ui/Sliders32.h"
 
 namespace zx {
@@ -28,16 +29,6 @@ TSnapshotViewOptionsForm*& Panel() {
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("SnapshotViewOptionsForm", [] { Panel() = nullptr; });
-
-template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
-                                  int32_t Top, int32_t Width, int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    return c;
-}
 
 void Run(uint16_t SubID, int32_t Value) { CommandList().Execute(S, SubID, 0, Value, true); }
 

@@ -18,6 +18,7 @@
 #include "snapshots/SnapshotsPanel.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
+#include "ui/FormControls.h"
 
 namespace zx {
 
@@ -42,16 +43,6 @@ tSnapshotList& L() { return SnapshotList(); }
 
 void Run(uint16_t SubID, int32_t Index, int32_t Value) {
     CommandList().Execute(SnapshotCommandSection, SubID, Index, Value, true);
-}
-
-template <class T> T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
-                                  int32_t Top, int32_t Width, int32_t Height) {
-    auto* c = Make<T>(Form);
-    c->SetName(Name);
-    c->SetParent(Form);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetCaption(Caption);
-    return c;
 }
 
 // The panel's timer button and duration meter as the snapshot views' registry drives them.
