@@ -1,9 +1,13 @@
 #include "platform/HostAddress.h"
 
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+
+#include "platform/Sockets.h"
 
 namespace zx {
 
@@ -27,10 +31,9 @@ bool HostNetworkAddress(std::string& Address, std::string& Mask) {
 }
 
 bool ParseIPv4Address(const std::string& Text, std::array<uint8_t, 4>& Address) {
-    in_addr a{};
-    if (inet_pton(AF_INET, Text.c_str(), &a) != 1) return false;
-    const auto* b = reinterpret_cast<const uint8_t*>(&a.s_addr);
-    for (size_t i = 0; i < 4; ++i) Address[i] = b[i];
+    uint32_t networkOrder = 0;
+    if (!ParseIPv4(Text, networkOrder)) return false;
+    std::memcpy(Address.data(), &networkOrder, Address.size());
     return true;
 }
 
