@@ -453,7 +453,6 @@ void WireProgram() {
     RegisterSnapshotsFormCalls();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
-    RegisterEngineDispatch();
     static tProgramEffectLinkCalls effectLinkCalls;
     tUpward<tEffectLinkCalls>::Register(&effectLinkCalls);
     static tProgramIOOptocoreCalls ioOptocoreCalls;

@@ -253,7 +253,6 @@ const tWiring kWiring[] = {
     {"tHDSDIFormCalls", &tUpward<tHDSDIFormCalls>::IsRegistered, true},
     // The Optocore link and console network the audio I/O commands remap, lock and pass on through.
     {"tIOOptocoreCalls", &tUpward<tIOOptocoreCalls>::IsRegistered, true},
-    {"rack control reports", &tUpward<tRackControlReports>::IsRegistered, true},
     // The audio I/O lock command the Optocore link runs.
     {"tOptocoreCalls", &tUpward<tOptocoreCalls>::IsRegistered, true},
     {"tEffectLinkCalls", &tUpward<tEffectLinkCalls>::IsRegistered, true},
