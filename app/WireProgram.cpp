@@ -496,6 +496,7 @@ void WireProgram() {
     RegisterFaderBanksEditorCommands();
     RegisterChannelSelectCommands();
     RegisterFaderBankCalls();
+    RegisterSurfaceFormsSessionClose();
     RegisterFloatingMeterCommands();
     RegisterFloatingMeterForms();
     RegisterSurfaceCalls();

@@ -10,7 +10,10 @@
 #include "snapshots/MixEditor.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/Spiller.h"
+#include "session/ConsoleSession.h"
+#include "session/forms/MainUnit.h"
 #include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "ui/Indicators32.h"
 
@@ -56,6 +59,18 @@ public:
     int32_t SetSpilled() override { return Spiller().SetSpilled(); }
     void SpillSet(int32_t Set) override { Spiller().SpillSet(Set); }
     void ClearSpill() override { Spiller().ClearSpill(); }
+    void AssignSurfaceChannelSwitches(int32_t Screen) override { zx::AssignSurfaceChannelSwitches(Screen); }
+    // Once the session's first changes are processed: the surfaces report their pots, and the
+    // surface forms (made here, owned by the main form) take their keys and current banks. The
+    // master faders form's own binding, the control room's initial assignment, the smart keys
+    // and the touch-turn release belong to windows and models not in the program.
+    void AssignMasterSurfaceControls() override {
+        // The converter's own load starts no console session: it makes no surface forms, which
+        // would put bank records behind empty bank keys of the session it converts.
+        if (ConsoleSessionState().Phase == tSessionPhase::Closed) return;
+        if (tSurface* surface = GlobalSurface()) surface->RequestPotPositions();
+        AssignSurfaceForms(MainUnit().MainForm);
+    }
 };
 
 } // namespace

@@ -247,8 +247,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Surfaces.DisplayNodalProcessing", [] { EXPECT_FALSE(SurfaceCalls().DisplayNodalProcessing(1, 0x0500)); }},
         {"Surfaces.DisplayKlangProcessing", [] { EXPECT_FALSE(SurfaceCalls().DisplayKlangProcessing(1, 0x0500)); }},
         {"Surfaces.CloseNodeViews", [] { SurfaceCalls().CloseNodeViews(1); }},
-        {"Surfaces.AssignSurfaceChannelSwitches", [] { SurfaceCalls().AssignSurfaceChannelSwitches(3); }},
-        {"Surfaces.AssignMasterSurfaceControls", [] { SurfaceCalls().AssignMasterSurfaceControls(); }},
         {"Surfaces.SetAuxSendDisplaySource", [&channel] { SurfaceCalls().SetAuxSendDisplaySource(&channel); }},
         {"Surfaces.SetAuxSendDisplayAux", [&channel] { SurfaceCalls().SetAuxSendDisplayAux(&channel); }},
         {"Surfaces.FoldChannelViews", [&channel] { SurfaceCalls().FoldChannelViews(channel); }},
