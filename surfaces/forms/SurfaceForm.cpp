@@ -10,7 +10,11 @@
 
 #include "foundation/Banks.h"
 #include "foundation/CommandManager.h"
+#include "modules/FaderModule.h"
 #include "session/ConsoleSession.h"
+#include "snapshots/SnapshotsPanel.h"
+#include "snapshots/automation/TimecodeTransport.h"
+#include "snapshots/forms/SnapshotsForm.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Models.h"
@@ -800,7 +804,8 @@ void ResetSurfaceFormsState() {
 }
 
 void RefreshSurfaceAssignments() {
-    // The surface options again with their stored values, not sent on.
+    // The surface options again with their stored values, not sent on (the console record keeps
+    // no fader touch gate for 600/7); the timecode settings and the snapshot key lamps.
     const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     const auto block = ConsoleMapGlobals().ConsoleOptions.ToBytes();
     tCommandList& commands = CommandList();
@@ -811,7 +816,11 @@ void RefreshSurfaceAssignments() {
     commands.Execute(600, 144, 0, block[13], false);
     if (ConsoleMapGlobals().BroadcastFlag)
         commands.Execute(600, 45, 0, (rec.MiscOptions & BackstopOptionBit) != 0 ? 1 : 0, false);
+    ApplyTimecodeSettings();
+    SnapshotsPanel().UpdateSurfaceLeds(-1);
     if (!ChannelBanks()) return;
+    // The master faders on both sides. The solo, talkback and video-link strips, the smart keys
+    // and the screen keys' lamps belong to windows and models not in the program.
     tMasterFadersCalls& masters = MasterFadersCalls();
     const int32_t side = Globals().MasterSideSurface;
     if (masters.MasterFadersFormExists()) {
@@ -823,7 +832,11 @@ void RefreshSurfaceAssignments() {
             if (layout && layout->CurrentLayer < BankLayoutRows)
                 masters.SwitchMasterFadersBank(s, BankOrFirst(layout->CurrentBank[layout->CurrentLayer]));
         }
-        masters.RefreshMasterFaders();
+        masters.AssignMasterFaders(0);
+    }
+    if (SnapshotsForm()) {
+        SnapshotsPanel().AssignSurfaceSwitches();
+        SnapshotsPanel().UpdateSurfaceDisplays();
     }
     for (int32_t S = 0; S <= Globals().SurfaceCount; ++S) {
         TSurfaceForm* f = SurfaceFormOf(S);
@@ -832,6 +845,7 @@ void RefreshSurfaceAssignments() {
         DisplayLayerAndBankLCDs(S);
         f->SwitchSurfaceBank(S, BankOrFirst(layout->CurrentBank[layout->CurrentLayer]));
     }
+    if (!MasterFaderAssignmentChanged().Empty()) MasterFaderAssignmentChanged().Announce();
     if (tSurface* surface = GlobalSurface()) surface->RefreshHardware(-1);
 }
 

@@ -92,12 +92,11 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
         {"Macros.SetChannelMacroChannel", [] { MacroCalls().SetChannelMacroChannel(1); }},
         // The encoder engine that turns a surface encoder into its assigned commands is not
-        // built (the encoder list is), nor the macro keys' assign and bank handling.
+        // built (the encoder list is), nor the macro keys' assign handling (the macros panel).
         {"Macros.ReceiveEncoderRotary", [] { MacroCalls().ReceiveEncoderRotary(1, 2, -3); }},
         {"Macros.ReceiveEncoderSwitch", [] { MacroCalls().ReceiveEncoderSwitch(1, 2, true); }},
         {"Macros.ReceiveInfinityRotary", [] { MacroCalls().ReceiveInfinityRotary(4); }},
         {"Macros.AssignButtonPress", [] { MacroCalls().AssignButtonPress(true); }},
-        {"Macros.BankButtonPress", [] { MacroCalls().BankButtonPress(2, true); }},
         // The rack link's rate value, clock-input set-up and clock message: the rack link that
         // defines them is not built.
         {"Links.RackRateSetting", [] { EXPECT_EQ(LinkCalls().RackRateSetting(3, true), 0u); }},

@@ -2,7 +2,8 @@
 // processed (never by the converter's load), their keys bound to the surface's keys, which a
 // surface emulator on 127.0.0.1 presses (channel section 1 on port 1, the centre section on
 // port 3); clicks on the forms' keys; the centre keys taken over by another surface; aux rows
-// handed back; the session close and the countdown.
+// handed back; the session close and the countdown; the smart keys and their bank keys (the
+// master unit on port 0).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/SessionState.h"
 #include "foundation/SurfaceCalls.h"
+#include "macros/MacroData.h"
 #include "platform/Input.h"
 #include "platform/MainThread.h"
 #include "session/ConsoleSession.h"
@@ -23,7 +25,9 @@
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/forms/SurfaceForm.h"
+#include "surfaces/forms/SurfaceKeys.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -47,6 +51,7 @@ class SurfaceFormKeys : public mainunittest::MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
+        ASSERT_TRUE(Master.Connect(0));
         ASSERT_TRUE(Unit.Connect(1));
         ASSERT_TRUE(Centre.Connect(3));
         S = &AddSurface(std::make_unique<tSurface>(3, true));
@@ -59,6 +64,7 @@ protected:
     }
     void TearDown() override {
         Surfaces().clear();
+        Master.Disconnect();
         Unit.Disconnect();
         Centre.Disconnect();
         MainFormFixture::TearDown();
@@ -73,6 +79,7 @@ protected:
         ASSERT_EQ(SurfaceFormOf(1), nullptr);
         ASSERT_EQ(LoadConsoleSession(File), 0);
         Settle();
+        Master.Drain();
         Unit.Drain();
         Centre.Drain();
         Sent.clear();
@@ -91,7 +98,7 @@ protected:
         MainThreadQueue().Drain();
     }
 
-    testsupport::tSurfaceEmulator Unit, Centre;
+    testsupport::tSurfaceEmulator Master, Unit, Centre;
     testsupport::tLinkCallsDouble Links;
     tSurface* S = nullptr;
     std::vector<std::string> Sent;
@@ -151,6 +158,9 @@ TEST_F(SurfaceFormKeys, ASessionStartMakesTheSurfaceFormsAndBindsTheSurfaceKeysT
     tMasterSection& m = *S->MasterSection();
     EXPECT_EQ(m.GetScreenAssignSwitch()->Indicator(), FormOf(0).ScreenAssignButton);
     EXPECT_EQ(m.GetScreenAssignSwitch()->Led()->Brightness(), 1);
+    // The macro bank keys light the shown smart-key bank.
+    for (int32_t b = 0; b < m.GetMacroBankCount(); ++b)
+        EXPECT_EQ(m.GetMacroBankSwitch(b)->Led()->Brightness(), b == 0 ? 15 : 0) << b;
     for (int32_t n = 1; n <= m.GetBankCount(); ++n) EXPECT_EQ(m.GetBankSwitch(n - 1)->Indicator(), FormOf(0).BankButtons[n - 1]);
     // Each surface shows its current bank.
     for (int32_t s = 1; s <= 3; ++s) {
@@ -375,6 +385,69 @@ TEST_F(SurfaceFormKeys, ARefreshRunsTheSurfaceOptionsAgainAndPutsTheCurrentBanks
     EXPECT_EQ(std::vector<std::string>(options.begin(), options.begin() + 3),
               (std::vector<std::string>{"1=7", "3=9", "2=11"}));
     EXPECT_EQ(FormOf(2).CurrentLayerForm, FormOf(2).LayerForms[layout.CurrentLayer][1]);
+}
+
+// The smart keys show the macros of the shown bank; a bank key on the master unit switches the
+// bank through its command, which the mirrored consoles hear.
+TEST_F(SurfaceFormKeys, ABankKeyShowsItsSmartKeysMacros) {
+    StartConsole();
+    tMacrosList& macros = MacrosList();
+    macros.Clear();
+    struct tMacro {
+        const char* Name;
+        uint8_t Type, Key;
+        TColor Colour;
+    };
+    // Key 12 (bank 1, key 2) has an on-macro and an off-macro; its state is off, so the off-macro
+    // shows. Key 0 of bank 0 and key 15 of bank 1 have one each.
+    const tMacro list[] = {{"Mic,Up", matSmartKeyOn, 12, 0x0000FF},
+                           {"Mute", matSmartKeyOff, 12, 0x00FF00},
+                           {"Intro", matSmartKeyOn, 0, 0xFFFFFF},
+                           {"Band,Go", matSmartKeyOn, 15, 0xFF0000}};
+    for (const tMacro& m : list) {
+        tMacroRec* r = macros.CreateItem(macros.Count());
+        r->Name = m.Name;
+        r->AssignedType = m.Type;
+        r->AssignedIndex = m.Key;
+        r->Colour = m.Colour;
+    }
+    tMasterSection& m = *S->MasterSection();
+    // Bank key 1 (object 137): bank 0 is shown and its key lit.
+    Master.UnitSends(*S, "04 35 89 01 c3");
+    Master.UnitSends(*S, "04 35 89 00 c2");
+    EXPECT_EQ(m.GetMacroLCD(0)->GetText(17), "Intro");
+    EXPECT_TRUE(m.GetMacroLCD(2)->Blank());
+    EXPECT_EQ(m.GetMacroBankSwitch(0)->Led()->Brightness(), 15);
+    // Bank key 2 (object 138) pressed and released on the master unit.
+    Master.UnitSends(*S, "04 35 8a 01 c4");
+    Master.UnitSends(*S, "04 35 8a 00 c3");
+    EXPECT_EQ(macros.SmartKeyBank, 1);
+    EXPECT_EQ(Sent, (std::vector<std::string>{"510/208 0 0", "510/208 0 1"}));
+    for (int32_t b = 0; b < m.GetMacroBankCount(); ++b)
+        EXPECT_EQ(m.GetMacroBankSwitch(b)->Led()->Brightness(), b == 1 ? 15 : 0) << b;
+    struct tKey {
+        int32_t Key;
+        const char* Label;
+        TColor Colour;
+    };
+    const tKey keys[] = {{2, "Mute", 0x00FF00}, {5, "Band Go", 0xFF0000}};
+    for (const tKey& k : keys) {
+        SCOPED_TRACE(k.Key);
+        tSurfaceLCD& lcd = *m.GetMacroLCD(k.Key);
+        EXPECT_EQ(lcd.GetText(17), k.Label);
+        EXPECT_EQ(lcd.BackgroundColourIndex, NearestLCDColourIndex(static_cast<uint32_t>(k.Colour)));
+        EXPECT_EQ(lcd.BorderColourIndex, 0);
+        EXPECT_EQ(lcd.GetTextColour(17), ContrastTextColour(static_cast<uint32_t>(k.Colour)));
+    }
+    // Keys without a macro on this bank are cleared; bank 0's macro left key 0.
+    for (int32_t k : {0, 1, 3, 4, 6, 7, 8, 9}) EXPECT_TRUE(m.GetMacroLCD(k)->Blank()) << k;
+    // The key's state set: the on-macro shows.
+    macros.ButtonStates[12] = true;
+    TallySmartKeys();
+    EXPECT_EQ(m.GetMacroLCD(2)->GetText(17), "Mic Up");
+    // A rename on the shown bank shows at once.
+    CommandList().ExecuteText(510, 205, 0, "Mic,Louder", false);
+    EXPECT_EQ(m.GetMacroLCD(2)->GetText(17), "Mic Louder");
 }
 
 } // namespace
