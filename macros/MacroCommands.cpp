@@ -4,7 +4,9 @@
 #include <bitset>
 #include <span>
 
+#include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/MacroCalls.h"
@@ -168,6 +170,21 @@ void MacroTriggerCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     }
     if (Value < 65536) m->AssignedType = t;
     if (!(IsChannelCondition(t) && i == 255)) m->AssignedIndex = i;
+    if (Value >= 65536) {
+        // A condition on the channel, appended; a channel the console lacks gets none.
+        const auto channelID = static_cast<uint16_t>(static_cast<uint32_t>(Value) >> 16);
+        const tConsole* console = Console();
+        if (console && console->FindChannelID(channelID)) {
+            const int32_t row = m->TriggerList ? m->TriggerList->Count() : 0;
+            MacroTriggerListCommand(mcInsertCondition, Index * 65536 + row, nullptr, false);
+            if (m->TriggerList && row < m->TriggerList->Count()) {
+                tMacroTriggerRec& condition = *m->TriggerList->Items(row);
+                condition = tMacroTriggerRec{};
+                condition.ControlID.Channel = static_cast<uint8_t>(channelID);
+                condition.ControlID.ChannelType = static_cast<uint8_t>(channelID >> 8);
+            }
+        }
+    }
     if (m->AssignedType == matPrevNext && m->AssignedIndex < prevNext.size()) prevNext[m->AssignedIndex] = m;
     Changed(Index, wasKey || OnShownSmartKeyBank(*m));
     if (ToNetwork) LinkCalls().NetBroadcastCommand(MacroCommandSection, mcAssignMacro, Index, Value);
@@ -275,6 +292,37 @@ void MacroCommandListCommand(uint16_t SubID, int32_t Index, const tMacroCommandR
         LinkCalls().NetBroadcastCommand(MacroEditorCommandSection, SubID, Index, 0);
 }
 
+void MacroTriggerListCommand(uint16_t SubID, int32_t Index, const tMacroTriggerRec* Record, bool ToNetwork) {
+    tMacroRec* m = MacrosList().Macro(Index >> 16);
+    if (!m) return;
+    const int32_t row = Index & 0xFFFF;
+    if (!m->TriggerList) m->TriggerList = std::make_unique<tTriggerList>();
+    tTriggerList& conditions = *m->TriggerList;
+    switch (SubID) {
+        case mcInsertCondition: conditions.CreateItem(row, Record); break;
+        case mcRemoveCondition: {
+            if (row >= conditions.Count()) return;
+            // The trigger index forgets the condition when it fires this macro.
+            const tMacroTriggerRec& gone = *conditions.Items(row);
+            if (auto* index = MacroData().MacroTriggerIndex.get()) {
+                auto it = index->find(tMacroTriggerKey::Of(gone));
+                if (it != index->end() && it->second == m) index->erase(it);
+            }
+            conditions.Delete(row);
+            break;
+        }
+        default: return;
+    }
+    Changed(Index >> 16, false);
+    if (!ToNetwork) return;
+    if (Record) {
+        const auto bytes = Record->ToBytes();
+        LinkCalls().NetBroadcastCommandData(MacroEditorCommandSection, SubID, Index, bytes);
+    } else {
+        LinkCalls().NetBroadcastCommand(MacroEditorCommandSection, SubID, Index, 0);
+    }
+}
+
 void RegisterMacroCommands() {
     EnsureCommandList();
     tCommandList& list = CommandList();
@@ -327,6 +375,12 @@ void RegisterMacroCommands() {
     list.CreateItem(MacroEditorCommandSection, mcCaptureCommand, "Capture Macro command", 0, rowCommand, 0, 0);
     list.CreateItem(MacroEditorCommandSection, mcEditCommand, "Edit Macro command", 0, rowCommand, 0, 0);
     list.CreateItem(MacroEditorCommandSection, mcRemoveCommand, "Remove Macro command", 0, rowCommand, 0, 0);
+    // Without a record a condition comes in empty.
+    auto conditionCommand = [](tCommandList*, uint16_t SubID, int32_t Index, int32_t, bool ToNetwork) {
+        MacroTriggerListCommand(SubID, Index, nullptr, ToNetwork);
+    };
+    list.CreateItem(MacroEditorCommandSection, mcInsertCondition, "Insert Macro command", 0, conditionCommand, 0, 0);
+    list.CreateItem(MacroEditorCommandSection, mcRemoveCondition, "Remove Macro command", 0, conditionCommand, 0, 0);
 }
 
 } // namespace zx

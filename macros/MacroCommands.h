@@ -11,6 +11,7 @@
 namespace zx {
 
 class tMacroCommandRec;
+struct tMacroTriggerRec;
 
 inline constexpr uint16_t MacroCommandSection = 510;
 inline constexpr uint16_t MacroEditorCommandSection = 511;
@@ -25,6 +26,8 @@ inline constexpr uint16_t mcCount = 11, mcCountQuery = 12, mcNamesQuery = 15, mc
 // Section 511: a macro's command rows.
 inline constexpr uint16_t mcInsertCommand = 201, mcCaptureCommand = 202, mcEditCommand = 203,
                           mcRemoveCommand = 204;
+// Section 511: a macro's conditions.
+inline constexpr uint16_t mcInsertCondition = 205, mcRemoveCondition = 208;
 
 // A macro name is cut to this many characters.
 inline constexpr size_t MacroNameLength = 31;
@@ -44,7 +47,8 @@ tListenerList<const tMacroListChange&>& MacroListChanged();
 void MacroListCommand(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork);
 // 510/205: nothing for an index outside the list.
 void MacroNameCommand(int32_t Index, const std::string& Name, bool ToNetwork);
-// 510/206: Value = type x 256 + trigger index.
+// 510/206: Value = type x 256 + trigger index; from 65536 on, Value div 65536 names a channel
+// for which a condition is added to the macro (the type then stays).
 void MacroTriggerCommand(int32_t Index, int32_t Value, bool ToNetwork);
 // 510/207: Value = the colour.
 void MacroColourCommand(int32_t Index, int32_t Value, bool ToNetwork);
@@ -60,6 +64,10 @@ void MacroBridgeQuery(uint16_t SubID, int32_t Value);
 // 511/201..204 on macro (Index >> 16), row (Index & $FFFF), with the record to insert or put
 // over the row (none for 204; none elsewhere does nothing to the list).
 void MacroCommandListCommand(uint16_t SubID, int32_t Index, const tMacroCommandRec* Record, bool ToNetwork);
+
+// 511/205 inserts a copy of Record (an empty condition without one) at row (Index & $FFFF) of
+// macro (Index >> 16); 511/208 removes that row. A macro or row not there changes nothing.
+void MacroTriggerListCommand(uint16_t SubID, int32_t Index, const tMacroTriggerRec* Record, bool ToNetwork);
 
 // Registers the commands above; runs once at start-up (WireProgram).
 void RegisterMacroCommands();

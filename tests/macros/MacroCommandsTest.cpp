@@ -49,6 +49,9 @@ protected:
     static void Run(uint16_t SubID, int32_t Index, int32_t Value, bool Local = true) {
         CommandList().Execute(MacroCommandSection, SubID, Index, Value, Local);
     }
+    static void Run511(uint16_t SubID, int32_t Index, bool Local) {
+        CommandList().Execute(MacroEditorCommandSection, SubID, Index, 0, Local);
+    }
 
     testsupport::tLinkCallsDouble Links;
     std::vector<std::string> Sent, Heard;
@@ -343,6 +346,58 @@ TEST_F(MacroCommands, ABankReservedForTheTransportTakesItsKeysFromTheMacros) {
     // A bank outside 0..15 is refused.
     Run(mcTransportMacros, 16, 1);
     EXPECT_EQ(List().ReservedForTransport, 1u);
+}
+
+// An assignment from 65536 on adds a condition on the named channel, after the macro's own, and
+// keeps the macro's trigger type; a channel the console lacks adds none. The condition rows of
+// section 511 go to the network as their 14 bytes.
+TEST_F(MacroCommands, AnAssignmentWithAChannelAddsAConditionOnThatChannel) {
+    Create(14, treetest::SmallRec());
+    Fill(2);
+    tMacroRec& m = *List().Macro(1);
+    m.AssignedType = 20;
+    m.AssignedIndex = 3;
+    // One condition already there: a fader level on input 0x0102.
+    tMacroTriggerRec first;
+    first.ControlID.ChannelType = 1;
+    first.ControlID.Channel = 2;
+    first.ControlID.Module = 12;
+    first.ControlID.Parameter = 33;
+    first.AssignedType = 20;
+    Links.OnNetBroadcastCommand = nullptr;
+    Run(mcAssignMacro, 1, 0x01050000 + MacroTriggerValue(40, 255), false);   // input 0x0105, index kept
+    Sent.clear();
+    ASSERT_NE(m.TriggerList, nullptr);
+    ASSERT_EQ(m.TriggerList->Count(), 1);
+    // Now with the first condition in front: inserted at row 0 by record, from here.
+    Links.RecordPassedOn(Sent);
+    MacroTriggerListCommand(mcInsertCondition, 1 * 65536 + 0, &first, true);
+    ASSERT_EQ(m.TriggerList->Count(), 2);
+    // Size 14, parameter 33, module 12, band 0, channel 2, type 1, value 0.0, kind 20, latches.
+    EXPECT_EQ(Sent, std::vector<std::string>{"511/205 65536 [0e 00 21 0c 00 02 01 00 00 00 00 14 00 00]"});
+    const auto bytes = m.TriggerList->Items(1)->ToBytes();
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(bytes.begin(), bytes.end())), "0e 00 00 00 00 05 01 00 00 00 00 00 00 00");
+    EXPECT_EQ(m.AssignedType, 20);
+    EXPECT_EQ(m.AssignedIndex, 3);
+    // A second channel condition goes last, and the assignment is passed on as it came.
+    Sent.clear();
+    Run(mcAssignMacro, 1, 0x01000000 + MacroTriggerValue(40, 7));
+    ASSERT_EQ(m.TriggerList->Count(), 3);
+    EXPECT_EQ(m.TriggerList->Items(2)->ChannelID(), 0x0100);
+    EXPECT_EQ(m.AssignedIndex, 7);
+    EXPECT_EQ(Sent, std::vector<std::string>{"510/206 1 16787463"});
+    // A channel the console lacks, and a macro not there: nothing added.
+    Run(mcAssignMacro, 1, 0x7F7F0000 + MacroTriggerValue(40, 7));
+    Run(mcAssignMacro, 5, 0x01000000 + MacroTriggerValue(40, 7));
+    EXPECT_EQ(m.TriggerList->Count(), 3);
+    // Row 0 removed, plainly from a peer; a row past the end changes nothing.
+    Run511(mcRemoveCondition, 1 * 65536 + 0, false);
+    ASSERT_EQ(m.TriggerList->Count(), 2);
+    EXPECT_EQ(m.TriggerList->Items(0)->ChannelID(), 0x0105);
+    Sent.clear();
+    Run511(mcRemoveCondition, 1 * 65536 + 9, true);
+    EXPECT_EQ(m.TriggerList->Count(), 2);
+    EXPECT_TRUE(Sent.empty());
 }
 
 } // namespace
