@@ -21,6 +21,7 @@
 #include "platform/MainThread.h"
 #include "session/ConsoleSession.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/SurfaceBankLCDs.h"
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceSections.h"
@@ -448,6 +449,49 @@ TEST_F(SurfaceFormKeys, ABankKeyShowsItsSmartKeysMacros) {
     // A rename on the shown bank shows at once.
     CommandList().ExecuteText(510, 205, 0, "Mic,Louder", false);
     EXPECT_EQ(m.GetMacroLCD(2)->GetText(17), "Mic Louder");
+}
+
+// The scroll left and right keys reach the next strip with a channel of the surface's bank as
+// the key message (1301) that makes it select itself; with the other scroll key held the selected
+// strip hears the key instead.
+TEST_F(SurfaceFormKeys, TheSideScrollKeysReachTheNextStripWithAChannel) {
+    StartConsole();
+    const int32_t bankIndex = BankLayoutCurrentChannel(1);
+    tChannelBankRec* bank = ChannelBanks()->Bank(bankIndex);
+    ASSERT_NE(bank, nullptr);
+    bank->ChannelIDs[1] = 0;   // strip 2 empty
+    testsupport::tStripFormCallsDouble strips;
+    std::vector<std::string> keys;
+    strips.OnSurfaceKey = [&](int32_t Bank, int32_t Strip, uint32_t WParam, int32_t LParam) {
+        keys.push_back(std::to_string(Bank == bankIndex) + " " + std::to_string(Strip) + " " +
+                       std::to_string(WParam) + " " + std::to_string(LParam));
+        return true;
+    };
+    const std::string right = std::to_string(53 * 65536 + 67), left = std::to_string(53 * 65536 + 66);
+    struct tCase {
+        const char* Name;
+        uint8_t Selected;
+        std::vector<const char*> Unit;
+        std::vector<std::string> Keys;
+    };
+    const tCase cases[] = {
+        // Nothing selected: strip 1 selects itself.
+        {"right from none", 0, {"04 35 43 01 7d", "04 35 43 00 7c"}, {"1 1 " + right + " 65536"}},
+        // Past the empty strip 2.
+        {"right from 1", 1, {"04 35 43 01 7d", "04 35 43 00 7c"}, {"1 3 " + right + " 65536"}},
+        {"left from 3", 3, {"04 35 42 01 7c", "04 35 42 00 7b"}, {"1 1 " + left + " 65536"}},
+        // A key acts as it goes down: left moves on; right pressed while left is held goes to the
+        // selected strip (the strip forms, not this double, would have moved the selection).
+        {"right with left held", 3, {"04 35 42 01 7c", "04 35 43 01 7d", "04 35 43 00 7c", "04 35 42 00 7b"},
+         {"1 1 " + left + " 65536", "1 3 " + right + " 0"}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bank->AssignedStrip = c.Selected;
+        keys.clear();
+        for (const char* bytes : c.Unit) Unit.UnitSends(*S, bytes);
+        EXPECT_EQ(keys, c.Keys);
+    }
 }
 
 } // namespace
