@@ -495,6 +495,7 @@ void WireProgram() {
     RegisterFaderBanksEditorCommands();
     RegisterChannelSelectCommands();
     RegisterFaderBankCalls();
+    RegisterSurfaceFormsSessionClose();
     RegisterFloatingMeterCommands();
     RegisterFloatingMeterForms();
     RegisterSurfaceCalls();

@@ -87,6 +87,7 @@
 #include "modules/SoloModule.h"
 #include "modules/VantleModules.h"
 #include "platform/ShortString.h"
+#include "session/ConsoleSession.h"
 #include "session/Filing.h"
 #include "session/PlayerCalls.h"
 #include "snapshots/MIDImessages.h"
@@ -168,6 +169,7 @@ const tWiring kWiring[] = {
      },
      true},
     {"session loaded listeners", [] { return !SessionLoaded().Empty(); }, true},
+    {"console session closing listeners", [] { return !ConsoleSessionClosing().Empty(); }, true},
     {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
     {"aux to faders and group aux send commands",
      [] {
