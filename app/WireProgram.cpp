@@ -109,6 +109,7 @@
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
 #include "app/ChannelNamesOpener.h"
+#include "app/PartialReloadCalls.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "surfaces/forms/AuxToFadersForm.h"
@@ -478,6 +479,7 @@ void WireProgram() {
     RegisterSessionLoadCommands();
     RegisterSessionSaveCommands();
     RegisterSessionBrowserCalls();
+    RegisterPartialReloadCalls();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterAuxToFadersCommands();

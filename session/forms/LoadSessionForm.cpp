@@ -563,6 +563,8 @@ bool TLoadSessionForm::FilePathReturned(bool /*CheckOverwrite*/) {
 }
 
 void TLoadSessionForm::LoadButtonChange(TObject*) {
+    // The browser's own Load is a whole load.
+    SessionLoadGlobals().PartialLoad = false;
     if (FilePathReturned(true)) Close();
 }
 
