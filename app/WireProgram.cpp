@@ -61,6 +61,7 @@
 #include "session/forms/MainUnit.h"
 #include "surfaces/FaderFunctions.h"
 #include "session/forms/SessionNotesForm.h"
+#include "session/forms/PartialLoadForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotWiring.h"
@@ -412,6 +413,7 @@ void WireProgram() {
     RegisterCueSectionOwners();
     RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesPanelCommand();
+    RegisterPartialLoadPanelCommand();
     RegisterIOCalls();
     RegisterHDSDIFormCalls();
     RegisterAVBControlForm();
