@@ -61,6 +61,7 @@
 #include "session/forms/MainUnit.h"
 #include "surfaces/FaderFunctions.h"
 #include "session/forms/SessionNotesForm.h"
+#include "session/forms/PartialLoadForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotWiring.h"
@@ -109,6 +110,7 @@
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
 #include "app/ChannelNamesOpener.h"
+#include "app/PartialReloadCalls.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "surfaces/forms/AuxToFadersForm.h"
@@ -411,6 +413,7 @@ void WireProgram() {
     RegisterCueSectionOwners();
     RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesPanelCommand();
+    RegisterPartialLoadPanelCommand();
     RegisterIOCalls();
     RegisterHDSDIFormCalls();
     RegisterAVBControlForm();
@@ -477,6 +480,7 @@ void WireProgram() {
     RegisterSessionLoadCommands();
     RegisterSessionSaveCommands();
     RegisterSessionBrowserCalls();
+    RegisterPartialReloadCalls();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterAuxToFadersCommands();

@@ -112,6 +112,7 @@
 #include "session/SessionBrowserCalls.h"
 #include "session/SessionNetCalls.h"
 #include "session/SessionSettingsCalls.h"
+#include "session/PartialLoad.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -242,6 +243,8 @@ const tWiring kWiring[] = {
     // The load commands open the session browser and tell the console network.
     {"tSessionBrowserCalls", &tUpward<tSessionBrowserCalls>::IsRegistered, true},
     {"tSessionNetCalls", &tUpward<tSessionNetCalls>::IsRegistered, true},
+    // A partial reload lets the surfaces go of their channels and clears the macros' triggers.
+    {"tPartialReloadCalls", &tUpward<tPartialReloadCalls>::IsRegistered, true},
     {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, false},
     {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, false},
     // The audio I/O panel that shows a KPX rack's card values.

@@ -55,6 +55,7 @@
 #include "session/forms/MainUnit.h"
 #include "session/PlayerCalls.h"
 #include "session/forms/SessionNotesForm.h"
+#include "session/forms/PartialLoadForm.h"
 #include "snapshots/forms/MixEditorForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
@@ -254,6 +255,8 @@ std::string ProgramStateDump() {
     Unit(d, "TimecodeGlobals", TimecodeGlobals());
     d.Name("SessionNotesForm");
     d.Address(SessionNotesForm());
+    d.Name("PartialLoadForm");
+    d.Address(PartialLoadForm());
     d.Name("TimecodeTransportForm");
     d.Address(TimecodeTransportForm());
     d.Name("TransportForm");
@@ -375,6 +378,8 @@ const std::vector<std::string>& CoveredResets() {
         // the load commands' bookkeeping (the browser's path, the last result) and the drives'
         // configuration: what a load reports into, not what it replaces
         "ResetSessionLoad", "ResetConsoleDrives",
+        // the partial load choice, kept between loads: what a load reads, not what it replaces
+        "ResetPartialLoad",
     };
     return names;
 }
@@ -527,6 +532,8 @@ const std::vector<std::string>& CoveredUnits() {
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
+        // the partial load choice (see the resets) and its open filters form (dumped above)
+        "PartialLoad", "PartialLoadForm",
     };
     return names;
 }
