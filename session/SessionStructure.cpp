@@ -465,8 +465,9 @@ void tSessionStructure::ClearCopiedAudio() {
                     if (const auto* out = dynamic_cast<const tOutputSocketModule*>(m); out && out->CopiedToBy != 0)
                         copied.push_back(ch->DataRec.ID);
     for (uint16_t id : copied) IOCalls().ReceiveCopyChannelAudio(CopyAudioMode, id, 0);
-    for (int32_t j = 1; j < RackCount; ++j)
-        if (Rack(j).Reserved[1] != 0) CommandList().Execute(AudioIOSection, CopyAudioToPortCommand, j, 0, false);
+    // A rack copying its inputs to another rack's outputs stops.
+    for (int32_t i = 0; i < RackCount; ++i)
+        if (Rack(i).Reserved[1] != 0) CommandList().Execute(AudioIOSection, CopyAudioToPortCommand, i, 0, false);
 }
 
 } // namespace zx

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CommandManager.h"
+#include "foundation/SocketMap.h"
+#include "io/AudioIOCommands.h"
+#include "io/CopyAudio.h"
+#include "modules/InputSocketModule.h"
+#include "modules/OutputSocketModule.h"
 #include "session/ConsoleSession.h"
 #include "session/Restructure.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -183,6 +189,29 @@ TEST_F(RestructureShow, EveryChangeKeepsWhatIsKeptByName) {
                         EXPECT_NE(Console()->FindChannelID(id), nullptr) << bank->Name.str() << " " << id;
                     }
     }
+}
+
+TEST_F(RestructureShow, ClearingCopiedAudioStopsEveryCopy) {
+    const std::string file = WriteSession("copy.ses", 14);
+    Session().ConsoleType = 14;
+    ASSERT_EQ(LoadConsoleSession(file), 0);
+    auto in = [](uint16_t ID) { return dynamic_cast<tInputSocketModule*>(Console()->FindChannelID(ID)->Items(0)); };
+    auto out = [](uint16_t ID) { return dynamic_cast<tOutputSocketModule*>(Console()->FindChannelID(ID)->Items(0)); };
+    auto routed = [](const tController* C) { return static_cast<uint32_t>(ControllerRoute(C)) >> 16; };
+    // Local input 1 copied to two local outputs, and local input 2 copied to rack 1's outputs
+    // by the rack copy (local I/O inputs to rack 1's outputs).
+    CopyChannelAudio(caCopy, 0x4E00, 0x1C00, false);
+    CopyChannelAudio(caCopy, 0x4E01, 0x1C00, false);
+    CommandList().Execute(AudioIOCommandSection, aioCopyAudioToPort, 0, 1, false);
+    ASSERT_EQ(routed(in(0x1C00)->CopyToRouteControl), 0x4F00u);
+    ASSERT_EQ(routed(out(0x4E01)->CopiedToByControl), 0x1C00u);
+    ASSERT_EQ(Rack(0).Reserved[1], 1);
+
+    S.Open();
+    S.ClearCopiedAudio();
+    for (uint16_t id : {0x1C00, 0x1C01, 0x1C02}) EXPECT_EQ(routed(in(id)->CopyToRouteControl), 0u) << id;
+    for (uint16_t id : {0x4E00, 0x4E01, 0x4F00, 0x4F01}) EXPECT_EQ(routed(out(id)->CopiedToByControl), 0u) << id;
+    EXPECT_EQ(Rack(0).Reserved[1], 0);
 }
 
 } // namespace zx::test_RestructureShowTest
