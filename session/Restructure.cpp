@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <initializer_list>
 #include <map>
@@ -20,6 +21,7 @@
 #include "foundation/Group.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/SessionState.h"
+#include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
 #include "session/ConsoleSession.h"
 #include "session/PlayerCalls.h"
@@ -38,6 +40,87 @@ uint8_t WidestGroup(const tConsoleRec& R) {
 
 // Types whose channel settings the captured snapshot carries.
 constexpr std::initializer_list<size_t> CarriedTypes = {1, 5, 6, 9, 10, 14, 15, 16, 17, 24, 27};
+
+// A route word carried bit for bit in a controller's value.
+float Route(uint32_t Word) { return std::bit_cast<float>(Word); }
+
+// A controller write as a snapshot recall makes it.
+void Recalled(tController* C, float Value) {
+    if (C) C->SetFromSnapshot(true, Value);
+}
+
+// The auto-route set's channels routed afresh, in the order inputs, auxes, groups, matrix
+// inputs, matrix outputs; with the send points of cleared inputs and auxes.
+void AutoRoute(const tSessionStructure& S) {
+    tConsole& C = *Console();
+    const std::bitset<256>& on = S.AutoRouting;
+    bool& recalling = RecallState().RecallInProgress;
+    const bool wasRecalling = recalling;
+    recalling = true;
+
+    // Inputs on rack 1's inputs, a socket per leg, until the port runs out.
+    constexpr uint8_t rackInputs = ctLocalSocketInputs + 1, rackOutputs = ctLocalSocketOutputs + 1;
+    if (on.test(csInputs))
+        if (tGroup* g = C.FindGroup(ctInputs)) {
+            uint32_t cursor = uint32_t(rackInputs) << 24;
+            for (tChannel* ch : *g) {
+                if (cursor >> 24 != rackInputs) break;
+                Recalled(ch->FindController(mtInput, 0, 0), Route(cursor));
+                for (int32_t leg = 0; leg < ch->DataRec.StereoMode && cursor >> 24 == rackInputs; ++leg)
+                    cursor = static_cast<uint32_t>(C.FindNextSocketRoute(static_cast<int32_t>(cursor)));
+            }
+        }
+
+    // Auxes, groups and matrix outputs on rack 1's outputs from its first fitted card, each
+    // leg on the next socket that feeds nothing yet.
+    uint32_t cursor = 0;
+    for (uint32_t card = 0; card < 7 && cursor == 0; ++card)
+        if (SocketType(static_cast<uint16_t>(rackOutputs * 256 + 8 * card)) != 0) cursor = (rackOutputs * 256 + 8 * card) << 16;
+    if (cursor == 0) cursor = (rackOutputs * 256u + 56) << 16;
+    auto routeOutputs = [&](uint8_t acType) {
+        tGroup* g = C.FindGroup(acType);
+        if (!g) return;
+        for (tChannel* ch : *g)
+            for (int32_t leg = 0; leg < std::max<int32_t>(1, ch->DataRec.StereoMode); ++leg) {
+                tChannel* owner = ch;
+                if (leg > 0) owner = C.FindChannelID(static_cast<uint16_t>(ch->DataRec.BussID + leg - 1));
+                while (cursor != 0 && C.OutputSocketUser(static_cast<int32_t>(cursor), 1) != 0)
+                    cursor = static_cast<uint32_t>(C.FindNextSocketRoute(static_cast<int32_t>(cursor)));
+                if (cursor == 0 || !owner) return;
+                Recalled(owner->FindController(mtOutputRouting, 0, 254), Route(cursor));
+                Recalled(owner->FindController(mtOutputRouting, 0, 61), 1.0f);
+                cursor = static_cast<uint32_t>(C.FindNextSocketRoute(static_cast<int32_t>(cursor)));
+            }
+    };
+    if (on.test(csAuxes)) routeOutputs(ctAuxOutputs);
+    if (on.test(csGroups)) routeOutputs(ctGroupOutputs);
+
+    // Groups feed the matrix inputs in order, a group only while all its legs fit.
+    if (on.test(csMatrixInputs))
+        if (tGroup* groups = C.FindGroup(ctGroupOutputs); groups && C.FindGroup(ctMatrixInputs)) {
+            tGroup& matrix = *C.FindGroup(ctMatrixInputs);
+            int32_t k = 0;
+            for (const tChannel* ch : *groups) {
+                const int32_t legs = std::max<int32_t>(1, ch->DataRec.StereoMode);
+                if (k + legs > matrix.Count()) break;
+                for (int32_t leg = 0; leg < legs; ++leg, ++k)
+                    Recalled(matrix.Items(k)->FindController(mtInput, 0, 0),
+                             Route((uint32_t(ch->DataRec.ID) << 16) | (uint32_t(leg) << 8)));
+            }
+        }
+    if (on.test(csMatrixOutputs)) routeOutputs(ctMatrixOutputs);
+
+    if (S.ClearSettings.test(csInputs) && S.DirectSendPrePost != 0)
+        if (tGroup* g = C.FindGroup(ctInputs))
+            for (tChannel* ch : *g) Recalled(ch->FindController(mtOutputRouting, 0, 62), S.DirectSendPrePost);
+    if (S.ClearSettings.test(csAuxes) && S.AuxSendPrePost != 0)
+        if (tGroup* g = C.FindGroup(ctInputs); g && C.FindGroup(ctAuxOutputs))
+            for (tChannel* ch : *g)
+                for (const tChannel* aux : *C.FindGroup(ctAuxOutputs))
+                    Recalled(ch->FindController(mtAuxSend, static_cast<uint8_t>(aux->DataRec.ID & 0xFF), 4),
+                             S.AuxSendPrePost);
+    recalling = wasRecalling;
+}
 
 // What the restructure carries across the rebuild that the console snapshot does not: values
 // kept by channel ID or channel type while no console exists.
@@ -339,6 +422,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     kept.PutBack(S, running);
 
     StartConsoleSession();
+    AutoRoute(S);
     for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs}) Console()->ResetDefaultNames(t);
     if (DefaultAll) {
         S.ClearSettings = S.RevertClearSettings;

@@ -3,6 +3,7 @@
 // entries and the bank strips, compared by name as the conversion matrix compares them.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <map>
 #include <set>
@@ -16,6 +17,7 @@
 #include "modules/InputSocketModule.h"
 #include "modules/OutputSocketModule.h"
 #include "session/ConsoleSession.h"
+#include "snapshots/SnapshotData.h"
 #include "session/Restructure.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/ShowContentsTestSupport.h"
@@ -212,6 +214,49 @@ TEST_F(RestructureShow, ClearingCopiedAudioStopsEveryCopy) {
     for (uint16_t id : {0x1C00, 0x1C01, 0x1C02}) EXPECT_EQ(routed(in(id)->CopyToRouteControl), 0u) << id;
     for (uint16_t id : {0x4E00, 0x4E01, 0x4F00, 0x4F01}) EXPECT_EQ(routed(out(id)->CopiedToByControl), 0u) << id;
     EXPECT_EQ(Rack(0).Reserved[1], 0);
+}
+
+TEST_F(RestructureShow, ClearedKindsAreRoutedAfreshToTheFirstRack) {
+    LoadShow();
+    for (size_t bit : {csInputs, csAuxes, csGroups, csMatrixInputs}) {
+        S.ClearSettings.set(bit);
+        S.AutoRouting.set(bit);
+    }
+    S.DirectSendPrePost = 2;
+    S.AuxSendPrePost = 1;
+    // Two mono inputs and a stereo one, numbered afresh.
+    S.NewConsoleRec.nInputs = {2, 1, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(NewSession(S, false));
+
+    auto value = [](uint16_t ID, uint8_t Module, uint8_t Band, uint8_t Parameter) -> uint32_t {
+        const tChannel* ch = Console()->FindChannelID(ID);
+        const tController* c = ch ? ch->FindController(Module, Band, Parameter) : nullptr;
+        return c ? std::bit_cast<uint32_t>(c->NextValue) : 0xDEADu;
+    };
+    // Each input on the next socket of rack 1's inputs; the stereo one takes two.
+    EXPECT_EQ(value(0x100, mtInput, 0, 0), 0x1D000000u);
+    EXPECT_EQ(value(0x101, mtInput, 0, 0), 0x1D010000u);
+    EXPECT_EQ(value(0x102, mtInput, 0, 0), 0x1D020000u);
+    // Auxes, then groups, on rack 1's outputs: a stereo output feeds two sockets, and its
+    // buss leg takes the next free one.
+    const struct {
+        uint16_t ID;
+        uint32_t Route;
+    } outputs[] = {{0x500, 0x4F000000}, {0x501, 0x4F010000}, {0x708, 0x4F030000},
+                   {0x600, 0x4F040000}, {0x601, 0x4F050000}, {0x700, 0x4F070000}};
+    for (const auto& o : outputs) {
+        EXPECT_EQ(value(o.ID, mtOutputRouting, 0, 254), o.Route) << o.ID;
+        EXPECT_EQ(std::bit_cast<float>(value(o.ID, mtOutputRouting, 0, 61)), 1.0f) << o.ID;
+    }
+    // The mono group feeds the first matrix input; the stereo one would need two.
+    EXPECT_EQ(value(0xF00, mtInput, 0, 0), 0x06000000u);
+    EXPECT_EQ(value(0xF01, mtInput, 0, 0), 0u);
+    // The cleared inputs' send points.
+    for (uint16_t id : {0x100, 0x101, 0x102}) {
+        EXPECT_EQ(std::bit_cast<float>(value(id, mtOutputRouting, 0, 62)), 2.0f) << id;
+        for (uint8_t aux : {0, 1}) EXPECT_EQ(std::bit_cast<float>(value(id, mtAuxSend, aux, 4)), 1.0f) << id;
+    }
+    EXPECT_FALSE(RecallState().RecallInProgress);
 }
 
 } // namespace zx::test_RestructureShowTest
