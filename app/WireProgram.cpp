@@ -61,6 +61,8 @@
 #include "session/forms/MainUnit.h"
 #include "surfaces/FaderFunctions.h"
 #include "session/forms/SessionNotesForm.h"
+#include "session/forms/StructureForm.h"
+#include "session/forms/ChannelOrderForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotWiring.h"
@@ -411,6 +413,8 @@ void WireProgram() {
     RegisterCueSectionOwners();
     RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesPanelCommand();
+    RegisterStructurePanelCommand();
+    RegisterChannelOrderCommands();
     RegisterIOCalls();
     RegisterHDSDIFormCalls();
     RegisterAVBControlForm();
