@@ -13,6 +13,7 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/LiveSecurity.h"
@@ -203,10 +204,15 @@ TEST_F(StructureFormWired, TypedCountsAreHeldToTheResourcesAndTheEncoderTakesATo
     EXPECT_EQ(touch.TurnerArea, f.InputsIndicator);
     EXPECT_EQ(touch.LCD, (Cells{"STRUCTURE", "INPUT", "CHANNELS", ""}));
     EXPECT_FALSE(f.InputsLabel->Editable());
-    // Moving over the stereo groups takes the encoder along; not the aux widths beyond stereo.
-    f.CountMouseMove(8);
+    // The pointer moving over the stereo groups takes the encoder along.
+    PlaceAt(f, Centre(*f.GroupsLabels[1]).X, Centre(*f.GroupsLabels[1]).Y);
+    SimulateMouse(f, TMouseAction::Move, mbLeft, Centre(*f.GroupsLabels[1]).X, Centre(*f.GroupsLabels[1]).Y);
     EXPECT_EQ(touch.TurnerControl, f.GroupsLabels[1]);
     EXPECT_EQ(touch.LCD, (Cells{"STRUCTURE", "STEREO", "GROUPS", ""}));
+    // Turned by the encoder, a count is taken as typed.
+    f.GroupsLabels[1]->SetValue(2);
+    EXPECT_EQ(f.GroupsLabels[1]->Caption(), "2");
+    EXPECT_EQ(f.Structure.NewConsoleRec.nGroups[1], 2);
 
     const struct {
         tPXLabel32* Count;
@@ -464,6 +470,21 @@ TEST_F(StructureFormWired, AddStereoInputNeedsTwoSpareChannels) {
     Tap(o, *o.AddButtons[0]);
     EXPECT_EQ(f.InputsLabel->Caption(), "253");
     EXPECT_FALSE(o.AddButtons[0]->Enabled());
+}
+
+TEST_F(StructureFormWired, AnInputMadeStereoElsewhereReachesTheOpenPanel) {
+    Load();
+    TStructureForm& f = Open();
+    OpenOrder(f, *f.InputOrderButton);
+    ASSERT_NE(ChannelOrderForm(), nullptr);
+    // The input's width changed on its set-up screen: the width controller's change is heard.
+    Console()->FindChannelID(0x102)->DataRec.StereoMode = 2;
+    ControlFollowers().InputResourcesChanged.Announce();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(ChannelOrderForm(), nullptr);
+    EXPECT_EQ(f.Structure.Inputs.StereoModes.substr(0, 4), std::string("\1\1\2\1"));
+    EXPECT_EQ(f.Structure.InputStereoCount, 1);
+    EXPECT_EQ(f.SpareProcessingLabel->Caption(), "212");
 }
 
 TEST_F(StructureFormWired, RestructureRebuildsTheConsoleAndClosesThePanel) {
