@@ -62,6 +62,8 @@
 #include "surfaces/FaderFunctions.h"
 #include "session/forms/SessionNotesForm.h"
 #include "session/forms/PartialLoadForm.h"
+#include "session/forms/StructureForm.h"
+#include "session/forms/ChannelOrderForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotWiring.h"
@@ -414,6 +416,8 @@ void WireProgram() {
     RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesPanelCommand();
     RegisterPartialLoadPanelCommand();
+    RegisterStructurePanelCommand();
+    RegisterChannelOrderCommands();
     RegisterIOCalls();
     RegisterHDSDIFormCalls();
     RegisterAVBControlForm();

@@ -19,6 +19,11 @@ public:
         NetSendSessionVerify(Peer, Direction ? 1 : 0);
     }
     void SendFileStatus() override { NetSendFileStatus(); }
+    bool PartnerMirrored() override { return NetPartnerMirrored(); }
+    // This console goes to standby: the other engine's console becomes the audio master.
+    void SwitchAudioToOtherEngine(const std::string& Reason) override {
+        SwitchAudioMaster(0, true, true, Reason, true);
+    }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // interface. Every method's own body is what happens while nothing is registered (see
 // foundation/Upward.h).
 #include <cstdint>
+#include <string>
 
 #include "foundation/Upward.h"
 
@@ -31,6 +32,15 @@ public:
         NoteUnregisteredCall("SessionNet.SendSessionVerification");
     }
     virtual void SendFileStatus() { NoteUnregisteredCall("SessionNet.SendFileStatus"); }
+    // The console-network partner (the other engine's console) mirrors this one.
+    virtual bool PartnerMirrored() {
+        NoteUnregisteredCall("SessionNet.PartnerMirrored");
+        return false;
+    }
+    // The audio moves to the other engine; the reason goes to the log.
+    virtual void SwitchAudioToOtherEngine(const std::string& /*Reason*/) {
+        NoteUnregisteredCall("SessionNet.SwitchAudioToOtherEngine");
+    }
 };
 inline tSessionNetCalls& SessionNetCalls() { return tUpward<tSessionNetCalls>::Get(); }
 

@@ -71,6 +71,24 @@ int32_t LastOfWidth(const tChannelOrder& List, uint8_t Width, int32_t Before) {
     return -1;
 }
 
+// Widths the channel order editor adds: inputs and auxes mono or stereo, groups up to 5.1.
+bool OrderWidth(uint8_t acType, uint8_t Width) {
+    if (acType == ctGroupOutputs) return Width == 1 || Width == 2 || Width == 3 || Width == 4 || Width == 6;
+    return Width == 1 || Width == 2;
+}
+
+int32_t IndexOfID(const tChannelOrder& List, uint16_t ID) {
+    const auto it = std::find(List.IDs.begin(), List.IDs.end(), ID);
+    return it == List.IDs.end() ? -1 : static_cast<int32_t>(it - List.IDs.begin());
+}
+
+// Inserted so that it becomes the 1-based row; a row past the end appends.
+void InsertAtRow(tChannelOrder& List, int32_t Row, uint16_t ID, uint8_t Width) {
+    const int32_t i = std::clamp(Row - 1, 0, List.Count());
+    List.IDs.insert(List.IDs.begin() + i, ID);
+    List.StereoModes.insert(size_t(i), 1, static_cast<char>(Width));
+}
+
 } // namespace
 
 void tSessionStructure::Open() {
@@ -468,6 +486,110 @@ void tSessionStructure::ClearCopiedAudio() {
     // A rack copying its inputs to another rack's outputs stops.
     for (int32_t i = 0; i < RackCount; ++i)
         if (Rack(i).Reserved[1] != 0) CommandList().Execute(AudioIOSection, CopyAudioToPortCommand, i, 0, false);
+}
+
+tChannelOrder* tSessionStructure::OrderList(uint8_t acType) {
+    switch (acType) {
+        case ctInputs: return &Inputs;
+        case ctAuxOutputs: return &Auxes;
+        case ctGroupOutputs: return &Groups;
+        default: return nullptr;
+    }
+}
+
+uint16_t* tSessionStructure::OrderCount(uint8_t acType, uint8_t Width) {
+    if (Width < 1 || Width > 8) return nullptr;
+    switch (acType) {
+        case ctInputs: return &NewConsoleRec.nInputs[0];
+        case ctAuxOutputs: return &NewConsoleRec.nAuxes[size_t(Width - 1)];
+        case ctGroupOutputs: return &NewConsoleRec.nGroups[size_t(Width - 1)];
+        default: return nullptr;
+    }
+}
+
+bool tSessionStructure::PrepareOrderList(uint8_t acType) {
+    if (acType == ctInputs) {
+        // Inputs that are cleared are numbered from scratch: there is no order to edit.
+        if (Inputs.Count() == 0 && NewConsoleRec.nInputs[0] > 0) return false;
+        if (Inputs.Count() > NewConsoleRec.nInputs[0]) CheckInputStereoModes();
+        return true;
+    }
+    // Aux and group lists are made when first needed, in line with the counts.
+    const uint8_t flag = acType == ctAuxOutputs ? coAuxes : coGroups;
+    if (OrderList(acType)->Count() == 0) {
+        BuildChannelOrders(flag);
+        AddDeleteChannels(flag);
+    }
+    return true;
+}
+
+bool tSessionStructure::InsertChannel(uint8_t acType, uint8_t Width, int32_t Row) {
+    tChannelOrder* list = OrderList(acType);
+    if (!list || !OrderWidth(acType, Width) || !PrepareOrderList(acType)) return false;
+    const tStructureLimits L = RecalcAudioResources();
+    uint16_t* count = OrderCount(acType, Width);
+    if (acType == ctInputs) {
+        // A stereo input takes two processing channels.
+        if (L.InputsMax - *count <= (Width == 2 ? 1 : 0)) return false;
+    } else {
+        const auto& max = acType == ctAuxOutputs ? L.AuxesMax : L.GroupsMax;
+        if (*count >= max[size_t(Width - 1)]) return false;
+    }
+    uint8_t masterWidth = 0;
+    if (acType == ctGroupOutputs && NewConsoleRec.MasterGroupID != 255) {
+        const int32_t m = IndexOfID(Groups, uint16_t(ctGroupOutputs * 256 + NewConsoleRec.MasterGroupID));
+        if (m >= 0) masterWidth = Groups.Width(m);
+    }
+    // The new ID is found as AddChannels finds one, then placed at the row.
+    tChannelOrder added = *list;
+    AddChannels(acType, added, Width, 1);
+    if (added.Count() != list->Count() + 1) return false;
+    InsertAtRow(*list, Row, added.IDs.back(), Width);
+    ++*count;
+    if (acType == ctInputs) RecountInputStereo();
+    // A group wider than the master makes the master that wide.
+    if (masterWidth != 0 && masterWidth < Width) ChangeMasterGroupMode(Width);
+    ClearSettings.set(csRebuildBanks);
+    return true;
+}
+
+bool tSessionStructure::MoveChannel(uint8_t acType, uint16_t ID, int32_t Row) {
+    tChannelOrder* list = OrderList(acType);
+    if (!list) return false;
+    const int32_t i = IndexOfID(*list, ID);
+    if (i < 0) return false;
+    const uint8_t width = list->Width(i);
+    RemoveAt(*list, i);
+    InsertAtRow(*list, Row, ID, width);
+    ClearSettings.set(csRebuildBanks);
+    return true;
+}
+
+std::string tSessionStructure::GroupDeleteRefusal(uint16_t ID) const {
+    const uint8_t master = RunningRec().MasterGroupID;
+    if (master != 255 && ID == uint16_t(ctGroupOutputs * 256 + master)) return CannotDeleteMasterGroupText;
+    const int32_t i = IndexOfID(Groups, ID);
+    if (i < 0 || Groups.Width(i) <= 1) return {};
+    int32_t wide = 0;
+    for (uint8_t w : {2, 3, 4, 6, 8}) wide += NewConsoleRec.nGroups[size_t(w - 1)];
+    return wide <= 1 ? StereoGroupRequiredText : std::string();
+}
+
+bool tSessionStructure::DeleteChannel(uint8_t acType, uint16_t ID) {
+    tChannelOrder* list = OrderList(acType);
+    if (!list) return false;
+    const int32_t i = IndexOfID(*list, ID);
+    if (i < 0) return false;
+    if (acType == ctGroupOutputs && !GroupDeleteRefusal(ID).empty()) return false;
+    const uint8_t width = list->Width(i);
+    uint16_t* count = OrderCount(acType, width);
+    if (!count || *count == 0) return false;
+    if (acType == ctInputs && *count <= tStructureLimits{}.InputsMin) return false;
+    RemoveAt(*list, i);
+    --*count;
+    if (acType == ctInputs) RecountInputStereo();
+    ClearSettings.set(csRebuildBanks);
+    return true;
 }
 
 } // namespace zx

@@ -57,6 +57,10 @@ inline constexpr uint8_t coInputs = 0x02;
 inline constexpr uint8_t coAuxes = 0x20;
 inline constexpr uint8_t coGroups = 0x40;
 
+inline constexpr const char* CannotDeleteMasterGroupText = "Session Structure\r\nCannot Delete Master Group";
+inline constexpr const char* StereoGroupRequiredText =
+    "Session Structure\r\nCannot delete - at least one stereo or surround group is required";
+
 // What the resource rules allow, as the count controls show it. Arrays are by width
 // (index width - 1); widths 5 and 7 are never offered and stay 0.
 struct tStructureLimits {
@@ -135,6 +139,23 @@ public:
     // Stops every copied-audio connection of the racks' outputs.
     void ClearCopiedAudio();
 
+    // The channel order editor's edits on the list of inputs, auxes or groups (channel type
+    // 1, 5 or 6). Rows are 1-based; a row past the end means the end. Each keeps the counts
+    // in line with the list, switches "rebuild banks" on and returns false, changing
+    // nothing, when refused: an unknown type or width, a count at its limit, an ID not in
+    // the list, or a group the structure needs (GroupDeleteRefusal).
+    bool InsertChannel(uint8_t acType, uint8_t Width, int32_t Row);
+    bool MoveChannel(uint8_t acType, uint16_t ID, int32_t Row);
+    bool DeleteChannel(uint8_t acType, uint16_t ID);
+    // Why the group may not go: the running master group, or the last stereo or surround
+    // group. Empty when it may.
+    std::string GroupDeleteRefusal(uint16_t ID) const;
+    // The list of inputs, auxes or groups; null for any other type.
+    tChannelOrder* OrderList(uint8_t acType);
+    // The list is there to edit: aux and group lists are made when first needed; false for
+    // inputs numbered from scratch.
+    bool PrepareOrderList(uint8_t acType);
+
     // 4 + the buss legs of every aux and group.
     int32_t BussesUsed() const;
     // Width 2 entries count twice.
@@ -143,6 +164,8 @@ public:
 private:
     void RecountInputStereo();
     int32_t MasterIndex() const;
+    // The record count an entry of the type and width counts in; null for others.
+    uint16_t* OrderCount(uint8_t acType, uint8_t Width);
 };
 
 } // namespace zx

@@ -465,3 +465,116 @@ TEST_F(SessionStructureTest, BussSeedingKeepsTheBussesOfKeptOutputs) {
 }
 
 } // namespace zx::test_SessionStructureTest
+
+namespace zx::test_SessionStructureTest {
+
+// The order editor's insert, move and delete on each list: the row the entry lands on, the
+// new ID (never a running channel's number), the counts that follow, and the refusals.
+TEST_F(SessionStructureTest, OrderEditsPlaceEntriesAndKeepTheCountsInLine) {
+    RunPlain(14, 40);
+    // Running 40 inputs: a stereo input at row 2 takes the first free number, 0x128.
+    ASSERT_TRUE(S.InsertChannel(ctInputs, 2, 2));
+    EXPECT_EQ(S.Inputs.IDs[0], 0x100);
+    EXPECT_EQ(S.Inputs.IDs[1], 0x128);
+    EXPECT_EQ(S.Inputs.IDs[2], 0x101);
+    EXPECT_EQ(S.Inputs.StereoModes.substr(0, 3), Modes({1, 2, 1}));
+    EXPECT_EQ(S.NewConsoleRec.nInputs[0], 41);
+    EXPECT_EQ(S.InputStereoCount, 1);
+    EXPECT_TRUE(S.ClearSettings.test(csRebuildBanks));
+
+    // The aux list is made from the running console when first edited; a row past the end
+    // appends.
+    ASSERT_EQ(S.Auxes.Count(), 0);
+    ASSERT_TRUE(S.InsertChannel(ctAuxOutputs, 1, 99));
+    EXPECT_EQ(S.Auxes.IDs, (std::vector<uint16_t>{0x500, 0x501, 0x502, 0x503, 0x504, 0x505, 0x506}));
+    EXPECT_EQ(S.NewConsoleRec.nAuxes[0], 4);
+
+    // Move the new aux to the top, then the first aux to row 3.
+    ASSERT_TRUE(S.MoveChannel(ctAuxOutputs, 0x506, 1));
+    ASSERT_TRUE(S.MoveChannel(ctAuxOutputs, 0x506, 3));
+    EXPECT_EQ(S.Auxes.IDs, (std::vector<uint16_t>{0x500, 0x501, 0x506, 0x502, 0x503, 0x504, 0x505}));
+    EXPECT_EQ(S.Auxes.StereoModes, Modes({1, 1, 1, 1, 2, 2, 2}));
+
+    // Delete a stereo aux: its width's count follows.
+    ASSERT_TRUE(S.DeleteChannel(ctAuxOutputs, 0x504));
+    EXPECT_EQ(S.NewConsoleRec.nAuxes[1], 2);
+    EXPECT_EQ(S.Auxes.Count(), 6);
+    ASSERT_TRUE(S.DeleteChannel(ctInputs, 0x128));
+    EXPECT_EQ(S.NewConsoleRec.nInputs[0], 40);
+    EXPECT_EQ(S.InputStereoCount, 0);
+
+    // Refused, changing nothing: IDs not in the list, unknown types and widths.
+    const tChannelOrder auxes = S.Auxes;
+    EXPECT_FALSE(S.MoveChannel(ctAuxOutputs, 0x5ff, 1));
+    EXPECT_FALSE(S.DeleteChannel(ctAuxOutputs, 0x5ff));
+    EXPECT_FALSE(S.InsertChannel(ctAuxOutputs, 3, 1));
+    EXPECT_FALSE(S.InsertChannel(ctGroupOutputs, 8, 1));
+    EXPECT_FALSE(S.InsertChannel(ctMatrixOutputs, 1, 1));
+    EXPECT_EQ(S.Auxes.IDs, auxes.IDs);
+    EXPECT_EQ(S.NewConsoleRec.nAuxes[0], 4);
+}
+
+TEST_F(SessionStructureTest, OrderEditsStayWithinTheLimits) {
+    // Type 14 processes 253 channels: 252 mono inputs leave room for one mono, not a stereo.
+    RunPlain(14, 252);
+    EXPECT_FALSE(S.InsertChannel(ctInputs, 2, 1));
+    EXPECT_TRUE(S.InsertChannel(ctInputs, 1, 1));
+    EXPECT_FALSE(S.InsertChannel(ctInputs, 1, 1));
+    EXPECT_EQ(S.NewConsoleRec.nInputs[0], 253);
+
+    // At least 32 inputs stay.
+    TearDown();
+    RunPlain(14, 32);
+    EXPECT_FALSE(S.DeleteChannel(ctInputs, 0x100));
+    EXPECT_EQ(S.Inputs.Count(), 32);
+
+    // Inputs that are cleared have no order to edit.
+    S.ClearSettings.set(csInputs);
+    S.GetInputStereoModes();
+    EXPECT_FALSE(S.InsertChannel(ctInputs, 1, 1));
+    EXPECT_EQ(S.NewConsoleRec.nInputs[0], 32);
+}
+
+TEST_F(SessionStructureTest, GroupsTheStructureNeedsCannotBeDeleted) {
+    tRunning r;
+    for (int32_t i = 0; i < 32; ++i) {
+        r.InputIDs.push_back(static_cast<uint16_t>(256 + i));
+        r.InputModes.push_back(1);
+    }
+    r.GroupIDs = {0x600, 0x601, 0x602};
+    r.GroupModes = Modes({1, 2, 1});
+    r.MasterGroupID = 2;
+    Run(r);
+    ASSERT_TRUE(S.PrepareOrderList(ctGroupOutputs));
+    EXPECT_EQ(S.GroupDeleteRefusal(0x602), CannotDeleteMasterGroupText);
+    EXPECT_EQ(S.GroupDeleteRefusal(0x601), StereoGroupRequiredText);
+    EXPECT_EQ(S.GroupDeleteRefusal(0x600), "");
+    EXPECT_FALSE(S.DeleteChannel(ctGroupOutputs, 0x602));
+    EXPECT_FALSE(S.DeleteChannel(ctGroupOutputs, 0x601));
+    EXPECT_EQ(S.Groups.Count(), 3);
+    EXPECT_TRUE(S.DeleteChannel(ctGroupOutputs, 0x600));
+
+    // With a second stereo group either may go.
+    ASSERT_TRUE(S.InsertChannel(ctGroupOutputs, 2, 1));
+    EXPECT_EQ(S.GroupDeleteRefusal(0x601), "");
+}
+
+TEST_F(SessionStructureTest, AWiderGroupThanTheMasterMakesTheMasterThatWide) {
+    tRunning r;
+    for (int32_t i = 0; i < 32; ++i) {
+        r.InputIDs.push_back(static_cast<uint16_t>(256 + i));
+        r.InputModes.push_back(1);
+    }
+    r.GroupIDs = {0x600, 0x601, 0x602};
+    r.GroupModes = Modes({1, 2, 2});
+    r.MasterGroupID = 1;
+    Run(r);
+    ASSERT_TRUE(S.InsertChannel(ctGroupOutputs, 6, 4));
+    EXPECT_EQ(S.Groups.IDs, (std::vector<uint16_t>{0x600, 0x601, 0x602, 0x603}));
+    // The master (0x601) is 5.1 now; the new entry took its stereo width.
+    EXPECT_EQ(S.Groups.StereoModes, Modes({1, 6, 2, 2}));
+    EXPECT_EQ(S.NewConsoleRec.nGroups[1], 2);
+    EXPECT_EQ(S.NewConsoleRec.nGroups[5], 1);
+}
+
+} // namespace zx::test_SessionStructureTest

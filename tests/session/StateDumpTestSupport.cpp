@@ -529,6 +529,8 @@ const std::vector<std::string>& CoveredUnits() {
         "ConformAll", "SnapshotsForm",
         // the open MIDI devices and MIDI list forms, which no load touches
         "MIDIDevicesForm", "MIDIListForm",
+        // the open session structure and channel order panels, which no load touches
+        "StructureForm", "ChannelOrderForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",

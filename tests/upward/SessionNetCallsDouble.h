@@ -13,7 +13,7 @@ namespace testsupport {
 struct tSessionNetCallsDouble : zx::tSessionNetCalls {
     tUpwardOverride<zx::tSessionNetCalls> Registered{this};
     std::vector<std::string>& J;
-    bool Connected = false, Mirrored = false;
+    bool Connected = false, Mirrored = false, Partner = false;
     explicit tSessionNetCallsDouble(std::vector<std::string>& Journal) : J(Journal) {}
     bool PeersConnected() override { return Connected; }
     bool MirroredConsoleConnected() override { return Mirrored; }
@@ -26,6 +26,8 @@ struct tSessionNetCallsDouble : zx::tSessionNetCalls {
         J.push_back("verify " + std::to_string(Peer) + " " + std::to_string(Direction));
     }
     void SendFileStatus() override { J.push_back("file status"); }
+    bool PartnerMirrored() override { return Partner; }
+    void SwitchAudioToOtherEngine(const std::string& Reason) override { J.push_back("switch audio: " + Reason); }
 };
 
 } // namespace testsupport
