@@ -16,6 +16,7 @@
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
+#include "snapshots/forms/MIDIProgramForm.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -89,6 +90,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     MoveDownButton = MakeButton(this, "MoveDownButton", "Move Down", x, next(), false);
     DeleteButton = MakeButton(this, "DeleteButton", "Remove", x, next(), false);
     DevicesButton = MakeButton(this, "DevicesButton", "Devices", x, next(), true);
+    ProgramChangesButton = MakeButton(this, "ProgramChangesButton", "Program_Changes", x, next(), true);
     IncButton = MakeButton(this, "IncButton", "Value ", x, next(), false);
     DecButton = MakeButton(this, "DecButton", "Value ", x, next(), false);
     IncButton->OnChange = [this](TObject* S) { StepButtonChange(S); };
@@ -109,6 +111,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     MoveDownButton->OnChange = [this](TObject* S) { MoveButtonChange(S); };
     DeleteButton->OnChange = [this](TObject* S) { DeleteButtonChange(S); };
     DevicesButton->OnChange = [this](TObject* S) { DevicesButtonChange(S); };
+    ProgramChangesButton->OnChange = [this](TObject* S) { ProgramChangesButtonChange(S); };
     LegendMemo = Make<TMemo>(this);
     LegendMemo->SetName("LegendMemo");
     LegendMemo->SetParent(this);
@@ -179,6 +182,7 @@ void TMIDIListForm::GetValues() {
     EnableMoveButtons(ActiveRow);
     if (CaptureButton->Value() != 0 && Entries.Count() == 0) CaptureButton->SetValue(0);
     DevicesButton->SetValue(MIDIDevicesForm() ? 1 : 0);
+    ProgramChangesButton->SetValue(MIDIProgramForm() ? 1 : 0);
     Refilling = false;
 }
 
@@ -431,6 +435,11 @@ void TMIDIListForm::DeleteButtonChange(TObject*) {
 void TMIDIListForm::DevicesButtonChange(TObject*) {
     if (Refilling) return;
     CommandList().Execute(MIDIDevicesCommandSection, mdDevicesForm, 0, DevicesButton->Value(), true);
+}
+
+void TMIDIListForm::ProgramChangesButtonChange(TObject*) {
+    if (Refilling) return;
+    CommandList().Execute(MIDIProgramCommandSection, mpForm, 0, ProgramChangesButton->Value(), true);
 }
 
 void TMIDIListForm::ListCloseButtonChange(TObject*) {

@@ -32,6 +32,7 @@ public:
     tPXButton32* MoveDownButton = nullptr;
     tPXButton32* DeleteButton = nullptr;
     tPXButton32* DevicesButton = nullptr;
+    tPXButton32* ProgramChangesButton = nullptr;
     tPXButton32* IncButton = nullptr;
     tPXButton32* DecButton = nullptr;
     TTimer* RepeatTimer = nullptr;
@@ -79,6 +80,7 @@ public:
     void MoveButtonChange(TObject* Sender);
     void DeleteButtonChange(TObject* Sender);
     void DevicesButtonChange(TObject* Sender);
+    void ProgramChangesButtonChange(TObject* Sender);
     void StepButtonChange(TObject* Sender);
     void RepeatTimerTimer(TObject* Sender);
     void ListCloseButtonChange(TObject* Sender);

@@ -199,6 +199,8 @@ void TMIDIProgramForm::CursorMoved() {
 void TMIDIProgramForm::GetValues() {
     if (Refilling) return;
     Refilling = true;
+    // A load puts a new list in place.
+    List = tShownList(&SnapshotList());
     // An open cell edit belongs to rows about to be refilled.
     if (InEditAction()) {
         if (TEdit* editor = Grid->InplaceEditor()) editor->SetModified(false);

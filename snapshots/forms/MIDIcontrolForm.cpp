@@ -132,6 +132,8 @@ bool TMIDIcontrolForm::Allowed() const { return CheckLiveSecurity(nullptr, Snaps
 void TMIDIcontrolForm::GetValues() {
     if (Refilling) return;
     Refilling = true;
+    // A load puts a new list in place.
+    List = tShownList(&SnapshotList());
     Grid->SetRowCount(std::max<int32_t>(2, SnapshotList().Count() + 1));
     TListForm::GetValues();
     MIDIoutputButton->SetValue(SnapshotList().MIDIoutput ? 1 : 0);
