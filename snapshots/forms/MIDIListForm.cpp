@@ -80,7 +80,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     }
     DefaultColWidths.assign(std::begin(ColWidths), std::end(ColWidths));
     const int32_t gridHeight = (GridRows + 1) * RowHeight + 4;
-    SetBounds(0, 0, GridLeft + total + 4 + Scroller->Width() + 130, GridTop + gridHeight + 20);
+    SetBounds(0, 0, GridLeft + total + 4 + Scroller->Width() + 260, GridTop + gridHeight + 20);
     Grid->SetBounds(GridLeft, GridTop, total + 4, gridHeight);
     Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), gridHeight);
     SelectPanel->SetVisible(false);
@@ -123,18 +123,20 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     LegendMemo = Make<TMemo>(this);
     LegendMemo->SetName("LegendMemo");
     LegendMemo->SetParent(this);
-    LegendMemo->SetBounds(x, next(), 120, 170);
+    // The second column: the hex editor button, the readout, the legend and the lamps.
+    const int32_t x2 = x + 124;
+    LegendMemo->SetBounds(x2, GridTop + 76, 120, 170);
     LegendMemo->SetReadOnly(true);
     LegendMemo->SetLines({"N-Off = Note Off", "N-On = Note On", "KP = Key Pressure", "CC = Controller Chg",
                           "PC = Program Chg", "CP = Chan Pressure", "PW = Pitch Wheel", "S-Ex = System Excl"});
     ValueIndicator = Make<tPXBevel32>(this);
     ValueIndicator->SetName("ValueIndicator");
     ValueIndicator->SetParent(this);
-    ValueIndicator->SetBounds(x, LegendMemo->Top() - 38, 100, 32);
+    ValueIndicator->SetBounds(x2, GridTop + 38, 100, 32);
     ValueLabel = Make<tPXLabel32>(this);
     ValueLabel->SetName("ValueLabel");
     ValueLabel->SetParent(this);
-    ValueLabel->SetBounds(x + 10, ValueIndicator->Top() + 4, 80, 24);
+    ValueLabel->SetBounds(x2 + 10, ValueIndicator->Top() + 4, 80, 24);
     ValueLabel->SetNumeric(true);
     ValueLabel->ValueAltersText = false;
     ValueLabel->SetCurveMin(0);
@@ -143,7 +145,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     ValueLabel->OnValueChange = [this](TObject* S) { ValueLabelValueChange(S); };
     ValueLabel->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
     ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
-    HexEditButton = MakeButton(this, "HexEditButton", "Edit Hex", x + 110, GridTop, true);
+    HexEditButton = MakeButton(this, "HexEditButton", "Edit Hex", x2, GridTop, true);
     HexEditButton->OnChange = [this](TObject* S) { HexEditButtonChange(S); };
     HexEditPanel = Make<TPanel>(this);
     HexEditPanel->SetName("HexEditPanel");
@@ -180,7 +182,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     MIDIActivityFrame1 = Make<TMIDIActivityFrame>(this);
     MIDIActivityFrame1->SetName("MIDIActivityFrame1");
     MIDIActivityFrame1->SetParent(this);
-    MIDIActivityFrame1->SetBounds(x, LegendMemo->Top() + LegendMemo->Height() + 8, MIDIActivityFrame1->Width(),
+    MIDIActivityFrame1->SetBounds(x2, LegendMemo->Top() + LegendMemo->Height() + 8, MIDIActivityFrame1->Width(),
                                   MIDIActivityFrame1->Height());
     if (std::find(std::begin(PortBConsoleTypes), std::end(PortBConsoleTypes), Session().ConsoleType) ==
         std::end(PortBConsoleTypes)) {
@@ -666,7 +668,8 @@ void TMIDIListForm::HexEditKeyDown(TObject*, uint16_t& Key, TShiftState) {
     }
     case VK_INSERT:
         Key = 0;
-        HexEditInsertButton->SetValue(HexEditInsert ? 0 : 1);
+        HexEditInsert = !HexEditInsert;
+        HexEditInsertButton->SetValue(HexEditInsert ? 1 : 0);
         break;
     case VK_RETURN:
         Key = 0;

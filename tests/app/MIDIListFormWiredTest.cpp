@@ -13,6 +13,9 @@
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotForms.h"
+#include "snapshots/Setlists.h"
+#include "ui/MIDIActivity.h"
+#include "ui/TouchTurnerCalls.h"
 #include "tests/app/MIDIFormsWiredSupport.h"
 
 namespace zx::test_MIDIListFormWiredTest {
@@ -199,6 +202,125 @@ TEST_F(MIDIListFormWired, TheFormOpensAndClosesByCommandAndTakesTheDevicesFormWi
     EXPECT_NE(MIDIListForm(), nullptr);
     CommandList().Execute(SnapshotMIDICommandSection, smMIDIListForm, 0, -1, false);
     EXPECT_EQ(MIDIListForm(), nullptr);
+}
+
+
+TEST_F(MIDIListFormWired, TheHexEditorStoresOnlyATextThatIsOneMessage) {
+    CommandList().ExecuteText(3400, 201, SnapshotMIDIIndex(0, 0), std::string("\x41\x90\x3c\x40", 4), false);
+    CommandList().ExecuteText(3400, 201, SnapshotMIDIIndex(0, 1), std::string("\x42\xc0\x05", 3), false);
+    TMIDIListForm& f = Open();
+    const auto typeHex = [&](const std::string& Text) {
+        for (char ch : Text)
+            SimulateKey(*f.HexEditLabel, static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(ch))), ch);
+    };
+    TapCell(f, 4, 1);
+    TapControl(f, *f.HexEditButton);
+    ASSERT_EQ(f.Action, mlaHexEdit);
+    EXPECT_TRUE(f.HexEditPanel->Visible());
+    EXPECT_EQ(f.HexEditLabel->Text(), "90 3c 40");
+    EXPECT_FALSE(f.HexEditOKButton->Enabled());
+    // Overwriting: F07 over "90 " leaves "F073c 40", a system exclusive without its end.
+    typeHex("f07");
+    EXPECT_EQ(f.HexEditLabel->Text(), "F073c 40");
+    EXPECT_FALSE(f.HexEditOKButton->Enabled());
+    SimulateKey(*f.HexEditLabel, VK_RETURN, '\r');
+    EXPECT_EQ(f.Action, mlaHexEdit);   // stays open, nothing stored
+    EXPECT_EQ(Stored(0), "04 41 90 3c 40 03 42 c0 05");
+    // Letters come out upper-cased; other characters are refused.
+    SimulateKey(*f.HexEditLabel, VK_ESCAPE, 27);
+    EXPECT_EQ(f.Action, 0);
+    TapControl(f, *f.HexEditButton);
+    typeHex("b0 07 7fxyz");
+    EXPECT_EQ(f.HexEditLabel->Text(), "B0 07 7F");
+    EXPECT_TRUE(f.HexEditOKButton->Enabled());
+    // Down stores the changed text and takes the editor to the next row.
+    SimulateKey(*f.HexEditLabel, VK_DOWN);
+    EXPECT_EQ(Stored(0), "04 41 b0 07 7f 03 42 c0 05");
+    EXPECT_EQ(f.HexEditRow, 2);
+    EXPECT_EQ(f.HexEditLabel->Text(), "c0 05");
+    // A text that is no message keeps the editor on its row.
+    typeHex("9");
+    SimulateKey(*f.HexEditLabel, VK_UP);
+    EXPECT_EQ(f.HexEditRow, 2);
+    SimulateKey(*f.HexEditLabel, VK_ESCAPE, 27);
+    EXPECT_EQ(Stored(0), "04 41 b0 07 7f 03 42 c0 05");
+
+    // A snapshot without MIDI: the text typed in insert mode becomes its first message, port A.
+    TapCell(f, 4, 4);
+    TapControl(f, *f.HexEditButton);
+    EXPECT_EQ(f.HexEditLabel->Text(), "");
+    SimulateKey(*f.HexEditLabel, VK_INSERT);
+    EXPECT_TRUE(f.HexEditInsert);
+    EXPECT_EQ(f.HexEditInsertButton->Value(), 1);
+    typeHex("c1 09");
+    TapControl(f, *f.HexEditOKButton);
+    EXPECT_EQ(f.Action, 0);
+    EXPECT_EQ(Stored(2), "03 41 c1 09");
+}
+
+TEST_F(MIDIListFormWired, TheReadoutStepsTheCursorFieldForTheTouchTurnEncoder) {
+    CommandList().ExecuteText(3400, 201, SnapshotMIDIIndex(0, 0), std::string("\x41\x90\x3c\x40", 4), false);
+    TMIDIListForm& f = Open();
+    TapCell(f, 8, 1);
+    EXPECT_EQ(f.ValueLabel->Caption(), "60");
+    TapControl(f, *f.ValueIndicator);
+    ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.ValueLabel);
+    // The encoder turns the readout's raw value: above its rest a step up, below a step down.
+    f.ValueLabel->SetValue(131);
+    EXPECT_EQ(Stored(0), "04 41 90 3d 40");
+    EXPECT_EQ(f.ValueLabel->Value(), 128);
+    EXPECT_EQ(f.ValueLabel->Caption(), "61");
+    f.ValueLabel->SetValue(120);
+    f.ValueLabel->SetValue(100);
+    EXPECT_EQ(Stored(0), "04 41 90 3b 40");
+}
+
+TEST_F(MIDIListFormWired, RowsOutsideTheCurrentSetlistCannotBeChosen) {
+    tSnapshotSetList& sets = SnapshotSetList();
+    auto rec = std::make_unique<tSetlistRec>();
+    rec->Name = "Evening";
+    rec->snapshotIndexList->AppendEntry(0, SnapshotList().Items(2));
+    rec->snapshotIndexList->AppendEntry(1, SnapshotList().Items(0));
+    sets.Add(std::move(rec));
+    sets.CurrentSetlistIndex = sets.Count() - 1;
+    SnapshotList().SurfaceSnapshotIndex = 2;
+    // The current snapshot (2) is not in the setlist: the cursor starts on the next one.
+    TMIDIListForm& f = Open();
+    EXPECT_EQ(f.ActiveRow, 3);
+    TapCell(f, 5, 2);
+    EXPECT_EQ(f.ActiveRow, 3);
+    TapCell(f, 5, 1);
+    EXPECT_EQ(f.ActiveRow, 1);
+    // The next snapshot's number is green, a row outside the setlist grey.
+    TFont font;
+    f.SetCellFont(font, 0, 3);
+    EXPECT_EQ(font.Color(), 0x208000u);
+    f.SetCellFont(font, 5, 2);
+    EXPECT_EQ(font.Color(), 0x808080u);
+    f.SetCellFont(font, 5, 1);
+    EXPECT_EQ(font.Color(), static_cast<uint32_t>(clWhite));
+}
+
+TEST_F(MIDIListFormWired, TheConsoleLockEndsCaptureAndPortBLampsFollowTheConsoleType) {
+    TMIDIListForm& f = Open();
+    TapControl(f, *f.CaptureButton);
+    ASSERT_EQ(f.CaptureButton->Value(), 1);
+    ControllerSettings().ConsoleLockState = LockLiveSecurity;
+    LiveSecurityState().Sections = 1u << 5;
+    ASSERT_TRUE(BoardSends("04 22 c0 05 eb"));
+    LocalIOService(LocalIOBoard());
+    EXPECT_EQ(Stored(1), "");
+    EXPECT_EQ(f.CaptureButton->Value(), 0);
+    // A console of type 14 shows port B's lamps; others hide them.
+    EXPECT_TRUE(f.MIDIActivityFrame1->RcvBIndicator->Visible());
+    CommandList().Execute(SnapshotMIDICommandSection, smMIDIListForm, 0, 0, false);
+    const uint8_t type = Session().ConsoleType;
+    Session().ConsoleType = 16;
+    TMIDIListForm& other = Open();
+    EXPECT_FALSE(other.MIDIActivityFrame1->RcvBIndicator->Visible());
+    EXPECT_FALSE(other.MIDIActivityFrame1->XmtBIndicator->Visible());
+    EXPECT_TRUE(other.MIDIActivityFrame1->RcvAIndicator->Visible());
+    Session().ConsoleType = type;
 }
 
 } // namespace
