@@ -66,11 +66,14 @@
 #include "session/forms/ChannelOrderForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
+#include "snapshots/MIDIcontrol.h"
 #include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/AutoUpdateScopeForm.h"
 #include "snapshots/forms/ChooseChannelsForm.h"
 #include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
+#include "snapshots/forms/MIDIProgramForm.h"
+#include "snapshots/forms/MIDIcontrolForm.h"
 #include "snapshots/forms/MIDIListForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
@@ -457,6 +460,8 @@ void WireProgram() {
     RegisterSnapshotViewOptionsPanelCommand();
     RegisterMIDIDevicesFormCommand();
     RegisterMIDIListFormCommand();
+    RegisterMIDIProgramFormCommand();
+    RegisterMIDIcontrolFormCommand();
     RegisterSnapshotsFormCalls();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
@@ -528,6 +533,9 @@ void WireProgram() {
     // The MIDI activity frames light their lamps for every message sent.
     static tSubscription midiLamps;
     midiLamps = MIDIActivity().Subscribe([](int32_t Port, bool Transmit) { ShowMIDIActivity(Port, Transmit); });
+    // With "MIDI fires Snapshots" on, a snapshot's control pair received fires it.
+    static tSubscription midiControl;
+    midiControl = MIDIReceived().Subscribe([](int32_t Port, std::string Bytes) { ReceiveMIDIcontrol(Port, Bytes); });
     // Last: the I/O subsystem's own registration runs again from its section owners.
     static tProgramIOCalls ioCalls;
     tUpward<tIOCalls>::Register(&ioCalls);

@@ -25,6 +25,7 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/MixEditor.h"
+#include "snapshots/MIDIcontrol.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotEngineCalls.h"
@@ -459,6 +460,8 @@ void OptionCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
     default: return;
     }
     if (SubID == 163) SnapshotForms().Repaint();
+    // The MIDI forms show these options on their buttons.
+    if (SubID == 234 || SubID == 235 || (SubID == 130 && Index == 1)) MIDIOptionsChanged().Announce();
     SetSessionModified(true);
     Forward(SubID, Index, Value, Local);
 }
