@@ -76,6 +76,8 @@
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "snapshots/forms/SnapshotViewOptionsForm.h"
 #include "snapshots/forms/SnapshotRelaysForm.h"
+#include "snapshots/forms/SnapshotTimingForm.h"
+#include "snapshots/forms/SnapshotTransportForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/OscillatorForm.h"
@@ -450,6 +452,8 @@ void WireProgram() {
     RegisterSnapshotViewOptionsPanelCommand();
     RegisterMIDIDevicesFormCommand();
     RegisterMIDIListFormCommand();
+    RegisterSnapshotTimingFormCommands();
+    RegisterSnapshotTransportFormCommand();
     RegisterSnapshotsFormCalls();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();

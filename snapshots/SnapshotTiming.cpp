@@ -83,6 +83,14 @@ tRecallOffsetCheck CheckRecallOffset(const std::vector<const tConsoleSnapshot*>&
     return tRecallOffsetCheck::Valid;
 }
 
+void StoreTypedSnapshotTime(int32_t Position, bool IsDuration, int32_t Value) {
+    tConsoleSnapshot* s = AtPosition(Position);
+    if (!s || Value < 0) return;
+    (IsDuration ? s->Duration : s->RecallAt) = Value;
+    RefreshSnapshotRow(*s, Position);
+    SetSnapshotsModified(true);
+}
+
 void RegisterSnapshotTimingCommands() {
     tCommandList& list = CommandList();
     if (list.Find(S, stDuration)) return;

@@ -27,6 +27,10 @@ enum class tRecallOffsetCheck : uint8_t { Valid, NoSelection, BeforeDayStart, Pa
 tRecallOffsetCheck CheckRecallOffset(const std::vector<const tConsoleSnapshot*>& Snapshots, int32_t Offset,
                                      std::vector<int32_t>* Times = nullptr);
 
+// A time typed into the recall times grid: the duration (else the recall-at time) of the
+// snapshot at the shown list's Position, its active bit left alone and not passed on.
+void StoreTypedSnapshotTime(int32_t Position, bool IsDuration, int32_t Value);
+
 // Registers 1813/170, 181, 182 and 185 (once; the list must exist).
 void RegisterSnapshotTimingCommands();
 

@@ -29,6 +29,8 @@
 #include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/MIDIListForm.h"
+#include "snapshots/SnapshotTiming.h"
+#include "snapshots/SnapshotTransport.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "io/Relays.h"
 #include "surfaces/LayerSelect.h"
@@ -302,6 +304,13 @@ const tWiring kWiring[] = {
                 CommandList().Find(MIDIDevicesCommandSection, mdClearProgramChanges) &&
                 CommandList().Find(MIDIDevicesCommandSection, mdDevicesForm) &&
                 CommandList().Find(SnapshotMIDICommandSection, smMIDIListForm);
+     },
+     true},
+    {"snapshot recall times and transport forms' commands",
+     [] {
+         return CommandList().Find(SnapshotTimingCommandSection, stTimingForm) &&
+                CommandList().Find(SnapshotTimingCommandSection, stUpdateRecallTime) &&
+                CommandList().Find(SnapshotTransportCommandSection, stTransportForm);
      },
      true},
 };
