@@ -76,6 +76,7 @@
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "snapshots/forms/SnapshotViewOptionsForm.h"
 #include "snapshots/forms/SnapshotRelaysForm.h"
+#include "snapshots/forms/SnapshotCrossfadesForm.h"
 #include "snapshots/forms/SnapshotTimingForm.h"
 #include "snapshots/forms/SnapshotTransportForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
@@ -454,6 +455,7 @@ void WireProgram() {
     RegisterMIDIListFormCommand();
     RegisterSnapshotTimingFormCommands();
     RegisterSnapshotTransportFormCommand();
+    RegisterCrossfadesPanelCommand();
     RegisterSnapshotsFormCalls();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();

@@ -29,6 +29,7 @@
 #include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/MIDIListForm.h"
+#include "snapshots/SnapshotCrossfades.h"
 #include "snapshots/SnapshotTiming.h"
 #include "snapshots/SnapshotTransport.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
@@ -306,11 +307,12 @@ const tWiring kWiring[] = {
                 CommandList().Find(SnapshotMIDICommandSection, smMIDIListForm);
      },
      true},
-    {"snapshot recall times and transport forms' commands",
+    {"snapshot recall times, transport and crossfade forms' commands",
      [] {
          return CommandList().Find(SnapshotTimingCommandSection, stTimingForm) &&
                 CommandList().Find(SnapshotTimingCommandSection, stUpdateRecallTime) &&
-                CommandList().Find(SnapshotTransportCommandSection, stTransportForm);
+                CommandList().Find(SnapshotTransportCommandSection, stTransportForm) &&
+                CommandList().Find(SnapshotCrossfadesCommandSection, scfCrossfadesPanel);
      },
      true},
 };

@@ -524,8 +524,8 @@ const std::vector<std::string>& CoveredUnits() {
         "ConformAll", "SnapshotsForm",
         // the open MIDI devices and MIDI list forms, which no load touches
         "MIDIDevicesForm", "MIDIListForm",
-        // the open snapshot recall times and transport forms, which no load touches
-        "SnapshotTimingForm", "SnapshotTransportForm",
+        // the open snapshot recall times, transport and crossfade forms, which no load touches
+        "SnapshotTimingForm", "SnapshotTransportForm", "SnapshotCrossfadesForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
