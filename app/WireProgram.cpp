@@ -82,6 +82,9 @@
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "snapshots/forms/SnapshotViewOptionsForm.h"
 #include "snapshots/forms/SnapshotRelaysForm.h"
+#include "snapshots/forms/SnapshotCrossfadesForm.h"
+#include "snapshots/forms/SnapshotTimingForm.h"
+#include "snapshots/forms/SnapshotTransportForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/OscillatorForm.h"
@@ -462,6 +465,9 @@ void WireProgram() {
     RegisterMIDIListFormCommand();
     RegisterMIDIProgramFormCommand();
     RegisterMIDIcontrolFormCommand();
+    RegisterSnapshotTimingFormCommands();
+    RegisterSnapshotTransportFormCommand();
+    RegisterCrossfadesPanelCommand();
     RegisterSnapshotsFormCalls();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();

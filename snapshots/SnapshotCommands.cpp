@@ -33,6 +33,9 @@
 #include "snapshots/SnapshotNotes.h"
 #include "snapshots/SnapshotViewOptions.h"
 #include "snapshots/SnapshotRelays.h"
+#include "snapshots/SnapshotCrossfades.h"
+#include "snapshots/SnapshotTiming.h"
+#include "snapshots/SnapshotTransport.h"
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotsPanel.h"
 
@@ -678,6 +681,9 @@ std::string SnapshotNameByNumber(int32_t Number) {
 void RegisterSnapshotCommands() {
     EnsureCommandList();
     RegisterSnapshotRelaysCommands();
+    RegisterSnapshotTimingCommands();
+    RegisterSnapshotTransportCommands();
+    RegisterSnapshotCrossfadeCommands();
     RegisterAliasCommands();
     RegisterSnapshotNotesCommands();
     RegisterSnapshotViewOptionsCommands();

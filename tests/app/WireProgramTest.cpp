@@ -29,6 +29,9 @@
 #include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/MIDIListForm.h"
+#include "snapshots/SnapshotCrossfades.h"
+#include "snapshots/SnapshotTiming.h"
+#include "snapshots/SnapshotTransport.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "io/Relays.h"
 #include "surfaces/LayerSelect.h"
@@ -306,6 +309,14 @@ const tWiring kWiring[] = {
                 CommandList().Find(MIDIDevicesCommandSection, mdClearProgramChanges) &&
                 CommandList().Find(MIDIDevicesCommandSection, mdDevicesForm) &&
                 CommandList().Find(SnapshotMIDICommandSection, smMIDIListForm);
+     },
+     true},
+    {"snapshot recall times, transport and crossfade forms' commands",
+     [] {
+         return CommandList().Find(SnapshotTimingCommandSection, stTimingForm) &&
+                CommandList().Find(SnapshotTimingCommandSection, stUpdateRecallTime) &&
+                CommandList().Find(SnapshotTransportCommandSection, stTransportForm) &&
+                CommandList().Find(SnapshotCrossfadesCommandSection, scfCrossfadesPanel);
      },
      true},
 };

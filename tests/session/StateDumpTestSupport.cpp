@@ -531,6 +531,8 @@ const std::vector<std::string>& CoveredUnits() {
         "MIDIDevicesForm", "MIDIListForm",
         // the open session structure and channel order panels, which no load touches
         "StructureForm", "ChannelOrderForm",
+        // the open snapshot recall times, transport and crossfade forms, which no load touches
+        "SnapshotTimingForm", "SnapshotTransportForm", "SnapshotCrossfadesForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
