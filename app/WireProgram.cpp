@@ -74,6 +74,7 @@
 #include "snapshots/forms/SnapshotOverviewForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
+#include "snapshots/forms/SetlistsForm.h"
 #include "snapshots/forms/SnapshotViewOptionsForm.h"
 #include "snapshots/forms/SnapshotRelaysForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
@@ -447,6 +448,7 @@ void WireProgram() {
     RegisterSnapshotRelaysPanelCommand();
     RegisterSnapshotOverviewCommand();
     RegisterSetlistAddEntryPanelCommand();
+    RegisterSetlistsPanelCommand();
     RegisterSnapshotViewOptionsPanelCommand();
     RegisterMIDIDevicesFormCommand();
     RegisterMIDIListFormCommand();
