@@ -472,9 +472,19 @@ void SetlistCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value,
     tSnapshotSetList& list = SnapshotSetList();
     switch (SubID) {
         case slNew: list.CreateItem(Index); break;
-        case slDuplicate: list.DuplicateItem(Index); break;
-        case slDelete: list.DeleteSetlistItem(Index); break;
-        case slMove: list.MoveSetlist(Index, Value); break;
+        // A setlist that is not there, or a move to a negative place, is refused: nothing
+        // changes, nothing is passed on.
+        case slDuplicate:
+            if (!list.DuplicateItem(Index)) return;
+            break;
+        case slDelete:
+            if (!list.SetList(Index)) return;
+            list.DeleteSetlistItem(Index);
+            break;
+        case slMove:
+            if (!list.SetList(Index) || Value < 0) return;
+            list.MoveSetlist(Index, Value);
+            break;
         case slSelection: break;
         default: return;
     }
