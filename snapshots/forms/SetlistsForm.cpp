@@ -142,6 +142,8 @@ void TSetlistsForm::FormCreate(TObject* Sender) {
     }
     SnapshotForms().Register(this);
     GetValues();
+    // No action yet: the current setlist's row is the active one.
+    SetAction(0);
 }
 
 void TSetlistsForm::FormClose(TObject* Sender, TCloseAction& Action) {
@@ -216,11 +218,11 @@ void TSetlistsForm::OpenMoveForm() {
     auto* move = CreateForm<TMoveSnapshotsForm>(main ? static_cast<TComponent*>(main) : Owner(), this);
     MoveSelectionForm = move;
     move->SetVarPointer(&MoveSelectionForm);
-    // Beside the panel, level with its move button; on the other side or above it when it
-    // would leave the main window.
+    // At the panel's right, level with its move button; at the panel's left edge, or above
+    // the panel, when it would leave the main window.
     const int32_t width = main ? main->ClientWidth() : 0, height = main ? main->ClientHeight() : 0;
     int32_t left = Left() + Width();
-    if (main && left + move->Width() > width) left = Left() - move->Width();
+    if (main && left + move->Width() > width) left = Left();
     int32_t top = Top() + MoveButton->Top();
     if (main && top + move->Height() > height) top = Top() - move->Height();
     move->SetBounds(left, top, move->Width(), move->Height());

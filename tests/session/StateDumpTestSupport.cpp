@@ -524,6 +524,9 @@ const std::vector<std::string>& CoveredUnits() {
         "ConformAll", "SnapshotsForm",
         // the open MIDI devices and MIDI list forms, which no load touches
         "MIDIDevicesForm", "MIDIListForm",
+        // the open setlists and cue modes panels, which no load touches (the setlists panel
+        // reads the loaded list again)
+        "SetlistsForm", "CueModesForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
