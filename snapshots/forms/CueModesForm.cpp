@@ -164,9 +164,12 @@ void TCueModesForm::CueModesMouseMove(TObject*, TShiftState, int32_t X, int32_t 
     }
     TWinControl* parent = Parent();
     if (!parent) return;
+    // The pressed point stays under the pointer (the client area starts inside the frame).
+    const TPoint origin = ClientToScreen({0, 0}), corner = parent->ClientToScreen({Left(), Top()});
+    const int32_t dx = MouseX + origin.X - corner.X, dy = MouseY + origin.Y - corner.Y;
     const TPoint inParent = parent->ScreenToClient(screen);
     if (parent->ClientRect().Contains(inParent)) {
-        SetBounds(inParent.X - MouseX, inParent.Y - MouseY, Width(), Height());
+        SetBounds(inParent.X - dx, inParent.Y - dy, Width(), Height());
         return;
     }
     // Outside its host: the screen form under the pointer takes it, else the main window.
@@ -185,8 +188,8 @@ void TCueModesForm::CueModesMouseMove(TObject*, TShiftState, int32_t X, int32_t 
     SetMouseCapture(true);
     const TPoint inHost = host->ScreenToClient(screen);
     const TRect r = host->ClientRect();
-    SetBounds(std::clamp(inHost.X - MouseX, r.Left, std::max(r.Left, r.Right - Width())),
-              std::clamp(inHost.Y - MouseY, r.Top, std::max(r.Top, r.Bottom - Height())), Width(), Height());
+    SetBounds(std::clamp(inHost.X - dx, r.Left, std::max(r.Left, r.Right - Width())),
+              std::clamp(inHost.Y - dy, r.Top, std::max(r.Top, r.Bottom - Height())), Width(), Height());
 }
 
 void TCueModesForm::CueModesMouseUp(TObject*, TMouseButton Button, TShiftState, int32_t, int32_t) {
