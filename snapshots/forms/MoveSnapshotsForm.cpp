@@ -258,7 +258,7 @@ void TMoveSnapshotsForm::UpdateMoveSelection(int32_t /*ACol*/, int32_t ARow, con
 void TMoveSnapshotsForm::CancelButtonChange(TObject*) {
     std::weak_ptr<bool> alive = AliveToken();
     if (CloseButton && CloseButton->OnChange) CloseButton->OnChange(CloseButton);
-    if (alive.lock()) Close();
+    if (alive.lock() && Visible()) Close();
 }
 
 } // namespace zx

@@ -114,11 +114,12 @@ TSetlistsForm::TSetlistsForm(TComponent* AOwner) : TListForm(AOwner, &SnapshotSe
 TSetlistsForm::~TSetlistsForm() {
     FSetlistsChanged.Reset();
     FSessionLoaded.Reset();
-    if (MoveSelectionForm) {
-        MoveSelectionForm->ParentForm = nullptr;
-        MoveSelectionForm->Close();
-        MoveSelectionForm = nullptr;
+    if (TMoveSnapshotsForm* move = LiveMoveForm()) {
+        move->ParentForm = nullptr;
+        move->SetVarPointer<TMoveSnapshotsForm>(nullptr);
+        move->Close();
     }
+    MoveSelectionForm = nullptr;
     SnapshotForms().Unregister(this);
     if (Panel() == this) {
         Panel() = nullptr;
@@ -156,6 +157,8 @@ void TSetlistsForm::FormClose(TObject* Sender, TCloseAction& Action) {
     }
 }
 
+TMoveSnapshotsForm* TSetlistsForm::LiveMoveForm() const { return FMoveAlive.lock() ? MoveSelectionForm : nullptr; }
+
 void TSetlistsForm::GetValues() {
     List = &SnapshotSetList();
     Grid->SetRowCount(std::max(2, List.Count() + 1));
@@ -192,7 +195,7 @@ void TSetlistsForm::StartAction(int32_t Mode) {
 
 void TSetlistsForm::SetAction(int32_t Mode) {
     std::weak_ptr<bool> alive = AliveToken();
-    if (Action == saMoveSetlists && Mode != saMoveSetlists && MoveSelectionForm) {
+    if (Action == saMoveSetlists && Mode != saMoveSetlists && LiveMoveForm()) {
         TMoveSnapshotsForm* move = MoveSelectionForm;
         MoveSelectionForm = nullptr;
         move->ParentForm = nullptr;
@@ -217,6 +220,7 @@ void TSetlistsForm::OpenMoveForm() {
     TCustomForm* main = MainUnit().MainForm;
     auto* move = CreateForm<TMoveSnapshotsForm>(main ? static_cast<TComponent*>(main) : Owner(), this);
     MoveSelectionForm = move;
+    FMoveAlive = move->AliveToken();
     move->SetVarPointer(&MoveSelectionForm);
     // At the panel's right, level with its move button; at the panel's left edge, or above
     // the panel, when it would leave the main window.

@@ -4,6 +4,7 @@
 // goes through command 1861 as a local change, so that the networked consoles follow. It does
 // not choose the current setlist: the snapshots panel does.
 #include <cstdint>
+#include <memory>
 
 #include "foundation/Listeners.h"
 #include "snapshots/SnapshotForms.h"
@@ -74,6 +75,9 @@ public:
 private:
     void StartAction(int32_t Mode);
     void OpenMoveForm();
+    // Whether the move panel still exists (its owner, the main window, may free it first).
+    TMoveSnapshotsForm* LiveMoveForm() const;
+    std::weak_ptr<bool> FMoveAlive;
     bool FSetting = false;
     tSubscription FSetlistsChanged;
     tSubscription FSessionLoaded;

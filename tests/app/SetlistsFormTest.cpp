@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/CommandManager.h"
+#include "foundation/SessionServices.h"
 #include "foundation/Utils.h"
 #include "platform/Input.h"
 #include "platform/MainThread.h"
@@ -378,6 +379,34 @@ TEST_F(SetlistsFormTest, TheMovePanelKeepsARangeInOrderAndOutsideItsDestination)
     EXPECT_TRUE(Sent.empty());
     EXPECT_EQ(SetlistNames(), (Names{"A", "B", "C", "D", "E", "F"}));
     EXPECT_EQ(f.ActiveRow, 1);
+}
+
+// A load replaces the setlists: a move in progress ends and the grid shows the new list.
+// Closing the panel takes its move panel with it.
+TEST_F(SetlistsFormTest, ALoadOrClosingThePanelEndsAMoveInProgress) {
+    MakeSetlists({"A", "B", "C"});
+    TSetlistsForm& f = Open();
+    Tap(f, f.MoveButton);
+    TouchRow(f, 2);
+    ASSERT_NE(f.MoveSelectionForm, nullptr);
+    ReplaceSnapshotSetList(nullptr);
+    SessionLoaded().Announce();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.Action, 0);
+    EXPECT_EQ(f.MoveSelectionForm, nullptr);
+    EXPECT_EQ(f.Grid->Cells(1, 1), "");
+    MakeSetlists({"X"});
+    EXPECT_EQ(f.Grid->Cells(1, 1), "X");
+
+    Tap(f, f.MoveButton);
+    ASSERT_NE(f.MoveSelectionForm, nullptr);
+    Tap(f, f.CloseButton);
+    EXPECT_EQ(SetlistsForm(), nullptr);
+    int32_t movePanels = 0;
+    TCustomForm* main = MainUnit().MainForm;
+    for (int32_t i = 0; i < main->ComponentCount(); ++i)
+        if (dynamic_cast<TMoveSnapshotsForm*>(main->Components(i))) ++movePanels;
+    EXPECT_EQ(movePanels, 0);
 }
 
 } // namespace
