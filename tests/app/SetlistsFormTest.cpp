@@ -19,6 +19,7 @@
 #include "snapshots/SnapshotData.h"
 #include "snapshots/forms/MoveSnapshotsForm.h"
 #include "snapshots/forms/SetlistsForm.h"
+#include "snapshots/forms/SnapshotOverviewForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -57,6 +58,7 @@ protected:
     void TearDown() override {
         if (TSetlistsForm* f = SetlistsForm()) f->Free();
         if (TSnapshotsForm* f = SnapshotsForm()) f->Free();
+        if (TSnapshotOverviewForm* f = SnapshotOverviewForm()) f->Free();
         MainThreadQueue().Drain();
         MainFormFixture::TearDown();
     }
@@ -223,6 +225,21 @@ TEST_F(SetlistsFormTest, NewRenameAndDuplicateRunTheirCommandsFromTouches) {
     EXPECT_EQ(f.Action, 0);
     EXPECT_EQ(f.DuplicateSetlistButton->Value(), 0);
     EXPECT_EQ(f.ActiveRow, 3);
+}
+
+// The overview names the current setlist in its title: a rename shows there at once.
+TEST_F(SetlistsFormTest, ARenameShowsInTheOverviewsTitle) {
+    MakeSetlists({"Evening"});
+    CommandList().Execute(SnapshotCommandSection, 222, 0, 0, false);
+    CommandList().Execute(SnapshotOverviewCommandSection, SnapshotOverviewSubID, 0, 1, true);
+    MainThreadQueue().Drain();
+    ASSERT_NE(SnapshotOverviewForm(), nullptr);
+    EXPECT_EQ(SnapshotOverviewForm()->TitleLabel1->Caption(), "Snapshots - Evening");
+    TSetlistsForm& f = Open();
+    Tap(f, f.RenameSetlistButton);
+    TouchRow(f, 1);
+    Type(f, "Late");
+    EXPECT_EQ(SnapshotOverviewForm()->TitleLabel1->Caption(), "Snapshots - Late");
 }
 
 TEST_F(SetlistsFormTest, TheTwoHundredAndFiftyFifthSetlistIsTheLast) {
