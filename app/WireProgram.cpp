@@ -80,6 +80,7 @@
 #include "snapshots/forms/SnapshotOverviewForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
+#include "snapshots/forms/SetlistsForm.h"
 #include "snapshots/forms/SnapshotViewOptionsForm.h"
 #include "snapshots/forms/SnapshotRelaysForm.h"
 #include "snapshots/forms/SnapshotCrossfadesForm.h"
@@ -460,6 +461,7 @@ void WireProgram() {
     RegisterSnapshotRelaysPanelCommand();
     RegisterSnapshotOverviewCommand();
     RegisterSetlistAddEntryPanelCommand();
+    RegisterSetlistsPanelCommand();
     RegisterSnapshotViewOptionsPanelCommand();
     RegisterMIDIDevicesFormCommand();
     RegisterMIDIListFormCommand();

@@ -110,7 +110,12 @@ TSnapshotOverviewForm::TSnapshotOverviewForm(TComponent* AOwner, bool AsOverview
         OverviewGridDrawCell(S, C, R, Rc, St);
     };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
-    if (AsOverview) Overview() = this;
+    if (AsOverview) {
+        Overview() = this;
+        FSetlistRenamed = SetlistsChanged().Subscribe([this](uint16_t SubID) {
+            if (SubID == slRename) SetTitle(GetTitle());
+        });
+    }
     // The other options reach the grid through the snapshot views' refresh.
     FViewOptions = SnapshotViewOptionsChanged().Subscribe([this](uint16_t SubID) {
         if (SubID == voBrightness) ChangeBackgroundBrightness(SnapshotList().BackgroundBrightness);

@@ -72,6 +72,7 @@ protected:
 
 private:
     tSubscription FViewOptions;
+    tSubscription FSetlistRenamed;
 };
 
 TSnapshotOverviewForm* SnapshotOverviewForm();

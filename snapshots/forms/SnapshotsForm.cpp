@@ -17,6 +17,7 @@
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotsPanel.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SetlistsForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
 #include "ui/FormControls.h"
 
@@ -122,6 +123,7 @@ TSnapshotsForm::TSnapshotsForm(TComponent* AOwner) : TListForm(AOwner, &Snapshot
          8},
         {&F::TimerButton, "TimerButton", "Timer", &F::TimerButtonChange, true, 1, 8},
         {&F::AddToSetlistButton, "AddToSetlistButton", "Add to Setlist", &F::AddToSetlistButtonChange, true, 0, 9},
+        {&F::SetlistsButton, "SetlistsButton", "Setlists", &F::SetlistsButtonChange, true, 1, 9},
         {&F::AssInsertButton, "AssInsertButton", "Insert", &F::InsertButtonChange, false, -1, 0},
         {&F::AssUpdateButton, "AssUpdateButton", "Update", &F::UpdateButtonChange, false, -1, 0},
         {&F::AssUpdateGroupButton, "AssUpdateGroupButton", "Update Group", &F::UpdateGroupButtonChange, false, -1, 0},
@@ -245,6 +247,7 @@ void TSnapshotsForm::ReadPanel() {
     GroupsButton->SetValue(SnapshotGroupsForm() != nullptr ? 1 : 0);
     AddToSetlistButton->SetEnabled(SnapshotSetList().CurrentSetlist() != nullptr);
     AddToSetlistButton->SetValue(SnapshotSetlistAddEntryForm() != nullptr ? 1 : 0);
+    SetlistsButton->SetValue(SetlistsForm() != nullptr ? 1 : 0);
     EditRangeButton->SetValue(panel.Action == paRangeEdit ? 1 : 0);
     SelectPanel->SetVisible(panel.Action == paRangeEdit);
     SelectConfirmButton->SetEnabled(panel.ConfirmEnabled);
@@ -386,6 +389,15 @@ void TSnapshotsForm::AddToSetlistButtonChange(TObject*) {
     // Off because the add panel closed: nothing more to close.
     if (on == (SnapshotSetlistAddEntryForm() != nullptr)) return;
     CommandList().Execute(SetlistAddEntryCommandSection, SetlistAddEntrySubID, 0, on ? 1 : 0, true);
+    MainThreadQueue().Drain();
+    ReadPanel();
+}
+
+void TSnapshotsForm::SetlistsButtonChange(TObject*) {
+    if (FReading) return;
+    const bool on = SetlistsButton->Value() != 0;
+    if (on == (SetlistsForm() != nullptr)) return;
+    CommandList().Execute(SetlistCommandSection, slSetlistsPanel, 0, on ? 1 : 0, true);
     MainThreadQueue().Drain();
     ReadPanel();
 }

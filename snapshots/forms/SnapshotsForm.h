@@ -47,6 +47,8 @@ public:
     tPXButton32* TimerButton = nullptr;
     // On while the add-to-setlist panel is open (a setlist must be current to open it).
     tPXButton32* AddToSetlistButton = nullptr;
+    // On while the setlists panel is open.
+    tPXButton32* SetlistsButton = nullptr;
     // The buttons the master section's switches press (not shown on the panel).
     tPXButton32* AssInsertButton = nullptr;
     tPXButton32* AssUpdateButton = nullptr;
@@ -85,6 +87,7 @@ public:
     void GroupOptionAllButtonChange(TObject* Sender);
     void TimerButtonChange(TObject* Sender);
     void AddToSetlistButtonChange(TObject* Sender);
+    void SetlistsButtonChange(TObject* Sender);
     void RangeConfirmButtonChange(TObject* Sender);
     void RangeCancelButtonChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);

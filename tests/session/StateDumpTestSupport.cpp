@@ -533,6 +533,9 @@ const std::vector<std::string>& CoveredUnits() {
         "StructureForm", "ChannelOrderForm",
         // the open snapshot recall times, transport and crossfade forms, which no load touches
         "SnapshotTimingForm", "SnapshotTransportForm", "SnapshotCrossfadesForm",
+        // the open setlists and cue modes panels, which no load touches (the setlists panel
+        // reads the loaded list again)
+        "SetlistsForm", "CueModesForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
