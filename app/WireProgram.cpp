@@ -71,6 +71,7 @@
 #include "snapshots/forms/MIDIListForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SnapshotNotesForm.h"
 #include "snapshots/forms/SnapshotOverviewForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
@@ -448,6 +449,7 @@ void WireProgram() {
     RegisterSnapshotOverviewCommand();
     RegisterSetlistAddEntryPanelCommand();
     RegisterSnapshotViewOptionsPanelCommand();
+    RegisterSnapshotNotesViewCommand();
     RegisterMIDIDevicesFormCommand();
     RegisterMIDIListFormCommand();
     RegisterSnapshotsFormCalls();
