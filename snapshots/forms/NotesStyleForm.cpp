@@ -230,7 +230,8 @@ void TNotesStyleForm::SetValues(int32_t aTextSize, uint8_t aTextStyle, TColor aB
 void TNotesStyleForm::SetCustomColours(const std::array<TColor, CustomColourCount>& Colours, int32_t LastIndex) {
     for (int32_t i = 0; i <= std::min(LastIndex, CustomColourCount - 1); ++i) {
         CustomColours[static_cast<size_t>(i)]->SetColor(Colours[static_cast<size_t>(i)]);
-        CustomColourSet[static_cast<size_t>(i)] = true;
+        // A colour never given (0) leaves the swatch empty: a touch stores the colour under edit.
+        CustomColourSet[static_cast<size_t>(i)] = Colours[static_cast<size_t>(i)] != 0;
     }
 }
 
