@@ -188,7 +188,7 @@ TAliasesForm::TAliasesForm(TComponent* AOwner) : TListForm(AOwner, &AliasList) {
     for (tPXButton32* b : InheritButtons) b->OnChange = [this](TObject*) { SetInheritModules(); };
 
     // Deleting: unused aliases are chosen, then the confirm button deletes them.
-    SelectPanel->SetBounds(DeleteButton->Left() - 6 - SelectPanel->Width(), DeleteButton->Top() - SelectPanel->Height(),
+    SelectPanel->SetBounds(DeleteButton->Left() - 6, DeleteButton->Top() - SelectPanel->Height() - 4,
                            SelectPanel->Width(), SelectPanel->Height());
     SelectConfirmButton->OnChange = [this](TObject* S) { DeleteConfirmButtonChange(S); };
     FAliasesChanged = AliasesChanged().Subscribe([this] {
@@ -356,6 +356,8 @@ void TAliasesForm::EditorExit(int32_t ACol, int32_t ARow) {
     TEdit* editor = Grid->InplaceEditor();
     const bool modified = editor && editor->Modified();
     const std::string typed = editor ? editor->Text() : Grid->Cells(ACol, ARow);
+    // Leaving the action ends the editor again: the name counts once.
+    if (editor) editor->SetModified(false);
     TListForm::EditorExit(ACol, ARow);
     if (!modified || !Channel || ARow < 1 || ARow > AliasList.Count()) return;
     tChannelSnapshot* row = AliasList.Items(ARow - 1);

@@ -10,6 +10,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/IOServices.h"
+#include "foundation/LiveSecurity.h"
 #include "platform/Input.h"
 #include "platform/MainThread.h"
 #include "platform/StdCtrls.h"
@@ -31,6 +32,7 @@
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/KeyPad.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
