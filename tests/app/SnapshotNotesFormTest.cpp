@@ -11,6 +11,7 @@
 #include "foundation/Controller.h"
 #include "foundation/IOServices.h"
 #include "foundation/LiveSecurity.h"
+#include "foundation/SessionServices.h"
 #include "platform/Input.h"
 #include "platform/MainThread.h"
 #include "platform/StdCtrls.h"
@@ -119,6 +120,12 @@ protected:
         const auto t = SnapshotList().Items(Index)->TimingBlock();
         return ToHex(std::vector<uint8_t>(t.begin() + 30, t.begin() + 41));
     }
+    // Bytes From..To of the list's stored settings block.
+    static std::string Settings(size_t From, size_t To) {
+        const auto b = SnapshotList().SettingsBlock();
+        return ToHex(std::vector<uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(From),
+                                          b.begin() + static_cast<std::ptrdiff_t>(To) + 1));
+    }
     static void Type(TWinControl& W, const std::string& Text) {
         for (char c : Text) SendCharMessage(W, c);
     }
@@ -148,10 +155,21 @@ TEST_F(SnapshotNotesFormTest, TheViewCommandAndTheSnapshotsPanelButtonsOpenAndCl
         Sent.clear();
         View(s.Value);
         EXPECT_EQ(SnapshotNotesForm() != nullptr, s.Open);
-        EXPECT_EQ(SnapshotList().NotesVisible, s.Open);
+        // MIDI safe, relay safe, notes visible, overview visible in the stored settings.
+        EXPECT_EQ(Settings(35, 38), s.Open ? "00 00 01 00" : "00 00 00 00");
         EXPECT_EQ(panel->NotesButton->Value(), s.Open ? 1 : 0);
         EXPECT_EQ(Sent, s.Sent);
     }
+    // A loaded session shows the panel as its list says, and passes nothing on.
+    Sent.clear();
+    SnapshotList().NotesVisible = true;
+    SessionLoaded().Announce();
+    EXPECT_NE(SnapshotNotesForm(), nullptr);
+    SnapshotList().NotesVisible = false;
+    SessionLoaded().Announce();
+    EXPECT_EQ(SnapshotNotesForm(), nullptr);
+    EXPECT_TRUE(Sent.empty());
+
     Tap(*panel, *panel->NotesButton);
     ASSERT_NE(SnapshotNotesForm(), nullptr);
     TSnapshotNotesForm& f = *SnapshotNotesForm();
@@ -327,7 +345,7 @@ TEST_F(SnapshotNotesFormTest, TheStylePanelChangesTheShownOrTheRangeEditedSnapsh
     Sent.clear();
     Tap(s, *s.CustomColours[4]);
     EXPECT_EQ(Sent, Msgs{"1760/5 4 255"});
-    EXPECT_EQ(SnapshotList().CustomColours[4], 0x0000FFu);
+    EXPECT_EQ(Settings(110 + 16, 110 + 19), "ff 00 00 00");
 
     // Under the lock the memo shows the change, the snapshot keeps its style.
     Sent.clear();
