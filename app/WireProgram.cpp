@@ -77,6 +77,7 @@
 #include "snapshots/forms/MIDIListForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SnapshotNotesForm.h"
 #include "snapshots/forms/SnapshotOverviewForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
@@ -463,6 +464,7 @@ void WireProgram() {
     RegisterSetlistAddEntryPanelCommand();
     RegisterSetlistsPanelCommand();
     RegisterSnapshotViewOptionsPanelCommand();
+    RegisterSnapshotNotesViewCommand();
     RegisterMIDIDevicesFormCommand();
     RegisterMIDIListFormCommand();
     RegisterMIDIProgramFormCommand();

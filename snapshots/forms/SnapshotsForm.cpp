@@ -14,11 +14,15 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotGroups.h"
+#include "snapshots/SnapshotNotes.h"
+#include "snapshots/SnapshotViewOptions.h"
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotsPanel.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "snapshots/forms/SetlistsForm.h"
+#include "snapshots/forms/SnapshotNotesForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
+#include "snapshots/forms/SnapshotViewOptionsForm.h"
 #include "ui/FormControls.h"
 
 namespace zx {
@@ -124,6 +128,8 @@ TSnapshotsForm::TSnapshotsForm(TComponent* AOwner) : TListForm(AOwner, &Snapshot
         {&F::TimerButton, "TimerButton", "Timer", &F::TimerButtonChange, true, 1, 8},
         {&F::AddToSetlistButton, "AddToSetlistButton", "Add to Setlist", &F::AddToSetlistButtonChange, true, 0, 9},
         {&F::SetlistsButton, "SetlistsButton", "Setlists", &F::SetlistsButtonChange, true, 1, 9},
+        {&F::NotesButton, "NotesButton", "Notes", &F::NotesButtonChange, true, 0, 10},
+        {&F::ViewOptionsButton, "ViewOptionsButton", "View Options", &F::ViewOptionsButtonChange, true, 1, 10},
         {&F::AssInsertButton, "AssInsertButton", "Insert", &F::InsertButtonChange, false, -1, 0},
         {&F::AssUpdateButton, "AssUpdateButton", "Update", &F::UpdateButtonChange, false, -1, 0},
         {&F::AssUpdateGroupButton, "AssUpdateGroupButton", "Update Group", &F::UpdateGroupButtonChange, false, -1, 0},
@@ -248,6 +254,8 @@ void TSnapshotsForm::ReadPanel() {
     AddToSetlistButton->SetEnabled(SnapshotSetList().CurrentSetlist() != nullptr);
     AddToSetlistButton->SetValue(SnapshotSetlistAddEntryForm() != nullptr ? 1 : 0);
     SetlistsButton->SetValue(SetlistsForm() != nullptr ? 1 : 0);
+    NotesButton->SetValue(SnapshotNotesForm() != nullptr ? 1 : 0);
+    ViewOptionsButton->SetValue(SnapshotViewOptionsForm() != nullptr ? 1 : 0);
     EditRangeButton->SetValue(panel.Action == paRangeEdit ? 1 : 0);
     SelectPanel->SetVisible(panel.Action == paRangeEdit);
     SelectConfirmButton->SetEnabled(panel.ConfirmEnabled);
@@ -399,6 +407,19 @@ void TSnapshotsForm::SetlistsButtonChange(TObject*) {
     if (on == (SetlistsForm() != nullptr)) return;
     CommandList().Execute(SetlistCommandSection, slSetlistsPanel, 0, on ? 1 : 0, true);
     MainThreadQueue().Drain();
+    ReadPanel();
+}
+
+void TSnapshotsForm::NotesButtonChange(TObject*) {
+    if (FReading) return;
+    CommandList().Execute(SnapshotNotesCommandSection, snNotesView, 0, NotesButton->Value() != 0 ? 1 : 0, true);
+    ReadPanel();
+}
+
+void TSnapshotsForm::ViewOptionsButtonChange(TObject*) {
+    if (FReading) return;
+    CommandList().Execute(SnapshotViewOptionsCommandSection, voViewOptionsPanel, 0, ViewOptionsButton->Value() != 0 ? 1 : 0,
+                          true);
     ReadPanel();
 }
 

@@ -49,6 +49,9 @@ public:
     tPXButton32* AddToSetlistButton = nullptr;
     // On while the setlists panel is open.
     tPXButton32* SetlistsButton = nullptr;
+    // On while the notes panel or the view options panel is open.
+    tPXButton32* NotesButton = nullptr;
+    tPXButton32* ViewOptionsButton = nullptr;
     // The buttons the master section's switches press (not shown on the panel).
     tPXButton32* AssInsertButton = nullptr;
     tPXButton32* AssUpdateButton = nullptr;
@@ -88,6 +91,8 @@ public:
     void TimerButtonChange(TObject* Sender);
     void AddToSetlistButtonChange(TObject* Sender);
     void SetlistsButtonChange(TObject* Sender);
+    void NotesButtonChange(TObject* Sender);
+    void ViewOptionsButtonChange(TObject* Sender);
     void RangeConfirmButtonChange(TObject* Sender);
     void RangeCancelButtonChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);

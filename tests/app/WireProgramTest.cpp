@@ -97,6 +97,7 @@
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotEngineCalls.h"
+#include "snapshots/SnapshotNotes.h"
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
 #include "snapshots/forms/PresetsFormCalls.h"
@@ -319,6 +320,8 @@ const tWiring kWiring[] = {
                 CommandList().Find(SnapshotCrossfadesCommandSection, scfCrossfadesPanel);
      },
      true},
+    {"snapshot notes view command",
+     [] { return CommandList().Find(SnapshotNotesCommandSection, snNotesView) != nullptr; }, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

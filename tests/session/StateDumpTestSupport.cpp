@@ -522,6 +522,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open snapshot GPO relays panel, overview, add-to-setlist and view options panels,
         // which no load touches
         "SnapshotRelaysForm", "SnapshotOverviewForm", "SnapshotSetlistAddEntryForm", "SnapshotViewOptionsForm",
+        // the open snapshot notes panel, which no load touches
+        "SnapshotNotesForm",
         // the open AVB, KLANG and local Dante panels and the local Dante card's records as the
         // device reported them, which no load touches
         "AVBControlForm", "KlangControlForm", "LocalDanteInformationForm", "LocalDante",
