@@ -179,8 +179,9 @@ void TSetlistsForm::FillRow(int32_t ARow) {
 }
 
 void TSetlistsForm::RefreshRow(int32_t Row) {
-    // Snapshot rows name no setlist: only a full refresh concerns the panel.
+    // A row is refilled from the list (an edit given up shows the stored name again).
     if (Row == 0) GetValues();
+    else FillRow(Row);
 }
 
 // ---- Actions ----

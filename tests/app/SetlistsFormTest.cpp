@@ -249,6 +249,9 @@ TEST_F(SetlistsFormTest, TheTwoHundredAndFiftyFifthSetlistIsTheLast) {
     EXPECT_EQ(SnapshotSetList().Count(), 255);
     Type(f, "Last", VK_ESCAPE);
     EXPECT_EQ(f.Action, 0);
+    // Given up: the row shows the stored (empty) name again.
+    EXPECT_EQ(f.Grid->Cells(1, 255), "");
+    EXPECT_EQ(SnapshotSetList().SetList(254)->Name.str(), "");
     Sent.clear();
     paneltest::TakePopups();
     Tap(f, f.NewSetlistButton);
