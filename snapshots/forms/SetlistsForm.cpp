@@ -129,6 +129,9 @@ TSetlistsForm::~TSetlistsForm() {
 
 void TSetlistsForm::FormCreate(TObject* Sender) {
     TListForm::FormCreate(Sender);
+    // The designed client area, whatever the styling took for its title and border.
+    SetClientWidth(ClientWidthDesigned);
+    SetClientHeight(ClientHeightDesigned);
     SetTitle("Setlists");
     if (TouchServices().PixelsPerInch > 96) Rescale();
     // Under the snapshots panel's groups button, right edges aligned.

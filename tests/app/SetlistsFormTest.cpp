@@ -174,6 +174,8 @@ TEST_F(SetlistsFormTest, OneRowPerSetlistWithTheCurrentOneMarked) {
     EXPECT_EQ(f.Grid->ColWidths(0), 64);
     EXPECT_EQ(f.Grid->ColWidths(1), 170);
     EXPECT_EQ(f.Grid->DefaultRowHeight(), 26);
+    EXPECT_EQ(f.ClientWidth(), 376);
+    EXPECT_EQ(f.ClientHeight(), 405);
     const Names numbers = {"  1.", "  2.", "  3.", ""}, names = {"Matinee", "Evening", "Late", ""};
     for (int32_t r = 1; r <= 4; ++r) {
         SCOPED_TRACE(r);
