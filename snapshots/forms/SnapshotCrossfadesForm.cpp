@@ -147,6 +147,7 @@ const tCrossfadeRow* TSnapshotCrossfadesForm::RowAt(int32_t ARow) const {
 }
 
 void TSnapshotCrossfadesForm::GetValues() {
+    const bool was = FSetting;
     FSetting = true;
     GetDecimalValues();
     EmptyList();
@@ -168,7 +169,7 @@ void TSnapshotCrossfadesForm::GetValues() {
     TListForm::GetValues();
     SetFadeTime(Grid->Col(), Grid->Row());
     RefreshRequired = false;
-    FSetting = false;
+    FSetting = was;
 }
 
 void TSnapshotCrossfadesForm::FillRow(int32_t ARow) {
