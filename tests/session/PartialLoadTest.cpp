@@ -25,6 +25,8 @@
 #include "tests/session/StateDumpTestSupport.h"
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/SessionNetCallsDouble.h"
 
 namespace zx::test_PartialLoadTest {
 
@@ -241,6 +243,22 @@ TEST_F(PartialLoad, AudioIODevicesBringTheRackTableAndNoSection) {
         if (t >= 27 && t <= 126) EXPECT_TRUE(fields == OtherFields.at(id)) << std::hex << id;
         else if (t <= 4 || (t >= 15 && t <= 17)) EXPECT_TRUE(fields == RunningFields.at(id)) << std::hex << id;
     }
+}
+
+// A partial load cancels mirroring and tells the networked consoles nothing.
+TEST_F(PartialLoad, MirroringIsCancelledAndThePeersHearNothing) {
+    std::vector<std::string> journal;
+    testsupport::tSessionNetCallsDouble net{journal};
+    testsupport::tLinkCallsDouble links;
+    links.OnNetBroadcastCommandText = [&journal](uint16_t id, uint16_t, int32_t, const std::string& t) {
+        journal.push_back("net " + std::to_string(id) + " " + t);
+    };
+    net.Connected = net.Mirrored = true;
+    Choose({177});
+    SetRange(ctInputs, 1, 2);
+    CommandList().ExecuteText(cmLoadSessionFile, 0, 0, "D:\\Projects\\Show\\other.ses", true);
+    EXPECT_EQ(SessionLoadGlobals().LastLoadResult, 0);
+    EXPECT_EQ(journal, std::vector<std::string>{"cancel mirroring"});
 }
 
 // A second session that fails a check anywhere changes nothing, whatever was chosen.
