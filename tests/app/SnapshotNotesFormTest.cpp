@@ -200,6 +200,9 @@ TEST_F(SnapshotNotesFormTest, TheSelectedAndNextSnapshotsAreShownWithTheirScopeI
     l.Items(3)->MiscScope = 1u << 3 | 1u << 5;    // timed, transport
     TSnapshotNotesForm& f = Open();
     EXPECT_EQ(f.TitleLabel1->Caption(), "Snapshot Notes: 3.00 - Chorus");
+    // Wide enough for the title beside the close, CLEAR and STYLE buttons.
+    EXPECT_GE(f.Width(), TextWidthOf(f.TitleLabel1->Font(), f.TitleLabel1->Caption()) + f.CloseButton->Width() +
+                             f.ClearNotesButton->Width() + f.StyleButton->Width() + 60);
     EXPECT_EQ(f.CurrentSnapshotLabel->Caption(), "3.00  Chorus");
     EXPECT_EQ(f.NextSnapshotLabel->Caption(), "4.00  Outro");
     EXPECT_EQ(f.Memo->Text().substr(0, 12), "Cue the band");
@@ -304,6 +307,36 @@ TEST_F(SnapshotNotesFormTest, TheKeyboardButtonOpensTheKeypadAndEscapeClosesIt) 
     EXPECT_EQ(f.KeyPad, nullptr);
     EXPECT_EQ(f.KeyboardButton->Value(), 0);
     Application().ProcessMessages();
+}
+
+// A touch on the notes puts the caret under it; a slide of 5 pixels or more scrolls by a
+// quarter of its length in lines.
+TEST_F(SnapshotNotesFormTest, TouchesPutTheCaretAndSlidesScrollTheNotes) {
+    std::string notes;
+    for (int i = 0; i < 60; ++i) notes += "line " + std::to_string(i) + "\r\n";
+    SnapshotList().Items(2)->Notes = notes;
+    TSnapshotNotesForm& f = Open();
+    // The panel lies on the main window, which lays its text out only while shown.
+    MainUnit().MainForm->Show();
+    Application().ProcessMessages();
+    ASSERT_TRUE(f.Showing());
+    TMemo& memo = *f.Memo;
+    const int32_t x = memo.Left() + 4, y = memo.Top() + 4;
+    memo.SetSelStart(20);
+    f.TouchForm(tsTouch, x, y);
+    EXPECT_EQ(memo.SelStart(), 0);
+    f.TouchForm(tsSlide, x, y - 4);
+    EXPECT_EQ(memo.TopLine(), 0);
+    f.TouchForm(tsSlide, x, y - 40);
+    EXPECT_EQ(memo.TopLine(), 10);
+    EXPECT_EQ(f.LastScrollTouchY, y - 40);
+    f.TouchForm(tsRelease, x, y - 40);
+    // A slide that began outside the notes leaves them.
+    f.TouchForm(tsTouch, 2, 2);
+    f.TouchForm(tsSlide, 2, 200);
+    EXPECT_EQ(memo.TopLine(), 10);
+    f.TouchForm(tsRelease, 2, 200);
+    EXPECT_TRUE(Sent.empty());
 }
 
 // STYLE opens the style panel on the shown snapshot without changing it; each change goes to
