@@ -32,6 +32,7 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/KeyPad.h"
+#include "ui/Meters32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
@@ -455,6 +456,45 @@ TEST_F(SnapshotNotesFormTest, AColourPickedInTheFieldGoesToTheSelectedRole) {
     EXPECT_EQ(Sent[0].substr(0, 9), "1760/4 2 ");
     EXPECT_EQ(SnapshotList().Items(2)->NotesColour, s.Background);
     EXPECT_EQ(f.Memo->Color(), s.Background);
+}
+
+
+// STYLE sits 5 pixels right of CLEAR and the keyboard 5 pixels right of STYLE; the duration
+// bevel and meter follow the notes' width; with the plug-in rack or cue engine link the labels
+// narrow, the icons move 12 pixels left and that link's indicator shows in the same place.
+TEST_F(SnapshotNotesFormTest, TheLayoutFollowsTheNotesWidthAndTheLinks) {
+    struct tCase {
+        uint8_t IntegrationMode;
+        int32_t Shift;
+        bool Waves, Fourier;
+    };
+    const tCase cases[] = {{0, 0, false, false}, {1, 12, true, false}, {2, 12, false, true}};
+    const uint8_t mode = IOServices().IntegrationMode;
+    int32_t plainIcon = 0, plainLabel = 0;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.IntegrationMode);
+        IOServices().IntegrationMode = c.IntegrationMode;
+        TSnapshotNotesForm& f = Open();
+        EXPECT_EQ(f.StyleButton->Left(), f.ClearNotesButton->Left() + f.ClearNotesButton->Width() + 5);
+        EXPECT_EQ(f.KeyboardButton->Left(), f.StyleButton->Left() + f.StyleButton->Width() + 5);
+        EXPECT_EQ(f.DurationBevel->Width(), f.Memo->Width() - 2);
+        EXPECT_EQ(f.DurationMeter->Width(), f.Memo->Width() - 4);
+        if (c.IntegrationMode == 0) {
+            plainIcon = f.ScopeIcons[0][0]->Left();
+            plainLabel = f.CurrentSnapshotLabel->Width();
+        }
+        EXPECT_EQ(f.ScopeIcons[1][0]->Left(), plainIcon - c.Shift);
+        EXPECT_EQ(f.NextSnapshotLabel->Width(), plainLabel - c.Shift);
+        for (int32_t row = 0; row < 2; ++row) {
+            EXPECT_EQ(f.WavesScopeIndicator[row]->Visible(), c.Waves);
+            EXPECT_EQ(f.FourierScopeIndicator[row]->Visible(), c.Fourier);
+            if (c.Shift != 0) EXPECT_EQ(f.FourierScopeIndicator[row]->Left(), f.WavesScopeIndicator[row]->Left());
+        }
+        f.SetWidth(f.Width() + 100);
+        EXPECT_EQ(f.DurationMeter->Width(), f.Memo->Width() - 4);
+        View(0);
+    }
+    IOServices().IntegrationMode = mode;
 }
 
 } // namespace
