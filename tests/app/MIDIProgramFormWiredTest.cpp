@@ -219,20 +219,20 @@ TEST_F(MIDIProgramFormWired, AReceivedPairFiresItsSnapshotAndARecallSendsItsPair
     // Controller 17 value 40 on channel 16, at port 1: snapshot 3 is recalled, and the recall
     // sends its pair back on port 1.
     ASSERT_TRUE(BoardSends("05 22 bf 11 28 1f"));
-    LocalIOService(LocalIOBoard());
+    ServiceTick();
     EXPECT_EQ(l.CurrentSnapshotIndex, 2);
     EXPECT_EQ(Unit.ReadLike("05 22 bf 11 28 1f"), "05 22 bf 11 28 1f");
     // 19,126 fires the previous snapshot; a pair nobody holds fires nothing.
     ASSERT_TRUE(BoardSends("05 22 bf 13 7e 77"));
-    LocalIOService(LocalIOBoard());
+    ServiceTick();
     EXPECT_EQ(l.CurrentSnapshotIndex, 1);
     ASSERT_TRUE(BoardSends("05 22 bf 12 01 f9"));
-    LocalIOService(LocalIOBoard());
+    ServiceTick();
     EXPECT_EQ(l.CurrentSnapshotIndex, 1);
     // The option off: the pair is not heard.
     TapControl(f, *f.MIDIcontrolButton);
     ASSERT_TRUE(BoardSends("05 22 bf 11 28 1f"));
-    LocalIOService(LocalIOBoard());
+    ServiceTick();
     EXPECT_EQ(l.CurrentSnapshotIndex, 1);
 }
 
