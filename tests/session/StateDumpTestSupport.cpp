@@ -524,6 +524,9 @@ const std::vector<std::string>& CoveredUnits() {
         "ConformAll", "SnapshotsForm",
         // the open MIDI devices and MIDI list forms, which no load touches
         "MIDIDevicesForm", "MIDIListForm",
+        // the open MIDI program changes and control-by-MIDI forms and the MIDI control
+        // listeners, which no load touches
+        "MIDIProgramForm", "MIDIcontrolForm", "MIDIcontrol",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
