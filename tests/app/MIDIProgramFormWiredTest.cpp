@@ -15,6 +15,7 @@
 #include "snapshots/MIDImessages.h"
 #include "tests/app/MIDIFormsWiredSupport.h"
 #include "ui/ButtonList.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx::test_MIDIProgramFormWiredTest {
 
@@ -123,6 +124,15 @@ TEST_F(MIDIProgramFormWired, StepsRightButtonAndDisableWorkOnTheCursorCell) {
     TapControl(f, *f.PCDecButton);
     EXPECT_EQ(Stored(1), "03 41 c0 0b 03 41 c1 7f");   // an empty cell takes program 127
     EXPECT_EQ(f.ValueLabel->Caption(), "128");
+
+    // The readout, once touched, is what the touch-turn encoder turns: above its rest a step up.
+    TapControl(f, *f.ValueIndicator);
+    ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.ValueLabel);
+    f.ValueLabel->SetValue(129);
+    EXPECT_EQ(Stored(1), "03 41 c0 0b");   // past 127: removed
+    f.ValueLabel->SetValue(100);
+    EXPECT_EQ(Stored(1), "03 41 c0 0b 03 41 c1 7f");
+    EXPECT_EQ(f.ValueLabel->Value(), 128);
 
     // Disable: on a program it sets the message's flag; on an empty cell it falls back off.
     TapControl(f, *f.DisableButton);
