@@ -144,6 +144,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     ValueLabel->SetValue(ReadoutRest);
     ValueLabel->OnValueChange = [this](TObject* S) { ValueLabelValueChange(S); };
     ValueLabel->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    ValueLabel->OnChange = [this](TObject* S) { ValueLabelChange(S); };
     ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
     HexEditButton = MakeButton(this, "HexEditButton", "Edit Hex", x2, GridTop, true);
     HexEditButton->OnChange = [this](TObject* S) { HexEditButtonChange(S); };
@@ -383,8 +384,17 @@ void TMIDIListForm::EditorExit(int32_t ACol, int32_t ARow) {
     const std::string text = editor ? editor->Text() : std::string();
     TListForm::EditorExit(ACol, ARow);
     if (editor) editor->SetModified(false);
+    if (typed) ApplyTypedText(ACol, ARow, text);
+}
+
+void TMIDIListForm::ValueLabelChange(TObject*) {
+    ApplyTypedText(Grid->Col(), ActiveRow, ValueLabel->Caption());
+    ShowCursorCell();
+}
+
+void TMIDIListForm::ApplyTypedText(int32_t ACol, int32_t ARow, const std::string& text) {
     auto* e = const_cast<tMIDIListEntry*>(Entry(ARow));
-    if (!typed || !e || ACol < mlcDevice || ACol > mlcData2) return;
+    if (!e || ACol < mlcDevice || ACol > mlcData2) return;
     if (!Allowed()) {
         FillCell(ACol, ARow);
         return;

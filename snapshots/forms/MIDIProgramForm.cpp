@@ -135,6 +135,7 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
     DisableButton->OnChange = [this](TObject* S) { DisableButtonChange(S); };
     ValueLabel->OnValueChange = [this](TObject* S) { ValueLabelValueChange(S); };
     ValueLabel->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    ValueLabel->OnChange = [this](TObject* S) { ValueLabelChange(S); };
     ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
     Grid->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
         GridMouseDown(S, B, Sh, X, Y);
@@ -349,6 +350,17 @@ void TMIDIProgramForm::ProcessValueChange() {
 }
 
 void TMIDIProgramForm::ValueLabelValueChange(TObject*) { ProcessValueChange(); }
+
+void TMIDIProgramForm::ValueLabelChange(TObject*) {
+    const int32_t row = ActiveRow, slot = ColumnSlot(Grid->Col());
+    if (!RowSnapshot(row) || !slot) return;
+    if (!Allowed()) {
+        FillRow(row);
+        CursorMoved();
+        return;
+    }
+    WriteMIDItoSnapshots(row - 1, 0, ProgramChangeMessage(slot, TypedProgram(ValueLabel->Caption(), slot)));
+}
 
 void TMIDIProgramForm::ValueIndicatorTouch(TObject*) {
     if (TouchTurnerCalls().TouchTurnerControl() == ValueLabel) ValueLabel->SetEditable(true);

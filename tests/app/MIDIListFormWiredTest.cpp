@@ -273,6 +273,14 @@ TEST_F(MIDIListFormWired, TheReadoutStepsTheCursorFieldForTheTouchTurnEncoder) {
     f.ValueLabel->SetValue(120);
     f.ValueLabel->SetValue(100);
     EXPECT_EQ(Stored(0), "04 41 90 3b 40");
+    // Touched again, it takes a value typed on the keypad for the cursor cell.
+    TapControl(f, *f.ValueLabel);
+    ASSERT_NE(f.ValueLabel->Editor, nullptr);
+    for (int i = 0; i < 4; ++i) SimulateKey(*f.ValueLabel->Editor, VK_BACK);
+    for (char ch : std::string("70")) SimulateKey(*f.ValueLabel->Editor, static_cast<uint16_t>(ch), ch);
+    SimulateKey(*f.ValueLabel->Editor, VK_RETURN, '\r');
+    EXPECT_EQ(Stored(0), "04 41 90 46 40");
+    EXPECT_EQ(f.Grid->Cells(8, 1), "70");
 }
 
 TEST_F(MIDIListFormWired, RowsOutsideTheCurrentSetlistCannotBeChosen) {

@@ -133,10 +133,18 @@ TEST_F(MIDIProgramFormWired, StepsRightButtonAndDisableWorkOnTheCursorCell) {
     f.ValueLabel->SetValue(100);
     EXPECT_EQ(Stored(1), "03 41 c0 0b 03 41 c1 7f");
     EXPECT_EQ(f.ValueLabel->Value(), 128);
+    // Touched again, the readout takes a program typed on the keypad for the cursor cell.
+    TapControl(f, *f.ValueLabel);
+    ASSERT_NE(f.ValueLabel->Editor, nullptr);
+    for (int i = 0; i < 4; ++i) SimulateKey(*f.ValueLabel->Editor, VK_BACK);
+    for (char ch : std::string("12")) SimulateKey(*f.ValueLabel->Editor, static_cast<uint16_t>(ch), ch);
+    SimulateKey(*f.ValueLabel->Editor, VK_RETURN, '\r');
+    EXPECT_EQ(Stored(1), "03 41 c0 0b 03 41 c1 0b");   // 12 counted from 1
 
     // Disable: on a program it sets the message's flag; on an empty cell it falls back off.
+    TapCell(f, 1, 2);   // the first touch after typing ends the keypad edit
     TapControl(f, *f.DisableButton);
-    EXPECT_EQ(Stored(1), "03 41 c0 0b 03 c1 c1 7f");
+    EXPECT_EQ(Stored(1), "03 41 c0 0b 03 c1 c1 0b");
     TapCell(f, 5, 2);
     EXPECT_EQ(f.DisableButton->Value(), 0);
     TapControl(f, *f.DisableButton);
@@ -148,10 +156,10 @@ TEST_F(MIDIProgramFormWired, StepsRightButtonAndDisableWorkOnTheCursorCell) {
     ControllerSettings().ConsoleLockState = LockLiveSecurity;
     LiveSecurityState().Sections = 1u << 5;
     RightClickCell(f, 3, 2);
-    EXPECT_EQ(Stored(1), "03 c1 c1 7f");
+    EXPECT_EQ(Stored(1), "03 c1 c1 0b");
     TapCell(f, 4, 2);
     TapControl(f, *f.PCIncButton);
-    EXPECT_EQ(Stored(1), "03 c1 c1 7f");
+    EXPECT_EQ(Stored(1), "03 c1 c1 0b");
 }
 
 TEST_F(MIDIProgramFormWired, TheFormsOpenEachOtherAndFollowTheBoardsPorts) {
