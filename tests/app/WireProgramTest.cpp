@@ -29,6 +29,8 @@
 #include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/MIDIListForm.h"
+#include "snapshots/forms/MIDIProgramForm.h"
+#include "snapshots/forms/MIDIcontrolForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "io/Relays.h"
 #include "surfaces/LayerSelect.h"
@@ -90,6 +92,7 @@
 #include "session/Filing.h"
 #include "session/PlayerCalls.h"
 #include "snapshots/MIDImessages.h"
+#include "snapshots/MIDIcontrol.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotEngineCalls.h"
@@ -302,6 +305,14 @@ const tWiring kWiring[] = {
                 CommandList().Find(MIDIDevicesCommandSection, mdClearProgramChanges) &&
                 CommandList().Find(MIDIDevicesCommandSection, mdDevicesForm) &&
                 CommandList().Find(SnapshotMIDICommandSection, smMIDIListForm);
+     },
+     true},
+    {"MIDI program changes and control-by-MIDI form commands, pairs and the pair receiver",
+     [] {
+         return CommandList().Find(MIDIProgramCommandSection, mpForm) &&
+                CommandList().Find(MIDIcontrolCommandSection, mcForm) &&
+                CommandList().Find(MIDIcontrolCommandSection, mcChange) &&
+                CommandList().Find(MIDIcontrolCommandSection, mcClear) && !MIDIReceived().Empty();
      },
      true},
 };
