@@ -157,6 +157,8 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     HexEditLabel->SetName("HexEditLabel");
     HexEditLabel->SetParent(HexEditPanel);
     HexEditLabel->SetBounds(2, 4, 250, 28);
+    // Tab moves the editor to the next row, Shift+Tab to the previous one.
+    HexEditLabel->SetMessageHandler(WM_GETDLGCODE, [](TMessage& M) { M.Result = DLGC_WANTTAB; });
     HexEditLabel->OnKeyDown = [this](TObject* S, uint16_t& K, TShiftState Sh) { HexEditKeyDown(S, K, Sh); };
     HexEditLabel->OnKeyPress = [this](TObject* S, char& K) { HexEditKeyPress(S, K); };
     HexEditLabel->OnChange = [this](TObject*) { UpdateHexEditOK(); };
@@ -665,7 +667,8 @@ bool TMIDIListForm::CloseHexEdit() {
     return true;
 }
 
-void TMIDIListForm::HexEditKeyDown(TObject*, uint16_t& Key, TShiftState) {
+void TMIDIListForm::HexEditKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    if (Key == VK_TAB) Key = (Shift & ssShift) ? VK_UP : VK_DOWN;
     switch (Key) {
     case VK_UP:
     case VK_DOWN: {

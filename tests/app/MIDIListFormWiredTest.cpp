@@ -238,6 +238,12 @@ TEST_F(MIDIListFormWired, TheHexEditorStoresOnlyATextThatIsOneMessage) {
     EXPECT_EQ(Stored(0), "04 41 b0 07 7f 03 42 c0 05");
     EXPECT_EQ(f.HexEditRow, 2);
     EXPECT_EQ(f.HexEditLabel->Text(), "c0 05");
+    // Shift+Tab and Tab move it as Up and Down do.
+    SimulateKey(*f.HexEditLabel, VK_TAB, '\t', ssShift);
+    EXPECT_EQ(f.HexEditRow, 1);
+    EXPECT_EQ(f.HexEditLabel->Text(), "b0 07 7f");
+    SimulateKey(*f.HexEditLabel, VK_TAB, '\t');
+    EXPECT_EQ(f.HexEditRow, 2);
     // A text that is no message keeps the editor on its row.
     typeHex("9");
     SimulateKey(*f.HexEditLabel, VK_UP);
