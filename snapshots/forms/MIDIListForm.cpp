@@ -146,6 +146,11 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     ValueLabel->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
     ValueLabel->OnChange = [this](TObject* S) { ValueLabelChange(S); };
     ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    // The pointer moved over the readout hands it the encoder too.
+    ValueIndicator->OnMouseMove = [this](TObject*, TShiftState, int32_t, int32_t) {
+        if (TouchTurnerCalls().TouchTurnerControl() != ValueLabel) AssignTouchTurn();
+    };
+    ValueLabel->OnMouseMove = ValueIndicator->OnMouseMove;
     HexEditButton = MakeButton(this, "HexEditButton", "Edit Hex", x2, GridTop, true);
     HexEditButton->OnChange = [this](TObject* S) { HexEditButtonChange(S); };
     HexEditPanel = Make<TPanel>(this);

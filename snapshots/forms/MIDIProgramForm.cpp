@@ -137,6 +137,11 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
     ValueLabel->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
     ValueLabel->OnChange = [this](TObject* S) { ValueLabelChange(S); };
     ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    // The pointer moved over the readout hands it the encoder too.
+    ValueIndicator->OnMouseMove = [this](TObject*, TShiftState, int32_t, int32_t) {
+        if (TouchTurnerCalls().TouchTurnerControl() != ValueLabel) AssignTouchTurn();
+    };
+    ValueLabel->OnMouseMove = ValueIndicator->OnMouseMove;
     Grid->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
         GridMouseDown(S, B, Sh, X, Y);
         if (B == mbRight) GridRightButton(X, Y);

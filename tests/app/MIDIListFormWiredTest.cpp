@@ -269,7 +269,10 @@ TEST_F(MIDIListFormWired, TheReadoutStepsTheCursorFieldForTheTouchTurnEncoder) {
     TMIDIListForm& f = Open();
     TapCell(f, 8, 1);
     EXPECT_EQ(f.ValueLabel->Caption(), "60");
-    TapControl(f, *f.ValueIndicator);
+    // The pointer moved over the readout gives it the encoder.
+    const TControl& area = *f.ValueIndicator;
+    f.SetBounds(std::min(0, 300 - area.Left()), 0, f.Width(), f.Height());
+    SimulateMouse(f, TMouseAction::Move, mbLeft, area.Left() + 5, area.Top() + 5);
     ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.ValueLabel);
     // The encoder turns the readout's raw value: above its rest a step up, below a step down.
     f.ValueLabel->SetValue(131);
