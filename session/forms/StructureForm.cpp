@@ -15,6 +15,7 @@
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "session/Restructure.h"
+#include "session/SessionExternalCalls.h"
 #include "session/SessionLoad.h"
 #include "session/SessionNetCalls.h"
 #include "session/forms/ChannelOrderForm.h"
@@ -376,8 +377,8 @@ void TStructureForm::FormCreate(TObject* Sender) {
     // 2.
     Structure.Open();
     // 3.
-    WavesIndicator->SetVisible(ControllerChangeState().PluginRackIntegration);
-    FourierIndicator->SetVisible(false);
+    WavesIndicator->SetVisible(SessionExternalCalls().PluginRackActive());
+    FourierIndicator->SetVisible(SessionExternalCalls().FourierConnected(false));
     ClearEffectsButton->Font().SetName("Times New Roman");
     ClearEffectsButton->Font().SetStyle(TFontStyles(fsBold | fsItalic));
     // 4.

@@ -25,6 +25,7 @@
 #include "surfaces/forms/TouchTurner.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/ui/TouchCallsTestSupport.h"
+#include "tests/upward/SessionExternalCallsDouble.h"
 #include "tests/upward/SessionNetCallsDouble.h"
 #include "ui/ConfirmForms.h"
 #include "ui/WarningForms.h"
@@ -172,6 +173,39 @@ TEST_F(StructureFormWired, ThePanelCommandOpensOnePanelCentredWithTheRunningStru
     EXPECT_EQ(StructureForm(), nullptr);
 }
 
+TEST_F(StructureFormWired, TheIndicatorsOfLinksAndExtensionsShowOnlyWithThem) {
+    const struct {
+        bool Links;
+        uint8_t Extensions;
+        bool Waves, Fourier, Sources;
+        const char* Snapshots;
+    } cases[] = {
+        {false, 0, false, false, false, "clear snapshots"},
+        {true, extBroadcast, true, true, true, "clear snapshots"},
+        {false, extTheatre, false, false, false, "clear cues"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Extensions));
+        std::vector<std::string> journal;
+        ::testsupport::tSessionExternalCallsDouble links{journal};
+        links.Active = c.Links;
+        if (StructureForm()) StructureForm()->Free();
+        if (Form) Form->Free();
+        Form = nullptr;
+        MainThreadQueue().Drain();
+        tConsoleRec rec = treetest::SmallRec({40}, {4, 2}, {4, 1});
+        rec.ExtensionsUsed = c.Extensions;
+        MakeForm().LoadSession(WriteSession("links.ses", 14, rec));
+        TStructureForm& f = Open();
+        EXPECT_EQ(f.WavesIndicator->Visible(), c.Waves);
+        EXPECT_EQ(f.FourierIndicator->Visible(), c.Fourier);
+        EXPECT_EQ(f.SourcesIndicator->Visible(), c.Sources);
+        EXPECT_TRUE(f.CargoRackIndicator->Visible());
+        EXPECT_FALSE(f.CargoRackIndicator->Enabled());
+        EXPECT_EQ(f.ClearSnapshotsButton->Caption(), c.Snapshots);
+    }
+}
+
 TEST_F(StructureFormWired, OtherConsoleTypesOfferOneHighRate) {
     const struct {
         uint8_t Type;
@@ -314,6 +348,31 @@ TEST_F(StructureFormWired, DefaultAllThenRevertGivesBackTheRunningStructure) {
     EXPECT_TRUE(f.Structure.ClearSettings.none());
     EXPECT_EQ(Counts(f), "40 4 2 4 1 0 0 0 4 4 4");
     EXPECT_EQ(f.SessionTitleLabel->Caption(), "Matinee");
+}
+
+TEST_F(StructureFormWired, ConfirmedDefaultAllBuildsTheDefaultConsole) {
+    // The running console built here rather than loaded: the converter's own copy of a loaded
+    // session's snapshot outlives a restructure that empties the snapshots.
+    tConsoleRec rec = treetest::SmallRec({40}, {4, 2}, {4, 1});
+    rec.MasterGroupID = 0;
+    ConsoleMapGlobals().ConsoleRec = rec;
+    sessiontest::BuildConsole(14, rec);
+    Session().SessionTitle = "Matinee";
+    MakeForm();
+    TStructureForm& f = Open();
+    Tap(f, *f.DefaultAllButton);
+    Tap(f, *f.OKButton);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    Tap(*ask, *ask->YesButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(StructureForm(), nullptr);
+    EXPECT_EQ(Console()->FindGroup(ctInputs)->Count(), 32);
+    EXPECT_EQ(Console()->FindGroup(ctAuxOutputs)->Count(), 6);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.nMatrixOutputs, 8);
+    EXPECT_EQ(Session().SessionTitle, "");
+    // The clear set is back as it was when the panel opened.
+    EXPECT_TRUE(SessionServices().StructureClearSet.none());
 }
 
 TEST_F(StructureFormWired, AHighRateWithTooFewBussesFallsBackToThreeAndThree) {
