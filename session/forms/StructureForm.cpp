@@ -788,8 +788,9 @@ void StructurePanelCommandValue(int32_t Value) {
         return;
     }
     if (Value == 2 && form) {
+        // The channel order panel lies inside the structure panel: the two are on top together.
         TChannelOrderForm* order = ChannelOrderForm();
-        if (!form->IsOnTop() && !(order && order->IsOnTop())) {
+        if (!form->IsOnTop()) {
             form->BringToFront();
             if (order) order->BringToFront();
         } else {

@@ -163,7 +163,23 @@ TEST_F(StructureFormWired, ThePanelCommandOpensOnePanelCentredWithTheRunningStru
 
     CommandList().Execute(StructurePanelCommand, 0, 0, 1, false);   // open already: the same one
     EXPECT_EQ(StructureForm(), &f);
-    CommandList().Execute(StructurePanelCommand, 0, 0, -1, false);   // toggles it closed
+    // 2: under another panel it comes to the front with its channel order panel; on top it closes.
+    OpenOrder(f, *f.AuxOrderButton);
+    TTouchForm* other = CreateForm<TTouchForm>(Form);
+    other->Show();
+    ASSERT_EQ(other->Parent(), f.Parent());
+    EXPECT_FALSE(f.IsOnTop());
+    CommandList().Execute(StructurePanelCommand, 0, 0, 2, false);
+    EXPECT_TRUE(f.IsOnTop());
+    EXPECT_NE(ChannelOrderForm(), nullptr);
+    other->Free();
+    CommandList().Execute(StructurePanelCommand, 0, 0, 2, false);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(StructureForm(), nullptr);
+    EXPECT_EQ(ChannelOrderForm(), nullptr);
+    CommandList().Execute(StructurePanelCommand, 0, 0, -1, false);   // toggles it open and closed
+    ASSERT_NE(StructureForm(), nullptr);
+    CommandList().Execute(StructurePanelCommand, 0, 0, -1, false);
     MainThreadQueue().Drain();
     EXPECT_EQ(StructureForm(), nullptr);
     CommandList().Execute(StructurePanelCommand, 0, 0, -1, false);
