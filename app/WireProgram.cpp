@@ -61,23 +61,32 @@
 #include "session/forms/MainUnit.h"
 #include "surfaces/FaderFunctions.h"
 #include "session/forms/SessionNotesForm.h"
+#include "session/forms/PartialLoadForm.h"
 #include "session/forms/StructureForm.h"
 #include "session/forms/ChannelOrderForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
+#include "snapshots/MIDIcontrol.h"
 #include "snapshots/SnapshotWiring.h"
 #include "snapshots/forms/AutoUpdateScopeForm.h"
 #include "snapshots/forms/ChooseChannelsForm.h"
 #include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
+#include "snapshots/forms/MIDIProgramForm.h"
+#include "snapshots/forms/MIDIcontrolForm.h"
 #include "snapshots/forms/MIDIListForm.h"
 #include "snapshots/forms/RecallScopeForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SnapshotNotesForm.h"
 #include "snapshots/forms/SnapshotOverviewForm.h"
 #include "snapshots/forms/SnapshotsForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
+#include "snapshots/forms/SetlistsForm.h"
 #include "snapshots/forms/SnapshotViewOptionsForm.h"
 #include "snapshots/forms/SnapshotRelaysForm.h"
+#include "snapshots/forms/SnapshotCrossfadesForm.h"
+#include "snapshots/forms/SnapshotTimingForm.h"
+#include "snapshots/forms/SnapshotTransportForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "io/forms/OscillatorForm.h"
@@ -111,6 +120,7 @@
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
 #include "app/ChannelNamesOpener.h"
+#include "app/PartialReloadCalls.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "surfaces/forms/AuxToFadersForm.h"
@@ -413,6 +423,7 @@ void WireProgram() {
     RegisterCueSectionOwners();
     RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesPanelCommand();
+    RegisterPartialLoadPanelCommand();
     RegisterStructurePanelCommand();
     RegisterChannelOrderCommands();
     RegisterIOCalls();
@@ -451,13 +462,19 @@ void WireProgram() {
     RegisterSnapshotRelaysPanelCommand();
     RegisterSnapshotOverviewCommand();
     RegisterSetlistAddEntryPanelCommand();
+    RegisterSetlistsPanelCommand();
     RegisterSnapshotViewOptionsPanelCommand();
+    RegisterSnapshotNotesViewCommand();
     RegisterMIDIDevicesFormCommand();
     RegisterMIDIListFormCommand();
+    RegisterMIDIProgramFormCommand();
+    RegisterMIDIcontrolFormCommand();
+    RegisterSnapshotTimingFormCommands();
+    RegisterSnapshotTransportFormCommand();
+    RegisterCrossfadesPanelCommand();
     RegisterSnapshotsFormCalls();
     RegisterIODeviceSectionOwner();
     RegisterLinkCalls();
-    RegisterEngineDispatch();
     static tProgramEffectLinkCalls effectLinkCalls;
     tUpward<tEffectLinkCalls>::Register(&effectLinkCalls);
     static tProgramIOOptocoreCalls ioOptocoreCalls;
@@ -482,6 +499,7 @@ void WireProgram() {
     RegisterSessionLoadCommands();
     RegisterSessionSaveCommands();
     RegisterSessionBrowserCalls();
+    RegisterPartialReloadCalls();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterAuxToFadersCommands();
@@ -500,6 +518,7 @@ void WireProgram() {
     RegisterFaderBanksEditorCommands();
     RegisterChannelSelectCommands();
     RegisterFaderBankCalls();
+    RegisterSurfaceFormsSessionClose();
     RegisterFloatingMeterCommands();
     RegisterFloatingMeterForms();
     RegisterSurfaceCalls();
@@ -524,6 +543,9 @@ void WireProgram() {
     // The MIDI activity frames light their lamps for every message sent.
     static tSubscription midiLamps;
     midiLamps = MIDIActivity().Subscribe([](int32_t Port, bool Transmit) { ShowMIDIActivity(Port, Transmit); });
+    // With "MIDI fires Snapshots" on, a snapshot's control pair received fires it.
+    static tSubscription midiControl;
+    midiControl = MIDIReceived().Subscribe([](int32_t Port, std::string Bytes) { ReceiveMIDIcontrol(Port, Bytes); });
     // Last: the I/O subsystem's own registration runs again from its section owners.
     static tProgramIOCalls ioCalls;
     tUpward<tIOCalls>::Register(&ioCalls);

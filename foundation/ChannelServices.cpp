@@ -132,6 +132,7 @@ void tChannelAllocation::ResetBussTable() {
     for (auto& row : BussIndexTable) row.fill(255);
     AllocatedBusses.reset();
     for (int i = 0; i < 8; ++i) AllocatedBusses.set(static_cast<size_t>(i));
+    BussTableSeeded = false;
 }
 
 void tChannelAllocation::ResetAudioMarkers() {

@@ -244,6 +244,9 @@ struct tChannelAllocation {
     // Set when a socket channel added a socket group entry while no console existed: the
     // console re-files all socket groups after loading.
     bool SocketGroupsChanged = false;
+    // Set when a restructure seeded the table from the running console: the next console
+    // build keeps it, so that kept busses keep their buss channels.
+    bool BussTableSeeded = false;
 
     // Table all 255 and busses 0..7 reserved.
     void ResetBussTable();

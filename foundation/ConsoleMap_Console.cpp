@@ -119,7 +119,8 @@ void tConsole::Build(const tConsoleRec& aConsoleRec, std::vector<uint16_t> Input
     if (InputSocketGroups().Empty()) BuildSocketGroups(true);
 
     ChannelAllocation().ResetAudioMarkers();
-    ChannelAllocation().ResetBussTable();
+    if (!ChannelAllocation().BussTableSeeded) ChannelAllocation().ResetBussTable();
+    ChannelAllocation().BussTableSeeded = false;
     ConsoleMapGlobals().BussesGroup = nullptr;
     SetSoloEngineBuss();
     SetupModuleResponseTables();

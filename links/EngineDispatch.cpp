@@ -188,13 +188,6 @@ void ExecuteRemoteCommand(const std::string& Text) {
     CommandList().Execute(id, sub, static_cast<int32_t>(address), value, remapped);
 }
 
-class tDispatchRackControlReports : public tRackControlReports {
-public:
-    void HandleRackControlReport(const tEngineHeader& Header, uint32_t Value) override {
-        zx::HandleRackControlReport(Header, Value);
-    }
-};
-
 } // namespace
 
 tEngineDispatchState& EngineDispatchState() {
@@ -471,11 +464,6 @@ void HandlePortControlReport(uint16_t Source, std::span<const uint8_t> Data) {
     tEngineHeader h;
     InitEngineHeaderBytes(parameter, 11, Source, h, 0, channel);
     HandleRackControlReport(h, value);
-}
-
-void RegisterEngineDispatch() {
-    static tDispatchRackControlReports reports;
-    tUpward<tRackControlReports>::Register(&reports);
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("EngineDispatch", &ResetEngineDispatch);

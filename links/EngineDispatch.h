@@ -36,7 +36,4 @@ void SetControllerFromEngine(const tControlID& Address, uint32_t Value);
 // Chat kind 14 data: a device's control record.
 void HandlePortControlReport(uint16_t Source, std::span<const uint8_t> Data);
 
-// The rack control reports of the I/O device managers come here.
-void RegisterEngineDispatch();
-
 } // namespace zx

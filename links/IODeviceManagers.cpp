@@ -12,7 +12,7 @@
 #include "foundation/EngineServices.h"
 #include "foundation/Globals_Ports.h"
 #include "foundation/SocketMap.h"
-#include "foundation/Upward.h"
+#include "links/EngineDispatch.h"
 #include "links/EngineMessages.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
@@ -363,8 +363,7 @@ void ReportKPXSlotControls(const KPXSlotRec& Slot, uint8_t PortNumber, uint16_t 
     for (auto [parameter, value] : reports) {
         tEngineHeader h;
         InitEngineHeaderBytes(parameter, SocketModule, d->EnginePortID(), h, 0, SocketNumber);
-        if (tRackControlReports* r = tUpward<tRackControlReports>::Current()) r->HandleRackControlReport(h, value);
-        else NoteUnregisteredCall("Links.HandleRackControlReport");
+        HandleRackControlReport(h, value);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "foundation/Globals_ControlIDs.h"
-#include "foundation/Upward.h"
 #include "links/IODevices.h"
 #include "links/KPXCards.h"
 
@@ -15,15 +14,6 @@ namespace zx {
 
 inline constexpr uint8_t DiscoveryMessage = 13;
 inline constexpr uint8_t ControlMessage = 14;
-
-// The engine link's handler of the socket control values a device reports: the console's
-// socket controllers take them (registered as tUpward<tRackControlReports>). Unregistered,
-// reports go nowhere and the log says so once.
-class tRackControlReports {
-public:
-    virtual ~tRackControlReports() = default;
-    virtual void HandleRackControlReport(const tEngineHeader& Header, uint32_t Value) = 0;
-};
 
 struct tIODeviceManager {
     // Every port message sent or received goes to the message procedure.

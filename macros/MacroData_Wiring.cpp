@@ -2,7 +2,9 @@
 // refer to and the calls the lower libraries make into them.
 #include <algorithm>
 
+#include "foundation/CommandManager.h"
 #include "foundation/MacroCalls.h"
+#include "macros/MacroCommands.h"
 #include "macros/ChMacroData.h"
 #include "macros/EncoderData.h"
 #include "macros/MacroData.h"
@@ -106,6 +108,10 @@ public:
 
     bool IgnoreGPIoff() override { return MacroGlobals().IgnoreGPIoff; }
     void SetIgnoreGPIoff(bool Value) override { MacroGlobals().IgnoreGPIoff = Value; }
+    // A bank key of the master section shows its smart-key bank.
+    void BankButtonPress(int32_t Index, bool Down) override {
+        if (Down) CommandList().Execute(MacroCommandSection, mcSmartKeyBank, 0, Index, true);
+    }
 };
 
 tMacroListServices& ListServices() {

@@ -1074,6 +1074,8 @@ uint16_t VirtualKeyOf(int Key) {
         return VK_BACK;
     case Qt::Key_Delete:
         return VK_DELETE;
+    case Qt::Key_Insert:
+        return VK_INSERT;
     case Qt::Key_Left:
         return VK_LEFT;
     case Qt::Key_Right:

@@ -138,6 +138,7 @@ constexpr uint16_t VK_LEFT = 37;
 constexpr uint16_t VK_UP = 38;
 constexpr uint16_t VK_RIGHT = 39;
 constexpr uint16_t VK_DOWN = 40;
+constexpr uint16_t VK_INSERT = 45;
 constexpr uint16_t VK_DELETE = 46;
 
 // True while Shift is held (as the keyboard state says now).

@@ -157,6 +157,9 @@ void SimulateKey(TWinControl& Target, uint16_t Key, char Char, TShiftState Shift
     case VK_DELETE:
         qtKey = Qt::Key_Delete;
         break;
+    case VK_INSERT:
+        qtKey = Qt::Key_Insert;
+        break;
     case VK_LEFT:
         qtKey = Qt::Key_Left;
         break;

@@ -72,7 +72,10 @@ tConsoleSessionState& ConsoleSessionState() {
     return s;
 }
 
-void ResetConsoleSession() { ConsoleSessionState() = tConsoleSessionState{}; }
+void ResetConsoleSession() {
+    ConsoleSessionState() = tConsoleSessionState{};
+    ConsoleSessionClosing().Clear();
+}
 
 bool CheckNoFileTransfer() {
     if (!SessionLinkCalls().NetFileTransferActive()) return true;
@@ -148,6 +151,7 @@ void CloseConsoleSession() {
     SessionFormCalls().CloseConsoleForms(false);
     ConsoleCommand(601, 0, 1);
     SessionFormCalls().CloseSessionForms();
+    if (!ConsoleSessionClosing().Empty()) ConsoleSessionClosing().Announce();
     SessionLinkCalls().StopMetering();
     SessionLinkCalls().ClearSurfaces();
     if (!Globals().OffLineMode) {
@@ -163,6 +167,11 @@ void CloseConsoleSession() {
     // The diagnostics count no delays of a session that has gone.
     ModuleMachinery().DelayInUse.fill(0);
     ConsoleSessionState().Phase = tSessionPhase::Closed;
+}
+
+tListenerList<>& ConsoleSessionClosing() {
+    static tListenerList<> l("console session closing");
+    return l;
 }
 
 void StartConsoleSession() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/Listeners.h"
 #include "session/Filing.h"
 
 namespace zx {
@@ -32,6 +33,9 @@ int32_t LoadConsoleSession(const std::string& FileName, const tFileHeader* Heade
 bool CheckSessionFits(const tFileHeader& Header);
 // Tears the running session down.
 void CloseConsoleSession();
+// A running session is being torn down, its forms closed: what still refers to its strip forms
+// lets go.
+tListenerList<>& ConsoleSessionClosing();
 // Builds the running session from the loaded console model.
 void StartConsoleSession();
 // False (with a warning) while a networked console transfers a file.

@@ -164,6 +164,19 @@ int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool Show
 // stream's context as above).
 int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress);
 
+// Reads a console file or session whole into a fresh session state without putting it in
+// place: the running session stays as it is. Loaded receives the state when the whole file
+// read, SessionSnapshot the file's session snapshot (not recalled; it uses Loaded's snapshot
+// list, so it goes first); the failure's message is shown otherwise. Returns as
+// LoadSessionStream.
+int32_t ReadSessionState(tPXStream& S, const std::string& FileName, uint8_t FileKind,
+                         std::unique_ptr<tSessionState>& Loaded, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot);
+// Reads into the running session the sections of the file that Chosen accepts, in directory
+// order, each as a whole load reads it (the layout record cleared first); the console
+// description and the session snapshot are never read. S.Context must hold the file's version,
+// kind and console type. Raises as the readers do: check the file first (ReadSessionState).
+void LoadChosenSections(tPXStream& S, const tFileHeader& H, const std::function<bool(uint8_t)>& Chosen);
+
 // The section loop of a load, from directory entry 3 on. SessionSnapshot receives the
 // session snapshot of section 211 when the file has one.
 void LoadSessionSections(tPXStream& S, const tFileHeader& Header, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot);

@@ -239,15 +239,18 @@ void TopUpGraphicEQs(tConsole& C) {
     ConsoleMapGlobals().ConsoleRec.nGraphicEQs = static_cast<uint8_t>(std::min(g->Count(), 255));
 }
 
-void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
+// Recall false: the session snapshot is kept for the caller, its values not recalled.
+void AfterSections(std::unique_ptr<tConsoleSnapshot>& SessionSnapshot, bool Recall = true) {
     tConsole* c = Console();
     if (!c) return;
     const uint16_t V = Session().SessionFileVersion;
     tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
     if (V != 0 && SessionSnapshot) {
         // Every controller takes its saved value; the session snapshot is not needed afterwards.
-        SessionSnapshot->Recall();
-        SessionSnapshot.reset();
+        if (Recall) {
+            SessionSnapshot->Recall();
+            SessionSnapshot.reset();
+        }
         if (ConsoleTypeIs(21)) TopUpGraphicEQs(*c);
         tConsoleLayoutRec& layout = Session().ConsoleLayout;
         if (V < 455 && layout.LockedMasterBridgeRow != 0) layout.LockedMasterBridgeRow += 4;
@@ -377,6 +380,80 @@ void LoadBody(tPXStream& S, const tFileHeader& H, const tConsoleRec& FileRec,
     LoadSessionSections(S, H, SessionSnapshot);
 }
 
+// Reads the file whole into a fresh session state. Kept null: the state is put in place when
+// the whole load succeeded. Kept given: it receives the loaded state and the running one stays.
+int32_t ReadIntoFreshState(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress,
+                           std::unique_ptr<tSessionState>* Kept, std::unique_ptr<tConsoleSnapshot>* KeptSnapshot) {
+    uint8_t kind = FileKind;
+    uint8_t fileType = S.Context.ConsoleType;
+    tFileHeader header;
+    const int32_t check = CheckSessionHeader(S, kind, fileType, header);
+    if (check != frLoaded) return check;
+    const tConsoleRec fileRec = header.ConsoleRec();
+    // What the readers need to know of the file travels with the stream.
+    S.Context.FileVersion = header.SoftwareVersion;
+    S.Context.FileConsoleType = fileType;
+    S.Context.FileKind = kind;
+
+    // Everything the load reads goes into a fresh session state; the running one stays as it
+    // is until the whole load succeeded. Swapping back is all a failed load has to do.
+    std::unique_ptr<tSessionState> previous = SwapSession(std::make_unique<tSessionState>());
+    tSessionState& fresh = Session();
+    // Options whose section has no reader yet stay as the running session had them.
+    fresh.ConsoleMap.ConsoleOptions = previous->ConsoleMap.ConsoleOptions;
+    // The loaded console runs as the model the caller names, else as the running one's.
+    if (S.Context.ConsoleType != 0) {
+        fresh.ConsoleType = S.Context.ConsoleType;
+        fresh.ConsoleVariant = S.Context.ConsoleVariant;
+    } else {
+        fresh.ConsoleType = previous->ConsoleType;
+        fresh.ConsoleVariant = previous->ConsoleVariant;
+    }
+    fresh.ConsoleVariantFlags = previous->ConsoleVariantFlags;
+    // A session without the MIDI device table keeps the running one.
+    if (const tMIDIDevices* devices = previous->FindPart<tMIDIDevices>()) fresh.Part<tMIDIDevices>().Table = devices->Table;
+    fresh.SessionFileVersion = header.SoftwareVersion;
+    fresh.SessionConsoleType = fileType;
+    fresh.SessionFileFlag = kind == fkSession;
+    // The file's I/O devices replace the running ones; a file without them leaves the list empty.
+    fresh.IODevices = std::make_unique<tIODeviceList>();
+    tProgressScope progress;
+    try {
+        const tReplacingScope replacing(previous.get());
+        KeepAbsentSections(header, *previous);
+        fresh.FileTitle = S.StrRead();
+        if (kind == fkSession) fresh.SessionTitle = S.StrRead();
+        if (kind == fkSession && ShowProgress)
+            progress.Open(ProgressMessage(S, FileName, header, fresh.SessionTitle), S.Size(), S);
+
+        std::unique_ptr<tConsoleSnapshot> sessionSnapshot;
+        LoadBody(S, header, fileRec, sessionSnapshot);
+        AfterSections(sessionSnapshot, KeptSnapshot == nullptr);
+        if (KeptSnapshot) *KeptSnapshot = std::move(sessionSnapshot);
+    } catch (const std::exception& e) {
+        // The half-built state goes first, which gives back its memory when it ran out; the
+        // running one comes back untouched.
+        std::unique_ptr<tSessionState> failed = SwapSession(std::move(previous));
+        failed.reset();
+        ReturnFreedMemory();
+        CallMessageProc(dynamic_cast<const std::bad_alloc*>(&e) ? OutOfMemoryMessage : e.what());
+        return LoadErrorCode(e);
+    }
+    if (Kept) {
+        // Read to be looked at: the running session goes back in place untouched.
+        *Kept = SwapSession(std::move(previous));
+        return frLoaded;
+    }
+    previous.reset();
+    ReturnFreedMemory();
+    // The transport outlives sessions: it takes the loaded points only now, so a failed load
+    // leaves it as it was.
+    if (kind == fkSession) ApplyLocateButtonTimes();
+    // The loaded console record's timecode source and frame rate take effect.
+    ApplyTimecodeSettings();
+    return frLoaded;
+}
+
 } // namespace
 
 // ---- Unit state ----
@@ -428,114 +505,82 @@ int32_t LoadSessionFile(const std::string& FileName, uint8_t FileKind, bool Show
 }
 
 int32_t LoadSessionStream(tPXStream& S, const std::string& FileName, uint8_t FileKind, bool ShowProgress) {
-    uint8_t kind = FileKind;
-    uint8_t fileType = S.Context.ConsoleType;
-    tFileHeader header;
-    const int32_t check = CheckSessionHeader(S, kind, fileType, header);
-    if (check != frLoaded) return check;
-    const tConsoleRec fileRec = header.ConsoleRec();
-    // What the readers need to know of the file travels with the stream.
-    S.Context.FileVersion = header.SoftwareVersion;
-    S.Context.FileConsoleType = fileType;
-    S.Context.FileKind = kind;
-
-    // Everything the load reads goes into a fresh session state; the running one stays as it
-    // is until the whole load succeeded. Swapping back is all a failed load has to do.
-    std::unique_ptr<tSessionState> previous = SwapSession(std::make_unique<tSessionState>());
-    tSessionState& fresh = Session();
-    // Options whose section has no reader yet stay as the running session had them.
-    fresh.ConsoleMap.ConsoleOptions = previous->ConsoleMap.ConsoleOptions;
-    // The loaded console runs as the model the caller names, else as the running one's.
-    if (S.Context.ConsoleType != 0) {
-        fresh.ConsoleType = S.Context.ConsoleType;
-        fresh.ConsoleVariant = S.Context.ConsoleVariant;
-    } else {
-        fresh.ConsoleType = previous->ConsoleType;
-        fresh.ConsoleVariant = previous->ConsoleVariant;
-    }
-    fresh.ConsoleVariantFlags = previous->ConsoleVariantFlags;
-    // A session without the MIDI device table keeps the running one.
-    if (const tMIDIDevices* devices = previous->FindPart<tMIDIDevices>()) fresh.Part<tMIDIDevices>().Table = devices->Table;
-    fresh.SessionFileVersion = header.SoftwareVersion;
-    fresh.SessionConsoleType = fileType;
-    fresh.SessionFileFlag = kind == fkSession;
-    // The file's I/O devices replace the running ones; a file without them leaves the list empty.
-    fresh.IODevices = std::make_unique<tIODeviceList>();
-    tProgressScope progress;
-    try {
-        const tReplacingScope replacing(previous.get());
-        KeepAbsentSections(header, *previous);
-        fresh.FileTitle = S.StrRead();
-        if (kind == fkSession) fresh.SessionTitle = S.StrRead();
-        if (kind == fkSession && ShowProgress)
-            progress.Open(ProgressMessage(S, FileName, header, fresh.SessionTitle), S.Size(), S);
-
-        std::unique_ptr<tConsoleSnapshot> sessionSnapshot;
-        LoadBody(S, header, fileRec, sessionSnapshot);
-        AfterSections(sessionSnapshot);
-    } catch (const std::exception& e) {
-        // The half-built state goes first, which gives back its memory when it ran out; the
-        // running one comes back untouched.
-        std::unique_ptr<tSessionState> failed = SwapSession(std::move(previous));
-        failed.reset();
-        ReturnFreedMemory();
-        CallMessageProc(dynamic_cast<const std::bad_alloc*>(&e) ? OutOfMemoryMessage : e.what());
-        return LoadErrorCode(e);
-    }
-    previous.reset();
-    ReturnFreedMemory();
-    // The transport outlives sessions: it takes the loaded points only now, so a failed load
-    // leaves it as it was.
-    if (kind == fkSession) ApplyLocateButtonTimes();
-    // The loaded console record's timecode source and frame rate take effect.
-    ApplyTimecodeSettings();
-    return frLoaded;
+    return ReadIntoFreshState(S, FileName, FileKind, ShowProgress, nullptr, nullptr);
 }
+
+int32_t ReadSessionState(tPXStream& S, const std::string& FileName, uint8_t FileKind,
+                         std::unique_ptr<tSessionState>& Loaded, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
+    SessionSnapshot.reset();
+    Loaded.reset();
+    return ReadIntoFreshState(S, FileName, FileKind, false, &Loaded, &SessionSnapshot);
+}
+
+namespace {
+
+// One section of the loop, at the stream's position.
+void LoadOneSection(tPXStream& S, const tFileHeader& H, uint8_t id, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
+    const uint16_t V = S.Context.FileVersion;
+    switch (id) {
+        case HDSDIObjectID: {
+            S.CheckObjectID(HDSDIObjectID, "HDSDI list");
+            auto list = std::make_unique<tHDSDIList>("HDSDI list");
+            list->Load(S);
+            SocketMapState().HDSDIList = std::move(list);
+            break;
+        }
+        case SnapshotListObjectID: {
+            S.CheckObjectID(SnapshotListObjectID, "SnapshotList");
+            // The list checks its own object ID next; files of earlier builds of this
+            // program hold the ID once, and then the one just read is the list's.
+            if (!SecondSnapshotListMarker(S)) S.SetPosition(S.Position() - 2);
+            std::unique_ptr<tSnapshotList> list = tSnapshotList::Load(S);
+            // A session snapshot read before holds members of the list that goes now.
+            SessionSnapshot.reset();
+            ReplaceSnapshotList(std::move(list));
+            ConvertLoadedSnapshotList(SnapshotList(), V, S.Context.FileConsoleType, H.ConsoleRec().ExtensionsUsed);
+            break;
+        }
+        case ConsoleSnapshotObjectID:
+            S.CheckObjectID(ConsoleSnapshotObjectID, "SessionSnapshot");
+            SessionSnapshot = tConsoleSnapshot::Load(S, &SnapshotList());
+            break;
+        case LayoutObjectID:
+            LoadConsoleLayoutRec(S, Session().ConsoleLayout, V);
+            break;
+        case ChannelBanksObjectID:
+            Session().ChannelBanks = LoadChannelBanksSection(S);
+            break;
+        default:
+            // Unknown, or still without an owner (SectionsWithoutOwner): skipped.
+            if (const tSectionOwner* owner = FindSectionOwner(id)) owner->Load(S);
+            break;
+    }
+}
+
+} // namespace
 
 void LoadSessionSections(tPXStream& S, const tFileHeader& H, std::unique_ptr<tConsoleSnapshot>& SessionSnapshot) {
     // The setlists, the plug-in map and the transform.engine values are cleared here once
     // their owners exist.
-    const uint16_t V = S.Context.FileVersion;
     for (int32_t i = 3; i < DirectoryEntries && H.ObjectIDs[static_cast<size_t>(i)] != 0; ++i) {
         const uint8_t id = H.ObjectIDs[static_cast<size_t>(i)];
         BeginSection(S, H, i);
-        switch (id) {
-            case HDSDIObjectID: {
-                S.CheckObjectID(HDSDIObjectID, "HDSDI list");
-                auto list = std::make_unique<tHDSDIList>("HDSDI list");
-                list->Load(S);
-                SocketMapState().HDSDIList = std::move(list);
-                break;
-            }
-            case SnapshotListObjectID: {
-                S.CheckObjectID(SnapshotListObjectID, "SnapshotList");
-                // The list checks its own object ID next; files of earlier builds of this
-                // program hold the ID once, and then the one just read is the list's.
-                if (!SecondSnapshotListMarker(S)) S.SetPosition(S.Position() - 2);
-                std::unique_ptr<tSnapshotList> list = tSnapshotList::Load(S);
-                // A session snapshot read before holds members of the list that goes now.
-                SessionSnapshot.reset();
-                ReplaceSnapshotList(std::move(list));
-                ConvertLoadedSnapshotList(SnapshotList(), V, S.Context.FileConsoleType, H.ConsoleRec().ExtensionsUsed);
-                break;
-            }
-            case ConsoleSnapshotObjectID:
-                S.CheckObjectID(ConsoleSnapshotObjectID, "SessionSnapshot");
-                SessionSnapshot = tConsoleSnapshot::Load(S, &SnapshotList());
-                break;
-            case LayoutObjectID:
-                LoadConsoleLayoutRec(S, Session().ConsoleLayout, V);
-                break;
-            case ChannelBanksObjectID:
-                Session().ChannelBanks = LoadChannelBanksSection(S);
-                break;
-            default:
-                // Unknown, or still without an owner (SectionsWithoutOwner): skipped.
-                if (const tSectionOwner* owner = FindSectionOwner(id)) owner->Load(S);
-                break;
-        }
+        LoadOneSection(S, H, id, SessionSnapshot);
         EndSection(S, H, i);
         ReportLoadProgress(S);
+    }
+}
+
+void LoadChosenSections(tPXStream& S, const tFileHeader& H, const std::function<bool(uint8_t)>& Chosen) {
+    std::unique_ptr<tConsoleSnapshot> unused;
+    for (int32_t i = 1; i < DirectoryEntries && H.ObjectIDs[static_cast<size_t>(i)] != 0; ++i) {
+        const uint8_t id = H.ObjectIDs[static_cast<size_t>(i)];
+        // The console description and the session snapshot build the tree: never taken here.
+        if (id == ConsoleObjectID || id == ConsoleSnapshotObjectID || !Chosen(id)) continue;
+        BeginSection(S, H, i);
+        if (id == LayoutObjectID) Session().ConsoleLayout = tConsoleLayoutRec{};
+        LoadOneSection(S, H, id, unused);
+        EndSection(S, H, i);
     }
 }
 

@@ -1,16 +1,30 @@
 #include "session/Restructure.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <bitset>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/Channel.h"
+#include "foundation/ChannelServices.h"
+#include "foundation/ChannelWidth.h"
 #include "foundation/FormCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/MacroCalls.h"
 #include "foundation/SessionState.h"
+#include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
 #include "session/ConsoleSession.h"
+#include "session/PlayerCalls.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -26,6 +40,236 @@ uint8_t WidestGroup(const tConsoleRec& R) {
 
 // Types whose channel settings the captured snapshot carries.
 constexpr std::initializer_list<size_t> CarriedTypes = {1, 5, 6, 9, 10, 14, 15, 16, 17, 24, 27};
+
+// A route word carried bit for bit in a controller's value.
+float Route(uint32_t Word) { return std::bit_cast<float>(Word); }
+
+// A controller write as a snapshot recall makes it.
+void Recalled(tController* C, float Value) {
+    if (C) C->SetFromSnapshot(true, Value);
+}
+
+// The auto-route set's channels routed afresh, in the order inputs, auxes, groups, matrix
+// inputs, matrix outputs; with the send points of cleared inputs and auxes.
+void AutoRoute(const tSessionStructure& S) {
+    tConsole& C = *Console();
+    const std::bitset<256>& on = S.AutoRouting;
+    bool& recalling = RecallState().RecallInProgress;
+    const bool wasRecalling = recalling;
+    recalling = true;
+
+    // Inputs on rack 1's inputs, a socket per leg, until the port runs out.
+    constexpr uint8_t rackInputs = ctLocalSocketInputs + 1, rackOutputs = ctLocalSocketOutputs + 1;
+    if (on.test(csInputs))
+        if (tGroup* g = C.FindGroup(ctInputs)) {
+            uint32_t cursor = uint32_t(rackInputs) << 24;
+            for (tChannel* ch : *g) {
+                if (cursor >> 24 != rackInputs) break;
+                Recalled(ch->FindController(mtInput, 0, 0), Route(cursor));
+                for (int32_t leg = 0; leg < ch->DataRec.StereoMode && cursor >> 24 == rackInputs; ++leg)
+                    cursor = static_cast<uint32_t>(C.FindNextSocketRoute(static_cast<int32_t>(cursor)));
+            }
+        }
+
+    // Auxes, groups and matrix outputs on rack 1's outputs from its first fitted card, each
+    // leg on the next socket that feeds nothing yet.
+    uint32_t cursor = 0;
+    for (uint32_t card = 0; card < 7 && cursor == 0; ++card)
+        if (SocketType(static_cast<uint16_t>(rackOutputs * 256 + 8 * card)) != 0) cursor = (rackOutputs * 256 + 8 * card) << 16;
+    if (cursor == 0) cursor = (rackOutputs * 256u + 56) << 16;
+    auto routeOutputs = [&](uint8_t acType) {
+        tGroup* g = C.FindGroup(acType);
+        if (!g) return;
+        for (tChannel* ch : *g)
+            for (int32_t leg = 0; leg < std::max<int32_t>(1, ch->DataRec.StereoMode); ++leg) {
+                tChannel* owner = ch;
+                if (leg > 0) owner = C.FindChannelID(static_cast<uint16_t>(ch->DataRec.BussID + leg - 1));
+                while (cursor != 0 && C.OutputSocketUser(static_cast<int32_t>(cursor), 1) != 0)
+                    cursor = static_cast<uint32_t>(C.FindNextSocketRoute(static_cast<int32_t>(cursor)));
+                if (cursor == 0 || !owner) return;
+                Recalled(owner->FindController(mtOutputRouting, 0, 254), Route(cursor));
+                Recalled(owner->FindController(mtOutputRouting, 0, 61), 1.0f);
+                cursor = static_cast<uint32_t>(C.FindNextSocketRoute(static_cast<int32_t>(cursor)));
+            }
+    };
+    if (on.test(csAuxes)) routeOutputs(ctAuxOutputs);
+    if (on.test(csGroups)) routeOutputs(ctGroupOutputs);
+
+    // Groups feed the matrix inputs in order, a group only while all its legs fit.
+    if (on.test(csMatrixInputs))
+        if (tGroup* groups = C.FindGroup(ctGroupOutputs); groups && C.FindGroup(ctMatrixInputs)) {
+            tGroup& matrix = *C.FindGroup(ctMatrixInputs);
+            int32_t k = 0;
+            for (const tChannel* ch : *groups) {
+                const int32_t legs = std::max<int32_t>(1, ch->DataRec.StereoMode);
+                if (k + legs > matrix.Count()) break;
+                for (int32_t leg = 0; leg < legs; ++leg, ++k)
+                    Recalled(matrix.Items(k)->FindController(mtInput, 0, 0),
+                             Route((uint32_t(ch->DataRec.ID) << 16) | (uint32_t(leg) << 8)));
+            }
+        }
+    if (on.test(csMatrixOutputs)) routeOutputs(ctMatrixOutputs);
+
+    if (S.ClearSettings.test(csInputs) && S.DirectSendPrePost != 0)
+        if (tGroup* g = C.FindGroup(ctInputs))
+            for (tChannel* ch : *g) Recalled(ch->FindController(mtOutputRouting, 0, 62), S.DirectSendPrePost);
+    if (S.ClearSettings.test(csAuxes) && S.AuxSendPrePost != 0)
+        if (tGroup* g = C.FindGroup(ctInputs); g && C.FindGroup(ctAuxOutputs))
+            for (tChannel* ch : *g)
+                for (const tChannel* aux : *C.FindGroup(ctAuxOutputs))
+                    Recalled(ch->FindController(mtAuxSend, static_cast<uint8_t>(aux->DataRec.ID & 0xFF), 4),
+                             S.AuxSendPrePost);
+    recalling = wasRecalling;
+}
+
+// What the restructure carries across the rebuild that the console snapshot does not: values
+// kept by channel ID or channel type while no console exists.
+class tRemembered {
+public:
+    // Taken from the running console before it goes.
+    void Take(const tSessionStructure& S) {
+        const std::bitset<256>& clear = S.ClearSettings;
+        const tConsoleMapGlobals& cg = ConsoleMapGlobals();
+        tConsole* console = Console();
+        if (!console) return;
+        const bool players = !clear.test(csInputs) && RefListCount(tRefList::Players) > 0;
+        for (tGroup* g : *console) {
+            const uint8_t t = g->ID;
+            if (!clear.test(csSnapshots) && t >= 1 && t <= 126)
+                Scopes[t] = {g->GlobalModuleRecallScope, g->GlobalModuleUpdateScope, g->GlobalControllerRecallScope,
+                             g->GlobalControllerUpdateScope};
+            if (!clear.test(csClearAudioIO) && t >= 27 && t <= 126) IOGroupNames[t] = g->Name.str();
+            for (tChannel* ch : *g) {
+                const tChannelRec& r = ch->DataRec;
+                if (!clear.test(csChannelMacros) &&
+                    std::any_of(r.ButtonMacros.begin(), r.ButtonMacros.end(), [](const tItemRef& m) { return !IsEmptySlot(m); }))
+                    ButtonMacros[r.ID] = r.ButtonMacros;
+                if (!clear.test(csEncoders) && EncoderTypes.contains(t)) EncoderMacros[r.ID] = r.EncoderMacros;
+                if (players && t == ctInputs && r.ID < 1024) Players[r.ID] = r.CurrentPlayer;
+                if (cg.TheatreFlag && SectionTypes.contains(t) && (t == ctBusses || !clear.test(t)))
+                    Sections[r.ID] = r.Section;
+                if (t == ctGroupOutputs && !clear.test(csGroups)) {
+                    AuxSendEnabled[{r.StereoMode, r.ID}] = r.GroupAuxSendEnabled;
+                    if (cg.BroadcastFlag && ch->BussToBussMatrix) GroupMatrixes[r.ID] = std::move(ch->BussToBussMatrix);
+                }
+                if (t >= 127 || !clear.test(t))
+                    FloatingMeters.push_back({r.ID, r.FloatingMeterView, r.FloatingMeterPosition});
+            }
+        }
+        if (!S.DefaultOptions) {
+            // The input group, then the first of the group, matrix output and aux groups
+            // with channels.
+            auto note = [&](size_t k, std::initializer_list<uint8_t> Types) {
+                for (uint8_t t : Types)
+                    if (const tGroup* g = console->FindGroup(t); g && g->Count() > 0) {
+                        Overview[k] = {g->OverviewOptions & 1, g->Items(0)->DataRec.BridgeMeterID};
+                        return;
+                    }
+            };
+            note(0, {ctInputs});
+            note(1, {ctGroupOutputs, ctMatrixOutputs, ctAuxOutputs});
+            Zurozu = ConsoleMapGlobals().ConsoleOptions.ZurozuIntegrationEnabled;
+        }
+    }
+
+    // The channel-macro and encoder slots, on the new console before its values come back.
+    void PutBackSlots(const tSessionStructure& S) {
+        tConsole* console = Console();
+        for (const auto& [id, slots] : ButtonMacros)
+            if (tChannel* ch = console->FindChannelID(id)) ch->DataRec.ButtonMacros = slots;
+        for (const auto& [id, slots] : EncoderMacros)
+            if (tChannel* ch = console->FindChannelID(id)) ch->DataRec.EncoderMacros = slots;
+        // The macros' channel indexes name the new console's channels.
+        if (!S.ClearSettings.test(csMacros) || !S.ClearSettings.test(csChannelMacros))
+            MacroCalls().RemapMacroTriggers([](uint16_t ID) { return ID; });
+    }
+
+    // The kept snapshots' scopes, by channel type; I/O groups recall every controller.
+    void PutBackScopes() {
+        tByteSet256 full{};
+        full.fill(0xFF);
+        for (tGroup* g : *Console()) {
+            const auto it = Scopes.find(g->ID);
+            if (it == Scopes.end()) continue;
+            g->GlobalModuleRecallScope = it->second.ModuleRecall;
+            g->GlobalModuleUpdateScope = it->second.ModuleUpdate;
+            g->GlobalControllerRecallScope = g->ID > 26 ? full : it->second.ControllerRecall;
+            g->GlobalControllerUpdateScope = g->ID > 26 ? full : it->second.ControllerUpdate;
+        }
+    }
+
+    // Everything else, once the new console holds its values.
+    void PutBack(const tSessionStructure& S, const tConsoleRec& Running) {
+        (void)Running;
+        tConsole* console = Console();
+        for (const auto& [id, player] : Players)
+            if (tChannel* ch = console->FindChannelID(id)) ch->DataRec.CurrentPlayer = player;
+        for (const auto& [id, section] : Sections)
+            if (tChannel* ch = console->FindChannelID(id)) ch->DataRec.Section = section;
+        if (tGroup* g = console->FindGroup(ctGroupOutputs))
+            for (tChannel* ch : *g) {
+                tChannelRec& r = ch->DataRec;
+                const auto m = GroupMatrixes.find(r.ID);
+                if (m != GroupMatrixes.end() && m->second->StereoMode == r.StereoMode) ch->BussToBussMatrix = std::move(m->second);
+                const auto e = AuxSendEnabled.find({r.StereoMode, r.ID});
+                if (e != AuxSendEnabled.end() && r.StereoMode != 8) r.GroupAuxSendEnabled = e->second;
+            }
+        if (!S.DefaultOptions) {
+            auto give = [&](const tOverview& O, std::initializer_list<uint8_t> Groups, std::initializer_list<uint8_t> Meters) {
+                if (!O) return;
+                for (uint8_t t : Groups)
+                    if (tGroup* g = console->FindGroup(t))
+                        g->OverviewOptions = static_cast<uint8_t>((g->OverviewOptions & ~1) | O->first);
+                for (uint8_t t : Meters)
+                    if (tGroup* g = console->FindGroup(t))
+                        for (tChannel* ch : *g) ch->DataRec.BridgeMeterID = O->second;
+            };
+            give(Overview[0], {ctInputs, ctTalkbackInput, ctMultis}, {ctInputs, ctTalkbackInput, ctMultis});
+            give(Overview[1], {ctAuxOutputs, ctGroupOutputs, ctMatrixOutputs},
+                 {ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs});
+            if (Zurozu) ConsoleMapGlobals().ConsoleOptions.ZurozuIntegrationEnabled = *Zurozu;
+        }
+        for (tGroup* g : *console)
+            if (const auto it = IOGroupNames.find(g->ID); it != IOGroupNames.end()) g->Name = it->second;
+        for (const tFloatingMeter& f : FloatingMeters)
+            if (tChannel* ch = console->FindChannelID(f.ID)) {
+                ch->DataRec.FloatingMeterView = f.View;
+                ch->DataRec.FloatingMeterPosition = f.Position;
+            }
+    }
+
+private:
+    static bool IsEmptySlot(const tItemRef& R) {
+        return R.Item == nullptr && (!R.Stored || *R.Stored == 0 || *R.Stored == -1);
+    }
+    // Channel types whose encoder assignments are kept.
+    static inline const std::set<uint8_t> EncoderTypes = {0, 1, 2, 3, 4, 5, 6, 10, 12, 16, 18};
+    // Channel types whose surface section the theatre keeps.
+    static inline const std::set<uint8_t> SectionTypes = {ctInputs, ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs};
+
+    struct tScopes {
+        uint32_t ModuleRecall = 0, ModuleUpdate = 0;
+        tByteSet256 ControllerRecall{}, ControllerUpdate{};
+    };
+    struct tFloatingMeter {
+        uint16_t ID;
+        uint8_t View;
+        tMeterPosition Position;
+    };
+    // The overview expansion bit and the bridge meter of the inputs, and of the outputs.
+    using tOverview = std::optional<std::pair<uint8_t, uint16_t>>;
+
+    std::map<uint8_t, tScopes> Scopes;
+    std::map<uint8_t, std::string> IOGroupNames;
+    std::map<uint16_t, std::array<tItemRef, 4>> ButtonMacros, EncoderMacros;
+    std::map<uint16_t, tItemRef> Players;
+    std::map<uint16_t, uint8_t> Sections;
+    std::map<std::pair<uint8_t, uint16_t>, bool> AuxSendEnabled;
+    std::map<uint16_t, std::unique_ptr<tAudioSource>> GroupMatrixes;
+    std::vector<tFloatingMeter> FloatingMeters;
+    std::array<tOverview, 2> Overview;
+    std::optional<bool> Zurozu;
+};
 
 } // namespace
 
@@ -85,19 +329,36 @@ bool PrepareNewConsole(tSessionStructure& S, bool DefaultAll) {
 
 bool NewSession(tSessionStructure& S, bool DefaultAll) {
     if (!CheckNoFileTransfer()) return false;
+    const tConsoleRec running = ConsoleMapGlobals().ConsoleRec;
     PrepareNewConsole(S, DefaultAll);
+    const std::bitset<256>& clear = S.ClearSettings;
+    tRemembered kept;
+
+    // Channels of cleared kinds start unrouted.
+    if (tConsole* console = Console())
+        for (tGroup* g : *console)
+            if (g->ID < 127 && clear.test(g->ID))
+                for (tChannel* ch : *g) ClearRoutes(*ch);
+    if (clear.test(csClearAudioIO)) S.ClearCopiedAudio();
+    kept.Take(S);
 
     // Cleared snapshots go with their pool and groups, before the capture: the captured
     // snapshot keeps its own module snapshots but reads the running store's settings.
-    if (S.ClearSettings.test(csSnapshots)) ReplaceSnapshotList(nullptr);
+    if (clear.test(csSnapshots)) ReplaceSnapshotList(nullptr);
 
     // The running console's values, unless every type they belong to is cleared.
     std::unique_ptr<tConsoleSnapshot> captured;
     bool anyKept = false;
-    for (size_t t : CarriedTypes) anyKept = anyKept || !S.ClearSettings.test(t);
+    for (size_t t : CarriedTypes) anyKept = anyKept || !clear.test(t);
     if (anyKept && Console())
         captured = tConsoleSnapshot::Create(&SnapshotList(), nullptr, 0, true, true, true, false);
 
+    std::vector<uint16_t> runningIDs;
+    if (tConsole* console = Console())
+        for (const tGroup* g : *console)
+            for (const tChannel* ch : *g) runningIDs.push_back(ch->DataRec.ID);
+
+    S.SetInitialBussIDs();
     CloseConsoleSession();
     Session().Console.reset();
 
@@ -121,14 +382,23 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     Session().Console = std::make_unique<tConsole>(S.NewConsoleRec, S.Inputs.IDs, S.Auxes.IDs, S.Groups.IDs,
                                                    S.Multis.IDs, S.Inputs.StereoModes, S.Auxes.StereoModes,
                                                    S.Groups.StereoModes, S.Multis.StereoModes);
+    kept.PutBackSlots(S);
+    // Left behind, a macro trigger or a player of a channel that went would belong to
+    // whichever channel takes its number next.
+    for (uint16_t id : runningIDs)
+        if (!Console()->FindChannelID(id)) {
+            MacroCalls().DeleteMacroTriggersOfChannel(id);
+            if (RefListExists(tRefList::Players)) PlayerCalls().DeletePlayersOfChannel(id);
+        }
 
-    if (!S.ClearSettings.test(csSnapshots)) {
+    if (!clear.test(csSnapshots)) {
         // Every kept snapshot holds exactly the new console's channels: those that went are
         // dropped, new ones take the console's values.
         tSnapshotList& list = SnapshotList();
         for (int32_t i = 0; i < list.Count(); ++i)
             if (tConsoleSnapshot* s = list.Items(i)) s->SynchroniseChannels(false, ChannelTypes({ctFX, ctNodal}));
         if (list.Pool) list.Pool->RemoveUnused();
+        kept.PutBackScopes();
     }
 
     if (captured) {
@@ -140,7 +410,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
             uint8_t owner = type;
             if (type == ctMultis) owner = ctInputs;
             if (type >= 1 && type <= 4) owner = ctInputs;
-            if (owner < 127 && S.ClearSettings.test(owner)) {
+            if (owner < 127 && clear.test(owner)) {
                 captured->Delete(i);
                 continue;
             }
@@ -149,8 +419,10 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         captured->Recall();
         captured.reset();
     }
+    kept.PutBack(S, running);
 
     StartConsoleSession();
+    AutoRoute(S);
     for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs}) Console()->ResetDefaultNames(t);
     if (DefaultAll) {
         S.ClearSettings = S.RevertClearSettings;

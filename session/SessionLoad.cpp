@@ -9,7 +9,6 @@
 #include "foundation/FormCalls.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/LinkCalls.h"
-#include "foundation/LogFile.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "platform/Files.h"
@@ -17,6 +16,7 @@
 #include "session/ConsoleDrives.h"
 #include "session/ConsoleSession.h"
 #include "session/Filing.h"
+#include "session/PartialLoad.h"
 #include "session/SessionBrowserCalls.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionNetCalls.h"
@@ -135,9 +135,11 @@ void LoadSessionCommand(int32_t anIndex, const std::string& aValue, bool ToNetwo
             BridgeCalls().WriteCommandFromConsole(BridgeControlRecord(cmLoadSessionFile, 0), FileMacroGroup, 0, 0,
                                                   BareFileName(g.LoadPath));
     }
-    // 8. The partial reload is not available: nothing is loaded.
+    // 8. The chosen parts only; the running session keeps its name and date. The choice is
+    // used once: a later load by a macro or a peer is a whole load again.
     if (g.PartialLoad) {
-        WriteLogLine("partial reload of " + file + " not carried out");
+        g.LastLoadResult = ReloadSessionSections(file);
+        g.PartialLoad = false;
         return;
     }
     // 9. The load replaces the running session only when it succeeds; the automation events

@@ -35,6 +35,7 @@ inline constexpr uint16_t cmLoadPresetsView = 430;
 inline constexpr uint16_t cmLoadPresetsFile = 431;
 inline constexpr uint16_t cmSessionFilename = 144;
 inline constexpr uint16_t cmSaveSessionView = 420;
+inline constexpr uint16_t cmPartialLoadPanel = 415;
 // Macro groups.
 inline constexpr uint16_t FileMacroGroup = 201;
 inline constexpr uint16_t SessionNameMacroGroup = 206;

@@ -5,20 +5,45 @@
 #include <system_error>
 
 #include "foundation/Channel.h"
+#include "foundation/ChannelServices.h"
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/IOCalls.h"
 #include "foundation/SessionState.h"
+#include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
+#include "modules/OutputSocketModule.h"
 
 namespace zx {
 
 namespace {
 
+// The audio I/O command that copies a rack's inputs to another rack's outputs (the source
+// rack as index, the target as value, 0 none), and the mode of a plain socket copy.
+constexpr uint16_t AudioIOSection = 2000;
+constexpr uint16_t CopyAudioToPortCommand = 11;
+constexpr uint16_t CopyAudioMode = 1;
+
 // Widths the editor offers, narrowest first.
 constexpr std::array<uint8_t, 6> OfferedWidths{1, 2, 3, 4, 6, 8};
 
 const tConsoleRec& RunningRec() { return ConsoleMapGlobals().ConsoleRec; }
+
+// The editor counts every input at width 1; a record that counts its stereo inputs at width
+// 2 would otherwise lose them from the input list.
+int32_t InputTotal(const tConsoleRec& R) {
+    int32_t n = 0;
+    for (uint16_t c : R.nInputs) n += c;
+    return n;
+}
+tConsoleRec Folded(tConsoleRec R) {
+    const int32_t total = InputTotal(R);
+    R.nInputs = {};
+    R.nInputs[0] = static_cast<uint16_t>(std::min<int32_t>(total, UINT16_MAX));
+    return R;
+}
 
 bool InByteSet(const tByteSet256& Set, uint8_t n) { return (Set[n >> 3] >> (n & 7)) & 1; }
 
@@ -67,7 +92,7 @@ void InsertAtRow(tChannelOrder& List, int32_t Row, uint16_t ID, uint8_t Width) {
 } // namespace
 
 void tSessionStructure::Open() {
-    NewConsoleRec = RunningRec();
+    NewConsoleRec = Folded(RunningRec());
     NewConsoleOptionsRec = ConsoleMapGlobals().ConsoleOptions;
     ClearSettings.reset();
     AutoRouting.reset();
@@ -86,7 +111,7 @@ void tSessionStructure::Open() {
 }
 
 void tSessionStructure::Revert() {
-    NewConsoleRec = RunningRec();
+    NewConsoleRec = Folded(RunningRec());
     NewConsoleOptionsRec = ConsoleMapGlobals().ConsoleOptions;
     ClearSettings = RevertClearSettings;
     AutoRouting = RevertAutoRouting;
@@ -113,7 +138,7 @@ void tSessionStructure::SetDefaultAll(bool On) {
         DirectSendPrePost = 0;
         Inputs.StereoModes.clear();
     } else {
-        NewConsoleRec = RunningRec();
+        NewConsoleRec = Folded(RunningRec());
         NewConsoleOptionsRec = ConsoleMapGlobals().ConsoleOptions;
         ClearSettings = RevertClearSettings;
         AutoRouting = RevertAutoRouting;
@@ -404,7 +429,7 @@ void tSessionStructure::ChangeMasterGroupMode(uint8_t ToMode) {
 }
 
 void tSessionStructure::AddDeleteChannels(uint8_t Flags) {
-    const tConsoleRec& running = RunningRec();
+    const tConsoleRec running = Folded(RunningRec());
     auto bringInLine = [&](uint8_t acType, tChannelOrder& List, const tModeCounts& Now, const tModeCounts& Was,
                            bool AddsFirst) {
         for (int32_t pass = 0; pass < (AddsFirst ? 2 : 1); ++pass)
@@ -416,9 +441,51 @@ void tSessionStructure::AddDeleteChannels(uint8_t Flags) {
                 if (deleting) DeleteChannels(acType, List, static_cast<uint8_t>(w), -diff);
             }
     };
-    if (Flags & coInputs) bringInLine(ctInputs, Inputs, NewConsoleRec.nInputs, running.nInputs, false);
+    if (Flags & coInputs) bringInLine(ctInputs, Inputs, Folded(NewConsoleRec).nInputs, running.nInputs, false);
     if (Flags & coAuxes) bringInLine(ctAuxOutputs, Auxes, NewConsoleRec.nAuxes, running.nAuxes, false);
     if (Flags & coGroups) bringInLine(ctGroupOutputs, Groups, NewConsoleRec.nGroups, running.nGroups, true);
+}
+
+void tSessionStructure::SetInitialBussIDs() {
+    tChannelAllocation& A = ChannelAllocation();
+    A.ResetBussTable();
+    tConsole* console = Console();
+    for (uint8_t acType : {ctGroupOutputs, ctAuxOutputs}) {
+        const tGroup* group = console ? console->FindGroup(acType) : nullptr;
+        if (!group) continue;
+        const tChannelOrder& list = acType == ctGroupOutputs ? Groups : Auxes;
+        auto& row = *A.BussRow(acType);
+        for (const tChannel* ch : *group) {
+            const int32_t w = ch->DataRec.StereoMode;
+            if (w <= 1 || (ch->DataRec.BussID >> 8) != ctBusses) continue;
+            const int32_t first = ch->DataRec.BussID & 0xFF;
+            for (int32_t b = first; b <= first + w - 2 && b <= 255; ++b) A.AllocatedBusses.set(size_t(b));
+            const auto at = std::find(list.IDs.begin(), list.IDs.end(), ch->DataRec.ID);
+            if (at == list.IDs.end()) continue;
+            // Made wider, its legs would run into the next buss run: it takes new busses.
+            const size_t i = size_t(at - list.IDs.begin());
+            if (i < list.StereoModes.size() && static_cast<uint8_t>(list.StereoModes[i]) > w) continue;
+            row[ch->DataRec.ID & 0xFF] = static_cast<uint8_t>(first);
+        }
+    }
+    A.BussTableSeeded = true;
+}
+
+void tSessionStructure::ClearCopiedAudio() {
+    tConsole* console = Console();
+    if (!console) return;
+    // Collected first: removing a copy changes socket controllers.
+    std::vector<uint16_t> copied;
+    for (int32_t t = ctLocalSocketOutputs; t <= ctLocalSocketOutputs + 49; ++t)
+        if (const tGroup* g = console->FindGroup(static_cast<uint8_t>(t)))
+            for (const tChannel* ch : *g)
+                for (const tModule* m : *ch)
+                    if (const auto* out = dynamic_cast<const tOutputSocketModule*>(m); out && out->CopiedToBy != 0)
+                        copied.push_back(ch->DataRec.ID);
+    for (uint16_t id : copied) IOCalls().ReceiveCopyChannelAudio(CopyAudioMode, id, 0);
+    // A rack copying its inputs to another rack's outputs stops.
+    for (int32_t i = 0; i < RackCount; ++i)
+        if (Rack(i).Reserved[1] != 0) CommandList().Execute(AudioIOSection, CopyAudioToPortCommand, i, 0, false);
 }
 
 tChannelOrder* tSessionStructure::OrderList(uint8_t acType) {

@@ -132,6 +132,12 @@ public:
     void DeleteChannels(uint8_t acType, tChannelOrder& List, uint8_t Width, int32_t Count);
     void AddDeleteChannels(uint8_t Flags);
     void ChangeMasterGroupMode(uint8_t ToMode);
+    // Seeds the buss allocation of the next console build from the running console: every
+    // running buss stays taken, and a kept aux or group keeps its first buss (so its buss
+    // legs keep their IDs) unless the list makes it wider.
+    void SetInitialBussIDs();
+    // Stops every copied-audio connection of the racks' outputs.
+    void ClearCopiedAudio();
 
     // The channel order editor's edits on the list of inputs, auxes or groups (channel type
     // 1, 5 or 6). Rows are 1-based; a row past the end means the end. Each keeps the counts

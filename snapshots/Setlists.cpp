@@ -15,9 +15,6 @@ namespace zx {
 
 namespace {
 
-// Sub-IDs of command 1861.
-constexpr uint16_t slNew = 1, slDuplicate = 2, slRename = 3, slDelete = 4, slMove = 5, slSelection = 6;
-
 int32_t SnapshotPosition(const tConsoleSnapshot* S) { return S ? SnapshotList().IndexOf(S) : -1; }
 
 } // namespace
@@ -368,7 +365,10 @@ void tSnapshotSetList::MoveSnapshotEntry(int32_t FromIndex, int32_t ToIndex) {
 
 void tSnapshotSetList::UpdateSetlistIndexes() {
     tSetlistRec* r = CurrentSetlist();
-    if (!r) return;
+    if (!r) {
+        SetlistsChanged().Announce(slSetlistsPanel);
+        return;
+    }
     const tSnapshotList& snapshots = SnapshotList();
     const tSetlistEntryRecList& entries = *r->snapshotIndexList;
     const int32_t remembered = r->SelectedSnapshotIndex;
@@ -382,6 +382,7 @@ void tSnapshotSetList::UpdateSetlistIndexes() {
         AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, remembered);
         AnnounceSnapshotDisplay(tSnapshotDisplayChange::Repaint, selected);
     }
+    SetlistsChanged().Announce(slSetlistsPanel);
     const tConsoleSnapshot* current = snapshots.Snapshot(snapshots.CurrentSnapshotIndex);
     r->CurrentSnapshotIndex = current ? entries.GetSubsetIndexes(current) : -1;
 }
@@ -418,6 +419,11 @@ uint32_t tSnapshotSetList::GetHashTotal() const {
 // ==== The running list and its section ====
 
 tSnapshotSetList& SnapshotSetList() { return Session().Part<tSnapshotSetList>(); }
+
+tListenerList<uint16_t>& SetlistsChanged() {
+    static tListenerList<uint16_t> l("Setlists changed");
+    return l;
+}
 
 void ReplaceSnapshotSetList(std::unique_ptr<tSnapshotSetList> Fresh) {
     if (!Fresh) Fresh = std::make_unique<tSnapshotSetList>();
@@ -457,6 +463,7 @@ void ChangeSurfaceSnapshot(int32_t Position) {
 namespace {
 
 void SetlistChanged(uint16_t SubID, int32_t Index, int32_t Value, bool ToNetwork) {
+    SetlistsChanged().Announce(SubID);
     SetSessionModified(true);
     if (ToNetwork) LinkCalls().NetBroadcastCommand(SetlistCommandSection, SubID, Index, Value);
 }
@@ -465,9 +472,19 @@ void SetlistCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value,
     tSnapshotSetList& list = SnapshotSetList();
     switch (SubID) {
         case slNew: list.CreateItem(Index); break;
-        case slDuplicate: list.DuplicateItem(Index); break;
-        case slDelete: list.DeleteSetlistItem(Index); break;
-        case slMove: list.MoveSetlist(Index, Value); break;
+        // A setlist that is not there, or a move to a negative place, is refused: nothing
+        // changes, nothing is passed on.
+        case slDuplicate:
+            if (!list.DuplicateItem(Index)) return;
+            break;
+        case slDelete:
+            if (!list.SetList(Index)) return;
+            list.DeleteSetlistItem(Index);
+            break;
+        case slMove:
+            if (!list.SetList(Index) || Value < 0) return;
+            list.MoveSetlist(Index, Value);
+            break;
         case slSelection: break;
         default: return;
     }
@@ -478,6 +495,7 @@ void RenameSetlistCommand(tCommandList*, uint16_t SubID, int32_t Index, const st
     tSetlistRec* r = SnapshotSetList().SetList(Index);
     if (!r) return;
     r->Name = Text.substr(0, 31);
+    SetlistsChanged().Announce(SubID);
     SetSessionModified(true);
     if (ToNetwork) LinkCalls().NetBroadcastCommandText(SetlistCommandSection, SubID, Index, Text);
 }

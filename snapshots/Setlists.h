@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/Listeners.h"
 #include "foundation/PXLists.h"
 #include "foundation/SessionState.h"
 #include "platform/ShortString.h"
@@ -19,6 +20,9 @@ class tConsoleSnapshot;
 inline constexpr uint16_t SetlistObjectID = 115;
 inline constexpr uint16_t SetlistCommandSection = 1861;
 inline constexpr int32_t MaxSetlists = 255;
+// Sub-IDs of command 1861.
+inline constexpr uint16_t slSetlistsPanel = 0, slNew = 1, slDuplicate = 2, slRename = 3, slDelete = 4, slMove = 5,
+                          slSelection = 6;
 
 // Shown for "no setlist current".
 inline constexpr const char* AllSnapshotsName = "ALL SNAPSHOTS";
@@ -135,6 +139,10 @@ private:
 
 // The running session's setlists.
 tSnapshotSetList& SnapshotSetList();
+// Announced with the sub-ID after every change of the setlists by command 1861, and with
+// slSetlistsPanel after the current setlist's positions were worked out again: the setlists
+// panel refills its grid, the overview shows a new name in its title.
+tListenerList<uint16_t>& SetlistsChanged();
 // Puts a list read from a file in place of the session's (an empty one when null).
 void ReplaceSnapshotSetList(std::unique_ptr<tSnapshotSetList> Fresh);
 

@@ -25,6 +25,7 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/BridgeCalls.h"
 #include "snapshots/MixEditor.h"
+#include "snapshots/MIDIcontrol.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotEngineCalls.h"
@@ -32,6 +33,9 @@
 #include "snapshots/SnapshotNotes.h"
 #include "snapshots/SnapshotViewOptions.h"
 #include "snapshots/SnapshotRelays.h"
+#include "snapshots/SnapshotCrossfades.h"
+#include "snapshots/SnapshotTiming.h"
+#include "snapshots/SnapshotTransport.h"
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotsPanel.h"
 
@@ -459,6 +463,8 @@ void OptionCommand(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, 
     default: return;
     }
     if (SubID == 163) SnapshotForms().Repaint();
+    // The MIDI forms show these options on their buttons.
+    if (SubID == 234 || SubID == 235 || (SubID == 130 && Index == 1)) MIDIOptionsChanged().Announce();
     SetSessionModified(true);
     Forward(SubID, Index, Value, Local);
 }
@@ -675,6 +681,9 @@ std::string SnapshotNameByNumber(int32_t Number) {
 void RegisterSnapshotCommands() {
     EnsureCommandList();
     RegisterSnapshotRelaysCommands();
+    RegisterSnapshotTimingCommands();
+    RegisterSnapshotTransportCommands();
+    RegisterSnapshotCrossfadeCommands();
     RegisterAliasCommands();
     RegisterSnapshotNotesCommands();
     RegisterSnapshotViewOptionsCommands();

@@ -813,6 +813,8 @@ public:
     int32_t FindSnapshotIndex(int32_t aNumber, int32_t Divider) const;
     // The MIDI control change for a new snapshot: low byte controller 16..19, high byte value.
     uint16_t GetNextMIDIcontrolNumber() const;
+    // The list position of the snapshot holding the MIDI control pair; -1 when none.
+    int32_t FindMIDIcontrolNumber(uint16_t Pair) const;
     // Fewer than two snapshots give the channel this title.
     bool UniqueChannelName(uint16_t aChannelID, const tShortString<31>& aChannelTitle) const;
     void InitialiseSectionScope();

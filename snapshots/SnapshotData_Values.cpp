@@ -548,6 +548,12 @@ uint16_t tSnapshotList::GetNextMIDIcontrolNumber() const {
     return static_cast<uint16_t>(value << 8 | controller);
 }
 
+int32_t tSnapshotList::FindMIDIcontrolNumber(uint16_t Pair) const {
+    for (int32_t i = 0; i < Count(); ++i)
+        if (Items(i)->MIDIcontrolNumber == Pair) return i;
+    return -1;
+}
+
 bool tSnapshotList::UniqueChannelName(uint16_t aChannelID, const tShortString<31>& aChannelTitle) const {
     int32_t uses = 0;
     for (const tConsoleSnapshot* s : *this) {

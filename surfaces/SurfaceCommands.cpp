@@ -64,6 +64,7 @@ tSurfaceCommandState& SurfaceCommandState() { return FState; }
 
 void SetSecondFunction(int32_t Surface, bool On) {
     SetBit(FState.SecondFunctionSet, Surface, On);
+    SurfaceFormCalls().SetModeButton(Surface, tOptionDisplay::SecondFunction, On);
     SurfaceFormCalls().SetOptionDisplay(Surface, tOptionDisplay::SecondFunction, On, true);
     SetSectionKeyLed(Surface, &tChannelSection::GetSecondFunctionSwitch, On);
     SendSecondFunctionKey(Surface, On);
@@ -79,6 +80,7 @@ void SecondFunctionCommand(int32_t Index, int32_t Value, bool ToNetwork) {
         const int32_t partner = Partner(Index);
         if (partner >= 0 && SurfaceFormCalls().SurfaceFormExists(partner)) {
             SetBit(FState.SecondFunctionSet, partner, on);
+            SurfaceFormCalls().SetModeButton(partner, tOptionDisplay::SecondFunction, on);
             SendSecondFunctionKey(partner, on);
         }
     } else {
@@ -92,7 +94,11 @@ void SetOptionAll(int32_t Surface, bool On) {
     SetBit(FState.OptionAllSet, Surface, On);
     if (Surface == CentreSectionNumber) SetBit(FState.OptionAllMask, 0, On);
     if (Surface == 0) SetBit(FState.OptionAllMask, 3, On);
+    // The partner's key shows it too.
+    if (const int32_t partner = Partner(Surface); partner >= 0)
+        SurfaceFormCalls().SetModeButton(partner, tOptionDisplay::OptionAll, On);
     SetSectionKeyLed(Surface, &tChannelSection::GetOptionAllSwitch, On);
+    SurfaceFormCalls().SetModeButton(Surface, tOptionDisplay::OptionAll, On);
     SurfaceFormCalls().SetOptionDisplay(Surface, tOptionDisplay::OptionAll, On, FState.OptionAllDisplayOption);
 }
 

@@ -26,6 +26,11 @@ struct tSurfaceCommandState {
     uint16_t OptionAllMask = 0;
     // The console setting that shows Option/All on the surface screens (off until set).
     bool OptionAllDisplayOption = false;
+    // The console setting "MouseWheelTouchTurn" (off until set): rotaries go to the touch-turn
+    // encoder, so the aux rows are never handed back to the strips.
+    bool MouseWheelTouchTurn = false;
+    // The surface whose form carries the centre section's channel keys now; -1 none.
+    int32_t CentreSurface = -1;
 };
 tSurfaceCommandState& SurfaceCommandState();
 

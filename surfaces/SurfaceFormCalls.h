@@ -88,6 +88,10 @@ public:
     virtual void SetOptionDisplay(int32_t /*Surface*/, tOptionDisplay /*Display*/, bool /*On*/, bool /*Show*/) {
         NoteUnregisteredCall("SurfaceForms.SetOptionDisplay");
     }
+    // The surface form's 2nd-function or Option/All key shows the mode.
+    virtual void SetModeButton(int32_t /*Surface*/, tOptionDisplay /*Mode*/, bool /*On*/) {
+        NoteUnregisteredCall("SurfaceForms.SetModeButton");
+    }
     // The screens form shows the master screen, or the screen of surface 0 or 3.
     virtual void ShowMasterScreen() { NoteUnregisteredCall("SurfaceForms.ShowMasterScreen"); }
     virtual void ShowSurfaceScreen(int32_t /*Surface*/) { NoteUnregisteredCall("SurfaceForms.ShowSurfaceScreen"); }

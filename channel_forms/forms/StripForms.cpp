@@ -240,6 +240,12 @@ public:
         form->SwitchAssignedRow(StripRow(*form, form->GetAssignableRowID(RowID), RowID));
         return true;
     }
+    bool AssignStripRow(int32_t S, int32_t Strip, int32_t Row) override {
+        TChannelForm* form = SurfaceFormOf(S) ? StripFormOn(S, Strip) : nullptr;
+        if (!form) return false;
+        form->AssignRow(Row);
+        return true;
+    }
     bool SetStripRow(int32_t BankIndex, int32_t Strip, uint32_t RowID, uint32_t& Row, bool& Locked,
                      int32_t& Surface) override {
         TChannelForm* form = BankStripForm(BankIndex, Strip);

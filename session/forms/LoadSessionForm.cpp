@@ -534,6 +534,8 @@ void TLoadSessionForm::SelectRow(int32_t ACol, int32_t ARow) {
     default: TListForm::SelectRow(ACol, ARow); break;
     }
     CheckOKEnabled();
+    if (Action == lsPartialLoad)
+        if (const auto changed = OnPartialRowChanged) changed();
 }
 
 void TLoadSessionForm::CheckOKEnabled() {
@@ -563,6 +565,8 @@ bool TLoadSessionForm::FilePathReturned(bool /*CheckOverwrite*/) {
 }
 
 void TLoadSessionForm::LoadButtonChange(TObject*) {
+    // The browser's own Load is a whole load.
+    SessionLoadGlobals().PartialLoad = false;
     if (FilePathReturned(true)) Close();
 }
 
@@ -608,6 +612,9 @@ void TLoadSessionForm::SetAction(int32_t Mode) {
     }
     TListForm::SetAction(Mode);
     CloseConfirmations();
+    // The partial load filters belong to the partial load mode.
+    if (previous == lsPartialLoad && Action != lsPartialLoad)
+        if (const auto left = OnPartialModeLeft) left();
     if (Action != lsDeleteFolder) DeleteFolderPath.clear();
     SelectConfirmButton->SetValue(0);
     if (Action == lsDeleteFiles) SelectConfirmButton->SetCaption("delete");
@@ -624,6 +631,10 @@ void TLoadSessionForm::SetAction(int32_t Mode) {
     RenameFolderButton->SetValue(Action == lsRenameFolder ? 1 : 0);
     DeleteFolderButton->SetValue(Action == lsDeleteFolder ? 1 : 0);
     CheckOKEnabled();
+    if (Action == lsPartialLoad && previous != lsPartialLoad) {
+        const tFileDisplayRec* r = RowRec(ActiveRow);
+        CommandList().ExecuteText(cmPartialLoadPanel, 0, 0, r ? r->FileName : std::string(), false);
+    }
     const int32_t row = SelectedFolderRow();
     if (Action == lsNewFolder || Action == lsRenameFolder) {
         if (row < 0 || (Action == lsRenameFolder && FolderRows[size_t(row)].Depth == 0)) SetAction(lsBrowse);
@@ -642,6 +653,7 @@ void TLoadSessionForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
 
 void TLoadSessionForm::FormClose(TObject* Sender, TCloseAction& CloseAction) {
     CloseConfirmations();
+    if (const auto left = OnPartialModeLeft) left();
     TListForm::FormClose(Sender, CloseAction);
     if (FormState().Form == this) FormState().Form = nullptr;
 }

@@ -9,6 +9,7 @@
 //
 // Every file operation takes the row's name as a bare name inside the browsed folder.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ public:
     tPXButton32* RemovableButton = nullptr;     // "removable": enabled while a removable drive holds media
     // The name of a folder being made or renamed, over its row of the folder list.
     tPXEdit32* FolderEdit = nullptr;
+    // Set by the partial load form while it is open: the chosen row changed in the partial
+    // load mode; the mode was left (or the browser closes).
+    std::function<void()> OnPartialRowChanged;
+    std::function<void()> OnPartialModeLeft;
 
     virtual void CheckOKEnabled();
     // Writes the chosen file's full name to ReturnedPath and posts ReturnedCommand with it;

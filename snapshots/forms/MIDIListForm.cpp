@@ -15,7 +15,12 @@
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/Setlists.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
+#include "snapshots/forms/MIDIProgramForm.h"
+#include "foundation/Globals_MIDI.h"
+#include "ui/MIDIActivity.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -27,6 +32,10 @@ constexpr uint16_t scRecallMIDIScope = 100;
 constexpr uint8_t SnapshotEditingArea = 5;
 constexpr int32_t ColCount = 10, RowHeight = 26, GridLeft = 4, GridTop = 34, GridRows = 20;
 constexpr int32_t ColWidths[ColCount] = {50, 150, 34, 34, 120, 40, 60, 70, 110, 70};
+constexpr TColor NextSnapshotText = 0x208000, OutsideSetlist = 0x808080;
+constexpr int32_t ReadoutRest = 128;
+// The console types whose board has a second MIDI port to show.
+constexpr uint8_t PortBConsoleTypes[] = {14, 19, 20, 21, 24, 26};
 
 TMIDIListForm*& Form() {
     static TMIDIListForm* f = nullptr;
@@ -71,7 +80,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     }
     DefaultColWidths.assign(std::begin(ColWidths), std::end(ColWidths));
     const int32_t gridHeight = (GridRows + 1) * RowHeight + 4;
-    SetBounds(0, 0, GridLeft + total + 4 + Scroller->Width() + 130, GridTop + gridHeight + 20);
+    SetBounds(0, 0, GridLeft + total + 4 + Scroller->Width() + 260, GridTop + gridHeight + 20);
     Grid->SetBounds(GridLeft, GridTop, total + 4, gridHeight);
     Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), gridHeight);
     SelectPanel->SetVisible(false);
@@ -89,6 +98,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     MoveDownButton = MakeButton(this, "MoveDownButton", "Move Down", x, next(), false);
     DeleteButton = MakeButton(this, "DeleteButton", "Remove", x, next(), false);
     DevicesButton = MakeButton(this, "DevicesButton", "Devices", x, next(), true);
+    ProgramChangesButton = MakeButton(this, "ProgramChangesButton", "Program_Changes", x, next(), true);
     IncButton = MakeButton(this, "IncButton", "Value ", x, next(), false);
     DecButton = MakeButton(this, "DecButton", "Value ", x, next(), false);
     IncButton->OnChange = [this](TObject* S) { StepButtonChange(S); };
@@ -109,13 +119,76 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     MoveDownButton->OnChange = [this](TObject* S) { MoveButtonChange(S); };
     DeleteButton->OnChange = [this](TObject* S) { DeleteButtonChange(S); };
     DevicesButton->OnChange = [this](TObject* S) { DevicesButtonChange(S); };
+    ProgramChangesButton->OnChange = [this](TObject* S) { ProgramChangesButtonChange(S); };
     LegendMemo = Make<TMemo>(this);
     LegendMemo->SetName("LegendMemo");
     LegendMemo->SetParent(this);
-    LegendMemo->SetBounds(x, next(), 120, 170);
+    // The second column: the hex editor button, the readout, the legend and the lamps.
+    const int32_t x2 = x + 124;
+    LegendMemo->SetBounds(x2, GridTop + 76, 120, 170);
     LegendMemo->SetReadOnly(true);
     LegendMemo->SetLines({"N-Off = Note Off", "N-On = Note On", "KP = Key Pressure", "CC = Controller Chg",
                           "PC = Program Chg", "CP = Chan Pressure", "PW = Pitch Wheel", "S-Ex = System Excl"});
+    ValueIndicator = Make<tPXBevel32>(this);
+    ValueIndicator->SetName("ValueIndicator");
+    ValueIndicator->SetParent(this);
+    ValueIndicator->SetBounds(x2, GridTop + 38, 100, 32);
+    ValueLabel = Make<tPXLabel32>(this);
+    ValueLabel->SetName("ValueLabel");
+    ValueLabel->SetParent(this);
+    ValueLabel->SetBounds(x2 + 10, ValueIndicator->Top() + 4, 80, 24);
+    ValueLabel->SetNumeric(true);
+    ValueLabel->ValueAltersText = false;
+    ValueLabel->SetCurveMin(0);
+    ValueLabel->SetCurveMax(255);
+    ValueLabel->SetValue(ReadoutRest);
+    ValueLabel->OnValueChange = [this](TObject* S) { ValueLabelValueChange(S); };
+    ValueLabel->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    HexEditButton = MakeButton(this, "HexEditButton", "Edit Hex", x2, GridTop, true);
+    HexEditButton->OnChange = [this](TObject* S) { HexEditButtonChange(S); };
+    HexEditPanel = Make<TPanel>(this);
+    HexEditPanel->SetName("HexEditPanel");
+    HexEditPanel->SetParent(this);
+    HexEditPanel->SetBounds(Grid->Left(), Grid->Top(), 420, 36);
+    HexEditPanel->SetVisible(false);
+    HexEditLabel = Make<TEdit>(HexEditPanel);
+    HexEditLabel->SetName("HexEditLabel");
+    HexEditLabel->SetParent(HexEditPanel);
+    HexEditLabel->SetBounds(2, 4, 250, 28);
+    HexEditLabel->OnKeyDown = [this](TObject* S, uint16_t& K, TShiftState Sh) { HexEditKeyDown(S, K, Sh); };
+    HexEditLabel->OnKeyPress = [this](TObject* S, char& K) { HexEditKeyPress(S, K); };
+    HexEditLabel->OnChange = [this](TObject*) { UpdateHexEditOK(); };
+    const std::pair<tPXButton32**, const char*> hexButtons[] = {
+        {&HexEditOKButton, "OK"}, {&HexEditCancelButton, "Cancel"}, {&HexEditInsertButton, "ins"}};
+    int32_t hx = 256;
+    for (auto [b, caption] : hexButtons) {
+        *b = Make<tPXButton32>(this);
+        (*b)->SetName(std::string("HexEdit") + (caption == std::string("ins") ? "Insert" : caption) + "Button");
+        (*b)->SetParent(HexEditPanel);
+        (*b)->SetBounds(hx, 2, 50, 32);
+        (*b)->SetCaption(caption);
+        hx += 54;
+    }
+    HexEditInsertButton->SetLatching(true);
+    HexEditOKButton->OnChange = [this](TObject* S) { HexEditOKButtonChange(S); };
+    HexEditCancelButton->OnChange = [this](TObject* S) { HexEditCancelButtonChange(S); };
+    HexEditInsertButton->OnChange = [this](TObject* S) { HexEditInsertButtonChange(S); };
+    // Scrolling the grid by hand ends the hex editor.
+    Scroller->OnChange = [this](TObject* S) {
+        ScrollerChange(S);
+        if (Action == mlaHexEdit) SetAction(0);
+    };
+    MIDIActivityFrame1 = Make<TMIDIActivityFrame>(this);
+    MIDIActivityFrame1->SetName("MIDIActivityFrame1");
+    MIDIActivityFrame1->SetParent(this);
+    MIDIActivityFrame1->SetBounds(x2, LegendMemo->Top() + LegendMemo->Height() + 8, MIDIActivityFrame1->Width(),
+                                  MIDIActivityFrame1->Height());
+    if (std::find(std::begin(PortBConsoleTypes), std::end(PortBConsoleTypes), Session().ConsoleType) ==
+        std::end(PortBConsoleTypes)) {
+        MIDIActivityFrame1->RcvBIndicator->SetVisible(false);
+        MIDIActivityFrame1->XmtBIndicator->SetVisible(false);
+    }
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { ListCloseButtonChange(S); };
     Form() = this;
     DisplaySubscription = SnapshotDisplayChanges().Subscribe([this](const tSnapshotDisplayChange& C) {
@@ -137,8 +210,11 @@ void TMIDIListForm::FormCreate(TObject* Sender) {
     SetTitle(Globals().SnapshotWord + " MIDI List");
     SnapshotForms().Register(this);
     GetValues();
-    // The cursor starts on the current snapshot.
-    if (const int32_t row = GetSelectedSnapshotRow(SnapshotList().CurrentSnapshotIndex)) MoveCursor(mlcDevice, row);
+    // The cursor starts on the current snapshot (the next one when a setlist is current and
+    // leaves the current one out).
+    int32_t row = GetSelectedSnapshotRow(SnapshotList().CurrentSnapshotIndex);
+    if (!RowInSetlist(row)) row = GetSelectedSnapshotRow(SnapshotList().SurfaceSnapshotIndex);
+    if (row) MoveCursor(mlcDevice, row);
 }
 
 const tMIDIListEntry* TMIDIListForm::Entry(int32_t ARow) const {
@@ -147,6 +223,22 @@ const tMIDIListEntry* TMIDIListForm::Entry(int32_t ARow) const {
 
 bool TMIDIListForm::Allowed() const { return CheckLiveSecurity(nullptr, SnapshotEditingArea, nScreen); }
 
+bool TMIDIListForm::RowInSetlist(int32_t ARow) const {
+    const tMIDIListEntry* e = Entry(ARow);
+    if (!e) return false;
+    const tSnapshotSetList& sets = SnapshotSetList();
+    return !sets.CurrentSetlist() || sets.GetSnapshotEntryIndexFromSetlist(e->Snapshot) >= 0;
+}
+
+void TMIDIListForm::SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) {
+    TListForm::SetCellFont(AFont, ACol, ARow);
+    const tMIDIListEntry* e = Entry(ARow);
+    if (!e) return;
+    if (!RowInSetlist(ARow)) AFont.SetColor(OutsideSetlist);
+    else if (ACol <= 2 && e->SnapshotIndex == SnapshotList().SurfaceSnapshotIndex) AFont.SetColor(NextSnapshotText);
+    else AFont.SetColor(clWhite);
+}
+
 int32_t TMIDIListForm::GetSelectedSnapshotRow(int32_t Index) const {
     for (int32_t r = 1; r <= Entries.Count(); ++r)
         if (Entries.Items(r - 1)->SnapshotIndex == Index) return r;
@@ -154,11 +246,17 @@ int32_t TMIDIListForm::GetSelectedSnapshotRow(int32_t Index) const {
 }
 
 void TMIDIListForm::MoveCursor(int32_t ACol, int32_t ARow) {
-    if (!Entry(ARow)) return;
+    if (!RowInSetlist(ARow)) return;
     SetActiveRow(ARow);
     Grid->SetRow(ARow);
     Grid->SetCol(ACol);
     EnableMoveButtons(ARow);
+    ShowCursorCell();
+}
+
+void TMIDIListForm::ShowCursorCell() {
+    ValueLabel->SetCaption(Entry(ActiveRow) ? Grid->Cells(Grid->Col(), ActiveRow) : std::string());
+    if (TouchTurnerCalls().TouchTurnerControl() == ValueLabel) DisplayTouchTurn(Grid->Col(), ActiveRow);
 }
 
 void TMIDIListForm::GetValues() {
@@ -173,12 +271,16 @@ void TMIDIListForm::GetValues() {
     Grid->SetRowCount(std::max<int32_t>(2, Entries.Count() + 1));
     if (ActiveRow > Entries.Count()) ActiveRow = Entries.Count();
     TListForm::GetValues();
-    if (ActiveRow == 0) {
+    if (ActiveRow == 0 || !RowInSetlist(ActiveRow)) {
+        ActiveRow = 0;
         if (const int32_t row = GetSelectedSnapshotRow(SnapshotList().SurfaceSnapshotIndex)) MoveCursor(mlcDevice, row);
     }
     EnableMoveButtons(ActiveRow);
-    if (CaptureButton->Value() != 0 && Entries.Count() == 0) CaptureButton->SetValue(0);
+    // Capture stops with the rows, and when the console lock takes the snapshots away.
+    if (CaptureButton->Value() != 0 && (Entries.Count() == 0 || !LiveSecurityAllows(SnapshotEditingArea)))
+        CaptureButton->SetValue(0);
     DevicesButton->SetValue(MIDIDevicesForm() ? 1 : 0);
+    ProgramChangesButton->SetValue(MIDIProgramForm() ? 1 : 0);
     Refilling = false;
 }
 
@@ -243,7 +345,7 @@ void TMIDIListForm::EnableMoveButtons(int32_t ARow) {
 
 void TMIDIListForm::SelectRow(int32_t ACol, int32_t ARow) {
     const tMIDIListEntry* e = Entry(ARow);
-    if (!e) return;
+    if (!e || !RowInSetlist(ARow)) return;
     if (ACol == 2 || ACol == 3) {
         if (!Allowed() || !e->Snapshot->MIDIlist) return;
         const int32_t snapshot = e->SnapshotIndex;
@@ -258,6 +360,13 @@ void TMIDIListForm::SelectRow(int32_t ACol, int32_t ARow) {
         return;
     }
     if (ACol < mlcDevice) return;
+    if (Action == mlaHexEdit) {
+        // The hex editor follows the cursor, but not away from a text that is no message.
+        if (!HexEditValid()) return;
+        MoveCursor(ACol, ARow);
+        SetHexEdit(ARow);
+        return;
+    }
     // A touch moves the cursor; a touch on the cursor cell, or any touch while a cell is being
     // typed in, opens that cell for typing with the keypad.
     const bool onCursor = ActiveRow == ARow && Grid->Col() == ACol && Grid->Row() == ARow;
@@ -308,6 +417,11 @@ void TMIDIListForm::GridKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shif
 
 void TMIDIListForm::ReceiveMIDI(int32_t Port, const std::string& Bytes) {
     if (CaptureButton->Value() == 0) return;
+    // The console lock took the snapshots away: capture is over.
+    if (!LiveSecurityAllows(SnapshotEditingArea)) {
+        CaptureButton->SetValue(0);
+        return;
+    }
     const tMIDIListEntry* e = Entry(ActiveRow);
     if (!e) return;
     const int32_t row = ActiveRow;
@@ -319,7 +433,7 @@ void TMIDIListForm::ReceiveMIDI(int32_t Port, const std::string& Bytes) {
 int32_t TMIDIListForm::LeaveEdit() {
     // Leaving the edit action forgets the active row; the buttons act on it.
     const int32_t row = ActiveRow;
-    if (InEditAction()) SetAction(0);
+    if (InEditAction() || Action == mlaHexEdit) SetAction(0);
     if (Entry(row)) SetActiveRow(row);
     return row;
 }
@@ -340,6 +454,34 @@ void TMIDIListForm::Step(int32_t Direction) {
     }
     GetValues();
     MoveCursor(col, row);
+}
+
+void TMIDIListForm::ProcessValueChange() {
+    const int32_t v = ValueLabel->Value();
+    if (v == ReadoutRest) return;
+    ValueLabel->SetValue(ReadoutRest);
+    if (Allowed()) v < ReadoutRest ? DecValue() : IncValue();
+    ShowCursorCell();
+}
+
+void TMIDIListForm::ValueLabelValueChange(TObject*) { ProcessValueChange(); }
+
+void TMIDIListForm::ValueIndicatorTouch(TObject*) {
+    if (TouchTurnerCalls().TouchTurnerControl() == ValueLabel) ValueLabel->SetEditable(true);
+    else AssignTouchTurn();
+}
+
+void TMIDIListForm::AssignTouchTurn() {
+    TouchTurnerCalls().TouchTurnerAssign(ValueLabel, ValueIndicator);
+    DisplayTouchTurn(Grid->Col(), ActiveRow);
+}
+
+void TMIDIListForm::DisplayTouchTurn(int32_t ACol, int32_t ARow) {
+    const tMIDIListEntry* e = Entry(ARow);
+    std::string name = ACol == mlcDevice ? "DEVICE" : ACol == mlcData1 ? "NOTE/CTRLR" : Grid->Cells(ACol, 0);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    TouchTurnerCalls().TouchTurnerSetLCD("MIDI LIST", e ? SnapshotNumberToStr(e->Snapshot->Number) : std::string(), name,
+                                         "");
 }
 
 void TMIDIListForm::IncValue() { Step(1); }
@@ -379,6 +521,7 @@ void TMIDIListForm::InsertButtonChange(TObject*) {
     if (Entries.Count() == 0 || !Allowed()) return;
     const int32_t row = std::clamp(active, 1, Entries.Count());
     const tMIDIListEntry* e = Entry(row);
+    if (!RowInSetlist(row)) return;
     CommandList().ExecuteText(SnapshotMIDICommandSection, smInsert,
                               SnapshotMIDIIndex(e->SnapshotIndex, std::max(0, e->MessageIndex)), DefaultMIDIMessage,
                               true);
@@ -432,6 +575,156 @@ void TMIDIListForm::DevicesButtonChange(TObject*) {
     if (Refilling) return;
     CommandList().Execute(MIDIDevicesCommandSection, mdDevicesForm, 0, DevicesButton->Value(), true);
 }
+
+void TMIDIListForm::ProgramChangesButtonChange(TObject*) {
+    if (Refilling) return;
+    CommandList().Execute(MIDIProgramCommandSection, mpForm, 0, ProgramChangesButton->Value(), true);
+}
+
+// ---- Hex editor ----
+
+void TMIDIListForm::SetAction(int32_t Mode) {
+    // Leaving a cell edit forgets the active row: the editor binds to the row it had.
+    const int32_t row = ActiveRow;
+    if (Mode == mlaHexEdit && !Entry(row)) Mode = 0;
+    const bool wasHex = Action == mlaHexEdit;
+    TListForm::SetAction(Mode);
+    const bool hex = Action == mlaHexEdit;
+    HexEditPanel->SetVisible(hex);
+    if (HexEditButton->Value() != (hex ? 1 : 0)) HexEditButton->SetValue(hex ? 1 : 0);
+    if (hex && !wasHex) {
+        HexEditRow = 0;
+        SetActiveRow(row);
+        SetHexEdit(row);
+        HexEditLabel->SetFocus();
+    } else if (!hex) {
+        HexEditRow = 0;
+    }
+}
+
+std::string TMIDIListForm::GetHexEditString() const { return HexToMIDIBytes(HexEditLabel->Text()); }
+
+bool TMIDIListForm::HexEditValid() const {
+    return HexEditLabel->Text().find_first_not_of(' ') == std::string::npos || ValidMIDIMessage(GetHexEditString());
+}
+
+void TMIDIListForm::UpdateHexEditOK() {
+    HexEditOKButton->SetEnabled(HexEditLabel->Modified() && HexEditValid());
+}
+
+void TMIDIListForm::SetHexEdit(int32_t ARow) {
+    if (Entry(HexEditRow) && HexEditLabel->Modified() && !StoreHexEdit()) return;
+    const tMIDIListEntry* e = Entry(ARow);
+    if (!e) return;
+    HexEditRow = ARow;
+    // Below the row's act cell, or above the row where the grid ends.
+    const TRect r = Grid->CellRect(2, ARow);
+    const int32_t origin = Grid->Top() + Grid->BorderWidth();
+    int32_t top = origin + r.Bottom;
+    if (top + HexEditPanel->Height() > Grid->Top() + Grid->Height()) top = origin + r.Top - HexEditPanel->Height();
+    HexEditPanel->SetBounds(Grid->Left() + Grid->BorderWidth() + r.Left, top, HexEditPanel->Width(),
+                            HexEditPanel->Height());
+    HexEditLabel->SetText(e->MessageIndex >= 0 ? MIDIBytesToHex(e->Message.substr(1)) : std::string());
+    HexEditLabel->SetModified(false);
+    HexEditLabel->SetSelStart(0);
+    UpdateHexEditOK();
+}
+
+bool TMIDIListForm::StoreHexEdit() {
+    const tMIDIListEntry* e = Entry(HexEditRow);
+    const std::string bytes = GetHexEditString();
+    if (!e || !ValidMIDIMessage(bytes)) return false;
+    const int32_t snapshot = e->SnapshotIndex, message = e->MessageIndex, row = HexEditRow;
+    HexEditLabel->SetModified(false);
+    if (message >= 0)
+        CommandList().ExecuteText(SnapshotMIDICommandSection, smChange, SnapshotMIDIIndex(snapshot, message),
+                                  e->Message.substr(0, 1) + bytes, true);
+    else
+        CommandList().ExecuteText(SnapshotMIDICommandSection, smInsert, SnapshotMIDIIndex(snapshot, 0), "A" + bytes, true);
+    GetValues();
+    HexEditRow = row;
+    UpdateHexEditOK();
+    return true;
+}
+
+bool TMIDIListForm::CloseHexEdit() {
+    if (!HexEditValid()) return false;
+    const bool empty = HexEditLabel->Text().find_first_not_of(' ') == std::string::npos;
+    if (HexEditLabel->Modified() && !empty && !StoreHexEdit()) return false;
+    SetAction(0);
+    return true;
+}
+
+void TMIDIListForm::HexEditKeyDown(TObject*, uint16_t& Key, TShiftState) {
+    switch (Key) {
+    case VK_UP:
+    case VK_DOWN: {
+        const int32_t row = HexEditRow + (Key == VK_UP ? -1 : 1);
+        Key = 0;
+        if (!Entry(row) || !RowInSetlist(row) || !HexEditValid()) break;
+        MoveCursor(std::max<int32_t>(Grid->Col(), mlcDevice), row);
+        SetHexEdit(row);
+        break;
+    }
+    case VK_INSERT:
+        Key = 0;
+        HexEditInsert = !HexEditInsert;
+        HexEditInsertButton->SetValue(HexEditInsert ? 1 : 0);
+        break;
+    case VK_RETURN:
+        Key = 0;
+        CloseHexEdit();
+        return;
+    case VK_ESCAPE:
+        Key = 0;
+        HexEditLabel->SetModified(false);
+        SetAction(0);
+        return;
+    default: break;
+    }
+    UpdateHexEditOK();
+}
+
+void TMIDIListForm::HexEditKeyPress(TObject*, char& Key) {
+    if (static_cast<unsigned char>(Key) < ' ') return;   // backspace and the like edit as usual
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(Key)));
+    Key = 0;
+    if (c != ' ' && !std::isxdigit(static_cast<unsigned char>(c))) return;
+    // Typed here, so that letters come out upper-cased and overwriting replaces the next one.
+    std::string text = HexEditLabel->Text();
+    const size_t at = std::min<size_t>(static_cast<size_t>(std::max(0, HexEditLabel->SelStart())), text.size());
+    size_t cut = static_cast<size_t>(std::max(0, HexEditLabel->SelLength()));
+    if (cut == 0 && !HexEditInsert && at < text.size()) cut = 1;
+    text.replace(at, std::min(cut, text.size() - at), 1, c);
+    HexEditLabel->SetText(text);
+    HexEditLabel->SetSelStart(static_cast<int32_t>(at + 1));
+    HexEditLabel->SetModified(true);
+    UpdateHexEditOK();
+}
+
+void TMIDIListForm::HexEditButtonChange(TObject*) {
+    if (Refilling || (HexEditButton->Value() != 0) == (Action == mlaHexEdit)) return;
+    if (HexEditButton->Value() != 0) {
+        SetAction(mlaHexEdit);
+    } else if (!CloseHexEdit()) {
+        HexEditButton->SetValue(1);
+    }
+}
+
+void TMIDIListForm::HexEditOKButtonChange(TObject*) {
+    if (HexEditOKButton->Value() == 0) return;
+    HexEditOKButton->SetValue(0);
+    CloseHexEdit();
+}
+
+void TMIDIListForm::HexEditCancelButtonChange(TObject*) {
+    if (HexEditCancelButton->Value() == 0) return;
+    HexEditCancelButton->SetValue(0);
+    HexEditLabel->SetModified(false);
+    SetAction(0);
+}
+
+void TMIDIListForm::HexEditInsertButtonChange(TObject*) { HexEditInsert = HexEditInsertButton->Value() != 0; }
 
 void TMIDIListForm::ListCloseButtonChange(TObject*) {
     BringToFront();

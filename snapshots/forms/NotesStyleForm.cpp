@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "platform/Graphics.h"
+#include "platform/Timers.h"
+#include "snapshots/Setlists.h"
+#include "snapshots/SnapshotData.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"
@@ -66,6 +69,17 @@ double Channel(double P, double Q, double T) {
 
 void Fire(const TNotifyEvent& Event, TObject* Sender) {
     if (Event) Event(Sender);
+}
+
+// The snapshots of the current list: the current setlist's entries, else the snapshot list.
+int32_t CurrentListCount() {
+    if (SnapshotSetList().CurrentSetlist()) return SnapshotSetList().GetSnapshotCountFromSetlist();
+    return SnapshotList().Count();
+}
+
+const tConsoleSnapshot* CurrentListSnapshot(int32_t Index) {
+    if (SnapshotSetList().CurrentSetlist()) return SnapshotSetList().GetSnapshotEntryFromSetlist(Index);
+    return SnapshotList().Snapshot(Index);
 }
 
 } // namespace
@@ -135,6 +149,20 @@ TNotesStyleForm::TNotesStyleForm(TComponent* AOwner) : TTouchForm(AOwner) {
     BoldButton = MakeKey(this, "BoldButton", "bold", 300, 162, 60);
     ItalicButton = MakeKey(this, "ItalicButton", "italic", 364, 162, 60);
     UnderlineButton = MakeKey(this, "UnderlineButton", "underline", 428, 162, 60);
+    // Copy from snapshot: the source's number and name, stepped by the two buttons.
+    CopySnapshotCaption = MakeControl<tPXLabel32>(this, "CopySnapshotCaption", "copy from snapshot", 300, 196, 140, 14);
+    CopySnapshotLabel = MakeControl<tPXLabel32>(this, "CopySnapshotLabel", "", 300, 212, 136, 40);
+    CopySnapshotUpButton = MakeControl<tPXButton32>(this, "CopySnapshotUpButton", "up", 446, 200, 38, 26);
+    CopySnapshotDownButton = MakeControl<tPXButton32>(this, "CopySnapshotDownButton", "down", 446, 229, 38, 26);
+    CopySnapshotUpButton->Tag = -1;
+    CopySnapshotDownButton->Tag = 1;
+    for (tPXButton32* b : {CopySnapshotUpButton, CopySnapshotDownButton})
+        b->OnTouch = [this](TObject* S) { CopySnapshotButtonTouch(S); };
+    RepeatTimer = Make<TTimer>(this);
+    RepeatTimer->SetName("RepeatTimer");
+    RepeatTimer->SetEnabled(false);
+    RepeatTimer->SetInterval(250);
+    RepeatTimer->OnTimer = [this](TObject* S) { RepeatTimerEvent(S); };
 
     for (tPXButton32* b : {TextColourButton, BackgroundColourButton})
         b->OnChange = [this](TObject* S) { ColourButtonChange(S); };
@@ -147,13 +175,15 @@ TNotesStyleForm::TNotesStyleForm(TComponent* AOwner) : TTouchForm(AOwner) {
     for (tRotary32* k : {TextSizeKnob, ColourBrightnessKnob}) {
         k->OnTouch = [this, k](TObject*) {
             TouchTurnerCalls().TouchTurnerAssign(k, nullptr);
-            const bool size = k == TextSizeKnob;
-            const std::string role = !TextColourButton->Visible() ? "COLOUR"
-                                     : TextColourButton->Value() ? "TEXT"
-                                                                 : "BACKGROUND";
-            TouchTurnerCalls().TouchTurnerSetLCD(TouchTurnTitle, size ? "TEXT" : role, size ? "SIZE" : "BRIGHTNESS", "");
+            DisplayTouchTurn(k);
         };
     }
+}
+
+void TNotesStyleForm::DisplayTouchTurn(tRotary32* Knob) {
+    const bool size = Knob == TextSizeKnob;
+    const std::string role = !TextColourButton->Visible() ? "COLOUR" : TextColourButton->Value() ? "TEXT" : "BACKGROUND";
+    TouchTurnerCalls().TouchTurnerSetLCD(TouchTurnTitle, size ? "TEXT" : role, size ? "SIZE" : "BRIGHTNESS", "");
 }
 
 void TNotesStyleForm::FormCreate(TObject* Sender) {
@@ -193,13 +223,15 @@ void TNotesStyleForm::SetValues(int32_t aTextSize, uint8_t aTextStyle, TColor aB
     TextColour = aTextColour;
     Background = aBackground;
     SetColour(TextColourButton->Value() ? TextColour : Background);
+    CopySnapshotLabel->SetCaption("");
     SettingValues = false;
 }
 
 void TNotesStyleForm::SetCustomColours(const std::array<TColor, CustomColourCount>& Colours, int32_t LastIndex) {
     for (int32_t i = 0; i <= std::min(LastIndex, CustomColourCount - 1); ++i) {
         CustomColours[static_cast<size_t>(i)]->SetColor(Colours[static_cast<size_t>(i)]);
-        CustomColourSet[static_cast<size_t>(i)] = true;
+        // A colour never given (0) leaves the swatch empty: a touch stores the colour under edit.
+        CustomColourSet[static_cast<size_t>(i)] = Colours[static_cast<size_t>(i)] != 0;
     }
 }
 
@@ -234,6 +266,9 @@ void TNotesStyleForm::ColourKnobChange(TObject*) {
     hsl.Saturation = SatSlider->CurveValue();
     hsl.Hue = HueSlider->CurveValue();
     ApplyColour(HSLToColour(hsl));
+    CopySnapshotLabel->SetCaption("");
+    HueSlider->Invalidate();
+    SatSlider->Invalidate();
 }
 
 void TNotesStyleForm::ColourButtonChange(TObject* Sender) {
@@ -244,12 +279,16 @@ void TNotesStyleForm::ColourButtonChange(TObject* Sender) {
     other->SetValue(pressed->Value() ? 0 : 1);
     SettingValues = setting;
     SetColour(TextColourButton->Value() ? TextColour : Background);
+    // The encoder's display names the role its brightness knob now edits.
+    if (TouchTurnerCalls().TouchTurnerControl() == ColourBrightnessKnob) DisplayTouchTurn(ColourBrightnessKnob);
 }
 
 void TNotesStyleForm::TextSizeKnobChange(TObject*) {
     TextSize = static_cast<int32_t>(std::lround(TextSizeKnob->CurveValue()));
     TextSizeReadout->SetCaption(std::to_string(TextSize));
-    if (!SettingValues) Fire(OnTextChange, this);
+    if (SettingValues) return;
+    Fire(OnTextChange, this);
+    CopySnapshotLabel->SetCaption("");
 }
 
 void TNotesStyleForm::StyleButtonChange(TObject*) {
@@ -257,6 +296,44 @@ void TNotesStyleForm::StyleButtonChange(TObject*) {
     TextStyle = static_cast<uint8_t>((BoldButton->Value() ? tsBold : 0) | (ItalicButton->Value() ? tsItalic : 0) |
                                      (UnderlineButton->Value() ? tsUnderline : 0));
     Fire(OnTextChange, this);
+    CopySnapshotLabel->SetCaption("");
+}
+
+void TNotesStyleForm::SetFromSnapshotIndex(int32_t Index) {
+    const tConsoleSnapshot* s = CurrentListSnapshot(Index);
+    if (!s) return;
+    FromSnapshotIndex = Index;
+    SetValues(s->NotesFontSize, s->NotesFontStyle, s->NotesColour, s->NotesFontColour);
+    std::string text = SnapshotNumberToStr(s->Number);
+    if (!s->Name.str().empty()) text += " " + s->Name.str();
+    CopySnapshotLabel->SetCaption(text);
+}
+
+void TNotesStyleForm::ScrollCopySnapshot(int32_t Direction) {
+    const int32_t count = CurrentListCount();
+    if (count <= 0) return;
+    const int32_t to = std::clamp(FromSnapshotIndex + Direction, 0, count - 1);
+    if (to == FromSnapshotIndex) return;
+    SetFromSnapshotIndex(to);
+    // The owner copies the whole style.
+    Fire(OnColourChange, this);
+    Fire(OnBackgroundChange, this);
+    Fire(OnTextChange, this);
+}
+
+void TNotesStyleForm::CopySnapshotButtonTouch(TObject* Sender) {
+    ScrollCopySnapshot(static_cast<tPXButton32*>(Sender)->Tag);
+    RepeatCount = 2;
+    RepeatTimer->SetEnabled(true);
+}
+
+// The first repeat comes at the second tick, then one at every tick while a button is held.
+void TNotesStyleForm::RepeatTimerEvent(TObject*) {
+    if (RepeatCount > 0) --RepeatCount;
+    if (RepeatCount > 0) return;
+    if (CopySnapshotUpButton->TouchCount > 0) ScrollCopySnapshot(-1);
+    else if (CopySnapshotDownButton->TouchCount > 0) ScrollCopySnapshot(1);
+    else RepeatTimer->SetEnabled(false);
 }
 
 void TNotesStyleForm::CustomColourTouch(TObject* Sender) {
@@ -280,8 +357,11 @@ TColourPickForm::TColourPickForm(TComponent* AOwner) : TNotesStyleForm(AOwner) {
     SetClientWidth(301);
     SetClientHeight(220);
     // The colour controls only; the text colour role stays selected.
+    // The copy controls lie outside the smaller panel; hidden too, so no touch reaches them.
     for (TControl* c : std::initializer_list<TControl*>{TextSizeKnob, TextSizeReadout, TextSizeLabel, TextColourButton,
-                                                        BackgroundColourButton, BoldButton, ItalicButton, UnderlineButton})
+                                                        BackgroundColourButton, BoldButton, ItalicButton, UnderlineButton,
+                                                        CopySnapshotCaption, CopySnapshotLabel, CopySnapshotUpButton,
+                                                        CopySnapshotDownButton})
         c->SetVisible(false);
 }
 

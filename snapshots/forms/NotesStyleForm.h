@@ -13,6 +13,7 @@
 
 namespace zx {
 
+class TTimer;
 class tHSlider32;
 class tRotary32;
 
@@ -37,6 +38,11 @@ public:
     TColor TextColour = 0, Background = 0, EditingColour = 0;
     // Set while SetValues loads values: no event fires.
     bool SettingValues = false;
+    // The position, in the current list (setlist aware), of the snapshot whose style is shown
+    // or was last copied.
+    int32_t FromSnapshotIndex = 0;
+    // Ticks left before a held copy button repeats.
+    int32_t RepeatCount = 0;
     // Shown first on the touch-turn encoder's display (at most 30 characters).
     std::string TouchTurnTitle = "NOTES STYLE";
 
@@ -55,6 +61,11 @@ public:
     tPXButton32* ItalicButton = nullptr;
     tPXButton32* UnderlineButton = nullptr;
     tPXButton32* AddCustomColourButton = nullptr;
+    tPXLabel32* CopySnapshotCaption = nullptr;   // "copy from snapshot"
+    tPXLabel32* CopySnapshotLabel = nullptr;
+    tPXButton32* CopySnapshotUpButton = nullptr;     // tag -1
+    tPXButton32* CopySnapshotDownButton = nullptr;   // tag 1
+    TTimer* RepeatTimer = nullptr;                   // 250 ms while a copy button is held
     // Tags 0..11: the swatch's place among the custom colours.
     std::array<tPXBevel32*, CustomColourCount> CustomColours{};
     std::array<bool, CustomColourCount> CustomColourSet{};
@@ -80,6 +91,16 @@ public:
     void CustomColourTouch(TObject* Sender);
     // A touch at (X, Y) of the form inside the hue-saturation field picks hue and saturation.
     void PickColourAt(int32_t X, int32_t Y);
+    // The style of the snapshot at that position of the current list is shown (no event); no
+    // snapshot there, nothing happens.
+    void SetFromSnapshotIndex(int32_t Index);
+    // The source moves by Direction within the list; when it moved, its whole style is reported
+    // (colour, background, text, in that order).
+    void ScrollCopySnapshot(int32_t Direction);
+    void CopySnapshotButtonTouch(TObject* Sender);
+    void RepeatTimerEvent(TObject* Sender);
+    // The touch-turn encoder's display for the knob it drives.
+    void DisplayTouchTurn(tRotary32* Knob);
 
 protected:
     // The selected role takes the colour and its event fires.

@@ -16,6 +16,8 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotViewOptions.h"
+#include "ui/FormControls.h"
+#include "ui/Meters32.h"
 
 namespace zx {
 
@@ -88,6 +90,19 @@ TColor FromHLS(int32_t H, int32_t L, int32_t S) {
     return channel(H + HLSMax / 3) | channel(H) << 8 | channel(H - HLSMax / 3) << 16;
 }
 
+// The overview's meter in the snapshot views' list of duration meters.
+class tOverviewMeter : public tSnapshotDurationMeter {
+public:
+    explicit tOverviewMeter(TSnapshotOverviewForm& F) : FForm(F) {}
+    void SetValue(uint8_t Value) override {
+        FForm.DurationMeter->SetValue(Value);
+        FForm.DurationMeterValueChange(FForm.DurationMeter);
+    }
+
+private:
+    TSnapshotOverviewForm& FForm;
+};
+
 } // namespace
 
 TSnapshotOverviewForm* SnapshotOverviewForm() { return Overview(); }
@@ -110,7 +125,37 @@ TSnapshotOverviewForm::TSnapshotOverviewForm(TComponent* AOwner, bool AsOverview
         OverviewGridDrawCell(S, C, R, Rc, St);
     };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CloseButtonChange(S); };
-    if (AsOverview) Overview() = this;
+    DurationPanel = Make<TPanel>(this);
+    DurationPanel->SetName("DurationPanel");
+    DurationPanel->SetParent(this);
+    DurationPanel->BevelOuter = bvNone;
+    DurationPanel->SetBounds(GridLeft + 1, GridTop + 1, NumberWidth + NameWidth + ScopeWidth, 20);
+    DurationPanel->Hide();
+    DurationMeter = Make<tHMeter32>(this);
+    DurationMeter->SetName("DurationMeter");
+    DurationMeter->SetParent(DurationPanel);
+    DurationMeter->SetBounds(0, 0, DurationPanel->Width(), 20);
+    DurationRowLabel = Make<tPXLabel32>(this);
+    DurationRowLabel->SetName("DurationRowLabel");
+    DurationRowLabel->SetParent(DurationPanel);
+    DurationRowLabel->SetBounds(2, 0, DurationPanel->Width() - 2, 20);
+    DurationRowLabel->SetAlignment(taLeftJustify);
+    DurationRowLabel->SetColor(clNone);
+    DurationRowLabel->Font().SetColor(clBlack);
+    DurationMeter->OnChange = [this](TObject* S) { DurationMeterValueChange(S); };
+    // Scrolling moves the overlay with its row, or hides it.
+    const TNotifyEvent scrolled = Grid->OnTopLeftChanged;
+    Grid->OnTopLeftChanged = [this, scrolled](TObject* S) {
+        if (scrolled) scrolled(S);
+        RefreshDurationPanel();
+    };
+    FMeter = std::make_unique<tOverviewMeter>(*this);
+    if (AsOverview) {
+        Overview() = this;
+        FSetlistRenamed = SetlistsChanged().Subscribe([this](uint16_t SubID) {
+            if (SubID == slRename) SetTitle(GetTitle());
+        });
+    }
     // The other options reach the grid through the snapshot views' refresh.
     FViewOptions = SnapshotViewOptionsChanged().Subscribe([this](uint16_t SubID) {
         if (SubID == voBrightness) ChangeBackgroundBrightness(SnapshotList().BackgroundBrightness);
@@ -119,6 +164,7 @@ TSnapshotOverviewForm::TSnapshotOverviewForm(TComponent* AOwner, bool AsOverview
 
 TSnapshotOverviewForm::~TSnapshotOverviewForm() {
     SnapshotForms().Unregister(this);
+    std::erase(SnapshotForms().DurationMeters, FMeter.get());
     if (Overview() == this) Overview() = nullptr;
 }
 
@@ -141,7 +187,9 @@ void TSnapshotOverviewForm::FormCreate(TObject* Sender) {
     Grid->SetCells(NameColumn, 0, "name");
     Grid->SetCells(ScopeColumn, 0, "active scope");
     ChangeBackgroundBrightness(SnapshotList().BackgroundBrightness);
+    ResizeDurationMeter();
     SnapshotForms().Register(this);
+    SnapshotForms().DurationMeters.push_back(FMeter.get());
     GetValues();
 }
 
@@ -149,6 +197,7 @@ void TSnapshotOverviewForm::FormClose(TObject* Sender, TCloseAction& Action) {
     TListForm::FormClose(Sender, Action);
     Action = caFree;
     SnapshotForms().Unregister(this);
+    std::erase(SnapshotForms().DurationMeters, FMeter.get());
     if (Overview() == this) Overview() = nullptr;
 }
 
@@ -177,6 +226,69 @@ void TSnapshotOverviewForm::FillGrid() {
     FillingGrid = true;
     TListForm::FillGrid();
     FillingGrid = false;
+    RefreshDurationPanel();
+}
+
+void TSnapshotOverviewForm::SetTitle(const std::string& Title) {
+    FullTitle = Title;
+    if (!TitleLabel1) return TListForm::SetTitle(Title);
+    int32_t limit = Width() - 40;
+    if (CloseButton) limit -= CloseButton->Width();
+    if (ResetWidthsButton && ResetWidthsButton->Visible()) limit -= ResetWidthsButton->Width();
+    const TFont& font = TitleLabel1->Font();
+    std::string shown = Title;
+    if (TextWidthOf(font, Title) > limit) {
+        // The longest beginning that fits.
+        shown.clear();
+        for (char c : Title) {
+            if (TextWidthOf(font, shown + c) > limit) break;
+            shown += c;
+        }
+    }
+    TListForm::SetTitle(shown);
+}
+
+void TSnapshotOverviewForm::ResizeDurationMeter() {
+    DurationPanel->Hide();
+    const int32_t width = std::max(0, Grid->ColWidths(NumberColumn) + Grid->ColWidths(NameColumn) +
+                                          Grid->ColWidths(ScopeColumn));
+    DurationPanel->SetWidth(width);
+    DurationMeter->SetWidth(width);
+    DurationRowLabel->SetWidth(std::max(0, width - 2));
+}
+
+void TSnapshotOverviewForm::RefreshDurationPanel() {
+    if (!DurationMeter || DurationMeter->Value() == 0) return;
+    DurationPanel->Hide();
+    if (SnapshotList().CurrentDuration > 0) DurationMeterValueChange(DurationMeter);
+}
+
+void TSnapshotOverviewForm::DurationMeterValueChange(TObject*) {
+    const int32_t value = DurationMeter->Value();
+    if (!DurationPanel->Visible() && value != 0) {
+        const tSnapshotList& l = SnapshotList();
+        const tConsoleSnapshot* running = l.Snapshot(l.DurationSnapshotIndex);
+        int32_t row = 0;
+        if (running && List != &SnapshotList()) {
+            const int32_t entry = SnapshotSetList().GetSnapshotEntryIndexFromSetlist(running);
+            row = entry >= 0 ? entry + 1 : 0;
+        } else if (running) {
+            row = l.DurationSnapshotIndex + 1;
+        }
+        if (row < 1) return;
+        // Scrolled out of view (above the first shown row or within 2 pixels of the bottom).
+        if (row < Grid->TopRow()) return;
+        const TRect cell = Grid->CellRect(NumberColumn, row);
+        if (cell.Bottom <= cell.Top || cell.Bottom > Grid->ClientHeight() - 2) return;
+        DurationPanel->SetBounds(Grid->Left() + 1 + cell.Left, Grid->Top() + 1 + cell.Top, DurationPanel->Width(),
+                                 cell.Height());
+        DurationMeter->SetHeight(cell.Height());
+        DurationRowLabel->SetHeight(cell.Height());
+        DurationRowLabel->Font().Assign(Grid->Font());
+        DurationRowLabel->Font().SetColor(clBlack);
+        DurationRowLabel->SetCaption(Grid->Cells(NumberColumn, row) + "  " + Grid->Cells(NameColumn, row));
+    }
+    DurationPanel->SetVisible(value != 0);
 }
 
 const tConsoleSnapshot* TSnapshotOverviewForm::RowSnapshot(int32_t ARow) const {
@@ -324,6 +436,7 @@ void TSnapshotOverviewForm::ChangeBackgroundBrightness(int32_t Level) {
 void TSnapshotOverviewForm::FormResize(TObject* Sender) {
     TListForm::FormResize(Sender);
     if (!Grid || Grid->ColCount() < 3) return;
+    if (!FullTitle.empty()) SetTitle(FullTitle);
     const int32_t w = Grid->Width() - Grid->ColWidths(NumberColumn) - 2;
     const int32_t v = w - Grid->ColWidths(ScopeColumn);
     if (v <= 40) {
@@ -334,6 +447,7 @@ void TSnapshotOverviewForm::FormResize(TObject* Sender) {
     } else {
         Grid->SetColWidths(NameColumn, v);
     }
+    if (DurationPanel) ResizeDurationMeter();
 }
 
 void TSnapshotOverviewForm::CloseButtonChange(TObject*) {

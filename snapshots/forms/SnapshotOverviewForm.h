@@ -4,6 +4,7 @@
 // a strip of icons for the optional recall scopes it carries. A touch makes a row the selected
 // (next to fire) snapshot.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/Listeners.h"
@@ -13,6 +14,7 @@
 namespace zx {
 
 class tConsoleSnapshot;
+class tHMeter32;
 
 inline constexpr uint16_t SnapshotOverviewCommandSection = 1770;
 inline constexpr uint16_t SnapshotOverviewSubID = 0;
@@ -27,6 +29,12 @@ public:
     static constexpr int32_t IconSize = 11;
     bool FillingGrid = false;
     TColor SelectedColour = 0xB68169;
+    // Laid over the row of the snapshot whose duration runs: the meter grows over the row.
+    TPanel* DurationPanel = nullptr;
+    tHMeter32* DurationMeter = nullptr;
+    tPXLabel32* DurationRowLabel = nullptr;   // the row's number and name over the meter
+    // The title as asked for, before it is fitted to the form.
+    std::string FullTitle;
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;
@@ -40,6 +48,11 @@ public:
     virtual void OverviewGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect,
                                       TGridDrawState State);
     virtual void CloseButtonChange(TObject* Sender);
+    // Shows the beginning of a title too wide for the form.
+    void SetTitle(const std::string& Title) override;
+    void ResizeDurationMeter();
+    void RefreshDurationPanel();
+    void DurationMeterValueChange(TObject* Sender);
 
     // The title for the list shown; also points the form at the setlist's entries or the list.
     std::string GetTitle();
@@ -72,6 +85,8 @@ protected:
 
 private:
     tSubscription FViewOptions;
+    tSubscription FSetlistRenamed;
+    std::unique_ptr<tSnapshotDurationMeter> FMeter;
 };
 
 TSnapshotOverviewForm* SnapshotOverviewForm();

@@ -13,6 +13,7 @@
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotViewOptions.h"
+#include "snapshots/SnapshotsPanel.h"
 #include "ui/FormControls.h"
 #include "ui/Sliders32.h"
 
@@ -154,6 +155,8 @@ void SnapshotViewOptionsPanelCommand(int32_t Index, int32_t Value, bool ToNetwor
     } else if (!form->IsOnTop()) {
         form->BringToFront();
     }
+    // The snapshots panel's view options button shows whether it is open.
+    SnapshotsPanelChanged().Announce();
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(S, voViewOptionsPanel, Index, false, asked);
 }
 

@@ -14,10 +14,15 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotGroups.h"
+#include "snapshots/SnapshotNotes.h"
+#include "snapshots/SnapshotViewOptions.h"
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotsPanel.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SetlistsForm.h"
+#include "snapshots/forms/SnapshotNotesForm.h"
 #include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
+#include "snapshots/forms/SnapshotViewOptionsForm.h"
 #include "ui/FormControls.h"
 
 namespace zx {
@@ -122,6 +127,9 @@ TSnapshotsForm::TSnapshotsForm(TComponent* AOwner) : TListForm(AOwner, &Snapshot
          8},
         {&F::TimerButton, "TimerButton", "Timer", &F::TimerButtonChange, true, 1, 8},
         {&F::AddToSetlistButton, "AddToSetlistButton", "Add to Setlist", &F::AddToSetlistButtonChange, true, 0, 9},
+        {&F::SetlistsButton, "SetlistsButton", "Setlists", &F::SetlistsButtonChange, true, 1, 9},
+        {&F::NotesButton, "NotesButton", "Notes", &F::NotesButtonChange, true, 0, 10},
+        {&F::ViewOptionsButton, "ViewOptionsButton", "View Options", &F::ViewOptionsButtonChange, true, 1, 10},
         {&F::AssInsertButton, "AssInsertButton", "Insert", &F::InsertButtonChange, false, -1, 0},
         {&F::AssUpdateButton, "AssUpdateButton", "Update", &F::UpdateButtonChange, false, -1, 0},
         {&F::AssUpdateGroupButton, "AssUpdateGroupButton", "Update Group", &F::UpdateGroupButtonChange, false, -1, 0},
@@ -245,6 +253,9 @@ void TSnapshotsForm::ReadPanel() {
     GroupsButton->SetValue(SnapshotGroupsForm() != nullptr ? 1 : 0);
     AddToSetlistButton->SetEnabled(SnapshotSetList().CurrentSetlist() != nullptr);
     AddToSetlistButton->SetValue(SnapshotSetlistAddEntryForm() != nullptr ? 1 : 0);
+    SetlistsButton->SetValue(SetlistsForm() != nullptr ? 1 : 0);
+    NotesButton->SetValue(SnapshotNotesForm() != nullptr ? 1 : 0);
+    ViewOptionsButton->SetValue(SnapshotViewOptionsForm() != nullptr ? 1 : 0);
     EditRangeButton->SetValue(panel.Action == paRangeEdit ? 1 : 0);
     SelectPanel->SetVisible(panel.Action == paRangeEdit);
     SelectConfirmButton->SetEnabled(panel.ConfirmEnabled);
@@ -387,6 +398,28 @@ void TSnapshotsForm::AddToSetlistButtonChange(TObject*) {
     if (on == (SnapshotSetlistAddEntryForm() != nullptr)) return;
     CommandList().Execute(SetlistAddEntryCommandSection, SetlistAddEntrySubID, 0, on ? 1 : 0, true);
     MainThreadQueue().Drain();
+    ReadPanel();
+}
+
+void TSnapshotsForm::SetlistsButtonChange(TObject*) {
+    if (FReading) return;
+    const bool on = SetlistsButton->Value() != 0;
+    if (on == (SetlistsForm() != nullptr)) return;
+    CommandList().Execute(SetlistCommandSection, slSetlistsPanel, 0, on ? 1 : 0, true);
+    MainThreadQueue().Drain();
+    ReadPanel();
+}
+
+void TSnapshotsForm::NotesButtonChange(TObject*) {
+    if (FReading) return;
+    CommandList().Execute(SnapshotNotesCommandSection, snNotesView, 0, NotesButton->Value() != 0 ? 1 : 0, true);
+    ReadPanel();
+}
+
+void TSnapshotsForm::ViewOptionsButtonChange(TObject*) {
+    if (FReading) return;
+    CommandList().Execute(SnapshotViewOptionsCommandSection, voViewOptionsPanel, 0, ViewOptionsButton->Value() != 0 ? 1 : 0,
+                          true);
     ReadPanel();
 }
 

@@ -47,6 +47,11 @@ public:
     tPXButton32* TimerButton = nullptr;
     // On while the add-to-setlist panel is open (a setlist must be current to open it).
     tPXButton32* AddToSetlistButton = nullptr;
+    // On while the setlists panel is open.
+    tPXButton32* SetlistsButton = nullptr;
+    // On while the notes panel or the view options panel is open.
+    tPXButton32* NotesButton = nullptr;
+    tPXButton32* ViewOptionsButton = nullptr;
     // The buttons the master section's switches press (not shown on the panel).
     tPXButton32* AssInsertButton = nullptr;
     tPXButton32* AssUpdateButton = nullptr;
@@ -85,6 +90,9 @@ public:
     void GroupOptionAllButtonChange(TObject* Sender);
     void TimerButtonChange(TObject* Sender);
     void AddToSetlistButtonChange(TObject* Sender);
+    void SetlistsButtonChange(TObject* Sender);
+    void NotesButtonChange(TObject* Sender);
+    void ViewOptionsButtonChange(TObject* Sender);
     void RangeConfirmButtonChange(TObject* Sender);
     void RangeCancelButtonChange(TObject* Sender);
     void CloseButtonChange(TObject* Sender);

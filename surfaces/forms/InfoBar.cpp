@@ -9,6 +9,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "macros/EncoderData.h"
+#include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
 #include "modules/CRModule.h"
 #include "modules/SoloModule.h"
@@ -343,6 +344,9 @@ TInfoBarManager::TInfoBarManager() {
     FHeard.push_back(EngineOfflineChanged().Subscribe([this] { GetValues(); }));
     FHeard.push_back(SoloListeners().OvraSoloChanged.Subscribe([this] { UpdateSessionStatus(); }));
     FHeard.push_back(SnapshotForms().ValuesRefreshed.Subscribe([this] { GetValues(); }));
+    FHeard.push_back(MacroListChanged().Subscribe([this](const tMacroListChange&) {
+        for (TInfoBarFrame* f : FInfoBars) f->RedrawMacros();
+    }));
 }
 
 TInfoBarManager::~TInfoBarManager() {

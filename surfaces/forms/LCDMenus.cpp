@@ -83,6 +83,11 @@ public:
         if (Display == tOptionDisplay::OptionAll && Show && !On && SurfaceCommandState().OptionAllMask == 0)
             if (TSurfaceForm* fourth = SurfaceFormOf(4)) fourth->Close();
     }
+    void SetModeButton(int32_t Surface, tOptionDisplay Mode, bool On) override {
+        TSurfaceForm* form = SurfaceFormOf(Surface);
+        if (!form) return;
+        (Mode == tOptionDisplay::SecondFunction ? form->Function2Button : form->OptionButton)->SetValue(On ? 1 : 0);
+    }
     TObject* BankKey(int32_t Surface, int32_t Bank) override {
         const TSurfaceForm* form = SurfaceFormOf(Surface);
         return form && Bank >= 1 && Bank <= MaxBanksPerLayer ? form->BankButtons[static_cast<size_t>(Bank - 1)] : nullptr;

@@ -93,6 +93,12 @@ public:
         return false;
     }
     // The processing panels open on screen S close.
+    // The strip form on strip 1..12 of surface S binds row Row of its strip again; false
+    // without a form there.
+    virtual bool AssignStripRow(int32_t /*S*/, int32_t /*Strip*/, int32_t /*Row*/) {
+        NoteUnregisteredCall("StripForms.AssignStripRow");
+        return false;
+    }
     virtual void CloseExpandedForms(int32_t /*S*/) { NoteUnregisteredCall("StripForms.CloseExpandedForms"); }
     // The aux-row LCDs of surface S show the rows its strips have bound, or go blank.
     virtual void RefreshStripRowSwitches(int32_t /*S*/) { NoteUnregisteredCall("StripForms.RefreshStripRowSwitches"); }

@@ -9,6 +9,12 @@
 #include <cmath>
 
 #include "foundation/Banks.h"
+#include "foundation/CommandManager.h"
+#include "modules/FaderModule.h"
+#include "session/ConsoleSession.h"
+#include "snapshots/SnapshotsPanel.h"
+#include "snapshots/automation/TimecodeTransport.h"
+#include "snapshots/forms/SnapshotsForm.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Models.h"
@@ -54,6 +60,13 @@ constexpr int32_t LayerPanelLeft = 1280, LayerPanelLeftEdge = 96, LayerPanelTop 
                   LayerPanelHeight = 768;
 constexpr int32_t KeyGlyphWidth = 50, KeyGlyphHeight = 36;
 constexpr int32_t KeyLeft = 8, KeyTop = 256, KeyWidth = 80, KeyHeight = 48, KeyGap = 8;
+// The keys' numbers on a channel section, as the strip forms hear them.
+constexpr int32_t ScrollLeftKey = 66, ScrollRightKey = 67, AuxRow1Key = 105, AuxRow2Key = 106, ScrollUpKey = 109,
+                  ScrollDownKey = 110;
+constexpr int32_t CountdownStart = 10;
+constexpr int32_t FormWidth = 2304, FormHeight = 1440;
+// The broadcast consoles' backstop option in the console record's MiscOptions.
+constexpr uint16_t BackstopOptionBit = 0x8000;
 
 // A recalled or stored current bank of 255 (none) counts as bank 1.
 int32_t BankOrFirst(uint8_t Bank) { return Bank >= 1 && Bank <= MaxBanksPerLayer ? Bank : 1; }
@@ -79,6 +92,9 @@ int32_t UnfoldStrip(int32_t Members) {
 
 TSurfaceForm::TSurfaceForm(TComponent* AOwner, int32_t aSurfaceNumber) : TForm(AOwner), SurfaceNumber(aSurfaceNumber) {
     SetCaption("Channel Surface");
+    // A surface screen: the keys at the left, the layer panels beside them, the option displays
+    // along the bottom.
+    SetBounds(0, 0, FormWidth, FormHeight);
     auto key = [this](const std::string& Name, const std::string& Caption, int32_t Row) {
         auto* b = Make<tPXButton32>(this);
         b->SetName(Name);
@@ -101,6 +117,39 @@ TSurfaceForm::TSurfaceForm(TComponent* AOwner, int32_t aSurfaceNumber) : TForm(A
         b->Tag = n;
         b->OnChange = [this](TObject* Sender) { BankButtonTouch(Sender); };
         BankButtons[static_cast<size_t>(n - 1)] = b;
+    }
+    // The channel section's keys below the bank keys, one row each.
+    struct tKeyRow {
+        const char* Name;
+        const char* Caption;
+        tPXButton32* TSurfaceForm::*Field;
+        void (TSurfaceForm::*Change)(TObject*);
+        int32_t Tag;   // the key number the scroll and aux-row keys pass on
+    };
+    static const tKeyRow keyRows[] = {
+        {"LCDfunctionButton", "LCD", &TSurfaceForm::LCDfunctionButton, &TSurfaceForm::LCDfunctionButtonChange, 0},
+        {"Function2Button", "2nd", &TSurfaceForm::Function2Button, &TSurfaceForm::Function2ButtonChange, 0},
+        {"OptionButton", "OPTION", &TSurfaceForm::OptionButton, &TSurfaceForm::OptionButtonChange, 0},
+        {"ScreenAssignButton", "SCREEN", &TSurfaceForm::ScreenAssignButton, &TSurfaceForm::ScreenAssignButtonChange, 0},
+        {"SurfaceUndoButton", "UNDO", &TSurfaceForm::SurfaceUndoButton, nullptr, 0},
+        {"ScrollUpButton", "UP", &TSurfaceForm::ScrollUpButton, &TSurfaceForm::VerticalScrollButtonChange, ScrollUpKey},
+        {"ScrollDownButton", "DOWN", &TSurfaceForm::ScrollDownButton, &TSurfaceForm::VerticalScrollButtonChange,
+         ScrollDownKey},
+        {"ScrollLeftButton", "LEFT", &TSurfaceForm::ScrollLeftButton, &TSurfaceForm::ScrollSideButtonChange,
+         ScrollLeftKey},
+        {"ScrollRightButton", "RIGHT", &TSurfaceForm::ScrollRightButton, &TSurfaceForm::ScrollSideButtonChange,
+         ScrollRightKey},
+        {"AuxRow1Button", "ROW 1", &TSurfaceForm::AuxRow1Button, &TSurfaceForm::VerticalScrollButtonChange, AuxRow1Key},
+        {"AuxRow2Button", "ROW 2", &TSurfaceForm::AuxRow2Button, &TSurfaceForm::VerticalScrollButtonChange, AuxRow2Key},
+        {"AllAuxButton", "ALL AUX", &TSurfaceForm::AllAuxButton, nullptr, 0},
+        {"LogoButton", "LOGO", &TSurfaceForm::LogoButton, nullptr, 0},
+    };
+    int32_t row = MaxBanksPerLayer + 1;
+    for (const tKeyRow& r : keyRows) {
+        tPXButton32* b = key(r.Name, r.Caption, row++);
+        b->Tag = r.Tag;
+        if (r.Change) b->OnChange = [this, change = r.Change](TObject* Sender) { (this->*change)(Sender); };
+        this->*r.Field = b;
     }
     if (aSurfaceNumber >= 0 && aSurfaceNumber < SurfaceFormCount && !FSurfaceForms[static_cast<size_t>(aSurfaceNumber)])
         FSurfaceForms[static_cast<size_t>(aSurfaceNumber)] = this;
@@ -507,7 +556,6 @@ int32_t NextStripWithChannel(int32_t S, int32_t From, int32_t Direction) {
 }
 
 void ScrollSurfaceStrips(int32_t S, int32_t Key) {
-    constexpr int32_t ScrollLeftKey = 66, ScrollRightKey = 67;
     TSurfaceForm* form = SurfaceFormOf(S);
     if (!form || (Key != ScrollLeftKey && Key != ScrollRightKey)) return;
     const int32_t direction = Key == ScrollLeftKey ? -1 : 1;
@@ -584,9 +632,243 @@ void QuickSelect(int32_t S, uint32_t RowID) {
     }
 }
 
+// ---- The form's keys ----
+
+void TSurfaceForm::Function2ButtonChange(TObject*) {
+    CommandList().Execute(SecondFunctionCommandSection, 0, SurfaceNumber, Function2Button->Value() != 0 ? 1 : 0, true);
+}
+
+void TSurfaceForm::OptionButtonChange(TObject*) {
+    CommandList().Execute(OptionAllCommandSection, 0, SurfaceNumber, OptionButton->Value() != 0 ? 1 : 0, true);
+}
+
+namespace {
+
+// A key that acts and holds no state shows off again.
+void Momentary(TObject* Sender) {
+    if (auto* b = dynamic_cast<tPXButton32*>(Sender)) b->SetValue(0);
+}
+
+int32_t KeyNumber(const TObject* Sender) {
+    const auto* b = dynamic_cast<const tPXButton32*>(Sender);
+    return b ? static_cast<int32_t>(b->Tag) : 0;
+}
+
+} // namespace
+
+void TSurfaceForm::VerticalScrollButtonChange(TObject* Sender) {
+    Momentary(Sender);
+    if (const int32_t key = KeyNumber(Sender); key != 0)
+        CommandList().Execute(VerticalScrollCommandSection, 0, SurfaceNumber, key, true);
+}
+
+void TSurfaceForm::ScrollSideButtonChange(TObject* Sender) {
+    Momentary(Sender);
+    ScrollSurfaceStrips(SurfaceNumber, KeyNumber(Sender));
+}
+
+void TSurfaceForm::ScreenAssignButtonChange(TObject* Sender) {
+    Momentary(Sender);
+    SwitchScreenFromSurface(SurfaceNumber, Sender);
+}
+
+void TSurfaceForm::LCDfunctionButtonChange(TObject* Sender) {
+    Momentary(Sender);
+    if (SurfaceNumber < 0 || SurfaceNumber >= FaderFunctionSurfaces) return;
+    // The key opens the LCD menu, or leaves it for solo.
+    const uint8_t code = FaderFunctionState().FaderFunction[static_cast<size_t>(SurfaceNumber)];
+    ApplySurfaceFormFaderFunction(SurfaceNumber, code == ffLCDMenu ? ffSolo : ffLCDMenu);
+}
+
+void SwitchScreenFromSurface(int32_t S, const TObject* Button) {
+    const TSurfaceForm* form = SurfaceFormOf(S);
+    int32_t value = 0;
+    if (form && Button && Button == form->ScreenAssignButton) value = S == 0 ? 2 : S == CentreSectionNumber ? 1 : 0;
+    CommandList().Execute(SwitchScreenCommandSection, 0, 0, value, true);
+}
+
+// ---- Binding the surface keys ----
+
+namespace {
+
+void Bind(tSurfaceSwitch* Switch, tPXButton32* Button) { tSurfaceAssigner::AssignSwitch(Switch, Button); }
+
+// The screen keys glow dimly while nothing lights them.
+void BindDim(tSurfaceSwitch* Switch, tPXButton32* Button) {
+    Bind(Switch, Button);
+    if (Switch && Switch->Led()) Switch->Led()->SetBrightness(1);
+}
+
+} // namespace
+
+void AssignSurfaceFormSwitches(int32_t S) {
+    TSurfaceForm* f = SurfaceFormOf(S);
+    if (!f) return;
+    f->OptionButton->SetValue(0);
+    f->Function2Button->SetValue(0);
+    f->LogoButton->SetValue(0);
+    tSurface* surface = GlobalSurface();
+    if (tSurfaceSection* faders = surface ? surface->GetFaderSection(S) : nullptr) {
+        for (int32_t n = 1; n <= std::min(faders->GetBankCount(), MaxBanksPerLayer); ++n)
+            Bind(faders->GetBankSwitch(n - 1), f->BankButtons[static_cast<size_t>(n - 1)]);
+        Bind(faders->GetLCDFunctionSwitch(), f->LCDfunctionButton);
+    }
+    if (S >= 0 && S < FaderFunctionSurfaces) {
+        FaderFunctionState().FaderFunction[static_cast<size_t>(S)] = ffSolo;
+        FaderFunctionState().SavedFunction[static_cast<size_t>(S)] = ffSolo;
+    }
+    f->ScreenAssignButton->SetEnabled(true);
+    tChannelSection* c = surface && S >= 1 ? surface->GetChannelSection(S) : nullptr;
+    if (!c) {
+        if (tMasterSection* m = surface && S == 0 ? surface->MasterSection() : nullptr)
+            BindDim(m->GetScreenAssignSwitch(), f->ScreenAssignButton);
+        return;
+    }
+    BindDim(c->GetScreenAssignSwitch(), f->ScreenAssignButton);
+    Bind(c->GetLayerSwitch(), f->LayerButton);
+    Bind(c->GetAuxRowSwitch(0), f->AuxRow1Button);
+    Bind(c->GetAuxRowSwitch(1), f->AuxRow2Button);
+    Bind(c->GetChannelUndoSwitch(), f->SurfaceUndoButton);
+    Bind(c->GetSecondFunctionSwitch(), f->Function2Button);
+    Bind(c->GetOptionAllSwitch(), f->OptionButton);
+    Bind(c->GetScrollUpSwitch(), f->ScrollUpButton);
+    Bind(c->GetScrollDownSwitch(), f->ScrollDownButton);
+    Bind(c->GetScrollLeftSwitch(), f->ScrollLeftButton);
+    Bind(c->GetScrollRightSwitch(), f->ScrollRightButton);
+    f->LogoButton->SetEnabled(true);
+    Bind(c->GetCorvexSwitch(), f->LogoButton);
+    WireStripKeyNotify(S, S);
+    // The master-screen key belongs to the screens form, which is not among the program's
+    // windows: it is only lit.
+    if (tSurfaceSwitch* master = c->GetMasterScreenSwitch(); master && master->Led()) master->Led()->SetOn(true);
+    Bind(c->GetAllAuxSwitch(), f->AllAuxButton);
+}
+
+void AssignSurfaceChannelSwitches(int32_t S) {
+    TSurfaceForm* f = SurfaceFormOf(S);
+    if (!f) return;
+    // The graphic-EQ and insert-rack forms that could hold surface 0's faders are not among the
+    // program's windows.
+    SurfaceCommandState().CentreSurface = S;
+    tSurface* surface = GlobalSurface();
+    if (tChannelSection* c = surface ? surface->GetChannelSection(CentreSectionNumber) : nullptr) {
+        Bind(c->GetChannelUndoSwitch(), f->SurfaceUndoButton);
+        Bind(c->GetSecondFunctionSwitch(), f->Function2Button);
+        Bind(c->GetOptionAllSwitch(), f->OptionButton);
+        Bind(c->GetScrollLeftSwitch(), f->ScrollLeftButton);
+        Bind(c->GetScrollRightSwitch(), f->ScrollRightButton);
+    }
+    WireStripKeyNotify(S, CentreSectionNumber);
+    const tChannelBanks* banks = ChannelBanks();
+    const int32_t bankIndex = BankLayoutCurrentChannel(S);
+    const tChannelBankRec* bank = banks ? banks->Bank(bankIndex) : nullptr;
+    if (bank && bank->AssignedStrip >= 1 && bank->AssignedStrip <= BankStrips)
+        StripFormCalls().AssignModules(bankIndex, S, bank->AssignedStrip);
+}
+
+bool SurfaceOptionOrMaster(int32_t S) { return S == 0 || SurfaceCommandState().MouseWheelTouchTurn; }
+
+void UnassignAuxRows(int32_t S, int32_t Row, int32_t First, int32_t Last) {
+    if (SurfaceOptionOrMaster(S) || Last < First) return;
+    tSurface* surface = GlobalSurface();
+    tChannelSection* own = surface ? surface->GetChannelSection(S) : nullptr;
+    tChannelSection* centre = surface && (S == 1 || S == 2) && SurfaceCommandState().CentreSurface == S
+                                  ? surface->GetChannelSection(CentreSectionNumber)
+                                  : nullptr;
+    for (int32_t strip = std::max(First, 1); strip <= std::min(Last, BankStrips); ++strip) {
+        if (StripFormCalls().AssignStripRow(S, strip, Row)) continue;
+        for (tChannelSection* c : {own, centre}) {
+            if (!c) continue;
+            tSurfaceAssigner::UnassignSwitch(c->GetAuxSwitch(Row - 1, strip - 1));
+            tSurfaceAssigner::AssignRotary(c->GetAuxRotary(Row - 1, strip - 1), nullptr);
+        }
+    }
+}
+
+void ResetSurfaceFormCountdown(int32_t S) {
+    if (TSurfaceForm* f = SurfaceFormOf(S); f && f->CountdownArmed) f->Countdown = CountdownStart;
+}
+
+void ResetSurfaceFormsState() {
+    for (int32_t S = 0; S <= CentreSectionNumber; ++S) {
+        TSurfaceForm* f = SurfaceFormOf(S);
+        if (!f) continue;
+        // The strip forms go with the session: an unfold's references are dropped, not folded
+        // back into bank records that go too.
+        f->UnfoldForms.fill(nullptr);
+        for (auto& alive : f->UnfoldFormsAlive) alive.reset();
+        if (f->UnfoldPanel) f->UnfoldPanel->Hide();
+        f->ChannelButton = nullptr;
+        f->UnfoldChannelStrip = 0;
+    }
+}
+
+void RefreshSurfaceAssignments() {
+    // The surface options again with their stored values, not sent on (the console record keeps
+    // no fader touch gate for 600/7); the timecode settings and the snapshot key lamps.
+    const tConsoleRec& rec = ConsoleMapGlobals().ConsoleRec;
+    const auto block = ConsoleMapGlobals().ConsoleOptions.ToBytes();
+    tCommandList& commands = CommandList();
+    commands.Execute(600, 1, 0, rec.BridgeLightBrightness, false);
+    commands.Execute(600, 3, 0, rec.TouchScreenBrightness, false);
+    commands.Execute(600, 2, 0, rec.BridgeScreenBrightness, false);
+    commands.Execute(600, 143, 0, block[14], false);
+    commands.Execute(600, 144, 0, block[13], false);
+    if (ConsoleMapGlobals().BroadcastFlag)
+        commands.Execute(600, 45, 0, (rec.MiscOptions & BackstopOptionBit) != 0 ? 1 : 0, false);
+    ApplyTimecodeSettings();
+    SnapshotsPanel().UpdateSurfaceLeds(-1);
+    if (!ChannelBanks()) return;
+    // The master faders on both sides. The solo, talkback and video-link strips, the smart keys
+    // and the screen keys' lamps belong to windows and models not in the program.
+    tMasterFadersCalls& masters = MasterFadersCalls();
+    const int32_t side = Globals().MasterSideSurface;
+    if (masters.MasterFadersFormExists()) {
+        tSurfaceAssigner::DisableFaderInput(0);
+        tSurfaceAssigner::DisableFaderInput(side);
+        for (int32_t s : {0, side}) {
+            masters.DisplaySurfaceBankLCDs(s);
+            const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(s);
+            if (layout && layout->CurrentLayer < BankLayoutRows)
+                masters.SwitchMasterFadersBank(s, BankOrFirst(layout->CurrentBank[layout->CurrentLayer]));
+        }
+        masters.AssignMasterFaders(0);
+    }
+    if (SnapshotsForm()) {
+        SnapshotsPanel().AssignSurfaceSwitches();
+        SnapshotsPanel().UpdateSurfaceDisplays();
+    }
+    for (int32_t S = 0; S <= Globals().SurfaceCount; ++S) {
+        TSurfaceForm* f = SurfaceFormOf(S);
+        const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(S);
+        if (!f || !layout || layout->CurrentLayer >= BankLayoutRows) continue;
+        DisplayLayerAndBankLCDs(S);
+        f->SwitchSurfaceBank(S, BankOrFirst(layout->CurrentBank[layout->CurrentLayer]));
+    }
+    if (!MasterFaderAssignmentChanged().Empty()) MasterFaderAssignmentChanged().Announce();
+    if (tSurface* surface = GlobalSurface()) surface->RefreshHardware(-1);
+}
+
+void AssignSurfaceForms(TComponent* Owner) {
+    for (int32_t S = Globals().FirstSurfaceNumber; S <= std::min(Globals().SurfaceCount, SurfaceFormCount - 1); ++S) {
+        TSurfaceForm* f = SurfaceFormOf(S);
+        if (!f) f = CreateForm<TSurfaceForm>(Owner, S);
+        AssignSurfaceFormSwitches(S);
+        DisplayLayerAndBankLCDs(S);
+        const tBankLayoutRec* layout = tFaderBanks::SurfaceLayout(S);
+        if (layout && layout->CurrentLayer < BankLayoutRows)
+            f->SwitchSurfaceBank(S, BankOrFirst(layout->CurrentBank[layout->CurrentLayer]));
+    }
+}
+
 void RegisterFaderBankCalls() {
     static tSurfaceFormsFaderBankCalls calls;
     tUpward<tFaderBankCalls>::Register(&calls);
+}
+
+void RegisterSurfaceFormsSessionClose() {
+    static tSubscription closing;
+    closing = ConsoleSessionClosing().Subscribe([] { ResetSurfaceFormsState(); });
 }
 
 } // namespace zx

@@ -29,6 +29,34 @@ public:
     // The on-screen layer key and bank keys 1..6 (the bank keys' Tag is their bank).
     tPXButton32* LayerButton = nullptr;
     std::array<tPXButton32*, 6> BankButtons{};
+    // The on-screen twins of the channel section's keys, which the surface's keys are bound to
+    // when the console session starts (AssignSurfaceFormSwitches).
+    tPXButton32* LCDfunctionButton = nullptr;
+    tPXButton32* Function2Button = nullptr;
+    tPXButton32* OptionButton = nullptr;
+    tPXButton32* ScreenAssignButton = nullptr;
+    tPXButton32* SurfaceUndoButton = nullptr;
+    tPXButton32* ScrollUpButton = nullptr;
+    tPXButton32* ScrollDownButton = nullptr;
+    tPXButton32* ScrollLeftButton = nullptr;
+    tPXButton32* ScrollRightButton = nullptr;
+    tPXButton32* AuxRow1Button = nullptr;
+    tPXButton32* AuxRow2Button = nullptr;
+    tPXButton32* AllAuxButton = nullptr;
+    tPXButton32* LogoButton = nullptr;
+    // The countdown the aux-sends, aux-node and external-channel forms restart while armed.
+    bool CountdownArmed = false;
+    int32_t Countdown = 0;
+
+    // 2nd function and Option/All toggle through their commands; the scroll and aux-row keys
+    // scroll the strips (908), scroll left and right move the selected strip; the screen key
+    // switches the screens (920); the LCD key opens the LCD menu or leaves it for solo.
+    void Function2ButtonChange(TObject* Sender);
+    void OptionButtonChange(TObject* Sender);
+    void VerticalScrollButtonChange(TObject* Sender);
+    void ScrollSideButtonChange(TObject* Sender);
+    void ScreenAssignButtonChange(TObject* Sender);
+    void LCDfunctionButtonChange(TObject* Sender);
 
     // The panels that hold the strip forms of (layer 0..6, bank 1..6), made on demand and owned
     // by the form; the one in front.
@@ -146,7 +174,37 @@ void WireStripKeyNotify(int32_t S, int32_t Section);
 void StripKeyNotify(int32_t S, const tSurfaceObject& Sender);
 void SelectedStripKeyNotify(int32_t S, const tSurfaceObject& Sender);
 
+// The keys of surface form S bound to their surface keys: the bank keys and LCD key of its
+// fader section, and for a channel section its screen, layer, aux-row, undo, 2nd function,
+// Option/All, scroll, logo, master-screen and all-aux keys with the strip keys' messages. On
+// the master side (0) only the master section's screen-assign key. Run when the console
+// session starts.
+void AssignSurfaceFormSwitches(int32_t S);
+// Surface S takes over the centre section's (3) undo, 2nd function, Option/All and side scroll
+// keys and its strip keys; the selected strip's form takes the processing controls.
+void AssignSurfaceChannelSwitches(int32_t S);
+// Row Row (1..2) of strips First..Last of surface S goes back to the strip forms; a strip
+// without a form has its aux key and rotary of that row unbound (also on the centre section
+// while it carries S). Nothing on the master side or with the touch-turn mouse wheel setting.
+void UnassignAuxRows(int32_t S, int32_t Row, int32_t First, int32_t Last);
+bool SurfaceOptionOrMaster(int32_t S);
+// The screen key of surface form S switches the screens (920, echoed): 2 on surface 0, 1 on
+// surface 3, 0 elsewhere or for any other button.
+void SwitchScreenFromSurface(int32_t S, const TObject* Button);
+// After a session load or on a network request: the surface options run again, the master
+// faders and every surface form's bank are put on the surfaces again, the hardware refreshed.
+void RefreshSurfaceAssignments();
+// At session close: the surface forms forget the strip forms they showed.
+void ResetSurfaceFormsState();
+// The countdown of surface form S restarts (10) while armed.
+void ResetSurfaceFormCountdown(int32_t S);
+// The surface forms 0 .. surface count, made where missing (owned by Owner), their keys bound
+// and their current banks put on the surfaces.
+void AssignSurfaceForms(TComponent* Owner);
+
 // The surface forms' side of the fader bank layout's calls.
 void RegisterFaderBankCalls();
+// The surface forms hear a console session close (ResetSurfaceFormsState).
+void RegisterSurfaceFormsSessionClose();
 
 } // namespace zx

@@ -7,10 +7,18 @@
 #include "foundation/Banks.h"
 #include "foundation/Controller.h"
 #include "foundation/SurfaceCalls.h"
+#include "macros/MacroCommands.h"
+#include "macros/MacroData.h"
 #include "snapshots/MixEditor.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/Spiller.h"
+#include "session/ConsoleSession.h"
+#include "session/forms/MainUnit.h"
+#include "surfaces/SurfaceLCDImages.h"
+#include "surfaces/forms/InfoBar.h"
+#include "surfaces/forms/MacroLabels.h"
 #include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "ui/Indicators32.h"
 
@@ -56,6 +64,21 @@ public:
     int32_t SetSpilled() override { return Spiller().SetSpilled(); }
     void SpillSet(int32_t Set) override { Spiller().SpillSet(Set); }
     void ClearSpill() override { Spiller().ClearSpill(); }
+    void AssignSurfaceChannelSwitches(int32_t Screen) override { zx::AssignSurfaceChannelSwitches(Screen); }
+    // Once the session's first changes are processed: the surfaces report their pots, the smart
+    // keys and macro bank keys show the macros, and the surface forms (made here, owned by the
+    // main form) take their keys and current banks. The master faders form's own binding, the
+    // control room's initial assignment and the touch-turn release belong to windows and models
+    // not in the program.
+    void AssignMasterSurfaceControls() override {
+        // The converter's own load starts no console session: it makes no surface forms, which
+        // would put bank records behind empty bank keys of the session it converts.
+        if (ConsoleSessionState().Phase == tSessionPhase::Closed) return;
+        if (tSurface* surface = GlobalSurface()) surface->RequestPotPositions();
+        TallySmartKeys();
+        TallyMacroButtons();
+        AssignSurfaceForms(MainUnit().MainForm);
+    }
 };
 
 } // namespace
@@ -90,11 +113,92 @@ void AssignAutomationMacroKeys(TTransportForm* TransportPanel, bool On) {
     }
 }
 
+namespace {
+
+// The LCD text slot of a macro key's name colour.
+constexpr int32_t MacroNameColourSlot = 17;
+constexpr int32_t BankButtonMacroKeys = 8;
+
+bool IsSmartKey(const tMacroRec& M) { return M.AssignedType == matSmartKeyOn || M.AssignedType == matSmartKeyOff; }
+// The key shows the macro whose state it is in: the on-macro while its state bit is set.
+bool StateMatches(const tMacrosList& List, const tMacroRec& M) {
+    return List.ButtonStates[M.AssignedIndex] == (M.AssignedType == matSmartKeyOn);
+}
+
+void TallyButton(tMasterSection& Master, const tMacroRec& M) {
+    tSurfaceLCD* lcd = Master.GetMacroLCD(M.AssignedIndex % MacroKeyCount);
+    if (!lcd) return;
+    const std::string name = M.Name.str();
+    DrawCommaSeparatedLCD(lcd, name);
+    DisplayLCDLabel(*lcd, name);
+    const auto colour = static_cast<uint32_t>(M.Colour);
+    lcd->SetTextColour(MacroNameColourSlot, ContrastTextColour(colour));
+    SetLCDColourIndex(lcd, NearestLCDColourIndex(colour), true, true);
+    // A key showing its macro has a black border.
+    SetLCDBorderColourIndex(lcd, 0, true);
+}
+
+} // namespace
+
+void TallySmartKeys() {
+    const tMacrosList& list = MacrosList();
+    const int32_t bank = list.SmartKeyBank;
+    TTransportForm* transport = TransportForm();
+    const bool reserved = bank >= 0 && bank < 16 && ((list.ReservedForTransport >> bank) & 1) != 0;
+    if (reserved && transport) {
+        zx::AssignAutomationMacroKeys(transport, true);
+        return;
+    }
+    if (transport && transport->MacroKeysOn) zx::AssignAutomationMacroKeys(transport, false);
+    for (const auto& surface : Surfaces()) {
+        tMasterSection* m = surface->MasterSection();
+        if (!m) continue;
+        std::array<bool, MacroKeyCount> shown{};
+        for (const tMacroRec* macro : list) {
+            if (!IsSmartKey(*macro) || macro->AssignedIndex / MacroKeyCount != bank) continue;
+            bool& key = shown[static_cast<size_t>(macro->AssignedIndex % MacroKeyCount)];
+            if (!StateMatches(list, *macro) && key) continue;
+            TallyButton(*m, *macro);
+            key = true;
+        }
+        for (int32_t k = 0; k < MacroKeyCount; ++k)
+            if (!shown[static_cast<size_t>(k)]) ClearLCD(m->GetMacroLCD(k));
+    }
+}
+
+void TallyMacroButtons() {
+    const tMacrosList& list = MacrosList();
+    for (const auto& surface : Surfaces()) {
+        tMasterSection* m = surface->MasterSection();
+        if (!m) continue;
+        if (m->GetMacroBankCount() > 0) {
+            for (int32_t i = 0; i < m->GetMacroBankCount(); ++i)
+                if (tSurfaceSwitch* key = m->GetMacroBankSwitch(i); key && key->Led()) key->Led()->SetOn(i == list.SmartKeyBank);
+            continue;
+        }
+        for (int32_t i = 0; i < m->GetMacroSwitchCount(); ++i)
+            if (tSurfaceSwitch* key = m->GetMacroSwitch(i); key && key->Led() && ((list.ReservedForTransport >> i) & 1) == 0)
+                key->Led()->SetOn(false);
+        for (const tMacroRec* macro : list)
+            if (IsSmartKey(*macro) && macro->AssignedIndex < BankButtonMacroKeys && StateMatches(list, *macro))
+                TallyButton(*m, *macro);
+    }
+}
+
 void RegisterSurfaceCalls() {
     static tSurfaceServices services;
     tUpward<tSurfaceCalls>::Register(&services);
     static tSubscription writeTimes;
     writeTimes = WriteTimesChanged().Subscribe([] { DisplayAutomationWriteTimes(); });
+    static tSubscription macros;
+    macros = MacroListChanged().Subscribe([](const tMacroListChange& Change) {
+        if (Change.SmartKeys) {
+            TallySmartKeys();
+            TallyMacroButtons();
+        }
+        // The floating labels take up a changed name, key or transport reservation.
+        if (TMacroLabelsForm* labels = MacroLabelsForm()) labels->ConnectTransportButtons();
+    });
 }
 
 } // namespace zx

@@ -13,7 +13,17 @@ class TTransportForm;
 // macros. The panel keeps the state; nothing without a panel.
 void AssignAutomationMacroKeys(TTransportForm* TransportPanel, bool On);
 
-// The surfaces' side of the model's calls into them.
+// The smart keys of every master section show the macros of the shown smart-key bank (a macro
+// key whose state matches, or the first macro of a key): the name on the key's LCD in its
+// colour; keys without a macro are cleared. A bank reserved for the transport gives the keys to
+// the transport panel instead.
+void TallySmartKeys();
+// A master section with bank keys lights the shown bank's key only; one without shows the macros
+// of keys 0..7 whose state matches.
+void TallyMacroButtons();
+
+// The surfaces' side of the model's calls into them; the smart keys, the floating macro labels
+// and the info bars follow the macro list's changes.
 void RegisterSurfaceCalls();
 
 } // namespace zx

@@ -10,54 +10,22 @@
 #include <vector>
 
 #include "foundation/CommandManager.h"
-#include "foundation/LiveSecurity.h"
-#include "links/LocalIOInterface.h"
-#include "platform/Input.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
-#include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
-#include "snapshots/forms/MIDIDevicesForm.h"
-#include "snapshots/forms/MIDIListForm.h"
-#include "tests/SurfacePeerSupport.h"
-#include "tests/TestHex.h"
-#include "tests/session/MainUnitTestSupport.h"
-#include "ui/TouchServices.h"
+#include "snapshots/Setlists.h"
+#include "ui/MIDIActivity.h"
+#include "ui/TouchTurnerCalls.h"
+#include "tests/app/MIDIFormsWiredSupport.h"
 
 namespace zx::test_MIDIListFormWiredTest {
 
 namespace {
 
-std::string H(const std::string& Bytes) { return ToHex(std::vector<uint8_t>(Bytes.begin(), Bytes.end())); }
+using namespace ::zx::midiwired;
 
-class MIDIListFormWired : public mainunittest::MainFormFixture {
+class MIDIListFormWired : public MIDIBoardFixture {
 protected:
-    void SetUp() override {
-        MainFormFixture::SetUp();
-        MakeForm().LoadSession(WriteSession("midi.ses", 14));
-        ASSERT_NE(Console(), nullptr);
-        tSnapshotList& l = SnapshotList();
-        l.Clear();
-        for (const char* name : {"Intro", "Verse", "Outro"}) {
-            auto s = tConsoleSnapshot::Create(&l, nullptr, 100 * (l.Count() + 1), false, false, false, false);
-            s->Name = name;
-            l.Add(std::move(s));
-        }
-        l.CurrentSnapshotIndex = 1;
-        auto m = std::make_unique<tSurfaceSerialMessenger>(0, 2, 115200);
-        M = m.get();
-        ASSERT_NE(M->GetComPort(), nullptr);
-        LocalIOBoard().Messenger = std::move(m);
-    }
-    void TearDown() override {
-        if (MIDIListForm()) MIDIListForm()->Free();
-        if (MIDIDevicesForm()) MIDIDevicesForm()->Free();
-        LocalIOClose(LocalIOBoard());
-        ControllerSettings().ConsoleLockState = 0;
-        LiveSecurityState().Sections = 0;
-        MainThreadQueue().Drain();
-        MainFormFixture::TearDown();
-    }
     TMIDIListForm& Open() {
         CommandList().Execute(SnapshotMIDICommandSection, smMIDIListForm, 0, 1, false);
         TMIDIListForm* f = MIDIListForm();
@@ -65,50 +33,7 @@ protected:
         f->SetBounds(0, 0, f->Width(), f->Height());
         return *f;
     }
-    static void Tap(TControl& F, int32_t X, int32_t Y) {
-        SimulateTouch(F, TTouchAction::Down, X, Y, 1);
-        SimulateTouch(F, TTouchAction::Up, X, Y, 1);
-    }
-    // The test screen is narrower than the form: it moves left until the column is on it.
-    static void TapCell(TMIDIListForm& F, int32_t Col, int32_t Row) {
-        const TRect r = F.Grid->CellRect(Col, Row);
-        F.SetBounds(std::min(0, 400 - (F.Grid->Left() + (r.Left + r.Right) / 2)), 0, F.Width(), F.Height());
-        Tap(F, F.Grid->Left() + F.Grid->BorderWidth() + (r.Left + r.Right) / 2,
-            F.Grid->Top() + F.Grid->BorderWidth() + (r.Top + r.Bottom) / 2);
-    }
-    static void TapControl(TForm& F, const TControl& C) {
-        F.SetBounds(std::min(0, 300 - C.Left()), 0, F.Width(), F.Height());
-        Tap(F, C.Left() + C.Width() / 2, C.Top() + C.Height() / 2);
-    }
-    // A touch puts the cursor on a cell, a touch on the cursor opens it for the keypad.
-    static void EditCell(TMIDIListForm& F, int32_t Col, int32_t Row) {
-        TapCell(F, Col, Row);
-        if (!F.Grid->EditorShown()) TapCell(F, Col, Row);
-        EXPECT_TRUE(F.Grid->EditorShown());
-    }
-    static void Type(TMIDIListForm& F, const std::string& Text, uint16_t Key = VK_RETURN) {
-        TEdit* editor = F.Grid->InplaceEditor();
-        ASSERT_NE(editor, nullptr);
-        for (int i = 0; i < 12; ++i) SimulateKey(*editor, VK_BACK);
-        for (char ch : Text) SimulateKey(*editor, static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(ch))), ch);
-        SimulateKey(*F.Grid->InplaceEditor(), Key, static_cast<char>(Key));
-    }
-    static std::vector<std::string> Row(TMIDIListForm& F, int32_t R) {
-        std::vector<std::string> cells;
-        for (int32_t c = 0; c < 10; ++c) cells.push_back(F.Grid->Cells(c, R));
-        return cells;
-    }
-    bool BoardSends(const std::string& HexText) { return Unit.Write(HexText, M->GetComPort()); }
-    static std::string Stored(int32_t Snapshot) {
-        const tConsoleSnapshot* s = SnapshotList().Snapshot(Snapshot);
-        return s && s->MIDIlist ? H(s->MIDIlist->MIDIstrings) : std::string();
-    }
-
-    testsupport::tSurfacePeer Unit{2};
-    tSurfaceSerialMessenger* M = nullptr;
 };
-
-using Cells = std::vector<std::string>;
 
 TEST_F(MIDIListFormWired, MIDIFromTheBoardIsCapturedIntoTheListAndSentBackOnRecall) {
     TMIDIListForm& f = Open();
@@ -277,6 +202,125 @@ TEST_F(MIDIListFormWired, TheFormOpensAndClosesByCommandAndTakesTheDevicesFormWi
     EXPECT_NE(MIDIListForm(), nullptr);
     CommandList().Execute(SnapshotMIDICommandSection, smMIDIListForm, 0, -1, false);
     EXPECT_EQ(MIDIListForm(), nullptr);
+}
+
+
+TEST_F(MIDIListFormWired, TheHexEditorStoresOnlyATextThatIsOneMessage) {
+    CommandList().ExecuteText(3400, 201, SnapshotMIDIIndex(0, 0), std::string("\x41\x90\x3c\x40", 4), false);
+    CommandList().ExecuteText(3400, 201, SnapshotMIDIIndex(0, 1), std::string("\x42\xc0\x05", 3), false);
+    TMIDIListForm& f = Open();
+    const auto typeHex = [&](const std::string& Text) {
+        for (char ch : Text)
+            SimulateKey(*f.HexEditLabel, static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(ch))), ch);
+    };
+    TapCell(f, 4, 1);
+    TapControl(f, *f.HexEditButton);
+    ASSERT_EQ(f.Action, mlaHexEdit);
+    EXPECT_TRUE(f.HexEditPanel->Visible());
+    EXPECT_EQ(f.HexEditLabel->Text(), "90 3c 40");
+    EXPECT_FALSE(f.HexEditOKButton->Enabled());
+    // Overwriting: F07 over "90 " leaves "F073c 40", a system exclusive without its end.
+    typeHex("f07");
+    EXPECT_EQ(f.HexEditLabel->Text(), "F073c 40");
+    EXPECT_FALSE(f.HexEditOKButton->Enabled());
+    SimulateKey(*f.HexEditLabel, VK_RETURN, '\r');
+    EXPECT_EQ(f.Action, mlaHexEdit);   // stays open, nothing stored
+    EXPECT_EQ(Stored(0), "04 41 90 3c 40 03 42 c0 05");
+    // Letters come out upper-cased; other characters are refused.
+    SimulateKey(*f.HexEditLabel, VK_ESCAPE, 27);
+    EXPECT_EQ(f.Action, 0);
+    TapControl(f, *f.HexEditButton);
+    typeHex("b0 07 7fxyz");
+    EXPECT_EQ(f.HexEditLabel->Text(), "B0 07 7F");
+    EXPECT_TRUE(f.HexEditOKButton->Enabled());
+    // Down stores the changed text and takes the editor to the next row.
+    SimulateKey(*f.HexEditLabel, VK_DOWN);
+    EXPECT_EQ(Stored(0), "04 41 b0 07 7f 03 42 c0 05");
+    EXPECT_EQ(f.HexEditRow, 2);
+    EXPECT_EQ(f.HexEditLabel->Text(), "c0 05");
+    // A text that is no message keeps the editor on its row.
+    typeHex("9");
+    SimulateKey(*f.HexEditLabel, VK_UP);
+    EXPECT_EQ(f.HexEditRow, 2);
+    SimulateKey(*f.HexEditLabel, VK_ESCAPE, 27);
+    EXPECT_EQ(Stored(0), "04 41 b0 07 7f 03 42 c0 05");
+
+    // A snapshot without MIDI: the text typed in insert mode becomes its first message, port A.
+    TapCell(f, 4, 4);
+    TapControl(f, *f.HexEditButton);
+    EXPECT_EQ(f.HexEditLabel->Text(), "");
+    SimulateKey(*f.HexEditLabel, VK_INSERT);
+    EXPECT_TRUE(f.HexEditInsert);
+    EXPECT_EQ(f.HexEditInsertButton->Value(), 1);
+    typeHex("c1 09");
+    TapControl(f, *f.HexEditOKButton);
+    EXPECT_EQ(f.Action, 0);
+    EXPECT_EQ(Stored(2), "03 41 c1 09");
+}
+
+TEST_F(MIDIListFormWired, TheReadoutStepsTheCursorFieldForTheTouchTurnEncoder) {
+    CommandList().ExecuteText(3400, 201, SnapshotMIDIIndex(0, 0), std::string("\x41\x90\x3c\x40", 4), false);
+    TMIDIListForm& f = Open();
+    TapCell(f, 8, 1);
+    EXPECT_EQ(f.ValueLabel->Caption(), "60");
+    TapControl(f, *f.ValueIndicator);
+    ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.ValueLabel);
+    // The encoder turns the readout's raw value: above its rest a step up, below a step down.
+    f.ValueLabel->SetValue(131);
+    EXPECT_EQ(Stored(0), "04 41 90 3d 40");
+    EXPECT_EQ(f.ValueLabel->Value(), 128);
+    EXPECT_EQ(f.ValueLabel->Caption(), "61");
+    f.ValueLabel->SetValue(120);
+    f.ValueLabel->SetValue(100);
+    EXPECT_EQ(Stored(0), "04 41 90 3b 40");
+}
+
+TEST_F(MIDIListFormWired, RowsOutsideTheCurrentSetlistCannotBeChosen) {
+    tSnapshotSetList& sets = SnapshotSetList();
+    auto rec = std::make_unique<tSetlistRec>();
+    rec->Name = "Evening";
+    rec->snapshotIndexList->AppendEntry(0, SnapshotList().Items(2));
+    rec->snapshotIndexList->AppendEntry(1, SnapshotList().Items(0));
+    sets.Add(std::move(rec));
+    sets.CurrentSetlistIndex = sets.Count() - 1;
+    SnapshotList().SurfaceSnapshotIndex = 2;
+    // The current snapshot (2) is not in the setlist: the cursor starts on the next one.
+    TMIDIListForm& f = Open();
+    EXPECT_EQ(f.ActiveRow, 3);
+    TapCell(f, 5, 2);
+    EXPECT_EQ(f.ActiveRow, 3);
+    TapCell(f, 5, 1);
+    EXPECT_EQ(f.ActiveRow, 1);
+    // The next snapshot's number is green, a row outside the setlist grey.
+    TFont font;
+    f.SetCellFont(font, 0, 3);
+    EXPECT_EQ(font.Color(), 0x208000u);
+    f.SetCellFont(font, 5, 2);
+    EXPECT_EQ(font.Color(), 0x808080u);
+    f.SetCellFont(font, 5, 1);
+    EXPECT_EQ(font.Color(), static_cast<uint32_t>(clWhite));
+}
+
+TEST_F(MIDIListFormWired, TheConsoleLockEndsCaptureAndPortBLampsFollowTheConsoleType) {
+    TMIDIListForm& f = Open();
+    TapControl(f, *f.CaptureButton);
+    ASSERT_EQ(f.CaptureButton->Value(), 1);
+    ControllerSettings().ConsoleLockState = LockLiveSecurity;
+    LiveSecurityState().Sections = 1u << 5;
+    ASSERT_TRUE(BoardSends("04 22 c0 05 eb"));
+    LocalIOService(LocalIOBoard());
+    EXPECT_EQ(Stored(1), "");
+    EXPECT_EQ(f.CaptureButton->Value(), 0);
+    // A console of type 14 shows port B's lamps; others hide them.
+    EXPECT_TRUE(f.MIDIActivityFrame1->RcvBIndicator->Visible());
+    CommandList().Execute(SnapshotMIDICommandSection, smMIDIListForm, 0, 0, false);
+    const uint8_t type = Session().ConsoleType;
+    Session().ConsoleType = 16;
+    TMIDIListForm& other = Open();
+    EXPECT_FALSE(other.MIDIActivityFrame1->RcvBIndicator->Visible());
+    EXPECT_FALSE(other.MIDIActivityFrame1->XmtBIndicator->Visible());
+    EXPECT_TRUE(other.MIDIActivityFrame1->RcvAIndicator->Visible());
+    Session().ConsoleType = type;
 }
 
 } // namespace

@@ -92,12 +92,11 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Macros.SetEncoderChannel", [] { MacroCalls().SetEncoderChannel(nullptr); }},
         {"Macros.SetChannelMacroChannel", [] { MacroCalls().SetChannelMacroChannel(1); }},
         // The encoder engine that turns a surface encoder into its assigned commands is not
-        // built (the encoder list is), nor the macro keys' assign and bank handling.
+        // built (the encoder list is), nor the macro keys' assign handling (the macros panel).
         {"Macros.ReceiveEncoderRotary", [] { MacroCalls().ReceiveEncoderRotary(1, 2, -3); }},
         {"Macros.ReceiveEncoderSwitch", [] { MacroCalls().ReceiveEncoderSwitch(1, 2, true); }},
         {"Macros.ReceiveInfinityRotary", [] { MacroCalls().ReceiveInfinityRotary(4); }},
         {"Macros.AssignButtonPress", [] { MacroCalls().AssignButtonPress(true); }},
-        {"Macros.BankButtonPress", [] { MacroCalls().BankButtonPress(2, true); }},
         // The rack link's rate value, clock-input set-up and clock message: the rack link that
         // defines them is not built.
         {"Links.RackRateSetting", [] { EXPECT_EQ(LinkCalls().RackRateSetting(3, true), 0u); }},
@@ -247,8 +246,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Surfaces.DisplayNodalProcessing", [] { EXPECT_FALSE(SurfaceCalls().DisplayNodalProcessing(1, 0x0500)); }},
         {"Surfaces.DisplayKlangProcessing", [] { EXPECT_FALSE(SurfaceCalls().DisplayKlangProcessing(1, 0x0500)); }},
         {"Surfaces.CloseNodeViews", [] { SurfaceCalls().CloseNodeViews(1); }},
-        {"Surfaces.AssignSurfaceChannelSwitches", [] { SurfaceCalls().AssignSurfaceChannelSwitches(3); }},
-        {"Surfaces.AssignMasterSurfaceControls", [] { SurfaceCalls().AssignMasterSurfaceControls(); }},
         {"Surfaces.SetAuxSendDisplaySource", [&channel] { SurfaceCalls().SetAuxSendDisplaySource(&channel); }},
         {"Surfaces.SetAuxSendDisplayAux", [&channel] { SurfaceCalls().SetAuxSendDisplayAux(&channel); }},
         {"Surfaces.FoldChannelViews", [&channel] { SurfaceCalls().FoldChannelViews(channel); }},

@@ -15,6 +15,7 @@
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "ui/Meters32.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_SnapshotOverviewFormTest {
@@ -245,6 +246,78 @@ TEST_F(SnapshotOverviewFormTest, TheAddToSetlistPanelAppendsTouchedSnapshotsAndG
     f->GetValues();
     MainThreadQueue().Drain();
     EXPECT_EQ(SnapshotSetlistAddEntryForm(), nullptr);
+}
+
+
+// The duration overlay lies over the running snapshot's row, one pixel inside the grid, with
+// the row's number and name; it is hidden while that row is scrolled out of view and comes
+// back with it; a setlist without the snapshot shows none; level 0 hides it.
+TEST_F(SnapshotOverviewFormTest, TheDurationOverlayFollowsTheRunningRowAndHidesWhileScrolledOut) {
+    tSnapshotList& l = SnapshotList();
+    while (l.Count() < 40) {
+        TSnapshotDetail fromConsole;
+        l.CreateSnapshot(l.Count(), fromConsole);
+    }
+    TSnapshotOverviewForm& f = Open();
+    l.DurationSnapshotIndex = 2;
+    l.CurrentDuration = 500;
+    SnapshotForms().UpdateDurationMeters(100);
+    const auto overRow = [&](int32_t Row) {
+        const TRect cell = f.Grid->CellRect(0, Row);
+        return f.DurationPanel->Visible() && f.DurationPanel->Top() == f.Grid->Top() + 1 + cell.Top &&
+               f.DurationPanel->Left() == f.Grid->Left() + 1 + cell.Left && f.DurationPanel->Height() == cell.Height();
+    };
+    EXPECT_TRUE(overRow(3));
+    EXPECT_EQ(f.DurationRowLabel->Caption(), "3.00  Chorus");
+    EXPECT_EQ(f.DurationMeter->Value(), 100);
+    EXPECT_EQ(f.DurationPanel->Width(), f.Grid->ColWidths(0) + f.Grid->ColWidths(1) + f.Grid->ColWidths(2));
+    f.Grid->SetTopRow(10);
+    EXPECT_FALSE(f.DurationPanel->Visible());
+    SnapshotForms().UpdateDurationMeters(120);
+    EXPECT_FALSE(f.DurationPanel->Visible());
+    f.Grid->SetTopRow(1);
+    EXPECT_TRUE(overRow(3));
+    SnapshotForms().UpdateDurationMeters(0);
+    EXPECT_FALSE(f.DurationPanel->Visible());
+
+    // In a setlist the row is the snapshot's entry; a snapshot with no entry has no overlay.
+    SelectEvening();   // the fourth, then the first snapshot
+    f.GetValues();
+    l.DurationSnapshotIndex = 0;
+    SnapshotForms().UpdateDurationMeters(50);
+    EXPECT_TRUE(overRow(2));
+    EXPECT_EQ(f.DurationRowLabel->Caption(), "1.00  Intro");
+    SnapshotForms().UpdateDurationMeters(0);
+    l.DurationSnapshotIndex = 2;
+    SnapshotForms().UpdateDurationMeters(50);
+    EXPECT_FALSE(f.DurationPanel->Visible());
+    SnapshotForms().UpdateDurationMeters(0);
+}
+
+// A title wider than the room beside the buttons keeps its longest beginning that fits, and a
+// wider form shows more of it again.
+TEST_F(SnapshotOverviewFormTest, ATitleTooWideForTheFormKeepsItsBeginning) {
+    tSnapshotSetList& sets = SnapshotSetList();
+    auto rec = std::make_unique<tSetlistRec>();
+    rec->Name = "The whole long evening setlist";
+    rec->snapshotIndexList->AppendEntry(0, SnapshotList().Items(0));
+    sets.Add(std::move(rec));
+    sets.CurrentSetlistIndex = sets.Count() - 1;
+    TSnapshotOverviewForm& f = Open();
+    const std::string full = "Snapshots - The whole long evening setlist";
+    EXPECT_EQ(f.FullTitle, full);
+    f.SetWidth(200);
+    f.FormResize(nullptr);
+    const std::string shown = f.TitleLabel1->Caption();
+    ASSERT_LT(shown.size(), full.size());
+    EXPECT_EQ(full.substr(0, shown.size()), shown);
+    int32_t room = f.Width() - 40 - f.CloseButton->Width();
+    if (f.ResetWidthsButton && f.ResetWidthsButton->Visible()) room -= f.ResetWidthsButton->Width();
+    EXPECT_LE(TextWidthOf(f.TitleLabel1->Font(), shown), room);
+    EXPECT_GT(TextWidthOf(f.TitleLabel1->Font(), full.substr(0, shown.size() + 1)), room);
+    f.SetWidth(1000);
+    f.FormResize(nullptr);
+    EXPECT_EQ(f.TitleLabel1->Caption(), full);
 }
 
 } // namespace

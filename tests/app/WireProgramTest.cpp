@@ -29,6 +29,9 @@
 #include "snapshots/forms/GlobalScopeForm.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/MIDIListForm.h"
+#include "snapshots/SnapshotCrossfades.h"
+#include "snapshots/SnapshotTiming.h"
+#include "snapshots/SnapshotTransport.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "io/Relays.h"
 #include "surfaces/LayerSelect.h"
@@ -87,12 +90,14 @@
 #include "modules/SoloModule.h"
 #include "modules/VantleModules.h"
 #include "platform/ShortString.h"
+#include "session/ConsoleSession.h"
 #include "session/Filing.h"
 #include "session/PlayerCalls.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotEngineCalls.h"
+#include "snapshots/SnapshotNotes.h"
 #include "snapshots/SnapshotPanelCalls.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
 #include "snapshots/forms/PresetsFormCalls.h"
@@ -111,6 +116,7 @@
 #include "session/SessionBrowserCalls.h"
 #include "session/SessionNetCalls.h"
 #include "session/SessionSettingsCalls.h"
+#include "session/PartialLoad.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -168,6 +174,7 @@ const tWiring kWiring[] = {
      },
      true},
     {"session loaded listeners", [] { return !SessionLoaded().Empty(); }, true},
+    {"console session closing listeners", [] { return !ConsoleSessionClosing().Empty(); }, true},
     {"GPIO relays panel command", [] { return CommandList().Find(RelaysCommandSection, RelaysPanelSubID) != nullptr; }, true},
     {"aux to faders and group aux send commands",
      [] {
@@ -240,6 +247,8 @@ const tWiring kWiring[] = {
     // The load commands open the session browser and tell the console network.
     {"tSessionBrowserCalls", &tUpward<tSessionBrowserCalls>::IsRegistered, true},
     {"tSessionNetCalls", &tUpward<tSessionNetCalls>::IsRegistered, true},
+    // A partial reload lets the surfaces go of their channels and clears the macros' triggers.
+    {"tPartialReloadCalls", &tUpward<tPartialReloadCalls>::IsRegistered, true},
     {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, false},
     {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, false},
     // The audio I/O panel that shows a KPX rack's card values.
@@ -253,7 +262,6 @@ const tWiring kWiring[] = {
     {"tHDSDIFormCalls", &tUpward<tHDSDIFormCalls>::IsRegistered, true},
     // The Optocore link and console network the audio I/O commands remap, lock and pass on through.
     {"tIOOptocoreCalls", &tUpward<tIOOptocoreCalls>::IsRegistered, true},
-    {"rack control reports", &tUpward<tRackControlReports>::IsRegistered, true},
     // The audio I/O lock command the Optocore link runs.
     {"tOptocoreCalls", &tUpward<tOptocoreCalls>::IsRegistered, true},
     {"tEffectLinkCalls", &tUpward<tEffectLinkCalls>::IsRegistered, true},
@@ -304,6 +312,16 @@ const tWiring kWiring[] = {
                 CommandList().Find(SnapshotMIDICommandSection, smMIDIListForm);
      },
      true},
+    {"snapshot recall times, transport and crossfade forms' commands",
+     [] {
+         return CommandList().Find(SnapshotTimingCommandSection, stTimingForm) &&
+                CommandList().Find(SnapshotTimingCommandSection, stUpdateRecallTime) &&
+                CommandList().Find(SnapshotTransportCommandSection, stTransportForm) &&
+                CommandList().Find(SnapshotCrossfadesCommandSection, scfCrossfadesPanel);
+     },
+     true},
+    {"snapshot notes view command",
+     [] { return CommandList().Find(SnapshotNotesCommandSection, snNotesView) != nullptr; }, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {
@@ -328,7 +346,8 @@ TEST(WireProgram, RegistersThePanelCommandsOfTheWindows) {
                   {1710, 0, "Channel List panel"}, {1710, 1, "Select Channel"},
                   {1605, 0, "Speaker Check panel"}, {1602, 7, "Speaker Trim"}, {1602, 13, "Speaker Calibration Name"},
                   {1600, 0, "Monitoring panel"}, {1600, 1, "Monitor Toggle Action"}, {1609, 0, "Monitoring Labels panel"},
-                  {510, 201, "New Macro"}, {510, 206, "Assign Macro"}, {511, 201, "Insert Macro command"}};
+                  {510, 201, "New Macro"}, {510, 206, "Assign Macro"}, {511, 201, "Insert Macro command"},
+                  {1861, 0, "Snapshot Setlist panel"}};
     EnsureCommandList();
     for (const auto& p : panels) EXPECT_EQ(CommandList().Find(p.Section, p.SubID), nullptr) << p.Name;
     WireProgram();

@@ -6,11 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "app/WireProgram.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleRacks.h"
+#include "foundation/Controller.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/SessionState.h"
+#include "links/EngineDispatch.h"
 #include "links/IODeviceManagers.h"
 #include "links/IODevices.h"
 #include "links/KPXCards.h"
 #include "platform/UnitState.h"
+#include "tests/TestConsole.h"
 #include "tests/TestHex.h"
 #include "tests/links/EngineLinkTestSupport.h"
 
@@ -29,19 +36,48 @@ public:
     std::vector<std::string> Sent;
 };
 
-// Header bytes and value of each report.
-class tRecordingReports : public tRackControlReports {
+// The console's input sockets of a rack on the card's port: what the card reports lands in
+// their controllers (gain 134, switches 137 and 131), counted as rack reports.
+class tReportedSockets {
 public:
-    tRecordingReports() : FPrevious(tUpward<tRackControlReports>::Register(this)) {}
-    ~tRecordingReports() override { tUpward<tRackControlReports>::Register(FPrevious); }
-    void HandleRackControlReport(const tEngineHeader& Header, uint32_t Value) override {
-        const auto b = Header.IDbytes();
-        Seen.push_back(ToHex(std::vector<uint8_t>(b.begin(), b.end())) + " = " + std::to_string(Value));
+    static constexpr uint8_t Parameters[] = {134, 137, 131};
+
+    tReportedSockets() {
+        // Wired: the console's socket modules come with their controllers.
+        WireProgram();
+        Session().Console = testsupport::NewConsole(testsupport::ConsoleRecOf({.Inputs = {2}}));
+        for (int32_t r = 1; r < RackCount; ++r) Rack(r) = tRackRec{};
+        tRackRec& r = Rack(1);
+        r.Kind = 1;
+        r.PortCode = KPXFirstPortID;
+        r.StreamCode = 16;
+        r.ConnectMode = 2;
+        r.State = rsPresent;
+        r.InputCards[0].CardType = 22;
+        AddSocketPort(*Console(), 1);
+        // Values no report of these tests carries.
+        for (uint8_t p : Parameters) Socket9(p)->SetFromSurfaceNow(false, p == 134 ? 3.0f : p == 137 ? 0.0f : 1.0f);
+        FReportsBefore = EngineDispatchState().OnLineRackReportCount;
     }
-    std::vector<std::string> Seen;
+    ~tReportedSockets() { Session().Console.reset(); }
+    static tController* Socket9(uint8_t Parameter) {
+        tControlID id;
+        id.ChannelType = static_cast<uint8_t>(InputPortOfRack(1));
+        id.Channel = 9;
+        id.Module = 17;   // the input socket module
+        id.Parameter = Parameter;
+        return Console()->FindControllerID(id);
+    }
+    // Each parameter with its controller's value, after the number of reports taken.
+    std::vector<std::string> Seen() const {
+        std::vector<std::string> seen{std::to_string(EngineDispatchState().OnLineRackReportCount - FReportsBefore) +
+                                      " reports"};
+        for (uint8_t p : Parameters) seen.push_back(FormatText("%d = %g", p, static_cast<double>(Socket9(p)->OutputValue)));
+        return seen;
+    }
 
 private:
-    tRackControlReports* FPrevious;
+    uint32_t FReportsBefore = 0;
 };
 
 // A Dante card in KPX slot 0 with its devices in both lists.
@@ -190,12 +226,10 @@ TEST_F(KPXDanteEngineTest, OtherPortsSendTheControlMessage) {
     EXPECT_TRUE(NothingMore());
 }
 
-// Gain -6.0 is 0xc0c00000 = 3233808384.
+// The card reports gain -6.0 (0xc0c00000), switch 1 on and switch 2 off.
 TEST_F(KPXDanteTest, SocketTypesAgainstTheSessionDecideWhatTheControllersTake) {
-    const std::string gain = "00 00 86 0b 20 00 09 00 = 3233808384";
-    const std::string switch1 = "00 00 89 0b 20 00 09 00 = 1";
-    const std::string switch2 = "00 00 83 0b 20 00 09 00 = 0";
-    const std::vector<std::string> all = {gain, switch1, switch2};
+    const std::vector<std::string> all = {"3 reports", "134 = -6", "137 = 1", "131 = 0"};
+    const std::vector<std::string> none = {"0 reports", "134 = 3", "137 = 0", "131 = 1"};
     struct tCase {
         const char* Name;
         bool FromDevice, NewType;
@@ -207,19 +241,19 @@ TEST_F(KPXDanteTest, SocketTypesAgainstTheSessionDecideWhatTheControllersTake) {
         std::vector<std::string> Reports;
     };
     const tCase cases[] = {
-        {"card reports a new type the session agrees on", true, true, 12, 51, 12, 2.0f, 1, {}},
-        {"card reports a new type the session does not know", true, true, 51, 51, 12, -6.0f, 0, {}},
+        {"card reports a new type the session agrees on", true, true, 12, 51, 12, 2.0f, 1, none},
+        {"card reports a new type the session does not know", true, true, 51, 51, 12, -6.0f, 0, none},
         {"card reports values, session agrees", true, false, 12, 51, 51, -6.0f, 0, all},
-        {"card reports values, session differs", true, false, 51, 51, 51, 2.0f, 0, {}},
+        {"card reports values, session differs", true, false, 51, 51, 51, 2.0f, 0, none},
         {"console sets a new type the session agrees on", false, true, 12, 51, 12, -6.0f, 0, all},
-        {"console sets a new type the session differs on", false, true, 51, 51, 12, -6.0f, 0, {}},
+        {"console sets a new type the session differs on", false, true, 51, 51, 12, -6.0f, 0, none},
         {"console pushes values of the same type", false, false, 12, 12, 12, -6.0f, 0, all},
-        {"console pushes values of another slot type", false, false, 12, 51, 51, 2.0f, 0, {}},
+        {"console pushes values of another slot type", false, false, 12, 51, 51, 2.0f, 0, none},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Clean();
-        tRecordingReports reports;
+        tReportedSockets reports;
         tKPXCard& card = PutCard(31, 79, 0);
         SessionIODeviceList().IODeviceOnPort(5, 0)->SetInputSocketType(9, c.SessionType);
         KPXSlotRec* slot = RackSlotRecord(card, 9);
@@ -235,7 +269,7 @@ TEST_F(KPXDanteTest, SocketTypesAgainstTheSessionDecideWhatTheControllersTake) {
         EXPECT_EQ(slot->SocketType, c.SlotTypeAfter);
         EXPECT_EQ(slot->Gain, c.GainAfter);
         EXPECT_EQ(slot->Changed, c.ChangedAfter);
-        EXPECT_EQ(reports.Seen, c.Reports);
+        EXPECT_EQ(reports.Seen(), c.Reports);
         // The discovered device of the slot is a kind-51 device that follows new types.
         const tIODevice* d = DiscoveredIODeviceList().IODeviceOnPort(5, 0);
         ASSERT_NE(d, nullptr);
@@ -245,12 +279,12 @@ TEST_F(KPXDanteTest, SocketTypesAgainstTheSessionDecideWhatTheControllersTake) {
 }
 
 TEST_F(KPXDanteTest, NothingIsReportedWithoutACardOrASessionDevice) {
-    tRecordingReports reports;
+    tReportedSockets reports;
     KPXSlotRec record;
     SetIODeviceSocketType(0, 9, record, false, false);
     SetIODeviceSocketType(2, 9, record, true, true);
     ReportKPXSlotControls(record, 0, 9);
-    EXPECT_TRUE(reports.Seen.empty());
+    EXPECT_EQ(reports.Seen(), (std::vector<std::string>{"0 reports", "134 = 3", "137 = 0", "131 = 1"}));
     EXPECT_EQ(DiscoveredIODeviceList().Count(), 0);
 }
 

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "foundation/CommandManager.h"
+#include "foundation/Globals_Names.h"
 #include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
 #include "tests/TestHex.h"
 #include "tests/macros/MacroTestSupport.h"
+#include "tests/upward/BridgeCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/MacroCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_MacroCommandsTest {
@@ -45,6 +48,9 @@ protected:
     }
     static void Run(uint16_t SubID, int32_t Index, int32_t Value, bool Local = true) {
         CommandList().Execute(MacroCommandSection, SubID, Index, Value, Local);
+    }
+    static void Run511(uint16_t SubID, int32_t Index, bool Local) {
+        CommandList().Execute(MacroEditorCommandSection, SubID, Index, 0, Local);
     }
 
     testsupport::tLinkCallsDouble Links;
@@ -164,6 +170,234 @@ TEST_F(MacroCommands, CommandRowsAreInsertedEditedAndRemovedByRecord) {
     CommandList().Execute(MacroEditorCommandSection, mcRemoveCommand, 1 << 16, 0, true);
     EXPECT_EQ(rows.Count(), 0);
     EXPECT_EQ(Sent.back(), "511/204 65536 0");
+}
+
+// A recall fires the macro through the macro engine and changes nothing stored; every list
+// change and the recall reach the bridge as "sub-ID 0 0 510 | group index value | text", a
+// duplicate as a new macro at the new macro's place.
+TEST_F(MacroCommands, TheBridgeHearsEveryListChangeAndARecallFiresTheMacro) {
+    testsupport::tBridgeCallsDouble bridge;
+    testsupport::tMacroCallsDouble engine;
+    std::vector<std::string> fired;
+    engine.OnFireMacro = [&](int32_t Index, bool FromNetwork) {
+        fired.push_back(std::to_string(Index) + (FromNetwork ? " from the network" : " here"));
+    };
+    struct tCase {
+        const char* Name;
+        uint16_t SubID;
+        int32_t Index, Value;
+        bool Local;
+        const char* Bridge;
+        std::vector<std::string> Sent, Fired;
+    };
+    const tCase cases[] = {
+        {"recall", mcRecallMacro, 2, 0, true, "c8 00 00 fe 01 | 510 2 0 | ", {"510/200 2 0"}, {"2 here"}},
+        {"recall from a peer", mcRecallMacro, 3, 0, false, "c8 00 00 fe 01 | 510 3 0 | ", {}, {"3 from the network"}},
+        {"new at 3", mcNewMacro, 3, 0, true, "c9 00 00 fe 01 | 510 4 0 | ", {"510/201 3 0"}, {}},
+        {"new at 10", mcNewMacro, 10, 0, true, "c9 00 00 fe 01 | 510 11 0 | ", {"510/201 10 0"}, {}},
+        {"new past the end", mcNewMacro, 20, 0, true, "c9 00 00 fe 01 | 510 20 0 | ", {"510/201 20 0"}, {}},
+        {"duplicate", mcDuplicateMacro, 5, 0, true, "c9 00 00 fe 01 | 510 6 0 | ", {"510/202 5 0"}, {}},
+        {"delete", mcDeleteMacro, 0, 0, true, "cc 00 00 fe 01 | 510 0 0 | ", {"510/204 0 0"}, {}},
+        {"move", mcMoveMacro, 1, 4, true, "64 00 00 fe 01 | 510 1 0 | ", {"510/100 1 4"}, {}},
+    };
+    Fill(10);
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sent.clear();
+        fired.clear();
+        bridge.Messages.clear();
+        SetSessionModified(false);
+        Run(c.SubID, c.Index, c.Value, c.Local);
+        EXPECT_EQ(bridge.Messages, std::vector<std::string>{c.Bridge});
+        EXPECT_EQ(Sent, c.Sent);
+        EXPECT_EQ(fired, c.Fired);
+        EXPECT_EQ(GlobalTables().SessionModified, c.SubID != mcRecallMacro);
+    }
+    // A rename carries the name; a macro outside the list reaches nobody.
+    bridge.Messages.clear();
+    CommandList().ExecuteText(MacroCommandSection, mcRenameMacro, 1, "AB", false);
+    EXPECT_EQ(bridge.Messages, std::vector<std::string>{"cd 00 00 fe 01 | 510 1 0 | 41 42"});
+    bridge.Messages.clear();
+    fired.clear();
+    Run(mcRecallMacro, 50, 0);
+    EXPECT_TRUE(fired.empty());
+    EXPECT_TRUE(bridge.Messages.empty());
+    // Without the bridge's consent nothing is reported.
+    bridge.Enabled = false;
+    Run(mcDeleteMacro, 0, 0);
+    EXPECT_TRUE(bridge.Messages.empty());
+}
+
+// The bridge's questions, answered as OSC blocks: integers most significant byte first, names
+// without their length and padded with zero bytes to a multiple of four.
+TEST_F(MacroCommands, TheBridgesQuestionsAreAnsweredFromTheList) {
+    testsupport::tBridgeCallsDouble bridge;
+    Fill(3);
+    List().Macro(0)->Name = "AB";
+    List().Macro(1)->Name = "Lights";
+    // OSC button 2: macro 1 is its on-macro, macro 2 its off-macro; button 5 has an off-macro only.
+    List().Macro(1)->AssignedType = matOSCOn;
+    List().Macro(1)->AssignedIndex = 2;
+    List().Macro(2)->AssignedType = matOSCOff;
+    List().Macro(2)->AssignedIndex = 2;
+    List().Macro(0)->AssignedType = matOSCOff;
+    List().Macro(0)->AssignedIndex = 5;
+    List().ExtButtonStates[2] = true;
+    struct tCase {
+        const char* Name;
+        uint16_t SubID;
+        int32_t Value;
+        std::vector<std::string> Bridge;
+    };
+    const tCase cases[] = {
+        {"count", mcCountQuery, 0, {"0b 00 00 fe 01 | 510 0 3 | "}},
+        {"name of 0", mcNameQuery, 0, {"osc 15 00 00 fe 01 | 510 0 is | 00 00 00 00 41 42 00 00"}},
+        {"name of 1", mcName, 1, {"osc 15 00 00 fe 01 | 510 0 is | 00 00 00 01 4c 69 67 68 74 73 00 00"}},
+        {"name of a macro not there", mcNameQuery, 7, {}},
+        {"every name", mcNamesQuery, 0,
+         {"osc 15 00 00 fe 01 | 510 0 is | 00 00 00 00 41 42 00 00",
+          "osc 15 00 00 fe 01 | 510 0 is | 00 00 00 01 4c 69 67 68 74 73 00 00",
+          "osc 15 00 00 fe 01 | 510 0 is | 00 00 00 02 6d 32 00 00"}},
+        // The highest button + 1.
+        {"button count", mcButtonCountQuery, 0, {"d3 00 00 fe 01 | 510 0 6 | "}},
+        // State set: the on-macro names button 2; button 5 names its only macro.
+        {"button 2", mcButtonStateQuery, 2,
+         {"osc dd 00 00 fe 01 | 510 0 iis | 00 00 00 02 00 00 00 01 4c 69 67 68 74 73 00 00"}},
+        {"button 5", mcButtonState, 5, {"osc dd 00 00 fe 01 | 510 0 iis | 00 00 00 05 00 00 00 00 41 42 00 00"}},
+        {"button 9", mcButtonStateQuery, 9, {}},
+        {"every button once", mcButtonStatesQuery, 0,
+         {"osc dd 00 00 fe 01 | 510 0 iis | 00 00 00 05 00 00 00 00 41 42 00 00",
+          "osc dd 00 00 fe 01 | 510 0 iis | 00 00 00 02 00 00 00 01 4c 69 67 68 74 73 00 00"}},
+        {"refresh", mcButtonsRefresh, 0, {"da 00 00 fe 01 | 510 0 0 | "}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bridge.Messages.clear();
+        Run(c.SubID, 0, c.Value, false);
+        EXPECT_EQ(bridge.Messages, c.Bridge);
+    }
+    // The state off: the off-macro names button 2.
+    List().ExtButtonStates[2] = false;
+    bridge.Messages.clear();
+    Run(mcButtonStateQuery, 0, 2, false);
+    EXPECT_EQ(bridge.Messages,
+              std::vector<std::string>{"osc dd 00 00 fe 01 | 510 0 iis | 00 00 00 02 00 00 00 00 6d 32 00 00"});
+    // Without the bridge no answer is written.
+    bridge.Loaded = false;
+    bridge.Messages.clear();
+    for (uint16_t sub : {mcCountQuery, mcNamesQuery, mcButtonStatesQuery}) Run(sub, 0, 0, false);
+    EXPECT_TRUE(bridge.Messages.empty());
+}
+
+TEST_F(MacroCommands, TheSmartKeyBankIsShownFromZeroToSevenAndMirrored) {
+    std::vector<std::string> mirrored;
+    Links.OnNetBroadcastMirrorCommand = [&](uint16_t Section, uint16_t SubID, int32_t Index, bool, int32_t Value) {
+        mirrored.push_back(std::to_string(Section) + "/" + std::to_string(SubID) + " " + std::to_string(Index) + " " +
+                           std::to_string(Value));
+    };
+    const struct {
+        int32_t Value;
+        bool Local;
+        int32_t Bank;
+        std::vector<std::string> Mirrored, Heard;
+    } cases[] = {
+        {3, true, 3, {"510/208 0 3"}, {"-1 keys"}},
+        {7, false, 7, {}, {"-1 keys"}},
+        {8, true, 7, {}, {}},
+        {-1, true, 7, {}, {}},
+        {0, true, 0, {"510/208 0 0"}, {"-1 keys"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value);
+        mirrored.clear();
+        Heard.clear();
+        Run(mcSmartKeyBank, 0, c.Value, c.Local);
+        EXPECT_EQ(List().SmartKeyBank, c.Bank);
+        EXPECT_EQ(mirrored, c.Mirrored);
+        EXPECT_EQ(Heard, c.Heard);
+    }
+}
+
+// Reserving a bank for the transport takes its smart keys from their macros; one bank at a time.
+TEST_F(MacroCommands, ABankReservedForTheTransportTakesItsKeysFromTheMacros) {
+    Fill(4);
+    // Macro 0 on key 31 (bank 3), macro 1 on key 39 (bank 3), macro 2 on key 5 (bank 0), macro 3 on
+    // F key 31, which is no smart key.
+    const int32_t keys[][2] = {{matSmartKeyOn, 31}, {matSmartKeyOff, 39}, {matSmartKeyOn, 5}, {5, 31}};
+    for (int32_t i = 0; i < 4; ++i) {
+        List().Macro(i)->AssignedType = static_cast<uint8_t>(keys[i][0]);
+        List().Macro(i)->AssignedIndex = static_cast<uint8_t>(keys[i][1]);
+    }
+    Run(mcTransportMacros, 3, 1);
+    EXPECT_EQ(List().ReservedForTransport, 1u << 3);
+    EXPECT_EQ(List().Macro(0)->AssignedType, matNone);
+    EXPECT_EQ(List().Macro(1)->AssignedType, matNone);
+    EXPECT_EQ(List().Macro(2)->AssignedType, matSmartKeyOn);
+    EXPECT_EQ(List().Macro(3)->AssignedType, 5);
+    EXPECT_EQ(Sent, std::vector<std::string>{"510/209 3 1"});
+    // Toggled: released while a bank is reserved; then bank 0 taken, from a peer (not sent back).
+    Sent.clear();
+    Run(mcTransportMacros, 3, -1);
+    EXPECT_EQ(List().ReservedForTransport, 0u);
+    Run(mcTransportMacros, 0, -1, false);
+    EXPECT_EQ(List().ReservedForTransport, 1u);
+    EXPECT_EQ(List().Macro(2)->AssignedType, matNone);
+    EXPECT_EQ(Sent, std::vector<std::string>{"510/209 3 0"});
+    // A bank outside 0..15 is refused.
+    Run(mcTransportMacros, 16, 1);
+    EXPECT_EQ(List().ReservedForTransport, 1u);
+}
+
+// An assignment from 65536 on adds a condition on the named channel, after the macro's own, and
+// keeps the macro's trigger type; a channel the console lacks adds none. The condition rows of
+// section 511 go to the network as their 14 bytes.
+TEST_F(MacroCommands, AnAssignmentWithAChannelAddsAConditionOnThatChannel) {
+    Create(14, treetest::SmallRec());
+    Fill(2);
+    tMacroRec& m = *List().Macro(1);
+    m.AssignedType = 20;
+    m.AssignedIndex = 3;
+    // One condition already there: a fader level on input 0x0102.
+    tMacroTriggerRec first;
+    first.ControlID.ChannelType = 1;
+    first.ControlID.Channel = 2;
+    first.ControlID.Module = 12;
+    first.ControlID.Parameter = 33;
+    first.AssignedType = 20;
+    Links.OnNetBroadcastCommand = nullptr;
+    Run(mcAssignMacro, 1, 0x01050000 + MacroTriggerValue(40, 255), false);   // input 0x0105, index kept
+    Sent.clear();
+    ASSERT_NE(m.TriggerList, nullptr);
+    ASSERT_EQ(m.TriggerList->Count(), 1);
+    // Now with the first condition in front: inserted at row 0 by record, from here.
+    Links.RecordPassedOn(Sent);
+    MacroTriggerListCommand(mcInsertCondition, 1 * 65536 + 0, &first, true);
+    ASSERT_EQ(m.TriggerList->Count(), 2);
+    // Size 14, parameter 33, module 12, band 0, channel 2, type 1, value 0.0, kind 20, latches.
+    EXPECT_EQ(Sent, std::vector<std::string>{"511/205 65536 [0e 00 21 0c 00 02 01 00 00 00 00 14 00 00]"});
+    const auto bytes = m.TriggerList->Items(1)->ToBytes();
+    EXPECT_EQ(ToHex(std::vector<uint8_t>(bytes.begin(), bytes.end())), "0e 00 00 00 00 05 01 00 00 00 00 00 00 00");
+    EXPECT_EQ(m.AssignedType, 20);
+    EXPECT_EQ(m.AssignedIndex, 3);
+    // A second channel condition goes last, and the assignment is passed on as it came.
+    Sent.clear();
+    Run(mcAssignMacro, 1, 0x01000000 + MacroTriggerValue(40, 7));
+    ASSERT_EQ(m.TriggerList->Count(), 3);
+    EXPECT_EQ(m.TriggerList->Items(2)->ChannelID(), 0x0100);
+    EXPECT_EQ(m.AssignedIndex, 7);
+    EXPECT_EQ(Sent, std::vector<std::string>{"510/206 1 16787463"});
+    // A channel the console lacks, and a macro not there: nothing added.
+    Run(mcAssignMacro, 1, 0x7F7F0000 + MacroTriggerValue(40, 7));
+    Run(mcAssignMacro, 5, 0x01000000 + MacroTriggerValue(40, 7));
+    EXPECT_EQ(m.TriggerList->Count(), 3);
+    // Row 0 removed, plainly from a peer; a row past the end changes nothing.
+    Run511(mcRemoveCondition, 1 * 65536 + 0, false);
+    ASSERT_EQ(m.TriggerList->Count(), 2);
+    EXPECT_EQ(m.TriggerList->Items(0)->ChannelID(), 0x0105);
+    Sent.clear();
+    Run511(mcRemoveCondition, 1 * 65536 + 9, true);
+    EXPECT_EQ(m.TriggerList->Count(), 2);
+    EXPECT_TRUE(Sent.empty());
 }
 
 } // namespace

@@ -239,4 +239,37 @@ TEST_F(RestructureTest, ClearedKindsStartAfresh) {
     EXPECT_EQ(Ch(0x604).DataRec.Title.str(), "Drums");
 }
 
+TEST_F(RestructureTest, SettingsOutsideTheControllersComeBackByChannelID) {
+    // The kept channels' and groups' settings that no snapshot carries.
+    tGroup& inputs = *Console()->FindGroup(ctInputs);
+    inputs.GlobalModuleRecallScope = 0x12345;
+    inputs.GlobalControllerUpdateScope[3] = 0x5A;
+    inputs.OverviewOptions |= 1;
+    Ch(0x100).DataRec.BridgeMeterID = 0x0107;
+    Ch(0x501).DataRec.FloatingMeterView = fmvFull | fmvOverviewScreen;
+    Ch(0x501).DataRec.FloatingMeterPosition = {120, 340};
+    Ch(0x604).DataRec.GroupAuxSendEnabled = !Ch(0x604).DataRec.GroupAuxSendEnabled;
+    const bool auxSend = Ch(0x604).DataRec.GroupAuxSendEnabled;
+    ConsoleMapGlobals().ConsoleOptions.ZurozuIntegrationEnabled = false;
+    S.Open();
+    S.NewConsoleRec.nAuxes[0] = 2;
+    ASSERT_TRUE(NewSession(S, false));
+
+    const tGroup& now = *Console()->FindGroup(ctInputs);
+    EXPECT_EQ(now.GlobalModuleRecallScope, 0x12345u);
+    EXPECT_EQ(now.GlobalControllerUpdateScope[3], 0x5A);
+    EXPECT_EQ(now.OverviewOptions & 1, 1);
+    for (const tChannel* ch : now) EXPECT_EQ(ch->DataRec.BridgeMeterID, 0x0107) << ch->DataRec.ID;
+    EXPECT_EQ(Ch(0x501).DataRec.FloatingMeterView, fmvFull | fmvOverviewScreen);
+    EXPECT_EQ(Ch(0x501).DataRec.FloatingMeterPosition, (tMeterPosition{120, 340}));
+    EXPECT_EQ(Ch(0x604).DataRec.GroupAuxSendEnabled, auxSend);
+    EXPECT_FALSE(ConsoleMapGlobals().ConsoleOptions.ZurozuIntegrationEnabled);
+
+    // Cleared snapshots take the scopes with them.
+    S.Open();
+    S.ClearSettings.set(csSnapshots);
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_NE(Console()->FindGroup(ctInputs)->GlobalModuleRecallScope, 0x12345u);
+}
+
 } // namespace zx::test_RestructureTest

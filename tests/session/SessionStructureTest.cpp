@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Channel.h"
+#include "foundation/ChannelServices.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
@@ -417,6 +420,48 @@ TEST_F(SessionStructureTest, CountChangesReachTheListsThatExist) {
     S.ChangeCount(tStructureCount::Auxes, 2, "2");
     EXPECT_EQ(S.Auxes.IDs, (std::vector<uint16_t>{0x500, 0x501, 0x502, 0x503, 0x504, 0x506, 0x507}));
     EXPECT_EQ(S.Auxes.StereoModes, Modes({1, 1, 1, 2, 2, 1, 1}));
+}
+
+TEST_F(SessionStructureTest, BussSeedingKeepsTheBussesOfKeptOutputs) {
+    // 3 mono and 3 stereo auxes and groups; the first stereo group is the master on the
+    // reserved busses 0.., the other stereo outputs take busses from 8 in console order.
+    RunPlain(14, 32);
+    const std::vector<std::pair<uint16_t, uint16_t>> running = {
+        {0x503, 0x708}, {0x504, 0x709}, {0x505, 0x70A}, {0x603, 0x700}, {0x604, 0x70B}, {0x605, 0x70C}};
+    for (const auto& [id, buss] : running) ASSERT_EQ(Console()->FindChannelID(id)->DataRec.BussID, buss) << id;
+
+    struct tCase {
+        const char* Name;
+        std::function<void(tSessionStructure&)> Edit;
+        std::vector<std::pair<uint16_t, uint8_t>> Rows;   // output ID, first buss (255 none)
+    } cases[] = {
+        {"lists as running", [](tSessionStructure&) {},
+         {{0x503, 8}, {0x504, 9}, {0x505, 10}, {0x603, 0}, {0x604, 11}, {0x605, 12}, {0x500, 255}, {0x600, 255}}},
+        {"a stereo aux and group gone",
+         [](tSessionStructure& s) {
+             s.DeleteChannels(ctAuxOutputs, s.Auxes, 2, 1);
+             s.DeleteChannels(ctGroupOutputs, s.Groups, 2, 1);
+         },
+         {{0x503, 8}, {0x504, 9}, {0x505, 255}, {0x603, 0}, {0x604, 11}, {0x605, 255}}},
+        // Wider, its legs would run into the next aux's busses.
+        {"a stereo aux made 5.1", [](tSessionStructure& s) { s.Auxes.StereoModes[3] = 6; },
+         {{0x503, 255}, {0x504, 9}, {0x505, 10}}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        S.Open();
+        S.BuildChannelOrders(coAuxes | coGroups);
+        c.Edit(S);
+        S.SetInitialBussIDs();
+        tChannelAllocation& A = ChannelAllocation();
+        EXPECT_TRUE(A.BussTableSeeded);
+        for (const auto& [id, first] : c.Rows) EXPECT_EQ((*A.BussRow(uint8_t(id >> 8)))[id & 0xFF], first) << id;
+        // Every running buss stays taken, those of outputs that go too; no other.
+        for (size_t b = 0; b < 256; ++b) EXPECT_EQ(A.AllocatedBusses.test(b), b <= 12) << b;
+    }
+    // The next build keeps the seeded table once.
+    Session().Console = ::testsupport::NewConsole(ConsoleMapGlobals().ConsoleRec);
+    EXPECT_FALSE(ChannelAllocation().BussTableSeeded);
 }
 
 } // namespace zx::test_SessionStructureTest

@@ -55,6 +55,7 @@
 #include "session/forms/MainUnit.h"
 #include "session/PlayerCalls.h"
 #include "session/forms/SessionNotesForm.h"
+#include "session/forms/PartialLoadForm.h"
 #include "snapshots/forms/MixEditorForm.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/forms/TransportForm.h"
@@ -87,7 +88,7 @@ namespace zx::statedump {
 
 // Classes with constructors whose members are all public: walked member by member.
 template <> inline constexpr size_t MemberCount<tRTControlsGlobals> = 22;
-template <> inline constexpr size_t MemberCount<tChannelAllocation> = 7;
+template <> inline constexpr size_t MemberCount<tChannelAllocation> = 8;
 template <> inline constexpr size_t MemberCount<tResourcePools> = 1;
 template <> inline constexpr size_t MemberCount<tModuleGangs> = 4;
 template <> inline constexpr size_t MemberCount<tSocketMapState> = 4;
@@ -254,6 +255,8 @@ std::string ProgramStateDump() {
     Unit(d, "TimecodeGlobals", TimecodeGlobals());
     d.Name("SessionNotesForm");
     d.Address(SessionNotesForm());
+    d.Name("PartialLoadForm");
+    d.Address(PartialLoadForm());
     d.Name("TimecodeTransportForm");
     d.Address(TimecodeTransportForm());
     d.Name("TransportForm");
@@ -375,6 +378,8 @@ const std::vector<std::string>& CoveredResets() {
         // the load commands' bookkeeping (the browser's path, the last result) and the drives'
         // configuration: what a load reports into, not what it replaces
         "ResetSessionLoad", "ResetConsoleDrives",
+        // the partial load choice, kept between loads: what a load reads, not what it replaces
+        "ResetPartialLoad",
     };
     return names;
 }
@@ -517,6 +522,8 @@ const std::vector<std::string>& CoveredUnits() {
         // the open snapshot GPO relays panel, overview, add-to-setlist and view options panels,
         // which no load touches
         "SnapshotRelaysForm", "SnapshotOverviewForm", "SnapshotSetlistAddEntryForm", "SnapshotViewOptionsForm",
+        // the open snapshot notes panel, which no load touches
+        "SnapshotNotesForm",
         // the open AVB, KLANG and local Dante panels and the local Dante card's records as the
         // device reported them, which no load touches
         "AVBControlForm", "KlangControlForm", "LocalDanteInformationForm", "LocalDante",
@@ -526,9 +533,16 @@ const std::vector<std::string>& CoveredUnits() {
         "MIDIDevicesForm", "MIDIListForm",
         // the open session structure and channel order panels, which no load touches
         "StructureForm", "ChannelOrderForm",
+        // the open snapshot recall times, transport and crossfade forms, which no load touches
+        "SnapshotTimingForm", "SnapshotTransportForm", "SnapshotCrossfadesForm",
+        // the open setlists and cue modes panels, which no load touches (the setlists panel
+        // reads the loaded list again)
+        "SetlistsForm", "CueModesForm",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
+        // the partial load choice (see the resets) and its open filters form (dumped above)
+        "PartialLoad", "PartialLoadForm",
     };
     return names;
 }

@@ -6,6 +6,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Names.h"
 #include "platform/Exceptions.h"
+#include "platform/Version.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotCommands.h"
 #include "tests/LogCaptureSupport.h"
@@ -360,6 +361,81 @@ TEST_F(SetlistsTest, Command1861ChangesTheSetlistsAndPassesItselfOn) {
     EXPECT_EQ(sent, (std::vector<std::string>{"1861/1 -1 0", "1861/3 1 Second act, with a name longer than 31 characters",
                                               "1861/2 1 0", "1861/5 0 2", "1861/4 1 0"}));
     EXPECT_TRUE(GlobalTables().SessionModified);
+}
+
+// Command 1861 on a loaded show ("Act 1" with snapshots 3 and 1, an empty setlist, the first
+// current), one command after another: the section as stored after each, what the panel hears
+// and what goes to the networked consoles. Commands that name no setlist, or move to a negative
+// place, are refused whole. The snapshot list's bytes never change.
+TEST_F(SetlistsTest, EachCommandChangesTheStoredSectionAndTellsThePanelAndTheNetwork) {
+    RegisterSetlistCommands();
+    tPXStream in(Hex(kTwoSetlists));
+    LoadSetlistSection(in);
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> sent;
+    links.OnNetBroadcastCommand = [&](uint16_t id, uint16_t sub, int32_t i, int32_t v) {
+        sent.push_back(std::to_string(id) + "/" + std::to_string(sub) + " " + std::to_string(i) + " " + std::to_string(v));
+    };
+    links.OnNetBroadcastCommandText = [&](uint16_t id, uint16_t sub, int32_t i, const std::string& t) {
+        sent.push_back(std::to_string(id) + "/" + std::to_string(sub) + " " + std::to_string(i) + " " + t);
+    };
+    std::vector<uint16_t> heard;
+    const tSubscription listening = SetlistsChanged().Subscribe([&](uint16_t Sub) { heard.push_back(Sub); });
+    const auto snapshots = [] {
+        return Written([](tPXStream& out) {
+            out.Context.FileVersion = ProgramVersion().Build;
+            SnapshotList().Store(out);
+        });
+    };
+    const std::string snapshotBytes = snapshots();
+
+    const std::string act = Name31("05 41 63 74 20 31", 5) + " 02 00 00 00 02 00 00 00 00 00 00 00 ";
+    const std::string empty = Name31("00", 0) + " 00 00 00 00 ";
+    const std::string encore = Name31("06 45 6e 63 6f 72 65", 6) + " 00 00 00 00 ";
+    struct tCase {
+        const char* What;
+        uint16_t Sub;
+        int32_t Index, Value;
+        const char* Text;   // for the rename
+        std::string Section;
+        std::string Sent;   // empty: refused, nothing passed on
+    };
+    const tCase cases[] = {
+        {"new setlist appended", 1, 2, 0, nullptr, "73 00 03 00 00 00 " + act + empty + empty + "00 00 00 00",
+         "1861/1 2 0"},
+        {"renamed", 3, 2, 0, "Encore", "73 00 03 00 00 00 " + act + empty + encore + "00 00 00 00", "1861/3 2 Encore"},
+        {"the current one duplicated after itself", 2, 0, 0, nullptr,
+         "73 00 04 00 00 00 " + act + act + empty + encore + "00 00 00 00", "1861/2 0 0"},
+        {"moved before the current one, which moves on", 5, 3, 0, nullptr,
+         "73 00 04 00 00 00 " + encore + act + act + empty + "01 00 00 00", "1861/5 3 0"},
+        {"moved past the end goes last", 5, 0, 9, nullptr,
+         "73 00 04 00 00 00 " + act + act + empty + encore + "00 00 00 00", "1861/5 0 9"},
+        {"deleted after the current one", 4, 2, 0, nullptr, "73 00 03 00 00 00 " + act + act + encore + "00 00 00 00",
+         "1861/4 2 0"},
+        {"the current one deleted: none is current", 4, 0, 0, nullptr,
+         "73 00 02 00 00 00 " + act + encore + "ff ff ff ff", "1861/4 0 0"},
+        {"selection changes nothing", 6, 0, 0, nullptr, "73 00 02 00 00 00 " + act + encore + "ff ff ff ff",
+         "1861/6 0 0"},
+        {"a move of no setlist", 5, 2, 0, nullptr, "73 00 02 00 00 00 " + act + encore + "ff ff ff ff", ""},
+        {"a move to a negative place", 5, 0, -1, nullptr, "73 00 02 00 00 00 " + act + encore + "ff ff ff ff", ""},
+        {"a duplicate of no setlist", 2, -1, 0, nullptr, "73 00 02 00 00 00 " + act + encore + "ff ff ff ff", ""},
+        {"a delete of no setlist", 4, 2, 0, nullptr, "73 00 02 00 00 00 " + act + encore + "ff ff ff ff", ""},
+        {"a rename of no setlist", 3, 5, 0, "Nobody", "73 00 02 00 00 00 " + act + encore + "ff ff ff ff", ""},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        sent.clear();
+        heard.clear();
+        GlobalTables().SessionModified = false;
+        if (c.Text) CommandList().ExecuteText(SetlistCommandSection, c.Sub, c.Index, c.Text, true);
+        else CommandList().Execute(SetlistCommandSection, c.Sub, c.Index, c.Value, true);
+        EXPECT_EQ(Written(StoreSetlistSection), ToHex(Hex(c.Section)));
+        const bool refused = c.Sent.empty();
+        EXPECT_EQ(sent, refused ? std::vector<std::string>{} : std::vector<std::string>{c.Sent});
+        EXPECT_EQ(heard, refused ? std::vector<uint16_t>{} : std::vector<uint16_t>{c.Sub});
+        EXPECT_EQ(GlobalTables().SessionModified, !refused);
+        EXPECT_EQ(snapshots(), snapshotBytes);
+    }
 }
 
 TEST_F(SetlistsTest, TheSelectionCommandsWorkThroughTheCurrentSetlist) {

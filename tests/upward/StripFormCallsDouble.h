@@ -16,6 +16,7 @@ struct tStripFormCallsDouble : tStripFormCalls {
     std::function<bool(int32_t, int32_t, uint32_t, int32_t)> OnSurfaceKey;
     std::function<bool(int32_t, int32_t, bool)> OnSwitchProcessingView;
     std::function<tChannel*(int32_t, int32_t)> OnStripChannel;
+    std::function<bool(int32_t, int32_t, int32_t)> OnAssignStripRow;
 
     bool CreateStripChannelForm(int32_t s, int32_t l, int32_t b, int32_t j) override {
         return Answer(OnCreateStripChannelForm, false, s, l, b, j);
@@ -26,6 +27,7 @@ struct tStripFormCallsDouble : tStripFormCalls {
     void BankActivated(int32_t i) override { Call(OnBankActivated, i); }
     bool SurfaceKey(int32_t i, int32_t j, uint32_t w, int32_t l) override { return Answer(OnSurfaceKey, false, i, j, w, l); }
     bool SwitchProcessingView(int32_t i, int32_t j, bool v) override { return Answer(OnSwitchProcessingView, false, i, j, v); }
+    bool AssignStripRow(int32_t s, int32_t j, int32_t r) override { return Answer(OnAssignStripRow, false, s, j, r); }
     tChannel* StripChannel(int32_t s, int32_t j) override { return Answer(OnStripChannel, static_cast<tChannel*>(nullptr), s, j); }
 };
 

@@ -1,0 +1,262 @@
+// The restructure of a loaded show, wired as the program is: each change of the structure
+// keeps every kept channel's name, width, values, routes, preset, slots, the snapshots'
+// entries and the bank strips, compared by name as the conversion matrix compares them.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/CommandManager.h"
+#include "foundation/SocketMap.h"
+#include "io/AudioIOCommands.h"
+#include "io/CopyAudio.h"
+#include "modules/InputSocketModule.h"
+#include "modules/OutputSocketModule.h"
+#include "session/ConsoleSession.h"
+#include "snapshots/SnapshotData.h"
+#include "session/Restructure.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "tests/session/ShowContentsTestSupport.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_RestructureShowTest {
+
+using namespace zx;
+using namespace zx::mainunittest;
+using namespace zx::showtest;
+
+namespace {
+
+class RestructureShow : public MainFormFixture {
+protected:
+    // The builder's show of a type 14 console at 48 kHz: inputs 1, 2 mono and 3 stereo, a mono
+    // and a stereo aux and group, loaded as the console loads a session.
+    void LoadShow() {
+        const std::string file = WriteShow({14, 0, false}, Folder + "/show.ses");
+        Session().ConsoleType = 14;
+        ASSERT_EQ(LoadConsoleSession(file), 0) << (Messages.empty() ? "" : Messages.front());
+        ASSERT_NE(Console(), nullptr);
+        S.Open();
+    }
+
+    std::vector<uint16_t> IDsOf(uint8_t acType) {
+        std::vector<uint16_t> ids;
+        if (const tGroup* g = Console()->FindGroup(acType))
+            for (const tChannel* ch : *g) ids.push_back(ch->DataRec.ID);
+        return ids;
+    }
+
+    tSessionStructure S;
+};
+
+struct tChange {
+    const char* Name;
+    std::function<void(tSessionStructure&)> Change;
+    // The channels the change takes away, and the kept channel whose width it changes.
+    std::set<uint16_t> Going;
+    uint16_t Widened = 0;
+    // The input, aux and group IDs of the new console.
+    std::vector<uint16_t> Inputs, Auxes, Groups;
+};
+
+} // namespace
+
+TEST_F(RestructureShow, EveryChangeKeepsWhatIsKeptByName) {
+    // Type 14 processes 253 channels, the stereo input taking two.
+    std::vector<uint16_t> inputsToTheLimit;
+    for (uint16_t n = 0; n < 252; ++n) inputsToTheLimit.push_back(static_cast<uint16_t>(0x100 + n));
+    const tChange changes[] = {
+        {"nothing changed", [](tSessionStructure&) {}, {}, 0, {0x100, 0x101, 0x102}, {0x500, 0x501}, {0x600, 0x601}},
+        {"two inputs more",
+         [](tSessionStructure& s) {
+             s.NewConsoleRec.nInputs[0] = 5;
+             s.NewConsoleRec.nInputs[1] = 0;
+             s.AddDeleteChannels(coInputs);
+         },
+         {}, 0, {0x100, 0x101, 0x102, 0x103, 0x104}, {0x500, 0x501}, {0x600, 0x601}},
+        {"an input fewer",
+         [](tSessionStructure& s) {
+             s.NewConsoleRec.nInputs[0] = 2;
+             s.NewConsoleRec.nInputs[1] = 0;
+             s.DeleteChannels(ctInputs, s.Inputs, 1, 1);
+         },
+         {0x101}, 0, {0x100, 0x102}, {0x500, 0x501}, {0x600, 0x601}},
+        // More inputs than the model processes are held to its limit.
+        {"inputs over the limit",
+         [](tSessionStructure& s) {
+             s.NewConsoleRec.nInputs[1] = 0;
+             s.ChangeCount(tStructureCount::Inputs, 1, "999");
+         },
+         {}, 0, {}, {0x500, 0x501}, {0x600, 0x601}},
+        {"a mono aux more", [](tSessionStructure& s) { s.NewConsoleRec.nAuxes[0] = 2; }, {}, 0, {0x100, 0x101, 0x102},
+         {0x500, 0x501, 0x502}, {0x600, 0x601}},
+        {"the stereo aux gone", [](tSessionStructure& s) { s.NewConsoleRec.nAuxes[1] = 0; }, {0x501}, 0,
+         {0x100, 0x101, 0x102}, {0x500}, {0x600, 0x601}},
+        {"the mono group gone", [](tSessionStructure& s) { s.NewConsoleRec.nGroups[0] = 0; }, {0x600}, 0,
+         {0x100, 0x101, 0x102}, {0x500, 0x501}, {0x601}},
+        {"a 5.1 group more", [](tSessionStructure& s) { s.NewConsoleRec.nGroups[5] = 1; }, {}, 0,
+         {0x100, 0x101, 0x102}, {0x500, 0x501}, {0x600, 0x601, 0x602}},
+        {"the mono input made stereo",
+         [](tSessionStructure& s) {
+             s.Inputs.StereoModes[1] = 2;
+             s.CheckInputStereoModes();
+         },
+         {}, 0x101, {0x100, 0x101, 0x102}, {0x500, 0x501}, {0x600, 0x601}},
+        {"96 kHz", [](tSessionStructure& s) { s.SetSampleRate(8); }, {}, 0, {0x100, 0x101, 0x102}, {0x500, 0x501},
+         {0x600, 0x601}},
+    };
+    for (const tChange& c : changes) {
+        SCOPED_TRACE(c.Name);
+        LoadShow();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(IDsOf(ctInputs), (std::vector<uint16_t>{0x100, 0x101, 0x102}));
+
+        // A buss leg goes with its aux or group.
+        const tGoing going = [&c](const tChannel& Ch) {
+            return c.Going.contains(Ch.DataRec.ID) || (Ch.DataRec.ID >> 8 == ctBusses && c.Going.contains(Ch.DataRec.BussID));
+        };
+        const std::map<std::string, tKept> kept = KeptChannels(*Console(), going);
+        ASSERT_GT(kept.size(), 20u);
+        // The triggers of a channel that goes go with it.
+        std::vector<std::string> triggers = MacroTriggers(*Console());
+        std::erase_if(triggers, [&c](const std::string& T) {
+            for (uint16_t id : c.Going)
+                if (T.ends_with(" mx" + std::to_string(id))) return true;
+            return false;
+        });
+        const std::vector<std::string> snapshots = SnapshotNames();
+        const std::map<std::string, float> snapshotEQ = SnapshotEQValues(kept);
+        const std::vector<std::string> setlists = Setlists();
+        const std::vector<std::string> presets = Presets();
+        const std::vector<std::string> banks = showtest::BankStrips(*Console(), going);
+        const std::vector<std::string> listNames = ListNames();
+
+        c.Change(S);
+        const bool rebuildBanks = S.ClearSettings.test(csRebuildBanks);
+        ASSERT_TRUE(NewSession(S, false));
+
+        EXPECT_EQ(IDsOf(ctInputs), c.Inputs.empty() ? inputsToTheLimit : c.Inputs);
+        EXPECT_EQ(IDsOf(ctAuxOutputs), c.Auxes);
+        EXPECT_EQ(IDsOf(ctGroupOutputs), c.Groups);
+        EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, S.NewConsoleRec.SampleFrequency);
+
+        const std::map<std::string, tKept> now = KeptChannels(*Console());
+        for (const auto& [name, k] : kept) {
+            SCOPED_TRACE(name);
+            const auto it = now.find(name);
+            if (it == now.end()) {
+                ADD_FAILURE() << "lost";
+                continue;
+            }
+            EXPECT_EQ(it->second.ID, k.ID);
+            if (k.ID != c.Widened) {
+                EXPECT_EQ(it->second.StereoMode, k.StereoMode);
+            }
+            // New channels bring new sends; every value there was stays.
+            for (const auto& [key, value] : k.Values) {
+                // The talkback input's sends follow the auxes' talk levels, which the
+                // builder's show does not keep in step; the new console does.
+                if (k.ChannelType == ctTalkbackInput && key.starts_with("2/")) continue;
+                const auto v = it->second.Values.find(key);
+                if (v == it->second.Values.end()) {
+                    ADD_FAILURE() << key << " lost";
+                } else {
+                    EXPECT_EQ(v->second, value) << key;
+                }
+            }
+            EXPECT_EQ(it->second.Routes, k.Routes);
+            EXPECT_EQ(it->second.Preset, k.Preset);
+            EXPECT_EQ(it->second.Slots, k.Slots);
+        }
+        EXPECT_EQ(now.size(), kept.size());
+        EXPECT_EQ(MacroTriggers(*Console()), triggers);
+        EXPECT_EQ(SnapshotNames(), snapshots);
+        EXPECT_EQ(MisnamedSnapshotChannels(*Console()), std::vector<std::string>{});
+        EXPECT_EQ(SnapshotEQValues(kept), snapshotEQ);
+        EXPECT_EQ(Setlists(), setlists);
+        EXPECT_EQ(Presets(), presets);
+        EXPECT_EQ(ListNames(), listNames);
+        // A count typed into the editor rebuilds the banks; otherwise the user's banks stay.
+        if (!rebuildBanks) {
+            EXPECT_EQ(showtest::BankStrips(*Console()), banks);
+        }
+        if (const tChannelBanks* b = ChannelBanks())
+            for (const tChannelBankRec* bank : *b)
+                for (uint16_t id : bank->ChannelIDs)
+                    if (id != 0) {
+                        EXPECT_NE(Console()->FindChannelID(id), nullptr) << bank->Name.str() << " " << id;
+                    }
+    }
+}
+
+TEST_F(RestructureShow, ClearingCopiedAudioStopsEveryCopy) {
+    const std::string file = WriteSession("copy.ses", 14);
+    Session().ConsoleType = 14;
+    ASSERT_EQ(LoadConsoleSession(file), 0);
+    auto in = [](uint16_t ID) { return dynamic_cast<tInputSocketModule*>(Console()->FindChannelID(ID)->Items(0)); };
+    auto out = [](uint16_t ID) { return dynamic_cast<tOutputSocketModule*>(Console()->FindChannelID(ID)->Items(0)); };
+    auto routed = [](const tController* C) { return static_cast<uint32_t>(ControllerRoute(C)) >> 16; };
+    // Local input 1 copied to two local outputs, and local input 2 copied to rack 1's outputs
+    // by the rack copy (local I/O inputs to rack 1's outputs).
+    CopyChannelAudio(caCopy, 0x4E00, 0x1C00, false);
+    CopyChannelAudio(caCopy, 0x4E01, 0x1C00, false);
+    CommandList().Execute(AudioIOCommandSection, aioCopyAudioToPort, 0, 1, false);
+    ASSERT_EQ(routed(in(0x1C00)->CopyToRouteControl), 0x4F00u);
+    ASSERT_EQ(routed(out(0x4E01)->CopiedToByControl), 0x1C00u);
+    ASSERT_EQ(Rack(0).Reserved[1], 1);
+
+    S.Open();
+    S.ClearCopiedAudio();
+    for (uint16_t id : {0x1C00, 0x1C01, 0x1C02}) EXPECT_EQ(routed(in(id)->CopyToRouteControl), 0u) << id;
+    for (uint16_t id : {0x4E00, 0x4E01, 0x4F00, 0x4F01}) EXPECT_EQ(routed(out(id)->CopiedToByControl), 0u) << id;
+    EXPECT_EQ(Rack(0).Reserved[1], 0);
+}
+
+TEST_F(RestructureShow, ClearedKindsAreRoutedAfreshToTheFirstRack) {
+    LoadShow();
+    for (size_t bit : {csInputs, csAuxes, csGroups, csMatrixInputs}) {
+        S.ClearSettings.set(bit);
+        S.AutoRouting.set(bit);
+    }
+    S.DirectSendPrePost = 2;
+    S.AuxSendPrePost = 1;
+    // Two mono inputs and a stereo one, numbered afresh.
+    S.NewConsoleRec.nInputs = {2, 1, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(NewSession(S, false));
+
+    auto value = [](uint16_t ID, uint8_t Module, uint8_t Band, uint8_t Parameter) -> uint32_t {
+        const tChannel* ch = Console()->FindChannelID(ID);
+        const tController* c = ch ? ch->FindController(Module, Band, Parameter) : nullptr;
+        return c ? std::bit_cast<uint32_t>(c->NextValue) : 0xDEADu;
+    };
+    // Each input on the next socket of rack 1's inputs; the stereo one takes two.
+    EXPECT_EQ(value(0x100, mtInput, 0, 0), 0x1D000000u);
+    EXPECT_EQ(value(0x101, mtInput, 0, 0), 0x1D010000u);
+    EXPECT_EQ(value(0x102, mtInput, 0, 0), 0x1D020000u);
+    // Auxes, then groups, on rack 1's outputs: a stereo output feeds two sockets, and its
+    // buss leg takes the next free one.
+    const struct {
+        uint16_t ID;
+        uint32_t Route;
+    } outputs[] = {{0x500, 0x4F000000}, {0x501, 0x4F010000}, {0x708, 0x4F030000},
+                   {0x600, 0x4F040000}, {0x601, 0x4F050000}, {0x700, 0x4F070000}};
+    for (const auto& o : outputs) {
+        EXPECT_EQ(value(o.ID, mtOutputRouting, 0, 254), o.Route) << o.ID;
+        EXPECT_EQ(std::bit_cast<float>(value(o.ID, mtOutputRouting, 0, 61)), 1.0f) << o.ID;
+    }
+    // The mono group feeds the first matrix input; the stereo one would need two.
+    EXPECT_EQ(value(0xF00, mtInput, 0, 0), 0x06000000u);
+    EXPECT_EQ(value(0xF01, mtInput, 0, 0), 0u);
+    // The cleared inputs' send points.
+    for (uint16_t id : {0x100, 0x101, 0x102}) {
+        EXPECT_EQ(std::bit_cast<float>(value(id, mtOutputRouting, 0, 62)), 2.0f) << id;
+        for (uint8_t aux : {0, 1}) EXPECT_EQ(std::bit_cast<float>(value(id, mtAuxSend, aux, 4)), 1.0f) << id;
+    }
+    EXPECT_FALSE(RecallState().RecallInProgress);
+}
+
+} // namespace zx::test_RestructureShowTest
