@@ -726,6 +726,18 @@ void TStructureForm::OKButtonChange(TObject*) {
         Confirm(DefaultAllQuestion, &TStructureForm::AskSwitchEngine);
         return;
     }
+    // Copies do not survive a change across 96 kHz.
+    const bool highNow = ConsoleMapGlobals().ConsoleRec.SampleFrequency >= 96000;
+    const bool highNew = Structure.NewConsoleRec.SampleFrequency >= 96000;
+    if (highNow != highNew && !Structure.ClearSettings.test(csClearAudioIO) && Structure.CopiedAudioInUse()) {
+        Confirm(ClearCopiedAudioQuestion, &TStructureForm::ClearCopiedAudioAndGo);
+        return;
+    }
+    AskSwitchEngine();
+}
+
+void TStructureForm::ClearCopiedAudioAndGo() {
+    Structure.ClearCopiedAudio();
     AskSwitchEngine();
 }
 

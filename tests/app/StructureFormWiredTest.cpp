@@ -20,11 +20,14 @@
 #include "foundation/SessionServices.h"
 #include "platform/Input.h"
 #include "platform/StdCtrls.h"
+#include "io/CopyAudio.h"
+#include "modules/OutputSocketModule.h"
 #include "session/forms/ChannelOrderForm.h"
 #include "session/forms/StructureForm.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/ui/TouchCallsTestSupport.h"
+#include "tests/upward/IOCallsDouble.h"
 #include "tests/upward/SessionExternalCallsDouble.h"
 #include "tests/upward/SessionNetCallsDouble.h"
 #include "ui/ConfirmForms.h"
@@ -404,6 +407,56 @@ TEST_F(StructureFormWired, AHighRateWithTooFewBussesFallsBackToThreeAndThree) {
     Tap(f, *f.SR48Button);
     EXPECT_EQ(f.Structure.NewConsoleRec.SampleFrequency, 48000.0f);
     EXPECT_EQ(f.Structure.NewConsoleRec.BussingMode, 1);
+}
+
+TEST_F(StructureFormWired, AHighRateRestructureAsksBeforeItClearsCopiedAudio) {
+    Load();
+    auto copiedBy = [](uint16_t ID) {
+        const auto* out = dynamic_cast<tOutputSocketModule*>(Console()->FindChannelID(ID)->Items(0));
+        return out ? out->CopiedToBy : uint16_t(0xFFFF);
+    };
+    // Local input 1 copied to local output 1.
+    CopyChannelAudio(caCopy, 0x4E00, 0x1C00, false);
+    ASSERT_NE(copiedBy(0x4E00), 0);
+    TStructureForm& f = Open();
+    Tap(f, *f.SR96AButton);
+    Tap(f, *f.OKButton);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->MessageMemo->Text(), std::string(ClearCopiedAudioQuestion) + "\r\n");
+    Tap(*ask, *ask->NoButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.OKButton->Value(), 0);
+    EXPECT_NE(copiedBy(0x4E00), 0);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, 48000.0f);
+
+    // Cleared audio I/O goes anyway: no question.
+    Tap(f, *f.ClearAudioIO221Button);
+    Tap(f, *f.OKButton);
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(StructureForm(), nullptr);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, 96000.0f);
+}
+
+TEST_F(StructureFormWired, AnsweredYesTheCopiesStopBeforeTheRestructure) {
+    Load();
+    CopyChannelAudio(caCopy, 0x4E00, 0x1C00, false);
+    std::vector<uint16_t> cleared;
+    ::testsupport::tIOCallsDouble io;
+    io.OnReceiveCopyChannelAudio = [&](uint16_t, int32_t Output, int32_t Input) {
+        if (Input == 0) cleared.push_back(static_cast<uint16_t>(Output));
+    };
+    TStructureForm& f = Open();
+    Tap(f, *f.SR96AButton);
+    Tap(f, *f.OKButton);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    Tap(*ask, *ask->YesButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(cleared, (std::vector<uint16_t>{0x4E00}));
+    EXPECT_EQ(StructureForm(), nullptr);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, 96000.0f);
 }
 
 TEST_F(StructureFormWired, UnderTheConsoleLockOnlyCancelAndThreeRatesStayUsable) {
