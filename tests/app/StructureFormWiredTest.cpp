@@ -144,6 +144,11 @@ TEST_F(StructureFormWired, ThePanelCommandOpensOnePanelCentredWithTheRunningStru
     Load();
     CommandList().Execute(StructurePanelCommand, 0, 0, 2, false);   // nothing without a panel
     EXPECT_EQ(StructureForm(), nullptr);
+    // The channel order panel and its edits need the structure panel's lists.
+    CommandList().Execute(ChannelOrderCommand, coPanel, 0, ctAuxOutputs, false);
+    CommandList().Execute(ChannelOrderCommand, coAddChannel, 1, ctAuxOutputs * 65536 + 1, false);
+    EXPECT_EQ(ChannelOrderForm(), nullptr);
+    EXPECT_EQ(Console()->FindGroup(ctAuxOutputs)->Count(), 6);
     TStructureForm& f = Open();
     EXPECT_EQ(f.Left(), (1536 - f.Width()) / 2);
     EXPECT_EQ(f.Top(), (2048 - f.Height()) / 2);
