@@ -471,18 +471,35 @@ void tSessionStructure::SetInitialBussIDs() {
     A.BussTableSeeded = true;
 }
 
-void tSessionStructure::ClearCopiedAudio() {
-    tConsole* console = Console();
-    if (!console) return;
-    // Collected first: removing a copy changes socket controllers.
+namespace {
+
+// The rack output sockets that carry a copy of an input.
+std::vector<uint16_t> CopiedOutputSockets() {
     std::vector<uint16_t> copied;
+    const tConsole* console = Console();
+    if (!console) return copied;
     for (int32_t t = ctLocalSocketOutputs; t <= ctLocalSocketOutputs + 49; ++t)
         if (const tGroup* g = console->FindGroup(static_cast<uint8_t>(t)))
             for (const tChannel* ch : *g)
                 for (const tModule* m : *ch)
                     if (const auto* out = dynamic_cast<const tOutputSocketModule*>(m); out && out->CopiedToBy != 0)
                         copied.push_back(ch->DataRec.ID);
-    for (uint16_t id : copied) IOCalls().ReceiveCopyChannelAudio(CopyAudioMode, id, 0);
+    return copied;
+}
+
+} // namespace
+
+bool tSessionStructure::CopiedAudioInUse() const {
+    if (!CopiedOutputSockets().empty()) return true;
+    for (int32_t i = 0; i < RackCount; ++i)
+        if (Rack(i).Reserved[1] != 0) return true;
+    return false;
+}
+
+void tSessionStructure::ClearCopiedAudio() {
+    if (!Console()) return;
+    // Collected first: removing a copy changes socket controllers.
+    for (uint16_t id : CopiedOutputSockets()) IOCalls().ReceiveCopyChannelAudio(CopyAudioMode, id, 0);
     // A rack copying its inputs to another rack's outputs stops.
     for (int32_t i = 0; i < RackCount; ++i)
         if (Rack(i).Reserved[1] != 0) CommandList().Execute(AudioIOSection, CopyAudioToPortCommand, i, 0, false);

@@ -138,6 +138,8 @@ public:
     void SetInitialBussIDs();
     // Stops every copied-audio connection of the racks' outputs.
     void ClearCopiedAudio();
+    // Some rack output carries copied audio, or a rack copies its inputs to another.
+    bool CopiedAudioInUse() const;
 
     // The channel order editor's edits on the list of inputs, auxes or groups (channel type
     // 1, 5 or 6). Rows are 1-based; a row past the end means the end. Each keeps the counts
