@@ -19,6 +19,7 @@
 #include "foundation/FormCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/LogFile.h"
 #include "foundation/MacroCalls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
@@ -329,6 +330,12 @@ bool PrepareNewConsole(tSessionStructure& S, bool DefaultAll) {
 
 bool NewSession(tSessionStructure& S, bool DefaultAll) {
     if (!CheckNoFileTransfer()) return false;
+    // The editor holds every count within the model's limits; a structure given otherwise
+    // would build a console the model cannot run.
+    if (!S.WithinLimits()) {
+        WriteLogLine("Restructure refused: the structure is over the console's limits", "Restructure", "", "NewSession");
+        return false;
+    }
     const tConsoleRec running = ConsoleMapGlobals().ConsoleRec;
     PrepareNewConsole(S, DefaultAll);
     const std::bitset<256>& clear = S.ClearSettings;

@@ -187,6 +187,16 @@ tStructureLimits tSessionStructure::RecalcAudioResources() {
     return L;
 }
 
+bool tSessionStructure::WithinLimits() {
+    const tConsoleRec asked = NewConsoleRec;
+    const tStructureLimits L = RecalcAudioResources();
+    const bool inputsHeld = NewConsoleRec.nInputs[0] != asked.nInputs[0];
+    NewConsoleRec = asked;
+    return !inputsHeld && L.SpareProcessing >= 0 && L.SpareBusses >= 0 &&
+           asked.nMatrixOutputs <= L.MatrixOutputsMax && asked.nMatrixInputs <= MatrixInputsMax &&
+           asked.nControlGroups <= L.ControlGroupsMax;
+}
+
 int32_t tSessionStructure::ChangeCount(tStructureCount Kind, uint8_t Width, const std::string& Text) {
     tConsoleRec& r = NewConsoleRec;
     const size_t w = size_t(std::clamp<uint8_t>(Width, 1, 8) - 1);
