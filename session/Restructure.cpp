@@ -24,7 +24,14 @@
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
+#include "foundation/CommandManager.h"
+#include "foundation/RTControls.h"
+#include "platform/Files.h"
 #include "session/ConsoleSession.h"
+#include "session/FileSaveThread.h"
+#include "session/SessionExternalCalls.h"
+#include "session/SessionFormCalls.h"
+#include "session/SessionLoad.h"
 #include "session/PlayerCalls.h"
 #include "snapshots/SnapshotData.h"
 
@@ -336,6 +343,12 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         WriteLogLine("Restructure refused: the structure is over the console's limits", "Restructure", "", "NewSession");
         return false;
     }
+    // The remote-control clients see the session go as for a load; a save still writing the
+    // session finishes first.
+    SessionExternalCalls().RemoteSessionLoadStarts();
+    WaitForSessionSave(true);
+    SessionFormCalls().SetWaitCursor(true);
+    SetNewSessionFlag(1);
     const tConsoleRec running = ConsoleMapGlobals().ConsoleRec;
     PrepareNewConsole(S, DefaultAll);
     const std::bitset<256>& clear = S.ClearSettings;
@@ -390,6 +403,9 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
                                                    S.Multis.IDs, S.Inputs.StereoModes, S.Auxes.StereoModes,
                                                    S.Groups.StereoModes, S.Multis.StereoModes);
     kept.PutBackSlots(S);
+    // The new session is named by the editor and saved into the old one's folder.
+    Session().SessionTitle = S.Title.substr(0, 255);
+    Session().SessionFileName = ExtractFilePath(Session().SessionFileName);
     // Left behind, a macro trigger or a player of a channel that went would belong to
     // whichever channel takes its number next.
     for (uint16_t id : runningIDs)
@@ -435,7 +451,10 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         S.ClearSettings = S.RevertClearSettings;
         S.AutoRouting = S.RevertAutoRouting;
     }
+    SetNewSessionFlag(0);
+    CommandList().Execute(cmSaveSessionView, 0, 0, 1, false);
     FormCalls().ShowWarning(0, RestructuredWarning);
+    SessionFormCalls().SetWaitCursor(false);
     return true;
 }
 

@@ -76,6 +76,7 @@ int32_t LastOfWidth(const tChannelOrder& List, uint8_t Width, int32_t Before) {
 void tSessionStructure::Open() {
     NewConsoleRec = Folded(RunningRec());
     NewConsoleOptionsRec = ConsoleMapGlobals().ConsoleOptions;
+    Title = Session().SessionTitle;
     ClearSettings.reset();
     AutoRouting.reset();
     AuxSendPrePost = 0;
@@ -93,6 +94,7 @@ void tSessionStructure::Open() {
 }
 
 void tSessionStructure::Revert() {
+    Title = Session().SessionTitle;
     NewConsoleRec = Folded(RunningRec());
     NewConsoleOptionsRec = ConsoleMapGlobals().ConsoleOptions;
     ClearSettings = RevertClearSettings;
@@ -119,6 +121,7 @@ void tSessionStructure::SetDefaultAll(bool On) {
         AuxSendPrePost = 0;
         DirectSendPrePost = 0;
         Inputs.StereoModes.clear();
+        Title.clear();
     } else {
         NewConsoleRec = Folded(RunningRec());
         NewConsoleOptionsRec = ConsoleMapGlobals().ConsoleOptions;

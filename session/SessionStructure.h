@@ -91,6 +91,10 @@ public:
     uint8_t RevertAuxSendPrePost = 0;
     uint8_t RevertDirectSendPrePost = 0;
 
+    // The title field: the session title when the editor opens or reverts, empty after
+    // DEFAULT ALL; the new session's title (255 characters at most).
+    std::string Title;
+
     tChannelOrder Inputs, Auxes, Groups, Multis;
     int32_t InputStereoCount = 0;
 

@@ -19,8 +19,13 @@
 #include "session/ConsoleSession.h"
 #include "snapshots/SnapshotData.h"
 #include "session/Restructure.h"
+#include "foundation/RTControls.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/ShowContentsTestSupport.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/SessionBrowserCallsDouble.h"
+#include "tests/upward/SessionExternalCallsDouble.h"
+#include "tests/upward/SessionFormCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_RestructureShowTest {
@@ -257,6 +262,35 @@ TEST_F(RestructureShow, ClearedKindsAreRoutedAfreshToTheFirstRack) {
         for (uint8_t aux : {0, 1}) EXPECT_EQ(std::bit_cast<float>(value(id, mtAuxSend, aux, 4)), 1.0f) << id;
     }
     EXPECT_FALSE(RecallState().RecallInProgress);
+}
+
+TEST_F(RestructureShow, TheRestructureBeginsAndEndsAsTheConsoleSeesIt) {
+    LoadShow();
+    testsupport::tJournal j;
+    testsupport::tSessionExternalCallsDouble external{j};
+    external.Active = false;
+    testsupport::tSessionFormCallsDouble forms{j};
+    testsupport::tSessionBrowserCallsDouble browser{j};
+    testsupport::tFormCallsDouble warnings;
+    warnings.OnShowWarning = [&j](int32_t, const std::string& Text) {
+        j.push_back("warning " + Text);
+        return true;
+    };
+    Session().SessionFileName = Folder + "/show.ses";
+    S.Title = "Second half";
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(Session().SessionTitle, "Second half");
+    // Saved as a new session in the old one's folder.
+    EXPECT_EQ(Session().SessionFileName, Folder + "/");
+    ASSERT_GE(j.size(), 4u);
+    EXPECT_EQ(j.front(), "remote load starts");
+    EXPECT_EQ(j[1], "wait cursor 1");
+    // The save panel offers a new name in the old session's folder.
+    const std::vector<std::string> end(j.end() - 3, j.end());
+    EXPECT_EQ(end, (std::vector<std::string>{"open save " + Folder + "/session001.ses *.ses .ses 421",
+                                             "warning Session Restructured\r\nPlease save your new session",
+                                             "wait cursor 0"}));
+    EXPECT_EQ(RTControls().NewSessionFlag, 0);
 }
 
 } // namespace zx::test_RestructureShowTest
