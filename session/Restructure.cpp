@@ -16,23 +16,25 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ChannelWidth.h"
+#include "foundation/CommandManager.h"
 #include "foundation/FormCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/LogFile.h"
 #include "foundation/MacroCalls.h"
+#include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
-#include "foundation/CommandManager.h"
-#include "foundation/RTControls.h"
 #include "platform/Files.h"
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
+#include "session/PlayerCalls.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/SessionLoad.h"
-#include "session/PlayerCalls.h"
+#include "snapshots/Presets.h"
+#include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -360,11 +362,16 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
             if (g->ID < 127 && clear.test(g->ID))
                 for (tChannel* ch : *g) ClearRoutes(*ch);
     if (clear.test(csClearAudioIO)) S.ClearCopiedAudio();
+    if (clear.test(csPresets)) ReplacePresetsList(nullptr);
     kept.Take(S);
 
     // Cleared snapshots go with their pool and groups, before the capture: the captured
     // snapshot keeps its own module snapshots but reads the running store's settings.
-    if (clear.test(csSnapshots)) ReplaceSnapshotList(nullptr);
+    if (clear.test(csSnapshots)) {
+        // The setlists name snapshots: they go first.
+        ReplaceSnapshotSetList(nullptr);
+        ReplaceSnapshotList(nullptr);
+    }
 
     // The running console's values, unless every type they belong to is cleared.
     std::unique_ptr<tConsoleSnapshot> captured;

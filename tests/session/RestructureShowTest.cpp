@@ -293,4 +293,38 @@ TEST_F(RestructureShow, TheRestructureBeginsAndEndsAsTheConsoleSeesIt) {
     EXPECT_EQ(RTControls().NewSessionFlag, 0);
 }
 
+TEST_F(RestructureShow, ClearedListsGoWithWhatNamesThem) {
+    const struct {
+        const char* Name;
+        size_t Bit;
+        std::function<void()> Check;
+    } cases[] = {
+        // The setlists name snapshots: they go with them, and no entry is left naming a
+        // freed snapshot.
+        {"snapshots", csSnapshots,
+         [] {
+             EXPECT_EQ(SnapshotNames(), std::vector<std::string>{});
+             EXPECT_EQ(Setlists(), std::vector<std::string>{});
+         }},
+        // The user's presets go, the channels' with them; the new console makes its factory
+        // effect presets again.
+        {"presets", csPresets,
+         [] {
+             for (const std::string& p : Presets()) EXPECT_FALSE(p.starts_with("mx")) << p;
+             EXPECT_EQ(KeptChannels(*Console()).at("mx256").Preset, "");
+             EXPECT_EQ(SnapshotNames(), (std::vector<std::string>{"cue 1", "cue 2"}));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadShow();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Setlists(), std::vector<std::string>{"act 1: cue 2 cue 1"});
+        ASSERT_EQ(KeptChannels(*Console()).at("mx256").Preset, "mx preset");
+        S.ClearSettings.set(c.Bit);
+        ASSERT_TRUE(NewSession(S, false));
+        c.Check();
+    }
+}
+
 } // namespace zx::test_RestructureShowTest
