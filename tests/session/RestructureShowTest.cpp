@@ -124,7 +124,17 @@ TEST_F(RestructureShow, EveryChangeKeepsWhatIsKeptByName) {
         const tGoing going = [&c](const tChannel& Ch) {
             return c.Going.contains(Ch.DataRec.ID) || (Ch.DataRec.ID >> 8 == ctBusses && c.Going.contains(Ch.DataRec.BussID));
         };
-        const std::map<std::string, tKept> kept = KeptChannels(*Console(), going);
+        // Input 1's compressor keyed by input 2.
+        tController* key = Console()->FindChannelID(0x100)->FindController(mtDynamics, 0, 22);
+        ASSERT_NE(key, nullptr);
+        key->SetFromSurfaceNow(false, std::bit_cast<float>(0x01010000u));
+        std::map<std::string, tKept> kept = KeptChannels(*Console(), going);
+        ASSERT_EQ(kept.at("mx256").Routes.at("5/0/22"), "mx257");
+        // A route to a channel that goes is not made again.
+        for (auto& [name, k] : kept)
+            for (auto& [at, to] : k.Routes)
+                for (uint16_t id : c.Going)
+                    if (to == "mx" + std::to_string(id)) to.clear();
         ASSERT_GT(kept.size(), 20u);
         // The triggers of a channel that goes go with it.
         std::vector<std::string> triggers = MacroTriggers(*Console());
@@ -325,6 +335,26 @@ TEST_F(RestructureShow, ClearedListsGoWithWhatNamesThem) {
         ASSERT_TRUE(NewSession(S, false));
         c.Check();
     }
+}
+
+TEST_F(RestructureShow, AChannelTakingTheNumberOfOneThatWentTakesNoneOfItsRoutes) {
+    LoadShow();
+    auto key = [] { return Console()->FindChannelID(0x100)->FindController(mtDynamics, 0, 22); };
+    key()->SetFromSurfaceNow(false, std::bit_cast<float>(0x01010000u));
+    // Input 2 goes; the next restructure adds an input, which takes its number again.
+    S.NewConsoleRec.nInputs[0] = 2;
+    S.DeleteChannels(ctInputs, S.Inputs, 1, 1);
+    ASSERT_TRUE(NewSession(S, false));
+    S.Open();
+    S.NewConsoleRec.nInputs[0] = 3;
+    S.AddDeleteChannels(coInputs);
+    ASSERT_TRUE(NewSession(S, false));
+    ASSERT_NE(Console()->FindChannelID(0x101), nullptr);
+    EXPECT_EQ(std::bit_cast<uint32_t>(key()->OutputValue), 0u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(key()->NextValue), 0u);
+    // Nor do the kept snapshots key input 1 by it.
+    for (const tConsoleSnapshot* snap : SnapshotList())
+        EXPECT_NE(std::bit_cast<uint32_t>(snap->GetControllerValue(key()->ID)), 0x01010000u) << snap->Name.str();
 }
 
 } // namespace zx::test_RestructureShowTest
