@@ -51,6 +51,17 @@ uint8_t WidestGroup(const tConsoleRec& R) {
 // Types whose channel settings the captured snapshot carries.
 constexpr std::initializer_list<size_t> CarriedTypes = {1, 5, 6, 9, 10, 14, 15, 16, 17, 24, 27};
 
+// Every channel leaves every channel set, as the user would take it out.
+void ClearChannelSets() {
+    tConsole& C = *Console();
+    for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs, ctMatrixOutputs, ctControlGroups, ctMultis,
+                      ctSoftChannels, ctTalkbackInput})
+        if (tGroup* g = C.FindGroup(t))
+            for (tChannel* ch : *g)
+                for (uint8_t band : {0, 1})
+                    if (tController* c = ch->FindController(MasterChannelTypeOf(t), band, 239)) c->SetFromSurface(false, 0.0f);
+}
+
 // A route word carried bit for bit in a controller's value.
 float Route(uint32_t Word) { return std::bit_cast<float>(Word); }
 
@@ -453,6 +464,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
 
     StartConsoleSession();
     AutoRoute(S);
+    if (clear.test(csChannelSets)) ClearChannelSets();
     for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs}) Console()->ResetDefaultNames(t);
     if (DefaultAll) {
         S.ClearSettings = S.RevertClearSettings;

@@ -357,4 +357,28 @@ TEST_F(RestructureShow, AChannelTakingTheNumberOfOneThatWentTakesNoneOfItsRoutes
         EXPECT_NE(std::bit_cast<uint32_t>(snap->GetControllerValue(key()->ID)), 0x01010000u) << snap->Name.str();
 }
 
+TEST_F(RestructureShow, ClearedChannelSetsLeaveEveryChannelOutOfEverySet) {
+    for (const bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "cleared" : "kept");
+        LoadShow();
+        // Input 1 in sets 1 and 3, the stereo group in set 26 (band 1 holds sets 25..48).
+        const struct {
+            uint16_t ID;
+            uint8_t Band;
+            uint32_t Sets;
+        } members[] = {{0x100, 0, 0x5}, {0x601, 1, 0x2}};
+        for (const auto& m : members) {
+            tController* c = Console()->FindChannelID(m.ID)->FindController(mtFader, m.Band, 239);
+            ASSERT_NE(c, nullptr);
+            c->SetFromSurfaceNow(false, std::bit_cast<float>(m.Sets));
+        }
+        S.ClearSettings.set(csChannelSets, cleared);
+        ASSERT_TRUE(NewSession(S, false));
+        for (const auto& m : members) {
+            const tController* c = Console()->FindChannelID(m.ID)->FindController(mtFader, m.Band, 239);
+            EXPECT_EQ(std::bit_cast<uint32_t>(c->NextValue), cleared ? 0u : m.Sets) << m.ID;
+        }
+    }
+}
+
 } // namespace zx::test_RestructureShowTest
