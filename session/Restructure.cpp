@@ -35,6 +35,7 @@
 #include "session/SessionLoad.h"
 #include "snapshots/Presets.h"
 #include "snapshots/Setlists.h"
+#include "snapshots/automation/Locates.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -374,6 +375,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
                 for (tChannel* ch : *g) ClearRoutes(*ch);
     if (clear.test(csClearAudioIO)) S.ClearCopiedAudio();
     if (clear.test(csPresets)) ReplacePresetsList(nullptr);
+    if (clear.test(csAutomation)) ReplaceLocatesList(nullptr);
     kept.Take(S);
 
     // Cleared snapshots go with their pool and groups, before the capture: the captured

@@ -18,6 +18,7 @@
 #include "modules/OutputSocketModule.h"
 #include "session/ConsoleSession.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/automation/Locates.h"
 #include "session/Restructure.h"
 #include "foundation/RTControls.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -323,7 +324,9 @@ TEST_F(RestructureShow, ClearedListsGoWithWhatNamesThem) {
              for (const std::string& p : Presets()) EXPECT_FALSE(p.starts_with("mx")) << p;
              EXPECT_EQ(KeptChannels(*Console()).at("mx256").Preset, "");
              EXPECT_EQ(SnapshotNames(), (std::vector<std::string>{"cue 1", "cue 2"}));
+             EXPECT_EQ(LocatesList().Count(), 1);
          }},
+        {"automation", csAutomation, [] { EXPECT_EQ(LocatesList().Count(), 0); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
