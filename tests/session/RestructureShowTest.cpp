@@ -41,8 +41,8 @@ class RestructureShow : public MainFormFixture {
 protected:
     // The builder's show of a type 14 console at 48 kHz: inputs 1, 2 mono and 3 stereo, a mono
     // and a stereo aux and group, loaded as the console loads a session.
-    void LoadShow() {
-        const std::string file = WriteShow({14, 0, false}, Folder + "/show.ses");
+    void LoadShow(uint8_t Extension = 0) {
+        const std::string file = WriteShow({14, Extension, false}, Folder + "/show.ses");
         Session().ConsoleType = 14;
         ASSERT_EQ(LoadConsoleSession(file), 0) << (Messages.empty() ? "" : Messages.front());
         ASSERT_NE(Console(), nullptr);
@@ -382,6 +382,22 @@ TEST_F(RestructureShow, ClearedChannelSetsLeaveEveryChannelOutOfEverySet) {
             EXPECT_EQ(std::bit_cast<uint32_t>(c->NextValue), cleared ? 0u : m.Sets) << m.ID;
         }
     }
+}
+
+TEST_F(RestructureShow, ATheatreShowKeepsItsPlayersAndSections) {
+    LoadShow(2);
+    ASSERT_TRUE(ConsoleMapGlobals().TheatreFlag);
+    const std::vector<std::string> players = showtest::Players(*Console());
+    ASSERT_GT(players.size(), 2u);
+    const std::map<std::string, tKept> kept = KeptChannels(*Console());
+    ASSERT_EQ(kept.at("mx257").Player, "mx player A");
+    Console()->FindChannelID(0x501)->DataRec.Section = 3;
+    S.NewConsoleRec.nAuxes[0] = 2;
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(showtest::Players(*Console()), players);
+    const std::map<std::string, tKept> now = KeptChannels(*Console());
+    for (const auto& [name, k] : kept) EXPECT_EQ(now.at(name).Player, k.Player) << name;
+    EXPECT_EQ(Console()->FindChannelID(0x501)->DataRec.Section, 3);
 }
 
 } // namespace zx::test_RestructureShowTest
