@@ -221,8 +221,7 @@ public:
     }
 
     // Everything else, once the new console holds its values.
-    void PutBack(const tSessionStructure& S, const tConsoleRec& Running) {
-        (void)Running;
+    void PutBack(const tSessionStructure& S) {
         tConsole* console = Console();
         for (const auto& [id, player] : Players)
             if (tChannel* ch = console->FindChannelID(id)) ch->DataRec.CurrentPlayer = player;
@@ -363,7 +362,6 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     WaitForSessionSave(true);
     SessionFormCalls().SetWaitCursor(true);
     SetNewSessionFlag(1);
-    const tConsoleRec running = ConsoleMapGlobals().ConsoleRec;
     PrepareNewConsole(S, DefaultAll);
     const std::bitset<256>& clear = S.ClearSettings;
     tRemembered kept;
@@ -462,7 +460,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         captured->Recall();
         captured.reset();
     }
-    kept.PutBack(S, running);
+    kept.PutBack(S);
 
     StartConsoleSession();
     AutoRoute(S);

@@ -193,11 +193,19 @@ tStructureLimits tSessionStructure::RecalcAudioResources() {
 bool tSessionStructure::WithinLimits() {
     const tConsoleRec asked = NewConsoleRec;
     const tStructureLimits L = RecalcAudioResources();
-    const bool inputsHeld = NewConsoleRec.nInputs[0] != asked.nInputs[0];
     NewConsoleRec = asked;
-    return !inputsHeld && L.SpareProcessing >= 0 && L.SpareBusses >= 0 &&
-           asked.nMatrixOutputs <= L.MatrixOutputsMax && asked.nMatrixInputs <= MatrixInputsMax &&
-           asked.nControlGroups <= L.ControlGroupsMax;
+    // What the running console has already runs: only a count raised past its limit is over.
+    const tConsoleRec& run = RunningRec();
+    int32_t runningInputs = InputTotal(run);
+    if (const tGroup* g = Console() ? Console()->FindGroup(ctInputs) : nullptr)
+        for (const tChannel* ch : *g) runningInputs += ch->DataRec.StereoMode == 2 ? 1 : 0;
+    int32_t runningBusses = 4;
+    for (size_t w = 1; w <= 8; ++w) runningBusses += static_cast<int32_t>(w) * (run.nAuxes[w - 1] + run.nGroups[w - 1]);
+    auto over = [](int32_t Asked, int32_t Limit, int32_t Running) { return Asked > Limit && Asked > Running; };
+    return !over(InputsUsed(), L.ProcessingLimit, runningInputs) && !over(BussesUsed(), L.BussLimit, runningBusses) &&
+           !over(asked.nMatrixOutputs, L.MatrixOutputsMax, run.nMatrixOutputs) &&
+           !over(asked.nMatrixInputs, MatrixInputsMax, run.nMatrixInputs) &&
+           !over(asked.nControlGroups, L.ControlGroupsMax, run.nControlGroups);
 }
 
 int32_t tSessionStructure::ChangeCount(tStructureCount Kind, uint8_t Width, const std::string& Text) {

@@ -139,8 +139,8 @@ public:
     // Stops every copied-audio connection of the racks' outputs.
     void ClearCopiedAudio();
 
-    // Whether NewConsoleRec keeps within every upper limit of the resource rules (the
-    // record is left as it was).
+    // Whether NewConsoleRec keeps within every upper limit of the resource rules, a count
+    // the running console already has counting as within (the record is left as it was).
     bool WithinLimits();
     // 4 + the buss legs of every aux and group.
     int32_t BussesUsed() const;

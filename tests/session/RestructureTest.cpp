@@ -307,6 +307,11 @@ TEST_F(RestructureTest, StructuresOverTheModelsLimitsAreRefused) {
     S.NewConsoleRec.nAuxes[1] = static_cast<uint16_t>(3 + S.RecalcAudioResources().SpareBusses / 2);
     EXPECT_TRUE(NewSession(S, false));
     EXPECT_EQ(IDsOf(ctInputs).size(), 253u);
+    // A count the running session already holds runs, over the editor's maximum or not.
+    ConsoleMapGlobals().ConsoleRec.nControlGroups = 40;
+    S.Open();
+    EXPECT_TRUE(NewSession(S, false));
+    EXPECT_EQ(Console()->FindGroup(ctControlGroups)->Count(), 40);
 }
 
 } // namespace zx::test_RestructureTest
