@@ -95,6 +95,10 @@ public:
     uint8_t RevertAuxSendPrePost = 0;
     uint8_t RevertDirectSendPrePost = 0;
 
+    // The title field: the session title when the editor opens or reverts, empty after
+    // DEFAULT ALL; the new session's title (255 characters at most).
+    std::string Title;
+
     tChannelOrder Inputs, Auxes, Groups, Multis;
     int32_t InputStereoCount = 0;
 
@@ -158,6 +162,9 @@ public:
     // inputs numbered from scratch.
     bool PrepareOrderList(uint8_t acType);
 
+    // Whether NewConsoleRec keeps within every upper limit of the resource rules, a count
+    // the running console already has counting as within (the record is left as it was).
+    bool WithinLimits();
     // 4 + the buss legs of every aux and group.
     int32_t BussesUsed() const;
     // Width 2 entries count twice.
