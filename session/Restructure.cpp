@@ -379,9 +379,13 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     // Cleared snapshots go with their pool and groups, before the capture: the captured
     // snapshot keeps its own module snapshots but reads the running store's settings.
     if (clear.test(csSnapshots)) {
-        // The setlists name snapshots: they go first.
+        // The setlists name snapshots: they go first. The store is emptied in place: the
+        // session's own snapshot refers to it.
         ReplaceSnapshotSetList(nullptr);
-        ReplaceSnapshotList(nullptr);
+        tSnapshotList& store = SnapshotList();
+        store.UndoSnapshot.reset();
+        store.Clear();
+        store.Groups->Clear();
     }
 
     // The running console's values, unless every type they belong to is cleared.

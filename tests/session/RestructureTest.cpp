@@ -15,6 +15,8 @@
 #include "app/WireProgram.h"
 #include "platform/UnitState.h"
 #include "session/Restructure.h"
+#include "session/forms/MainUnit.h"
+#include "session/forms/MainUnit_p.h"
 #include "snapshots/SnapshotData.h"
 #include "tests/modules/ModuleFactoryTestSupport.h"
 #include "tests/TestConsole.h"
@@ -240,6 +242,22 @@ TEST_F(RestructureTest, ClearedKindsStartAfresh) {
     EXPECT_NE(Console()->FindController(ValueID)->NextValue, 0.25f);
     EXPECT_EQ(Ch(0x501).DataRec.Title.str(), "FX Send");
     EXPECT_EQ(Ch(0x604).DataRec.Title.str(), "Drums");
+}
+
+// The loaded session's own snapshot refers to the running store: clearing the snapshots
+// empties that store in place, so the session snapshot still has it when it goes.
+TEST_F(RestructureTest, ClearedSnapshotsEmptyTheStoreTheSessionSnapshotUses) {
+    SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100, false, false, true, false));
+    SnapshotList().Groups->Add(std::make_unique<tSnapshotGroupRec>());
+    TakeSessionSnapshot();
+    const tSnapshotList* store = &SnapshotList();
+    S.ClearSettings.set(csSnapshots);
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(&SnapshotList(), store);
+    EXPECT_EQ(SnapshotList().Count(), 0);
+    EXPECT_EQ(SnapshotList().Groups->Count(), 0);
+    ASSERT_NE(SessionSnapshot(), nullptr);
+    Session().Part<tSessionSnapshotPart>().Snapshot.reset();
 }
 
 TEST_F(RestructureTest, SettingsOutsideTheControllersComeBackByChannelID) {
