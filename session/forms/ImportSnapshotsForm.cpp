@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/LinkCalls.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/Setlists.h"
 #include "ui/FormControls.h"
@@ -13,6 +14,9 @@ namespace {
 
 // The one action mode of the form: rows are chosen, the base's selection panel stays hidden.
 constexpr int32_t ChoosingAction = 1;
+// The mirrored consoles' selection commands: 200 exclude, 201 include.
+constexpr uint16_t ImportSnapshotsSection = 1801;
+constexpr uint16_t SelectionExclude = 200;
 constexpr int32_t NumWidth = 46;
 constexpr int32_t NameWidth = 183;
 constexpr int32_t GridRows = 12;
@@ -107,6 +111,9 @@ void TImportSnapshotsForm::FillRow(int32_t ARow) {
 void TImportSnapshotsForm::SetSelectList(int32_t FirstIndex, int32_t LastIndex, bool ToNetwork, bool Include) {
     TListForm::SetSelectList(FirstIndex, LastIndex, ToNetwork, Include);
     if (!SelectList) return;
+    if (ToNetwork)
+        LinkCalls().NetBroadcastMirrorCommand(ImportSnapshotsSection, uint16_t(SelectionExclude + (Include ? 1 : 0)),
+                                              FirstIndex, false, LastIndex);
     // The caller's selection in list order.
     if (FSelection) {
         FSelection->clear();

@@ -30,6 +30,7 @@
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 namespace zx::test_PartialLoadTest {
 
@@ -473,6 +474,13 @@ TEST_F(AddSnapshotsForm, TouchedRowsAreAddedOnLoad) {
 // "select all" chooses every row; the add button up drops the choice and closes the list;
 // "replace snapshots" takes the add button out.
 TEST_F(AddSnapshotsForm, SelectAllAndTheButtonsKeepTheChoiceInStep) {
+    testsupport::tLinkCallsDouble links;
+    std::vector<std::string> mirrored;
+    links.OnNetBroadcastMirrorCommand = [&mirrored](uint16_t Section, uint16_t Sub, int32_t Index, bool, int32_t Value) {
+        mirrored.push_back(std::to_string(Section) + "/" + std::to_string(Sub) + " " + std::to_string(Index) + " " +
+                           std::to_string(Value));
+    };
+    const tUpwardOverride<tLinkCalls> linked(&links);
     TPartialLoadForm& f = Open();
     Touch::TapControl(f, *f.AddSnapshotsButton);
     ASSERT_NE(f.ImportSnapshotsForm, nullptr);
@@ -483,6 +491,8 @@ TEST_F(AddSnapshotsForm, SelectAllAndTheButtonsKeepTheChoiceInStep) {
     EXPECT_EQ(list.AllSnapshotsButton->Value(), 1);
     TapRow(list, 2);
     EXPECT_EQ(list.AllSnapshotsButton->Value(), 0);
+    // "select all" is passed on to the mirrored consoles; a touched row is not.
+    EXPECT_EQ(mirrored, (std::vector<std::string>{"1801/201 0 2"}));
     EXPECT_EQ(f.AddSnapshotsButton->Caption(), "add 2 snapshots");
 
     Touch::TapControl(f, *f.AddSnapshotsButton);
