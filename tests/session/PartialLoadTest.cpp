@@ -21,6 +21,7 @@
 #include "session/forms/ImportSnapshotsForm.h"
 #include "session/forms/LoadSessionForm.h"
 #include "session/forms/PartialLoadForm.h"
+#include "snapshots/Setlists.h"
 #include "snapshots/SnapshotForms.h"
 #include "tests/MessageLines.h"
 #include "tests/TestHex.h"
@@ -394,15 +395,19 @@ protected:
         Touch::Flush();
         AddSnapshots::TearDown();
     }
-    // The second session's row touched and the partial load mode chosen.
-    TPartialLoadForm& Open() {
+    // A file's row of the browser touched.
+    void TapFile(const std::string& Name) {
         TStringGrid& g = *Browser->Grid;
         int32_t row = 0;
         for (int32_t r = 1; r < g.RowCount() && row == 0; ++r)
-            if (const tFileDisplayRec* rec = Browser->RowRec(r); rec && rec->FileName == "other.ses") row = r;
-        EXPECT_NE(row, 0);
+            if (const tFileDisplayRec* rec = Browser->RowRec(r); rec && rec->FileName == Name) row = r;
+        EXPECT_NE(row, 0) << Name;
         const TRect c = g.CellRect(0, row);
         Touch::Tap(*Browser, g.Left() + g.BorderWidth() + c.Left + 4, g.Top() + g.BorderWidth() + c.Top + 4);
+    }
+    // The second session's row touched and the partial load mode chosen.
+    TPartialLoadForm& Open() {
+        TapFile("other.ses");
         Touch::TapControl(*Browser, *Browser->PartialLoadButton);
         EXPECT_NE(PartialLoadForm(), nullptr);
         return *PartialLoadForm();
@@ -469,6 +474,67 @@ TEST_F(AddSnapshotsForm, TouchedRowsAreAddedOnLoad) {
     EXPECT_EQ(ProbeValues(), Running);
     EXPECT_EQ(PartialLoadForm(), nullptr);
     EXPECT_EQ(LoadSessionForm(), nullptr);
+}
+
+// Another file's row touched while the list is open shows that file's snapshots; a damaged
+// one drops the choice and closes the list, and nothing of the running session changes.
+TEST_F(AddSnapshotsForm, AnotherRowChosenWhileTheListIsOpen) {
+    ASSERT_NO_FATAL_FAILURE(WriteDamagedCopy());
+    // The running session saved with its two snapshots, under another name.
+    ASSERT_EQ(SaveSessionFile(Drive("two.ses"), fkSession), 0);
+    SetSessionModified(false);
+    Browser->Refresh();
+    TPartialLoadForm& f = Open();
+    // Shown, closed and shown again: the list's column widths are remembered from here on.
+    for (int32_t i = 0; i < 3; ++i) {
+        Touch::TapControl(f, *f.AddSnapshotsButton);
+        Touch::Flush();
+    }
+    ASSERT_NE(f.ImportSnapshotsForm, nullptr);
+    TapRow(*f.ImportSnapshotsForm, 2);
+    EXPECT_EQ(f.SelectedSnapshots.size(), 1u);
+
+    TapFile("two.ses");
+    ASSERT_NE(f.ImportSnapshotsForm, nullptr);
+    EXPECT_EQ(Rows(*f.ImportSnapshotsForm), (std::vector<std::string>{"1.00 Cue 1", "2.00 Cue 2"}));
+    EXPECT_TRUE(f.SelectedSnapshots.empty());
+    EXPECT_TRUE(PartialLoadChoice().Has(211));
+    EXPECT_EQ(f.AddSnapshotsButton->Value(), 1);
+
+    RTControls().TallyQueue.Clear();
+    const std::string before = ProgramStateDump();
+    testsupport::tMessageLines shown;
+    TapFile("damaged.ses");
+    Touch::Flush();
+    EXPECT_FALSE(shown.Lines.empty());
+    EXPECT_EQ(f.ImportSnapshotsForm, nullptr);
+    EXPECT_EQ(f.FileSnapshots, nullptr);
+    EXPECT_FALSE(PartialLoadChoice().Has(211));
+    EXPECT_EQ(f.AddSnapshotsButton->Value(), 0);
+    RTControls().TallyQueue.Clear();
+    EXPECT_TRUE(SameState(before, ProgramStateDump()));
+}
+
+// A grouped snapshot's number shows "+"; with a setlist current, rows whose console snapshot
+// is not in it are grey.
+TEST_F(AddSnapshotsForm, RowsShowGroupsAndTheCurrentSetlist) {
+    TPartialLoadForm& f = Open();
+    Touch::TapControl(f, *f.AddSnapshotsButton);
+    ASSERT_NE(f.ImportSnapshotsForm, nullptr);
+    TImportSnapshotsForm& list = *f.ImportSnapshotsForm;
+    f.FileSnapshots->Items(1)->GroupNumber = 1;
+    list.FillGrid();
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"1.00 Cue 1", "+2.00 Cue 2", "3.00 Cue 3"}));
+
+    tSnapshotSetList& setlists = SnapshotSetList();
+    tSetlistRec* setlist = setlists.CreateItem(-1);
+    setlist->snapshotIndexList->AppendEntry(0, SnapshotList().Items(0));
+    setlists.CurrentSetlistIndex = 0;
+    // Row 3 has no console snapshot at its position.
+    EXPECT_EQ((std::vector<bool>{list.RowOutsideSetlist(1), list.RowOutsideSetlist(2), list.RowOutsideSetlist(3)}),
+              (std::vector<bool>{false, true, true}));
+    setlists.CurrentSetlistIndex = -1;
+    EXPECT_FALSE(list.RowOutsideSetlist(2));
 }
 
 // "select all" chooses every row; the add button up drops the choice and closes the list;
