@@ -231,6 +231,7 @@ int32_t ReadFileSnapshots(const std::string& FileName, std::unique_ptr<tSnapshot
     Snapshots.reset();
     std::unique_ptr<tPXStream> S;
     int32_t result = frLoaded;
+    uint8_t fileConsoleType = 0;
     try {
         S = std::make_unique<tPXStream>(FileName, fmOpenRead);
         // Checked whole before anything is taken from it.
@@ -239,6 +240,7 @@ int32_t ReadFileSnapshots(const std::string& FileName, std::unique_ptr<tSnapshot
         result = ReadSessionState(*S, FileName, fkDetect, file, sessionSnapshot);
         // The session snapshot uses the file state's snapshot list: it goes first.
         sessionSnapshot.reset();
+        if (file) fileConsoleType = file->SessionConsoleType;
     } catch (const std::exception& e) {
         CallMessageProc(e.what());
         return frCannotOpen;
@@ -253,7 +255,7 @@ int32_t ReadFileSnapshots(const std::string& FileName, std::unique_ptr<tSnapshot
     uint8_t fileType = 0;
     CheckSessionHeader(*S, kind, fileType, header);
     S->Context.FileVersion = header.SoftwareVersion;
-    S->Context.FileConsoleType = fileType;
+    S->Context.FileConsoleType = fileConsoleType;
     S->Context.FileKind = kind;
     // The snapshot section is read as a load reads it, into a store of its own: the running
     // store is set aside meanwhile and put back whatever happens.
