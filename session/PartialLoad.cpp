@@ -1,5 +1,7 @@
 #include "session/PartialLoad.h"
 
+#include <algorithm>
+
 #include "foundation/Banks.h"
 #include "foundation/Channel.h"
 #include "foundation/ChannelWidth.h"
@@ -18,6 +20,8 @@
 #include "session/SessionLoad.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotForms.h"
+#include "snapshots/SnapshotsPanel.h"
 
 namespace zx {
 
@@ -219,6 +223,104 @@ int32_t ReloadSessionSections(const std::string& FileName) {
     sessionSnapshot.reset();
     file.reset();
     return frLoaded;
+}
+
+// ---- Adding snapshots of another session ----
+
+int32_t ReadFileSnapshots(const std::string& FileName, std::unique_ptr<tSnapshotList>& Snapshots) {
+    Snapshots.reset();
+    std::unique_ptr<tPXStream> S;
+    int32_t result = frLoaded;
+    uint8_t fileConsoleType = 0;
+    try {
+        S = std::make_unique<tPXStream>(FileName, fmOpenRead);
+        // Checked whole before anything is taken from it.
+        std::unique_ptr<tSessionState> file;
+        std::unique_ptr<tConsoleSnapshot> sessionSnapshot;
+        result = ReadSessionState(*S, FileName, fkDetect, file, sessionSnapshot);
+        // The session snapshot uses the file state's snapshot list: it goes first.
+        sessionSnapshot.reset();
+        if (file) fileConsoleType = file->SessionConsoleType;
+    } catch (const std::exception& e) {
+        CallMessageProc(e.what());
+        return frCannotOpen;
+    }
+    if (result != frLoaded) {
+        WriteLogLine("snapshots of " + FileName + " not read: result " + std::to_string(result));
+        return result;
+    }
+    tFileHeader header;
+    S->SetPosition(0);
+    uint8_t kind = fkDetect;
+    uint8_t fileType = 0;
+    CheckSessionHeader(*S, kind, fileType, header);
+    S->Context.FileVersion = header.SoftwareVersion;
+    S->Context.FileConsoleType = fileConsoleType;
+    S->Context.FileKind = kind;
+    // The snapshot section is read as a load reads it, into a store of its own: the running
+    // store is set aside meanwhile and put back whatever happens.
+    std::unique_ptr<tSnapshotList> running = ReplaceSnapshotList(nullptr);
+    try {
+        LoadChosenSections(*S, header, [](uint8_t ID) { return ID == SnapshotListObjectID; });
+    } catch (const std::exception& e) {
+        ReplaceSnapshotList(std::move(running));
+        CallMessageProc(e.what());
+        return frCannotOpen;
+    }
+    Snapshots = ReplaceSnapshotList(std::move(running));
+    return frLoaded;
+}
+
+int32_t CopySelectedSnapshots(std::unique_ptr<tSnapshotList> File, const std::vector<const tConsoleSnapshot*>& Selected,
+                              bool KeepMacros) {
+    if (!File) return 0;
+    tSnapshotList& file = *File;
+    const auto chosen = [&Selected](const tConsoleSnapshot* s) {
+        return std::find(Selected.begin(), Selected.end(), s) != Selected.end();
+    };
+    for (int32_t i = file.Count() - 1; i >= 0; --i) {
+        tConsoleSnapshot* s = file.Items(i);
+        if (chosen(s)) continue;
+        file.Pool->RemoveOriginalSnapshot(s);
+        if (file.ScopeSourceSnapshot == s) file.ScopeSourceSnapshot = nullptr;
+        file.Delete(i);
+    }
+    if (!KeepMacros)
+        for (tConsoleSnapshot* s : file) s->MacroIndex = -1;
+    file.Aliases->Clear();
+    file.Pool->RemoveUnused();
+
+    tSnapshotList& into = SnapshotList();
+    // The module snapshots still used join the running pool, in their order.
+    std::vector<tModuleSnapshot*> members;
+    for (tModuleSnapshot* m : *file.Pool) members.push_back(m);
+    for (tModuleSnapshot* m : members) {
+        into.Pool->Add(tModuleSnapshotHold(*m));
+        m->Pool = into.Pool.get();
+    }
+    file.Pool->RemoveIf([](const tModuleSnapshot*) { return true; });
+
+    const uint8_t groups = static_cast<uint8_t>(std::min(into.Groups->Count(), 255));
+    int32_t added = 0;
+    while (file.Count() > 0) {
+        std::unique_ptr<tConsoleSnapshot> s = file.Extract(file.Items(0));
+        s->List = &into;
+        for (tChannelSnapshot* c : *s) c->List = &into;
+        int32_t at = 0;
+        while (at < into.Count() && into.Items(at)->Number <= s->Number) ++at;
+        // The running indexes stay on their snapshots.
+        for (int32_t* index : {&into.CurrentSnapshotIndex, &into.SurfaceSnapshotIndex, &into.DurationSnapshotIndex})
+            if (*index >= at) ++*index;
+        tConsoleSnapshot* moved = s.get();
+        into.Insert(at, std::move(s));
+        moved->SynchroniseChannels(false, ChannelTypes({ctFX}));
+        if (moved->GroupNumber > groups) moved->GroupNumber = 0;
+        ++added;
+    }
+    File.reset();
+    if (added > 0) SetSnapshotsModified(true);
+    SnapshotsPanel().Reinitialise();
+    return added;
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("PartialLoad", &ResetPartialLoad);

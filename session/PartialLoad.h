@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/Upward.h"
 
@@ -18,6 +19,7 @@ namespace zx {
 struct tSessionState;
 struct tFileHeader;
 class tConsoleSnapshot;
+class tSnapshotList;
 
 // ---- The choice ----
 
@@ -66,6 +68,22 @@ void ImportSessionChannels(tSessionState& File, const tFileHeader& Header, tCons
 // Socket group lists and the names of the local and rack port groups of the file, a missing
 // port group added first.
 void ImportConsoleNames(tSessionState& File);
+
+// ---- Adding snapshots of another session ----
+
+// The snapshot section of a session file read into a fresh list (with its own pool, aliases
+// and groups) for choosing from; the running session's lists stay as they are. The file is
+// read and checked whole first: one that fails any check gives no list (the failure's
+// message shown) and the reader's result is returned; 0 otherwise.
+int32_t ReadFileSnapshots(const std::string& FileName, std::unique_ptr<tSnapshotList>& Snapshots);
+// Moves the chosen snapshots of a file's list (Selected: members of it, in any order) into
+// the running list, each after the running snapshots numbered the same or lower, with the
+// module snapshots they use moved into the running pool; channels the running console does
+// not have are left out (FX channels stay as stored) and a group number beyond the running
+// groups becomes 0. Without KeepMacros no added snapshot fires a macro. The file's list is
+// freed. Returns how many snapshots were added.
+int32_t CopySelectedSnapshots(std::unique_ptr<tSnapshotList> File, const std::vector<const tConsoleSnapshot*>& Selected,
+                              bool KeepMacros);
 
 // What the reload asks of the surfaces and the macros.
 class tPartialReloadCalls {

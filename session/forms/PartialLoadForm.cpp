@@ -1,6 +1,7 @@
 #include "session/forms/PartialLoadForm.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "foundation/CommandManager.h"
@@ -9,15 +10,21 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
+#include "foundation/Globals.h"
 #include "session/SessionLoad.h"
+#include "session/SessionNetCalls.h"
+#include "session/forms/ImportSnapshotsForm.h"
 #include "session/forms/LoadSessionForm.h"
+#include "snapshots/SnapshotData.h"
 #include "ui/FormControls.h"
 
 namespace zx {
 
 namespace {
 
+constexpr uint16_t ReplaceSnapshotsElement = 210;
 constexpr uint16_t AddSnapshotsElement = 211;
+constexpr uint16_t MacrosElement = 248;
 constexpr int32_t FormWidth = 420;
 constexpr int32_t FormHeight = 430;
 constexpr int32_t ButtonWidth = 150;
@@ -37,12 +44,6 @@ int32_t ParsedNumber(const std::string& Text, int32_t Otherwise) {
     const char* end = Text.data() + Text.size();
     const auto [at, ec] = std::from_chars(Text.data(), end, v);
     return ec == std::errc() && at == end ? v : Otherwise;
-}
-
-int32_t Count(const tModeCounts& Counts) {
-    int32_t n = 0;
-    for (uint16_t c : Counts) n += c;
-    return n;
 }
 
 } // namespace
@@ -142,11 +143,10 @@ TPartialLoadForm::TPartialLoadForm(TComponent* AOwner) : TTouchForm(AOwner) {
     LoadSourcesButton = MakeButton("LoadSourcesButton", "sources", 200, 328);
     LoadSpeakersButton = MakeButton("LoadSpeakersButton", "speakers", 8, 358);
     LoadAutomationButton->SetEnabled(false);
-    // The snapshot choice of another file is not offered here.
-    AddSnapshotsButton->SetEnabled(false);
     LoadSourcesButton->SetVisible(ConsoleMapGlobals().BroadcastFlag);
     LoadSpeakersButton->SetVisible(ConsoleMapGlobals().BroadcastFlag);
-    LoadSnapshotsButton->OnChange = [this](TObject*) { SelectButtonChange(*LoadSnapshotsButton, {210}); };
+    LoadSnapshotsButton->OnChange = [this](TObject* S) { LoadSnapshotsButtonChange(S); };
+    AddSnapshotsButton->OnChange = [this](TObject* S) { AddSnapshotsButtonChange(S); };
     LoadPresetsButton->OnChange = [this](TObject*) { SelectButtonChange(*LoadPresetsButton, {219}); };
     LoadCustomNamesButton->OnChange = [this](TObject*) { SelectButtonChange(*LoadCustomNamesButton, {235}); };
     LoadMacrosButton->OnChange = [this](TObject*) { SelectButtonChange(*LoadMacrosButton, {248}); };
@@ -180,11 +180,20 @@ TPartialLoadForm::TPartialLoadForm(TComponent* AOwner) : TTouchForm(AOwner) {
 
 TPartialLoadForm::~TPartialLoadForm() {
     if (OpenForm() == this) OpenForm() = nullptr;
+    // The list belongs to the owner: it must not outlive what it shows.
+    ClearSnapshots(true);
 }
 
 void TPartialLoadForm::SetFile(const tFileDisplayRec& Rec) {
     FileRec = Rec;
     SetTitle("Partial Load Filters: " + Rec.FileName);
+    // 1.
+    ClearSnapshots(false);
+    UpdateSnapshotsSelected();
+    if (ImportSnapshotsForm) {
+        PartialLoadChoice().Include(AddSnapshotsElement, true);
+        LoadSnapshots();
+    }
     // 2.
     SetRangeLimits(Inputs, std::min<int32_t>(CurrentInputs, Rec.nInputs));
     SetRangeLimits(MatrixInputs, std::min<int32_t>(CurrentMatrixIns, Rec.MatrixInputs));
@@ -281,23 +290,131 @@ void TPartialLoadForm::LoadButtonChange(TObject*) {
     tPartialLoadChoice& choice = PartialLoadChoice();
     tPartialLoadChoice others = choice;
     others.Include(AddSnapshotsElement, false);
+    const bool adding = choice.Has(AddSnapshotsElement);
     // 1.
     SessionLoadGlobals().PartialLoad = others.Set.any();
-    // 2. No snapshot is chosen to add here.
-    if (!SessionLoadGlobals().PartialLoad) {
+    // 2.
+    if (!SessionLoadGlobals().PartialLoad && (!adding || SelectedSnapshots.empty())) {
         FormCalls().ShowWarning(0, NothingSelectedMessage);
         Close();
         return;
     }
     // 3.
     TLoadSessionForm* browser = LoadSessionForm();
-    if (!browser || !browser->FilePathReturned(true)) {
+    bool goOn = false;
+    if (!SessionLoadGlobals().PartialLoad || !browser) goOn = adding && ConfirmDiscardChanges();
+    else goOn = browser->FilePathReturned(true);
+    if (!goOn) {
         SessionLoadGlobals().PartialLoad = false;
         LoadButton->SetValue(0);
         return;
     }
+    // 4.
+    if (adding) {
+        if (SessionNetCalls().MirroredConsoleConnected()) SessionNetCalls().CancelMirroring();
+        CopySelectedSnapshots();
+    }
     // 5. Closing the browser closes this form.
-    browser->Close();
+    if (browser) browser->Close();
+    else Close();
+}
+
+// ---- The snapshots to add ----
+
+void TPartialLoadForm::LoadSnapshotsButtonChange(TObject*) {
+    const bool down = LoadSnapshotsButton->Value() != 0;
+    PartialLoadChoice().Include(ReplaceSnapshotsElement, down);
+    if (!down) return;
+    ClearSnapshots(true);
+    AddSnapshotsButton->SetValue(0);
+    UpdateSnapshotsSelected();
+}
+
+void TPartialLoadForm::AddSnapshotsButtonChange(TObject*) {
+    if (AddSnapshotsButton->Value() != 0) {
+        PartialLoadChoice().Include(AddSnapshotsElement, true);
+        PartialLoadChoice().Include(ReplaceSnapshotsElement, false);
+        LoadSnapshotsButton->SetValue(0);
+        LoadSnapshots();
+    } else if (ImportSnapshotsForm) {
+        ClearSnapshots(true);
+    } else {
+        // The list was closed on its own: the choice stands and the list comes back.
+        AddSnapshotsButton->SetValue(1);
+        if (FileSnapshots) DisplayImportSnapshotsForm();
+        else LoadSnapshots();
+    }
+    UpdateSnapshotsSelected();
+}
+
+void TPartialLoadForm::LoadSnapshots() {
+    std::string folder;
+    if (TLoadSessionForm* browser = LoadSessionForm()) folder = browser->CurrentFolder();
+    std::unique_ptr<tSnapshotList> read;
+    if (ReadFileSnapshots(folder + FileRec.FileName, read) != 0 || !read) {
+        // Nothing to choose from: the choice goes and the list with it.
+        ClearSnapshots(true);
+        AddSnapshotsButton->SetValue(0);
+        UpdateSnapshotsSelected();
+        return;
+    }
+    if (ImportSnapshotsForm) ImportSnapshotsForm->ShowList(nullptr, nullptr);
+    SelectedSnapshots.clear();
+    FileSnapshots = std::move(read);
+    DisplayImportSnapshotsForm();
+}
+
+void TPartialLoadForm::ClearSnapshots(bool CloseSelection) {
+    PartialLoadChoice().Include(AddSnapshotsElement, false);
+    SelectedSnapshots.clear();
+    if (TImportSnapshotsForm* list = ImportSnapshotsForm) {
+        // Never left showing a list that goes.
+        list->ShowList(nullptr, nullptr);
+        if (CloseSelection) {
+            list->OnListClosed = nullptr;
+            list->OnSelectionChanged = nullptr;
+            ImportSnapshotsForm = nullptr;
+            list->Close();
+        }
+    }
+    FileSnapshots.reset();
+}
+
+void TPartialLoadForm::CopySelectedSnapshots() {
+    const bool macros = PartialLoadChoice().Has(MacrosElement);
+    if (ImportSnapshotsForm) ImportSnapshotsForm->ShowList(nullptr, nullptr);
+    ::zx::CopySelectedSnapshots(std::move(FileSnapshots), SelectedSnapshots, macros);
+    ClearSnapshots(true);
+}
+
+void TPartialLoadForm::UpdateSnapshotsSelected() {
+    std::string word = Globals().SnapshotWord;
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const size_t n = SelectedSnapshots.size();
+    if (FileSnapshots && n > 0) {
+        AddSnapshotsButton->SetCaption("add " + std::to_string(n) + " " + word + (n > 1 ? "s" : ""));
+        return;
+    }
+    AddSnapshotsButton->SetCaption("add " + word + "s");
+    AddSnapshotsButton->SetValue(ImportSnapshotsForm ? 1 : 0);
+    if (!ImportSnapshotsForm) PartialLoadChoice().Include(AddSnapshotsElement, false);
+}
+
+void TPartialLoadForm::DisplayImportSnapshotsForm() {
+    TImportSnapshotsForm* list = ImportSnapshotsForm;
+    if (!list) {
+        list = CreateForm<TImportSnapshotsForm>(Owner(), FileSnapshots.get(), &SelectedSnapshots);
+        ImportSnapshotsForm = list;
+        list->OnListClosed = [this] { ImportSnapshotsForm = nullptr; };
+        list->OnSelectionChanged = [this] { UpdateSnapshotsSelected(); };
+        const int32_t left = Left() + (Width() - list->Width()) / 2;
+        int32_t top = Top() + AddSnapshotsButton->Top() + AddSnapshotsButton->Height();
+        if (top + list->Height() > 2048) top = Top() + AddSnapshotsButton->Top() - list->Height();
+        list->SetBounds(left, top, list->Width(), list->Height());
+    } else {
+        list->ShowList(FileSnapshots.get(), &SelectedSnapshots);
+    }
+    list->Show();
 }
 
 void TPartialLoadForm::RevertButtonChange(TObject*) {
@@ -307,6 +424,7 @@ void TPartialLoadForm::RevertButtonChange(TObject*) {
 }
 
 void TPartialLoadForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    ClearSnapshots(true);
     TTouchForm::FormClose(Sender, Action);
     if (OpenForm() == this) OpenForm() = nullptr;
     if (TLoadSessionForm* browser = LoadSessionForm()) {

@@ -5,6 +5,7 @@
 // the form opened.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "ui/TouchForms.h"
 
 namespace zx {
+
+class TImportSnapshotsForm;
+class tConsoleSnapshot;
+class tSnapshotList;
 
 inline constexpr const char* NothingSelectedMessage = "Partial Load\r\nNothing selected for loading";
 // Range label colours while their button is down and up.
@@ -52,6 +57,13 @@ public:
     tFileDisplayRec FileRec;
     // The choice as the form opened (REVERT).
     tPartialLoadChoice SaveLoadFilter;
+    // The file's snapshots while snapshots to add are chosen (with their pool, aliases and
+    // groups); null otherwise.
+    std::unique_ptr<tSnapshotList> FileSnapshots;
+    // The chosen members of FileSnapshots, in list order (not owned).
+    std::vector<const tConsoleSnapshot*> SelectedSnapshots;
+    // The open import list (owned by this form's owner); null when closed.
+    TImportSnapshotsForm* ImportSnapshotsForm = nullptr;
 
     // Shows the file's choices.
     void SetFile(const tFileDisplayRec& Rec);
@@ -65,8 +77,23 @@ public:
     // stored as First or Last; First is kept not above Last.
     void ProcessNumberChange(tRangeRow& Row, tPXLabel32& Label);
 
+    // ---- The snapshots to add ----
+    // Reads the file's snapshots and shows them in the import list; a file that cannot be
+    // read leaves no choice.
+    void LoadSnapshots();
+    // Drops the choice and the file's snapshots; the import list closes when asked, else it
+    // shows nothing until the next list.
+    void ClearSnapshots(bool CloseSelection);
+    // Adds the chosen snapshots to the running list and drops the choice.
+    void CopySelectedSnapshots();
+    // The add button's caption and state after the choice changed.
+    void UpdateSnapshotsSelected();
+    void DisplayImportSnapshotsForm();
+
     // ---- Handlers ----
     void ChannelButtonChange(tRangeRow& Row);
+    void LoadSnapshotsButtonChange(TObject* Sender);
+    void AddSnapshotsButtonChange(TObject* Sender);
     void SelectButtonChange(tPXButton32& Button, std::initializer_list<uint16_t> Elements);
     void LoadButtonChange(TObject* Sender);
     void RevertButtonChange(TObject* Sender);
