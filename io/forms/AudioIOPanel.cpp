@@ -419,6 +419,18 @@ void TAudioIOForm::MakeCardSetup() {
         GlobalStateButtons[i]->SetEnabled(false);
     }
     for (tPXButton32* b : {LockOptocoreButton, RemapInputsButton, ListenToCopiedButton}) b->SetEnabled(false);
+    LoopLockLabel = label("LoopLockLabel", "Loop 1 - Locked - Loop 2", x + 420, CardTop + 150, 140);
+    for (size_t loop = 0; loop < LoopLockIndicators.size(); ++loop) {
+        const int32_t top = CardTop + 168 + 16 * int32_t(loop);
+        for (size_t i = 0; i < LoopLockIndicators[loop].size(); ++i) {
+            tPXButton32* b = MakeControl<tPXButton32>(this, "LoopLockIndicator" + std::to_string(loop * 10 + i), "",
+                                                      x + 420 + 14 * int32_t(i), top, 12, 12);
+            b->SetLatching(true);
+            b->SetEnabled(false);
+            LoopLockIndicators[loop][i] = b;
+        }
+        LoopSpeedLabels[loop] = label(("LoopSpeedLabel" + std::to_string(loop)).c_str(), "", x + 564, top - 2, 70);
+    }
     NetworkIDLabel->SetEditable(true);
     NetworkIDLabel->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().VornaID, S); };
     MADIModeLabel = label("MADIModeLabel", "96k MADI mode:", x + 220, CardTop + 130, 84);
@@ -993,6 +1005,26 @@ void TAudioIOForm::GetValues() {
     const tAudioIOPanelHandlers& h = AudioIOPanelHandlers();
     LockOptocoreButton->SetVisible(available);
     RemapInputsButton->SetVisible(available);
+    LoopLockLabel->SetVisible(available);
+    {
+        // Each loop's locked engines, shown for the loops this console works on, and their speeds.
+        const tIOServices& io = IOServices();
+        const bool both = io.OptocoreUsesLoop1 && io.OptocoreUsesLoop2;
+        const bool shown[2] = {available && (both || io.OptocoreUsesLoop1), available && (both || io.OptocoreUsesLoop2)};
+        for (uint8_t loop = 0; loop < 2; ++loop) {
+            const uint16_t word = available ? IOOptocoreCalls().OptocoreLockWord(loop) : 0;
+            for (size_t i = 0; i < LoopLockIndicators[loop].size(); ++i) {
+                tPXButton32* b = LoopLockIndicators[loop][i];
+                b->SetVisible(shown[loop]);
+                b->SetEnabled(false);
+                b->SetValue((word >> i) & 1);
+            }
+            std::string speed = "Loop" + std::to_string(loop + 1) + ": " +
+                                std::to_string(io.OptocoreSystemSetup[loop][0] + 1) + "Gb";
+            if (speed.size() > 31) speed.resize(31);
+            if (LoopSpeedLabels[loop]->Caption() != speed) LoopSpeedLabels[loop]->SetCaption(speed);
+        }
+    }
     if (available) {
         const tIOServices& io = IOServices();
         const uint8_t loop = io.OptocoreUsesLoop1 ? 0 : 1;

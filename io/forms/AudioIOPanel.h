@@ -176,6 +176,10 @@ public:
     tPXButton32* SingleConsoleButton = nullptr;
     tPXButton32* LockOptocoreButton = nullptr;   // "Lock Optocore|Optocore Locked"
     tPXButton32* RemapInputsButton = nullptr;    // "Remap Inputs"
+    tPXLabel32* LoopLockLabel = nullptr;         // "Loop 1 - Locked - Loop 2"
+    // The engines 1..10 of each loop whose Optocore outputs are locked (display only).
+    std::array<std::array<tPXButton32*, 10>, 2> LoopLockIndicators{};
+    std::array<tPXLabel32*, 2> LoopSpeedLabels{};   // "Loop1: 1Gb", "Loop2: 1Gb"
     tPXButton32* ListenToCopiedButton = nullptr; // "listen to_copied audio|listening to_copied audio"
     // Every shared port at once: "isolate", "receive only", "full control" (Tag 0..2).
     tPXLabel32* GlobalSharedLabel = nullptr;     // "Global Shared"

@@ -839,6 +839,37 @@ TEST_F(AudioIOPanelWrites, TheTitleNamesTheSocketListenedTo) {
     EXPECT_EQ(f.TitleLabel1->Caption(), "Audio I/O");
 }
 
+TEST_F(AudioIOPanelWrites, TheLockIndicatorsShowEachLoopsLockedEnginesAndItsSpeed) {
+    IOServices().OptocoreLoop = true;
+    IOServices().OptocoreOwnID = {4, 4};
+    Globals().OptocoreVersion = 221;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    IOOptocoreCalls().SetOptocoreLockWord(0, (1u << 0) | (1u << 4) | (1u << 12));
+    IOServices().OptocoreSystemSetup[0][0] = 1;
+    f.GetValues();
+    EXPECT_TRUE(f.LoopLockLabel->Visible());
+    // Engines 1 and 5 of loop 1 (engine 13 has no indicator); loop 2 is not worked on.
+    for (size_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const tPXButton32& b = *f.LoopLockIndicators[0][i];
+        EXPECT_TRUE(b.Visible());
+        EXPECT_FALSE(b.Enabled());
+        EXPECT_EQ(b.Value(), i == 0 || i == 4 ? 1 : 0);
+        EXPECT_FALSE(f.LoopLockIndicators[1][i]->Visible());
+    }
+    EXPECT_EQ(f.LoopSpeedLabels[0]->Caption(), "Loop1: 2Gb");
+    EXPECT_EQ(f.LoopSpeedLabels[1]->Caption(), "Loop2: 1Gb");
+    // This engine (4) is locked.
+    EXPECT_EQ(f.LockOptocoreButton->Value(), 1);
+    IOOptocoreCalls().SetOptocoreLockWord(0, 0);
+    IOServices().OptocoreUsesLoop2 = true;
+    f.GetValues();
+    EXPECT_TRUE(f.LoopLockIndicators[1][0]->Visible());
+    EXPECT_EQ(f.LoopLockIndicators[0][4]->Value(), 0);
+    EXPECT_EQ(f.LockOptocoreButton->Value(), 0);
+}
+
 } // namespace
 
 } // namespace zx::test_AudioIOPanelWritesTest
