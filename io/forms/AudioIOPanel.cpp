@@ -1033,6 +1033,10 @@ void TAudioIOForm::GetValues() {
         LockOptocoreButton->SetValue(own <= 15 && ((word >> own) & 1) != 0 ? 1 : 0);
         LockOptocoreButton->SetEnabled(h.LockOptocore != nullptr);
         if (RemapInputsButton->Enabled()) RemapInputsButton->SetValue(io.OptocoreInputsRemapRequired ? 1 : 0);
+        // A remap waiting for its answer keeps its button down.
+        if (RemapAllOptocoreButton->Enabled())
+            RemapAllOptocoreButton->SetValue(ConformState().ConformOptocoreActive ? 1 : 0);
+        if (SingleConsoleButton->Enabled()) SingleConsoleButton->SetValue(ConformState().ConformRemapAllActive ? 1 : 0);
     }
     ListenToCopiedButton->SetValue(IOServices().CopyAudioListen ? 1 : 0);
     ListenToCopiedButton->SetEnabled(h.ListenToCopied != nullptr);
@@ -1195,9 +1199,12 @@ void TAudioIOForm::CancelConfirm(tPXButton32* Button) {
                            ConformAllPortsButton})
         if (b != Button) b->SetValue(0);
     FSettingValues = false;
-    if (DontClearConformActive) return;
-    if (Button != RemapAllOptocoreButton) ConformOptocoreActive = false;
-    if (Button != SingleConsoleButton) ConformRemapAllActive = false;
+    // The pending remaps are the conform's own: a question withdrawn takes its remap along,
+    // or a later "Conform All Ports" would remap as if "Single Console" had been confirmed.
+    tConformState& conform = ConformState();
+    if (DontClearConformActive || conform.DontClearConformActive) return;
+    if (Button != RemapAllOptocoreButton) ConformOptocoreActive = conform.ConformOptocoreActive = false;
+    if (Button != SingleConsoleButton) ConformRemapAllActive = conform.ConformRemapAllActive = false;
 }
 
 void TAudioIOForm::SetSelectList(tPXButton32* Button, tPXLabel32* Beside, const std::vector<tIOChoice>& Items,

@@ -870,6 +870,39 @@ TEST_F(AudioIOPanelWrites, TheLockIndicatorsShowEachLoopsLockedEnginesAndItsSpee
     EXPECT_EQ(f.LockOptocoreButton->Value(), 0);
 }
 
+// A "Single Console" question withdrawn by "Conform All Ports" takes its remap along: the
+// conform then issues no remap (command 24).
+TEST_F(AudioIOPanelWrites, AWithdrawnSingleConsoleQuestionLeavesNoRemapToTheConform) {
+    IOServices().OptocoreLoop = true;
+    IOServices().OptocoreOwnID = {4, 4};
+    Globals().OptocoreVersion = 221;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    ASSERT_TRUE(f.SingleConsoleButton->Enabled());
+    Touch(f, *f.SingleConsoleButton);
+    ASSERT_NE(f.ConfirmForm, nullptr);
+    EXPECT_EQ(f.ConfirmForm->MessageMemo->Text(), std::string(SingleConsoleConfirmText) + "\r\n");
+    EXPECT_TRUE(ConformState().ConformRemapAllActive);
+    f.GetValues();
+    EXPECT_EQ(f.SingleConsoleButton->Value(), 1);
+
+    Touch(f, *f.ConformAllPortsButton);
+    ASSERT_NE(f.ConfirmForm, nullptr);
+    EXPECT_EQ(f.ConfirmForm->MessageMemo->Text(), std::string(ConformAllConfirmText) + "\r\n");
+    EXPECT_FALSE(ConformState().ConformRemapAllActive);
+    Answer(f, true);
+    ASSERT_TRUE(ConformState().ConformAllRunning);
+    tMessages sent = TakeB();
+    for (int32_t stage = 0; stage <= ConformLastStage && ConformState().ConformAllRunning; ++stage) {
+        Net->On(Net->A, [] { ConformState().ConformTimer->Fire(); });
+        for (const std::string& m : TakeB()) sent.push_back(m);
+    }
+    EXPECT_FALSE(ConformState().ConformAllRunning);
+    // Command 24 ("Remap Optocore") would start 16 00 00 00 00 00 01 18 00 00 d0 07.
+    for (const std::string& m : sent) EXPECT_NE(m.rfind("16 00 00 00 00 00 01 18 00 00 d0 07", 0), 0u) << m;
+    EXPECT_EQ(f.SingleConsoleButton->Value(), 0);
+}
+
 } // namespace
 
 } // namespace zx::test_AudioIOPanelWritesTest
