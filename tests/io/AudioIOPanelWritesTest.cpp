@@ -718,6 +718,21 @@ TEST_F(AudioIOPanelWrites, TheRemapButtonsFollowTheLoopsLocksAndOtherConsoles) {
     }
     opto.SetOptocoreLockWord(0, 0);
 
+    {
+        // "Remap Inputs" remaps the inputs at once, unasked.
+        struct tRemaps : tIOOptocoreCalls {
+            tUpwardOverride<tIOOptocoreCalls> Registered{this};
+            std::vector<bool> Inputs;
+            bool CheckOptocoreLimits(std::string&) override { return true; }
+            bool RemapOptocore(bool InputsOnly) override { return Inputs.push_back(InputsOnly), true; }
+        } remaps;
+        ASSERT_TRUE(f.RemapInputsButton->Visible());
+        ASSERT_TRUE(f.RemapInputsButton->Enabled());
+        Touch(f, *f.RemapInputsButton);
+        EXPECT_EQ(f.ConfirmForm, nullptr);
+        EXPECT_EQ(remaps.Inputs, std::vector<bool>{true});
+    }
+
     // Beyond the loops' capacity nothing may be remapped.
     struct tLimits : tIOOptocoreCalls {
         tUpwardOverride<tIOOptocoreCalls> Registered{this};
