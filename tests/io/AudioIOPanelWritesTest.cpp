@@ -918,6 +918,40 @@ TEST_F(AudioIOPanelWrites, AWithdrawnSingleConsoleQuestionLeavesNoRemapToTheConf
     EXPECT_EQ(f.SingleConsoleButton->Value(), 0);
 }
 
+// A locked engine on either loop keeps the Optocore rack's card split and its outputs as they
+// are: the program asks the loops' lock words.
+TEST_F(AudioIOPanelWrites, ALockedLoopLeavesTheSplitAndOutputsAlone) {
+    IOServices().OptocoreLoop = true;
+    IOServices().OptocoreOwnID = {4, 4};
+    Globals().OptocoreVersion = 221;
+    tRackRec& R = Rack(kRack);
+    R.Card(1).CardType = 22;
+    R.Card(1).Owner = 255;
+    R.Card(9).CardType = 1;
+    R.Card(9).Owner = 255;
+    AddRack(2, 56, 130);
+    TAudioIOForm& f = Open();
+    TapControl(f, *f.SetupOptocoreButton);
+    Touch(f, *f.InputSocketForms[0][0]);
+    ASSERT_TRUE(f.SlotSplitButton->Visible());
+    const struct {
+        uint8_t Loop;
+        uint16_t Word;
+        bool Usable;
+    } cases[] = {{0, 0, true}, {1, 1u << 7, false}, {0, 1u << 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Word);
+        IOOptocoreCalls().SetOptocoreLockWord(0, 0);
+        IOOptocoreCalls().SetOptocoreLockWord(1, 0);
+        IOOptocoreCalls().SetOptocoreLockWord(c.Loop, c.Word);
+        f.GetCardValues();
+        f.GetValues();
+        EXPECT_EQ(f.SlotSplitButton->Enabled(), c.Usable);
+        EXPECT_EQ(f.RackSlots[8].EnableButton->Enabled(), c.Usable);
+    }
+    IOOptocoreCalls().SetOptocoreLockWord(0, 0);
+}
+
 } // namespace
 
 } // namespace zx::test_AudioIOPanelWritesTest
