@@ -14,6 +14,7 @@
 #include "io/HDSDI.h"
 #include "foundation/FormCalls.h"
 #include "io/forms/AudioIOForms.h"
+#include "io/forms/AudioIOPanel.h"
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/HDSDIForm.h"
 #include "io/forms/AVBControlForm.h"
@@ -283,6 +284,10 @@ class tProgramOptocoreCalls : public tOptocoreCalls {
 public:
     void LockOptocoreEngine(uint16_t Engine, uint8_t Value) override {
         CommandList().Execute(AudioIOCommandSection, aioLockOptocoreEngine, Engine, Value, true);
+    }
+    // A console came or went on a loop: the open panel's remap buttons follow.
+    void CheckRemapOptocoreEnabled() override {
+        if (TAudioIOForm* f = AudioIOForm()) f->CheckRemapOptocoreEnabled();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "io/CardSelection.h"
 
 #include <bitset>
+#include <stdexcept>
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -384,6 +385,23 @@ std::string ChangeConnection(int32_t nRack, int32_t Code) {
                   " remain connected to MADI,\r\nparticularly if switching between 48k and 96k sample rates.";
     Run(aioChangeRackConnection, nRack, Code);
     return warning;
+}
+
+bool ChangeVornaNetworkID(int32_t nRack, const std::string& Text, uint8_t& ID) {
+    if (nRack < 0 || nRack >= RackCount) return false;
+    size_t used = 0;
+    long long v = 0;
+    try {
+        v = std::stoll(Text, &used, 10);
+    } catch (const std::exception&) {
+        return false;
+    }
+    // Only blanks may follow the number.
+    if (Text.find_first_not_of(' ', used) != std::string::npos) return false;
+    ID = static_cast<uint8_t>(v & 0xFF);
+    if (ID == 0) return false;
+    Rack(nRack).Reserved[0] = ID;
+    return true;
 }
 
 std::vector<tIOChoice> CopyTargetChoices(int32_t nRack) {

@@ -56,6 +56,10 @@ std::vector<tIOChoice> ConnectionChoices(int32_t nRack);
 // Optocore device is warned (the returned text); the change goes ahead either way.
 std::string ChangeConnection(int32_t nRack, int32_t Code);
 
+// A KPX Vorna card's network ID typed as Text: true with its low byte in ID when that byte
+// is not 0 (the rack keeps it); false for a text that is no number, and for 0.
+bool ChangeVornaNetworkID(int32_t nRack, const std::string& Text, uint8_t& ID);
+
 // The racks the current rack's audio may be copied to, captioned with their names.
 std::vector<tIOChoice> CopyTargetChoices(int32_t nRack);
 

@@ -348,9 +348,10 @@ void CheckKPXBoxPorts(int32_t nRack, uint8_t Port) {
     }
 }
 
-bool CheckRemapOptocoreEnabled() {
+bool CheckRemapOptocoreEnabled(bool* LimitsOK) {
     tConformState& s = ConformState();
     const bool ok = IOOptocoreCalls().CheckOptocoreLimits(s.OptocoreCheckLimitsMessage);
+    if (LimitsOK) *LimitsOK = ok;
     return ok && IOOptocoreCalls().OptocoreLockWord(0) == 0 && IOOptocoreCalls().OptocoreLockWord(1) == 0;
 }
 

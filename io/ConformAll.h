@@ -61,6 +61,7 @@ void AutoConformKPX(int32_t nRack);
 // The halves of a two-part box on a loop match what the box reports.
 void CheckKPXBoxPorts(int32_t nRack, uint8_t Port);
 // The loops carry every rack (else OptocoreCheckLimitsMessage says why) and no loop is locked.
-bool CheckRemapOptocoreEnabled();
+// LimitsOK, when given, hears whether the loops carry every rack.
+bool CheckRemapOptocoreEnabled(bool* LimitsOK = nullptr);
 
 } // namespace zx

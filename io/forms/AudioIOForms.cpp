@@ -40,6 +40,7 @@ public:
         if (What & prPortValues) f->GetPortValues();
         if (What & prCardValues) f->GetCardValues();
         if (What & (prValues | prRemapButtons)) f->GetValues();
+        if (What & prRemapButtons) f->CheckRemapOptocoreEnabled();
     }
     // The rack's automatic mic mixer panel closes (its card is gone or changed).
     void CloseDeviceForms(int32_t nRack) override {

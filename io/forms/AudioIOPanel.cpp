@@ -16,6 +16,8 @@
 #include "io/ConformAll.h"
 #include "io/HDSDI.h"
 #include "io/IOKinds.h"
+#include "io/IOOptocoreCalls.h"
+#include "io/RackSharing.h"
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/HDSDIForm.h"
@@ -23,8 +25,12 @@
 #include "io/forms/SocketExpandedForm.h"
 #include "links/EngineReceive.h"
 #include "links/KPXCards.h"
+#include "links/Optocore.h"
+#include "modules/SoloModule.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
+#include "ui/ButtonList.h"
+#include "ui/ControlTally.h"
 #include "ui/Scrollers32.h"
 #include "ui/WarningForms.h"
 
@@ -204,6 +210,9 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SlotHighlight->SetVisible(false);
 
     MakeCardSetup();
+    // The choice buttons stay down while their list is open.
+    for (tPXButton32* b : {DeviceTypeButton, ConnectionButton, CopyToButton, CardTypeButton, AddPortButton})
+        b->SetLatching(true);
     SocketExpandedForm = CreateForm<TSocketExpandedForm>(this);
     SocketExpandedForm->SetParent(this);
     SocketExpandedForm->SetBounds(ViewLeft, 316, SocketExpandedForm->Width(), SocketExpandedForm->Height());
@@ -219,6 +228,18 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     CardsSocketsButton->SetValue(1);
     ViewArrow = label("ViewArrow", "v", ViewLeft + 56, 644, 10, 12);
 
+    // The title follows the socket the solo listens to.
+    ListenTallyLabel = label("ListenTallyLabel", "", 0, 0, 4, 4);
+    ListenTallyLabel->SetVisible(false);
+    ListenTallyLabel->OnValueChange = [this](TObject*) { ListenTallyLabelValueChange(); };
+    if (tSoloModule* solo = SoloModuleAt(0); solo && solo->ListenSocketControl)
+        FListenTally = std::make_unique<tControlTally>(*ListenTallyLabel, *solo->ListenSocketControl, Name());
+
+    SelectFrame = Make<TButtonListFrame>(this);
+    SelectFrame->SetName("SelectFrame");
+    SelectFrame->SetParent(this);
+    SelectFrame->SetVisible(false);
+
     OnKeyDown = [this](TObject* S, uint16_t& Key, TShiftState Shift) { FormKeyDown(S, Key, Shift); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { AudioIOCloseButtonChange(S); };
 
@@ -228,6 +249,7 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     StartupTimer->SetEnabled(true);
     FConformAllHeard = ConformState().ConformAllChanged.Subscribe([this](bool Running) { ConformAllChangedEvent(Running); });
     PanelForm() = this;
+    ListenTallyLabelValueChange();
     BuildLocalIOForms();
     SetPortButtons(false);
     nRack = 1;
@@ -237,6 +259,21 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
 
 TAudioIOForm::~TAudioIOForm() {
     if (PanelForm() == this) PanelForm() = nullptr;
+}
+
+void TAudioIOForm::BeforeDestruction() {
+    // The tally leaves the controller before its label goes.
+    FListenTally.reset();
+    TTouchForm::BeforeDestruction();
+}
+
+void TAudioIOForm::ListenTallyLabelValueChange() {
+    const tSoloModule* solo = SoloModuleAt(0);
+    std::string title = "Audio I/O";
+    if (solo && solo->ListenSocket) title += " - Listening to " + solo->ListenSocket->DataRec.Title.str();
+    if (title.size() > 56) title.resize(56);
+    SetTitle(title);
+    SocketExpandedForm->UpdateSocketListenButton();
 }
 
 void TAudioIOForm::MakePortRows() {
@@ -364,6 +401,38 @@ void TAudioIOForm::MakeCardSetup() {
     ConformAllPortsButton = joined("ConformAllPortsButton", "Conform All Ports", sx + 104, CardTop + 144, 110, &tAudioIOPanelHandlers::ConformAllPorts);
     RemapAllOptocoreButton = joined("RemapAllOptocoreButton", "Remap All Optocore", sx, CardTop + 170, 120, &tAudioIOPanelHandlers::RemapAllOptocore);
     SingleConsoleButton = joined("SingleConsoleButton", "Single Console", sx + 124, CardTop + 170, 100, &tAudioIOPanelHandlers::SingleConsole);
+    LockOptocoreButton = joined("LockOptocoreButton", "Lock Optocore|Optocore Locked", sx, CardTop + 196, 120,
+                                &tAudioIOPanelHandlers::LockOptocore);
+    LockOptocoreButton->SetLatching(true);
+    RemapInputsButton = joined("RemapInputsButton", "Remap Inputs", sx + 124, CardTop + 196, 100, &tAudioIOPanelHandlers::RemapInputs);
+    ListenToCopiedButton = joined("ListenToCopiedButton", "listen to_copied audio|listening to_copied audio", x + 560,
+                                  CardTop + 100, 130, &tAudioIOPanelHandlers::ListenToCopied);
+    ListenToCopiedButton->CRchar = '_';
+    ListenToCopiedButton->SetHeight(30);
+    ListenToCopiedButton->SetLatching(true);
+    GlobalSharedLabel = label("GlobalSharedLabel", "Global Shared", sx, CardTop - 48, 100);
+    const char* global[] = {"isolate", "receive only", "full control"};
+    for (size_t i = 0; i < GlobalStateButtons.size(); ++i) {
+        GlobalStateButtons[i] = joined("GlobalStateButton" + std::to_string(i), global[i], sx + 74 * int32_t(i), CardTop - 30,
+                                       i == 0 ? 70 : 80, &tAudioIOPanelHandlers::GlobalConnectState);
+        GlobalStateButtons[i]->Tag = int32_t(i);
+        GlobalStateButtons[i]->SetEnabled(false);
+    }
+    for (tPXButton32* b : {LockOptocoreButton, RemapInputsButton, ListenToCopiedButton}) b->SetEnabled(false);
+    LoopLockLabel = label("LoopLockLabel", "Loop 1 - Locked - Loop 2", x + 420, CardTop + 150, 140);
+    for (size_t loop = 0; loop < LoopLockIndicators.size(); ++loop) {
+        const int32_t top = CardTop + 168 + 16 * int32_t(loop);
+        for (size_t i = 0; i < LoopLockIndicators[loop].size(); ++i) {
+            tPXButton32* b = MakeControl<tPXButton32>(this, "LoopLockIndicator" + std::to_string(loop * 10 + i), "",
+                                                      x + 420 + 14 * int32_t(i), top, 12, 12);
+            b->SetLatching(true);
+            b->SetEnabled(false);
+            LoopLockIndicators[loop][i] = b;
+        }
+        LoopSpeedLabels[loop] = label(("LoopSpeedLabel" + std::to_string(loop)).c_str(), "", x + 564, top - 2, 70);
+    }
+    NetworkIDLabel->SetEditable(true);
+    NetworkIDLabel->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().VornaID, S); };
     MADIModeLabel = label("MADIModeLabel", "96k MADI mode:", x + 220, CardTop + 130, 84);
     MADIModeLabel->CRchar = '_';
     MADI48kHzButton = joined("MADI48kHzButton", "48kHz", x + 258, CardTop + 150, 46, &tAudioIOPanelHandlers::MADI96kMode);
@@ -772,6 +841,20 @@ void TAudioIOForm::StartupTimerEvent(TObject*) {
         SetPortButtons(true);
     }
     PanelReady = true;
+    CheckRemapOptocoreEnabled();
+}
+
+bool TAudioIOForm::CheckRemapOptocoreEnabled() {
+    bool limitsOK = false;
+    const bool result = zx::CheckRemapOptocoreEnabled(&limitsOK);
+    const tAudioIOPanelHandlers& h = AudioIOPanelHandlers();
+    RemapInputsButton->SetEnabled(limitsOK && h.RemapInputs);
+    const bool single = result && OptocoreOnlyComputer(0) && OptocoreOnlyComputer(1);
+    if (!single) SingleConsoleButton->SetValue(0);
+    SingleConsoleButton->SetEnabled(single && h.SingleConsole);
+    if (!result) RemapAllOptocoreButton->SetValue(0);
+    RemapAllOptocoreButton->SetEnabled(result && h.RemapAllOptocore);
+    return result;
 }
 
 // ---- Changing the port ----
@@ -918,6 +1001,45 @@ void TAudioIOForm::GetValues() {
     ConformAllPortsButton->SetEnabled(AudioIOPanelHandlers().ConformAllPorts != nullptr);
     ClearAllCopiesButton->SetEnabled(AudioIOPanelHandlers().ClearAllCopies != nullptr);
     LineCheckButton->SetVisible(true);
+    // This engine's Optocore lock and the inputs' remap.
+    const tAudioIOPanelHandlers& h = AudioIOPanelHandlers();
+    LockOptocoreButton->SetVisible(available);
+    RemapInputsButton->SetVisible(available);
+    LoopLockLabel->SetVisible(available);
+    {
+        // Each loop's locked engines, shown for the loops this console works on, and their speeds.
+        const tIOServices& io = IOServices();
+        const bool both = io.OptocoreUsesLoop1 && io.OptocoreUsesLoop2;
+        const bool shown[2] = {available && (both || io.OptocoreUsesLoop1), available && (both || io.OptocoreUsesLoop2)};
+        for (uint8_t loop = 0; loop < 2; ++loop) {
+            const uint16_t word = available ? IOOptocoreCalls().OptocoreLockWord(loop) : 0;
+            for (size_t i = 0; i < LoopLockIndicators[loop].size(); ++i) {
+                tPXButton32* b = LoopLockIndicators[loop][i];
+                b->SetVisible(shown[loop]);
+                b->SetEnabled(false);
+                b->SetValue((word >> i) & 1);
+            }
+            std::string speed = "Loop" + std::to_string(loop + 1) + ": " +
+                                std::to_string(io.OptocoreSystemSetup[loop][0] + 1) + "Gb";
+            if (speed.size() > 31) speed.resize(31);
+            if (LoopSpeedLabels[loop]->Caption() != speed) LoopSpeedLabels[loop]->SetCaption(speed);
+        }
+    }
+    if (available) {
+        const tIOServices& io = IOServices();
+        const uint8_t loop = io.OptocoreUsesLoop1 ? 0 : 1;
+        const uint8_t own = io.OptocoreOwnID[loop];
+        const uint16_t word = IOOptocoreCalls().OptocoreLockWord(loop);
+        LockOptocoreButton->SetValue(own <= 15 && ((word >> own) & 1) != 0 ? 1 : 0);
+        LockOptocoreButton->SetEnabled(h.LockOptocore != nullptr);
+        if (RemapInputsButton->Enabled()) RemapInputsButton->SetValue(io.OptocoreInputsRemapRequired ? 1 : 0);
+        // A remap waiting for its answer keeps its button down.
+        if (RemapAllOptocoreButton->Enabled())
+            RemapAllOptocoreButton->SetValue(ConformState().ConformOptocoreActive ? 1 : 0);
+        if (SingleConsoleButton->Enabled()) SingleConsoleButton->SetValue(ConformState().ConformRemapAllActive ? 1 : 0);
+    }
+    ListenToCopiedButton->SetValue(IOServices().CopyAudioListen ? 1 : 0);
+    ListenToCopiedButton->SetEnabled(h.ListenToCopied != nullptr);
     FSettingValues = false;
     SetMADISpeedButtons();
 }
@@ -957,6 +1079,11 @@ void TAudioIOForm::GetPortValues() {
         if (R.PortCode == 0) fullControl = false;
         else if (R.PortCode >= 1 && R.PortCode <= 8) fullControl = IOServices().AudioMaster;
         FullControlButton->SetEnabled(fullControl && AudioIOPanelHandlers().ConnectState);
+    }
+    const int32_t global = GetGlobalSharedState();
+    for (tPXButton32* b : GlobalStateButtons) {
+        b->SetValue(global == b->Tag ? 1 : 0);
+        b->SetEnabled(AudioIOPanelHandlers().GlobalConnectState != nullptr);
     }
     // The MADI splits of a ZX Rack or ZX FennRack.
     const bool madi = R.Kind == 2 || R.Kind == 5;
@@ -1072,9 +1199,56 @@ void TAudioIOForm::CancelConfirm(tPXButton32* Button) {
                            ConformAllPortsButton})
         if (b != Button) b->SetValue(0);
     FSettingValues = false;
-    if (DontClearConformActive) return;
-    if (Button != RemapAllOptocoreButton) ConformOptocoreActive = false;
-    if (Button != SingleConsoleButton) ConformRemapAllActive = false;
+    // The pending remaps are the conform's own: a question withdrawn takes its remap along,
+    // or a later "Conform All Ports" would remap as if "Single Console" had been confirmed.
+    tConformState& conform = ConformState();
+    if (DontClearConformActive || conform.DontClearConformActive) return;
+    if (Button != RemapAllOptocoreButton) ConformOptocoreActive = conform.ConformOptocoreActive = false;
+    if (Button != SingleConsoleButton) ConformRemapAllActive = conform.ConformRemapAllActive = false;
+}
+
+void TAudioIOForm::SetSelectList(tPXButton32* Button, tPXLabel32* Beside, const std::vector<tIOChoice>& Items,
+                                 const std::string& SelectedText, TNotifyEvent ItemHandler) {
+    if (ActiveDropDownButton && ActiveDropDownButton != Button) CancelActiveDropDown();
+    ActiveDropDownButton = Button;
+    TButtonListFrame& list = *SelectFrame;
+    list.SetVisible(false);
+    list.ClearList();
+    for (const tIOChoice& c : Items) list.AddToList(c.Caption, c.ID);
+    // Under the button's label (the button stays free to close it), or right of the button;
+    // the height fits the items.
+    if (Beside) list.SetBounds(Beside->Left(), Beside->Top() + Beside->Height() + 2, std::max(Beside->Width(), 140), list.Height());
+    else if (Button) list.SetBounds(Button->Left() + Button->Width() + 2, Button->Top(), 140, list.Height());
+    list.OptimiseHeight(6, 16);
+    list.SelectScroller->SetValue(0);
+    list.SetList(SelectedText.substr(0, 31), std::move(ItemHandler));
+    list.SetVisible(true);
+    list.BringToFront();
+}
+
+void TAudioIOForm::CancelActiveDropDown() {
+    tPXButton32* b = ActiveDropDownButton;
+    if (b) {
+        b->SetValue(0);
+        if (b->OnChange) b->OnChange(b);
+    }
+    DropDownReleased(b);
+}
+
+void TAudioIOForm::DropDownReleased(tPXButton32* Button) {
+    if (Button && Button != ActiveDropDownButton) return;
+    ActiveDropDownButton = nullptr;
+    SelectFrame->SetVisible(false);
+}
+
+void TAudioIOForm::CancelSocketEditing() {
+    CancelActiveDropDown();
+    SocketExpandedForm->CancelSocketEditing();
+    for (tPXLabel32* l : {PortNameLabel, GroupNameLabel})
+        if (l->Editor) {
+            l->Editor->SetModified(false);
+            l->EditorExit(l->Editor);
+        }
 }
 
 void TAudioIOForm::ConformAllChangedEvent(bool Running) {
@@ -1093,6 +1267,8 @@ void TAudioIOForm::ConformAllChangedEvent(bool Running) {
 
 void TAudioIOForm::RefreshCardValues() {
     CancelConfirm(nullptr);
+    CancelActiveDropDown();
+    ActiveDropDownButton = nullptr;
     GetCardValues();
 }
 
@@ -1353,7 +1529,7 @@ void TAudioIOForm::CheckSecurity() {
         GroupNameButton->SetValue(0);
         FSettingValues = false;
     }
-    if (!allowed) SocketExpandedForm->CancelSocketEditing();
+    if (!allowed) CancelSocketEditing();
     SocketExpandedForm->EnableRenaming();
     PortNameLabel->SetEnabled(allowed);
     GroupNameLabel->SetEnabled(allowed && AssignedSocketForm && AssignedSocketForm->Channel &&
@@ -1376,6 +1552,7 @@ void TAudioIOForm::PortNameLabelChange(TObject*) {
 
 void TAudioIOForm::GroupNameButtonChange(TObject*) {
     if (FSettingValues) return;
+    CancelActiveDropDown();
     if (GroupNameLabel->Editor) GroupNameLabel->EditorExit(GroupNameLabel->Editor);
     if (GroupNameButton->Value() != 0 && LiveSecurityAllows(NameSection) && GroupNameLabel->Enabled()) {
         EditGroupName();
@@ -1427,6 +1604,8 @@ void TAudioIOForm::BottomViewButtonChange(TObject* Sender) {
     if (FSettingValues) return;
     auto* pressed = dynamic_cast<tPXButton32*>(Sender);
     if (!pressed) return;
+    CancelConfirm(nullptr);
+    if (pressed != CardsSocketsButton) CancelSocketEditing();
     const bool wasOptocore = SetupOptocoreButton->Value() != 0 && pressed != SetupOptocoreButton;
     FSettingValues = true;
     if (pressed == CardsSocketsButton || pressed->Value() == 0) {
@@ -1466,6 +1645,7 @@ void TAudioIOForm::AudioIOCloseButtonChange(TObject*) {
 void TAudioIOForm::FormClose(TObject* Sender, TCloseAction& Action) {
     if (PanelForm() == this) PanelForm() = nullptr;
     CancelConfirm(nullptr);
+    CancelActiveDropDown();
     // The card forms opened from the panel close with it.
     if (THDSDIForm* h = HDSDIForm()) h->Close();
     for (tPXLabel32* l : {PortNameLabel, GroupNameLabel})

@@ -12,6 +12,7 @@
 
 #include "foundation/Listeners.h"
 #include "io/AudioIOPanelValues.h"
+#include "io/CardSelection.h"
 #include "io/forms/SocketExpandedForm.h"
 #include "ui/ConfirmForms.h"
 #include "ui/TouchForms.h"
@@ -19,6 +20,7 @@
 namespace zx {
 
 class tChannel;
+class tControlTally;
 class tVScroller32;
 class TTimer;
 class TWarningForm;
@@ -45,6 +47,8 @@ struct tSlotControls {
     tPXButton32* BlankButton = nullptr;
 };
 
+class TButtonListFrame;
+
 class TAudioIOForm : public TTouchForm, public IClearSelectedSocket {
 public:
     static constexpr int32_t PortRows = 22;
@@ -65,6 +69,7 @@ public:
     bool ConformRemapAllActive = false;    // a single-console remap confirmation is pending
     bool DontClearConformActive = false;
     TWarningForm* PleaseWaitForm = nullptr;   // shown while every port is conformed
+    tPXLabel32* ListenTallyLabel = nullptr;   // hidden; follows the solo's listen socket
 
     // Port rows.
     std::array<tPXButton32*, PortRows> PortButtons{};
@@ -169,11 +174,25 @@ public:
     tPXButton32* ConformAllPortsButton = nullptr;
     tPXButton32* RemapAllOptocoreButton = nullptr;
     tPXButton32* SingleConsoleButton = nullptr;
+    tPXButton32* LockOptocoreButton = nullptr;   // "Lock Optocore|Optocore Locked"
+    tPXButton32* RemapInputsButton = nullptr;    // "Remap Inputs"
+    tPXLabel32* LoopLockLabel = nullptr;         // "Loop 1 - Locked - Loop 2"
+    // The engines 1..10 of each loop whose Optocore outputs are locked (display only).
+    std::array<std::array<tPXButton32*, 10>, 2> LoopLockIndicators{};
+    std::array<tPXLabel32*, 2> LoopSpeedLabels{};   // "Loop1: 1Gb", "Loop2: 1Gb"
+    tPXButton32* ListenToCopiedButton = nullptr; // "listen to_copied audio|listening to_copied audio"
+    // Every shared port at once: "isolate", "receive only", "full control" (Tag 0..2).
+    tPXLabel32* GlobalSharedLabel = nullptr;     // "Global Shared"
+    std::array<tPXButton32*, 3> GlobalStateButtons{};
     // MADI transmit mode.
     tPXLabel32* MADIModeLabel = nullptr;         // "96k MADI mode:" / "Connected_device at:"
     tPXButton32* MADI48kHzButton = nullptr;
     tPXButton32* MADISmuxButton = nullptr;
     tPXButton32* MADIHispeedButton = nullptr;
+
+    // The drop-down choice list, shared by the choice buttons: one open at a time.
+    TButtonListFrame* SelectFrame = nullptr;
+    tPXButton32* ActiveDropDownButton = nullptr;   // the button whose list is open, or null
 
     // Bottom views.
     tPXButton32* CardsSocketsButton = nullptr;   // "Cards & Sockets"
@@ -214,6 +233,24 @@ public:
     // Closes the open confirmation and lets go of the buttons that wait for one, except Button
     // (may be null).
     void CancelConfirm(tPXButton32* Button);
+    // Opens the drop-down list of Items for Button (the open one closes first), beside the
+    // label Beside, or right of the button without one; SelectedText (cut to 31 characters)
+    // marks the current item. ItemHandler hears an item's button: down when it was chosen,
+    // up when the current item was touched again.
+    void SetSelectList(tPXButton32* Button, tPXLabel32* Beside, const std::vector<tIOChoice>& Items,
+                       const std::string& SelectedText, TNotifyEvent ItemHandler);
+    // Lets go of the open drop-down's button; its handler hides the list.
+    void CancelActiveDropDown();
+    // A drop-down button let go: its list hides.
+    void DropDownReleased(tPXButton32* Button);
+    // Drop-down, socket details and name editors closed.
+    void CancelSocketEditing();
+    // "Remap All Optocore" and "Single Console" usable only while the loops carry every rack
+    // and no engine is locked; "Single Console" also only while no other console's computer
+    // is on the loops. Returns whether a remap may run.
+    bool CheckRemapOptocoreEnabled();
+    // The panel's title names the socket being listened to.
+    void ListenTallyLabelValueChange();
     // "split all cards" and its tracking buttons for the slots of a ZX Rack.
     void CheckAllSlotsSplitButtons();
     void SetMADISpeedButtons();
@@ -235,6 +272,7 @@ public:
     // and "Conform All Ports" is let go).
     void ConformAllChangedEvent(bool Running);
     void FormClose(TObject* Sender, TCloseAction& Action) override;
+    void BeforeDestruction() override;
 
     // The strip showing the socket, or null.
     TSocketStrip* StripOfSocket(uint16_t SocketID) const;
@@ -265,6 +303,7 @@ private:
     template <class F> void ForEachStrip(F&& f) const;
     bool FSettingValues = false;
     std::weak_ptr<bool> FPleaseWaitAlive;
+    std::unique_ptr<tControlTally> FListenTally;
     tSubscription FConformAllHeard;
 };
 

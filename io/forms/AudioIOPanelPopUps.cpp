@@ -7,12 +7,15 @@
 #include "foundation/ConsoleRacks.h"
 #include "foundation/IOServices.h"
 #include "io/AudioIOCommands.h"
+#include "io/CardSelection.h"
 #include "io/IOOptocoreCalls.h"
 #include "io/ConformAll.h"
 #include "io/IOKinds.h"
 #include "io/OptocoreCards.h"
 #include "io/RackSharing.h"
 #include "io/forms/AudioIOPanel.h"
+#include "links/KPX.h"
+#include "ui/ButtonList.h"
 #include "ui/Indicators32.h"
 #include "ui/WarningForms.h"
 
@@ -62,10 +65,138 @@ void Run(uint16_t SubID, int32_t Index, int32_t Value) {
     CommandList().Execute(AudioIOCommandSection, SubID, Index, Value, true);
 }
 
+// A choice button: pressed, it opens its list (the lock permitting, else it springs back);
+// let go, the list hides. Fill gives the items.
+template <class F>
+void DropDown(TAudioIOForm& Panel, TObject* Sender, tPXLabel32* Beside, F Fill, TNotifyEvent ItemHandler) {
+    tPXButton32* b = ButtonOf(Sender);
+    if (!b) return;
+    if (b->Value() == 0) return Panel.DropDownReleased(b);
+    if (!CheckLiveSecurity(b, AudioIOSection, 0)) {
+        b->SetValue(0);
+        return;
+    }
+    Panel.SetSelectList(b, Beside, Fill(), Beside ? Beside->Caption() : std::string(), std::move(ItemHandler));
+}
+
+// The item the list reported: its ID when it was chosen, 0 when the current one was let go.
+int32_t ChosenID(TObject* Sender) {
+    const tPXButton32* item = ButtonOf(Sender);
+    const TAudioIOForm* p = AudioIOForm();
+    return item && p && item->Value() != 0 ? p->SelectFrame->SelectedID() : 0;
+}
+
+// The list's choice is made: the list closes and the panel shows the model again.
+void ChoiceDone() {
+    if (TAudioIOForm* p = AudioIOForm()) p->CancelActiveDropDown();
+    Redisplay();
+}
+
 } // namespace
 
 void JoinAudioIOPanelHandlers() {
     tAudioIOPanelHandlers& h = AudioIOPanelHandlers();
+    h.LoopsLocked = [] { return IOOptocoreCalls().OptocoreLockWord(0) != 0 || IOOptocoreCalls().OptocoreLockWord(1) != 0; };
+
+    // The choice lists.
+    h.CardType = [](TAudioIOForm& P, TObject* S) {
+        DropDown(
+            P, S, P.CardTypeLabel,
+            [&P] {
+                const uint16_t id = AssignedSocket(P);
+                return CardTypeChoices(Rack(P.nRack).Kind, id, P.Mode96k);
+            },
+            [](TObject* Item) {
+                const int32_t t = ChosenID(Item);
+                if (TAudioIOForm* p = AudioIOForm()) {
+                    const uint16_t id = AssignedSocket(*p);
+                    ChooseCardType(p->nRack, id != 0 ? id : -1, static_cast<uint8_t>(t));
+                }
+                ChoiceDone();
+            });
+    };
+    // A new kind loses the port's settings: asked at the item; letting go of the current
+    // item keeps it.
+    h.DeviceType = [](TAudioIOForm& P, TObject* S) {
+        if (tPXButton32* b = ButtonOf(S); b && b->Value() == 0) P.CancelConfirm(nullptr);
+        DropDown(
+            P, S, P.DeviceTypeLabel, [&P] { return DeviceKindChoices(P.nRack, ConformState().ExtendedOptocoreDevices); },
+            [](TObject* Item) {
+                tPXButton32* item = ButtonOf(Item);
+                TAudioIOForm* p = AudioIOForm();
+                if (!item || !p) return;
+                if (item->Value() == 0) return item->SetValue(1);
+                const int32_t nRack = p->nRack;
+                const auto kind = static_cast<uint8_t>(p->SelectFrame->SelectedID());
+                p->CallConfirm(item, DeviceKindConfirmText, nullptr, [nRack, kind](tConfirmForm*, bool Confirmed) {
+                    if (Confirmed) ChangeDeviceKind(nRack, kind);
+                    ChoiceDone();
+                });
+            });
+    };
+    h.Connection = [](TAudioIOForm& P, TObject* S) {
+        DropDown(P, S, P.ConnectionLabel, [&P] { return ConnectionChoices(P.nRack); }, [](TObject* Item) {
+            const int32_t code = ChosenID(Item);
+            if (TAudioIOForm* p = AudioIOForm()) {
+                // The warning only advises: the port moves either way.
+                const std::string warning = ChangeConnection(p->nRack, code);
+                if (!warning.empty()) ShowWarning(warning, 0);
+            }
+            ChoiceDone();
+        });
+    };
+    h.CopyTo = [](TAudioIOForm& P, TObject* S) {
+        DropDown(P, S, P.CopyToLabel, [&P] { return CopyTargetChoices(P.nRack); }, [](TObject* Item) {
+            const int32_t target = ChosenID(Item);
+            if (TAudioIOForm* p = AudioIOForm()) Run(aioCopyAudioToPort, p->nRack, target);
+            ChoiceDone();
+        });
+    };
+    h.AddPort = [](TAudioIOForm& P, TObject* S) {
+        DropDown(P, S, nullptr, [] { return AddPortChoices(ConformState().ExtendedOptocoreDevices, false); },
+                 [](TObject* Item) {
+                     if (const int32_t kind = ChosenID(Item); kind != 0) AddPort(static_cast<uint8_t>(kind));
+                     ChoiceDone();
+                 });
+    };
+    // A Vorna card's network ID goes to the box as its source; a text that is no ID shows
+    // the card's own again.
+    h.VornaID = [](TAudioIOForm& P, TObject*) {
+        uint8_t id = 0;
+        if (ChangeVornaNetworkID(P.nRack, P.NetworkIDLabel->Caption(), id)) KPXSelectSource(P.nRack, id);
+        else P.GetCardValues();
+    };
+    h.LockOptocore = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (b && Allowed(P, b)) Run(aioLockOptocore, 0, b->Value() != 0 ? 1 : 0);
+        Redisplay();
+    };
+    h.RemapInputs = [](TAudioIOForm&, TObject*) {
+        Run(aioRemapOptocoreInputs, 0, 0);
+        Redisplay();
+    };
+    h.ListenToCopied = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (b && Allowed(P, b)) Run(aioListenToCopiedAudio, 0, b->Value() != 0 ? 1 : 0);
+        Redisplay();
+    };
+    // Every shared port at once; the buttons are commands, shown again from the ports.
+    h.GlobalConnectState = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (!b || b->Tag < rcsIsolate || b->Tag > rcsFullControl) return;
+        b->SetValue(0);
+        if (!Allowed(P, b)) return Redisplay();
+        const auto state = static_cast<uint8_t>(b->Tag);
+        const std::string text = RequestGlobalConnectState(state);
+        if (text.empty()) return Redisplay();
+        Confirm(P, b, text, [state] { SetGlobalConnectState(state); });
+    };
+    h.RemovePort = [](TAudioIOForm& P, TObject* S) {
+        tPXButton32* b = ButtonOf(S);
+        if (!b || b->Value() == 0) return;
+        if (CheckLiveSecurity(b, AudioIOSection, 0)) RemovePort(P.nRack);
+        if (TAudioIOForm* p = AudioIOForm()) p->RemovePortButton->SetValue(0);
+    };
 
     h.Share = [](TAudioIOForm& P, TObject* S) {
         if (Allowed(P, ButtonOf(S))) ShareRackPort(P.nRack, !RackShared(P.nRack));

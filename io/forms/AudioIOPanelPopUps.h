@@ -22,6 +22,7 @@ struct tAudioIOPanelHandlers {
     tHandler TDIFWord, TDIFSkew, LineCheck;
     tHandler ConnectState, MadiGainTrack, MadiGainTrackReset, ClearAllCopies, ConformAllPorts;
     tHandler RemapAllOptocore, SingleConsole, MADI96kMode;
+    tHandler LockOptocore, RemapInputs, ListenToCopied, GlobalConnectState, VornaID;
     // Whether either Optocore loop has an engine lock bit set; none while unset.
     std::function<bool()> LoopsLocked;
 };

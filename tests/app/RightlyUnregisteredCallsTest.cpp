@@ -155,7 +155,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // option is not built (off).
         {"Optocore.AudioIOGetValues", [] { OptocoreCalls().AudioIOGetValues(); }},
         {"Optocore.ConformOptocoreGetValues", [] { OptocoreCalls().ConformOptocoreGetValues(); }},
-        {"Optocore.CheckRemapOptocoreEnabled", [] { OptocoreCalls().CheckRemapOptocoreEnabled(); }},
         {"Optocore.SetPortButtons", [] { OptocoreCalls().SetPortButtons(2); }},
         {"Optocore.BuildConsoleButtons", [] { OptocoreCalls().BuildConsoleButtons(); }},
         {"Optocore.SingleEngineOnly", [] { EXPECT_FALSE(OptocoreCalls().SingleEngineOnly()); }},

@@ -127,8 +127,8 @@ TEST_F(AudioIOPanel, ItsCommandOpensItOnTheLocalIOWithThePortsListed) {
     EXPECT_EQ(f.StripOfSocket(28 * 256 + 5), nullptr);
     EXPECT_EQ(f.StripOfSocket(28 * 256 + 13), nullptr);
     EXPECT_FALSE(f.EnableAllInputsButton->Visible());
-    // Nothing joined: the buttons that lead elsewhere stay disabled.
-    EXPECT_FALSE(f.AddPortButton->Enabled());
+    // A port may be added; the local I/O cannot be removed.
+    EXPECT_TRUE(f.AddPortButton->Enabled());
     EXPECT_FALSE(f.RemovePortButton->Enabled());
 }
 

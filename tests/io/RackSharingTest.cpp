@@ -567,6 +567,27 @@ TEST_F(PortSettings, RemovingADante64PortAt48kHzRemovesBothHalves) {
     }
 }
 
+TEST_F(PortSettings, AVornaNetworkIDIsKeptOnlyWhenItsLowByteIsAnID) {
+    const struct {
+        const char* Text;
+        bool Kept;
+        uint8_t ID;
+    } cases[] = {
+        {"12", true, 12}, {"300", true, 44}, {"256", false, 0}, {"0", false, 0},
+        {"", false, 0},   {"abc", false, 0}, {"12x", false, 0}, {"99999999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Rack(3).Reserved[0] = 7;
+        uint8_t id = 0;
+        EXPECT_EQ(ChangeVornaNetworkID(3, c.Text, id), c.Kept);
+        EXPECT_EQ(Rack(3).Reserved[0], c.Kept ? c.ID : 7);
+        if (c.Kept) EXPECT_EQ(id, c.ID);
+    }
+    uint8_t id = 0;
+    EXPECT_FALSE(ChangeVornaNetworkID(RackCount, "12", id));
+}
+
 } // namespace
 
 } // namespace zx::test_RackSharingTest
