@@ -14,6 +14,8 @@
 namespace zx {
 
 class tRotary32;
+class TButtonListFrame;
+class TTouchForm;
 
 class TSocketExpandedForm : public TChannelForm {
 public:
@@ -40,6 +42,18 @@ public:
     tPXButton32* ListenButton = nullptr;        // "Listen", in line check
     tPXButton32* AutoNameButton = nullptr;      // "auto-name"
     tPXLabel32* AutonameCountLabel = nullptr;
+    tPXButton32* LabelListButton = nullptr;     // the channel names keyboard
+    tPXButton32* KeyboardButton = nullptr;      // the name typed on the on-screen keypad
+    // The open names keyboard (closed through its own close) and where it stood last; -1 none.
+    TTouchForm* ChannelNamesForm = nullptr;
+    int32_t LastChannelNamesFormLeft = -1, LastChannelNamesFormTop = -1;
+    // Line check: the channels whose input routes use the socket, and its route status.
+    TButtonListFrame* ChannelListFrame = nullptr;
+    tPXLabel32* RouteTallyLabel = nullptr;      // 0x11FD
+    // An output socket carrying a copy: the input copied and whether its copy points back.
+    tPXLabel32* CopiedToByRoute = nullptr;      // hidden: 0x12E2
+    tPXLabel32* CopiedToByLabel = nullptr;
+    tIndicator32* CopiedToByIndicator = nullptr;   // 1 both ways, 2 one way
 
     void SetChannel(tChannel* aChannel) override;
     void SwitchLineCheckMode(bool LineCheck);
@@ -54,6 +68,14 @@ public:
     void LineMicButtonChange(TObject* Sender);
     void AutoNameButtonChange(TObject* Sender);
     void AutonameCountLabelChange(TObject* Sender);
+    void LabelListButtonChange(TObject* Sender);
+    void KeyboardButtonChange(TObject* Sender);
+    void CloseChannelNames();
+    void FillUsedByList();
+    void ShowCopiedToBy();
+    // The console's on-screen encoder takes the gain or the auto-name count.
+    void AssignGainTouchTurn();
+    void AssignAutoNameTouchTurn();
 
 private:
     // The rate and pad buttons show their controllers' values.

@@ -17,12 +17,14 @@
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Globals.h"
 #include "foundation/IOServices.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/ConformAll.h"
 #include "io/IOOptocoreCalls.h"
 #include "io/RackSharing.h"
 #include "io/forms/AudioIOPanel.h"
+#include "links/IODevices.h"
 #include "links/NetMessages.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
@@ -442,6 +444,36 @@ TEST_F(AudioIOPanelWrites, ConformRackAsksTheOtherEnginesOnItsLoopForTheRack) {
         EXPECT_EQ(requests.Sent, c.Sent);
         EXPECT_EQ(f.ConformRackButton->Value(), 0);
     }
+}
+
+TEST_F(AudioIOPanelWrites, ConformRackGivesARemoteDeviceTheSocketsItReports) {
+    AddRack(10, 16);
+    Rack(kRack).PortClassByte = 2;
+    Rack(kRack).PortIndexByte = 2;
+    Session().IODevices = std::make_unique<tIODeviceList>();
+    tIODevice& expected = *Session().IODevices->Add(2, 2);
+    expected.fData.DeviceType = 10;
+    expected.SetInputCount(2);
+    expected.SetOutputCount(0);
+    expected.InputTypes = {21, 21};
+    // The device reports one microphone input.
+    tIODevice& heard = *DiscoveredIODeviceList().Add(2, 2);
+    heard.fData.DeviceType = 10;
+    heard.SetInputCount(1);
+    heard.SetOutputCount(0);
+    heard.InputTypes = {22};
+    TAudioIOForm& f = Open();
+    ASSERT_TRUE(f.ConformRackButton->Enabled());
+    Touch(f, *f.ConformRackButton);
+    // Command 34 takes socket 0x1e01 away and makes 0x1e00 a microphone (22); command 33
+    // completes the change.
+    EXPECT_EQ(TakeB(), (tMessages{"16 00 00 00 00 00 01 22 00 00 d0 07 01 1e 00 00 00 00 00 00 2f 01",
+                                  "16 00 00 00 00 00 01 22 00 00 d0 07 00 1e 00 00 16 00 00 00 44 01",
+                                  "16 00 00 00 00 00 01 21 00 00 d0 07 00 1e 00 00 16 00 00 00 43 01"}));
+    EXPECT_TRUE(expected.SameAs(heard));
+    // Alike now: a second conform sends nothing.
+    Touch(f, *f.ConformRackButton);
+    EXPECT_TRUE(TakeB().empty());
 }
 
 } // namespace
