@@ -2,6 +2,7 @@
 #include "io/forms/SocketExpandedForm.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "foundation/Channel.h"
@@ -19,6 +20,8 @@
 #include "io/forms/PanelControls.h"
 #include "modules/InputSocketModule.h"
 #include "ui/ButtonList.h"
+#include "ui/MeterScales.h"
+#include "ui/Meters32.h"
 #include "ui/TouchTurnerCalls.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Sliders32.h"
@@ -33,6 +36,7 @@ constexpr uint8_t NameSection = 9;
 constexpr uint8_t NameParameter = 0xFF;
 constexpr uint8_t GainCode = 134, SampleRateCode = 147, AES42PadCode = 139;
 constexpr uint8_t RouteTallyCode = 0xFD, CopiedToByCode = 0xE2;
+constexpr uint8_t InputMeterCode = 0x20, InputOverCode = 0x48, OutputMeterCode = 0x40, OutputOverCode = 0x48;
 
 uint32_t InputHeader(uint8_t Parameter) { return Address(0, 0, ModInputSocket, Parameter); }
 uint32_t OutputHeader(uint8_t Parameter) { return Address(0, 0, ModOutputSocket, Parameter); }
@@ -117,6 +121,10 @@ TSocketExpandedForm::TSocketExpandedForm(TComponent* AOwner) : TChannelForm(AOwn
     CopiedToByRoute->OnValueChange = [this](TObject*) { ShowCopiedToBy(); };
     CopiedToByLabel = MakeControl<tPXLabel32>(this, "CopiedToByLabel", "", 290, 30, 140, 20);
     CopiedToByIndicator = MakeControl<tIndicator32>(this, "CopiedToByIndicator", "", 434, 32, 16, 16);
+    SocketMeter = MakeControl<tVMeter32>(this, "SocketMeter", "", 500, 6, 8, 56, InputHeader(InputMeterCode));
+    MeterScale = CreateMeterScale(SocketMeter, false);
+    OverIndicator = MakeControl<tIndicator32>(this, "OverIndicator", "", 512, 6, 12, 12, InputHeader(InputOverCode));
+    OverLabel = MakeControl<tPXLabel32>(this, "OverLabel", "over", 512, 20, 26, 14);
     ChannelListFrame = Make<TButtonListFrame>(this);
     ChannelListFrame->SetName("ChannelListFrame");
     ChannelListFrame->SetParent(this);
@@ -139,6 +147,8 @@ void TSocketExpandedForm::SetChannel(tChannel* aChannel) {
     const bool namesOpen = ChannelNamesForm != nullptr;
     CloseChannelNames();
     NameLabel->MessageHeader = output ? OutputHeader(NameParameter) : InputHeader(NameParameter);
+    SocketMeter->MessageHeader = output ? OutputHeader(OutputMeterCode) : InputHeader(InputMeterCode);
+    OverIndicator->MessageHeader = output ? OutputHeader(OutputOverCode) : InputHeader(InputOverCode);
     // Each switch and pad only where the socket offers it.
     for (tPXButton32* b : {LineMicButton, PhantomButton, InputPadButton, SRCButton, ListenSafeButton}) {
         const bool shown = aChannel && !output && SocketDetailControlShown(id, CodeOf(b), LineCheckMode);
@@ -200,11 +210,19 @@ void TSocketExpandedForm::SwitchLineCheckMode(bool LineCheck) {
     if (inEffect) ListenSafeButton->SetVisible(false);
     ListenButton->SetVisible(inEffect);
     RouteTallyLabel->SetVisible(inEffect);
+    for (TControl* c : std::initializer_list<TControl*>{SocketMeter, MeterScale, OverIndicator, OverLabel})
+        if (c) c->SetVisible(inEffect);
     ChannelListFrame->SetVisible(inEffect);
     if (inEffect) FillUsedByList();
     else ChannelListFrame->ClearList();
     UpdateSocketListenButton();
     ShowCopiedToBy();
+}
+
+void TSocketExpandedForm::SetMeterStandard(int32_t aStandard) {
+    MeterStandard = aStandard;
+    if (MeterScale) MeterScale->SwitchMeterStandard(static_cast<uint8_t>(aStandard));
+    SetMeterColourPositions(SocketMeter, aStandard);
 }
 
 void TSocketExpandedForm::FillUsedByList() {

@@ -14,6 +14,8 @@
 namespace zx {
 
 class tRotary32;
+class tVMeter32;
+class tMeterScale;
 class TButtonListFrame;
 class TTouchForm;
 
@@ -42,6 +44,12 @@ public:
     tPXButton32* ListenButton = nullptr;        // "Listen", in line check
     tPXButton32* AutoNameButton = nullptr;      // "auto-name"
     tPXLabel32* AutonameCountLabel = nullptr;
+    // Line check: the socket's meter with its scale and over indicator.
+    tVMeter32* SocketMeter = nullptr;           // 0x1120 inputs, 0x1240 outputs
+    tMeterScale* MeterScale = nullptr;
+    tIndicator32* OverIndicator = nullptr;      // 0x1148 inputs, 0x1248 outputs
+    tPXLabel32* OverLabel = nullptr;            // "over"
+    int32_t MeterStandard = 0;
     tPXButton32* LabelListButton = nullptr;     // the channel names keyboard
     tPXButton32* KeyboardButton = nullptr;      // the name typed on the on-screen keypad
     // The open names keyboard (closed through its own close) and where it stood last; -1 none.
@@ -57,6 +65,7 @@ public:
 
     void SetChannel(tChannel* aChannel) override;
     void SwitchLineCheckMode(bool LineCheck);
+    void SetMeterStandard(int32_t aStandard) override;
     void EnableRenaming();
     void CancelSocketEditing();
 

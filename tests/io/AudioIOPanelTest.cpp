@@ -26,6 +26,8 @@
 #include "io/CopyAudio.h"
 #include "foundation/Gangs.h"
 #include "ui/ButtonList.h"
+#include "ui/MeterScales.h"
+#include "ui/Meters32.h"
 #include "tests/ui/TouchCallsTestSupport.h"
 #include "links/EngineReceive.h"
 #include "modules/SoloModule.h"
@@ -895,6 +897,14 @@ TEST_F(AudioIOPanel, LineCheckListsTheChannelsUsingTheSocketAndTheEncoderTakesIt
     for (const auto& item : e.ChannelListFrame->SelectList) users.push_back(item.Text);
     EXPECT_EQ(users, (std::vector<std::string>{"Kick", "Snare"}));
     EXPECT_TRUE(e.RouteTallyLabel->Visible());
+    // The socket's meter and over indicator, on the scale of the console's standard.
+    ASSERT_TRUE(e.SocketMeter->Visible());
+    EXPECT_TRUE(e.OverIndicator->Visible());
+    ASSERT_NE(e.SocketMeter->TagController, nullptr);
+    EXPECT_EQ(e.SocketMeter->TagController->ID.Parameter, 0x20);
+    EXPECT_EQ(e.SocketMeter->TagController->Parent->Channel(), strip.Channel);
+    e.SetMeterStandard(3);
+    EXPECT_EQ(e.MeterScale->MeterStandard, 3);
 
     // Touching the gain hands the console's encoder to it, titled with the socket.
     TapControl(e, *e.GainRotary);
@@ -904,6 +914,7 @@ TEST_F(AudioIOPanel, LineCheckListsTheChannelsUsingTheSocketAndTheEncoderTakesIt
     CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 0, true);
     EXPECT_FALSE(e.ChannelListFrame->Visible());
     EXPECT_TRUE(e.ChannelListFrame->SelectList.empty());
+    EXPECT_FALSE(e.SocketMeter->Visible());
     std::vector<TComponent*> released;
     touch.OnTouchTurnerRelease = [&](TComponent* c) { released.push_back(c); };
     paneltest::Touch(e, *e.AutonameCountLabel, TTouchAction::Down);

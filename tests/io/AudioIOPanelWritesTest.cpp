@@ -25,6 +25,7 @@
 #include "io/RackSharing.h"
 #include "io/forms/AudioIOPanel.h"
 #include "links/IODevices.h"
+#include "modules/InputSocketModule.h"
 #include "links/NetMessages.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
@@ -463,8 +464,13 @@ TEST_F(AudioIOPanelWrites, ConformRackGivesARemoteDeviceTheSocketsItReports) {
     heard.SetOutputCount(0);
     heard.InputTypes = {22};
     TAudioIOForm& f = Open();
+    // The shown rack's socket meters are programmed again.
+    auto* meter = dynamic_cast<tInputSocketModule*>(Console()->FindChannelID(0x1e00)->Items(0));
+    ASSERT_NE(meter, nullptr);
+    meter->MeterActive = false;
     ASSERT_TRUE(f.ConformRackButton->Enabled());
     Touch(f, *f.ConformRackButton);
+    EXPECT_TRUE(meter->MeterActive);
     // Command 34 takes socket 0x1e01 away and makes 0x1e00 a microphone (22); command 33
     // completes the change.
     EXPECT_EQ(TakeB(), (tMessages{"16 00 00 00 00 00 01 22 00 00 d0 07 01 1e 00 00 00 00 00 00 2f 01",
