@@ -2,10 +2,12 @@
 #include "io/forms/SocketExpandedForm.h"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
 #include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
@@ -47,6 +49,21 @@ uint8_t CodeOf(const tIndicator32* c) { return c ? static_cast<uint8_t>(c->Messa
 // The rack of a socket ID (rack 0 for the local sockets).
 int32_t RackOfSocket(uint16_t ID) { return RackOfPort(SocketPort(ID)); }
 
+// The socket's name label: Tab in its editor moves the editing to the next socket.
+class tSocketNameLabel : public tPXLabel32 {
+public:
+    using tPXLabel32::tPXLabel32;
+    std::function<void()> OnTab;
+    void KeyPress(TObject* Sender, char& Key) override {
+        if (Key == char(VK_TAB) && OnTab) {
+            Key = 0;
+            OnTab();
+            return;
+        }
+        tPXLabel32::KeyPress(Sender, Key);
+    }
+};
+
 } // namespace
 
 TSocketExpandedForm::TSocketExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) {
@@ -59,7 +76,10 @@ TSocketExpandedForm::TSocketExpandedForm(TComponent* AOwner) : TChannelForm(AOwn
         b->OnChange = [this](TObject* S) { ControllerChange(S); };
         return b;
     };
-    NameLabel = MakeControl<tPXLabel32>(this, "NameLabel", "", 4, 4, 160, 20, InputHeader(NameParameter));
+    auto* name = MakeControl<tSocketNameLabel>(this, "NameLabel", "", 4, 4, 160, 20, InputHeader(NameParameter));
+    name->OnTab = [this] { NameEditorTab(ShiftKeyDown()); };
+    NameLabel = name;
+    NameLabel->OnChange = [this](TObject* S) { NameLabelChange(S); };
     NameLabel->MaxLength = 31;
     LineMicButton = button("LineMicButton", "Line|Mic", 4, 30, 60, InputHeader(129));
     LineMicButton->OnChange = [this](TObject* S) { LineMicButtonChange(S); };
@@ -139,7 +159,7 @@ void TSocketExpandedForm::SetChannel(tChannel* aChannel) {
     const uint16_t id = aChannel ? aChannel->DataRec.ID : 0;
     const bool output = aChannel && IsOutputSocketID(id);
     // Name editing and the names keyboard carry over to the new socket.
-    const bool keyboard = NameLabel->Editor != nullptr;
+    const bool keyboard = NameLabel->Editor != nullptr || FResumeEditing;
     if (NameLabel->Editor) {
         NameLabel->Editor->SetModified(false);
         NameLabel->EditorExit(NameLabel->Editor);
@@ -333,6 +353,24 @@ void TSocketExpandedForm::ListenButtonChange(TObject*) {
     const bool on = ListenButton->Value() != 0;
     CommandList().Execute(AudioIOCommandSection, aioSelectListenSocket, on ? Channel->DataRec.ID : 0, on ? 1 : 0, true);
     UpdateSocketListenButton();
+}
+
+void TSocketExpandedForm::NameLabelChange(TObject*) {
+    if (FSettingValues || !Channel) return;
+    if (Channel->LabelControl && !Channel->LabelControl->SecurityCheck(nWS)) {
+        // Refused by the console lock: the label shows the name again.
+        NameLabel->SetCaption(Channel->DataRec.Title.str());
+        return;
+    }
+    SetChannelName(*Channel, NameLabel->Caption().substr(0, 31));
+}
+
+void TSocketExpandedForm::NameEditorTab(bool Back) {
+    // The typed name is kept; the editing resumes on the socket moved to.
+    if (NameLabel->Editor) NameLabel->EditorExit(NameLabel->Editor);
+    FResumeEditing = true;
+    if (OnNextSocket) OnNextSocket(Back ? -1 : 1);
+    FResumeEditing = false;
 }
 
 void TSocketExpandedForm::CancelSocketEditing() {

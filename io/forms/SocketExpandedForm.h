@@ -6,6 +6,7 @@
 // headers; the auto-naming goes through the socket naming of io/SocketNaming.h.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,10 @@ public:
     void SetMeterStandard(int32_t aStandard) override;
     void EnableRenaming();
     void CancelSocketEditing();
+    // Tab (Back: Shift-Tab) in the name editor: the panel moves to the next socket.
+    void NameEditorTab(bool Back);
+    void NameLabelChange(TObject* Sender);
+    std::function<void(int32_t Dir)> OnNextSocket;
 
     // "Listen" shows whether the solo listens to this socket.
     void UpdateSocketListenButton();
@@ -90,6 +95,7 @@ private:
     // The rate and pad buttons show their controllers' values.
     void ShowSelections();
     bool FSettingValues = false;
+    bool FResumeEditing = false;
 };
 
 // What the switch of an HV-Rack output row asks of the panel: to drop its selected socket

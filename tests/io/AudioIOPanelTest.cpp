@@ -858,6 +858,14 @@ TEST_F(AudioIOPanel, TheNamesKeyboardsNameTheSelectedSocketAndFollowItToTheNext)
     EXPECT_EQ(e.ChannelNamesForm, nullptr);
     ASSERT_NE(e.NameLabel->Editor, nullptr);
     TapControl(f, first);
+    ASSERT_NE(e.NameLabel->Editor, nullptr);
+    // Tab keeps the typed name and goes on naming the next socket.
+    e.NameLabel->Editor->SetText("Lead vox");
+    e.NameLabel->Editor->SetModified(true);
+    SimulateKey(*e.NameLabel->Editor, VK_TAB, char(VK_TAB));
+    Flush();
+    EXPECT_EQ(first.Channel->DataRec.Title.str(), "Lead vox");
+    EXPECT_EQ(e.Channel, second.Channel);
     EXPECT_NE(e.NameLabel->Editor, nullptr);
     e.CancelSocketEditing();
     EXPECT_EQ(e.NameLabel->Editor, nullptr);
