@@ -2,6 +2,7 @@
 #include "io/forms/SocketExpandedForm.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -22,6 +23,7 @@
 #include "io/forms/PanelControls.h"
 #include "modules/InputSocketModule.h"
 #include "ui/ButtonList.h"
+#include "ui/Scrollers32.h"
 #include "ui/MeterScales.h"
 #include "ui/Meters32.h"
 #include "ui/TouchTurnerCalls.h"
@@ -237,6 +239,32 @@ void TSocketExpandedForm::SwitchLineCheckMode(bool LineCheck) {
     else ChannelListFrame->ClearList();
     UpdateSocketListenButton();
     ShowCopiedToBy();
+}
+
+void TSocketExpandedForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
+    TChannelForm::TouchForm(State, X, Y);
+    if (State == tsRelease) {
+        LastScrollTouchY = -1;
+        return;
+    }
+    if (State != tsSlide) return;
+    // A touch that lands on a list button reaches the form only once it slides: the drag
+    // starts where the touch went down.
+    if (TouchPoint.X != FDragStart.X || TouchPoint.Y != FDragStart.Y) {
+        FDragStart = TouchPoint;
+        const TRect list = ChannelListFrame->BoundsRect();
+        const bool onList = ChannelListFrame->Visible() && TouchPoint.X >= list.Left &&
+                            TouchPoint.X < list.Left + ChannelListFrame->SelectScroller->Left() &&
+                            TouchPoint.Y >= list.Top && TouchPoint.Y < list.Bottom;
+        LastScrollTouchY = onList ? TouchPoint.Y : -1;
+    }
+    if (LastScrollTouchY < 0 || std::abs(LastScrollTouchY - Y) <= 4) return;
+    const int32_t lines = (LastScrollTouchY - Y) / 4;
+    tVScroller32* scroller = ChannelListFrame->SelectScroller;
+    const int32_t last = std::max(0, int32_t(ChannelListFrame->SelectList.size()) - scroller->PageSize());
+    scroller->SetValue(std::clamp(scroller->Value() + lines, 0, last));
+    ChannelListFrame->RefreshList();
+    LastScrollTouchY = Y;
 }
 
 void TSocketExpandedForm::SetMeterStandard(int32_t aStandard) {

@@ -63,10 +63,14 @@ public:
     tPXLabel32* CopiedToByRoute = nullptr;      // hidden: 0x12E2
     tPXLabel32* CopiedToByLabel = nullptr;
     tIndicator32* CopiedToByIndicator = nullptr;   // 1 both ways, 2 one way
+    int32_t LastScrollTouchY = -1;   // a touch dragging over the "used by" list; -1 none
 
     void SetChannel(tChannel* aChannel) override;
     void SwitchLineCheckMode(bool LineCheck);
     void SetMeterStandard(int32_t aStandard) override;
+    // A drag over the open "used by" list scrolls it a line per 4 pixels (its scroller takes
+    // its own touches).
+    void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
     void EnableRenaming();
     void CancelSocketEditing();
     // Tab (Back: Shift-Tab) in the name editor: the panel moves to the next socket.
@@ -96,6 +100,7 @@ private:
     void ShowSelections();
     bool FSettingValues = false;
     bool FResumeEditing = false;
+    TPoint FDragStart{-1, -1};   // the touch point the current drag started from
 };
 
 // What the switch of an HV-Rack output row asks of the panel: to drop its selected socket

@@ -934,6 +934,40 @@ TEST_F(AudioIOPanel, LineCheckListsTheChannelsUsingTheSocketAndTheEncoderTakesIt
     EXPECT_EQ(released, std::vector<TComponent*>{&e});
 }
 
+TEST_F(AudioIOPanel, ADragOverTheUsedByListScrollsItALinePerFourPixels) {
+    Rack(kRack).Card(1).CardType = 2;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketExpandedForm& e = *f.SocketExpandedForm;
+    TSocketStrip& strip = *f.InputSocketForms[0][0];
+    for (uint16_t id = 0x0100; id < 0x0108; ++id) {
+        tChannel* in = Console()->FindChannelID(id);
+        ASSERT_NE(in, nullptr);
+        in->FindController(in->Items(0)->ID.Module, 0, 0)->SetFromSurfaceNow(false, BitsSingle(int32_t(IDOf(&strip)) << 16));
+    }
+    Settle();
+    TapControl(f, strip);
+    CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 1, true);
+    TButtonListFrame& list = *e.ChannelListFrame;
+    ASSERT_EQ(list.SelectList.size(), 8u);
+    ASSERT_LT(list.SelectScroller->PageSize(), 8);
+    const int32_t x = list.Left() + 10, y = list.Top() + 40;
+    // (previous - new) / 4 lines, once the drag is more than 4 pixels; never past the end.
+    const struct {
+        int32_t To;
+        int32_t First;
+    } steps[] = {{y - 3, 0}, {y - 9, 2}, {y - 200, 8 - list.SelectScroller->PageSize()}};
+    SimulateTouch(e, TTouchAction::Down, x, y);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.To);
+        SimulateTouch(e, TTouchAction::Move, x, step.To);
+        EXPECT_EQ(list.SelectScroller->Value(), step.First);
+        EXPECT_EQ(list.SelectButtons[0]->Caption(), list.SelectList[size_t(step.First)].Text);
+    }
+    SimulateTouch(e, TTouchAction::Up, x, y - 200);
+}
+
 TEST_F(AudioIOPanel, AnOutputCarryingACopyNamesItsSourceAndWhetherTheCopyGoesBothWays) {
     Rack(kRack).Card(1).CardType = 2;
     Rack(kRack).Card(9).CardType = 1;
