@@ -256,6 +256,9 @@ public:
     void UpdateDiscoveredDeviceOnline(uint8_t PortType, uint8_t PortNumber) override {
         UpdateIODeviceOnline(PortType, PortNumber);
     }
+    const tIODevice* DiscoveredIODeviceOnPort(uint8_t PortType, uint8_t PortNumber) override {
+        return DiscoveredIODeviceList().IODeviceOnPort(PortType, PortNumber);
+    }
     void UpdateRackFromOptocoreDevice(uint8_t Loop, uint8_t Index) override { OptocoreUpdateRackFromDevice(Loop, Index); }
     void RequestRackCardList(uint8_t Loop, uint8_t Engine) override {
         const std::string payload = {static_cast<char>(Loop), static_cast<char>(IOServices().OptocoreOwnID[0])};

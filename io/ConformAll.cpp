@@ -1,8 +1,13 @@
 #include "io/ConformAll.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
 #include "foundation/EngineServices.h"
 #include "foundation/FormCalls.h"
+#include "foundation/Group.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
@@ -11,6 +16,8 @@
 #include "io/IOKinds.h"
 #include "io/IOOptocoreCalls.h"
 #include "io/RackSharing.h"
+#include "modules/InputSocketModule.h"
+#include "modules/OutputSocketModule.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
 
@@ -78,6 +85,21 @@ uint8_t KindOfDeviceCode(uint8_t Code) {
     }
 }
 
+// The kinds that are an I/O device of their own, reporting their sockets as a whole.
+inline constexpr tCodeSet RemoteDeviceKinds{10, 51, 79};
+
+// Either second-port word names a port (low byte 255: none).
+bool HasSecondPort(const tOptocoreDeviceRec& d) {
+    return (d.SlotWords[2] & 0xFF) != 0xFF || (d.SlotWords[3] & 0xFF) != 0xFF;
+}
+
+// The number of 8-socket groups up to the highest socket with a type.
+int32_t UsedSocketGroups(const std::vector<uint8_t>& Types) {
+    for (size_t i = Types.size(); i > 0; --i)
+        if (Types[i - 1] != 0) return static_cast<int32_t>((i - 1) / 8 + 1);
+    return 0;
+}
+
 void SetKind(int32_t nRack, int32_t Kind) {
     if (Kind >= 0 && Kind != Rack(nRack).Kind) Run(aioAudioRackType, nRack, Kind);
 }
@@ -99,6 +121,11 @@ void AddOptocoreDevices() {
                 continue;
             }
             if (kind == 8) Run(aioAddAudioPort, 9, port);
+            // A two-port device carries its second port as a rack of its own, except at the
+            // double rate, where one rack takes both ports.
+            if ((kind == 31 || kind == 37) && ConsoleMapGlobals().ConsoleRec.SampleFrequency != 96000 &&
+                HasSecondPort(d))
+                Run(aioAddAudioPort, kind + 1, port);
             if (kind != 0 && kind != 8) {
                 IOOptocoreCalls().UpdateRackFromOptocoreDevice(loop, static_cast<uint8_t>(index));
             } else {
@@ -312,8 +339,70 @@ void AutoConformRack(int32_t nRack) {
         if (R.Kind == 30 && d && (d->Flags & 0x11) == 0x11)
             IOOptocoreCalls().RequestRackCardList(static_cast<uint8_t>(OptocoreIDLoop(R.PortCode)),
                                                   static_cast<uint8_t>(OptocoreIDIndex(R.PortCode)));
+        else if (RemoteDeviceKinds.Has(R.Kind))
+            ConformRemoteDevice(nRack);
     }
     if (IsOptocorePort(Rack(nRack).PortCode)) IOOptocoreCalls().CheckOptocoreCardOrder(nRack);
+    if (AudioIOFormCalls().PanelExists() && AudioIOFormCalls().ShownRack() == nRack) ReprogramSocketMeters(nRack);
+}
+
+void ConformRemoteDevice(int32_t aRack) {
+    if (aRack < 1 || aRack >= RackCount || !RemoteDeviceKinds.Has(Rack(aRack).Kind)) return;
+    tRackRec& R = Rack(aRack);
+    tIODevice* D = IODeviceOnPort(R.PortClassByte, R.PortIndexByte);
+    const tIODevice* H = IOOptocoreCalls().DiscoveredIODeviceOnPort(R.PortClassByte, R.PortIndexByte);
+    if (!D || !H || D->SameAs(*H)) return;
+    const int32_t inGroups = UsedSocketGroups(D->InputTypes), outGroups = UsedSocketGroups(D->OutputTypes);
+    D->fData.DeviceType = H->DeviceType();
+    D->DeviceVersion = H->DeviceVersion;
+    // A socket ID holds 256 sockets per port.
+    auto conform = [&](uint8_t Port, bool Outputs) {
+        const int32_t had = std::min(Outputs ? D->OutputCount() : D->InputCount(), 256);
+        const int32_t has = std::min(Outputs ? H->OutputCount() : H->InputCount(), 256);
+        const auto id = [Port](int32_t i) { return (int32_t(Port) << 8) + i; };
+        for (int32_t i = has; i < had; ++i) Run(aioChangeSocketTypes, id(i), 0);
+        if (Outputs) D->SetOutputCount(has);
+        else D->SetInputCount(has);
+        for (int32_t i = 0; i < has; ++i) {
+            const uint8_t want = Outputs ? H->GetOutputSocketType(i) : H->GetInputSocketType(i);
+            if ((Outputs ? D->GetOutputSocketType(i) : D->GetInputSocketType(i)) != want)
+                Run(aioChangeSocketTypes, id(i), want);
+        }
+    };
+    const uint8_t inPort = InputPortOfRack(aRack), outPort = OutputPortOfRack(aRack);
+    conform(inPort, false);
+    conform(outPort, true);
+    // One single change completes the run and refreshes the panel.
+    if (H->InputCount() > 0) Run(aioChangeSocketType, inPort << 8, H->GetInputSocketType(0));
+    else Run(aioChangeSocketType, outPort << 8, H->GetOutputSocketType(0));
+    if (!IsOptocorePort(R.PortCode)) return;
+    const bool inChanged = UsedSocketGroups(D->InputTypes) != inGroups;
+    if (inChanged || UsedSocketGroups(D->OutputTypes) != outGroups) IOOptocoreCalls().MarkRackOptocoreChanged(aRack);
+    if (inChanged) R.InputOptoStart.fill(0xFFFF);
+    // The inputs stay enabled from the left up to the first gap.
+    for (int32_t slot = 1; slot <= 8; ++slot) {
+        bool gap = false;
+        for (int32_t below = slot - 1; below >= 1 && !gap; --below)
+            gap = RackCardEmpty(aRack, below) || R.Card(below).Owner == 255;
+        R.Card(slot).Owner = gap ? 255 : 0;
+    }
+}
+
+void ReprogramSocketMeters(int32_t nRack) {
+    tConsole* c = Console();
+    if (!c || nRack < 0 || nRack >= RackCount) return;
+    for (const uint8_t port : {InputPortOfRack(nRack), OutputPortOfRack(nRack)})
+        if (tGroup* g = c->FindGroup(port))
+            for (tChannel* ch : *g)
+                for (tModule* m : *ch) {
+                    if (auto* in = dynamic_cast<tInputSocketModule*>(m)) {
+                        in->ActivateMeter(false);
+                        in->ActivateMeter(true);
+                    } else if (auto* out = dynamic_cast<tOutputSocketModule*>(m)) {
+                        out->ActivateMeter(false);
+                        out->ActivateMeter(true);
+                    }
+                }
 }
 
 void CheckKPXBoxPorts(int32_t nRack, uint8_t Port) {

@@ -58,6 +58,12 @@ void ConformTimerEvent();
 void AutoConformRack(int32_t nRack);
 // The kind of a rack on a KPX port follows the box when it switches between Dante and Dante64.
 void AutoConformKPX(int32_t nRack);
+// A rack of a remote I/O device (kinds 10, 51, 79): the session's device on its port takes the
+// kind, version and socket types of the device discovered there, each socket changed by
+// command; on a loop the rack's input cards stay enabled from the left.
+void ConformRemoteDevice(int32_t aRack);
+// Every socket module of the rack takes its meter off and on again.
+void ReprogramSocketMeters(int32_t nRack);
 // The halves of a two-part box on a loop match what the box reports.
 void CheckKPXBoxPorts(int32_t nRack, uint8_t Port);
 // The loops carry every rack (else OptocoreCheckLimitsMessage says why) and no loop is locked.

@@ -8,6 +8,8 @@
 
 namespace zx {
 
+class tIODevice;
+
 class tIOOptocoreCalls {
 public:
     virtual ~tIOOptocoreCalls() = default;
@@ -108,6 +110,13 @@ public:
         (void)PortNumber;
         (void)nRack;
         NoteUnregisteredCall("IOOptocore.NotifyKPXBox");
+    }
+    // The device the engine reports on the port; null when none.
+    virtual const tIODevice* DiscoveredIODeviceOnPort(uint8_t PortType, uint8_t PortNumber) {
+        (void)PortType;
+        (void)PortNumber;
+        NoteUnregisteredCall("IOOptocore.DiscoveredIODeviceOnPort");
+        return nullptr;
     }
     // The rack on the port follows the on-line state of the discovered device there again.
     virtual void UpdateDiscoveredDeviceOnline(uint8_t PortType, uint8_t PortNumber) {

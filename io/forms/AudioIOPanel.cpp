@@ -215,6 +215,7 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
         b->SetLatching(true);
     SocketExpandedForm = CreateForm<TSocketExpandedForm>(this);
     SocketExpandedForm->SetParent(this);
+    SocketExpandedForm->OnNextSocket = [this](int32_t Dir) { NextSocket(Dir); };
     SocketExpandedForm->SetBounds(ViewLeft, 316, SocketExpandedForm->Width(), SocketExpandedForm->Height());
     SocketExpandedForm->Show();
 

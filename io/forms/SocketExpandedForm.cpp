@@ -2,19 +2,31 @@
 #include "io/forms/SocketExpandedForm.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "foundation/Channel.h"
+#include "foundation/ChannelQueries.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/IOKinds.h"
 #include "modules/SoloModule.h"
 #include "io/SocketNaming.h"
+#include "channel_forms/forms/ChannelNamesCalls.h"
 #include "io/forms/PanelControls.h"
+#include "modules/InputSocketModule.h"
+#include "ui/ButtonList.h"
+#include "ui/Scrollers32.h"
+#include "ui/MeterScales.h"
+#include "ui/Meters32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Sliders32.h"
 #include "ui/WarningForms.h"
@@ -27,6 +39,8 @@ constexpr uint8_t ModInputSocket = 0x11, ModOutputSocket = 0x12;
 constexpr uint8_t NameSection = 9;
 constexpr uint8_t NameParameter = 0xFF;
 constexpr uint8_t GainCode = 134, SampleRateCode = 147, AES42PadCode = 139;
+constexpr uint8_t RouteTallyCode = 0xFD, CopiedToByCode = 0xE2;
+constexpr uint8_t InputMeterCode = 0x20, InputOverCode = 0x48, OutputMeterCode = 0x40, OutputOverCode = 0x48;
 
 uint32_t InputHeader(uint8_t Parameter) { return Address(0, 0, ModInputSocket, Parameter); }
 uint32_t OutputHeader(uint8_t Parameter) { return Address(0, 0, ModOutputSocket, Parameter); }
@@ -36,6 +50,21 @@ uint8_t CodeOf(const tIndicator32* c) { return c ? static_cast<uint8_t>(c->Messa
 
 // The rack of a socket ID (rack 0 for the local sockets).
 int32_t RackOfSocket(uint16_t ID) { return RackOfPort(SocketPort(ID)); }
+
+// The socket's name label: Tab in its editor moves the editing to the next socket.
+class tSocketNameLabel : public tPXLabel32 {
+public:
+    using tPXLabel32::tPXLabel32;
+    std::function<void()> OnTab;
+    void KeyPress(TObject* Sender, char& Key) override {
+        if (Key == char(VK_TAB) && OnTab) {
+            Key = 0;
+            OnTab();
+            return;
+        }
+        tPXLabel32::KeyPress(Sender, Key);
+    }
+};
 
 } // namespace
 
@@ -49,7 +78,10 @@ TSocketExpandedForm::TSocketExpandedForm(TComponent* AOwner) : TChannelForm(AOwn
         b->OnChange = [this](TObject* S) { ControllerChange(S); };
         return b;
     };
-    NameLabel = MakeControl<tPXLabel32>(this, "NameLabel", "", 4, 4, 160, 20, InputHeader(NameParameter));
+    auto* name = MakeControl<tSocketNameLabel>(this, "NameLabel", "", 4, 4, 160, 20, InputHeader(NameParameter));
+    name->OnTab = [this] { NameEditorTab(ShiftKeyDown()); };
+    NameLabel = name;
+    NameLabel->OnChange = [this](TObject* S) { NameLabelChange(S); };
     NameLabel->MaxLength = 31;
     LineMicButton = button("LineMicButton", "Line|Mic", 4, 30, 60, InputHeader(129));
     LineMicButton->OnChange = [this](TObject* S) { LineMicButtonChange(S); };
@@ -96,6 +128,29 @@ TSocketExpandedForm::TSocketExpandedForm(TComponent* AOwner) : TChannelForm(AOwn
     AutonameCountLabel->SetNumeric(true);
     AutonameCountLabel->SetEditable(true);
     AutonameCountLabel->OnChange = [this](TObject* S) { AutonameCountLabelChange(S); };
+    AutonameCountLabel->OnTouch = [this](TObject*) { AssignAutoNameTouchTurn(); };
+    GainRotary->OnTouch = [this](TObject*) { AssignGainTouchTurn(); };
+    LabelListButton = MakeControl<tPXButton32>(this, "LabelListButton", "names", 168, 4, 50, 20);
+    LabelListButton->SetLatching(true);
+    LabelListButton->SetAlignment(taCenter);
+    LabelListButton->OnChange = [this](TObject* S) { LabelListButtonChange(S); };
+    KeyboardButton = MakeControl<tPXButton32>(this, "KeyboardButton", "keyboard", 222, 4, 60, 20);
+    KeyboardButton->SetAlignment(taCenter);
+    KeyboardButton->OnChange = [this](TObject* S) { KeyboardButtonChange(S); };
+    RouteTallyLabel = MakeControl<tPXLabel32>(this, "RouteTallyLabel", "", 290, 4, 100, 20, InputHeader(RouteTallyCode));
+    CopiedToByRoute = MakeControl<tPXLabel32>(this, "CopiedToByRoute", "", 0, 0, 4, 4, OutputHeader(CopiedToByCode));
+    CopiedToByRoute->SetVisible(false);
+    CopiedToByRoute->OnValueChange = [this](TObject*) { ShowCopiedToBy(); };
+    CopiedToByLabel = MakeControl<tPXLabel32>(this, "CopiedToByLabel", "", 290, 30, 140, 20);
+    CopiedToByIndicator = MakeControl<tIndicator32>(this, "CopiedToByIndicator", "", 434, 32, 16, 16);
+    SocketMeter = MakeControl<tVMeter32>(this, "SocketMeter", "", 500, 6, 8, 56, InputHeader(InputMeterCode));
+    MeterScale = CreateMeterScale(SocketMeter, false);
+    OverIndicator = MakeControl<tIndicator32>(this, "OverIndicator", "", 512, 6, 12, 12, InputHeader(InputOverCode));
+    OverLabel = MakeControl<tPXLabel32>(this, "OverLabel", "over", 512, 20, 26, 14);
+    ChannelListFrame = Make<TButtonListFrame>(this);
+    ChannelListFrame->SetName("ChannelListFrame");
+    ChannelListFrame->SetParent(this);
+    ChannelListFrame->SetBounds(420, 66, 116, 80);
     if (CloseButton) CloseButton->SetVisible(false);
     if (TitleLabel1) TitleLabel1->SetVisible(false);
     SetChannel(nullptr);
@@ -105,11 +160,17 @@ void TSocketExpandedForm::SetChannel(tChannel* aChannel) {
     FSettingValues = true;
     const uint16_t id = aChannel ? aChannel->DataRec.ID : 0;
     const bool output = aChannel && IsOutputSocketID(id);
+    // Name editing and the names keyboard carry over to the new socket.
+    const bool keyboard = NameLabel->Editor != nullptr || FResumeEditing;
     if (NameLabel->Editor) {
         NameLabel->Editor->SetModified(false);
         NameLabel->EditorExit(NameLabel->Editor);
     }
+    const bool namesOpen = ChannelNamesForm != nullptr;
+    CloseChannelNames();
     NameLabel->MessageHeader = output ? OutputHeader(NameParameter) : InputHeader(NameParameter);
+    SocketMeter->MessageHeader = output ? OutputHeader(OutputMeterCode) : InputHeader(InputMeterCode);
+    OverIndicator->MessageHeader = output ? OutputHeader(OutputOverCode) : InputHeader(InputOverCode);
     // Each switch and pad only where the socket offers it.
     for (tPXButton32* b : {LineMicButton, PhantomButton, InputPadButton, SRCButton, ListenSafeButton}) {
         const bool shown = aChannel && !output && SocketDetailControlShown(id, CodeOf(b), LineCheckMode);
@@ -139,6 +200,12 @@ void TSocketExpandedForm::SetChannel(tChannel* aChannel) {
     AutonameNumber = 1;
     AutonameCountLabel->SetCaption("1");
     FSettingValues = false;
+    if (namesOpen && aChannel) {
+        LabelListButton->SetValue(1);
+        if (!ChannelNamesForm) LabelListButtonChange(LabelListButton);
+    } else if (keyboard && NameLabel->Editable() && NameLabel->Enabled()) {
+        NameLabel->Edit();
+    }
     SwitchLineCheckMode(LineCheckMode);
 }
 
@@ -146,6 +213,8 @@ void TSocketExpandedForm::EnableRenaming() {
     const bool can = Channel && SocketRenamable(SocketType(Channel->DataRec.ID), !IsOutputSocketID(Channel->DataRec.ID));
     NameLabel->SetEditable(can);
     NameLabel->SetEnabled(can && LiveSecurityAllows(NameSection));
+    LabelListButton->SetEnabled(can);
+    KeyboardButton->SetEnabled(can);
 }
 
 void TSocketExpandedForm::SwitchLineCheckMode(bool LineCheck) {
@@ -162,7 +231,142 @@ void TSocketExpandedForm::SwitchLineCheckMode(bool LineCheck) {
     GainReadout->SetVisible(GainRotary->Visible());
     if (inEffect) ListenSafeButton->SetVisible(false);
     ListenButton->SetVisible(inEffect);
+    RouteTallyLabel->SetVisible(inEffect);
+    for (TControl* c : std::initializer_list<TControl*>{SocketMeter, MeterScale, OverIndicator, OverLabel})
+        if (c) c->SetVisible(inEffect);
+    ChannelListFrame->SetVisible(inEffect);
+    if (inEffect) FillUsedByList();
+    else ChannelListFrame->ClearList();
     UpdateSocketListenButton();
+    ShowCopiedToBy();
+}
+
+void TSocketExpandedForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
+    TChannelForm::TouchForm(State, X, Y);
+    if (State == tsRelease) {
+        LastScrollTouchY = -1;
+        return;
+    }
+    if (State != tsSlide) return;
+    // A touch that lands on a list button reaches the form only once it slides: the drag
+    // starts where the touch went down.
+    if (TouchPoint.X != FDragStart.X || TouchPoint.Y != FDragStart.Y) {
+        FDragStart = TouchPoint;
+        const TRect list = ChannelListFrame->BoundsRect();
+        const bool onList = ChannelListFrame->Visible() && TouchPoint.X >= list.Left &&
+                            TouchPoint.X < list.Left + ChannelListFrame->SelectScroller->Left() &&
+                            TouchPoint.Y >= list.Top && TouchPoint.Y < list.Bottom;
+        LastScrollTouchY = onList ? TouchPoint.Y : -1;
+    }
+    if (LastScrollTouchY < 0 || std::abs(LastScrollTouchY - Y) <= 4) return;
+    const int32_t lines = (LastScrollTouchY - Y) / 4;
+    tVScroller32* scroller = ChannelListFrame->SelectScroller;
+    const int32_t last = std::max(0, int32_t(ChannelListFrame->SelectList.size()) - scroller->PageSize());
+    scroller->SetValue(std::clamp(scroller->Value() + lines, 0, last));
+    ChannelListFrame->RefreshList();
+    LastScrollTouchY = Y;
+}
+
+void TSocketExpandedForm::SetMeterStandard(int32_t aStandard) {
+    MeterStandard = aStandard;
+    if (MeterScale) MeterScale->SwitchMeterStandard(static_cast<uint8_t>(aStandard));
+    SetMeterColourPositions(SocketMeter, aStandard);
+}
+
+void TSocketExpandedForm::FillUsedByList() {
+    ChannelListFrame->ClearList();
+    auto* socket = Channel ? dynamic_cast<tInputSocketModule*>(Channel->Count() > 0 ? Channel->Items(0) : nullptr) : nullptr;
+    if (socket)
+        for (const tModule* m : socket->GetTallyModules()) {
+            // The solo and control room listen to every socket; they use none.
+            if (m->ID.Module == mtSolo || m->ID.Module == mtCR || !m->Channel()) continue;
+            ChannelListFrame->AddToList(m->Channel()->DataRec.Title.str(), m->Channel()->DataRec.ID);
+        }
+    ChannelListFrame->SetList(-1, nullptr);
+}
+
+void TSocketExpandedForm::ShowCopiedToBy() {
+    const tController* k = Channel && IsOutputSocketID(Channel->DataRec.ID) ? BoundController(CopiedToByRoute) : nullptr;
+    const uint32_t route = k ? static_cast<uint32_t>(SingleBits(k->OutputValue)) : 0;
+    const bool shown = route != 0 && !LineCheckMode;
+    CopiedToByLabel->SetVisible(shown);
+    CopiedToByIndicator->SetVisible(shown);
+    if (!shown) return;
+    const uint16_t from = static_cast<uint16_t>(route >> 16);
+    const tChannel* source = Console() ? Console()->FindChannelID(from) : nullptr;
+    CopiedToByLabel->SetCaption(source ? source->DataRec.Title.str() : std::string());
+    // Both ways when the copied input's own copy is this socket.
+    const auto* in = source && source->Count() > 0 ? dynamic_cast<const tInputSocketModule*>(source->Items(0)) : nullptr;
+    const bool back = in && in->CopyToRouteControl &&
+                      static_cast<uint16_t>(static_cast<uint32_t>(SingleBits(in->CopyToRouteControl->OutputValue)) >> 16) == Channel->DataRec.ID;
+    CopiedToByIndicator->SetValue(back ? 1 : 2);
+}
+
+void TSocketExpandedForm::AssignGainTouchTurn() {
+    if (TouchTurnerCalls().TouchTurnerControl() == GainRotary) return;
+    TouchTurnerCalls().TouchTurnerAssign(GainRotary, nullptr);
+    TouchTurnerCalls().TouchTurnerSetLCD(Channel ? Channel->DataRec.Title.str() : "AUDIO I/O", "INPUT", "GAIN", "");
+}
+
+void TSocketExpandedForm::AssignAutoNameTouchTurn() {
+    if (TouchTurnerCalls().TouchTurnerControl() == AutonameCountLabel) return;
+    TouchTurnerCalls().TouchTurnerAssign(AutonameCountLabel, nullptr);
+    TouchTurnerCalls().TouchTurnerSetLCD(Channel ? Channel->DataRec.Title.str() : "AUDIO I/O", "AUTO-NAME", "SOCKETS", "");
+}
+
+void TSocketExpandedForm::CloseChannelNames() {
+    TTouchForm* names = ChannelNamesForm;
+    ChannelNamesForm = nullptr;
+    if (names) {
+        LastChannelNamesFormLeft = names->Left();
+        LastChannelNamesFormTop = names->Top();
+        names->Close();
+    }
+    const bool was = FSettingValues;
+    FSettingValues = true;
+    LabelListButton->SetValue(0);
+    FSettingValues = was;
+}
+
+void TSocketExpandedForm::LabelListButtonChange(TObject*) {
+    if (FSettingValues || LabelListButton->Value() == 0) {
+        if (!FSettingValues && ChannelNamesForm) CloseChannelNames();
+        return;
+    }
+    if (!Channel || !CheckLiveSecurity(LabelListButton, NameSection, nWS)) {
+        CloseChannelNames();
+        return;
+    }
+    if (NameLabel->Editor) NameLabel->EditorExit(NameLabel->Editor);
+    // Above the button, or where it stood last.
+    const TRect near{LabelListButton->Left(), LabelListButton->Top(), LabelListButton->Left() + LabelListButton->Width(),
+                     LabelListButton->Top() + LabelListButton->Height()};
+    std::weak_ptr<bool> alive = AliveToken();
+    TCustomForm* owner = dynamic_cast<TCustomForm*>(Owner());
+    ChannelNamesForm = ChannelNamesCalls().OpenChannelNames(owner ? *owner : *this, near, *Channel, nWS, [this, alive] {
+        if (alive.expired() || !ChannelNamesForm) return;
+        LastChannelNamesFormLeft = ChannelNamesForm->Left();
+        LastChannelNamesFormTop = ChannelNamesForm->Top();
+        ChannelNamesForm = nullptr;
+        FSettingValues = true;
+        LabelListButton->SetValue(0);
+        FSettingValues = false;
+    });
+    if (!ChannelNamesForm) {
+        CloseChannelNames();
+        return;
+    }
+    if (LastChannelNamesFormLeft >= 0)
+        ChannelNamesForm->SetBounds(LastChannelNamesFormLeft, LastChannelNamesFormTop, ChannelNamesForm->Width(),
+                                    ChannelNamesForm->Height());
+}
+
+void TSocketExpandedForm::KeyboardButtonChange(TObject*) {
+    if (FSettingValues || !Channel || KeyboardButton->Value() == 0) return;
+    if (!CheckLiveSecurity(KeyboardButton, NameSection, nWS)) return;
+    CloseChannelNames();
+    // The label's editor brings the on-screen keypad.
+    if (NameLabel->Editable()) NameLabel->Edit();
 }
 
 void TSocketExpandedForm::UpdateSocketListenButton() {
@@ -179,9 +383,29 @@ void TSocketExpandedForm::ListenButtonChange(TObject*) {
     UpdateSocketListenButton();
 }
 
+void TSocketExpandedForm::NameLabelChange(TObject*) {
+    if (FSettingValues || !Channel) return;
+    if (Channel->LabelControl && !Channel->LabelControl->SecurityCheck(nWS)) {
+        // Refused by the console lock: the label shows the name again.
+        NameLabel->SetCaption(Channel->DataRec.Title.str());
+        return;
+    }
+    SetChannelName(*Channel, NameLabel->Caption().substr(0, 31));
+}
+
+void TSocketExpandedForm::NameEditorTab(bool Back) {
+    // The typed name is kept; the editing resumes on the socket moved to.
+    if (NameLabel->Editor) NameLabel->EditorExit(NameLabel->Editor);
+    FResumeEditing = true;
+    if (OnNextSocket) OnNextSocket(Back ? -1 : 1);
+    FResumeEditing = false;
+}
+
 void TSocketExpandedForm::CancelSocketEditing() {
     if (NameLabel->Editor) NameLabel->EditorExit(NameLabel->Editor);
     if (AutonameCountLabel->Editor) AutonameCountLabel->EditorExit(AutonameCountLabel->Editor);
+    CloseChannelNames();
+    if (TouchTurnerCalls().TouchTurnerControl() == AutonameCountLabel) TouchTurnerCalls().TouchTurnerRelease(this);
 }
 
 void TSocketExpandedForm::ShowSelections() {

@@ -6,6 +6,7 @@
 // headers; the auto-naming goes through the socket naming of io/SocketNaming.h.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 namespace zx {
 
 class tRotary32;
+class tVMeter32;
+class tMeterScale;
+class TButtonListFrame;
+class TTouchForm;
 
 class TSocketExpandedForm : public TChannelForm {
 public:
@@ -40,11 +45,38 @@ public:
     tPXButton32* ListenButton = nullptr;        // "Listen", in line check
     tPXButton32* AutoNameButton = nullptr;      // "auto-name"
     tPXLabel32* AutonameCountLabel = nullptr;
+    // Line check: the socket's meter with its scale and over indicator.
+    tVMeter32* SocketMeter = nullptr;           // 0x1120 inputs, 0x1240 outputs
+    tMeterScale* MeterScale = nullptr;
+    tIndicator32* OverIndicator = nullptr;      // 0x1148 inputs, 0x1248 outputs
+    tPXLabel32* OverLabel = nullptr;            // "over"
+    int32_t MeterStandard = 0;
+    tPXButton32* LabelListButton = nullptr;     // the channel names keyboard
+    tPXButton32* KeyboardButton = nullptr;      // the name typed on the on-screen keypad
+    // The open names keyboard (closed through its own close) and where it stood last; -1 none.
+    TTouchForm* ChannelNamesForm = nullptr;
+    int32_t LastChannelNamesFormLeft = -1, LastChannelNamesFormTop = -1;
+    // Line check: the channels whose input routes use the socket, and its route status.
+    TButtonListFrame* ChannelListFrame = nullptr;
+    tPXLabel32* RouteTallyLabel = nullptr;      // 0x11FD
+    // An output socket carrying a copy: the input copied and whether its copy points back.
+    tPXLabel32* CopiedToByRoute = nullptr;      // hidden: 0x12E2
+    tPXLabel32* CopiedToByLabel = nullptr;
+    tIndicator32* CopiedToByIndicator = nullptr;   // 1 both ways, 2 one way
+    int32_t LastScrollTouchY = -1;   // a touch dragging over the "used by" list; -1 none
 
     void SetChannel(tChannel* aChannel) override;
     void SwitchLineCheckMode(bool LineCheck);
+    void SetMeterStandard(int32_t aStandard) override;
+    // A drag over the open "used by" list scrolls it a line per 4 pixels (its scroller takes
+    // its own touches).
+    void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
     void EnableRenaming();
     void CancelSocketEditing();
+    // Tab (Back: Shift-Tab) in the name editor: the panel moves to the next socket.
+    void NameEditorTab(bool Back);
+    void NameLabelChange(TObject* Sender);
+    std::function<void(int32_t Dir)> OnNextSocket;
 
     // "Listen" shows whether the solo listens to this socket.
     void UpdateSocketListenButton();
@@ -54,11 +86,21 @@ public:
     void LineMicButtonChange(TObject* Sender);
     void AutoNameButtonChange(TObject* Sender);
     void AutonameCountLabelChange(TObject* Sender);
+    void LabelListButtonChange(TObject* Sender);
+    void KeyboardButtonChange(TObject* Sender);
+    void CloseChannelNames();
+    void FillUsedByList();
+    void ShowCopiedToBy();
+    // The console's on-screen encoder takes the gain or the auto-name count.
+    void AssignGainTouchTurn();
+    void AssignAutoNameTouchTurn();
 
 private:
     // The rate and pad buttons show their controllers' values.
     void ShowSelections();
     bool FSettingValues = false;
+    bool FResumeEditing = false;
+    TPoint FDragStart{-1, -1};   // the touch point the current drag started from
 };
 
 // What the switch of an HV-Rack output row asks of the panel: to drop its selected socket

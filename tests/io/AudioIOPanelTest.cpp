@@ -22,6 +22,13 @@
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/SocketExpandedForm.h"
+#include "io/forms/ChannelNamesForm.h"
+#include "io/CopyAudio.h"
+#include "foundation/Gangs.h"
+#include "ui/ButtonList.h"
+#include "ui/MeterScales.h"
+#include "ui/Meters32.h"
+#include "tests/ui/TouchCallsTestSupport.h"
 #include "links/EngineReceive.h"
 #include "modules/SoloModule.h"
 #include "platform/StdCtrls.h"
@@ -808,6 +815,191 @@ TEST_F(AudioIOPanel, LineCheckShowsTheGainAndListensToTheSelectedSocket) {
     EXPECT_TRUE(e.AutoNameButton->Visible());
     EXPECT_EQ(Passed, std::vector<std::string>{"2000/29 0 0"});
     EXPECT_EQ(SoloModuleAt(0)->ListenSocket, nullptr);
+}
+
+TEST_F(AudioIOPanel, TheNamesKeyboardsNameTheSelectedSocketAndFollowItToTheNext) {
+    Rack(kRack).Card(1).CardType = 2;   // mic/line inputs
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketExpandedForm& e = *f.SocketExpandedForm;
+    TSocketStrip& first = *f.InputSocketForms[0][0];
+    TSocketStrip& second = *f.InputSocketForms[0][1];
+    TapControl(f, first);
+    ASSERT_TRUE(e.LabelListButton->Enabled());
+
+    // The names keyboard opens for the socket; touching a word names it.
+    TapControl(e, *e.LabelListButton);
+    ASSERT_NE(e.ChannelNamesForm, nullptr);
+    EXPECT_EQ(e.LabelListButton->Value(), 1);
+    auto* names = dynamic_cast<TChannelNamesForm*>(e.ChannelNamesForm);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->Channel, first.Channel);
+    // Moved away, it opens there again for the next socket.
+    names->SetBounds(40, 50, names->Width(), names->Height());
+    TapControl(f, second);
+    ASSERT_NE(e.ChannelNamesForm, nullptr);
+    names = dynamic_cast<TChannelNamesForm*>(e.ChannelNamesForm);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->Channel, second.Channel);
+    EXPECT_EQ(names->Left(), 40);
+    EXPECT_EQ(names->Top(), 50);
+    // Its own close lets the button go.
+    names->Close();
+    Flush();
+    EXPECT_EQ(e.ChannelNamesForm, nullptr);
+    EXPECT_EQ(e.LabelListButton->Value(), 0);
+
+    // The keyboard button types the name; the editing carries over to the next socket.
+    TapControl(e, *e.LabelListButton);
+    ASSERT_NE(e.ChannelNamesForm, nullptr);
+    TapControl(e, *e.KeyboardButton);
+    Flush();
+    EXPECT_EQ(e.ChannelNamesForm, nullptr);
+    ASSERT_NE(e.NameLabel->Editor, nullptr);
+    TapControl(f, first);
+    ASSERT_NE(e.NameLabel->Editor, nullptr);
+    // Tab keeps the typed name and goes on naming the next socket.
+    e.NameLabel->Editor->SetText("Lead vox");
+    e.NameLabel->Editor->SetModified(true);
+    SimulateKey(*e.NameLabel->Editor, VK_TAB, char(VK_TAB));
+    Flush();
+    EXPECT_EQ(first.Channel->DataRec.Title.str(), "Lead vox");
+    EXPECT_EQ(e.Channel, second.Channel);
+    EXPECT_NE(e.NameLabel->Editor, nullptr);
+    e.CancelSocketEditing();
+    EXPECT_EQ(e.NameLabel->Editor, nullptr);
+
+    // A socket without a type cannot be renamed.
+    TSocketStrip& empty = *f.InputSocketForms[3][0];
+    TapControl(f, empty);
+    ASSERT_EQ(e.Channel, empty.Channel);
+    EXPECT_FALSE(e.LabelListButton->Enabled());
+    EXPECT_FALSE(e.KeyboardButton->Enabled());
+    EXPECT_FALSE(e.AutoNameButton->Enabled());
+}
+
+TEST_F(AudioIOPanel, LineCheckListsTheChannelsUsingTheSocketAndTheEncoderTakesItsGain) {
+    testsupport::tTouchCallsDouble touch;
+    Rack(kRack).Card(1).CardType = 2;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketExpandedForm& e = *f.SocketExpandedForm;
+    TSocketStrip& strip = *f.InputSocketForms[0][0];
+    const uint16_t socket = IDOf(&strip);
+    // Two inputs take the socket as their source.
+    for (uint16_t id : {uint16_t(0x0100), uint16_t(0x0101)}) {
+        tChannel* in = Console()->FindChannelID(id);
+        ASSERT_NE(in, nullptr);
+        in->DataRec.Title = id == 0x0100 ? "Kick" : "Snare";
+        in->FindController(in->Items(0)->ID.Module, 0, 0)->SetFromSurfaceNow(false, BitsSingle(int32_t(socket) << 16));
+    }
+    Settle();
+    TapControl(f, strip);
+    EXPECT_FALSE(e.ChannelListFrame->Visible());   // only in line check
+
+    CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 1, true);
+    ASSERT_TRUE(e.ChannelListFrame->Visible());
+    std::vector<std::string> users;
+    for (const auto& item : e.ChannelListFrame->SelectList) users.push_back(item.Text);
+    EXPECT_EQ(users, (std::vector<std::string>{"Kick", "Snare"}));
+    EXPECT_TRUE(e.RouteTallyLabel->Visible());
+    // The socket's meter and over indicator, on the scale of the console's standard.
+    ASSERT_TRUE(e.SocketMeter->Visible());
+    EXPECT_TRUE(e.OverIndicator->Visible());
+    ASSERT_NE(e.SocketMeter->TagController, nullptr);
+    EXPECT_EQ(e.SocketMeter->TagController->ID.Parameter, 0x20);
+    EXPECT_EQ(e.SocketMeter->TagController->Parent->Channel(), strip.Channel);
+    e.SetMeterStandard(3);
+    EXPECT_EQ(e.MeterScale->MeterStandard, 3);
+
+    // Touching the gain hands the console's encoder to it, titled with the socket.
+    TapControl(e, *e.GainRotary);
+    EXPECT_EQ(touch.TurnerControl, e.GainRotary);
+    EXPECT_EQ(touch.LCD, (std::vector<std::string>{strip.Channel->DataRec.Title.str(), "INPUT", "GAIN", ""}));
+    // Out of line check the auto-name count takes it; leaving the socket lets it go.
+    CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 0, true);
+    EXPECT_FALSE(e.ChannelListFrame->Visible());
+    EXPECT_TRUE(e.ChannelListFrame->SelectList.empty());
+    EXPECT_FALSE(e.SocketMeter->Visible());
+    std::vector<TComponent*> released;
+    touch.OnTouchTurnerRelease = [&](TComponent* c) { released.push_back(c); };
+    paneltest::Touch(e, *e.AutonameCountLabel, TTouchAction::Down);
+    paneltest::Touch(e, *e.AutonameCountLabel, TTouchAction::Up);
+    EXPECT_EQ(touch.TurnerControl, e.AutonameCountLabel);
+    EXPECT_EQ(touch.LCD[1], "AUTO-NAME");
+    EXPECT_EQ(touch.LCD[2], "SOCKETS");
+    e.CancelSocketEditing();
+    EXPECT_EQ(released, std::vector<TComponent*>{&e});
+}
+
+TEST_F(AudioIOPanel, ADragOverTheUsedByListScrollsItALinePerFourPixels) {
+    Rack(kRack).Card(1).CardType = 2;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketExpandedForm& e = *f.SocketExpandedForm;
+    TSocketStrip& strip = *f.InputSocketForms[0][0];
+    for (uint16_t id = 0x0100; id < 0x0108; ++id) {
+        tChannel* in = Console()->FindChannelID(id);
+        ASSERT_NE(in, nullptr);
+        in->FindController(in->Items(0)->ID.Module, 0, 0)->SetFromSurfaceNow(false, BitsSingle(int32_t(IDOf(&strip)) << 16));
+    }
+    Settle();
+    TapControl(f, strip);
+    CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 1, true);
+    TButtonListFrame& list = *e.ChannelListFrame;
+    ASSERT_EQ(list.SelectList.size(), 8u);
+    ASSERT_LT(list.SelectScroller->PageSize(), 8);
+    const int32_t x = list.Left() + 10, y = list.Top() + 40;
+    // (previous - new) / 4 lines, once the drag is more than 4 pixels; never past the end.
+    const struct {
+        int32_t To;
+        int32_t First;
+    } steps[] = {{y - 3, 0}, {y - 9, 2}, {y - 200, 8 - list.SelectScroller->PageSize()}};
+    SimulateTouch(e, TTouchAction::Down, x, y);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.To);
+        SimulateTouch(e, TTouchAction::Move, x, step.To);
+        EXPECT_EQ(list.SelectScroller->Value(), step.First);
+        EXPECT_EQ(list.SelectButtons[0]->Caption(), list.SelectList[size_t(step.First)].Text);
+    }
+    SimulateTouch(e, TTouchAction::Up, x, y - 200);
+}
+
+TEST_F(AudioIOPanel, AnOutputCarryingACopyNamesItsSourceAndWhetherTheCopyGoesBothWays) {
+    Rack(kRack).Card(1).CardType = 2;
+    Rack(kRack).Card(9).CardType = 1;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketExpandedForm& e = *f.SocketExpandedForm;
+    TSocketStrip& first = *f.OutputSocketForms[0][2];
+    TSocketStrip& second = *f.OutputSocketForms[0][3];
+    TSocketStrip& in = *f.InputSocketForms[0][1];
+    in.Channel->DataRec.Title = "Spare mic";
+    TapControl(f, second);
+    EXPECT_FALSE(e.CopiedToByLabel->Visible());
+    // The input's first copy is its own copy too (both ways); a further one goes one way.
+    CopyChannelAudio(caCopy, IDOf(&first), IDOf(&in), true);
+    CopyChannelAudio(caCopy, IDOf(&second), IDOf(&in), true);
+    Settle();
+    const struct {
+        TSocketStrip* Strip;
+        int32_t Indicator;
+    } cases[] = {{&second, 2}, {&first, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Indicator);
+        TapControl(f, *c.Strip);
+        ASSERT_TRUE(e.CopiedToByLabel->Visible());
+        EXPECT_EQ(e.CopiedToByLabel->Caption(), "Spare mic");
+        EXPECT_EQ(e.CopiedToByIndicator->Value(), c.Indicator);
+    }
+    // Taken away while shown, the copy's label goes.
+    CopyChannelAudio(caCopy, IDOf(&first), 0, true);
+    Settle();
+    EXPECT_FALSE(e.CopiedToByLabel->Visible());
 }
 
 } // namespace

@@ -18,12 +18,15 @@
 #include "foundation/Globals.h"
 #include "foundation/IOServices.h"
 #include "foundation/LiveSecurity.h"
+#include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/ConformAll.h"
 #include "io/IOOptocoreCalls.h"
 #include "io/RackSharing.h"
 #include "io/forms/AudioIOPanel.h"
+#include "links/IODevices.h"
+#include "modules/InputSocketModule.h"
 #include "links/NetMessages.h"
 #include "foundation/Controller.h"
 #include "modules/SoloModule.h"
@@ -950,6 +953,41 @@ TEST_F(AudioIOPanelWrites, ALockedLoopLeavesTheSplitAndOutputsAlone) {
         EXPECT_EQ(f.RackSlots[8].EnableButton->Enabled(), c.Usable);
     }
     IOOptocoreCalls().SetOptocoreLockWord(0, 0);
+}
+
+TEST_F(AudioIOPanelWrites, ConformRackGivesARemoteDeviceTheSocketsItReports) {
+    AddRack(10, 16);
+    Rack(kRack).PortClassByte = 2;
+    Rack(kRack).PortIndexByte = 2;
+    Session().IODevices = std::make_unique<tIODeviceList>();
+    tIODevice& expected = *Session().IODevices->Add(2, 2);
+    expected.fData.DeviceType = 10;
+    expected.SetInputCount(2);
+    expected.SetOutputCount(0);
+    expected.InputTypes = {21, 21};
+    // The device reports one microphone input.
+    tIODevice& heard = *DiscoveredIODeviceList().Add(2, 2);
+    heard.fData.DeviceType = 10;
+    heard.SetInputCount(1);
+    heard.SetOutputCount(0);
+    heard.InputTypes = {22};
+    TAudioIOForm& f = Open();
+    // The shown rack's socket meters are programmed again.
+    auto* meter = dynamic_cast<tInputSocketModule*>(Console()->FindChannelID(0x1e00)->Items(0));
+    ASSERT_NE(meter, nullptr);
+    meter->MeterActive = false;
+    ASSERT_TRUE(f.ConformRackButton->Enabled());
+    Touch(f, *f.ConformRackButton);
+    EXPECT_TRUE(meter->MeterActive);
+    // Command 34 takes socket 0x1e01 away and makes 0x1e00 a microphone (22); command 33
+    // completes the change.
+    EXPECT_EQ(TakeB(), (tMessages{"16 00 00 00 00 00 01 22 00 00 d0 07 01 1e 00 00 00 00 00 00 2f 01",
+                                  "16 00 00 00 00 00 01 22 00 00 d0 07 00 1e 00 00 16 00 00 00 44 01",
+                                  "16 00 00 00 00 00 01 21 00 00 d0 07 00 1e 00 00 16 00 00 00 43 01"}));
+    EXPECT_TRUE(expected.SameAs(heard));
+    // Alike now: a second conform sends nothing.
+    Touch(f, *f.ConformRackButton);
+    EXPECT_TRUE(TakeB().empty());
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/ConformAll.h"
+#include "foundation/ConsoleRacks.h"
+#include "foundation/SessionState.h"
 #include "io/IOOptocoreCalls.h"
+#include "links/IODevices.h"
 #include "platform/Timers.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
 #include "tests/upward/AudioIOFormCallsDouble.h"
@@ -188,6 +191,159 @@ TEST_F(ConformAll, ACapacityBeyondTheLoopsIsReportedAndNothingIsRemapped) {
     EXPECT_EQ(limits.Remaps, 0);
     EXPECT_FALSE(CheckRemapOptocoreEnabled());
     EXPECT_EQ(ConformState().OptocoreCheckLimitsMessage, "loop 1: 12 channels too many");
+}
+
+// A remote I/O device rack: the session's device on the port, and the one the engine reports
+// there, each with its socket types.
+struct tDeviceSockets {
+    uint8_t Type = 10;
+    int32_t Version = 0;
+    std::vector<uint8_t> Inputs, Outputs;
+};
+
+tIODevice& FillDevice(tIODevice& d, const tDeviceSockets& s) {
+    d.fData.DeviceType = s.Type;
+    d.DeviceVersion = s.Version;
+    d.SetInputCount(int32_t(s.Inputs.size()));
+    d.SetOutputCount(int32_t(s.Outputs.size()));
+    d.InputTypes = s.Inputs;
+    d.OutputTypes = s.Outputs;
+    return d;
+}
+
+class RemoteDeviceConform : public ConformAll {
+protected:
+    static constexpr int32_t kRack = 4;
+    static constexpr int32_t In = (kRack + 28) * 256, Out = (kRack + 78) * 256;
+    tIODevice* Device = nullptr;
+
+    // Rack 4 of the kind on engine port 3 (or on a loop device), 32 sockets each way.
+    void AddRack(uint8_t Kind, uint8_t Port, const tDeviceSockets& Had) {
+        tRackRec& R = Rack(kRack);
+        R.Kind = Kind;
+        R.PortCode = Port;
+        R.PortClassByte = Port >= 128 ? 4 : 2;
+        R.PortIndexByte = Port >= 128 ? static_cast<uint8_t>(Port - 128) : static_cast<uint8_t>(Port - 1);
+        R.StreamCode = 32;
+        R.ConnectMode = 2;
+        AddSocketPort(*Session().Console, kRack);
+        Session().IODevices = std::make_unique<tIODeviceList>();
+        Device = &FillDevice(*Session().IODevices->Add(R.PortClassByte, R.PortIndexByte), Had);
+    }
+};
+
+TEST_F(RemoteDeviceConform, TheSessionsDeviceTakesTheReportedSocketsByCommand) {
+    const std::vector<uint8_t> had_in(16, 21), had_out(16, 1);
+    const tDeviceSockets had{10, 2, had_in, had_out};
+    // Fewer inputs, four of them microphones; one more output of another type.
+    tDeviceSockets found{10, 5, {22, 22, 22, 22, 21, 21, 21, 21}, std::vector<uint8_t>(16, 1)};
+    found.Outputs[9] = 3;
+    AddRack(10, 3, had);
+    tIODevice& heard = FillDevice(*DiscoveredIODeviceList().Add(2, 2), found);
+
+    AutoConformRack(kRack);
+    std::vector<std::string> want;
+    for (int32_t i = 8; i < 16; ++i) want.push_back(Cmd(aioChangeSocketTypes, In + i, 0));
+    for (int32_t i = 0; i < 4; ++i) want.push_back(Cmd(aioChangeSocketTypes, In + i, 22));
+    want.push_back(Cmd(aioChangeSocketTypes, Out + 9, 3));
+    want.push_back(Cmd(aioChangeSocketType, In, 22));
+    EXPECT_EQ(Passed, want);
+    EXPECT_TRUE(Device->SameAs(heard));
+    EXPECT_EQ(Device->DeviceVersion, 5);
+    EXPECT_EQ(Device->InputCount(), 8);
+
+    // Once alike, or with nothing heard on the port, a conform changes nothing.
+    for (bool discovered : {true, false}) {
+        if (!discovered) {
+            FillDevice(*Device, had);
+            DiscoveredIODeviceList().Clear();
+        }
+        Passed.clear();
+        AutoConformRack(kRack);
+        EXPECT_TRUE(Passed.empty());
+    }
+    // Other kinds are conformed by their cards, never by a device.
+    Rack(kRack).Kind = 12;
+    FillDevice(*DiscoveredIODeviceList().Add(2, 2), found);
+    ConformRemoteDevice(kRack);
+    EXPECT_TRUE(Passed.empty());
+    EXPECT_EQ(Device->InputCount(), 16);
+}
+
+TEST_F(RemoteDeviceConform, OnALoopTheInputCardsStayEnabledFromTheLeftUpToTheFirstGap) {
+    struct tLoopDouble : tIOOptocoreCalls {
+        tUpwardOverride<tIOOptocoreCalls> Registered{this};
+        tIODevice Found{10};
+        std::vector<int32_t> Marked;
+        const tIODevice* DiscoveredIODeviceOnPort(uint8_t, uint8_t) override { return &Found; }
+        void MarkRackOptocoreChanged(int32_t nRack) override { Marked.push_back(nRack); }
+    } loop;
+    // Input groups 1 and 3 in use (sockets 0..7, 16..23); the device reports groups 1 and 2.
+    std::vector<uint8_t> in(24, 0);
+    std::fill(in.begin(), in.begin() + 8, 21);
+    std::fill(in.begin() + 16, in.end(), 21);
+    AddRack(10, 128 + 14, {10, 0, in, std::vector<uint8_t>(8, 1)});
+    std::vector<uint8_t> found_in(16, 21);
+    FillDevice(loop.Found, {10, 0, found_in, std::vector<uint8_t>(8, 1)});
+    tRackRec& R = Rack(kRack);
+    R.InputOptoStart.fill(0x0100);
+    for (int32_t slot = 1; slot <= 8; ++slot) R.Card(slot).Owner = 7;
+
+    ConformRemoteDevice(kRack);
+    EXPECT_EQ(Passed, (std::vector<std::string>{Cmd(aioChangeSocketTypes, In + 16, 0), Cmd(aioChangeSocketTypes, In + 17, 0),
+                                                Cmd(aioChangeSocketTypes, In + 18, 0), Cmd(aioChangeSocketTypes, In + 19, 0),
+                                                Cmd(aioChangeSocketTypes, In + 20, 0), Cmd(aioChangeSocketTypes, In + 21, 0),
+                                                Cmd(aioChangeSocketTypes, In + 22, 0), Cmd(aioChangeSocketTypes, In + 23, 0),
+                                                Cmd(aioChangeSocketTypes, In + 8, 21), Cmd(aioChangeSocketTypes, In + 9, 21),
+                                                Cmd(aioChangeSocketTypes, In + 10, 21), Cmd(aioChangeSocketTypes, In + 11, 21),
+                                                Cmd(aioChangeSocketTypes, In + 12, 21), Cmd(aioChangeSocketTypes, In + 13, 21),
+                                                Cmd(aioChangeSocketTypes, In + 14, 21), Cmd(aioChangeSocketTypes, In + 15, 21),
+                                                Cmd(aioChangeSocketType, In, 21)}));
+    // Three groups before, two now: the device is marked and its card mapping forgotten.
+    EXPECT_EQ(loop.Marked, std::vector<int32_t>{kRack});
+    for (uint16_t w : R.InputOptoStart) EXPECT_EQ(w, 0xFFFF);
+    // Cards 1 and 2 hold sockets; card 3 is empty, so every card after it is off.
+    std::vector<uint8_t> engines;
+    for (int32_t slot = 1; slot <= 8; ++slot) engines.push_back(R.Card(slot).Owner);
+    EXPECT_EQ(engines, (std::vector<uint8_t>{0, 0, 0, 255, 255, 255, 255, 255}));
+}
+
+TEST_F(ConformAll, ATwoPortDeviceOnALoopGetsARackForItsSecondPortBelowTheDoubleRate) {
+    IOServices().OptocoreLoop = true;
+    Globals().OptocoreVersion = 221;
+    ConformState().ExtendedOptocoreDevices = true;
+    const struct {
+        uint8_t Code;
+        uint16_t Word2, Word3;
+        int32_t Rate;
+        std::vector<int32_t> Kinds;
+    } cases[] = {
+        {34, 0x00FF, 0x00FF, 48000, {31}},       // no second port
+        {34, 0x0203, 0x00FF, 48000, {31, 32}},   // second port inputs
+        {37, 0x00FF, 0x1102, 48000, {37, 38}},   // second port outputs
+        {37, 0x0203, 0x0203, 96000, {37}},       // one rack takes both ports
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Code));
+        Create();
+        Passed.clear();
+        ConsoleMapGlobals().ConsoleRec.SampleFrequency = c.Rate;
+        tOptocoreDeviceRec& d = IOServices().OptocoreDevices[0][12];
+        d.Flags = 1;
+        d.DeviceCode = c.Code;
+        d.SlotWords[2] = c.Word2;
+        d.SlotWords[3] = c.Word3;
+        for (int32_t r = 1; r < RackCount; ++r)
+            if (Rack(r).PortCode == 128 + 12) Rack(r) = tRackRec{};
+        AutoConformAll();
+        ConformState().ConformTimer->SetEnabled(false);
+        std::vector<std::string> want;
+        for (int32_t kind : c.Kinds) want.push_back(Cmd(aioAddAudioPort, kind, 128 + 12));
+        std::vector<std::string> adds;
+        for (const auto& p : Passed)
+            if (p.rfind("2000/9 ", 0) == 0) adds.push_back(p);
+        EXPECT_EQ(adds, want);
+    }
 }
 
 } // namespace
