@@ -5,6 +5,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Forms.h"
+#include "ui/Indicators32.h"
 
 namespace zx {
 
@@ -18,6 +19,14 @@ T* MakeControl(TForm* Form, const std::string& Name, const std::string& Caption,
     c->SetBounds(Left, Top, Width, Height);
     c->SetCaption(Caption);
     return c;
+}
+
+// A push or latching button of the form at its designed place.
+inline tPXButton32* MakeButton(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
+                               int32_t Top, int32_t Width, int32_t Height, bool Latching) {
+    auto* b = MakeControl<tPXButton32>(Form, Name, Caption, Left, Top, Width, Height);
+    b->SetLatching(Latching);
+    return b;
 }
 
 } // namespace zx

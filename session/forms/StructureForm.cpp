@@ -141,10 +141,9 @@ std::string Cut(std::string s, size_t n) {
     return s;
 }
 
-tPXButton32* MakeButton(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
-                        int32_t Width, int32_t Height, bool Latching) {
-    auto* b = MakeControl<tPXButton32>(Form, Name, Caption, Left, Top, Width, Height);
-    b->SetLatching(Latching);
+tPXButton32* MakeCentredButton(TForm* Form, const std::string& Name, const std::string& Caption, int32_t Left,
+                               int32_t Top, int32_t Width, int32_t Height, bool Latching) {
+    auto* b = MakeButton(Form, Name, Caption, Left, Top, Width, Height, Latching);
     b->SetAlignment(taCenter);
     return b;
 }
@@ -164,7 +163,7 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SetName("StructureForm");
     SetBounds((AreaWidth - FormWidth) / 2, (AreaHeight - FormHeight) / 2, FormWidth, FormHeight);
 
-    RevertButton = MakeButton(this, "RevertButton", "REVERT", 0, 0, 100, 32, false);
+    RevertButton = MakeCentredButton(this, "RevertButton", "REVERT", 0, 0, 100, 32, false);
     RevertButton->OnChange = [this](TObject* S) { RevertButtonChange(S); };
 
     MakeText(this, "SessionTitleCaption", "session title", 120, 44, 120, 28);
@@ -180,7 +179,7 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     for (size_t i = 0; i < rates.size(); ++i) {
         const tRateButton& r = RateButtons[i];
         const int32_t left = 250 + int32_t(i) * 100;
-        rates[i] = MakeButton(this, r.Name, r.Caption, left, 84, 90, ButtonHeight, true);
+        rates[i] = MakeCentredButton(this, r.Name, r.Caption, left, 84, 90, ButtonHeight, true);
         rates[i]->Tag = r.Rate;
         rates[i]->HelpContext = r.BusMode;
         rates[i]->OnChange = [this](TObject* S) { RateButtonChange(S); };
@@ -209,7 +208,7 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
         MakeText(this, std::string("Row") + std::to_string(row) + "Caption", RowCaptions[row], 8, RowY(row) + 7, 136);
 
     for (const tClearRow& c : ClearRows) {
-        auto* b = MakeButton(this, c.Name, c.Caption, ClearLeft, RowY(c.Row), 80, ButtonHeight, true);
+        auto* b = MakeCentredButton(this, c.Name, c.Caption, ClearLeft, RowY(c.Row), 80, ButtonHeight, true);
         b->HelpContext = int32_t(c.Bit);
         b->OnChange = [this](TObject* S) { ClearButtonChange(S); };
     }
@@ -223,12 +222,12 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     ClearGraphicEQsButton = find("ClearGraphicEQsButton");
     ClearEffectsButton = find("ClearEffectsButton");
     ClearCommsButton = find("ClearCommsButton");
-    ClearAudioIO221Button = MakeButton(this, "ClearAudioIO221Button", "ZX Rack_Default", ClearLeft, RowY(9), 166,
+    ClearAudioIO221Button = MakeCentredButton(this, "ClearAudioIO221Button", "ZX Rack_Default", ClearLeft, RowY(9), 166,
                                        40, true);
     ClearAudioIO221Button->HelpContext = csClearAudioIO;
     ClearAudioIO221Button->OnChange = [this](TObject* S) { ClearButtonChange(S); };
     for (const tAutoRouteRow& a : AutoRouteRows) {
-        auto* b = MakeButton(this, a.Name, "auto-route", AutoRouteLeft, RowY(a.Row), 80, ButtonHeight, true);
+        auto* b = MakeCentredButton(this, a.Name, "auto-route", AutoRouteLeft, RowY(a.Row), 80, ButtonHeight, true);
         b->HelpContext = int32_t(a.Bit);
         b->OnChange = [this](TObject* S) { AutoRouteButtonChange(S); };
     }
@@ -238,10 +237,10 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     AutoRouteMatrixInputsButton = find("AutoRouteMatrixInputsButton");
     AutoRouteMatrixOutputsButton = find("AutoRouteMatrixOutputsButton");
     AutoRouteCommsButton = find("AutoRouteCommsButton");
-    DirectPrePostButton = MakeButton(this, "DirectPrePostButton", "Post-Fader|Pre-Fader|Pre-Mute", SendLeft, RowY(0),
+    DirectPrePostButton = MakeCentredButton(this, "DirectPrePostButton", "Post-Fader|Pre-Fader|Pre-Mute", SendLeft, RowY(0),
                                      140, ButtonHeight, false);
     DirectPrePostButton->SetCurveMax(2);
-    AuxSendPrePostButton = MakeButton(this, "AuxSendPrePostButton",
+    AuxSendPrePostButton = MakeCentredButton(this, "AuxSendPrePostButton",
                                       "Post-Fader|Pre-Fader|Pre-Mute|Mid-EQ/Dynamics|Pre-EQ/Dynamics|Pre-Processing",
                                       SendLeft, RowY(1), 140, ButtonHeight, false);
     AuxSendPrePostButton->SetCurveMax(5);
@@ -305,9 +304,9 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
     MatrixOutputsLabel = Counts[14].Label;
     CGLabel = Counts[15].Label;
 
-    InputOrderButton = MakeButton(this, "InputOrderButton", "channel order", OrderLeft, RowY(0), 100, ButtonHeight, true);
-    AuxOrderButton = MakeButton(this, "AuxOrderButton", "aux order", OrderLeft, RowY(1), 100, ButtonHeight, true);
-    GroupOrderButton = MakeButton(this, "GroupOrderButton", "group order", OrderLeft, RowY(2), 100, ButtonHeight, true);
+    InputOrderButton = MakeCentredButton(this, "InputOrderButton", "channel order", OrderLeft, RowY(0), 100, ButtonHeight, true);
+    AuxOrderButton = MakeCentredButton(this, "AuxOrderButton", "aux order", OrderLeft, RowY(1), 100, ButtonHeight, true);
+    GroupOrderButton = MakeCentredButton(this, "GroupOrderButton", "group order", OrderLeft, RowY(2), 100, ButtonHeight, true);
     InputOrderButton->Tag = ctInputs;
     AuxOrderButton->Tag = ctAuxOutputs;
     GroupOrderButton->Tag = ctGroupOutputs;
@@ -326,7 +325,7 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
         // "clear all" of the channel sets sits beside its title.
         const bool sets = s.Bit == csChannelSets;
         if (sets) MakeText(this, "ChannelSetsCaption", "channel sets", SideLeft, top + 9, 100);
-        side[i] = MakeButton(this, s.Name, s.Caption, sets ? SideLeft + 110 : SideLeft, top, sets ? 100 : 210, 40, true);
+        side[i] = MakeCentredButton(this, s.Name, s.Caption, sets ? SideLeft + 110 : SideLeft, top, sets ? 100 : 210, 40, true);
         side[i]->HelpContext = int32_t(s.Bit);
     }
     ClearSnapshotsButton = side[0];
@@ -349,12 +348,12 @@ TStructureForm::TStructureForm(TComponent* AOwner) : TTouchForm(AOwner) {
         b->OnChange = [this](TObject* S) { RebuildBanksButtonChange(S); };
     for (size_t i = 8; i < side.size(); ++i) side[i]->SetEnabled(false);
 
-    DefaultAllButton = MakeButton(this, "DefaultAllButton", "DEFAULT ALL", 8, 744, 160, 44, true);
+    DefaultAllButton = MakeCentredButton(this, "DefaultAllButton", "DEFAULT ALL", 8, 744, 160, 44, true);
     DefaultAllButton->OnChange = [this](TObject* S) { DefaultAllButtonChange(S); };
-    OKButton = MakeButton(this, "OKButton", "Restructure   ", 880, 744, 160, 44, true);
+    OKButton = MakeCentredButton(this, "OKButton", "Restructure   ", 880, 744, 160, 44, true);
     OKButton->SetColor(0x008000);
     OKButton->OnChange = [this](TObject* S) { OKButtonChange(S); };
-    CancelButton = MakeButton(this, "CancelButton", "Cancel        ", 1060, 744, 160, 44, false);
+    CancelButton = MakeCentredButton(this, "CancelButton", "Cancel        ", 1060, 744, 160, 44, false);
     CancelButton->SetColor(0x000080);
     CancelButton->OnChange = [this](TObject* S) { CancelButtonChange(S); };
     if (CloseButton) CloseButton->OnChange = [this](TObject* S) { CancelButtonChange(S); };

@@ -19,6 +19,8 @@
 #include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/MIDIProgramForm.h"
 #include "foundation/Globals_MIDI.h"
+#include "snapshots/forms/SnapshotTimeCells.h"
+#include "ui/FormControls.h"
 #include "ui/MIDIActivity.h"
 #include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
@@ -44,22 +46,6 @@ TMIDIListForm*& Form() {
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDIListForm", [] { Form() = nullptr; });
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-tPXButton32* MakeButton(TForm* F, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
-                        bool Latching) {
-    auto* b = Make<tPXButton32>(F);
-    b->SetName(Name);
-    b->SetParent(F);
-    b->SetBounds(Left, Top, 100, 32);
-    b->SetCaption(Caption);
-    b->SetLatching(Latching);
-    return b;
-}
-
 } // namespace
 
 TMIDIListForm* MIDIListForm() { return Form(); }
@@ -70,7 +56,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     Grid->SetColCount(ColCount);
     Grid->SetDefaultRowHeight(RowHeight);
     int32_t total = 0;
-    const std::string word = Lower(Globals().SnapshotWord);
+    const std::string word = ToLowerText(Globals().SnapshotWord);
     const std::string heads[ColCount] = {"num",  "" + word + " name", "act",     "dis",             "MIDI device",
                                          "port", "channel",           "command", "note/ctrlr/prog", "vel/val"};
     for (int32_t c = 0; c < ColCount; ++c) {
@@ -91,16 +77,16 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     const int32_t x = Scroller->Left() + Scroller->Width() + 10;
     int32_t y = GridTop;
     auto next = [&y] { return (y += 38) - 38; };
-    InsertButton = MakeButton(this, "InsertButton", "Insert", x, next(), false);
-    CaptureButton = MakeButton(this, "CaptureButton", "Capture", x, next(), true);
-    FireButton = MakeButton(this, "FireButton", "Send", x, next(), false);
-    MoveUpButton = MakeButton(this, "MoveUpButton", "Move Up", x, next(), false);
-    MoveDownButton = MakeButton(this, "MoveDownButton", "Move Down", x, next(), false);
-    DeleteButton = MakeButton(this, "DeleteButton", "Remove", x, next(), false);
-    DevicesButton = MakeButton(this, "DevicesButton", "Devices", x, next(), true);
-    ProgramChangesButton = MakeButton(this, "ProgramChangesButton", "Program_Changes", x, next(), true);
-    IncButton = MakeButton(this, "IncButton", "Value ", x, next(), false);
-    DecButton = MakeButton(this, "DecButton", "Value ", x, next(), false);
+    InsertButton = MakeButton(this, "InsertButton", "Insert", x, next(), 100, 32, false);
+    CaptureButton = MakeButton(this, "CaptureButton", "Capture", x, next(), 100, 32, true);
+    FireButton = MakeButton(this, "FireButton", "Send", x, next(), 100, 32, false);
+    MoveUpButton = MakeButton(this, "MoveUpButton", "Move Up", x, next(), 100, 32, false);
+    MoveDownButton = MakeButton(this, "MoveDownButton", "Move Down", x, next(), 100, 32, false);
+    DeleteButton = MakeButton(this, "DeleteButton", "Remove", x, next(), 100, 32, false);
+    DevicesButton = MakeButton(this, "DevicesButton", "Devices", x, next(), 100, 32, true);
+    ProgramChangesButton = MakeButton(this, "ProgramChangesButton", "Program_Changes", x, next(), 100, 32, true);
+    IncButton = MakeButton(this, "IncButton", "Value ", x, next(), 100, 32, false);
+    DecButton = MakeButton(this, "DecButton", "Value ", x, next(), 100, 32, false);
     IncButton->OnChange = [this](TObject* S) { StepButtonChange(S); };
     DecButton->OnChange = [this](TObject* S) { StepButtonChange(S); };
     // Held, they repeat; released, they are off again.
@@ -151,7 +137,7 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
         if (TouchTurnerCalls().TouchTurnerControl() != ValueLabel) AssignTouchTurn();
     };
     ValueLabel->OnMouseMove = ValueIndicator->OnMouseMove;
-    HexEditButton = MakeButton(this, "HexEditButton", "Edit Hex", x2, GridTop, true);
+    HexEditButton = MakeButton(this, "HexEditButton", "Edit Hex", x2, GridTop, 100, 32, true);
     HexEditButton->OnChange = [this](TObject* S) { HexEditButtonChange(S); };
     HexEditPanel = Make<TPanel>(this);
     HexEditPanel->SetName("HexEditPanel");

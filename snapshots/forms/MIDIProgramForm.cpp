@@ -18,6 +18,8 @@
 #include "snapshots/Setlists.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/MIDIListForm.h"
+#include "snapshots/forms/SnapshotTimeCells.h"
+#include "ui/FormControls.h"
 #include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
@@ -41,22 +43,6 @@ TMIDIProgramForm*& Form() {
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MIDIProgramForm", [] { Form() = nullptr; });
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-tPXButton32* MakeButton(TForm* F, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
-                        bool Latching) {
-    auto* b = Make<tPXButton32>(F);
-    b->SetName(Name);
-    b->SetParent(F);
-    b->SetBounds(Left, Top, 100, 32);
-    b->SetCaption(Caption);
-    b->SetLatching(Latching);
-    return b;
-}
-
 // The column header of a device slot: port letter and channel counted from 1.
 std::string SlotHeader(int32_t Slot) {
     return std::string(1, static_cast<char>('A' + (Slot - 1) / 16)) + std::to_string((Slot - 1) % 16 + 1);
@@ -76,7 +62,7 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
     Grid->SetColCount(cols);
     Grid->SetDefaultRowHeight(RowHeight);
     Grid->SetCells(0, 0, "num");
-    Grid->SetCells(1, 0, Lower(Globals().SnapshotWord) + " name");
+    Grid->SetCells(1, 0, ToLowerText(Globals().SnapshotWord) + " name");
     Grid->SetCells(2, 0, "act");
     int32_t total = 0;
     for (int32_t c = 0; c < cols; ++c) {
@@ -100,8 +86,8 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
     const int32_t x = Scroller->Left() + Scroller->Width() + 10;
     int32_t y = GridTop;
     auto next = [&y] { return (y += 38) - 38; };
-    PCIncButton = MakeButton(this, "PCIncButton", "Value", x, next(), false);
-    PCDecButton = MakeButton(this, "PCDecButton", "Value", x, next(), false);
+    PCIncButton = MakeButton(this, "PCIncButton", "Value", x, next(), 100, 32, false);
+    PCDecButton = MakeButton(this, "PCDecButton", "Value", x, next(), 100, 32, false);
     ValueIndicator = Make<tPXBevel32>(this);
     ValueIndicator->SetName("ValueIndicator");
     ValueIndicator->SetParent(this);
@@ -115,10 +101,10 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
     ValueLabel->SetCurveMin(0);
     ValueLabel->SetCurveMax(255);
     ValueLabel->SetValue(ReadoutRest);
-    FullListButton = MakeButton(this, "FullListButton", "Full List", x, next(), true);
-    DevicesButton = MakeButton(this, "DevicesButton", "Devices", x, next(), true);
-    PCRippleButton = MakeButton(this, "PCRippleButton", "Ripple Down", x, next(), true);
-    DisableButton = MakeButton(this, "DisableButton", "Disable", x, next(), true);
+    FullListButton = MakeButton(this, "FullListButton", "Full List", x, next(), 100, 32, true);
+    DevicesButton = MakeButton(this, "DevicesButton", "Devices", x, next(), 100, 32, true);
+    PCRippleButton = MakeButton(this, "PCRippleButton", "Ripple Down", x, next(), 100, 32, true);
+    DisableButton = MakeButton(this, "DisableButton", "Disable", x, next(), 100, 32, true);
     for (tPXButton32* b : {PCIncButton, PCDecButton}) {
         b->OnChange = [this](TObject* S) { StepButtonChange(S); };
         // Held, they repeat; released, they are off again.

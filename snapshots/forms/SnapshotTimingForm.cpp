@@ -45,13 +45,6 @@ TSnapshotTimingForm*& Form() {
 
 bool DecimalDurations() { return SnapshotSettings().TimecodeDisplayDecimal; }
 
-tPXButton32* MakeButton(TForm* F, const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top,
-                        int32_t Width, bool Latching) {
-    auto* b = MakeControl<tPXButton32>(F, Name, Caption, Left, Top, Width, 40);
-    b->SetLatching(Latching);
-    return b;
-}
-
 } // namespace
 
 TSnapshotTimingForm* SnapshotTimingForm() { return Form(); }
@@ -94,21 +87,21 @@ TSnapshotTimingForm::TSnapshotTimingForm(TComponent* AOwner) : TListForm(AOwner,
 
     int32_t x = GridLeft + TimecodeFrame->Width() + 12;
     DurationDisplayLabel = MakeControl<tPXLabel32>(this, "DurationDisplayLabel", "duration display", x, below, 150, 14);
-    DurationFramesButton = MakeButton(this, "DurationFramesButton", "Frames", x, below + 16, 74, true);
-    DurationDecimalButton = MakeButton(this, "DurationDecimalButton", "Decimal", x + 76, below + 16, 74, true);
+    DurationFramesButton = MakeButton(this, "DurationFramesButton", "Frames", x, below + 16, 74, 40, true);
+    DurationDecimalButton = MakeButton(this, "DurationDecimalButton", "Decimal", x + 76, below + 16, 74, 40, true);
     x += 160;
     RecordRecallTimesButton = MakeButton(this, "RecordRecallTimesButton", "enable capture_on insert " + ToLowerText(word),
-                                         x, below + 16, 120, true);
+                                         x, below + 16, 120, 40, true);
     UpdateRecallTimesButton = MakeButton(this, "UpdateRecallTimesButton",
                                          "update recall time for_selected " + ToLowerText(word), x + 124, below + 16,
-                                         116, false);
+                                         116, 40, false);
     // The offset row: the selection buttons open above the offset button, clear of the editor.
     const int32_t offsetLeft = GridLeft + TimecodeFrame->Width() + 12;
     AdjustRecallButton = MakeButton(this, "AdjustRecallButton", "Recall Offset_Edit Range", offsetLeft, below + 64, 150,
-                                    true);
+                                    40, true);
     OffsetLabel = MakeControl<tPXLabel32>(this, "OffsetLabel", "offset", offsetLeft + 160, below + 64, 50, 14);
-    AddButton = MakeButton(this, "AddButton", "+", offsetLeft + 160, below + 80, 44, true);
-    SubtractButton = MakeButton(this, "SubtractButton", "-", offsetLeft + 206, below + 80, 44, true);
+    AddButton = MakeButton(this, "AddButton", "+", offsetLeft + 160, below + 80, 44, 40, true);
+    SubtractButton = MakeButton(this, "SubtractButton", "-", offsetLeft + 206, below + 80, 44, 40, true);
     for (TControl* c : std::initializer_list<TControl*>{OffsetLabel, AddButton, SubtractButton}) c->SetVisible(false);
     DurationFramesButton->OnChange = [this](TObject* S) { DurationButtonChange(S); };
     DurationDecimalButton->OnChange = [this](TObject* S) { DurationButtonChange(S); };
