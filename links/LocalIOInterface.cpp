@@ -107,15 +107,33 @@ int32_t LocalIOMIDIPortCount(const tLocalIOBoard& Board) {
     return Board.Messenger ? std::clamp(Board.MIDIPortCount, 0, 3) : 0;
 }
 
+void LocalIOOpen(tLocalIOBoard& Board, std::unique_ptr<tSurfaceLink> Link) {
+    Board.Messenger = std::move(Link);
+    Board.Connected = false;
+    if (!Board.ServiceTimer) {
+        Board.ServiceTimer = std::make_unique<TTimer>(nullptr);
+        Board.ServiceTimer->SetInterval(LocalIOServiceInterval);
+        tLocalIOBoard* board = &Board;
+        Board.ServiceTimer->OnTimer = [board](TObject*) { LocalIOService(*board); };
+    }
+    Board.ServiceTimer->SetEnabled(Board.Messenger != nullptr);
+}
+
 void LocalIOClose(tLocalIOBoard& Board) {
+    if (Board.ServiceTimer) Board.ServiceTimer->SetEnabled(false);
     Board.Messenger.reset();
     Board.Connected = false;
 }
 
 void LocalIOService(tLocalIOBoard& Board) {
-    if (!Board.Messenger) return;
-    DrainSurfaceLink(*Board.Messenger, [&Board](const tSurfaceMessage& m) { LocalIOReceive(Board, m); });
-    Board.Connected = Board.Messenger->PortOK();
+    // What a report sets off (a snapshot fired by MIDI, a reset) may close the link: the
+    // draining stops with it.
+    for (tSurfaceMessage m; Board.Messenger;) {
+        Board.Messenger->ReceiveMessage(m);
+        if (m.empty()) break;
+        LocalIOReceive(Board, m);
+    }
+    Board.Connected = Board.Messenger && Board.Messenger->PortOK();
 }
 
 void LocalIOReceive(tLocalIOBoard& Board, const tSurfaceMessage& aMessage) {

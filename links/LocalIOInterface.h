@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "links/SurfaceLink.h"
+#include "platform/Timers.h"
 
 namespace zx {
 
@@ -37,6 +38,9 @@ public:
     // The two GPIO/MIDI units linked through the board; 1 = connected.
     int32_t LinkState1 = 0;
     int32_t LinkState2 = 0;
+    // Drains the link while it is open (made with the first link, kept when it closes, so that
+    // a report handled in its tick may close the link).
+    std::unique_ptr<TTimer> ServiceTimer;
 };
 
 // The console's board.
@@ -70,7 +74,12 @@ void LocalIOSetSampleRate(tLocalIOBoard& Board, uint8_t Value);
 void LocalIOSendShutdown(tLocalIOBoard& Board, uint8_t Value);
 void LocalIOSwitchTallying(tLocalIOBoard& Board);
 
-// Frees the link.
+// How often an open link is drained.
+inline constexpr uint32_t LocalIOServiceInterval = 10;   // ms
+// Hands the board its link and starts draining it on the main thread (LocalIOService every
+// tick of the service timer).
+void LocalIOOpen(tLocalIOBoard& Board, std::unique_ptr<tSurfaceLink> Link);
+// Frees the link and stops its service.
 void LocalIOClose(tLocalIOBoard& Board);
 // Drains the link: every report is checked and kept; a report that does not fit its layout
 // is logged on the link and changes nothing. Connected follows the link's state.

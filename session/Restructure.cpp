@@ -16,15 +16,26 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ChannelWidth.h"
+#include "foundation/CommandManager.h"
 #include "foundation/FormCalls.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
+#include "foundation/LogFile.h"
 #include "foundation/MacroCalls.h"
+#include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
 #include "modules/ModuleTypes.h"
+#include "platform/Files.h"
 #include "session/ConsoleSession.h"
+#include "session/FileSaveThread.h"
 #include "session/PlayerCalls.h"
+#include "session/SessionExternalCalls.h"
+#include "session/SessionFormCalls.h"
+#include "session/SessionLoad.h"
+#include "snapshots/Presets.h"
+#include "snapshots/Setlists.h"
+#include "snapshots/automation/Locates.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -40,6 +51,17 @@ uint8_t WidestGroup(const tConsoleRec& R) {
 
 // Types whose channel settings the captured snapshot carries.
 constexpr std::initializer_list<size_t> CarriedTypes = {1, 5, 6, 9, 10, 14, 15, 16, 17, 24, 27};
+
+// Every channel leaves every channel set, as the user would take it out.
+void ClearChannelSets() {
+    tConsole& C = *Console();
+    for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs, ctMatrixOutputs, ctControlGroups, ctMultis,
+                      ctSoftChannels, ctTalkbackInput})
+        if (tGroup* g = C.FindGroup(t))
+            for (tChannel* ch : *g)
+                for (uint8_t band : {0, 1})
+                    if (tController* c = ch->FindController(MasterChannelTypeOf(t), band, 239)) c->SetFromSurface(false, 0.0f);
+}
 
 // A route word carried bit for bit in a controller's value.
 float Route(uint32_t Word) { return std::bit_cast<float>(Word); }
@@ -199,8 +221,7 @@ public:
     }
 
     // Everything else, once the new console holds its values.
-    void PutBack(const tSessionStructure& S, const tConsoleRec& Running) {
-        (void)Running;
+    void PutBack(const tSessionStructure& S) {
         tConsole* console = Console();
         for (const auto& [id, player] : Players)
             if (tChannel* ch = console->FindChannelID(id)) ch->DataRec.CurrentPlayer = player;
@@ -329,7 +350,18 @@ bool PrepareNewConsole(tSessionStructure& S, bool DefaultAll) {
 
 bool NewSession(tSessionStructure& S, bool DefaultAll) {
     if (!CheckNoFileTransfer()) return false;
-    const tConsoleRec running = ConsoleMapGlobals().ConsoleRec;
+    // The editor holds every count within the model's limits; a structure given otherwise
+    // would build a console the model cannot run.
+    if (!S.WithinLimits()) {
+        WriteLogLine("Restructure refused: the structure is over the console's limits", "Restructure", "", "NewSession");
+        return false;
+    }
+    // The remote-control clients see the session go as for a load; a save still writing the
+    // session finishes first.
+    SessionExternalCalls().RemoteSessionLoadStarts();
+    WaitForSessionSave(true);
+    SessionFormCalls().SetWaitCursor(true);
+    SetNewSessionFlag(1);
     PrepareNewConsole(S, DefaultAll);
     const std::bitset<256>& clear = S.ClearSettings;
     tRemembered kept;
@@ -340,11 +372,17 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
             if (g->ID < 127 && clear.test(g->ID))
                 for (tChannel* ch : *g) ClearRoutes(*ch);
     if (clear.test(csClearAudioIO)) S.ClearCopiedAudio();
+    if (clear.test(csPresets)) ReplacePresetsList(nullptr);
+    if (clear.test(csAutomation)) ReplaceLocatesList(nullptr);
     kept.Take(S);
 
     // Cleared snapshots go with their pool and groups, before the capture: the captured
     // snapshot keeps its own module snapshots but reads the running store's settings.
-    if (clear.test(csSnapshots)) ReplaceSnapshotList(nullptr);
+    if (clear.test(csSnapshots)) {
+        // The setlists name snapshots: they go first.
+        ReplaceSnapshotSetList(nullptr);
+        ReplaceSnapshotList(nullptr);
+    }
 
     // The running console's values, unless every type they belong to is cleared.
     std::unique_ptr<tConsoleSnapshot> captured;
@@ -383,6 +421,9 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
                                                    S.Multis.IDs, S.Inputs.StereoModes, S.Auxes.StereoModes,
                                                    S.Groups.StereoModes, S.Multis.StereoModes);
     kept.PutBackSlots(S);
+    // The new session is named by the editor and saved into the old one's folder.
+    Session().SessionTitle = S.Title.substr(0, 255);
+    Session().SessionFileName = ExtractFilePath(Session().SessionFileName);
     // Left behind, a macro trigger or a player of a channel that went would belong to
     // whichever channel takes its number next.
     for (uint16_t id : runningIDs)
@@ -419,16 +460,20 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         captured->Recall();
         captured.reset();
     }
-    kept.PutBack(S, running);
+    kept.PutBack(S);
 
     StartConsoleSession();
     AutoRoute(S);
+    if (clear.test(csChannelSets)) ClearChannelSets();
     for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs}) Console()->ResetDefaultNames(t);
     if (DefaultAll) {
         S.ClearSettings = S.RevertClearSettings;
         S.AutoRouting = S.RevertAutoRouting;
     }
+    SetNewSessionFlag(0);
+    CommandList().Execute(cmSaveSessionView, 0, 0, 1, false);
     FormCalls().ShowWarning(0, RestructuredWarning);
+    SessionFormCalls().SetWaitCursor(false);
     return true;
 }
 

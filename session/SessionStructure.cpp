@@ -94,6 +94,7 @@ void InsertAtRow(tChannelOrder& List, int32_t Row, uint16_t ID, uint8_t Width) {
 void tSessionStructure::Open() {
     NewConsoleRec = Folded(RunningRec());
     NewConsoleOptionsRec = ConsoleMapGlobals().ConsoleOptions;
+    Title = Session().SessionTitle;
     ClearSettings.reset();
     AutoRouting.reset();
     AuxSendPrePost = 0;
@@ -111,6 +112,7 @@ void tSessionStructure::Open() {
 }
 
 void tSessionStructure::Revert() {
+    Title = Session().SessionTitle;
     NewConsoleRec = Folded(RunningRec());
     NewConsoleOptionsRec = ConsoleMapGlobals().ConsoleOptions;
     ClearSettings = RevertClearSettings;
@@ -137,6 +139,7 @@ void tSessionStructure::SetDefaultAll(bool On) {
         AuxSendPrePost = 0;
         DirectSendPrePost = 0;
         Inputs.StereoModes.clear();
+        Title.clear();
     } else {
         NewConsoleRec = Folded(RunningRec());
         NewConsoleOptionsRec = ConsoleMapGlobals().ConsoleOptions;
@@ -203,6 +206,24 @@ tStructureLimits tSessionStructure::RecalcAudioResources() {
     const int32_t matrix = ConsoleMatrixOutputLimit(type, true);
     L.MatrixOutputsMax = std::min(matrix, matrix + r.nMatrixOutputs);
     return L;
+}
+
+bool tSessionStructure::WithinLimits() {
+    const tConsoleRec asked = NewConsoleRec;
+    const tStructureLimits L = RecalcAudioResources();
+    NewConsoleRec = asked;
+    // What the running console has already runs: only a count raised past its limit is over.
+    const tConsoleRec& run = RunningRec();
+    int32_t runningInputs = InputTotal(run);
+    if (const tGroup* g = Console() ? Console()->FindGroup(ctInputs) : nullptr)
+        for (const tChannel* ch : *g) runningInputs += ch->DataRec.StereoMode == 2 ? 1 : 0;
+    int32_t runningBusses = 4;
+    for (size_t w = 1; w <= 8; ++w) runningBusses += static_cast<int32_t>(w) * (run.nAuxes[w - 1] + run.nGroups[w - 1]);
+    auto over = [](int32_t Asked, int32_t Limit, int32_t Running) { return Asked > Limit && Asked > Running; };
+    return !over(InputsUsed(), L.ProcessingLimit, runningInputs) && !over(BussesUsed(), L.BussLimit, runningBusses) &&
+           !over(asked.nMatrixOutputs, L.MatrixOutputsMax, run.nMatrixOutputs) &&
+           !over(asked.nMatrixInputs, MatrixInputsMax, run.nMatrixInputs) &&
+           !over(asked.nControlGroups, L.ControlGroupsMax, run.nControlGroups);
 }
 
 int32_t tSessionStructure::ChangeCount(tStructureCount Kind, uint8_t Width, const std::string& Text) {
@@ -450,39 +471,67 @@ void tSessionStructure::SetInitialBussIDs() {
     tChannelAllocation& A = ChannelAllocation();
     A.ResetBussTable();
     tConsole* console = Console();
+    // The busses of outputs that go, and the legs the new outputs without busses need.
+    std::vector<int32_t> released;
+    int32_t needed = 0;
     for (uint8_t acType : {ctGroupOutputs, ctAuxOutputs}) {
-        const tGroup* group = console ? console->FindGroup(acType) : nullptr;
-        if (!group) continue;
         const tChannelOrder& list = acType == ctGroupOutputs ? Groups : Auxes;
         auto& row = *A.BussRow(acType);
-        for (const tChannel* ch : *group) {
-            const int32_t w = ch->DataRec.StereoMode;
-            if (w <= 1 || (ch->DataRec.BussID >> 8) != ctBusses) continue;
-            const int32_t first = ch->DataRec.BussID & 0xFF;
-            for (int32_t b = first; b <= first + w - 2 && b <= 255; ++b) A.AllocatedBusses.set(size_t(b));
-            const auto at = std::find(list.IDs.begin(), list.IDs.end(), ch->DataRec.ID);
-            if (at == list.IDs.end()) continue;
-            // Made wider, its legs would run into the next buss run: it takes new busses.
-            const size_t i = size_t(at - list.IDs.begin());
-            if (i < list.StereoModes.size() && static_cast<uint8_t>(list.StereoModes[i]) > w) continue;
-            row[ch->DataRec.ID & 0xFF] = static_cast<uint8_t>(first);
-        }
+        if (const tGroup* group = console ? console->FindGroup(acType) : nullptr)
+            for (const tChannel* ch : *group) {
+                const int32_t w = ch->DataRec.StereoMode;
+                if (w <= 1 || (ch->DataRec.BussID >> 8) != ctBusses) continue;
+                const int32_t first = ch->DataRec.BussID & 0xFF;
+                const auto at = std::find(list.IDs.begin(), list.IDs.end(), ch->DataRec.ID);
+                const size_t i = size_t(at - list.IDs.begin());
+                // Made wider, its legs would run into the next buss run: it takes new busses.
+                const bool keeps = at != list.IDs.end() &&
+                                   !(i < list.StereoModes.size() && static_cast<uint8_t>(list.StereoModes[i]) > w);
+                for (int32_t b = first; b <= first + w - 2 && b <= 255; ++b) {
+                    A.AllocatedBusses.set(size_t(b));
+                    if (!keeps && b >= 8) released.push_back(b);
+                }
+                if (keeps) row[ch->DataRec.ID & 0xFF] = static_cast<uint8_t>(first);
+            }
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (list.Width(i) > 1 && row[list.IDs[size_t(i)] & 0xFF] == 255) needed += list.Width(i) - 1;
     }
+    // The busses of outputs that went stay unused while there is room, so that no new
+    // output's legs take their IDs; without room the new outputs take them.
+    if (int32_t(256 - A.AllocatedBusses.count()) < needed)
+        for (int32_t b : released) A.AllocatedBusses.reset(size_t(b));
     A.BussTableSeeded = true;
 }
 
-void tSessionStructure::ClearCopiedAudio() {
-    tConsole* console = Console();
-    if (!console) return;
-    // Collected first: removing a copy changes socket controllers.
+namespace {
+
+// The rack output sockets that carry a copy of an input.
+std::vector<uint16_t> CopiedOutputSockets() {
     std::vector<uint16_t> copied;
+    const tConsole* console = Console();
+    if (!console) return copied;
     for (int32_t t = ctLocalSocketOutputs; t <= ctLocalSocketOutputs + 49; ++t)
         if (const tGroup* g = console->FindGroup(static_cast<uint8_t>(t)))
             for (const tChannel* ch : *g)
                 for (const tModule* m : *ch)
                     if (const auto* out = dynamic_cast<const tOutputSocketModule*>(m); out && out->CopiedToBy != 0)
                         copied.push_back(ch->DataRec.ID);
-    for (uint16_t id : copied) IOCalls().ReceiveCopyChannelAudio(CopyAudioMode, id, 0);
+    return copied;
+}
+
+} // namespace
+
+bool tSessionStructure::CopiedAudioInUse() const {
+    if (!CopiedOutputSockets().empty()) return true;
+    for (int32_t i = 0; i < RackCount; ++i)
+        if (Rack(i).Reserved[1] != 0) return true;
+    return false;
+}
+
+void tSessionStructure::ClearCopiedAudio() {
+    if (!Console()) return;
+    // Collected first: removing a copy changes socket controllers.
+    for (uint16_t id : CopiedOutputSockets()) IOCalls().ReceiveCopyChannelAudio(CopyAudioMode, id, 0);
     // A rack copying its inputs to another rack's outputs stops.
     for (int32_t i = 0; i < RackCount; ++i)
         if (Rack(i).Reserved[1] != 0) CommandList().Execute(AudioIOSection, CopyAudioToPortCommand, i, 0, false);

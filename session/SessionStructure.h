@@ -95,6 +95,10 @@ public:
     uint8_t RevertAuxSendPrePost = 0;
     uint8_t RevertDirectSendPrePost = 0;
 
+    // The title field: the session title when the editor opens or reverts, empty after
+    // DEFAULT ALL; the new session's title (255 characters at most).
+    std::string Title;
+
     tChannelOrder Inputs, Auxes, Groups, Multis;
     int32_t InputStereoCount = 0;
 
@@ -138,6 +142,8 @@ public:
     void SetInitialBussIDs();
     // Stops every copied-audio connection of the racks' outputs.
     void ClearCopiedAudio();
+    // Some rack output carries copied audio, or a rack copies its inputs to another.
+    bool CopiedAudioInUse() const;
 
     // The channel order editor's edits on the list of inputs, auxes or groups (channel type
     // 1, 5 or 6). Rows are 1-based; a row past the end means the end. Each keeps the counts
@@ -156,6 +162,9 @@ public:
     // inputs numbered from scratch.
     bool PrepareOrderList(uint8_t acType);
 
+    // Whether NewConsoleRec keeps within every upper limit of the resource rules, a count
+    // the running console already has counting as within (the record is left as it was).
+    bool WithinLimits();
     // 4 + the buss legs of every aux and group.
     int32_t BussesUsed() const;
     // Width 2 entries count twice.

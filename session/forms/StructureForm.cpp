@@ -15,6 +15,7 @@
 #include "foundation/SessionState.h"
 #include "platform/UnitState.h"
 #include "session/Restructure.h"
+#include "session/SessionExternalCalls.h"
 #include "session/SessionLoad.h"
 #include "session/SessionNetCalls.h"
 #include "session/forms/ChannelOrderForm.h"
@@ -376,8 +377,8 @@ void TStructureForm::FormCreate(TObject* Sender) {
     // 2.
     Structure.Open();
     // 3.
-    WavesIndicator->SetVisible(ControllerChangeState().PluginRackIntegration);
-    FourierIndicator->SetVisible(false);
+    WavesIndicator->SetVisible(SessionExternalCalls().PluginRackActive());
+    FourierIndicator->SetVisible(SessionExternalCalls().FourierConnected(false));
     ClearEffectsButton->Font().SetName("Times New Roman");
     ClearEffectsButton->Font().SetStyle(TFontStyles(fsBold | fsItalic));
     // 4.
@@ -725,6 +726,18 @@ void TStructureForm::OKButtonChange(TObject*) {
         Confirm(DefaultAllQuestion, &TStructureForm::AskSwitchEngine);
         return;
     }
+    // Copies do not survive a change across 96 kHz.
+    const bool highNow = ConsoleMapGlobals().ConsoleRec.SampleFrequency >= 96000;
+    const bool highNew = Structure.NewConsoleRec.SampleFrequency >= 96000;
+    if (highNow != highNew && !Structure.ClearSettings.test(csClearAudioIO) && Structure.CopiedAudioInUse()) {
+        Confirm(ClearCopiedAudioQuestion, &TStructureForm::ClearCopiedAudioAndGo);
+        return;
+    }
+    AskSwitchEngine();
+}
+
+void TStructureForm::ClearCopiedAudioAndGo() {
+    Structure.ClearCopiedAudio();
     AskSwitchEngine();
 }
 
@@ -787,8 +800,9 @@ void StructurePanelCommandValue(int32_t Value) {
         return;
     }
     if (Value == 2 && form) {
+        // The channel order panel lies inside the structure panel: the two are on top together.
         TChannelOrderForm* order = ChannelOrderForm();
-        if (!form->IsOnTop() && !(order && order->IsOnTop())) {
+        if (!form->IsOnTop()) {
             form->BringToFront();
             if (order) order->BringToFront();
         } else {

@@ -20,6 +20,7 @@ inline constexpr uint16_t StructurePanelCommand = 401;
 inline constexpr uint8_t StructureSecuritySection = 1;
 
 inline constexpr const char* DefaultAllQuestion = "All settings will return to defaults. Continue?";
+inline constexpr const char* ClearCopiedAudioQuestion = "Changing Sample Rate will clear all Copied Audio. Continue?";
 inline constexpr const char* SwitchEngineQuestion =
     "Switch audio to other engine while restructuring?\r\n(If not, then do not switch surfaces until restructuring is "
     "complete)";
@@ -141,6 +142,7 @@ private:
     void Confirm(const std::string& Question, void (TStructureForm::*Yes)());
     void CloseConfirmation();
     void AskSwitchEngine();
+    void ClearCopiedAudioAndGo();
     void StartNewSession();
     void DefaultAllOff();
 

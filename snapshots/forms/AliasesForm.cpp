@@ -16,6 +16,7 @@
 #include "snapshots/Aliases.h"
 #include "snapshots/RecallScope.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotForms.h"
 #include "ui/FormControls.h"
 
 namespace zx {
@@ -192,6 +193,10 @@ TAliasesForm::TAliasesForm(TComponent* AOwner) : TListForm(AOwner, &AliasList) {
                            SelectPanel->Width(), SelectPanel->Height());
     SelectConfirmButton->OnChange = [this](TObject* S) { DeleteConfirmButtonChange(S); };
     FAliasesChanged = AliasesChanged().Subscribe([this] {
+        if (Action == aaNone) GetValues();
+    });
+    // The snapshot views' refreshes reach the alias lists too.
+    FValuesRefreshed = SnapshotForms().ValuesRefreshed.Subscribe([this] {
         if (Action == aaNone) GetValues();
     });
 }

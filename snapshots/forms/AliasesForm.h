@@ -100,7 +100,7 @@ private:
     bool FSetting = false;
     // The row typed into is new (action 2): not yet an alias of its own.
     std::string FEditedName;
-    tSubscription FAliasesChanged;
+    tSubscription FAliasesChanged, FValuesRefreshed;
 };
 
 } // namespace zx

@@ -144,7 +144,13 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     ValueLabel->SetValue(ReadoutRest);
     ValueLabel->OnValueChange = [this](TObject* S) { ValueLabelValueChange(S); };
     ValueLabel->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    ValueLabel->OnChange = [this](TObject* S) { ValueLabelChange(S); };
     ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    // The pointer moved over the readout hands it the encoder too.
+    ValueIndicator->OnMouseMove = [this](TObject*, TShiftState, int32_t, int32_t) {
+        if (TouchTurnerCalls().TouchTurnerControl() != ValueLabel) AssignTouchTurn();
+    };
+    ValueLabel->OnMouseMove = ValueIndicator->OnMouseMove;
     HexEditButton = MakeButton(this, "HexEditButton", "Edit Hex", x2, GridTop, true);
     HexEditButton->OnChange = [this](TObject* S) { HexEditButtonChange(S); };
     HexEditPanel = Make<TPanel>(this);
@@ -156,6 +162,8 @@ TMIDIListForm::TMIDIListForm(TComponent* AOwner) : TListForm(AOwner) {
     HexEditLabel->SetName("HexEditLabel");
     HexEditLabel->SetParent(HexEditPanel);
     HexEditLabel->SetBounds(2, 4, 250, 28);
+    // Tab moves the editor to the next row, Shift+Tab to the previous one.
+    HexEditLabel->SetMessageHandler(WM_GETDLGCODE, [](TMessage& M) { M.Result = DLGC_WANTTAB; });
     HexEditLabel->OnKeyDown = [this](TObject* S, uint16_t& K, TShiftState Sh) { HexEditKeyDown(S, K, Sh); };
     HexEditLabel->OnKeyPress = [this](TObject* S, char& K) { HexEditKeyPress(S, K); };
     HexEditLabel->OnChange = [this](TObject*) { UpdateHexEditOK(); };
@@ -383,8 +391,17 @@ void TMIDIListForm::EditorExit(int32_t ACol, int32_t ARow) {
     const std::string text = editor ? editor->Text() : std::string();
     TListForm::EditorExit(ACol, ARow);
     if (editor) editor->SetModified(false);
+    if (typed) ApplyTypedText(ACol, ARow, text);
+}
+
+void TMIDIListForm::ValueLabelChange(TObject*) {
+    ApplyTypedText(Grid->Col(), ActiveRow, ValueLabel->Caption());
+    ShowCursorCell();
+}
+
+void TMIDIListForm::ApplyTypedText(int32_t ACol, int32_t ARow, const std::string& text) {
     auto* e = const_cast<tMIDIListEntry*>(Entry(ARow));
-    if (!typed || !e || ACol < mlcDevice || ACol > mlcData2) return;
+    if (!e || ACol < mlcDevice || ACol > mlcData2) return;
     if (!Allowed()) {
         FillCell(ACol, ARow);
         return;
@@ -655,7 +672,8 @@ bool TMIDIListForm::CloseHexEdit() {
     return true;
 }
 
-void TMIDIListForm::HexEditKeyDown(TObject*, uint16_t& Key, TShiftState) {
+void TMIDIListForm::HexEditKeyDown(TObject*, uint16_t& Key, TShiftState Shift) {
+    if (Key == VK_TAB) Key = (Shift & ssShift) ? VK_UP : VK_DOWN;
     switch (Key) {
     case VK_UP:
     case VK_DOWN: {

@@ -116,6 +116,8 @@ public:
     void ListCloseButtonChange(TObject* Sender);
     void ValueLabelValueChange(TObject* Sender);
     void ValueIndicatorTouch(TObject* Sender);
+    // A value typed into the readout goes to the cursor cell.
+    void ValueLabelChange(TObject* Sender);
     void HexEditButtonChange(TObject* Sender);
     void HexEditOKButtonChange(TObject* Sender);
     void HexEditCancelButtonChange(TObject* Sender);
@@ -132,6 +134,8 @@ private:
     // The last row of the snapshot whose first row is First.
     int32_t LastSnapshotRow(int32_t First) const;
     void Step(int32_t Direction);
+    // Text typed for a cell (the cell editor or the readout) applied to its row's message.
+    void ApplyTypedText(int32_t ACol, int32_t ARow, const std::string& Text);
     // Ends the hex editor when its text may be stored (stored when changed); false leaves it open.
     bool CloseHexEdit();
     void UpdateHexEditOK();

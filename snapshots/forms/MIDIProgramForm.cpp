@@ -135,7 +135,13 @@ TMIDIProgramForm::TMIDIProgramForm(TComponent* AOwner) : TListForm(AOwner) {
     DisableButton->OnChange = [this](TObject* S) { DisableButtonChange(S); };
     ValueLabel->OnValueChange = [this](TObject* S) { ValueLabelValueChange(S); };
     ValueLabel->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    ValueLabel->OnChange = [this](TObject* S) { ValueLabelChange(S); };
     ValueIndicator->OnTouch = [this](TObject* S) { ValueIndicatorTouch(S); };
+    // The pointer moved over the readout hands it the encoder too.
+    ValueIndicator->OnMouseMove = [this](TObject*, TShiftState, int32_t, int32_t) {
+        if (TouchTurnerCalls().TouchTurnerControl() != ValueLabel) AssignTouchTurn();
+    };
+    ValueLabel->OnMouseMove = ValueIndicator->OnMouseMove;
     Grid->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
         GridMouseDown(S, B, Sh, X, Y);
         if (B == mbRight) GridRightButton(X, Y);
@@ -349,6 +355,17 @@ void TMIDIProgramForm::ProcessValueChange() {
 }
 
 void TMIDIProgramForm::ValueLabelValueChange(TObject*) { ProcessValueChange(); }
+
+void TMIDIProgramForm::ValueLabelChange(TObject*) {
+    const int32_t row = ActiveRow, slot = ColumnSlot(Grid->Col());
+    if (!RowSnapshot(row) || !slot) return;
+    if (!Allowed()) {
+        FillRow(row);
+        CursorMoved();
+        return;
+    }
+    WriteMIDItoSnapshots(row - 1, 0, ProgramChangeMessage(slot, TypedProgram(ValueLabel->Caption(), slot)));
+}
 
 void TMIDIProgramForm::ValueIndicatorTouch(TObject*) {
     if (TouchTurnerCalls().TouchTurnerControl() == ValueLabel) ValueLabel->SetEditable(true);

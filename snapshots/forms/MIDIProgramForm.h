@@ -75,6 +75,8 @@ public:
     void DisableButtonChange(TObject* Sender);
     void ValueLabelValueChange(TObject* Sender);
     void ValueIndicatorTouch(TObject* Sender);
+    // A program typed into the readout goes to the cursor cell.
+    void ValueLabelChange(TObject* Sender);
     void ListCloseButtonChange(TObject* Sender);
     void GridRightButton(int32_t X, int32_t Y);
 

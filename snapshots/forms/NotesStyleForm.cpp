@@ -192,6 +192,10 @@ void TNotesStyleForm::FormCreate(TObject* Sender) {
     SetLeft((1536 - Width()) / 2);
     SetTop((2048 - Height()) / 2);
     for (tPXLabel32* l : {TextSizeLabel, BrightnessLabel}) l->Font().SetColor(clWhite);
+    // The style buttons close up; the copy buttons stand one above the other.
+    ItalicButton->SetLeft(ItalicButton->Left() - 4);
+    UnderlineButton->SetLeft(UnderlineButton->Left() - 8);
+    for (tPXButton32* b : {ItalicButton, UnderlineButton}) b->TouchRect = b->BoundsRect();
 }
 
 void TNotesStyleForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {

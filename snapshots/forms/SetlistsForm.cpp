@@ -129,6 +129,9 @@ TSetlistsForm::~TSetlistsForm() {
 
 void TSetlistsForm::FormCreate(TObject* Sender) {
     TListForm::FormCreate(Sender);
+    // The designed client area, whatever the styling took for its title and border.
+    SetClientWidth(ClientWidthDesigned);
+    SetClientHeight(ClientHeightDesigned);
     SetTitle("Setlists");
     if (TouchServices().PixelsPerInch > 96) Rescale();
     // Under the snapshots panel's groups button, right edges aligned.
@@ -179,8 +182,9 @@ void TSetlistsForm::FillRow(int32_t ARow) {
 }
 
 void TSetlistsForm::RefreshRow(int32_t Row) {
-    // Snapshot rows name no setlist: only a full refresh concerns the panel.
+    // A row is refilled from the list (an edit given up shows the stored name again).
     if (Row == 0) GetValues();
+    else FillRow(Row);
 }
 
 // ---- Actions ----

@@ -64,7 +64,7 @@ public:
     void MoveSetlistCloseButtonChange(TObject* Sender);
     void DeleteSetLists();
 
-    // As a snapshot view: its rows are setlists, so snapshot rows and scrolling pass it by.
+    // As a snapshot view: its rows are setlists, so snapshot repaints and scrolling pass it by.
     void RepaintGrid() override { TListForm::RepaintGrid(); }
     void RepaintItem(int32_t) override {}
     void RefreshRow(int32_t Row) override;

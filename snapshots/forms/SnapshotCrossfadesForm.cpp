@@ -83,6 +83,9 @@ TSnapshotCrossfadesForm::TSnapshotCrossfadesForm(TComponent* AOwner) : TListForm
     Grid->SetBounds(GridLeft, GridTop, total + 4, gridHeight);
     Scroller->SetBounds(Grid->Left() + Grid->Width(), GridTop, Scroller->Width(), gridHeight);
     SelectPanel->SetVisible(false);
+    Grid->OnDrawCell = [this](TObject* S, int32_t C, int32_t R, const TRect& Rc, TGridDrawState St) {
+        CrossfadesGridDrawCell(S, C, R, Rc, St);
+    };
 
     MakeControl<tPXLabel32>(this, "FadeTimeLabel", "fade time:", GridLeft, below, 170, 14);
     FadeTimeFrame = MakeTimecodeEditor(this, GridLeft, below + 14);
@@ -147,6 +150,7 @@ const tCrossfadeRow* TSnapshotCrossfadesForm::RowAt(int32_t ARow) const {
 }
 
 void TSnapshotCrossfadesForm::GetValues() {
+    const bool was = FSetting;
     FSetting = true;
     GetDecimalValues();
     EmptyList();
@@ -168,7 +172,7 @@ void TSnapshotCrossfadesForm::GetValues() {
     TListForm::GetValues();
     SetFadeTime(Grid->Col(), Grid->Row());
     RefreshRequired = false;
-    FSetting = false;
+    FSetting = was;
 }
 
 void TSnapshotCrossfadesForm::FillRow(int32_t ARow) {
@@ -200,6 +204,35 @@ bool TSnapshotCrossfadesForm::CellSelected(int32_t ACol, int32_t ARow) const {
 
 bool TSnapshotCrossfadesForm::CellHighlighted(int32_t ACol, int32_t ARow) {
     return ARow >= 1 && ACol >= CrossfadeFirstTimeColumn && CellSelected(ACol, ARow);
+}
+
+void TSnapshotCrossfadesForm::SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) {
+    TListForm::SetCellFont(AFont, ACol, ARow);
+    if (ARow == 0) {
+        AFont.SetColor(ACol >= CrossfadeFirstTimeColumn ? clBlue : clWhite);
+    } else if (ACol < CrossfadeFirstTimeColumn) {
+        AFont.SetColor(clWhite);
+        AFont.SetStyle(static_cast<TFontStyles>(AFont.Style() | fsBold));
+    }
+}
+
+void TSnapshotCrossfadesForm::CrossfadesGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect,
+                                                     TGridDrawState State) {
+    const TColor cell = CellColour, head = HeadColour, active = ActiveColour;
+    const tCrossfadeRow* r = RowAt(ARow);
+    const bool channelRow = r && r->Channel;
+    if (ARow == 0) {
+        HeadColour = ScaleColour(Color(), 2.5f);
+    } else if (ACol < CrossfadeFirstTimeColumn) {
+        CellColour = ScaleColour(Color(), channelRow ? 1.3f : 1.1f);
+    } else if (channelRow) {
+        CellColour = ScaleColour(cell, 1.1f);
+        ActiveColour = ScaleColour(active, 1.1f);
+    }
+    GridDrawCell(Sender, ACol, ARow, Rect, State);
+    CellColour = cell;
+    HeadColour = head;
+    ActiveColour = active;
 }
 
 void TSnapshotCrossfadesForm::ClearSelection() {

@@ -41,6 +41,8 @@ public:
     void TouchForm(uint8_t State, int32_t X, int32_t Y) override;
     bool CellHighlighted(int32_t ACol, int32_t ARow) override;
     bool VerticalLinesShown(int32_t, int32_t) override { return true; }
+    void SetCellFont(TFont& AFont, int32_t ACol, int32_t ARow) override;
+    void CrossfadesGridDrawCell(TObject* Sender, int32_t ACol, int32_t ARow, const TRect& Rect, TGridDrawState State);
 
     // A touch on a cell (grid row 0 is the column header row) and a touch moving on to another.
     void CellTouched(int32_t ACol, int32_t ARow);

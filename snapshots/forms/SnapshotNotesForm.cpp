@@ -371,7 +371,9 @@ void TSnapshotNotesForm::TouchForm(uint8_t State, int32_t X, int32_t Y) {
     case tsTouch:
         LastScrollTouchY = Y;
         FScrolling = Memo->BoundsRect().Contains(TPoint{X, Y});
-        if (FScrolling) Memo->SetSelStart(Memo->CharAtPoint(TPoint{X - Memo->Left(), Y - Memo->Top()}));
+        if (!FScrolling) break;
+        Memo->SetFocus();
+        Memo->SetSelStart(Memo->CharAtPoint(TPoint{X - Memo->Left(), Y - Memo->Top()}));
         break;
     case tsSlide:
         // Small movements of the finger do not scroll.

@@ -220,6 +220,10 @@ void TMacroLabelsForm::ConnectTransportButtons() {
                     FTransport[s] = std::make_unique<tControlTally>(*MacroButtons[s], *c, "MacroLabelsForm");
             if (FTransport[s]) FTransport[s]->RefreshValue();
             MacroLabels[s]->SetCaption(TransportKeys[s].Label);
+        } else {
+            // A reserved key past the transport's carries nothing, as on the surface.
+            MacroButtons[s]->SetValue(0);
+            MacroLabels[s]->SetCaption("");
         }
     }
     GetValues();

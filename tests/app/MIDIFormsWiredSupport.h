@@ -44,7 +44,7 @@ protected:
         auto m = std::make_unique<tSurfaceSerialMessenger>(0, 2, 115200);
         M = m.get();
         ASSERT_NE(M->GetComPort(), nullptr);
-        LocalIOBoard().Messenger = std::move(m);
+        LocalIOOpen(LocalIOBoard(), std::move(m));
     }
     void TearDown() override {
         if (MIDIProgramForm()) MIDIProgramForm()->Free();
@@ -108,6 +108,8 @@ protected:
         return cells;
     }
     bool BoardSends(const std::string& HexText) { return Unit.Write(HexText, M->GetComPort()); }
+    // One tick of the board link's service, as the program drains it.
+    static void ServiceTick() { LocalIOBoard().ServiceTimer->Fire(); }
     static std::string Stored(int32_t Snapshot) {
         const tConsoleSnapshot* s = SnapshotList().Snapshot(Snapshot);
         return s && s->MIDIlist ? H(s->MIDIlist->MIDIstrings) : std::string();

@@ -238,6 +238,12 @@ TEST_F(MIDIListFormWired, TheHexEditorStoresOnlyATextThatIsOneMessage) {
     EXPECT_EQ(Stored(0), "04 41 b0 07 7f 03 42 c0 05");
     EXPECT_EQ(f.HexEditRow, 2);
     EXPECT_EQ(f.HexEditLabel->Text(), "c0 05");
+    // Shift+Tab and Tab move it as Up and Down do.
+    SimulateKey(*f.HexEditLabel, VK_TAB, '\t', ssShift);
+    EXPECT_EQ(f.HexEditRow, 1);
+    EXPECT_EQ(f.HexEditLabel->Text(), "b0 07 7f");
+    SimulateKey(*f.HexEditLabel, VK_TAB, '\t');
+    EXPECT_EQ(f.HexEditRow, 2);
     // A text that is no message keeps the editor on its row.
     typeHex("9");
     SimulateKey(*f.HexEditLabel, VK_UP);
@@ -263,7 +269,10 @@ TEST_F(MIDIListFormWired, TheReadoutStepsTheCursorFieldForTheTouchTurnEncoder) {
     TMIDIListForm& f = Open();
     TapCell(f, 8, 1);
     EXPECT_EQ(f.ValueLabel->Caption(), "60");
-    TapControl(f, *f.ValueIndicator);
+    // The pointer moved over the readout gives it the encoder.
+    const TControl& area = *f.ValueIndicator;
+    f.SetBounds(std::min(0, 300 - area.Left()), 0, f.Width(), f.Height());
+    SimulateMouse(f, TMouseAction::Move, mbLeft, area.Left() + 5, area.Top() + 5);
     ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.ValueLabel);
     // The encoder turns the readout's raw value: above its rest a step up, below a step down.
     f.ValueLabel->SetValue(131);
@@ -273,6 +282,14 @@ TEST_F(MIDIListFormWired, TheReadoutStepsTheCursorFieldForTheTouchTurnEncoder) {
     f.ValueLabel->SetValue(120);
     f.ValueLabel->SetValue(100);
     EXPECT_EQ(Stored(0), "04 41 90 3b 40");
+    // Touched again, it takes a value typed on the keypad for the cursor cell.
+    TapControl(f, *f.ValueLabel);
+    ASSERT_NE(f.ValueLabel->Editor, nullptr);
+    for (int i = 0; i < 4; ++i) SimulateKey(*f.ValueLabel->Editor, VK_BACK);
+    for (char ch : std::string("70")) SimulateKey(*f.ValueLabel->Editor, static_cast<uint16_t>(ch), ch);
+    SimulateKey(*f.ValueLabel->Editor, VK_RETURN, '\r');
+    EXPECT_EQ(Stored(0), "04 41 90 46 40");
+    EXPECT_EQ(f.Grid->Cells(8, 1), "70");
 }
 
 TEST_F(MIDIListFormWired, RowsOutsideTheCurrentSetlistCannotBeChosen) {

@@ -15,6 +15,7 @@
 #include "snapshots/MIDImessages.h"
 #include "tests/app/MIDIFormsWiredSupport.h"
 #include "ui/ButtonList.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx::test_MIDIProgramFormWiredTest {
 
@@ -124,9 +125,26 @@ TEST_F(MIDIProgramFormWired, StepsRightButtonAndDisableWorkOnTheCursorCell) {
     EXPECT_EQ(Stored(1), "03 41 c0 0b 03 41 c1 7f");   // an empty cell takes program 127
     EXPECT_EQ(f.ValueLabel->Caption(), "128");
 
+    // The readout, once touched, is what the touch-turn encoder turns: above its rest a step up.
+    TapControl(f, *f.ValueIndicator);
+    ASSERT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.ValueLabel);
+    f.ValueLabel->SetValue(129);
+    EXPECT_EQ(Stored(1), "03 41 c0 0b");   // past 127: removed
+    f.ValueLabel->SetValue(100);
+    EXPECT_EQ(Stored(1), "03 41 c0 0b 03 41 c1 7f");
+    EXPECT_EQ(f.ValueLabel->Value(), 128);
+    // Touched again, the readout takes a program typed on the keypad for the cursor cell.
+    TapControl(f, *f.ValueLabel);
+    ASSERT_NE(f.ValueLabel->Editor, nullptr);
+    for (int i = 0; i < 4; ++i) SimulateKey(*f.ValueLabel->Editor, VK_BACK);
+    for (char ch : std::string("12")) SimulateKey(*f.ValueLabel->Editor, static_cast<uint16_t>(ch), ch);
+    SimulateKey(*f.ValueLabel->Editor, VK_RETURN, '\r');
+    EXPECT_EQ(Stored(1), "03 41 c0 0b 03 41 c1 0b");   // 12 counted from 1
+
     // Disable: on a program it sets the message's flag; on an empty cell it falls back off.
+    TapCell(f, 1, 2);   // the first touch after typing ends the keypad edit
     TapControl(f, *f.DisableButton);
-    EXPECT_EQ(Stored(1), "03 41 c0 0b 03 c1 c1 7f");
+    EXPECT_EQ(Stored(1), "03 41 c0 0b 03 c1 c1 0b");
     TapCell(f, 5, 2);
     EXPECT_EQ(f.DisableButton->Value(), 0);
     TapControl(f, *f.DisableButton);
@@ -138,10 +156,10 @@ TEST_F(MIDIProgramFormWired, StepsRightButtonAndDisableWorkOnTheCursorCell) {
     ControllerSettings().ConsoleLockState = LockLiveSecurity;
     LiveSecurityState().Sections = 1u << 5;
     RightClickCell(f, 3, 2);
-    EXPECT_EQ(Stored(1), "03 c1 c1 7f");
+    EXPECT_EQ(Stored(1), "03 c1 c1 0b");
     TapCell(f, 4, 2);
     TapControl(f, *f.PCIncButton);
-    EXPECT_EQ(Stored(1), "03 c1 c1 7f");
+    EXPECT_EQ(Stored(1), "03 c1 c1 0b");
 }
 
 TEST_F(MIDIProgramFormWired, TheFormsOpenEachOtherAndFollowTheBoardsPorts) {
@@ -219,20 +237,20 @@ TEST_F(MIDIProgramFormWired, AReceivedPairFiresItsSnapshotAndARecallSendsItsPair
     // Controller 17 value 40 on channel 16, at port 1: snapshot 3 is recalled, and the recall
     // sends its pair back on port 1.
     ASSERT_TRUE(BoardSends("05 22 bf 11 28 1f"));
-    LocalIOService(LocalIOBoard());
+    ServiceTick();
     EXPECT_EQ(l.CurrentSnapshotIndex, 2);
     EXPECT_EQ(Unit.ReadLike("05 22 bf 11 28 1f"), "05 22 bf 11 28 1f");
     // 19,126 fires the previous snapshot; a pair nobody holds fires nothing.
     ASSERT_TRUE(BoardSends("05 22 bf 13 7e 77"));
-    LocalIOService(LocalIOBoard());
+    ServiceTick();
     EXPECT_EQ(l.CurrentSnapshotIndex, 1);
     ASSERT_TRUE(BoardSends("05 22 bf 12 01 f9"));
-    LocalIOService(LocalIOBoard());
+    ServiceTick();
     EXPECT_EQ(l.CurrentSnapshotIndex, 1);
     // The option off: the pair is not heard.
     TapControl(f, *f.MIDIcontrolButton);
     ASSERT_TRUE(BoardSends("05 22 bf 11 28 1f"));
-    LocalIOService(LocalIOBoard());
+    ServiceTick();
     EXPECT_EQ(l.CurrentSnapshotIndex, 1);
 }
 

@@ -174,6 +174,8 @@ TEST_F(SetlistsFormTest, OneRowPerSetlistWithTheCurrentOneMarked) {
     EXPECT_EQ(f.Grid->ColWidths(0), 64);
     EXPECT_EQ(f.Grid->ColWidths(1), 170);
     EXPECT_EQ(f.Grid->DefaultRowHeight(), 26);
+    EXPECT_EQ(f.ClientWidth(), 376);
+    EXPECT_EQ(f.ClientHeight(), 405);
     const Names numbers = {"  1.", "  2.", "  3.", ""}, names = {"Matinee", "Evening", "Late", ""};
     for (int32_t r = 1; r <= 4; ++r) {
         SCOPED_TRACE(r);
@@ -249,6 +251,9 @@ TEST_F(SetlistsFormTest, TheTwoHundredAndFiftyFifthSetlistIsTheLast) {
     EXPECT_EQ(SnapshotSetList().Count(), 255);
     Type(f, "Last", VK_ESCAPE);
     EXPECT_EQ(f.Action, 0);
+    // Given up: the row shows the stored (empty) name again.
+    EXPECT_EQ(f.Grid->Cells(1, 255), "");
+    EXPECT_EQ(SnapshotSetList().SetList(254)->Name.str(), "");
     Sent.clear();
     paneltest::TakePopups();
     Tap(f, f.NewSetlistButton);

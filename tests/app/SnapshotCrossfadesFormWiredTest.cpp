@@ -11,6 +11,7 @@
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/LiveSecurity.h"
+#include "foundation/Utils.h"
 #include "platform/Input.h"
 #include "snapshots/SnapshotCrossfades.h"
 #include "snapshots/SnapshotData.h"
@@ -217,6 +218,28 @@ TEST_F(SnapshotCrossfadesFormWired, AFadeLongerThanTheCommandCarriesIsHeldAtTheL
     EXPECT_EQ(Sent[0], "1812/1204 1 " + std::to_string(1 * 65536 + 0xFFFF));
     for (uint16_t id : Inputs()) EXPECT_EQ(StoredFade(id, mtEQ), "ff ff 00 00") << id;
     EXPECT_EQ(StoredFade(Console()->FindGroup(ctAuxOutputs)->Items(0)->DataRec.ID, mtEQ), "00 00 00 00");
+}
+
+// Channel rows are drawn a tenth brighter than header rows; a selected time cell takes the
+// active colour, the same tenth brighter on a channel row.
+TEST_F(SnapshotCrossfadesFormWired, ChannelRowsAndSelectedCellsAreDrawnInTheirColours) {
+    ScopeFoldSet().set();
+    TSnapshotCrossfadesForm& f = Open();
+    TapCell(f, 0, HeaderRow(f, ctInputs));
+    TapCell(f, 4, 2);
+    f.SetBounds(0, 0, f.Width(), f.Height());
+    f.PaintNow();
+    const TBitmap32 shot = f.Snapshot();
+    const auto rgb = [](TColor c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+    const auto fill = [&](int32_t Col, int32_t Row) {
+        const TRect r = f.Grid->CellRect(Col, Row);
+        const int32_t x = f.Grid->ClientOrigin().X - f.ClientOrigin().X + r.Left + f.Grid->ColWidths(Col) - 8;
+        const int32_t y = f.Grid->ClientOrigin().Y - f.ClientOrigin().Y + r.Top + 4;
+        return shot.Pixel(x, y) & 0xFFFFFF;
+    };
+    EXPECT_EQ(fill(5, 1), rgb(f.CellColour));                      // the inputs' header
+    EXPECT_EQ(fill(5, 2), rgb(ScaleColour(f.CellColour, 1.1f)));   // input 1
+    EXPECT_EQ(fill(4, 2), rgb(ScaleColour(f.ActiveColour, 1.1f))); // selected
 }
 
 TEST_F(SnapshotCrossfadesFormWired, TheColumnHeaderSelectsTheColumnAndTheCloseButtonClosesThroughTheCommand) {

@@ -32,6 +32,7 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/KeyPad.h"
+#include "ui/Meters32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchServices.h"
 #include "ui/WarningForms.h"
@@ -200,6 +201,9 @@ TEST_F(SnapshotNotesFormTest, TheSelectedAndNextSnapshotsAreShownWithTheirScopeI
     l.Items(3)->MiscScope = 1u << 3 | 1u << 5;    // timed, transport
     TSnapshotNotesForm& f = Open();
     EXPECT_EQ(f.TitleLabel1->Caption(), "Snapshot Notes: 3.00 - Chorus");
+    // Wide enough for the title beside the close, CLEAR and STYLE buttons.
+    EXPECT_GE(f.Width(), TextWidthOf(f.TitleLabel1->Font(), f.TitleLabel1->Caption()) + f.CloseButton->Width() +
+                             f.ClearNotesButton->Width() + f.StyleButton->Width() + 60);
     EXPECT_EQ(f.CurrentSnapshotLabel->Caption(), "3.00  Chorus");
     EXPECT_EQ(f.NextSnapshotLabel->Caption(), "4.00  Outro");
     EXPECT_EQ(f.Memo->Text().substr(0, 12), "Cue the band");
@@ -304,6 +308,36 @@ TEST_F(SnapshotNotesFormTest, TheKeyboardButtonOpensTheKeypadAndEscapeClosesIt) 
     EXPECT_EQ(f.KeyPad, nullptr);
     EXPECT_EQ(f.KeyboardButton->Value(), 0);
     Application().ProcessMessages();
+}
+
+// A touch on the notes puts the caret under it; a slide of 5 pixels or more scrolls by a
+// quarter of its length in lines.
+TEST_F(SnapshotNotesFormTest, TouchesPutTheCaretAndSlidesScrollTheNotes) {
+    std::string notes;
+    for (int i = 0; i < 60; ++i) notes += "line " + std::to_string(i) + "\r\n";
+    SnapshotList().Items(2)->Notes = notes;
+    TSnapshotNotesForm& f = Open();
+    // The panel lies on the main window, which lays its text out only while shown.
+    MainUnit().MainForm->Show();
+    Application().ProcessMessages();
+    ASSERT_TRUE(f.Showing());
+    TMemo& memo = *f.Memo;
+    const int32_t x = memo.Left() + 4, y = memo.Top() + 4;
+    memo.SetSelStart(20);
+    f.TouchForm(tsTouch, x, y);
+    EXPECT_EQ(memo.SelStart(), 0);
+    f.TouchForm(tsSlide, x, y - 4);
+    EXPECT_EQ(memo.TopLine(), 0);
+    f.TouchForm(tsSlide, x, y - 40);
+    EXPECT_EQ(memo.TopLine(), 10);
+    EXPECT_EQ(f.LastScrollTouchY, y - 40);
+    f.TouchForm(tsRelease, x, y - 40);
+    // A slide that began outside the notes leaves them.
+    f.TouchForm(tsTouch, 2, 2);
+    f.TouchForm(tsSlide, 2, 200);
+    EXPECT_EQ(memo.TopLine(), 10);
+    f.TouchForm(tsRelease, 2, 200);
+    EXPECT_TRUE(Sent.empty());
 }
 
 // STYLE opens the style panel on the shown snapshot without changing it; each change goes to
@@ -422,6 +456,45 @@ TEST_F(SnapshotNotesFormTest, AColourPickedInTheFieldGoesToTheSelectedRole) {
     EXPECT_EQ(Sent[0].substr(0, 9), "1760/4 2 ");
     EXPECT_EQ(SnapshotList().Items(2)->NotesColour, s.Background);
     EXPECT_EQ(f.Memo->Color(), s.Background);
+}
+
+
+// STYLE sits 5 pixels right of CLEAR and the keyboard 5 pixels right of STYLE; the duration
+// bevel and meter follow the notes' width; with the plug-in rack or cue engine link the labels
+// narrow, the icons move 12 pixels left and that link's indicator shows in the same place.
+TEST_F(SnapshotNotesFormTest, TheLayoutFollowsTheNotesWidthAndTheLinks) {
+    struct tCase {
+        uint8_t IntegrationMode;
+        int32_t Shift;
+        bool Waves, Fourier;
+    };
+    const tCase cases[] = {{0, 0, false, false}, {1, 12, true, false}, {2, 12, false, true}};
+    const uint8_t mode = IOServices().IntegrationMode;
+    int32_t plainIcon = 0, plainLabel = 0;
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.IntegrationMode);
+        IOServices().IntegrationMode = c.IntegrationMode;
+        TSnapshotNotesForm& f = Open();
+        EXPECT_EQ(f.StyleButton->Left(), f.ClearNotesButton->Left() + f.ClearNotesButton->Width() + 5);
+        EXPECT_EQ(f.KeyboardButton->Left(), f.StyleButton->Left() + f.StyleButton->Width() + 5);
+        EXPECT_EQ(f.DurationBevel->Width(), f.Memo->Width() - 2);
+        EXPECT_EQ(f.DurationMeter->Width(), f.Memo->Width() - 4);
+        if (c.IntegrationMode == 0) {
+            plainIcon = f.ScopeIcons[0][0]->Left();
+            plainLabel = f.CurrentSnapshotLabel->Width();
+        }
+        EXPECT_EQ(f.ScopeIcons[1][0]->Left(), plainIcon - c.Shift);
+        EXPECT_EQ(f.NextSnapshotLabel->Width(), plainLabel - c.Shift);
+        for (int32_t row = 0; row < 2; ++row) {
+            EXPECT_EQ(f.WavesScopeIndicator[row]->Visible(), c.Waves);
+            EXPECT_EQ(f.FourierScopeIndicator[row]->Visible(), c.Fourier);
+            if (c.Shift != 0) EXPECT_EQ(f.FourierScopeIndicator[row]->Left(), f.WavesScopeIndicator[row]->Left());
+        }
+        f.SetWidth(f.Width() + 100);
+        EXPECT_EQ(f.DurationMeter->Width(), f.Memo->Width() - 4);
+        View(0);
+    }
+    IOServices().IntegrationMode = mode;
 }
 
 } // namespace

@@ -20,11 +20,15 @@
 #include "foundation/SessionServices.h"
 #include "platform/Input.h"
 #include "platform/StdCtrls.h"
+#include "io/CopyAudio.h"
+#include "modules/OutputSocketModule.h"
 #include "session/forms/ChannelOrderForm.h"
 #include "session/forms/StructureForm.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/ui/TouchCallsTestSupport.h"
+#include "tests/upward/IOCallsDouble.h"
+#include "tests/upward/SessionExternalCallsDouble.h"
 #include "tests/upward/SessionNetCallsDouble.h"
 #include "ui/ConfirmForms.h"
 #include "ui/WarningForms.h"
@@ -140,6 +144,11 @@ TEST_F(StructureFormWired, ThePanelCommandOpensOnePanelCentredWithTheRunningStru
     Load();
     CommandList().Execute(StructurePanelCommand, 0, 0, 2, false);   // nothing without a panel
     EXPECT_EQ(StructureForm(), nullptr);
+    // The channel order panel and its edits need the structure panel's lists.
+    CommandList().Execute(ChannelOrderCommand, coPanel, 0, ctAuxOutputs, false);
+    CommandList().Execute(ChannelOrderCommand, coAddChannel, 1, ctAuxOutputs * 65536 + 1, false);
+    EXPECT_EQ(ChannelOrderForm(), nullptr);
+    EXPECT_EQ(Console()->FindGroup(ctAuxOutputs)->Count(), 6);
     TStructureForm& f = Open();
     EXPECT_EQ(f.Left(), (1536 - f.Width()) / 2);
     EXPECT_EQ(f.Top(), (2048 - f.Height()) / 2);
@@ -162,7 +171,23 @@ TEST_F(StructureFormWired, ThePanelCommandOpensOnePanelCentredWithTheRunningStru
 
     CommandList().Execute(StructurePanelCommand, 0, 0, 1, false);   // open already: the same one
     EXPECT_EQ(StructureForm(), &f);
-    CommandList().Execute(StructurePanelCommand, 0, 0, -1, false);   // toggles it closed
+    // 2: under another panel it comes to the front with its channel order panel; on top it closes.
+    OpenOrder(f, *f.AuxOrderButton);
+    TTouchForm* other = CreateForm<TTouchForm>(Form);
+    other->Show();
+    ASSERT_EQ(other->Parent(), f.Parent());
+    EXPECT_FALSE(f.IsOnTop());
+    CommandList().Execute(StructurePanelCommand, 0, 0, 2, false);
+    EXPECT_TRUE(f.IsOnTop());
+    EXPECT_NE(ChannelOrderForm(), nullptr);
+    other->Free();
+    CommandList().Execute(StructurePanelCommand, 0, 0, 2, false);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(StructureForm(), nullptr);
+    EXPECT_EQ(ChannelOrderForm(), nullptr);
+    CommandList().Execute(StructurePanelCommand, 0, 0, -1, false);   // toggles it open and closed
+    ASSERT_NE(StructureForm(), nullptr);
+    CommandList().Execute(StructurePanelCommand, 0, 0, -1, false);
     MainThreadQueue().Drain();
     EXPECT_EQ(StructureForm(), nullptr);
     CommandList().Execute(StructurePanelCommand, 0, 0, -1, false);
@@ -170,6 +195,39 @@ TEST_F(StructureFormWired, ThePanelCommandOpensOnePanelCentredWithTheRunningStru
     Tap(*StructureForm(), *StructureForm()->CancelButton);
     MainThreadQueue().Drain();
     EXPECT_EQ(StructureForm(), nullptr);
+}
+
+TEST_F(StructureFormWired, TheIndicatorsOfLinksAndExtensionsShowOnlyWithThem) {
+    const struct {
+        bool Links;
+        uint8_t Extensions;
+        bool Waves, Fourier, Sources;
+        const char* Snapshots;
+    } cases[] = {
+        {false, 0, false, false, false, "clear snapshots"},
+        {true, extBroadcast, true, true, true, "clear snapshots"},
+        {false, extTheatre, false, false, false, "clear cues"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Extensions));
+        std::vector<std::string> journal;
+        ::testsupport::tSessionExternalCallsDouble links{journal};
+        links.Active = c.Links;
+        if (StructureForm()) StructureForm()->Free();
+        if (Form) Form->Free();
+        Form = nullptr;
+        MainThreadQueue().Drain();
+        tConsoleRec rec = treetest::SmallRec({40}, {4, 2}, {4, 1});
+        rec.ExtensionsUsed = c.Extensions;
+        MakeForm().LoadSession(WriteSession("links.ses", 14, rec));
+        TStructureForm& f = Open();
+        EXPECT_EQ(f.WavesIndicator->Visible(), c.Waves);
+        EXPECT_EQ(f.FourierIndicator->Visible(), c.Fourier);
+        EXPECT_EQ(f.SourcesIndicator->Visible(), c.Sources);
+        EXPECT_TRUE(f.CargoRackIndicator->Visible());
+        EXPECT_FALSE(f.CargoRackIndicator->Enabled());
+        EXPECT_EQ(f.ClearSnapshotsButton->Caption(), c.Snapshots);
+    }
 }
 
 TEST_F(StructureFormWired, OtherConsoleTypesOfferOneHighRate) {
@@ -316,6 +374,31 @@ TEST_F(StructureFormWired, DefaultAllThenRevertGivesBackTheRunningStructure) {
     EXPECT_EQ(f.SessionTitleLabel->Caption(), "Matinee");
 }
 
+TEST_F(StructureFormWired, ConfirmedDefaultAllBuildsTheDefaultConsole) {
+    // The running console built here rather than loaded: the converter's own copy of a loaded
+    // session's snapshot outlives a restructure that empties the snapshots.
+    tConsoleRec rec = treetest::SmallRec({40}, {4, 2}, {4, 1});
+    rec.MasterGroupID = 0;
+    ConsoleMapGlobals().ConsoleRec = rec;
+    sessiontest::BuildConsole(14, rec);
+    Session().SessionTitle = "Matinee";
+    MakeForm();
+    TStructureForm& f = Open();
+    Tap(f, *f.DefaultAllButton);
+    Tap(f, *f.OKButton);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    Tap(*ask, *ask->YesButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(StructureForm(), nullptr);
+    EXPECT_EQ(Console()->FindGroup(ctInputs)->Count(), 32);
+    EXPECT_EQ(Console()->FindGroup(ctAuxOutputs)->Count(), 6);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.nMatrixOutputs, 8);
+    EXPECT_EQ(Session().SessionTitle, "");
+    // The clear set is back as it was when the panel opened.
+    EXPECT_TRUE(SessionServices().StructureClearSet.none());
+}
+
 TEST_F(StructureFormWired, AHighRateWithTooFewBussesFallsBackToThreeAndThree) {
     Load();
     TStructureForm& f = Open();
@@ -329,6 +412,56 @@ TEST_F(StructureFormWired, AHighRateWithTooFewBussesFallsBackToThreeAndThree) {
     Tap(f, *f.SR48Button);
     EXPECT_EQ(f.Structure.NewConsoleRec.SampleFrequency, 48000.0f);
     EXPECT_EQ(f.Structure.NewConsoleRec.BussingMode, 1);
+}
+
+TEST_F(StructureFormWired, AHighRateRestructureAsksBeforeItClearsCopiedAudio) {
+    Load();
+    auto copiedBy = [](uint16_t ID) {
+        const auto* out = dynamic_cast<tOutputSocketModule*>(Console()->FindChannelID(ID)->Items(0));
+        return out ? out->CopiedToBy : uint16_t(0xFFFF);
+    };
+    // Local input 1 copied to local output 1.
+    CopyChannelAudio(caCopy, 0x4E00, 0x1C00, false);
+    ASSERT_NE(copiedBy(0x4E00), 0);
+    TStructureForm& f = Open();
+    Tap(f, *f.SR96AButton);
+    Tap(f, *f.OKButton);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->MessageMemo->Text(), std::string(ClearCopiedAudioQuestion) + "\r\n");
+    Tap(*ask, *ask->NoButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(f.OKButton->Value(), 0);
+    EXPECT_NE(copiedBy(0x4E00), 0);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, 48000.0f);
+
+    // Cleared audio I/O goes anyway: no question.
+    Tap(f, *f.ClearAudioIO221Button);
+    Tap(f, *f.OKButton);
+    EXPECT_EQ(ConfirmFormsGlobals().ConfirmForm, nullptr);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(StructureForm(), nullptr);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, 96000.0f);
+}
+
+TEST_F(StructureFormWired, AnsweredYesTheCopiesStopBeforeTheRestructure) {
+    Load();
+    CopyChannelAudio(caCopy, 0x4E00, 0x1C00, false);
+    std::vector<uint16_t> cleared;
+    ::testsupport::tIOCallsDouble io;
+    io.OnReceiveCopyChannelAudio = [&](uint16_t, int32_t Output, int32_t Input) {
+        if (Input == 0) cleared.push_back(static_cast<uint16_t>(Output));
+    };
+    TStructureForm& f = Open();
+    Tap(f, *f.SR96AButton);
+    Tap(f, *f.OKButton);
+    tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+    ASSERT_NE(ask, nullptr);
+    Tap(*ask, *ask->YesButton);
+    MainThreadQueue().Drain();
+    EXPECT_EQ(cleared, (std::vector<uint16_t>{0x4E00}));
+    EXPECT_EQ(StructureForm(), nullptr);
+    EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.SampleFrequency, 96000.0f);
 }
 
 TEST_F(StructureFormWired, UnderTheConsoleLockOnlyCancelAndThreeRatesStayUsable) {

@@ -28,6 +28,7 @@
 #include "surfaces/Surfaces.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/forms/SurfaceForm.h"
+#include "surfaces/forms/MacroLabels.h"
 #include "surfaces/forms/SurfaceKeys.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
@@ -492,6 +493,31 @@ TEST_F(SurfaceFormKeys, TheSideScrollKeysReachTheNextStripWithAChannel) {
         for (const char* bytes : c.Unit) Unit.UnitSends(*S, bytes);
         EXPECT_EQ(keys, c.Keys);
     }
+}
+
+// The floating macro labels hear the macro commands: a rename, a key taken, a bank reserved for
+// the transport.
+TEST_F(SurfaceFormKeys, TheFloatingMacroLabelsFollowTheMacroCommands) {
+    StartConsole();
+    tMacrosList& macros = MacrosList();
+    macros.Clear();
+    for (const char* name : {"Lights", "Smoke"}) macros.CreateItem(macros.Count())->Name = name;
+    MacroLabelsCommand(false, 1);
+    TMacroLabelsForm* labels = MacroLabelsForm();
+    ASSERT_NE(labels, nullptr);
+    CommandList().Execute(510, 206, 0, 3 * 256 + 6, false);   // "Lights" on smart key 6
+    EXPECT_EQ(labels->MacroLabels[6]->Caption(), "Lights");
+    CommandList().ExecuteText(510, 205, 0, "Lamps", false);
+    EXPECT_EQ(labels->MacroLabels[6]->Caption(), "Lamps");
+    CommandList().Execute(510, 206, 1, 3 * 256 + 6, false);   // the key goes to "Smoke"
+    EXPECT_EQ(labels->MacroLabels[6]->Caption(), "Smoke");
+    // Bank 0 reserved: the first five keys name the transport, key 6 loses its macro.
+    CommandList().Execute(510, 209, 0, 1, false);
+    EXPECT_EQ(labels->MacroLabels[0]->Caption(), "REW");
+    EXPECT_EQ(labels->MacroLabels[4]->Caption(), "REC");
+    EXPECT_EQ(labels->MacroLabels[6]->Caption(), "");
+    labels->Close();
+    MainThreadQueue().Drain();
 }
 
 } // namespace

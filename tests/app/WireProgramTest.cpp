@@ -32,6 +32,8 @@
 #include "snapshots/SnapshotCrossfades.h"
 #include "snapshots/SnapshotTiming.h"
 #include "snapshots/SnapshotTransport.h"
+#include "snapshots/forms/MIDIProgramForm.h"
+#include "snapshots/forms/MIDIcontrolForm.h"
 #include "snapshots/forms/SnapshotGroupsForm.h"
 #include "io/Relays.h"
 #include "surfaces/LayerSelect.h"
@@ -94,6 +96,7 @@
 #include "session/Filing.h"
 #include "session/PlayerCalls.h"
 #include "snapshots/MIDImessages.h"
+#include "snapshots/MIDIcontrol.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotEngineCalls.h"
@@ -322,6 +325,14 @@ const tWiring kWiring[] = {
      true},
     {"snapshot notes view command",
      [] { return CommandList().Find(SnapshotNotesCommandSection, snNotesView) != nullptr; }, true},
+    {"MIDI program changes and control-by-MIDI form commands, pairs and the pair receiver",
+     [] {
+         return CommandList().Find(MIDIProgramCommandSection, mpForm) &&
+                CommandList().Find(MIDIcontrolCommandSection, mcForm) &&
+                CommandList().Find(MIDIcontrolCommandSection, mcChange) &&
+                CommandList().Find(MIDIcontrolCommandSection, mcClear) && !MIDIReceived().Empty();
+     },
+     true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {

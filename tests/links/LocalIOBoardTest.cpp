@@ -66,6 +66,24 @@ TEST_F(tBoardFixture, CommandsLeaveAsFramedSurfaceMessages) {
     EXPECT_EQ(b.RelayBits, 0x04030201u);
 }
 
+TEST_F(tBoardFixture, AnOpenedLinkIsDrainedByItsServiceTimerUntilItCloses) {
+    auto& b = LocalIOBoard();
+    LocalIOOpen(b, std::move(b.Messenger));
+    ASSERT_NE(b.ServiceTimer, nullptr);
+    EXPECT_TRUE(b.ServiceTimer->Enabled());
+    EXPECT_EQ(b.ServiceTimer->Interval(), LocalIOServiceInterval);
+    ASSERT_TRUE(BoardSends("03 1a 18 35"));   // 24 relays
+    b.ServiceTimer->Fire();
+    EXPECT_EQ(b.RelayCount, 24);
+    // A report handled in a tick may close the link: the tick ends without it.
+    tSubscription closer = MIDIReceived().Subscribe([&b](int32_t, std::string) { LocalIOClose(b); });
+    ASSERT_TRUE(BoardSends("04 22 c0 05 eb  03 1a 10 2d"));
+    b.ServiceTimer->Fire();
+    EXPECT_EQ(b.Messenger, nullptr);
+    EXPECT_FALSE(b.ServiceTimer->Enabled());
+    EXPECT_EQ(b.RelayCount, 24);   // the report after the MIDI was not read
+}
+
 TEST_F(tBoardFixture, ReportsAreKeptAndReadThroughTheQueries) {
     auto& b = LocalIOBoard();
     // Supplies 12.0 V, 5.0 V, 3.3 V raw 7 and 11.9 V, 5.1 V, 3.2 V raw 9; state bits 0, 2, 3, 4.

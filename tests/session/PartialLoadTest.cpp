@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "foundation/ChannelQueries.h"
 #include "foundation/Globals.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Names.h"
@@ -24,6 +25,8 @@
 #include "tests/session/StateDumpTestSupport.h"
 #include "tests/snapshots/SharedSnapshotsTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
+#include "tests/upward/SessionNetCallsDouble.h"
 
 namespace zx::test_PartialLoadTest {
 
@@ -57,6 +60,29 @@ std::map<uint16_t, float> ProbeValues() {
     return v;
 }
 
+// Every channel's name and the values of all its controllers that a snapshot keeps (the name
+// label's own value announces a rename), by channel ID.
+bool Stored(const tChannel& Ch, const tController& C) {
+    return C.Lib && (C.Lib->SnapshotType == 1 || C.Lib->SnapshotType == 3) && &C != Ch.LabelControl;
+}
+struct tChannelFields {
+    std::string Name;
+    std::vector<float> Values;
+    bool operator==(const tChannelFields&) const = default;
+};
+std::map<uint16_t, tChannelFields> ChannelFields() {
+    std::map<uint16_t, tChannelFields> v;
+    for (tGroup* g : *Console())
+        for (tChannel* ch : *g) {
+            tChannelFields& f = v[ch->DataRec.ID];
+            f.Name = ch->DataRec.Title.str();
+            for (tModule* m : *ch)
+                for (tController* c : *m)
+                    if (Stored(*ch, *c)) f.Values.push_back(c->NextValue);
+        }
+    return v;
+}
+
 class PartialLoad : public MainFormFixture {
 protected:
     void SetUp() override {
@@ -75,7 +101,10 @@ protected:
         // The second session: every probe moved, snapshots, racks of its own.
         for (tGroup* g : *Console())
             for (tChannel* ch : *g)
-                if (tController* c = Probe(*ch)) c->SetFromSnapshot(true, c->NextValue < 0.5f ? 1.0f : 0.0f);
+                if (tController* c = Probe(*ch)) {
+                    c->SetFromSnapshot(true, c->NextValue < 0.5f ? 1.0f : 0.0f);
+                    SetChannelName(*ch, "B" + std::to_string(ch->DataRec.ID & 0xFF));
+                }
         snaptest::TakeSharedSnapshots(SnapshotList(), 3, 2);
         for (tConsoleSnapshot* s : SnapshotList()) s->MacroIndex = 0;
         Rack(5).Kind = 7;
@@ -88,9 +117,11 @@ protected:
         // What a whole load of the second session gives.
         Load("other.ses");
         Other = ProbeValues();
+        OtherFields = ChannelFields();
         FileRacks = RackTable().ToBytes();
         Load("running.ses");
         ASSERT_EQ(ProbeValues(), Running);
+        RunningFields = ChannelFields();
         ASSERT_EQ(SnapshotList().Count(), 0);
         SetSessionModified(false);
     }
@@ -113,6 +144,7 @@ protected:
     testsupport::tFormCallsDouble Forms;
     const uint16_t OldBuild = Shared().ProgramBuild;
     std::map<uint16_t, float> Running, Other;
+    std::map<uint16_t, tChannelFields> RunningFields, OtherFields;
     tRackTableBytes FileRacks{};
 };
 
@@ -150,6 +182,13 @@ TEST_F(PartialLoad, EachRangeKindTakesItsChannelsWithinTheRange) {
             if (inRange && Other.at(id) != Running.at(id)) ++moved;
             EXPECT_EQ(value, inRange ? Other.at(id) : Running.at(id)) << "channel " << std::hex << id;
         }
+        // Field by field: a taken channel is as a whole load of the file leaves it, every other
+        // one as it was.
+        for (const auto& [id, fields] : ChannelFields()) {
+            const bool inRange = (id >> 8) == c.Type && (id & 0xFF) + 1 >= c.First && (id & 0xFF) + 1 <= c.Last;
+            const tChannelFields& want = inRange ? OtherFields.at(id) : RunningFields.at(id);
+            EXPECT_TRUE(fields == want) << "channel " << std::hex << id << " " << fields.Name;
+        }
         EXPECT_EQ(taken, c.Last - c.First + 1);
         EXPECT_GT(moved, 0);
         EXPECT_EQ(Session().SessionFileName, name);
@@ -163,15 +202,24 @@ TEST_F(PartialLoad, EachRangeKindTakesItsChannelsWithinTheRange) {
 }
 
 // Replacing the snapshots takes the file's list and leaves every channel; without macros the
-// snapshots fire none.
+// snapshots fire none, with them they keep their macros.
 TEST_F(PartialLoad, ReplacingSnapshotsTakesTheFilesListAlone) {
-    Choose({210});
-    CommandList().ExecuteText(cmLoadSessionFile, 0, 0, "D:\\Projects\\Show\\other.ses", false);
-    ASSERT_EQ(SnapshotList().Count(), 3);
-    EXPECT_EQ(SnapshotList().Items(2)->Name.str(), "Cue 3");
-    for (const tConsoleSnapshot* s : SnapshotList()) EXPECT_EQ(s->MacroIndex, -1);
-    EXPECT_EQ(ProbeValues(), Running);
-    EXPECT_NE(RackTable().ToBytes(), FileRacks);
+    const struct {
+        std::initializer_list<uint16_t> Elements;
+        int32_t MacroIndex;
+    } cases[] = {{{210}, -1}, {{210, 248}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.MacroIndex);
+        Load("running.ses");
+        ResetPartialLoad();
+        Choose(c.Elements);
+        CommandList().ExecuteText(cmLoadSessionFile, 0, 0, "D:\\Projects\\Show\\other.ses", false);
+        ASSERT_EQ(SnapshotList().Count(), 3);
+        EXPECT_EQ(SnapshotList().Items(2)->Name.str(), "Cue 3");
+        for (const tConsoleSnapshot* s : SnapshotList()) EXPECT_EQ(s->MacroIndex, c.MacroIndex);
+        EXPECT_EQ(ChannelFields(), RunningFields);
+        EXPECT_NE(RackTable().ToBytes(), FileRacks);
+    }
 }
 
 // The audio I/O devices bring the rack table and the port channels, and no section.
@@ -188,6 +236,29 @@ TEST_F(PartialLoad, AudioIODevicesBringTheRackTableAndNoSection) {
         if (port && Other.at(id) != Running.at(id)) ++moved;
     }
     EXPECT_GT(moved, 0);
+    // Field by field: the port channels as the file has them, the ranged kinds as they were
+    // (a socket's gain follows its rack, so channels fed by sockets may change with the table).
+    for (const auto& [id, fields] : ChannelFields()) {
+        const uint8_t t = static_cast<uint8_t>(id >> 8);
+        if (t >= 27 && t <= 126) EXPECT_TRUE(fields == OtherFields.at(id)) << std::hex << id;
+        else if (t <= 4 || (t >= 15 && t <= 17)) EXPECT_TRUE(fields == RunningFields.at(id)) << std::hex << id;
+    }
+}
+
+// A partial load cancels mirroring and tells the networked consoles nothing.
+TEST_F(PartialLoad, MirroringIsCancelledAndThePeersHearNothing) {
+    std::vector<std::string> journal;
+    testsupport::tSessionNetCallsDouble net{journal};
+    testsupport::tLinkCallsDouble links;
+    links.OnNetBroadcastCommandText = [&journal](uint16_t id, uint16_t, int32_t, const std::string& t) {
+        journal.push_back("net " + std::to_string(id) + " " + t);
+    };
+    net.Connected = net.Mirrored = true;
+    Choose({177});
+    SetRange(ctInputs, 1, 2);
+    CommandList().ExecuteText(cmLoadSessionFile, 0, 0, "D:\\Projects\\Show\\other.ses", true);
+    EXPECT_EQ(SessionLoadGlobals().LastLoadResult, 0);
+    EXPECT_EQ(journal, std::vector<std::string>{"cancel mirroring"});
 }
 
 // A second session that fails a check anywhere changes nothing, whatever was chosen.

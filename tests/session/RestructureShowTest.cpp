@@ -18,9 +18,15 @@
 #include "modules/OutputSocketModule.h"
 #include "session/ConsoleSession.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/automation/Locates.h"
 #include "session/Restructure.h"
+#include "foundation/RTControls.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/ShowContentsTestSupport.h"
+#include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/SessionBrowserCallsDouble.h"
+#include "tests/upward/SessionExternalCallsDouble.h"
+#include "tests/upward/SessionFormCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_RestructureShowTest {
@@ -35,8 +41,8 @@ class RestructureShow : public MainFormFixture {
 protected:
     // The builder's show of a type 14 console at 48 kHz: inputs 1, 2 mono and 3 stereo, a mono
     // and a stereo aux and group, loaded as the console loads a session.
-    void LoadShow() {
-        const std::string file = WriteShow({14, 0, false}, Folder + "/show.ses");
+    void LoadShow(uint8_t Extension = 0) {
+        const std::string file = WriteShow({14, Extension, false}, Folder + "/show.ses");
         Session().ConsoleType = 14;
         ASSERT_EQ(LoadConsoleSession(file), 0) << (Messages.empty() ? "" : Messages.front());
         ASSERT_NE(Console(), nullptr);
@@ -119,7 +125,17 @@ TEST_F(RestructureShow, EveryChangeKeepsWhatIsKeptByName) {
         const tGoing going = [&c](const tChannel& Ch) {
             return c.Going.contains(Ch.DataRec.ID) || (Ch.DataRec.ID >> 8 == ctBusses && c.Going.contains(Ch.DataRec.BussID));
         };
-        const std::map<std::string, tKept> kept = KeptChannels(*Console(), going);
+        // Input 1's compressor keyed by input 2.
+        tController* key = Console()->FindChannelID(0x100)->FindController(mtDynamics, 0, 22);
+        ASSERT_NE(key, nullptr);
+        key->SetFromSurfaceNow(false, std::bit_cast<float>(0x01010000u));
+        std::map<std::string, tKept> kept = KeptChannels(*Console(), going);
+        ASSERT_EQ(kept.at("mx256").Routes.at("5/0/22"), "mx257");
+        // A route to a channel that goes is not made again.
+        for (auto& [name, k] : kept)
+            for (auto& [at, to] : k.Routes)
+                for (uint16_t id : c.Going)
+                    if (to == "mx" + std::to_string(id)) to.clear();
         ASSERT_GT(kept.size(), 20u);
         // The triggers of a channel that goes go with it.
         std::vector<std::string> triggers = MacroTriggers(*Console());
@@ -257,6 +273,131 @@ TEST_F(RestructureShow, ClearedKindsAreRoutedAfreshToTheFirstRack) {
         for (uint8_t aux : {0, 1}) EXPECT_EQ(std::bit_cast<float>(value(id, mtAuxSend, aux, 4)), 1.0f) << id;
     }
     EXPECT_FALSE(RecallState().RecallInProgress);
+}
+
+TEST_F(RestructureShow, TheRestructureBeginsAndEndsAsTheConsoleSeesIt) {
+    LoadShow();
+    testsupport::tJournal j;
+    testsupport::tSessionExternalCallsDouble external{j};
+    external.Active = false;
+    testsupport::tSessionFormCallsDouble forms{j};
+    testsupport::tSessionBrowserCallsDouble browser{j};
+    testsupport::tFormCallsDouble warnings;
+    warnings.OnShowWarning = [&j](int32_t, const std::string& Text) {
+        j.push_back("warning " + Text);
+        return true;
+    };
+    Session().SessionFileName = Folder + "/show.ses";
+    S.Title = "Second half";
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(Session().SessionTitle, "Second half");
+    // Saved as a new session in the old one's folder.
+    EXPECT_EQ(Session().SessionFileName, Folder + "/");
+    ASSERT_GE(j.size(), 4u);
+    EXPECT_EQ(j.front(), "remote load starts");
+    EXPECT_EQ(j[1], "wait cursor 1");
+    // The save panel offers a new name in the old session's folder.
+    const std::vector<std::string> end(j.end() - 3, j.end());
+    EXPECT_EQ(end, (std::vector<std::string>{"open save " + Folder + "/session001.ses *.ses .ses 421",
+                                             "warning Session Restructured\r\nPlease save your new session",
+                                             "wait cursor 0"}));
+    EXPECT_EQ(RTControls().NewSessionFlag, 0);
+}
+
+TEST_F(RestructureShow, ClearedListsGoWithWhatNamesThem) {
+    const struct {
+        const char* Name;
+        size_t Bit;
+        std::function<void()> Check;
+    } cases[] = {
+        // The setlists name snapshots: they go with them, and no entry is left naming a
+        // freed snapshot.
+        {"snapshots", csSnapshots,
+         [] {
+             EXPECT_EQ(SnapshotNames(), std::vector<std::string>{});
+             EXPECT_EQ(Setlists(), std::vector<std::string>{});
+         }},
+        // The user's presets go, the channels' with them; the new console makes its factory
+        // effect presets again.
+        {"presets", csPresets,
+         [] {
+             for (const std::string& p : Presets()) EXPECT_FALSE(p.starts_with("mx")) << p;
+             EXPECT_EQ(KeptChannels(*Console()).at("mx256").Preset, "");
+             EXPECT_EQ(SnapshotNames(), (std::vector<std::string>{"cue 1", "cue 2"}));
+             EXPECT_EQ(LocatesList().Count(), 1);
+         }},
+        {"automation", csAutomation, [] { EXPECT_EQ(LocatesList().Count(), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadShow();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Setlists(), std::vector<std::string>{"act 1: cue 2 cue 1"});
+        ASSERT_EQ(KeptChannels(*Console()).at("mx256").Preset, "mx preset");
+        S.ClearSettings.set(c.Bit);
+        ASSERT_TRUE(NewSession(S, false));
+        c.Check();
+    }
+}
+
+TEST_F(RestructureShow, AChannelTakingTheNumberOfOneThatWentTakesNoneOfItsRoutes) {
+    LoadShow();
+    auto key = [] { return Console()->FindChannelID(0x100)->FindController(mtDynamics, 0, 22); };
+    key()->SetFromSurfaceNow(false, std::bit_cast<float>(0x01010000u));
+    // Input 2 goes; the next restructure adds an input, which takes its number again.
+    S.NewConsoleRec.nInputs[0] = 2;
+    S.DeleteChannels(ctInputs, S.Inputs, 1, 1);
+    ASSERT_TRUE(NewSession(S, false));
+    S.Open();
+    S.NewConsoleRec.nInputs[0] = 3;
+    S.AddDeleteChannels(coInputs);
+    ASSERT_TRUE(NewSession(S, false));
+    ASSERT_NE(Console()->FindChannelID(0x101), nullptr);
+    EXPECT_EQ(std::bit_cast<uint32_t>(key()->OutputValue), 0u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(key()->NextValue), 0u);
+    // Nor do the kept snapshots key input 1 by it.
+    for (const tConsoleSnapshot* snap : SnapshotList())
+        EXPECT_NE(std::bit_cast<uint32_t>(snap->GetControllerValue(key()->ID)), 0x01010000u) << snap->Name.str();
+}
+
+TEST_F(RestructureShow, ClearedChannelSetsLeaveEveryChannelOutOfEverySet) {
+    for (const bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "cleared" : "kept");
+        LoadShow();
+        // Input 1 in sets 1 and 3, the stereo group in set 26 (band 1 holds sets 25..48).
+        const struct {
+            uint16_t ID;
+            uint8_t Band;
+            uint32_t Sets;
+        } members[] = {{0x100, 0, 0x5}, {0x601, 1, 0x2}};
+        for (const auto& m : members) {
+            tController* c = Console()->FindChannelID(m.ID)->FindController(mtFader, m.Band, 239);
+            ASSERT_NE(c, nullptr);
+            c->SetFromSurfaceNow(false, std::bit_cast<float>(m.Sets));
+        }
+        S.ClearSettings.set(csChannelSets, cleared);
+        ASSERT_TRUE(NewSession(S, false));
+        for (const auto& m : members) {
+            const tController* c = Console()->FindChannelID(m.ID)->FindController(mtFader, m.Band, 239);
+            EXPECT_EQ(std::bit_cast<uint32_t>(c->NextValue), cleared ? 0u : m.Sets) << m.ID;
+        }
+    }
+}
+
+TEST_F(RestructureShow, ATheatreShowKeepsItsPlayersAndSections) {
+    LoadShow(2);
+    ASSERT_TRUE(ConsoleMapGlobals().TheatreFlag);
+    const std::vector<std::string> players = showtest::Players(*Console());
+    ASSERT_GT(players.size(), 2u);
+    const std::map<std::string, tKept> kept = KeptChannels(*Console());
+    ASSERT_EQ(kept.at("mx257").Player, "mx player A");
+    Console()->FindChannelID(0x501)->DataRec.Section = 3;
+    S.NewConsoleRec.nAuxes[0] = 2;
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(showtest::Players(*Console()), players);
+    const std::map<std::string, tKept> now = KeptChannels(*Console());
+    for (const auto& [name, k] : kept) EXPECT_EQ(now.at(name).Player, k.Player) << name;
+    EXPECT_EQ(Console()->FindChannelID(0x501)->DataRec.Section, 3);
 }
 
 } // namespace zx::test_RestructureShowTest

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <string>
 #include <vector>
@@ -181,8 +182,10 @@ TEST_F(RestructureTest, DefaultAllStartsFromTheDefaultStructure) {
     EXPECT_EQ(o.LEDBarBrightness, 255);
     EXPECT_TRUE(o.AutoExpandExcludesOff);
     EXPECT_EQ(SnapshotList().Count(), 0);
-    // Nothing carried: names and values start afresh.
-    EXPECT_EQ(Ch(0x103).DataRec.Title.str(), "Ch 4");
+    // Nothing carried: names and values start afresh; the inputs are routed to rack 1's
+    // inputs and named after them.
+    EXPECT_EQ(Ch(0x103).DataRec.Title.str(), "1:Mic 3");
+    EXPECT_EQ(std::bit_cast<uint32_t>(Ch(0x103).FindController(mtInput, 0, 0)->NextValue), 0x1D030000u);
     EXPECT_EQ(Ch(0x501).DataRec.Title.str(), "Aux 2");
     EXPECT_NE(Console()->FindController(ValueID)->NextValue, 0.25f);
     // The sets go back to those the editor opened with.
@@ -270,6 +273,45 @@ TEST_F(RestructureTest, SettingsOutsideTheControllersComeBackByChannelID) {
     S.ClearSettings.set(csSnapshots);
     ASSERT_TRUE(NewSession(S, false));
     EXPECT_NE(Console()->FindGroup(ctInputs)->GlobalModuleRecallScope, 0x12345u);
+}
+
+TEST_F(RestructureTest, StructuresOverTheModelsLimitsAreRefused) {
+    // Set directly, as no count control would let them through.
+    const struct {
+        const char* Name;
+        std::function<void(tConsoleRec&)> Edit;
+    } cases[] = {
+        {"inputs beyond the processing", [](tConsoleRec& r) { r.nInputs[0] = 254; }},
+        {"auxes beyond the busses", [](tConsoleRec& r) { r.nAuxes[1] = 130; }},
+        {"5.1 groups beyond the busses", [](tConsoleRec& r) { r.nGroups[5] = 43; }},
+        {"matrix outputs", [](tConsoleRec& r) { r.nMatrixOutputs = 255; }},
+        {"matrix inputs", [](tConsoleRec& r) { r.nMatrixInputs = 255; }},
+        {"control groups", [](tConsoleRec& r) { r.nControlGroups = 37; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        S.Open();
+        c.Edit(S.NewConsoleRec);
+        const tConsoleRec asked = S.NewConsoleRec;
+        const tConsole* before = Console();
+        EXPECT_FALSE(NewSession(S, false));
+        EXPECT_EQ(Console(), before);
+        EXPECT_EQ(S.NewConsoleRec, asked);
+        EXPECT_EQ(IDsOf(ctInputs).size(), 8u);
+        EXPECT_EQ(Ch(0x103).DataRec.Title.str(), "Vocal");
+    }
+    // At the limits it goes ahead: 253 inputs, and busses to the last one.
+    S.Open();
+    S.NewConsoleRec.nInputs[0] = 253;
+    S.AddDeleteChannels(coInputs);
+    S.NewConsoleRec.nAuxes[1] = static_cast<uint16_t>(3 + S.RecalcAudioResources().SpareBusses / 2);
+    EXPECT_TRUE(NewSession(S, false));
+    EXPECT_EQ(IDsOf(ctInputs).size(), 253u);
+    // A count the running session already holds runs, over the editor's maximum or not.
+    ConsoleMapGlobals().ConsoleRec.nControlGroups = 40;
+    S.Open();
+    EXPECT_TRUE(NewSession(S, false));
+    EXPECT_EQ(Console()->FindGroup(ctControlGroups)->Count(), 40);
 }
 
 } // namespace zx::test_RestructureTest

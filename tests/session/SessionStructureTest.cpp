@@ -464,6 +464,42 @@ TEST_F(SessionStructureTest, BussSeedingKeepsTheBussesOfKeptOutputs) {
     EXPECT_FALSE(ChannelAllocation().BussTableSeeded);
 }
 
+TEST_F(SessionStructureTest, BussesOfOutputsThatGoAreGivenUpOnlyWithoutRoom) {
+    // 124 stereo auxes on busses 8..131; the stereo master group on the reserved ones.
+    tRunning r;
+    for (uint16_t n = 0; n < 124; ++n) {
+        r.AuxIDs.push_back(static_cast<uint16_t>(0x500 + n));
+        r.AuxModes.push_back(2);
+    }
+    r.GroupIDs = {0x600};
+    r.GroupModes = Modes({2});
+    const struct {
+        const char* Name;
+        int32_t Replaced;      // stereo auxes that go, and as many new ones plus Extra
+        int32_t Extra;
+        size_t BussesTaken;    // after seeding
+    } cases[] = {
+        {"room for the new ones", 1, 0, 132},
+        {"no room: the old busses are taken again", 124, 1, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Run(r);
+        ASSERT_EQ(Console()->FindChannelID(0x57B)->DataRec.BussID, 0x783);
+        S.BuildChannelOrders(coAuxes | coGroups);
+        S.DeleteChannels(ctAuxOutputs, S.Auxes, 2, c.Replaced);
+        S.AddChannels(ctAuxOutputs, S.Auxes, 2, c.Replaced + c.Extra);
+        S.SetInitialBussIDs();
+        EXPECT_EQ(ChannelAllocation().AllocatedBusses.count(), c.BussesTaken);
+        // The kept auxes keep their busses either way.
+        if (c.Replaced < 124) {
+            EXPECT_EQ((*ChannelAllocation().BussRow(ctAuxOutputs))[0], 8);
+        }
+        Session().Console.reset();
+        ResetAllUnits();
+    }
+}
+
 } // namespace zx::test_SessionStructureTest
 
 namespace zx::test_SessionStructureTest {

@@ -538,6 +538,9 @@ const std::vector<std::string>& CoveredUnits() {
         // the open setlists and cue modes panels, which no load touches (the setlists panel
         // reads the loaded list again)
         "SetlistsForm", "CueModesForm",
+        // the open MIDI program changes and control-by-MIDI forms and the MIDI control
+        // listeners, which no load touches
+        "MIDIProgramForm", "MIDIcontrolForm", "MIDIcontrol",
         // platform hooks, the program folder and the application's main form, which no load
         // touches
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
