@@ -34,6 +34,7 @@
 #include "snapshots/AutoChannels.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotSurfaceCalls.h"
 #include "snapshots/automation/TimecodeTransport.h"
 #include "snapshots/automation/TransportModules.h"
 
@@ -207,7 +208,15 @@ int32_t LoadConsoleSession(const std::string& FileName, const tFileHeader* Heade
 void CloseConsoleSession() {
     WaitForSessionSave(true);
     WriteLogLine("closing session");
+    IOServices().CopyAudioListen = false;
     ResetSoloClear();
+    SnapshotSurfaceCalls().ClearActiveSpill();
+    // A machine under control stops with the session.
+    if (const tTransportModule* transport = FindTransportModule();
+        transport && ConsoleMapGlobals().ConsoleRec.TransportSend != 0) {
+        TimecodeOptionsOff();
+        if (transport->StopControl) TransportModule().ProcessOutput(*transport->StopControl);
+    }
     SessionFormCalls().SetFormsOpen(false);
     SessionFormCalls().CloseConsoleForms(false);
     ConsoleCommand(601, 0, 1);
@@ -223,6 +232,7 @@ void CloseConsoleSession() {
         if (SessionCalls().ProgramExitCode() != RestartExitCode) {
             SessionLinkCalls().ClearEngine();
             SessionLinkCalls().LocalIOResetHold(0);
+            if (SessionExternalCalls().PluginRackActive()) SessionExternalCalls().PluginRackAudioOff();
         }
     }
     // The diagnostics count no delays of a session that has gone.

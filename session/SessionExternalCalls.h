@@ -49,6 +49,8 @@ public:
     virtual void SendPendingRemoteSessionEvent() { NoteUnregisteredCall("External.SendPendingRemoteSessionEvent"); }
     // The plug-in rack's audio state set after its ports were aligned.
     virtual void SetPluginRackAudioState() { NoteUnregisteredCall("External.SetPluginRackAudioState"); }
+    // The plug-in rack's audio switched off when the engine is reset at a close.
+    virtual void PluginRackAudioOff() { NoteUnregisteredCall("External.PluginRackAudioOff"); }
 };
 inline tSessionExternalCalls& SessionExternalCalls() { return tUpward<tSessionExternalCalls>::Get(); }
 

@@ -188,6 +188,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"External.StartKlang", [] { SessionExternalCalls().StartKlang(); }},
         {"External.SendPendingRemoteSessionEvent", [] { SessionExternalCalls().SendPendingRemoteSessionEvent(); }},
         {"External.SetPluginRackAudioState", [] { SessionExternalCalls().SetPluginRackAudioState(); }},
+        {"External.PluginRackAudioOff", [] { SessionExternalCalls().PluginRackAudioOff(); }},
         // Nor the console forms that a session change closes, creates and refreshes.
         {"SessionForms.CloseConsoleForms", [] { SessionFormCalls().CloseConsoleForms(true); }},
         {"SessionForms.CloseSessionForms", [] { SessionFormCalls().CloseSessionForms(); }},

@@ -9,6 +9,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Limits.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/NVRManager.h"
@@ -19,11 +20,13 @@
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
 #include "snapshots/MixPasses.h"
+#include "snapshots/automation/TimecodeTransport.h"
 #include "snapshots/automation/TransportModules.h"
 #include "tests/session/ConsoleSessionTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleSessionTest {
@@ -168,9 +171,49 @@ TEST_F(ConsoleSession, CloseAwaitsTheSaveAndQuietensEverything) {
     EXPECT_TRUE(FileExists(Folder + "/saved.ses"));
     const tJournal expected = {"forms open 0",     "close console forms 0", "command 601/0 1", "close session forms",
                                "stop metering",    "clear surfaces",        "optocore 0 255 0", "optocore 1 255 0",
-                               "clear engine",     "local I/O hold 0"};
+                               "clear engine",     "local I/O hold 0",      "plug-in rack audio off"};
     EXPECT_EQ(J, expected);
     EXPECT_EQ(ConsoleSessionState().Phase, tSessionPhase::Closed);
+}
+
+// A close stops listening to copied audio and, when the console sends machine control through
+// the transport, switches control line B off and presses stop; the plug-in rack's audio goes
+// off only while its link is active.
+TEST_F(ConsoleSession, CloseStopsTheMachineAndTheCopiedAudio) {
+    testsupport::tLinkCallsDouble links;
+    links.OnLocalIOSetControlLineB = [&](uint8_t l, bool on) {
+        J.push_back("line B " + std::to_string(l) + " " + std::to_string(on));
+    };
+    links.OnLocalIOSendTransportCommand = [&](uint8_t c) { J.push_back("transport " + std::to_string(c)); };
+    const struct {
+        const char* Name;
+        bool Transport;
+        uint8_t TransportSend;
+        bool PluginRack;
+        std::vector<std::string> Got;
+    } cases[] = {
+        {"machine control sent", true, 1u << tm9pin, false, {"line B 3 0", "line B 4 0", "transport 1"}},
+        {"transport without machine control", true, 0, true, {"plug-in rack audio off"}},
+        {"no transport module", false, 1u << tmMIDI, false, {}},
+    };
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Transport) TransportModule();
+        else ResetTransportModule();
+        ConsoleMapGlobals().ConsoleRec.TransportSend = c.TransportSend;
+        External.Active = c.PluginRack;
+        IOServices().CopyAudioListen = true;
+        J.clear();
+        CloseConsoleSession();
+        std::vector<std::string> got;
+        for (const std::string& e : J)
+            if (e.starts_with("line B") || e.starts_with("transport") || e.starts_with("plug-in")) got.push_back(e);
+        EXPECT_EQ(got, c.Got);
+        EXPECT_FALSE(IOServices().CopyAudioListen);
+        StartConsoleSession();
+    }
+    ResetTransportModule();
 }
 
 // The callers close the running session before they load; a load that fails then leaves the
@@ -341,6 +384,36 @@ TEST_F(ConsoleSession, PluginRackPortsFollowTheLinkKind) {
         EXPECT_EQ(got, c.Commands);
         for (const auto& [n, kind] : c.After) EXPECT_EQ(Rack(n).Kind, kind) << "rack " << n;
     }
+}
+
+// Through the audio I/O commands themselves: the Waves link gets its port added, and when the
+// link turns to Fourier the same rack is renamed and takes the Fourier kind.
+TEST_F(ConsoleSession, PluginRackPortsAreAddedAndRenamedByTheAudioIOCommands) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    const auto racksOf = [](uint8_t Kind) {
+        std::vector<int32_t> racks;
+        for (int32_t n = 0; n < RackCount; ++n)
+            if (Rack(n).Kind == Kind) racks.push_back(n);
+        return racks;
+    };
+    for (int32_t n = 0; n < RackCount; ++n)
+        if (Rack(n).Kind == 28 || Rack(n).Kind == 14) Rack(n) = tRackRec{};
+    IOServices().IntegrationMode = 1;
+    AlignPluginRackPorts();
+    const std::vector<int32_t> added = racksOf(28);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NE(Rack(added[0]).StreamCode, 0);
+    AlignPluginRackPorts();
+    EXPECT_EQ(racksOf(28), added);   // added once only
+
+    IOServices().IntegrationMode = 2;
+    AlignPluginRackPorts();
+    EXPECT_TRUE(racksOf(28).empty());
+    EXPECT_EQ(racksOf(14), added);
+    // The rack's socket groups carry the new name.
+    const tGroup* sockets = Console()->FindGroup(InputPortOfRack(added[0]));
+    ASSERT_NE(sockets, nullptr);
+    EXPECT_EQ(sockets->Name.str(), "Fourier");
 }
 
 // The build's later steps in their place: progress over the channels to build, the automation

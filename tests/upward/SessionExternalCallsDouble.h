@@ -30,6 +30,7 @@ struct tSessionExternalCallsDouble : zx::tSessionExternalCalls {
     void StartKlang() override { J.push_back("start KLANG"); }
     void SendPendingRemoteSessionEvent() override { J.push_back("remote session event"); }
     void SetPluginRackAudioState() override { J.push_back("plug-in rack audio"); }
+    void PluginRackAudioOff() override { J.push_back("plug-in rack audio off"); }
 };
 
 } // namespace testsupport
