@@ -49,6 +49,8 @@ constexpr int32_t VideoLinkChannels = 12;
 // Option bits of the console record's MiscOptions.
 constexpr uint16_t MatrixSafeOptionBit = 2048;
 constexpr uint16_t BackstopOptionBit = 0x8000;
+// ExtraOptions bit that opens the monitoring labels panel.
+constexpr uint8_t MonitoringLabelsOptionBit = 2;
 // ExternalOptions bits that ask for an external control integration (bits 2, 4, 5 and 6).
 constexpr uint16_t ExternalIntegrationBits = 0x0074;
 // Posted to the main window after the automation is rebuilt, with the time code.
@@ -317,6 +319,9 @@ void StartConsoleSession() {
     // 8. The snapshot displays take up the loaded lists; controller inputs queued during the build.
     if (!SessionLoaded().Empty()) SessionLoaded().Announce();
     ProcessInputQueue();
+
+    // 9. Broadcast consoles monitor through their own form.
+    if (cg.BroadcastFlag) SessionFormCalls().CreateMonitoringForm((rec.ExtraOptions & MonitoringLabelsOptionBit) != 0);
 
     // 10. Every controller sent again, unless recovering (the engine kept its state).
     if (!recovering) {

@@ -27,6 +27,8 @@ public:
     virtual void SetWaitCursor(bool /*Waiting*/) { NoteUnregisteredCall("SessionForms.SetWaitCursor"); }
     // The forms may show the session (false while it is torn down or built).
     virtual void SetFormsOpen(bool /*Open*/) { NoteUnregisteredCall("SessionForms.SetFormsOpen"); }
+    // A broadcast console's monitoring form, with its labels panel opened when asked.
+    virtual void CreateMonitoringForm(bool /*ShowLabels*/) { NoteUnregisteredCall("SessionForms.CreateMonitoringForm"); }
     // The progress form of a build: "Building console" over Range channels, then "Console
     // Ready" while the remaining screens are built.
     virtual void ShowBuildProgress(int64_t /*Range*/) { NoteUnregisteredCall("SessionForms.ShowBuildProgress"); }

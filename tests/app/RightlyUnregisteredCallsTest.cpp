@@ -197,6 +197,7 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"SessionForms.SetFormsOpen", [] { SessionFormCalls().SetFormsOpen(true); }},
         {"SessionForms.RefreshSessionForms", [] { SessionFormCalls().RefreshSessionForms(); }},
         {"SessionForms.ShowBuildProgress", [] { SessionFormCalls().ShowBuildProgress(120); }},
+        {"SessionForms.CreateMonitoringForm", [] { SessionFormCalls().CreateMonitoringForm(true); }},
         {"SessionForms.BuildProgressReady", [] { SessionFormCalls().BuildProgressReady(); }},
         // Nor a running console's links that a session change quietens and starts again: no
         // engine, surfaces, meters, local I/O, Optocore loop or console network file transfer.

@@ -263,6 +263,8 @@ TEST_F(ConsoleSession, StartAppliesTheSessionsOptionsAndGroups) {
         uint8_t MeterStandard = 0;
         std::vector<std::string> Started = {};
         std::string Levels = "surface levels 15 0%";
+        uint8_t ExtraOptions = 0;
+        std::string Monitoring = "monitoring form 0";
     } cases[] = {
         {"nothing set", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}},
         {"backstop and matrix safe", 0x8000 | 2048, 0, {"command 600/45 1", "command 1650/1 1"}, {}},
@@ -276,6 +278,10 @@ TEST_F(ConsoleSession, StartAppliesTheSessionsOptionsAndGroups) {
          {"start external control"}, "surface levels 63 33%"},
         {"other external bits start nothing", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}, 0x4000 | 0x0002 | 0x0080,
          0, 0, {}},
+        {"monitoring labels", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}, 0, 0, 0, {}, "surface levels 15 0%",
+         0x02 | 0x01, "monitoring form 1"},
+        {"other extra options", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}, 0, 0, 0, {}, "surface levels 15 0%",
+         0xFD},
     };
     ASSERT_EQ(LoadConsoleSession(file), 0);
     for (const auto& c : cases) {
@@ -285,6 +291,7 @@ TEST_F(ConsoleSession, StartAppliesTheSessionsOptionsAndGroups) {
         ConsoleMapGlobals().ConsoleRec.ExternalOptions = c.ExternalOptions;
         ConsoleMapGlobals().ConsoleRec.SurfaceLEDBrightness = c.SurfaceLevels;
         ConsoleMapGlobals().ConsoleRec.MeterStandard = c.MeterStandard;
+        ConsoleMapGlobals().ConsoleRec.ExtraOptions = c.ExtraOptions;
         Session().ConsoleLayout.LockedMasterBridgeRow = c.Locks;
         J.clear();
         locks.clear();
@@ -307,6 +314,11 @@ TEST_F(ConsoleSession, StartAppliesTheSessionsOptionsAndGroups) {
         // Levels right after the brightnesses, the meter standard after the settings block.
         EXPECT_EQ(pos(c.Levels), pos("command 600/2 0") + 1);
         EXPECT_EQ(pos("meter standard " + std::to_string(c.MeterStandard)), pos("command 600/144 ") + 1);
+        // The broadcast console's monitoring form comes after the standing forms, before the
+        // engine hears the build.
+        EXPECT_EQ(std::count(J.begin(), J.end(), c.Monitoring), 1);
+        EXPECT_LT(pos("standing forms"), pos(c.Monitoring));
+        EXPECT_LT(pos(c.Monitoring), pos("engine 22 0"));
         // The backstop option comes before the brightnesses, matrix safe after the engine hears the build.
         const auto at = [&](const std::string& e) { return std::find(J.begin(), J.end(), e) - J.begin(); };
         EXPECT_LT(at(c.Commands[0]), at("command 600/1 0"));
