@@ -23,13 +23,20 @@
 #include "foundation/SessionServices.h"
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
+#include "foundation/SocketMap.h"
 #include "modules/ModuleMachinery.h"
+#include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "session/FileSaveThread.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/SessionLinkCalls.h"
+#include "snapshots/AutoChannels.h"
+#include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
+#include "snapshots/SnapshotSurfaceCalls.h"
+#include "snapshots/automation/TimecodeTransport.h"
+#include "snapshots/automation/TransportModules.h"
 
 namespace zx {
 
@@ -42,6 +49,18 @@ constexpr int32_t VideoLinkChannels = 12;
 // Option bits of the console record's MiscOptions.
 constexpr uint16_t MatrixSafeOptionBit = 2048;
 constexpr uint16_t BackstopOptionBit = 0x8000;
+// ExtraOptions bit that opens the monitoring labels panel.
+constexpr uint8_t MonitoringLabelsOptionBit = 2;
+// ExternalOptions bits that ask for an external control integration (bits 2, 4, 5 and 6).
+constexpr uint16_t ExternalIntegrationBits = 0x0074;
+// Posted to the main window after the automation is rebuilt, with the time code.
+constexpr uint32_t wmAutomationRebuilt = 1291;
+// Audio I/O commands the plug-in rack port alignment runs.
+constexpr uint16_t AudioIOSection = 2000;
+constexpr uint16_t aioRenamePort = 4;
+constexpr uint16_t aioAddPort = 9;
+// Console type whose plug-in rack may be its own.
+constexpr uint8_t LocalPluginRackConsoleType = 22;
 
 // A console command as the command list runs it (unknown ones do nothing).
 void ConsoleCommand(uint16_t ID, uint16_t SubID, int32_t Value) {
@@ -65,7 +84,52 @@ void SynchroniseOldSnapshots() {
     }
 }
 
+// The channels of the kinds a build shows progress over.
+int64_t BuildProgressRange(const tConsole& Console) {
+    int64_t range = 0;
+    for (const uint8_t type : {1, 5, 6, 10, 13, 16, 18})
+        if (const tGroup* g = Console.FindGroup(type)) range += g->Count();
+    return range;
+}
+
+// Optocore racks (a device port code: the second byte read signed below -14) have each
+// card whose flags carry bit 128 checked against the device.
+void CheckOptocoreRackDevices() {
+    SessionLinkCalls().OptocoreCheckDevices();
+    for (int32_t n = 1; n < RackCount; ++n) {
+        const tRackRec& r = Rack(n);
+        if (r.Kind == 0 || static_cast<int8_t>(r.PortCode) >= -14) continue;
+        for (int32_t slot = 1; slot <= 16; ++slot)
+            if (r.Card(slot).Flags & 0x80) SessionLinkCalls().OptocoreCheckDeviceConfig(n, slot);
+    }
+}
+
 } // namespace
+
+void AlignPluginRackPorts() {
+    const uint8_t link = IOServices().IntegrationMode;
+    if (link != 1 && link != 2) return;
+    const uint8_t wavesKind = IOServices().PluginRackKind, fourierKind = IOServices().TransformRackKind;
+    const uint8_t kind = link == 1 ? wavesKind : fourierKind;
+    const uint8_t other = link == 1 ? fourierKind : wavesKind;
+    const std::string name = link == 1 ? "Waves" : "Fourier";
+    EnsureCommandList();
+    bool renamed = false, present = false;
+    for (int32_t n = 0; n < RackCount; ++n) {
+        tRackRec& r = Rack(n);
+        if (r.Kind == other) {
+            CommandList().ExecuteText(AudioIOSection, aioRenamePort, n, name, false);
+            r.Kind = kind;
+            renamed = true;
+        } else if (r.Kind == kind) {
+            present = true;
+        }
+    }
+    if (renamed || present) return;
+    if (Session().ConsoleType == LocalPluginRackConsoleType && link == 1 && SessionLinkCalls().LocalPluginRack())
+        return;
+    CommandList().Execute(AudioIOSection, aioAddPort, kind, 0, false);
+}
 
 tConsoleSessionState& ConsoleSessionState() {
     static tConsoleSessionState s;
@@ -146,7 +210,15 @@ int32_t LoadConsoleSession(const std::string& FileName, const tFileHeader* Heade
 void CloseConsoleSession() {
     WaitForSessionSave(true);
     WriteLogLine("closing session");
+    IOServices().CopyAudioListen = false;
     ResetSoloClear();
+    SnapshotSurfaceCalls().ClearActiveSpill();
+    // A machine under control stops with the session.
+    if (const tTransportModule* transport = FindTransportModule();
+        transport && ConsoleMapGlobals().ConsoleRec.TransportSend != 0) {
+        TimecodeOptionsOff();
+        if (transport->StopControl) TransportModule().ProcessOutput(*transport->StopControl);
+    }
     SessionFormCalls().SetFormsOpen(false);
     SessionFormCalls().CloseConsoleForms(false);
     ConsoleCommand(601, 0, 1);
@@ -162,6 +234,7 @@ void CloseConsoleSession() {
         if (SessionCalls().ProgramExitCode() != RestartExitCode) {
             SessionLinkCalls().ClearEngine();
             SessionLinkCalls().LocalIOResetHold(0);
+            if (SessionExternalCalls().PluginRackActive()) SessionExternalCalls().PluginRackAudioOff();
         }
     }
     // The diagnostics count no delays of a session that has gone.
@@ -193,11 +266,15 @@ void StartConsoleSession() {
     ConsoleCommand(600, 1, rec.BridgeLightBrightness);
     ConsoleCommand(600, 3, rec.TouchScreenBrightness);
     ConsoleCommand(600, 2, rec.BridgeScreenBrightness);
+    // One byte holds both surface levels: the LCDs' in the high nibble, the LEDs' in the low.
+    SessionLinkCalls().SetSurfaceLevels(static_cast<uint8_t>((rec.SurfaceLEDBrightness >> 4) * 16 + 15),
+                                        static_cast<float>(rec.SurfaceLEDBrightness & 0x0F) / 15.0f);
     const auto block = options.ToBytes();
     ConsoleCommand(600, 140, block[8]);
     ConsoleCommand(600, 141, block[9]);
     ConsoleCommand(600, 143, block[14]);
     ConsoleCommand(600, 144, block[13]);
+    SessionLinkCalls().SetMeterStandard(rec.MeterStandard);
 
     // 3. The engine's rate and sync, unless the console comes back from a crash.
     if (recovering) {
@@ -215,6 +292,10 @@ void StartConsoleSession() {
     ConsoleCommand(600, 31, rec.MeterRelease);
     ConsoleCommand(600, 32, rec.MeterPeakHold);
     ConsoleCommand(600, 33, rec.MeterOversHold);
+    ApplyTimecodeSettings();
+    ApplyAutomationOptions(rec);
+    if (rec.ExternalOptions & ExternalIntegrationBits) SessionExternalCalls().StartExternalControl();
+    if (console->IsKlangEnabled()) SessionExternalCalls().StartKlang();
     // The mix-minus outputs of the old session are free again.
     ResetMixMinusAllocation();
 
@@ -225,9 +306,22 @@ void StartConsoleSession() {
     // The standing forms.
     SessionFormCalls().CreateStandingForms();
 
+    // 6. Progress over the channels still to be built.
+    SessionFormCalls().ShowBuildProgress(BuildProgressRange(*console));
+
+    // 7. The automation's rows follow the new console.
+    if (!Shared().NoAutomation) {
+        EnsureMixPassList();
+        RebuildAutoChannels();
+        MainThreadQueue().PostMessage(wmAutomationRebuilt, 0, CurrentTimecode());
+    }
+
     // 8. The snapshot displays take up the loaded lists; controller inputs queued during the build.
     if (!SessionLoaded().Empty()) SessionLoaded().Announce();
     ProcessInputQueue();
+
+    // 9. Broadcast consoles monitor through their own form.
+    if (cg.BroadcastFlag) SessionFormCalls().CreateMonitoringForm((rec.ExtraOptions & MonitoringLabelsOptionBit) != 0);
 
     // 10. Every controller sent again, unless recovering (the engine kept its state).
     if (!recovering) {
@@ -245,19 +339,24 @@ void StartConsoleSession() {
     tEngineHeader ready;
     InitEngineHeader(EngineReadyMessage, ready);
     SendEngineMessage(ready, 0);
+    SessionLinkCalls().RequestEffectResources();
     ConsoleCommand(1650, 1, (rec.MiscOptions & MatrixSafeOptionBit) != 0 ? 1 : 0);
     SessionLinkCalls().StartMetering();
     SessionFormCalls().SetFormsOpen(true);
+    SessionFormCalls().BuildProgressReady();
+    SessionExternalCalls().SendPendingRemoteSessionEvent();
 
     // 12. Meter over-hold back; rack tallies.
     SessionLinkCalls().SetMeterHoldTime(true);
     SessionLinkCalls().StartRackTallies();
+    AlignPluginRackPorts();
+    SessionExternalCalls().SetPluginRackAudioState();
 
     // 13. The Optocore loops hear the console runs.
     if (!Globals().OffLineMode && IOServices().OptocoreLoop) {
         SessionLinkCalls().SendApplicationRunning(0, 255, 1);
         SessionLinkCalls().SendApplicationRunning(1, 255, 1);
-        if (Globals().OptocoreVersion > 220) SessionLinkCalls().OptocoreCheckDevices();
+        if (Globals().OptocoreVersion > 220) CheckOptocoreRackDevices();
     }
 
     // 14. Refreshed; building done.

@@ -38,6 +38,9 @@ void CloseConsoleSession();
 tListenerList<>& ConsoleSessionClosing();
 // Builds the running session from the loaded console model.
 void StartConsoleSession();
+// The racks follow the plug-in rack link's kind (1 Waves, 2 Fourier): racks of the other
+// kind are renamed and take the link's kind; a console without such a rack gets one.
+void AlignPluginRackPorts();
 // False (with a warning) while a networked console transfers a file.
 bool CheckNoFileTransfer();
 

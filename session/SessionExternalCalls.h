@@ -41,6 +41,16 @@ public:
     // It hears the show name of the session loaded or saved.
     virtual void FourierLoadShow(const std::string& /*FileName*/) { NoteUnregisteredCall("External.FourierLoadShow"); }
     virtual void FourierSaveShow(const std::string& /*FileName*/) { NoteUnregisteredCall("External.FourierSaveShow"); }
+    // A start brings up the external control integrations the console record asks for, and
+    // the KLANG integration when it is enabled.
+    virtual void StartExternalControl() { NoteUnregisteredCall("External.StartExternalControl"); }
+    virtual void StartKlang() { NoteUnregisteredCall("External.StartKlang"); }
+    // The remote-control interface gets the session event it held back during the build.
+    virtual void SendPendingRemoteSessionEvent() { NoteUnregisteredCall("External.SendPendingRemoteSessionEvent"); }
+    // The plug-in rack's audio state set after its ports were aligned.
+    virtual void SetPluginRackAudioState() { NoteUnregisteredCall("External.SetPluginRackAudioState"); }
+    // The plug-in rack's audio switched off when the engine is reset at a close.
+    virtual void PluginRackAudioOff() { NoteUnregisteredCall("External.PluginRackAudioOff"); }
 };
 inline tSessionExternalCalls& SessionExternalCalls() { return tUpward<tSessionExternalCalls>::Get(); }
 

@@ -2,6 +2,8 @@
 // A true call from the session lifecycle into a higher subsystem, through its one small
 // interface. Every method's own body is what happens while nothing is registered (see
 // foundation/Upward.h).
+#include <cstdint>
+
 #include "foundation/Upward.h"
 
 namespace zx {
@@ -25,6 +27,12 @@ public:
     virtual void SetWaitCursor(bool /*Waiting*/) { NoteUnregisteredCall("SessionForms.SetWaitCursor"); }
     // The forms may show the session (false while it is torn down or built).
     virtual void SetFormsOpen(bool /*Open*/) { NoteUnregisteredCall("SessionForms.SetFormsOpen"); }
+    // A broadcast console's monitoring form, with its labels panel opened when asked.
+    virtual void CreateMonitoringForm(bool /*ShowLabels*/) { NoteUnregisteredCall("SessionForms.CreateMonitoringForm"); }
+    // The progress form of a build: "Building console" over Range channels, then "Console
+    // Ready" while the remaining screens are built.
+    virtual void ShowBuildProgress(int64_t /*Range*/) { NoteUnregisteredCall("SessionForms.ShowBuildProgress"); }
+    virtual void BuildProgressReady() { NoteUnregisteredCall("SessionForms.BuildProgressReady"); }
     // After a build: the info bars, the setlists form and the layer labels refreshed.
     virtual void RefreshSessionForms() { NoteUnregisteredCall("SessionForms.RefreshSessionForms"); }
 };

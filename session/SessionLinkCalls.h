@@ -28,8 +28,27 @@ public:
     virtual void SendApplicationRunning(uint8_t /*Loop*/, uint8_t /*Device*/, uint8_t /*State*/) {
         NoteUnregisteredCall("SessionLinks.SendApplicationRunning");
     }
-    // After a build: Optocore devices marked for update and their configuration checked.
+    // After a build: every Optocore device marked for update and both poll states cleared,
+    // before the racks' cards are checked one by one.
     virtual void OptocoreCheckDevices() { NoteUnregisteredCall("SessionLinks.OptocoreCheckDevices"); }
+    // The configuration of card slot Slot (1..16) of an Optocore rack checked against its
+    // device record.
+    virtual void OptocoreCheckDeviceConfig(int32_t /*nRack*/, int32_t /*Slot*/) {
+        NoteUnregisteredCall("SessionLinks.OptocoreCheckDeviceConfig");
+    }
+    // The surfaces' LCD level (0..255) and LED level (0..1).
+    virtual void SetSurfaceLevels(uint8_t /*LCDLevel*/, float /*LEDLevel*/) {
+        NoteUnregisteredCall("SessionLinks.SetSurfaceLevels");
+    }
+    // The meter standard of the meters and bridge.
+    virtual void SetMeterStandard(uint8_t /*MeterStandard*/) { NoteUnregisteredCall("SessionLinks.SetMeterStandard"); }
+    // The effect resource managers asked for their resource state.
+    virtual void RequestEffectResources() { NoteUnregisteredCall("SessionLinks.RequestEffectResources"); }
+    // The console holds a plug-in rack of its own (console type 22).
+    virtual bool LocalPluginRack() {
+        NoteUnregisteredCall("SessionLinks.LocalPluginRack");
+        return false;
+    }
     // The surfaces let go of the session: banks cleared, channel forms and bridge meters
     // dropped, encoder switches detached, surface objects cleared.
     virtual void ClearSurfaces() { NoteUnregisteredCall("SessionLinks.ClearSurfaces"); }

@@ -300,9 +300,11 @@ void SpillControlGroupCommand(int32_t Index, int32_t Value, bool ToNetwork) {
 }
 
 void ClearActiveSpill() {
-    tSpiller& spiller = Spiller();
-    if (spiller.SetSpilled() >= 0) SpillSetCommand(0, 0, true);
-    else if (spiller.SpillActive()) SpillControlGroupCommand(-1, 0, true);
+    // A session that never spilled has nothing to clear (and gets no spill state from it).
+    const tSpiller* spiller = Session().FindPart<tSpiller>();
+    if (!spiller) return;
+    if (spiller->SetSpilled() >= 0) SpillSetCommand(0, 0, true);
+    else if (spiller->SpillActive()) SpillControlGroupCommand(-1, 0, true);
 }
 
 int32_t ControlGroupOfChannel(uint16_t ChannelID) {

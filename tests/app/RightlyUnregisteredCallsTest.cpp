@@ -183,6 +183,11 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"External.RemoteSessionLoadStarts", [] { SessionExternalCalls().RemoteSessionLoadStarts(); }},
         {"External.FourierLoadShow", [] { SessionExternalCalls().FourierLoadShow("/show/a.ses"); }},
         {"External.FourierSaveShow", [] { SessionExternalCalls().FourierSaveShow("/show/a.ses"); }},
+        {"External.StartExternalControl", [] { SessionExternalCalls().StartExternalControl(); }},
+        {"External.StartKlang", [] { SessionExternalCalls().StartKlang(); }},
+        {"External.SendPendingRemoteSessionEvent", [] { SessionExternalCalls().SendPendingRemoteSessionEvent(); }},
+        {"External.SetPluginRackAudioState", [] { SessionExternalCalls().SetPluginRackAudioState(); }},
+        {"External.PluginRackAudioOff", [] { SessionExternalCalls().PluginRackAudioOff(); }},
         // Nor the console forms that a session change closes, creates and refreshes.
         {"SessionForms.CloseConsoleForms", [] { SessionFormCalls().CloseConsoleForms(true); }},
         {"SessionForms.CloseSessionForms", [] { SessionFormCalls().CloseSessionForms(); }},
@@ -190,6 +195,9 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"SessionForms.SetWaitCursor", [] { SessionFormCalls().SetWaitCursor(true); }},
         {"SessionForms.SetFormsOpen", [] { SessionFormCalls().SetFormsOpen(true); }},
         {"SessionForms.RefreshSessionForms", [] { SessionFormCalls().RefreshSessionForms(); }},
+        {"SessionForms.ShowBuildProgress", [] { SessionFormCalls().ShowBuildProgress(120); }},
+        {"SessionForms.CreateMonitoringForm", [] { SessionFormCalls().CreateMonitoringForm(true); }},
+        {"SessionForms.BuildProgressReady", [] { SessionFormCalls().BuildProgressReady(); }},
         // Nor a running console's links that a session change quietens and starts again: no
         // engine, surfaces, meters, local I/O, Optocore loop or console network file transfer.
         {"SessionLinks.SetMeterHoldTime", [] { SessionLinkCalls().SetMeterHoldTime(false); }},
@@ -205,6 +213,11 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"SessionLinks.SetLocalIOSampleRate", [] { SessionLinkCalls().SetLocalIOSampleRate(48); }},
         {"SessionLinks.SendCommandToBridge", [] { SessionLinkCalls().SendCommandToBridge(3, 1); }},
         {"SessionLinks.StartRackTallies", [] { SessionLinkCalls().StartRackTallies(); }},
+        {"SessionLinks.OptocoreCheckDeviceConfig", [] { SessionLinkCalls().OptocoreCheckDeviceConfig(3, 2); }},
+        {"SessionLinks.SetSurfaceLevels", [] { SessionLinkCalls().SetSurfaceLevels(255, 1.0f); }},
+        {"SessionLinks.SetMeterStandard", [] { SessionLinkCalls().SetMeterStandard(2); }},
+        {"SessionLinks.RequestEffectResources", [] { SessionLinkCalls().RequestEffectResources(); }},
+        {"SessionLinks.LocalPluginRack", [] { EXPECT_FALSE(SessionLinkCalls().LocalPluginRack()); }},
         // Nor the screens form that shows the master or a surface screen, nor the unfolded
         // multi-channel member forms and bridge strips that show a member's processing view.
         {"SurfaceForms.ShowMasterScreen", [] { SurfaceFormCalls().ShowMasterScreen(); }},

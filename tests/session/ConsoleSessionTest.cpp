@@ -9,16 +9,24 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Limits.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/NVRManager.h"
+#include "foundation/SharedState.h"
+#include "foundation/SocketMap.h"
+#include "platform/MainThread.h"
 #include "modules/ModuleMachinery.h"
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
+#include "snapshots/MixPasses.h"
+#include "snapshots/automation/TimecodeTransport.h"
+#include "snapshots/automation/TransportModules.h"
 #include "tests/session/ConsoleSessionTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/LinkCallsDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_ConsoleSessionTest {
@@ -39,7 +47,7 @@ protected:
         Globals().StartupSessionFile = Folder + "/startup.ses";
         testsupport::RecordCommands(J, {{600, 1}, {600, 2}, {600, 3}, {600, 140}, {600, 141}, {600, 143}, {600, 144},
                                         {1500, 1}, {1500, 2}, {1500, 3}, {600, 30}, {600, 31}, {600, 32}, {600, 33},
-                                        {601, 0}, {600, 45}, {1650, 1}});
+                                        {601, 0}, {600, 45}, {1650, 1}, {1300, 3}});
     }
     // A session of console type 21 and that type running, with no console yet.
     std::string ShowFile(const std::string& Name = "show.ses") {
@@ -65,14 +73,17 @@ TEST_F(ConsoleSession, LoadRunsItsStepsInOrder) {
         "meter hold 0",
         "wait cursor 1",
         "plug-in rack load " + file,
+        "command 1300/3 0",   // the reader applies the session's timecode settings
         "bridge 0/3",
         "command 600/1 0",
         "command 600/3 0",
         "command 600/2 0",
+        "surface levels 15 0%",
         "command 600/140 " + std::to_string(ConsoleMapGlobals().ConsoleOptions.LEDBarBrightness),
         "command 600/141 " + std::to_string(ConsoleMapGlobals().ConsoleOptions.KeyboardBrightness),
         "command 600/143 " + std::to_string(ConsoleMapGlobals().ConsoleOptions.BankSwitchScreenBrightness),
         "command 600/144 " + std::to_string(ConsoleMapGlobals().ConsoleOptions.MeterLEDBrightness),
+        "meter standard 0",
         "command 1500/1 " + std::to_string(ConsoleMapGlobals().ConsoleOptions.PrimarySyncSource),
         "command 1500/2 48000",
         "command 1500/3 0",
@@ -81,13 +92,19 @@ TEST_F(ConsoleSession, LoadRunsItsStepsInOrder) {
         "command 600/31 0",
         "command 600/32 0",
         "command 600/33 0",
+        "command 1300/3 0",   // the timecode settings applied again by the start
         "standing forms",
+        "building console 32",
         "engine 22 0",
+        "effect resources",
         "command 1650/1 0",
         "start metering",
         "forms open 1",
+        "console ready",
+        "remote session event",
         "meter hold 1",
         "rack tallies",
+        "plug-in rack audio",
         "optocore 0 255 1",
         "optocore 1 255 1",
         "optocore check",
@@ -154,9 +171,49 @@ TEST_F(ConsoleSession, CloseAwaitsTheSaveAndQuietensEverything) {
     EXPECT_TRUE(FileExists(Folder + "/saved.ses"));
     const tJournal expected = {"forms open 0",     "close console forms 0", "command 601/0 1", "close session forms",
                                "stop metering",    "clear surfaces",        "optocore 0 255 0", "optocore 1 255 0",
-                               "clear engine",     "local I/O hold 0"};
+                               "clear engine",     "local I/O hold 0",      "plug-in rack audio off"};
     EXPECT_EQ(J, expected);
     EXPECT_EQ(ConsoleSessionState().Phase, tSessionPhase::Closed);
+}
+
+// A close stops listening to copied audio and, when the console sends machine control through
+// the transport, switches control line B off and presses stop; the plug-in rack's audio goes
+// off only while its link is active.
+TEST_F(ConsoleSession, CloseStopsTheMachineAndTheCopiedAudio) {
+    testsupport::tLinkCallsDouble links;
+    links.OnLocalIOSetControlLineB = [&](uint8_t l, bool on) {
+        J.push_back("line B " + std::to_string(l) + " " + std::to_string(on));
+    };
+    links.OnLocalIOSendTransportCommand = [&](uint8_t c) { J.push_back("transport " + std::to_string(c)); };
+    const struct {
+        const char* Name;
+        bool Transport;
+        uint8_t TransportSend;
+        bool PluginRack;
+        std::vector<std::string> Got;
+    } cases[] = {
+        {"machine control sent", true, 1u << tm9pin, false, {"line B 3 0", "line B 4 0", "transport 1"}},
+        {"transport without machine control", true, 0, true, {"plug-in rack audio off"}},
+        {"no transport module", false, 1u << tmMIDI, false, {}},
+    };
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Transport) TransportModule();
+        else ResetTransportModule();
+        ConsoleMapGlobals().ConsoleRec.TransportSend = c.TransportSend;
+        External.Active = c.PluginRack;
+        IOServices().CopyAudioListen = true;
+        J.clear();
+        CloseConsoleSession();
+        std::vector<std::string> got;
+        for (const std::string& e : J)
+            if (e.starts_with("line B") || e.starts_with("transport") || e.starts_with("plug-in")) got.push_back(e);
+        EXPECT_EQ(got, c.Got);
+        EXPECT_FALSE(IOServices().CopyAudioListen);
+        StartConsoleSession();
+    }
+    ResetTransportModule();
 }
 
 // The callers close the running session before they load; a load that fails then leaves the
@@ -192,32 +249,76 @@ TEST_F(ConsoleSession, StartAppliesTheSessionsOptionsAndGroups) {
                                        locks.push_back(std::to_string(i) + " " + std::to_string(v));
                                    },
                                    INT_MIN, INT_MAX);
+    // The record's external options start their integrations after the meter commands and
+    // before the standing forms; the surface levels and meter standard come with the
+    // brightnesses.
     const struct {
         const char* Name;
         uint16_t MiscOptions;
         uint16_t Locks;   // lower side in the low byte
         std::vector<std::string> Commands;
         std::vector<std::string> Locked;
+        uint16_t ExternalOptions = 0;
+        uint8_t SurfaceLevels = 0;   // LCDs in the high nibble, LEDs in the low
+        uint8_t MeterStandard = 0;
+        std::vector<std::string> Started = {};
+        std::string Levels = "surface levels 15 0%";
+        uint8_t ExtraOptions = 0;
+        std::string Monitoring = "monitoring form 0";
     } cases[] = {
         {"nothing set", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}},
         {"backstop and matrix safe", 0x8000 | 2048, 0, {"command 600/45 1", "command 1650/1 1"}, {}},
         {"both sides locked", 0, 0x0507, {"command 600/45 0", "command 1650/1 0"}, {"0 5", "-1 7"}},
         {"lower side only", 2048, 0x0009, {"command 600/45 0", "command 1650/1 1"}, {"-1 9"}},
+        {"KLANG and OSC", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}, 0x0008 | 0x0004, 0xF0, 3,
+         {"start external control", "start KLANG"}, "surface levels 255 0%"},
+        {"KLANG only", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}, 0x0008, 0x0F, 0, {"start KLANG"},
+         "surface levels 15 100%"},
+        {"integration bits 4, 5, 6", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}, 0x0070, 0x35, 1,
+         {"start external control"}, "surface levels 63 33%"},
+        {"other external bits start nothing", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}, 0x4000 | 0x0002 | 0x0080,
+         0, 0, {}},
+        {"monitoring labels", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}, 0, 0, 0, {}, "surface levels 15 0%",
+         0x02 | 0x01, "monitoring form 1"},
+        {"other extra options", 0, 0, {"command 600/45 0", "command 1650/1 0"}, {}, 0, 0, 0, {}, "surface levels 15 0%",
+         0xFD},
     };
     ASSERT_EQ(LoadConsoleSession(file), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         CloseConsoleSession();
         ConsoleMapGlobals().ConsoleRec.MiscOptions = c.MiscOptions;
+        ConsoleMapGlobals().ConsoleRec.ExternalOptions = c.ExternalOptions;
+        ConsoleMapGlobals().ConsoleRec.SurfaceLEDBrightness = c.SurfaceLevels;
+        ConsoleMapGlobals().ConsoleRec.MeterStandard = c.MeterStandard;
+        ConsoleMapGlobals().ConsoleRec.ExtraOptions = c.ExtraOptions;
         Session().ConsoleLayout.LockedMasterBridgeRow = c.Locks;
         J.clear();
         locks.clear();
         StartConsoleSession();
-        std::vector<std::string> commands;
-        for (const std::string& e : J)
+        std::vector<std::string> commands, started;
+        for (const std::string& e : J) {
             if (e.starts_with("command 600/45") || e.starts_with("command 1650/")) commands.push_back(e);
+            if (e.starts_with("start ") && e != "start metering") started.push_back(e);
+        }
         EXPECT_EQ(commands, c.Commands);
         EXPECT_EQ(locks, c.Locked);
+        EXPECT_EQ(started, c.Started);
+        const auto pos = [&](const std::string& e) {
+            return std::find_if(J.begin(), J.end(), [&](const std::string& x) { return x.starts_with(e); }) - J.begin();
+        };
+        for (const std::string& e : c.Started) {
+            EXPECT_LT(pos("command 600/33 0"), pos(e));
+            EXPECT_LT(pos(e), pos("standing forms"));
+        }
+        // Levels right after the brightnesses, the meter standard after the settings block.
+        EXPECT_EQ(pos(c.Levels), pos("command 600/2 0") + 1);
+        EXPECT_EQ(pos("meter standard " + std::to_string(c.MeterStandard)), pos("command 600/144 ") + 1);
+        // The broadcast console's monitoring form comes after the standing forms, before the
+        // engine hears the build.
+        EXPECT_EQ(std::count(J.begin(), J.end(), c.Monitoring), 1);
+        EXPECT_LT(pos("standing forms"), pos(c.Monitoring));
+        EXPECT_LT(pos(c.Monitoring), pos("engine 22 0"));
         // The backstop option comes before the brightnesses, matrix safe after the engine hears the build.
         const auto at = [&](const std::string& e) { return std::find(J.begin(), J.end(), e) - J.begin(); };
         EXPECT_LT(at(c.Commands[0]), at("command 600/1 0"));
@@ -244,6 +345,157 @@ TEST_F(ConsoleSession, StartAppliesTheSessionsOptionsAndGroups) {
     EXPECT_EQ(ModuleMachinery().MixMinusCount, 0);
     EXPECT_FALSE(ModuleMachinery().MixMinusMap.test(0));
     EXPECT_TRUE(ModuleMachinery().MixMinusMap.test(255));
+}
+
+// The plug-in rack ports follow the link's kind (1 Waves on rack kind 28, 2 Fourier on 14):
+// racks of the other kind are renamed and take the link's kind; a console with none gets one,
+// unless a type 22 console with the Waves link has a plug-in rack of its own.
+TEST_F(ConsoleSession, PluginRackPortsFollowTheLinkKind) {
+    std::vector<std::string> got;
+    CommandList().CreateTextItem(2000, 4, "recorded", 0,
+                                 [&](tCommandList*, uint16_t, int32_t i, const std::string& t, bool) {
+                                     got.push_back("rename " + std::to_string(i) + " " + t);
+                                 });
+    CommandList().CreateHiddenItem(2000, 9, "recorded", 0,
+                                   [&](tCommandList*, uint16_t, int32_t i, int32_t v, bool) {
+                                       got.push_back("add " + std::to_string(i) + " " + std::to_string(v));
+                                   },
+                                   INT_MIN, INT_MAX);
+    const struct {
+        const char* Name;
+        uint8_t Link;
+        std::vector<std::pair<int32_t, uint8_t>> Racks;   // rack, kind
+        uint8_t ConsoleType;
+        bool OwnRack;
+        std::vector<std::string> Commands;
+        std::vector<std::pair<int32_t, uint8_t>> After;
+    } cases[] = {
+        {"Fourier rack under the Waves link", 1, {{3, 14}}, 21, false, {"rename 3 Waves"}, {{3, 28}}},
+        {"Waves rack under the Fourier link", 2, {{5, 28}}, 21, false, {"rename 5 Fourier"}, {{5, 14}}},
+        {"every rack of the other kind", 1, {{0, 14}, {7, 14}, {49, 14}}, 21, false,
+         {"rename 0 Waves", "rename 7 Waves", "rename 49 Waves"}, {{0, 28}, {7, 28}, {49, 28}}},
+        {"renamed beside one already right", 2, {{2, 14}, {6, 28}}, 21, false, {"rename 6 Fourier"}, {{2, 14}, {6, 14}}},
+        {"Waves rack present", 1, {{4, 28}}, 21, false, {}, {{4, 28}}},
+        {"Fourier rack present", 2, {{4, 14}}, 21, false, {}, {{4, 14}}},
+        {"no Waves rack", 1, {{4, 1}}, 21, false, {"add 28 0"}, {{4, 1}}},
+        {"no Fourier rack", 2, {}, 21, false, {"add 14 0"}, {}},
+        {"type 22 with its own plug-in rack", 1, {}, 22, true, {}, {}},
+        {"type 22 without one", 1, {}, 22, false, {"add 28 0"}, {}},
+        {"type 22 Fourier link ignores its own rack", 2, {}, 22, true, {"add 14 0"}, {}},
+        {"no link", 0, {{3, 14}, {5, 28}}, 21, false, {}, {{3, 14}, {5, 28}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (int32_t n = 0; n < RackCount; ++n) Rack(n).Kind = 0;
+        for (const auto& [n, kind] : c.Racks) Rack(n).Kind = kind;
+        IOServices().IntegrationMode = c.Link;
+        Session().ConsoleType = c.ConsoleType;
+        Links.OwnPluginRack = c.OwnRack;
+        got.clear();
+        AlignPluginRackPorts();
+        EXPECT_EQ(got, c.Commands);
+        for (const auto& [n, kind] : c.After) EXPECT_EQ(Rack(n).Kind, kind) << "rack " << n;
+    }
+}
+
+// Through the audio I/O commands themselves: the Waves link gets its port added, and when the
+// link turns to Fourier the same rack is renamed and takes the Fourier kind.
+TEST_F(ConsoleSession, PluginRackPortsAreAddedAndRenamedByTheAudioIOCommands) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    const auto racksOf = [](uint8_t Kind) {
+        std::vector<int32_t> racks;
+        for (int32_t n = 0; n < RackCount; ++n)
+            if (Rack(n).Kind == Kind) racks.push_back(n);
+        return racks;
+    };
+    for (int32_t n = 0; n < RackCount; ++n)
+        if (Rack(n).Kind == 28 || Rack(n).Kind == 14) Rack(n) = tRackRec{};
+    IOServices().IntegrationMode = 1;
+    AlignPluginRackPorts();
+    const std::vector<int32_t> added = racksOf(28);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NE(Rack(added[0]).StreamCode, 0);
+    AlignPluginRackPorts();
+    EXPECT_EQ(racksOf(28), added);   // added once only
+
+    IOServices().IntegrationMode = 2;
+    AlignPluginRackPorts();
+    EXPECT_TRUE(racksOf(28).empty());
+    EXPECT_EQ(racksOf(14), added);
+    // The rack's socket groups carry the new name.
+    const tGroup* sockets = Console()->FindGroup(InputPortOfRack(added[0]));
+    ASSERT_NE(sockets, nullptr);
+    EXPECT_EQ(sockets->Name.str(), "Fourier");
+}
+
+// The build's later steps in their place: progress over the channels to build, the automation
+// rebuilt and announced with the time code, the effect resources asked for after the engine
+// hears the build, the remote event and the plug-in rack after the forms open, and each
+// Optocore rack's flagged cards checked.
+TEST_F(ConsoleSession, StartRunsTheBuildStepsInTheirPlace) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    CloseConsoleSession();
+    tConsole& console = *Console();
+    int64_t range = 0;
+    for (const uint8_t type : {1, 5, 6, 10, 13, 16, 18})
+        if (const tGroup* g = console.FindGroup(type)) range += g->Count();
+    ASSERT_GT(range, 0);
+
+    IOServices().OptocoreLoop = true;
+    IOServices().IntegrationMode = 1;
+    for (int32_t n = 0; n < RackCount; ++n) Rack(n) = tRackRec{};
+    Rack(1).Kind = 28;
+    // An Optocore device port (128..241) with cards 2 and 16 flagged; a device port with no
+    // kind, a port code of -14 read signed and a stage rack are passed over.
+    Rack(3).Kind = 40;
+    Rack(3).PortCode = 130;
+    Rack(3).Card(2).Flags = 0x81;
+    Rack(3).Card(5).Flags = 0x01;
+    Rack(3).Card(16).Flags = 0x80;
+    Rack(4).PortCode = 200;
+    Rack(4).Card(1).Flags = 0x80;
+    Rack(5).Kind = 40;
+    Rack(5).PortCode = 242;
+    Rack(5).Card(1).Flags = 0x80;
+    Rack(6).Kind = 40;
+    Rack(6).PortCode = 241;
+    Rack(6).Card(8).Flags = 0x80;
+    Shared().NoAutomation = false;
+    MainThreadQueue().Clear();
+    std::vector<std::pair<uint32_t, intptr_t>> posted;
+    MainThreadQueue().SetMessageHandler([&](uint32_t m, uintptr_t, intptr_t l) { posted.emplace_back(m, l); });
+    J.clear();
+    StartConsoleSession();
+    const tJournal from = {J.begin() + (std::find(J.begin(), J.end(), "standing forms") - J.begin()), J.end()};
+    const tJournal expected = {
+        "standing forms",
+        "building console " + std::to_string(range),
+        "engine 22 0",
+        "effect resources",
+        "command 1650/1 0",
+        "start metering",
+        "forms open 1",
+        "console ready",
+        "remote session event",
+        "meter hold 1",
+        "rack tallies",
+        "plug-in rack audio",
+        "optocore 0 255 1",
+        "optocore 1 255 1",
+        "optocore check",
+        "optocore check rack 3 slot 2",
+        "optocore check rack 3 slot 16",
+        "optocore check rack 6 slot 8",
+        "refresh forms",
+    };
+    EXPECT_EQ(from, expected);
+    EXPECT_NE(MixPassList(), nullptr);
+    MainThreadQueue().Drain();
+    MainThreadQueue().SetMessageHandler(nullptr);
+    Shared().NoAutomation = true;
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].first, 1291u);
+    EXPECT_EQ(posted[0].second, CurrentTimecode());
 }
 
 // The capacity check, each limit at its edge.

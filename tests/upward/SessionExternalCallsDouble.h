@@ -26,6 +26,11 @@ struct tSessionExternalCallsDouble : zx::tSessionExternalCalls {
     bool FourierConnected(bool) override { return Active; }
     void FourierLoadShow(const std::string& f) override { J.push_back("show loaded " + f); }
     void FourierSaveShow(const std::string& f) override { J.push_back("show saved " + f); }
+    void StartExternalControl() override { J.push_back("start external control"); }
+    void StartKlang() override { J.push_back("start KLANG"); }
+    void SendPendingRemoteSessionEvent() override { J.push_back("remote session event"); }
+    void SetPluginRackAudioState() override { J.push_back("plug-in rack audio"); }
+    void PluginRackAudioOff() override { J.push_back("plug-in rack audio off"); }
 };
 
 } // namespace testsupport

@@ -23,6 +23,9 @@ struct tSessionFormCallsDouble : zx::tSessionFormCalls {
     void SetWaitCursor(bool w) override { J.push_back("wait cursor " + std::to_string(w)); }
     void SetFormsOpen(bool o) override { J.push_back("forms open " + std::to_string(o)); }
     void RefreshSessionForms() override { J.push_back("refresh forms"); }
+    void CreateMonitoringForm(bool l) override { J.push_back("monitoring form " + std::to_string(l)); }
+    void ShowBuildProgress(int64_t r) override { J.push_back("building console " + std::to_string(r)); }
+    void BuildProgressReady() override { J.push_back("console ready"); }
 };
 
 } // namespace testsupport

@@ -17,6 +17,7 @@ struct tSessionLinkCallsDouble : zx::tSessionLinkCalls {
     tUpwardOverride<zx::tSessionLinkCalls> Registered{this};
     tJournal& J;
     bool FileTransfer = false;
+    bool OwnPluginRack = false;
     explicit tSessionLinkCallsDouble(tJournal& Journal) : J(Journal) {}
     void SetMeterHoldTime(bool n) override { J.push_back("meter hold " + std::to_string(n)); }
     bool NetFileTransferActive() override { return FileTransfer; }
@@ -35,6 +36,15 @@ struct tSessionLinkCallsDouble : zx::tSessionLinkCalls {
         J.push_back("bridge " + std::to_string(c) + "/" + std::to_string(v));
     }
     void StartRackTallies() override { J.push_back("rack tallies"); }
+    void OptocoreCheckDeviceConfig(int32_t n, int32_t s) override {
+        J.push_back("optocore check rack " + std::to_string(n) + " slot " + std::to_string(s));
+    }
+    void SetSurfaceLevels(uint8_t lcd, float led) override {
+        J.push_back("surface levels " + std::to_string(lcd) + " " + std::to_string(static_cast<int>(led * 100 + 0.5f)) + "%");
+    }
+    void SetMeterStandard(uint8_t m) override { J.push_back("meter standard " + std::to_string(m)); }
+    void RequestEffectResources() override { J.push_back("effect resources"); }
+    bool LocalPluginRack() override { return OwnPluginRack; }
 };
 
 } // namespace testsupport
