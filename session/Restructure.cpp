@@ -16,6 +16,8 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ChannelWidth.h"
+#include "foundation/ConsoleRouting.h"
+#include "foundation/Gangs.h"
 #include "foundation/CommandManager.h"
 #include "foundation/FormCalls.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -35,6 +37,8 @@
 #include "session/SessionLoad.h"
 #include "snapshots/Presets.h"
 #include "snapshots/Setlists.h"
+#include "snapshots/AutomationEvents.h"
+#include "snapshots/MixPasses.h"
 #include "snapshots/automation/Locates.h"
 #include "snapshots/SnapshotData.h"
 
@@ -142,6 +146,81 @@ void AutoRoute(const tSessionStructure& S) {
                     Recalled(ch->FindController(mtAuxSend, static_cast<uint8_t>(aux->DataRec.ID & 0xFF), 4),
                              S.AuxSendPrePost);
     recalling = wasRecalling;
+}
+
+// The master group and its buss legs.
+std::vector<uint16_t> MasterAndLegs(uint16_t MasterID) {
+    std::vector<uint16_t> ids;
+    const tChannel* master = Console() ? Console()->FindChannelID(MasterID) : nullptr;
+    if (!master) return ids;
+    ids.push_back(MasterID);
+    for (int32_t leg = 0; leg + 2 <= master->DataRec.StereoMode; ++leg)
+        ids.push_back(static_cast<uint16_t>(master->DataRec.BussID + leg));
+    return ids;
+}
+
+// The controllers that tie a channel to its outputs and inserts.
+constexpr std::array<std::array<uint8_t, 3>, 7> MasterTies = {{{mtOutputRouting, 0, 254},
+                                                               {mtInsert, 0, 2},
+                                                               {mtInsert, 0, 0},
+                                                               {mtInsert, 0, 254},
+                                                               {mtInsert, 1, 2},
+                                                               {mtInsert, 1, 0},
+                                                               {mtInsert, 1, 254}}};
+
+// A master changing width is built afresh: it and its legs let go of their output sockets,
+// inserts and every route through them, and the kept snapshots forget them, so that no
+// snapshot routes a leg the new master does not have. Returns whether there was a master.
+bool CutMasterLoose(uint16_t MasterID, bool InSnapshots) {
+    tConsole& C = *Console();
+    const std::vector<uint16_t> ids = MasterAndLegs(MasterID);
+    for (uint16_t id : ids) {
+        tChannel* ch = C.FindChannelID(id);
+        if (tController* out = ch->FindController(mtOutputRouting, 0, 254); out && ch->OutputSockets) {
+            // The handler shrinks the list as each socket goes.
+            std::vector<int32_t> sockets;
+            for (int32_t k = 0; k < ch->OutputSockets->Count(); ++k) sockets.push_back(ch->OutputSockets->Items(k));
+            for (int32_t s : sockets)
+                if (s > 0) out->DirectInput(0, BitsSingle(-s));
+        }
+        for (uint8_t band : {0, 1}) {
+            if (tController* c = ch->FindController(mtInsert, band, 2)) c->DirectInput(0, 0.0f);
+            for (uint8_t p : {0, 254})
+                if (tController* c = ch->FindController(mtInsert, band, p); c && SingleBits(c->OutputValue) > 0)
+                    c->DirectInput(0, BitsSingle(-SingleBits(c->OutputValue)));
+        }
+        UnrouteAllUsing(C, id, true, true, false, false);
+    }
+    if (ids.empty() || !InSnapshots) return !ids.empty();
+
+    const uint16_t firstLeg = ids.size() > 1 ? ids[1] : 0, lastLeg = ids.back();
+    auto pointsAtMaster = [&](uint32_t Bits) {
+        const uint16_t to = static_cast<uint16_t>(Bits >> 16);
+        return to == MasterID || (firstLeg != 0 && to >= firstLeg && to <= lastLeg);
+    };
+    auto idOf = [](uint16_t Channel, uint8_t Module, uint8_t Band, uint8_t Parameter) {
+        return tControlID{Parameter, Module, Band, static_cast<uint8_t>(Channel & 0xFF), static_cast<uint8_t>(Channel >> 8)};
+    };
+    for (tConsoleSnapshot* snap : SnapshotList()) {
+        for (uint16_t id : ids)
+            for (const auto& [m, b, p] : MasterTies)
+                if (snap->FindModuleSnapshot(idOf(id, m, b, p))) snap->SetControllerValue(idOf(id, m, b, p), 0.0f, false, false, false);
+        // Inputs, matrix inputs, talkback and I/O channels fed from the master.
+        for (int32_t i = 0; i < snap->Count(); ++i) {
+            tChannelSnapshot* cs = snap->Items(i);
+            const uint8_t type = static_cast<uint8_t>(cs->ChannelID >> 8);
+            const bool fed = (type >= 1 && type <= 4) || type == 14 || type == 15 || type == 17 || (type >= 77 && type <= 126);
+            if (!fed || cs->Count() == 0) continue;
+            const tModuleSnapshot* first = cs->Items(0);
+            for (const tControllerSnapshot& r : first->Data)
+                if (r.ParameterID == 0) {
+                    if (pointsAtMaster(r.ValueBits()))
+                        cs->SetControllerValue(idOf(cs->ChannelID, r.ModuleID, r.BandID, 0), 0.0f, false, false, false);
+                    break;
+                }
+        }
+    }
+    return true;
 }
 
 // What the restructure carries across the rebuild that the console snapshot does not: values
@@ -362,9 +441,13 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     WaitForSessionSave(true);
     SessionFormCalls().SetWaitCursor(true);
     SetNewSessionFlag(1);
-    PrepareNewConsole(S, DefaultAll);
+    const bool masterWidthChange = PrepareNewConsole(S, DefaultAll);
     const std::bitset<256>& clear = S.ClearSettings;
     tRemembered kept;
+
+    const uint16_t masterID = static_cast<uint16_t>(ctGroupOutputs * 256 + S.NewConsoleRec.MasterGroupID);
+    const bool masterCut = masterWidthChange && !clear.test(csGroups) && !ConsoleMapGlobals().TheatreFlag && Console() &&
+                           CutMasterLoose(masterID, !clear.test(csSnapshots));
 
     // Channels of cleared kinds start unrouted.
     if (tConsole* console = Console())
@@ -373,7 +456,15 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
                 for (tChannel* ch : *g) ClearRoutes(*ch);
     if (clear.test(csClearAudioIO)) S.ClearCopiedAudio();
     if (clear.test(csPresets)) ReplacePresetsList(nullptr);
-    if (clear.test(csAutomation)) ReplaceLocatesList(nullptr);
+    // Kept automation events name their controllers by ID across the rebuild: the old
+    // console's controllers go with it.
+    if (clear.test(csAutomation)) {
+        if (clear.test(csMixPasses)) ReplaceMixPassList(nullptr);
+        EventsList().ClearEvents();
+        ReplaceLocatesList(nullptr);
+    } else {
+        EventsList().Begin_Renumbering_Events();
+    }
     kept.Take(S);
 
     // Cleared snapshots go with their pool and groups, before the capture: the captured
@@ -424,6 +515,8 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     Session().Console = std::make_unique<tConsole>(S.NewConsoleRec, S.Inputs.IDs, S.Auxes.IDs, S.Groups.IDs,
                                                    S.Multis.IDs, S.Inputs.StereoModes, S.Auxes.StereoModes,
                                                    S.Groups.StereoModes, S.Multis.StereoModes);
+    if (DefaultAll || S.DefaultOptions)
+        if (tGroup* solo = Console()->FindGroup(ctSolo)) solo->SetSoloSingle();
     kept.PutBackSlots(S);
     // The new session is named by the editor and saved into the old one's folder.
     Session().SessionTitle = S.Title.substr(0, 255);
@@ -467,9 +560,15 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     kept.PutBack(S);
 
     StartConsoleSession();
+    // The master rebuilt at its new width hands its settings to its legs.
+    if (masterCut) Console()->CopyBussSettings(masterID);
     AutoRoute(S);
     if (clear.test(csChannelSets)) ClearChannelSets();
     for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs}) Console()->ResetDefaultNames(t);
+    if (!clear.test(csAutomation)) {
+        EventsList().Delete_Unnumbered_Events();
+        EventsList().End_Renumbering_Events();
+    }
     if (DefaultAll) {
         S.ClearSettings = S.RevertClearSettings;
         S.AutoRouting = S.RevertAutoRouting;
