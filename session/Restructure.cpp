@@ -515,8 +515,6 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     Session().Console = std::make_unique<tConsole>(S.NewConsoleRec, S.Inputs.IDs, S.Auxes.IDs, S.Groups.IDs,
                                                    S.Multis.IDs, S.Inputs.StereoModes, S.Auxes.StereoModes,
                                                    S.Groups.StereoModes, S.Multis.StereoModes);
-    if (DefaultAll || S.DefaultOptions)
-        if (tGroup* solo = Console()->FindGroup(ctSolo)) solo->SetSoloSingle();
     kept.PutBackSlots(S);
     // The new session is named by the editor and saved into the old one's folder.
     Session().SessionTitle = S.Title.substr(0, 255);
@@ -558,6 +556,9 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         captured.reset();
     }
     kept.PutBack(S);
+    // Default options solo singly; after the recall, which would give the old mode back.
+    if (DefaultAll || S.DefaultOptions)
+        if (tGroup* solo = Console()->FindGroup(ctSolo)) solo->SetSoloSingle();
 
     StartConsoleSession();
     // The master rebuilt at its new width hands its settings to its legs.
