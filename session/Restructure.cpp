@@ -504,6 +504,9 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         options.MeterLEDBrightness = 255;
         options.AutoExpandExcludesOff = true;
         S.NewConsoleRec.ExtraOptions |= 0x10;
+        // No gang and no gang module set survives.
+        ModuleGangs().FreeModuleGangs();
+        ModuleGangs().CreateModuleGangs();
     } else {
         options = S.NewConsoleOptionsRec;
         if (S.DefaultOptions) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/Controller.h"
+#include "foundation/Gangs.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
@@ -169,6 +171,8 @@ TEST_F(RestructureTest, NothingChangesDuringAFileTransfer) {
 TEST_F(RestructureTest, DefaultAllStartsFromTheDefaultStructure) {
     SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100, false, false, true, false));
     ConsoleMapGlobals().ConsoleOptions.LEDBarBrightness = 7;
+    const std::array<uint16_t, 6> gangSets = ModuleGangs().ModuleSets;
+    ModuleGangs().ModuleSets[2] = 0x0004;
     S.SetDefaultAll(true);
     EXPECT_TRUE(S.ClearSettings.all());
     EXPECT_EQ(S.AutoRouting.count(), 5u);
@@ -184,6 +188,8 @@ TEST_F(RestructureTest, DefaultAllStartsFromTheDefaultStructure) {
     EXPECT_EQ(o.LEDBarBrightness, 255);
     EXPECT_TRUE(o.AutoExpandExcludesOff);
     EXPECT_EQ(SnapshotList().Count(), 0);
+    EXPECT_EQ(ModuleGangs().ModuleSets, gangSets);
+    for (const tChannel* solo : *Console()->FindGroup(ctSolo)) EXPECT_EQ(solo->FindController(mtSolo, 0, 5)->OutputValue, 1.0f);
     // Nothing carried: names and values start afresh; the inputs are routed to rack 1's
     // inputs and named after them.
     EXPECT_EQ(Ch(0x103).DataRec.Title.str(), "1:Mic 3");
