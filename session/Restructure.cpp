@@ -27,6 +27,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "modules/ControlGroup.h"
 #include "modules/ModuleTypes.h"
 #include "platform/Files.h"
 #include "session/ConsoleSession.h"
@@ -221,6 +222,23 @@ bool CutMasterLoose(uint16_t MasterID, bool InSnapshots) {
         }
     }
     return true;
+}
+
+// The multis' member lists closed up where members went, each member told its new place.
+void CloseUpMultis() {
+    tGroup* multis = Console()->FindGroup(ctMultis);
+    if (!multis) return;
+    for (tChannel* ch : *multis) {
+        auto* list = dynamic_cast<tControlGroup*>(ch->FindModule(16, 0));
+        if (!list || !list->GroupMembers) continue;
+        tGroupMembers& members = *list->GroupMembers;
+        for (int32_t i = members.Count() - 1; i >= 0; --i)
+            if (!members.Items(i)) members.RemoveAt(i);
+        for (int32_t i = 0; i < members.Count(); ++i)
+            if (tModule* m = members.Items(i))
+                if (tController* c = m->FindController(m->ID.Band, 231))
+                    c->SetOutputValue(true, false, BitsSingle(i * 65536 + ch->DataRec.ID));
+    }
 }
 
 // What the restructure carries across the rebuild that the console snapshot does not: values
@@ -566,6 +584,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     StartConsoleSession();
     // The master rebuilt at its new width hands its settings to its legs.
     if (masterCut) Console()->CopyBussSettings(masterID);
+    if (!clear.test(csInputs)) CloseUpMultis();
     AutoRoute(S);
     if (clear.test(csChannelSets)) ClearChannelSets();
     for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs}) Console()->ResetDefaultNames(t);

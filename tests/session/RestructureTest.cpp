@@ -16,6 +16,7 @@
 #include "foundation/SessionState.h"
 #include "app/WireProgram.h"
 #include "platform/UnitState.h"
+#include "modules/ControlGroup.h"
 #include "session/Restructure.h"
 #include "session/forms/MainUnit.h"
 #include "session/forms/MainUnit_p.h"
@@ -336,6 +337,42 @@ TEST_F(RestructureTest, StructuresOverTheModelsLimitsAreRefused) {
     S.Open();
     EXPECT_TRUE(NewSession(S, false));
     EXPECT_EQ(Console()->FindGroup(ctControlGroups)->Count(), 40);
+}
+
+TEST_F(RestructureTest, AMultiClosesUpWhereAMemberWent) {
+    tConsoleRec r = ::testsupport::ConsoleRecOf({.Inputs = {8}, .Auxes = {3, 3}, .Groups = {3, 3}, .MultiGroups = 1});
+    r.BussingMode = 1;
+    Session().Console = ::testsupport::NewConsole(r);
+    S.Open();
+    constexpr uint16_t multi = 0x1200;
+    // Inputs 6, 8 and 7 join as members 0..2, through their faders' multi controllers.
+    const uint16_t joining[] = {0x105, 0x107, 0x106};
+    for (int32_t i = 0; i < 3; ++i) {
+        tModule* fader = Ch(joining[i]).FaderModule;
+        fader->FindController(fader->ID.Band, 231)->SetFromSurfaceNow(false, BitsSingle(i * 65536 + multi));
+    }
+    auto members = [&] {
+        std::vector<std::string> out;
+        const auto* list = dynamic_cast<const tControlGroup*>(Ch(multi).FindModule(16, 0));
+        for (int32_t i = 0; list && i < list->GroupMembers->Count(); ++i) {
+            const tModule* m = list->GroupMembers->Items(i);
+            if (!m) {
+                out.push_back("-");
+                continue;
+            }
+            const tController* c = m->FindController(m->ID.Band, 231);
+            out.push_back(std::to_string(m->ID.IDhi()) + ":" +
+                          std::to_string(c ? static_cast<uint32_t>(SingleBits(c->OutputValue)) : 0xDEADu));
+        }
+        return out;
+    };
+    ASSERT_EQ(members(), (std::vector<std::string>{"261:4608", "263:70144", "262:135680"}));
+    // The last input, the middle member, goes.
+    S.NewConsoleRec.nInputs[0] = 7;
+    S.DeleteChannels(ctInputs, S.Inputs, 1, 1);
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(Console()->FindChannelID(0x107), nullptr);
+    EXPECT_EQ(members(), (std::vector<std::string>{"261:4608", "262:70144"}));
 }
 
 } // namespace zx::test_RestructureTest
