@@ -32,6 +32,7 @@
 #include "platform/Files.h"
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
+#include "session/Filing.h"
 #include "session/PlayerCalls.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
@@ -459,6 +460,15 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     WaitForSessionSave(true);
     SessionFormCalls().SetWaitCursor(true);
     SetNewSessionFlag(1);
+    // A step per kept snapshot when several are synchronised, else per channel to build.
+    tLoadProgress* progress = RegisteredLoadProgress();
+    if (progress) {
+        const tConsoleRec& r = S.NewConsoleRec;
+        int64_t range = r.nInputs[0] + r.nMatrixOutputs + r.nControlGroups + r.nMultiGroups;
+        for (size_t w = 0; w < r.nAuxes.size(); ++w) range += r.nAuxes[w] + r.nGroups[w];
+        if (!S.ClearSettings.test(csSnapshots) && SnapshotList().Count() > 1) range = SnapshotList().Count();
+        progress->ShowProgressForm(RestructuringMessage, range);
+    }
     const bool masterWidthChange = PrepareNewConsole(S, DefaultAll);
     const std::bitset<256>& clear = S.ClearSettings;
     tRemembered kept;
@@ -552,8 +562,10 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         // Every kept snapshot holds exactly the new console's channels: those that went are
         // dropped, new ones take the console's values.
         tSnapshotList& list = SnapshotList();
-        for (int32_t i = 0; i < list.Count(); ++i)
+        for (int32_t i = 0; i < list.Count(); ++i) {
             if (tConsoleSnapshot* s = list.Items(i)) s->SynchroniseChannels(false, ChannelTypes({ctFX, ctNodal}));
+            if (progress) progress->UpdatePosition(i + 1);
+        }
         if (list.Pool) list.Pool->RemoveUnused();
         kept.PutBackScopes();
     }
@@ -597,6 +609,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         S.AutoRouting = S.RevertAutoRouting;
     }
     SetNewSessionFlag(0);
+    if (progress) progress->CloseProgressForm();
     CommandList().Execute(cmSaveSessionView, 0, 0, 1, false);
     FormCalls().ShowWarning(0, RestructuredWarning);
     SessionFormCalls().SetWaitCursor(false);

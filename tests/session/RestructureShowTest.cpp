@@ -26,6 +26,7 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/ShowContentsTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/LoadProgressDouble.h"
 #include "tests/upward/SessionBrowserCallsDouble.h"
 #include "tests/upward/SessionExternalCallsDouble.h"
 #include "tests/upward/SessionFormCallsDouble.h"
@@ -536,6 +537,36 @@ TEST_F(RestructureShow, DefaultOptionsMakeTheSoloSingle) {
         S.DefaultOptions = defaults;
         ASSERT_TRUE(NewSession(S, false));
         EXPECT_EQ(singles(), (std::vector<float>(2, defaults ? 1.0f : 0.0f)));
+    }
+}
+
+TEST_F(RestructureShow, TheProgressFormCountsSnapshotsOrChannels) {
+    const struct {
+        const char* Name;
+        bool ClearSnapshots;
+        int64_t Range;
+        std::vector<int64_t> Positions;
+    } cases[] = {
+        // The two cues are synchronised one by one.
+        {"snapshots kept", false, 2, {1, 2}},
+        // The three inputs, an aux and a group of each width, two matrix outputs and two
+        // control groups.
+        {"snapshots cleared", true, 11, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadShow();
+        if (HasFatalFailure()) return;
+        testsupport::tLoadProgressDouble progress;
+        tLoadProgress* const before = tUpward<tLoadProgress>::Register(&progress);
+        S.ClearSettings.set(csSnapshots, c.ClearSnapshots);
+        const bool done = NewSession(S, false);
+        tUpward<tLoadProgress>::Register(before);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(progress.Shown, std::vector<std::string>{"Console is being restructured"});
+        EXPECT_EQ(progress.Ranges, std::vector<int64_t>{c.Range});
+        EXPECT_EQ(progress.Positions, c.Positions);
+        EXPECT_EQ(progress.Closed, 1);
     }
 }
 
