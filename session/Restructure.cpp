@@ -493,6 +493,9 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     } else {
         EventsList().Begin_Renumbering_Events();
     }
+    // Players name input channels and are recalled by snapshots: they go with either.
+    if ((clear.test(csInputs) || clear.test(csSnapshots)) && RefListExists(tRefList::Players))
+        PlayerCalls().DeleteAllPlayers(10, 0, 0, false);
     kept.Take(S);
 
     // Cleared snapshots go with their pool and groups, before the capture: the captured

@@ -570,4 +570,17 @@ TEST_F(RestructureShow, TheProgressFormCountsSnapshotsOrChannels) {
     }
 }
 
+TEST_F(RestructureShow, ATheatreShowLosesItsPlayersWithItsInputsOrSnapshots) {
+    for (const size_t bit : {csInputs, csSnapshots}) {
+        SCOPED_TRACE(bit);
+        LoadShow(2);
+        if (HasFatalFailure()) return;
+        ASSERT_GT(showtest::Players(*Console()).size(), 2u);
+        S.ClearSettings.set(bit);
+        ASSERT_TRUE(NewSession(S, false));
+        EXPECT_EQ(RefListCount(tRefList::Players), 0);
+        for (const auto& [name, k] : KeptChannels(*Console())) EXPECT_EQ(k.Player, "-") << name;
+    }
+}
+
 } // namespace zx::test_RestructureShowTest
