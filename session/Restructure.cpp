@@ -16,6 +16,8 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelServices.h"
 #include "foundation/ChannelWidth.h"
+#include "foundation/ConsoleRouting.h"
+#include "foundation/Gangs.h"
 #include "foundation/CommandManager.h"
 #include "foundation/FormCalls.h"
 #include "foundation/Globals_ControlIDs.h"
@@ -25,16 +27,20 @@
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
+#include "modules/ControlGroup.h"
 #include "modules/ModuleTypes.h"
 #include "platform/Files.h"
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
+#include "session/Filing.h"
 #include "session/PlayerCalls.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/SessionLoad.h"
 #include "snapshots/Presets.h"
 #include "snapshots/Setlists.h"
+#include "snapshots/AutomationEvents.h"
+#include "snapshots/MixPasses.h"
 #include "snapshots/automation/Locates.h"
 #include "snapshots/SnapshotData.h"
 
@@ -142,6 +148,98 @@ void AutoRoute(const tSessionStructure& S) {
                     Recalled(ch->FindController(mtAuxSend, static_cast<uint8_t>(aux->DataRec.ID & 0xFF), 4),
                              S.AuxSendPrePost);
     recalling = wasRecalling;
+}
+
+// The master group and its buss legs.
+std::vector<uint16_t> MasterAndLegs(uint16_t MasterID) {
+    std::vector<uint16_t> ids;
+    const tChannel* master = Console() ? Console()->FindChannelID(MasterID) : nullptr;
+    if (!master) return ids;
+    ids.push_back(MasterID);
+    for (int32_t leg = 0; leg + 2 <= master->DataRec.StereoMode; ++leg)
+        ids.push_back(static_cast<uint16_t>(master->DataRec.BussID + leg));
+    return ids;
+}
+
+// The controllers that tie a channel to its outputs and inserts.
+constexpr std::array<std::array<uint8_t, 3>, 7> MasterTies = {{{mtOutputRouting, 0, 254},
+                                                               {mtInsert, 0, 2},
+                                                               {mtInsert, 0, 0},
+                                                               {mtInsert, 0, 254},
+                                                               {mtInsert, 1, 2},
+                                                               {mtInsert, 1, 0},
+                                                               {mtInsert, 1, 254}}};
+
+// A master changing width is built afresh: it and its legs let go of their output sockets,
+// inserts and every route through them, and the kept snapshots forget them, so that no
+// snapshot routes a leg the new master does not have. Returns whether there was a master.
+bool CutMasterLoose(uint16_t MasterID, bool InSnapshots) {
+    tConsole& C = *Console();
+    const std::vector<uint16_t> ids = MasterAndLegs(MasterID);
+    for (uint16_t id : ids) {
+        tChannel* ch = C.FindChannelID(id);
+        if (tController* out = ch->FindController(mtOutputRouting, 0, 254); out && ch->OutputSockets) {
+            // The handler shrinks the list as each socket goes.
+            std::vector<int32_t> sockets;
+            for (int32_t k = 0; k < ch->OutputSockets->Count(); ++k) sockets.push_back(ch->OutputSockets->Items(k));
+            for (int32_t s : sockets)
+                if (s > 0) out->DirectInput(0, BitsSingle(-s));
+        }
+        for (uint8_t band : {0, 1}) {
+            if (tController* c = ch->FindController(mtInsert, band, 2)) c->DirectInput(0, 0.0f);
+            for (uint8_t p : {0, 254})
+                if (tController* c = ch->FindController(mtInsert, band, p); c && SingleBits(c->OutputValue) > 0)
+                    c->DirectInput(0, BitsSingle(-SingleBits(c->OutputValue)));
+        }
+        UnrouteAllUsing(C, id, true, true, false, false);
+    }
+    if (ids.empty() || !InSnapshots) return !ids.empty();
+
+    const uint16_t firstLeg = ids.size() > 1 ? ids[1] : 0, lastLeg = ids.back();
+    auto pointsAtMaster = [&](uint32_t Bits) {
+        const uint16_t to = static_cast<uint16_t>(Bits >> 16);
+        return to == MasterID || (firstLeg != 0 && to >= firstLeg && to <= lastLeg);
+    };
+    auto idOf = [](uint16_t Channel, uint8_t Module, uint8_t Band, uint8_t Parameter) {
+        return tControlID{Parameter, Module, Band, static_cast<uint8_t>(Channel & 0xFF), static_cast<uint8_t>(Channel >> 8)};
+    };
+    for (tConsoleSnapshot* snap : SnapshotList()) {
+        for (uint16_t id : ids)
+            for (const auto& [m, b, p] : MasterTies)
+                if (snap->FindModuleSnapshot(idOf(id, m, b, p))) snap->SetControllerValue(idOf(id, m, b, p), 0.0f, false, false, false);
+        // Inputs, matrix inputs, talkback and I/O channels fed from the master.
+        for (int32_t i = 0; i < snap->Count(); ++i) {
+            tChannelSnapshot* cs = snap->Items(i);
+            const uint8_t type = static_cast<uint8_t>(cs->ChannelID >> 8);
+            const bool fed = (type >= 1 && type <= 4) || type == 14 || type == 15 || type == 17 || (type >= 77 && type <= 126);
+            if (!fed || cs->Count() == 0) continue;
+            const tModuleSnapshot* first = cs->Items(0);
+            for (const tControllerSnapshot& r : first->Data)
+                if (r.ParameterID == 0) {
+                    if (pointsAtMaster(r.ValueBits()))
+                        cs->SetControllerValue(idOf(cs->ChannelID, r.ModuleID, r.BandID, 0), 0.0f, false, false, false);
+                    break;
+                }
+        }
+    }
+    return true;
+}
+
+// The multis' member lists closed up where members went, each member told its new place.
+void CloseUpMultis() {
+    tGroup* multis = Console()->FindGroup(ctMultis);
+    if (!multis) return;
+    for (tChannel* ch : *multis) {
+        auto* list = dynamic_cast<tControlGroup*>(ch->FindModule(16, 0));
+        if (!list || !list->GroupMembers) continue;
+        tGroupMembers& members = *list->GroupMembers;
+        for (int32_t i = members.Count() - 1; i >= 0; --i)
+            if (!members.Items(i)) members.RemoveAt(i);
+        for (int32_t i = 0; i < members.Count(); ++i)
+            if (tModule* m = members.Items(i))
+                if (tController* c = m->FindController(m->ID.Band, 231))
+                    c->SetOutputValue(true, false, BitsSingle(i * 65536 + ch->DataRec.ID));
+    }
 }
 
 // What the restructure carries across the rebuild that the console snapshot does not: values
@@ -362,9 +460,22 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     WaitForSessionSave(true);
     SessionFormCalls().SetWaitCursor(true);
     SetNewSessionFlag(1);
-    PrepareNewConsole(S, DefaultAll);
+    // A step per kept snapshot when several are synchronised, else per channel to build.
+    tLoadProgress* progress = RegisteredLoadProgress();
+    if (progress) {
+        const tConsoleRec& r = S.NewConsoleRec;
+        int64_t range = r.nInputs[0] + r.nMatrixOutputs + r.nControlGroups + r.nMultiGroups;
+        for (size_t w = 0; w < r.nAuxes.size(); ++w) range += r.nAuxes[w] + r.nGroups[w];
+        if (!S.ClearSettings.test(csSnapshots) && SnapshotList().Count() > 1) range = SnapshotList().Count();
+        progress->ShowProgressForm(RestructuringMessage, range);
+    }
+    const bool masterWidthChange = PrepareNewConsole(S, DefaultAll);
     const std::bitset<256>& clear = S.ClearSettings;
     tRemembered kept;
+
+    const uint16_t masterID = static_cast<uint16_t>(ctGroupOutputs * 256 + S.NewConsoleRec.MasterGroupID);
+    const bool masterCut = masterWidthChange && !clear.test(csGroups) && !ConsoleMapGlobals().TheatreFlag && Console() &&
+                           CutMasterLoose(masterID, !clear.test(csSnapshots));
 
     // Channels of cleared kinds start unrouted.
     if (tConsole* console = Console())
@@ -373,7 +484,18 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
                 for (tChannel* ch : *g) ClearRoutes(*ch);
     if (clear.test(csClearAudioIO)) S.ClearCopiedAudio();
     if (clear.test(csPresets)) ReplacePresetsList(nullptr);
-    if (clear.test(csAutomation)) ReplaceLocatesList(nullptr);
+    // Kept automation events name their controllers by ID across the rebuild: the old
+    // console's controllers go with it.
+    if (clear.test(csAutomation)) {
+        if (clear.test(csMixPasses)) ReplaceMixPassList(nullptr);
+        EventsList().ClearEvents();
+        ReplaceLocatesList(nullptr);
+    } else {
+        EventsList().Begin_Renumbering_Events();
+    }
+    // Players name input channels and are recalled by snapshots: they go with either.
+    if ((clear.test(csInputs) || clear.test(csSnapshots)) && RefListExists(tRefList::Players))
+        PlayerCalls().DeleteAllPlayers(10, 0, 0, false);
     kept.Take(S);
 
     // Cleared snapshots go with their pool and groups, before the capture: the captured
@@ -413,6 +535,9 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         options.MeterLEDBrightness = 255;
         options.AutoExpandExcludesOff = true;
         S.NewConsoleRec.ExtraOptions |= 0x10;
+        // No gang and no gang module set survives.
+        ModuleGangs().FreeModuleGangs();
+        ModuleGangs().CreateModuleGangs();
     } else {
         options = S.NewConsoleOptionsRec;
         if (S.DefaultOptions) {
@@ -440,8 +565,10 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         // Every kept snapshot holds exactly the new console's channels: those that went are
         // dropped, new ones take the console's values.
         tSnapshotList& list = SnapshotList();
-        for (int32_t i = 0; i < list.Count(); ++i)
+        for (int32_t i = 0; i < list.Count(); ++i) {
             if (tConsoleSnapshot* s = list.Items(i)) s->SynchroniseChannels(false, ChannelTypes({ctFX, ctNodal}));
+            if (progress) progress->UpdatePosition(i + 1);
+        }
         if (list.Pool) list.Pool->RemoveUnused();
         kept.PutBackScopes();
     }
@@ -465,16 +592,27 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         captured.reset();
     }
     kept.PutBack(S);
+    // Default options solo singly; after the recall, which would give the old mode back.
+    if (DefaultAll || S.DefaultOptions)
+        if (tGroup* solo = Console()->FindGroup(ctSolo)) solo->SetSoloSingle();
 
     StartConsoleSession();
+    // The master rebuilt at its new width hands its settings to its legs.
+    if (masterCut) Console()->CopyBussSettings(masterID);
+    if (!clear.test(csInputs)) CloseUpMultis();
     AutoRoute(S);
     if (clear.test(csChannelSets)) ClearChannelSets();
     for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs}) Console()->ResetDefaultNames(t);
+    if (!clear.test(csAutomation)) {
+        EventsList().Delete_Unnumbered_Events();
+        EventsList().End_Renumbering_Events();
+    }
     if (DefaultAll) {
         S.ClearSettings = S.RevertClearSettings;
         S.AutoRouting = S.RevertAutoRouting;
     }
     SetNewSessionFlag(0);
+    if (progress) progress->CloseProgressForm();
     CommandList().Execute(cmSaveSessionView, 0, 0, 1, false);
     FormCalls().ShowWarning(0, RestructuredWarning);
     SessionFormCalls().SetWaitCursor(false);

@@ -5,6 +5,7 @@
 
 namespace zx {
 
+inline constexpr const char* RestructuringMessage = "Console is being restructured";
 inline constexpr const char* RestructuredWarning = "Session Restructured\r\nPlease save your new session";
 
 // The edited record and lists prepared for the build: soft channels from the default

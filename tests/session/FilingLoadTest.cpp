@@ -28,6 +28,7 @@
 #include "tests/foundation/TreeTestSupport.h"
 #include "tests/session/SessionBuilder.h"
 #include "tests/session/StateDumpTestSupport.h"
+#include "tests/upward/LoadProgressDouble.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_FilingLoadTest {
@@ -37,18 +38,7 @@ using namespace zx::sessiontest;
 
 namespace {
 
-class tRecordingProgress : public tLoadProgress {
-public:
-    std::vector<std::string> Shown;
-    std::vector<int64_t> Ranges, Positions;
-    int Closed = 0;
-    void ShowProgressForm(const std::string& Message, int64_t Range) override {
-        Shown.push_back(Message);
-        Ranges.push_back(Range);
-    }
-    void UpdatePosition(int64_t Position) override { Positions.push_back(Position); }
-    void CloseProgressForm() override { ++Closed; }
-};
+using tRecordingProgress = testsupport::tLoadProgressDouble;
 
 class FilingLoadTest : public treetest::TreeFixture {
 protected:

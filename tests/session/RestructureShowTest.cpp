@@ -17,6 +17,8 @@
 #include "modules/InputSocketModule.h"
 #include "modules/OutputSocketModule.h"
 #include "session/ConsoleSession.h"
+#include "snapshots/AutomationEvents.h"
+#include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/automation/Locates.h"
 #include "session/Restructure.h"
@@ -24,6 +26,7 @@
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/ShowContentsTestSupport.h"
 #include "tests/upward/FormCallsDouble.h"
+#include "tests/upward/LoadProgressDouble.h"
 #include "tests/upward/SessionBrowserCallsDouble.h"
 #include "tests/upward/SessionExternalCallsDouble.h"
 #include "tests/upward/SessionFormCallsDouble.h"
@@ -398,6 +401,186 @@ TEST_F(RestructureShow, ATheatreShowKeepsItsPlayersAndSections) {
     const std::map<std::string, tKept> now = KeptChannels(*Console());
     for (const auto& [name, k] : kept) EXPECT_EQ(now.at(name).Player, k.Player) << name;
     EXPECT_EQ(Console()->FindChannelID(0x501)->DataRec.Section, 3);
+}
+
+TEST_F(RestructureShow, AMasterChangingWidthLetsGoOfItsRoutesEverywhere) {
+    const struct {
+        const char* Name;
+        std::function<void(tSessionStructure&)> Change;
+        bool Cut;
+    } cases[] = {
+        // No group was 5.1 before: the widest width changes.
+        {"a 5.1 group more", [](tSessionStructure& s) { s.NewConsoleRec.nGroups[5] = 1; }, true},
+        {"a mono aux more", [](tSessionStructure& s) { s.NewConsoleRec.nAuxes[0] = 2; }, false},
+        // The groups start afresh anyway.
+        {"a 5.1 group more, groups cleared",
+         [](tSessionStructure& s) {
+             s.NewConsoleRec.nGroups[5] = 1;
+             s.ClearSettings.set(csGroups);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadShow();
+        if (HasFatalFailure()) return;
+        // The stereo group is the master.
+        ConsoleMapGlobals().ConsoleRec.MasterGroupID = 1;
+        S.NewConsoleRec.MasterGroupID = 1;
+        const uint16_t master = 0x601;
+        const uint16_t leg = Console()->FindChannelID(master)->DataRec.BussID;
+        auto controller = [](uint16_t ID, uint8_t Module, uint8_t Band, uint8_t Parameter) {
+            tChannel* ch = Console()->FindChannelID(ID);
+            return ch ? ch->FindController(Module, Band, Parameter) : nullptr;
+        };
+        auto bits = [](const tController* C) { return C ? std::bit_cast<uint32_t>(C->NextValue) : 0xDEADu; };
+        // The master on local output 3, feeding matrix input 1; its leg on local output 4.
+        controller(master, mtOutputRouting, 0, 254)->SetFromSurfaceNow(false, std::bit_cast<float>(0x4E030000u));
+        controller(leg, mtOutputRouting, 0, 254)->SetFromSurfaceNow(false, std::bit_cast<float>(0x4E040000u));
+        controller(0xF00, mtInput, 0, 0)->SetFromSurfaceNow(false, std::bit_cast<float>(uint32_t(master) << 16));
+        ASSERT_EQ(Console()->FindChannelID(master)->OutputSockets->Count(), 1);
+        ASSERT_EQ(bits(controller(0xF00, mtInput, 0, 0)), 0x06010000u);
+        auto snap = tConsoleSnapshot::Create(&SnapshotList(), nullptr, 300, false, false, false, false);
+        snap->Name = "cue 3";
+        const tConsoleSnapshot* cue3 = snap.get();
+        SnapshotList().Add(std::move(snap));
+        auto stored = [&](uint16_t ID, uint8_t Module, uint8_t Parameter) {
+            return std::bit_cast<uint32_t>(cue3->GetControllerValue(
+                tControlID{Parameter, Module, 0, static_cast<uint8_t>(ID & 0xFF), static_cast<uint8_t>(ID >> 8)}));
+        };
+        ASSERT_EQ(stored(master, mtOutputRouting, 254), 0x4E030000u);
+        ASSERT_EQ(stored(0xF00, mtInput, 0), 0x06010000u);
+        // A master rebuilt at its new width hands its settings on, its name among them.
+        auto title = [](uint16_t ID) { return Console()->FindChannelID(ID)->DataRec.Title.str(); };
+        const std::string legTitle = title(leg);
+        ASSERT_EQ(legTitle, "mx" + std::to_string(leg));
+
+        c.Change(S);
+        ASSERT_TRUE(NewSession(S, false));
+
+        const tChannel* m = Console()->FindChannelID(master);
+        ASSERT_NE(m, nullptr);
+        if (c.Cut) {
+            EXPECT_TRUE(!m->OutputSockets || m->OutputSockets->Count() == 0);
+            EXPECT_EQ(bits(controller(0xF00, mtInput, 0, 0)), 0u);
+            EXPECT_EQ(stored(master, mtOutputRouting, 254), 0u);
+            EXPECT_EQ(stored(0xF00, mtInput, 0), 0u);
+            EXPECT_EQ(title(leg), title(master) + " R");
+        } else if (!S.ClearSettings.test(csGroups)) {
+            ASSERT_TRUE(m->OutputSockets);
+            EXPECT_EQ(m->OutputSockets->Count(), 1);
+            EXPECT_EQ(bits(controller(0xF00, mtInput, 0, 0)), 0x06010000u);
+            EXPECT_EQ(stored(master, mtOutputRouting, 254), 0x4E030000u);
+            EXPECT_EQ(stored(0xF00, mtInput, 0), 0x06010000u);
+            EXPECT_EQ(title(leg), legTitle);
+        }
+    }
+}
+
+TEST_F(RestructureShow, AutomationFollowsItsControllersOrGoesWhenCleared) {
+    const struct {
+        const char* Name;
+        std::set<size_t> Cleared;
+        // Whether the events stay, and the mix passes.
+        bool Kept;
+        bool MixPasses;
+    } cases[] = {
+        {"kept", {}, true, true},
+        {"cleared", {csAutomation}, false, true},
+        {"cleared with the mix passes", {csAutomation, csMixPasses}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadShow();
+        if (HasFatalFailure()) return;
+        auto fader = [](uint16_t ID) { return Console()->FindChannelID(ID)->FindController(mtFader, 0, 34); };
+        // Input 2 goes; input 1 stays.
+        EventsList().CreateEvent(100, fader(0x100), 1.0f, 0, false);
+        EventsList().CreateEvent(200, fader(0x101), 2.0f, 0, false);
+        EnsureMixPassList();
+        S.NewConsoleRec.nInputs[0] = 2;
+        S.NewConsoleRec.nInputs[1] = 0;
+        S.DeleteChannels(ctInputs, S.Inputs, 1, 1);
+        for (size_t bit : c.Cleared) S.ClearSettings.set(bit);
+        ASSERT_TRUE(NewSession(S, false));
+
+        std::vector<std::string> events;
+        for (const tEvent* e = EventsList().FirstEvent->next; e != EventsList().LastEvent; e = e->next)
+            if (IsControllerEvent(*e))
+                events.push_back(std::to_string(e->EventData.Controller ? e->EventData.Controller->ID.IDhi() : 0) + "@" +
+                                 std::to_string(e->Timecode));
+        if (c.Kept) {
+            // Input 1's events on the new console's fader; input 2's gone.
+            EXPECT_EQ(events, (std::vector<std::string>{"256@0", "256@100"}));
+            EXPECT_EQ(fader(0x100)->EventIndex > 1, true);
+        } else {
+            EXPECT_EQ(events, std::vector<std::string>{});
+        }
+        EXPECT_FALSE(EventsList().Renumbering);
+        EXPECT_EQ(MixPassList() != nullptr, c.MixPasses);
+    }
+}
+
+TEST_F(RestructureShow, DefaultOptionsMakeTheSoloSingle) {
+    for (const bool defaults : {false, true}) {
+        SCOPED_TRACE(defaults ? "default options" : "the show's options");
+        LoadShow();
+        if (HasFatalFailure()) return;
+        auto singles = [] {
+            std::vector<float> out;
+            if (const tGroup* g = Console()->FindGroup(ctSolo))
+                for (const tChannel* ch : *g)
+                    if (const tController* c = ch->FindController(mtSolo, 0, 5)) out.push_back(c->OutputValue);
+            return out;
+        };
+        ASSERT_EQ(singles(), (std::vector<float>{0.0f, 0.0f}));
+        S.DefaultOptions = defaults;
+        ASSERT_TRUE(NewSession(S, false));
+        EXPECT_EQ(singles(), (std::vector<float>(2, defaults ? 1.0f : 0.0f)));
+    }
+}
+
+TEST_F(RestructureShow, TheProgressFormCountsSnapshotsOrChannels) {
+    const struct {
+        const char* Name;
+        bool ClearSnapshots;
+        int64_t Range;
+        std::vector<int64_t> Positions;
+    } cases[] = {
+        // The two cues are synchronised one by one.
+        {"snapshots kept", false, 2, {1, 2}},
+        // The three inputs, an aux and a group of each width, two matrix outputs and two
+        // control groups.
+        {"snapshots cleared", true, 11, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadShow();
+        if (HasFatalFailure()) return;
+        testsupport::tLoadProgressDouble progress;
+        tLoadProgress* const before = tUpward<tLoadProgress>::Register(&progress);
+        S.ClearSettings.set(csSnapshots, c.ClearSnapshots);
+        const bool done = NewSession(S, false);
+        tUpward<tLoadProgress>::Register(before);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(progress.Shown, std::vector<std::string>{"Console is being restructured"});
+        EXPECT_EQ(progress.Ranges, std::vector<int64_t>{c.Range});
+        EXPECT_EQ(progress.Positions, c.Positions);
+        EXPECT_EQ(progress.Closed, 1);
+    }
+}
+
+TEST_F(RestructureShow, ATheatreShowLosesItsPlayersWithItsInputsOrSnapshots) {
+    for (const size_t bit : {csInputs, csSnapshots}) {
+        SCOPED_TRACE(bit);
+        LoadShow(2);
+        if (HasFatalFailure()) return;
+        ASSERT_GT(showtest::Players(*Console()).size(), 2u);
+        S.ClearSettings.set(bit);
+        ASSERT_TRUE(NewSession(S, false));
+        EXPECT_EQ(RefListCount(tRefList::Players), 0);
+        for (const auto& [name, k] : KeptChannels(*Console())) EXPECT_EQ(k.Player, "-") << name;
+    }
 }
 
 } // namespace zx::test_RestructureShowTest

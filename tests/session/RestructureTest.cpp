@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <functional>
 #include <string>
@@ -8,12 +9,14 @@
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
 #include "foundation/Controller.h"
+#include "foundation/Gangs.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "app/WireProgram.h"
 #include "platform/UnitState.h"
+#include "modules/ControlGroup.h"
 #include "session/Restructure.h"
 #include "session/forms/MainUnit.h"
 #include "session/forms/MainUnit_p.h"
@@ -169,6 +172,8 @@ TEST_F(RestructureTest, NothingChangesDuringAFileTransfer) {
 TEST_F(RestructureTest, DefaultAllStartsFromTheDefaultStructure) {
     SnapshotList().Add(tConsoleSnapshot::Create(&SnapshotList(), nullptr, 100, false, false, true, false));
     ConsoleMapGlobals().ConsoleOptions.LEDBarBrightness = 7;
+    const std::array<uint16_t, 6> gangSets = ModuleGangs().ModuleSets;
+    ModuleGangs().ModuleSets[2] = 0x0004;
     S.SetDefaultAll(true);
     EXPECT_TRUE(S.ClearSettings.all());
     EXPECT_EQ(S.AutoRouting.count(), 5u);
@@ -184,6 +189,8 @@ TEST_F(RestructureTest, DefaultAllStartsFromTheDefaultStructure) {
     EXPECT_EQ(o.LEDBarBrightness, 255);
     EXPECT_TRUE(o.AutoExpandExcludesOff);
     EXPECT_EQ(SnapshotList().Count(), 0);
+    EXPECT_EQ(ModuleGangs().ModuleSets, gangSets);
+    for (const tChannel* solo : *Console()->FindGroup(ctSolo)) EXPECT_EQ(solo->FindController(mtSolo, 0, 5)->OutputValue, 1.0f);
     // Nothing carried: names and values start afresh; the inputs are routed to rack 1's
     // inputs and named after them.
     EXPECT_EQ(Ch(0x103).DataRec.Title.str(), "1:Mic 3");
@@ -330,6 +337,42 @@ TEST_F(RestructureTest, StructuresOverTheModelsLimitsAreRefused) {
     S.Open();
     EXPECT_TRUE(NewSession(S, false));
     EXPECT_EQ(Console()->FindGroup(ctControlGroups)->Count(), 40);
+}
+
+TEST_F(RestructureTest, AMultiClosesUpWhereAMemberWent) {
+    tConsoleRec r = ::testsupport::ConsoleRecOf({.Inputs = {8}, .Auxes = {3, 3}, .Groups = {3, 3}, .MultiGroups = 1});
+    r.BussingMode = 1;
+    Session().Console = ::testsupport::NewConsole(r);
+    S.Open();
+    constexpr uint16_t multi = 0x1200;
+    // Inputs 6, 8 and 7 join as members 0..2, through their faders' multi controllers.
+    const uint16_t joining[] = {0x105, 0x107, 0x106};
+    for (int32_t i = 0; i < 3; ++i) {
+        tModule* fader = Ch(joining[i]).FaderModule;
+        fader->FindController(fader->ID.Band, 231)->SetFromSurfaceNow(false, BitsSingle(i * 65536 + multi));
+    }
+    auto members = [&] {
+        std::vector<std::string> out;
+        const auto* list = dynamic_cast<const tControlGroup*>(Ch(multi).FindModule(16, 0));
+        for (int32_t i = 0; list && i < list->GroupMembers->Count(); ++i) {
+            const tModule* m = list->GroupMembers->Items(i);
+            if (!m) {
+                out.push_back("-");
+                continue;
+            }
+            const tController* c = m->FindController(m->ID.Band, 231);
+            out.push_back(std::to_string(m->ID.IDhi()) + ":" +
+                          std::to_string(c ? static_cast<uint32_t>(SingleBits(c->OutputValue)) : 0xDEADu));
+        }
+        return out;
+    };
+    ASSERT_EQ(members(), (std::vector<std::string>{"261:4608", "263:70144", "262:135680"}));
+    // The last input, the middle member, goes.
+    S.NewConsoleRec.nInputs[0] = 7;
+    S.DeleteChannels(ctInputs, S.Inputs, 1, 1);
+    ASSERT_TRUE(NewSession(S, false));
+    EXPECT_EQ(Console()->FindChannelID(0x107), nullptr);
+    EXPECT_EQ(members(), (std::vector<std::string>{"261:4608", "262:70144"}));
 }
 
 } // namespace zx::test_RestructureTest

@@ -1,0 +1,26 @@
+#pragma once
+// A recording double of the progress display: what was shown, the positions given and how
+// often it closed. The test registers it (tUpward<tLoadProgress>::Register) and puts back what
+// was there before.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "session/Filing.h"
+
+namespace testsupport {
+
+class tLoadProgressDouble : public zx::tLoadProgress {
+public:
+    std::vector<std::string> Shown;
+    std::vector<int64_t> Ranges, Positions;
+    int Closed = 0;
+    void ShowProgressForm(const std::string& Message, int64_t Range) override {
+        Shown.push_back(Message);
+        Ranges.push_back(Range);
+    }
+    void UpdatePosition(int64_t Position) override { Positions.push_back(Position); }
+    void CloseProgressForm() override { ++Closed; }
+};
+
+} // namespace testsupport
