@@ -813,10 +813,8 @@ public:
     void BringBrowserToFront() override {
         if (TLoadSessionForm* f = LoadSessionForm()) f->BringToFront();
     }
-    void CloseOtherFileForms() override {
-        if (TLoadSessionForm* f = LoadSessionForm(); dynamic_cast<TSaveSessionForm*>(f)) f->Close();
-        CommandList().Execute(cmTemplatesPanel, 0, 0, 0, false);
-    }
+    // The browser and the save dialog are one form at a time; the templates panel closes.
+    void CloseOtherFileForms() override { CommandList().Execute(cmTemplatesPanel, 0, 0, 0, false); }
 };
 
 } // namespace

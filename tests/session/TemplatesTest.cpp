@@ -458,6 +458,14 @@ TEST_F(TemplatesPanel, ThePanelCommandOpensClosesAndGivesWay) {
     MainThreadQueue().Drain();
     EXPECT_EQ(TemplatesForm(), nullptr);
     EXPECT_NE(LoadSessionForm(), nullptr);
+    // The save dialog gives way to the panel too.
+    CommandList().Execute(cmLoadSessionView, 0, 0, 0, false);
+    CommandList().Execute(cmSaveSessionView, 0, 0, 1, false);
+    MainThreadQueue().Drain();
+    ASSERT_NE(dynamic_cast<TSaveSessionForm*>(LoadSessionForm()), nullptr);
+    Open();
+    MainThreadQueue().Drain();
+    EXPECT_EQ(LoadSessionForm(), nullptr);
 }
 
 // The panel's own buttons: the close button goes through the panel command, Cancel closes.
