@@ -58,6 +58,7 @@
 #include "session/MixFiles.h"
 #include "session/SessionLoad.h"
 #include "session/SessionSave.h"
+#include "session/Templates.h"
 #include "session/forms/LoadSessionForm.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/FaderFunctions.h"
@@ -65,6 +66,7 @@
 #include "session/forms/PartialLoadForm.h"
 #include "session/forms/StructureForm.h"
 #include "session/forms/ChannelOrderForm.h"
+#include "session/forms/TemplatesForm.h"
 #include "settings/ConsoleSettings.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/MIDIcontrol.h"
@@ -434,6 +436,7 @@ void WireProgram() {
     RegisterPartialLoadPanelCommand();
     RegisterStructurePanelCommand();
     RegisterChannelOrderCommands();
+    RegisterTemplatesPanelCommand();
     RegisterIOCalls();
     RegisterHDSDIFormCalls();
     RegisterAVBControlForm();
@@ -506,6 +509,7 @@ void WireProgram() {
     RegisterSessionNetCalls();
     RegisterSessionLoadCommands();
     RegisterSessionSaveCommands();
+    RegisterTemplateCommands();
     RegisterSessionBrowserCalls();
     RegisterPartialReloadCalls();
     RegisterSurfaceSectionOwners();

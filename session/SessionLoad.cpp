@@ -34,14 +34,6 @@ std::string FolderPart(const std::string& Path) {
     return at == std::string::npos ? std::string() : Path.substr(0, at + 1);
 }
 
-// A request from this console for drive C or D means this console's internal drive: the path
-// a networked console sends names its own.
-void MapInternalDrive(std::string& Path, bool ToNetwork) {
-    if (ToNetwork || Path.size() < 2 || Path[1] != ':') return;
-    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(Path[0])));
-    if (drive == 'C' || drive == 'D') Path[0] = InternalDriveRoot()[0];
-}
-
 // The file's header with the kind prescribed (fkDetect: a console file or session); 2 when
 // the name is refused.
 int32_t ReadHeader(const std::string& File, uint8_t Kind, tFileHeader& Header) {
@@ -74,6 +66,14 @@ tSessionLoadGlobals& SessionLoadGlobals() {
 }
 
 void ResetSessionLoad() { SessionLoadGlobals() = tSessionLoadGlobals{}; }
+
+// A networked console's path names its own drives.
+void MapInternalDrive(std::string& Path, bool ToNetwork) {
+    if (ToNetwork || Path.size() < 2 || Path[1] != ':') return;
+    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(Path[0])));
+    if (drive == 'C' || drive == 'D') Path[0] = InternalDriveRoot()[0];
+}
+
 
 void LoadSessionViewCommand(int32_t aValue) {
     tSessionBrowserCalls& b = SessionBrowserCalls();

@@ -54,6 +54,8 @@ void SessionFilenameCommand(uint16_t anID);
 
 // True when loading may replace the running session (asks when it has unsaved changes).
 bool ConfirmDiscardChanges();
+// A request from this console for drive C or D means this console's internal drive.
+void MapInternalDrive(std::string& Path, bool ToNetwork);
 // Reports a failed load after the running session has been restarted.
 void ShowSessionLoadError(const std::string& Text);
 

@@ -4,6 +4,7 @@
 #include "session/ConsoleDrives.h"
 #include "session/SessionBrowserCalls.h"
 #include "session/SessionLoad.h"
+#include "session/Templates.h"
 #include "session/forms/SaveSessionForm.h"
 
 #include <algorithm>
@@ -50,17 +51,6 @@ constexpr tColumn Columns[] = {
     {60, "Groups", "GrEQ"},        {34, "Matrix", "Matrix"},           {26, "SR", "fx"},
 };
 
-// The counts of stereo modes 1, 2, 3, 4, 6 and 8, joined by ",", up to the last that is not 0.
-std::string ModeCounts(const std::array<uint16_t, 8>& Counts) {
-    static constexpr int Modes[] = {1, 2, 3, 4, 6, 8};
-    int last = -1;
-    for (int i = 0; i < 6; ++i)
-        if (Counts[size_t(Modes[i] - 1)] != 0) last = i;
-    std::string text;
-    for (int i = 0; i <= last; ++i) text += (i ? "," : "") + std::to_string(Counts[size_t(Modes[i] - 1)]);
-    return text;
-}
-
 // The last name of a folder path.
 std::string FolderName(const std::string& Path) { return ExtractFileName(ExcludeTrailingPathDelimiter(Path)); }
 
@@ -87,6 +77,16 @@ bool InsideFolder(const std::string& Path, const std::string& Folder) {
 }
 
 } // namespace
+
+std::string ModeCounts(const std::array<uint16_t, 8>& Counts) {
+    static constexpr int Modes[] = {1, 2, 3, 4, 6, 8};
+    int last = -1;
+    for (int i = 0; i < 6; ++i)
+        if (Counts[size_t(Modes[i] - 1)] != 0) last = i;
+    std::string text;
+    for (int i = 0; i <= last; ++i) text += (i ? "," : "") + std::to_string(Counts[size_t(Modes[i] - 1)]);
+    return text;
+}
 
 TLoadSessionForm::TLoadSessionForm(TComponent* AOwner, std::string& Path, const std::string& aSearchFilter,
                                    const std::string& aAutoSuffix, uint16_t aReturnedCommand,
@@ -813,8 +813,8 @@ public:
     void BringBrowserToFront() override {
         if (TLoadSessionForm* f = LoadSessionForm()) f->BringToFront();
     }
-    // The structure editor, the save browser and the templates form do not exist yet.
-    void CloseOtherFileForms() override {}
+    // The browser and the save dialog are one form at a time; the templates panel closes.
+    void CloseOtherFileForms() override { CommandList().Execute(cmTemplatesPanel, 0, 0, 0, false); }
 };
 
 } // namespace

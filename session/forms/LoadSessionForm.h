@@ -8,6 +8,7 @@
 // chosen path.
 //
 // Every file operation takes the row's name as a bare name inside the browsed folder.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,6 +38,10 @@ inline constexpr const char* FileInUseMessage = "File In Use\r\nCannot rename cu
 inline constexpr const char* InvalidFolderNameMessage =
     "Invalid folder name\r\nThe name is invalid because it contains one of these characters\r\n\\ / : * ? > < |";
 inline constexpr const char* FolderInUseMessage = "Cannot delete folder currently in use";
+
+// The "Auxes" and "Groups" columns: the counts of stereo modes 1, 2, 3, 4, 6 and 8, joined by
+// ",", up to the last that is not 0.
+std::string ModeCounts(const std::array<uint16_t, 8>& Counts);
 
 class TLoadSessionForm : public TListForm {
 public:

@@ -18,6 +18,7 @@
 #include "session/SessionExternalCalls.h"
 #include "session/SessionLoad.h"
 #include "session/SessionNetCalls.h"
+#include "session/Templates.h"
 #include "session/forms/ChannelOrderForm.h"
 #include "session/forms/LoadSessionForm.h"
 #include "session/forms/MainUnit.h"
@@ -794,6 +795,7 @@ void StructurePanelCommandValue(int32_t Value) {
         if (form) return;
         // The browsers share the screen with the panel.
         if (TLoadSessionForm* browser = LoadSessionForm()) browser->Close();
+        CommandList().Execute(cmTemplatesPanel, 0, 0, 0, false);
         form = CreateForm<TStructureForm>(MainUnit().MainForm);
         form->Show();
         return;

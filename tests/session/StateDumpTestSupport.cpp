@@ -546,6 +546,8 @@ const std::vector<std::string>& CoveredUnits() {
         "Dialogs", "Files", "MessageProc", "SysTime", "Application",
         // the partial load choice (see the resets) and its open filters form (dumped above)
         "PartialLoad", "PartialLoadForm",
+        // the open session templates panel, which no load touches
+        "TemplatesForm",
     };
     return names;
 }
