@@ -27,6 +27,20 @@ namespace zx {
 
 namespace {
 
+// The checked file's header read again and the stream's context set as a load sets it, for
+// the sections read from it next.
+tFileHeader RereadHeader(tPXStream& S, uint8_t FileConsoleType) {
+    tFileHeader header;
+    S.SetPosition(0);
+    uint8_t kind = fkDetect;
+    uint8_t fileType = 0;
+    CheckSessionHeader(S, kind, fileType, header);
+    S.Context.FileVersion = header.SoftwareVersion;
+    S.Context.FileConsoleType = FileConsoleType;
+    S.Context.FileKind = kind;
+    return header;
+}
+
 constexpr uint8_t RackTableSection = 246;
 constexpr uint8_t ConsoleSection = 201;
 constexpr uint8_t HDSDISection = 207;
@@ -169,14 +183,7 @@ int32_t ReloadSessionSections(const std::string& FileName) {
         WriteLogLine("partial reload of " + FileName + " stopped: result " + std::to_string(result));
         return result;
     }
-    tFileHeader header;
-    S->SetPosition(0);
-    uint8_t kind = fkDetect;
-    uint8_t fileType = 0;
-    CheckSessionHeader(*S, kind, fileType, header);
-    S->Context.FileVersion = header.SoftwareVersion;
-    S->Context.FileConsoleType = file->SessionConsoleType;
-    S->Context.FileKind = kind;
+    const tFileHeader header = RereadHeader(*S, file->SessionConsoleType);
 
     const bool macros = choice.Has(MacrosElement);
     const bool snapshots = choice.Has(SnapshotsElement);
@@ -249,14 +256,7 @@ int32_t ReadFileSnapshots(const std::string& FileName, std::unique_ptr<tSnapshot
         WriteLogLine("snapshots of " + FileName + " not read: result " + std::to_string(result));
         return result;
     }
-    tFileHeader header;
-    S->SetPosition(0);
-    uint8_t kind = fkDetect;
-    uint8_t fileType = 0;
-    CheckSessionHeader(*S, kind, fileType, header);
-    S->Context.FileVersion = header.SoftwareVersion;
-    S->Context.FileConsoleType = fileConsoleType;
-    S->Context.FileKind = kind;
+    const tFileHeader header = RereadHeader(*S, fileConsoleType);
     // The snapshot section is read as a load reads it, into a store of its own: the running
     // store is set aside meanwhile and put back whatever happens.
     std::unique_ptr<tSnapshotList> running = ReplaceSnapshotList(nullptr);
