@@ -12,6 +12,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "snapshots/forms/MIDIFormCommands.h"
 #include "snapshots/SnapshotForms.h"
 #include "ui/WarningForms.h"
 
@@ -209,25 +210,8 @@ void TMIDIDevicesForm::FormClose(TObject* Sender, TCloseAction& Action) {
 }
 
 void MIDIDevicesFormCommand(int32_t Index, int32_t Value, bool Notify) {
-    if (Value > 2) {
-        WriteLogLine(FormatText("MIDI devices form command refused: value %d", Value), "MIDIDevicesForm");
-        return;
-    }
-    const int32_t asked = Value;
-    TMIDIDevicesForm* form = Form();
-    if (Value < 0) Value = form ? 0 : 1;
-    if (Value == 2) Value = form && form->IsOnTop() ? 0 : 1;
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (!form) {
-        form = CreateForm<TMIDIDevicesForm>(MainUnit().MainForm);
-        form->Show();
-        form->Grid->SetFocus();
-    } else if (!form->IsOnTop()) {
-        form->BringToFront();
-    }
-    SnapshotForms().GetValues();
-    if (Notify) LinkCalls().NetBroadcastMirrorCommand(MIDIDevicesCommandSection, mdDevicesForm, Index, false, asked);
+    OpenOrRaiseMIDIForm(Form(), Index, Value, Notify, MIDIDevicesCommandSection, mdDevicesForm, "MIDI devices form",
+                        "MIDIDevicesForm");
 }
 
 void RegisterMIDIDevicesFormCommand() {

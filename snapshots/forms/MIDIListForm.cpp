@@ -12,6 +12,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "snapshots/forms/MIDIFormCommands.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"
 #include "snapshots/SnapshotData.h"
@@ -746,24 +747,8 @@ void TMIDIListForm::FormClose(TObject* Sender, TCloseAction& Action) {
 }
 
 void MIDIListFormCommand(int32_t Index, int32_t Value, bool Notify) {
-    TMIDIListForm* form = Form();
-    if (Value < 0) Value = form ? 0 : 1;
-    if (Value != 0 && Value != 1 && Value != 2) {
-        WriteLogLine(FormatText("MIDI list form command refused: value %d", Value), "MIDIListForm");
-        return;
-    }
-    const bool open = Value == 1;
-    if (open == (form != nullptr)) return;   // already so: nothing to do
-    if (open) {
-        form = CreateForm<TMIDIListForm>(MainUnit().MainForm);
-        form->Show();
-        form->Grid->SetFocus();
-    } else {
-        form->Close();
-    }
-    SnapshotForms().GetValues();
-    if (Notify)
-        LinkCalls().NetBroadcastMirrorCommand(SnapshotMIDICommandSection, smMIDIListForm, Index, false, open ? 1 : 0);
+    OpenOrCloseMIDIForm(Form(), Index, Value, Notify, SnapshotMIDICommandSection, smMIDIListForm, "MIDI list form",
+                        "MIDIListForm");
 }
 
 void RegisterMIDIListFormCommand() {

@@ -10,6 +10,7 @@
 #include "foundation/LogFile.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "snapshots/forms/MIDIFormCommands.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDIProgramChanges.h"
 #include "snapshots/MIDIcontrol.h"
@@ -444,23 +445,8 @@ void TMIDIProgramForm::FormClose(TObject* Sender, TCloseAction& Action) {
 }
 
 void MIDIProgramFormCommand(int32_t Index, int32_t Value, bool Notify) {
-    TMIDIProgramForm* form = Form();
-    if (Value < 0) Value = form ? 0 : 1;
-    if (Value != 0 && Value != 1 && Value != 2) {
-        WriteLogLine(FormatText("MIDI program changes form command refused: value %d", Value), "MIDIProgramForm");
-        return;
-    }
-    const bool open = Value == 1;
-    if (open == (form != nullptr)) return;   // already so: nothing to do
-    if (open) {
-        form = CreateForm<TMIDIProgramForm>(MainUnit().MainForm);
-        form->Show();
-        form->Grid->SetFocus();
-    } else {
-        form->Close();
-    }
-    SnapshotForms().GetValues();
-    if (Notify) LinkCalls().NetBroadcastMirrorCommand(MIDIProgramCommandSection, mpForm, Index, false, open ? 1 : 0);
+    OpenOrCloseMIDIForm(Form(), Index, Value, Notify, MIDIProgramCommandSection, mpForm, "MIDI program changes form",
+                        "MIDIProgramForm");
 }
 
 void RegisterMIDIProgramFormCommand() {

@@ -12,6 +12,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
+#include "snapshots/forms/MIDIFormCommands.h"
 #include "snapshots/MIDIcontrol.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/Setlists.h"
@@ -276,25 +277,8 @@ void TMIDIcontrolForm::FormClose(TObject* Sender, TCloseAction& Action) {
 }
 
 void MIDIcontrolFormCommand(int32_t Index, int32_t Value, bool Notify) {
-    if (Value > 2) {
-        WriteLogLine(FormatText("MIDI control form command refused: value %d", Value), "MIDIcontrolForm");
-        return;
-    }
-    const int32_t asked = Value;
-    TMIDIcontrolForm* form = Form();
-    if (Value < 0) Value = form ? 0 : 1;
-    if (Value == 2) Value = form && form->IsOnTop() ? 0 : 1;
-    if (Value == 0) {
-        if (form) form->Close();
-    } else if (!form) {
-        form = CreateForm<TMIDIcontrolForm>(MainUnit().MainForm);
-        form->Show();
-        form->Grid->SetFocus();
-    } else if (!form->IsOnTop()) {
-        form->BringToFront();
-    }
-    SnapshotForms().GetValues();
-    if (Notify) LinkCalls().NetBroadcastMirrorCommand(MIDIcontrolCommandSection, mcForm, Index, false, asked);
+    OpenOrRaiseMIDIForm(Form(), Index, Value, Notify, MIDIcontrolCommandSection, mcForm, "MIDI control form",
+                        "MIDIcontrolForm");
 }
 
 void RegisterMIDIcontrolFormCommand() {
