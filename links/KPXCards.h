@@ -94,6 +94,14 @@ struct tKPXCard {
     std::unique_ptr<std::array<uint8_t, KPXBlockSize>> Block;
     uint8_t AVBRateSetting = 0;
     uint8_t AVBModeSetting = 0;
+    // The Dante device behind the card runs in Skylane mode (a Transform Engine owns its
+    // sockets).
+    bool SkylaneMode = false;
+    // The card's sample rate converter: converting, in fault, switched on.
+    bool SRCConverting = false;
+    bool SRCFault = false;
+    bool SRCOn = false;
+    uint32_t DeviceSampleRate = 0;   // of the device behind the card, Hz
     tKPXCardMessenger* Messenger = nullptr;   // not owned
     uint8_t NeedsRefresh = 0;
     std::string VersionText;
