@@ -23,6 +23,8 @@
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/SocketExpandedForm.h"
 #include "io/forms/ChannelNamesForm.h"
+#include "io/forms/LocalDanteInformationForm.h"
+#include "links/LocalDante.h"
 #include "io/CopyAudio.h"
 #include "foundation/Gangs.h"
 #include "ui/ButtonList.h"
@@ -1140,6 +1142,31 @@ TEST_F(AudioIOPanel, ASkylaneChangeShowsTheDante64PortAfresh) {
     EXPECT_TRUE(f.ConformRackButton->Enabled());
     EXPECT_FALSE(f.SkylaneLabel->Visible());
     KPXCards()[1].reset();
+}
+
+// The local Dante panel, opened by its command over the Audio I/O panel, shows the device's
+// values again with every refresh of the panel; the card values close it, as the panel's
+// "Local Dante Information" button is not shown, and the mirrors are told.
+TEST_F(AudioIOPanel, TheLocalDantePanelFollowsTheAudioIOPanelsRefreshes) {
+    AddRack(15, 64, 34);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    CommandList().Execute(LocalDanteCommandSection, LocalDantePanelSubID, kRack, 1, true);
+    TLocalDanteInformationForm* dante = LocalDanteInformationForm();
+    ASSERT_NE(dante, nullptr);
+    EXPECT_FALSE(dante->SkyLaneLabel->Visible());
+    EXPECT_EQ(dante->DeviceName->Caption(), "");
+    LocalDanteState().General.DeviceName = "Stage Dante";
+    LocalDanteState().Primary.Present = 1;
+    f.GetValues();
+    EXPECT_EQ(dante->DeviceName->Caption(), "Stage Dante");
+    EXPECT_FALSE(f.LocalDanteInformationButton->Visible());
+    Passed.clear();
+    f.RefreshCardValues();
+    Flush();
+    EXPECT_EQ(LocalDanteInformationForm(), nullptr);
+    EXPECT_EQ(f.LocalDanteInformationButton->Value(), 0);
+    EXPECT_EQ(Passed, std::vector<std::string>{"2031/0 0 0"});
 }
 
 } // namespace
