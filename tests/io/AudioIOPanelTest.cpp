@@ -33,6 +33,7 @@
 #include "tests/ui/TouchCallsTestSupport.h"
 #include "links/EngineReceive.h"
 #include "foundation/SessionState.h"
+#include "links/IODeviceManagers.h"
 #include "links/IODevices.h"
 #include "links/KPXCards.h"
 #include "modules/SoloModule.h"
@@ -1090,6 +1091,17 @@ TEST_F(AudioIOPanel, AKPXPortShowsItsSRCPanelAndSkylaneMode) {
         EXPECT_EQ(f.MismatchLabel->Visible(), c.CardsDetected);
         if (c.Kind == 51) EXPECT_EQ(f.LastSkylaneMode, c.Skylane);
     }
+    // The Dante64 device found on the port is the session's: no mismatch.
+    R.Kind = 51;
+    card.SkylaneMode = false;
+    tIODevice& found = *DiscoveredIODeviceList().Add(5, 0);
+    found.fData.DeviceType = 51;
+    found.SetInputCount(2);
+    found.SetOutputCount(0);
+    found.InputTypes = {51, 51};
+    f.ChangePort(kRack);
+    EXPECT_FALSE(f.MismatchLabel->Visible());
+    EXPECT_FALSE(f.CardsDetectedLabel->Visible());
 
     // A touched Dante64 socket: its type is chosen from the list, except in Skylane mode.
     for (const bool skylane : {false, true}) {
