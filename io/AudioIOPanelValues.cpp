@@ -236,7 +236,9 @@ tKPXSRCPanel KPXSRCPanelOf(const tRackRec& R, const tKPXPortReading& Port, uint3
     return p;
 }
 
-bool SkylanePort(const tRackRec& R, const tKPXPortReading& Port) { return (R.Kind == 10 || R.Kind == 51) && Port.Skylane; }
+bool SkylanePort(const tRackRec& R, const tKPXPortReading& Port) {
+    return (R.Kind == 10 || R.Kind == 51) && Port.Skylane;
+}
 
 tConformControls ConformControlsOf(uint8_t Kind, bool Skylane) {
     tConformControls c;

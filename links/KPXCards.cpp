@@ -76,8 +76,9 @@ bool StoreKlangItem(tKlangInfo& Info, uint8_t Item, std::span<const uint8_t> Dat
     switch (Item) {
     case kiDHCPUsage: {
         auto at = Data.begin();
-        for (std::span<uint8_t> part : {std::span<uint8_t>(Info.Network), std::span<uint8_t>(Info.DynamicAddress),
-                                        std::span<uint8_t>(Info.DynamicMask), std::span<uint8_t>(Info.DynamicGateway)}) {
+        using tBytes = std::span<uint8_t>;
+        for (tBytes part : {tBytes(Info.Network), tBytes(Info.DynamicAddress), tBytes(Info.DynamicMask),
+                            tBytes(Info.DynamicGateway)}) {
             std::copy_n(at, part.size(), part.begin());
             at += static_cast<ptrdiff_t>(part.size());
         }
