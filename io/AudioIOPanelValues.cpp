@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "foundation/ConsoleMap.h"
+#include "foundation/Globals_Ports.h"
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/IOKinds.h"
@@ -206,6 +207,60 @@ std::string DetectedKindText(int32_t nRack, bool BoxAccepts, uint8_t BoxKind) {
     if (hw == 0 && R.StatusWord(106) != 0 && R.Kind != 1 && R.Kind != 3) return RackKindName(1);
     if ((R.PortCode == 32 || R.PortCode == 33) && !BoxAccepts) return RackKindName(BoxKind);
     return {};
+}
+
+tKPXSRCPanel KPXSRCPanelOf(const tRackRec& R, const tKPXPortReading& Port, uint32_t ConsoleRate) {
+    tKPXSRCPanel p;
+    const bool kpxPort = R.PortClassByte == 5;
+    if (kpxPort && (R.PortIndexByte > 1 || !Port.Present)) {
+        p.Unchanged = true;
+        return p;
+    }
+    const bool dante = (R.Kind == 51 || R.Kind == 79) && !Port.Skylane;
+    const bool madiDevice = kpxPort && (R.Kind == 25 || R.Kind == 33) && Port.Answers;
+    p.Visible = dante || madiDevice;
+    if (!p.Visible) return p;
+    const uint32_t console = (ConsoleRate + 500) / 1000;
+    const uint32_t device = (Port.DeviceRate + 500) / 1000;
+    if (console != 0) p.ConsoleRateText = "Console SR: " + std::to_string(console) + "kHz";
+    if (device != 0 && dante) p.DeviceRateText = "Dante SR: " + std::to_string(device) + "kHz";
+    p.SRCOn = Port.SRCOn;
+    if (madiDevice) {
+        p.PanelWidth = 70;
+        p.PanelLeft = 480;
+        p.ActiveLeft = 1;
+        p.ButtonVisible = true;
+    }
+    p.ActiveColour = madiDevice && Port.SRCFault ? clRed : clWhite;
+    p.RateColour = Port.SRCFault || (device != console && !Port.SRCConverting) ? clRed : clLime;
+    return p;
+}
+
+bool SkylanePort(const tRackRec& R, const tKPXPortReading& Port) {
+    return (R.Kind == 10 || R.Kind == 51) && Port.Skylane;
+}
+
+tConformControls ConformControlsOf(uint8_t Kind, bool Skylane) {
+    tConformControls c;
+    if (Kind == 51 && Skylane) {
+        c.ConformVisible = false;
+        c.ConformDisabled = true;
+        c.SkylaneVisible = true;
+        return c;
+    }
+    c.DefaultVisible = Kind <= 7 || KindIn(Kind, {11, 43, 50, 51});
+    return c;
+}
+
+std::string SocketCardTypeText(uint8_t T, uint8_t Kind, bool Skylane) {
+    switch (T) {
+    case 0: return {};
+    case 26: return "Con Audio";
+    case 51:
+        if (Skylane) return "SKYLANE";
+        return Kind == 15 ? SocketTypeShortName(15) : "Dnt64";
+    default: return SocketTypeShortName(T);
+    }
 }
 
 std::string SplitCardCaption(int32_t Slot) {

@@ -103,6 +103,46 @@ bool PortMismatch(int32_t nRack, bool BoxAccepts);
 // kind the KPX box on the port presents.
 std::string DetectedKindText(int32_t nRack, bool BoxAccepts, uint8_t BoxKind);
 
+// What the panel reads of the KPX port device on a rack's port (none: all clear).
+struct tKPXPortReading {
+    bool Present = false;   // the port has its device record
+    bool Answers = false;   // the card answers (RackIsAlive)
+    bool Skylane = false;   // the Dante device behind it runs in Skylane mode
+    bool SRCConverting = false, SRCFault = false, SRCOn = false;
+    uint32_t DeviceRate = 0;   // Hz
+};
+
+// The SRC panel on the rack properties bar. Unchanged: a KPX port without its device record,
+// and nothing else is set. Positions are the design's, the panel's relative to the form and
+// its labels' relative to the panel.
+struct tKPXSRCPanel {
+    bool Unchanged = false;
+    bool Visible = false;
+    int32_t PanelLeft = 587, PanelWidth = 180;
+    int32_t ConsoleRateLeft = 80, DeviceRateLeft = 91, ActiveLeft = 2;
+    std::string ConsoleRateText, DeviceRateText;
+    bool SRCOn = false;          // the active label's state, "SRC Inactive|SRC Active"
+    TColor ActiveColour = clWhite;
+    TColor RateColour = clLime;  // both rate labels
+    bool ButtonVisible = false;  // the "SRC" switch: a MADI device's only
+};
+tKPXSRCPanel KPXSRCPanelOf(const tRackRec& R, const tKPXPortReading& Port, uint32_t ConsoleRate);
+
+// A remote device port (kind 10 or 51) whose KPX port runs in Skylane mode: the cards are
+// the device's own business and the panel hides their detection.
+bool SkylanePort(const tRackRec& R, const tKPXPortReading& Port);
+
+// "conform rack", "default rack" and "SKYLANE active".
+struct tConformControls {
+    bool ConformVisible = true, ConformDisabled = false, DefaultVisible = false, SkylaneVisible = false;
+    friend bool operator==(const tConformControls&, const tConformControls&) = default;
+};
+tConformControls ConformControlsOf(uint8_t Kind, bool Skylane);
+
+// The card type caption of a socket of type T on a port of the kind; "SKYLANE" for a Dante64
+// socket while the port runs in Skylane mode.
+std::string SocketCardTypeText(uint8_t T, uint8_t Kind, bool Skylane);
+
 // "split card n >m" for input slot 1..7 (a blank before a one-digit output slot).
 std::string SplitCardCaption(int32_t Slot);
 // The name of an Optocore engine pair, at most 31 characters.

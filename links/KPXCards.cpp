@@ -61,6 +61,42 @@ template <class T> void SetSlotValue(tKPXCard& Card, int32_t Socket, T KPXSlotRe
     s->Changed = 1;
 }
 
+// Text up to its first zero byte.
+std::string KlangText(std::span<const uint8_t> Data) {
+    const auto end = std::find(Data.begin(), Data.end(), uint8_t{0});
+    return std::string(Data.begin(), end);
+}
+
+uint16_t Word(std::span<const uint8_t> Data, size_t At) { return static_cast<uint16_t>(Data[At] << 8 | Data[At + 1]); }
+
+// The item's data into Info; false (nothing stored) when there are too few bytes.
+bool StoreKlangItem(tKlangInfo& Info, uint8_t Item, std::span<const uint8_t> Data, int32_t& Code) {
+    static constexpr size_t need[] = {26, 0, 0, 3, 1, 4};   // items 96..101
+    if (Data.size() < need[Item - kiDHCPUsage]) return false;
+    switch (Item) {
+    case kiDHCPUsage: {
+        auto at = Data.begin();
+        using tBytes = std::span<uint8_t>;
+        for (tBytes part : {tBytes(Info.Network), tBytes(Info.DynamicAddress), tBytes(Info.DynamicMask),
+                            tBytes(Info.DynamicGateway)}) {
+            std::copy_n(at, part.size(), part.begin());
+            at += static_cast<ptrdiff_t>(part.size());
+        }
+        break;
+    }
+    case kiSerialNumber: Info.SerialNumber = KlangText(Data); break;
+    case kiDeviceName: Info.DeviceName = KlangText(Data); break;
+    case kiVersion: std::copy_n(Data.begin(), 3, Info.Version.begin()); break;
+    case kiWriteLog: Code = Data[0]; break;
+    case kiControlPorts:
+        Info.SendPort = Word(Data, 0);
+        Info.ReceivePort = Word(Data, 2);
+        break;
+    default: return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::array<std::unique_ptr<tKPXCard>, KPXSlotCount>& KPXCards() { return Cards(); }
@@ -370,6 +406,22 @@ void RackSendDanteConfig(tKPXCard& Card) {
     const std::vector<uint8_t> f = DanteFrame(body);
     m.insert(m.end(), f.begin(), f.end());
     RackSendMessage(Card, m);
+}
+
+void RackReceiveMessage(tKPXCard& Card, std::span<const uint8_t> Message) {
+    if (Message.size() < 3 || Message[0] + 1u != Message.size() ||
+        RackMessageChecksum(Message.first(Message.size() - 1)) != Message.back())
+        return;
+    const std::span<const uint8_t> payload = Message.subspan(1, Message.size() - 2);
+    if (State().LogKPXMessages) RackLogMessage(Card, "from", payload);
+    const uint8_t item = payload[0];
+    if (item < kiDHCPUsage || item > kiControlPorts) return;
+    tKlangInfo info = Card.Klang ? *Card.Klang : tKlangInfo{};
+    int32_t code = 0;
+    if (!StoreKlangItem(info, item, payload.subspan(1), code)) return;
+    if (!Card.Klang) Card.Klang = std::make_unique<tKlangInfo>();
+    *Card.Klang = std::move(info);
+    if (Card.OnKlangItem) Card.OnKlangItem(Card.RackIndex, item, code);
 }
 
 void RackUpdateStatus(tKPXCard& Card, uint8_t CardType, uint8_t Status, uint32_t StatusWord, const std::string& Name,

@@ -94,6 +94,14 @@ struct tKPXCard {
     std::unique_ptr<std::array<uint8_t, KPXBlockSize>> Block;
     uint8_t AVBRateSetting = 0;
     uint8_t AVBModeSetting = 0;
+    // The Dante device behind the card runs in Skylane mode (a Transform Engine owns its
+    // sockets).
+    bool SkylaneMode = false;
+    // The card's sample rate converter: converting, in fault, switched on.
+    bool SRCConverting = false;
+    bool SRCFault = false;
+    bool SRCOn = false;
+    uint32_t DeviceSampleRate = 0;   // of the device behind the card, Hz
     tKPXCardMessenger* Messenger = nullptr;   // not owned
     uint8_t NeedsRefresh = 0;
     std::string VersionText;
@@ -192,6 +200,16 @@ void RackSendWordPair(tKPXCard& Card, uint16_t A, uint16_t B);
 void RackSetQ(tKPXCard& Card, uint8_t Value);
 void RackSetR(tKPXCard& Card, uint8_t Value);
 void RackSendDanteConfig(tKPXCard& Card);
+
+// A message from the card (length byte, code, data, checksum) as the card messenger hands it
+// on. The KLANG replies fill the card's tKlangInfo (made by the first) and tell OnKlangItem;
+// a reply shorter than its item's data is dropped whole. Each reply is the item's code and its
+// data in the order tKlangInfo holds them, 16-bit numbers most significant byte first as the
+// console's own KLANG messages carry them: 96 the 14-byte network block and the dynamic
+// address, mask and gateway (26 bytes); 97 the serial number and 98 the device name (text up
+// to a zero byte or the end); 99 major, minor, build; 100 the write-log acknowledgement code;
+// 101 the send and receive ports. Other codes are not read here.
+void RackReceiveMessage(tKPXCard& Card, std::span<const uint8_t> Message);
 
 void RackUpdateStatus(tKPXCard& Card, uint8_t CardType, uint8_t Status, uint32_t StatusWord,
                       const std::string& Name, uint8_t Status2);

@@ -21,12 +21,15 @@
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/HDSDIForm.h"
+#include "io/forms/LocalDanteInformationForm.h"
 #include "io/forms/PanelControls.h"
 #include "io/forms/SocketExpandedForm.h"
 #include "links/EngineReceive.h"
+#include "links/IODeviceManagers.h"
 #include "links/KPXCards.h"
 #include "links/Optocore.h"
 #include "modules/SoloModule.h"
+#include "platform/StdCtrls.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
 #include "ui/ButtonList.h"
@@ -45,6 +48,7 @@ constexpr int32_t StripWidth = 44, StripHeight = 20;
 constexpr int32_t SlotLabelWidth = 56;
 constexpr int32_t CardTop = 470;
 constexpr uint8_t NameSection = 9;   // the lock section of naming
+constexpr uint8_t SettingsSection = 9;   // the lock section of the panel's settings
 
 TAudioIOForm*& PanelForm() {
     static TAudioIOForm* f = nullptr;
@@ -91,6 +95,21 @@ uint8_t BoxKind(const tRackRec& R) {
     if (R.PortCode != 32 && R.PortCode != 33) return 0;
     const tKPXCard* card = KPXCard(R.PortCode - 32);
     return card ? RackCardSocketType(*card) : 0;
+}
+
+// The KPX port device on the rack's port, as the panel reads it; all clear off a KPX port.
+tKPXPortReading KPXPortReadingOf(const tRackRec& R) {
+    tKPXPortReading p;
+    const tKPXCard* card = R.PortClassByte == 5 ? KPXCard(R.PortIndexByte) : nullptr;
+    if (!card) return p;
+    p.Present = true;
+    p.Answers = RackIsAlive(*card);
+    p.Skylane = card->SkylaneMode;
+    p.SRCConverting = card->SRCConverting;
+    p.SRCFault = card->SRCFault;
+    p.SRCOn = card->SRCOn;
+    p.DeviceRate = card->DeviceSampleRate;
+    return p;
 }
 
 std::string RackNumberName(int32_t nRack) {
@@ -210,6 +229,7 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     SlotHighlight->SetVisible(false);
 
     MakeCardSetup();
+    MakeKPXSRCPanel();
     // The choice buttons stay down while their list is open.
     for (tPXButton32* b : {DeviceTypeButton, ConnectionButton, CopyToButton, CardTypeButton, AddPortButton})
         b->SetLatching(true);
@@ -448,6 +468,41 @@ void TAudioIOForm::MakeCardSetup() {
                            AllSlotsGainTrackResetButton, ClearAllCopiesButton, ConformAllPortsButton, RemapAllOptocoreButton,
                            SingleConsoleButton, MADI48kHzButton, MADISmuxButton, MADIHispeedButton})
         b->SetEnabled(false);
+}
+
+void TAudioIOForm::MakeKPXSRCPanel() {
+    KPXSRCPanel = Make<TPanel>(this);
+    KPXSRCPanel->SetName("KPXSRCPanel");
+    KPXSRCPanel->SetParent(this);
+    KPXSRCPanel->SetBounds(587, CardTop + 126, 180, 42);
+    KPXSRCPanel->SetColor(0x202020);
+    KPXSRCPanel->SetVisible(false);
+    auto label = [this](const char* Name, const char* Caption, int32_t L, int32_t T, int32_t W) {
+        auto* l = Make<tPXLabel32>(this);
+        l->SetName(Name);
+        l->SetParent(KPXSRCPanel);
+        l->SetBounds(L, T, W, 16);
+        l->SetCaption(Caption);
+        return l;
+    };
+    SRCActiveLabel = label("SRCActiveLabel", "SRC Inactive|SRC Active", 2, 2, 76);
+    ConsoleSRLabel = label("ConsoleSRLabel", "", 80, 2, 98);
+    DeviceSRLabel = label("DeviceSRLabel", "", 91, 22, 88);
+    SampleRateMismatchLabels[0] = label("SampleRateLabel", "Sample Rate", 2, 22, 40);
+    SampleRateMismatchLabels[1] = label("SRMismatchLabel", "Mismatch", 44, 22, 34);
+    for (tPXLabel32* l : SampleRateMismatchLabels) {
+        l->Font().SetColor(clRed);
+        l->SetVisible(false);
+    }
+    KPXSRCButton = Make<tPXButton32>(this);
+    KPXSRCButton->SetName("KPXSRCButton");
+    KPXSRCButton->SetParent(KPXSRCPanel);
+    KPXSRCButton->SetBounds(2, 20, 66, 20);
+    KPXSRCButton->SetCaption("SRC");
+    KPXSRCButton->SetAlignment(taCenter);
+    KPXSRCButton->SetLatching(true);
+    KPXSRCButton->SetVisible(false);
+    KPXSRCButton->OnChange = [this](TObject* S) { KPXSRCButtonChange(S); };
 }
 
 void TAudioIOForm::RunHandler(const std::function<void(TAudioIOForm&, TObject*)>& Handler, TObject* Sender) {
@@ -863,6 +918,7 @@ bool TAudioIOForm::CheckRemapOptocoreEnabled() {
 void TAudioIOForm::ChangePort(int32_t aRack) {
     if (aRack < 0 || aRack >= RackCount) return;
     nRack = aRack;
+    if (Rack(nRack).Kind == 15 || Rack(nRack).Kind == 51) LastSkylaneMode = KPXPortReadingOf(Rack(nRack)).Skylane;
     if (AssignedSocketForm) AssignedSocketForm->SetValue(0);
     AssignedSocketForm = nullptr;
     SocketExpandedForm->SetChannel(nullptr);
@@ -957,14 +1013,18 @@ void TAudioIOForm::GetValues() {
     bool allMatch = true, allInputs = true, allOutputs = true;
     const bool outputsEditable = SetupOptocoreButton->Value() != 0 && !LoopsLocked() && R.Kind != 29;
     SetSlotValues(optocoreRack, outputsEditable, allMatch, allInputs, allOutputs);
-    if (R.Kind == 10 || R.Kind == 51) allMatch = true;
+    const tKPXPortReading kpx = KPXPortReadingOf(R);
+    // A remote device matches when the device found on its port is the session's; one in
+    // Skylane mode is not compared.
+    if (R.Kind == 10 || R.Kind == 51)
+        allMatch = !(R.State & rsPresent) || kpx.Skylane || IODeviceMatchesSession(R.PortClassByte, R.PortIndexByte);
     if (optocoreRack) {
         EnableAllInputsButton->SetValue(allInputs ? 1 : 0);
         EnableAllOutputsButton->SetValue(allOutputs ? 1 : 0);
         EnableAllOutputsButton->SetEnabled(outputsEditable && AudioIOPanelHandlers().EnableAllOutputs);
     }
     MismatchLabel->SetVisible(!allMatch);
-    if (!RackPanel->Visible()) {
+    if (!RackPanel->Visible() || SkylanePort(R, kpx)) {
         CardsDetectedLabel->SetVisible(false);
         CardsEnabledLabel->SetVisible(false);
     } else {
@@ -994,10 +1054,13 @@ void TAudioIOForm::GetValues() {
         ConnectedLabel->Font().SetColor(clRed);
         DetectedTypeLabel->SetCaption("");
     }
-    ConformRackButton->SetVisible(true);
-    SkylaneLabel->SetVisible(false);
-    DefaultRackButton->SetVisible(R.Kind <= 7 || R.Kind == 11 || R.Kind == 43 || R.Kind == 50 || R.Kind == 51);
-    ConformRackButton->SetEnabled(AudioIOPanelHandlers().ConformRack != nullptr);
+    if (R.Kind == 51) LastSkylaneMode = kpx.Skylane;
+    const tConformControls conform = ConformControlsOf(R.Kind, kpx.Skylane);
+    ConformRackButton->SetVisible(conform.ConformVisible);
+    SkylaneLabel->SetVisible(conform.SkylaneVisible);
+    DefaultRackButton->SetVisible(conform.DefaultVisible);
+    // Shown again for a port outside Skylane mode, it is usable again.
+    ConformRackButton->SetEnabled(!conform.ConformDisabled && AudioIOPanelHandlers().ConformRack != nullptr);
     DefaultRackButton->SetEnabled(AudioIOPanelHandlers().DefaultRack != nullptr);
     ConformAllPortsButton->SetEnabled(AudioIOPanelHandlers().ConformAllPorts != nullptr);
     ClearAllCopiesButton->SetEnabled(AudioIOPanelHandlers().ClearAllCopies != nullptr);
@@ -1043,6 +1106,8 @@ void TAudioIOForm::GetValues() {
     ListenToCopiedButton->SetEnabled(h.ListenToCopied != nullptr);
     FSettingValues = false;
     SetMADISpeedButtons();
+    SetKPXSRCPanel();
+    if (TLocalDanteInformationForm* dante = LocalDanteInformationForm()) dante->GetValues();
 }
 
 void TAudioIOForm::GetPortValues() {
@@ -1173,6 +1238,52 @@ void TAudioIOForm::SetMADISpeedButtons() {
     for (tPXButton32* b : {MADI48kHzButton, MADISmuxButton, MADIHispeedButton}) b->SetEnabled(handler);
 }
 
+void TAudioIOForm::SetKPXSRCPanel() {
+    const tRackRec& R = Rack(nRack);
+    const tKPXSRCPanel p = KPXSRCPanelOf(R, KPXPortReadingOf(R), ConsoleMapGlobals().ConsoleRec.SampleFrequency);
+    if (p.Unchanged) return;
+    const bool setting = std::exchange(FSettingValues, true);
+    KPXSRCPanel->SetVisible(p.Visible);
+    LocalDanteInformationButton->SetVisible(false);
+    KPXSRCPanel->SetBounds(p.PanelLeft, KPXSRCPanel->Top(), p.PanelWidth, KPXSRCPanel->Height());
+    DeviceSRLabel->SetLeft(p.DeviceRateLeft);
+    ConsoleSRLabel->SetLeft(p.ConsoleRateLeft);
+    if (p.Visible) {
+        ConsoleSRLabel->SetCaption(p.ConsoleRateText);
+        DeviceSRLabel->SetCaption(p.DeviceRateText);
+        SRCActiveLabel->SetLeft(p.ActiveLeft);
+        SRCActiveLabel->SetValue(p.SRCOn ? 1 : 0);
+        SRCActiveLabel->Font().SetColor(p.ActiveColour);
+        SRCActiveLabel->SetVisible(true);
+        KPXSRCButton->SetVisible(p.ButtonVisible);
+        KPXSRCButton->SetValue(p.SRCOn ? 1 : 0);
+        for (tPXLabel32* l : SampleRateMismatchLabels) l->SetVisible(false);
+        for (tPXLabel32* l : {ConsoleSRLabel, DeviceSRLabel}) l->Font().SetColor(p.RateColour);
+    }
+    FSettingValues = setting;
+}
+
+void TAudioIOForm::CheckSkylaneMode() {
+    const tRackRec& R = Rack(nRack);
+    if (R.Kind != 51 || KPXPortReadingOf(R).Skylane == LastSkylaneMode) return;
+    GetCardValues();
+    ChangePort(nRack);
+}
+
+// The switch goes out as command 32 with the rack; the command's refresh shows the card's
+// state again. Under the lock the panel shows the state as it is.
+void TAudioIOForm::KPXSRCButtonChange(TObject* Sender) {
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    if (FSettingValues || !b) return;
+    if (!CheckLiveSecurity(b, SettingsSection, 0)) return GetValues();
+    CommandList().Execute(AudioIOCommandSection, aioKPXSRC, nRack, b->Value() != 0 ? 1 : 0, true);
+}
+
+void TAudioIOForm::FollowLocalDanteForm() {
+    LocalDanteFollowRack(nRack, LocalDanteInformationButton->Visible());
+    LocalDanteInformationButton->SetValue(LocalDanteInformationForm() ? 1 : 0);
+}
+
 void TAudioIOForm::CallConfirm(tPXButton32* Button, const std::string& TextMessage, uint8_t* UserData,
                                tConfirmEvent ConfirmProc) {
     CancelConfirm(Button);
@@ -1277,7 +1388,9 @@ void TAudioIOForm::GetCardValues() {
     FSettingValues = true;
     const tRackRec& R = Rack(nRack);
     const bool crate = R.Kind == 8 || R.Kind == 9;
-    const bool cardEnabled = (AssignedSocketForm || crate) && CardSelectableKinds.Has(R.Kind) && R.Kind != 15;
+    const bool skylane = KPXPortReadingOf(R).Skylane;
+    const bool cardEnabled = (AssignedSocketForm || crate) && CardSelectableKinds.Has(R.Kind) && R.Kind != 15 &&
+                             !(R.Kind == 51 && skylane);
     CardTypeLabel->SetEnabled(cardEnabled);
     CardTypeButton->SetEnabled(cardEnabled && AudioIOPanelHandlers().CardType);
     uint8_t t = 0;
@@ -1299,11 +1412,7 @@ void TAudioIOForm::GetCardValues() {
         const uint16_t id = ch->DataRec.ID;
         t = SocketType(id);
         slot = CardSlotOfSocketID(id);
-        std::string text;
-        if (t == 26) text = "Con Audio";
-        else if (t == 51) text = R.Kind == 15 ? SocketTypeShortName(15) : "Dnt64";
-        else if (t != 0) text = SocketTypeShortName(t);
-        CardTypeLabel->SetCaption(text);
+        CardTypeLabel->SetCaption(SocketCardTypeText(t, R.Kind, skylane));
         const tSocketGroupList& list = id < OutputSocketBase ? InputSocketGroups() : OutputSocketGroups();
         const int32_t gi = ch->DataRec.SocketGroupIndex;
         const bool grouped = gi >= 1 && gi < list.Count();
@@ -1343,6 +1452,7 @@ void TAudioIOForm::GetCardValues() {
     AMMControlButton->SetValue(AMMControlForm() && AMMControlForm()->nRack == nRack ? 1 : 0);
     KlangControlButton->SetVisible(R.Kind == 56);
     AVBControlButton->SetVisible(R.Kind == 57);
+    FollowLocalDanteForm();
     LineCheckButton->SetEnabled(AudioIOPanelHandlers().LineCheck != nullptr);
     if (LineCheckButton->Value() != 0) SocketExpandedForm->SwitchLineCheckMode(true);
     // The selected card's split.

@@ -48,6 +48,7 @@ struct tSlotControls {
 };
 
 class TButtonListFrame;
+class TPanel;
 
 class TAudioIOForm : public TTouchForm, public IClearSelectedSocket {
 public:
@@ -189,6 +190,16 @@ public:
     tPXButton32* MADI48kHzButton = nullptr;
     tPXButton32* MADISmuxButton = nullptr;
     tPXButton32* MADIHispeedButton = nullptr;
+    // The KPX SRC panel: the rates of the console and of the device behind a KPX card, the
+    // card's sample rate converter state and its switch.
+    TPanel* KPXSRCPanel = nullptr;
+    tPXLabel32* ConsoleSRLabel = nullptr;        // "Console SR: 48kHz"
+    tPXLabel32* DeviceSRLabel = nullptr;         // "Dante SR: 48kHz"
+    tPXLabel32* SRCActiveLabel = nullptr;        // "SRC Inactive|SRC Active"
+    tPXButton32* KPXSRCButton = nullptr;         // "SRC"
+    tPXLabel32* SampleRateMismatchLabels[2]{};   // "Sample Rate", "Mismatch"
+    // The Skylane flag of the shown Dante64 port as last read.
+    bool LastSkylaneMode = false;
 
     // The drop-down choice list, shared by the choice buttons: one open at a time.
     TButtonListFrame* SelectFrame = nullptr;
@@ -254,6 +265,10 @@ public:
     // "split all cards" and its tracking buttons for the slots of a ZX Rack.
     void CheckAllSlotsSplitButtons();
     void SetMADISpeedButtons();
+    void SetKPXSRCPanel();
+    // A Dante64 port whose Skylane flag changed since it was last read is shown afresh.
+    void CheckSkylaneMode();
+    void KPXSRCButtonChange(TObject* Sender);
 
     void PortSelectButtonChange(TObject* Sender);
     void PortScrollerChange(TObject* Sender);
@@ -284,6 +299,9 @@ private:
     // Opens the group name editor with its Tab key.
     void EditGroupName();
     void MakeCardSetup();
+    void MakeKPXSRCPanel();
+    // An open local Dante panel follows the shown port while its button shows, else closes.
+    void FollowLocalDanteForm();
     void BuildLocalIOForms();
     void BuildSocketForms();
     void BuildFennRackForms();

@@ -62,8 +62,8 @@ TLocalDanteInformationForm::TLocalDanteInformationForm(TComponent* AOwner, int32
         for (size_t i = 0; i < 4; ++i)
             Values[n][i] = AddLabel(this, std::string(names[n]) + fields[i], left, 170 + static_cast<int32_t>(i) * 26, 190);
     }
-    auto* skylane = AddLabel(this, "SkyLaneLabel", 10, 276, 400, "Connected Transform Engine is in Skylane mode");
-    skylane->SetVisible(false);
+    SkyLaneLabel = AddLabel(this, "SkyLaneLabel", 10, 276, 400, "Connected Transform Engine is in Skylane mode");
+    SkyLaneLabel->SetVisible(false);
     DanteCloseButton = Make<tPXButton32>(this);
     DanteCloseButton->SetName("DanteCloseButton");
     DanteCloseButton->SetParent(this);

@@ -32,6 +32,8 @@ public:
     std::array<tPXLabel32*, 2> ManualIPLabels{};
     std::array<std::array<tPXLabel32*, 4>, 2> Values{};
     tPXButton32* DanteCloseButton = nullptr;
+    // "Connected Transform Engine is in Skylane mode": hidden; nothing shows it.
+    tPXLabel32* SkyLaneLabel = nullptr;
 
     void FormCreate(TObject* Sender) override;
     void FormClose(TObject* Sender, TCloseAction& Action) override;

@@ -23,6 +23,8 @@
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/SocketExpandedForm.h"
 #include "io/forms/ChannelNamesForm.h"
+#include "io/forms/LocalDanteInformationForm.h"
+#include "links/LocalDante.h"
 #include "io/CopyAudio.h"
 #include "foundation/Gangs.h"
 #include "ui/ButtonList.h"
@@ -30,6 +32,10 @@
 #include "ui/Meters32.h"
 #include "tests/ui/TouchCallsTestSupport.h"
 #include "links/EngineReceive.h"
+#include "foundation/SessionState.h"
+#include "links/IODeviceManagers.h"
+#include "links/IODevices.h"
+#include "links/KPXCards.h"
 #include "modules/SoloModule.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
@@ -1000,6 +1006,179 @@ TEST_F(AudioIOPanel, AnOutputCarryingACopyNamesItsSourceAndWhetherTheCopyGoesBot
     CopyChannelAudio(caCopy, IDOf(&first), 0, true);
     Settle();
     EXPECT_FALSE(e.CopiedToByLabel->Visible());
+}
+
+// A Dante64 or MADI port on a KPX card: the SRC panel shows what the card reports, Skylane
+// mode takes the card controls and the card detection away, and a socket of a port in
+// Skylane mode reads "SKYLANE".
+TEST_F(AudioIOPanel, AKPXPortShowsItsSRCPanelAndSkylaneMode) {
+    ConsoleMapGlobals().ConsoleRec.SampleFrequency = 48000;
+    AddRack(51, 64, 32);
+    tRackRec& R = Rack(kRack);
+    R.PortClassByte = 5;
+    R.PortIndexByte = 0;
+    R.State = rsPresent;   // a valid report; no device was discovered, so the port mismatches
+    Session().IODevices = std::make_unique<tIODeviceList>();
+    tIODevice& device = *Session().IODevices->Add(5, 0);
+    device.fData.DeviceType = 51;
+    device.SetInputCount(2);
+    device.SetOutputCount(0);
+    device.InputTypes = {51, 51};
+    KPXCards()[0] = std::make_unique<tKPXCard>();
+    tKPXCard& card = *KPXCards()[0];
+    card.RackIndex = kRack;
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+
+    const struct {
+        const char* Name;
+        uint8_t Kind, CardType, Status;
+        bool Skylane, Converting, Fault, On;
+        uint32_t Rate;
+        bool Panel;
+        const char *ConsoleText, *DeviceText;
+        TColor Rates, Active;
+        bool Button, Conform, SkylaneLabel, Default, CardsDetected;
+    } cases[] = {
+        {"Dante64", 51, 31, 0, false, false, false, true, 48000,
+         true, "Console SR: 48kHz", "Dante SR: 48kHz", clLime, clWhite, false, true, false, true, true},
+        {"Dante64 at another rate", 51, 31, 0, false, false, false, false, 96000,
+         true, "Console SR: 48kHz", "Dante SR: 96kHz", clRed, clWhite, false, true, false, true, true},
+        {"Dante64 in Skylane mode", 51, 31, 0, true, false, false, false, 48000,
+         false, "", "", clLime, clWhite, false, false, true, false, false},
+        {"MADI device in fault", 33, 20, 200, false, false, true, false, 48000,
+         true, "Console SR: 48kHz", "", clRed, clRed, true, true, false, false, false},
+        {"MADI device converting", 33, 20, 200, false, true, false, true, 96000,
+         true, "Console SR: 48kHz", "", clLime, clWhite, true, true, false, false, false},
+        {"MADI device not answering", 33, 20, 100, false, false, false, false, 48000,
+         false, "", "", clLime, clWhite, false, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        R.Kind = c.Kind;
+        card.CardType = c.CardType;
+        card.Status = c.Status;
+        card.SkylaneMode = c.Skylane;
+        card.SRCConverting = c.Converting;
+        card.SRCFault = c.Fault;
+        card.SRCOn = c.On;
+        card.DeviceSampleRate = c.Rate;
+        f.ChangePort(kRack);
+        EXPECT_EQ(f.KPXSRCPanel->Visible(), c.Panel);
+        EXPECT_FALSE(f.LocalDanteInformationButton->Visible());
+        if (c.Panel) {
+            EXPECT_EQ(f.ConsoleSRLabel->Caption(), c.ConsoleText);
+            EXPECT_EQ(f.DeviceSRLabel->Caption(), c.DeviceText);
+            EXPECT_EQ(f.ConsoleSRLabel->Font().Color(), c.Rates);
+            EXPECT_EQ(f.DeviceSRLabel->Font().Color(), c.Rates);
+            EXPECT_TRUE(f.SRCActiveLabel->Visible());
+            EXPECT_EQ(f.SRCActiveLabel->Font().Color(), c.Active);
+            EXPECT_EQ(f.SRCActiveLabel->Value(), c.On ? 1 : 0);
+            EXPECT_EQ(f.KPXSRCButton->Visible(), c.Button);
+            if (c.Button) EXPECT_EQ(f.KPXSRCButton->Value(), c.On ? 1 : 0);
+            EXPECT_FALSE(f.SampleRateMismatchLabels[0]->Visible());
+            EXPECT_FALSE(f.SampleRateMismatchLabels[1]->Visible());
+            // A MADI device's panel makes room for its transmit mode buttons.
+            EXPECT_EQ(f.KPXSRCPanel->Left(), c.Button ? 480 : 587);
+            EXPECT_EQ(f.KPXSRCPanel->Width(), c.Button ? 70 : 180);
+        }
+        EXPECT_EQ(f.ConformRackButton->Visible(), c.Conform);
+        EXPECT_EQ(f.ConformRackButton->Enabled(), c.Conform);
+        EXPECT_EQ(f.SkylaneLabel->Visible(), c.SkylaneLabel);
+        EXPECT_EQ(f.DefaultRackButton->Visible(), c.Default);
+        EXPECT_EQ(f.CardsDetectedLabel->Visible(), c.CardsDetected);
+        EXPECT_FALSE(f.CardsEnabledLabel->Visible());
+        EXPECT_EQ(f.MismatchLabel->Visible(), c.CardsDetected);
+        if (c.Kind == 51) EXPECT_EQ(f.LastSkylaneMode, c.Skylane);
+    }
+    // The Dante64 device found on the port is the session's: no mismatch.
+    R.Kind = 51;
+    card.SkylaneMode = false;
+    tIODevice& found = *DiscoveredIODeviceList().Add(5, 0);
+    found.fData.DeviceType = 51;
+    found.SetInputCount(2);
+    found.SetOutputCount(0);
+    found.InputTypes = {51, 51};
+    f.ChangePort(kRack);
+    EXPECT_FALSE(f.MismatchLabel->Visible());
+    EXPECT_FALSE(f.CardsDetectedLabel->Visible());
+
+    // A touched Dante64 socket: its type is chosen from the list, except in Skylane mode.
+    for (const bool skylane : {false, true}) {
+        SCOPED_TRACE(skylane);
+        R.Kind = 51;
+        card.CardType = 31;
+        card.SkylaneMode = skylane;
+        f.ChangePort(kRack);
+        TapControl(f, *f.InputSocketForms[0][0]);
+        ASSERT_NE(f.AssignedSocketForm, nullptr);
+        EXPECT_EQ(f.CardTypeLabel->Caption(), skylane ? "SKYLANE" : "Dnt64");
+        EXPECT_EQ(f.CardTypeLabel->Enabled(), !skylane);
+        EXPECT_EQ(f.CardTypeButton->Enabled(), !skylane);
+        EXPECT_EQ(f.CardTypeCaptionLabel->Caption(), "Socket Type");
+    }
+    KPXCards()[0].reset();
+}
+
+// The port is shown afresh only when its card's Skylane flag has changed since it was read.
+TEST_F(AudioIOPanel, ASkylaneChangeShowsTheDante64PortAfresh) {
+    AddRack(51, 64, 32);
+    tRackRec& R = Rack(kRack);
+    R.PortClassByte = 5;
+    R.PortIndexByte = 1;
+    KPXCards()[1] = std::make_unique<tKPXCard>();
+    tKPXCard& card = *KPXCards()[1];
+    card.PortIndex = 1;
+    card.CardType = 31;
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TapControl(f, *f.InputSocketForms[0][1]);
+    ASSERT_NE(f.AssignedSocketForm, nullptr);
+    f.CheckSkylaneMode();
+    EXPECT_NE(f.AssignedSocketForm, nullptr);   // unchanged: the selection stays
+    EXPECT_TRUE(f.KPXSRCPanel->Visible());
+
+    card.SkylaneMode = true;
+    f.CheckSkylaneMode();
+    EXPECT_EQ(f.AssignedSocketForm, nullptr);
+    EXPECT_TRUE(f.LastSkylaneMode);
+    EXPECT_TRUE(f.SkylaneLabel->Visible());
+    EXPECT_FALSE(f.ConformRackButton->Visible());
+    EXPECT_FALSE(f.KPXSRCPanel->Visible());
+
+    // Back out of Skylane mode the port can be conformed again.
+    card.SkylaneMode = false;
+    f.CheckSkylaneMode();
+    EXPECT_FALSE(f.LastSkylaneMode);
+    EXPECT_TRUE(f.ConformRackButton->Visible());
+    EXPECT_TRUE(f.ConformRackButton->Enabled());
+    EXPECT_FALSE(f.SkylaneLabel->Visible());
+    KPXCards()[1].reset();
+}
+
+// The local Dante panel, opened by its command over the Audio I/O panel, shows the device's
+// values again with every refresh of the panel; the card values close it, as the panel's
+// "Local Dante Information" button is not shown, and the mirrors are told.
+TEST_F(AudioIOPanel, TheLocalDantePanelFollowsTheAudioIOPanelsRefreshes) {
+    AddRack(15, 64, 34);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    CommandList().Execute(LocalDanteCommandSection, LocalDantePanelSubID, kRack, 1, true);
+    TLocalDanteInformationForm* dante = LocalDanteInformationForm();
+    ASSERT_NE(dante, nullptr);
+    EXPECT_FALSE(dante->SkyLaneLabel->Visible());
+    EXPECT_EQ(dante->DeviceName->Caption(), "");
+    LocalDanteState().General.DeviceName = "Stage Dante";
+    LocalDanteState().Primary.Present = 1;
+    f.GetValues();
+    EXPECT_EQ(dante->DeviceName->Caption(), "Stage Dante");
+    EXPECT_FALSE(f.LocalDanteInformationButton->Visible());
+    Passed.clear();
+    f.RefreshCardValues();
+    Flush();
+    EXPECT_EQ(LocalDanteInformationForm(), nullptr);
+    EXPECT_EQ(f.LocalDanteInformationButton->Value(), 0);
+    EXPECT_EQ(Passed, std::vector<std::string>{"2031/0 0 0"});
 }
 
 } // namespace

@@ -128,6 +128,122 @@ TEST(PanelValuesPure, EachStripOfTheShapedViewsShowsItsSocket) {
     EXPECT_EQ(LocalIOStripCell(true, 17), (tLocalIOCell{11, 2}));
 }
 
+// The SRC panel from the rack's port and what its KPX port device reports: a Dante64 port
+// outside Skylane mode shows both rates and hides the switch; an answering MADI device shows
+// the switch and its fault in the active label; the rates turn red on a fault or on differing
+// rates the converter does not convert.
+TEST(PanelValuesPure, TheSRCPanelShowsTheRatesAndTheConvertersState) {
+    struct tPort {
+        uint8_t Kind, PortClass, PortIndex;
+    };
+    const tPort dante{51, 5, 0}, dante79{79, 5, 1}, madi{33, 5, 1}, madi25{25, 5, 0}, madiOnEnginePort{33, 2, 2};
+    auto reading = [](bool Skylane, uint32_t Rate, bool Converting = false, bool Fault = false, bool On = false,
+                      bool Answers = true) {
+        return tKPXPortReading{true, Answers, Skylane, Converting, Fault, On, Rate};
+    };
+    const struct {
+        const char* Name;
+        tPort Port;
+        tKPXPortReading Reading;
+        uint32_t ConsoleRate;
+        bool Visible;
+        const char* ConsoleText;
+        const char* DeviceText;
+        TColor Rates, Active;
+        bool On, Button;
+        int32_t PanelLeft, PanelWidth, ActiveLeft;
+    } cases[] = {
+        {"dante, rates agree", dante, reading(false, 48000), 48000, true, "Console SR: 48kHz", "Dante SR: 48kHz", clLime, clWhite, false, false, 587, 180, 2},
+        {"dante, rounded to kHz", dante79, reading(false, 44100, false, false, true), 44100, true, "Console SR: 44kHz", "Dante SR: 44kHz", clLime, clWhite, true, false, 587, 180, 2},
+        {"dante, rates differ", dante, reading(false, 96000), 48000, true, "Console SR: 48kHz", "Dante SR: 96kHz", clRed, clWhite, false, false, 587, 180, 2},
+        {"dante, differing rates converted", dante, reading(false, 96000, true, false, true), 48000, true, "Console SR: 48kHz", "Dante SR: 96kHz", clLime, clWhite, true, false, 587, 180, 2},
+        {"dante, fault", dante, reading(false, 48000, true, true), 48000, true, "Console SR: 48kHz", "Dante SR: 48kHz", clRed, clWhite, false, false, 587, 180, 2},
+        {"dante, no device rate", dante, reading(false, 0, true), 48000, true, "Console SR: 48kHz", "", clLime, clWhite, false, false, 587, 180, 2},
+        {"dante in Skylane mode", dante, reading(true, 48000), 48000, false, "", "", clLime, clWhite, false, false, 587, 180, 2},
+        {"madi device", madi, reading(false, 48000, false, false, true), 48000, true, "Console SR: 48kHz", "", clLime, clWhite, true, true, 480, 70, 1},
+        {"madi device in fault", madi25, reading(false, 48000, false, true), 96000, true, "Console SR: 96kHz", "", clRed, clRed, false, true, 480, 70, 1},
+        {"madi device not answering", madi, reading(false, 48000, false, false, false, false), 48000, false, "", "", clLime, clWhite, false, false, 587, 180, 2},
+        {"madi on an engine port", madiOnEnginePort, reading(false, 48000), 48000, false, "", "", clLime, clWhite, false, false, 587, 180, 2},
+        {"a ZX Rack", {2, 2, 2}, tKPXPortReading{}, 48000, false, "", "", clLime, clWhite, false, false, 587, 180, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tRackRec R{};
+        R.Kind = c.Port.Kind;
+        R.PortClassByte = c.Port.PortClass;
+        R.PortIndexByte = c.Port.PortIndex;
+        const tKPXSRCPanel p = KPXSRCPanelOf(R, c.Reading, c.ConsoleRate);
+        EXPECT_FALSE(p.Unchanged);
+        EXPECT_EQ(p.Visible, c.Visible);
+        EXPECT_EQ(p.PanelLeft, c.PanelLeft);
+        EXPECT_EQ(p.PanelWidth, c.PanelWidth);
+        EXPECT_EQ(p.ConsoleRateLeft, 80);
+        EXPECT_EQ(p.DeviceRateLeft, 91);
+        if (!c.Visible) continue;
+        EXPECT_EQ(p.ConsoleRateText, c.ConsoleText);
+        EXPECT_EQ(p.DeviceRateText, c.DeviceText);
+        EXPECT_EQ(p.RateColour, c.Rates);
+        EXPECT_EQ(p.ActiveColour, c.Active);
+        EXPECT_EQ(p.SRCOn, c.On);
+        EXPECT_EQ(p.ButtonVisible, c.Button);
+        EXPECT_EQ(p.ActiveLeft, c.ActiveLeft);
+    }
+    // A KPX port past the two card slots, or one without its device record, leaves the panel
+    // as it is.
+    tRackRec R{};
+    R.Kind = 51;
+    R.PortClassByte = 5;
+    R.PortIndexByte = 2;
+    EXPECT_TRUE(KPXSRCPanelOf(R, reading(false, 48000), 48000).Unchanged);
+    R.PortIndexByte = 0;
+    EXPECT_TRUE(KPXSRCPanelOf(R, tKPXPortReading{}, 48000).Unchanged);
+}
+
+// Skylane mode takes "conform rack" and "default rack" away from a Dante64 port and names its
+// sockets "SKYLANE"; every other port keeps them as its kind says.
+TEST(PanelValuesPure, SkylaneModeHidesTheConformControlsAndNamesTheSockets) {
+    const struct {
+        uint8_t Kind;
+        bool Skylane;
+        tConformControls Controls;
+    } cases[] = {
+        {51, true, {false, true, false, true}},
+        {51, false, {true, false, true, false}},
+        {10, true, {true, false, false, false}},
+        {2, true, {true, false, true, false}},
+        {11, false, {true, false, true, false}},
+        {43, false, {true, false, true, false}},
+        {50, false, {true, false, true, false}},
+        {8, false, {true, false, false, false}},
+        {79, true, {true, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.Kind) << (c.Skylane ? " skylane" : ""));
+        EXPECT_EQ(ConformControlsOf(c.Kind, c.Skylane), c.Controls);
+    }
+    const struct {
+        uint8_t Type, Kind;
+        bool Skylane;
+        const char* Text;
+    } texts[] = {
+        {51, 51, true, "SKYLANE"}, {51, 51, false, "Dnt64"}, {51, 79, false, "Dnt64"}, {26, 51, true, "Con Audio"},
+        {0, 51, true, ""},         {22, 51, true, "Mic"},    {51, 15, false, ""},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(::testing::Message() << int(t.Type) << " on " << int(t.Kind));
+        EXPECT_EQ(SocketCardTypeText(t.Type, t.Kind, t.Skylane), t.Text);
+    }
+    tRackRec R{};
+    const tKPXPortReading skylane{true, true, true};
+    for (uint8_t kind : {10, 51}) {
+        R.Kind = kind;
+        EXPECT_TRUE(SkylanePort(R, skylane));
+        EXPECT_FALSE(SkylanePort(R, tKPXPortReading{true, true, false}));
+    }
+    R.Kind = 79;
+    EXPECT_FALSE(SkylanePort(R, skylane));
+}
+
 TEST(PanelValuesPure, SplitCaptionsPadOneDigitOutputSlots) {
     EXPECT_EQ(SplitCardCaption(1), "split card 1 > 8");
     EXPECT_EQ(SplitCardCaption(2), "split card 2 > 9");

@@ -26,6 +26,7 @@
 #include "io/RackSharing.h"
 #include "io/forms/AudioIOPanel.h"
 #include "links/IODevices.h"
+#include "links/KPXCards.h"
 #include "modules/InputSocketModule.h"
 #include "links/NetMessages.h"
 #include "foundation/Controller.h"
@@ -988,6 +989,53 @@ TEST_F(AudioIOPanelWrites, ConformRackGivesARemoteDeviceTheSocketsItReports) {
     // Alike now: a second conform sends nothing.
     Touch(f, *f.ConformRackButton);
     EXPECT_TRUE(TakeB().empty());
+}
+
+// The SRC switch of a MADI device on a KPX card goes out as command 32 with the rack and the
+// state touched; the command's refresh then shows the card's own state again. Under the lock
+// nothing is sent.
+TEST_F(AudioIOPanelWrites, TheSRCSwitchSendsItsStateAndShowsTheCards) {
+    AddRack(33, 64, 32);
+    tRackRec& R = Rack(kRack);
+    R.PortClassByte = 5;
+    R.PortIndexByte = 0;
+    KPXCards()[0] = std::make_unique<tKPXCard>();
+    tKPXCard& card = *KPXCards()[0];
+    card.CardType = 20;   // MADI
+    card.Status = 200;    // answering
+    TAudioIOForm& f = Open();
+    ASSERT_TRUE(f.KPXSRCPanel->Visible());
+    ASSERT_TRUE(f.KPXSRCButton->Visible());
+    // The switch sits in the SRC panel.
+    auto touchSwitch = [&] {
+        const TPoint c = Centre(*f.KPXSRCButton);
+        Net->On(Net->A, [&] { Tap(f, f.KPXSRCPanel->Left() + c.X, f.KPXSRCPanel->Top() + c.Y); });
+    };
+    const struct {
+        bool CardOn;
+        const char* Sent;
+    } cases[] = {
+        {false, "16 00 00 00 00 00 01 20 00 00 d0 07 02 00 00 00 01 00 00 00 11 01"},
+        {true, "16 00 00 00 00 00 01 20 00 00 d0 07 02 00 00 00 00 00 00 00 10 01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.CardOn);
+        card.SRCOn = c.CardOn;
+        f.GetValues();
+        ASSERT_EQ(f.KPXSRCButton->Value(), c.CardOn ? 1 : 0);
+        touchSwitch();
+        EXPECT_EQ(TakeB(), tMessages{c.Sent});
+        EXPECT_EQ(f.KPXSRCButton->Value(), c.CardOn ? 1 : 0);
+        EXPECT_EQ(f.SRCActiveLabel->Value(), c.CardOn ? 1 : 0);
+    }
+    ControllerSettings().ConsoleLockState = LockLiveSecurity;
+    LiveSecurityState().Sections = 1u << 9;
+    touchSwitch();
+    EXPECT_TRUE(TakeB().empty());
+    EXPECT_EQ(f.KPXSRCButton->Value(), 1);
+    ControllerSettings().ConsoleLockState = 0;
+    LiveSecurityState().Sections = 0;
+    KPXCards()[0].reset();
 }
 
 } // namespace

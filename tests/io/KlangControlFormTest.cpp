@@ -239,6 +239,44 @@ TEST_F(KlangControl, WriteLogWaitsForTheDevicesAnswer) {
     }
 }
 
+// The device's replies arrive over the card's connection: each fills its item and the open
+// panel shows it; a reply too short for its item changes nothing, and the write-log answer
+// shows its text.
+TEST_F(KlangControl, TheDevicesRepliesOverTheCardsLinkFillThePanel) {
+    KPXCards()[1]->RackIndex = kRack;
+    Link.OnMessage = [](const std::vector<uint8_t>& m) { RackReceiveMessage(*KPXCards()[1], m); };
+    TKlangControlForm& f = Open();
+    auto reply = [&](const std::string& Bytes, auto Shown) {
+        const std::vector<uint8_t> b = ::Hex(Bytes);
+        ASSERT_EQ(Peer.Send(b.data(), static_cast<int32_t>(b.size()), 1000), static_cast<int32_t>(b.size()));
+        EXPECT_TRUE(WaitUntil([&] {
+            Link.ServiceReceive();
+            return Shown();
+        }));
+    };
+    EXPECT_EQ(KPXCards()[1]->Klang, nullptr);
+    reply("09 61 4b 46 2d 30 30 34 32 ee", [&] { return f.SerialNumberLabel->Caption() == "KF-0042"; });
+    reply("08 62 4b 6c 61 6e 67 31 88", [&] { return f.DeviceNameLabel->Caption() == "Klang1"; });
+    reply("05 63 02 04 11 7f", [&] { return f.VersionLabel->Caption() == "2.4.17"; });
+    reply("06 65 23 96 00 00 24", [&] { return f.ExternalOutPortLabel->Caption() == "9110"; });
+    EXPECT_EQ(f.ExternalInPortLabel->Caption(), "");
+    // Fixed 10.0.0.5/255.255.255.0 without a gateway, DHCP off; dynamic 10.0.0.99/24 via 10.0.0.1.
+    reply("1c 60 00 0a 00 00 05 ff ff ff 00 00 00 00 00 00 0a 00 00 63 ff ff ff 00 0a 00 00 01 fd",
+          [&] { return f.DynamicIPAddressLabel->Caption() == "10.0.0.99"; });
+    EXPECT_EQ(f.FixedIPAddressLabel->Caption(), "10.0.0.5");
+    EXPECT_EQ(f.FixedSubnetMaskLabel->Caption(), "255.255.255.0");
+    EXPECT_EQ(f.DynamicGatewayLabel->Caption(), "10.0.0.1");
+    EXPECT_EQ(f.NoDHCPButton->Value(), 1);
+    EXPECT_TRUE(f.ConfirmButton->Enabled());
+    // A version with two bytes is dropped whole; the next reply still arrives.
+    reply("04 63 03 00 6a", [] { return true; });
+    TapControl(f, *f.WriteLogButton);
+    reply("03 64 02 69", [&] { return f.WriteLogMessageLabel->Caption() == "Log not written: no space on USB drive"; });
+    EXPECT_EQ(f.VersionLabel->Caption(), "2.4.17");
+    EXPECT_EQ(KPXCards()[1]->Klang->Version, (std::array<uint8_t, 3>{2, 4, 17}));
+    Link.OnMessage = nullptr;
+}
+
 TEST_F(KlangControl, CancelClosesThePanelAndTellsTheMirrors) {
     TKlangControlForm& f = Open();
     TapControl(f, *f.CancelButton);

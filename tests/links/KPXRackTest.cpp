@@ -308,6 +308,37 @@ TEST(KPXCardSettingsWired, TheMicGainReachesTheCardAsACardMessage) {
     EXPECT_EQ(link.Sent, (std::vector<std::string>{"04 3c 03 3c 7f", "04 3c 03 a0 e3"}));
 }
 
+// Only a whole, checked KLANG reply with all its item's bytes is taken: anything else makes no
+// KLANG record and tells nobody.
+TEST(KPXCardReplies, AKlangReplyIsTakenOnlyWholeAndChecked) {
+    tKPXCard& card = NewCard(0, nullptr);
+    card.RackIndex = 7;
+    std::vector<std::string> told;
+    card.OnKlangItem = [&](int32_t Rack, uint8_t Item, int32_t Code) {
+        told.push_back(std::to_string(Rack) + " " + std::to_string(Item) + " " + std::to_string(Code));
+    };
+    for (const char* refused : {
+             "05 63 02 04 11 7e",   // checksum
+             "06 63 02 04 11 7f",   // length byte past the end
+             "04 63 02 04 6d",      // version without its build
+             "02 63 65",            // no data
+             "03 26 00 29",         // a status reply: not KLANG
+             "05 65 23 96 00 23",   // one port only
+             "1b 60 00 0a 00 00 05 ff ff ff 00 00 00 00 00 00 0a 00 00 63 ff ff ff 00 0a 00 00 fb",   // 25 bytes
+         }) {
+        SCOPED_TRACE(refused);
+        RackReceiveMessage(card, Hex(refused));
+        EXPECT_EQ(card.Klang, nullptr);
+    }
+    EXPECT_TRUE(told.empty());
+    // The name stops at its zero byte; the write-log answer carries its code.
+    RackReceiveMessage(card, Hex("06 62 41 42 00 43 2e"));
+    RackReceiveMessage(card, Hex("03 64 03 6a"));
+    ASSERT_NE(card.Klang, nullptr);
+    EXPECT_EQ(card.Klang->DeviceName, "AB");
+    EXPECT_EQ(told, (std::vector<std::string>{"7 98 0", "7 100 3"}));
+}
+
 } // namespace
 
 }  // namespace zx::test_KPXRackTest
