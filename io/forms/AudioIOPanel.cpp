@@ -19,8 +19,10 @@
 #include "io/IOOptocoreCalls.h"
 #include "io/RackSharing.h"
 #include "io/forms/AMMControlForm.h"
+#include "io/forms/AVBControlForm.h"
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/HDSDIForm.h"
+#include "io/forms/KlangControlForm.h"
 #include "io/forms/LocalDanteInformationForm.h"
 #include "io/forms/PanelControls.h"
 #include "io/forms/SocketExpandedForm.h"
@@ -386,8 +388,10 @@ void TAudioIOForm::MakeCardSetup() {
     SlotGainTrackButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().SlotGainTrack, S); };
     SlotGainTrackResetButton = button("SlotGainTrackResetButton", "gain track reset", x + 624, CardTop + 50, 100);
     SlotGainTrackResetButton->OnChange = [this](TObject* S) { RunHandler(AudioIOPanelHandlers().SlotGainTrackReset, S); };
-    // Only the joined handlers make the buttons that lead to them usable.
-    for (tPXButton32* b : {KlangControlButton, AVBControlButton, LocalDanteInformationButton}) b->SetEnabled(false);
+    for (tPXButton32* b : {KlangControlButton, AVBControlButton, LocalDanteInformationButton}) b->SetLatching(true);
+    KlangControlButton->OnChange = [this](TObject* S) { KlangControlButtonChange(S); };
+    AVBControlButton->OnChange = [this](TObject* S) { AVBControlButtonChange(S); };
+    LocalDanteInformationButton->OnChange = [this](TObject* S) { LocalDanteInformationButtonChange(S); };
 
     // Splits and sharing, at the right of the card setup.
     const int32_t sx = x + 740;
@@ -1451,7 +1455,11 @@ void TAudioIOForm::GetCardValues() {
     AMMControlButton->SetVisible(R.Kind == 53);
     AMMControlButton->SetValue(AMMControlForm() && AMMControlForm()->nRack == nRack ? 1 : 0);
     KlangControlButton->SetVisible(R.Kind == 56);
+    KlangControlButton->SetValue(KlangControlForm() && KlangControlForm()->nRack == nRack ? 1 : 0);
     AVBControlButton->SetVisible(R.Kind == 57);
+    // An open AVB panel follows the shown rack, or closes when it holds no AVB card.
+    AVBControlFollowRack(nRack);
+    AVBControlButton->SetValue(AVBControlForm() && AVBControlForm()->nRack == nRack ? 1 : 0);
     FollowLocalDanteForm();
     LineCheckButton->SetEnabled(AudioIOPanelHandlers().LineCheck != nullptr);
     if (LineCheckButton->Value() != 0) SocketExpandedForm->SwitchLineCheckMode(true);
@@ -1746,6 +1754,23 @@ void TAudioIOForm::HDSDISetupButtonChange(TObject*) {
 void TAudioIOForm::AMMControlButtonChange(TObject*) {
     if (FSettingValues) return;
     CommandList().Execute(AMMCommandSection, AMMControlSubID, nRack, AMMControlButton->Value(), true);
+}
+
+// The device panels' toggles, with the rack and the button's state.
+void TAudioIOForm::KlangControlButtonChange(TObject*) {
+    if (FSettingValues) return;
+    CommandList().Execute(KlangControlCommandSection, KlangControlPanelSubID, nRack, KlangControlButton->Value(), true);
+}
+
+void TAudioIOForm::AVBControlButtonChange(TObject*) {
+    if (FSettingValues) return;
+    CommandList().Execute(AVBControlCommandSection, AVBControlPanelSubID, nRack, AVBControlButton->Value(), true);
+}
+
+void TAudioIOForm::LocalDanteInformationButtonChange(TObject*) {
+    if (FSettingValues) return;
+    CommandList().Execute(LocalDanteCommandSection, LocalDantePanelSubID, nRack, LocalDanteInformationButton->Value(),
+                          true);
 }
 
 void TAudioIOForm::AudioIOCloseButtonChange(TObject*) {

@@ -282,6 +282,9 @@ public:
     void BottomViewButtonChange(TObject* Sender);
     void HDSDISetupButtonChange(TObject* Sender);
     void AMMControlButtonChange(TObject* Sender);
+    void KlangControlButtonChange(TObject* Sender);
+    void AVBControlButtonChange(TObject* Sender);
+    void LocalDanteInformationButtonChange(TObject* Sender);
     void AudioIOCloseButtonChange(TObject* Sender);
     // A conform of every port started (the please-wait notice stays up) or ended (it closes
     // and "Conform All Ports" is let go).

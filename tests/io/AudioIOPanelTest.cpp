@@ -20,6 +20,8 @@
 #include "io/AudioIOCommands.h"
 #include "io/forms/AudioIOPanel.h"
 #include "io/forms/AMMControlForm.h"
+#include "io/forms/AVBControlForm.h"
+#include "io/forms/KlangControlForm.h"
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/SocketExpandedForm.h"
 #include "io/forms/ChannelNamesForm.h"
@@ -452,6 +454,45 @@ TEST_F(AudioIOPanel, TheAMMButtonOfAnAMMCardOpensItsControlPanel) {
     AudioIOFormCalls().CloseDeviceForms(kRack);
     Flush();
     EXPECT_EQ(AMMControlForm(), nullptr);
+}
+
+// The KLANG and AVB buttons open their device panels for the shown rack, tell the mirrors,
+// show whether the panel belongs to this rack, and an AVB panel goes with its card.
+TEST_F(AudioIOPanel, TheKLANGAndAVBButtonsOpenTheirPanelsForTheShownRack) {
+    AddRack(56, 32, 32);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    ASSERT_TRUE(f.KlangControlButton->Visible());
+    ASSERT_TRUE(f.KlangControlButton->Enabled());
+    EXPECT_FALSE(f.AVBControlButton->Visible());
+    TapControl(f, *f.KlangControlButton);
+    ASSERT_NE(KlangControlForm(), nullptr);
+    EXPECT_EQ(KlangControlForm()->nRack, kRack);
+    ASSERT_FALSE(Passed.empty());
+    EXPECT_EQ(Passed.back(), FormatText("%d/0 %d 1", KlangControlCommandSection, kRack));
+    f.GetCardValues();
+    EXPECT_EQ(f.KlangControlButton->Value(), 1);
+    TapControl(f, *f.KlangControlButton);
+    Flush();
+    EXPECT_EQ(KlangControlForm(), nullptr);
+
+    // The same port now holding an AVB card.
+    Rack(kRack).Kind = 57;
+    f.ChangePort(kRack);
+    ASSERT_TRUE(f.AVBControlButton->Visible());
+    EXPECT_FALSE(f.KlangControlButton->Visible());
+    TapControl(f, *f.AVBControlButton);
+    ASSERT_NE(AVBControlForm(), nullptr);
+    EXPECT_EQ(AVBControlForm()->nRack, kRack);
+    EXPECT_EQ(Passed.back(), FormatText("%d/0 %d 1", AVBControlCommandSection, kRack));
+    f.GetCardValues();
+    EXPECT_EQ(f.AVBControlButton->Value(), 1);
+    // Its card gone: the AVB panel closes with the next card values.
+    Rack(kRack).Kind = 56;
+    f.GetCardValues();
+    Flush();
+    EXPECT_EQ(AVBControlForm(), nullptr);
+    EXPECT_EQ(f.AVBControlButton->Value(), 0);
 }
 
 TEST_F(AudioIOPanel, TheSelectedSocketsDetailsSendItsSwitchesToTheRack) {
