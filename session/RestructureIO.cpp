@@ -148,12 +148,16 @@ void PairRackPortsFor96kHz(tRackTable& Table) {
         }
     }
     for (uint8_t port : {3, 5, 7}) {
-        const tRackRec* before = on(static_cast<uint8_t>(port - 1));
         tRackRec* rack = on(port);
-        if (before && (before->State & rsDualPort)) LosePort(rack);
-        else if (rack) TakePair(*rack);
-        // The even port belongs to the pair now.
-        LosePort(on(static_cast<uint8_t>(port + 1)));
+        if (!rack) continue;
+        const tRackRec* before = on(static_cast<uint8_t>(port - 1));
+        if (before && (before->State & rsDualPort)) {
+            LosePort(rack);
+        } else {
+            TakePair(*rack);
+            // The even port belongs to the pair now.
+            LosePort(on(static_cast<uint8_t>(port + 1)));
+        }
     }
     for (tRackRec& r : Table.Racks) {
         r.PortClassByte = PortClass(r.PortCode);
