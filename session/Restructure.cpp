@@ -522,6 +522,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     for (size_t t : CarriedTypes) anyKept = anyKept || !clear.test(t);
     if (anyKept && Console())
         captured = tConsoleSnapshot::Create(&SnapshotList(), nullptr, 0, true, true, true, false);
+    if (captured) DropClearedBussLegs(*captured, clear);
 
     std::vector<uint16_t> runningIDs;
     if (tConsole* console = Console())

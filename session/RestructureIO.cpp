@@ -29,6 +29,16 @@ bool IsIOType(uint8_t acType) { return acType >= ctInternalSocketInputs && acTyp
 // Stage racks whose 96 kHz output cards drop their routes.
 bool StageRackKind(uint8_t Kind) { return Kind == 2 || (Kind >= 4 && Kind <= 7) || Kind == 11; }
 
+// Channel types whose cleared channels take nothing of the captured snapshot: their module
+// recall scope is none while it is recalled.
+bool StartsAfresh(uint8_t acType) {
+    switch (acType) {
+        case ctInputs: case ctAuxOutputs: case ctGroupOutputs: case ctControlGroups: case ctFX:
+        case ctMatrixInputs: case ctMatrixOutputs: case ctGraphicEQs: case ctCargoRack: return true;
+        default: return false;
+    }
+}
+
 // The first rack 1..49 on the port code; null when none.
 tRackRec* RackOnPortCode(tRackTable& Table, uint8_t Code) {
     for (int32_t r = 1; r < RackCount; ++r)
@@ -197,6 +207,18 @@ void WidenIORecall(const tSessionStructure& S) {
         if (IsIOType(g->ID)) g->GlobalControllerRecallScope.fill(0xFF);
 }
 
-bool RecalledWithinScope(uint8_t acType) { return IsIOType(acType); }
+bool RecalledWithinScope(uint8_t acType) { return !StartsAfresh(acType); }
+
+void DropClearedBussLegs(tConsoleSnapshot& Captured, const std::bitset<256>& Clear) {
+    const tConsole* console = Console();
+    if (!console) return;
+    for (int32_t i = Captured.Count() - 1; i >= 0; --i) {
+        const uint16_t id = Captured.Items(i)->ChannelID;
+        if (id >> 8 != ctBusses) continue;
+        const tChannel* leg = console->FindChannelID(id);
+        const uint8_t owner = leg ? static_cast<uint8_t>(leg->DataRec.BussID >> 8) : 0;
+        if (owner != 0 && owner < 127 && Clear.test(owner) && StartsAfresh(owner)) Captured.Delete(i);
+    }
+}
 
 } // namespace zx

@@ -2,6 +2,7 @@
 // The restructure's audio I/O and outside-link steps: the routes, racks, rack groups,
 // monitor sources and I/O recall of a console being rebuilt, and what the plug-in rack and
 // the transform.engine hear of it. Called by NewSession in its order; main thread only.
+#include <bitset>
 #include <cstdint>
 
 #include "foundation/SocketMap.h"
@@ -9,6 +10,8 @@
 #include "session/SessionStructure.h"
 
 namespace zx {
+
+class tConsoleSnapshot;
 
 // What the restructure asks of the subsystems above the session model: the monitoring's
 // sources (their panel follows the list) and the transform.engine data of the session.
@@ -50,7 +53,11 @@ void CreateMissingRackGroups(const tSessionStructure& S);
 // only controller 0 (their types join the clear set), and every controller again after.
 void NarrowIORecall(tSessionStructure& S);
 void WidenIORecall(const tSessionStructure& S);
-// Whether a cleared channel type still has its captured values recalled (within its scope).
+// Whether a cleared channel type still has its captured values recalled (within its scope):
+// all but the processing channels, which start afresh.
 bool RecalledWithinScope(uint8_t acType);
+// The buss legs of cleared auxes and groups start afresh with them (the running console still
+// tells whose legs they are).
+void DropClearedBussLegs(tConsoleSnapshot& Captured, const std::bitset<256>& Clear);
 
 } // namespace zx

@@ -325,4 +325,36 @@ TEST_F(RestructureIO, ThePluginRackAndTheTransformEngineHearOfTheNewSession) {
     }
 }
 
+// A stereo aux's buss leg is the aux's second half: cleared with the aux, it starts afresh
+// too, while a kept group's leg keeps its values.
+TEST_F(RestructureIO, TheBussLegsOfClearedAuxesStartAfreshWithThem) {
+    auto legOf = [](uint16_t Owner) -> tChannel* {
+        for (tChannel* ch : *Console()->FindGroup(ctBusses))
+            if (ch->DataRec.BussID == Owner) return ch;
+        return nullptr;
+    };
+    // A controller of the leg that a user may change, by its place in the channel.
+    auto setting = [](tChannel& Ch) -> tController* {
+        for (tModule* m : Ch)
+            for (tController* k : *m)
+                if (k->ID.Parameter != 0 && k->DefaultValue != 0.25f && k->ID.Module == mtFader) return k;
+        return nullptr;
+    };
+    for (uint16_t owner : {uint16_t(0x503), uint16_t(0x603)}) {
+        tChannel* leg = legOf(owner);
+        ASSERT_NE(leg, nullptr) << owner;
+        ASSERT_NE(setting(*leg), nullptr) << owner;
+        setting(*leg)->SetOutputValue(true, true, 0.25f);
+    }
+    S.ClearSettings.set(csAuxes);
+    ASSERT_TRUE(NewSession(S, false));
+    tChannel* auxLeg = legOf(0x503);
+    tChannel* groupLeg = legOf(0x603);
+    ASSERT_NE(auxLeg, nullptr);
+    ASSERT_NE(groupLeg, nullptr);
+    EXPECT_NE(setting(*auxLeg)->NextValue, 0.25f);
+    EXPECT_FLOAT_EQ(setting(*auxLeg)->NextValue, setting(*auxLeg)->DefaultValue);
+    EXPECT_FLOAT_EQ(setting(*groupLeg)->NextValue, 0.25f);
+}
+
 } // namespace zx::test_RestructureIOTest
