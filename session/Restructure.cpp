@@ -470,7 +470,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         if (!S.ClearSettings.test(csSnapshots) && SnapshotList().Count() > 1) range = SnapshotList().Count();
         progress->ShowProgressForm(RestructuringMessage, range);
     }
-    const uint32_t fromRate = ConsoleMapGlobals().ConsoleRec.SampleFrequency;
+    const float fromRate = ConsoleMapGlobals().ConsoleRec.SampleFrequency;
     const bool masterWidthChange = PrepareNewConsole(S, DefaultAll);
     const std::bitset<256>& clear = S.ClearSettings;
     tRemembered kept;

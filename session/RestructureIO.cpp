@@ -18,7 +18,7 @@ namespace zx {
 
 namespace {
 
-constexpr uint32_t HighRate = 96000;
+constexpr float HighRate = 96000.0f;
 // The plug-in rack and transform.engine elements of the clear set.
 constexpr size_t PluginRackBit = csWaves;
 constexpr size_t FourierBit = csFourier;
@@ -65,14 +65,14 @@ void ClearLinkFlags(tRackTable& Table) {
 
 } // namespace
 
-bool RateGoesTo96kHz(uint32_t From, uint32_t To) { return From < HighRate && To >= HighRate; }
+bool RateGoesTo96kHz(float From, float To) { return From < HighRate && To >= HighRate; }
 
 void UnrouteClearedPluginRack(const tSessionStructure& S) {
     if (S.ClearSettings.test(PluginRackBit) && SessionExternalCalls().PluginRackActive())
         SessionExternalCalls().UnrouteWavesRack();
 }
 
-void UnrouteHighRateOutputCards(uint32_t FromRate, uint32_t ToRate) {
+void UnrouteHighRateOutputCards(float FromRate, float ToRate) {
     tConsole* console = Console();
     if (!console || !RateGoesTo96kHz(FromRate, ToRate)) return;
     std::vector<uint16_t> sockets;
@@ -103,7 +103,7 @@ void ClearExternalSnapshots(const tSessionStructure& S) {
     RestructureIOCalls().ClearTransformEngineCues();
 }
 
-void PrepareNewIO(const tSessionStructure& S, uint32_t FromRate) {
+void PrepareNewIO(const tSessionStructure& S, float FromRate) {
     const std::bitset<256>& clear = S.ClearSettings;
     if (S.DefaultRackChoice) Globals().OptocoreVersion = 221;
 
@@ -119,7 +119,7 @@ void PrepareNewIO(const tSessionStructure& S, uint32_t FromRate) {
     }
 
     tRackTable& table = RackTable();
-    const uint32_t toRate = S.NewConsoleRec.SampleFrequency;
+    const float toRate = S.NewConsoleRec.SampleFrequency;
     if (clear.test(csClearAudioIO)) {
         // The new console builds the default socket groups and racks for its rate.
         InputSocketGroups().Clear();

@@ -28,13 +28,13 @@ public:
 inline tRestructureIOCalls& RestructureIOCalls() { return tUpward<tRestructureIOCalls>::Get(); }
 
 // From below 96 kHz to 96 kHz.
-bool RateGoesTo96kHz(uint32_t From, uint32_t To);
+bool RateGoesTo96kHz(float From, float To);
 
 // With the plug-in rack link on and its clear bit set, every route through its ports goes.
 void UnrouteClearedPluginRack(const tSessionStructure& S);
 // Going to 96 kHz: the routes of every socket of the output cards of types 6 and 8 on the
 // stage racks that have a port are removed.
-void UnrouteHighRateOutputCards(uint32_t FromRate, uint32_t ToRate);
+void UnrouteHighRateOutputCards(float FromRate, float ToRate);
 // Sources cleared: the monitor matrix cleared and the sources list emptied.
 void ClearRestructuredSources(const tSessionStructure& S);
 // Snapshots cleared: the plug-in rack's snapshots (unless its own session starts afresh)
@@ -43,7 +43,7 @@ void ClearExternalSnapshots(const tSessionStructure& S);
 // After the old console is freed: the I/O hardware code of the default rack choice, the new
 // plug-in rack session and the transform.engine notices, then the rack table cleared or
 // carried across the rate change.
-void PrepareNewIO(const tSessionStructure& S, uint32_t FromRate);
+void PrepareNewIO(const tSessionStructure& S, float FromRate);
 // The racks' ports paired for 96 kHz (audio I/O kept, the rate going up).
 void PairRackPortsFor96kHz(tRackTable& Table);
 // Audio I/O kept: the input and output groups of racks 5 and up that the new console lacks.
