@@ -179,6 +179,7 @@ TEST_F(RestructureIO, ClearedAudioIOStartsFromTheDefaultRacksWithoutTheSocketSet
     std::string defaultRack = ZeroHex(144).substr(1);
     for (int i = 0; i < 32; ++i) defaultRack += " ff";
     defaultRack += ZeroHex(34);
+    const uint16_t code = Globals().OptocoreVersion;
     for (bool cleared : {true, false}) {
         SCOPED_TRACE(cleared ? "cleared" : "kept");
         TearDown();
@@ -221,6 +222,7 @@ TEST_F(RestructureIO, ClearedAudioIOStartsFromTheDefaultRacksWithoutTheSocketSet
             EXPECT_EQ(Console()->FindGroup(t)->GlobalControllerRecallScope, full) << int(t);
         }
     }
+    Globals().OptocoreVersion = code;
 }
 
 TEST_F(RestructureIO, LaterRacksGetTheirGroupsWithTheirChannelCounts) {
