@@ -34,6 +34,7 @@
 #include "session/FileSaveThread.h"
 #include "session/Filing.h"
 #include "session/PlayerCalls.h"
+#include "session/RestructureIO.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/SessionLoad.h"
@@ -469,6 +470,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         if (!S.ClearSettings.test(csSnapshots) && SnapshotList().Count() > 1) range = SnapshotList().Count();
         progress->ShowProgressForm(RestructuringMessage, range);
     }
+    const float fromRate = ConsoleMapGlobals().ConsoleRec.SampleFrequency;
     const bool masterWidthChange = PrepareNewConsole(S, DefaultAll);
     const std::bitset<256>& clear = S.ClearSettings;
     tRemembered kept;
@@ -482,8 +484,11 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         for (tGroup* g : *console)
             if (g->ID < 127 && clear.test(g->ID))
                 for (tChannel* ch : *g) ClearRoutes(*ch);
+    UnrouteClearedPluginRack(S);
+    UnrouteHighRateOutputCards(fromRate, S.NewConsoleRec.SampleFrequency);
     if (clear.test(csClearAudioIO)) S.ClearCopiedAudio();
     if (clear.test(csPresets)) ReplacePresetsList(nullptr);
+    ClearRestructuredSources(S);
     // Kept automation events name their controllers by ID across the rebuild: the old
     // console's controllers go with it.
     if (clear.test(csAutomation)) {
@@ -501,6 +506,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     // Cleared snapshots go with their pool and groups, before the capture: the captured
     // snapshot keeps its own module snapshots but reads the running store's settings.
     if (clear.test(csSnapshots)) {
+        ClearExternalSnapshots(S);
         // The setlists name snapshots: they go first. The store is emptied in place: the
         // session's own snapshot refers to it.
         ReplaceSnapshotSetList(nullptr);
@@ -516,6 +522,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     for (size_t t : CarriedTypes) anyKept = anyKept || !clear.test(t);
     if (anyKept && Console())
         captured = tConsoleSnapshot::Create(&SnapshotList(), nullptr, 0, true, true, true, false);
+    if (captured) DropClearedBussLegs(*captured, clear);
 
     std::vector<uint16_t> runningIDs;
     if (tConsole* console = Console())
@@ -525,6 +532,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     S.SetInitialBussIDs();
     CloseConsoleSession();
     Session().Console.reset();
+    PrepareNewIO(S, fromRate);
 
     tConsoleOptionsRec& options = ConsoleMapGlobals().ConsoleOptions;
     if (DefaultAll) {
@@ -553,6 +561,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     // The new session is named by the editor and saved into the old one's folder.
     Session().SessionTitle = S.Title.substr(0, 255);
     Session().SessionFileName = ExtractFilePath(Session().SessionFileName);
+    CreateMissingRackGroups(S);
     // Left behind, a macro trigger or a player of a channel that went would belong to
     // whichever channel takes its number next.
     for (uint16_t id : runningIDs)
@@ -574,6 +583,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     }
 
     if (captured) {
+        NarrowIORecall(S);
         // Channels of cleared types keep the new console's values; the rest take every
         // value they had.
         for (int32_t i = captured->Count() - 1; i >= 0; --i) {
@@ -582,14 +592,16 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
             uint8_t owner = type;
             if (type == ctMultis) owner = ctInputs;
             if (type >= 1 && type <= 4) owner = ctInputs;
-            if (owner < 127 && clear.test(owner)) {
+            const bool cleared = owner < 127 && clear.test(owner);
+            if (cleared && !RecalledWithinScope(owner)) {
                 captured->Delete(i);
                 continue;
             }
-            for (int32_t m = 0; m < cs->Count(); ++m) cs->Items(m)->IgnoreScope = true;
+            for (int32_t m = 0; m < cs->Count(); ++m) cs->Items(m)->IgnoreScope = !cleared;
         }
         captured->Recall();
         captured.reset();
+        WidenIORecall(S);
     }
     kept.PutBack(S);
     // Default options solo singly; after the recall, which would give the old mode back.

@@ -2,11 +2,14 @@
 // A true call from the session lifecycle into a higher subsystem, through its one small
 // interface. Every method's own body is what happens while nothing is registered (see
 // foundation/Upward.h).
+#include <span>
 #include <string>
 
 #include "foundation/Upward.h"
 
 namespace zx {
+
+class tConsoleSnapshot;
 
 // The plug-in rack host and the transform.engine integration, which keep their own show beside
 // each session. The converter runs neither: unregistered, both links are inactive.
@@ -51,6 +54,25 @@ public:
     virtual void SetPluginRackAudioState() { NoteUnregisteredCall("External.SetPluginRackAudioState"); }
     // The plug-in rack's audio switched off when the engine is reset at a close.
     virtual void PluginRackAudioOff() { NoteUnregisteredCall("External.PluginRackAudioOff"); }
+    // A restructure: every route through the plug-in rack's ports removed; the plug-in rack's
+    // own snapshots of the console's deleted; a new plug-in rack session started.
+    virtual void UnrouteWavesRack() { NoteUnregisteredCall("External.UnrouteWavesRack"); }
+    virtual void Waves_DeleteSnapshots(std::span<tConsoleSnapshot* const> /*Snapshots*/) {
+        NoteUnregisteredCall("External.Waves_DeleteSnapshots");
+    }
+    virtual void Waves_NewSession() { NoteUnregisteredCall("External.Waves_NewSession"); }
+    // The transform.engine link is enabled, connected and ready (its three flags).
+    virtual bool FourierPresent() {
+        NoteUnregisteredCall("External.FourierPresent");
+        return false;
+    }
+    // The new-session notice (whether its show is cleared too), its sync state (Auto Update
+    // on or off) and the resync of its snapshots that its settings panel's button runs.
+    virtual void FourierNewSession(bool /*ClearFourier*/) { NoteUnregisteredCall("External.FourierNewSession"); }
+    virtual void FourierSetSyncState(bool /*On*/) { NoteUnregisteredCall("External.FourierSetSyncState"); }
+    virtual void FourierResyncSnapshots(bool /*ClearFourier*/) {
+        NoteUnregisteredCall("External.FourierResyncSnapshots");
+    }
 };
 inline tSessionExternalCalls& SessionExternalCalls() { return tUpward<tSessionExternalCalls>::Get(); }
 

@@ -103,6 +103,8 @@ public:
     int32_t InputStereoCount = 0;
 
     bool DefaultOptions = false; // the DEFAULT ALL switch as last set
+    // The "ZX Rack_Default" audio I/O choice: the restructure moves to the newer I/O hardware.
+    bool DefaultRackChoice = false;
     bool ChangingRanges = false;
     // Fixed when the editor opens.
     int32_t MatrixInputsMax = 0;

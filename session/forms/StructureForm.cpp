@@ -760,6 +760,7 @@ void TStructureForm::StartNewSession() {
     if (ChannelOrderForm()) ChannelOrderPanelCommand(0);
     const bool defaultAll = DefaultAllButton->Value() != 0;
     const std::string title = FTitle;
+    Structure.DefaultRackChoice = ClearAudioIO221Button->Value() != 0;
     if (!NewSession(Structure, defaultAll)) {
         OKButton->SetValue(0);
         return;

@@ -188,6 +188,13 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"External.SendPendingRemoteSessionEvent", [] { SessionExternalCalls().SendPendingRemoteSessionEvent(); }},
         {"External.SetPluginRackAudioState", [] { SessionExternalCalls().SetPluginRackAudioState(); }},
         {"External.PluginRackAudioOff", [] { SessionExternalCalls().PluginRackAudioOff(); }},
+        {"External.UnrouteWavesRack", [] { SessionExternalCalls().UnrouteWavesRack(); }},
+        {"External.Waves_DeleteSnapshots", [] { SessionExternalCalls().Waves_DeleteSnapshots({}); }},
+        {"External.Waves_NewSession", [] { SessionExternalCalls().Waves_NewSession(); }},
+        {"External.FourierPresent", [] { EXPECT_FALSE(SessionExternalCalls().FourierPresent()); }},
+        {"External.FourierNewSession", [] { SessionExternalCalls().FourierNewSession(true); }},
+        {"External.FourierSetSyncState", [] { SessionExternalCalls().FourierSetSyncState(true); }},
+        {"External.FourierResyncSnapshots", [] { SessionExternalCalls().FourierResyncSnapshots(false); }},
         // Nor the console forms that a session change closes, creates and refreshes.
         {"SessionForms.CloseConsoleForms", [] { SessionFormCalls().CloseConsoleForms(true); }},
         {"SessionForms.CloseSessionForms", [] { SessionFormCalls().CloseSessionForms(); }},

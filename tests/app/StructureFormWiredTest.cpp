@@ -15,6 +15,8 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "foundation/Globals_Models.h"
+#include "foundation/IOServices.h"
 #include "foundation/Group.h"
 #include "foundation/LiveSecurity.h"
 #include "foundation/SessionServices.h"
@@ -653,6 +655,54 @@ TEST_F(StructureFormWired, RestructureRebuildsTheConsoleAndClosesThePanel) {
     EXPECT_EQ(inputs->Items(1)->DataRec.Title.str(), "Kick");
     EXPECT_EQ(inputs->Items(41)->DataRec.ID, 0x129);
     EXPECT_EQ(Session().SessionTitle, "Evening");
+}
+
+TEST_F(StructureFormWired, TheRackDefaultChoiceMovesTheRestructureToTheNewerIOHardware) {
+    const struct {
+        const char* Name;
+        uint16_t Code;
+        bool EngineDrivesIO, Chosen, DefaultAll;
+        uint16_t After;
+    } cases[] = {
+        {"chosen on the older hardware without the engine", 220, false, true, false, 221},
+        {"not chosen", 220, false, false, false, 220},
+        // The engine drives the older hardware: the choice is not offered, and DEFAULT ALL
+        // clears the audio I/O without it.
+        {"older hardware driven by the engine", 220, true, true, false, 220},
+        {"DEFAULT ALL on the older hardware", 220, true, false, true, 220},
+        {"chosen on the newer hardware", 222, true, true, false, 221},
+        {"DEFAULT ALL on the newer hardware", 222, true, false, true, 221},
+    };
+    const uint16_t code = Globals().OptocoreVersion;
+    const bool engineLink = ControllerChangeState().EngineLinkOn;
+    const uint8_t offline = IOServices().OfflineMode;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Load();
+        Globals().OptocoreVersion = c.Code;
+        ControllerChangeState().EngineLinkOn = c.EngineDrivesIO;
+        IOServices().OfflineMode = 0;
+        TStructureForm& f = Open();
+        EXPECT_EQ(f.ClearAudioIO221Button->Enabled(), !c.EngineDrivesIO || c.Code > 220);
+        if (c.Chosen) Tap(f, *f.ClearAudioIO221Button);
+        if (c.DefaultAll) Tap(f, *f.DefaultAllButton);
+        EXPECT_EQ(f.Structure.ClearSettings.test(csClearAudioIO),
+                  c.DefaultAll || (f.ClearAudioIO221Button->Enabled() && c.Chosen));
+        Tap(f, *f.OKButton);
+        if (c.DefaultAll) {
+            tConfirmForm* ask = ConfirmFormsGlobals().ConfirmForm;
+            ASSERT_NE(ask, nullptr);
+            Tap(*ask, *ask->YesButton);
+        }
+        MainThreadQueue().Drain();
+        EXPECT_EQ(StructureForm(), nullptr);
+        EXPECT_EQ(Globals().OptocoreVersion, c.After);
+        ControllerChangeState().EngineLinkOn = engineLink;
+    }
+    Globals().OptocoreVersion = code;
+    IOServices().OfflineMode = offline;
 }
 
 } // namespace zx::test_StructureFormWiredTest

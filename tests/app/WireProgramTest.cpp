@@ -120,6 +120,7 @@
 #include "session/SessionNetCalls.h"
 #include "session/SessionSettingsCalls.h"
 #include "session/PartialLoad.h"
+#include "session/RestructureIO.h"
 #include "tests/session/MainUnitTestSupport.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -252,6 +253,8 @@ const tWiring kWiring[] = {
     {"tSessionNetCalls", &tUpward<tSessionNetCalls>::IsRegistered, true},
     // A partial reload lets the surfaces go of their channels and clears the macros' triggers.
     {"tPartialReloadCalls", &tUpward<tPartialReloadCalls>::IsRegistered, true},
+    // A restructure clears the monitoring's sources and the transform.engine data.
+    {"tRestructureIOCalls", &tUpward<tRestructureIOCalls>::IsRegistered, true},
     {"tSessionExternalCalls", &tUpward<tSessionExternalCalls>::IsRegistered, false},
     {"tSessionSettingsCalls", &tUpward<tSessionSettingsCalls>::IsRegistered, false},
     // The audio I/O panel that shows a KPX rack's card values.

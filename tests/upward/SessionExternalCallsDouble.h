@@ -2,6 +2,7 @@
 // A recording double of the session cycle's outside integrations (see tests/UpwardDoubles.h): each call goes
 // into the journal the test gives, in the order it came.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ struct tSessionExternalCallsDouble : zx::tSessionExternalCalls {
     void SendPendingRemoteSessionEvent() override { J.push_back("remote session event"); }
     void SetPluginRackAudioState() override { J.push_back("plug-in rack audio"); }
     void PluginRackAudioOff() override { J.push_back("plug-in rack audio off"); }
+    void UnrouteWavesRack() override { J.push_back("plug-in rack unrouted"); }
+    void Waves_DeleteSnapshots(std::span<zx::tConsoleSnapshot* const> s) override {
+        J.push_back("plug-in rack snapshots deleted " + std::to_string(s.size()));
+    }
+    void Waves_NewSession() override { J.push_back("plug-in rack new session"); }
+    bool FourierPresent() override { return Active; }
+    void FourierNewSession(bool Clear) override { J.push_back(std::string("show new session ") + (Clear ? "1" : "0")); }
+    void FourierSetSyncState(bool On) override { J.push_back(std::string("show sync ") + (On ? "1" : "0")); }
+    void FourierResyncSnapshots(bool Clear) override { J.push_back(std::string("show resync ") + (Clear ? "1" : "0")); }
 };
 
 } // namespace testsupport
