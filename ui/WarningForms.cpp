@@ -233,7 +233,10 @@ namespace {
 
 class tConsoleLock : public tConsoleLockCalls {
 public:
-    void SetSecurityModeStart() override { ControllerSettings().ConsoleLockState = LockLiveSecurity; }
+    void SetSecurityModeStart() override {
+        ControllerSettings().ConsoleLockState = LockLiveSecurity;
+        if (!ConsoleLockChanged().Empty()) ConsoleLockChanged().Announce();
+    }
     bool CheckLiveSecurity(tController* Control, int32_t Section, int32_t Screen) override {
         if (zx::CheckLiveSecurity(nullptr, static_cast<uint8_t>(Section), Screen)) return true;
         // A refused control goes back to 0 on this console only.
@@ -244,11 +247,19 @@ public:
 
 } // namespace
 
+tListenerList<>& ConsoleLockChanged() {
+    static tListenerList<> l("console lock changed");
+    return l;
+}
+
 void RegisterConsoleLockCalls() {
     static tConsoleLock lock;
     tUpward<tConsoleLockCalls>::Register(&lock);
 }
 
-[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("WarningForms", &ResetWarningFormsGlobals);
+[[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("WarningForms", [] {
+    ResetWarningFormsGlobals();
+    ConsoleLockChanged().Clear();
+});
 
 } // namespace zx

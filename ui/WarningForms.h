@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/Listeners.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
 #include "ui/TouchForms.h"
@@ -50,6 +51,9 @@ bool CheckLiveSecurity(tIndicator32* Control, uint8_t Section, int32_t Screen);
 bool LiveSecurityAllows(uint8_t Section);
 // The console lock as the console model asks it (tConsoleLockCalls), for the composition root.
 void RegisterConsoleLockCalls();
+// The console lock's state changed (ControllerSettings().ConsoleLockState): forms that allow
+// edits by the lock re-check their rights.
+tListenerList<>& ConsoleLockChanged();
 
 struct tWarningFormsGlobals {
     // The live-security pop-up that is open (cleared when it closes).

@@ -271,6 +271,7 @@ TAudioIOForm::TAudioIOForm(TComponent* AOwner) : TTouchForm(AOwner) {
     StartupTimer->OnTimer = [this](TObject* S) { StartupTimerEvent(S); };
     StartupTimer->SetEnabled(true);
     FConformAllHeard = ConformState().ConformAllChanged.Subscribe([this](bool Running) { ConformAllChangedEvent(Running); });
+    FLockHeard = ConsoleLockChanged().Subscribe([this] { CheckSecurity(); });
     PanelForm() = this;
     ListenTallyLabelValueChange();
     BuildLocalIOForms();

@@ -326,6 +326,7 @@ private:
     std::weak_ptr<bool> FPleaseWaitAlive;
     std::unique_ptr<tControlTally> FListenTally;
     tSubscription FConformAllHeard;
+    tSubscription FLockHeard;
 };
 
 // The open panel, or null.

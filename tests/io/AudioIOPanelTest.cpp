@@ -11,6 +11,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleRacks.h"
 #include "foundation/Globals.h"
+#include "foundation/ConsoleLockCalls.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Group.h"
 #include "foundation/IOServices.h"
@@ -395,9 +396,10 @@ TEST_F(AudioIOPanel, PortAndGroupNamesAreRenamedThroughTheCommands) {
     // Live security forbids naming: the editor closes and the port name cannot be edited.
     TapControl(f, *f.PortNameButton);
     ASSERT_NE(f.PortNameLabel->Editor, nullptr);
-    ControllerSettings().ConsoleLockState = LockLiveSecurity;
+    // The lock going to its live security state tells the open panel.
     LiveSecurityState().Sections = 1u << 9;
-    f.CheckSecurity();
+    ConsoleLockCalls().SetSecurityModeStart();
+    EXPECT_EQ(ControllerSettings().ConsoleLockState, LockLiveSecurity);
     EXPECT_EQ(f.PortNameLabel->Editor, nullptr);
     EXPECT_FALSE(f.PortNameLabel->Enabled());
     TapControl(f, *f.PortNameButton);
