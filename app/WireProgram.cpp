@@ -124,6 +124,7 @@
 #include "channel_forms/forms/StripForms.h"
 #include "app/ChannelNamesOpener.h"
 #include "app/PartialReloadCalls.h"
+#include "app/SessionForms.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "surfaces/forms/AuxToFadersForm.h"
@@ -512,6 +513,7 @@ void WireProgram() {
     RegisterTemplateCommands();
     RegisterSessionBrowserCalls();
     RegisterPartialReloadCalls();
+    RegisterSessionFormCalls();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterAuxToFadersCommands();

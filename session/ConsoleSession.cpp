@@ -53,6 +53,8 @@ constexpr uint16_t BackstopOptionBit = 0x8000;
 constexpr uint8_t MonitoringLabelsOptionBit = 2;
 // ExternalOptions bits that ask for an external control integration (bits 2, 4, 5 and 6).
 constexpr uint16_t ExternalIntegrationBits = 0x0074;
+// The one of them that needs the external control option.
+constexpr uint16_t MeyerIntegrationBit = 64;
 // Posted to the main window after the automation is rebuilt, with the time code.
 constexpr uint32_t wmAutomationRebuilt = 1291;
 // Audio I/O commands the plug-in rack port alignment runs.
@@ -210,8 +212,15 @@ int32_t LoadConsoleSession(const std::string& FileName, const tFileHeader* Heade
 void CloseConsoleSession() {
     WaitForSessionSave(true);
     WriteLogLine("closing session");
+    // Nothing of the old session is written into a snapshot while it goes.
+    if (tSnapshotGlobals* snapshots = Session().FindPart<tSnapshotGlobals>()) {
+        snapshots->SnapshotAutoUpdate = false;
+        snapshots->SnapshotAutoUpdateRequest = false;
+    }
     IOServices().CopyAudioListen = false;
     ResetSoloClear();
+    // The faders held in backstop PFL belong to the console that goes.
+    ModuleMachinery().TimedBackStopFaders.Clear();
     SnapshotSurfaceCalls().ClearActiveSpill();
     // A machine under control stops with the session.
     if (const tTransportModule* transport = FindTransportModule();
@@ -294,6 +303,8 @@ void StartConsoleSession() {
     ConsoleCommand(600, 33, rec.MeterOversHold);
     ApplyTimecodeSettings();
     ApplyAutomationOptions(rec);
+    // Without external control the session's Meyer integration stays off.
+    if (!ControllerChangeState().ExternalControlOn) rec.ExternalOptions &= static_cast<uint16_t>(~MeyerIntegrationBit);
     if (rec.ExternalOptions & ExternalIntegrationBits) SessionExternalCalls().StartExternalControl();
     if (console->IsKlangEnabled()) SessionExternalCalls().StartKlang();
     // The mix-minus outputs of the old session are free again.

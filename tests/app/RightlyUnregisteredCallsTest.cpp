@@ -188,8 +188,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"External.SendPendingRemoteSessionEvent", [] { SessionExternalCalls().SendPendingRemoteSessionEvent(); }},
         {"External.SetPluginRackAudioState", [] { SessionExternalCalls().SetPluginRackAudioState(); }},
         {"External.PluginRackAudioOff", [] { SessionExternalCalls().PluginRackAudioOff(); }},
-        // Nor the console forms that a session change closes, creates and refreshes.
-        {"SessionForms.CloseConsoleForms", [] { SessionFormCalls().CloseConsoleForms(true); }},
+        // Nor the console forms that a session change frees, creates and refreshes (its forms
+        // are closed, the standing ones hidden, by CloseConsoleForms).
         {"SessionForms.CloseSessionForms", [] { SessionFormCalls().CloseSessionForms(); }},
         {"SessionForms.CreateStandingForms", [] { SessionFormCalls().CreateStandingForms(); }},
         {"SessionForms.SetWaitCursor", [] { SessionFormCalls().SetWaitCursor(true); }},

@@ -10,6 +10,8 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Limits.h"
 #include "foundation/Globals_Ports.h"
+#include "foundation/Group.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/NVRManager.h"
@@ -20,6 +22,7 @@
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
 #include "snapshots/MixPasses.h"
+#include "snapshots/SnapshotData.h"
 #include "snapshots/automation/TimecodeTransport.h"
 #include "snapshots/automation/TransportModules.h"
 #include "tests/session/ConsoleSessionTestSupport.h"
@@ -42,6 +45,8 @@ class ConsoleSession : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
+        // The wiring registered the program's console forms: the double stands in for them again.
+        tUpward<tSessionFormCalls>::Register(&Forms);
         Globals().ProgramFolder = Folder;
         Globals().SessionFile = Folder + "/_session.ses";
         Globals().StartupSessionFile = Folder + "/startup.ses";
@@ -216,6 +221,36 @@ TEST_F(ConsoleSession, CloseStopsTheMachineAndTheCopiedAudio) {
     ResetTransportModule();
 }
 
+// A close lets go of what only made sense in the old session: auto-update stops writing into
+// the snapshots (the switch and a pending request), and no fader stays held in backstop PFL.
+// A session that never had snapshot switches gets none made by the close.
+TEST_F(ConsoleSession, CloseStopsAutoUpdateAndReleasesTheBackstopFaders) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    tGroup* inputs = Console()->FindGroup(ctInputs);
+    ASSERT_NE(inputs, nullptr);
+    tModule* fader = inputs->Items(0)->FindModule(mtFader, 0);
+    ASSERT_NE(fader, nullptr);
+    const struct {
+        const char* Name;
+        bool AutoUpdate, Request;
+    } cases[] = {{"switched on", true, false}, {"requested", false, true}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SnapshotGlobals().SnapshotAutoUpdate = c.AutoUpdate;
+        SnapshotGlobals().SnapshotAutoUpdateRequest = c.Request;
+        ModuleMachinery().TimedBackStopFaders.Add(fader);
+        CloseConsoleSession();
+        EXPECT_FALSE(SnapshotGlobals().SnapshotAutoUpdate);
+        EXPECT_FALSE(SnapshotGlobals().SnapshotAutoUpdateRequest);
+        EXPECT_EQ(ModuleMachinery().TimedBackStopFaders.Count(), 0);
+        StartConsoleSession();
+    }
+    CloseConsoleSession();
+    Session().Parts.Reset<tSnapshotGlobals>();
+    CloseConsoleSession();
+    EXPECT_EQ(Session().FindPart<tSnapshotGlobals>(), nullptr);
+}
+
 // The callers close the running session before they load; a load that fails then leaves the
 // state exactly as it was, and starts nothing.
 TEST_F(ConsoleSession, FailedLoadLeavesTheStateAsItWas) {
@@ -345,6 +380,35 @@ TEST_F(ConsoleSession, StartAppliesTheSessionsOptionsAndGroups) {
     EXPECT_EQ(ModuleMachinery().MixMinusCount, 0);
     EXPECT_FALSE(ModuleMachinery().MixMinusMap.test(0));
     EXPECT_TRUE(ModuleMachinery().MixMinusMap.test(255));
+}
+
+// The Meyer integration (bit value 64) needs the external control option: without it the bit
+// is cleared at the start and starts nothing; the other integration bits are kept either way.
+TEST_F(ConsoleSession, TheMeyerIntegrationNeedsExternalControl) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    const struct {
+        const char* Name;
+        uint16_t ExternalOptions;
+        bool ExternalControlOn;
+        uint16_t After;
+        bool Started;
+    } cases[] = {
+        {"Meyer without external control", 0x0040, false, 0x0000, false},
+        {"Meyer with external control", 0x0040, true, 0x0040, true},
+        {"Meyer and L-ISA without external control", 0x0044, false, 0x0004, true},
+        {"other bits kept", 0xFFBF, false, 0xFFBF, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CloseConsoleSession();
+        ConsoleMapGlobals().ConsoleRec.ExternalOptions = c.ExternalOptions;
+        ControllerChangeState().ExternalControlOn = c.ExternalControlOn;
+        J.clear();
+        StartConsoleSession();
+        EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.ExternalOptions, c.After);
+        EXPECT_EQ(std::count(J.begin(), J.end(), "start external control"), c.Started ? 1 : 0);
+    }
+    ControllerChangeState().ExternalControlOn = false;
 }
 
 // The plug-in rack ports follow the link's kind (1 Waves on rack kind 28, 2 Fourier on 14):
