@@ -24,7 +24,9 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
+#include "modules/CRModule.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/ModuleTypes.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "session/FileSaveThread.h"
@@ -43,7 +45,6 @@ namespace zx {
 namespace {
 
 constexpr uint8_t ctGraphicEQLimitKind = 17;
-constexpr int32_t RestartExitCode = 110;
 constexpr uint16_t EngineReadyMessage = 22;
 constexpr int32_t VideoLinkChannels = 12;
 // Option bits of the console record's MiscOptions.
@@ -307,6 +308,8 @@ void StartConsoleSession() {
     if (!ControllerChangeState().ExternalControlOn) rec.ExternalOptions &= static_cast<uint16_t>(~MeyerIntegrationBit);
     if (rec.ExternalOptions & ExternalIntegrationBits) SessionExternalCalls().StartExternalControl();
     if (console->IsKlangEnabled()) SessionExternalCalls().StartKlang();
+    // A console built from the default record later keeps this one's rate and bussing mode.
+    TakeDefaultConsoleRecValues(rec);
     // The mix-minus outputs of the old session are free again.
     ResetMixMinusAllocation();
 
@@ -330,6 +333,9 @@ void StartConsoleSession() {
     // 8. The snapshot displays take up the loaded lists; controller inputs queued during the build.
     if (!SessionLoaded().Empty()) SessionLoaded().Announce();
     ProcessInputQueue();
+    // The control room's "return to audio" key is lit after every build.
+    if (auto* cr = dynamic_cast<tCRModule*>(ModuleRefs().ControlRoomModule); cr && cr->ReturnToAudioControl)
+        cr->ReturnToAudioControl->SetOutputValue(true, true, 1.0f);
 
     // 9. Broadcast consoles monitor through their own form.
     if (cg.BroadcastFlag) SessionFormCalls().CreateMonitoringForm((rec.ExtraOptions & MonitoringLabelsOptionBit) != 0);

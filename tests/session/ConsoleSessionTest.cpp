@@ -18,7 +18,9 @@
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "platform/MainThread.h"
+#include "modules/CRModule.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/ModuleTypes.h"
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
 #include "snapshots/MixPasses.h"
@@ -409,6 +411,37 @@ TEST_F(ConsoleSession, TheMeyerIntegrationNeedsExternalControl) {
         EXPECT_EQ(std::count(J.begin(), J.end(), "start external control"), c.Started ? 1 : 0);
     }
     ControllerChangeState().ExternalControlOn = false;
+}
+
+// What a start leaves behind beyond the engine: the default record (from which a new or failed
+// session's console is built) takes the console's rate and bussing mode and nothing else, and
+// the control room's "return to audio" key is lit once the queued inputs are processed.
+TEST_F(ConsoleSession, StartSetsTheDefaultRecordsRateAndLightsReturnToAudio) {
+    const tConsoleRec constant = DefaultConsoleRec();
+    ASSERT_EQ(constant.SampleFrequency, 48000.0f);
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    auto* cr = dynamic_cast<tCRModule*>(ModuleRefs().ControlRoomModule);
+    ASSERT_NE(cr, nullptr);
+    ASSERT_NE(cr->ReturnToAudioControl, nullptr);
+    const struct {
+        float SampleFrequency;
+        uint8_t BussingMode;
+    } cases[] = {{96000.0f, 2}, {44100.0f, 0}, {48000.0f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.SampleFrequency);
+        CloseConsoleSession();
+        ConsoleMapGlobals().ConsoleRec.SampleFrequency = c.SampleFrequency;
+        ConsoleMapGlobals().ConsoleRec.BussingMode = c.BussingMode;
+        cr->ReturnToAudioControl->SetOutputValue(true, true, 0.0f);
+        StartConsoleSession();
+        tConsoleRec d = DefaultConsoleRec();
+        EXPECT_EQ(d.SampleFrequency, c.SampleFrequency);
+        EXPECT_EQ(d.BussingMode, c.BussingMode);
+        d.SampleFrequency = constant.SampleFrequency;
+        d.BussingMode = constant.BussingMode;
+        EXPECT_EQ(d.ToBytes(), constant.ToBytes());
+        EXPECT_EQ(cr->ReturnToAudioControl->OutputValue, 1.0f);
+    }
 }
 
 // The plug-in rack ports follow the link's kind (1 Waves on rack kind 28, 2 Fourier on 14):
