@@ -332,7 +332,9 @@ void StartConsoleSession() {
 
     // 8. The snapshot displays take up the loaded lists; controller inputs queued during the build.
     if (!SessionLoaded().Empty()) SessionLoaded().Announce();
+    ControllerChangeState().ReturnToAudioMark = true;
     ProcessInputQueue();
+    ControllerChangeState().ReturnToAudioMark = false;
     // The control room's "return to audio" key is lit after every build.
     if (auto* cr = dynamic_cast<tCRModule*>(ModuleRefs().ControlRoomModule); cr && cr->ReturnToAudioControl)
         cr->ReturnToAudioControl->SetOutputValue(true, true, 1.0f);

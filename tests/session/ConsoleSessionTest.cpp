@@ -444,6 +444,35 @@ TEST_F(ConsoleSession, StartSetsTheDefaultRecordsRateAndLightsReturnToAudio) {
     }
 }
 
+// A controller set from a surface lights the "return to audio" key while the engine is offline
+// or while the start's return-to-audio mark is set, and only then; the start clears its mark.
+TEST_F(ConsoleSession, TheReturnToAudioMarkLightsTheKeyFromSurfaceInputs) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    EXPECT_FALSE(ControllerChangeState().ReturnToAudioMark);
+    auto* cr = dynamic_cast<tCRModule*>(ModuleRefs().ControlRoomModule);
+    ASSERT_NE(cr, nullptr);
+    tController& back = *cr->ReturnToAudioControl;
+    tModule* fader = Console()->FindGroup(ctInputs)->Items(0)->FindModule(mtFader, 0);
+    ASSERT_NE(fader, nullptr);
+    tController* level = fader->FindController(0, 33);
+    ASSERT_NE(level, nullptr);
+    const struct {
+        bool Mark, Offline;
+        float Lit;
+    } cases[] = {{false, false, 0.0f}, {true, false, 1.0f}, {false, true, 1.0f}, {true, true, 1.0f}};
+    float value = 0.1f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Mark) + " " + std::to_string(c.Offline));
+        back.SetOutputValue(true, true, 0.0f);
+        ControllerChangeState().ReturnToAudioMark = c.Mark;
+        EngineState().EngineMessagesHeld = c.Offline;
+        level->SetFromSurface(false, value += 0.1f);
+        EXPECT_EQ(back.OutputValue, c.Lit);
+    }
+    ControllerChangeState().ReturnToAudioMark = false;
+    EngineState().EngineMessagesHeld = false;
+}
+
 // The plug-in rack ports follow the link's kind (1 Waves on rack kind 28, 2 Fourier on 14):
 // racks of the other kind are renamed and take the link's kind; a console with none gets one,
 // unless a type 22 console with the Waves link has a plug-in rack of its own.
