@@ -125,6 +125,7 @@
 #include "app/ChannelNamesOpener.h"
 #include "app/PartialReloadCalls.h"
 #include "app/RestructureIOCalls.h"
+#include "app/SessionForms.h"
 #include "channel_forms/forms/CGChannel.h"
 #include "channel_forms/forms/MasterFaders.h"
 #include "surfaces/forms/AuxToFadersForm.h"
@@ -514,6 +515,7 @@ void WireProgram() {
     RegisterSessionBrowserCalls();
     RegisterPartialReloadCalls();
     RegisterRestructureIOCalls();
+    RegisterSessionFormCalls();
     RegisterSurfaceSectionOwners();
     RegisterSpillSetsPanelCommand();
     RegisterAuxToFadersCommands();

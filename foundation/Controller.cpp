@@ -7,6 +7,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/EngineServices.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Names.h"
@@ -218,8 +219,9 @@ void tController::SetFromSurface(bool OptionActive, float aValue) {
     if (changed && OptionActive) Changes |= ControllerSettings().OptionAll ? chgOptionAll : chgNoGang;
     if (changed && Parent && !(Changes & chgNoGangInput)) Parent->GangedInput(*this, aValue);
     else SurfaceInput(CurrentTimeStamp(), aValue);
-    // A change while the surface is offline offers the way back to audio.
-    if (EngineState().EngineMessagesHeld) {
+    // A change while the surface is offline, or while a session start takes the inputs queued
+    // during its build, offers the way back to audio.
+    if (EngineState().EngineMessagesHeld || ControllerChangeState().ReturnToAudioMark) {
         tModule* cr = ModuleRefs().ControlRoomModule;
         tController* back = cr ? cr->FindController(0, 71) : nullptr;
         if (back && back->OutputValue == 0) back->SetOutputValue(true, true, 1.0f);

@@ -68,6 +68,9 @@ struct tControllerChangeState {
     bool StartUp = true;
     // Set while a session start builds the console: the start-up completion waits.
     bool SessionStartHold = false;
+    // Set while a session start processes the inputs queued during its build: a controller set
+    // from a surface then lights the control room's "return to audio" key.
+    bool ReturnToAudioMark = false;
     // The flash phase of flashing controls; in the off phase their tallies show 0.
     bool FlashPhase = true;
     // External control and its output to the bridge.

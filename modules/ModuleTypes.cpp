@@ -268,6 +268,23 @@ void BuildTalkbackTrimDefinition(const std::vector<uint16_t>& AuxIDs, const std:
 
 // ==== Start-up ====
 
+namespace {
+// What the last session start left in the default record; none before the first start.
+struct tDefaultRecValues {
+    bool Taken = false;
+    float SampleFrequency = 0.0f;
+    uint8_t BussingMode = 0;
+};
+tDefaultRecValues& DefaultRecValues() {
+    static tDefaultRecValues v;
+    return v;
+}
+} // namespace
+
+void TakeDefaultConsoleRecValues(const tConsoleRec& Running) {
+    DefaultRecValues() = {true, Running.SampleFrequency, Running.BussingMode};
+}
+
 tConsoleRec DefaultConsoleRec() {
     tConsoleRec r;
     r.StereoMode = 8;
@@ -322,6 +339,10 @@ tConsoleRec DefaultConsoleRec() {
     r.FaderDetents = 0x00010000; // bytes 00 00 01 00
     r.DisableOptions = 0x0000;
     r.CargoRackDisplayOptions = 0x00;
+    if (const tDefaultRecValues& v = DefaultRecValues(); v.Taken) {
+        r.SampleFrequency = v.SampleFrequency;
+        r.BussingMode = v.BussingMode;
+    }
     return r;
 }
 
@@ -357,6 +378,7 @@ void RegisterModuleTypeDefinitions() {
 
 void ResetModuleTypes() {
     tUpward<tDefinitionCalls>::Register(nullptr);
+    DefaultRecValues() = {};
     Session().Parts.Reset<tRunTimeDefinitions>();
 }
 

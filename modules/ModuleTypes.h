@@ -60,8 +60,11 @@ void BuildTalkbackTrimDefinition(const std::vector<uint16_t>& AuxIDs, const std:
 
 // ---- Start-up ----
 
-// The console record a program starts with.
+// The console record a program starts with; after a session start, with that session's sample
+// frequency and bussing mode.
 tConsoleRec DefaultConsoleRec();
+// A session start: the default record takes the started console's rate and bussing mode.
+void TakeDefaultConsoleRecValues(const tConsoleRec& Running);
 // Fills the global console record with the default one; called once when the program starts.
 void SetDefaultConsoleRec();
 

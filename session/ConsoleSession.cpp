@@ -24,7 +24,9 @@
 #include "foundation/SessionState.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
+#include "modules/CRModule.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/ModuleTypes.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "session/FileSaveThread.h"
@@ -43,7 +45,6 @@ namespace zx {
 namespace {
 
 constexpr uint8_t ctGraphicEQLimitKind = 17;
-constexpr int32_t RestartExitCode = 110;
 constexpr uint16_t EngineReadyMessage = 22;
 constexpr int32_t VideoLinkChannels = 12;
 // Option bits of the console record's MiscOptions.
@@ -53,6 +54,8 @@ constexpr uint16_t BackstopOptionBit = 0x8000;
 constexpr uint8_t MonitoringLabelsOptionBit = 2;
 // ExternalOptions bits that ask for an external control integration (bits 2, 4, 5 and 6).
 constexpr uint16_t ExternalIntegrationBits = 0x0074;
+// The one of them that needs the external control option.
+constexpr uint16_t MeyerIntegrationBit = 64;
 // Posted to the main window after the automation is rebuilt, with the time code.
 constexpr uint32_t wmAutomationRebuilt = 1291;
 // Audio I/O commands the plug-in rack port alignment runs.
@@ -210,8 +213,15 @@ int32_t LoadConsoleSession(const std::string& FileName, const tFileHeader* Heade
 void CloseConsoleSession() {
     WaitForSessionSave(true);
     WriteLogLine("closing session");
+    // Nothing of the old session is written into a snapshot while it goes.
+    if (tSnapshotGlobals* snapshots = Session().FindPart<tSnapshotGlobals>()) {
+        snapshots->SnapshotAutoUpdate = false;
+        snapshots->SnapshotAutoUpdateRequest = false;
+    }
     IOServices().CopyAudioListen = false;
     ResetSoloClear();
+    // The faders held in backstop PFL belong to the console that goes.
+    ModuleMachinery().TimedBackStopFaders.Clear();
     SnapshotSurfaceCalls().ClearActiveSpill();
     // A machine under control stops with the session.
     if (const tTransportModule* transport = FindTransportModule();
@@ -294,8 +304,12 @@ void StartConsoleSession() {
     ConsoleCommand(600, 33, rec.MeterOversHold);
     ApplyTimecodeSettings();
     ApplyAutomationOptions(rec);
+    // Without external control the session's Meyer integration stays off.
+    if (!ControllerChangeState().ExternalControlOn) rec.ExternalOptions &= static_cast<uint16_t>(~MeyerIntegrationBit);
     if (rec.ExternalOptions & ExternalIntegrationBits) SessionExternalCalls().StartExternalControl();
     if (console->IsKlangEnabled()) SessionExternalCalls().StartKlang();
+    // A console built from the default record later keeps this one's rate and bussing mode.
+    TakeDefaultConsoleRecValues(rec);
     // The mix-minus outputs of the old session are free again.
     ResetMixMinusAllocation();
 
@@ -318,7 +332,12 @@ void StartConsoleSession() {
 
     // 8. The snapshot displays take up the loaded lists; controller inputs queued during the build.
     if (!SessionLoaded().Empty()) SessionLoaded().Announce();
+    ControllerChangeState().ReturnToAudioMark = true;
     ProcessInputQueue();
+    ControllerChangeState().ReturnToAudioMark = false;
+    // The control room's "return to audio" key is lit after every build.
+    if (auto* cr = dynamic_cast<tCRModule*>(ModuleRefs().ControlRoomModule); cr && cr->ReturnToAudioControl)
+        cr->ReturnToAudioControl->SetOutputValue(true, true, 1.0f);
 
     // 9. Broadcast consoles monitor through their own form.
     if (cg.BroadcastFlag) SessionFormCalls().CreateMonitoringForm((rec.ExtraOptions & MonitoringLabelsOptionBit) != 0);

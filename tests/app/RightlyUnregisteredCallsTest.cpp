@@ -195,8 +195,8 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"External.FourierNewSession", [] { SessionExternalCalls().FourierNewSession(true); }},
         {"External.FourierSetSyncState", [] { SessionExternalCalls().FourierSetSyncState(true); }},
         {"External.FourierResyncSnapshots", [] { SessionExternalCalls().FourierResyncSnapshots(false); }},
-        // Nor the console forms that a session change closes, creates and refreshes.
-        {"SessionForms.CloseConsoleForms", [] { SessionFormCalls().CloseConsoleForms(true); }},
+        // Nor the console forms that a session change frees, creates and refreshes (its forms
+        // are closed, the standing ones hidden, by CloseConsoleForms).
         {"SessionForms.CloseSessionForms", [] { SessionFormCalls().CloseSessionForms(); }},
         {"SessionForms.CreateStandingForms", [] { SessionFormCalls().CreateStandingForms(); }},
         {"SessionForms.SetWaitCursor", [] { SessionFormCalls().SetWaitCursor(true); }},

@@ -244,10 +244,11 @@ const tWiring kWiring[] = {
     {"tModuleSurfaceCalls", &tUpward<tModuleSurfaceCalls>::IsRegistered, true},
     {"tSnapshotSurfaceCalls", &tUpward<tSnapshotSurfaceCalls>::IsRegistered, true},
     // Nor does it run a console's session cycle or background save: no links to quieten and
-    // start, no console forms, no plug-in rack or transform.engine show beside a session, no
+    // start, no standing console forms to make, no plug-in rack or transform.engine show beside a session, no
     // console settings file.
     {"tSessionLinkCalls", &tUpward<tSessionLinkCalls>::IsRegistered, false},
-    {"tSessionFormCalls", &tUpward<tSessionFormCalls>::IsRegistered, false},
+    // Its forms are closed (the standing ones hidden) when a console session is torn down.
+    {"tSessionFormCalls", &tUpward<tSessionFormCalls>::IsRegistered, true},
     // The load commands open the session browser and tell the console network.
     {"tSessionBrowserCalls", &tUpward<tSessionBrowserCalls>::IsRegistered, true},
     {"tSessionNetCalls", &tUpward<tSessionNetCalls>::IsRegistered, true},

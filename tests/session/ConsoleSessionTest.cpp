@@ -10,16 +10,21 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/Globals_Limits.h"
 #include "foundation/Globals_Ports.h"
+#include "foundation/Group.h"
+#include "foundation/Globals_ControlIDs.h"
 #include "foundation/IOServices.h"
 #include "foundation/Module.h"
 #include "foundation/NVRManager.h"
 #include "foundation/SharedState.h"
 #include "foundation/SocketMap.h"
 #include "platform/MainThread.h"
+#include "modules/CRModule.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/ModuleTypes.h"
 #include "session/ConsoleSession.h"
 #include "session/FileSaveThread.h"
 #include "snapshots/MixPasses.h"
+#include "snapshots/SnapshotData.h"
 #include "snapshots/automation/TimecodeTransport.h"
 #include "snapshots/automation/TransportModules.h"
 #include "tests/session/ConsoleSessionTestSupport.h"
@@ -42,6 +47,8 @@ class ConsoleSession : public MainFormFixture {
 protected:
     void SetUp() override {
         MainFormFixture::SetUp();
+        // The wiring registered the program's console forms: the double stands in for them again.
+        tUpward<tSessionFormCalls>::Register(&Forms);
         Globals().ProgramFolder = Folder;
         Globals().SessionFile = Folder + "/_session.ses";
         Globals().StartupSessionFile = Folder + "/startup.ses";
@@ -216,6 +223,36 @@ TEST_F(ConsoleSession, CloseStopsTheMachineAndTheCopiedAudio) {
     ResetTransportModule();
 }
 
+// A close lets go of what only made sense in the old session: auto-update stops writing into
+// the snapshots (the switch and a pending request), and no fader stays held in backstop PFL.
+// A session that never had snapshot switches gets none made by the close.
+TEST_F(ConsoleSession, CloseStopsAutoUpdateAndReleasesTheBackstopFaders) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    tGroup* inputs = Console()->FindGroup(ctInputs);
+    ASSERT_NE(inputs, nullptr);
+    tModule* fader = inputs->Items(0)->FindModule(mtFader, 0);
+    ASSERT_NE(fader, nullptr);
+    const struct {
+        const char* Name;
+        bool AutoUpdate, Request;
+    } cases[] = {{"switched on", true, false}, {"requested", false, true}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SnapshotGlobals().SnapshotAutoUpdate = c.AutoUpdate;
+        SnapshotGlobals().SnapshotAutoUpdateRequest = c.Request;
+        ModuleMachinery().TimedBackStopFaders.Add(fader);
+        CloseConsoleSession();
+        EXPECT_FALSE(SnapshotGlobals().SnapshotAutoUpdate);
+        EXPECT_FALSE(SnapshotGlobals().SnapshotAutoUpdateRequest);
+        EXPECT_EQ(ModuleMachinery().TimedBackStopFaders.Count(), 0);
+        StartConsoleSession();
+    }
+    CloseConsoleSession();
+    Session().Parts.Reset<tSnapshotGlobals>();
+    CloseConsoleSession();
+    EXPECT_EQ(Session().FindPart<tSnapshotGlobals>(), nullptr);
+}
+
 // The callers close the running session before they load; a load that fails then leaves the
 // state exactly as it was, and starts nothing.
 TEST_F(ConsoleSession, FailedLoadLeavesTheStateAsItWas) {
@@ -345,6 +382,95 @@ TEST_F(ConsoleSession, StartAppliesTheSessionsOptionsAndGroups) {
     EXPECT_EQ(ModuleMachinery().MixMinusCount, 0);
     EXPECT_FALSE(ModuleMachinery().MixMinusMap.test(0));
     EXPECT_TRUE(ModuleMachinery().MixMinusMap.test(255));
+}
+
+// The Meyer integration (bit value 64) needs the external control option: without it the bit
+// is cleared at the start and starts nothing; the other integration bits are kept either way.
+TEST_F(ConsoleSession, TheMeyerIntegrationNeedsExternalControl) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    const struct {
+        const char* Name;
+        uint16_t ExternalOptions;
+        bool ExternalControlOn;
+        uint16_t After;
+        bool Started;
+    } cases[] = {
+        {"Meyer without external control", 0x0040, false, 0x0000, false},
+        {"Meyer with external control", 0x0040, true, 0x0040, true},
+        {"Meyer and L-ISA without external control", 0x0044, false, 0x0004, true},
+        {"other bits kept", 0xFFBF, false, 0xFFBF, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CloseConsoleSession();
+        ConsoleMapGlobals().ConsoleRec.ExternalOptions = c.ExternalOptions;
+        ControllerChangeState().ExternalControlOn = c.ExternalControlOn;
+        J.clear();
+        StartConsoleSession();
+        EXPECT_EQ(ConsoleMapGlobals().ConsoleRec.ExternalOptions, c.After);
+        EXPECT_EQ(std::count(J.begin(), J.end(), "start external control"), c.Started ? 1 : 0);
+    }
+    ControllerChangeState().ExternalControlOn = false;
+}
+
+// What a start leaves behind beyond the engine: the default record (from which a new or failed
+// session's console is built) takes the console's rate and bussing mode and nothing else, and
+// the control room's "return to audio" key is lit once the queued inputs are processed.
+TEST_F(ConsoleSession, StartSetsTheDefaultRecordsRateAndLightsReturnToAudio) {
+    const tConsoleRec constant = DefaultConsoleRec();
+    ASSERT_EQ(constant.SampleFrequency, 48000.0f);
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    auto* cr = dynamic_cast<tCRModule*>(ModuleRefs().ControlRoomModule);
+    ASSERT_NE(cr, nullptr);
+    ASSERT_NE(cr->ReturnToAudioControl, nullptr);
+    const struct {
+        float SampleFrequency;
+        uint8_t BussingMode;
+    } cases[] = {{96000.0f, 2}, {44100.0f, 0}, {48000.0f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.SampleFrequency);
+        CloseConsoleSession();
+        ConsoleMapGlobals().ConsoleRec.SampleFrequency = c.SampleFrequency;
+        ConsoleMapGlobals().ConsoleRec.BussingMode = c.BussingMode;
+        cr->ReturnToAudioControl->SetOutputValue(true, true, 0.0f);
+        StartConsoleSession();
+        tConsoleRec d = DefaultConsoleRec();
+        EXPECT_EQ(d.SampleFrequency, c.SampleFrequency);
+        EXPECT_EQ(d.BussingMode, c.BussingMode);
+        d.SampleFrequency = constant.SampleFrequency;
+        d.BussingMode = constant.BussingMode;
+        EXPECT_EQ(d.ToBytes(), constant.ToBytes());
+        EXPECT_EQ(cr->ReturnToAudioControl->OutputValue, 1.0f);
+    }
+}
+
+// A controller set from a surface lights the "return to audio" key while the engine is offline
+// or while the start's return-to-audio mark is set, and only then; the start clears its mark.
+TEST_F(ConsoleSession, TheReturnToAudioMarkLightsTheKeyFromSurfaceInputs) {
+    ASSERT_EQ(LoadConsoleSession(ShowFile()), 0);
+    EXPECT_FALSE(ControllerChangeState().ReturnToAudioMark);
+    auto* cr = dynamic_cast<tCRModule*>(ModuleRefs().ControlRoomModule);
+    ASSERT_NE(cr, nullptr);
+    tController& back = *cr->ReturnToAudioControl;
+    tModule* fader = Console()->FindGroup(ctInputs)->Items(0)->FindModule(mtFader, 0);
+    ASSERT_NE(fader, nullptr);
+    tController* level = fader->FindController(0, 33);
+    ASSERT_NE(level, nullptr);
+    const struct {
+        bool Mark, Offline;
+        float Lit;
+    } cases[] = {{false, false, 0.0f}, {true, false, 1.0f}, {false, true, 1.0f}, {true, true, 1.0f}};
+    float value = 0.1f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Mark) + " " + std::to_string(c.Offline));
+        back.SetOutputValue(true, true, 0.0f);
+        ControllerChangeState().ReturnToAudioMark = c.Mark;
+        EngineState().EngineMessagesHeld = c.Offline;
+        level->SetFromSurface(false, value += 0.1f);
+        EXPECT_EQ(back.OutputValue, c.Lit);
+    }
+    ControllerChangeState().ReturnToAudioMark = false;
+    EngineState().EngineMessagesHeld = false;
 }
 
 // The plug-in rack ports follow the link's kind (1 Waves on rack kind 28, 2 Fourier on 14):

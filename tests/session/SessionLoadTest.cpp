@@ -72,6 +72,7 @@ protected:
         tUpward<tSessionBrowserCalls>::Register(&Browser);
         tUpward<tLinkCalls>::Register(&Links);
         tUpward<tBridgeCalls>::Register(&Bridge);
+        tUpward<tSessionFormCalls>::Register(&CycleForms);
     }
     // A session of console type 21 at the console path's place ("D/Projects/a.ses"), the
     // console running as type 21.

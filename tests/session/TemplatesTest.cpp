@@ -90,6 +90,7 @@ protected:
         tUpward<tSessionBrowserCalls>::Register(&Browser);
         tUpward<tLinkCalls>::Register(&Links);
         tUpward<tBridgeCalls>::Register(&Bridge);
+        tUpward<tSessionFormCalls>::Register(&CycleForms);
     }
     void TearDown() override {
         if (TTemplatesForm* f = TemplatesForm()) f->Free();

@@ -1,0 +1,110 @@
+#include "app/SessionForms.h"
+
+#include "foundation/CommandManager.h"
+#include "io/AudioIOPanelCalls.h"
+#include "io/forms/MatrixInputsForm.h"
+#include "io/forms/MonitoringForm.h"
+#include "io/forms/OscillatorForm.h"
+#include "io/forms/RelaysForm.h"
+#include "io/forms/SoloChannelForm.h"
+#include "io/forms/TalkbackForm.h"
+#include "links/forms/ConsoleNetwork.h"
+#include "session/SessionBrowserCalls.h"
+#include "session/SessionFormCalls.h"
+#include "session/forms/SessionNotesForm.h"
+#include "session/forms/StructureForm.h"
+#include "session/forms/TemplatesForm.h"
+#include "snapshots/forms/AutoUpdateScopeForm.h"
+#include "snapshots/forms/GlobalScopeForm.h"
+#include "snapshots/forms/MIDIDevicesForm.h"
+#include "snapshots/forms/MIDIListForm.h"
+#include "snapshots/forms/MIDIProgramForm.h"
+#include "snapshots/forms/MIDIcontrolForm.h"
+#include "snapshots/forms/NotesStyleForm.h"
+#include "snapshots/forms/RecallScopeForm.h"
+#include "snapshots/forms/SectionScopeForm.h"
+#include "snapshots/forms/SetlistsForm.h"
+#include "snapshots/forms/SnapshotCrossfadesForm.h"
+#include "snapshots/forms/SnapshotGroupsForm.h"
+#include "snapshots/forms/SnapshotNotesForm.h"
+#include "snapshots/forms/SnapshotRelaysForm.h"
+#include "snapshots/forms/SnapshotSetlistAddEntryForm.h"
+#include "snapshots/forms/SnapshotTimingForm.h"
+#include "snapshots/forms/SnapshotTransportForm.h"
+#include "snapshots/forms/SnapshotViewOptionsForm.h"
+#include "snapshots/forms/TimecodeTransportForm.h"
+#include "snapshots/forms/TransportForm.h"
+#include "surfaces/forms/ChannelSelectForm.h"
+#include "surfaces/forms/FaderBanksCustomForm.h"
+#include "surfaces/forms/Help.h"
+#include "surfaces/forms/JoinGroupsForm.h"
+#include "surfaces/forms/SpillSetsForm.h"
+#include "ui/ConfirmForms.h"
+#include "ui/DateTime.h"
+
+namespace zx {
+
+namespace {
+
+// Every form closes through its own panel command with the value that closes it, kept on this
+// console (a session change on one console closes nothing on the mirrored ones).
+constexpr int32_t Closes = 0;
+
+class tConsoleSessionForms : public tSessionFormCalls {
+public:
+    void CloseConsoleForms(bool All) override {
+        if (tConfirmForm* confirm = ConfirmFormsGlobals().ConfirmForm) confirm->Close();
+        // The standing forms stay, hidden, for the next session.
+        ViewSolosCommand(0, Closes, false);
+        TalkbackPanelCommand(0, Closes, false);
+        MonitoringPanelCommand(0, Closes, false);
+
+        MatrixInputsPanelCommand(0, Closes, false);
+        CommandList().Execute(FaderBanksCommandSection, fbFaderBanksPanel, 0, Closes, false);
+        CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, Closes, false);
+        RecallScopePanelCommand(0, Closes, false);
+        UpdateScopePanelCommand(0, Closes, false);
+        GlobalScopePanelCommand(0, Closes, false);
+        CrossfadesPanelCommand(0, Closes, false);
+        SnapshotTimingFormCommand(0, Closes, false);
+        MIDIListFormCommand(0, Closes, false);
+        MIDIProgramFormCommand(0, Closes, false);
+        MIDIcontrolFormCommand(0, Closes, false);
+        MIDIDevicesFormCommand(0, Closes, false);
+        SnapshotRelaysPanelCommand(0, Closes, false);
+        TransportPanelCommand(0, Closes, false);
+        SnapshotTransportFormCommand(0, Closes, false);
+        SnapshotGroupsPanelCommand(0, Closes, false);
+        SectionScopePanelCommand(0, Closes, false);
+        SetlistAddEntryPanelCommand(0, Closes, false);
+        SetlistsPanelCommand(0, Closes, false);
+        SnapshotViewOptionsPanelCommand(0, Closes, false);
+        SpillSetsPanelCommand(0, Closes, false);
+        SessionNotesPanelCommand(0, Closes, false);
+        OscillatorPanelCommand(0, Closes, false);
+        JoinGroupsPanelCommand(0, Closes, false);
+        AudioIOFormCalls().ClosePanel();
+        // The notes style panel belongs to the snapshot notes view, which itself stays.
+        if (TSnapshotNotesForm* notes = SnapshotNotesForm(); notes && notes->StylePanel) notes->StylePanel->Close();
+        if (!All) return;
+
+        // The console's own panels.
+        RelaysPanelCommand(0, Closes, false);
+        DateTimePanelCommand(0, 0, false, Closes);
+        KeyboardHelpCommand(0, Closes, false);
+        TemplatesPanelCommand(Closes);
+        CommandList().Execute(StructurePanelCommand, 0, 0, Closes, false);
+        SessionBrowserCalls().CloseBrowser();
+        ConsoleNetworkPanelCommand(0, Closes, false);
+        TimecodeTransportPanelCommand(0, Closes, false);
+    }
+};
+
+} // namespace
+
+void RegisterSessionFormCalls() {
+    static tConsoleSessionForms calls;
+    tUpward<tSessionFormCalls>::Register(&calls);
+}
+
+} // namespace zx
