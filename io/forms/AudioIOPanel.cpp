@@ -1045,6 +1045,19 @@ void TAudioIOForm::GetValues() {
     SetMADISpeedButtons();
 }
 
+void TAudioIOForm::ClearPortChoices() {
+    // A port without a socket group has no device, connection or copy target to choose: the
+    // lists of the port shown before would act on a rack that is not there.
+    if (ActiveDropDownButton == DeviceTypeButton || ActiveDropDownButton == ConnectionButton ||
+        ActiveDropDownButton == CopyToButton)
+        CancelActiveDropDown();
+    for (tPXLabel32* l : {DeviceTypeLabel, ConnectionLabel, CopyToLabel}) {
+        l->SetCaption("");
+        l->SetEnabled(false);
+    }
+    for (tPXButton32* b : {DeviceTypeButton, ConnectionButton, CopyToButton}) b->SetEnabled(false);
+}
+
 void TAudioIOForm::GetPortValues() {
     CancelConfirm(nullptr);
     FSettingValues = true;
@@ -1080,6 +1093,8 @@ void TAudioIOForm::GetPortValues() {
         if (R.PortCode == 0) fullControl = false;
         else if (R.PortCode >= 1 && R.PortCode <= 8) fullControl = IOServices().AudioMaster;
         FullControlButton->SetEnabled(fullControl && AudioIOPanelHandlers().ConnectState);
+    } else {
+        ClearPortChoices();
     }
     const int32_t global = GetGlobalSharedState();
     for (tPXButton32* b : GlobalStateButtons) {

@@ -241,6 +241,8 @@ public:
                        const std::string& SelectedText, TNotifyEvent ItemHandler);
     // Lets go of the open drop-down's button; its handler hides the list.
     void CancelActiveDropDown();
+    // The device, connection and copy-to choices emptied and disabled (a port with no socket group).
+    void ClearPortChoices();
     // A drop-down button let go: its list hides.
     void DropDownReleased(tPXButton32* Button);
     // Drop-down, socket details and name editors closed.

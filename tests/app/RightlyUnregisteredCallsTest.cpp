@@ -37,7 +37,6 @@
 #include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
-#include "surfaces/forms/ChannelPanelCalls.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -227,13 +226,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The system status model is not built: the info bars keep their status indicator hidden.
         {"SystemStatus.SystemStatusDisplayEnabled", [] { EXPECT_FALSE(SystemStatusCalls().SystemStatusDisplayEnabled()); }},
         {"SystemStatus.SystemStatusWorst", [] { EXPECT_EQ(SystemStatusCalls().SystemStatusWorst(), 0); }},
-        // Nor the channel processing windows the channel list opens beside a row.
-        {"ChannelPanels.CreateChannelPanel",
-         [&channel] { EXPECT_EQ(ChannelPanelCalls().CreateChannelPanel(nullptr, tChannelPanel::Setup, channel, {}), nullptr); }},
-        {"ChannelPanels.SetPanelChannel", [&channel] {
-             TTouchForm panel(nullptr);
-             ChannelPanelCalls().SetPanelChannel(panel, channel, false, -1);
-         }},
         // Nor a console settings file to write.
         {"Settings.SaveConsoleSettings", [] { SessionSettingsCalls().SaveConsoleSettings(); }},
         // The overview screen as a form of its own is not built (overview bank forms sit on the

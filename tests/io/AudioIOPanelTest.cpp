@@ -1002,6 +1002,37 @@ TEST_F(AudioIOPanel, AnOutputCarryingACopyNamesItsSourceAndWhetherTheCopyGoesBot
     EXPECT_FALSE(e.CopiedToByLabel->Visible());
 }
 
+// A port whose socket groups went offers no device, connection or copy target: its lists would
+// act on a rack that is not there. With its groups back they are offered again.
+TEST_F(AudioIOPanel, APortWithoutSocketGroupsOffersNoDeviceConnectionOrCopyTarget) {
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    ASSERT_EQ(f.nRack, kRack);
+    const std::vector<tPXButton32*> choices = {f.DeviceTypeButton, f.ConnectionButton, f.CopyToButton};
+    for (tPXButton32* b : choices) EXPECT_TRUE(b->Enabled()) << b->Name();
+    TapControl(f, *f.DeviceTypeButton);
+    ASSERT_TRUE(f.SelectFrame->Visible());
+
+    RemoveSocketPort(*Console(), kRack);
+    f.GetPortValues();
+    EXPECT_FALSE(f.SelectFrame->Visible());
+    for (tPXButton32* b : choices) EXPECT_FALSE(b->Enabled()) << b->Name();
+    for (tPXLabel32* l : {f.DeviceTypeLabel, f.ConnectionLabel, f.CopyToLabel}) {
+        EXPECT_FALSE(l->Enabled()) << l->Name();
+        EXPECT_EQ(l->Caption(), "") << l->Name();
+    }
+    for (tPXButton32* b : choices) {
+        TapControl(f, *b);
+        EXPECT_FALSE(f.SelectFrame->Visible()) << b->Name();
+    }
+
+    AddSocketPort(*Console(), kRack);
+    f.GetPortValues();
+    for (tPXButton32* b : choices) EXPECT_TRUE(b->Enabled()) << b->Name();
+    EXPECT_EQ(f.DeviceTypeLabel->Caption(), RackKindName(2));
+}
+
 } // namespace
 
 } // namespace zx::test_AudioIOPanelTest
