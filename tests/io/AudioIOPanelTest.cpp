@@ -1033,6 +1033,48 @@ TEST_F(AudioIOPanel, APortWithoutSocketGroupsOffersNoDeviceConnectionOrCopyTarge
     EXPECT_EQ(f.DeviceTypeLabel->Caption(), RackKindName(2));
 }
 
+// While the used-by list shows, a channel routed to the socket or away from it elsewhere joins or
+// leaves the list at once.
+TEST_F(AudioIOPanel, TheUsedByListFollowsRouteChangesWhileItShows) {
+    Rack(kRack).Card(1).CardType = 2;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketExpandedForm& e = *f.SocketExpandedForm;
+    TSocketStrip& strip = *f.InputSocketForms[0][0];
+    const uint16_t socket = IDOf(&strip);
+    auto route = [&](uint16_t ID, int32_t Route) {
+        tChannel* in = Console()->FindChannelID(ID);
+        ASSERT_NE(in, nullptr);
+        in->FindController(in->Items(0)->ID.Module, 0, 0)->SetFromSurfaceNow(false, BitsSingle(Route));
+        Settle();
+    };
+    const char* titles[] = {"Kick", "Snare", "Tom"};
+    for (uint16_t i = 0; i < 3; ++i) Console()->FindChannelID(uint16_t(0x0100 + i))->DataRec.Title = titles[i];
+    route(0x0100, int32_t(socket) << 16);
+    TapControl(f, strip);
+    CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 1, true);
+    auto users = [&] {
+        std::vector<std::string> v;
+        for (const auto& item : e.ChannelListFrame->SelectList) v.push_back(item.Text);
+        return v;
+    };
+    ASSERT_EQ(users(), std::vector<std::string>{"Kick"});
+
+    route(0x0102, int32_t(socket) << 16);
+    EXPECT_EQ(users(), (std::vector<std::string>{"Kick", "Tom"}));
+    route(0x0100, 0);
+    EXPECT_EQ(users(), std::vector<std::string>{"Tom"});
+    // A route to another socket changes nothing here.
+    route(0x0101, int32_t(socket + 1) << 16);
+    EXPECT_EQ(users(), std::vector<std::string>{"Tom"});
+
+    // Out of line check the list stays empty whatever changes.
+    CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 0, true);
+    route(0x0100, int32_t(socket) << 16);
+    EXPECT_TRUE(e.ChannelListFrame->SelectList.empty());
+}
+
 } // namespace
 
 } // namespace zx::test_AudioIOPanelTest
