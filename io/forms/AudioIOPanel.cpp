@@ -406,6 +406,9 @@ void TAudioIOForm::MakeCardSetup() {
                                 &tAudioIOPanelHandlers::LockOptocore);
     LockOptocoreButton->SetLatching(true);
     RemapInputsButton = joined("RemapInputsButton", "Remap Inputs", sx + 124, CardTop + 196, 100, &tAudioIOPanelHandlers::RemapInputs);
+    OutputsRemapLabel = label("OutputsRemapLabel", "remap required", sx + 228, CardTop + 174, 90);
+    InputsRemapLabel = label("InputsRemapLabel", "remap required", sx + 228, CardTop + 200, 90);
+    for (tPXLabel32* l : {OutputsRemapLabel, InputsRemapLabel}) l->SetVisible(false);
     ListenToCopiedButton = joined("ListenToCopiedButton", "listen to_copied audio|listening to_copied audio", x + 560,
                                   CardTop + 100, 130, &tAudioIOPanelHandlers::ListenToCopied);
     ListenToCopiedButton->CRchar = '_';
@@ -1033,16 +1036,28 @@ void TAudioIOForm::GetValues() {
         const uint16_t word = IOOptocoreCalls().OptocoreLockWord(loop);
         LockOptocoreButton->SetValue(own <= 15 && ((word >> own) & 1) != 0 ? 1 : 0);
         LockOptocoreButton->SetEnabled(h.LockOptocore != nullptr);
-        if (RemapInputsButton->Enabled()) RemapInputsButton->SetValue(io.OptocoreInputsRemapRequired ? 1 : 0);
-        // A remap waiting for its answer keeps its button down.
-        if (RemapAllOptocoreButton->Enabled())
-            RemapAllOptocoreButton->SetValue(ConformState().ConformOptocoreActive ? 1 : 0);
-        if (SingleConsoleButton->Enabled()) SingleConsoleButton->SetValue(ConformState().ConformRemapAllActive ? 1 : 0);
     }
+    ShowRemapState(available);
     ListenToCopiedButton->SetValue(IOServices().CopyAudioListen ? 1 : 0);
     ListenToCopiedButton->SetEnabled(h.ListenToCopied != nullptr);
     FSettingValues = false;
     SetMADISpeedButtons();
+}
+
+void TAudioIOForm::ShowRemapState(bool Available) {
+    const tIOServices& io = IOServices();
+    const bool inputs = io.OptocoreInputsRemapRequired;
+    const bool needed = Available && (io.OptocoreLoopRemapRequired[0] || io.OptocoreLoopRemapRequired[1] ||
+                                      (io.OptocoreOutputAllocation && inputs));
+    OutputsRemapLabel->SetVisible(needed);
+    InputsRemapLabel->SetVisible(inputs && !io.OptocoreOutputAllocation);
+    if (!Available) return;
+    if (RemapInputsButton->Enabled()) RemapInputsButton->SetValue(inputs ? 1 : 0);
+    // A remap waiting for its answer keeps its button down.
+    if (RemapAllOptocoreButton->Enabled())
+        RemapAllOptocoreButton->SetValue(needed || ConformState().ConformOptocoreActive ? 1 : 0);
+    if (SingleConsoleButton->Enabled())
+        SingleConsoleButton->SetValue(needed || ConformState().ConformRemapAllActive ? 1 : 0);
 }
 
 void TAudioIOForm::ClearPortChoices() {

@@ -176,6 +176,8 @@ public:
     tPXButton32* SingleConsoleButton = nullptr;
     tPXButton32* LockOptocoreButton = nullptr;   // "Lock Optocore|Optocore Locked"
     tPXButton32* RemapInputsButton = nullptr;    // "Remap Inputs"
+    tPXLabel32* OutputsRemapLabel = nullptr;     // "remap required": a loop needs a remap
+    tPXLabel32* InputsRemapLabel = nullptr;      // "remap required": the inputs need one
     tPXLabel32* LoopLockLabel = nullptr;         // "Loop 1 - Locked - Loop 2"
     // The engines 1..10 of each loop whose Optocore outputs are locked (display only).
     std::array<std::array<tPXButton32*, 10>, 2> LoopLockIndicators{};
@@ -243,6 +245,8 @@ public:
     void CancelActiveDropDown();
     // The device, connection and copy-to choices emptied and disabled (a port with no socket group).
     void ClearPortChoices();
+    // The remap buttons and the two "remap required" labels (the Optocore section Available).
+    void ShowRemapState(bool Available);
     // A drop-down button let go: its list hides.
     void DropDownReleased(tPXButton32* Button);
     // Drop-down, socket details and name editors closed.

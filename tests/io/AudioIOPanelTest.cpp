@@ -1075,6 +1075,47 @@ TEST_F(AudioIOPanel, TheUsedByListFollowsRouteChangesWhileItShows) {
     EXPECT_TRUE(e.ChannelListFrame->SelectList.empty());
 }
 
+// The two "remap required" labels and the remap buttons follow the loops' and the inputs' remap
+// flags; the outputs' label needs the Optocore section, the inputs' label shows unless the
+// engines allocate the outputs (then an inputs remap is a loop remap).
+TEST_F(AudioIOPanel, RemapRequiredLabelsFollowTheLoopsAndTheInputs) {
+    IOServices().OptocoreLoop = true;
+    IOServices().OptocoreOwnID = {4, 4};
+    Globals().OptocoreVersion = 221;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    ASSERT_TRUE(f.RemapAllOptocoreButton->Enabled());
+    ASSERT_TRUE(f.SingleConsoleButton->Enabled());
+    const struct {
+        int32_t Version;
+        bool Loop1, Loop2, Inputs, Allocation;
+        bool OutputsLabel, InputsLabel;
+    } cases[] = {
+        {221, false, false, false, false, false, false},
+        {221, true, false, false, false, true, false},
+        {221, false, true, false, false, true, false},
+        {221, false, false, true, false, false, true},
+        {221, false, false, true, true, true, false},
+        {221, false, false, false, true, false, false},
+        // Without the Optocore section only the inputs' label shows.
+        {220, true, true, true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Version << c.Loop1 << c.Loop2 << c.Inputs << c.Allocation);
+        Globals().OptocoreVersion = c.Version;
+        IOServices().OptocoreLoopRemapRequired = {c.Loop1, c.Loop2};
+        IOServices().OptocoreInputsRemapRequired = c.Inputs;
+        IOServices().OptocoreOutputAllocation = c.Allocation;
+        f.GetValues();
+        EXPECT_EQ(f.OutputsRemapLabel->Visible(), c.OutputsLabel);
+        EXPECT_EQ(f.InputsRemapLabel->Visible(), c.InputsLabel);
+        if (c.Version > 220) {
+            EXPECT_EQ(f.RemapAllOptocoreButton->Value(), c.OutputsLabel ? 1 : 0);
+            EXPECT_EQ(f.SingleConsoleButton->Value(), c.OutputsLabel ? 1 : 0);
+        }
+    }
+}
+
 } // namespace
 
 } // namespace zx::test_AudioIOPanelTest
