@@ -14,6 +14,7 @@
 #include "io/AMMControl.h"
 #include "io/AudioIOCommands.h"
 #include "io/ConformAll.h"
+#include "io/FourierLinkCalls.h"
 #include "io/HDSDI.h"
 #include "io/IOKinds.h"
 #include "io/IOOptocoreCalls.h"
@@ -291,6 +292,10 @@ void TAudioIOForm::MakePortRows() {
         PortSharedIndicators[i] = MakeControl<tPXButton32>(this, "PortSharedIndicator" + n, "", PortLeft + 324, top + 5, 12, 12);
         PortSharedIndicators[i]->SetEnabled(false);
         PortSharedIndicators[i]->SetVisible(false);
+        TransformSelectedIndicators[i] = MakeControl<tPXButton32>(this, "TransformSelectedIndicator" + n, "T",
+                                                                  PortLeft + 150, top + 5, 12, 12);
+        TransformSelectedIndicators[i]->SetEnabled(false);
+        TransformSelectedIndicators[i]->SetVisible(false);
     }
     PortArrow = MakeControl<tPXLabel32>(this, "PortArrow", ">", PortLeft, PortTop, 10, 12);
     PortScroller = MakeControl<tVScroller32>(this, "PortScroller", "", PortLeft + 340, PortTop, 14, PortRows * PortStep);
@@ -815,6 +820,7 @@ void TAudioIOForm::SetPortButtons(bool ScrollIntoRange) {
             PortArrow->SetVisible(true);
         }
     }
+    ShowTransformIndicators();
     tGroup* g = GroupOfPort(InputPortOfRack(nRack));
     if (!g) g = GroupOfPort(OutputPortOfRack(nRack));
     PortNameLabel->SetCaption(g ? g->Name.str() : std::string());
@@ -1058,6 +1064,16 @@ void TAudioIOForm::ShowRemapState(bool Available) {
         RemapAllOptocoreButton->SetValue(needed || ConformState().ConformOptocoreActive ? 1 : 0);
     if (SingleConsoleButton->Enabled())
         SingleConsoleButton->SetValue(needed || ConformState().ConformRemapAllActive ? 1 : 0);
+}
+
+void TAudioIOForm::ShowTransformIndicators() {
+    TransformSelected = FourierLinkCalls().FirstInterfaceRack();
+    for (int32_t row = 0; row < PortRows; ++row) {
+        const int32_t r = PortRacks[row];
+        const bool shown = TransformSelected >= 0 && r >= 0 && PortButtons[row]->Visible() &&
+                           Rack(r).Kind * 256 + Rack(r).PortCode == TransformSelected;
+        TransformSelectedIndicators[row]->SetVisible(shown);
+    }
 }
 
 void TAudioIOForm::ClearPortChoices() {

@@ -78,6 +78,9 @@ public:
     std::array<tPXLabel32*, PortRows> PortDeviceLabels{};
     std::array<tPXLabel32*, PortRows> PortConnectionLabels{};
     std::array<int32_t, PortRows> PortRacks{};   // the rack each row shows
+    // Lit on the row of the transform.engine link's first interface rack.
+    std::array<tPXButton32*, PortRows> TransformSelectedIndicators{};
+    int32_t TransformSelected = -1;   // that rack's kind x 256 + port, -1 without an active link
     tPXLabel32* PortArrow = nullptr;
     tVScroller32* PortScroller = nullptr;
     TTimer* StartupTimer = nullptr;              // 1 ms, once after the panel opens
@@ -247,6 +250,8 @@ public:
     void ClearPortChoices();
     // The remap buttons and the two "remap required" labels (the Optocore section Available).
     void ShowRemapState(bool Available);
+    // The transform indicators of the listed ports.
+    void ShowTransformIndicators();
     // A drop-down button let go: its list hides.
     void DropDownReleased(tPXButton32* Button);
     // Drop-down, socket details and name editors closed.

@@ -39,6 +39,7 @@
 #include "tests/session/SessionBuilder.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/TestHex.h"
+#include "tests/upward/FourierLinkCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "tests/upward/RackMessageEngineDouble.h"
 
@@ -1113,6 +1114,26 @@ TEST_F(AudioIOPanel, RemapRequiredLabelsFollowTheLoopsAndTheInputs) {
             EXPECT_EQ(f.RemapAllOptocoreButton->Value(), c.OutputsLabel ? 1 : 0);
             EXPECT_EQ(f.SingleConsoleButton->Value(), c.OutputsLabel ? 1 : 0);
         }
+    }
+}
+
+// The port row of the transform.engine link's first interface rack (kind x 256 + port) carries
+// the transform indicator; without an active link no row does.
+TEST_F(AudioIOPanel, TheTransformIndicatorMarksTheLinksFirstInterfaceRack) {
+    AddRack(2, 56, 3);
+    testsupport::tFourierLinkCallsDouble link;
+    TAudioIOForm& f = Open();
+    const struct {
+        int32_t First;
+        int32_t Marked;   // the rack whose row is marked, -1 none
+    } cases[] = {{2 * 256 + 3, kRack}, {2 * 256 + 4, -1}, {14 * 256 + 3, -1}, {-1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.First);
+        link.First = c.First;
+        f.SetPortButtons(false);
+        EXPECT_EQ(f.TransformSelected, c.First);
+        for (int32_t row = 0; row < TAudioIOForm::PortRows; ++row)
+            EXPECT_EQ(f.TransformSelectedIndicators[row]->Visible(), c.Marked >= 0 && f.PortRacks[row] == c.Marked) << row;
     }
 }
 
