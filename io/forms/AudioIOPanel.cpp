@@ -123,8 +123,24 @@ TSocketStrip::TSocketStrip(TComponent* AOwner) : tPXButton32(AOwner) {}
 void TSocketStrip::SetChannel(tChannel* aChannel) {
     Channel = aChannel;
     SetVisible(aChannel != nullptr);
-    SetValue(0);
-    SetCaption(aChannel ? aChannel->DataRec.Title.str() : std::string());
+    RefreshSocket(false);
+}
+
+void TSocketStrip::RefreshSocket(bool Highlighted) {
+    SplitShown = SplitLamp = GainTrackLamp = false;
+    int32_t nRack = 0, nSlot = 0;
+    const uint16_t id = Channel ? Channel->DataRec.ID : 0;
+    if (Output && Channel && SocketType(id) != 0 && (id & 7) == 7 && RackSlotOfSocket(id, nRack, nSlot) && nSlot > 8 &&
+        Rack(nRack).Kind == 2) {
+        SplitShown = true;
+        const uint8_t flags = Rack(nRack).Card(nSlot - 8).Flags;
+        SplitLamp = (flags & sfSplit) != 0;
+        GainTrackLamp = (flags & sfSplitGainTracking) != 0;
+    }
+    std::string caption = Channel ? Channel->DataRec.Title.str() : std::string();
+    if (SplitShown) caption += std::string("_") + (GainTrackLamp ? "GT" : "--") + " " + (SplitLamp ? "SP" : "--");
+    if (Caption() != caption) SetCaption(caption);
+    SetValue(Highlighted ? 1 : 0);
 }
 
 // ---- Construction ----
@@ -1076,6 +1092,18 @@ void TAudioIOForm::ShowTransformIndicators() {
     }
 }
 
+void TAudioIOForm::SetSocketSplitIndicators() {
+    if (nRack <= 0 || Rack(nRack).Kind != 2) return;
+    for (int32_t slot = 9; slot <= 16; ++slot) {
+        if (Rack(nRack).Card(slot).CardType == 0) continue;
+        const auto last = static_cast<uint16_t>(((nRack + 78) << 8) + (slot - 9) * 8 + 7);
+        for (const auto& card : OutputSocketForms)
+            for (TSocketStrip* strip : card)
+                if (strip && strip->Channel && strip->Channel->DataRec.ID == last)
+                    strip->RefreshSocket(strip == AssignedSocketForm);
+    }
+}
+
 void TAudioIOForm::ClearPortChoices() {
     // A port without a socket group has no device, connection or copy target to choose: the
     // lists of the port shown before would act on a rack that is not there.
@@ -1151,6 +1179,7 @@ void TAudioIOForm::GetPortValues() {
         MADIAuxGainTrackResetButton->SetEnabled(aux && reset);
     }
     CheckAllSlotsSplitButtons();
+    SetSocketSplitIndicators();
     // The HV-Rack row switches: usable with full control; an isolated port switches unasked.
     for (TSocketTypeSwitchForm* sw : HVRackSwitchForms) {
         if (!sw) continue;

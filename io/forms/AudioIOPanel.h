@@ -36,6 +36,11 @@ public:
     int32_t Column = 0, Row = 0;
     // Shows the socket, or hides the strip for none.
     void SetChannel(tChannel* aChannel);
+    // The split display of an output strip: only on the eighth socket of a ZX Rack's card, its
+    // "SP" and "GT" lamps the split and gain tracking of the card pair (kept on the input card).
+    bool SplitShown = false, SplitLamp = false, GainTrackLamp = false;
+    // Redraws the strip, lit when Highlighted.
+    void RefreshSocket(bool Highlighted);
 };
 
 // The controls of one card slot column: its type label, detected-type label, enable button and
@@ -252,6 +257,9 @@ public:
     void ShowRemapState(bool Available);
     // The transform indicators of the listed ports.
     void ShowTransformIndicators();
+    // ZX Racks: the output strips showing the last socket of each configured output card redraw
+    // their split display.
+    void SetSocketSplitIndicators();
     // A drop-down button let go: its list hides.
     void DropDownReleased(tPXButton32* Button);
     // Drop-down, socket details and name editors closed.

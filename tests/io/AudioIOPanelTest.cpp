@@ -1137,6 +1137,56 @@ TEST_F(AudioIOPanel, TheTransformIndicatorMarksTheLinksFirstInterfaceRack) {
     }
 }
 
+// On a ZX Rack the output strip of each card's eighth socket shows the card pair's "GT" and "SP"
+// lamps; the other strips show none; the values refresh them, the assigned strip staying lit.
+TEST_F(AudioIOPanel, TheEighthOutputSocketOfAZXRackCardShowsItsSplitAndGainTracking) {
+    tRackRec& R = Rack(kRack);
+    R.Card(1).CardType = R.Card(2).CardType = 2;
+    R.Card(9).CardType = R.Card(10).CardType = 1;
+    R.Card(1).Flags = sfSplit | sfSplitGainTracking;
+    R.Card(2).Flags = sfSplit;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketStrip& card1 = *f.OutputSocketForms[0][7];
+    TSocketStrip& card2 = *f.OutputSocketForms[1][7];
+    TSocketStrip& other = *f.OutputSocketForms[0][6];
+    const struct {
+        TSocketStrip* Strip;
+        bool Shown, Split, GainTrack;
+        const char* Marks;
+    } cases[] = {{&card1, true, true, true, "_GT SP"}, {&card2, true, true, false, "_-- SP"}, {&other, false, false, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Strip->Name());
+        ASSERT_NE(c.Strip->Channel, nullptr);
+        EXPECT_EQ(c.Strip->SplitShown, c.Shown);
+        EXPECT_EQ(c.Strip->SplitLamp, c.Split);
+        EXPECT_EQ(c.Strip->GainTrackLamp, c.GainTrack);
+        EXPECT_EQ(c.Strip->Caption(), c.Strip->Channel->DataRec.Title.str() + c.Marks);
+    }
+    // The input strips never show it.
+    EXPECT_FALSE(f.InputSocketForms[0][7]->SplitShown);
+
+    // The split ends on card 1 and starts tracking on card 2; the values follow, the assigned
+    // strip stays lit.
+    TapControl(f, card2);
+    ASSERT_EQ(f.AssignedSocketForm, &card2);
+    R.Card(1).Flags = 0;
+    R.Card(2).Flags = sfSplit | sfSplitGainTracking;
+    f.GetPortValues();
+    EXPECT_FALSE(card1.SplitLamp);
+    EXPECT_FALSE(card1.GainTrackLamp);
+    EXPECT_TRUE(card2.GainTrackLamp);
+    EXPECT_EQ(card2.Value(), 1);
+    EXPECT_EQ(card1.Value(), 0);
+
+    // Another rack kind shows no split display.
+    R.Kind = 7;
+    card1.RefreshSocket(false);
+    EXPECT_FALSE(card1.SplitShown);
+    EXPECT_EQ(card1.Caption(), card1.Channel->DataRec.Title.str());
+}
+
 } // namespace
 
 } // namespace zx::test_AudioIOPanelTest
