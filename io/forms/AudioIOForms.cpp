@@ -3,8 +3,10 @@
 
 #include "foundation/Upward.h"
 #include "io/AudioIOPanelCalls.h"
+#include "io/ConformAll.h"
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AudioIOPanel.h"
+#include "io/forms/ConformOptocoreForm.h"
 #include "io/forms/RoutingForm.h"
 #include "links/KPX.h"
 #include "session/forms/MainUnit.h"
@@ -41,6 +43,17 @@ public:
         if (What & prCardValues) f->GetCardValues();
         if (What & (prValues | prRemapButtons)) f->GetValues();
         if (What & prRemapButtons) f->CheckRemapOptocoreEnabled();
+    }
+    // The loop limits were exceeded: the details come to the front; an open panel lights its
+    // button and drops its pending remaps.
+    void ShowOptocoreDetails() override {
+        ShowConformOptocoreForm();
+        if (TAudioIOForm* f = AudioIOForm()) {
+            f->OptocoreDetailsButton->SetValue(1);
+            tConformState& conform = ConformState();
+            f->ConformOptocoreActive = conform.ConformOptocoreActive = false;
+            f->ConformRemapAllActive = conform.ConformRemapAllActive = false;
+        }
     }
     // The rack's automatic mic mixer panel closes (its card is gone or changed).
     void CloseDeviceForms(int32_t nRack) override {

@@ -21,6 +21,7 @@
 #include "io/RackSharing.h"
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AudioIOPanelPopUps.h"
+#include "io/forms/ConformOptocoreForm.h"
 #include "io/forms/HDSDIForm.h"
 #include "io/forms/PanelControls.h"
 #include "io/forms/SocketExpandedForm.h"
@@ -72,6 +73,9 @@ tChannel* SocketChannel(int32_t nRack, bool Output, int32_t Index) {
 }
 
 bool Runs96k() { return ConsoleMapGlobals().ConsoleRec.SampleFrequency == 96000; }
+
+// The console lock's section of the Audio I/O panel.
+constexpr uint8_t AudioIOSecuritySection = 9;
 
 bool OptocoreAvailable() { return IOServices().OptocoreLoop && Globals().OptocoreVersion > 220; }
 
@@ -427,6 +431,10 @@ void TAudioIOForm::MakeCardSetup() {
                                 &tAudioIOPanelHandlers::LockOptocore);
     LockOptocoreButton->SetLatching(true);
     RemapInputsButton = joined("RemapInputsButton", "Remap Inputs", sx + 124, CardTop + 196, 100, &tAudioIOPanelHandlers::RemapInputs);
+    OptocoreDetailsButton = button("OptocoreDetailsButton", "Optocore Details", sx, CardTop + 222, 120);
+    OptocoreDetailsButton->SetLatching(true);
+    OptocoreDetailsButton->SetVisible(false);
+    OptocoreDetailsButton->OnChange = [this](TObject* S) { OptocoreDetailsButtonChange(S); };
     OutputsRemapLabel = label("OutputsRemapLabel", "remap required", sx + 228, CardTop + 174, 90);
     InputsRemapLabel = label("InputsRemapLabel", "remap required", sx + 228, CardTop + 200, 90);
     for (tPXLabel32* l : {OutputsRemapLabel, InputsRemapLabel}) l->SetVisible(false);
@@ -1030,6 +1038,7 @@ void TAudioIOForm::GetValues() {
     // This engine's Optocore lock and the inputs' remap.
     const tAudioIOPanelHandlers& h = AudioIOPanelHandlers();
     LockOptocoreButton->SetVisible(available);
+    OptocoreDetailsButton->SetVisible(available);
     RemapInputsButton->SetVisible(available);
     LoopLockLabel->SetVisible(available);
     {
@@ -1102,6 +1111,24 @@ void TAudioIOForm::SetSocketSplitIndicators() {
                 if (strip && strip->Channel && strip->Channel->DataRec.ID == last)
                     strip->RefreshSocket(strip == AssignedSocketForm);
     }
+}
+
+void TAudioIOForm::OptocoreDetailsButtonChange(TObject*) {
+    if (FSettingValues) return;
+    const bool was = FSettingValues;
+    FSettingValues = true;
+    if (TConformOptocoreForm* details = ConformOptocoreForm()) {
+        if (details->IsOnTop()) {
+            details->Close();   // its closing releases the button
+        } else {
+            details->BringToFront();
+            OptocoreDetailsButton->SetValue(1);
+        }
+    } else if (CheckLiveSecurity(OptocoreDetailsButton, AudioIOSecuritySection, 0)) {
+        ShowConformOptocoreForm();
+        OptocoreDetailsButton->SetValue(1);
+    }
+    FSettingValues = was;
 }
 
 void TAudioIOForm::ClearPortChoices() {

@@ -184,6 +184,7 @@ public:
     tPXButton32* SingleConsoleButton = nullptr;
     tPXButton32* LockOptocoreButton = nullptr;   // "Lock Optocore|Optocore Locked"
     tPXButton32* RemapInputsButton = nullptr;    // "Remap Inputs"
+    tPXButton32* OptocoreDetailsButton = nullptr;   // "Optocore Details": lit while the details show
     tPXLabel32* OutputsRemapLabel = nullptr;     // "remap required": a loop needs a remap
     tPXLabel32* InputsRemapLabel = nullptr;      // "remap required": the inputs need one
     tPXLabel32* LoopLockLabel = nullptr;         // "Loop 1 - Locked - Loop 2"
@@ -260,6 +261,9 @@ public:
     // ZX Racks: the output strips showing the last socket of each configured output card redraw
     // their split display.
     void SetSocketSplitIndicators();
+    // Opens the Optocore details (the lock permitting), brings them to the front, or closes
+    // them when they are on top.
+    void OptocoreDetailsButtonChange(TObject* Sender);
     // A drop-down button let go: its list hides.
     void DropDownReleased(tPXButton32* Button);
     // Drop-down, socket details and name editors closed.

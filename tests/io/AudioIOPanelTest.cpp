@@ -18,11 +18,15 @@
 #include "foundation/SocketMap.h"
 #include "io/AMMControl.h"
 #include "io/AudioIOCommands.h"
+#include "io/AudioIOPanelCalls.h"
+#include "io/ConformAll.h"
 #include "io/forms/AudioIOPanel.h"
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AudioIOPanelPopUps.h"
 #include "io/forms/SocketExpandedForm.h"
 #include "io/forms/ChannelNamesForm.h"
+#include "io/forms/ConformOptocoreForm.h"
+#include "ui/TouchServices.h"
 #include "io/CopyAudio.h"
 #include "foundation/Gangs.h"
 #include "ui/ButtonList.h"
@@ -1185,6 +1189,55 @@ TEST_F(AudioIOPanel, TheEighthOutputSocketOfAZXRackCardShowsItsSplitAndGainTrack
     card1.RefreshSocket(false);
     EXPECT_FALSE(card1.SplitShown);
     EXPECT_EQ(card1.Caption(), card1.Channel->DataRec.Title.str());
+}
+
+// "Optocore Details" opens the details over the rack panel (the console lock permitting) and
+// closes them when they are on top; the details' own closing releases the button; the loop
+// limits' call brings them up with the button lit and the panel's pending remaps dropped.
+TEST_F(AudioIOPanel, OptocoreDetailsOpenOverTheRackPanelAndReleaseTheButtonWhenClosed) {
+    IOServices().OptocoreLoop = true;
+    IOServices().OptocoreOwnID = {4, 4};
+    Globals().OptocoreVersion = 221;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    ASSERT_TRUE(f.OptocoreDetailsButton->Visible());
+    ASSERT_EQ(ConformOptocoreForm(), nullptr);
+
+    TapControl(f, *f.OptocoreDetailsButton);
+    TConformOptocoreForm* details = ConformOptocoreForm();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(f.OptocoreDetailsButton->Value(), 1);
+    const TPoint at = f.ClientToScreen({f.RackPanel->Left() - 2, f.RackPanel->Top() - 2});
+    EXPECT_EQ(details->Left(), at.X);
+    EXPECT_EQ(details->Top(), at.Y);
+    TapControl(f, *f.OptocoreDetailsButton);
+    Flush();
+    EXPECT_EQ(ConformOptocoreForm(), nullptr);
+    EXPECT_EQ(f.OptocoreDetailsButton->Value(), 0);
+
+    // Under live security of the Audio I/O section nothing opens.
+    ControllerSettings().ConsoleLockState = LockLiveSecurity;
+    LiveSecurityState().Sections |= 1u << 9;
+    TapControl(f, *f.OptocoreDetailsButton);
+    EXPECT_EQ(ConformOptocoreForm(), nullptr);
+    EXPECT_EQ(f.OptocoreDetailsButton->Value(), 0);
+    ControllerSettings().ConsoleLockState = 0;
+    paneltest::TakePopups();
+
+    f.ConformOptocoreActive = ConformState().ConformOptocoreActive = true;
+    f.ConformRemapAllActive = ConformState().ConformRemapAllActive = true;
+    AudioIOFormCalls().ShowOptocoreDetails();
+    details = ConformOptocoreForm();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(f.OptocoreDetailsButton->Value(), 1);
+    EXPECT_FALSE(f.ConformOptocoreActive || ConformState().ConformOptocoreActive);
+    EXPECT_FALSE(f.ConformRemapAllActive || ConformState().ConformRemapAllActive);
+    // Its own close key.
+    TapControl(*details, *details->DetailsCloseButton);
+    Flush();
+    EXPECT_EQ(ConformOptocoreForm(), nullptr);
+    EXPECT_EQ(f.OptocoreDetailsButton->Value(), 0);
 }
 
 } // namespace
