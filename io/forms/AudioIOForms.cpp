@@ -55,6 +55,9 @@ public:
             f->ConformRemapAllActive = conform.ConformRemapAllActive = false;
         }
     }
+    void RefreshOptocoreDetails() override {
+        if (TConformOptocoreForm* details = ConformOptocoreForm()) details->GetValues();
+    }
     // The rack's automatic mic mixer panel closes (its card is gone or changed).
     void CloseDeviceForms(int32_t nRack) override {
         if (TAMMControlForm* f = AMMControlForm(); f && f->nRack == nRack) f->Close();
@@ -80,6 +83,7 @@ public:
             f->GetPortValues();
         }
         zx::RefreshRoutingForms();
+        RefreshOptocoreDetails();
     }
     void RefreshRoutingForms() override { zx::RefreshRoutingForms(); }
     // A socket group renamed: the group columns show the new names.
