@@ -11,6 +11,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "io/forms/MatrixOutSetupForm.h"
 #include "platform/Timers.h"
@@ -245,6 +246,40 @@ TEST_F(MatrixOutSetupFormTest, IdentStartsOnlyWhenHeldAndSwitchesBetweenToneAndN
     Settle();
     EXPECT_EQ(ident->OutputValue, 0);
     EXPECT_EQ(f.NoiseButton->Value(), 0);
+}
+
+// The merge input's route label names the route (or "none") as the route changes; the socket's
+// switches show as the socket offers them, the listen safe switch for sockets of ports 28 and up.
+TEST_F(MatrixOutSetupFormTest, TheMergeRouteLabelFollowsTheMergeInputRoute) {
+    TMatrixOutSetupForm& f = OpenFromChannelList(kOut1);
+    tController* route = f.AltInputRouteLabel->TagController;
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->ID.Module, 11);
+    EXPECT_EQ(route->ID.Band, 1);
+    EXPECT_EQ(f.AltInputRouteLabel->Caption(), "none");
+    EXPECT_FALSE(f.ListenSafeButton2->Visible());
+
+    // The first local input socket, input channel 1, nothing.
+    const uint16_t local = Console()->FindGroup(28)->Items(0)->DataRec.ID;
+    const struct {
+        int32_t Route;
+        const char* Caption;
+        bool ListenSafe, LineMic, Phantom, Pad;
+    } cases[] = {{int32_t(local) << 16, "0:Mic/Lin 1", true, false, true, false},
+                 {0x0100 << 16, "Ch 1", false, false, false, false},
+                 {0, "none", false, false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        route->SetFromSurfaceNow(false, BitsSingle(c.Route));
+        Settle();
+        EXPECT_EQ(f.AltInputRouteLabel->Caption(), c.Caption);
+        EXPECT_EQ(f.ListenSafeButton2->Visible(), c.ListenSafe);
+        // The socket's own switches, as the socket offers them (phantom, no line/mic switch).
+        EXPECT_EQ(f.LineMicButton2->Visible(), c.LineMic);
+        EXPECT_EQ(f.PhantomButton2->Visible(), c.Phantom);
+        EXPECT_EQ(f.InputPadButton2->Visible(), c.Pad);
+        EXPECT_FALSE(f.SRCButton2->Visible());
+    }
 }
 
 } // namespace
