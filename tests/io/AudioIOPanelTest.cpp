@@ -1240,6 +1240,33 @@ TEST_F(AudioIOPanel, OptocoreDetailsOpenOverTheRackPanelAndReleaseTheButtonWhenC
     EXPECT_EQ(f.OptocoreDetailsButton->Value(), 0);
 }
 
+// A card split switched by touch and confirmed shows on the card's eighth output strip, as on
+// the split button.
+TEST_F(AudioIOPanel, ASplitSwitchedByTouchLightsItsOutputStrip) {
+    tRackRec& R = Rack(kRack);
+    R.Card(1).CardType = 2;
+    R.Card(9).CardType = 1;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketStrip& last = *f.OutputSocketForms[0][7];
+    ASSERT_TRUE(last.SplitShown);
+    EXPECT_FALSE(last.SplitLamp);
+    TapControl(f, *f.InputSocketForms[0][0]);
+    ASSERT_TRUE(f.SlotSplitButton->Visible());
+    ASSERT_TRUE(f.SlotSplitButton->Enabled());
+    TapControl(f, *f.SlotSplitButton);
+    ASSERT_NE(f.ConfirmForm, nullptr);
+    tConfirmForm& ask = *f.ConfirmForm;
+    TapControl(ask, *ask.YesButton);
+    Flush();
+    Settle();
+    EXPECT_NE(R.Card(1).Flags & sfSplit, 0);
+    EXPECT_EQ(f.SlotSplitButton->Value(), 1);
+    EXPECT_TRUE(last.SplitLamp);
+    EXPECT_EQ(last.Caption(), last.Channel->DataRec.Title.str() + "_-- SP");
+}
+
 } // namespace
 
 } // namespace zx::test_AudioIOPanelTest
