@@ -123,6 +123,7 @@
 #include "channel_forms/forms/Channel.h"
 #include "channel_forms/forms/StripForms.h"
 #include "app/ChannelNamesOpener.h"
+#include "app/ChannelPanelOpener.h"
 #include "app/PartialReloadCalls.h"
 #include "app/RestructureIOCalls.h"
 #include "app/SessionForms.h"
@@ -550,6 +551,7 @@ void WireProgram() {
     RegisterStripFormCalls();
     RegisterMasterFadersCalls();
     RegisterChannelNamesCalls();
+    RegisterChannelPanelCalls();
     RegisterSurfaceLinkCalls();
     RegisterSettingsSectionOwners();
     RegisterMacroSectionOwners();

@@ -267,6 +267,10 @@ struct tIOServices {
     std::array<uint32_t, 2> OptocoreChangedDevices{};
     // An input card's output engine changed: the loops' inputs need a remap.
     bool OptocoreInputsRemapRequired = false;
+    // Loops 1 and 2 need a remap, as their engines report it.
+    std::array<bool, 2> OptocoreLoopRemapRequired{};
+    // The engines allocate the Optocore outputs: an inputs remap is a remap of the loops.
+    bool OptocoreOutputAllocation = false;
     // The Optocore loops the console works on.
     bool OptocoreUsesLoop1 = true;
     bool OptocoreUsesLoop2 = false;

@@ -205,6 +205,7 @@ void OutputEngineID(tCommandList*, uint16_t SubID, int32_t Index, int32_t Value,
     if (SubID == aioRackCardOutputEngineID) {
         AudioIOFormCalls().RefreshRoutingForms();
         RefreshPanel(prValues | prCardValues | (changed ? prRemapButtons : 0));
+        AudioIOFormCalls().RefreshOptocoreDetails();
     }
     HDSDIFormCalls().HDSDIRackChanged(nRack);
     if (!ToNetwork) return;
@@ -265,6 +266,7 @@ void LockOptocoreEngine(tCommandList*, uint16_t SubID, int32_t Index, int32_t Va
         locked = Value > 0;
     }
     RefreshPanel(prValues | prCardValues | prRemapButtons);
+    AudioIOFormCalls().RefreshOptocoreDetails();
     if (ToNetwork || (Index & LockFromEngine)) opto.SendOptocoreLockState();
     if (!ToNetwork) return;
     // The peers take the state this gave, not a toggle of their own.
@@ -644,6 +646,7 @@ void ChangeRackConnection(tCommandList*, uint16_t SubID, int32_t Index, int32_t 
         });
     }
     RefreshPanel(prValues | prPortValues | prRemapButtons);
+    AudioIOFormCalls().RefreshOptocoreDetails();
     PassOn(ToNetwork, SubID, Index, Value);
 }
 
@@ -954,7 +957,10 @@ void ChangeSocketType(tCommandList*, uint16_t SubID, int32_t Index, int32_t Valu
         else SendInputSocketTallys(*Console(), *socket);
     }
     if (defaultNamed) socket->DataRec.Title = SocketName(id);
-    if (SubID == aioChangeSocketType) RefreshPanel(prValues | prCardValues);
+    if (SubID == aioChangeSocketType) {
+        RefreshPanel(prValues | prCardValues);
+        AudioIOFormCalls().RefreshOptocoreDetails();
+    }
     PassOn(ToNetwork, SubID, Index, Value);
 }
 

@@ -61,6 +61,8 @@ public:
     // The Optocore details form to the front (created when needed); an open panel sets its
     // "Optocore Details" button and clears its conform and remap-all states.
     virtual void ShowOptocoreDetails() { NoteUnregisteredCall("AudioIOForms.ShowOptocoreDetails"); }
+    // The open Optocore details form shows the racks, owners and totals again.
+    virtual void RefreshOptocoreDetails() { NoteUnregisteredCall("AudioIOForms.RefreshOptocoreDetails"); }
     // The panel's "Line Check" button: whether it may be used, and its state.
     virtual bool LineCheckEnabled() {
         NoteUnregisteredCall("AudioIOForms.LineCheckEnabled");

@@ -3,8 +3,10 @@
 
 #include "foundation/Upward.h"
 #include "io/AudioIOPanelCalls.h"
+#include "io/ConformAll.h"
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AudioIOPanel.h"
+#include "io/forms/ConformOptocoreForm.h"
 #include "io/forms/RoutingForm.h"
 #include "links/KPX.h"
 #include "session/forms/MainUnit.h"
@@ -42,6 +44,20 @@ public:
         if (What & (prValues | prRemapButtons)) f->GetValues();
         if (What & prRemapButtons) f->CheckRemapOptocoreEnabled();
     }
+    // The loop limits were exceeded: the details come to the front; an open panel lights its
+    // button and drops its pending remaps.
+    void ShowOptocoreDetails() override {
+        ShowConformOptocoreForm();
+        if (TAudioIOForm* f = AudioIOForm()) {
+            f->OptocoreDetailsButton->SetValue(1);
+            tConformState& conform = ConformState();
+            f->ConformOptocoreActive = conform.ConformOptocoreActive = false;
+            f->ConformRemapAllActive = conform.ConformRemapAllActive = false;
+        }
+    }
+    void RefreshOptocoreDetails() override {
+        if (TConformOptocoreForm* details = ConformOptocoreForm()) details->GetValues();
+    }
     // The rack's automatic mic mixer panel closes (its card is gone or changed).
     void CloseDeviceForms(int32_t nRack) override {
         if (TAMMControlForm* f = AMMControlForm(); f && f->nRack == nRack) f->Close();
@@ -67,6 +83,7 @@ public:
             f->GetPortValues();
         }
         zx::RefreshRoutingForms();
+        RefreshOptocoreDetails();
     }
     void RefreshRoutingForms() override { zx::RefreshRoutingForms(); }
     // A socket group renamed: the group columns show the new names.

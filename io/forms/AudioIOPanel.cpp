@@ -14,6 +14,7 @@
 #include "io/AMMControl.h"
 #include "io/AudioIOCommands.h"
 #include "io/ConformAll.h"
+#include "io/FourierLinkCalls.h"
 #include "io/HDSDI.h"
 #include "io/IOKinds.h"
 #include "io/IOOptocoreCalls.h"
@@ -21,6 +22,7 @@
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AVBControlForm.h"
 #include "io/forms/AudioIOPanelPopUps.h"
+#include "io/forms/ConformOptocoreForm.h"
 #include "io/forms/HDSDIForm.h"
 #include "io/forms/KlangControlForm.h"
 #include "io/forms/LocalDanteInformationForm.h"
@@ -77,6 +79,9 @@ tChannel* SocketChannel(int32_t nRack, bool Output, int32_t Index) {
 }
 
 bool Runs96k() { return ConsoleMapGlobals().ConsoleRec.SampleFrequency == 96000; }
+
+// The console lock's section of the Audio I/O panel.
+constexpr uint8_t AudioIOSecuritySection = 9;
 
 bool OptocoreAvailable() { return IOServices().OptocoreLoop && Globals().OptocoreVersion > 220; }
 
@@ -143,8 +148,24 @@ TSocketStrip::TSocketStrip(TComponent* AOwner) : tPXButton32(AOwner) {}
 void TSocketStrip::SetChannel(tChannel* aChannel) {
     Channel = aChannel;
     SetVisible(aChannel != nullptr);
-    SetValue(0);
-    SetCaption(aChannel ? aChannel->DataRec.Title.str() : std::string());
+    RefreshSocket(false);
+}
+
+void TSocketStrip::RefreshSocket(bool Highlighted) {
+    SplitShown = SplitLamp = GainTrackLamp = false;
+    int32_t nRack = 0, nSlot = 0;
+    const uint16_t id = Channel ? Channel->DataRec.ID : 0;
+    if (Output && Channel && SocketType(id) != 0 && (id & 7) == 7 && RackSlotOfSocket(id, nRack, nSlot) && nSlot > 8 &&
+        Rack(nRack).Kind == 2) {
+        SplitShown = true;
+        const uint8_t flags = Rack(nRack).Card(nSlot - 8).Flags;
+        SplitLamp = (flags & sfSplit) != 0;
+        GainTrackLamp = (flags & sfSplitGainTracking) != 0;
+    }
+    std::string caption = Channel ? Channel->DataRec.Title.str() : std::string();
+    if (SplitShown) caption += std::string("_") + (GainTrackLamp ? "GT" : "--") + " " + (SplitLamp ? "SP" : "--");
+    if (Caption() != caption) SetCaption(caption);
+    SetValue(Highlighted ? 1 : 0);
 }
 
 // ---- Construction ----
@@ -314,6 +335,10 @@ void TAudioIOForm::MakePortRows() {
         PortSharedIndicators[i] = MakeControl<tPXButton32>(this, "PortSharedIndicator" + n, "", PortLeft + 324, top + 5, 12, 12);
         PortSharedIndicators[i]->SetEnabled(false);
         PortSharedIndicators[i]->SetVisible(false);
+        TransformSelectedIndicators[i] = MakeControl<tPXButton32>(this, "TransformSelectedIndicator" + n, "T",
+                                                                  PortLeft + 150, top + 5, 12, 12);
+        TransformSelectedIndicators[i]->SetEnabled(false);
+        TransformSelectedIndicators[i]->SetVisible(false);
     }
     PortArrow = MakeControl<tPXLabel32>(this, "PortArrow", ">", PortLeft, PortTop, 10, 12);
     PortScroller = MakeControl<tVScroller32>(this, "PortScroller", "", PortLeft + 340, PortTop, 14, PortRows * PortStep);
@@ -431,6 +456,13 @@ void TAudioIOForm::MakeCardSetup() {
                                 &tAudioIOPanelHandlers::LockOptocore);
     LockOptocoreButton->SetLatching(true);
     RemapInputsButton = joined("RemapInputsButton", "Remap Inputs", sx + 124, CardTop + 196, 100, &tAudioIOPanelHandlers::RemapInputs);
+    OptocoreDetailsButton = button("OptocoreDetailsButton", "Optocore Details", sx, CardTop + 222, 120);
+    OptocoreDetailsButton->SetLatching(true);
+    OptocoreDetailsButton->SetVisible(false);
+    OptocoreDetailsButton->OnChange = [this](TObject* S) { OptocoreDetailsButtonChange(S); };
+    OutputsRemapLabel = label("OutputsRemapLabel", "remap required", sx + 228, CardTop + 174, 90);
+    InputsRemapLabel = label("InputsRemapLabel", "remap required", sx + 228, CardTop + 200, 90);
+    for (tPXLabel32* l : {OutputsRemapLabel, InputsRemapLabel}) l->SetVisible(false);
     ListenToCopiedButton = joined("ListenToCopiedButton", "listen to_copied audio|listening to_copied audio", x + 560,
                                   CardTop + 100, 130, &tAudioIOPanelHandlers::ListenToCopied);
     ListenToCopiedButton->CRchar = '_';
@@ -872,6 +904,7 @@ void TAudioIOForm::SetPortButtons(bool ScrollIntoRange) {
             PortArrow->SetVisible(true);
         }
     }
+    ShowTransformIndicators();
     tGroup* g = GroupOfPort(InputPortOfRack(nRack));
     if (!g) g = GroupOfPort(OutputPortOfRack(nRack));
     PortNameLabel->SetCaption(g ? g->Name.str() : std::string());
@@ -1073,6 +1106,7 @@ void TAudioIOForm::GetValues() {
     // This engine's Optocore lock and the inputs' remap.
     const tAudioIOPanelHandlers& h = AudioIOPanelHandlers();
     LockOptocoreButton->SetVisible(available);
+    OptocoreDetailsButton->SetVisible(available);
     RemapInputsButton->SetVisible(available);
     LoopLockLabel->SetVisible(available);
     {
@@ -1101,18 +1135,83 @@ void TAudioIOForm::GetValues() {
         const uint16_t word = IOOptocoreCalls().OptocoreLockWord(loop);
         LockOptocoreButton->SetValue(own <= 15 && ((word >> own) & 1) != 0 ? 1 : 0);
         LockOptocoreButton->SetEnabled(h.LockOptocore != nullptr);
-        if (RemapInputsButton->Enabled()) RemapInputsButton->SetValue(io.OptocoreInputsRemapRequired ? 1 : 0);
-        // A remap waiting for its answer keeps its button down.
-        if (RemapAllOptocoreButton->Enabled())
-            RemapAllOptocoreButton->SetValue(ConformState().ConformOptocoreActive ? 1 : 0);
-        if (SingleConsoleButton->Enabled()) SingleConsoleButton->SetValue(ConformState().ConformRemapAllActive ? 1 : 0);
     }
+    ShowRemapState(available);
     ListenToCopiedButton->SetValue(IOServices().CopyAudioListen ? 1 : 0);
     ListenToCopiedButton->SetEnabled(h.ListenToCopied != nullptr);
     FSettingValues = false;
     SetMADISpeedButtons();
     SetKPXSRCPanel();
     if (TLocalDanteInformationForm* dante = LocalDanteInformationForm()) dante->GetValues();
+}
+
+void TAudioIOForm::ShowRemapState(bool Available) {
+    const tIOServices& io = IOServices();
+    const bool inputs = io.OptocoreInputsRemapRequired;
+    const bool needed = Available && (io.OptocoreLoopRemapRequired[0] || io.OptocoreLoopRemapRequired[1] ||
+                                      (io.OptocoreOutputAllocation && inputs));
+    OutputsRemapLabel->SetVisible(needed);
+    InputsRemapLabel->SetVisible(inputs && !io.OptocoreOutputAllocation);
+    if (!Available) return;
+    if (RemapInputsButton->Enabled()) RemapInputsButton->SetValue(inputs ? 1 : 0);
+    // A remap waiting for its answer keeps its button down.
+    if (RemapAllOptocoreButton->Enabled())
+        RemapAllOptocoreButton->SetValue(needed || ConformState().ConformOptocoreActive ? 1 : 0);
+    if (SingleConsoleButton->Enabled())
+        SingleConsoleButton->SetValue(needed || ConformState().ConformRemapAllActive ? 1 : 0);
+}
+
+void TAudioIOForm::ShowTransformIndicators() {
+    TransformSelected = FourierLinkCalls().FirstInterfaceRack();
+    for (int32_t row = 0; row < PortRows; ++row) {
+        const int32_t r = PortRacks[row];
+        const bool shown = TransformSelected >= 0 && r >= 0 && PortButtons[row]->Visible() &&
+                           Rack(r).Kind * 256 + Rack(r).PortCode == TransformSelected;
+        TransformSelectedIndicators[row]->SetVisible(shown);
+    }
+}
+
+void TAudioIOForm::SetSocketSplitIndicators() {
+    if (nRack <= 0 || Rack(nRack).Kind != 2) return;
+    for (int32_t slot = 9; slot <= 16; ++slot) {
+        if (Rack(nRack).Card(slot).CardType == 0) continue;
+        const auto last = static_cast<uint16_t>(((nRack + 78) << 8) + (slot - 9) * 8 + 7);
+        for (const auto& card : OutputSocketForms)
+            for (TSocketStrip* strip : card)
+                if (strip && strip->Channel && strip->Channel->DataRec.ID == last)
+                    strip->RefreshSocket(strip == AssignedSocketForm);
+    }
+}
+
+void TAudioIOForm::OptocoreDetailsButtonChange(TObject*) {
+    if (FSettingValues) return;
+    const bool was = FSettingValues;
+    FSettingValues = true;
+    if (TConformOptocoreForm* details = ConformOptocoreForm()) {
+        if (details->IsOnTop()) {
+            details->Close();   // its closing releases the button
+        } else {
+            details->BringToFront();
+            OptocoreDetailsButton->SetValue(1);
+        }
+    } else if (CheckLiveSecurity(OptocoreDetailsButton, AudioIOSecuritySection, 0)) {
+        ShowConformOptocoreForm();
+        OptocoreDetailsButton->SetValue(1);
+    }
+    FSettingValues = was;
+}
+
+void TAudioIOForm::ClearPortChoices() {
+    // A port without a socket group has no device, connection or copy target to choose: the
+    // lists of the port shown before would act on a rack that is not there.
+    if (ActiveDropDownButton == DeviceTypeButton || ActiveDropDownButton == ConnectionButton ||
+        ActiveDropDownButton == CopyToButton)
+        CancelActiveDropDown();
+    for (tPXLabel32* l : {DeviceTypeLabel, ConnectionLabel, CopyToLabel}) {
+        l->SetCaption("");
+        l->SetEnabled(false);
+    }
+    for (tPXButton32* b : {DeviceTypeButton, ConnectionButton, CopyToButton}) b->SetEnabled(false);
 }
 
 void TAudioIOForm::GetPortValues() {
@@ -1150,6 +1249,8 @@ void TAudioIOForm::GetPortValues() {
         if (R.PortCode == 0) fullControl = false;
         else if (R.PortCode >= 1 && R.PortCode <= 8) fullControl = IOServices().AudioMaster;
         FullControlButton->SetEnabled(fullControl && AudioIOPanelHandlers().ConnectState);
+    } else {
+        ClearPortChoices();
     }
     const int32_t global = GetGlobalSharedState();
     for (tPXButton32* b : GlobalStateButtons) {
@@ -1175,6 +1276,7 @@ void TAudioIOForm::GetPortValues() {
         MADIAuxGainTrackResetButton->SetEnabled(aux && reset);
     }
     CheckAllSlotsSplitButtons();
+    SetSocketSplitIndicators();
     // The HV-Rack row switches: usable with full control; an isolated port switches unasked.
     for (TSocketTypeSwitchForm* sw : HVRackSwitchForms) {
         if (!sw) continue;

@@ -36,6 +36,11 @@ public:
     int32_t Column = 0, Row = 0;
     // Shows the socket, or hides the strip for none.
     void SetChannel(tChannel* aChannel);
+    // The split display of an output strip: only on the eighth socket of a ZX Rack's card, its
+    // "SP" and "GT" lamps the split and gain tracking of the card pair (kept on the input card).
+    bool SplitShown = false, SplitLamp = false, GainTrackLamp = false;
+    // Redraws the strip, lit when Highlighted.
+    void RefreshSocket(bool Highlighted);
 };
 
 // The controls of one card slot column: its type label, detected-type label, enable button and
@@ -79,6 +84,9 @@ public:
     std::array<tPXLabel32*, PortRows> PortDeviceLabels{};
     std::array<tPXLabel32*, PortRows> PortConnectionLabels{};
     std::array<int32_t, PortRows> PortRacks{};   // the rack each row shows
+    // Lit on the row of the transform.engine link's first interface rack.
+    std::array<tPXButton32*, PortRows> TransformSelectedIndicators{};
+    int32_t TransformSelected = -1;   // that rack's kind x 256 + port, -1 without an active link
     tPXLabel32* PortArrow = nullptr;
     tVScroller32* PortScroller = nullptr;
     TTimer* StartupTimer = nullptr;              // 1 ms, once after the panel opens
@@ -177,6 +185,9 @@ public:
     tPXButton32* SingleConsoleButton = nullptr;
     tPXButton32* LockOptocoreButton = nullptr;   // "Lock Optocore|Optocore Locked"
     tPXButton32* RemapInputsButton = nullptr;    // "Remap Inputs"
+    tPXButton32* OptocoreDetailsButton = nullptr;   // "Optocore Details": lit while the details show
+    tPXLabel32* OutputsRemapLabel = nullptr;     // "remap required": a loop needs a remap
+    tPXLabel32* InputsRemapLabel = nullptr;      // "remap required": the inputs need one
     tPXLabel32* LoopLockLabel = nullptr;         // "Loop 1 - Locked - Loop 2"
     // The engines 1..10 of each loop whose Optocore outputs are locked (display only).
     std::array<std::array<tPXButton32*, 10>, 2> LoopLockIndicators{};
@@ -252,6 +263,18 @@ public:
                        const std::string& SelectedText, TNotifyEvent ItemHandler);
     // Lets go of the open drop-down's button; its handler hides the list.
     void CancelActiveDropDown();
+    // The device, connection and copy-to choices emptied and disabled (a port with no socket group).
+    void ClearPortChoices();
+    // The remap buttons and the two "remap required" labels (the Optocore section Available).
+    void ShowRemapState(bool Available);
+    // The transform indicators of the listed ports.
+    void ShowTransformIndicators();
+    // ZX Racks: the output strips showing the last socket of each configured output card redraw
+    // their split display.
+    void SetSocketSplitIndicators();
+    // Opens the Optocore details (the lock permitting), brings them to the front, or closes
+    // them when they are on top.
+    void OptocoreDetailsButtonChange(TObject* Sender);
     // A drop-down button let go: its list hides.
     void DropDownReleased(tPXButton32* Button);
     // Drop-down, socket details and name editors closed.

@@ -13,6 +13,7 @@
 #include "foundation/Utils.h"
 #include "io/AudioIOCommands.h"
 #include "io/IOOptocoreCalls.h"
+#include "io/forms/AudioIOPanel.h"
 #include "links/Optocore.h"
 #include "links/OptocoreCoordination.h"
 #include "links/OptocoreMaps.h"
@@ -296,11 +297,18 @@ void TConformOptocoreForm::FormClose(TObject* Sender, TCloseAction& Action) {
         ClearConfirmForm = nullptr;
     }
     if (ConformOptocoreForm() == this) ConformOptocoreForm() = nullptr;
+    if (TAudioIOForm* panel = AudioIOForm()) panel->OptocoreDetailsButton->SetValue(0);
 }
 
 TConformOptocoreForm& ShowConformOptocoreForm() {
     if (!ConformOptocoreForm()) {
         ConformOptocoreForm() = CreateForm<TConformOptocoreForm>(Application().MainForm());
+        // Over the Audio I/O panel's rack panel, 2 pixels up and left of it.
+        if (TAudioIOForm* panel = AudioIOForm()) {
+            const TPoint at = panel->ClientToScreen({panel->RackPanel->Left() - 2, panel->RackPanel->Top() - 2});
+            TConformOptocoreForm& f = *ConformOptocoreForm();
+            f.SetBounds(at.X, at.Y, f.Width(), f.Height());
+        }
         ConformOptocoreForm()->Show();
     } else {
         ConformOptocoreForm()->BringToFront();

@@ -12,6 +12,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
+#include "foundation/ControllerChanges.h"
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "foundation/SocketMap.h"
@@ -71,6 +72,9 @@ public:
 TSocketExpandedForm::TSocketExpandedForm(TComponent* AOwner) : TChannelForm(AOwner) {
     SetName("SocketExpandedForm");
     SetBounds(0, 0, 540, 150);
+    FRoutingsChanged = ControlFollowers().RoutingsChanged.Subscribe([this] {
+        if (ChannelListFrame->Visible()) FillUsedByList();
+    });
     auto button = [this](const std::string& Name, const std::string& Caption, int32_t L, int32_t T, int32_t W, uint32_t Header) {
         auto* b = MakeControl<tPXButton32>(this, Name, Caption, L, T, W, 22, Header);
         b->SetLatching(true);

@@ -101,6 +101,8 @@ private:
     bool FSettingValues = false;
     bool FResumeEditing = false;
     TPoint FDragStart{-1, -1};   // the touch point the current drag started from
+    // The used-by list follows the routes while it shows.
+    tSubscription FRoutingsChanged;
 };
 
 // What the switch of an HV-Rack output row asks of the panel: to drop its selected socket

@@ -37,7 +37,6 @@
 #include "surfaces/FaderBankCalls.h"
 #include "surfaces/SurfaceFormCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
-#include "surfaces/forms/ChannelPanelCalls.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "links/MeterMacroCalls.h"
 #include "links/MeterRemoteCalls.h"
@@ -146,10 +145,9 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         {"Session.DiagnosticLoggingRunning", [] { EXPECT_FALSE(SessionCalls().DiagnosticLoggingRunning()); }},
         {"Session.StopDiagnosticLogging", [] { SessionCalls().StopDiagnosticLogging(); }},
         {"Session.ProgramExitCode", [] { EXPECT_EQ(SessionCalls().ProgramExitCode(), 0); }},
-        // The Audio I/O panel's channel setup forms and the Optocore details form are not
-        // joined to the panel yet: nothing is shown, so nothing is open.
+        // The Audio I/O panel's channel setup forms are not joined to the panel yet: nothing is
+        // shown, so nothing is open.
         {"AudioIOForms.CloseChannelSetupForms", [] { AudioIOFormCalls().CloseChannelSetupForms(); }},
-        {"AudioIOForms.ShowOptocoreDetails", [] { AudioIOFormCalls().ShowOptocoreDetails(); }},
         // What the Optocore link asks of those windows, of the chat window and of the console
         // options: none is there to re-read or rebuild, and the "Single Engine Only"
         // option is not built (off).
@@ -234,13 +232,6 @@ TEST(RightlyUnregisteredCalls, DoNothingAndAreLoggedOnce) {
         // The system status model is not built: the info bars keep their status indicator hidden.
         {"SystemStatus.SystemStatusDisplayEnabled", [] { EXPECT_FALSE(SystemStatusCalls().SystemStatusDisplayEnabled()); }},
         {"SystemStatus.SystemStatusWorst", [] { EXPECT_EQ(SystemStatusCalls().SystemStatusWorst(), 0); }},
-        // Nor the channel processing windows the channel list opens beside a row.
-        {"ChannelPanels.CreateChannelPanel",
-         [&channel] { EXPECT_EQ(ChannelPanelCalls().CreateChannelPanel(nullptr, tChannelPanel::Setup, channel, {}), nullptr); }},
-        {"ChannelPanels.SetPanelChannel", [&channel] {
-             TTouchForm panel(nullptr);
-             ChannelPanelCalls().SetPanelChannel(panel, channel, false, -1);
-         }},
         // Nor a console settings file to write.
         {"Settings.SaveConsoleSettings", [] { SessionSettingsCalls().SaveConsoleSettings(); }},
         // The overview screen as a form of its own is not built (overview bank forms sit on the

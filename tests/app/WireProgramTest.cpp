@@ -299,9 +299,7 @@ const tWiring kWiring[] = {
     // Rightly unregistered: the system status model is not in the tree yet; the info bars hide
     // their status indicator.
     {"tSystemStatusCalls", &tUpward<tSystemStatusCalls>::IsRegistered, false},
-    // Rightly unregistered: the channel processing windows (input setup, feeds, outputs) are not
-    // built; the channel list opens none.
-    {"tChannelPanelCalls", &tUpward<tChannelPanelCalls>::IsRegistered, false},
+    {"tChannelPanelCalls", &tUpward<tChannelPanelCalls>::IsRegistered, true},
     {"Audio I/O panel handlers",
      [] {
          const tAudioIOPanelHandlers& h = AudioIOPanelHandlers();

@@ -19,6 +19,8 @@
 #include "foundation/SocketMap.h"
 #include "io/AMMControl.h"
 #include "io/AudioIOCommands.h"
+#include "io/AudioIOPanelCalls.h"
+#include "io/ConformAll.h"
 #include "io/forms/AudioIOPanel.h"
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AVBControlForm.h"
@@ -28,6 +30,8 @@
 #include "io/forms/ChannelNamesForm.h"
 #include "io/forms/LocalDanteInformationForm.h"
 #include "links/LocalDante.h"
+#include "io/forms/ConformOptocoreForm.h"
+#include "ui/TouchServices.h"
 #include "io/CopyAudio.h"
 #include "foundation/Gangs.h"
 #include "ui/ButtonList.h"
@@ -48,6 +52,7 @@
 #include "tests/session/SessionBuilder.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/TestHex.h"
+#include "tests/upward/FourierLinkCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "tests/upward/RackMessageEngineDouble.h"
 
@@ -1222,6 +1227,266 @@ TEST_F(AudioIOPanel, TheLocalDantePanelFollowsTheAudioIOPanelsRefreshes) {
     EXPECT_EQ(LocalDanteInformationForm(), nullptr);
     EXPECT_EQ(f.LocalDanteInformationButton->Value(), 0);
     EXPECT_EQ(Passed, std::vector<std::string>{"2031/0 0 0"});
+}
+
+// A port whose socket groups went offers no device, connection or copy target: its lists would
+// act on a rack that is not there. With its groups back they are offered again.
+TEST_F(AudioIOPanel, APortWithoutSocketGroupsOffersNoDeviceConnectionOrCopyTarget) {
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    ASSERT_EQ(f.nRack, kRack);
+    const std::vector<tPXButton32*> choices = {f.DeviceTypeButton, f.ConnectionButton, f.CopyToButton};
+    for (tPXButton32* b : choices) EXPECT_TRUE(b->Enabled()) << b->Name();
+    TapControl(f, *f.DeviceTypeButton);
+    ASSERT_TRUE(f.SelectFrame->Visible());
+
+    RemoveSocketPort(*Console(), kRack);
+    f.GetPortValues();
+    EXPECT_FALSE(f.SelectFrame->Visible());
+    for (tPXButton32* b : choices) EXPECT_FALSE(b->Enabled()) << b->Name();
+    for (tPXLabel32* l : {f.DeviceTypeLabel, f.ConnectionLabel, f.CopyToLabel}) {
+        EXPECT_FALSE(l->Enabled()) << l->Name();
+        EXPECT_EQ(l->Caption(), "") << l->Name();
+    }
+    for (tPXButton32* b : choices) {
+        TapControl(f, *b);
+        EXPECT_FALSE(f.SelectFrame->Visible()) << b->Name();
+    }
+
+    AddSocketPort(*Console(), kRack);
+    f.GetPortValues();
+    for (tPXButton32* b : choices) EXPECT_TRUE(b->Enabled()) << b->Name();
+    EXPECT_EQ(f.DeviceTypeLabel->Caption(), RackKindName(2));
+}
+
+// While the used-by list shows, a channel routed to the socket or away from it elsewhere joins or
+// leaves the list at once.
+TEST_F(AudioIOPanel, TheUsedByListFollowsRouteChangesWhileItShows) {
+    Rack(kRack).Card(1).CardType = 2;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketExpandedForm& e = *f.SocketExpandedForm;
+    TSocketStrip& strip = *f.InputSocketForms[0][0];
+    const uint16_t socket = IDOf(&strip);
+    auto route = [&](uint16_t ID, int32_t Route) {
+        tChannel* in = Console()->FindChannelID(ID);
+        ASSERT_NE(in, nullptr);
+        in->FindController(in->Items(0)->ID.Module, 0, 0)->SetFromSurfaceNow(false, BitsSingle(Route));
+        Settle();
+    };
+    const char* titles[] = {"Kick", "Snare", "Tom"};
+    for (uint16_t i = 0; i < 3; ++i) Console()->FindChannelID(uint16_t(0x0100 + i))->DataRec.Title = titles[i];
+    route(0x0100, int32_t(socket) << 16);
+    TapControl(f, strip);
+    CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 1, true);
+    auto users = [&] {
+        std::vector<std::string> v;
+        for (const auto& item : e.ChannelListFrame->SelectList) v.push_back(item.Text);
+        return v;
+    };
+    ASSERT_EQ(users(), std::vector<std::string>{"Kick"});
+
+    route(0x0102, int32_t(socket) << 16);
+    EXPECT_EQ(users(), (std::vector<std::string>{"Kick", "Tom"}));
+    route(0x0100, 0);
+    EXPECT_EQ(users(), std::vector<std::string>{"Tom"});
+    // A route to another socket changes nothing here.
+    route(0x0101, int32_t(socket + 1) << 16);
+    EXPECT_EQ(users(), std::vector<std::string>{"Tom"});
+
+    // Out of line check the list stays empty whatever changes.
+    CommandList().Execute(AudioIOCommandSection, aioLineCheckMode, 0, 0, true);
+    route(0x0100, int32_t(socket) << 16);
+    EXPECT_TRUE(e.ChannelListFrame->SelectList.empty());
+}
+
+// The two "remap required" labels and the remap buttons follow the loops' and the inputs' remap
+// flags; the outputs' label needs the Optocore section, the inputs' label shows unless the
+// engines allocate the outputs (then an inputs remap is a loop remap).
+TEST_F(AudioIOPanel, RemapRequiredLabelsFollowTheLoopsAndTheInputs) {
+    IOServices().OptocoreLoop = true;
+    IOServices().OptocoreOwnID = {4, 4};
+    Globals().OptocoreVersion = 221;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    ASSERT_TRUE(f.RemapAllOptocoreButton->Enabled());
+    ASSERT_TRUE(f.SingleConsoleButton->Enabled());
+    const struct {
+        int32_t Version;
+        bool Loop1, Loop2, Inputs, Allocation;
+        bool OutputsLabel, InputsLabel;
+    } cases[] = {
+        {221, false, false, false, false, false, false},
+        {221, true, false, false, false, true, false},
+        {221, false, true, false, false, true, false},
+        {221, false, false, true, false, false, true},
+        {221, false, false, true, true, true, false},
+        {221, false, false, false, true, false, false},
+        // Without the Optocore section only the inputs' label shows.
+        {220, true, true, true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Version << c.Loop1 << c.Loop2 << c.Inputs << c.Allocation);
+        Globals().OptocoreVersion = c.Version;
+        IOServices().OptocoreLoopRemapRequired = {c.Loop1, c.Loop2};
+        IOServices().OptocoreInputsRemapRequired = c.Inputs;
+        IOServices().OptocoreOutputAllocation = c.Allocation;
+        f.GetValues();
+        EXPECT_EQ(f.OutputsRemapLabel->Visible(), c.OutputsLabel);
+        EXPECT_EQ(f.InputsRemapLabel->Visible(), c.InputsLabel);
+        if (c.Version > 220) {
+            EXPECT_EQ(f.RemapAllOptocoreButton->Value(), c.OutputsLabel ? 1 : 0);
+            EXPECT_EQ(f.SingleConsoleButton->Value(), c.OutputsLabel ? 1 : 0);
+        }
+    }
+}
+
+// The port row of the transform.engine link's first interface rack (kind x 256 + port) carries
+// the transform indicator; without an active link no row does.
+TEST_F(AudioIOPanel, TheTransformIndicatorMarksTheLinksFirstInterfaceRack) {
+    AddRack(2, 56, 3);
+    testsupport::tFourierLinkCallsDouble link;
+    TAudioIOForm& f = Open();
+    const struct {
+        int32_t First;
+        int32_t Marked;   // the rack whose row is marked, -1 none
+    } cases[] = {{2 * 256 + 3, kRack}, {2 * 256 + 4, -1}, {14 * 256 + 3, -1}, {-1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.First);
+        link.First = c.First;
+        f.SetPortButtons(false);
+        EXPECT_EQ(f.TransformSelected, c.First);
+        for (int32_t row = 0; row < TAudioIOForm::PortRows; ++row)
+            EXPECT_EQ(f.TransformSelectedIndicators[row]->Visible(), c.Marked >= 0 && f.PortRacks[row] == c.Marked) << row;
+    }
+}
+
+// On a ZX Rack the output strip of each card's eighth socket shows the card pair's "GT" and "SP"
+// lamps; the other strips show none; the values refresh them, the assigned strip staying lit.
+TEST_F(AudioIOPanel, TheEighthOutputSocketOfAZXRackCardShowsItsSplitAndGainTracking) {
+    tRackRec& R = Rack(kRack);
+    R.Card(1).CardType = R.Card(2).CardType = 2;
+    R.Card(9).CardType = R.Card(10).CardType = 1;
+    R.Card(1).Flags = sfSplit | sfSplitGainTracking;
+    R.Card(2).Flags = sfSplit;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketStrip& card1 = *f.OutputSocketForms[0][7];
+    TSocketStrip& card2 = *f.OutputSocketForms[1][7];
+    TSocketStrip& other = *f.OutputSocketForms[0][6];
+    const struct {
+        TSocketStrip* Strip;
+        bool Shown, Split, GainTrack;
+        const char* Marks;
+    } cases[] = {{&card1, true, true, true, "_GT SP"}, {&card2, true, true, false, "_-- SP"}, {&other, false, false, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Strip->Name());
+        ASSERT_NE(c.Strip->Channel, nullptr);
+        EXPECT_EQ(c.Strip->SplitShown, c.Shown);
+        EXPECT_EQ(c.Strip->SplitLamp, c.Split);
+        EXPECT_EQ(c.Strip->GainTrackLamp, c.GainTrack);
+        EXPECT_EQ(c.Strip->Caption(), c.Strip->Channel->DataRec.Title.str() + c.Marks);
+    }
+    // The input strips never show it.
+    EXPECT_FALSE(f.InputSocketForms[0][7]->SplitShown);
+
+    // The split ends on card 1 and starts tracking on card 2; the values follow, the assigned
+    // strip stays lit.
+    TapControl(f, card2);
+    ASSERT_EQ(f.AssignedSocketForm, &card2);
+    R.Card(1).Flags = 0;
+    R.Card(2).Flags = sfSplit | sfSplitGainTracking;
+    f.GetPortValues();
+    EXPECT_FALSE(card1.SplitLamp);
+    EXPECT_FALSE(card1.GainTrackLamp);
+    EXPECT_TRUE(card2.GainTrackLamp);
+    EXPECT_EQ(card2.Value(), 1);
+    EXPECT_EQ(card1.Value(), 0);
+
+    // Another rack kind shows no split display.
+    R.Kind = 7;
+    card1.RefreshSocket(false);
+    EXPECT_FALSE(card1.SplitShown);
+    EXPECT_EQ(card1.Caption(), card1.Channel->DataRec.Title.str());
+}
+
+// "Optocore Details" opens the details over the rack panel (the console lock permitting) and
+// closes them when they are on top; the details' own closing releases the button; the loop
+// limits' call brings them up with the button lit and the panel's pending remaps dropped.
+TEST_F(AudioIOPanel, OptocoreDetailsOpenOverTheRackPanelAndReleaseTheButtonWhenClosed) {
+    IOServices().OptocoreLoop = true;
+    IOServices().OptocoreOwnID = {4, 4};
+    Globals().OptocoreVersion = 221;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    ASSERT_TRUE(f.OptocoreDetailsButton->Visible());
+    ASSERT_EQ(ConformOptocoreForm(), nullptr);
+
+    TapControl(f, *f.OptocoreDetailsButton);
+    TConformOptocoreForm* details = ConformOptocoreForm();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(f.OptocoreDetailsButton->Value(), 1);
+    const TPoint at = f.ClientToScreen({f.RackPanel->Left() - 2, f.RackPanel->Top() - 2});
+    EXPECT_EQ(details->Left(), at.X);
+    EXPECT_EQ(details->Top(), at.Y);
+    TapControl(f, *f.OptocoreDetailsButton);
+    Flush();
+    EXPECT_EQ(ConformOptocoreForm(), nullptr);
+    EXPECT_EQ(f.OptocoreDetailsButton->Value(), 0);
+
+    // Under live security of the Audio I/O section nothing opens.
+    ControllerSettings().ConsoleLockState = LockLiveSecurity;
+    LiveSecurityState().Sections |= 1u << 9;
+    TapControl(f, *f.OptocoreDetailsButton);
+    EXPECT_EQ(ConformOptocoreForm(), nullptr);
+    EXPECT_EQ(f.OptocoreDetailsButton->Value(), 0);
+    ControllerSettings().ConsoleLockState = 0;
+    paneltest::TakePopups();
+
+    f.ConformOptocoreActive = ConformState().ConformOptocoreActive = true;
+    f.ConformRemapAllActive = ConformState().ConformRemapAllActive = true;
+    AudioIOFormCalls().ShowOptocoreDetails();
+    details = ConformOptocoreForm();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(f.OptocoreDetailsButton->Value(), 1);
+    EXPECT_FALSE(f.ConformOptocoreActive || ConformState().ConformOptocoreActive);
+    EXPECT_FALSE(f.ConformRemapAllActive || ConformState().ConformRemapAllActive);
+    // Its own close key.
+    TapControl(*details, *details->DetailsCloseButton);
+    Flush();
+    EXPECT_EQ(ConformOptocoreForm(), nullptr);
+    EXPECT_EQ(f.OptocoreDetailsButton->Value(), 0);
+}
+
+// A card split switched by touch and confirmed shows on the card's eighth output strip, as on
+// the split button.
+TEST_F(AudioIOPanel, ASplitSwitchedByTouchLightsItsOutputStrip) {
+    tRackRec& R = Rack(kRack);
+    R.Card(1).CardType = 2;
+    R.Card(9).CardType = 1;
+    AddRack(2, 56);
+    TAudioIOForm& f = Open();
+    TapPort(f, kRack);
+    TSocketStrip& last = *f.OutputSocketForms[0][7];
+    ASSERT_TRUE(last.SplitShown);
+    EXPECT_FALSE(last.SplitLamp);
+    TapControl(f, *f.InputSocketForms[0][0]);
+    ASSERT_TRUE(f.SlotSplitButton->Visible());
+    ASSERT_TRUE(f.SlotSplitButton->Enabled());
+    TapControl(f, *f.SlotSplitButton);
+    ASSERT_NE(f.ConfirmForm, nullptr);
+    tConfirmForm& ask = *f.ConfirmForm;
+    TapControl(ask, *ask.YesButton);
+    Flush();
+    Settle();
+    EXPECT_NE(R.Card(1).Flags & sfSplit, 0);
+    EXPECT_EQ(f.SlotSplitButton->Value(), 1);
+    EXPECT_TRUE(last.SplitLamp);
+    EXPECT_EQ(last.Caption(), last.Channel->DataRec.Title.str() + "_-- SP");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/IOServices.h"
 #include "foundation/SocketMap.h"
+#include "io/AudioIOCommands.h"
 #include "io/IOOptocoreCalls.h"
 #include "io/forms/ConformOptocoreForm.h"
 #include "links/Optocore.h"
@@ -130,6 +131,28 @@ TEST_F(OptocoreDetails, TheActionsWaitWhileAnEngineHoldsTheLock) {
     EXPECT_FALSE(f.BroadcastAllOutputsButton->Enabled());
     EXPECT_FALSE(f.BroadcastMyOutputsButton->Enabled());
     IOOptocoreCalls().SetOptocoreLockWord(1, 0);
+}
+
+// The open details follow the Audio I/O commands that change the loops: an output card's owner
+// (21), an engine's lock (25) and a rack moved off the loop (3).
+TEST_F(OptocoreDetails, TheAudioIOCommandsRefreshTheOpenDetails) {
+    Put(3, 2, 128 + 4).Card(9) = {1, 0, 0, 0, 0, 255};
+    TConformOptocoreForm& f = ShowConformOptocoreForm();
+    ASSERT_EQ(f.RowTexts(1), Cells("1.05", 3, {"", "", "", "", "", "", "", "", "dac"}));
+
+    CommandList().Execute(AudioIOCommandSection, aioRackCardOutputEngineID, (3 + 78) << 8, 1, false);
+    EXPECT_EQ(Rack(3).Card(9).Owner, 1);
+    EXPECT_EQ(f.RowTexts(1), Cells("1.05", 3, {"", "", "", "", "", "", "", "", "2\xBB dac"}));
+
+    ASSERT_TRUE(f.ClearAllOutputsButton->Enabled());
+    CommandList().Execute(AudioIOCommandSection, aioLockOptocoreEngine, 2, 1, false);
+    EXPECT_FALSE(f.ClearAllOutputsButton->Enabled());
+    CommandList().Execute(AudioIOCommandSection, aioLockOptocoreEngine, 2, 0, false);
+    EXPECT_TRUE(f.ClearAllOutputsButton->Enabled());
+
+    CommandList().Execute(AudioIOCommandSection, aioChangeRackConnection, 3, 12, false);
+    EXPECT_EQ(Rack(3).PortCode, 12);
+    EXPECT_EQ(f.RowTexts(1), Row{});
 }
 
 } // namespace

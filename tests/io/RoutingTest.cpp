@@ -14,6 +14,7 @@
 #include "io/Routing.h"
 #include "tests/TestConsole.h"
 #include "tests/links/EngineLinkTestSupport.h"
+#include "tests/upward/FourierLinkCallsDouble.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "tests/io/RoutingTestSupport.h"
 
@@ -457,12 +458,6 @@ TEST_F(Routing, AnInsertRackPairOutputCopiesTheRackOrWarnsOfItsType) {
 }
 
 // The transform.engine link's first interface rack pairs sends and returns like a plug-in rack.
-struct tFourierLinkDouble : tFourierLinkCalls {
-    tUpwardOverride<tFourierLinkCalls> Registered{this};
-    int32_t First = -1;
-    int32_t FirstInterfaceRack() override { return First; }
-};
-
 TEST_F(Routing, OnlyTheFirstInterfaceRackOfAnActiveFourierLinkIsAFourierDevice) {
     EXPECT_FALSE(tRouting::IsFourierDevice(0, 0));   // no link in the wired program
     const struct {
@@ -472,7 +467,7 @@ TEST_F(Routing, OnlyTheFirstInterfaceRackOfAnActiveFourierLinkIsAFourierDevice) 
     } cases[] = {{10 * 256 + 6, 10, 6, true}, {10 * 256 + 6, 10, 7, false}, {10 * 256 + 6, 11, 6, false},
                  {-1, 0, 0, false}};
     for (const auto& c : cases) {
-        tFourierLinkDouble link;
+        testsupport::tFourierLinkCallsDouble link;
         link.First = c.First;
         EXPECT_EQ(tRouting::IsFourierDevice(c.Kind, c.Port), c.Is) << c.First << " " << int(c.Kind) << " " << int(c.Port);
     }

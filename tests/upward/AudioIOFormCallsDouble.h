@@ -40,6 +40,9 @@ struct tAudioIOFormCallsDouble : zx::tAudioIOFormCalls {
     void RefreshGroupButtons() override { Calls.push_back("group buttons"); }
     void RefreshRoutingForms() override { Calls.push_back("routing forms"); }
     void ShowOptocoreDetails() override { Calls.push_back("optocore details"); }
+    // Counted apart: the lists of calls the commands' tests expect leave it out.
+    int32_t DetailsRefreshes = 0;
+    void RefreshOptocoreDetails() override { ++DetailsRefreshes; }
     bool LineCheckEnabled() override { return LineCheckUsable; }
     bool LineCheckOn() override { return LineCheck; }
     void SetLineCheck(bool On) override {

@@ -1,0 +1,62 @@
+#pragma once
+// The setup panel of a buss channel: the buss's second ("merge") input with its level, on and
+// the socket switches of the socket it is routed from, and the signal identification buttons
+// that replace the buss's output with a tone or noise while held. Base of the setup panels of
+// particular busses (the matrix outputs').
+#include <cstdint>
+
+#include "channel_forms/forms/Channel.h"
+
+namespace zx {
+
+class tRotary32;
+
+class TBussChannelSetupForm : public TChannelForm {
+public:
+    explicit TBussChannelSetupForm(TComponent* AOwner);
+    ~TBussChannelSetupForm() override;
+
+    // The merge section (every binding is to the buss trim module; band 1 is the merge input).
+    tPXBevel32* MergeImage = nullptr;
+    tRotary32* MergeGain = nullptr;            // 1/11/1 "merge level"
+    tPXLabel32* MergeGainReadout = nullptr;    // 1/11/1
+    tPXButton32* MergeOnButton = nullptr;      // 14/11/0 "merge on"
+    tPXBevel32* MergeBevel = nullptr;
+    tPXButton32* LineMicButton2 = nullptr;     // 129/11/1
+    tPXButton32* PhantomButton2 = nullptr;     // 131/11/1
+    tPXButton32* SRCButton2 = nullptr;         // 132/11/1
+    tPXButton32* InputPadButton2 = nullptr;    // 137/11/1
+    tPXButton32* ListenSafeButton2 = nullptr;  // 128/11/1
+    tPXLabel32* AltInputRouteLabel = nullptr;  // 0/11/1 "merge input route"
+    // The ident section: both buttons share the ident controller (56/11/0: 0 off, 1 tone, 2 noise).
+    tPXBevel32* IdentBevel = nullptr;
+    tPXButton32* IdentButton = nullptr;
+    tPXButton32* NoiseButton = nullptr;
+    tPXBevel32* DelayImage = nullptr;
+    tPXBevel32* TubeBackImage = nullptr;
+    // Pop-up timer ticks left while an ident button is held.
+    int32_t IdentTimeCount = 0;
+
+    // The base's; with a channel, the merge route label and the ident caption follow it.
+    void SetChannel(tChannel* aChannel) override;
+
+    // The merge input route changed: its text (cut to 31 characters, "none" when empty) and the
+    // listen safe switch of the sockets that have one (socket ports 28 and up).
+    void AltInputRouteLabelValueChange(TObject* Sender);
+    // "tone" without a preferred ident, else the ident's name.
+    void LabelIdentButton();
+
+    // Press and hold: an ident starts only after the button was held for two timer ticks; a
+    // second button while one runs switches between tone and noise at once; the release of a
+    // lit button ends it.
+    void IdentButtonTouch(TObject* Sender);
+    void IdentButtonRelease(TObject* Sender);
+    void IdentButtonValueChange(TObject* Sender);
+    void IdentTimerEvent(TObject* Sender);
+    void ShowIdentMessage();
+
+private:
+    tController* IdentController() const;
+};
+
+} // namespace zx

@@ -1,0 +1,287 @@
+// The matrix output setup panel in a session loaded by the wired program (4 matrix inputs, 4
+// outputs), opened from the channel list's setup cell and driven by touches: "copy settings
+// from" and its list, the sends it sets on every matrix input, the console lock's refusals, the
+// list's size, and the buss panel's press-and-hold ident buttons.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/CommandManager.h"
+#include "foundation/ConsoleMap.h"
+#include "foundation/Controller.h"
+#include "foundation/Gangs.h"
+#include "foundation/Group.h"
+#include "io/forms/MatrixOutSetupForm.h"
+#include "platform/Timers.h"
+#include "surfaces/SurfaceCommands.h"
+#include "surfaces/forms/ChannelSelectForm.h"
+#include "tests/io/PanelTestSupport.h"
+#include "tests/session/MainUnitTestSupport.h"
+#include "ui/ButtonList.h"
+#include "ui/Scrollers32.h"
+#include "ui/TouchServices.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_MatrixOutSetupFormTest {
+
+namespace {
+
+using paneltest::Settle;
+using paneltest::Tap;
+using paneltest::TapAt;
+
+constexpr uint16_t kOut1 = ctMatrixOutputs * 256, kOut2 = kOut1 + 1;
+constexpr uint16_t kIn1 = ctMatrixInputs * 256, kIn2 = kIn1 + 1;
+// The send parameters: level, on, and the two delay controllers.
+constexpr uint8_t kLevel = 36, kOn = 37, kDelay7 = 7, kDelay8 = 8;
+
+class MatrixOutSetupFormTest : public mainunittest::MainFormFixture {
+protected:
+    void SetUp() override {
+        MainFormFixture::SetUp();
+        MakeForm().LoadSession(WriteSession("matrix.ses", 14));
+        ASSERT_NE(Console(), nullptr);
+        ASSERT_EQ(Console()->FindGroup(ctMatrixOutputs)->Count(), 4);
+    }
+    void TearDown() override {
+        if (ChannelSelectForm()) ChannelSelectForm()->Free();
+        ControllerSettings().ConsoleLockState = 0;
+        MainFormFixture::TearDown();
+    }
+    static tChannel& Ch(uint16_t ID) { return *Console()->FindChannelID(ID); }
+    static tController* SendOf(uint16_t Input, uint16_t Output, uint8_t Parameter) {
+        return Ch(Input).FindController(6, static_cast<uint8_t>(Output & 0xFF), Parameter);
+    }
+    static float Send(uint16_t Input, uint16_t Output, uint8_t Parameter) {
+        tController* c = SendOf(Input, Output, Parameter);
+        EXPECT_NE(c, nullptr) << Input << " " << Output << " " << int(Parameter);
+        return c ? c->OutputValue : -999;
+    }
+    static void Set(uint16_t Input, uint16_t Output, uint8_t Parameter, float Value) {
+        SendOf(Input, Output, Parameter)->SetOutputValue(true, true, Value);
+    }
+
+    // The channel list in edit mode with the matrix outputs unfolded; a touch on the output's
+    // setup cell.
+    TMatrixOutSetupForm& OpenFromChannelList(uint16_t Output) {
+        ChannelSelectExpandedKinds() = 1u << ctMatrixOutputs;
+        CommandList().Execute(ChannelSelectCommandSection, csChannelListPanel, 0, -1, false);
+        TChannelSelectForm* list = ChannelSelectForm();
+        EXPECT_NE(list, nullptr);
+        Tap(*list, *list->ChannelListEditButton);
+        int32_t row = -1;
+        for (int32_t r = 1; r < list->Grid->RowCount(); ++r)
+            if (tChannel* ch = list->RowChannel(r); ch && ch->DataRec.ID == Output) row = r;
+        EXPECT_GT(row, 0);
+        const TRect cell = list->Grid->CellRect(4, row);
+        TapAt(*list, list->Grid->Left() + list->Grid->BorderWidth() + (cell.Left + cell.Right) / 2,
+              list->Grid->Top() + list->Grid->BorderWidth() + (cell.Top + cell.Bottom) / 2);
+        auto* panel = dynamic_cast<TMatrixOutSetupForm*>(list->SetupForm());
+        EXPECT_NE(panel, nullptr);
+        return *panel;
+    }
+    static void TapOnPanel(TMatrixOutSetupForm& F, const TControl& C) {
+        TapAt(*ChannelSelectForm(), F.Left() + C.Left() + C.Width() / 2, F.Top() + C.Top() + C.Height() / 2);
+    }
+    static std::vector<std::string> Items(const TMatrixOutSetupForm& F) {
+        std::vector<std::string> v;
+        for (const auto& item : F.CopyButtonListFrame->SelectList) v.push_back(item.Text);
+        return v;
+    }
+    // A touch on the list's item with the text (within the first page).
+    static void TapItem(TMatrixOutSetupForm& F, const std::string& Text) {
+        TButtonListFrame& list = *F.CopyButtonListFrame;
+        ASSERT_TRUE(list.Visible());
+        for (int32_t r = 0; r < list.ButtonCount; ++r) {
+            const tPXButton32& b = *list.SelectButtons[static_cast<size_t>(r)];
+            if (!b.Visible() || b.Caption() != Text) continue;
+            TapAt(*ChannelSelectForm(), F.Left() + list.Left() + b.Left() + b.Width() / 2,
+                  F.Top() + list.Top() + b.Top() + b.Height() / 2);
+            return;
+        }
+        FAIL() << "no item " << Text;
+    }
+};
+
+TEST_F(MatrixOutSetupFormTest, CopySettingsFromTouchesSetTheSendsOfEveryMatrixInput) {
+    Ch(kOut2).DataRec.Title = "Delays";
+    Set(kIn1, kOut2, kLevel, -6);
+    Set(kIn1, kOut2, kOn, 1);
+    Set(kIn1, kOut2, kDelay8, 0.25f);
+    Set(kIn2, kOut2, kLevel, -20);
+    Set(kIn2, kOut2, kOn, 1);
+
+    TMatrixOutSetupForm& f = OpenFromChannelList(kOut1);
+    ASSERT_EQ(f.Channel, &Ch(kOut1));
+    EXPECT_FALSE(f.CopyButtonListFrame->Visible());
+    const std::string out3 = "3." + Ch(kOut1 + 2).DataRec.Title.str(), out4 = "4." + Ch(kOut1 + 3).DataRec.Title.str();
+    EXPECT_EQ(Items(f), (std::vector<std::string>{"off", "0dB", "2.Delays", out3, out4}));
+    EXPECT_EQ(f.CopyButtonListFrame->SelectIndex, -1);
+
+    TapOnPanel(f, *f.CopyLevelsButton);
+    EXPECT_TRUE(f.CopyButtonListFrame->Visible());
+    EXPECT_EQ(f.CopyLevelsButton->Value(), 1);   // "copy settings from"
+
+    TapItem(f, "2.Delays");
+    Settle();
+    for (uint8_t p : {kLevel, kOn, kDelay7, kDelay8}) {
+        EXPECT_EQ(Send(kIn1, kOut1, p), Send(kIn1, kOut2, p)) << int(p);
+        EXPECT_EQ(Send(kIn2, kOut1, p), Send(kIn2, kOut2, p)) << int(p);
+    }
+    EXPECT_EQ(Send(kIn1, kOut1, kLevel), -6);
+    EXPECT_FLOAT_EQ(Send(kIn1, kOut1, kDelay8), 0.25f);
+
+    TapItem(f, "0dB");
+    Settle();
+    for (uint16_t in : {kIn1, kIn2}) {
+        EXPECT_EQ(Send(in, kOut1, kLevel), 0);
+        EXPECT_EQ(Send(in, kOut1, kOn), 1);
+        EXPECT_EQ(Send(in, kOut1, kDelay7), 0);
+        EXPECT_EQ(Send(in, kOut1, kDelay8), 0);
+    }
+    // The other outputs' sends are the source, never the target.
+    EXPECT_EQ(Send(kIn1, kOut2, kLevel), -6);
+
+    TapItem(f, "off");
+    Settle();
+    EXPECT_EQ(Send(kIn2, kOut1, kLevel), -150);
+    EXPECT_EQ(Send(kIn2, kOut1, kOn), 0);
+
+    // A second touch on the button hides the list.
+    TapOnPanel(f, *f.CopyLevelsButton);
+    EXPECT_FALSE(f.CopyButtonListFrame->Visible());
+}
+
+// Under live security, an input whose matrix sends are secured keeps them; the others change.
+TEST_F(MatrixOutSetupFormTest, SendsTheConsoleLockProtectsAreSkipped) {
+    TMatrixOutSetupForm& f = OpenFromChannelList(kOut1);
+    Ch(kIn2).DataRec.SetSecureModule(6, true);
+    ControllerSettings().ConsoleLockState = LockLiveSecurity;
+    TapOnPanel(f, *f.CopyLevelsButton);
+    TapItem(f, "0dB");
+    Settle();
+    EXPECT_EQ(Send(kIn1, kOut1, kLevel), 0);
+    EXPECT_EQ(Send(kIn1, kOut1, kOn), 1);
+    EXPECT_EQ(Send(kIn2, kOut1, kLevel), -150);
+    EXPECT_EQ(Send(kIn2, kOut1, kOn), 0);
+    EXPECT_EQ(paneltest::TakePopups(true),
+              std::vector<std::string>{"Live Security|Return to Setup state to enable this operation"});
+}
+
+// The list's rows: the smaller of the room below its top (24 pixels a row) and the matrix outputs
+// + 1; frame and bevel 6 pixels more, the scroller 9 less, its page the rows.
+TEST_F(MatrixOutSetupFormTest, TheCopyListIsSizedByTheRoomAndTheMatrixOutputs) {
+    struct Case {
+        uint8_t Outputs;
+        int32_t Rows;
+        std::vector<std::string> FirstItems;
+    };
+    for (const Case& c : {Case{1, 2, {"off", "0dB"}}, Case{4, 5, {"off", "0dB", "2."}}, Case{16, 10, {"off", "0dB", "2."}}}) {
+        SCOPED_TRACE(int(c.Outputs));
+        tConsoleRec rec = RecFor(14, 0, 1);
+        rec.nMatrixOutputs = c.Outputs;
+        Form->LoadSession(WriteSession("rows" + std::to_string(c.Outputs) + ".ses", 14, rec));
+        auto* f = CreateForm<TMatrixOutSetupForm>(Form);
+        f->SetChannel(&Ch(kOut1));
+        const TButtonListFrame& list = *f->CopyButtonListFrame;
+        EXPECT_EQ(list.Height(), c.Rows * 24 + 6);
+        EXPECT_EQ(f->tCTBevel323->Height(), list.Height());
+        EXPECT_EQ(list.SelectScroller->Height(), list.Height() - 9);
+        EXPECT_EQ(list.SelectScroller->PageSize(), c.Rows);
+        EXPECT_EQ(f->TubeBackImage->Height(), f->DelayImage->Height());
+        const std::vector<std::string> items = Items(*f);
+        ASSERT_GE(items.size(), c.FirstItems.size());
+        EXPECT_EQ(items.size(), c.Outputs + 1u);
+        for (size_t i = 0; i < c.FirstItems.size(); ++i) EXPECT_EQ(items[i].substr(0, c.FirstItems[i].size()), c.FirstItems[i]);
+        // Without a channel the list is empty.
+        f->SetChannel(nullptr);
+        EXPECT_TRUE(f->CopyButtonListFrame->SelectList.empty());
+        f->Free();
+    }
+}
+
+// The ident buttons: a short press only warns; held for two timer ticks the tone starts; the noise
+// button then switches at once; touching the lit button ends the ident.
+TEST_F(MatrixOutSetupFormTest, IdentStartsOnlyWhenHeldAndSwitchesBetweenToneAndNoise) {
+    TMatrixOutSetupForm& f = OpenFromChannelList(kOut1);
+    tController* ident = f.IdentButton->TagController;
+    ASSERT_NE(ident, nullptr);
+    EXPECT_EQ(ident->ID.Parameter, 56);
+    EXPECT_EQ(f.NoiseButton->TagController, ident);
+    TControl& list = *ChannelSelectForm();
+    auto at = [&](const TControl& C) {
+        return TPoint{f.Left() + C.Left() + C.Width() / 2, f.Top() + C.Top() + C.Height() / 2};
+    };
+    const TPoint tone = at(*f.IdentButton), noise = at(*f.NoiseButton);
+
+    paneltest::TakePopups();
+    TapAt(list, tone.X, tone.Y);
+    Settle();
+    EXPECT_EQ(ident->OutputValue, 0);
+    EXPECT_EQ(f.IdentButton->Value(), 0);
+    EXPECT_EQ(paneltest::TakePopups(true),
+              std::vector<std::string>{"Buss Identification|To replace this output with signal identification "
+                                       "tones,\r\npress and hold the Ident button"});
+
+    SimulateTouch(list, TTouchAction::Down, tone.X, tone.Y);
+    f.PopupTimer->Fire();
+    Settle();
+    EXPECT_EQ(ident->OutputValue, 0);
+    f.PopupTimer->Fire();
+    Settle();
+    EXPECT_EQ(ident->OutputValue, 1);
+    SimulateTouch(list, TTouchAction::Up, tone.X, tone.Y);
+    EXPECT_TRUE(paneltest::TakePopups().empty());
+    EXPECT_EQ(f.IdentButton->Value(), 1);
+
+    TapAt(list, noise.X, noise.Y);
+    Settle();
+    EXPECT_EQ(ident->OutputValue, 2);
+    EXPECT_EQ(f.IdentButton->Value(), 0);
+    EXPECT_EQ(f.NoiseButton->Value(), 1);
+
+    TapAt(list, noise.X, noise.Y);
+    Settle();
+    EXPECT_EQ(ident->OutputValue, 0);
+    EXPECT_EQ(f.NoiseButton->Value(), 0);
+}
+
+// The merge input's route label names the route (or "none") as the route changes; the socket's
+// switches show as the socket offers them, the listen safe switch for sockets of ports 28 and up.
+TEST_F(MatrixOutSetupFormTest, TheMergeRouteLabelFollowsTheMergeInputRoute) {
+    TMatrixOutSetupForm& f = OpenFromChannelList(kOut1);
+    tController* route = f.AltInputRouteLabel->TagController;
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->ID.Module, 11);
+    EXPECT_EQ(route->ID.Band, 1);
+    EXPECT_EQ(f.AltInputRouteLabel->Caption(), "none");
+    EXPECT_FALSE(f.ListenSafeButton2->Visible());
+
+    // The first local input socket, input channel 1, nothing.
+    const uint16_t local = Console()->FindGroup(28)->Items(0)->DataRec.ID;
+    const struct {
+        int32_t Route;
+        const char* Caption;
+        bool ListenSafe, LineMic, Phantom, Pad;
+    } cases[] = {{int32_t(local) << 16, "0:Mic/Lin 1", true, false, true, false},
+                 {0x0100 << 16, "Ch 1", false, false, false, false},
+                 {0, "none", false, false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Caption);
+        route->SetFromSurfaceNow(false, BitsSingle(c.Route));
+        Settle();
+        EXPECT_EQ(f.AltInputRouteLabel->Caption(), c.Caption);
+        EXPECT_EQ(f.ListenSafeButton2->Visible(), c.ListenSafe);
+        // The socket's own switches, as the socket offers them (phantom, no line/mic switch).
+        EXPECT_EQ(f.LineMicButton2->Visible(), c.LineMic);
+        EXPECT_EQ(f.PhantomButton2->Visible(), c.Phantom);
+        EXPECT_EQ(f.InputPadButton2->Visible(), c.Pad);
+        EXPECT_FALSE(f.SRCButton2->Visible());
+    }
+}
+
+} // namespace
+
+} // namespace zx::test_MatrixOutSetupFormTest
