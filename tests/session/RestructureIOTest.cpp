@@ -281,11 +281,12 @@ TEST_F(RestructureIO, ThePluginRackAndTheTransformEngineHearOfTheNewSession) {
         int32_t CuesLeft;
     } cases[] = {
         {"nothing cleared", {}, true, true, {"show new session 0"}, 2},
+        // Auto update was on, but the old session's close has switched it off by now.
         {"snapshots",
          {csSnapshots},
          true,
          true,
-         {"plug-in rack snapshots deleted 2", "show new session 0", "show sync 1", "show resync 0"},
+         {"plug-in rack snapshots deleted 2", "show new session 0", "show sync 0", "show resync 0"},
          0},
         // A new plug-in rack session replaces its snapshots anyway.
         {"snapshots and the plug-in rack",
