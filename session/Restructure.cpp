@@ -497,7 +497,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     // Players name input channels and are recalled by snapshots: they go with either.
     if ((clear.test(csInputs) || clear.test(csSnapshots)) && RefListExists(tRefList::Players))
         PlayerCalls().DeleteAllPlayers(10, 0, 0, false);
-    RemoveClearedNodalProcessors(S);
+    const tNodalProcessorAllocation nodal = RemoveClearedNodalProcessors(S);
     kept.Take(S);
 
     // Cleared snapshots go with their pool and groups, before the capture: the captured
@@ -595,6 +595,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         captured->Recall();
         captured.reset();
     }
+    PutBackNodalProcessors(nodal);
     kept.PutBack(S);
     // Default options solo singly; after the recall, which would give the old mode back.
     if (DefaultAll || S.DefaultOptions)

@@ -1,6 +1,7 @@
 #include "session/RestructureLists.h"
 
 #include <cstdint>
+#include <set>
 
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
@@ -20,17 +21,23 @@ constexpr uint16_t SetChannelIDSubID = 202;
 
 } // namespace
 
-void RemoveClearedNodalProcessors(const tSessionStructure& S) {
+tNodalProcessorAllocation RemoveClearedNodalProcessors(const tSessionStructure& S) {
     const std::bitset<256>& clear = S.ClearSettings;
     if (clear.test(csNodal)) {
+        // Whatever type each processor's source is.
+        std::set<uint8_t> types;
         if (tNodalProcessors* pool = NodalProcessors())
-            for (tChannel* node : *pool)
-                if (node->DataRec.InputRoute != 0) DeAllocateProcessor(*node);
-        return;
+            for (const tChannel* node : *pool)
+                if (node->DataRec.InputRoute != 0) types.insert(static_cast<uint8_t>(uint32_t(node->DataRec.InputRoute) >> 24));
+        for (uint8_t t : types) RemoveAllProcessors(t);
+    } else {
+        if (clear.test(csInputs)) RemoveAllProcessors(ctInputs);
+        if (clear.test(csGroups)) RemoveAllProcessors(ctGroupOutputs);
     }
-    if (clear.test(csInputs)) RemoveAllProcessors(ctInputs);
-    if (clear.test(csGroups)) RemoveAllProcessors(ctGroupOutputs);
+    return GetAllocation();
 }
+
+void PutBackNodalProcessors(const tNodalProcessorAllocation& Kept) { RestoreAllocation(Kept); }
 
 void RenewDefaultAllLists() {
     CommandList().Execute(ChMacroEditorSection, SetChannelIDSubID, 0, -1, false);

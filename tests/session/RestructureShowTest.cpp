@@ -18,7 +18,9 @@
 #include "macros/ChMacroData.h"
 #include "macros/EncoderData.h"
 #include "macros/MacroData.h"
+#include "modules/SendModules.h"
 #include "modules/InputSocketModule.h"
+#include "modules/NodalProcessors.h"
 #include "modules/OutputSocketModule.h"
 #include "session/ConsoleSession.h"
 #include "surfaces/SpillSets.h"
@@ -430,6 +432,64 @@ TEST_F(RestructureShow, DefaultAllRenewsTheSoloMixMatrixAndTheChannelMacroEditor
         ASSERT_NE(SoloMixMatrix().GetMatrix(2), nullptr);
         EXPECT_EQ(SoloMixMatrix().GetMatrix(2)->Items(1)->Nodes[2], defaultAll ? defaultGain : 0.25f);
         EXPECT_EQ(channelIDs, defaultAll ? std::vector<int32_t>{-1} : std::vector<int32_t>{});
+    }
+}
+
+TEST_F(RestructureShow, NodalProcessorsOfClearedInputsAndGroupsGo) {
+    const struct {
+        const char* Name;
+        std::set<size_t> Cleared;
+        // The sources whose processors remain.
+        std::set<uint16_t> Remaining;
+    } cases[] = {
+        {"nothing cleared", {}, {0x100, 0x600}},
+        {"inputs cleared", {csInputs}, {0x600}},
+        {"groups cleared", {csGroups}, {0x100}},
+        // Both at once, by the nodal bit.
+        {"inputs and groups cleared", {csInputs, csGroups}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A model with nodal processing.
+        const std::string file = WriteShow({21, 0, false}, Folder + "/nodal.ses");
+        Session().ConsoleType = 21;
+        ASSERT_EQ(LoadConsoleSession(file), 0) << (Messages.empty() ? "" : Messages.front());
+        ASSERT_NE(NodalProcessors(), nullptr);
+        S.Open();
+        // Each processed source with its node, and the node its send names.
+        auto processed = [] {
+            std::map<uint16_t, std::string> sources;
+            for (const tChannel* node : *NodalProcessors())
+                if (node->DataRec.InputRoute != 0) {
+                    const auto source = static_cast<uint16_t>(uint32_t(node->DataRec.InputRoute) >> 16);
+                    const auto* send =
+                        dynamic_cast<tAuxSendModule*>(Console()->FindChannelID(source)->FindModule(mtAuxSend, 0));
+                    sources[source] = std::to_string(node->DataRec.ID) + " " + std::to_string(send->NodalProcessorID);
+                }
+            return sources;
+        };
+        // The group takes the first node, the input the second.
+        for (uint16_t source : {0x600, 0x100}) {
+            auto* send = dynamic_cast<tAuxSendModule*>(Console()->FindChannelID(source)->FindModule(mtAuxSend, 0));
+            ASSERT_NE(send, nullptr) << source;
+            AddProcessor(*send);
+        }
+        const std::map<uint16_t, std::string> before = processed();
+        ASSERT_EQ(before, (std::map<uint16_t, std::string>{{0x100, "5121 5121"}, {0x600, "5120 5120"}}));
+        for (size_t bit : c.Cleared) S.ClearSettings.set(bit);
+        ASSERT_TRUE(NewSession(S, false));
+        ASSERT_NE(NodalProcessors(), nullptr);
+        std::map<uint16_t, std::string> remaining;
+        for (uint16_t source : c.Remaining) remaining[source] = before.at(source);
+        EXPECT_EQ(processed(), remaining);
+        // A cleared source's send names no node.
+        for (uint16_t source : {0x100, 0x600})
+            if (!c.Remaining.contains(source)) {
+                EXPECT_EQ(dynamic_cast<tAuxSendModule*>(Console()->FindChannelID(source)->FindModule(mtAuxSend, 0))
+                              ->NodalProcessorID,
+                          0)
+                    << source;
+            }
     }
 }
 
