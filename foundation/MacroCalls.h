@@ -70,6 +70,11 @@ public:
         NoteUnregisteredCall("Macros.MacrosOfCommand");
         return std::vector<int32_t>(static_cast<size_t>(std::max(Count, 0)), -1);
     }
+    // The name of the macro at the list index; empty outside the list.
+    virtual std::string MacroName(int32_t /*Index*/) {
+        NoteUnregisteredCall("Macros.MacroName");
+        return {};
+    }
     // What triggers the macro of the list index ("M3-4 on", ...); empty for none.
     virtual std::string MacroAssignedString(int32_t /*Index*/) {
         NoteUnregisteredCall("Macros.MacroAssignedString");

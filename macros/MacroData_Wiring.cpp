@@ -114,6 +114,10 @@ public:
             }
         return out;
     }
+    std::string MacroName(int32_t Index) override {
+        const tMacroRec* m = MacrosList().Macro(Index);
+        return m ? m->Name.str() : std::string();
+    }
     std::string MacroAssignedString(int32_t Index) override {
         const tMacrosList& list = MacrosList();
         return list.GetAssignedString(list.Macro(Index));
