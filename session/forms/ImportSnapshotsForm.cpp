@@ -161,10 +161,10 @@ namespace {
 
 void ShowImportSnapshotsForm(int32_t Index, int32_t Value, bool ToNetwork) {
     TImportSnapshotsForm* list = MacroEditorImportList();
-    if (Value == -1) Value = list ? 0 : 1;
+    const int32_t wanted = Value == -1 ? (list ? 0 : 1) : Value;
     // The editor that opens its list places it and gives it its selection; the tree has no
     // open macro editor, so an opening does nothing here.
-    if (Value == 0 && list) list->Close();
+    if (wanted == 0 && list) list->Close();
     if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(ImportSnapshotsSection, ImportSnapshotFormSubID, Index, false, Value);
 }
 

@@ -140,7 +140,8 @@ TEST_F(MacroEditorSnapshotList, TheFormCommandClosesTheEditorsListAndIsPassedOn)
     Touch::Flush();
     EXPECT_EQ(MacroEditorImportList(), nullptr);
     EXPECT_EQ(Closed, 1);
-    EXPECT_EQ(Mirrored, (std::vector<std::string>{"1801/0 0 1", "1801/0 0 0"}));
+    // Passed on as it came: each console toggles its own list.
+    EXPECT_EQ(Mirrored, (std::vector<std::string>{"1801/0 0 1", "1801/0 0 -1"}));
     // With no list, closing again changes nothing.
     CommandList().Execute(ImportSnapshotsSection, ImportSnapshotFormSubID, 0, 0, false);
     EXPECT_EQ(Closed, 1);
