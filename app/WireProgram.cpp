@@ -65,6 +65,7 @@
 #include "session/forms/SessionNotesForm.h"
 #include "session/forms/PartialLoadForm.h"
 #include "session/forms/StructureForm.h"
+#include "session/forms/ImportSnapshotsForm.h"
 #include "session/forms/ChannelOrderForm.h"
 #include "session/forms/TemplatesForm.h"
 #include "settings/ConsoleSettings.h"
@@ -437,6 +438,7 @@ void WireProgram() {
     RegisterTimecodeTransportPanelCommand();
     RegisterSessionNotesPanelCommand();
     RegisterPartialLoadPanelCommand();
+    RegisterImportSnapshotsCommands();
     RegisterStructurePanelCommand();
     RegisterChannelOrderCommands();
     RegisterTemplatesPanelCommand();

@@ -101,6 +101,8 @@ public:
         NoteUnregisteredCall("IO.SoloMixSource");
         return nullptr;
     }
+    // The solo mix matrix freed and made anew at its defaults.
+    virtual void NewSoloMixMatrix() { NoteUnregisteredCall("IO.NewSoloMixMatrix"); }
 
     // ---- Input sockets ----
     // A socket control value to the I/O device on a port (port class 5, the KPX card slots,

@@ -47,6 +47,11 @@ public:
     virtual void RemapMacroTriggers(const std::function<uint16_t(uint16_t)>& /*NewID*/) {
         NoteUnregisteredCall("Macros.RemapMacroTriggers");
     }
+    // A restructure that clears them starts each list afresh: an empty macro list with its
+    // trigger index, the default encoder list, an empty channel-macro list with its index.
+    virtual void NewMacrosList() { NoteUnregisteredCall("Macros.NewMacrosList"); }
+    virtual void NewEncodersList() { NoteUnregisteredCall("Macros.NewEncodersList"); }
+    virtual void NewChMacrosList() { NoteUnregisteredCall("Macros.NewChMacrosList"); }
     // The LCD palette changed: every macro's colour becomes NewColour (its old colour).
     virtual void MapMacroColours(const std::function<uint32_t(uint32_t)>& /*NewColour*/) {
         NoteUnregisteredCall("Macros.MapMacroColours");
@@ -64,6 +69,11 @@ public:
                                                  int32_t Count) {
         NoteUnregisteredCall("Macros.MacrosOfCommand");
         return std::vector<int32_t>(static_cast<size_t>(std::max(Count, 0)), -1);
+    }
+    // The name of the macro at the list index; empty outside the list.
+    virtual std::string MacroName(int32_t /*Index*/) {
+        NoteUnregisteredCall("Macros.MacroName");
+        return {};
     }
     // What triggers the macro of the list index ("M3-4 on", ...); empty for none.
     virtual std::string MacroAssignedString(int32_t /*Index*/) {

@@ -61,6 +61,8 @@ public:
     // clears the active spill.
     virtual void SpillSet(int32_t /*Set*/) { NoteUnregisteredCall("Surfaces.SpillSet"); }
     virtual void ClearSpill() { NoteUnregisteredCall("Surfaces.ClearSpill"); }
+    // The 32 channel sets named "Set 1" .. "Set 32" again.
+    virtual void BuildControllerSetNames() { NoteUnregisteredCall("Surfaces.BuildControllerSetNames"); }
     virtual void AssignMasterSurfaceControls() { NoteUnregisteredCall("Surfaces.AssignMasterSurfaceControls"); }
     // Every unfolded view of the channel goes back to the current bank.
     virtual void FoldChannelViews(tChannel& /*Channel*/) { NoteUnregisteredCall("Surfaces.FoldChannelViews"); }

@@ -20,6 +20,8 @@ void tIOSubsystemCalls::ClearHDSDICardSettings(int32_t nRack, int32_t SlotIndex)
 
 tAudioSource* tIOSubsystemCalls::SoloMixSource(uint8_t StereoMode) { return SoloMixMatrix().GetMatrix(StereoMode); }
 
+void tIOSubsystemCalls::NewSoloMixMatrix() { ReplaceSoloMixMatrix(std::make_unique<tSoloMixMatrix>()); }
+
 void tIOSubsystemCalls::ClearCopyAudioPresets() { CopyAudioPresetsList().Clear(); }
 
 void tIOSubsystemCalls::CopyAudioAddSockets(uint8_t Port) {

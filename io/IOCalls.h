@@ -7,6 +7,7 @@ namespace zx {
 class tIOSubsystemCalls : public tIOCalls {
 public:
     tAudioSource* SoloMixSource(uint8_t StereoMode) override;
+    void NewSoloMixMatrix() override;
     // The console's socket groups and loads keep the copy-audio presets in step.
     void ClearCopyAudioPresets() override;
     void CopyAudioAddSockets(uint8_t Port) override;

@@ -81,6 +81,19 @@ public:
         RebuildChMacroChannelsIndex();
     }
 
+    void NewMacrosList() override {
+        // The prev/next slots and the trigger index named the old list's macros.
+        MacroData().PrevNextMacros = {};
+        ReplaceMacrosList(nullptr);
+        CreateMacroTriggerIndex();
+        if (!MacroListChanged().Empty()) MacroListChanged().Announce(tMacroListChange{-1, true});
+    }
+    void NewEncodersList() override { ReplaceEncodersList(nullptr); }
+    void NewChMacrosList() override {
+        ReplaceChMacrosList(nullptr);
+        CreateChMacroChannelsIndex();
+    }
+
     void MapMacroColours(const std::function<uint32_t(uint32_t)>& NewColour) override {
         for (tMacroRec* m : MacrosList()) m->Colour = NewColour(m->Colour);
     }
@@ -100,6 +113,10 @@ public:
                     out[static_cast<size_t>(c->Index() - 1)] = m;
             }
         return out;
+    }
+    std::string MacroName(int32_t Index) override {
+        const tMacroRec* m = MacrosList().Macro(Index);
+        return m ? m->Name.str() : std::string();
     }
     std::string MacroAssignedString(int32_t Index) override {
         const tMacrosList& list = MacrosList();

@@ -1,6 +1,7 @@
 #include "modules/NodalProcessors.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "foundation/Channel.h"
 #include "foundation/ChannelQueries.h"
@@ -100,6 +101,34 @@ tAuxSendModule* CommandAuxSend(int32_t anIndex, int32_t aValue, tChannel** AuxOu
     *AuxOut = aux;
     *SourceOut = source;
     return AuxSendOf(source, static_cast<uint8_t>(anIndex + 1));
+}
+
+// Binds node i to the aux send of entry i wherever Bindable allows it; a node that cannot be
+// had is logged and the user told once.
+void BindAllocation(tNodalProcessors& Pool, const tNodalProcessorAllocation& AllocationMap,
+                    const std::function<bool(int32_t)>& Bindable, const char* Caller) {
+    bool failed = false;
+    for (size_t i = 0; i < AllocationMap.size(); ++i) {
+        const int32_t index = static_cast<int32_t>(i);
+        while (Pool.Count() <= index) AppendNode(Pool, Pool.Count(), 1);
+        tChannel* node = NodeAt(Pool, index);
+        const int32_t stored = AllocationMap[i];
+        if (!node || stored == 0 || stored == node->DataRec.InputRoute || !Bindable(stored)) continue;
+        tAuxSendModule* aux = AuxSendOfRoute(stored);
+        if (!aux || !aux->NodalInsertControl) continue;
+        const uint16_t nodeID = static_cast<uint16_t>(FirstNodalProcessorID + index);
+        // A node still bound to a send the caller leaves alone is not taken from it.
+        if (node->DataRec.InputRoute != 0 || !AllocateProcessor(*node, *aux)) {
+            if (aux->NodalProcessorID == 0 || aux->NodalProcessorID == nodeID) aux->SetNodalProcessor(0);
+            WriteLogLine("Nodal processor " + std::to_string(nodeID) + " not recalled for channel " +
+                             std::to_string(RouteSource(stored)) + " aux " + std::to_string(RouteAuxBand(stored)),
+                         "NodalProcessors", "tNodalProcessors", Caller);
+            failed = true;
+            continue;
+        }
+        aux->SetNodalProcessor(nodeID);
+    }
+    if (failed) FormCalls().ShowInformation(NoNodalProcessing, 0);
 }
 
 } // namespace
@@ -244,29 +273,12 @@ void SetAllocation(const tNodalProcessorAllocation& AllocationMap, const tChanne
             aux->SetNodalProcessor(0);
     }
 
-    // Bind: nodes the map gives to an aux send.
-    bool failed = false;
-    for (size_t i = 0; i < AllocationMap.size(); ++i) {
-        const int32_t index = static_cast<int32_t>(i);
-        while (pool->Count() <= index) AppendNode(*pool, pool->Count(), 1);
-        tChannel* node = NodeAt(*pool, index);
-        const int32_t stored = AllocationMap[i];
-        if (!node || stored == 0 || stored == node->DataRec.InputRoute || !changeable(stored)) continue;
-        tAuxSendModule* aux = AuxSendOfRoute(stored);
-        if (!aux || !aux->NodalInsertControl) continue;
-        const uint16_t nodeID = static_cast<uint16_t>(FirstNodalProcessorID + index);
-        // A node still bound to a send the recall leaves alone is not taken from it.
-        if (node->DataRec.InputRoute != 0 || !AllocateProcessor(*node, *aux)) {
-            if (aux->NodalProcessorID == 0 || aux->NodalProcessorID == nodeID) aux->SetNodalProcessor(0);
-            WriteLogLine("Nodal processor " + std::to_string(nodeID) + " not recalled for channel " +
-                             std::to_string(RouteSource(stored)) + " aux " + std::to_string(RouteAuxBand(stored)),
-                         "NodalProcessors", "tNodalProcessors", "SetAllocation");
-            failed = true;
-            continue;
-        }
-        aux->SetNodalProcessor(nodeID);
-    }
-    if (failed) FormCalls().ShowInformation(NoNodalProcessing, 0);
+    BindAllocation(*pool, AllocationMap, changeable, "SetAllocation");
+}
+
+void RestoreAllocation(const tNodalProcessorAllocation& AllocationMap) {
+    if (tNodalProcessors* pool = NodalProcessors())
+        BindAllocation(*pool, AllocationMap, [](int32_t) { return true; }, "RestoreAllocation");
 }
 
 void UpdateNameFromChannel(tChannel& aChannel) {
@@ -292,8 +304,12 @@ void RemoveAllProcessors(uint8_t aChannelType) {
     tNodalProcessors* pool = NodalProcessors();
     if (!pool) return;
     for (tChannel* node : *pool)
-        if (node->DataRec.InputRoute != 0 && (static_cast<uint32_t>(node->DataRec.InputRoute) >> 24) == aChannelType)
+        if (node->DataRec.InputRoute != 0 && (static_cast<uint32_t>(node->DataRec.InputRoute) >> 24) == aChannelType) {
+            // The send no longer names the node it lost.
+            if (tAuxSendModule* aux = AuxSendOfRoute(node->DataRec.InputRoute); aux && aux->NodalProcessorID == node->DataRec.ID)
+                aux->SetNodalProcessor(0);
             DeAllocateProcessor(*node);
+        }
 }
 
 // ==== Commands ====

@@ -49,6 +49,9 @@ tChannel* FindProcessor(uint16_t aNodalID);
 tNodalProcessorAllocation GetAllocation();
 // The snapshot recall of the whole binding map.
 void SetAllocation(const tNodalProcessorAllocation& AllocationMap, const tChannelAuxSendScope& ChannelAuxSendScope);
+// Binds node i to the aux send of entry i wherever that send still exists, whatever the recall
+// scopes and safes say (the restructure's own allocation carried across the rebuild).
+void RestoreAllocation(const tNodalProcessorAllocation& AllocationMap);
 
 std::string GetProcessorName(const tAuxSendModule& anAuxSendModule);
 void UpdateNameFromChannel(tChannel& aChannel);

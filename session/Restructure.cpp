@@ -35,6 +35,7 @@
 #include "session/Filing.h"
 #include "session/PlayerCalls.h"
 #include "session/RestructureIO.h"
+#include "session/RestructureLists.h"
 #include "session/SessionExternalCalls.h"
 #include "session/SessionFormCalls.h"
 #include "session/SessionLoad.h"
@@ -501,6 +502,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     // Players name input channels and are recalled by snapshots: they go with either.
     if ((clear.test(csInputs) || clear.test(csSnapshots)) && RefListExists(tRefList::Players))
         PlayerCalls().DeleteAllPlayers(10, 0, 0, false);
+    const tNodalProcessorAllocation nodal = RemoveClearedNodalProcessors(S);
     kept.Take(S);
 
     // Cleared snapshots go with their pool and groups, before the capture: the captured
@@ -546,6 +548,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         // No gang and no gang module set survives.
         ModuleGangs().FreeModuleGangs();
         ModuleGangs().CreateModuleGangs();
+        RenewDefaultAllLists();
     } else {
         options = S.NewConsoleOptionsRec;
         if (S.DefaultOptions) {
@@ -558,6 +561,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
                                                    S.Multis.IDs, S.Inputs.StereoModes, S.Auxes.StereoModes,
                                                    S.Groups.StereoModes, S.Multis.StereoModes);
     kept.PutBackSlots(S);
+    NewClearedMacroLists(S);
     // The new session is named by the editor and saved into the old one's folder.
     Session().SessionTitle = S.Title.substr(0, 255);
     Session().SessionFileName = ExtractFilePath(Session().SessionFileName);
@@ -603,6 +607,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
         captured.reset();
         WidenIORecall(S);
     }
+    PutBackNodalProcessors(nodal);
     kept.PutBack(S);
     // Default options solo singly; after the recall, which would give the old mode back.
     if (DefaultAll || S.DefaultOptions)
@@ -614,6 +619,7 @@ bool NewSession(tSessionStructure& S, bool DefaultAll) {
     if (!clear.test(csInputs)) CloseUpMultis();
     AutoRoute(S);
     if (clear.test(csChannelSets)) ClearChannelSets();
+    RebuildClearedSetNames(S);
     for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs}) Console()->ResetDefaultNames(t);
     if (!clear.test(csAutomation)) {
         EventsList().Delete_Unnumbered_Events();

@@ -54,6 +54,12 @@ void RenameSetCommand(int32_t Index, const std::string& Text, bool ToNetwork) {
     if (ToNetwork) LinkCalls().NetBroadcastCommandText(ChannelSetCommandSection, RenameSetSubID, Index, set.Name.str());
 }
 
+void BuildControllerSetNames() {
+    std::array<tSpillSetRec, SpillSetCount>& sets = ChannelSetTable().Sets;
+    for (size_t i = 0; i < sets.size(); ++i) sets[i].Name = "Set " + std::to_string(i + 1);
+    if (!ChannelSetsChanged().Empty()) ChannelSetsChanged().Announce();
+}
+
 void SpillSetCommand(int32_t Index, int32_t Value, bool ToNetwork) {
     if (Value != 0 && (Index < 0 || Index > SpillSetsInUse)) return;
     if (Index == 0) Value = 0;

@@ -51,6 +51,8 @@ tListenerList<>& ChannelSetsChanged();
 tListenerList<int32_t>& SetSpillChanged();
 // 1910/200 and 1910/220; the panel's 1720/0 belongs to the spill sets form.
 void RegisterSpillSetCommands();
+// Names the 32 sets "Set 1" .. "Set 32" (colours kept) and announces it on ChannelSetsChanged.
+void BuildControllerSetNames();
 // Copies the channel's set membership into its two channel-set controllers (band 0 bits
 // 0..23, band 1 bits 24..31, as raw bit patterns).
 void SendChannelSetsToControllers(tChannel& Channel);

@@ -1,9 +1,14 @@
 #include "session/forms/ImportSnapshotsForm.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
+#include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/LinkCalls.h"
+#include "foundation/MacroCalls.h"
+#include "platform/UnitState.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/Setlists.h"
 #include "ui/FormControls.h"
@@ -14,9 +19,6 @@ namespace {
 
 // The one action mode of the form: rows are chosen, the base's selection panel stays hidden.
 constexpr int32_t ChoosingAction = 1;
-// The mirrored consoles' selection commands: 200 exclude, 201 include.
-constexpr uint16_t ImportSnapshotsSection = 1801;
-constexpr uint16_t SelectionExclude = 200;
 constexpr int32_t NumWidth = 46;
 constexpr int32_t NameWidth = 183;
 constexpr int32_t GridRows = 12;
@@ -29,17 +31,23 @@ const tListItem* ItemOf(const tConsoleSnapshot* S) { return reinterpret_cast<con
 } // namespace
 
 TImportSnapshotsForm::TImportSnapshotsForm(TComponent* AOwner, tSnapshotList* ASnapshots,
-                                           std::vector<const tConsoleSnapshot*>* ASelection)
-    : TListForm(AOwner) {
+                                           std::vector<const tConsoleSnapshot*>* ASelection, bool OnMacroEditor)
+    : TListForm(AOwner), FOnMacroEditor(OnMacroEditor) {
     SetName("ImportSnapshotsForm");
     SetFormStyle(fsStayOnTop);
-    Grid->SetColCount(2);
+    // On the macro editor the name column gives half its width to the macro column.
+    const int32_t nameWidth = OnMacroEditor ? NameWidth / 2 : NameWidth;
+    Grid->SetColCount(OnMacroEditor ? 3 : 2);
     Grid->SetColWidths(0, NumWidth);
-    Grid->SetColWidths(1, NameWidth);
+    Grid->SetColWidths(1, nameWidth);
     Grid->SetCells(0, 0, "num");
     Grid->SetCells(1, 0, "name");
+    if (OnMacroEditor) {
+        Grid->SetColWidths(2, nameWidth);
+        Grid->SetCells(2, 0, "macro");
+    }
     const int32_t gridHeight = 16 + 22 * GridRows + 2 + 6;
-    const int32_t gridWidth = NumWidth + NameWidth + 2;
+    const int32_t gridWidth = NumWidth + nameWidth * (OnMacroEditor ? 2 : 1) + 2;
     SetBounds(Left(), Top(), 2 + gridWidth + Scroller->Width() + 4, 34 + gridHeight + ButtonHeight + 12);
     Grid->SetBounds(2, 34, gridWidth, gridHeight);
     Scroller->SetBounds(Grid->Left() + Grid->Width(), Grid->Top(), Scroller->Width(), gridHeight);
@@ -68,6 +76,7 @@ TImportSnapshotsForm::TImportSnapshotsForm(TComponent* AOwner, tSnapshotList* AS
 }
 
 TImportSnapshotsForm::~TImportSnapshotsForm() {
+    if (MacroEditorImportList() == this) MacroEditorImportList() = nullptr;
     // Freed without closing (with its owner): the caller forgets it all the same.
     if (std::function<void()> closed = std::move(OnListClosed)) closed();
 }
@@ -106,13 +115,14 @@ void TImportSnapshotsForm::FillRow(int32_t ARow) {
     const tConsoleSnapshot& s = *FSnapshots->Items(index);
     Grid->SetCells(0, ARow, (s.GroupNumber != 0 ? "+" : "") + SnapshotNumberToStr(s.Number));
     Grid->SetCells(1, ARow, s.Name.str());
+    if (FOnMacroEditor) Grid->SetCells(2, ARow, s.MacroIndex >= 0 ? MacroCalls().MacroName(s.MacroIndex) : std::string());
 }
 
 void TImportSnapshotsForm::SetSelectList(int32_t FirstIndex, int32_t LastIndex, bool ToNetwork, bool Include) {
     TListForm::SetSelectList(FirstIndex, LastIndex, ToNetwork, Include);
     if (!SelectList) return;
     if (ToNetwork)
-        LinkCalls().NetBroadcastMirrorCommand(ImportSnapshotsSection, uint16_t(SelectionExclude + (Include ? 1 : 0)),
+        LinkCalls().NetBroadcastMirrorCommand(ImportSnapshotsSection, Include ? SelectionIncludeSubID : SelectionExcludeSubID,
                                               FirstIndex, false, LastIndex);
     // The caller's selection in list order.
     if (FSelection) {
@@ -136,6 +146,50 @@ void TImportSnapshotsForm::FormClose(TObject* Sender, TCloseAction& CloseAction)
     TListForm::FormClose(Sender, CloseAction);
     if (std::function<void()> closed = std::move(OnListClosed)) closed();
     OnSelectionChanged = nullptr;
+    if (MacroEditorImportList() == this) MacroEditorImportList() = nullptr;
+}
+
+TImportSnapshotsForm*& MacroEditorImportList() {
+    static TImportSnapshotsForm* list = nullptr;
+    return list;
+}
+
+namespace {
+[[maybe_unused]] const bool ResetRegistered =
+    RegisterUnitReset("ImportSnapshotsForm", [] { MacroEditorImportList() = nullptr; });
+} // namespace
+
+void ShowImportSnapshotsForm(int32_t Index, int32_t Value, bool ToNetwork) {
+    TImportSnapshotsForm* list = MacroEditorImportList();
+    const int32_t wanted = Value == -1 ? (list ? 0 : 1) : Value;
+    // The editor that opens its list places it and gives it its selection; the tree has no
+    // open macro editor, so an opening does nothing here.
+    if (wanted == 0 && list) list->Close();
+    if (ToNetwork) LinkCalls().NetBroadcastMirrorCommand(ImportSnapshotsSection, ImportSnapshotFormSubID, Index, false, Value);
+}
+
+void ImportSnapshotsSelectionCommand(uint16_t SubID, int32_t Index, int32_t Value) {
+    if (TImportSnapshotsForm* list = MacroEditorImportList(); list && list->OnMacroEditor())
+        list->SetSelectList(Index, Value, false, SubID == SelectionIncludeSubID);
+}
+
+void RegisterImportSnapshotsCommands() {
+    tCommandList& commands = CommandList();
+    if (!commands.Find(ImportSnapshotsSection, ImportSnapshotFormSubID))
+        commands.CreateHiddenItem(ImportSnapshotsSection, ImportSnapshotFormSubID, "Import Snapshot Form",
+                                  ImportSnapshotsSection,
+                                  [](tCommandList*, uint16_t, int32_t Index, int32_t Value, bool ToNetwork) {
+                                      ShowImportSnapshotsForm(Index, Value, ToNetwork);
+                                  },
+                                  0, 1);
+    for (const auto& [sub, name] : {std::pair{SelectionExcludeSubID, "Edit Selection Exclude"},
+                                    std::pair{SelectionIncludeSubID, "Edit Selection Include"}})
+        if (!commands.Find(ImportSnapshotsSection, sub))
+            commands.CreateHiddenItem(ImportSnapshotsSection, sub, name, 0,
+                                      [](tCommandList*, uint16_t SubID, int32_t Index, int32_t Value, bool) {
+                                          ImportSnapshotsSelectionCommand(SubID, Index, Value);
+                                      },
+                                      0, 0);
 }
 
 } // namespace zx

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <initializer_list>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
@@ -15,14 +19,18 @@
 #include "session/SessionNetCalls.h"
 #include "session/forms/ImportSnapshotsForm.h"
 #include "session/forms/LoadSessionForm.h"
+#include "session/forms/TouchTurnLabels.h"
 #include "snapshots/SnapshotData.h"
 #include "ui/FormControls.h"
+#include "ui/TouchTurnerCalls.h"
 
 namespace zx {
 
 namespace {
 
 constexpr uint16_t ReplaceSnapshotsElement = 210;
+// The touch-turn display's first line over a range label.
+constexpr const char* PartialLoadTouchTurnTitle = "PARTIAL LOAD";
 constexpr uint16_t AddSnapshotsElement = 211;
 constexpr uint16_t MacrosElement = 248;
 constexpr int32_t FormWidth = 420;
@@ -98,14 +106,26 @@ void TPartialLoadForm::MakeRange(tRangeRow& Row, const std::string& Name, const 
     Row.Elements = std::move(Elements);
     Row.Button->OnChange = [this, &Row](TObject*) { ChannelButtonChange(Row); };
     int32_t left = 200;
-    for (auto [label, end] : {std::pair{&Row.FromLabel, "From"}, std::pair{&Row.ToLabel, "To"}}) {
+    for (auto [label, area, end] : {std::tuple{&Row.FromLabel, &Row.FromIndicator, "From"},
+                                    std::tuple{&Row.ToLabel, &Row.ToIndicator, "To"}}) {
+        *area = MakeControl<tIndicator32>(this, Name + end + "Indicator", "", left - 3, Top - 1, 66, 28);
         *label = MakeControl<tPXLabel32>(this, Name + end + "Label", "0", left, Top + 2, 60, 22);
-        (*label)->SetEditable(true);
         (*label)->SetNumeric(true);
         (*label)->SetAlignment(taCenter);
         (*label)->Hint = Hint + (label == &Row.FromLabel ? "_FROM" : "_TO");
         tPXLabel32* l = *label;
+        tIndicator32* a = *area;
         l->OnChange = [this, &Row, l](TObject*) { ProcessNumberChange(Row, *l); };
+        l->OnValueChange = [this, &Row, l](TObject*) {
+            // The encoder turned it: the caption follows, then the number is taken as typed.
+            if (FWritingRange) return;
+            l->SetCaption(std::to_string(l->Value()));
+            ProcessNumberChange(Row, *l);
+        };
+        l->OnRelease = [this, l, a](TObject*) { ProcessNumberTouch(*l, *a); };
+        a->OnTouch = [this, l, a](TObject*) { ProcessNumberTouch(*l, *a); };
+        for (TControl* t : {static_cast<TControl*>(l), static_cast<TControl*>(a)})
+            t->OnMouseMove = [this, l, a](TObject*, TShiftState, int32_t, int32_t) { RangeMouseMove(*l, *a); };
         left += 80;
     }
 }
@@ -128,7 +148,8 @@ TPartialLoadForm::TPartialLoadForm(TComponent* AOwner) : TTouchForm(AOwner) {
     MakeRange(MatrixOutputs, "MatrixOutputs", "matrix outputs", 120, "MATRIX_OUTPUTS", ctMatrixOutputs, {192});
     MakeRange(GraphicEQs, "GraphicEQs", "graphic eqs", 150, "GRAPHIC EQS_", ctGraphicEQs, {193});
     MakeRange(AudioIO, "AudioIO", "audio i/o devices", 180, "AUDIO I/O_DEVICES", 25, {246});
-    for (tPXLabel32* c : {static_cast<tPXLabel32*>(AudioIO.Button), AudioIO.FromLabel, AudioIO.ToLabel})
+    for (TControl* c : std::initializer_list<TControl*>{AudioIO.Button, AudioIO.FromLabel, AudioIO.ToLabel,
+                                                         AudioIO.FromIndicator, AudioIO.ToIndicator})
         c->SetVisible(false);
 
     MakeControl<tPXLabel32>(this, "SelectLabel", "select to load...", 8, 214, 150, 20)->Font().SetColor(clSilver);
@@ -265,7 +286,9 @@ void TPartialLoadForm::SetLabelValue(tRangeRow& Row, tPXLabel32& Label, int32_t 
 
 void TPartialLoadForm::ProcessNumberChange(tRangeRow& Row, tPXLabel32& Label) {
     const int32_t value = std::clamp(ParsedNumber(Label.Caption(), Label.Value()), Row.Minimum, Row.Maximum);
+    const bool writing = std::exchange(FWritingRange, true);
     Label.SetValue(value);
+    FWritingRange = writing;
     Label.SetCaption(std::to_string(value));
     tPartialLoadRange& r = PartialLoadChoice().Range(Row.Entry);
     if (&Label == Row.FromLabel) {
@@ -275,6 +298,21 @@ void TPartialLoadForm::ProcessNumberChange(tRangeRow& Row, tPXLabel32& Label) {
         r.Last = static_cast<uint16_t>(value);
         if (r.Last < r.First) SetLabelValue(Row, *Row.FromLabel, r.Last);
     }
+}
+
+void TPartialLoadForm::ProcessNumberTouch(tPXLabel32& Label, tIndicator32& Indicator) {
+    if (!Label.Enabled()) return;
+    if (HasTouchTurn(Label)) {
+        // Touched again: the number may be typed.
+        Label.SetEditable(true);
+        return;
+    }
+    AssignTouchTurn(Label, Indicator, PartialLoadTouchTurnTitle);
+}
+
+void TPartialLoadForm::RangeMouseMove(tPXLabel32& Label, tIndicator32& Indicator) {
+    if (!Label.Enabled() || HasTouchTurn(Label)) return;
+    AssignTouchTurn(Label, Indicator, PartialLoadTouchTurnTitle);
 }
 
 void TPartialLoadForm::ChannelButtonChange(tRangeRow& Row) {
@@ -424,6 +462,7 @@ void TPartialLoadForm::RevertButtonChange(TObject*) {
 }
 
 void TPartialLoadForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    TouchTurnerCalls().TouchTurnerRelease(this);
     ClearSnapshots(true);
     TTouchForm::FormClose(Sender, Action);
     if (OpenForm() == this) OpenForm() = nullptr;

@@ -34,6 +34,9 @@ public:
         tPXButton32* Button = nullptr;
         tPXLabel32* FromLabel = nullptr;
         tPXLabel32* ToLabel = nullptr;
+        // The touch areas under the labels.
+        tIndicator32* FromIndicator = nullptr;
+        tIndicator32* ToIndicator = nullptr;
         uint8_t Entry = 0;                 // the channel type of its range
         std::vector<uint16_t> Elements;    // put in and taken out by the button
         int32_t Minimum = 0, Maximum = 0;  // of both labels
@@ -76,6 +79,11 @@ public:
     // The change handler of a range label: the caption as a number, held to the label's range,
     // stored as First or Last; First is kept not above Last.
     void ProcessNumberChange(tRangeRow& Row, tPXLabel32& Label);
+    // A range label or its touch area touched: the label takes the touch-turn encoder, or, when
+    // it has it already, may be typed into.
+    void ProcessNumberTouch(tPXLabel32& Label, tIndicator32& Indicator);
+    // The pointer over a range label or its touch area hands it the encoder.
+    void RangeMouseMove(tPXLabel32& Label, tIndicator32& Indicator);
 
     // ---- The snapshots to add ----
     // Reads the file's snapshots and shows them in the import list; a file that cannot be
@@ -100,6 +108,8 @@ public:
     void FormClose(TObject* Sender, TCloseAction& Action) override;
 
 private:
+    // Set while a range label's value is written, so that the write is not taken as a turn.
+    bool FWritingRange = false;
     tPXButton32* MakeButton(const std::string& Name, const std::string& Caption, int32_t Left, int32_t Top);
     void MakeRange(tRangeRow& Row, const std::string& Name, const std::string& Caption, int32_t Top,
                    const std::string& Hint, uint8_t Entry, std::vector<uint16_t> Elements);

@@ -22,6 +22,7 @@
 #include "session/forms/ChannelOrderForm.h"
 #include "session/forms/LoadSessionForm.h"
 #include "session/forms/MainUnit.h"
+#include "session/forms/TouchTurnLabels.h"
 #include "ui/ConfirmForms.h"
 #include "ui/FormControls.h"
 #include "ui/TouchTurnerCalls.h"
@@ -122,20 +123,6 @@ constexpr tRateButton RateButtons[] = {
     {"SR96BButton", "96kHz", 96000, 8, "96"},
     {"SR96CButton", "96kHz", 96000, 5, "128"},
 };
-
-// The hint split at "_" into up to three lines of at most 31 characters.
-std::array<std::string, 3> HintLines(const std::string& Hint) {
-    std::array<std::string, 3> lines;
-    size_t line = 0;
-    for (char c : Hint) {
-        if (c == '_') {
-            if (++line >= lines.size()) break;
-            continue;
-        }
-        if (lines[line].size() < 31) lines[line].push_back(c);
-    }
-    return lines;
-}
 
 std::string Cut(std::string s, size_t n) {
     if (s.size() > n) s.resize(n);
@@ -546,26 +533,22 @@ void TStructureForm::CountTouch(size_t Index) {
     const tCount& c = Counts[Index];
     if (!c.Label->Enabled()) return;
     if (ChannelOrderForm()) ChannelOrderPanelCommand(0);
-    if (TouchTurnerCalls().TouchTurnerControl() == c.Label) {
+    if (HasTouchTurn(*c.Label)) {
         // Touched again: the count may be typed.
         if (LiveSecurityAllows(StructureSecuritySection)) c.Label->SetEditable(true);
         return;
     }
-    TouchTurnerCalls().TouchTurnerAssign(c.Label, c.Indicator);
-    const std::array<std::string, 3> lines = HintLines(c.Hint);
-    TouchTurnerCalls().TouchTurnerSetLCD("STRUCTURE", lines[0], lines[1], lines[2]);
+    AssignTouchTurn(*c.Label, *c.Indicator, "STRUCTURE");
 }
 
 void TStructureForm::CountMouseMove(size_t Index) {
     if (Index >= Counts.size()) return;
     const tCount& c = Counts[Index];
-    if (!c.Label->Enabled() || TouchTurnerCalls().TouchTurnerControl() == c.Label) return;
+    if (!c.Label->Enabled() || HasTouchTurn(*c.Label)) return;
     if (c.Kind == tStructureCount::Auxes && c.Width >= 3) return;
     const bool surroundGroup = c.Kind == tStructureCount::Groups && c.Width == 6;
     if (ChannelOrderForm() && !surroundGroup) return;
-    TouchTurnerCalls().TouchTurnerAssign(c.Label, c.Indicator);
-    const std::array<std::string, 3> lines = HintLines(c.Hint);
-    TouchTurnerCalls().TouchTurnerSetLCD("STRUCTURE", lines[0], lines[1], lines[2]);
+    AssignTouchTurn(*c.Label, *c.Indicator, "STRUCTURE");
 }
 
 // ---- Rate, clears, routes ----

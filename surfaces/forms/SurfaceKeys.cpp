@@ -11,6 +11,7 @@
 #include "macros/MacroData.h"
 #include "snapshots/MixEditor.h"
 #include "surfaces/FaderBanks.h"
+#include "surfaces/SpillSets.h"
 #include "surfaces/Spiller.h"
 #include "session/ConsoleSession.h"
 #include "session/forms/MainUnit.h"
@@ -62,6 +63,7 @@ public:
         if (group >= 0) SpillControlGroupCommand(group + 1, -1, false);
     }
     int32_t SetSpilled() override { return Spiller().SetSpilled(); }
+    void BuildControllerSetNames() override { zx::BuildControllerSetNames(); }
     void SpillSet(int32_t Set) override { Spiller().SpillSet(Set); }
     void ClearSpill() override { Spiller().ClearSpill(); }
     void AssignSurfaceChannelSwitches(int32_t Screen) override { zx::AssignSurfaceChannelSwitches(Screen); }

@@ -360,7 +360,9 @@ TEST(WireProgram, RegistersThePanelCommandsOfTheWindows) {
                   {1605, 0, "Speaker Check panel"}, {1602, 7, "Speaker Trim"}, {1602, 13, "Speaker Calibration Name"},
                   {1600, 0, "Monitoring panel"}, {1600, 1, "Monitor Toggle Action"}, {1609, 0, "Monitoring Labels panel"},
                   {510, 201, "New Macro"}, {510, 206, "Assign Macro"}, {511, 201, "Insert Macro command"},
-                  {1861, 0, "Snapshot Setlist panel"}};
+                  {1861, 0, "Snapshot Setlist panel"},
+                  {1801, 0, "Import Snapshot Form"}, {1801, 200, "Edit Selection Exclude"},
+                  {1801, 201, "Edit Selection Include"}};
     EnsureCommandList();
     for (const auto& p : panels) EXPECT_EQ(CommandList().Find(p.Section, p.SubID), nullptr) << p.Name;
     WireProgram();

@@ -223,6 +223,9 @@ TEST_F(NodalPoolTest, RemoveAllProcessorsOfAChannelType) {
     RemoveAllProcessors(ctInputs);
     EXPECT_EQ(Node(0)->DataRec.InputRoute, 0);
     EXPECT_NE(Node(1)->DataRec.InputRoute, 0);
+    // The send that lost its node names none; the other keeps its own.
+    EXPECT_EQ(AuxSend(Input0, 0).NodalProcessorID, 0);
+    EXPECT_EQ(AuxSend(TalkbackInput, 0).NodalProcessorID, Node(1)->DataRec.ID);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // Load that posts the session load command as a partial load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/WireProgram.h"
@@ -15,7 +16,9 @@
 #include "session/forms/PartialLoadForm.h"
 #include "tests/TestHex.h"
 #include "tests/session/SessionBuilder.h"
+#include "tests/ui/TouchCallsTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
+#include "ui/TouchTurnerCalls.h"
 #include "tests/upward/FormCallsDouble.h"
 
 namespace zx::test_PartialLoadFormTest {
@@ -86,8 +89,9 @@ protected:
         EXPECT_NE(PartialLoadForm(), nullptr);
         return *PartialLoadForm();
     }
-    // A number typed into a range label: touched, typed, Return.
+    // A number typed into a range label: touched for the encoder, touched again, typed, Return.
     void Type(TPartialLoadForm& F, tPXLabel32& Label, const std::string& Text) {
+        if (TouchTurnerCalls().TouchTurnerControl() != &Label) TapControl(F, Label);
         TapControl(F, Label);
         ASSERT_NE(Label.Editor, nullptr);
         Label.Editor->SetText("");
@@ -165,6 +169,64 @@ TEST_F(PartialLoadFormTest, TypedRangesStayInOrderAndRevertPutsTheChoiceBack) {
     EXPECT_EQ(f.LoadPresetsButton->Value(), 0);
     EXPECT_EQ(Captions(f.Inputs), (Names{"1", "40"}));
     EXPECT_FALSE(PartialLoadChoice().Meets(176, 255));
+}
+
+// A range label takes the touch-turn encoder when touched or when the pointer moves over it
+// or its touch area; the encoder turns the range as typing does; touched again, the label
+// may be typed into.
+TEST_F(PartialLoadFormTest, TheEncoderTakesATouchedRangeLabelAndTurnsItsRange) {
+    TPartialLoadForm& f = Open();
+    testsupport::tTouchCallsDouble touch;
+    std::vector<TComponent*> released;
+    touch.OnTouchTurnerRelease = [&released](TComponent* Form) { released.push_back(Form); };
+    TapControl(f, *f.Inputs.Button);
+    TapControl(f, *f.Inputs.ToLabel);
+    EXPECT_EQ(touch.TurnerControl, f.Inputs.ToLabel);
+    EXPECT_EQ(touch.TurnerArea, f.Inputs.ToIndicator);
+    EXPECT_EQ(touch.LCD, (Names{"PARTIAL LOAD", "INPUT", "CHANNELS", "TO"}));
+    EXPECT_EQ(f.Inputs.ToLabel->Editor, nullptr);
+
+    // The pointer over the "from" label's touch area takes the encoder along.
+    f.SetBounds(0, 0, f.Width(), f.Height());
+    const TControl& area = *f.Inputs.FromIndicator;
+    SimulateMouse(f, TMouseAction::Move, mbLeft, area.Left() + 1, area.Top() + 1);
+    EXPECT_EQ(touch.TurnerControl, f.Inputs.FromLabel);
+    EXPECT_EQ(touch.LCD, (Names{"PARTIAL LOAD", "INPUT", "CHANNELS", "FROM"}));
+
+    const struct {
+        bool To;
+        int32_t Turned;
+        Names Shown;
+    } turns[] = {
+        {false, 12, {"12", "40"}},
+        {false, 55, {"40", "40"}},   // held to the file's 40
+        {true, 8, {"8", "8"}},       // "to" below "from" pulls "from" down
+        {true, 20, {"8", "20"}},
+        {true, 0, {"1", "1"}},       // "to" held to the range's 1, "from" follows it down
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(std::to_string(t.Turned));
+        tPXLabel32& label = t.To ? *f.Inputs.ToLabel : *f.Inputs.FromLabel;
+        if (touch.TurnerControl != &label) TapControl(f, label);
+        ASSERT_EQ(touch.TurnerControl, &label);
+        // The encoder writes the value it turned to.
+        label.SetValue(t.Turned);
+        EXPECT_EQ(Captions(f.Inputs), t.Shown);
+        const tPartialLoadRange r = PartialLoadChoice().Range(ctInputs);
+        EXPECT_EQ(std::to_string(r.First), t.Shown[0]);
+        EXPECT_EQ(std::to_string(r.Last), t.Shown[1]);
+    }
+
+    // Touched again, the label holding the encoder opens for typing.
+    TapControl(f, *f.Inputs.ToLabel);
+    EXPECT_NE(f.Inputs.ToLabel->Editor, nullptr);
+    // The console has no matrix outputs: their labels take nothing.
+    TapControl(f, *f.MatrixOutputs.FromLabel);
+    EXPECT_EQ(touch.TurnerControl, f.Inputs.ToLabel);
+    // Closing lets the encoder go.
+    f.Close();
+    Flush();
+    EXPECT_NE(std::find(released.begin(), released.end(), &f), released.end());
 }
 
 // Load with a choice posts the session load of the browser's file as a partial load and closes

@@ -14,9 +14,16 @@
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/CopyAudio.h"
+#include "io/SoloMatrix.h"
+#include "macros/ChMacroData.h"
+#include "macros/EncoderData.h"
+#include "macros/MacroData.h"
+#include "modules/SendModules.h"
 #include "modules/InputSocketModule.h"
+#include "modules/NodalProcessors.h"
 #include "modules/OutputSocketModule.h"
 #include "session/ConsoleSession.h"
+#include "surfaces/SpillSets.h"
 #include "snapshots/AutomationEvents.h"
 #include "snapshots/MixPasses.h"
 #include "snapshots/SnapshotData.h"
@@ -343,6 +350,149 @@ TEST_F(RestructureShow, ClearedListsGoWithWhatNamesThem) {
     }
 }
 
+TEST_F(RestructureShow, ClearedMacroListsStartAfreshAndKeptOnesStayByChannel) {
+    const struct {
+        const char* Name;
+        size_t Bit;
+    } cases[] = {{"nothing cleared", 0}, {"macros", csMacros}, {"encoders", csEncoders}, {"channel macros", csChannelMacros}};
+    const std::vector<std::string> defaultEncoders = [] {
+        std::vector<std::string> names;
+        for (const tEncoderRec* e : tEncodersList()) names.push_back(e->Name.str());
+        return names;
+    }();
+    auto encoders = [] {
+        std::vector<std::string> names;
+        for (const tEncoderRec* e : EncodersList()) names.push_back(e->Name.str());
+        return names;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoadShow();
+        if (HasFatalFailure()) return;
+        const std::vector<std::string> triggers = MacroTriggers(*Console());
+        ASSERT_FALSE(triggers.empty());
+        const std::vector<std::string> encodersBefore = encoders();
+        ASSERT_NE(encodersBefore, defaultEncoders);
+        ASSERT_GT(ChMacrosList().Count(), 0);
+        // Input 1 carries the channel macro, input 2 the encoder.
+        ASSERT_NE(KeptChannels(*Console()).at("mx256").Slots.find("mx channel macro"), std::string::npos);
+        ASSERT_NE(KeptChannels(*Console()).at("mx257").Slots.find("mx encoder"), std::string::npos);
+        // An input more: the kept slots go back by channel ID, not by position.
+        S.NewConsoleRec.nInputs[0] = 3;
+        S.AddDeleteChannels(coInputs);
+        if (c.Bit != 0) S.ClearSettings.set(c.Bit);
+        ASSERT_TRUE(NewSession(S, false));
+
+        const std::map<std::string, tKept> now = KeptChannels(*Console());
+        if (c.Bit == csMacros) {
+            EXPECT_EQ(MacrosList().Count(), 0);
+            ASSERT_NE(MacroData().MacroTriggerIndex, nullptr);
+            EXPECT_TRUE(MacroData().MacroTriggerIndex->empty());
+            EXPECT_EQ(MacroData().PrevNextMacros, (std::array<pMacroRec, 2>{}));
+        } else {
+            EXPECT_EQ(MacroTriggers(*Console()), triggers);
+        }
+        if (c.Bit == csEncoders) {
+            EXPECT_EQ(encoders(), defaultEncoders);
+            EXPECT_EQ(now.at("mx257").Slots.find("mx encoder"), std::string::npos) << now.at("mx257").Slots;
+        } else {
+            EXPECT_EQ(encoders(), encodersBefore);
+            EXPECT_NE(now.at("mx257").Slots.find("mx encoder"), std::string::npos) << now.at("mx257").Slots;
+        }
+        if (c.Bit == csChannelMacros) {
+            EXPECT_EQ(ChMacrosList().Count(), 0);
+            EXPECT_EQ(now.at("mx256").Slots.find("mx channel macro"), std::string::npos) << now.at("mx256").Slots;
+            ASSERT_NE(ChMacroData().ChMacroChannelsIndex, nullptr);
+            EXPECT_TRUE(ChMacroData().ChMacroChannelsIndex->empty());
+        } else {
+            EXPECT_GT(ChMacrosList().Count(), 0);
+            EXPECT_NE(now.at("mx256").Slots.find("mx channel macro"), std::string::npos) << now.at("mx256").Slots;
+        }
+    }
+}
+
+TEST_F(RestructureShow, DefaultAllRenewsTheSoloMixMatrixAndTheChannelMacroEditorsChannel) {
+    for (const bool defaultAll : {false, true}) {
+        SCOPED_TRACE(defaultAll ? "DEFAULT ALL" : "kept");
+        LoadShow();
+        if (HasFatalFailure()) return;
+        // The channel-macro editor's command, as its editor registers it.
+        std::vector<int32_t> channelIDs;
+        CommandList().CreateHiddenItem(513, 202, "Set Channel ID", 513,
+                                       [&channelIDs](tCommandList*, uint16_t, int32_t, int32_t Value, bool) {
+                                           channelIDs.push_back(Value);
+                                       },
+                                       0, 0);
+        // The builder's show stores an empty matrix: the user's gains on one of every format.
+        ReplaceSoloMixMatrix(std::make_unique<tSoloMixMatrix>());
+        const float defaultGain = SoloMixMatrix().GetMatrix(2)->Items(1)->Nodes[2];
+        SoloMixMatrix().GetMatrix(2)->Items(1)->Nodes[2] = 0.25f;
+        ASSERT_NE(defaultGain, 0.25f);
+        ASSERT_TRUE(NewSession(S, defaultAll));
+        ASSERT_NE(SoloMixMatrix().GetMatrix(2), nullptr);
+        EXPECT_EQ(SoloMixMatrix().GetMatrix(2)->Items(1)->Nodes[2], defaultAll ? defaultGain : 0.25f);
+        EXPECT_EQ(channelIDs, defaultAll ? std::vector<int32_t>{-1} : std::vector<int32_t>{});
+    }
+}
+
+TEST_F(RestructureShow, NodalProcessorsOfClearedInputsAndGroupsGo) {
+    const struct {
+        const char* Name;
+        std::set<size_t> Cleared;
+        // The sources whose processors remain.
+        std::set<uint16_t> Remaining;
+    } cases[] = {
+        {"nothing cleared", {}, {0x100, 0x600}},
+        {"inputs cleared", {csInputs}, {0x600}},
+        {"groups cleared", {csGroups}, {0x100}},
+        // Both at once, by the nodal bit.
+        {"inputs and groups cleared", {csInputs, csGroups}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A model with nodal processing.
+        const std::string file = WriteShow({21, 0, false}, Folder + "/nodal.ses");
+        Session().ConsoleType = 21;
+        ASSERT_EQ(LoadConsoleSession(file), 0) << (Messages.empty() ? "" : Messages.front());
+        ASSERT_NE(NodalProcessors(), nullptr);
+        S.Open();
+        // Each processed source with its node, and the node its send names.
+        auto processed = [] {
+            std::map<uint16_t, std::string> sources;
+            for (const tChannel* node : *NodalProcessors())
+                if (node->DataRec.InputRoute != 0) {
+                    const auto source = static_cast<uint16_t>(uint32_t(node->DataRec.InputRoute) >> 16);
+                    const auto* send =
+                        dynamic_cast<tAuxSendModule*>(Console()->FindChannelID(source)->FindModule(mtAuxSend, 0));
+                    sources[source] = std::to_string(node->DataRec.ID) + " " + std::to_string(send->NodalProcessorID);
+                }
+            return sources;
+        };
+        // The group takes the first node, the input the second.
+        for (uint16_t source : {0x600, 0x100}) {
+            auto* send = dynamic_cast<tAuxSendModule*>(Console()->FindChannelID(source)->FindModule(mtAuxSend, 0));
+            ASSERT_NE(send, nullptr) << source;
+            AddProcessor(*send);
+        }
+        const std::map<uint16_t, std::string> before = processed();
+        ASSERT_EQ(before, (std::map<uint16_t, std::string>{{0x100, "5121 5121"}, {0x600, "5120 5120"}}));
+        for (size_t bit : c.Cleared) S.ClearSettings.set(bit);
+        ASSERT_TRUE(NewSession(S, false));
+        ASSERT_NE(NodalProcessors(), nullptr);
+        std::map<uint16_t, std::string> remaining;
+        for (uint16_t source : c.Remaining) remaining[source] = before.at(source);
+        EXPECT_EQ(processed(), remaining);
+        // A cleared source's send names no node.
+        for (uint16_t source : {0x100, 0x600})
+            if (!c.Remaining.contains(source)) {
+                EXPECT_EQ(dynamic_cast<tAuxSendModule*>(Console()->FindChannelID(source)->FindModule(mtAuxSend, 0))
+                              ->NodalProcessorID,
+                          0)
+                    << source;
+            }
+    }
+}
+
 TEST_F(RestructureShow, AChannelTakingTheNumberOfOneThatWentTakesNoneOfItsRoutes) {
     LoadShow();
     auto key = [] { return Console()->FindChannelID(0x100)->FindController(mtDynamics, 0, 22); };
@@ -378,11 +528,21 @@ TEST_F(RestructureShow, ClearedChannelSetsLeaveEveryChannelOutOfEverySet) {
             ASSERT_NE(c, nullptr);
             c->SetFromSurfaceNow(false, std::bit_cast<float>(m.Sets));
         }
+        // Set 3 renamed; the sets' colours are the user's either way.
+        RenameSetCommand(2, "Drums");
+        ChannelSetTable().Sets[2].Colour = 0x00123456;
         S.ClearSettings.set(csChannelSets, cleared);
         ASSERT_TRUE(NewSession(S, false));
         for (const auto& m : members) {
             const tController* c = Console()->FindChannelID(m.ID)->FindController(mtFader, m.Band, 239);
             EXPECT_EQ(std::bit_cast<uint32_t>(c->NextValue), cleared ? 0u : m.Sets) << m.ID;
+        }
+        const std::array<tSpillSetRec, SpillSetCount>& sets = ChannelSetTable().Sets;
+        EXPECT_EQ(sets[2].Name.str(), cleared ? "Set 3" : "Drums");
+        EXPECT_EQ(sets[2].Colour, 0x00123456u);
+        if (cleared) {
+            EXPECT_EQ(sets[0].Name.str(), "Set 1");
+            EXPECT_EQ(sets[31].Name.str(), "Set 32");
         }
     }
 }

@@ -548,6 +548,8 @@ const std::vector<std::string>& CoveredUnits() {
         "PartialLoad", "PartialLoadForm",
         // the open session templates panel, which no load touches
         "TemplatesForm",
+        // the macro editor's open snapshot list, which no load touches
+        "ImportSnapshotsForm",
     };
     return names;
 }
