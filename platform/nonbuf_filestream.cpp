@@ -200,7 +200,12 @@ std::vector<uint8_t> TNonBufferedFileStreamViaMem::Bytes() const {
 
 std::vector<uint8_t> TNonBufferedFileStreamViaMem::TakeBytes() {
     if (auto m = dynamic_cast<TMemoryStream*>(FShadow.get())) return m->TakeBytes();
-    return Bytes();
+    if (FShadow) return Bytes();
+    // What was written goes over whole: a save of a large show would otherwise hold its
+    // bytes twice. The stream is empty afterwards, like one made over bytes.
+    FMemory.SetSize(FMaxPosition);
+    FMaxPosition = 0;
+    return FMemory.TakeBytes();
 }
 
 bool CopyFileUnbuffered(const std::string& source, const std::string& destination, bool failIfExists) {

@@ -654,10 +654,11 @@ void tConsoleSnapshot::AppendChannelSnapshot(std::unique_ptr<tChannelSnapshot> I
 }
 
 void tConsoleSnapshot::SortChannelSnapshots() {
-    std::stable_sort(FItems.begin(), FItems.end(),
-                     [](const std::unique_ptr<tChannelSnapshot>& a, const std::unique_ptr<tChannelSnapshot>& b) {
-                         return a->ChannelID < b->ChannelID;
-                     });
+    // Mostly in order already: a stable sort would still merge everything.
+    const auto byID = [](const std::unique_ptr<tChannelSnapshot>& a, const std::unique_ptr<tChannelSnapshot>& b) {
+        return a->ChannelID < b->ChannelID;
+    };
+    if (!std::is_sorted(FItems.begin(), FItems.end(), byID)) std::stable_sort(FItems.begin(), FItems.end(), byID);
     MarkChanged();
 }
 

@@ -193,13 +193,18 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
         bool anyGone = false;
         const auto exists = ExistingChannelIDs(*console);
         const auto isGone = [&](uint16_t Channel) { return gone->test(Channel); };
-        for (int i = 0; i < Count();) {
-            tChannelSnapshot* C = Items(i);
+        // The dropped ones leave the list together afterwards: one by one, each removal
+        // would move every channel snapshot after it.
+        std::vector<bool> drop(FItems.size(), false);
+        bool anyDropped = false;
+        for (size_t i = 0; i < FItems.size(); ++i) {
+            tChannelSnapshot* C = FItems[i].get();
             const uint16_t n = C->ChannelID;
             const bool repeated = seen->test(n);
             if ((repeated || !exists->test(n)) && !InChannelTypes(Excluded, ChannelTypeOf(n))) {
                 if (anyGone) ClearRoutesTo(*C, isGone);
-                Delete(i);
+                drop[i] = true;
+                anyDropped = true;
                 // A repeated channel is still there: its routes stay.
                 if (!repeated) {
                     gone->set(n);
@@ -208,7 +213,16 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
                 continue;
             }
             seen->set(n);
-            ++i;
+        }
+        if (anyDropped) {
+            size_t k = 0;
+            for (size_t i = 0; i < FItems.size(); ++i)
+                if (!drop[i]) {
+                    if (k != i) FItems[k] = std::move(FItems[i]);
+                    ++k;
+                }
+            FItems.resize(k);
+            MarkChanged();
         }
         if (anyGone)
             for (tChannelSnapshot* C : *this) ClearRoutesTo(*C, isGone);
@@ -221,14 +235,18 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
     const bool own = Count() > 0 ? Items(0)->OwnModuleSnapshots : position < 0;
 
     std::bitset<32> added;
+    // The channel IDs held, so that a channel already there costs no search.
+    auto held = std::make_unique<std::bitset<65536>>();
+    for (const tChannelSnapshot* C : *this) held->set(C->ChannelID);
     for (tGroup* g : *console) {
         if (InChannelTypes(Excluded, g->ID)) continue;
         for (tChannel* ch : *g) {
             const uint16_t id = ch->DataRec.ID;
             const bool buss = ChannelTypeOf(id) == ctBusses;
+            if (held->test(id) && !(buss && CopyBuss)) continue;
             tChannelSnapshot* P = nullptr;
             tChannelSnapshot* B = nullptr;
-            const int at = FindChannelIndex(id);
+            const int at = held->test(id) ? FindChannelIndex(id) : -1;
             if (at < 0) {
                 if (buss) P = ChannelSnapshotOf(*this, ch->DataRec.BussID);
                 tChannelSnapshot* source = nullptr;
@@ -242,6 +260,7 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
                            : tChannelSnapshot::Create(List, this, *ch, own, own, false);
                 B = made.get();
                 Add(std::move(made));
+                held->set(B->ChannelID);
                 if (ChannelTypeOf(id) <= 31) added.set(ChannelTypeOf(id));
             } else if (buss && CopyBuss) {
                 P = ChannelSnapshotOf(*this, ch->DataRec.BussID);

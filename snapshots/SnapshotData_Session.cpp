@@ -2,8 +2,11 @@
 // groups, snapshots and settings) and section 211 (the session snapshot), with the upgrades
 // of older files.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -12,6 +15,7 @@
 #include "modules/ModuleMachinery.h"
 #include "modules/ModuleTypes.h"
 #include "platform/Bytes.h"
+#include "platform/LongJob.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotForms.h"
 
@@ -51,6 +55,47 @@ const tResponseLUT* AuxSendPanTable() {
 // The branded-processing module types and the standard types whose settings they follow.
 constexpr std::array<std::pair<int, int>, 5> BrandedStandardTypes{{{26, 1}, {27, 7}, {28, 4}, {29, 5}, {30, 5}}};
 
+// A buffer the record writers reuse, sized for one record: a show writes millions of them.
+std::vector<uint8_t>& RecordScratch(size_t Size) {
+    thread_local std::vector<uint8_t> b;
+    b.resize(Size);
+    return b;
+}
+
+// The stored values are 8-byte records whose layout is the in-memory one on a little-endian
+// machine: then they move as one block instead of record by record.
+constexpr bool ValuesAreStoredBytes = std::endian::native == std::endian::little &&
+                                      sizeof(tControllerSnapshot) == tControllerSnapshot::StoredSize &&
+                                      offsetof(tControllerSnapshot, Flags) == 3 &&
+                                      offsetof(tControllerSnapshot, Value) == 4 &&
+                                      std::is_trivially_copyable_v<tControllerSnapshot>;
+
+void ValuesToBytes(const std::vector<tControllerSnapshot>& Data, uint8_t* out) {
+    if constexpr (ValuesAreStoredBytes) {
+        if (!Data.empty()) std::memcpy(out, Data.data(), Data.size() * tControllerSnapshot::StoredSize);
+    } else {
+        for (size_t i = 0; i < Data.size(); ++i) Data[i].ToBytes(out + i * tControllerSnapshot::StoredSize);
+    }
+}
+
+// Fills Data (already sized) from the stream.
+void ValuesFromStream(tPXStream& S, std::vector<tControllerSnapshot>& Data) {
+    const size_t bytes = Data.size() * tControllerSnapshot::StoredSize;
+    if constexpr (ValuesAreStoredBytes) {
+        S.ReadBytes(Data.data(), bytes);
+    } else {
+        std::vector<uint8_t> raw(bytes);
+        S.ReadBytes(raw.data(), raw.size());
+        for (size_t i = 0; i < Data.size(); ++i)
+            Data[i] = tControllerSnapshot::FromBytes(raw.data() + i * tControllerSnapshot::StoredSize);
+    }
+}
+
+// A module snapshot's count of users closes the object: its last bytes are fetched ahead.
+void PrefetchUserCount(const tModuleSnapshot* M) {
+    __builtin_prefetch(reinterpret_cast<const char*>(M + 1) - 8, 1);
+}
+
 // Stereo modes are numbers of legs.
 uint8_t CheckedStereoMode(uint8_t Mode) { return (Mode >= 1 && Mode <= StereoModeCount) ? Mode : 1; }
 
@@ -59,32 +104,36 @@ uint8_t CheckedStereoMode(uint8_t Mode) { return (Mode >= 1 && Mode <= StereoMod
 // ==== Module snapshot ====
 
 void tModuleSnapshot::Store(tPXStream& S) const {
-    std::vector<uint8_t> b;
-    tByteWriter W(b);
-    W.I32(TypeID);
-    W.Short(Name);
-    W.F64(TimeStored);
-    W.I32(nControls());
-    W.U8(ScopeFlags);
-    W.I32(CrossfadeTime);
-    W.Bool(IgnoreScope);
+    // The whole record in one write: its fields, its values and the three trailing numbers.
+    const size_t values = Data.size() * tControllerSnapshot::StoredSize;
+    std::vector<uint8_t>& b = RecordScratch(2 + ModuleBlockSize + values + 12);
+    uint8_t* p = b.data();
+    tPXStream::ToLE<uint16_t>(static_cast<uint16_t>(ModuleBlockSize), p);
+    p += 2;
+    tPXStream::ToLE<int32_t>(TypeID, p);
+    Name.ToBytes(p + 4);
+    tPXStream::ToLE<double>(TimeStored, p + 36);
+    tPXStream::ToLE<int32_t>(nControls(), p + 44);
+    p[48] = ScopeFlags;
+    tPXStream::ToLE<int32_t>(CrossfadeTime, p + 49);
+    p[53] = IgnoreScope ? 1 : 0;
     // A pool member stores its users now; a module snapshot in no pool has none to count and
     // keeps the number it was read with.
-    W.I32(Pool ? UserCount() : StoredUserCount);
-    S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
+    tPXStream::ToLE<int32_t>(Pool ? UserCount() : StoredUserCount, p + 54);
+    p += ModuleBlockSize;
 
-    std::vector<uint8_t> raw(Data.size() * tControllerSnapshot::StoredSize);
-    for (size_t i = 0; i < Data.size(); ++i) Data[i].ToBytes(raw.data() + i * tControllerSnapshot::StoredSize);
-    S.WriteBytes(raw.data(), raw.size());
+    ValuesToBytes(Data, p);
+    p += values;
 
-    S.WriteValue<int32_t>(ParentModuleSnapshot ? ParentModuleSnapshot->ListIndex : -1);
-    S.WriteValue<int32_t>(OriginalConsoleSnapshot ? OriginalConsoleSnapshot->ListIndex : -1);
     int32_t player = 0;
     if (Player) {
         const int32_t i = RefListIndexOf(tRefList::Players, Player);
         if (i >= 0) player = i + 1;
     }
-    S.WriteValue<int32_t>(player);
+    tPXStream::ToLE<int32_t>(ParentModuleSnapshot ? ParentModuleSnapshot->ListIndex : -1, p);
+    tPXStream::ToLE<int32_t>(OriginalConsoleSnapshot ? OriginalConsoleSnapshot->ListIndex : -1, p + 4);
+    tPXStream::ToLE<int32_t>(player, p + 8);
+    S.WriteBytes(b.data(), b.size());
 }
 
 std::unique_ptr<tModuleSnapshot> tModuleSnapshot::Load(tPXStream& S, tModuleSnapshotList* CurrentPool) {
@@ -106,11 +155,8 @@ std::unique_ptr<tModuleSnapshot> tModuleSnapshot::Load(tPXStream& S, tModuleSnap
     // The stored count must fit in what is left of the file.
     if (n < 0 || static_cast<uint64_t>(n) * tControllerSnapshot::StoredSize > S.Remaining())
         RaiseUnexpectedEnd(static_cast<uint64_t>(S.Position()));
-    std::vector<uint8_t> raw(static_cast<size_t>(n) * tControllerSnapshot::StoredSize);
-    S.ReadBytes(raw.data(), raw.size());
     m->Data.resize(static_cast<size_t>(n));
-    for (size_t i = 0; i < m->Data.size(); ++i)
-        m->Data[i] = tControllerSnapshot::FromBytes(raw.data() + i * tControllerSnapshot::StoredSize);
+    ValuesFromStream(S, m->Data);
 
     const int32_t parent = S.ReadValue<int32_t>();
     if (CurrentPool && parent >= 0 && parent < CurrentPool->Count()) {
@@ -220,14 +266,27 @@ void tModuleSnapshot::v1500_Correct_KlangFlags() {
 void tChannelSnapshot::Store(tPXStream& S) const {
     const uint8_t own = OwnModuleSnapshots ? 1 : 0;
     S.WriteLen(&own, 1);
-    tPXListBase::Store(S);
-    std::vector<uint8_t> b;
-    tByteWriter W(b);
-    W.U16(ChannelID);
-    W.Short(ChannelTitle);
-    W.I32(ChannelPreset ? RefListIndexOf(tRefList::Presets, ChannelPreset) : -1);
-    W.U8(StereoMode);
-    S.WriteLen(b.data(), static_cast<uint16_t>(b.size()));
+    if (OwnModuleSnapshots) {
+        tPXListBase::Store(S);
+    } else {
+        // The pool positions of its module snapshots, count first, in one write.
+        std::vector<uint8_t>& b = RecordScratch(4 + FItems.size() * 4);
+        tPXStream::ToLE<int32_t>(Count(), b.data());
+        uint8_t* p = b.data() + 4;
+        for (const tModuleSnapshotRef& m : FItems) {
+            tPXStream::ToLE<int32_t>(m->ListIndex, p);
+            p += 4;
+        }
+        S.WriteBytes(b.data(), b.size());
+        KeepWindowsAlive();
+    }
+    std::array<uint8_t, 2 + ChannelBlockSize> b{};
+    tPXStream::ToLE<uint16_t>(static_cast<uint16_t>(ChannelBlockSize), b.data());
+    tPXStream::ToLE<uint16_t>(ChannelID, b.data() + 2);
+    ChannelTitle.ToBytes(b.data() + 4);
+    tPXStream::ToLE<int32_t>(ChannelPreset ? RefListIndexOf(tRefList::Presets, ChannelPreset) : -1, b.data() + 36);
+    b[40] = StereoMode;
+    S.WriteBytes(b.data(), b.size());
 }
 
 void tChannelSnapshot::StoreItem(tPXStream& S, const tModuleSnapshot& Item) const {
@@ -259,7 +318,38 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshot
     uint8_t own = 0;
     S.ReadLen(&own, 1);
     auto cs = std::make_unique<tChannelSnapshot>(aList, anOwner, own != 0, 0);
-    cs->tPXListBase::Load(S);
+    // A channel snapshot that shares its module snapshots holds their pool positions: read in
+    // one piece when they are all there. Otherwise item by item, which also finds the damage.
+    tModuleSnapshotList* pool = aList ? aList->Pool.get() : nullptr;
+    bool whole = false;
+    if (!cs->OwnModuleSnapshots && v >= 18) {
+        const int64_t at = S.Position();
+        const int32_t n = S.ReadValue<int32_t>();
+        if (n >= 0 && static_cast<uint64_t>(n) * 4 <= S.Remaining()) {
+            std::vector<uint8_t>& raw = RecordScratch(static_cast<size_t>(n) * 4);
+            S.ReadBytes(raw.data(), raw.size());
+            cs->FItems.reserve(static_cast<size_t>(n));
+            const int32_t members = pool ? pool->Count() : 0;
+            // A position outside the pool names nothing. The members are asked for first and
+            // counted after, so that their fetches from memory overlap.
+            std::array<tModuleSnapshot*, 64> batch{};
+            for (int32_t i = 0; i < n;) {
+                size_t got = 0;
+                for (; i < n && got < batch.size(); ++i)
+                    if (const int32_t k = tPXStream::FromLE<int32_t>(raw.data() + size_t(i) * 4); k >= 0 && k < members) {
+                        tModuleSnapshot* m = pool->Items(k);
+                        PrefetchUserCount(m);
+                        batch[got++] = m;
+                    }
+                for (size_t j = 0; j < got; ++j) cs->FItems.emplace_back(*batch[j]);
+            }
+            whole = true;
+            KeepWindowsAlive();
+        } else {
+            S.Seek(at, TSeekOrigin::soBeginning);
+        }
+    }
+    if (!whole) cs->tPXListBase::Load(S);
 
     const int64_t at = S.Position();
     std::array<uint8_t, ChannelBlockSize> b{};

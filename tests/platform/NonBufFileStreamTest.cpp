@@ -76,6 +76,21 @@ TEST_F(NonBufFileStream, AStreamOverBytesHandsThemBackWithoutACopy) {
     EXPECT_EQ(S.GetSize(), 0);
 }
 
+TEST_F(NonBufFileStream, AWrittenStreamHandsOverWhatWasWrittenAndIsEmptyAfterwards) {
+    TNonBufferedFileStreamViaMem S;
+    S.WriteBuffer("abcdef", 6);
+    S.Seek(2, TSeekOrigin::soBeginning);
+    S.WriteBuffer("XY", 2);
+    ASSERT_GE(S.MemoryCapacity(), 1048576u);
+    const std::vector<uint8_t> back = S.TakeBytes();
+    EXPECT_EQ(back, (std::vector<uint8_t>{'a', 'b', 'X', 'Y', 'e', 'f'}));
+    // Handed over, not copied: the stream keeps no buffer.
+    EXPECT_EQ(S.MemoryCapacity(), 0u);
+    EXPECT_EQ(S.MaxPosition(), 0);
+    EXPECT_EQ(S.GetSize(), 0);
+    EXPECT_TRUE(S.Bytes().empty());
+}
+
 TEST_F(NonBufFileStream, NoCommitLeavesTheOldFileUntouched) {
     std::string f = Name("keep.ses");
     WriteFileAtomic(f, "old", 3);
