@@ -72,8 +72,8 @@ public:
     void Commit();
     // What was written so far (up to the highest position written), or the data read.
     std::vector<uint8_t> Bytes() const;
-    // A stream made over bytes in memory hands them back without a copy and is empty
-    // afterwards; any other stream gives its bytes as Bytes() does.
+    // A stream made over bytes in memory, or one written, hands its bytes back without a
+    // copy and is empty afterwards; a stream read from a file gives them as Bytes() does.
     std::vector<uint8_t> TakeBytes();
 
     const std::string& FileName() const { return FFileName; }
