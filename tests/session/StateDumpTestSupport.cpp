@@ -498,8 +498,9 @@ const std::vector<std::string>& CoveredUnits() {
         "PresetCommands",
         // the open GPIO relays panel and presets forms, which no load touches
         "RelaysForm", "PresetsForm",
-        // the open Audio I/O panel and the handlers joined to it: a window, not state
-        "AudioIOPanel",
+        // the open Audio I/O panel and the handlers joined to it, and the open Optocore
+        // details: windows, not state
+        "AudioIOPanel", "ConformOptocoreForm",
         // the oscillator's listeners and open screen, the matrix inputs' node assignments and
         // view state, the solo and talkback panels and the mic mixer weights assigned to the touch-turn,
         // which no load touches
