@@ -38,6 +38,7 @@
 #include "platform/UnitState.h"
 #include "ui/ButtonList.h"
 #include "ui/ControlTally.h"
+#include "ui/FormControls.h"
 #include "ui/Scrollers32.h"
 #include "ui/WarningForms.h"
 
@@ -515,11 +516,8 @@ void TAudioIOForm::MakeKPXSRCPanel() {
     KPXSRCPanel->SetColor(0x202020);
     KPXSRCPanel->SetVisible(false);
     auto label = [this](const char* Name, const char* Caption, int32_t L, int32_t T, int32_t W) {
-        auto* l = Make<tPXLabel32>(this);
-        l->SetName(Name);
+        auto* l = MakeControl<tPXLabel32>(this, Name, Caption, L, T, W, 16);
         l->SetParent(KPXSRCPanel);
-        l->SetBounds(L, T, W, 16);
-        l->SetCaption(Caption);
         return l;
     };
     SRCActiveLabel = label("SRCActiveLabel", "SRC Inactive|SRC Active", 2, 2, 76);

@@ -17,6 +17,7 @@
 #include "session/forms/MainUnit.h"
 #include "ui/ControlTally.h"
 #include "ui/Sliders32.h"
+#include "ui/FormControls.h"
 
 namespace zx {
 
@@ -61,12 +62,7 @@ TMonitoringLabelsForm::TMonitoringLabelsForm(TComponent* AOwner) : TTouchForm(AO
         return b;
     };
     const auto label = [this](const std::string& Name, const std::string& Caption, int32_t X, int32_t Y, int32_t W) {
-        auto* l = Make<tPXLabel32>(this);
-        l->SetName(Name);
-        l->SetParent(this);
-        l->SetBounds(X, Y, W, 16);
-        l->SetCaption(Caption);
-        return l;
+        return MakeControl<tPXLabel32>(this, Name, Caption, X, Y, W, 16);
     };
     CaptionLabel = label("CaptionLabel", "monitoring", 4, 2, 100);
     for (int32_t i = 0; i < 12; ++i) {

@@ -104,6 +104,14 @@ protected:
         Passed.clear();
         return *AudioIOForm();
     }
+    // The panel showing rack 2 with a mic/line input card in slot 1.
+    TAudioIOForm& OpenOnMicInputs() {
+        Rack(kRack).Card(1).CardType = 2;
+        AddRack(2, 56);
+        TAudioIOForm& f = Open();
+        TapPort(f, kRack);
+        return f;
+    }
     // Touches the port row that shows the rack.
     void TapPort(TAudioIOForm& f, int32_t nRack) {
         for (int32_t row = 0; row < TAudioIOForm::PortRows; ++row)
@@ -935,10 +943,7 @@ TEST_F(AudioIOPanel, TheNamesKeyboardsNameTheSelectedSocketAndFollowItToTheNext)
 
 TEST_F(AudioIOPanel, LineCheckListsTheChannelsUsingTheSocketAndTheEncoderTakesItsGain) {
     testsupport::tTouchCallsDouble touch;
-    Rack(kRack).Card(1).CardType = 2;
-    AddRack(2, 56);
-    TAudioIOForm& f = Open();
-    TapPort(f, kRack);
+    TAudioIOForm& f = OpenOnMicInputs();
     TSocketExpandedForm& e = *f.SocketExpandedForm;
     TSocketStrip& strip = *f.InputSocketForms[0][0];
     const uint16_t socket = IDOf(&strip);
@@ -989,10 +994,7 @@ TEST_F(AudioIOPanel, LineCheckListsTheChannelsUsingTheSocketAndTheEncoderTakesIt
 }
 
 TEST_F(AudioIOPanel, ADragOverTheUsedByListScrollsItALinePerFourPixels) {
-    Rack(kRack).Card(1).CardType = 2;
-    AddRack(2, 56);
-    TAudioIOForm& f = Open();
-    TapPort(f, kRack);
+    TAudioIOForm& f = OpenOnMicInputs();
     TSocketExpandedForm& e = *f.SocketExpandedForm;
     TSocketStrip& strip = *f.InputSocketForms[0][0];
     for (uint16_t id = 0x0100; id < 0x0108; ++id) {
@@ -1263,10 +1265,7 @@ TEST_F(AudioIOPanel, APortWithoutSocketGroupsOffersNoDeviceConnectionOrCopyTarge
 // While the used-by list shows, a channel routed to the socket or away from it elsewhere joins or
 // leaves the list at once.
 TEST_F(AudioIOPanel, TheUsedByListFollowsRouteChangesWhileItShows) {
-    Rack(kRack).Card(1).CardType = 2;
-    AddRack(2, 56);
-    TAudioIOForm& f = Open();
-    TapPort(f, kRack);
+    TAudioIOForm& f = OpenOnMicInputs();
     TSocketExpandedForm& e = *f.SocketExpandedForm;
     TSocketStrip& strip = *f.InputSocketForms[0][0];
     const uint16_t socket = IDOf(&strip);
