@@ -13,7 +13,12 @@
 #include "platform/Timers.h"
 #include "ui/FormControls.h"
 #include "ui/Indicators32.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/SurfaceForm.h"
 #include "ui/Sliders32.h"
+#include "ui/TouchTurnerCalls.h"
 #include "ui/WarningForms.h"
 
 namespace zx {
@@ -61,12 +66,19 @@ TBussChannelSetupForm::TBussChannelSetupForm(TComponent* AOwner) : TChannelForm(
     MergeGain->SetCurveMax(10.0f);
     MergeGain->SetCurveType(cv_Log10);
     MergeGain->SetCurvedTrack(true);
+    // The second glyph draws the knob as driven by a surface rotary or the encoder.
+    MergeGain->SetNumGlyphs(2);
     MergeGain->OnChange = [this](TObject* S) { ControllerChange(S); };
+    MergeGain->OnValueChange = [this](TObject* S) { MergeGainValueChange(S); };
     MergeGainReadout = Bound<tPXLabel32>(this, "MergeGainReadout", "0.0", 8, 80, 40, 16, Binding(1, 1));
     MergeOnButton = Bound<tPXButton32>(this, "MergeOnButton", "on", 54, 36, 24, 20, Binding(14, 0));
     MergeOnButton->SetLatching(true);
     MergeOnButton->OnChange = [this](TObject* S) { ControllerChange(S); };
-    MakeControl<tPXLabel32>(this, "MergeLabel", "merge", 54, 60, 24, 14);
+    auto* mergeLabel = MakeControl<tPXLabel32>(this, "MergeLabel", "merge", 54, 60, 24, 14);
+    // A touch anywhere in the merge section acts on the readout.
+    for (tIndicator32* c : std::initializer_list<tIndicator32*>{MergeGain, MergeOnButton, mergeLabel}) c->TouchRect = {};
+    MergeGainReadout->TouchRect = MergeImage->BoundsRect();
+    MergeGainReadout->OnTouch = [this](TObject* S) { MergeGainReadoutTouch(S); };
 
     MergeBevel = MakeControl<tPXBevel32>(this, "MergeBevel", "", 80, 29, 78, 74);
     auto socketButton = [this](const char* Name, const std::string& Caption, int32_t Top, uint8_t Code) {
@@ -119,6 +131,7 @@ TBussChannelSetupForm::~TBussChannelSetupForm() = default;
 
 void TBussChannelSetupForm::SetChannel(tChannel* aChannel) {
     IdentTimeCount = 0;
+    AuxRotaryAssignedTo = 0;
     PopupTimer->SetEnabled(false);
     TChannelForm::SetChannel(aChannel);
     if (!Channel) return;
@@ -201,6 +214,72 @@ void TBussChannelSetupForm::IdentButtonValueChange(TObject*) {
     const float v = k ? k->OutputValue : 0.0f;
     if (IdentButton->Value() != (v == 1 ? 1 : 0)) IdentButton->SetValue(v == 1 ? 1 : 0);
     if (NoiseButton->Value() != (v == 2 ? 1 : 0)) NoiseButton->SetValue(v == 2 ? 1 : 0);
+}
+
+// ---- The merge level on the surface ----
+
+int32_t TBussChannelSetupForm::RotaryStrip() const { return nStrip == 12 ? 11 : nStrip <= 11 ? nStrip : 0; }
+
+void TBussChannelSetupForm::MergeGainReadoutTouch(TObject*) {
+    if (UsesTouchTurn) {
+        tTouchTurnerCalls& turner = TouchTurnerCalls();
+        if (turner.TouchTurnerControl() == MergeGain) {
+            turner.TouchTurnerRelease(this);
+            return;
+        }
+        const auto colour = static_cast<uint32_t>(MergeGain->GradColour());
+        turner.TouchTurnerAssignRotary(MergeGain, MergeOnButton, colour);
+        turner.TouchTurnerSetLCDColour(Channel ? Channel->DataRec.Title.str() : std::string(), "MERGE", "ON/OFF",
+                                       "GAIN", colour);
+        return;
+    }
+    const int32_t strip = RotaryStrip();
+    if (MergeGain->GlyphIndex() != 0) {
+        // Held: row 1 goes back to the strip there (unbound when the strip has no form).
+        AuxRotaryAssignedTo = 0;
+        if (strip > 0) UnassignAuxRows(nWS, 1, strip, strip);
+    } else {
+        AuxRotaryAssignedTo = 1;
+        AssignRow(1);
+    }
+    DisplayRotaryAssignment();
+}
+
+void TBussChannelSetupForm::AssignRowControllers(int32_t Surface, int32_t Row) {
+    const int32_t strip = RotaryStrip();
+    if (Row == 1 && AuxRotaryAssignedTo == 1 && strip > 0) {
+        tSurface* surface = GlobalSurface();
+        tChannelSection* section = surface ? surface->GetChannelSection(Surface) : nullptr;
+        if (section) {
+            tSurfaceAssigner::AssignSwitch(section->GetChannelSwitch(Row, strip), MergeOnButton);
+            tSurfaceAssigner::AssignRotary(section->GetChannelRotary(Row, strip), MergeGain);
+        }
+        StripFormCalls().AssignStripRow(Surface, strip + 1, 1);
+    }
+    TChannelForm::AssignRowControllers(Surface, Row);
+    DisplayRotaryAssignment();
+}
+
+void TBussChannelSetupForm::MergeGainValueChange(TObject*) {
+    if (!UsesTouchTurn) return;
+    tController* k = MergeGain->TagController;
+    // Positions are compared, so that a value the controller wrote into the knob is not sent back
+    // rounded to the knob's steps.
+    if (k && MergeGain->Value() != MergeGain->GetCurveValueIndex(k->NextValue)) ControllerChange(MergeGain);
+}
+
+void TBussChannelSetupForm::DisplayRotaryAssignment() {
+    tController* merge = MergeGain->TagController;
+    tSurface* surface = GlobalSurface();
+    tChannelSection* section = surface && nWS != 0 ? surface->GetChannelSection(nWS) : nullptr;
+    const int32_t strip = RotaryStrip();
+    bool held = false;
+    for (int32_t row = 1; row <= 2 && section && merge && strip > 0 && !held; ++row) {
+        tSurfaceRotary* rotary = section->GetChannelRotary(row, strip);
+        auto* bound = rotary ? dynamic_cast<tIndicator32*>(rotary->BoundControl()) : nullptr;
+        held = bound && bound->TagController == merge;
+    }
+    MergeGain->SetGlyphIndex(held ? 1 : 0);
 }
 
 } // namespace zx

@@ -36,6 +36,9 @@ public:
     tPXBevel32* TubeBackImage = nullptr;
     // Pop-up timer ticks left while an ident button is held.
     int32_t IdentTimeCount = 0;
+    // What the panel put on the aux rotary row (row 1) of its surface strip: 0 nothing, 1 the
+    // merge level.
+    uint8_t AuxRotaryAssignedTo = 0;
 
     // The base's; with a channel, the merge route label and the ident caption follow it.
     void SetChannel(tChannel* aChannel) override;
@@ -55,8 +58,22 @@ public:
     void IdentTimerEvent(TObject* Sender);
     void ShowIdentMessage();
 
+    // A touch anywhere in the merge section: the merge level goes to the touch-turn encoder (or
+    // back), or on the surface to rotary row 1 of the panel's strip (or back to that strip).
+    void MergeGainReadoutTouch(TObject* Sender);
+    // Row 1 with the merge level on it: the panel strip's row 1 switch and rotary drive the merge
+    // on button and the merge level; the next strip takes its own row 1 back.
+    void AssignRowControllers(int32_t Surface, int32_t Row) override;
+    // The encoder moves the knob without a change event: a knob away from its controller's
+    // pending value sends it.
+    void MergeGainValueChange(TObject* Sender);
+    // The merge level knob shows whether a rotary of the panel's strip drives it.
+    virtual void DisplayRotaryAssignment();
+
 private:
     tController* IdentController() const;
+    // The panel's strip on the surface (strip 12 counts as 11); 0 for none.
+    int32_t RotaryStrip() const;
 };
 
 } // namespace zx

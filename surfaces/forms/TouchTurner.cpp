@@ -46,6 +46,13 @@ public:
                            const std::string& Line4) override {
         TouchTurner().SetLCD(Title, Name, Line3, Line4, TouchTurnYellow);
     }
+    void TouchTurnerAssignRotary(TControl* Rotary, TControl* Button, uint32_t Colour) override {
+        TouchTurner().Assign(Rotary, Button, Rotary, Colour);
+    }
+    void TouchTurnerSetLCDColour(const std::string& Title, const std::string& Name, const std::string& Line3,
+                                 const std::string& Line4, uint32_t Colour) override {
+        TouchTurner().SetLCD(Title, Name, Line3, Line4, Colour);
+    }
 };
 
 } // namespace
