@@ -16,11 +16,16 @@
 #include "io/forms/MatrixOutSetupForm.h"
 #include "platform/Timers.h"
 #include "surfaces/SurfaceCommands.h"
+#include "surfaces/SurfaceSections.h"
+#include "surfaces/Surfaces.h"
+#include "surfaces/forms/TouchTurner.h"
 #include "surfaces/forms/ChannelSelectForm.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
+#include "tests/upward/StripFormCallsDouble.h"
 #include "ui/ButtonList.h"
 #include "ui/Scrollers32.h"
+#include "ui/Sliders32.h"
 #include "ui/TouchServices.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
@@ -280,6 +285,118 @@ TEST_F(MatrixOutSetupFormTest, TheMergeRouteLabelFollowsTheMergeInputRoute) {
         EXPECT_EQ(f.InputPadButton2->Visible(), c.Pad);
         EXPECT_FALSE(f.SRCButton2->Visible());
     }
+}
+
+// With the touch-turn encoder a touch anywhere in the merge section hands the encoder the merge
+// level (its switch the merge on button, ring and display in the knob's grading colour) and a
+// second touch takes it back. The encoder moves the knob without a change event: the knob's
+// move reaches the controller, a value the controller wrote into the knob is not sent back.
+TEST_F(MatrixOutSetupFormTest, TheMergeSectionHandsTheMergeLevelToTheTouchTurnEncoder) {
+    tSurface& surface = AddSurface(std::make_unique<tSurface>(1, true));
+    tSurfaceRotary* ring = surface.MasterSection()->GetTouchTurnRotary();
+    ASSERT_NE(ring, nullptr);
+    ASSERT_NE(ring->RGBLed(), nullptr);
+    TMatrixOutSetupForm& f = OpenFromChannelList(kOut1);
+    f.UsesTouchTurn = true;
+    tController* level = f.MergeGain->TagController;
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->ID.Parameter, 1);
+    EXPECT_EQ(level->ID.Module, 11);
+    EXPECT_EQ(level->ID.Band, 1);
+    f.MergeGain->SetGradColour(0x0040C0);
+
+    // On the on button's place: the whole section is the readout's.
+    TapOnPanel(f, *f.MergeOnButton);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), f.MergeGain);
+    EXPECT_EQ(TouchTurner().TouchedButton(), f.MergeOnButton);
+    EXPECT_EQ(f.MergeGain->GlyphIndex(), 1);
+    EXPECT_EQ(f.MergeOnButton->Value(), 0);
+    EXPECT_EQ(ring->RGBLed()->Colour(), 0x0040C0u);
+
+    const float before = level->OutputValue;
+    f.MergeGain->SetValue(f.MergeGain->Value() + 30);
+    Settle();
+    EXPECT_NE(level->OutputValue, before);
+    EXPECT_EQ(level->OutputValue, f.MergeGain->CurveValue());
+
+    // A value off the knob's steps stays as it was written.
+    level->SetFromSurfaceNow(false, -6.3f);
+    Settle();
+    EXPECT_EQ(level->OutputValue, -6.3f);
+
+    TapOnPanel(f, *f.MergeGainReadout);
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+    EXPECT_EQ(f.MergeGain->GlyphIndex(), 0);
+    EXPECT_EQ(ring->RGBLed()->Colour(), 0u);
+
+    // Without the encoder a moved knob sends nothing by itself.
+    f.UsesTouchTurn = false;
+    f.MergeGain->SetValue(f.MergeGain->Value() - 30);
+    Settle();
+    EXPECT_EQ(level->OutputValue, -6.3f);
+}
+
+// On a surface screen a touch on the merge section puts the merge level and merge on on rotary
+// row 1 of the panel's strip (strip 12 counts as 11) and gives the next strip its own row 1
+// back; the surface rotary and switch then drive them. A second touch gives row 1 back to the
+// strip, which here has no form, so the rotary and switch are let go.
+TEST_F(MatrixOutSetupFormTest, TheMergeSectionPutsTheMergeLevelOnItsStripsRotaryRow) {
+    tSurface& surface = AddSurface(std::make_unique<tSurface>(1, true));
+    tChannelSection& section = *surface.GetChannelSection(1);
+    tSurfaceRotary* rotary = section.GetChannelRotary(1, 11);
+    tSurfaceSwitch* key = section.GetChannelSwitch(1, 11);
+    ASSERT_NE(rotary, nullptr);
+    ASSERT_NE(key, nullptr);
+    TMatrixOutSetupForm& f = OpenFromChannelList(kOut1);
+    f.nWS = 1;
+    f.nStrip = 12;
+    testsupport::tStripFormCallsDouble strips;
+    std::vector<std::string> rows;
+    strips.OnAssignStripRow = [&](int32_t S, int32_t Strip, int32_t Row) {
+        rows.push_back(std::to_string(S) + "/" + std::to_string(Strip) + "/" + std::to_string(Row));
+        return false;
+    };
+    tController* level = f.MergeGain->TagController;
+    tController* on = f.MergeOnButton->TagController;
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(on, nullptr);
+
+    TapOnPanel(f, *f.MergeGainReadout);
+    EXPECT_EQ(f.AuxRotaryAssignedTo, 1);
+    EXPECT_EQ(rotary->BoundControl(), f.MergeGain);
+    EXPECT_EQ(key->Indicator(), f.MergeOnButton);
+    EXPECT_EQ(f.MergeGain->GlyphIndex(), 1);
+    EXPECT_EQ(rows, std::vector<std::string>{"1/12/1"});
+    EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
+
+    const float before = level->OutputValue;
+    rotary->SetTurnedBy(5);
+    tSurfaceAssigner::SurfaceRotaryReceived(*rotary);
+    Settle();
+    EXPECT_NE(level->OutputValue, before);
+    EXPECT_EQ(level->OutputValue, f.MergeGain->CurveValue());
+    const float was = on->OutputValue;
+    key->Received(true);
+    key->Received(false);
+    Settle();
+    EXPECT_NE(on->OutputValue, was);
+
+    rows.clear();
+    TapOnPanel(f, *f.MergeOnButton);
+    EXPECT_EQ(f.AuxRotaryAssignedTo, 0);
+    EXPECT_EQ(rows, std::vector<std::string>{"1/11/1"});
+    EXPECT_EQ(rotary->BoundControl(), nullptr);
+    EXPECT_EQ(key->Indicator(), nullptr);
+    EXPECT_EQ(f.MergeGain->GlyphIndex(), 0);
+
+    // A bank switch that assigns row 1 again leaves it to the strip while the panel holds none.
+    f.AssignRow(1);
+    EXPECT_EQ(rotary->BoundControl(), nullptr);
+    // Another channel clears the panel's hold.
+    TapOnPanel(f, *f.MergeGainReadout);
+    EXPECT_EQ(f.AuxRotaryAssignedTo, 1);
+    f.SetChannel(&Ch(kOut2));
+    EXPECT_EQ(f.AuxRotaryAssignedTo, 0);
 }
 
 } // namespace
