@@ -1,11 +1,14 @@
 // The channel panels the channel list opens beside a row: forms of the channel windows' own
 // libraries, which the list cannot name itself. Of these panels the program has the matrix
-// outputs' setup panel; for any other it makes none.
+// outputs' setup panel; for any other it makes none. The routing buttons of the channel forms
+// open the Audio I/O windows' routing pop-up through here too.
 #include "app/ChannelPanelOpener.h"
 
 #include "foundation/Channel.h"
 #include "foundation/Globals_ControlIDs.h"
+#include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "io/forms/MatrixOutSetupForm.h"
+#include "io/forms/RoutingForm.h"
 #include "platform/Forms.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 
@@ -30,11 +33,35 @@ public:
     }
 };
 
+// The routing pop-up of the channel forms' routing buttons.
+class tChannelRoutingOpener : public tChannelRoutingCalls {
+public:
+    TTouchForm* CreateRoutingForm(TComponent* Owner) override {
+        auto* host = dynamic_cast<TWinControl*>(Owner);
+        if (!host) return nullptr;
+        auto* form = CreateForm<TRoutingForm>(host);
+        form->SetParent(host);
+        return form;
+    }
+    void SetRoutingFormController(TTouchForm& Form, tController& Route, bool ForceMono, tPXButton32* Caller) override {
+        auto* form = dynamic_cast<TRoutingForm*>(&Form);
+        if (!form) return;
+        form->CallingButton = Caller;
+        form->FixedTop = true;
+        form->SetRouteController(&Route, ForceMono);
+    }
+    void SetRoutingFormRoute(TTouchForm& Form, int32_t Route) override {
+        if (auto* form = dynamic_cast<TRoutingForm*>(&Form)) form->SetRoute(Route);
+    }
+};
+
 } // namespace
 
 void RegisterChannelPanelCalls() {
     static tChannelPanelOpener opener;
     tUpward<tChannelPanelCalls>::Register(&opener);
+    static tChannelRoutingOpener routing;
+    tUpward<tChannelRoutingCalls>::Register(&routing);
 }
 
 } // namespace zx

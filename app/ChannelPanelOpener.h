@@ -1,5 +1,6 @@
 #pragma once
-// Registers the maker of the channel panels the channel list opens beside a row.
+// Registers the maker of the channel panels the channel list opens beside a row, and of the
+// channel forms' routing pop-up.
 
 namespace zx {
 

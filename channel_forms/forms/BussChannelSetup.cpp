@@ -1,7 +1,11 @@
 #include "channel_forms/forms/BussChannelSetup.h"
 
+#include <algorithm>
 #include <string>
 
+#include "channel_forms/forms/ChannelRoutingCalls.h"
+
+#include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
 #include "foundation/ControllerTexts.h"
 #include "foundation/Gangs.h"
@@ -99,7 +103,11 @@ TBussChannelSetupForm::TBussChannelSetupForm(TComponent* AOwner) : TChannelForm(
     InputPadButton2 = socketButton("InputPadButton2", "-20dB", 74, 137);
     ListenSafeButton2 = socketButton("ListenSafeButton2", "listen safe", 88, 128);
 
-    AltInputRouteLabel = Bound<tPXLabel32>(this, "AltInputRouteLabel", "none", 4, 8, 154, 16, Binding(0, 1));
+    MergeInputButton = MakeControl<tPXButton32>(this, "MergeInputButton", "merge input", 4, 8, 62, 16);
+    MergeInputButton->HelpContext = static_cast<int32_t>(Binding(0, 1));
+    MergeInputButton->SetLatching(true);
+    MergeInputButton->OnChange = [this](TObject* S) { RoutingButtonChange(S); };
+    AltInputRouteLabel = Bound<tPXLabel32>(this, "AltInputRouteLabel", "none", 68, 8, 90, 16, Binding(0, 1));
     AltInputRouteLabel->OnValueChange = [this](TObject* S) { AltInputRouteLabelValueChange(S); };
 
     IdentBevel = MakeControl<tPXBevel32>(this, "IdentBevel", "", 4, 106, 154, 44);
@@ -140,6 +148,11 @@ void TBussChannelSetupForm::SetChannel(tChannel* aChannel) {
     IdentButtonValueChange(IdentButton);
 }
 
+void TBussChannelSetupForm::FormClose(TObject* Sender, TCloseAction& Action) {
+    if (RoutingForm) RoutingForm->Close();
+    TChannelForm::FormClose(Sender, Action);
+}
+
 void TBussChannelSetupForm::AltInputRouteLabelValueChange(TObject*) {
     tController* k = AltInputRouteLabel->TagController;
     if (!k) return;
@@ -147,6 +160,8 @@ void TBussChannelSetupForm::AltInputRouteLabelValueChange(TObject*) {
     if (text.size() > 31) text.resize(31);
     AltInputRouteLabel->SetCaption(text.empty() ? "none" : text);
     const auto route = static_cast<uint32_t>(SingleBits(k->OutputValue));
+    if (RoutingForm && RoutingController == k)
+        ChannelRoutingCalls().SetRoutingFormRoute(*RoutingForm, static_cast<int32_t>(route));
     if (!MergeImage->Visible()) return;
     SetSocketButtons(route, {PhantomButton2, InputPadButton2, SRCButton2, LineMicButton2});
     ListenSafeButton2->SetVisible(route > ListenSafeRoutes);
@@ -214,6 +229,60 @@ void TBussChannelSetupForm::IdentButtonValueChange(TObject*) {
     const float v = k ? k->OutputValue : 0.0f;
     if (IdentButton->Value() != (v == 1 ? 1 : 0)) IdentButton->SetValue(v == 1 ? 1 : 0);
     if (NoiseButton->Value() != (v == 2 ? 1 : 0)) NoiseButton->SetValue(v == 2 ? 1 : 0);
+}
+
+// ---- The merge input route ----
+
+void TBussChannelSetupForm::RoutingButtonChange(TObject* Sender) {
+    auto* b = dynamic_cast<tPXButton32*>(Sender);
+    if (!b) return;
+    if (b->Value() == 0) {
+        if (RoutingForm) RoutingForm->Close();
+        return;
+    }
+    const auto help = static_cast<uint32_t>(b->HelpContext);
+    tController* route = Channel ? Channel->FindController(static_cast<uint8_t>(help >> 8), static_cast<uint8_t>(help >> 16),
+                                                           static_cast<uint8_t>(help))
+                                 : nullptr;
+    TWinControl* host = Parent();
+    if (route && !RoutingForm) {
+        RoutingForm = ChannelRoutingCalls().CreateRoutingForm(host);
+        if (RoutingForm) RoutingForm->SetVarPointer(&RoutingForm);
+    }
+    if (!route || !RoutingForm) {
+        // Nothing to patch: the button does not stay lit over no pop-up.
+        b->SetValue(0);
+        return;
+    }
+    const uint16_t id = Channel->DataRec.ID;
+    const bool forceMono = (id >= 1280 && id <= 1791 && !CopyToFolded) ||
+                           (Channel->ChannelGroup() == ctSolo && ConsoleMapGlobals().BroadcastFlag);
+    RoutingController = route;
+    ChannelRoutingCalls().SetRoutingFormController(*RoutingForm, *route, forceMono, b);
+
+    // Beside the strip, level with the button's section, kept on the screen.
+    TControl* section = b->Parent() ? b->Parent() : this;
+    if (dynamic_cast<TFrame*>(section) && section->Parent()) section = section->Parent();
+    TTouchForm& popup = *RoutingForm;
+    const int32_t sectionTop = section->Top();
+    int32_t top = sectionTop;
+    const bool group = Channel->ChannelGroup() == ctGroupOutputs || (Channel->DataRec.BussID >> 8) == ctGroupOutputs;
+    const int32_t reserve = group ? 30 : 0;
+    const int32_t hostHeight = host ? host->Height() : 768;
+    if (std::min(hostHeight, 768) - reserve < top + popup.Height())
+        top = std::max(0, sectionTop + section->Height() - popup.Height());
+    const int32_t hostWidth = host ? host->Width() : Left() + Width() + popup.Width();
+    int32_t left;
+    if (Left() - popup.Width() >= 0) {
+        left = Left() - popup.Width();
+    } else if (Left() + Width() + popup.Width() < hostWidth) {
+        left = Left() + Width();
+    } else {
+        left = hostWidth - popup.Width();
+        if (top == sectionTop) top += 28;
+    }
+    popup.SetBounds(left, top, popup.Width(), popup.Height());
+    popup.Show();
 }
 
 // ---- The merge level on the surface ----

@@ -27,6 +27,7 @@ public:
     tPXButton32* SRCButton2 = nullptr;         // 132/11/1
     tPXButton32* InputPadButton2 = nullptr;    // 137/11/1
     tPXButton32* ListenSafeButton2 = nullptr;  // 128/11/1
+    tPXButton32* MergeInputButton = nullptr;   // routing button of 0/11/1 (its help context)
     tPXLabel32* AltInputRouteLabel = nullptr;  // 0/11/1 "merge input route"
     // The ident section: both buttons share the ident controller (56/11/0: 0 off, 1 tone, 2 noise).
     tPXBevel32* IdentBevel = nullptr;
@@ -34,17 +35,27 @@ public:
     tPXButton32* NoiseButton = nullptr;
     tPXBevel32* DelayImage = nullptr;
     tPXBevel32* TubeBackImage = nullptr;
+    // The routing pop-up of the merge input (cleared when it closes) and the route controller it
+    // patches.
+    TTouchForm* RoutingForm = nullptr;
+    tController* RoutingController = nullptr;   // not owned
     // Pop-up timer ticks left while an ident button is held.
     int32_t IdentTimeCount = 0;
     // What the panel put on the aux rotary row (row 1) of its surface strip: 0 nothing, 1 the
     // merge level.
     uint8_t AuxRotaryAssignedTo = 0;
 
+    // A routing button: pressed, the routing pop-up opens beside the panel on the route
+    // controller its help context names (parameter, module, band); released, the pop-up closes.
+    void RoutingButtonChange(TObject* Sender);
+    // The routing pop-up closes with the panel.
+    void FormClose(TObject* Sender, TCloseAction& Action) override;
     // The base's; with a channel, the merge route label and the ident caption follow it.
     void SetChannel(tChannel* aChannel) override;
 
     // The merge input route changed: its text (cut to 31 characters, "none" when empty) and the
-    // listen safe switch of the sockets that have one (socket ports 28 and up).
+    // listen safe switch of the sockets that have one (socket ports 28 and up); an open routing
+    // pop-up on that route moves to its socket.
     void AltInputRouteLabelValueChange(TObject* Sender);
     // "tone" without a preferred ident, else the ident's name.
     void LabelIdentButton();

@@ -14,6 +14,7 @@
 #include "foundation/Gangs.h"
 #include "foundation/Group.h"
 #include "io/forms/MatrixOutSetupForm.h"
+#include "io/forms/RoutingForm.h"
 #include "platform/Timers.h"
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceSections.h"
@@ -397,6 +398,47 @@ TEST_F(MatrixOutSetupFormTest, TheMergeSectionPutsTheMergeLevelOnItsStripsRotary
     EXPECT_EQ(f.AuxRotaryAssignedTo, 1);
     f.SetChannel(&Ch(kOut2));
     EXPECT_EQ(f.AuxRotaryAssignedTo, 0);
+}
+
+// "merge input" opens the routing pop-up beside the panel on the merge input's route; the
+// pop-up follows the route; the button and the panel's close each close it.
+TEST_F(MatrixOutSetupFormTest, TheMergeInputButtonOpensTheRoutingPopupOnTheMergeRoute) {
+    TMatrixOutSetupForm& f = OpenFromChannelList(kOut1);
+    tController* route = f.AltInputRouteLabel->TagController;
+    ASSERT_NE(route, nullptr);
+    TapOnPanel(f, *f.MergeInputButton);
+    auto* popup = dynamic_cast<TRoutingForm*>(f.RoutingForm);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(f.MergeInputButton->Value(), 1);
+    EXPECT_EQ(popup->CallingButton, f.MergeInputButton);
+    EXPECT_EQ(popup->Routing.RouteController, route);
+    EXPECT_TRUE(popup->Visible());
+    // No room left or right of the panel: at the list's right edge, 28 pixels below the panel's top.
+    ASSERT_LT(f.Left(), popup->Width());
+    ASSERT_GT(f.Left() + f.Width() + popup->Width(), ChannelSelectForm()->Width());
+    EXPECT_EQ(popup->Left(), ChannelSelectForm()->Width() - popup->Width());
+    EXPECT_EQ(popup->Top(), f.Top() + 28);
+
+    const uint16_t local = Console()->FindGroup(28)->Items(0)->DataRec.ID;
+    route->SetFromSurfaceNow(false, BitsSingle(int32_t(local) << 16));
+    Settle();
+    EXPECT_EQ(popup->Routing.PortID, 28);
+
+    route->SetFromSurfaceNow(false, BitsSingle(0x0100 << 16));
+    Settle();
+    EXPECT_NE(popup->Routing.PortID, 28);
+
+    TapOnPanel(f, *f.MergeInputButton);
+    Settle();
+    EXPECT_EQ(f.RoutingForm, nullptr);
+    EXPECT_EQ(f.MergeInputButton->Value(), 0);
+    EXPECT_TRUE(RoutingFormsState().RoutingForms.empty());
+
+    TapOnPanel(f, *f.MergeInputButton);
+    ASSERT_NE(f.RoutingForm, nullptr);
+    f.Close();
+    Settle();
+    EXPECT_TRUE(RoutingFormsState().RoutingForms.empty());
 }
 
 } // namespace

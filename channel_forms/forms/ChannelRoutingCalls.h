@@ -1,0 +1,35 @@
+#pragma once
+// The channel forms' calls into the routing pop-up of the Audio I/O windows, which they cannot
+// name. Unregistered, they do nothing and the log says so once.
+#include <cstdint>
+
+#include "foundation/Upward.h"
+
+namespace zx {
+
+class TComponent;
+class TTouchForm;
+class tController;
+class tPXButton32;
+
+class tChannelRoutingCalls {
+public:
+    virtual ~tChannelRoutingCalls() = default;
+    // A routing pop-up owned and shown by Owner; none without an owner.
+    virtual TTouchForm* CreateRoutingForm(TComponent* /*Owner*/) {
+        NoteUnregisteredCall("ChannelRouting.CreateRoutingForm");
+        return nullptr;
+    }
+    // The pop-up patches Route (one signal only with ForceMono); Caller goes off when it closes.
+    virtual void SetRoutingFormController(TTouchForm& /*Form*/, tController& /*Route*/, bool /*ForceMono*/,
+                                          tPXButton32* /*Caller*/) {
+        NoteUnregisteredCall("ChannelRouting.SetRoutingFormController");
+    }
+    // The pop-up shows the socket of Route.
+    virtual void SetRoutingFormRoute(TTouchForm& /*Form*/, int32_t /*Route*/) {
+        NoteUnregisteredCall("ChannelRouting.SetRoutingFormRoute");
+    }
+};
+inline tChannelRoutingCalls& ChannelRoutingCalls() { return tUpward<tChannelRoutingCalls>::Get(); }
+
+} // namespace zx
