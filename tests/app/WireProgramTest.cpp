@@ -78,6 +78,7 @@
 #include "surfaces/forms/StripFormCalls.h"
 #include "surfaces/forms/MasterFadersCalls.h"
 #include "channel_forms/forms/ChannelNamesCalls.h"
+#include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "surfaces/forms/SystemStatusCalls.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 #include "links/SurfaceLinkCalls.h"
@@ -335,6 +336,7 @@ const tWiring kWiring[] = {
                 CommandList().Find(MIDIcontrolCommandSection, mcClear) && !MIDIReceived().Empty();
      },
      true},
+    {"tChannelRoutingCalls", &tUpward<tChannelRoutingCalls>::IsRegistered, true},
 };
 
 TEST(WireProgram, RegistersEveryImplementationInTheTree) {
