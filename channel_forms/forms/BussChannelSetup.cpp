@@ -254,9 +254,10 @@ void TBussChannelSetupForm::RoutingButtonChange(TObject* Sender) {
         b->SetValue(0);
         return;
     }
-    const uint16_t id = Channel->DataRec.ID;
-    const bool forceMono = (id >= 1280 && id <= 1791 && !CopyToFolded) ||
-                           (Channel->ChannelGroup() == ctSolo && ConsoleMapGlobals().BroadcastFlag);
+    // An unfolded aux or group buss, and the broadcast solo buss, patch one signal at a time.
+    const auto type = static_cast<uint8_t>(Channel->DataRec.ID >> 8);
+    const bool forceMono = ((type == ctAuxOutputs || type == ctGroupOutputs) && !CopyToFolded) ||
+                           (type == ctSolo && ConsoleMapGlobals().BroadcastFlag);
     RoutingController = route;
     ChannelRoutingCalls().SetRoutingFormController(*RoutingForm, *route, forceMono, b);
 
@@ -266,7 +267,8 @@ void TBussChannelSetupForm::RoutingButtonChange(TObject* Sender) {
     TTouchForm& popup = *RoutingForm;
     const int32_t sectionTop = section->Top();
     int32_t top = sectionTop;
-    const bool group = Channel->ChannelGroup() == ctGroupOutputs || (Channel->DataRec.BussID >> 8) == ctGroupOutputs;
+    // A group buss (or its leg) keeps 30 pixels free at the bottom.
+    const bool group = type == ctGroupOutputs || (Channel->DataRec.BussID >> 8) == ctGroupOutputs;
     const int32_t reserve = group ? 30 : 0;
     const int32_t hostHeight = host ? host->Height() : 768;
     if (std::min(hostHeight, 768) - reserve < top + popup.Height())

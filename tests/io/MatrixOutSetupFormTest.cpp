@@ -1,7 +1,8 @@
 // The matrix output setup panel in a session loaded by the wired program (4 matrix inputs, 4
 // outputs), opened from the channel list's setup cell and driven by touches: "copy settings
 // from" and its list, the sends it sets on every matrix input, the console lock's refusals, the
-// list's size, and the buss panel's press-and-hold ident buttons.
+// list's size, the buss panel's press-and-hold ident buttons, its merge level on the touch-turn
+// encoder and on the surface's rotary row, and its merge input's routing pop-up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -404,6 +405,13 @@ TEST_F(MatrixOutSetupFormTest, TheMergeSectionPutsTheMergeLevelOnItsStripsRotary
 // pop-up follows the route; the button and the panel's close each close it.
 TEST_F(MatrixOutSetupFormTest, TheMergeInputButtonOpensTheRoutingPopupOnTheMergeRoute) {
     TMatrixOutSetupForm& f = OpenFromChannelList(kOut1);
+    // Without a channel there is no route to patch: no pop-up, and the button does not stay lit.
+    f.SetChannel(nullptr);
+    TapOnPanel(f, *f.MergeInputButton);
+    EXPECT_EQ(f.RoutingForm, nullptr);
+    EXPECT_EQ(f.MergeInputButton->Value(), 0);
+    f.SetChannel(&Ch(kOut1));
+
     tController* route = f.AltInputRouteLabel->TagController;
     ASSERT_NE(route, nullptr);
     TapOnPanel(f, *f.MergeInputButton);
