@@ -506,8 +506,11 @@ void SetChannelPath(tChannel& Channel, int32_t FromModuleType) {
 // ==== Post-fade modes ====
 
 void ResendPostFadeModes(tChannel& Channel) {
-    SendEngineMessage25(0);
-    if (tModule* fader = Channel.FaderModule) {
+    // The solo coefficients and the aux sends' points only go to the engine: an off-line load,
+    // which has none, skips them. The group send and the outputs may change stored routes.
+    const bool offLine = ControllerSettings().OffLineLoad;
+    if (!offLine) SendEngineMessage25(0);
+    if (tModule* fader = Channel.FaderModule; fader && !offLine) {
         for (int32_t n = 0; n < 2; ++n) {
             tModule* solo = ModuleRefs().SoloModules[static_cast<size_t>(n)];
             if (solo && SwitchedOn(solo->FindController(0, 4)))
@@ -522,7 +525,7 @@ void ResendPostFadeModes(tChannel& Channel) {
         tModule* send = Channel.Items(i);
         const tController* prePost = send->FindController(send->ID.Band, 4);
         if (!prePost) prePost = ParameterOf(*send, 4);
-        if (prePost && prePost->OutputValue == 0) send->ProcessPrePost();
+        if (prePost && prePost->OutputValue == 0 && !offLine) send->ProcessPrePost();
     }
     // The first group send after them, else the first one of the channel.
     tModule* groupSend = nullptr;
@@ -531,7 +534,7 @@ void ResendPostFadeModes(tChannel& Channel) {
     if (!groupSend) groupSend = Channel.FindFirstModule(mtGroupSend);
     if (groupSend) groupSend->ResendControllers();
     if (Channel.OutputModule) Channel.OutputModule->ResendPostFadeOutputs();
-    SendEngineMessage25(1);
+    if (!offLine) SendEngineMessage25(1);
 }
 
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("ChannelWidth", &ResetChannelWidthServices);

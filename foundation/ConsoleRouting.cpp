@@ -301,10 +301,13 @@ void RerouteInputs(tConsole& Console, int32_t aRoute) {
     const uint16_t id = RouteChannelID(aRoute);
     const bool broadcast = ConsoleMapGlobals().BroadcastFlag;
 
+    // The routes of the channels are only sent to the engine: an off-line load, which has
+    // none, skips the walk over every channel (a load reroutes once per insert).
     std::vector<std::pair<int32_t, tChannel*>> channels;
-    for (const tGroup* g : Console)
-        if (OneOf(g->ID, {1, 2, 3, 4, 5, 6, 7, 12, 15, 16}))
-            for (tChannel* ch : *g) channels.emplace_back(g->ID, ch);
+    if (!ControllerSettings().OffLineLoad)
+        for (const tGroup* g : Console)
+            if (OneOf(g->ID, {1, 2, 3, 4, 5, 6, 7, 12, 15, 16}))
+                for (tChannel* ch : *g) channels.emplace_back(g->ID, ch);
 
     for (auto [t, ch] : channels) {
         // A copy: what is sent below may look the routes of this channel up again.

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -31,8 +32,19 @@ class tRTControl;
 struct tAutoNullRec;
 struct tConsoleRec;
 
-// Controls about to be freed together (a whole console).
-using tControlSet = std::unordered_set<const tRTControl*>;
+// Controls about to be freed together (a whole console), as the queues and lists ask about
+// them. A console has over a million controls while the queues hold thousands, so the set is
+// made from what the queues and lists held (Listed): one pass over the controls finds which of
+// those go. A pointer not listed (stored by a link thread since) is searched in the controls.
+class tControlSet {
+public:
+    tControlSet(std::span<tRTControl* const> Controls, std::span<const tRTControl* const> Listed);
+    bool contains(const tRTControl* C) const;
+
+private:
+    std::span<tRTControl* const> FControls;
+    std::unordered_map<const tRTControl*, bool> FListed;   // listed pointer: among the controls
+};
 
 // ---- Automation modes ----
 
@@ -278,6 +290,8 @@ public:
     bool Retrieve(void* E) override;
     void FilterOut(const tRTControl* P);
     void FilterOut(const tControlSet& Controls);
+    // The controls of the queued records (a snapshot).
+    std::vector<const tRTControl*> QueuedControls() const;
 };
 
 // A queue of controls; a whole set of them can be nulled in one pass.
@@ -315,6 +329,8 @@ public:
     // A freed control's records are dropped, so the recorder never sees a dead control.
     void FilterOut(const tRTControl* P);
     void FilterOut(const tControlSet& Controls);
+    // The controls of the queued records (a snapshot).
+    std::vector<const tRTControl*> QueuedControls() const;
 };
 
 // ---- Unit state ----

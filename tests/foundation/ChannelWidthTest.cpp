@@ -580,6 +580,25 @@ TEST_F(ChannelWidthTest, PostFadeModesAreResentInsideOneEngineBatch) {
     ModuleRefs().SoloModules = {};
 }
 
+TEST_F(ChannelWidthTest, AnOffLineLoadResendsOnlyWhatMayChangeStoredRoutes) {
+    // Without an engine the solo coefficients and the aux sends' points have nowhere to go;
+    // the group send and the outputs still run, as they may set routes of other channels.
+    tChannel& ch = *Mono[0];
+    auto soloA = std::make_unique<tModule>(nullptr, MakeControlID(ctSolo, 0, 0, 40, 0));
+    soloA->FindController(0, 4)->SetOutputValue(true, true, 1);
+    ModuleRefs().SoloModules = {soloA.get(), nullptr};
+    PathEngine.Messages.clear();
+    Calls().clear();
+    RouteFactory.Journal.clear();
+    ControllerSettings().OffLineLoad = true;
+    ResendPostFadeModes(ch);
+    ControllerSettings().OffLineLoad = false;
+    EXPECT_EQ(RouteFactory.Journal, (std::vector<moduletest::tModuleCall>{{ch.OutputModule, "ResendPostFadeOutputs"}}));
+    EXPECT_TRUE(PathEngine.Messages.empty());
+    EXPECT_EQ(Calls().size(), 1u);
+    ModuleRefs().SoloModules = {};
+}
+
 } // namespace
 
 }  // namespace zx::test_ChannelWidthTest

@@ -320,6 +320,24 @@ TEST_F(ConsoleRoutingTest, FirmwareDateOfTheRerouteRule) {
     }
 }
 
+TEST_F(ConsoleRoutingTest, AnOffLineLoadSendsNoRoutesButStillMarksTheSoloReroute) {
+    // The channels' routes only go to the engine, which an off-line load does not have.
+    tConsole& C = Create();
+    SetRoute(Ctl(256, 1, 0, 0), Route(Rack1In + 4));
+    SetRoute(*Ch(258).FindModule(5, 1)->FindController(0, 22), Route(Rack1In + 4));
+    SetRoute(Ctl(259, 8, 1, 0), Route(Rack1In + 4));
+    tController& source = *C.FindGroup(ctSolo)->First()->FindController(23, 0, 0);
+    SetRoute(source, Route(Rack1In + 4));
+    const auto before = AllRoutes(C);
+    Calls.clear();
+    ControllerSettings().OffLineLoad = true;
+    RerouteInputs(C, Route(Rack1In + 4));
+    ControllerSettings().OffLineLoad = false;
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_TRUE(ConsoleRoutingState().SoloReroute);
+    EXPECT_EQ(AllRoutes(C), before);
+}
+
 TEST_F(ConsoleRoutingTest, SoloSourceAndMonitorMatrixReroute) {
     tConsole& C = Create();
     tChannel& solo = *C.FindGroup(ctSolo)->First();

@@ -656,6 +656,59 @@ TEST_F(RTControl, ControlsForgottenTogetherLeaveNoReferenceBehind) {
     EXPECT_EQ(Take(g.InputQueue), justKeep);
 }
 
+TEST_F(RTControl, ControlsForgottenAfterTheQueuesDrainedOrWithOneLinkRecordLeft) {
+    // A load drains its queues but leaves its controls marked: forgetting them clears the
+    // marks without a pass; a record a link thread left behind is still filtered out.
+    auto& g = RTControls();
+    for (const bool recordLeft : {false, true}) {
+        SCOPED_TRACE(recordLeft);
+        tTestControl keep(&Lib);
+        {
+            auto a = std::make_unique<tTestControl>(&Lib);
+            auto b = std::make_unique<tTestControl>(&Lib);
+            a->SurfaceInput(0, 1.0f);
+            b->SetOutputValue(false, false, 1.0f);
+            ProcessInputQueue();
+            Take(g.InputQueue);
+            Take(g.FaderTallyQueue);
+            Take(g.TallyQueue);
+            if (recordLeft) {
+                std::thread([&] {
+                    a->SurfaceInput(0, 2.0f);
+                    keep.SurfaceInput(0, 2.0f);
+                }).join();
+            }
+            EXPECT_TRUE(a->MaybeQueued());
+            EXPECT_TRUE(b->MaybeQueued());
+            std::vector<tRTControl*> going{a.get(), b.get()};
+            ForgetControls(going);
+            EXPECT_FALSE(a->MaybeQueued());
+            EXPECT_FALSE(b->MaybeQueued());
+        }
+        tInputRecord r;
+        if (recordLeft) {
+            ASSERT_TRUE(g.InputRecords.Retrieve(r));
+            EXPECT_EQ(r.Control, &keep);
+        }
+        EXPECT_FALSE(g.InputRecords.Retrieve(r));
+        Take(g.TallyQueue);
+    }
+}
+
+TEST_F(RTControl, ControlSetAnswersAlsoForPointersNotListedWhenMade) {
+    // Made from what the queues held; a record stored later must still be found among the
+    // controls that go, and a control that stays never is.
+    tTestControl a(&Lib), b(&Lib), stays(&Lib), late(&Lib), lateStays(&Lib);
+    std::vector<tRTControl*> going{&a, &b, &late};
+    const std::vector<const tRTControl*> listed{&a, &stays, nullptr, &a};
+    const tControlSet set(going, listed);
+    const struct {
+        const tRTControl* Control;
+        bool Going;
+    } cases[] = {{&a, true}, {&b, true}, {&late, true}, {&stays, false}, {&lateStays, false}, {nullptr, false}};
+    for (const auto& c : cases) EXPECT_EQ(set.contains(c.Control), c.Going) << c.Control;
+}
+
 // ---- Debug line ----
 
 TEST_F(RTControl, DebugLineGoesToTheMainWindow) {
