@@ -214,4 +214,16 @@ std::vector<uint8_t> ReadBytes(const std::string& FileName) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+bool WriteWithDamagedBody(const std::string& From, const std::string& To) {
+    std::vector<uint8_t> bytes = ReadBytes(From);
+    const size_t entry = 256 + 4 * 3;
+    if (entry + 3 >= bytes.size()) return false;
+    const uint32_t at = bytes[entry] | bytes[entry + 1] << 8 | bytes[entry + 2] << 16 | uint32_t(bytes[entry + 3]) << 24;
+    if (size_t(at) + 1 >= bytes.size()) return false;
+    bytes[at] ^= 0xFF;
+    bytes[at + 1] ^= 0xFF;
+    WriteBytes(To, bytes);
+    return true;
+}
+
 } // namespace zx::sessiontest

@@ -80,5 +80,9 @@ std::string TempFolder(const std::string& Name);
 // Bytes to and from a file.
 void WriteBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes);
 std::vector<uint8_t> ReadBytes(const std::string& FileName);
+// A copy of a session file whose header stays sound while the object ID that opens its third
+// section is wrong: the header reads, the body fails to load. False when the file is too short
+// to hold that section.
+bool WriteWithDamagedBody(const std::string& From, const std::string& To);
 
 } // namespace zx::sessiontest

@@ -237,14 +237,7 @@ TEST_F(SessionLoad, ASessionThatDoesNotFitIsRefusedBeforeAnythingCloses) {
 // was, and the peers hear the file that runs.
 TEST_F(SessionLoad, AFailedLoadRestartsTheRunningSessionUnchanged) {
     Running();
-    std::vector<uint8_t> bytes = sessiontest::ReadBytes(Session().SessionFileName);
-    // The header stays sound; the object ID that opens the third section is wrong.
-    const size_t entry = 256 + 4 * 3;
-    const uint32_t at = bytes[entry] | bytes[entry + 1] << 8 | bytes[entry + 2] << 16 | uint32_t(bytes[entry + 3]) << 24;
-    ASSERT_LT(at + 1, bytes.size());
-    bytes[at] ^= 0xFF;
-    bytes[at + 1] ^= 0xFF;
-    sessiontest::WriteBytes(Drive("D/Projects/damaged.ses"), bytes);
+    ASSERT_TRUE(sessiontest::WriteWithDamagedBody(Session().SessionFileName, Drive("D/Projects/damaged.ses")));
     const tConsole* running = Console();
     const std::string name = Session().SessionFileName;
     // The restart sends every controller again: the tallies it queues are output, not state.

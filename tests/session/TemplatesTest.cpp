@@ -225,13 +225,7 @@ TEST_F(Templates, UnreadableOrUnfittingTemplatesLeaveTheConsoleUntouched) {
 // was, under its own name, and no save is asked for.
 TEST_F(Templates, ADamagedTemplateRestartsTheRunningSession) {
     Running();
-    std::vector<uint8_t> bytes = sessiontest::ReadBytes(Session().SessionFileName);
-    const size_t entry = 256 + 4 * 3;
-    const uint32_t at = bytes[entry] | bytes[entry + 1] << 8 | bytes[entry + 2] << 16 | uint32_t(bytes[entry + 3]) << 24;
-    ASSERT_LT(at + 1, bytes.size());
-    bytes[at] ^= 0xFF;
-    bytes[at + 1] ^= 0xFF;
-    sessiontest::WriteBytes(Drive("D/templates/damaged.ses"), bytes);
+    ASSERT_TRUE(sessiontest::WriteWithDamagedBody(Session().SessionFileName, Drive("D/templates/damaged.ses")));
     const tConsole* running = Console();
     const std::string name = Session().SessionFileName;
     RTControls().TallyQueue.Clear();
