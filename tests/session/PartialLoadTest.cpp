@@ -14,7 +14,6 @@
 #include "foundation/RTControls.h"
 #include "foundation/SharedState.h"
 #include "modules/ModuleDefinitionRows.h"
-#include "session/ConsoleDrives.h"
 #include "session/ConsoleSession.h"
 #include "session/PartialLoad.h"
 #include "session/SessionLoad.h"
@@ -26,6 +25,7 @@
 #include "snapshots/SnapshotForms.h"
 #include "tests/MessageLines.h"
 #include "tests/TestHex.h"
+#include "tests/session/LoadCommandsTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/session/SessionBuilder.h"
 #include "tests/session/StateDumpTestSupport.h"
@@ -95,10 +95,7 @@ protected:
     void SetUp() override {
         MainFormFixture::SetUp();
         tUpward<tFormCalls>::Register(&Forms);
-        Globals().ProgramFolder = Folder;
-        Globals().SessionFile = Folder + "/_session.ses";
-        ConsoleDrives().DataDirectory = Folder + "/drives";
-        ConsoleDrives().InternalDrive = 'D';
+        loadtest::UseDrives(Folder);
         fs::create_directories(Folder + "/drives/D/Projects/Show");
         // The running session: a type 21 console.
         WriteSession("drives/D/Projects/Show/running.ses", 21);

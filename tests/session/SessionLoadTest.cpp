@@ -27,52 +27,23 @@
 #include "snapshots/MixPasses.h"
 #include "snapshots/Presets.h"
 #include "tests/TestHex.h"
-#include "tests/session/ConsoleSessionTestSupport.h"
-#include "tests/session/MainUnitTestSupport.h"
+#include "tests/session/LoadCommandsTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
-#include "tests/upward/BridgeCallsDouble.h"
-#include "tests/upward/FormCallsDouble.h"
-#include "tests/upward/LinkCallsDouble.h"
-#include "tests/upward/SessionBrowserCallsDouble.h"
-#include "tests/upward/SessionNetCallsDouble.h"
 
 namespace zx::test_SessionLoadTest {
 
 namespace {
 
 namespace fs = std::filesystem;
-using mainunittest::MainFormFixture;
 using statedump::ProgramStateDump;
 using statedump::SameState;
 using testsupport::tJournal;
 
-class SessionLoad : public MainFormFixture {
+class SessionLoad : public loadtest::LoadCommandsFixture {
 protected:
     void SetUp() override {
-        MainFormFixture::SetUp();
-        // The program's form calls are wired now; the recording double answers instead.
-        tUpward<tFormCalls>::Register(&Forms);
-        Globals().ProgramFolder = Folder;
-        Globals().SessionFile = Folder + "/_session.ses";
-        Globals().StartupSessionFile = Folder + "/startup.ses";
-        ConsoleDrives().DataDirectory = Folder + "/drives";
-        ConsoleDrives().InternalDrive = 'D';
-        for (const char* d : {"D/Projects/Show", "D/templates", "D/Other", "E/Projects"})
-            fs::create_directories(Folder + "/drives/" + d);
-        Forms.OnShowInformation = [this](const std::string& t, int32_t) { J.push_back("information " + t); };
-        Forms.OnShowWarning = [this](int32_t, const std::string& t) {
-            J.push_back("warning " + t);
-            return true;
-        };
-        Links.OnNetBroadcastCommandText = [this](uint16_t id, uint16_t sub, int32_t index, const std::string& t) {
-            J.push_back("net " + std::to_string(id) + "/" + std::to_string(sub) + " " + std::to_string(index) + " " + t);
-        };
-        // The wiring registered the program's own: the doubles stand in for them again.
-        tUpward<tSessionNetCalls>::Register(&Net);
-        tUpward<tSessionBrowserCalls>::Register(&Browser);
-        tUpward<tLinkCalls>::Register(&Links);
-        tUpward<tBridgeCalls>::Register(&Bridge);
-        tUpward<tSessionFormCalls>::Register(&CycleForms);
+        LoadCommandsFixture::SetUp();
+        MakeFolders({"D/Projects/Show", "D/templates", "D/Other", "E/Projects"});
     }
     // A session of console type 21 at the console path's place ("D/Projects/a.ses"), the
     // console running as type 21.
@@ -83,33 +54,7 @@ protected:
     }
     // A session running from the internal drive.
     // (Write every other file first: writing one resets the running session.)
-    void Running() {
-        const std::string file = Show("D/Projects/Show/running.ses");
-        CommandList().ExecuteText(cmLoadSessionFile, 0, 0, "D:\\Projects\\Show\\running.ses", false);
-        ASSERT_EQ(Session().SessionFileName, file);
-        ASSERT_NE(Console(), nullptr);
-        J.clear();
-    }
-    bool Has(const std::string& Entry) const { return std::find(J.begin(), J.end(), Entry) != J.end(); }
-    // The entries of the journal that are among Of, in the journal's order.
-    tJournal Only(const tJournal& Of) const {
-        tJournal out;
-        for (const std::string& e : J)
-            if (std::find(Of.begin(), Of.end(), e) != Of.end()) out.push_back(e);
-        return out;
-    }
-    std::string Drive(const std::string& Rest) const { return Folder + "/drives/" + Rest; }
-
-    tJournal J;
-    testsupport::tSessionLinkCallsDouble CycleLinks{J};
-    testsupport::tSessionFormCallsDouble CycleForms{J};
-    testsupport::tSessionExternalCallsDouble External{J};
-    testsupport::tEngineJournal Engine{J};
-    testsupport::tSessionNetCallsDouble Net{J};
-    testsupport::tSessionBrowserCallsDouble Browser{J};
-    testsupport::tFormCallsDouble Forms;
-    testsupport::tLinkCallsDouble Links;
-    testsupport::tBridgeCallsDouble Bridge;
+    void Running() { LoadRunning(Show("D/Projects/Show/running.ses"), "D:\\Projects\\Show\\running.ses"); }
 };
 
 // A local load that the networked consoles follow: the remote interface and the peers hear of it

@@ -27,24 +27,14 @@
 #include "session/forms/StructureForm.h"
 #include "session/forms/TemplatesForm.h"
 #include "tests/TestHex.h"
-#include "tests/session/ConsoleSessionTestSupport.h"
-#include "tests/session/MainUnitTestSupport.h"
+#include "tests/session/LoadCommandsTestSupport.h"
 #include "tests/session/StateDumpTestSupport.h"
-#include "tests/upward/BridgeCallsDouble.h"
-#include "tests/upward/FormCallsDouble.h"
-#include "tests/upward/LinkCallsDouble.h"
-#include "tests/upward/SessionBrowserCallsDouble.h"
-#include "tests/upward/SessionExternalCallsDouble.h"
-#include "tests/upward/SessionFormCallsDouble.h"
-#include "tests/upward/SessionLinkCallsDouble.h"
-#include "tests/upward/SessionNetCallsDouble.h"
 
 namespace zx::test_TemplatesTest {
 
 namespace {
 
 namespace fs = std::filesystem;
-using mainunittest::MainFormFixture;
 using statedump::ProgramStateDump;
 using statedump::SameState;
 using testsupport::tJournal;
@@ -67,39 +57,19 @@ std::vector<uint8_t> TemplateHeaderFile() {
     return b;
 }
 
-class Templates : public MainFormFixture {
+class Templates : public loadtest::LoadCommandsFixture {
 protected:
     void SetUp() override {
-        MainFormFixture::SetUp();
-        tUpward<tFormCalls>::Register(&Forms);
-        Globals().ProgramFolder = Folder;
-        Globals().SessionFile = Folder + "/_session.ses";
-        Globals().StartupSessionFile = Folder + "/startup.ses";
-        ConsoleDrives().DataDirectory = Folder + "/drives";
-        ConsoleDrives().InternalDrive = 'D';
-        for (const char* d : {"D/Projects/tour", "D/templates", "D/Other"}) fs::create_directories(Drive(d));
-        Forms.OnShowInformation = [this](const std::string& t, int32_t) { J.push_back("information " + t); };
-        Forms.OnShowWarning = [this](int32_t, const std::string& t) {
-            J.push_back("warning " + t);
-            return true;
-        };
-        Links.OnNetBroadcastCommandText = [this](uint16_t id, uint16_t sub, int32_t index, const std::string& t) {
-            J.push_back("net " + std::to_string(id) + "/" + std::to_string(sub) + " " + std::to_string(index) + " " + t);
-        };
-        tUpward<tSessionNetCalls>::Register(&Net);
-        tUpward<tSessionBrowserCalls>::Register(&Browser);
-        tUpward<tLinkCalls>::Register(&Links);
-        tUpward<tBridgeCalls>::Register(&Bridge);
-        tUpward<tSessionFormCalls>::Register(&CycleForms);
+        LoadCommandsFixture::SetUp();
+        MakeFolders({"D/Projects/tour", "D/templates", "D/Other"});
     }
     void TearDown() override {
         if (TTemplatesForm* f = TemplatesForm()) f->Free();
         if (TStructureForm* f = StructureForm()) f->Free();
         if (TLoadSessionForm* f = LoadSessionForm()) f->Free();
         MainThreadQueue().Drain();
-        MainFormFixture::TearDown();
+        LoadCommandsFixture::TearDown();
     }
-    std::string Drive(const std::string& Rest) const { return Folder + "/drives/" + Rest; }
     // A session of console type 21 at a place of the drives, the console running as type 21.
     std::string Show(const std::string& Where, const tConsoleRec& Rec = treetest::SmallRec(),
                      const std::string& Title = "Evening") {
@@ -110,30 +80,8 @@ protected:
     // The show running from the tour folder (write every other file first: writing one resets
     // the running session).
     void Running() {
-        const std::string file = Show("D/Projects/tour/show.ses", treetest::SmallRec(), "Show");
-        CommandList().ExecuteText(cmLoadSessionFile, 0, 0, "D:\\Projects\\tour\\show.ses", false);
-        ASSERT_EQ(Session().SessionFileName, file);
-        ASSERT_NE(Console(), nullptr);
-        J.clear();
+        LoadRunning(Show("D/Projects/tour/show.ses", treetest::SmallRec(), "Show"), "D:\\Projects\\tour\\show.ses");
     }
-    tJournal Only(const tJournal& Of) const {
-        tJournal out;
-        for (const std::string& e : J)
-            if (std::find(Of.begin(), Of.end(), e) != Of.end()) out.push_back(e);
-        return out;
-    }
-    bool Has(const std::string& Entry) const { return std::find(J.begin(), J.end(), Entry) != J.end(); }
-
-    tJournal J;
-    testsupport::tSessionLinkCallsDouble CycleLinks{J};
-    testsupport::tSessionFormCallsDouble CycleForms{J};
-    testsupport::tSessionExternalCallsDouble External{J};
-    testsupport::tEngineJournal Engine{J};
-    testsupport::tSessionNetCallsDouble Net{J};
-    testsupport::tSessionBrowserCallsDouble Browser{J};
-    testsupport::tFormCallsDouble Forms;
-    testsupport::tLinkCallsDouble Links;
-    testsupport::tBridgeCallsDouble Bridge;
 };
 
 // A template builds a new session without a name: it keeps the folder of the show that ran,
