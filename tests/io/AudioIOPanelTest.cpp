@@ -47,7 +47,9 @@
 #include "platform/StdCtrls.h"
 #include "platform/Timers.h"
 #include "ui/Scrollers32.h"
+#include "ui/Sliders32.h"
 #include "tests/foundation/TreeTestSupport.h"
+#include "tests/io/AudioIOPanelTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/SessionBuilder.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -89,14 +91,7 @@ protected:
         TouchFixture::TearDown();
     }
     // Rack 2 of the kind with its socket groups.
-    static void AddRack(uint8_t Kind, uint8_t Channels, uint8_t Port = 3) {
-        tRackRec& R = Rack(kRack);
-        R.Kind = Kind;
-        R.PortCode = Port;
-        R.StreamCode = Channels;
-        R.ConnectMode = 2;
-        AddSocketPort(*Console(), kRack);
-    }
+    static void AddRack(uint8_t Kind, uint8_t Channels, uint8_t Port = 3) { audiopaneltest::AddRack(kRack, Kind, Channels, Port); }
     TAudioIOForm& Open() {
         CommandList().Execute(AudioIOCommandSection, aioAudioIOPanel, 0, 1, true);
         EXPECT_NE(AudioIOForm(), nullptr);
@@ -277,15 +272,7 @@ TEST_F(AudioIOPanel, EachRackKindIsShownInItsViewWithItsStripsAndSlotLabels) {
 }
 
 TEST_F(AudioIOPanel, AnOptocoreRackShowsItsSlotOwnersAndEnableButtons) {
-    IOServices().OptocoreLoop = true;
-    IOServices().OptocoreOwnID = {4, 4};
-    Globals().OptocoreVersion = 221;
-    tRackRec& R = Rack(kRack);
-    R.Card(1).CardType = 22;
-    R.Card(1).Owner = 255;
-    R.Card(9).CardType = 1;
-    R.Card(9).Owner = 4;
-    AddRack(2, 56, 130);
+    audiopaneltest::AddOptocoreRack(kRack, 4);
     TAudioIOForm& f = Open();
     TapPort(f, kRack);
     EXPECT_TRUE(f.RackPanel->Visible());
@@ -1305,9 +1292,7 @@ TEST_F(AudioIOPanel, TheUsedByListFollowsRouteChangesWhileItShows) {
 // flags; the outputs' label needs the Optocore section, the inputs' label shows unless the
 // engines allocate the outputs (then an inputs remap is a loop remap).
 TEST_F(AudioIOPanel, RemapRequiredLabelsFollowTheLoopsAndTheInputs) {
-    IOServices().OptocoreLoop = true;
-    IOServices().OptocoreOwnID = {4, 4};
-    Globals().OptocoreVersion = 221;
+    audiopaneltest::JoinOptocoreLoop();
     AddRack(2, 56);
     TAudioIOForm& f = Open();
     ASSERT_TRUE(f.RemapAllOptocoreButton->Enabled());
@@ -1416,9 +1401,7 @@ TEST_F(AudioIOPanel, TheEighthOutputSocketOfAZXRackCardShowsItsSplitAndGainTrack
 // closes them when they are on top; the details' own closing releases the button; the loop
 // limits' call brings them up with the button lit and the panel's pending remaps dropped.
 TEST_F(AudioIOPanel, OptocoreDetailsOpenOverTheRackPanelAndReleaseTheButtonWhenClosed) {
-    IOServices().OptocoreLoop = true;
-    IOServices().OptocoreOwnID = {4, 4};
-    Globals().OptocoreVersion = 221;
+    audiopaneltest::JoinOptocoreLoop();
     AddRack(2, 56);
     TAudioIOForm& f = Open();
     TapPort(f, kRack);

@@ -39,6 +39,7 @@
 #include "ui/WarningForms.h"
 #include "tests/NetConsolesSupport.h"
 #include "tests/foundation/TreeTestSupport.h"
+#include "tests/io/AudioIOPanelTestSupport.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/SessionBuilder.h"
 #include "tests/ui/TouchTestSupport.h"
@@ -77,14 +78,7 @@ protected:
         TouchFixture::TearDown();
     }
     // Rack 2, a ZX Rack of the kind on the port, with its socket groups.
-    static void AddRack(uint8_t Kind, uint8_t Channels, uint8_t Port = 3) {
-        tRackRec& R = Rack(kRack);
-        R.Kind = Kind;
-        R.PortCode = Port;
-        R.StreamCode = Channels;
-        R.ConnectMode = rcsFullControl;
-        AddSocketPort(*Console(), kRack);
-    }
+    static void AddRack(uint8_t Kind, uint8_t Channels, uint8_t Port = 3) { audiopaneltest::AddRack(kRack, Kind, Channels, Port); }
     // The panel opened on the rack.
     TAudioIOForm& Open() {
         CommandList().Execute(AudioIOCommandSection, aioAudioIOPanel, 0, 1, true);
@@ -190,15 +184,7 @@ TEST_F(AudioIOPanelWrites, SharingAndLeavingIsolateAreSentOnlyOnceConfirmed) {
 }
 
 TEST_F(AudioIOPanelWrites, ASlotEnableButtonGivesTheOutputCardToThisEngine) {
-    IOServices().OptocoreLoop = true;
-    IOServices().OptocoreOwnID = {4, 4};
-    Globals().OptocoreVersion = 221;
-    tRackRec& R = Rack(kRack);
-    R.Card(1).CardType = 22;
-    R.Card(1).Owner = 255;
-    R.Card(9).CardType = 1;
-    R.Card(9).Owner = 255;
-    AddRack(2, 56, 130);
+    tRackRec& R = audiopaneltest::AddOptocoreRack(kRack, 255);
     TAudioIOForm& f = Open();
     TapControl(f, *f.SetupOptocoreButton);
     tPXButton32& slot9 = *f.RackSlots[8].EnableButton;
@@ -693,9 +679,7 @@ TEST_F(AudioIOPanelWrites, CopyAddAndRemovePortAreSent) {
 // engine is locked, "Single Console" only while no other console's computer is on them;
 // "Remap Inputs" only needs the capacity. The Optocore link's call reaches the open panel.
 TEST_F(AudioIOPanelWrites, TheRemapButtonsFollowTheLoopsLocksAndOtherConsoles) {
-    IOServices().OptocoreLoop = true;
-    IOServices().OptocoreOwnID = {4, 4};
-    Globals().OptocoreVersion = 221;
+    audiopaneltest::JoinOptocoreLoop();
     AddRack(2, 56);
     TAudioIOForm& f = Open();
     tIOOptocoreCalls& opto = IOOptocoreCalls();
@@ -752,9 +736,7 @@ TEST_F(AudioIOPanelWrites, TheRemapButtonsFollowTheLoopsLocksAndOtherConsoles) {
 }
 
 TEST_F(AudioIOPanelWrites, LockOptocoreLocksThisEngineAndListenToCopiesFollowsTheConsole) {
-    IOServices().OptocoreLoop = true;
-    IOServices().OptocoreOwnID = {4, 4};
-    Globals().OptocoreVersion = 221;
+    audiopaneltest::JoinOptocoreLoop();
     AddRack(2, 56);
     TAudioIOForm& f = Open();
     ASSERT_TRUE(f.LockOptocoreButton->Visible());
@@ -859,9 +841,7 @@ TEST_F(AudioIOPanelWrites, TheTitleNamesTheSocketListenedTo) {
 }
 
 TEST_F(AudioIOPanelWrites, TheLockIndicatorsShowEachLoopsLockedEnginesAndItsSpeed) {
-    IOServices().OptocoreLoop = true;
-    IOServices().OptocoreOwnID = {4, 4};
-    Globals().OptocoreVersion = 221;
+    audiopaneltest::JoinOptocoreLoop();
     AddRack(2, 56);
     TAudioIOForm& f = Open();
     IOOptocoreCalls().SetOptocoreLockWord(0, (1u << 0) | (1u << 4) | (1u << 12));
@@ -892,9 +872,7 @@ TEST_F(AudioIOPanelWrites, TheLockIndicatorsShowEachLoopsLockedEnginesAndItsSpee
 // A "Single Console" question withdrawn by "Conform All Ports" takes its remap along: the
 // conform then issues no remap (command 24).
 TEST_F(AudioIOPanelWrites, AWithdrawnSingleConsoleQuestionLeavesNoRemapToTheConform) {
-    IOServices().OptocoreLoop = true;
-    IOServices().OptocoreOwnID = {4, 4};
-    Globals().OptocoreVersion = 221;
+    audiopaneltest::JoinOptocoreLoop();
     AddRack(2, 56);
     TAudioIOForm& f = Open();
     ASSERT_TRUE(f.SingleConsoleButton->Enabled());
@@ -925,15 +903,7 @@ TEST_F(AudioIOPanelWrites, AWithdrawnSingleConsoleQuestionLeavesNoRemapToTheConf
 // A locked engine on either loop keeps the Optocore rack's card split and its outputs as they
 // are: the program asks the loops' lock words.
 TEST_F(AudioIOPanelWrites, ALockedLoopLeavesTheSplitAndOutputsAlone) {
-    IOServices().OptocoreLoop = true;
-    IOServices().OptocoreOwnID = {4, 4};
-    Globals().OptocoreVersion = 221;
-    tRackRec& R = Rack(kRack);
-    R.Card(1).CardType = 22;
-    R.Card(1).Owner = 255;
-    R.Card(9).CardType = 1;
-    R.Card(9).Owner = 255;
-    AddRack(2, 56, 130);
+    audiopaneltest::AddOptocoreRack(kRack, 255);
     TAudioIOForm& f = Open();
     TapControl(f, *f.SetupOptocoreButton);
     Touch(f, *f.InputSocketForms[0][0]);
