@@ -1,5 +1,6 @@
 // The fader module's memberships: control groups, the join-leave switch, channel safes,
 // gangs, multis, aux pan links and the aux-sends assignments.
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/ChannelQueries.h"
@@ -266,8 +267,10 @@ void tFaderModule::LinkAuxPans(bool Linked, bool Reverse, bool UpdateOption) {
     const float v = static_cast<float>((Reverse ? 1 : 0) + (Linked ? 1 : 0));
     for (tChannel* input : InputChannels()) {
         // The send's bound pan link is the one the search finds when it carries the aux's band
-        // (it is the send's first parameter-5 controller): taken without walking the send.
-        const auto* send = dynamic_cast<const tAuxSendModule*>(input->FindModule(mtAuxSend, n));
+        // (it is the send's first parameter-5 controller): taken without walking the send. The
+        // exact class is asked, cheaper than a cast; anything else takes the search.
+        const tModule* m = input->FindModule(mtAuxSend, n);
+        const auto* send = m && typeid(*m) == typeid(tAuxSendModule) ? static_cast<const tAuxSendModule*>(m) : nullptr;
         tController* link = send && send->PanLinkControl && send->PanLinkControl->ID.Band == n
                                 ? send->PanLinkControl
                                 : input->FindController(mtAuxSend, n, 5);
