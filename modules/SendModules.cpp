@@ -89,7 +89,9 @@ void tGroupSendModule::ProcessGroupRoute(tController& Controller, tChannel& Targ
     const int32_t w = ch->DataRec.StereoMode;
     const int32_t targetWidth = Target.DataRec.StereoMode;
     const bool diagonal = ct == ctGroupOutputs && w == targetWidth && !Broadcast();
-    for (int32_t s = 0; s < (OffLine() ? 0 : w); ++s) {
+    // Off-line the nodes have no engine to go to; what follows the loop is stored.
+    const int32_t sentSignals = OffLine() ? 0 : w;
+    for (int32_t s = 0; s < sentSignals; ++s) {
         tEngineHeader h = GetEngineHeader(c.ID, s);
         if (EngineHeaderEmpty(h)) break;
         const int32_t e = EngineHeaderAddress(h);
