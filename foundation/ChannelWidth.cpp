@@ -434,6 +434,8 @@ tChannelPath BuildChannelPath(const tChannelPathInputs& Inputs) {
 }
 
 void SetChannelPath(tChannel& Channel, int32_t FromModuleType) {
+    // The path word only goes to the engine, which an off-line load does not have.
+    if (ControllerSettings().OffLineLoad) return;
     const uint8_t type = TypeOfChannel(Channel);
     if (!HasPath(type)) return;
 

@@ -399,8 +399,9 @@ private:
 } // namespace
 
 void tModule::GangedInput(tController& Controller, float Value) {
-    const uint8_t mode = GetGangFlag(Controller);
-    if (mode <= 1 || ControllerSettings().OffLineLoad) {
+    // Off-line the gang's members hold their stored values: asked first, as it is cheaper.
+    const uint8_t mode = ControllerSettings().OffLineLoad ? 1 : GetGangFlag(Controller);
+    if (mode <= 1) {
         Controller.SurfaceInput(CurrentTimeStamp(), Value);
         return;
     }

@@ -1,5 +1,6 @@
 // The fader module's memberships: control groups, the join-leave switch, channel safes,
 // gangs, multis, aux pan links and the aux-sends assignments.
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/ChannelQueries.h"
@@ -9,6 +10,7 @@
 #include "foundation/Globals_Names.h"
 #include "modules/FaderModule.h"
 #include "modules/FaderModule_p.h"
+#include "modules/SendModules.h"
 
 namespace zx {
 
@@ -30,6 +32,14 @@ constexpr tBrandedSafe kBrandedSafes[] = {{26, 241, 251}, {28, 244, 252}, {29, 2
 bool SafeApplies(const tChannel& Channel, uint8_t Parameter) {
     const tConsole* console = Console();
     return console && console->ChannelSafeValid(Channel.DataRec.ID, Parameter);
+}
+
+// Whether the console has a node channel (the nodal processing group): a send's nodal
+// processor is one, and it is where the send's processor safe is set.
+bool HasNodeChannels() {
+    const tConsole* console = Console();
+    const tGroup* nodes = console ? console->FindGroup(ctNodal) : nullptr;
+    return nodes && nodes->Count() > 0;
 }
 
 // The input channels of the console (types 1..4).
@@ -202,7 +212,9 @@ void tFaderModule::CheckFullSafe() {
 
 void tFaderModule::CopyAuxSafeToNodalProcessing(bool IsSafe) {
     tChannel* ch = Channel();
-    if (!ch) return;
+    // Without node channels no send has a processor to take the safe: the walk over every
+    // input (from each aux master) would find nothing.
+    if (!ch || !HasNodeChannels()) return;
     auto hasProcessor = [](const tModule& send) { return send.GetNodalProcessorID() != 0; };
     if (ID.ChannelType == ctAuxOutputs) {
         const uint8_t n = static_cast<uint8_t>(ch->DataRec.ID & 0xFF);
@@ -253,8 +265,17 @@ void tFaderModule::LinkAuxPans(bool Linked, bool Reverse, bool UpdateOption) {
     if (!ch) return;
     const uint8_t n = static_cast<uint8_t>(ch->DataRec.ID & 0xFF);
     const float v = static_cast<float>((Reverse ? 1 : 0) + (Linked ? 1 : 0));
-    for (tChannel* input : InputChannels())
-        if (tController* link = input->FindController(2, n, 5)) link->SetFromSurface(UpdateOption, v);
+    for (tChannel* input : InputChannels()) {
+        // The send's bound pan link is the one the search finds when it carries the aux's band
+        // (it is the send's first parameter-5 controller): taken without walking the send. The
+        // exact class is asked, cheaper than a cast; anything else takes the search.
+        const tModule* m = input->FindModule(mtAuxSend, n);
+        const auto* send = m && typeid(*m) == typeid(tAuxSendModule) ? static_cast<const tAuxSendModule*>(m) : nullptr;
+        tController* link = send && send->PanLinkControl && send->PanLinkControl->ID.Band == n
+                                ? send->PanLinkControl
+                                : input->FindController(mtAuxSend, n, 5);
+        if (link) link->SetFromSurface(UpdateOption, v);
+    }
 }
 
 // ==== Aux sends onto faders and masters ====

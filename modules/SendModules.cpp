@@ -34,6 +34,8 @@ constexpr uint8_t FullMatrixInputs = 32;
 
 bool Broadcast() { return ConsoleMapGlobals().BroadcastFlag; }
 bool Theatre() { return ConsoleMapGlobals().TheatreFlag; }
+// No engine to send to: an off-line load keeps only what changes stored data.
+bool OffLine() { return ControllerSettings().OffLineLoad; }
 
 } // namespace
 
@@ -87,7 +89,9 @@ void tGroupSendModule::ProcessGroupRoute(tController& Controller, tChannel& Targ
     const int32_t w = ch->DataRec.StereoMode;
     const int32_t targetWidth = Target.DataRec.StereoMode;
     const bool diagonal = ct == ctGroupOutputs && w == targetWidth && !Broadcast();
-    for (int32_t s = 0; s < w; ++s) {
+    // Off-line the nodes have no engine to go to; what follows the loop is stored.
+    const int32_t sentSignals = OffLine() ? 0 : w;
+    for (int32_t s = 0; s < sentSignals; ++s) {
         tEngineHeader h = GetEngineHeader(c.ID, s);
         if (EngineHeaderEmpty(h)) break;
         const int32_t e = EngineHeaderAddress(h);
@@ -124,7 +128,7 @@ void tGroupSendModule::ProcessGroupRoute(tController& Controller, tChannel& Targ
 
 void tGroupSendModule::ProcessSendLevel(tController& Controller, const tChannel& Target) {
     const tChannel* ch = Channel();
-    if (!ch) return;
+    if (!ch || OffLine()) return;
     const float gain = DBToLinear(Controller.OutputValue);
     for (int32_t s = 0; s < ch->DataRec.StereoMode; ++s) {
         tEngineHeader h = GetEngineHeader(Controller.ID, s);
@@ -170,7 +174,7 @@ void tGroupSendModule::ResendControllers() {
     for (tController* c : *this) {
         if (c->ID.Parameter == JoinLeaveParameter) continue;
         ProcessOutput(*c);
-        if (c->ID.Parameter != GroupRouteParameter) continue;
+        if (c->ID.Parameter != GroupRouteParameter || OffLine()) continue;
         const tChannel* target = ChannelOf(*this, static_cast<uint16_t>(GroupOutputIDBase + c->ID.Band));
         if (!target || target->nAudioChannel < 0) continue;
         const int32_t targetWidth = target->DataRec.StereoMode;

@@ -98,6 +98,8 @@ private:
     int32_t SourceWidth() const;
     // The unpanned send gain.
     float SendGain() const;
+    // The level or pan change of Controller to the engine.
+    void SendLevels(const tController& Controller);
     void ProcessKlangParameter(tController& Controller);
     // The KLANG copies between the aux send and KLANG apply to this change.
     bool CopiesKlang(const tController& Controller, bool AuxToKlang) const;

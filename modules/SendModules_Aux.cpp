@@ -58,6 +58,9 @@ constexpr uint16_t AuxOutputIDBase = ctAuxOutputs * 256;
 
 bool DualAFLPFL() { return (ConsoleMapGlobals().ConsoleRec.ExtraOptions & 0x08) != 0; }
 
+// No engine to send to: an off-line load keeps only what changes stored data.
+bool OffLine() { return ControllerSettings().OffLineLoad; }
+
 // The width of the channel a send takes its signal from (a buss channel: its output's).
 int32_t SourceChannelWidth(tChannel& Channel) {
     if (Channel.ChannelGroup() == ctBusses)
@@ -203,7 +206,7 @@ void tAuxSendModule::ProcessAuxOn(tController& Controller) {
     if (const tConsole* console = ConsoleOf(*this); console && console->IsKlangEnabled())
         // A node sent to KLANG is taken off the aux mix.
         off = off || (RoundValue(OutputOf(KlangModeControl)) != 0 && !console->IsKlangBypassed());
-    if (AuxStereoMode > 2) return;
+    if (AuxStereoMode > 2 || OffLine()) return;
     tControlID id = ID;
     id.Parameter = 2;
     for (int32_t s = 0; s < nSignals; ++s) {
@@ -239,8 +242,8 @@ int32_t tAuxSendModule::SourceWidth() const {
     return ch->DataRec.StereoMode;
 }
 
-void tAuxSendModule::ProcessLevels(tController& Controller) {
-    tController& c = Controller;
+void tAuxSendModule::SendLevels(const tController& Controller) {
+    const tController& c = Controller;
     float left = 0, right = 0;
     GetSendLevels(left, right);
     if (AuxStereoMode == 1) {
@@ -262,6 +265,12 @@ void tAuxSendModule::ProcessLevels(tController& Controller) {
             }
         }
     }
+}
+
+void tAuxSendModule::ProcessLevels(tController& Controller) {
+    tController& c = Controller;
+    // Off-line only the pan link below runs: it changes stored data, the levels go to the engine.
+    if (!OffLine()) SendLevels(c);
     if (&c != PanControl || !PanLinkControl || PanLinkControl->OutputValue == 0) return;
     if (c.Changes & (chInternal | chRecalled)) return;
     tChannel* ch = Channel();
@@ -295,6 +304,7 @@ int32_t tAuxSendModule::GetNodeMode() const {
 }
 
 void tAuxSendModule::ProcessPrePost() {
+    if (OffLine()) return;
     const uint32_t point = static_cast<uint32_t>(GetNodeMode());
     tControlID id = ID;
     id.Parameter = 4;
@@ -392,6 +402,7 @@ void tAuxSendModule::SoloNode(bool Soloed) {
 }
 
 void tAuxSendModule::RefreshSoloCoefficients() {
+    if (OffLine()) return;
     for (int32_t n = 0; n < 2; ++n)
         if (FeedsSoloBuss(n)) SetSoloCoefficients(n);
 }

@@ -293,6 +293,19 @@ TEST_F(ChannelWidthTest, PathNeedsAnEngineChannelAndAChannelTypeWithAPath) {
     EXPECT_TRUE(PathEngine.Paths.empty());
 }
 
+TEST_F(ChannelWidthTest, AnOffLineLoadSendsNoPath) {
+    // The path word only goes to the engine, which an off-line load does not have.
+    tChannel& ch = *Stereo[0];
+    Set(ch, 8, 0, 2, 1);
+    PathEngine.Paths.clear();
+    ControllerSettings().OffLineLoad = true;
+    SetChannelPath(ch, 8);
+    ControllerSettings().OffLineLoad = false;
+    EXPECT_TRUE(PathEngine.Paths.empty());
+    SetChannelPath(ch, 8);
+    EXPECT_EQ(PathEngine.Paths.size(), 2u);
+}
+
 TEST_F(ChannelWidthTest, SoloChannelPathForTheEQMovesToTheSoloInserts) {
     tChannel* solo = Con->FindGroup(ctSolo) ? Con->FindGroup(ctSolo)->First() : nullptr;
     ASSERT_NE(solo, nullptr);

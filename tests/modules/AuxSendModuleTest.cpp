@@ -495,6 +495,36 @@ TEST_F(AuxSendTest, LinkedSendPansFollowThePannerAndLeadIt) {
     EXPECT_EQ(linked.PanControl->OutputValue, -0.5f);
 }
 
+TEST_F(AuxSendTest, AnOffLineLoadKeepsTheLinksAndCouplingsButSendsNothing) {
+    // Levels, node on, source points and solo coefficients only go to the engine; the pan
+    // link and the on-mute pair change stored values and still follow.
+    tPannerModule& p = Panner(Input0);
+    tAuxSendModule& s = AuxSend(Input0, 0);
+    tAuxSendModule& stereo = AuxSend(Input0, 2);
+    Preset(s, 0, 0, 1);
+    Hold(*s.PanLinkControl, 2);
+    Hold(*s.NodeSoloControl, 1);
+    Sent();
+    ControllerSettings().OffLineLoad = true;
+    Set(*s.PanControl, 0.5f);
+    EXPECT_EQ(p.PanLRControl->OutputValue, -0.5f);
+    // The panner's own coefficients go as before; the send's level does not.
+    EXPECT_EQ(SentOf(4, 36), Msgs{});
+    Set(*s.MuteControl, 1);
+    EXPECT_EQ(s.OnControl->OutputValue, 0.0f);
+    Set(*s.GainControl, -10);
+    Set(*stereo.GainControl, -10);
+    Set(*s.PrePostControl, 2);
+    s.ProcessHardMute(true);
+    s.ResendControllers();
+    ControllerSettings().OffLineLoad = false;
+    EXPECT_EQ(Sent(), Msgs{});
+    EXPECT_TRUE(s.HardMuted);
+    // On line the same level goes out.
+    Set(*s.GainControl, 0);
+    EXPECT_FALSE(Sent().empty());
+}
+
 TEST_F(AuxSendTest, TouchingTheSendLevelMarksIt) {
     tAuxSendModule& s = AuxSend(Input0, 0);
     s.ControllerTouch(*s.GainControl, true);

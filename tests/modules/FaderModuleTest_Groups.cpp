@@ -264,6 +264,23 @@ TEST_F(FaderGroupsTest, AuxPanLinkReachesEveryInputsSendPanLink) {
     EXPECT_EQ(Ch(0x0103).FindController(2, 0, 5)->OutputValue, 1.0f);
 }
 
+TEST_F(FaderGroupsTest, AuxPanLinkReachesASendOfAnyClass) {
+    // A send that is not the aux send class itself (here a plain module in its place, as a
+    // recording double would be) still gets the link, through the search.
+    tChannel& in = Ch(0x0102);
+    tModule* send = in.FindModule(mtAuxSend, 0);
+    ASSERT_NE(send, nullptr);
+    const int i = in.IndexOf(send);
+    std::unique_ptr<tModule> real = in.Extract(send);
+    in.Insert(i, std::make_unique<tModule>(&in, real->ID));
+    Set(Control(Aux0, 15), 2);
+    ProcessInputQueue();
+    EXPECT_EQ(in.FindController(mtAuxSend, 0, 5)->OutputValue, 2.0f);
+    EXPECT_EQ(Ch(0x0103).FindController(mtAuxSend, 0, 5)->OutputValue, 2.0f);
+    in.Delete(i);
+    in.Insert(i, std::move(real));
+}
+
 TEST_F(FaderGroupsTest, OneAuxAtATimeHasItsSendsOnTheFaders) {
     tController& a = Control(Aux0, 16);
     tController& b = Control(0x0501, 16);

@@ -220,6 +220,30 @@ TEST_F(GroupSendTest, ResendSendsEveryRouteWithItsPanPoints) {
     }
 }
 
+TEST_F(GroupSendTest, AnOffLineLoadKeepsTheRouteStateButSendsNoNodes) {
+    // Without an engine the nodes, levels and pan points have nowhere to go; what the channel
+    // and the readout keep of a route is stored data and still follows.
+    tGroupSendModule& s = GroupSend(Input0);
+    tController& readout = *s.BussRouteReadoutControl;
+    Hold(readout, 5);
+    Sent();
+    ControllerSettings().OffLineLoad = true;
+    Set(Route(Input0, 1), 1);
+    EXPECT_TRUE(Ch(Input0).DataRec.BussRoutes.test(1));
+    EXPECT_EQ(readout.OutputValue, 6.0f);
+    Set(Route(Group1, 1), 1);   // a group still never feeds itself
+    EXPECT_EQ(Route(Group1, 1).OutputValue, 0.0f);
+    Set(Ctl(TalkbackInput, mtGroupSend, 1, 36), 0);
+    s.ResendControllers();
+    ControllerSettings().OffLineLoad = false;
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(Ch(Input0).DataRec.BussRoutes.test(1));
+    EXPECT_FALSE(s.Resending);
+    // On line the same route sends its node.
+    Set(Route(Input0, 1), 0);
+    EXPECT_EQ(Sent(), (Msgs{"00 00 25 04 01 00 00 00 01 00 00 00"}));
+}
+
 // ---- Matrix send ----
 
 class MatrixSendTest : public SendFixture {
