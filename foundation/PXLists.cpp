@@ -10,7 +10,8 @@ namespace zx {
 // --- tPXStream
 
 void tPXStream::ReadBytes(void* buf, size_t count) {
-    if (count == 0) return;
+    if (count == 0 || ReadExact(buf, count)) return;
+    // Too few bytes left (or a mapped file): the damage is found and reported here.
     int64_t pos = Position();
     if (count > Remaining()) RaiseUnexpectedEnd(static_cast<uint64_t>(pos));
     if (Read(buf, static_cast<int32_t>(count)) != static_cast<int32_t>(count))

@@ -49,8 +49,8 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 // --- TMemoryStream
 
 int32_t TMemoryStream::Read(void* buffer, int32_t count) {
-    if (count <= 0 || FPos < 0 || static_cast<size_t>(FPos) >= FSize) return 0;
-    size_t n = std::min(static_cast<size_t>(count), FSize - static_cast<size_t>(FPos));
+    if (count <= 0 || FPos < 0 || static_cast<size_t>(FPos) >= FData.size()) return 0;
+    size_t n = std::min(static_cast<size_t>(count), FData.size() - static_cast<size_t>(FPos));
     std::memcpy(buffer, FData.data() + FPos, n);
     FPos += static_cast<int64_t>(n);
     return static_cast<int32_t>(n);
@@ -58,11 +58,14 @@ int32_t TMemoryStream::Read(void* buffer, int32_t count) {
 
 int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
     if (count <= 0 || FPos < 0) return 0;
-    size_t end = static_cast<size_t>(FPos) + static_cast<size_t>(count);
-    if (end > FData.size()) FData.resize(end);
-    if (end > FSize) FSize = end;
-    std::memcpy(FData.data() + FPos, buffer, static_cast<size_t>(count));
-    FPos = static_cast<int64_t>(end);
+    const auto* src = static_cast<const uint8_t*>(buffer);
+    const size_t pos = static_cast<size_t>(FPos);
+    // A write past the end leaves zeros in the gap.
+    if (pos > FData.size()) FData.resize(pos);
+    const size_t overwrite = std::min(static_cast<size_t>(count), FData.size() - pos);
+    if (overwrite > 0) std::memcpy(FData.data() + pos, src, overwrite);
+    if (overwrite < static_cast<size_t>(count)) FData.insert(FData.end(), src + overwrite, src + count);
+    FPos += count;
     return count;
 }
 
@@ -70,22 +73,19 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
     switch (origin) {
         case TSeekOrigin::soBeginning: FPos = offset; break;
         case TSeekOrigin::soCurrent: FPos += offset; break;
-        case TSeekOrigin::soEnd: FPos = static_cast<int64_t>(FSize) + offset; break;
+        case TSeekOrigin::soEnd: FPos = static_cast<int64_t>(FData.size()) + offset; break;
     }
     return FPos;
 }
 
 void TMemoryStream::SetSize(int64_t newSize) {
     if (newSize < 0) newSize = 0;
-    size_t n = static_cast<size_t>(newSize);
-    if (n > FData.size()) FData.resize(n);
-    FSize = n;
+    FData.resize(static_cast<size_t>(newSize));
     if (FPos > newSize) FPos = newSize;
 }
 
 void TMemoryStream::SetCapacity(size_t bytes) {
-    if (bytes < FSize) bytes = FSize;
-    FData.resize(bytes);
+    if (bytes > FData.capacity()) FData.reserve(bytes);
 }
 
 // --- TFileStream

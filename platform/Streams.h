@@ -1,7 +1,9 @@
 #pragma once
 // The stream model: read, write, seek, size. Read returns fewer bytes at the end of the
 // data; ReadBuffer/WriteBuffer raise when they cannot move all bytes.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,31 +42,44 @@ public:
 class TMemoryStream : public TStream {
 public:
     TMemoryStream() = default;
-    explicit TMemoryStream(std::vector<uint8_t> data) : FData(std::move(data)), FSize(FData.size()) {}
+    explicit TMemoryStream(std::vector<uint8_t> data) : FData(std::move(data)) {}
     int32_t Read(void* buffer, int32_t count) override;
+    // Bytes appended are copied in once: room reserved ahead is never zero-filled first.
     int32_t Write(const void* buffer, int32_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-    int64_t GetSize() override { return static_cast<int64_t>(FSize); }
+    int64_t GetSize() override { return static_cast<int64_t>(FData.size()); }
+    // Bytes a larger size adds read as zeros.
     void SetSize(int64_t newSize) override;
 
+    // Exactly count bytes from the position, or nothing at all (false) when fewer are left.
+    bool ReadExact(void* buffer, size_t count) {
+        if (FPos < 0 || count > FData.size() - std::min(static_cast<size_t>(FPos), FData.size())) return false;
+        if (count > 0) std::memcpy(buffer, FData.data() + FPos, count);
+        FPos += static_cast<int64_t>(count);
+        return true;
+    }
+
     // Reserved bytes (at least Size).
-    size_t Capacity() const { return FData.size(); }
+    size_t Capacity() const { return FData.capacity(); }
+    // Reserves room for that many bytes without touching it; never below what is held.
     void SetCapacity(size_t bytes);
     uint8_t* Memory() { return FData.data(); }
     const uint8_t* Memory() const { return FData.data(); }
-    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(FData.begin(), FData.begin() + FSize); }
-    void Clear() { FData.clear(); FSize = 0; FPos = 0; }
+    std::vector<uint8_t> Bytes() const { return FData; }
+    void Clear() {
+        std::vector<uint8_t>().swap(FData);
+        FPos = 0;
+    }
     // Hands the bytes over without a copy; the stream is empty afterwards.
     std::vector<uint8_t> TakeBytes() {
-        FData.resize(FSize);
         std::vector<uint8_t> out = std::move(FData);
         Clear();
         return out;
     }
 
 private:
+    // Exactly the stream's bytes: its size is the stream's size.
     std::vector<uint8_t> FData;
-    size_t FSize = 0;
     int64_t FPos = 0;
 };
 

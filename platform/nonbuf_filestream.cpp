@@ -128,11 +128,15 @@ TNonBufferedFileStreamViaMem::TNonBufferedFileStreamViaMem(const std::string& fi
     }
     // Read: the whole file at once.
     if (!FileExists(fileName)) throw EInOutError("Cannot open file " + fileName);
-    FShadow = std::make_unique<TMemoryStream>(ReadFileBytes(fileName));
+    auto memory = std::make_unique<TMemoryStream>(ReadFileBytes(fileName));
+    FReadMemory = memory.get();
+    FShadow = std::move(memory);
 }
 
 TNonBufferedFileStreamViaMem::TNonBufferedFileStreamViaMem(std::vector<uint8_t> data) : FMode(fmOpenRead) {
-    FShadow = std::make_unique<TMemoryStream>(std::move(data));
+    auto memory = std::make_unique<TMemoryStream>(std::move(data));
+    FReadMemory = memory.get();
+    FShadow = std::move(memory);
 }
 
 TNonBufferedFileStreamViaMem::TNonBufferedFileStreamViaMem() : FMode(fmCreate) {}
@@ -169,6 +173,10 @@ void TNonBufferedFileStreamViaMem::SetSize(int64_t newSize) {
     if (FShadow) return;
     FMemory.SetSize(newSize);
     if (FMaxPosition > newSize) FMaxPosition = static_cast<int32_t>(newSize);
+}
+
+void TNonBufferedFileStreamViaMem::SetCapacity(size_t bytes) {
+    if (!FShadow) FMemory.SetCapacity(bytes);
 }
 
 void TNonBufferedFileStreamViaMem::SetDiskFileName(const std::string& name) {

@@ -64,7 +64,17 @@ public:
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
     int64_t GetSize() override;
     void SetSize(int64_t newSize) override;
+    // Exactly count bytes, or nothing at all (false) when fewer are left or the stream works
+    // on a mapped file. Straight from memory: a session is read in millions of small pieces.
+    bool ReadExact(void* buffer, size_t count) {
+        if (FReadMemory) return FReadMemory->ReadExact(buffer, count);
+        return !FShadow && FMemory.ReadExact(buffer, count);
+    }
 
+    // Reserves room for a write of about that many bytes in one piece, untouched until written
+    // (collecting streams only). A guess too small costs a growth, one too large only address
+    // space.
+    void SetCapacity(size_t bytes);
     void SetDiskFileName(const std::string& name);
     void SetUseFileStreamForSaver(bool value);
     // Writes what was collected to the file. Raises EInOutError on failure, with the old
@@ -84,6 +94,8 @@ public:
 private:
     bool FUseFileStreamForSaver = false;
     std::unique_ptr<TStream> FShadow;
+    // FShadow when it is the memory the stream reads from; null otherwise.
+    TMemoryStream* FReadMemory = nullptr;
     std::string FFileName;
     uint16_t FMode = fmCreate;
     int32_t FMaxPosition = 0;

@@ -16,6 +16,7 @@
 
 #include "foundation/ConsoleMap.h"
 #include "foundation/PXLists.h"
+#include "foundation/SessionState.h"
 #include "foundation/Upward.h"
 
 namespace zx {
@@ -277,10 +278,18 @@ inline constexpr const char* DirectoryFullMessage = "Too many sections for the f
 // committed at the end (a temporary beside it, renamed over it), so a failed save leaves an
 // existing file as it was and nothing beside it. Returns 0, or the error number of the
 // failure (103 when it has none); the failure's message is shown unless its code is 6.
-int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind);
+// Written, when given, receives after a save the session snapshot the file holds (null when
+// it holds none): the console's values as they were saved.
+int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind,
+                        std::unique_ptr<tConsoleSnapshot>* Written = nullptr);
+// The size of the file the session was read from (0 for a session read from none): a save
+// reserves about that much for its bytes at once.
+struct tSessionFileSize : tSessionPart {
+    int64_t Bytes = 0;
+};
 // The two halves of SaveSessionFile, for a save whose writing runs on another thread. The
 // file's bytes, made from the running console on the thread that owns it (raises on failure):
-std::vector<uint8_t> SessionFileBytes(uint8_t FileKind);
+std::vector<uint8_t> SessionFileBytes(uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written = nullptr);
 // and the bytes committed to the file. It touches no console state, so any thread may call
 // it; raises on failure, leaving an existing file as it was.
 void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8_t>& Bytes);

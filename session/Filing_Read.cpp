@@ -415,6 +415,7 @@ int32_t ReadIntoFreshState(tPXStream& S, const std::string& FileName, uint8_t Fi
     fresh.SessionFileVersion = header.SoftwareVersion;
     fresh.SessionConsoleType = fileType;
     fresh.SessionFileFlag = kind == fkSession;
+    fresh.Part<tSessionFileSize>().Bytes = S.Size();
     // The file's I/O devices replace the running ones; a file without them leaves the list empty.
     fresh.IODevices = std::make_unique<tIODeviceList>();
     tProgressScope progress;

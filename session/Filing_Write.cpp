@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -35,6 +36,9 @@ constexpr uint8_t RackTableObjectID = 246;
 constexpr uint8_t ConsoleObjectID = 201;
 constexpr uint8_t LayoutObjectID = 212;
 constexpr uint8_t HDSDIObjectID = 207;
+
+// The largest buffer a save reserves ahead on a guess.
+constexpr int64_t MaxSaveBufferGuess = int64_t(1) << 30;
 
 // Invalid handle: its message is not shown.
 constexpr int32_t SilentErrorCode = 6;
@@ -132,7 +136,7 @@ public:
             case ConsoleSnapshotObjectID:
                 S.WriteObjectID(ConsoleSnapshotObjectID);
                 FSessionSnapshot->Store(S);
-                FSessionSnapshot.reset();
+                if (!FKeepSessionSnapshot) FSessionSnapshot.reset();
                 break;
             case ChannelBanksObjectID:
                 if (const tChannelBanks* banks = ChannelBanks()) StoreChannelBanksSection(S, *banks);
@@ -161,13 +165,17 @@ public:
     void TakeSessionSnapshot() {
         FSessionSnapshot = tConsoleSnapshot::Create(&SnapshotList(), nullptr, 0, false, true, true, false);
     }
+    // Kept after it is written, for the caller to have.
+    void KeepSessionSnapshot() { FKeepSessionSnapshot = true; }
+    std::unique_ptr<tConsoleSnapshot> WrittenSessionSnapshot() { return std::move(FSessionSnapshot); }
 
 private:
     tPXStream& S;
     std::unique_ptr<tConsoleSnapshot> FSessionSnapshot;
+    bool FKeepSessionSnapshot = false;
 };
 
-void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header) {
+void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header, std::unique_ptr<tConsoleSnapshot>* Written) {
     if (!Console()) throw EInOutError("No console to save");
     Session().SessionFileFlag = FileKind == fkSession;
     Header.SetConsoleRec(HeaderConsoleRec());
@@ -180,6 +188,7 @@ void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header) {
     // The snapshot list reports its own share while its snapshots are written.
     const tSubscription snapshots = SnapshotSaveProgress().Subscribe([](double p) { ReportSaveProgress(p); });
     tSessionWriter writer(S);
+    if (Written) writer.KeepSessionSnapshot();
     for (const tSectionInfo& info : SectionCatalogue()) {
         if (info.ID == SnapshotListObjectID && SectionHasOwner(ConsoleSnapshotObjectID)) writer.TakeSessionSnapshot();
         if (SectionHasOwner(info.ID) && ConditionHolds(info)) {
@@ -190,6 +199,7 @@ void WriteSessionBody(tPXStream& S, uint8_t FileKind, tFileHeader& Header) {
     }
     RegisterSection(0);
     WriteHeader(S, Header);
+    if (Written) *Written = writer.WrittenSessionSnapshot();
 }
 
 } // namespace
@@ -240,16 +250,26 @@ void StorePresetsSection(tPXStream& S) {
 
 // ---- Files ----
 
-std::vector<uint8_t> SessionFileBytes(uint8_t FileKind) {
+std::vector<uint8_t> SessionFileBytes(uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written) {
     if (FileKind != fkConsole && FileKind != fkSession) throw EInOutError("Not a console file or session");
     tPXStream S;
+    // A session saved again comes out about the size it was read at: its buffer is reserved
+    // once, with room to grow, instead of growing and being copied all the way up.
+    // The guess is no promise: one the memory cannot hold leaves the buffer to grow as it goes.
+    if (const tSessionFileSize* read = Session().FindPart<tSessionFileSize>(); read && read->Bytes > 0) {
+        const int64_t loaded = read->Bytes;
+        try {
+            S.SetCapacity(static_cast<size_t>(std::min<int64_t>(loaded + loaded / 8, MaxSaveBufferGuess)));
+        } catch (const std::bad_alloc&) {
+        }
+    }
     tFileHeader header = NewHeader(FileKind == fkSession ? hkSession : hkConsole);
     // The stores size their blocks by the version of the session read last (0 when none
     // was), not by the build that writes: a rewritten older session keeps its block sizes.
     S.Context.FileVersion = Session().SessionFileVersion;
     S.Context.FileKind = FileKind;
     S.Context.FileConsoleType = Session().ConsoleType;
-    WriteSessionBody(S, FileKind, header);
+    WriteSessionBody(S, FileKind, header, Written);
     return S.TakeBytes();
 }
 
@@ -265,10 +285,12 @@ void CommitSessionFileBytes(const std::string& FileName, const std::vector<uint8
 
 int32_t SaveErrorNumber(const std::exception& e) { return SaveErrorCode(e); }
 
-int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind) {
+int32_t SaveSessionFile(const std::string& FileName, uint8_t FileKind, std::unique_ptr<tConsoleSnapshot>* Written) {
     if (FileKind != fkConsole && FileKind != fkSession) return frNotWritten;
     try {
-        CommitSessionFileBytes(FileName, SessionFileBytes(FileKind));
+        std::unique_ptr<tConsoleSnapshot> snapshot;
+        CommitSessionFileBytes(FileName, SessionFileBytes(FileKind, Written ? &snapshot : nullptr));
+        if (Written) *Written = std::move(snapshot);
     } catch (const std::exception& e) {
         const int32_t code = SaveErrorCode(e);
         if (code != SilentErrorCode) CallMessageProc(e.what());

@@ -230,6 +230,11 @@ tModuleSnapshot::tModuleSnapshot(const tSnapshotList* Store, tChannel* aChannel,
     Name = aChannel->DataRec.Title;
     if (MainChannelType(aChannel->DataRec.ID) == ctInputs && Store && Store->PlayerUpdateExcluded(aModuleType))
         Player = aChannel->DataRec.CurrentPlayer.Item;
+    // Room for every controller of the modules of the type, reserved once.
+    size_t controllers = 0;
+    for (const tModule* m : *aChannel)
+        if (m->ID.Module == aModuleType) controllers += static_cast<size_t>(m->Count());
+    Data.reserve(controllers);
     for (const tModule* m : *aChannel) {
         if (m->ID.Module != aModuleType) continue;
         for (const tController* c : *m)

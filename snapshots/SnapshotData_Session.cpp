@@ -263,29 +263,52 @@ void tModuleSnapshot::v1500_Correct_KlangFlags() {
 
 // ==== Channel snapshot ====
 
-void tChannelSnapshot::Store(tPXStream& S) const {
-    const uint8_t own = OwnModuleSnapshots ? 1 : 0;
-    S.WriteLen(&own, 1);
-    if (OwnModuleSnapshots) {
-        tPXListBase::Store(S);
-    } else {
-        // The pool positions of its module snapshots, count first, in one write.
-        std::vector<uint8_t>& b = RecordScratch(4 + FItems.size() * 4);
-        tPXStream::ToLE<int32_t>(Count(), b.data());
-        uint8_t* p = b.data() + 4;
-        for (const tModuleSnapshotRef& m : FItems) {
-            tPXStream::ToLE<int32_t>(m->ListIndex, p);
-            p += 4;
-        }
-        S.WriteBytes(b.data(), b.size());
-        KeepWindowsAlive();
+namespace {
+
+// Appends the channel block (length word and 39 bytes) of a channel snapshot.
+uint8_t* PutChannelBlock(const tChannelSnapshot& C, uint8_t* p) {
+    std::memset(p, 0, 2 + ChannelBlockSize);
+    tPXStream::ToLE<uint16_t>(static_cast<uint16_t>(ChannelBlockSize), p);
+    tPXStream::ToLE<uint16_t>(C.ChannelID, p + 2);
+    C.ChannelTitle.ToBytes(p + 4);
+    tPXStream::ToLE<int32_t>(C.ChannelPreset ? RefListIndexOf(tRefList::Presets, C.ChannelPreset) : -1, p + 36);
+    p[40] = C.StereoMode;
+    return p + 2 + ChannelBlockSize;
+}
+
+// A channel snapshot that shares its module snapshots, as one write: the object ID when
+// ObjectID is not 0, the own-flag record, the pool positions (count first) and the channel
+// block.
+void StoreSharedChannelSnapshot(tPXStream& S, const tChannelSnapshot& C, uint16_t ObjectID) {
+    const size_t id = ObjectID != 0 ? 2 : 0;
+    std::vector<uint8_t>& b = RecordScratch(id + 3 + 4 + size_t(C.Count()) * 4 + 2 + ChannelBlockSize);
+    uint8_t* p = b.data();
+    if (id) tPXStream::ToLE<uint16_t>(ObjectID, p);
+    p += id;
+    tPXStream::ToLE<uint16_t>(1, p);
+    p[2] = 0;
+    tPXStream::ToLE<int32_t>(C.Count(), p + 3);
+    p += 7;
+    for (const tModuleSnapshot* m : C) {
+        tPXStream::ToLE<int32_t>(m->ListIndex, p);
+        p += 4;
     }
+    PutChannelBlock(C, p);
+    S.WriteBytes(b.data(), b.size());
+}
+
+} // namespace
+
+void tChannelSnapshot::Store(tPXStream& S) const {
+    if (!OwnModuleSnapshots) {
+        StoreSharedChannelSnapshot(S, *this, 0);
+        return;
+    }
+    const uint8_t own = 1;
+    S.WriteLen(&own, 1);
+    tPXListBase::Store(S);
     std::array<uint8_t, 2 + ChannelBlockSize> b{};
-    tPXStream::ToLE<uint16_t>(static_cast<uint16_t>(ChannelBlockSize), b.data());
-    tPXStream::ToLE<uint16_t>(ChannelID, b.data() + 2);
-    ChannelTitle.ToBytes(b.data() + 4);
-    tPXStream::ToLE<int32_t>(ChannelPreset ? RefListIndexOf(tRefList::Presets, ChannelPreset) : -1, b.data() + 36);
-    b[40] = StereoMode;
+    PutChannelBlock(*this, b.data());
     S.WriteBytes(b.data(), b.size());
 }
 
@@ -343,8 +366,8 @@ std::unique_ptr<tChannelSnapshot> tChannelSnapshot::Load(tPXStream& S, tSnapshot
                     }
                 for (size_t j = 0; j < got; ++j) cs->FItems.emplace_back(*batch[j]);
             }
+            // The list reading it keeps the windows alive after each channel snapshot.
             whole = true;
-            KeepWindowsAlive();
         } else {
             S.Seek(at, TSeekOrigin::soBeginning);
         }
@@ -470,6 +493,11 @@ void tConsoleSnapshot::Store(tPXStream& S) const {
 }
 
 void tConsoleSnapshot::StoreItem(tPXStream& S, const tChannelSnapshot& Item) const {
+    if (!Item.OwnModuleSnapshots) {
+        // The object ID goes with the record's one write.
+        StoreSharedChannelSnapshot(S, Item, ChannelSnapshotObjectID);
+        return;
+    }
     S.WriteObjectID(ChannelSnapshotObjectID);
     Item.Store(S);
 }

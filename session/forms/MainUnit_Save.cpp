@@ -326,12 +326,13 @@ void ConvertSession(TMainForm& Form, tSaveProgressForm& Progress) {
 // The writer on exactly the file name chosen, as a session: a name the file system cannot
 // take fails with its reason, and nothing is written elsewhere. The writer's own message about
 // a failure becomes the reason the save reports; other messages are shown.
-int32_t WriteSessionFile(const std::string& aFilename, std::string& Reason) {
+int32_t WriteSessionFile(const std::string& aFilename, std::string& Reason,
+                         std::unique_ptr<tConsoleSnapshot>& Written) {
     std::vector<std::string> shown;
     TMessageProcedure previous = SetMessageProc([&shown](const std::string& Text) { shown.push_back(Text); });
     int32_t result = frNotWritten;
     try {
-        result = SaveSessionFile(aFilename, fkSession);
+        result = SaveSessionFile(aFilename, fkSession, &Written);
     } catch (...) {
         SetMessageProc(std::move(previous));
         throw;
@@ -374,17 +375,22 @@ void TMainForm::SaveSession(const std::string& aFilename) {
     auto rollBack = [&] {
         if (!RebuildLoadedSession(changes)) MessageProc("Cannot load file " + FileNameToText(changes.SessionFileName));
     };
+    // The session snapshot the file holds: the converted console's values, as saved.
+    std::unique_ptr<tConsoleSnapshot> written;
     try {
         ProcessInputQueue();
         ConvertSession(*this, progress);
         std::string reason;
-        if (const int32_t result = WriteSessionFile(aFilename, reason); result != 0) throw EInOutError(reason);
+        if (const int32_t result = WriteSessionFile(aFilename, reason, written); result != 0) throw EInOutError(reason);
         progress.Position(99);
     } catch (const Exception& e) {
+        // It refers to the store that the rollback frees.
+        written.reset();
         rollBack();
         MessageProc(SaveErrorMessage + std::string(e.what()));
         return;
     } catch (...) {
+        written.reset();
         rollBack();
         throw;
     }
@@ -400,7 +406,10 @@ void TMainForm::SaveSession(const std::string& aFilename) {
         // The next save reads the file itself.
         source.Bytes.clear();
     }
-    TakeSessionSnapshot();
+    // The snapshot the save took is the session snapshot of the converted session: taking the
+    // same values again would only repeat the work.
+    if (written) Session().Part<tSessionSnapshotPart>().Snapshot = std::move(written);
+    else TakeSessionSnapshot();
     DisplaySession();
     SetVantleChannelsAvailable(VantleChannelLimit(converted.ConsoleType));
 }

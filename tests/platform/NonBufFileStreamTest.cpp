@@ -91,6 +91,69 @@ TEST_F(NonBufFileStream, AWrittenStreamHandsOverWhatWasWrittenAndIsEmptyAfterwar
     EXPECT_TRUE(S.Bytes().empty());
 }
 
+TEST_F(NonBufFileStream, ASaveSizedAheadFillsItsBufferWithoutMovingIt) {
+    TNonBufferedFileStreamViaMem S;
+    S.SetCapacity(3 * 1048576);
+    ASSERT_EQ(S.MemoryCapacity(), 3u * 1048576);
+    S.WriteBuffer("head", 4);
+    const std::vector<uint8_t> piece(65536, 0xA5);
+    for (int i = 0; i < 47; ++i) S.WriteBuffer(piece.data(), static_cast<int32_t>(piece.size()));
+    // The header is written again at the start when the rest is done.
+    S.Seek(0, TSeekOrigin::soBeginning);
+    S.WriteBuffer("HEAD", 4);
+    EXPECT_EQ(S.MemoryCapacity(), 3u * 1048576);   // never grown
+    const std::vector<uint8_t> bytes = S.TakeBytes();
+    ASSERT_EQ(bytes.size(), 4u + 47 * 65536);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "HEAD");
+    EXPECT_EQ(std::count(bytes.begin() + 4, bytes.end(), 0xA5), 47 * 65536);
+    // A guess too small only costs a growth.
+    TNonBufferedFileStreamViaMem T;
+    T.SetCapacity(8);
+    T.WriteBuffer(piece.data(), static_cast<int32_t>(piece.size()));
+    EXPECT_EQ(T.Bytes(), piece);
+}
+
+// Writes and sizes of a memory stream: what reads back, and zeros wherever nothing was written.
+TEST_F(NonBufFileStream, MemoryStreamWritesOverwriteExtendAndFillGapsWithZeros) {
+    struct tCase {
+        const char* Name;
+        void (*Steps)(TMemoryStream&);
+        std::vector<uint8_t> Expected;
+    };
+    const tCase cases[] = {
+        {"inside", [](TMemoryStream& M) { M.Seek(1, TSeekOrigin::soBeginning); M.WriteBuffer("XY", 2); },
+         {'a', 'X', 'Y', 'd', 'e', 'f'}},
+        {"across the end", [](TMemoryStream& M) { M.Seek(4, TSeekOrigin::soBeginning); M.WriteBuffer("XYZ", 3); },
+         {'a', 'b', 'c', 'd', 'X', 'Y', 'Z'}},
+        {"past the end", [](TMemoryStream& M) { M.Seek(8, TSeekOrigin::soBeginning); M.WriteBuffer("X", 1); },
+         {'a', 'b', 'c', 'd', 'e', 'f', 0, 0, 'X'}},
+        {"grown by size", [](TMemoryStream& M) { M.SetSize(8); }, {'a', 'b', 'c', 'd', 'e', 'f', 0, 0}},
+        // Bytes cut off stay gone: neither a larger size nor a write beyond brings them back.
+        {"cut, then grown", [](TMemoryStream& M) { M.SetSize(2); M.SetSize(4); }, {'a', 'b', 0, 0}},
+        {"cut, then written beyond",
+         [](TMemoryStream& M) {
+             M.SetSize(2);
+             M.Seek(5, TSeekOrigin::soBeginning);
+             M.WriteBuffer("X", 1);
+         },
+         {'a', 'b', 0, 0, 0, 'X'}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryStream M;
+        M.SetCapacity(64);
+        M.WriteBuffer("abcdef", 6);
+        c.Steps(M);
+        EXPECT_EQ(M.Bytes(), c.Expected);
+        EXPECT_EQ(M.GetSize(), static_cast<int64_t>(c.Expected.size()));
+        std::vector<uint8_t> read(c.Expected.size() + 4, 0xEE);
+        M.Seek(0, TSeekOrigin::soBeginning);
+        EXPECT_EQ(M.Read(read.data(), static_cast<int32_t>(read.size())), static_cast<int32_t>(c.Expected.size()));
+        read.resize(c.Expected.size());
+        EXPECT_EQ(read, c.Expected);
+    }
+}
+
 TEST_F(NonBufFileStream, NoCommitLeavesTheOldFileUntouched) {
     std::string f = Name("keep.ses");
     WriteFileAtomic(f, "old", 3);

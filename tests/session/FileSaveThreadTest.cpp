@@ -257,6 +257,21 @@ TEST_F(FileSaveThread, TheMainThreadWaitsOnlyForTheSerialisation) {
     EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(held).count(), 10);
 }
 
+// The save's buffer is reserved once, from the size the session's file had when it was read:
+// the bytes are the same as those of a save with no size to go by, whose buffer grows.
+TEST_F(FileSaveThread, TheSaveReservesItsBufferFromTheSizeTheSessionWasReadAt) {
+    const int64_t loaded = sessiontest::ReadBytes(Folder + "/show.ses").size();
+    ASSERT_EQ(Session().Part<tSessionFileSize>().Bytes, loaded);
+    const std::vector<uint8_t> sized = SessionFileBytes(fkSession);
+    ASSERT_LE(static_cast<int64_t>(sized.size()), loaded + loaded / 8);
+    EXPECT_EQ(static_cast<int64_t>(sized.capacity()), loaded + loaded / 8);
+    Session().Part<tSessionFileSize>().Bytes = 0;
+    const std::vector<uint8_t> grown = SessionFileBytes(fkSession);
+    Session().Part<tSessionFileSize>().Bytes = loaded;
+    EXPECT_EQ(grown, sized);
+    EXPECT_NE(grown.capacity(), sized.capacity());
+}
+
 } // namespace
 
 }  // namespace zx::test_FileSaveThreadTest

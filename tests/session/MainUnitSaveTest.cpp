@@ -19,6 +19,7 @@
 #include "foundation/Group.h"
 #include "foundation/SocketMap.h"
 #include "platform/Input.h"
+#include "platform/SysTime.h"
 #include "ui/ProgressForms.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
@@ -607,6 +608,32 @@ TEST_F(MainUnitSave, TheConvertedSessionSavesAgainForAnotherDestination) {
     // The first file is as the first save left it.
     f.LoadSession(first);
     EXPECT_EQ(Session().ConsoleType, 16);
+}
+
+// After a save the session snapshot holds the converted console's values: those a snapshot
+// taken of the console now holds, not those of the session as it was loaded.
+TEST_F(MainUnitSave, TheSessionSnapshotAfterASaveHoldsTheConvertedConsole) {
+    // Every snapshot taken here keeps the same time.
+    struct tFixedClock {
+        TLocalTimeNowProc Old = SetLocalTimeNowProc([] { return TLocalTime{2026, 12, 16, 10, 0, 0, 0}; });
+        ~tFixedClock() { SetLocalTimeNowProc(Old); }
+    } const clock;
+    TMainForm& f = LoadFor(WriteSession("snap.ses", 14, extTheatre, 1), 16, 0);
+    const auto stored = [](const tConsoleSnapshot& C) {
+        tPXStream S;
+        C.Store(S);
+        return S.Bytes();
+    };
+    ASSERT_NE(SessionSnapshot(), nullptr);
+    const std::vector<uint8_t> loaded = stored(*SessionSnapshot());
+    f.SaveSession(Folder + "/converted.ses");
+    ASSERT_TRUE(Messages.empty()) << Messages.front();
+    ASSERT_NE(SessionSnapshot(), nullptr);
+    EXPECT_EQ(SessionSnapshot()->List, &SnapshotList());
+    const std::unique_ptr<tConsoleSnapshot> now =
+        tConsoleSnapshot::Create(&SnapshotList(), nullptr, 0, false, true, true, false);
+    EXPECT_EQ(stored(*SessionSnapshot()), stored(*now));
+    EXPECT_NE(stored(*SessionSnapshot()), loaded);
 }
 
 // ---- A save that fails ----
