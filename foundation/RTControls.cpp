@@ -697,36 +697,15 @@ void tInputRecordFiFo::FilterOut(const tRTControl* P) {
     RemoveLocked([P](const uint8_t* E) { return RecordControl(E) == P; });
 }
 
-tControlSet::tControlSet(std::span<tRTControl* const> Controls, std::span<const tRTControl* const> Listed)
-    : FControls(Controls) {
-    FListed.reserve(Listed.size());
-    for (const tRTControl* c : Listed)
-        if (c) FListed.emplace(c, false);
-    if (FListed.empty()) return;
-    for (const tRTControl* c : Controls)
-        if (auto it = FListed.find(c); it != FListed.end()) it->second = true;
+tControlSet::tControlSet(std::span<tRTControl* const> Controls) : FControls(Controls) {
+    for (tRTControl* c : FControls) c->FInControlSet = true;
 }
 
-bool tControlSet::contains(const tRTControl* C) const {
-    if (auto it = FListed.find(C); it != FListed.end()) return it->second;
-    return C && std::find(FControls.begin(), FControls.end(), C) != FControls.end();
+tControlSet::~tControlSet() {
+    for (tRTControl* c : FControls) c->FInControlSet = false;
 }
 
-std::vector<const tRTControl*> tInputRecordFiFo::QueuedControls() const {
-    std::lock_guard guard(Lock);
-    std::vector<const tRTControl*> controls;
-    for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask())
-        controls.push_back(RecordControl(Slot(pos)));
-    return controls;
-}
-
-std::vector<const tRTControl*> tAutomationOutputFiFo::QueuedControls() const {
-    std::lock_guard guard(Lock);
-    std::vector<const tRTControl*> controls;
-    for (int32_t pos = OutPos(); pos != InPos(); pos = (pos + ElementSize()) & SizeMask())
-        controls.push_back(OutputControl(Slot(pos)));
-    return controls;
-}
+bool tControlSet::contains(const tRTControl* C) const { return C && C->FInControlSet; }
 
 void tInputRecordFiFo::FilterOut(const tControlSet& Controls) {
     std::lock_guard guard(Lock);
@@ -778,18 +757,14 @@ void tAutomationOutputFiFo::FilterOut(const tControlSet& Controls) {
 void ForgetControls(std::span<tRTControl* const> Controls) {
     if (!gRTAlive || Controls.empty()) return;
     auto& g = RTControls();
-    // The set is made before anything changes: when there is no memory for it, it throws and
-    // every control is still marked, so that its own destructor filters it. It is made from
-    // what the queues and lists hold now; a record a link thread stores later is still
-    // answered right (see tControlSet).
-    std::vector<const tRTControl*> listed;
-    for (const auto* queue : {&g.InputQueue, &g.FaderTallyQueue, &g.TallyQueue})
-        for (const tRTControl* c : queue->Items()) listed.push_back(c);
-    for (const tRTControl* c : g.InputRecords.QueuedControls()) listed.push_back(c);
-    for (const tRTControl* c : g.AutomationOutputQueue.QueuedControls()) listed.push_back(c);
-    for (int32_t i = 0; i < g.FlashControlsList.Count(); ++i) listed.push_back(g.FlashControlsList[i]);
-    for (int32_t i = 0; i < g.AutoNulls.Count(); ++i) listed.push_back(g.AutoNulls[i]->Control);
-    const tControlSet set(Controls, listed);
+    const auto nothingListed = [&g] {
+        return g.InputQueue.Count() == 0 && g.FaderTallyQueue.Count() == 0 && g.TallyQueue.Count() == 0 &&
+               g.InputRecords.Count() == 0 && g.AutomationOutputQueue.Count() == 0 &&
+               g.FlashControlsList.Count() == 0 && g.AutoNulls.Count() == 0;
+    };
+    // Where the queues and lists hold anything, the controls join the set they are filtered
+    // with in the pass that takes their marks; the set's end is the second pass.
+    const bool join = !nothingListed();
     bool queued = false, flashing = false;
     // The marks go first: a control queued from now on (from any thread) is marked again
     // and filtered by its own destructor.
@@ -797,7 +772,15 @@ void ForgetControls(std::span<tRTControl* const> Controls) {
         queued |= c->FMaybeQueued.exchange(false);
         flashing |= c->FFlashListed;
         c->FFlashListed = false;
+        c->FInControlSet = join;
     }
+    if (!join) {
+        // Asked again: something may have been queued before the marks went.
+        if (nothingListed()) return;
+        for (tRTControl* c : Controls) c->FInControlSet = true;
+    }
+    const tControlSet set(Controls, tControlSet::tMarkedAlready{});
+    if (!queued && !flashing && g.AutoNulls.Count() == 0) return;
     if (g.AutoNulls.Count() > 0) g.AutoNulls.FreeRecordsOf(set);
     if (flashing) g.FlashControlsList.Remove(set);
     if (queued) {

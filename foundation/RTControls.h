@@ -33,17 +33,25 @@ struct tAutoNullRec;
 struct tConsoleRec;
 
 // Controls about to be freed together (a whole console), as the queues and lists ask about
-// them. A console has over a million controls while the queues hold thousands, so the set is
-// made from what the queues and lists held (Listed): one pass over the controls finds which of
-// those go. A pointer not listed (stored by a link thread since) is searched in the controls.
+// them: while the set lives each of them carries a mark, so that a question costs one look at
+// the control asked about, however many controls go and however long the queues are (every
+// pointer a queue or list holds is a live control: a freed one takes itself out). One set at
+// a time, on the main thread.
 class tControlSet {
 public:
-    tControlSet(std::span<tRTControl* const> Controls, std::span<const tRTControl* const> Listed);
+    explicit tControlSet(std::span<tRTControl* const> Controls);
+    ~tControlSet();
+    tControlSet(const tControlSet&) = delete;
+    tControlSet& operator=(const tControlSet&) = delete;
     bool contains(const tRTControl* C) const;
 
 private:
+    friend void ForgetControls(std::span<tRTControl* const> Controls);
+    struct tMarkedAlready {};
+    // The controls carry the mark already (ForgetControls marks them in a pass of its own).
+    tControlSet(std::span<tRTControl* const> Controls, tMarkedAlready) : FControls(Controls) {}
+
     std::span<tRTControl* const> FControls;
-    std::unordered_map<const tRTControl*, bool> FListed;   // listed pointer: among the controls
 };
 
 // ---- Automation modes ----
@@ -210,6 +218,9 @@ private:
 
     std::atomic<bool> FMaybeQueued{false};
     bool FFlashListed = false;   // in "FlashControlsList"
+    bool FInControlSet = false;   // a member of the living tControlSet
+
+    friend class tControlSet;
 
     friend void ForgetControls(std::span<tRTControl* const> Controls);
 };
@@ -290,8 +301,6 @@ public:
     bool Retrieve(void* E) override;
     void FilterOut(const tRTControl* P);
     void FilterOut(const tControlSet& Controls);
-    // The controls of the queued records (a snapshot).
-    std::vector<const tRTControl*> QueuedControls() const;
 };
 
 // A queue of controls; a whole set of them can be nulled in one pass.
@@ -329,8 +338,6 @@ public:
     // A freed control's records are dropped, so the recorder never sees a dead control.
     void FilterOut(const tRTControl* P);
     void FilterOut(const tControlSet& Controls);
-    // The controls of the queued records (a snapshot).
-    std::vector<const tRTControl*> QueuedControls() const;
 };
 
 // ---- Unit state ----
@@ -415,9 +422,9 @@ void SetRTMainThread();
 bool OnRTMainThread();
 
 // Takes the controls out of every queue and list of the unit, one pass over each, so that
-// freeing them afterwards walks none of them (a whole console goes in linear time). A
-// control queued again after this is filtered out by its own destructor as usual. Without
-// memory for its set it throws std::bad_alloc having changed nothing.
+// freeing them afterwards walks none of them (a whole console goes in linear time); when none
+// of them may be queued, listed or auto-nulled, nothing is walked. A control queued again
+// after this is filtered out by its own destructor as usual.
 void ForgetControls(std::span<tRTControl* const> Controls);
 
 // Replays the records of link-thread inputs and processes every control of the input

@@ -47,6 +47,7 @@ class tChannelSnapshot;
 class tModuleSnapshot;
 class tModuleSnapshotList;
 class tSnapshotList;
+class tChannelSyncWalk;
 struct TSnapshotDetail;
 
 // ---- Object IDs of the session sections and their nested objects ----
@@ -598,6 +599,9 @@ public:
     void SetTimingBlock(const std::array<uint8_t, TimingBlockSize>& b);
 
 private:
+    friend class tSnapshotList;
+    // As the public one, within a walk over several snapshots that shares its route clearing.
+    void SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTypes& Excluded, tChannelSyncWalk& Walk);
     // A buss channel's snapshot B takes the values of its owner's snapshot P.
     void RefreshBussChannel(tChannelSnapshot& P, tChannelSnapshot& B);
     // A route of the owner's insert or output, moved on to the buss channel's leg.
@@ -821,6 +825,12 @@ public:
     void Clear() override;
 
     // ---- Bringing the snapshots in line with the console tree ----
+    // tConsoleSnapshot.SynchroniseChannels on every snapshot in turn, After (when set) on
+    // each right after its own. A pool member that several snapshots share has its routes
+    // cleared once, not once per snapshot: meanwhile the console keeps its channels, and
+    // After writes no stored route and frees no module snapshot.
+    void SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTypes& Excluded = {},
+                             const std::function<void(tConsoleSnapshot&)>& After = {});
     // tConsoleSnapshot.RemoveOutputReferences and DeleteModules on every snapshot.
     void RemoveOutputReferences(int32_t SourceRoute);
     void DeleteModules(uint32_t ModuleTypes);

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <bit>
 #include <bitset>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
@@ -14,6 +17,7 @@
 #include "foundation/Group.h"
 #include "foundation/Module.h"
 #include "foundation/SocketMap.h"
+#include "platform/LongJob.h"
 #include "snapshots/SnapshotData.h"
 
 namespace zx {
@@ -103,10 +107,13 @@ std::unique_ptr<std::bitset<65536>> ExistingChannelIDs(const tConsole& Console) 
     return ids;
 }
 
-template <class Pred>
-void ClearRoutesTo(tChannelSnapshot& C, Pred Gone) {
+// A module snapshot for which Skip answers true is passed over (asked before the module
+// snapshot is read); Done is told of each one looked at.
+template <class Pred, class SkipPred, class DonePred>
+void ClearRoutesTo(tChannelSnapshot& C, Pred Gone, SkipPred Skip, DonePred Done) {
     for (tModuleSnapshot* m : C) {
-        if (!m) continue;
+        if (!m || Skip(m)) continue;
+        Done(*m);
         const std::span<const tRouteRecord> routes = RouteRecordsOf(m->TypeID);
         if (routes.empty()) continue;
         const uint8_t module = static_cast<uint8_t>(m->TypeID);
@@ -125,6 +132,11 @@ void ClearRoutesTo(tChannelSnapshot& C, Pred Gone) {
             if (found == all) break;
         }
     }
+}
+
+template <class Pred>
+void ClearRoutesTo(tChannelSnapshot& C, Pred Gone) {
+    ClearRoutesTo(C, Gone, [](const tModuleSnapshot*) { return false; }, [](const tModuleSnapshot&) {});
 }
 
 // The first record of a Fader-Mute or Fader module snapshot: the fader level.
@@ -155,7 +167,86 @@ bool FaderDiffers(const tModuleSnapshot& T, const tModuleSnapshot& Fx) {
     return (t->Flags & csLocalValue) != (f->Flags & csLocalValue);
 }
 
+// A set of pointers, open-addressed in one array: asked once for every module snapshot of
+// every channel snapshot of every snapshot, it must answer without a walk through the heap.
+class tPointerSet {
+public:
+    bool contains(const void* P) const {
+        if (FCount == 0) return false;
+        for (size_t i = Slot(P);; i = (i + 1) & (FSlots.size() - 1)) {
+            if (FSlots[i] == P) return true;
+            if (!FSlots[i]) return false;
+        }
+    }
+    void insert(const void* P) {
+        if (!P) return;
+        if ((FCount + 1) * 2 > FSlots.size()) Grow();
+        for (size_t i = Slot(P);; i = (i + 1) & (FSlots.size() - 1)) {
+            if (FSlots[i] == P) return;
+            if (!FSlots[i]) {
+                FSlots[i] = P;
+                ++FCount;
+                return;
+            }
+        }
+    }
+    void clear() {
+        std::fill(FSlots.begin(), FSlots.end(), nullptr);
+        FCount = 0;
+    }
+
+private:
+    size_t Slot(const void* P) const {
+        const uint64_t h = (reinterpret_cast<uintptr_t>(P) >> 4) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h >> (64 - FBits));
+    }
+    void Grow() {
+        std::vector<const void*> old(FSlots.size() < 1024 ? 2048 : FSlots.size() * 2, nullptr);
+        old.swap(FSlots);
+        FBits = std::countr_zero(FSlots.size());
+        FCount = 0;
+        for (const void* p : old)
+            if (p) insert(p);
+    }
+
+    std::vector<const void*> FSlots;
+    int FBits = 0;
+    size_t FCount = 0;
+};
+
 } // namespace
+
+// What the SynchroniseChannels of several snapshots in turn share: the channel IDs of the
+// console, which keeps its channels meanwhile, and the pool members that have no route to
+// the gone channels (cleared already, or of a type without routes). The snapshots share
+// most pool members, and such a member needs no second look while nothing writes to it.
+class tChannelSyncWalk {
+public:
+    explicit tChannelSyncWalk(const tConsole& Console) : Exists(ExistingChannelIDs(Console)) {}
+
+    // The clearings from now on are against the channels of aGone; those against other
+    // channels count no more.
+    void ClearingAgainst(const std::bitset<65536>& aGone) {
+        if (FGone && *FGone == aGone) return;
+        FCleared.clear();
+        if (!FGone) FGone = std::make_unique<std::bitset<65536>>();
+        *FGone = aGone;
+    }
+    // Only pool members are noted: the pointer alone answers.
+    bool Cleared(const tModuleSnapshot* M) const { return FCleared.contains(M); }
+    void NoteCleared(const tModuleSnapshot& M) {
+        if (M.Pool) FCleared.insert(&M);
+    }
+    // Module snapshots may be written, copied or freed: every clearing must be made again.
+    void Forget() { FCleared.clear(); }
+
+    const std::unique_ptr<std::bitset<65536>> Exists;
+
+private:
+    std::unique_ptr<std::bitset<65536>> FGone;
+    // Not owned; members stay in the pool while they are listed here (see Forget).
+    tPointerSet FCleared;
+};
 
 // ==== Sets ====
 
@@ -179,8 +270,15 @@ bool InModuleTypes(uint32_t Set, int32_t ModuleType) {
 // ==== Console snapshot ====
 
 void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTypes& Excluded) {
-    tConsole* console = Console();
     // Without a console nothing says which channels exist: nothing is dropped or added.
+    tConsole* console = Console();
+    if (!console) return;
+    tChannelSyncWalk walk(*console);
+    SynchroniseChannels(CopyBuss, Excluded, walk);
+}
+
+void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTypes& Excluded, tChannelSyncWalk& Walk) {
+    tConsole* console = Console();
     if (!console) return;
 
     // Removal: channels that are gone and repeated channel IDs. Routes to a dropped channel
@@ -190,42 +288,61 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
         tKeepUnusedMembers keep(List);
         auto seen = std::make_unique<std::bitset<65536>>();
         auto gone = std::make_unique<std::bitset<65536>>();
-        bool anyGone = false;
-        const auto exists = ExistingChannelIDs(*console);
-        const auto isGone = [&](uint16_t Channel) { return gone->test(Channel); };
+        const std::bitset<65536>& exists = *Walk.Exists;
         // The dropped ones leave the list together afterwards: one by one, each removal
         // would move every channel snapshot after it.
-        std::vector<bool> drop(FItems.size(), false);
+        enum : uint8_t { Kept, DroppedGone, DroppedRepeated };
+        std::vector<uint8_t> drop(FItems.size(), Kept);
         bool anyDropped = false;
+        // Each channel snapshot lies elsewhere on the heap: asked for ahead, its ID is there in time.
+        constexpr size_t Ahead = 8;
         for (size_t i = 0; i < FItems.size(); ++i) {
-            tChannelSnapshot* C = FItems[i].get();
-            const uint16_t n = C->ChannelID;
+            if (i + Ahead < FItems.size()) __builtin_prefetch(&FItems[i + Ahead]->ChannelID);
+            const uint16_t n = FItems[i]->ChannelID;
             const bool repeated = seen->test(n);
-            if ((repeated || !exists->test(n)) && !InChannelTypes(Excluded, ChannelTypeOf(n))) {
-                if (anyGone) ClearRoutesTo(*C, isGone);
-                drop[i] = true;
-                anyDropped = true;
+            if ((repeated || !exists.test(n)) && !InChannelTypes(Excluded, ChannelTypeOf(n))) {
                 // A repeated channel is still there: its routes stay.
-                if (!repeated) {
-                    gone->set(n);
-                    anyGone = true;
-                }
+                drop[i] = repeated ? DroppedRepeated : DroppedGone;
+                if (!repeated) gone->set(n);
+                anyDropped = true;
                 continue;
             }
             seen->set(n);
         }
+        if (gone->any()) {
+            // A member cleared against these channels has no route to any of them, nor to
+            // those dropped before a channel snapshot that goes.
+            Walk.ClearingAgainst(*gone);
+            const auto skip = [&Walk](const tModuleSnapshot* M) { return Walk.Cleared(M); };
+            const auto partly = [](const tModuleSnapshot&) {};
+            const auto wholly = [&Walk](const tModuleSnapshot& M) { Walk.NoteCleared(M); };
+            auto before = std::make_unique<std::bitset<65536>>();
+            bool anyBefore = false;
+            for (size_t i = 0; i < FItems.size(); ++i) {
+                if (drop[i] == Kept) continue;
+                if (anyBefore)
+                    ClearRoutesTo(*FItems[i], [&](uint16_t Channel) { return before->test(Channel); }, skip, partly);
+                if (drop[i] == DroppedGone) {
+                    before->set(FItems[i]->ChannelID);
+                    anyBefore = true;
+                }
+            }
+            const auto isGone = [&](uint16_t Channel) { return gone->test(Channel); };
+            for (size_t i = 0; i < FItems.size(); ++i) {
+                if (drop[i] != Kept) continue;
+                ClearRoutesTo(*FItems[i], isGone, skip, wholly);
+            }
+        }
         if (anyDropped) {
             size_t k = 0;
             for (size_t i = 0; i < FItems.size(); ++i)
-                if (!drop[i]) {
+                if (drop[i] == Kept) {
                     if (k != i) FItems[k] = std::move(FItems[i]);
                     ++k;
                 }
             FItems.resize(k);
             MarkChanged();
         }
-        if (anyGone)
-            for (tChannelSnapshot* C : *this) ClearRoutesTo(*C, isGone);
     }
     SortChannelSnapshots();
 
@@ -266,7 +383,11 @@ void tConsoleSnapshot::SynchroniseChannels(bool CopyBuss, const tSnapshotChannel
                 P = ChannelSnapshotOf(*this, ch->DataRec.BussID);
                 B = Items(at);
             }
-            if (buss && P && B) RefreshBussChannel(*P, *B);
+            if (buss && P && B) {
+                // It writes routes and may free shared module snapshots.
+                Walk.Forget();
+                RefreshBussChannel(*P, *B);
+            }
         }
     }
 
@@ -414,6 +535,19 @@ void tConsoleSnapshot::ReplaceWavesNames() {
 }
 
 // ==== Snapshot list ====
+
+void tSnapshotList::SynchroniseChannels(bool CopyBuss, const tSnapshotChannelTypes& Excluded,
+                                        const std::function<void(tConsoleSnapshot&)>& After) {
+    const tConsole* console = Console();
+    std::optional<tChannelSyncWalk> walk;
+    if (console) walk.emplace(*console);
+    for (int s = 0; s < Count(); ++s) {
+        KeepWindowsAlive();
+        tConsoleSnapshot& snapshot = *Items(s);
+        if (walk) snapshot.SynchroniseChannels(CopyBuss, Excluded, *walk);
+        if (After) After(snapshot);
+    }
+}
 
 void tSnapshotList::RemoveOutputReferences(int32_t SourceRoute) {
     for (tConsoleSnapshot* s : *this) s->RemoveOutputReferences(SourceRoute);

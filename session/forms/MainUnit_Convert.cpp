@@ -271,10 +271,8 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
     if (HasVantleProcessing(dest) && !WasVantleProcessing)
         for (uint8_t t : {ctInputs, ctAuxOutputs, ctGroupOutputs, ctBusses, ctMatrixOutputs}) list.AddTamblorModules(t);
 
-    for (int32_t s = 0; s < list.Count(); ++s) {
-        KeepWindowsAlive();
-        tConsoleSnapshot& snapshot = *list.Items(s);
-        snapshot.SynchroniseChannels(false);
+    // Each snapshot's own steps follow its synchronisation; none writes a route.
+    list.SynchroniseChannels(false, {}, [&](tConsoleSnapshot& snapshot) {
         if (InConsoleFamilyA(dest) && !InConsoleFamilyA(source))
             for (uint8_t t : FilterTypes) snapshot.SynchroniseModules(t, mtEQ);
 
@@ -285,7 +283,7 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
                     allocation.erase(allocation.begin() + n);
         }
 
-        if (!fewerTamblorPaths || !console || !grid) continue;
+        if (!fewerTamblorPaths || !console || !grid) return;
         for (int32_t c = 0; c < snapshot.Count(); ++c) {
             tChannelSnapshot& channelSnapshot = *snapshot.Items(c);
             const uint16_t id = channelSnapshot.ChannelID;
@@ -308,7 +306,7 @@ void TMainForm::UpdateSnapshots(bool WasVantleProcessing) {
                 }
             }
         }
-    }
+    });
 }
 
 } // namespace zx

@@ -458,10 +458,7 @@ void tIDConversion::Run() {
         for (tChannel* ch : *talkback)
             if (tController* c = ch->FindController(mtInput, 0, pRoute)) c->SetFromSurfaceNow(false, 0);
     tSnapshotList& list = SnapshotList();
-    for (int32_t s = 0; s < list.Count(); ++s) {
-        list.Items(s)->SynchroniseChannels(false);
-        KeepWindowsAlive();
-    }
+    list.SynchroniseChannels(false);
     RemapModuleSnapshotPool();
     RemapMacroTriggers();
     RemapPlayers();

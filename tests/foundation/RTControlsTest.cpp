@@ -695,18 +695,23 @@ TEST_F(RTControl, ControlsForgottenAfterTheQueuesDrainedOrWithOneLinkRecordLeft)
     }
 }
 
-TEST_F(RTControl, ControlSetAnswersAlsoForPointersNotListedWhenMade) {
-    // Made from what the queues held; a record stored later must still be found among the
-    // controls that go, and a control that stays never is.
+TEST_F(RTControl, ControlSetAnswersForTheControlsThatGoWhileItLives) {
+    // Asked about controls queued before it was made or stored later, it names just the
+    // controls that go; once it is gone, a later set answers only for its own.
     tTestControl a(&Lib), b(&Lib), stays(&Lib), late(&Lib), lateStays(&Lib);
     std::vector<tRTControl*> going{&a, &b, &late};
-    const std::vector<const tRTControl*> listed{&a, &stays, nullptr, &a};
-    const tControlSet set(going, listed);
-    const struct {
-        const tRTControl* Control;
-        bool Going;
-    } cases[] = {{&a, true}, {&b, true}, {&late, true}, {&stays, false}, {&lateStays, false}, {nullptr, false}};
-    for (const auto& c : cases) EXPECT_EQ(set.contains(c.Control), c.Going) << c.Control;
+    {
+        const tControlSet set(going);
+        const struct {
+            const tRTControl* Control;
+            bool Going;
+        } cases[] = {{&a, true}, {&b, true}, {&late, true}, {&stays, false}, {&lateStays, false}, {nullptr, false}};
+        for (const auto& c : cases) EXPECT_EQ(set.contains(c.Control), c.Going) << c.Control;
+    }
+    std::vector<tRTControl*> next{&stays};
+    const tControlSet set(next);
+    EXPECT_TRUE(set.contains(&stays));
+    for (const tRTControl* c : {&a, &b, &late}) EXPECT_FALSE(set.contains(c)) << c;
 }
 
 // ---- Debug line ----

@@ -322,6 +322,41 @@ TEST_F(SnapshotConvertTest, ChannelsGoneTogetherLeaveNoRouteToAnyOfThem) {
     EXPECT_EQ(UserCountMismatches(L()), "");
 }
 
+// The whole list in one walk: a member the snapshots share is looked at once for the gone
+// channels they agree on, and again where a snapshot has gone channels of its own.
+TEST_F(SnapshotConvertTest, TheListWalkClearsSharedRoutesToWhatEachSnapshotFindsGone) {
+    tConsoleSnapshot* s1 = Take(nullptr, 100);
+    tConsoleSnapshot* s2 = Take(s1, 200);
+    tConsoleSnapshot* s3 = Take(s2, 300);
+    // One input module snapshot shared by all three routes to 0x0103, which goes from the
+    // console, and to 0x0107, which only s2 holds a channel snapshot of.
+    tModuleSnapshot& shared = *ModuleOf(*s1, 0x0101, 1);
+    ASSERT_EQ(ModuleOf(*s2, 0x0101, 1), &shared);
+    ASSERT_EQ(ModuleOf(*s3, 0x0101, 1), &shared);
+    Record(shared, 0, 0).SetValueBits(0x01030000);
+    Record(shared, 1, 0).SetValueBits(0x01070100);
+    // s3's own input module snapshot of 0x0102 routes to 0x0103 as well: cleared against
+    // the same gone channels, it is still looked at.
+    int at = ChannelOf(*s3, 0x0102)->FindModuleIndex(1);
+    tModuleSnapshot& own = *ChannelOf(*s3, 0x0102)->ReplaceModuleSnapshot(at, true);
+    Record(own, 1, 0).SetValueBits(0x01030100);
+    auto extra = tChannelSnapshot::CreateCopy(&L(), s2, *ChannelOf(*s2, 0x0104), true);
+    extra->ChannelID = 0x0107;
+    s2->AppendChannelSnapshot(std::move(extra));
+    s2->SortChannelSnapshots();
+    RemoveChannel(0x0103);
+
+    std::vector<std::pair<tConsoleSnapshot*, uint32_t>> seen;
+    L().SynchroniseChannels(false, {}, [&](tConsoleSnapshot& s) { seen.emplace_back(&s, Record(shared, 1, 0).ValueBits()); });
+    // After each snapshot's own turn, in list order: the route to 0x0107 lasts until s2's.
+    EXPECT_EQ(seen, (std::vector<std::pair<tConsoleSnapshot*, uint32_t>>{{s1, 0x01070100u}, {s2, 0u}, {s3, 0u}}));
+    for (tConsoleSnapshot* s : L()) EXPECT_EQ(IDs(*s), ConsoleIDs());
+    EXPECT_EQ(Record(shared, 0, 0).ValueBits(), 0u);
+    EXPECT_EQ(Record(own, 1, 0).ValueBits(), 0u);
+    EXPECT_EQ(UserCountMismatches(L()), "");
+    EXPECT_FALSE(L().Pool->DeferFrees);
+}
+
 TEST_F(SnapshotConvertTest, ARepeatedChannelSnapshotGoesWithoutClearingRoutesAndExcludedTypesStay) {
     tConsoleSnapshot& s = *Take(nullptr, 100);
     Record(*ModuleOf(s, 0x0101, 1), 0, 0).SetValueBits(0x01020000);
