@@ -1,5 +1,6 @@
 #include "foundation/ConsoleStore.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -19,6 +20,8 @@ constexpr std::size_t kBlockSize = std::size_t(1) << 20;
 constexpr std::size_t kGranule = 8;
 constexpr std::size_t kLargest = 4096;
 constexpr std::size_t kHeader = 64;
+// Fresh slots get their pages made this many bytes at a time.
+constexpr std::size_t kPrepared = std::size_t(64) << 10;
 
 // The head of every block; the slots follow it.
 struct tBlock {
@@ -31,6 +34,7 @@ struct tBlock {
     uint32_t Capacity = 0;
     uint32_t Used = 0;
     uint32_t Fresh = 0;           // slots from this index on were never handed out
+    uint32_t Prepared = 0;        // bytes from the block's start whose pages are made
     bool Listed = false;
 };
 static_assert(sizeof(tBlock) <= kHeader);
@@ -74,6 +78,12 @@ public:
             std::memcpy(&b->FreeSlots, p, sizeof(std::byte*));
         } else {
             p = reinterpret_cast<std::byte*>(b) + kHeader + std::size_t(b->Fresh++) * SlotSize;
+            const std::size_t end = kHeader + std::size_t(b->Fresh) * SlotSize;
+            if (end > b->Prepared) {
+                const std::size_t upto = std::min(kBlockSize, (end + kPrepared - 1) / kPrepared * kPrepared);
+                PrepareMemory(reinterpret_cast<std::byte*>(b) + b->Prepared, upto - b->Prepared);
+                b->Prepared = static_cast<uint32_t>(upto);
+            }
         }
         if (b->Used++ == 0) b->Arena = shared_from_this();
         if (b->Used == b->Capacity) Unlink(c, b);

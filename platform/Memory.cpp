@@ -31,6 +31,9 @@ void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept {
     ::operator delete(Block, Size, std::align_val_t(Size));
 }
 
+// The block is heap memory, already zero-filled.
+void PrepareMemory(std::byte*, std::size_t) noexcept {}
+
 void PoisonMemory(const std::byte* P, std::size_t Size) noexcept { ASAN_POISON_MEMORY_REGION(P, Size); }
 void UnpoisonMemory(const std::byte* P, std::size_t Size) noexcept { ASAN_UNPOISON_MEMORY_REGION(P, Size); }
 
@@ -51,6 +54,11 @@ std::byte* AllocateAlignedBlock(std::size_t Size) {
 
 void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept {
     if (Block) munmap(Block, Size);
+}
+
+void PrepareMemory(std::byte* P, std::size_t Size) noexcept {
+    // A kernel without the call leaves the pages to their faults.
+    madvise(P, Size, MADV_POPULATE_WRITE);
 }
 
 void PoisonMemory(const std::byte*, std::size_t) noexcept {}

@@ -15,6 +15,10 @@ std::byte* AllocateAlignedBlock(std::size_t Size);
 // Gives back a block from AllocateAlignedBlock, with its pages.
 void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept;
 
+// Makes the pages of a page-aligned range of a block at once, instead of one fault a page
+// as they are first written (a fault costs far more than the page).
+void PrepareMemory(std::byte* P, std::size_t Size) noexcept;
+
 // Freed slots of a pooled store: under the address sanitizer a touch of a poisoned byte is
 // reported as a use after free; in other builds these do nothing.
 void PoisonMemory(const std::byte* P, std::size_t Size) noexcept;
