@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/WireProgram.h"
@@ -17,8 +18,10 @@
 #include "foundation/Group.h"
 #include "snapshots/SnapshotData.h"
 #include "platform/Controls.h"
+#include "platform/Files.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"
+#include "platform/nonbuf_filestream.h"
 
 namespace benchsupport {
 
@@ -102,6 +105,15 @@ inline void AddShow(zx::tSnapshotList& L, int32_t Snapshots, int MovesPerSnapsho
         previous = s.get();
         L.Add(std::move(s));
     }
+}
+
+// The plain copy a conversion is measured against: the file read into one buffer, written
+// through the stream a save commits with (temporary file, flush, rename).
+inline void CopyThroughCommittedStream(const std::string& Source, const std::string& Target) {
+    const std::vector<uint8_t> bytes = zx::ReadFileBytes(Source);
+    zx::TNonBufferedFileStreamViaMem out(Target, zx::fmCreate);
+    out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+    out.Commit();
 }
 
 // What a benchmark that drove the main window leaves behind goes: the window, the snapshot

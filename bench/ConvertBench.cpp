@@ -61,15 +61,6 @@ double Seconds(tClock::duration d) { return std::chrono::duration<double>(d).cou
 // The destination: the model's standard variant, which has fewer channels of most kinds.
 constexpr uint8_t kDestExtension = 0;
 
-// The plain copy: the file read into one buffer, written through the stream a save commits
-// with (temporary file, flush, rename).
-void CopyThroughCommittedStream(const std::string& Source, const std::string& Target) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(Source);
-    TNonBufferedFileStreamViaMem out(Target, fmCreate);
-    out.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    out.Commit();
-}
-
 // Whether the grid lets the session be saved for its destination, as the Save button does.
 bool SaveAllowed() {
     TChannelGridForm* grid = MainUnit().ChannelGridForm;

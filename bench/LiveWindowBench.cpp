@@ -1,7 +1,10 @@
 // How alive the window stays through the converter's long jobs on the largest session (type
 // 26 with the model extension, a show of 500 snapshots): the longest stretch between two runs
 // of the event loop during the load and during the save (the smaller standard model after
-// "Default Deletion"), and the CPU time of the load.
+// "Default Deletion"), and the CPU time of the load. The user's path as the window takes it:
+// the main form's buttons clicked as the window system delivers them, the file dialogs
+// answered with the file a user would pick, against a plain copy of the same file in the same
+// run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,7 +16,9 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/Input.h"
 #include "platform/MessageProc.h"
 #include "platform/Timers.h"
 #include "session/forms/MainUnit.h"
@@ -45,6 +50,12 @@ template <class F> double LongestGap(F&& Step) {
 
 double CPUSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+// A left click in the middle of a control: press and release.
+void Click(TControl& C) {
+    SimulateMouse(C, TMouseAction::Down, mbLeft, C.Width() / 2, C.Height() / 2);
+    SimulateMouse(C, TMouseAction::Up, mbLeft, C.Width() / 2, C.Height() / 2);
+}
+
 void BM_LoadSaveWindowGaps(benchmark::State& State) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("zx_live_bench_" + std::to_string(std::random_device{}()));
@@ -68,29 +79,54 @@ void BM_LoadSaveWindowGaps(benchmark::State& State) {
     Application().Initialize();
     TMainForm* form = CreateForm<TMainForm>(nullptr);
     form->Show();
-    double loadGap = 0, saveGap = 0, loadCPU = 0;
+    const std::string target = (dir / "converted.ses").string();
+    std::string chosen;
+    TFileDialogHook previousHook = SetFileDialogHook([&](TOpenDialog& D) {
+        D.FileName = chosen;
+        return true;
+    });
+    double loadGap = 0, saveGap = 0, loadCPU = 0, pathTime = 0, copyTime = 0;
     for (auto _ : State) {
         const auto t0 = tClock::now();
         const double c0 = CPUSeconds();
-        loadGap = std::max(loadGap, LongestGap([&] { form->LoadSession(source); }));
+        chosen = source;
+        loadGap = std::max(loadGap, LongestGap([&] { Click(*form->LoadSessionButton); }));
         loadCPU += CPUSeconds() - c0;
-        form->SetDestConsoleType(kConsoleType, 0);
-        form->DefaultDeletionsButtonChange(nullptr);
-        saveGap = std::max(saveGap, LongestGap([&] { form->SaveSession((dir / "converted.ses").string()); }));
-        State.SetIterationTime(std::chrono::duration<double>(tClock::now() - t0).count());
+        Click(*form->Sv8Button);
+        Click(*form->DefaultDeletionsButton);
+        if (MainUnit().DestConsoleType != kConsoleType || !form->SaveSessionButton->Enabled()) {
+            State.SkipWithError("the destination or Default Deletion did not take");
+            break;
+        }
+        chosen = target;
+        saveGap = std::max(saveGap, LongestGap([&] { Click(*form->SaveSessionButton); }));
+        const auto t1 = tClock::now();
+        CopyThroughCommittedStream(source, (dir / "copy.ses").string());
+        const auto t2 = tClock::now();
+        State.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        pathTime += std::chrono::duration<double>(t1 - t0).count();
+        copyTime += std::chrono::duration<double>(t2 - t1).count();
         if (!messages.empty()) {
             State.SkipWithError(messages.front().c_str());
             break;
         }
+        if (Session().SessionFileName != target) {
+            State.SkipWithError("the save did not happen");
+            break;
+        }
     }
+    SetFileDialogHook(std::move(previousHook));
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(State.iterations(), 1));
     State.counters["load_gap_ms"] = loadGap;
     State.counters["save_gap_ms"] = saveGap;
     State.counters["load_cpu_ms"] = loadCPU / n * 1000;
+    State.counters["path_ms"] = pathTime / n * 1000;
+    State.counters["copy_ms"] = copyTime / n * 1000;
+    State.counters["ratio"] = copyTime > 0 ? pathTime / copyTime : 0;
 
     benchsupport::TearDownMainWindow(form, dir);
 }
 
 } // namespace
 
-BENCHMARK(BM_LoadSaveWindowGaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadSaveWindowGaps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/ConsoleStore.h"
 #include "foundation/PXLists.h"
 
 namespace zx {
@@ -37,9 +38,9 @@ struct tAutoModeTally {
 };
 tAutoModeTally AutoModeTally(uint8_t Mode);
 
-// A console-tree node whose children are of type Child (owned).
+// A console-tree node whose children are of type Child (owned), allocated in the console store.
 template <class Child>
-class tConsoleListOf : public tPXList<Child>, public tConsoleList {
+class tConsoleListOf : public tPXList<Child>, public tConsoleList, public tInConsoleStore {
 public:
     tConsoleListOf(tConsoleList* aParent, int aCapacity, const std::string& aDescription)
         : tPXList<Child>(aCapacity, aDescription) {

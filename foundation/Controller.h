@@ -3,6 +3,7 @@
 // points through which the rest of the system changes a parameter.
 #include <cstdint>
 
+#include "foundation/ConsoleStore.h"
 #include "foundation/Listeners.h"
 #include "foundation/RTControls.h"
 
@@ -24,7 +25,7 @@ inline constexpr uint16_t chgFurtherSignal = 0x2000;
 inline constexpr uint16_t chgOptionAll = 0x4000;
 inline constexpr uint16_t chgNoGang = 0x8000;
 
-class tController : public tRTControl {
+class tController : public tRTControl, public tInConsoleStore {
 public:
     tController(tModule* Module, tControllerLibrary* Definition);
     // A meter leaves the engine meter list first.
@@ -92,7 +93,7 @@ private:
     void OvraSoloMirror();
 };
 
-// A controller is allocated on its own; 136 bytes keep it in one 144-byte heap chunk.
+// A controller takes a slot of the console store of its size.
 static_assert(sizeof(tController) <= 136, "a larger controller costs every console millions of bytes");
 
 // Announced by a controller's destructor while the controller is still whole: the lists

@@ -13,6 +13,7 @@
 #include "foundation/ChannelServices.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/ConsoleMap.h"
+#include "foundation/ConsoleStore.h"
 #include "foundation/Gangs.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/IOServices.h"
@@ -88,6 +89,10 @@ struct tSessionState {
     // Frees the console tree first, while everything it refers to is still there, then the
     // parts, then the members in reverse order.
     ~tSessionState();
+
+    // Where the console tree's nodes are allocated while this state runs or is being loaded
+    // (first, so that it goes last).
+    tConsoleStore Store;
 
     // ---- The console model the session runs as ----
     uint8_t ConsoleType = 0;        // 0 = no console identified

@@ -1,9 +1,69 @@
 #include "platform/Memory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace zx {
 
 void ReturnFreedMemory() { malloc_trim(0); }
+
+#if defined(__SANITIZE_ADDRESS__)
+
+// The leak checker reads only heap chunks for pointers: a block from the heap keeps what its
+// slots point to from being reported as leaked.
+std::byte* AllocateAlignedBlock(std::size_t Size) {
+    auto* block = static_cast<std::byte*>(::operator new(Size, std::align_val_t(Size)));
+    std::memset(block, 0, Size);
+    return block;
+}
+
+void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept {
+    if (!Block) return;
+    ASAN_UNPOISON_MEMORY_REGION(Block, Size);
+    ::operator delete(Block, Size, std::align_val_t(Size));
+}
+
+// The block is heap memory, already zero-filled.
+void PrepareMemory(std::byte*, std::size_t) noexcept {}
+
+void PoisonMemory(const std::byte* P, std::size_t Size) noexcept { ASAN_POISON_MEMORY_REGION(P, Size); }
+void UnpoisonMemory(const std::byte* P, std::size_t Size) noexcept { ASAN_UNPOISON_MEMORY_REGION(P, Size); }
+
+#else
+
+// Twice the size is mapped and the unaligned ends are given back: the block is then aligned
+// without touching a page of it.
+std::byte* AllocateAlignedBlock(std::size_t Size) {
+    void* m = mmap(nullptr, 2 * Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t aligned = (start + Size - 1) & ~(std::uintptr_t(Size) - 1);
+    if (aligned > start) munmap(m, aligned - start);
+    const std::uintptr_t end = start + 2 * Size;
+    if (end > aligned + Size) munmap(reinterpret_cast<void*>(aligned + Size), end - (aligned + Size));
+    return reinterpret_cast<std::byte*>(aligned);
+}
+
+void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept {
+    if (Block) munmap(Block, Size);
+}
+
+void PrepareMemory(std::byte* P, std::size_t Size) noexcept {
+    // A kernel without the call leaves the pages to their faults.
+    madvise(P, Size, MADV_POPULATE_WRITE);
+}
+
+void PoisonMemory(const std::byte*, std::size_t) noexcept {}
+void UnpoisonMemory(const std::byte*, std::size_t) noexcept {}
+
+#endif
 
 } // namespace zx

@@ -1,5 +1,6 @@
 #pragma once
-// The heap's freed pages back to the system.
+// The heap's freed pages back to the system, and whole blocks of memory for pooled stores.
+#include <cstddef>
 
 namespace zx {
 
@@ -7,5 +8,20 @@ namespace zx {
 // the process until reused; handing them back keeps the next large allocations (a save's
 // buffer, the next load) from stacking on top of them.
 void ReturnFreedMemory();
+
+// Size bytes (a power of two of at least a page) aligned to Size, zero-filled; its pages
+// cost nothing until touched. Throws std::bad_alloc when the system has none left.
+std::byte* AllocateAlignedBlock(std::size_t Size);
+// Gives back a block from AllocateAlignedBlock, with its pages.
+void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept;
+
+// Makes the pages of a page-aligned range of a block at once, instead of one fault a page
+// as they are first written (a fault costs far more than the page).
+void PrepareMemory(std::byte* P, std::size_t Size) noexcept;
+
+// Freed slots of a pooled store: under the address sanitizer a touch of a poisoned byte is
+// reported as a use after free; in other builds these do nothing.
+void PoisonMemory(const std::byte* P, std::size_t Size) noexcept;
+void UnpoisonMemory(const std::byte* P, std::size_t Size) noexcept;
 
 } // namespace zx

@@ -134,6 +134,11 @@ template <> struct tDumpOf<tResponseLUTManager> {
     static void Dump(tDumper& d, const tResponseLUTManager& M) { d.Visit(M.Count()); }
 };
 
+// Memory, not state: where the tree's nodes lie.
+template <> struct tDumpOf<tConsoleStore> {
+    static void Dump(tDumper&, const tConsoleStore&) {}
+};
+
 // Link state that no load touches and nothing enumerates: by address.
 template <> struct tDumpOf<tRackVoltages> {
     static void Dump(tDumper& d, const tRackVoltages& V) { d.Address(&V); }

@@ -1,0 +1,201 @@
+#include "foundation/ConsoleStore.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "foundation/SessionState.h"
+#include "platform/Memory.h"
+
+namespace zx {
+namespace {
+
+constexpr std::size_t kBlockSize = std::size_t(1) << 20;
+// Slot sizes go in steps of 8 bytes: an object whose type needs 16-byte alignment has a size
+// that is a multiple of 16, so every slot of its size is 16-byte aligned too.
+constexpr std::size_t kGranule = 8;
+constexpr std::size_t kLargest = 4096;
+constexpr std::size_t kHeader = 64;
+// Fresh slots get their pages made this many bytes at a time.
+constexpr std::size_t kPrepared = std::size_t(64) << 10;
+
+// The head of every block; the slots follow it.
+struct tBlock {
+    // The store the block belongs to; kept alive by every block that holds a node.
+    std::shared_ptr<tConsoleStoreArena> Arena;
+    tBlock* Prev = nullptr;       // in its size's list of blocks with a free slot
+    tBlock* Next = nullptr;
+    std::byte* FreeSlots = nullptr;   // freed slots, each holding the next one's address
+    uint32_t SlotSize = 0;
+    uint32_t Capacity = 0;
+    uint32_t Used = 0;
+    uint32_t Fresh = 0;           // slots from this index on were never handed out
+    uint32_t Prepared = 0;        // bytes from the block's start whose pages are made
+    bool Listed = false;
+};
+static_assert(sizeof(tBlock) <= kHeader);
+
+// The blocks of one slot size that have a free slot; slots are taken from the first.
+struct tSizeClass {
+    tBlock* First = nullptr;
+    tBlock* Last = nullptr;
+};
+
+std::atomic<std::size_t> gBlocks{0};
+std::atomic<std::size_t> gSlots{0};
+
+tBlock* BlockOf(const std::byte* P) {
+    return reinterpret_cast<tBlock*>(reinterpret_cast<std::uintptr_t>(P) & ~(kBlockSize - 1));
+}
+
+} // namespace
+
+class tConsoleStoreArena : public std::enable_shared_from_this<tConsoleStoreArena> {
+public:
+    std::mutex Lock;
+    std::array<tSizeClass, kLargest / kGranule + 1> Classes{};
+    std::size_t Blocks = 0;
+    std::size_t Slots = 0;
+    // False once the session state that owns the store is gone: then no empty block is kept.
+    bool Owned = true;
+
+    std::byte* Allocate(std::size_t SlotSize) {
+        std::lock_guard<std::mutex> lock(Lock);
+        tSizeClass& c = Classes[SlotSize / kGranule];
+        tBlock* b = c.First;
+        if (!b) {
+            b = NewBlock(SlotSize);
+            Append(c, b);
+        }
+        std::byte* p;
+        if (b->FreeSlots) {
+            p = b->FreeSlots;
+            UnpoisonMemory(p, sizeof(std::byte*));
+            std::memcpy(&b->FreeSlots, p, sizeof(std::byte*));
+        } else {
+            p = reinterpret_cast<std::byte*>(b) + kHeader + std::size_t(b->Fresh++) * SlotSize;
+            const std::size_t end = kHeader + std::size_t(b->Fresh) * SlotSize;
+            if (end > b->Prepared) {
+                const std::size_t upto = std::min(kBlockSize, (end + kPrepared - 1) / kPrepared * kPrepared);
+                PrepareMemory(reinterpret_cast<std::byte*>(b) + b->Prepared, upto - b->Prepared);
+                b->Prepared = static_cast<uint32_t>(upto);
+            }
+        }
+        if (b->Used++ == 0) b->Arena = shared_from_this();
+        if (b->Used == b->Capacity) Unlink(c, b);
+        ++Slots;
+        ++gSlots;
+        UnpoisonMemory(p, SlotSize);
+        return p;
+    }
+
+    // Returns the block's hold on the store when the block went: the caller lets it go after
+    // the lock, since it may be the last one.
+    std::shared_ptr<tConsoleStoreArena> Free(tBlock* B, std::byte* P) {
+        std::lock_guard<std::mutex> lock(Lock);
+        tSizeClass& c = Classes[B->SlotSize / kGranule];
+        std::memcpy(P, &B->FreeSlots, sizeof(std::byte*));
+        B->FreeSlots = P;
+        PoisonMemory(P, B->SlotSize);
+        --Slots;
+        --gSlots;
+        if (!B->Listed) Append(c, B);
+        if (--B->Used > 0) return nullptr;
+        std::shared_ptr<tConsoleStoreArena> hold = std::move(B->Arena);
+        // One empty block per size stays while the state lives, so that a node freed and made
+        // again does not map and unmap a block each time.
+        if (!Owned || !(c.First == B && c.Last == B)) {
+            Unlink(c, B);
+            ReleaseBlock(B);
+        }
+        return hold;
+    }
+
+    // The owning state is gone: its empty blocks go now, the others with their last node.
+    void Disown() {
+        std::lock_guard<std::mutex> lock(Lock);
+        Owned = false;
+        for (tSizeClass& c : Classes)
+            for (tBlock* b = c.First; b;) {
+                tBlock* next = b->Next;
+                if (b->Used == 0) {
+                    Unlink(c, b);
+                    ReleaseBlock(b);
+                }
+                b = next;
+            }
+    }
+
+private:
+    static void Append(tSizeClass& C, tBlock* B) {
+        B->Prev = C.Last;
+        B->Next = nullptr;
+        (C.Last ? C.Last->Next : C.First) = B;
+        C.Last = B;
+        B->Listed = true;
+    }
+
+    static void Unlink(tSizeClass& C, tBlock* B) {
+        (B->Prev ? B->Prev->Next : C.First) = B->Next;
+        (B->Next ? B->Next->Prev : C.Last) = B->Prev;
+        B->Prev = B->Next = nullptr;
+        B->Listed = false;
+    }
+
+    tBlock* NewBlock(std::size_t SlotSize) {
+        std::byte* mem = AllocateAlignedBlock(kBlockSize);
+        auto* b = new (mem) tBlock;
+        b->SlotSize = static_cast<uint32_t>(SlotSize);
+        b->Capacity = static_cast<uint32_t>((kBlockSize - kHeader) / SlotSize);
+        PoisonMemory(mem + kHeader, kBlockSize - kHeader);
+        ++Blocks;
+        ++gBlocks;
+        return b;
+    }
+
+    void ReleaseBlock(tBlock* B) {
+        B->~tBlock();
+        FreeAlignedBlock(reinterpret_cast<std::byte*>(B), kBlockSize);
+        --Blocks;
+        --gBlocks;
+    }
+};
+
+tConsoleStore::~tConsoleStore() {
+    if (FArena) FArena->Disown();
+}
+
+std::byte* tConsoleStore::Allocate(std::size_t Size) {
+    if (!FArena) FArena = std::make_shared<tConsoleStoreArena>();
+    return FArena->Allocate((Size + kGranule - 1) / kGranule * kGranule);
+}
+
+tConsoleStoreFigures tConsoleStore::Figures() const {
+    if (!FArena) return {};
+    std::lock_guard<std::mutex> lock(FArena->Lock);
+    return {FArena->Blocks, FArena->Slots};
+}
+
+std::byte* ConsoleStoreAllocate(std::size_t Size) {
+    if (Size > kLargest) return static_cast<std::byte*>(::operator new(Size));
+    return Session().Store.Allocate(Size);
+}
+
+void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept {
+    if (!P) return;
+    if (Size > kLargest) {
+        ::operator delete(P, Size);
+        return;
+    }
+    tBlock* b = BlockOf(P);
+    // Let go after the store's lock: it may be the store's last hold.
+    std::shared_ptr<tConsoleStoreArena> hold = b->Arena->Free(b, P);
+}
+
+tConsoleStoreFigures ConsoleStoreFigures() { return {gBlocks.load(), gSlots.load()}; }
+
+} // namespace zx

@@ -1,0 +1,59 @@
+#pragma once
+// Where the console tree's nodes live. A console holds millions of controllers and tens of
+// thousands of modules; each on a heap chunk of its own made a console build millions of
+// allocations and scattered a channel's controllers over the address space. Each session state
+// has a store of its own that hands out slots of one size from blocks of a megabyte: the tree
+// a load builds goes into the fresh state's store, a few hundred block allocations, a channel's
+// controllers side by side, and a replaced session's blocks go back to the system whole.
+#include <cstddef>
+#include <memory>
+
+namespace zx {
+
+// What a store (or all of them) holds now: blocks taken from the system, and slots in use.
+struct tConsoleStoreFigures {
+    std::size_t Blocks = 0;
+    std::size_t Slots = 0;
+};
+
+class tConsoleStoreArena;
+
+// The store of one session state (its member). When the state goes, the store's empty blocks
+// go with it; a block that still holds a node (one kept past its session) goes with its last.
+class tConsoleStore {
+public:
+    tConsoleStore() = default;
+    ~tConsoleStore();
+    tConsoleStore(const tConsoleStore&) = delete;
+    tConsoleStore& operator=(const tConsoleStore&) = delete;
+
+    // A slot of at least Size bytes (at most the largest slot size), aligned as an object of
+    // that size needs. Throws std::bad_alloc when memory is out.
+    std::byte* Allocate(std::size_t Size);
+    tConsoleStoreFigures Figures() const;
+
+private:
+    std::shared_ptr<tConsoleStoreArena> FArena;   // made by the first allocation
+};
+
+// A slot for a node of Size bytes, in the store of the running session state (the one a load
+// is filling while it loads); a size above the largest slot comes from the heap.
+std::byte* ConsoleStoreAllocate(std::size_t Size);
+// Frees a slot into the store it came from; Size is the one it was allocated with. A block
+// none of whose slots is in use goes back to the system, unless it is its store's last one of
+// its slot size with room and the store's state still lives.
+void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept;
+// All stores together.
+tConsoleStoreFigures ConsoleStoreFigures();
+
+// The base of every node kind of the tree (console, groups, channels, modules, controllers):
+// their objects, and those of every class derived from them, are allocated in the store.
+class tInConsoleStore {
+public:
+    static void* operator new(std::size_t Size) { return ConsoleStoreAllocate(Size); }
+    static void operator delete(void* P, std::size_t Size) noexcept {
+        ConsoleStoreFree(static_cast<std::byte*>(P), Size);
+    }
+};
+
+} // namespace zx

@@ -1,0 +1,149 @@
+// The console tree's nodes in the console store: a tree is a few blocks, not one heap chunk a
+// node, its memory goes back when it is freed, and a freed node is no longer to be touched.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/Channel.h"
+#include "foundation/ConsoleStore.h"
+#include "foundation/Controller.h"
+#include "foundation/Group.h"
+#include "foundation/Module.h"
+#include "foundation/SessionState.h"
+#include "tests/foundation/ModuleTestSupport.h"
+
+// Each test file has a namespace of its own, so that test files can share a translation unit.
+namespace zx::test_ConsoleStoreTest {
+
+using namespace zx;
+using namespace zx::moduletest;
+
+namespace {
+
+constexpr std::size_t kBlock = std::size_t(1) << 20;
+
+std::uintptr_t Address(const void* P) { return reinterpret_cast<std::uintptr_t>(P); }
+
+// A group of channels whose module holds Controllers controllers.
+class ConsoleStoreTest : public ModuleFixture {
+protected:
+    std::unique_ptr<tGroup> Build(int32_t Channels, int Controllers) {
+        std::vector<tControllerLibrary*> list;
+        for (int i = 0; i < Controllers; ++i) list.push_back(&Defs.Controller(static_cast<uint8_t>(i)));
+        Defs.Module(12, 0, list);
+        Factory.Types[1] = "\x0c";
+        return MakeGroup(1, Channels);
+    }
+};
+
+} // namespace
+
+TEST_F(ConsoleStoreTest, ATreeLiesInAFewBlocksAndGivesThemBackWhenFreed) {
+    const tConsoleStoreFigures before = ConsoleStoreFigures();
+    auto group = Build(200, 60);
+    const tConsoleStoreFigures built = ConsoleStoreFigures();
+
+    // 200 channels, 200 modules, 12,000 controllers and the group.
+    EXPECT_EQ(built.Slots - before.Slots, 200u + 200u + 12000u + 1u);
+    // 12,000 controllers of 136 bytes are under 1.6 MB: two blocks of them and a block or
+    // two for each of the other sizes.
+    EXPECT_LE(built.Blocks - before.Blocks, 8u);
+
+    // A channel's controllers lie side by side, in the order they were made.
+    tModule& m = *group->Items(17)->Items(0);
+    ASSERT_EQ(m.Count(), 60);
+    int adjacent = 0;
+    for (int i = 1; i < m.Count(); ++i)
+        adjacent += Address(m.Items(i)) - Address(m.Items(i - 1)) == sizeof(tController) ? 1 : 0;
+    EXPECT_GE(adjacent, 58);
+
+    group.reset();
+    const tConsoleStoreFigures freed = ConsoleStoreFigures();
+    EXPECT_EQ(freed.Slots, before.Slots);
+    // Of the blocks the tree took, at most one per slot size (group, channel, module,
+    // controller) stays for the next tree.
+    EXPECT_LE(freed.Blocks, before.Blocks + 4u);
+}
+
+TEST_F(ConsoleStoreTest, EachSessionStateHoldsTheTreeBuiltWhileItRunsAndTakesItsBlocksAlong) {
+    const std::size_t before = Session().Store.Figures().Slots;
+    auto kept = Build(100, 20);
+    EXPECT_EQ(Session().Store.Figures().Slots - before, 100u + 100u + 2000u + 1u);
+
+    // A load fills a fresh state: the tree it builds goes into that state's store.
+    std::unique_ptr<tSessionState> old = SwapSession(nullptr);
+    auto loaded = MakeGroup(1, 50);
+    EXPECT_EQ(Session().Store.Figures().Slots, 50u + 50u + 1000u + 1u);
+    EXPECT_EQ(old->Store.Figures().Slots - before, 100u + 100u + 2000u + 1u);
+
+    // The old state goes while a group of its tree is still held: the group's blocks stay
+    // until it goes too, then nothing of that state's store is left.
+    const std::size_t oldBlocks = old->Store.Figures().Blocks;
+    const std::size_t blocks = ConsoleStoreFigures().Blocks;
+    old.reset();
+    EXPECT_GT(ConsoleStoreFigures().Blocks, blocks - oldBlocks);
+    EXPECT_EQ(kept->Items(99)->Items(0)->Count(), 20);
+    kept.reset();
+    EXPECT_EQ(ConsoleStoreFigures().Blocks, blocks - oldBlocks);
+    EXPECT_EQ(Session().Store.Figures().Slots, 50u + 50u + 1000u + 1u);
+}
+
+TEST_F(ConsoleStoreTest, SlotsAreAlignedForTheirSizeAndDoNotOverlap) {
+    struct tCase {
+        std::size_t Size, Alignment;
+    };
+    // A size that is a multiple of 16 may be a type that needs 16-byte alignment; the largest
+    // pooled size and one past it (from the heap) are there too.
+    const tCase cases[] = {{1, 8}, {8, 8}, {24, 8}, {136, 8}, {144, 16}, {4000, 16}, {4096, 16}, {4097, 16}};
+    std::vector<std::pair<std::byte*, std::size_t>> slots;
+    for (const tCase& c : cases) {
+        for (int i = 0; i < 300; ++i) {
+            std::byte* p = ConsoleStoreAllocate(c.Size);
+            EXPECT_EQ(Address(p) % c.Alignment, 0u) << "size " << c.Size;
+            std::memset(p, static_cast<int>(slots.size() & 0xFF), c.Size);
+            slots.push_back({p, c.Size});
+        }
+    }
+    // Every slot still holds its own pattern: no slot was handed out twice or ran into another.
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const auto [p, size] = slots[i];
+        for (std::size_t k = 0; k < size; k += 97) ASSERT_EQ(static_cast<std::size_t>(p[k]), i & 0xFF) << i;
+    }
+    for (auto [p, size] : slots) ConsoleStoreFree(p, size);
+}
+
+TEST_F(ConsoleStoreTest, AFreedSlotIsHandedOutAgainBeforeTheBlockGrows) {
+    std::vector<std::byte*> first;
+    for (int i = 0; i < 100; ++i) first.push_back(ConsoleStoreAllocate(200));
+    const tConsoleStoreFigures full = ConsoleStoreFigures();
+    for (std::byte* p : first) ConsoleStoreFree(p, 200);
+    std::vector<std::byte*> again;
+    for (int i = 0; i < 100; ++i) again.push_back(ConsoleStoreAllocate(200));
+    EXPECT_EQ(ConsoleStoreFigures().Blocks, full.Blocks);
+    std::sort(first.begin(), first.end());
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(first, again);
+    for (std::byte* p : again) ConsoleStoreFree(p, 200);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Pooled slots hide nothing from the address sanitizer: a freed controller read through a
+// pointer kept from before is reported.
+TEST_F(ConsoleStoreTest, TouchingAFreedControllerIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto group = Build(2, 4);
+            tController* kept = group->Items(0)->Items(0)->Items(1);
+            group.reset();
+            volatile float v = kept->OutputValue;
+            (void)v;
+        },
+        "use-after-poison");
+}
+#endif
+
+} // namespace zx::test_ConsoleStoreTest
