@@ -121,6 +121,8 @@ void BM_LoadConvertSave(benchmark::State& State) {
             for (const tChannel* ch : *g)
                 for (const tModule* m : *ch) controllers += m->Count();
     State.counters["controllers"] = static_cast<double>(controllers);
+    // What the converted console's tree takes from the system: a few hundred blocks.
+    State.counters["store_blocks"] = static_cast<double>(Session().Store.Figures().Blocks);
     State.counters["copy_ms"] = n > 0 ? copyTime / n * 1000 : 0;
     State.counters["convert_ms"] = n > 0 ? convertTime / n * 1000 : 0;
     State.counters["ratio"] = copyTime > 0 ? convertTime / copyTime : 0;

@@ -14,7 +14,13 @@
 namespace zx {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer shadows every block and tests build thousands of small consoles:
+// smaller blocks keep what each costs it down.
+constexpr std::size_t kBlockSize = std::size_t(64) << 10;
+#else
 constexpr std::size_t kBlockSize = std::size_t(1) << 20;
+#endif
 // Slot sizes go in steps of 8 bytes: an object whose type needs 16-byte alignment has a size
 // that is a multiple of 16, so every slot of its size is 16-byte aligned too.
 constexpr std::size_t kGranule = 8;
@@ -195,6 +201,8 @@ void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept {
     // Let go after the store's lock: it may be the store's last hold.
     std::shared_ptr<tConsoleStoreArena> hold = b->Arena->Free(b, P);
 }
+
+std::size_t ConsoleStoreBlockSize() { return kBlockSize; }
 
 tConsoleStoreFigures ConsoleStoreFigures() { return {gBlocks.load(), gSlots.load()}; }
 

@@ -45,6 +45,8 @@ std::byte* ConsoleStoreAllocate(std::size_t Size);
 void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept;
 // All stores together.
 tConsoleStoreFigures ConsoleStoreFigures();
+// The size of a block (a megabyte; less in a sanitized build).
+std::size_t ConsoleStoreBlockSize();
 
 // The base of every node kind of the tree (console, groups, channels, modules, controllers):
 // their objects, and those of every class derived from them, are allocated in the store.

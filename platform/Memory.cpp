@@ -20,9 +20,7 @@ void ReturnFreedMemory() { malloc_trim(0); }
 // The leak checker reads only heap chunks for pointers: a block from the heap keeps what its
 // slots point to from being reported as leaked.
 std::byte* AllocateAlignedBlock(std::size_t Size) {
-    auto* block = static_cast<std::byte*>(::operator new(Size, std::align_val_t(Size)));
-    std::memset(block, 0, Size);
-    return block;
+    return static_cast<std::byte*>(::operator new(Size, std::align_val_t(Size)));
 }
 
 void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept {

@@ -9,7 +9,7 @@ namespace zx {
 // buffer, the next load) from stacking on top of them.
 void ReturnFreedMemory();
 
-// Size bytes (a power of two of at least a page) aligned to Size, zero-filled; its pages
+// Size bytes (a power of two of at least a page) aligned to Size, of any content; its pages
 // cost nothing until touched. Throws std::bad_alloc when the system has none left.
 std::byte* AllocateAlignedBlock(std::size_t Size);
 // Gives back a block from AllocateAlignedBlock, with its pages.

@@ -23,8 +23,6 @@ using namespace zx::moduletest;
 
 namespace {
 
-constexpr std::size_t kBlock = std::size_t(1) << 20;
-
 std::uintptr_t Address(const void* P) { return reinterpret_cast<std::uintptr_t>(P); }
 
 // A group of channels whose module holds Controllers controllers.
@@ -48,9 +46,11 @@ TEST_F(ConsoleStoreTest, ATreeLiesInAFewBlocksAndGivesThemBackWhenFreed) {
 
     // 200 channels, 200 modules, 12,000 controllers and the group.
     EXPECT_EQ(built.Slots - before.Slots, 200u + 200u + 12000u + 1u);
-    // 12,000 controllers of 136 bytes are under 1.6 MB: two blocks of them and a block or
-    // two for each of the other sizes.
-    EXPECT_LE(built.Blocks - before.Blocks, 8u);
+    // The controllers fill whole blocks but the last; a block or two for each of the other
+    // sizes.
+    const std::size_t controllerBlocks = (12000 * sizeof(tController) + ConsoleStoreBlockSize() - 65) /
+                                         (ConsoleStoreBlockSize() - 64);
+    EXPECT_LE(built.Blocks - before.Blocks, controllerBlocks + 6u);
 
     // A channel's controllers lie side by side, in the order they were made.
     tModule& m = *group->Items(17)->Items(0);
