@@ -194,7 +194,7 @@ std::byte* ConsoleStoreAllocate(std::size_t Size) {
 void ConsoleStoreFree(std::byte* P, std::size_t Size) noexcept {
     if (!P) return;
     if (Size > kLargest) {
-        ::operator delete(P, Size);
+        ::operator delete(P);
         return;
     }
     tBlock* b = BlockOf(P);

@@ -26,7 +26,7 @@ std::byte* AllocateAlignedBlock(std::size_t Size) {
 void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept {
     if (!Block) return;
     ASAN_UNPOISON_MEMORY_REGION(Block, Size);
-    ::operator delete(Block, Size, std::align_val_t(Size));
+    ::operator delete(Block, std::align_val_t(Size));
 }
 
 // The block is heap memory, already zero-filled.
