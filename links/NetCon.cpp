@@ -150,7 +150,8 @@ private:
             auto socket = std::make_shared<tTcpSocket>();
             if (!socket->Connect(DottedAddress(address), port, 200)) continue;
             socket->SetStreamOptions();
-            Post([index, socket] {
+            // Copied by name: not every compiler captures a structured binding.
+            Post([index = index, socket] {
                 tNetPeer* peer = NetListItem(index);
                 if (!peer || peer->Connected) return;
                 {
