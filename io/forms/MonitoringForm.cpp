@@ -48,6 +48,7 @@ tCRModule* ControlRoomOf(const tChannel* Channel) {
     return Channel ? dynamic_cast<tCRModule*>(Channel->FindModule(mtCR, 0)) : nullptr;
 }
 
+// Looked up each time: the panel stays across loads, which replace the console.
 tChannel* CRChannel() { return Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr; }
 
 std::string Cut(std::string Text) {
@@ -222,7 +223,6 @@ TMonitoringForm::~TMonitoringForm() {
 void TMonitoringForm::FormCreate(TObject* Sender) {
     TTouchForm::FormCreate(Sender);
     SetBounds(1526 - Width(), 2048 - Height(), Width(), Height());
-    CRChannel = Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr;
     ConnectAudioControls();
     AssignControllers(true);
     DisplaySourceReadouts();
@@ -278,7 +278,7 @@ void TMonitoringForm::SpeakerDimGainTouch(TObject*) {
 }
 
 tController* TMonitoringForm::Control(uint8_t Parameter) const {
-    return CRChannel ? CRChannel->FindController(mtCR, 0, Parameter) : nullptr;
+    return CRChannel() ? CRChannel()->FindController(mtCR, 0, Parameter) : nullptr;
 }
 
 void TMonitoringForm::ConnectAudioControls() {
@@ -330,7 +330,7 @@ void TMonitoringForm::AudioControllerChange(TObject* Sender) {
     const uint8_t p = ParameterOf(*c);
     MonitoringControllerChange(*c);
     if (p >= ctlSpeakerA && p <= ctlSpeakerC) {
-        const tCRModule* cr = ControlRoomOf(CRChannel);
+        const tCRModule* cr = ControlRoomOf(CRChannel());
         if (cr && cr->CurrentSpeaker == 0) c->SetValue(0);
         DisplayCalibrationButtons();
     }
@@ -399,7 +399,7 @@ void TMonitoringForm::ToggleActionButtonChange(TObject* Sender) {
 
 void TMonitoringForm::CalButtonChange(TObject* Sender) {
     auto* b = static_cast<tPXButton32*>(Sender);
-    const tCRModule* cr = ControlRoomOf(CRChannel);
+    const tCRModule* cr = ControlRoomOf(CRChannel());
     tSpeakers* set = cr ? SpeakerSets().FindAssignedSpeakers(cr->CurrentSpeaker) : nullptr;
     if (!set) {
         b->SetValue(0);
@@ -463,7 +463,7 @@ void TMonitoringForm::DisplaySpeakerLabels() {
 }
 
 void TMonitoringForm::DisplayCalibrationButtons() {
-    const tCRModule* cr = ControlRoomOf(CRChannel);
+    const tCRModule* cr = ControlRoomOf(CRChannel());
     const tSpeakers* set = cr ? SpeakerSets().FindAssignedSpeakers(cr->CurrentSpeaker) : nullptr;
     FSettingValues = true;
     for (int32_t n = 0; n < 2; ++n) {
@@ -473,7 +473,7 @@ void TMonitoringForm::DisplayCalibrationButtons() {
     }
     if (set)
         if (TSpeakerCheckForm* check = SpeakerCheckForm()) check->SetStereoMode(set->StereoMode);
-    FloatingMonitoringMetersButton->SetValue(CRChannel && CRChannel->DataRec.FloatingMeterView >= FloatingMeterOpenView ? 1 : 0);
+    FloatingMonitoringMetersButton->SetValue(CRChannel() && CRChannel()->DataRec.FloatingMeterView >= FloatingMeterOpenView ? 1 : 0);
     FloatingMonitoringLabelsButton->SetValue(MonitoringLabelsGlobals().OptionOpen ? 1 : 0);
     FSettingValues = false;
 }

@@ -63,7 +63,6 @@ public:
     std::array<tPXButton32*, 5> ToggleActionButtons{};
     TTimer* BriefMuteDimsTimer = nullptr;           // 200 ms
 
-    tChannel* CRChannel = nullptr;   // not owned
     int32_t CurrentToggleButton = 0;
     int32_t CurrentSourceToggle = 0;
 
