@@ -9,7 +9,7 @@
 namespace zx {
 
 class tChannel;
-class tModuleLibrary;
+struct tModuleLibrary;
 
 // The processing modules: the run-time definitions built from the console, the shared
 // response tables and the nodal processor pool.

@@ -12,7 +12,7 @@ namespace zx {
 class tChannel;
 class tGroup;
 class tModule;
-class tModuleLibrary;
+struct tModuleLibrary;
 struct tControlID;
 
 using TColor = uint32_t;

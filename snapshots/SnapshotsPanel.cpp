@@ -128,6 +128,9 @@ TColor WithLuminance(TColor c, int32_t Luminance) {
 
 } // namespace
 
+tSnapshotsPanel::tSnapshotsPanel() = default;
+tSnapshotsPanel::~tSnapshotsPanel() = default;
+
 tSnapshotsPanel& SnapshotsPanel() { return Session().Part<tSnapshotsPanel>(); }
 
 bool tSnapshotsPanel::Selected(const tConsoleSnapshot* Snapshot) const {

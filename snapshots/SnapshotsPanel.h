@@ -30,6 +30,10 @@ inline constexpr uint16_t paRangeEdit = 208;
 
 class tSnapshotsPanel : public tSessionPart {
 public:
+    // Out of line: the undo copies' class is only declared here.
+    tSnapshotsPanel();
+    ~tSnapshotsPanel() override;
+
     uint16_t Action = paBrowse;
     // The snapshots selected for a range edit, in selection order (not owned).
     std::vector<tConsoleSnapshot*> SelectList;
