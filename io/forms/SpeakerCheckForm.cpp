@@ -49,6 +49,9 @@ tCRModule* ControlRoomOf(const tChannel* Channel) {
     return Channel ? dynamic_cast<tCRModule*>(Channel->FindModule(mtCR, 0)) : nullptr;
 }
 
+// Looked up each time: a load replaces the console while the panel may stay open.
+tChannel* CRChannel() { return Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr; }
+
 } // namespace
 
 TSpeakerCheckForm::TSpeakerCheckForm(TComponent* AOwner) : TTouchForm(AOwner) {
@@ -97,9 +100,8 @@ TSpeakerCheckForm::TSpeakerCheckForm(TComponent* AOwner) : TTouchForm(AOwner) {
 void TSpeakerCheckForm::FormCreate(TObject* Sender) {
     TTouchForm::FormCreate(Sender);
     ExpandButtonTouchAreas(this, 10);
-    CRChannel = Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr;
     ConnectAudioControls();
-    SetStereoMode(CRChannel ? CRChannel->DataRec.StereoMode : 1);
+    SetStereoMode(CRChannel() ? CRChannel()->DataRec.StereoMode : 1);
     // After the style sheet, which colours every button alike.
     SwitchSoloMute();
 }
@@ -111,17 +113,18 @@ TSpeakerCheckForm::~TSpeakerCheckForm() {
 void TSpeakerCheckForm::BeforeDestruction() {
     DisconnectAudioControls();
     // A speaker left soloed or muted would stay so with nobody to see it.
-    if (tCRModule* cr = ControlRoomOf(CRChannel)) cr->CancelSpeakerSolos();
+    if (tCRModule* cr = ControlRoomOf(CRChannel())) cr->CancelSpeakerSolos();
     if (Globals_().Form == this) Globals_().Form = nullptr;
     TTouchForm::BeforeDestruction();
 }
 
 void TSpeakerCheckForm::ConnectAudioControls() {
-    if (!CRChannel) return;
+    tChannel* channel = CRChannel();
+    if (!channel) return;
     size_t k = 0;
     for (tPXButton32* b : {LeftSpeakerButton, CentreSpeakerButton, RightSpeakerButton, SLSpeakerButton,
                            SRSpeakerButton, SubSpeakerButton, SoloSpeakersButton}) {
-        tController* c = CRChannel->FindController(static_cast<uint8_t>(b->MessageHeader >> 8), 0,
+        tController* c = channel->FindController(static_cast<uint8_t>(b->MessageHeader >> 8), 0,
                                                    static_cast<uint8_t>(b->MessageHeader & 0xFF));
         if (c) {
             FTallies[k] = std::make_unique<tControlTally>(*b, *c, "SpeakerCheckForm");

@@ -12,7 +12,6 @@
 
 namespace zx {
 
-class tChannel;
 class tControlTally;
 
 inline constexpr uint16_t SpeakerCheckCommandSection = 1605;
@@ -35,7 +34,6 @@ public:
     tPXButton32* SubSpeakerButton = nullptr;      // 110 "LFE"
     tPXButton32* SoloSpeakersButton = nullptr;    // 102 "solos": the solo/mute choice
     tPXButton32* MuteSpeakersButton = nullptr;    // "mutes", unbound: drives "solos"
-    tChannel* CRChannel = nullptr;                // not owned
     bool Toggling = false;                        // the mutes button drives the solos button
 
     // Enables and captions the speaker buttons for the legs of stereo mode m.

@@ -144,6 +144,20 @@ TEST_F(SpeakerCheckFormTest, TouchesSoloASpeakerSwitchTheChoiceAndClosingCancels
 }
 
 
+TEST_F(SpeakerCheckFormTest, APanelLeftOpenAcrossANewConsoleCancelsTheNewConsolesSolos) {
+    TSpeakerCheckForm& f = Open();
+    // A load replaces the console while the panel stays open: the old control room goes with it.
+    Session().Console = ::testsupport::NewConsole(::testsupport::ConsoleRecOf({.Inputs = {2}, .Groups = {0, 2}}));
+    auto* cr = dynamic_cast<tCRModule*>(Console()->FindChannelID(0x0800)->FindModule(mtCR, 0));
+    ASSERT_NE(cr, nullptr);
+    cr->SpeakerSoloControls[0]->SetOutputValue(true, false, 1.0f);
+    ASSERT_EQ(cr->SpeakerSoloControls[0]->OutputValue, 1.0f);
+    TapOn(f, *f.CloseButton);
+    Flush();
+    EXPECT_EQ(SpeakerCheckForm(), nullptr);
+    EXPECT_EQ(cr->SpeakerSoloControls[0]->OutputValue, 0.0f);
+}
+
 TEST_F(SpeakerCheckFormTest, UnderALockThatRefusesTheButtonsShowTheControllersAgain) {
     TSpeakerCheckForm& f = Open();
     f.SetStereoMode(2);
