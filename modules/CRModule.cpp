@@ -16,6 +16,7 @@
 #include "foundation/SessionServices.h"
 #include "modules/InputModules.h"
 #include "modules/ModuleMachinery.h"
+#include "modules/SoloModule.h"
 #include "modules/SnapshotRecallCalls.h"
 
 namespace zx {
@@ -756,6 +757,12 @@ void OfferReturnToAudio() {
 tListenerList<>& EngineOfflineChanged() {
     static tListenerList<> list("ControlRoom.EngineOfflineChanged");
     return list;
+}
+
+tChannel* ControlRoomChannel() { return Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr; }
+
+tCRModule* ControlRoomOf(const tChannel* Channel) {
+    return Channel ? dynamic_cast<tCRModule*>(Channel->FindModule(mtCR, 0)) : nullptr;
 }
 
 } // namespace zx

@@ -146,4 +146,10 @@ tListenerList<>& EngineOfflineChanged();
 // output only, for pressing it is what restores the state from before going offline.
 void OfferReturnToAudio();
 
+// The running console's control room channel (ID 2048), or null. Looked up each time: a load
+// replaces the console while the windows that show the control room stay.
+tChannel* ControlRoomChannel();
+// The channel's control room module, or null.
+tCRModule* ControlRoomOf(const tChannel* Channel);
+
 } // namespace zx

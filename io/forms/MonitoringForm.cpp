@@ -18,6 +18,7 @@
 #include "io/forms/SpeakerCheckForm.h"
 #include "io/forms/SpeakersForm.h"
 #include "modules/CRModule.h"
+#include "modules/SoloModule.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
@@ -30,7 +31,6 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t ControlRoomChannelID = 0x0800;
 constexpr uint8_t ctlSpeakerVolume = 72, ctlSpeakerMute = 73, ctlMono = 74, ctlSpeakerA = 75, ctlSpeakerC = 77,
                   ctlDimOn = 78, ctlDimLevel = 79, ctlInsert = 80, ctlSource1 = 81, ctlSource12 = 92,
                   ctlSourceSingle = 101, ctlToggle1 = 95, ctlToggle5 = 99, ctlDelay = 66;
@@ -43,13 +43,6 @@ void ResetMonitoringForm() { MonitoringFormGlobals() = tMonitoringFormGlobals{};
 [[maybe_unused]] const bool ResetRegistered = RegisterUnitReset("MonitoringForm", &ResetMonitoringForm);
 
 uint8_t ParameterOf(const tIndicator32& C) { return static_cast<uint8_t>(C.MessageHeader & 0xFF); }
-
-tCRModule* ControlRoomOf(const tChannel* Channel) {
-    return Channel ? dynamic_cast<tCRModule*>(Channel->FindModule(mtCR, 0)) : nullptr;
-}
-
-// Looked up each time: the panel stays across loads, which replace the console.
-tChannel* CRChannel() { return Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr; }
 
 std::string Cut(std::string Text) {
     if (Text.size() > ReadoutLength) Text.resize(ReadoutLength);
@@ -278,7 +271,8 @@ void TMonitoringForm::SpeakerDimGainTouch(TObject*) {
 }
 
 tController* TMonitoringForm::Control(uint8_t Parameter) const {
-    return CRChannel() ? CRChannel()->FindController(mtCR, 0, Parameter) : nullptr;
+    const tChannel* cr = ControlRoomChannel();
+    return cr ? cr->FindController(mtCR, 0, Parameter) : nullptr;
 }
 
 void TMonitoringForm::ConnectAudioControls() {
@@ -313,9 +307,9 @@ bool MonitoringControllerChange(tIndicator32& C) {
             return false;
         }
     }
-    if (p >= ctlSource1 && p <= ctlSource12 && C.Value() != 0 && CRChannel())
-        if (const tCRModule* cr = ControlRoomOf(CRChannel()); cr && cr->SourceSingleControl &&
-                                                             cr->SourceSingleControl->OutputValue != 0)
+    if (p >= ctlSource1 && p <= ctlSource12 && C.Value() != 0)
+        if (const tCRModule* cr = ControlRoomOf(ControlRoomChannel());
+            cr && cr->SourceSingleControl && cr->SourceSingleControl->OutputValue != 0)
             for (tController* other : cr->SourceControls)
                 if (other && other != controller && other->ID.Parameter >= ctlSource1 &&
                     other->ID.Parameter <= ctlSource12 && other->OutputValue != 0)
@@ -330,7 +324,7 @@ void TMonitoringForm::AudioControllerChange(TObject* Sender) {
     const uint8_t p = ParameterOf(*c);
     MonitoringControllerChange(*c);
     if (p >= ctlSpeakerA && p <= ctlSpeakerC) {
-        const tCRModule* cr = ControlRoomOf(CRChannel());
+        const tCRModule* cr = ControlRoomOf(ControlRoomChannel());
         if (cr && cr->CurrentSpeaker == 0) c->SetValue(0);
         DisplayCalibrationButtons();
     }
@@ -399,7 +393,7 @@ void TMonitoringForm::ToggleActionButtonChange(TObject* Sender) {
 
 void TMonitoringForm::CalButtonChange(TObject* Sender) {
     auto* b = static_cast<tPXButton32*>(Sender);
-    const tCRModule* cr = ControlRoomOf(CRChannel());
+    const tCRModule* cr = ControlRoomOf(ControlRoomChannel());
     tSpeakers* set = cr ? SpeakerSets().FindAssignedSpeakers(cr->CurrentSpeaker) : nullptr;
     if (!set) {
         b->SetValue(0);
@@ -463,7 +457,8 @@ void TMonitoringForm::DisplaySpeakerLabels() {
 }
 
 void TMonitoringForm::DisplayCalibrationButtons() {
-    const tCRModule* cr = ControlRoomOf(CRChannel());
+    const tChannel* channel = ControlRoomChannel();
+    const tCRModule* cr = ControlRoomOf(channel);
     const tSpeakers* set = cr ? SpeakerSets().FindAssignedSpeakers(cr->CurrentSpeaker) : nullptr;
     FSettingValues = true;
     for (int32_t n = 0; n < 2; ++n) {
@@ -473,7 +468,7 @@ void TMonitoringForm::DisplayCalibrationButtons() {
     }
     if (set)
         if (TSpeakerCheckForm* check = SpeakerCheckForm()) check->SetStereoMode(set->StereoMode);
-    FloatingMonitoringMetersButton->SetValue(CRChannel() && CRChannel()->DataRec.FloatingMeterView >= FloatingMeterOpenView ? 1 : 0);
+    FloatingMonitoringMetersButton->SetValue(channel && channel->DataRec.FloatingMeterView >= FloatingMeterOpenView ? 1 : 0);
     FloatingMonitoringLabelsButton->SetValue(MonitoringLabelsGlobals().OptionOpen ? 1 : 0);
     FSettingValues = false;
 }

@@ -13,6 +13,7 @@
 #include "foundation/LinkCalls.h"
 #include "io/MonitorCommands.h"
 #include "io/forms/MonitoringForm.h"
+#include "modules/CRModule.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "ui/ControlTally.h"
@@ -23,7 +24,6 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t ControlRoomChannelID = 0x0800;
 constexpr uint8_t ctlVolume = 72, ctlMute = 73, ctlSpeakerA = 75, ctlDimOn = 78, ctlSource1 = 81;
 // The panel's bottom edge on the main window.
 constexpr int32_t PanelBottom = 1436;
@@ -127,7 +127,7 @@ void TMonitoringLabelsForm::BeforeDestruction() {
 
 void TMonitoringLabelsForm::ConnectAudioControls() {
     FTallies.clear();
-    tChannel* cr = Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr;
+    tChannel* cr = ControlRoomChannel();
     if (!cr) return;
     for (tIndicator32* c : FBound)
         if (tController* controller = cr->FindController(static_cast<uint8_t>(c->MessageHeader >> 8), 0,

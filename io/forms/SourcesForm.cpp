@@ -385,7 +385,7 @@ void TSourcesForm::SignalChosen() {
 }
 
 tController* TSourcesForm::SourceRouteController() const {
-    tChannel* cr = Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr;
+    tChannel* cr = ControlRoomChannel();
     return cr ? cr->FindController(mtCR, 0, 0) : nullptr;
 }
 

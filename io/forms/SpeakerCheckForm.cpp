@@ -19,8 +19,6 @@ namespace zx {
 
 namespace {
 
-constexpr uint16_t ControlRoomChannelID = 0x0800;
-
 struct tSpeakerCheckGlobals {
     TSpeakerCheckForm* Form = nullptr;
 };
@@ -44,13 +42,6 @@ constexpr tButtonRow kButtons[] = {
     {"SRSpeakerButton", "Sr", 109, 130, 100},  {"SubSpeakerButton", "LFE", 110, 70, 100},
     {"SoloSpeakersButton", "solos", 102, 10, 160}, {"MuteSpeakersButton", "mutes", 0, 100, 160},
 };
-
-tCRModule* ControlRoomOf(const tChannel* Channel) {
-    return Channel ? dynamic_cast<tCRModule*>(Channel->FindModule(mtCR, 0)) : nullptr;
-}
-
-// Looked up each time: a load replaces the console while the panel may stay open.
-tChannel* CRChannel() { return Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr; }
 
 } // namespace
 
@@ -101,7 +92,8 @@ void TSpeakerCheckForm::FormCreate(TObject* Sender) {
     TTouchForm::FormCreate(Sender);
     ExpandButtonTouchAreas(this, 10);
     ConnectAudioControls();
-    SetStereoMode(CRChannel() ? CRChannel()->DataRec.StereoMode : 1);
+    const tChannel* channel = ControlRoomChannel();
+    SetStereoMode(channel ? channel->DataRec.StereoMode : 1);
     // After the style sheet, which colours every button alike.
     SwitchSoloMute();
 }
@@ -113,19 +105,19 @@ TSpeakerCheckForm::~TSpeakerCheckForm() {
 void TSpeakerCheckForm::BeforeDestruction() {
     DisconnectAudioControls();
     // A speaker left soloed or muted would stay so with nobody to see it.
-    if (tCRModule* cr = ControlRoomOf(CRChannel())) cr->CancelSpeakerSolos();
+    if (tCRModule* cr = ControlRoomOf(ControlRoomChannel())) cr->CancelSpeakerSolos();
     if (Globals_().Form == this) Globals_().Form = nullptr;
     TTouchForm::BeforeDestruction();
 }
 
 void TSpeakerCheckForm::ConnectAudioControls() {
-    tChannel* channel = CRChannel();
+    tChannel* channel = ControlRoomChannel();
     if (!channel) return;
     size_t k = 0;
     for (tPXButton32* b : {LeftSpeakerButton, CentreSpeakerButton, RightSpeakerButton, SLSpeakerButton,
                            SRSpeakerButton, SubSpeakerButton, SoloSpeakersButton}) {
         tController* c = channel->FindController(static_cast<uint8_t>(b->MessageHeader >> 8), 0,
-                                                   static_cast<uint8_t>(b->MessageHeader & 0xFF));
+                                                 static_cast<uint8_t>(b->MessageHeader & 0xFF));
         if (c) {
             FTallies[k] = std::make_unique<tControlTally>(*b, *c, "SpeakerCheckForm");
             FTallies[k]->RefreshValue();

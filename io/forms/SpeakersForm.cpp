@@ -504,7 +504,7 @@ void TSpeakersForm::RoutingButtonChange(TObject* Sender) {
     for (const tKind& k : kKinds)
         if (k.Command == b->HelpContext) {
             RoutingCommand = k.Command;
-            tChannel* cr = Console() ? Console()->FindChannelID(ControlRoomChannelID) : nullptr;
+            tChannel* cr = ControlRoomChannel();
             OpenRoutingForm(b, cr ? cr->FindController(mtCR, 0, k.Parameter) : nullptr, k.Title, true);
         }
 }
