@@ -28,7 +28,7 @@ void FreeAlignedBlock(std::byte* Block, std::size_t Size) noexcept {
     ::operator delete(Block, std::align_val_t(Size));
 }
 
-// The block is heap memory, already zero-filled.
+// Heap memory: there are no pages to make ahead of their first use.
 void PrepareMemory(std::byte*, std::size_t) noexcept {}
 
 void PoisonMemory(const std::byte* P, std::size_t Size) noexcept { ASAN_POISON_MEMORY_REGION(P, Size); }
