@@ -7,7 +7,7 @@
 
 #include "channel_forms/forms/ChannelNamesCalls.h"
 #include "io/forms/ChannelNamesForm.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 
 namespace zx {
 

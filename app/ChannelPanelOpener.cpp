@@ -9,7 +9,7 @@
 #include "channel_forms/forms/ChannelRoutingCalls.h"
 #include "io/forms/MatrixOutSetupForm.h"
 #include "io/forms/RoutingForm.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "surfaces/forms/ChannelPanelCalls.h"
 
 namespace zx {

@@ -4,6 +4,7 @@
 #include "macros/MacroData.h"
 #include "session/PartialLoad.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 
 namespace zx {
 

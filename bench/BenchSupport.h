@@ -17,7 +17,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "snapshots/SnapshotData.h"
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 #include "platform/Files.h"
 #include "platform/MessageProc.h"
 #include "platform/UnitState.h"

@@ -17,7 +17,7 @@
 #include "foundation/SessionServices.h"
 #include "links/Metering.h"
 #include "surfaces/FaderBanks.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "surfaces/forms/BridgeChannel.h"
 #include "surfaces/forms/BridgeUnit.h"
 #include "ui/Meters32.h"

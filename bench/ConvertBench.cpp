@@ -19,7 +19,7 @@
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/MessageProc.h"
 #include "platform/nonbuf_filestream.h"
 #include "session/forms/ChannelGrid.h"

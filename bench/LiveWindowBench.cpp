@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
-#include "platform/Input.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Input.h"
 #include "platform/MessageProc.h"
 #include "platform/Timers.h"
 #include "session/forms/MainUnit.h"

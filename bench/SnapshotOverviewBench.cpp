@@ -8,7 +8,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
 #include "modules/ModuleTypes.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
 #include "snapshots/SnapshotData.h"

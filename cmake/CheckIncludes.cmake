@@ -2,8 +2,9 @@
 #   cmake -DSOURCE_DIR=<tree> -DRULES=<file> -P CheckIncludes.cmake
 # Each line of RULES is "folder=allowed,allowed,...": other project folders by name, "os" for
 # the operating system's headers and "qt" for Qt's. A folder may always include itself. The
-# line "@models=folder,..." names the model folders: they never include ui/ or a forms folder,
-# whatever their own line says.
+# line "@windows=folder,..." names the libraries of windows (the widgets, ui/, the forms) and
+# "@models=folder,..." the model folders: a model never includes a window library, whatever its
+# own line says.
 #
 # The project's folders are those the rules name, so a library added to CMake is checked from
 # its first statement on. A file belongs to the deepest folder with a rule (session/forms/X.cpp
@@ -17,9 +18,14 @@ set(os_prefixes sys/ netinet/ arpa/ net/ linux/ alsa/)
 file(STRINGS "${RULES}" lines)
 set(folders)
 set(models)
+set(windows)
 foreach(line ${lines})
   if(line MATCHES "^@models=(.*)$")
     string(REPLACE "," ";" models "${CMAKE_MATCH_1}")
+    continue()
+  endif()
+  if(line MATCHES "^@windows=(.*)$")
+    string(REPLACE "," ";" windows "${CMAKE_MATCH_1}")
     continue()
   endif()
   string(REGEX MATCH "^([^=]+)=(.*)$" _ "${line}")
@@ -113,7 +119,7 @@ foreach(rel ${tree_sources})
     if(needs MATCHES "^tests/" AND "tests" IN_LIST allowed)
       set(needs tests)
     endif()
-    if(is_model AND (needs STREQUAL "ui" OR needs MATCHES "/forms$"))
+    if(is_model AND needs IN_LIST windows)
       message("${rel}: includes ${inc}, but ${folder} is a model and never includes windows (${needs})")
       math(EXPR faults "${faults} + 1")
     elseif(NOT needs IN_LIST allowed)

@@ -1,7 +1,7 @@
 # The include check against planted faults: in a scratch tree under the tree's own rules, every
-# folder gets a file with an include its rule does not allow (and every model folder one more
-# that includes ui/), plus a source folder that no library states; the check must refuse each
-# of them by name. The same scratch tree with only allowed includes must pass, so that a check
+# folder gets a file with an include its rule does not allow (and every model folder one for
+# each window library that is no forms folder, the widgets and ui/, and one for a forms folder),
+# plus a source folder that no library states; the check must refuse each of them by name. The same scratch tree with only allowed includes must pass, so that a check
 # refusing everything cannot pass this test.
 #   cmake -DRULES=<file> -DCHECK=<CheckIncludes.cmake> -DWORK=<scratch folder> -P CheckIncludesRefuses.cmake
 cmake_minimum_required(VERSION 3.22)
@@ -9,9 +9,14 @@ cmake_minimum_required(VERSION 3.22)
 file(STRINGS "${RULES}" lines)
 set(folders)
 set(models)
+set(windows)
 foreach(line ${lines})
   if(line MATCHES "^@models=(.*)$")
     string(REPLACE "," ";" models "${CMAKE_MATCH_1}")
+    continue()
+  endif()
+  if(line MATCHES "^@windows=(.*)$")
+    string(REPLACE "," ";" windows "${CMAKE_MATCH_1}")
     continue()
   endif()
   string(REGEX MATCH "^([^=]+)=(.*)$" _ "${line}")
@@ -25,10 +30,25 @@ list(REMOVE_DUPLICATES folders)
 if(NOT models)
   message(FATAL_ERROR "the rules name no model folders")
 endif()
+set(plain_windows)
+set(forms_window "")
+foreach(w ${windows})
+  if(w MATCHES "/forms$")
+    if(NOT forms_window)
+      set(forms_window ${w})
+    endif()
+  else()
+    list(APPEND plain_windows ${w})
+  endif()
+endforeach()
+if(NOT "platform/widgets" IN_LIST plain_windows OR NOT "ui" IN_LIST plain_windows OR NOT forms_window)
+  message(FATAL_ERROR "the rules name no widget library, no ui/ or no forms folder as windows")
+endif()
 
 # Named cases first: the upward includes the layering exists to stop.
 set(named_cases "session:macros" "session:links" "foundation:links" "foundation:ui" "modules:session"
-    "snapshots:session" "session:session/forms" "io:io/forms" "surfaces:ui" "session:ui")
+    "snapshots:session" "session:session/forms" "io:io/forms" "surfaces:ui" "session:ui"
+    "platform:platform/widgets" "surfaces:platform/widgets")
 
 # Faults as "folder:needed" pairs: the named cases whose folders exist, then one per folder
 # (the first folder of the rules it may not include; a header of Qt or the system when it may
@@ -66,7 +86,9 @@ foreach(f ${folders})
 endforeach()
 foreach(m ${models})
   if(m IN_LIST folders)
-    list(APPEND cases "${m}:ui")
+    foreach(w ${plain_windows} ${forms_window})
+      list(APPEND cases "${m}:${w}")
+    endforeach()
   endif()
 endforeach()
 list(REMOVE_DUPLICATES cases)

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Controls.h"
+#include "platform/Components.h"
 
 namespace zx {
 

@@ -67,12 +67,12 @@ void tSurfaceObject::LeaveAllTallys() {
     FTalliedControls.clear();
 }
 
-TControl* tSurfaceObject::BoundControl() const {
+TComponent* tSurfaceObject::BoundComponent() const {
     if (!UserObject || FUserObjectAlive.expired()) return nullptr;
-    return static_cast<TControl*>(static_cast<TObject*>(UserObject));
+    return static_cast<TComponent*>(static_cast<TObject*>(UserObject));
 }
 
-void tSurfaceObject::SetBoundControl(TControl* Control) {
+void tSurfaceObject::SetBoundComponent(TComponent* Control) {
     UserObject = Control ? static_cast<TObject*>(Control) : nullptr;
     FUserObjectAlive = Control ? Control->AliveToken() : std::weak_ptr<bool>();
 }

@@ -14,7 +14,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/PXLists.h"
 #include "links/SurfaceLink.h"
-#include "platform/Controls.h"
+#include "platform/Components.h"
 
 namespace zx {
 
@@ -81,9 +81,12 @@ public:
 
     // The on-screen control bound as the user object; null when none, or when it is gone (a
     // form freed without unbinding leaves no dangling control behind).
-    TControl* BoundControl() const;
+    TComponent* BoundComponent() const;
+    // The same as the control type the binding side knows; null when it is another kind.
+    template <class T>
+    T* Bound() const { return dynamic_cast<T*>(BoundComponent()); }
     // The user object := Control, tracked.
-    void SetBoundControl(TControl* Control);
+    void SetBoundComponent(TComponent* Control);
 
     // Puts the object into the control's tally list (once) or takes it out; the object
     // remembers the lists it is in, so that either side may go first.
@@ -281,8 +284,10 @@ public:
     void* GetTextObject(int32_t Index) const;
     void SetTextObject(int32_t Index, void* anObject);
     // The same, for on-screen controls bound by the assigner and tracked (null once gone).
-    TControl* GetBoundTextControl(int32_t Index) const;
-    void SetBoundTextControl(int32_t Index, TControl* Control);
+    TComponent* GetBoundTextComponent(int32_t Index) const;
+    template <class T>
+    T* BoundText(int32_t Index) const { return dynamic_cast<T*>(GetBoundTextComponent(Index)); }
+    void SetBoundTextComponent(int32_t Index, TComponent* Control);
 
     bool TamblorDynamics = false;
     bool Touched = false;

@@ -182,15 +182,15 @@ void tSurfaceLCD::SetTextObject(int32_t Index, void* anObject) {
     else UserObject = anObject;
 }
 
-TControl* tSurfaceLCD::GetBoundTextControl(int32_t Index) const {
-    if (Index != 0 && Index != 1) return BoundControl();
+TComponent* tSurfaceLCD::GetBoundTextComponent(int32_t Index) const {
+    if (Index != 0 && Index != 1) return BoundComponent();
     const auto i = static_cast<size_t>(Index);
     if (!fTextObjects[i] || fTextObjectsAlive[i].expired()) return nullptr;
-    return static_cast<TControl*>(static_cast<TObject*>(fTextObjects[i]));
+    return static_cast<TComponent*>(static_cast<TObject*>(fTextObjects[i]));
 }
 
-void tSurfaceLCD::SetBoundTextControl(int32_t Index, TControl* Control) {
-    if (Index != 0 && Index != 1) return SetBoundControl(Control);
+void tSurfaceLCD::SetBoundTextComponent(int32_t Index, TComponent* Control) {
+    if (Index != 0 && Index != 1) return SetBoundComponent(Control);
     const auto i = static_cast<size_t>(Index);
     fTextObjects[i] = Control ? static_cast<TObject*>(Control) : nullptr;
     fTextObjectsAlive[i] = Control ? Control->AliveToken() : std::weak_ptr<bool>();

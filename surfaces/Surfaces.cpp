@@ -67,7 +67,16 @@ void tSurfaceSwitch::Received(bool IsDown) {
     if (OnChange) OnChange(*this);
 }
 
-tIndicator32* tSurfaceSwitch::Indicator() const { return FIndicatorAlive.expired() ? nullptr : FIndicator; }
+TComponent* tSurfaceSwitch::Indicator() const { return FIndicatorAlive.expired() ? nullptr : FIndicator; }
+
+void tSurfaceSwitch::Bind(TComponent* Button, std::function<bool()> IsOn, std::function<void(tSurfaceSwitch&)> Unbind) {
+    Detach();
+    if (!Button) return;
+    FIndicator = Button;
+    FIndicatorAlive = Button->AliveToken();
+    FIndicatorOn = std::move(IsOn);
+    FUnbind = std::move(Unbind);
+}
 
 void tSurfaceSwitch::ShowIndicatorValue() {
     if (!Indicator() || !FIndicatorOn) return;
@@ -90,12 +99,12 @@ void tSurfaceSwitch::Detach() {
     LED = false;
 }
 
-void tSurfaceAssigner::UnassignSwitch(tSurfaceSwitch& Switch) {
+void tSurfaceAssignerBase::UnassignSwitch(tSurfaceSwitch& Switch) {
     Switch.Detach();
     if (Switch.Led()) Switch.Led()->SetOn(false);
 }
 
-void tSurfaceAssigner::UnassignSwitch(tSurfaceSwitch* Switch) {
+void tSurfaceAssignerBase::UnassignSwitch(tSurfaceSwitch* Switch) {
     if (Switch) UnassignSwitch(*Switch);
 }
 
@@ -104,7 +113,7 @@ tSurfaceAssignerState& SurfaceAssignerState() {
     return s;
 }
 
-void tSurfaceAssigner::SendCompressorMeter(int32_t SurfaceNumber, int32_t DynamicsIndex, uint8_t Value) {
+void tSurfaceAssignerBase::SendCompressorMeter(int32_t SurfaceNumber, int32_t DynamicsIndex, uint8_t Value) {
     tSurface* s = GlobalSurface();
     tChannelSection* c = s ? s->GetChannelSection(SurfaceNumber) : nullptr;
     tSurfaceLCD* lcd = c ? c->GetDynamicsLCD() : nullptr;
@@ -117,19 +126,19 @@ void tSurfaceAssigner::SendCompressorMeter(int32_t SurfaceNumber, int32_t Dynami
     lcd->SendCompressorMeter(static_cast<uint8_t>(first ? DynamicsIndex : 1), static_cast<uint8_t>(level));
 }
 
-void tSurfaceAssigner::SendGateLEDs(int32_t SurfaceNumber, bool Red, bool Green, bool Yellow) {
+void tSurfaceAssignerBase::SendGateLEDs(int32_t SurfaceNumber, bool Red, bool Green, bool Yellow) {
     tSurface* s = GlobalSurface();
     tChannelSection* c = s ? s->GetChannelSection(SurfaceNumber) : nullptr;
     if (tSurfaceLCD* lcd = c ? c->GetDynamicsLCD() : nullptr) lcd->SendGateLEDs(1, Red, Yellow, Green);
 }
 
-void tSurfaceAssigner::DisableFaderInput(int32_t SurfaceNumber) {
+void tSurfaceAssignerBase::DisableFaderInput(int32_t SurfaceNumber) {
     tSurface* s = GlobalSurface();
     if (tSurfaceSection* f = s ? s->GetFaderSection(SurfaceNumber) : nullptr) f->SetFaderInputDisabled(true);
     SurfaceAssignerState().DisableFaderInputCount = DisabledFaderTicks;
 }
 
-void tSurfaceAssigner::Service_DisabledFaders() {
+void tSurfaceAssignerBase::Service_DisabledFaders() {
     int32_t& count = SurfaceAssignerState().DisableFaderInputCount;
     if (count <= 0) return;
     if (--count > 0) return;
@@ -139,7 +148,7 @@ void tSurfaceAssigner::Service_DisabledFaders() {
         if (tSurfaceSection* f = s->GetFaderSection(n); f && f->GetFaderInputDisabled()) f->SetFaderInputDisabled(false);
 }
 
-void tSurfaceAssigner::AssignMacroControls(tSurface& Surface) {
+void tSurfaceAssignerBase::AssignMacroControls(tSurface& Surface) {
     tMasterSection* m = Surface.MasterSection();
     if (!m) return;
     for (int32_t i = 0; i < MacroKeyCount; ++i) {
@@ -160,7 +169,7 @@ void tSurfaceAssigner::AssignMacroControls(tSurface& Surface) {
     }
 }
 
-void tSurfaceAssigner::AssignEncoderControls(tSurface& Surface) {
+void tSurfaceAssignerBase::AssignEncoderControls(tSurface& Surface) {
     auto surfaceOf = [](const tSurfaceObject& Object) {
         const int32_t port = Object.ID.SurfacePort;
         return port == 0 && SurfaceFormCalls().SurfaceFormVisible(CentreSectionNumber) ? CentreSectionNumber : port;
@@ -259,8 +268,8 @@ tSurface& AddSurface(std::unique_ptr<tSurface> Surface) {
     tSurface& s = *Surface;
     s.Index = static_cast<int32_t>(Surfaces().size());
     Surfaces().push_back(std::move(Surface));
-    tSurfaceAssigner::AssignMacroControls(s);
-    tSurfaceAssigner::AssignEncoderControls(s);
+    tSurfaceAssignerBase::AssignMacroControls(s);
+    tSurfaceAssignerBase::AssignEncoderControls(s);
     s.OnScreenTouch = [](int32_t SurfaceNumber, int32_t X, int32_t Y, uint8_t TouchState) {
         SurfaceFormCalls().ProcessScreenTouch(SurfaceNumber, X, Y, TouchState);
     };

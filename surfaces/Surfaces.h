@@ -3,8 +3,8 @@
 // its links and their service loop (Surfaces_Links.cpp); the master section's macro keys and LCDs
 // and its Rec-to-Start and Rec-to-End keys and LCDs as the automation and the macros use them;
 // the surface LCD as the console draws it (picture, colours, up to three text lines); and the
-// assigner that binds a surface key to an on-screen button, releases it, or gives the macro
-// keys back to the macros.
+// assigner's part that needs no window: it releases a key or gives the macro keys back to the
+// macros. A key is bound to an on-screen button by what the windows hand it (Bind).
 //
 // The surfaces are connected hardware: the list is program-wide and stays empty while none is
 // connected (the converter connects none).
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Controls.h"
+#include "platform/Components.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/SurfaceObjects.h"
@@ -23,7 +23,6 @@
 
 namespace zx {
 
-class tIndicator32;
 class tController;
 
 inline constexpr int32_t MacroKeyCount = 10;
@@ -69,17 +68,21 @@ public:
     // The surface reports the key.
     void Received(bool IsDown);
     // The on-screen button the key is bound to; null when none or when it is gone.
-    tIndicator32* Indicator() const;
+    TComponent* Indicator() const;
     // The key (and its LCD colour) shows the bound button's value.
     void ShowIndicatorValue();
+    // Binds the key to a button the surface assigner hands it: IsOn gives the button's value,
+    // Unbind puts the button back as it was found. A key bound before is released first.
+    void Bind(TComponent* Button, std::function<bool()> IsOn, std::function<void(tSurfaceSwitch&)> Unbind);
+    // Expires when the key goes (for handlers the binding leaves on the button).
+    std::weak_ptr<bool> AliveToken() const { return FAlive; }
 
 private:
-    friend class tSurfaceAssigner;
+    friend class tSurfaceAssignerBase;
     // The key forgets its button and puts back what the binding changed.
     void Detach();
-    tIndicator32* FIndicator = nullptr;
+    TComponent* FIndicator = nullptr;
     std::weak_ptr<bool> FIndicatorAlive;
-    // Set by the binding: the button's value, and what puts the button back as it was found.
     std::function<bool()> FIndicatorOn;
     std::function<void(tSurfaceSwitch&)> FUnbind;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
@@ -339,53 +342,18 @@ std::vector<std::unique_ptr<tSurface>>& Surfaces();
 // Connects a surface: it takes the macro keys for the macros and shows the write times.
 tSurface& AddSurface(std::unique_ptr<tSurface> Surface);
 
-// Binds the surface's objects to on-screen controls: the object's user object becomes the
-// control, its events go to the handlers here, and it joins the tally list of the control's
-// controller (TagController) so that the controller's changes reach the hardware. Binding
-// nothing unbinds; every operation takes a null object and then does nothing. The binding
-// operations are defined with the windows (surfaces/forms/SurfaceAssigner.cpp): only they know
-// the controls.
-class tSurfaceAssigner {
+// What the surface assigner does that needs no window: releasing keys, the macro and encoder
+// keys, the dynamics LCD and the fader lock after a bank change. The model calls these; the
+// binding to on-screen controls is tSurfaceAssigner's (surfaces/forms/SurfaceAssigner.h).
+class tSurfaceAssignerBase {
 public:
-    // A press of the key touches the button and its release releases it (a slider's default is
-    // restored on a press instead); the key's lamp (and, with a LitColourIndex, its LCD colour)
-    // shows the button's value. A key bound before is released first. A button that goes
-    // before the binding leaves the key unbound.
-    static void AssignSwitch(tSurfaceSwitch& Switch, tIndicator32* Indicator);
     static void UnassignSwitch(tSurfaceSwitch& Switch);
-    static void AssignSwitch(tSurfaceSwitch* Switch, TControl* Control);
     static void UnassignSwitch(tSurfaceSwitch* Switch);
-    static void AssignLed(tSurfaceLed* Led, TControl* Control);
-    static void AssignFader(tSurfaceFader* Fader, bool Detent, TControl* Control);
-    static void AssignPot(tSurfacePot* Pot, TControl* Control);
-    static void AssignJoystick(tSurfacePot* Joystick, TControl* Control);
-    static void AssignRotary(tSurfaceRotary* Rotary, TControl* Control);
-    // Index 1 and 2: the LCD's text objects; 3: its user object.
-    static void AssignLCD(tSurfaceLCD* LCD, int32_t Index, TControl* Control);
 
-    // What the surface objects report, as their handlers.
-    static void SurfaceSwitchReceived(tSurfaceSwitch& Sender);
-    static void SimulateSwitch(tSurfaceSwitch* Sender);
-    static void SurfaceFaderReceived(tSurfaceObject& Sender);
-    static void SurfaceFaderTouchReceived(tSurfaceObject& Sender);
-    static void SurfaceRotaryReceived(tSurfaceObject& Sender);
-    static void SurfaceLCDTouchReceived(tSurfaceObject& Sender);
-
-    // A controller's change shown by one object of its tally list.
-    static void ProcessControllerTally(tSurfaceObject* SurfaceObject, tController* Controller, float ControllerValue);
-    // The LCD's text objects bound to the controller: the name lines drawn again by their strip
-    // form, the value line with the controller's value text.
-    static void ProcessLCDTally(tSurfaceLCD* LCD, tController* Controller);
     // The dynamics LCD of channel section SurfaceNumber of the console's surface.
     static void SendCompressorMeter(int32_t SurfaceNumber, int32_t DynamicsIndex, uint8_t Value);
     static void SendGateLEDs(int32_t SurfaceNumber, bool Red, bool Green, bool Yellow);
 
-    // Strip 1..12 of a section (13 and 14: the master faders of the master section).
-    static void UnassignChannelStrip(int32_t SurfaceNumber, int32_t Strip);
-    static void UnassignRotaryRows(int32_t SurfaceNumber, int32_t Strip);
-    // Every processing control of a channel section (input, filters, EQ, dynamics, inserts,
-    // safes, the dynamics LCD and the joystick).
-    static void UnassignChannelProcessing(int32_t SurfaceNumber);
     // The master section's macro keys go to the macros again.
     static void AssignMacroControls(tSurface& Surface);
     // The encoders of the channel sections and the master section's infinity rotary go to the

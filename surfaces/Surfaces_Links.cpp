@@ -137,7 +137,7 @@ void tSurface::ServiceConnections() {
         AYTTimerCount = AYTInterval;
     }
     // The console's surface counts the ticks while the motors travel after a bank change.
-    if (this == GlobalSurface()) tSurfaceAssigner::Service_DisabledFaders();
+    if (this == GlobalSurface()) tSurfaceAssignerBase::Service_DisabledFaders();
 }
 
 tSurfaceObjectID tSurface::MessageToObjectID(const tSurfaceMessage& aMessage) {

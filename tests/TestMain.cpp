@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/UnitState.h"
 
 namespace testsupport {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 
 namespace zx {
 

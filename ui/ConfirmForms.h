@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "ui/TouchForms.h"
 
 namespace zx {

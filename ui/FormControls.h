@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Forms.h"
 #include "ui/Indicators32.h"
 
 namespace zx {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/TextCodec.h"
 #include "platform/UnitState.h"
 

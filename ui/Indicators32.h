@@ -11,8 +11,8 @@
 #include "foundation/ResponseCurves.h"
 #include "foundation/Utils.h"
 #include "platform/Bitmap32.h"
-#include "platform/Controls.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/StdCtrls.h"
 
 namespace zx {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "ui/Indicators32.h"
 #include "ui/TouchServices.h"
 

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "foundation/Upward.h"
-#include "platform/Forms.h"
-#include "platform/Grids.h"
-#include "platform/Input.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Grids.h"
+#include "platform/widgets/Input.h"
 #include "platform/UnitState.h"
 #include "ui/TouchServices.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/Timers.h"
 #include "ui/TouchForms.h"
 

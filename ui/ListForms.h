@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "foundation/PXLists.h"
-#include "platform/Grids.h"
+#include "platform/widgets/Grids.h"
 #include "platform/ShortString.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "ui/Indicators32.h"
 #include "ui/Scrollers32.h"
 #include "ui/TouchForms.h"

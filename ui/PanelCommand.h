@@ -2,7 +2,7 @@
 // What the value of a panel's open/close command does, shared by the panels' commands.
 #include <cstdint>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 
 namespace zx {
 

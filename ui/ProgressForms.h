@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "ui/Meters32.h"
 #include "ui/TouchForms.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 
 namespace zx {
 

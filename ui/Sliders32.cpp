@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/SysTime.h"
 #include "platform/UnitState.h"
 

@@ -1,7 +1,7 @@
 // The rotary knob: a 270-degree pot or an endless encoder.
 #include <algorithm>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "ui/Sliders32.h"
 
 namespace zx {

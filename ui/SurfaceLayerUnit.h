@@ -1,7 +1,7 @@
 #pragma once
 // A plain borderless black form used as a layer on the console's screens; it passes the
 // pointer messages it receives on to its parent window.
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 
 namespace zx {
 

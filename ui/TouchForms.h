@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/Utils.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "ui/Indicators32.h"
 
 namespace zx {

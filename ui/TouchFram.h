@@ -1,7 +1,7 @@
 #pragma once
 // The base of every frame inside a touch form: it passes the pointer messages it receives on
 // to its parent window, so that the form's touch dispatch sees touches on frames too.
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 
 namespace zx {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/Listeners.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/Timers.h"
 #include "ui/TouchForms.h"
 

@@ -1,7 +1,7 @@
 #include "ui/WindowUtils.h"
 
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Forms.h"
 #include "platform/UnitState.h"
 
 namespace zx {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 #include "platform/Graphics.h"
 
 namespace zx {

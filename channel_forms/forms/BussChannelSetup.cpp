@@ -15,6 +15,7 @@
 #include "foundation/SocketMap.h"
 #include "modules/InputModules.h"
 #include "platform/Timers.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "ui/FormControls.h"
 #include "ui/Indicators32.h"
 #include "surfaces/SurfaceSections.h"
@@ -347,7 +348,7 @@ void TBussChannelSetupForm::DisplayRotaryAssignment() {
     bool held = false;
     for (int32_t row = 1; row <= 2 && section && merge && strip > 0 && !held; ++row) {
         tSurfaceRotary* rotary = section->GetChannelRotary(row, strip);
-        auto* bound = rotary ? dynamic_cast<tIndicator32*>(rotary->BoundControl()) : nullptr;
+        auto* bound = rotary ? dynamic_cast<tIndicator32*>(rotary->Bound<TControl>()) : nullptr;
         held = bound && bound->TagController == merge;
     }
     MergeGain->SetGlyphIndex(held ? 1 : 0);

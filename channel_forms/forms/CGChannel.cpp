@@ -33,6 +33,7 @@
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/ChannelListTally.h"
 #include "surfaces/forms/PanelCommands.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "ui/ConfirmForms.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"

@@ -22,6 +22,7 @@
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "ui/FaderFrame.h"
 #include "ui/Meters32.h"

@@ -27,6 +27,7 @@
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/MasterFadersCalls.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"

@@ -24,6 +24,7 @@
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "ui/FaderFrame.h"
 #include "ui/Indicators32.h"
@@ -454,7 +455,7 @@ void RefreshStripRowSwitches(int32_t S) {
             if (group && row == 2) continue;
             tSurfaceObject* object = group ? static_cast<tSurfaceObject*>(section->GetChannelSwitch(row, j))
                                            : static_cast<tSurfaceObject*>(section->GetChannelRotary(row, j));
-            auto* control = dynamic_cast<tIndicator32*>(object ? object->BoundControl() : nullptr);
+            auto* control = dynamic_cast<tIndicator32*>(object ? object->Bound<TControl>() : nullptr);
             // Only a control of this very strip names the row.
             if (!control || OwningStripForm(control) != form) continue;
             tControlID id;
@@ -493,7 +494,7 @@ void RefreshFaderAssignment() {
                         const auto rowID = static_cast<uint32_t>(form->AssignedRowIDs[static_cast<size_t>(k)]) & 0xFFFFu;
                         if (rowID != PanRowID) continue;
                         tSurfaceRotary* rotary = section->GetChannelRotary(k, j);
-                        auto* knob = dynamic_cast<tIndicator32*>(rotary ? rotary->BoundControl() : nullptr);
+                        auto* knob = dynamic_cast<tIndicator32*>(rotary ? rotary->Bound<TControl>() : nullptr);
                         if (!knob || (knob->MessageHeader != rowID && knob->MessageHeader != PanKnobHeader)) continue;
                         form->AssignRow(k);
                         rowsChanged = true;

@@ -33,7 +33,7 @@
 #include "links/KPXCards.h"
 #include "links/Optocore.h"
 #include "modules/SoloModule.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
 #include "ui/ButtonList.h"

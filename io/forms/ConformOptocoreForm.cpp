@@ -17,7 +17,7 @@
 #include "links/Optocore.h"
 #include "links/OptocoreCoordination.h"
 #include "links/OptocoreMaps.h"
-#include "platform/Grids.h"
+#include "platform/widgets/Grids.h"
 #include "platform/UnitState.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Scrollers32.h"

@@ -18,6 +18,7 @@
 #include "io/forms/UpMixPresetsForm.h"
 #include "platform/Timers.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Sliders32.h"
@@ -392,7 +393,7 @@ void TGroupToGroupForm::AssignAdjustGain(int32_t SurfaceNumber, bool Assigned) {
     if (!rotary) return;
     if (!Assigned) {
         // Only the rotary that drives this knob is let go.
-        if (rotary->BoundControl() == AdjustGain) tSurfaceAssigner::AssignRotary(rotary, nullptr);
+        if (rotary->Bound<TControl>() == AdjustGain) tSurfaceAssigner::AssignRotary(rotary, nullptr);
         return;
     }
     tSurfaceAssigner::AssignRotary(rotary, AdjustGain);

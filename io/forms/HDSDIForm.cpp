@@ -15,7 +15,7 @@
 #include "io/HDSDI.h"
 #include "io/HDSDIFormCalls.h"
 #include "io/IOKinds.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
 #include "ui/TouchTurnerCalls.h"

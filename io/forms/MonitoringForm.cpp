@@ -23,6 +23,7 @@
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "ui/ControlTally.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"

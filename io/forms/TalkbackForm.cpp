@@ -19,6 +19,7 @@
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "ui/Meters32.h"
 #include "ui/Sliders32.h"
 #include "ui/TouchTurnerCalls.h"

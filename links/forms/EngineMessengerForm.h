@@ -2,8 +2,8 @@
 // The engine word link's window: a box that turns the logging of received blocks on and off,
 // and the link's log lines.
 #include "foundation/Listeners.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/StdCtrls.h"
 
 namespace zx {
 

@@ -3,8 +3,8 @@
 // addresses, the "Logging" box that adds every outgoing message to the list, the "Clear"
 // button and the message list.
 #include "foundation/Listeners.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/StdCtrls.h"
 #include "ui/Indicators32.h"
 
 namespace zx {

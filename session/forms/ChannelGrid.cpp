@@ -15,7 +15,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
 #include "foundation/Utils.h"
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/MessageProc.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotData.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/StdCtrls.h"
 #include "ui/Indicators32.h"
 
 namespace zx {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/Listeners.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "session/SessionNotes.h"
 #include "ui/TouchForms.h"
 

@@ -1,6 +1,6 @@
 #include "session/forms/TouchTurnLabels.h"
 
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 #include "ui/TouchTurnerCalls.h"
 
 namespace zx {

@@ -9,7 +9,7 @@
 #include "foundation/LogFile.h"
 #include "foundation/Utils.h"
 #include "platform/Exceptions.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/forms/MIDIFormCommands.h"

@@ -5,7 +5,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotForms.h"
 

@@ -9,7 +9,7 @@
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
 #include "platform/Exceptions.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/forms/MIDIFormCommands.h"

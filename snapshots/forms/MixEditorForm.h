@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/Listeners.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/Timers.h"
 #include "ui/Indicators32.h"
 #include "ui/Scrollers32.h"

@@ -1,7 +1,7 @@
 // The pair grid of the global and section scope panels.
 #include "snapshots/forms/ScopePairGrid.h"
 
-#include "platform/Grids.h"
+#include "platform/widgets/Grids.h"
 #include "snapshots/ScopeColumns.h"
 
 namespace zx {

@@ -10,7 +10,7 @@
 #include "foundation/IOServices.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SessionServices.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/Setlists.h"

@@ -15,7 +15,7 @@
 #include "foundation/Module.h"
 #include "modules/FaderModule.h"
 #include "modules/SoloModule.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/AuxToFaders.h"

@@ -10,7 +10,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Globals_Layout.h"
 #include "foundation/SessionState.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/UnitState.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/forms/BridgeChannel.h"

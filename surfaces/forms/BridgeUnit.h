@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "surfaces/BridgeUnit.h"
 
 namespace zx {

@@ -11,6 +11,7 @@
 #include "platform/Graphics.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 
 namespace zx {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "surfaces/forms/StripTouch.h"
 #include "ui/Indicators32.h"
 

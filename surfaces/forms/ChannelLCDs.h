@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/Bitmap32.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "surfaces/ScreenLCD.h"
 #include "ui/Indicators32.h"
 

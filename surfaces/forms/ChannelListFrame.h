@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/PXLists.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "ui/Indicators32.h"
 #include "ui/Scrollers32.h"
 #include "ui/TouchFram.h"

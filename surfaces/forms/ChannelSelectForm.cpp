@@ -17,7 +17,7 @@
 #include "foundation/Group.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/Utils.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/UnitState.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/FaderFunctions.h"

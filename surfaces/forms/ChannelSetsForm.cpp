@@ -8,7 +8,7 @@
 #include "foundation/ConsoleMap.h"
 #include "foundation/Globals_Names.h"
 #include "foundation/Group.h"
-#include "platform/Grids.h"
+#include "platform/widgets/Grids.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/SpillSets.h"

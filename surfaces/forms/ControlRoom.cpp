@@ -4,9 +4,10 @@
 
 #include "foundation/Channel.h"
 #include "foundation/Controller.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/Timers.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "ui/ControlTally.h"
 #include "surfaces/forms/StripTouch.h"
 #include "ui/Indicators32.h"

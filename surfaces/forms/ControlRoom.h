@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "surfaces/forms/StripTouch.h"
 
 namespace zx {

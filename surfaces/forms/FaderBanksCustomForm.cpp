@@ -10,7 +10,7 @@
 #include "foundation/ExternalCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/SessionState.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/UnitState.h"
 #include "snapshots/SnapshotSurfaceCalls.h"
 #include "surfaces/FaderBanks.h"

@@ -6,7 +6,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Controller.h"
 #include "foundation/Globals_ControlIDs.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/UnitState.h"
 #include "surfaces/FloatingMeter.h"
 #include "surfaces/FloatingMeterCalls.h"

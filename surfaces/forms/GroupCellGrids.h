@@ -10,7 +10,7 @@
 
 #include "foundation/ControllerChanges.h"
 #include "foundation/PXLists.h"
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 #include "platform/Graphics.h"
 #include "ui/ListForms.h"
 

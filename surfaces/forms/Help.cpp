@@ -5,7 +5,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Formats.h"
 #include "foundation/Utils.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/UnitState.h"
 #include "surfaces/forms/PanelCommands.h"
 

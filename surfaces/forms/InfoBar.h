@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/Listeners.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "ui/Indicators32.h"
 
 namespace zx {

@@ -18,6 +18,7 @@
 #include "surfaces/Surfaces.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "surfaces/forms/LayerSelectForm.h"
 #include "surfaces/forms/MasterFadersCalls.h"

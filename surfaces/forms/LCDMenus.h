@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 
 namespace zx {
 

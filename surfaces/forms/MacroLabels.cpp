@@ -10,7 +10,7 @@
 #include "foundation/MacroCalls.h"
 #include "foundation/SessionState.h"
 #include "macros/MacroData.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/automation/TransportModules.h"

@@ -10,7 +10,7 @@
 #include "foundation/ExternalCalls.h"
 #include "foundation/LinkCalls.h"
 #include "foundation/LogFile.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "session/forms/MainUnit.h"
 #include "ui/ListForms.h"
 #include "ui/Scrollers32.h"

@@ -1,6 +1,6 @@
 #include "surfaces/forms/ScreenRoutines.h"
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "ui/Indicators32.h"
 #include "ui/TouchForms.h"
 

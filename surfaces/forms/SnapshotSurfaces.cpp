@@ -9,6 +9,7 @@
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Spiller.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
 
 namespace zx {

@@ -19,7 +19,7 @@
 #include "foundation/Utils.h"
 #include "macros/MacroCommands.h"
 #include "macros/MacroData.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/UnitState.h"
 #include "session/forms/MainUnit.h"
 #include "surfaces/SpillSets.h"
@@ -30,7 +30,7 @@
 #include "ui/ButtonList.h"
 #include "ui/ConfirmForms.h"
 #include "ui/Indicators32.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "ui/TouchServices.h"
 
 namespace zx {

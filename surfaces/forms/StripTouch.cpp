@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "ui/Indicators32.h"
 #include "ui/TouchForms.h"
 

@@ -11,6 +11,7 @@
 #include "links/Metering.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/StripFormCalls.h"
 #include "ui/Indicators32.h"
 #include "ui/Sliders32.h"
@@ -50,18 +51,17 @@ uint8_t RawValue(const tIndicator32& Control) {
 // ---- Keys ----
 
 void tSurfaceAssigner::AssignSwitch(tSurfaceSwitch& Switch, tIndicator32* Indicator) {
-    Switch.Detach();
+    // The key lets its button go first: the handler found below is then the button's own.
+    Switch.Bind(nullptr, nullptr, nullptr);
     if (!Indicator) return;
-    Switch.FIndicator = Indicator;
-    Switch.FIndicatorAlive = Indicator->AliveToken();
-    Switch.FIndicatorOn = [Indicator] { return Indicator->Value() != 0; };
     // Unbinding puts back the handler found here; a key held down lets the button go.
-    Switch.FUnbind = [Indicator, previous = Indicator->OnValueChange](tSurfaceSwitch& Key) {
-        if (Key.Down && Indicator->TouchCount > 0) Indicator->Release();
-        Indicator->OnValueChange = previous;
-    };
+    Switch.Bind(Indicator, [Indicator] { return Indicator->Value() != 0; },
+                [Indicator, previous = Indicator->OnValueChange](tSurfaceSwitch& Key) {
+                    if (Key.Down && Indicator->TouchCount > 0) Indicator->Release();
+                    Indicator->OnValueChange = previous;
+                });
     // The button's own value handler keeps running; the key follows after it, while it lives.
-    Indicator->OnValueChange = [previous = Indicator->OnValueChange, alive = std::weak_ptr<bool>(Switch.FAlive),
+    Indicator->OnValueChange = [previous = Indicator->OnValueChange, alive = Switch.AliveToken(),
                                 key = &Switch](TObject* Sender) {
         if (previous) previous(Sender);
         if (!alive.expired()) key->ShowIndicatorValue();
@@ -78,7 +78,7 @@ void tSurfaceAssigner::AssignSwitch(tSurfaceSwitch* Switch, TControl* Control) {
 }
 
 void tSurfaceAssigner::SurfaceSwitchReceived(tSurfaceSwitch& Sender) {
-    tIndicator32* b = Sender.Indicator();
+    auto* b = dynamic_cast<tIndicator32*>(Sender.Indicator());
     if (tVSlider32* slider = AsSlider(b)) {
         if (Sender.Down && slider->TagController) slider->TagController->RestoreDefault(false, false);
     } else if (b) {
@@ -101,8 +101,8 @@ void tSurfaceAssigner::SimulateSwitch(tSurfaceSwitch* Sender) {
 
 void tSurfaceAssigner::AssignLed(tSurfaceLed* Led, TControl* Control) {
     if (!Led) return;
-    Detach(*Led, Led->BoundControl(), false);
-    Led->SetBoundControl(Control);
+    Detach(*Led, Led->Bound<TControl>(), false);
+    Led->SetBoundComponent(Control);
     Bind(*Led, Control);
     tIndicator32* i = AsIndicator(Control);
     Led->SetOn(i && i->Value() != 0);
@@ -110,8 +110,8 @@ void tSurfaceAssigner::AssignLed(tSurfaceLed* Led, TControl* Control) {
 
 void tSurfaceAssigner::AssignFader(tSurfaceFader* Fader, bool Detent, TControl* Control) {
     if (!Fader) return;
-    Detach(*Fader, Fader->BoundControl(), Fader->Touched());
-    Fader->SetBoundControl(Control);
+    Detach(*Fader, Fader->Bound<TControl>(), Fader->Touched());
+    Fader->SetBoundComponent(Control);
     tIndicator32* i = AsIndicator(Control);
     if (!i) return;
     Fader->OnChange = &tSurfaceAssigner::SurfaceFaderReceived;
@@ -123,17 +123,17 @@ void tSurfaceAssigner::AssignFader(tSurfaceFader* Fader, bool Detent, TControl* 
 
 void tSurfaceAssigner::AssignPot(tSurfacePot* Pot, TControl* Control) {
     if (!Pot) return;
-    Pot->SetBoundControl(Control);
+    Pot->SetBoundComponent(Control);
     if (AsIndicator(Control)) Pot->OnChange = &tSurfaceAssigner::SurfaceFaderReceived;
 }
 
 void tSurfaceAssigner::AssignJoystick(tSurfacePot* Joystick, TControl* Control) {
-    if (Joystick) Joystick->SetBoundControl(Control);
+    if (Joystick) Joystick->SetBoundComponent(Control);
 }
 
 void tSurfaceAssigner::AssignRotary(tSurfaceRotary* Rotary, TControl* Control) {
     if (!Rotary) return;
-    if (tVSlider32* old = AsSlider(Rotary->BoundControl())) {
+    if (tVSlider32* old = AsSlider(Rotary->Bound<TControl>())) {
         // The on-screen knob keeps its surface-assigned look while another section's rotary
         // still drives it.
         bool other = false;
@@ -144,8 +144,8 @@ void tSurfaceAssigner::AssignRotary(tSurfaceRotary* Rotary, TControl* Control) {
             }
         old->SetGlyphIndex(other ? 1 : 0);
     }
-    Detach(*Rotary, Rotary->BoundControl(), false);
-    Rotary->SetBoundControl(Control);
+    Detach(*Rotary, Rotary->Bound<TControl>(), false);
+    Rotary->SetBoundComponent(Control);
     Rotary->OnChange = &tSurfaceAssigner::SurfaceRotaryReceived;
     Bind(*Rotary, Control);
     tSurfaceRGBLed* ring = Rotary->RGBLed();
@@ -161,18 +161,18 @@ void tSurfaceAssigner::AssignRotary(tSurfaceRotary* Rotary, TControl* Control) {
 
 void tSurfaceAssigner::AssignLCD(tSurfaceLCD* LCD, int32_t Index, TControl* Control) {
     if (!LCD || Index < 1 || Index > 3) return;
-    Detach(*LCD, LCD->GetBoundTextControl(Index - 1), false);
-    LCD->SetBoundTextControl(Index - 1, Control);
+    Detach(*LCD, LCD->BoundText<TControl>(Index - 1), false);
+    LCD->SetBoundTextComponent(Index - 1, Control);
     // An LCD may stand for several text objects of one controller: it leaves the tallies only
     // when none of them still names it.
     Bind(*LCD, Control);
     for (int32_t t = 0; t < 3; ++t)
-        if (tController* c = ControllerOf(LCD->GetBoundTextControl(t))) LCD->JoinTallys(*c);
+        if (tController* c = ControllerOf(LCD->BoundText<TControl>(t))) LCD->JoinTallys(*c);
     LCD->OnChange = &tSurfaceAssigner::SurfaceLCDTouchReceived;
 }
 
 void tSurfaceAssigner::SurfaceFaderReceived(tSurfaceObject& Sender) {
-    tVSlider32* slider = AsSlider(Sender.BoundControl());
+    tVSlider32* slider = AsSlider(Sender.Bound<TControl>());
     if (!slider) return;
     const auto* pot = dynamic_cast<tSurfacePot*>(&Sender);
     const auto* fader = dynamic_cast<tSurfaceFader*>(&Sender);
@@ -181,7 +181,7 @@ void tSurfaceAssigner::SurfaceFaderReceived(tSurfaceObject& Sender) {
 }
 
 void tSurfaceAssigner::SurfaceFaderTouchReceived(tSurfaceObject& Sender) {
-    tVSlider32* slider = AsSlider(Sender.BoundControl());
+    tVSlider32* slider = AsSlider(Sender.Bound<TControl>());
     auto* fader = dynamic_cast<tSurfaceFader*>(&Sender);
     if (!slider || !fader) return;
     if (fader->Touched()) slider->Touch(0, 0);
@@ -191,7 +191,7 @@ void tSurfaceAssigner::SurfaceFaderTouchReceived(tSurfaceObject& Sender) {
 void tSurfaceAssigner::SurfaceRotaryReceived(tSurfaceObject& Sender) {
     auto* rotary = dynamic_cast<tSurfaceRotary*>(&Sender);
     if (!rotary) return;
-    if (tVSlider32* slider = AsSlider(rotary->BoundControl())) {
+    if (tVSlider32* slider = AsSlider(rotary->Bound<TControl>())) {
         slider->SetValue(std::clamp(slider->Value() + rotary->TurnedBy(), 0, 255));
         slider->Change();
     }
@@ -217,8 +217,8 @@ void tSurfaceAssigner::ProcessControllerTally(tSurfaceObject* SurfaceObject, tCo
         key->LED = On(ControllerValue);
         key->Led()->SetOn(key->LED);
     } else if (auto* fader = dynamic_cast<tSurfaceFader*>(SurfaceObject);
-               fader && AsSlider(fader->BoundControl()) && !fader->Touched()) {
-        tVSlider32* slider = AsSlider(fader->BoundControl());
+               fader && AsSlider(fader->Bound<TControl>()) && !fader->Touched()) {
+        tVSlider32* slider = AsSlider(fader->Bound<TControl>());
         slider->SetCurveValue(ControllerValue);
         fader->SetPosition(RawValue(*slider));
     } else if (auto* led = dynamic_cast<tSurfaceLed*>(SurfaceObject)) {
@@ -237,7 +237,7 @@ void tSurfaceAssigner::ProcessLCDTally(tSurfaceLCD* LCD, tController* Controller
                (m == LCDFaderModule || m == LCDControlGroupModule || m == LCDVCAModule);
     };
     for (int32_t t = 1; t <= 3; ++t) {
-        TControl* control = LCD->GetBoundTextControl(t - 1);
+        TControl* control = LCD->BoundText<TControl>(t - 1);
         if (!control || ControllerOf(control) != Controller) continue;
         if (t < 3) {
             // The name lines are the strip form's to draw; a control of no strip form ends the walk.

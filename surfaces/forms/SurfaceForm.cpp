@@ -3,6 +3,7 @@
 #include "surfaces/forms/FaderBanksCustomForm.h"
 #include "surfaces/forms/OverviewBankForm.h"
 #include "surfaces/SurfaceCommands.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "ui/AutoUpdateOptionDisplay.h"
 
 #include <algorithm>
@@ -216,7 +217,7 @@ void TSurfaceForm::SwitchSurfaceBank(int32_t S, int32_t N) {
     if (tChannelSection* section = bank && surface ? surface->GetChannelSection(S) : nullptr)
         for (int32_t i = 0; i < section->GetFaderCount(); ++i)
             if (tSurfaceFader* fader = section->GetFader(i); fader && fader->Touched())
-                if (auto* slider = dynamic_cast<tVSlider32*>(fader->BoundControl())) slider->Touch(0, 0);
+                if (auto* slider = dynamic_cast<tVSlider32*>(fader->Bound<TControl>())) slider->Touch(0, 0);
     if (bank) StripFormCalls().BankActivated(bankIndex);
     ExternalCalls().RemoteSwitchActiveBank(S);
 }

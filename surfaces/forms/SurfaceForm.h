@@ -10,7 +10,7 @@
 
 #include "foundation/Globals_Layout.h"
 #include "surfaces/SurfaceFormCalls.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 
 namespace zx {
 

@@ -19,6 +19,7 @@
 #include "surfaces/forms/InfoBar.h"
 #include "surfaces/forms/MacroLabels.h"
 #include "surfaces/forms/StripFormCalls.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "snapshots/forms/TransportForm.h"
 #include "ui/Indicators32.h"

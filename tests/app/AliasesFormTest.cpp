@@ -11,7 +11,7 @@
 #include "foundation/Channel.h"
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "snapshots/Aliases.h"
 #include "snapshots/SnapshotData.h"

@@ -7,7 +7,7 @@
 
 #include "foundation/CommandManager.h"
 #include "foundation/Globals_Names.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/SnapshotCommands.h"

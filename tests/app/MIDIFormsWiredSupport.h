@@ -12,7 +12,7 @@
 
 #include "foundation/LiveSecurity.h"
 #include "links/LocalIOInterface.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/forms/MIDIDevicesForm.h"
 #include "snapshots/forms/MIDIListForm.h"

@@ -11,7 +11,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/Channel.h"
 #include "foundation/Group.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/PresetCommands.h"
 #include "snapshots/Presets.h"

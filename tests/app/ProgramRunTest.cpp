@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "app/WireProgram.h"
-#include "platform/Display.h"
+#include "platform/widgets/Display.h"
 #include "platform/Files.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
 #include "session/forms/MainUnit.h"

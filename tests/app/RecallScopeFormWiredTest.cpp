@@ -15,7 +15,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/Group.h"
 #include "foundation/LiveSecurity.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "platform/Version.h"
 #include "snapshots/GlobalScope.h"
 #include "snapshots/RecallScope.h"

@@ -9,7 +9,7 @@
 #include "foundation/ControllerChanges.h"
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/CommandManager.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "surfaces/JoinGroups.h"
 #include "surfaces/forms/ChannelSelectForm.h"
 #include "surfaces/forms/JoinGroupsForm.h"

@@ -11,7 +11,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/SessionServices.h"
 #include "foundation/Utils.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "session/forms/MainUnit.h"
 #include "snapshots/Setlists.h"

@@ -12,7 +12,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/LiveSecurity.h"
 #include "foundation/Utils.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "snapshots/SnapshotCrossfades.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/forms/RecallScopeForm.h"

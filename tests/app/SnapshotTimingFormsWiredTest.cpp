@@ -12,7 +12,7 @@
 #include "foundation/AutomationServices.h"
 #include "foundation/CommandManager.h"
 #include "foundation/LiveSecurity.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "snapshots/Setlists.h"
 #include "snapshots/SnapshotData.h"
 #include "snapshots/SnapshotTiming.h"

@@ -14,7 +14,7 @@
 #include "foundation/ControllerChanges.h"
 #include "modules/ControlGroup.h"
 #include "modules/FaderModule.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "snapshots/SnapshotData.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/FaderFunctions.h"

@@ -107,7 +107,7 @@
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "foundation/ConsoleLimits.h"
 #include "foundation/Globals_Names.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "session/SessionLoad.h"
 #include "ui/ConfirmForms.h"
 #include "ui/MIDIActivity.h"

@@ -9,7 +9,7 @@
 #include "foundation/Controller.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/RTControls.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "snapshots/Presets.h"
 #include "snapshots/forms/PresetsFormCalls.h"
 #include "tests/session/MainUnitTestSupport.h"

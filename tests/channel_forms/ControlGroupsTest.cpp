@@ -17,8 +17,8 @@
 #include "foundation/SessionState.h"
 #include "io/forms/ChannelNamesForm.h"
 #include "modules/ControlGroup.h"
-#include "platform/Forms.h"
-#include "platform/Input.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "platform/Timers.h"
 #include "surfaces/AuxToFaders.h"
@@ -171,7 +171,7 @@ TEST_F(ControlGroups, SelectedOnASurfaceTheStripTakesTheFullSafeKeyAndTheDynamic
     strip.AssignModules();
     EXPECT_TRUE(strip.AssignHighlighted());
     EXPECT_EQ(section.GetFullSafeSwitch()->Indicator(), strip.ControlGroupFrame->SafeButton);
-    EXPECT_EQ(section.GetDynamicsLCD()->GetBoundTextControl(0), strip.ChannelLabel);
+    EXPECT_EQ(section.GetDynamicsLCD()->BoundText<TControl>(0), strip.ChannelLabel);
     // The surface's full-safe key, pressed, works the strip's safe key.
     const int32_t before = strip.ControlGroupFrame->SafeButton->Value();
     section.GetFullSafeSwitch()->Received(true);

@@ -16,7 +16,7 @@
 #include "foundation/Globals_ControlIDs.h"
 #include "foundation/SessionState.h"
 #include "links/Metering.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "surfaces/AuxToFaders.h"
 #include "surfaces/FaderBanks.h"

@@ -14,7 +14,7 @@
 #include "foundation/SocketMap.h"
 #include "io/AMMControl.h"
 #include "io/forms/AMMControlForm.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"

@@ -15,7 +15,7 @@
 #include "io/forms/AMMControlForm.h"
 #include "io/forms/AMMRoutingForm.h"
 #include "modules/InsertModule.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/ButtonList.h"

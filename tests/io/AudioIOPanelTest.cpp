@@ -44,7 +44,7 @@
 #include "links/IODevices.h"
 #include "links/KPXCards.h"
 #include "modules/SoloModule.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/Timers.h"
 #include "ui/Scrollers32.h"
 #include "ui/Sliders32.h"

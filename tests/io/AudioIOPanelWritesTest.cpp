@@ -32,7 +32,7 @@
 #include "foundation/Controller.h"
 #include "modules/SoloModule.h"
 #include "links/OptocoreCalls.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/Timers.h"
 #include "ui/ButtonList.h"
 #include "ui/TouchServices.h"

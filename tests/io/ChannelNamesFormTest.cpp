@@ -5,7 +5,7 @@
 
 #include "foundation/Channel.h"
 #include "io/forms/ChannelNamesForm.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
 #include "ui/KeyPad.h"

@@ -11,7 +11,7 @@
 #include "io/IOOptocoreCalls.h"
 #include "io/forms/ConformOptocoreForm.h"
 #include "links/Optocore.h"
-#include "platform/Grids.h"
+#include "platform/widgets/Grids.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"

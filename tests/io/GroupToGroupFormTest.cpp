@@ -21,6 +21,7 @@
 #include "io/forms/SoloMatrixForm.h"
 #include "platform/Timers.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/ButtonList.h"
@@ -190,7 +191,7 @@ TEST_F(GroupToGroupFormTest, TheTrimKnobTakesItsStripsRotaryOnASurfaceElseTheTou
     Form->nWS = 1;
     Form->nStrip = 3;
     TapOn(*Form, *Form->AdjustLevelsButton);
-    EXPECT_EQ(rotary->BoundControl(), Form->AdjustGain);
+    EXPECT_EQ(rotary->Bound<TControl>(), Form->AdjustGain);
     EXPECT_EQ(rotary->RGBLed()->Colour(), TouchTurnRingColour);
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
     rotary->SetTurnedBy(2);
@@ -200,13 +201,13 @@ TEST_F(GroupToGroupFormTest, TheTrimKnobTakesItsStripsRotaryOnASurfaceElseTheTou
     EXPECT_EQ(Passed[0].rfind("1630/13 ", 0), 0u);
     EXPECT_NE(Matrix().Items(0)->GetNodeGain(1, 0), 0.0f);
     TapOn(*Form, *Form->AdjustLevelsButton);
-    EXPECT_EQ(rotary->BoundControl(), nullptr);
+    EXPECT_EQ(rotary->Bound<TControl>(), nullptr);
     EXPECT_EQ(rotary->RGBLed()->Colour(), 0u);
 
     Form->nWS = 0;
     TapOn(*Form, *Form->AdjustLevelsButton);
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), Form->AdjustGain);
-    EXPECT_EQ(rotary->BoundControl(), nullptr);
+    EXPECT_EQ(rotary->Bound<TControl>(), nullptr);
     TapOn(*Form, *Form->AdjustLevelsButton);
     EXPECT_EQ(TouchTurnerCalls().TouchTurnerControl(), nullptr);
 }

@@ -14,7 +14,7 @@
 #include "foundation/SocketMap.h"
 #include "io/HDSDI.h"
 #include "io/forms/HDSDIForm.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "tests/TestHex.h"
 #include "ui/TouchTurnerCalls.h"
 #include "tests/session/SessionBuilder.h"

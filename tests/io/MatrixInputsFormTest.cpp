@@ -11,7 +11,7 @@
 #include "foundation/ControllerChanges.h"
 #include "io/MatrixInputs.h"
 #include "io/forms/MatrixInputsForm.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"

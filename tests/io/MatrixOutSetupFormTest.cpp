@@ -20,6 +20,7 @@
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "surfaces/forms/ChannelSelectForm.h"
 #include "tests/io/PanelTestSupport.h"
@@ -365,7 +366,7 @@ TEST_F(MatrixOutSetupFormTest, TheMergeSectionPutsTheMergeLevelOnItsStripsRotary
 
     TapOnPanel(f, *f.MergeGainReadout);
     EXPECT_EQ(f.AuxRotaryAssignedTo, 1);
-    EXPECT_EQ(rotary->BoundControl(), f.MergeGain);
+    EXPECT_EQ(rotary->Bound<TControl>(), f.MergeGain);
     EXPECT_EQ(key->Indicator(), f.MergeOnButton);
     EXPECT_EQ(f.MergeGain->GlyphIndex(), 1);
     EXPECT_EQ(rows, std::vector<std::string>{"1/12/1"});
@@ -387,13 +388,13 @@ TEST_F(MatrixOutSetupFormTest, TheMergeSectionPutsTheMergeLevelOnItsStripsRotary
     TapOnPanel(f, *f.MergeOnButton);
     EXPECT_EQ(f.AuxRotaryAssignedTo, 0);
     EXPECT_EQ(rows, std::vector<std::string>{"1/11/1"});
-    EXPECT_EQ(rotary->BoundControl(), nullptr);
+    EXPECT_EQ(rotary->Bound<TControl>(), nullptr);
     EXPECT_EQ(key->Indicator(), nullptr);
     EXPECT_EQ(f.MergeGain->GlyphIndex(), 0);
 
     // A bank switch that assigns row 1 again leaves it to the strip while the panel holds none.
     f.AssignRow(1);
-    EXPECT_EQ(rotary->BoundControl(), nullptr);
+    EXPECT_EQ(rotary->Bound<TControl>(), nullptr);
     // Another channel clears the panel's hold.
     TapOnPanel(f, *f.MergeGainReadout);
     EXPECT_EQ(f.AuxRotaryAssignedTo, 1);

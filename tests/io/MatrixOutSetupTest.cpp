@@ -6,7 +6,7 @@
 #include "foundation/Channel.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/ControllerChanges.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "io/MatrixOutSetup.h"

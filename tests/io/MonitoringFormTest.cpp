@@ -19,6 +19,7 @@
 #include "modules/CRModule.h"
 #include "platform/Timers.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"

@@ -12,7 +12,7 @@
 #include "foundation/Gangs.h"
 #include "io/forms/OvraSoloForm.h"
 #include "modules/SoloModule.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"

@@ -6,8 +6,8 @@
 
 #include "foundation/ControllerChanges.h"
 #include "foundation/RTControls.h"
-#include "platform/Forms.h"
-#include "platform/Input.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Input.h"
 #include "ui/WarningForms.h"
 
 namespace zx::paneltest {

@@ -17,7 +17,7 @@
 #include "io/OptocoreCards.h"
 #include "io/RackSharing.h"
 #include "foundation/ControllerChanges.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "tests/TestHex.h"
 #include "tests/foundation/ConsoleRacksTestSupport.h"
 #include "tests/upward/AudioIOFormCallsDouble.h"

@@ -14,7 +14,7 @@
 #include "foundation/SocketMap.h"
 #include "io/AudioIOCommands.h"
 #include "io/forms/RoutingForm.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "ui/KeyPad.h"
 #include "tests/io/RoutingTestSupport.h"
 

@@ -23,9 +23,10 @@
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/ChannelListFrame.h"
 #include "modules/SoloModule.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "platform/Timers.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "tests/upward/LinkCallsDouble.h"
@@ -364,8 +365,8 @@ TEST_F(SoloChannelFormTest, TheMasterSectionsSoloKeysDriveTheirBussesPanel) {
     Settle();
     EXPECT_NE(SoloModuleAt(1)->SoloAFLControl->OutputValue, afl);
     EXPECT_EQ(SoloModuleAt(0)->SoloAFLControl->OutputValue, afl);
-    EXPECT_EQ(m->GetSoloTrimRotary(1)->BoundControl(), second.SoloTrim);
-    EXPECT_EQ(m->GetSoloTrimRotary(0)->BoundControl(), first.SoloTrim);
+    EXPECT_EQ(m->GetSoloTrimRotary(1)->Bound<TControl>(), second.SoloTrim);
+    EXPECT_EQ(m->GetSoloTrimRotary(0)->Bound<TControl>(), first.SoloTrim);
     EXPECT_EQ(m->GetSoloInPlaceSwitch()->Indicator(), first.SIPButton);
     EXPECT_EQ(m->GetSoloSingleSwitch(1)->Indicator(), second.SoloSingleButton);
     EXPECT_EQ(m->GetSoloClearSwitch(0)->Indicator(), first.SoloClearButton);
@@ -381,7 +382,7 @@ TEST_F(SoloChannelFormTest, TheMasterSectionsSoloKeysDriveTheirBussesPanel) {
     first.SetChannel(nullptr);
     EXPECT_EQ(m->GetSoloAFLSwitch(1)->Indicator(), nullptr);
     EXPECT_EQ(m->GetSoloInPlaceSwitch()->Indicator(), nullptr);
-    EXPECT_EQ(m->GetSoloTrimRotary(0)->BoundControl(), nullptr);
+    EXPECT_EQ(m->GetSoloTrimRotary(0)->Bound<TControl>(), nullptr);
     first.SetChannel(channel);
     EXPECT_EQ(m->GetSoloAFLSwitch(0)->Indicator(), first.AFLRoundButton);
     Surfaces().clear();

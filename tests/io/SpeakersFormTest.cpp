@@ -20,7 +20,7 @@
 #include "io/forms/MonitoringForm.h"
 #include "io/forms/RoutingForm.h"
 #include "io/forms/SpeakersForm.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "tests/TestConsole.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/ui/TouchTestSupport.h"

@@ -14,9 +14,10 @@
 #include "foundation/SharedState.h"
 #include "io/Talkback.h"
 #include "io/forms/TalkbackForm.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "surfaces/SurfaceObjects.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "tests/io/PanelTestSupport.h"
 #include "tests/session/MainUnitTestSupport.h"
 #include "ui/Sliders32.h"
@@ -219,7 +220,7 @@ TEST_F(TalkbackFormTest, TheMasterSectionsTalkbackKeysRotaryAndLCDServeThePanel)
     TTalkbackForm& f = Panel();
     // The rotary drives the talk gain; each key its talk button, as a touch would.
     ASSERT_NE(m->GetTalkbackRotary(), nullptr);
-    EXPECT_EQ(m->GetTalkbackRotary()->BoundControl(), f.TalkGain);
+    EXPECT_EQ(m->GetTalkbackRotary()->Bound<TControl>(), f.TalkGain);
     tSurfaceAssigner::SimulateSwitch(m->GetTalkbackSwitch(2));
     Settle();
     EXPECT_EQ(TalkSwitch(2).OutputValue, 1);

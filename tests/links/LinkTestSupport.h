@@ -10,8 +10,8 @@
 
 #include "foundation/RTControls.h"
 #include "links/EngineMessenger.h"
-#include "platform/Controls.h"
-#include "platform/Input.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "platform/Sockets.h"
 #include "tests/MessageLines.h"

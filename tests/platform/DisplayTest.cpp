@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Display.h"
+#include "platform/widgets/Display.h"
 #include "platform/TextCodec.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
-#include "platform/Grids.h"
-#include "platform/Input.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Grids.h"
+#include "platform/widgets/Input.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.
 namespace zx::test_GridsTest {

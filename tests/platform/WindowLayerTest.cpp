@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
-#include "platform/Input.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "platform/Timers.h"
 #include "platform/UnitState.h"
 

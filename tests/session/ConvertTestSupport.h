@@ -13,7 +13,7 @@
 #include "foundation/Group.h"
 #include "foundation/SessionState.h"
 #include "foundation/SocketMap.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/MainThread.h"
 #include "platform/UnitState.h"
 #include "session/forms/ChannelGrid.h"

@@ -7,7 +7,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/SharedState.h"
 #include "platform/Exceptions.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "session/forms/SessionNotesForm.h"
 #include "snapshots/MIDIDevices.h"
 #include "snapshots/MIDImessages.h"

@@ -8,7 +8,7 @@
 #include "foundation/Channel.h"
 #include "foundation/Group.h"
 #include "foundation/SharedState.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/Version.h"
 #include "tests/session/MainUnitTestSupport.h"
 

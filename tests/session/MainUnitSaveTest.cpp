@@ -18,7 +18,7 @@
 #include "foundation/Controller.h"
 #include "foundation/Group.h"
 #include "foundation/SocketMap.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "platform/SysTime.h"
 #include "ui/ProgressForms.h"
 #include "tests/LogCaptureSupport.h"

@@ -10,7 +10,7 @@
 #include "foundation/Globals_Models.h"
 #include "foundation/Module.h"
 #include "foundation/SessionState.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "snapshots/forms/MixEditorForm.h"
 #include "surfaces/Surfaces.h"
 #include "snapshots/AutoChannels.h"

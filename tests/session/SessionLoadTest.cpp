@@ -13,7 +13,7 @@
 #include "foundation/Globals_Names.h"
 #include "foundation/SharedState.h"
 #include "platform/Files.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "session/ConsoleDrives.h"
 #include "session/ConsoleSession.h"

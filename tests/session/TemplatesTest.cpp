@@ -14,7 +14,7 @@
 #include "foundation/RTControls.h"
 #include "foundation/SessionState.h"
 #include "platform/Files.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "session/ConsoleDrives.h"
 #include "session/ConsoleSession.h"

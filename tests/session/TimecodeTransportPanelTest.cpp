@@ -5,7 +5,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ConsoleMap.h"
 #include "foundation/Controller.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "snapshots/forms/TimecodeTransportForm.h"
 #include "snapshots/automation/TimecodeTransport.h"
 #include "tests/session/MainUnitTestSupport.h"

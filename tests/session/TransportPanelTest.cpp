@@ -9,7 +9,7 @@
 #include "foundation/CommandManager.h"
 #include "foundation/ControllerChanges.h"
 #include "foundation/RTControls.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "snapshots/forms/TransportForm.h"
 #include "snapshots/MixEditor.h"
 #include "snapshots/automation/TransportModules.h"

@@ -16,6 +16,7 @@
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/ChMacroButtons.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "tests/upward/MacroCallsDouble.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "surfaces/ScreenLCD.h"
 #include "surfaces/SurfaceLCDImages.h"
 #include "surfaces/Surfaces.h"

@@ -16,7 +16,7 @@
 #include "surfaces/forms/SpillSetsForm.h"
 #include "tests/TestConsole.h"
 #include "tests/ui/TouchTestSupport.h"
-#include "platform/Grids.h"
+#include "platform/widgets/Grids.h"
 
 namespace zx::test_ChannelSetsFormTest {
 

@@ -11,7 +11,7 @@
 #include "foundation/Banks.h"
 #include "foundation/CommandManager.h"
 #include "foundation/SessionState.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "surfaces/FaderBanks.h"
 #include "snapshots/forms/NotesStyleForm.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"

@@ -9,7 +9,7 @@
 #include "app/WireProgram.h"
 #include "foundation/CommandManager.h"
 #include "foundation/Utils.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "surfaces/forms/Help.h"
 #include "tests/LogCaptureSupport.h"
 #include "tests/ui/TouchTestSupport.h"

@@ -21,7 +21,7 @@
 #include "surfaces/FaderFunctions.h"
 #include "surfaces/Surfaces.h"
 #include "foundation/CommandManager.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/forms/LCDMenus.h"
 #include "surfaces/forms/SurfaceForm.h"

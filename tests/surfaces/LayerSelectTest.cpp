@@ -10,7 +10,7 @@
 #include "foundation/Banks.h"
 #include "foundation/CommandManager.h"
 #include "foundation/SessionState.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/LayerSelect.h"
 #include "surfaces/forms/LayerSelectForm.h"

@@ -12,7 +12,7 @@
 #include "foundation/ChannelQueries.h"
 #include "foundation/CommandManager.h"
 #include "foundation/SessionState.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "surfaces/FaderBanks.h"
 #include "surfaces/FloatingMeterCalls.h"
 #include "surfaces/forms/FaderBanksCustomForm.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "surfaces/forms/ScreenRoutines.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/Indicators32.h"

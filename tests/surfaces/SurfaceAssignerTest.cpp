@@ -16,6 +16,7 @@
 #include "foundation/RTControls.h"
 #include "platform/MainThread.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "tests/upward/MacroCallsDouble.h"
@@ -213,6 +214,29 @@ TEST_F(SurfaceAssigner, KeysReleaseWhatTheyHoldWhenReboundAndASliderKeyRestoresT
     EXPECT_EQ(notified, 2);
 }
 
+TEST_F(SurfaceAssigner, AKeyBoundTwiceToOneButtonGivesTheButtonItsOwnHandlerBack) {
+    using THandler = void (*)(TObject*);
+    static int own;
+    own = 0;
+    const THandler handler = [](TObject*) { ++own; };
+    Mute->OnValueChange = handler;
+    tSurfaceSwitch* key = M->GetMuteSwitch(1);
+    tSurfaceAssigner::AssignSwitch(key, Mute);
+    tSurfaceAssigner::AssignSwitch(key, Mute);
+    EXPECT_EQ(key->Indicator(), Mute);
+    Mute->SetValue(1);
+    EXPECT_EQ(own, 1);
+    EXPECT_TRUE(key->LED);
+
+    tSurfaceAssigner::UnassignSwitch(key);
+    EXPECT_EQ(key->Indicator(), nullptr);
+    const THandler* back = Mute->OnValueChange.target<THandler>();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(*back, handler);
+    Mute->SetValue(0);
+    EXPECT_EQ(own, 2);
+}
+
 TEST_F(SurfaceAssigner, AnLCDTouchPressesTheMastersSoloKeyOfTheLCDsStrip) {
     TouchCounts counts;
     counts.Bind(*Mute);
@@ -304,7 +328,7 @@ TEST_F(SurfaceAssigner, AChannelSectionsProcessingIsUnboundWholeAndItsDynamicsLC
     EXPECT_EQ(Unit.Wire(wire), ToHex(Hex(wire)));
     EXPECT_TRUE(Unit.Quiet());
     EXPECT_EQ(MuteCtl.Tallys->Count(), 0);
-    EXPECT_EQ(c.GetInputGainRotary()->BoundControl(), nullptr);
+    EXPECT_EQ(c.GetInputGainRotary()->Bound<TControl>(), nullptr);
     EXPECT_EQ(c.GetEQOnSwitch()->Indicator(), nullptr);
     tSurfaceAssigner::UnassignChannelProcessing(0);   // no channel section
     tSurfaceAssigner::UnassignChannelProcessing(4);

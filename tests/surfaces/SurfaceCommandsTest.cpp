@@ -17,6 +17,7 @@
 #include "surfaces/SurfaceCommands.h"
 #include "surfaces/SurfaceSections.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "surfaces/forms/SurfaceForm.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"
 #include "ui/AutoUpdateOptionDisplay.h"

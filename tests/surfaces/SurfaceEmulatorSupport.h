@@ -8,11 +8,12 @@
 
 #include "foundation/ControllerChanges.h"
 #include "links/ClientThread.h"
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 #include "platform/MainThread.h"
 #include "platform/Sockets.h"
 #include "surfaces/SurfaceMessenger.h"
 #include "surfaces/Surfaces.h"
+#include "surfaces/forms/SurfaceAssigner.h"
 #include "tests/TestHex.h"
 #include "tests/links/LinkTestSupport.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/WireProgram.h"
 #include "foundation/Upward.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 #include "surfaces/Surfaces.h"
 #include "surfaces/forms/TouchTurner.h"
 #include "tests/surfaces/SurfaceEmulatorSupport.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/ResponseCurves.h"
-#include "platform/Forms.h"
-#include "platform/Input.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/Input.h"
 #include "platform/UnitState.h"
 #include "ui/Indicators32.h"
 #include "tests/ui/TouchCallsTestSupport.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Grids.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/Grids.h"
+#include "platform/widgets/StdCtrls.h"
 #include "tests/ui/TouchTestSupport.h"
 #include "ui/KeyPad.h"
 

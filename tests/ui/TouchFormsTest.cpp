@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/CommandManager.h"
-#include "platform/Grids.h"
+#include "platform/widgets/Grids.h"
 #include "platform/IniFiles.h"
 #include "tests/ui/TouchTestSupport.h"
 

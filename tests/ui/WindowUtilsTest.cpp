@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Forms.h"
 #include "ui/WindowUtils.h"
 
 // Each test file has a namespace of its own, so that test files can share a translation unit.

@@ -1,4 +1,4 @@
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -6,9 +6,9 @@
 #include <QMessageBox>
 #include <QStringList>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/MessageProc.h"
-#include "platform/QtBridge_p.h"
+#include "platform/widgets/WidgetBridge_p.h"
 #include "platform/UnitState.h"
 
 namespace zx {

@@ -3,7 +3,7 @@
 // of a window. Tests drive forms with it; touches passed on as mouse input use SendMouseInput.
 #include <cstdint>
 
-#include "platform/Controls.h"
+#include "platform/widgets/Controls.h"
 
 namespace zx {
 

@@ -1,4 +1,4 @@
-#include "platform/StdCtrls.h"
+#include "platform/widgets/StdCtrls.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "platform/QtBridge_p.h"
+#include "platform/widgets/WidgetBridge_p.h"
 
 namespace zx {
 

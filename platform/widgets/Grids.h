@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Controls.h"
-#include "platform/StdCtrls.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/StdCtrls.h"
 
 namespace zx {
 

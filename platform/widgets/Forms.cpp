@@ -1,4 +1,4 @@
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -8,10 +8,10 @@
 #include <cmath>
 #include <csignal>
 
-#include "platform/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/MainThread.h"
 #include "platform/MessageProc.h"
-#include "platform/QtBridge_p.h"
+#include "platform/widgets/WidgetBridge_p.h"
 #include "platform/UnitState.h"
 
 namespace zx {

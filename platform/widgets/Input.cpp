@@ -1,4 +1,4 @@
-#include "platform/Input.h"
+#include "platform/widgets/Input.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -7,7 +7,7 @@
 #include <QTouchEvent>
 
 #include "platform/MainThread.h"
-#include "platform/QtBridge_p.h"
+#include "platform/widgets/WidgetBridge_p.h"
 
 namespace zx {
 

@@ -1,4 +1,4 @@
-#include "platform/Grids.h"
+#include "platform/widgets/Grids.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/QtBridge_p.h"
+#include "platform/widgets/WidgetBridge_p.h"
 
 namespace zx {
 
